@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+#include <QUuid>
+
+// A GUID with the Windows layout and text form. Interface identities are
+// compile-time constants, so the parser of the braced text is constexpr; a
+// malformed literal fails to compile.
+struct TGUID {
+    uint32_t D1 = 0;
+    uint16_t D2 = 0;
+    uint16_t D3 = 0;
+    std::array<uint8_t, 8> D4{};
+
+    constexpr TGUID() = default;
+    constexpr TGUID(uint32_t d1, uint16_t d2, uint16_t d3, std::array<uint8_t, 8> d4)
+        : D1(d1), D2(d2), D3(d3), D4(d4) {}
+
+    // Compile-time construction from "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+    static consteval TGUID literal(const char* text)
+    {
+        auto r = parseAscii(text, length(text));
+        if (!r) throw "malformed GUID literal";
+        return *r;
+    }
+
+    // Strict parser: exactly the braced 38-character form (any case).
+    // Returns nothing for anything else, including the unbraced form.
+    static std::optional<TGUID> fromString(const QString& text);
+    // The braced upper-case text form, as stored and shown everywhere.
+    QString toString() const;
+
+    static TGUID create();  // a fresh random GUID
+    static constexpr TGUID null() { return TGUID(); }
+    constexpr bool isNull() const { return *this == TGUID(); }
+
+    QUuid toQUuid() const;
+    static TGUID fromQUuid(const QUuid& u);
+
+    friend constexpr bool operator==(const TGUID&, const TGUID&) = default;
+    friend constexpr auto operator<=>(const TGUID&, const TGUID&) = default;
+
+    static constexpr std::optional<TGUID> parseAscii(const char* s, std::size_t n)
+    {
+        if (n != 38 || s[0] != '{' || s[37] != '}') return std::nullopt;
+        if (s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-') return std::nullopt;
+        auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        auto field = [&](std::size_t pos, std::size_t digits, uint64_t& out) -> bool {
+            out = 0;
+            for (std::size_t i = 0; i < digits; ++i) {
+                const int v = hex(s[pos + i]);
+                if (v < 0) return false;
+                out = out * 16 + uint64_t(v);
+            }
+            return true;
+        };
+        uint64_t a = 0, b = 0, c = 0, d = 0, e = 0;
+        if (!field(1, 8, a) || !field(10, 4, b) || !field(15, 4, c) || !field(20, 4, d) || !field(25, 12, e))
+            return std::nullopt;
+        TGUID g;
+        g.D1 = uint32_t(a);
+        g.D2 = uint16_t(b);
+        g.D3 = uint16_t(c);
+        g.D4[0] = uint8_t(d >> 8);
+        g.D4[1] = uint8_t(d);
+        for (int i = 0; i < 6; ++i) g.D4[2 + i] = uint8_t(e >> (8 * (5 - i)));
+        return g;
+    }
+
+private:
+    static constexpr std::size_t length(const char* s)
+    {
+        std::size_t n = 0;
+        while (s[n]) ++n;
+        return n;
+    }
+};
+
+// The text form, for messages and SQL; same as TGUID::toString.
+QString GUIDToString(const TGUID& g);
+// Strict parse of the braced form; throws EConvertError on anything else.
+TGUID StringToGUID(const QString& text);
+
+size_t qHash(const TGUID& g, size_t seed = 0) noexcept;

@@ -1,0 +1,1 @@
+// Stand-ins for the platform facilities live in this library.

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "core/ComObject.h"
+#include "core/Errors.h"
+
+#include <QStringList>
+
+namespace {
+struct IFoo : IInterface {
+    ZELVO_INTERFACE(IInterface, "{3F1C2A10-0000-4000-8000-000000000001}");
+    virtual int Foo() = 0;
+};
+struct IBar : IFoo {
+    ZELVO_INTERFACE(IFoo, "{3F1C2A10-0000-4000-8000-000000000002}");
+    virtual int Bar() = 0;
+};
+struct IBaz : IInterface {
+    ZELVO_INTERFACE(IInterface, "{3F1C2A10-0000-4000-8000-000000000003}");
+    virtual int Baz() = 0;
+};
+
+class FooOp : public Implements<TAggregatedObject, IBaz> {
+public:
+    using Implements::Implements;
+    ZELVO_CLASS(FooOp)
+    int Baz() override { return 3; }
+};
+
+class Thing : public Implements<TInterfacedObject, IBar> {
+public:
+    Thing() : m_op(new FooOp(static_cast<IBar*>(this))) {}
+    ~Thing() override { delete m_op; }
+    ZELVO_CLASS(Thing)
+    int Foo() override { return 1; }
+    int Bar() override { return 2; }
+    bool offerBaz = true;
+    HRESULT QueryInterface(const TGUID& iid, void** out) override
+    {
+        // The capability is decided per request, as elements do.
+        if (iid == IBaz::IID) {
+            *out = nullptr;
+            if (!offerBaz) return E_NOINTERFACE;
+            return m_op->LocalQuery(iid, out);
+        }
+        return LocalQuery(iid, out);
+    }
+    FooOp* m_op;
+};
+}  // namespace
+
+TEST(ComObject, QueriesFollowTheInterfaceChainAndRequest)
+{
+    ComPtr<IBar> bar(new Thing);
+    EXPECT_EQ(bar->Bar(), 2);
+    auto foo = query<IFoo>(bar);
+    ASSERT_TRUE(foo);
+    EXPECT_EQ(foo->Foo(), 1);
+    auto baz = query<IBaz>(bar);
+    ASSERT_TRUE(baz);
+    EXPECT_EQ(baz->Baz(), 3);
+    static_cast<Thing*>(bar.get())->offerBaz = false;
+    EXPECT_FALSE(Supports<IBaz>(bar));
+}
+
+TEST(ComObject, AggregatedOperationKeepsItsControllerAliveAndSharesIdentity)
+{
+    const int before = plat::liveObjectCount(QStringLiteral("Thing"));
+    ComPtr<IBaz> baz;
+    {
+        ComPtr<IBar> bar(new Thing);
+        baz = query<IBaz>(bar);
+        EXPECT_TRUE(SameObject(baz.get(), bar.get()));
+        // The operation answers queries through its element.
+        EXPECT_TRUE(Supports<IBar>(baz));
+    }
+    EXPECT_EQ(plat::liveObjectCount(QStringLiteral("Thing")), before + 1);
+    EXPECT_EQ(baz->Baz(), 3);
+    baz.reset();
+    EXPECT_EQ(plat::liveObjectCount(QStringLiteral("Thing")), before);
+    EXPECT_EQ(plat::liveObjectCount(QStringLiteral("FooOp")), 0);
+}
+
+namespace {
+QStringList g_reports;
+void recordSink(const QString& caption, const QString& text) { g_reports << caption + "|" + text; }
+}  // namespace
+
+TEST(ComObject, FreeWhileReferencedIsReportedAndRefused)
+{
+    plat::setDiagnosticSink(&recordSink);
+    g_reports.clear();
+    ComPtr<IBar> bar(new Thing);
+    auto* thing = static_cast<Thing*>(bar.get());
+    EXPECT_THROW(thing->Free(), EInvalidPointer);
+    ASSERT_EQ(g_reports.size(), 1);
+    EXPECT_EQ(g_reports[0], QStringLiteral("err|Thing 1"));
+    bar.reset();  // released normally: silent
+    EXPECT_EQ(g_reports.size(), 1);
+    plat::setDiagnosticSink(nullptr);
+}
+
+TEST(Guid, TextFormIsBracedUpperCaseAndParserIsStrict)
+{
+    constexpr TGUID g = TGUID::literal("{3f1c2a10-abcd-4000-8000-00000000000f}");
+    EXPECT_EQ(g.toString(), QStringLiteral("{3F1C2A10-ABCD-4000-8000-00000000000F}"));
+    EXPECT_EQ(TGUID::fromString(g.toString()), g);
+    EXPECT_EQ(TGUID::fromQUuid(g.toQUuid()), g);
+    for (const char* bad : {"3F1C2A10-ABCD-4000-8000-00000000000F", "{3F1C2A10-ABCD-4000-8000-00000000000G}",
+                            "{3F1C2A10-ABCD-4000-8000-00000000000F} ", "", "{3F1C2A10ABCD-4000-8000-00000000000FF}"})
+        EXPECT_FALSE(TGUID::fromString(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(TGUID::fromString(QStringLiteral("{3F1C2A10-ABCD-4000-8000-00000000000Ｆ}")));
+    EXPECT_TRUE(TGUID().isNull());
+    EXPECT_NE(TGUID::create(), TGUID::create());
+}

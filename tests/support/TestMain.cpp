@@ -1,0 +1,37 @@
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace {
+QTemporaryDir* g_scratch = nullptr;
+}
+
+namespace testsupport {
+QString scratchRoot() { return g_scratch ? g_scratch->path() : QString(); }
+}  // namespace testsupport
+
+// Every test program gets a QApplication (offscreen) and a private home, so that
+// settings, option files and data folders written by a test never reach the
+// developer's own and never leak from one run into the next.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir scratch;
+    g_scratch = &scratch;
+    qputenv("HOME", scratch.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (scratch.path() + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (scratch.path() + "/cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (scratch.path() + "/run").toUtf8());
+    qputenv("ZELVO_MACHINE_CONFIG", (scratch.path() + "/machine").toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    g_scratch = nullptr;
+    return rc;
+}
