@@ -1,0 +1,129 @@
+#pragma once
+
+#include <concepts>
+#include <memory>
+#include <type_traits>
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include "core/ComObject.h"
+#include "core/Currency.h"
+#include "core/DateTime.h"
+
+enum class VarType { Empty, Null, Boolean, Integer, Int64, Double, Currency, Date, String, Array, Unknown };
+
+// The one dynamic value of the system, with Delphi's variant rules:
+// Unassigned (Empty) and Null are different things; Empty reads as 0, "" or
+// false, while Null refuses to become a number or a text (EVariantError),
+// except through VarToStr. Failed conversions raise EVariantError.
+// Database rows arrive as arrays of these, one value per column.
+class Variant {
+public:
+    Variant() = default;  // Unassigned
+    static Variant Null();
+
+    Variant(bool v);
+    Variant(int v);
+    Variant(qint64 v);
+    Variant(double v);
+    Variant(Currency v);
+    Variant(TDateTime v);
+    Variant(const QString& v);
+    Variant(const char* utf8);
+    Variant(const QList<Variant>& items);  // a variant array
+    Variant(const ComPtr<IInterface>& intf);
+    template <class I>
+        requires std::is_base_of_v<IInterface, I> && (!std::is_same_v<I, IInterface>)
+    Variant(const ComPtr<I>& intf) : Variant(ComPtr<IInterface>(intf.get())) {}
+    template <class I>
+        requires std::is_base_of_v<IInterface, I>
+    Variant(I* intf) : Variant(ComPtr<IInterface>(intf)) {}
+    // Other integer types: Integer when the value fits 32 bits, else Int64.
+    template <std::integral T>
+        requires(!std::is_same_v<T, bool> && !std::is_same_v<T, int> && !std::is_same_v<T, qint64>)
+    Variant(T v) : Variant(fromIntegral(v)) {}
+    // Any other pointer would silently become a Boolean.
+    template <class T>
+        requires(!std::is_base_of_v<IInterface, T> && !std::is_same_v<std::remove_cv_t<T>, char>)
+    Variant(T*) = delete;
+
+    VarType type() const { return m_type; }
+    bool isEmpty() const { return m_type == VarType::Empty; }
+    bool isNull() const { return m_type == VarType::Null; }
+    // Integer, Int64, Double or Currency (Delphi's VarIsNumeric; Boolean and
+    // Date are not numeric).
+    bool isNumeric() const;
+    bool isArray() const { return m_type == VarType::Array; }
+
+    // Booleans are -1 (True) and 0 as numbers; "True"/"False" (any case) and
+    // numeric texts become Booleans. Doubles become integers by rounding
+    // halves to even, as Delphi's Round does; out of range raises.
+    bool toBool() const;
+    int toInt() const;
+    qint64 toInt64() const;
+    double toDouble() const;
+    Currency toCurrency() const;
+    TDateTime toDateTime() const;
+    // Boolean "True"/"False", Double as FloatToStr, Currency as CurrToStr,
+    // Date as DateTimeToStr. Null, arrays and interfaces raise.
+    QString toString() const;
+    QList<Variant> toArray() const;        // raises for anything but an array
+    ComPtr<IInterface> toInterface() const;  // Empty gives null
+
+    // Qt model boundary: Empty is an invalid QVariant, Null a QVariant
+    // holding nullptr, Currency a double, Date a QDateTime, an array a
+    // QVariantList; an interface travels as the Variant itself.
+    QVariant toQVariant() const;
+    static Variant fromQVariant(const QVariant& v);
+
+    // Delphi's loose comparison: Null equals Null and is less than anything
+    // else; Empty compares as 0 or ""; numbers against numeric texts compare
+    // numerically; texts compare case-sensitively by code unit (CompareStr).
+    // Where Delphi would raise (a number against a non-numeric text) the two
+    // are compared as texts, so sorting mixed lists never throws.
+    friend bool operator==(const Variant& a, const Variant& b);
+    // Texts concatenate; numbers add (Integer overflow promotes to Int64,
+    // Int64 overflow to Double); a text meeting a number becomes a Double;
+    // Date plus a number stays a Date; Null plus anything is Null; Empty is
+    // 0 or "".
+    friend Variant operator+(const Variant& a, const Variant& b);
+
+private:
+    template <class T>
+    static Variant fromIntegral(T v)
+    {
+        if constexpr (std::is_signed_v<T>) {
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return Variant(int(v));
+            return Variant(qint64(v));
+        } else {
+            if (v <= unsigned(std::numeric_limits<int>::max())) return Variant(int(v));
+            if (v <= quint64(std::numeric_limits<qint64>::max())) return Variant(qint64(v));
+            return Variant(double(v));
+        }
+    }
+
+    VarType m_type = VarType::Empty;
+    union {
+        bool b;
+        int i;
+        qint64 i64;
+        double d;
+    } m_num{};
+    QString m_str;
+    std::shared_ptr<const QList<Variant>> m_array;
+    ComPtr<IInterface> m_intf;
+};
+
+Q_DECLARE_METATYPE(Variant)
+
+int VarCompare(const Variant& a, const Variant& b);  // -1, 0 or 1, rules as operator==
+QString VarToStr(const Variant& v);                  // "" for Null and Empty
+bool VarIsNull(const Variant& v);
+bool VarIsEmpty(const Variant& v);  // Unassigned
+bool VarIsClear(const Variant& v);  // Unassigned, or an interface value holding null
+Variant VarArrayOf(const QList<Variant>& items);
+int VarArrayHighBound(const Variant& v);  // count - 1; raises for a non-array
+QString VarTypeName(VarType t);           // "Empty", "Null", "String", ... for messages
