@@ -1,0 +1,196 @@
+#pragma once
+
+// The interfaces and records of the application core that the program object
+// and its services share. Interfaces of later parts of the application core
+// (web client, machine information, account books, histories) are only named
+// here; their own headers declare them in full.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include "core/Currency.h"
+#include "core/DateTime.h"
+#include "core/Interfaces.h"
+
+// Declared in full by the web client, machine information, account-book
+// session, navigation history and column-set headers.
+struct IWebSVRConnection;
+struct IComputer;
+struct IAccountBookInfoElement;
+struct ISqlAccountBookElement;
+struct IAccountElement;
+struct IColumnsAble;
+struct IRoute;
+
+// ---------------------------------------------------------------------------
+// Windows as the program object sees them. The main window implements both.
+
+struct IAccountBookWindow : IInterface {
+    ZELVO_INTERFACE(IInterface, "{6A7687EC-200E-4583-8EEC-B5AD1B3E9B12}");
+    // The open account book; null when none is open.
+    virtual ComPtr<ISqlAccountBookElement> GetAccountBook() = 0;
+};
+
+struct IViewWindow : IInterface {
+    ZELVO_INTERFACE(IInterface, "{DA2DBBA8-C678-48E3-9661-E0302C2DB0EF}");
+    // Adding an element to the history makes the window show it.
+    virtual ComPtr<IRoute> GetHistory() = 0;
+    // The history of focused elements; null when the window has none.
+    virtual ComPtr<IRoute> GetAuxHistory() = 0;
+    virtual void RefreshCurrent() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Element pictures: one 16 x 16 icon strip per program.
+
+struct IImageListManager : IInterface {
+    ZELVO_INTERFACE(IInterface, "{AA9440B0-85CD-4942-A328-32E255AF9928}");
+    // The icons in strip order (index = icon index); empty when the resource
+    // library holds no strip.
+    virtual QList<QImage> GetImageList() = 0;
+    // The icon index of an element; -1 (255 in the base) when it has none.
+    virtual int GetImageIndex(IInterface* element) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Idle tasks: one step per call, driven by the program's idle scheduler.
+
+struct IIdleAdviseSink : IInterface {
+    ZELVO_INTERFACE(IInterface, "{DA56C3E3-9025-4BF2-B715-28607AFC637C}");
+    virtual void Execute() = 0;
+    virtual QString GetCaption() = 0;
+    // Tick counts (ms) when the last step began and ended; 0 before the first.
+    virtual uint32_t GetStartTick() = 0;
+    virtual uint32_t GetEndTick() = 0;
+    virtual uint8_t GetPriorityClass() = 0;  // 0-6
+    virtual bool IsFinished() = 0;           // the state went negative
+};
+
+// ---------------------------------------------------------------------------
+// Caches of elements and the program's life manager.
+
+struct IBuffPool : ICollection {
+    ZELVO_INTERFACE(ICollection, "{01FC4A90-8A13-46F7-B2B4-0D581C793BD0}");
+    // The first cached element whose ID is id; null when there is none.
+    virtual ComPtr<IInterface> FindByID(const TGUID& id) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Program options: registered account books, window layout, registry values.
+
+// A registered account book: its address and caption.
+struct TUNCINFO {
+    QString ConnectionString;
+    QString Caption;
+};
+
+struct IProgramOption : IInterface {
+    ZELVO_INTERFACE(IInterface, "{CB255361-C239-4F5E-B13C-8142F64ADD3D}");
+    virtual QString GetDefaultUNC() = 0;
+    virtual void SetDefaultUNC(const QString& unc) = 0;
+    // The registered addresses, one per line, in file order.
+    virtual QString GetUNCList() = 0;
+    virtual TUNCINFO ReadUNCEntry(const QString& address) = 0;
+    virtual void WriteUNCEntry(const TUNCINFO& info) = 0;
+    virtual void DeleteUNCEntry(const QString& address) = 0;
+    virtual void SetLoginUserName(const QString& name) = 0;
+    virtual QString GetLoginUserName() = 0;
+    virtual bool IsBackgroundUpgradeOn() = 0;
+    virtual IInterface* GetImplementingObject() = 0;
+    // False, with the outputs untouched, when the file has no such section.
+    virtual bool ReadMainFormPosition(bool& maximized, QRect& rect) = 0;
+    virtual bool WriteMainFormPosition(bool maximized, const QRect& rect) = 0;
+    virtual bool ReadTaskBar(int& width, bool& hidden) = 0;
+    virtual bool WriteTaskBar(int width, bool hidden) = 0;
+    virtual QString GetUpdateServer() = 0;
+    virtual void SetUpdateServer(const QString& host) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Page set-up.
+
+enum TPaperType : uint8_t {
+    pLetter, pLetterSmall, pTabloid, pLedger, pLegal, pStatement, pExecutive, pA3, pA4, pA4Small, pA5, pB4,
+    pB5, pFolio, pQuatro, p10x14, p11x17, pNote, pEnv9, pEnv10, pEnv11, pEnv12, pEnv14, pCSheet, pDSheet,
+    pESheet, pEnvDL, pEnvC5, pEnvC3, pEnvC4, pEnvC6, pEnvC65, pEnvB4, pEnvB5, pEnvB6, pEnvItaly,
+    pEnvMonarch, pEnvPersonal, pFanfoldUSStd, pFanfoldGermanStd, pFanfoldGermanLegal, pB4ISO,
+    pJapanesePostcard, p9x11, p10x11, p15x11, pEnvInvite, pLetterExtra, pLegalExtra, pTabloidExtra,
+    pA4Extra, pLetterTransverse, pA4Transverse, pLetterExtraTransverse, pAPlus, pBPlus, pLetterPlus,
+    pA4Plus, pA5Transverse, pB5Transverse, pA3Extra, pA5Extra, pB5Extra, pA2, pA3Transverse,
+    pA3ExtraTransverse, pCustom
+};
+static_assert(pCustom == 66);
+
+// Paper and margins in millimetres; Orientation 0 portrait, 1 landscape.
+struct TPageSetupRecord {
+    TPaperType PaperType = pA4;
+    int32_t PaperWidthMM = 0;
+    int32_t PaperHeightMM = 0;
+    int32_t Orientation = 0;
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+    friend bool operator==(const TPageSetupRecord&, const TPageSetupRecord&) = default;
+};
+
+// ---------------------------------------------------------------------------
+// Notices, upgrade information and feedback entries.
+
+// One link of a notice; a link with a click method runs it instead of
+// following its target.
+struct TMSNLink {
+    QString Caption;
+    QString Target;
+    std::function<void()> OnClick;
+};
+
+// A text notice.
+struct TMSNMSG {
+    int32_t Kind = 0;
+    QString Title;
+    QString Text;
+    QString DetailsURL;
+    int32_t LinkCount = 0;
+    std::array<TMSNLink, 3> Links;
+};
+
+// A picture notice: the picture comes from PictureURL.
+struct TGIFMSG {
+    int32_t Kind = 0;
+    QString Title;
+    QString Text;
+    QString PictureURL;
+    QString DetailsURL;
+    int32_t LinkCount = 0;
+    std::array<TMSNLink, 3> Links;
+};
+
+// Parsed upgrade information.
+struct TVersionInformation {
+    TGUID ProgramIID;
+    Currency VersionNum;
+    QString VersionTxt;
+    TGUID AcBookVersionIID;
+    bool Mustupgrade = false;
+    QString Description;
+    QString Reserved;  // left empty by the reader
+    QString DownloadUrl;
+    QString DescHtmlUrl;
+};
+
+// One entry of the makers' feedback list.
+struct TFeedBackData {
+    TGUID IID;
+    QString Title;
+    QString Context;
+    QString SignName;
+    TDateTime EstablishTime;
+    int32_t ProcessStatus = 0;
+};
