@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <functional>
 
 #include <QDateTime>
 #include <QString>
@@ -71,3 +72,11 @@ bool TryStrToDateTime(const QString& text, TDateTime& out);
 // "yyyy-mm-dd hh:nn:ss", or "yyyy-mm-dd" when the time is exactly midnight.
 QString DateTimeToStr(TDateTime dt);
 QString DateToStr(TDateTime dt);  // "yyyy-mm-dd"
+
+namespace plat {
+// Where Now() (and Date()) read the wall clock. Tests install a fixed or
+// stepping time instead of waiting; an empty function restores the real
+// clock.
+using NowSource = std::function<TDateTime()>;
+void setNowSource(NowSource source);
+}  // namespace plat
