@@ -1,5 +1,6 @@
 #include "core/Currency.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -62,7 +63,11 @@ i128 roundedQuotient(i128 n, i128 d)
 Currency Currency::fromDouble(double v)
 {
     if (!std::isfinite(v)) throw EConvertError(QStringLiteral("Invalid floating point operation"));
-    const TFloatRec rec = FloatToDecimal(v, 15, 4);
+    // 15 significant digits remove binary artefacts (1.00005 is stored as
+    // 1.0000499999...); above 10^11 they no longer reach the 4th decimal,
+    // so there as many digits as do, up to the 17 a double holds.
+    const int intDigits = v == 0 ? 1 : int(std::floor(std::log10(std::fabs(v)))) + 1;
+    const TFloatRec rec = FloatToDecimal(v, std::clamp(intDigits + 4, 15, 17), 4);
     const auto raw = rawFromDecimal(rec.Negative, rec.Digits, rec.Exponent);
     if (!raw) overflow();
     return fromRaw(*raw);

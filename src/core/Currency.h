@@ -20,7 +20,8 @@ public:
     static constexpr Currency fromRaw(qint64 raw) { Currency c; c.m_raw = raw; return c; }
     constexpr qint64 raw() const { return m_raw; }
 
-    // The double's decimal value (15 significant digits, see FloatToDecimal)
+    // The double's decimal value (15 significant digits, see FloatToDecimal;
+    // up to 17 for amounts above 10^11 so that the 4th decimal survives)
     // rounded half away from zero at the 4th decimal. NaN, infinities and
     // values beyond the range raise EConvertError.
     static Currency fromDouble(double v);

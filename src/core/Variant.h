@@ -53,8 +53,8 @@ public:
     VarType type() const { return m_type; }
     bool isEmpty() const { return m_type == VarType::Empty; }
     bool isNull() const { return m_type == VarType::Null; }
-    // Integer, Int64, Double or Currency (Delphi's VarIsNumeric; Boolean and
-    // Date are not numeric).
+    // Boolean, Integer, Int64, Double or Currency, as Delphi's VarIsNumeric
+    // (a Date is not numeric).
     bool isNumeric() const;
     bool isArray() const { return m_type == VarType::Array; }
 
