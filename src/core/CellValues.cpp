@@ -1,0 +1,194 @@
+#include "core/CellValues.h"
+
+#include <cmath>
+
+#include <QCollator>
+
+#include "core/DateTime.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+
+namespace {
+
+// A value that cannot be shown as text (an array, an interface) shows as
+// nothing rather than breaking the painting of a list.
+QString textOf(const Variant& v)
+{
+    try {
+        return VarToStr(v);
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+int fromSign(int s)
+{
+    return s < 0 ? kCompareLess : (s > 0 ? kCompareGreater : kCompareEqual);
+}
+
+// Texts in the user's locale, without case: Chinese names sort the way the
+// user's system sorts them.
+int compareTextLocale(const QString& a, const QString& b)
+{
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return fromSign(collator.compare(a, b));
+}
+
+int compareTextPlain(const QString& a, const QString& b)
+{
+    return fromSign(a.compare(b, Qt::CaseInsensitive));
+}
+
+bool isEmptyOrNull(const Variant& v) { return v.isEmpty() || v.isNull(); }
+
+bool tryStrToBool(const QString& text, bool& out)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return out = true, true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return out = false, true;
+    double d;
+    if (TryStrToFloat(t, d)) return out = d != 0, true;
+    return false;
+}
+
+// A text met by a number, a date or a Boolean is first read as that kind;
+// a text that does not read as it cannot be compared as a value, and the
+// two are then compared as texts (the case that would make the variant
+// comparison fail).
+bool textAsKindOf(const QString& text, const Variant& other, Variant& out)
+{
+    switch (other.type()) {
+    case VarType::Boolean: {
+        bool b;
+        if (!tryStrToBool(text, b)) return false;
+        out = Variant(b);
+        return true;
+    }
+    case VarType::Date: {
+        TDateTime dt;
+        if (TryStrToDateTime(text, dt)) return out = Variant(dt), true;
+        double d;
+        if (TryStrToFloat(text, d)) return out = Variant(TDateTime(d)), true;
+        return false;
+    }
+    default: {
+        qint64 i;
+        if (TryStrToInt64(text, i)) return out = Variant(i), true;
+        double d;
+        if (TryStrToFloat(text, d)) return out = Variant(d), true;
+        return false;
+    }
+    }
+}
+
+int compareValues(const Variant& a, const Variant& b)
+{
+    const VarType ta = a.type(), tb = b.type();
+    if (ta == VarType::String && tb == VarType::String) return compareTextLocale(a.toString(), b.toString());
+    // Empty and Null equal only their own kind; against anything else they
+    // are not comparable as values and compare as (empty) texts.
+    if (isEmptyOrNull(a) || isEmptyOrNull(b)) {
+        if (ta == tb) return kCompareEqual;
+        return compareTextPlain(VarToStr(a), VarToStr(b));
+    }
+    // Arrays and interfaces have no order; their texts raise below.
+    if (ta == VarType::Array || tb == VarType::Array || ta == VarType::Unknown || tb == VarType::Unknown)
+        throw EVariantError(QStringLiteral("Invalid variant operation"));
+    if (ta == VarType::String || tb == VarType::String) {
+        const bool textIsA = ta == VarType::String;
+        Variant converted;
+        if (!textAsKindOf((textIsA ? a : b).toString(), textIsA ? b : a, converted))
+            return compareTextLocale(a.toString(), b.toString());
+        return fromSign(textIsA ? VarCompare(converted, b) : VarCompare(a, converted));
+    }
+    return fromSign(VarCompare(a, b));
+}
+
+}  // namespace
+
+QString FormatCellValue(quint32 flags, const Variant& value)
+{
+    try {
+        if (flags & CellFlags::Number) {
+            if (!value.isNumeric()) return textOf(value);
+            if (flags & CellFlags::Percent) {
+                // Two decimals, halves away from zero (FormatFloat rounds so).
+                return FormatFloat(QStringLiteral("0.00"), value.toDouble() * 100) + QLatin1Char('%');
+            }
+            return FormatCurr(QStringLiteral(",0.########"), value.toCurrency());
+        }
+        if (flags & CellFlags::Money) {
+            if (!value.isNumeric()) return textOf(value);
+            return FormatCurr(QStringLiteral(",0.00"), value.toCurrency());
+        }
+        if (flags & CellFlags::Concealed) {
+            const QString text = textOf(value);
+            return text.isEmpty() ? QStringLiteral("***") : text;
+        }
+    } catch (const Exception&) {
+        // A number beyond the money range: show it as it is.
+    }
+    return textOf(value);
+}
+
+Variant TextToCellValue(const QString& text, quint32 flags)
+{
+    if (flags & CellFlags::Money) {
+        Currency c;
+        if (TryStrToMoney(text, c)) return Variant(c);
+        return Variant(text);
+    }
+    if (flags & CellFlags::Number) {
+        int i;
+        if (TryStrToInt(text, i)) return Variant(i);
+        double d;
+        if (TryStrToFloat(text, d)) return Variant(d);
+        return Variant(text);
+    }
+    if (flags & CellFlags::DateTime) {
+        TDateTime dt;
+        if (TryStrToDateTime(text, dt)) return Variant(dt);
+        return Variant(text);
+    }
+    if (flags & CellFlags::Boolean) {
+        bool b;
+        if (tryStrToBool(text, b)) return Variant(b);
+        return Variant(text);
+    }
+    return Variant(text);
+}
+
+bool TryStrToMoney(const QString& text, Currency& value)
+{
+    if (TryStrToCurr(text, value)) return true;
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    return TryStrToCurr(plain, value);
+}
+
+int CompareVariants(const Variant& a, const Variant& b)
+{
+    try {
+        return compareValues(a, b);
+    } catch (const Exception&) {
+    }
+    try {
+        return compareTextLocale(VarToStr(a), VarToStr(b));
+    } catch (const Exception&) {
+        return kCompareNone;
+    }
+}
+
+int CompareCellValues(const Variant& a, const Variant& b)
+{
+    if (a.type() == VarType::String && b.type() == VarType::String) {
+        double x, y;
+        if (TryStrToFloat(a.toString(), x) && TryStrToFloat(b.toString(), y))
+            return x < y ? kCompareLess : (x > y ? kCompareGreater : kCompareEqual);
+    }
+    return CompareVariants(a, b);
+}

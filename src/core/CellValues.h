@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "core/Currency.h"
+#include "core/Variant.h"
+
+// Cell flags: the 32-bit kind set every cellset gives per column (and per
+// cell). The value-kind bits decide how a cell is shown, read back and
+// compared; the display bits are read by the cell view.
+namespace CellFlags {
+inline constexpr quint32 DateTime = 0x80000000u;
+inline constexpr quint32 Number = 0x40000000u;
+inline constexpr quint32 Money = 0x20000000u;
+inline constexpr quint32 MultiLine = 0x10000000u;
+// The cell's rich (HTML) value goes unchanged into HTML outputs.
+inline constexpr quint32 RichHtml = 0x08000000u;
+// The column's values are summed in footers.
+inline constexpr quint32 Summed = 0x04000000u;
+// The user may not see this column's values (set instead of Money when the
+// user lacks the right).
+inline constexpr quint32 Concealed = 0x02000000u;
+inline constexpr quint32 Boolean = 0x01000000u;
+// A narrow column in the column-width estimate.
+inline constexpr quint32 Narrow = 0x00080000u;
+// The list operations format the value through IProgram.FormatValue.
+inline constexpr quint32 ProgramFormat = 0x00002000u;
+// With Number: the value is a fraction shown as a percentage (either bit).
+inline constexpr quint32 Percent = 0x00000008u | 0x00000004u;
+inline constexpr quint32 PercentExcel = 0x00000004u;  // the bit the Excel cells read
+}  // namespace CellFlags
+
+// The display text of a cell value under its column's flags.
+QString FormatCellValue(quint32 flags, const Variant& value);
+// Reads a text back into a value of the kind the flags name; a text that
+// does not read as that kind stays a string.
+Variant TextToCellValue(const QString& text, quint32 flags);
+// Money from a text, also with thousands separators ("1,234.50").
+bool TryStrToMoney(const QString& text, Currency& value);
+
+// Results of the cell comparisons.
+inline constexpr int kCompareEqual = 0;
+inline constexpr int kCompareLess = 1;     // A sorts first
+inline constexpr int kCompareGreater = 2;
+inline constexpr int kCompareNone = 3;     // not comparable
+
+// Two strings compare as texts without case in the user's locale; other
+// values by the variant rules (numbers numerically, dates by time).
+int CompareVariants(const Variant& a, const Variant& b);
+// As CompareVariants, except that two numeric texts compare as numbers, so
+// list columns of numeric texts sort by value ("9" before "10").
+int CompareCellValues(const Variant& a, const Variant& b);

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "core/CellValues.h"
+#include "core/DateTime.h"
+
+namespace {
+
+using namespace CellFlags;
+
+Currency money(const char* text) { return *Currency::fromString(QString::fromLatin1(text)); }
+
+TEST(CellValuesTest, FormatCellValue)
+{
+    const struct {
+        quint32 flags;
+        Variant value;
+        const char* expected;
+    } cases[] = {
+        {Number | 0x4, Variant(0.1234), "12.34%"},
+        {Number | 0x8, Variant(0.00125), "0.13%"},  // halves away from zero
+        {Number | 0x4, Variant(-0.5), "-50.00%"},
+        {Number, Variant(1234567.125), "1,234,567.125"},
+        {Number, Variant(12), "12"},
+        {Number, Variant(0.1 + 0.2), "0.3"},  // through money: four decimals
+        {Number, Variant("abc"), "abc"},
+        {Number, Variant::Null(), ""},
+        {Number, Variant(1e300), "1E300"},    // beyond money: its plain text
+        {Money, Variant(1234.5), "1,234.50"},
+        {Money, Variant(money("-0.005")), "-0.01"},
+        {Money, Variant(7), "7.00"},
+        {Money, Variant("n/a"), "n/a"},
+        {Money | Number, Variant(2.5), "2.5"},  // the number bit wins
+        {Concealed, Variant(), "***"},
+        {Concealed, Variant(""), "***"},
+        {Concealed, Variant("x"), "x"},
+        {DateTime, Variant(EncodeDateTime(2011, 8, 29, 13, 5, 0, 0)), "2011-08-29 13:05:00"},
+        {Boolean, Variant(true), "True"},
+        {MultiLine, Variant("a\r\nb"), "a\r\nb"},
+        {0, Variant(QList<Variant>{1, 2}), ""},  // an array has no text
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatCellValue(c.flags, c.value), QString::fromUtf8(c.expected)) << c.expected;
+}
+
+TEST(CellValuesTest, TextToCellValue)
+{
+    const struct {
+        const char* text;
+        quint32 flags;
+        Variant expected;
+        VarType type;
+    } cases[] = {
+        {"1,234.50", Money, Variant(money("1234.5")), VarType::Currency},
+        {"12", Money | Number, Variant(money("12")), VarType::Currency},  // money first
+        {"12x", Money, Variant("12x"), VarType::String},
+        {"42", Number, Variant(42), VarType::Integer},
+        {" 42 ", Number, Variant(42), VarType::Integer},
+        {"4.5", Number, Variant(4.5), VarType::Double},
+        {"1,234", Number, Variant("1,234"), VarType::String},
+        {"99999999999", Number, Variant(99999999999.0), VarType::Double},
+        {"2011-08-29", DateTime, Variant(EncodeDate(2011, 8, 29)), VarType::Date},
+        {"2011-08-29 10:30", DateTime, Variant(EncodeDateTime(2011, 8, 29, 10, 30, 0, 0)), VarType::Date},
+        {"yesterday", DateTime, Variant("yesterday"), VarType::String},
+        {"true", Boolean, Variant(true), VarType::Boolean},
+        {"FALSE", Boolean, Variant(false), VarType::Boolean},
+        {"0", Boolean, Variant(false), VarType::Boolean},
+        {"maybe", Boolean, Variant("maybe"), VarType::String},
+        {"42", 0, Variant("42"), VarType::String},
+    };
+    for (const auto& c : cases) {
+        const Variant v = TextToCellValue(QString::fromUtf8(c.text), c.flags);
+        EXPECT_EQ(v.type(), c.type) << c.text;
+        EXPECT_EQ(VarCompare(v, c.expected), 0) << c.text;
+    }
+}
+
+TEST(CellValuesTest, TextToCellValueReadsBackWhatFormatCellValueShows)
+{
+    const struct {
+        quint32 flags;
+        Variant value;
+    } cases[] = {
+        {Money, Variant(money("1234567.89"))},
+        {Money, Variant(money("-0.5"))},
+        {Number, Variant(12)},
+        {DateTime, Variant(EncodeDateTime(2020, 2, 29, 23, 59, 58, 0))},
+        {Boolean, Variant(false)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CompareVariants(TextToCellValue(FormatCellValue(c.flags, c.value), c.flags), c.value), kCompareEqual)
+            << FormatCellValue(c.flags, c.value).toStdString();
+}
+
+TEST(CellValuesTest, TryStrToMoney)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        const char* value;
+    } cases[] = {
+        {"1,234.50", true, "1234.5"}, {"1234.5", true, "1234.5"}, {"-1,000", true, "-1000"},
+        {"", false, "0"}, {"abc", false, "0"}, {"1.2.3", false, "0"},
+    };
+    for (const auto& c : cases) {
+        Currency v;
+        EXPECT_EQ(TryStrToMoney(QString::fromLatin1(c.text), v), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(v, money(c.value)) << c.text;
+    }
+}
+
+TEST(CellValuesTest, Compare)
+{
+    const struct {
+        Variant a, b;
+        int variants;  // CompareVariants
+        int cells;     // CompareCellValues
+    } cases[] = {
+        {Variant("10"), Variant("9"), kCompareLess, kCompareGreater},  // texts; numeric texts by value
+        {Variant("9"), Variant("10"), kCompareGreater, kCompareLess},
+        {Variant("1.50"), Variant("1.5"), kCompareGreater, kCompareEqual},
+        {Variant("abc"), Variant("ABC"), kCompareEqual, kCompareEqual},  // without case
+        {Variant("abc"), Variant("abd"), kCompareLess, kCompareLess},
+        {Variant(10), Variant(9), kCompareGreater, kCompareGreater},
+        {Variant(2.5), Variant(money("2.5")), kCompareEqual, kCompareEqual},
+        {Variant(10), Variant("9"), kCompareGreater, kCompareGreater},  // a numeric text against a number
+        {Variant(10), Variant("x"), kCompareLess, kCompareLess},        // no number: texts "10" and "x"
+        {Variant(EncodeDate(2011, 8, 29)), Variant(EncodeDate(2011, 8, 30)), kCompareLess, kCompareLess},
+        {Variant(EncodeDate(2011, 8, 29)), Variant("2011-08-29"), kCompareEqual, kCompareEqual},
+        {Variant(true), Variant("true"), kCompareEqual, kCompareEqual},
+        {Variant(), Variant(), kCompareEqual, kCompareEqual},
+        {Variant::Null(), Variant::Null(), kCompareEqual, kCompareEqual},
+        {Variant::Null(), Variant(), kCompareEqual, kCompareEqual},  // both read as ""
+        {Variant::Null(), Variant(5), kCompareLess, kCompareLess},
+        {Variant(), Variant("a"), kCompareLess, kCompareLess},
+        {Variant(QList<Variant>{1}), Variant(1), kCompareNone, kCompareNone},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareVariants(c.a, c.b), c.variants) << VarToStr(c.a).toStdString() << " ? " << c.b.toQVariant().toString().toStdString();
+        EXPECT_EQ(CompareCellValues(c.a, c.b), c.cells) << VarToStr(c.a).toStdString();
+    }
+}
+
+}  // namespace
