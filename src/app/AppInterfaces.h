@@ -1,9 +1,7 @@
 #pragma once
 
 // The interfaces and records of the application core that the program object
-// and its services share. Interfaces of later parts of the application core
-// (web client, machine information, account books, histories) are only named
-// here; their own headers declare them in full.
+// and its services share.
 
 #include <array>
 #include <cstdint>
@@ -18,15 +16,47 @@
 #include "core/DateTime.h"
 #include "core/Interfaces.h"
 
-// Declared in full by the web client, machine information, account-book
-// session, navigation history and column-set headers.
-struct IWebSVRConnection;
-struct IComputer;
-struct IAccountBookInfoElement;
-struct ISqlAccountBookElement;
-struct IAccountElement;
+// Declared in full by the column-set header.
 struct IColumnsAble;
-struct IRoute;
+
+// ---------------------------------------------------------------------------
+// Interfaces of the web client, the machine information, the account-book
+// session, the navigation history and the product's user accounts. Only
+// their identity is declared so far; each gains its operations, in slot
+// order, when its service is built.
+
+struct IWebSVRConnection : IInterface {
+    ZELVO_INTERFACE(IInterface, "{160DE3C8-BC79-4FC1-B866-789CEF00B518}");
+};
+
+struct IComputer : IInterface {
+    ZELVO_INTERFACE(IInterface, "{AC81AF24-E673-48C5-9A8E-7A0B6A121976}");
+};
+
+struct IAccountBookInfoElement : IElement {
+    ZELVO_INTERFACE(IElement, "{B516A05D-4770-47AB-A707-9C5372452599}");
+};
+
+struct ISimpleAccountBookElement : IElement {
+    ZELVO_INTERFACE(IElement, "{2ADA3FCE-6812-4F2F-98CD-514D93B85AEA}");
+};
+
+struct IVarnelAccountBookElement : ISimpleAccountBookElement {
+    ZELVO_INTERFACE(ISimpleAccountBookElement, "{AE74A35D-C082-49F9-85DE-4042328C8AE1}");
+};
+
+struct ISqlAccountBookElement : IVarnelAccountBookElement {
+    ZELVO_INTERFACE(IVarnelAccountBookElement, "{1CFE455F-EA19-4718-B63B-8ED39515660A}");
+};
+
+struct IRoute : IInterface {
+    ZELVO_INTERFACE(IInterface, "{1777EE42-4105-413E-808D-E24A939A0B05}");
+};
+
+// A user account of the product, as the log-in hands it back.
+struct IAccountElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{434EC953-D928-4D5B-AB16-72AA9ADACCFA}");
+};
 
 // ---------------------------------------------------------------------------
 // Windows as the program object sees them. The main window implements both.

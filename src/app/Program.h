@@ -12,11 +12,17 @@
 
 #include "app/AppInterfaces.h"
 #include "core/Currency.h"
+#include "core/Errors.h"
 #include "core/Interfaces.h"
 #include "core/Variant.h"
 
 class QDomNode;
 class QWidget;
+
+// A resource the resource library does not hold ("Resource %s not found").
+class EResNotFound : public Exception {
+    using Exception::Exception;
+};
 
 // Operations in slot order after the inherited ones (GetID = the program IID,
 // GetCaption = the product name, GetTypeCaption = "主程序").

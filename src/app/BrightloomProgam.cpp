@@ -1,0 +1,233 @@
+#include "app/BrightloomProgam.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "app/IdleScheduler.h"
+#include "app/LifeManager.h"
+#include "app/VarnelProgOption.h"
+#include "core/Format.h"
+#include "platform/Registry.h"
+
+namespace {
+// The makers' web address at the end of the program's description.
+constexpr const char* kMakersWebAddress = "www.brightloom.example";
+}  // namespace
+
+Currency ParseVersionNumber(const QString& text)
+{
+    Currency value;
+    return TryStrToCurr(text, value) ? value : Currency();
+}
+
+TBrightloomProgam::TBrightloomProgam() = default;
+
+TBrightloomProgam::~TBrightloomProgam()
+{
+    // The lists the program made for the views end first: they may still
+    // reach program services while they let go of their items.
+    if (m_lifeManager) m_lifeManager->EndAll();
+    m_idle.reset();
+}
+
+void TBrightloomProgam::AfterConstruction()
+{
+    LoadProgConst(m_progConst);
+    // The identity is the program IID (GetID reads it from the definition).
+
+    // The single-instance marker: a lock file named after the program IID,
+    // held for the whole run. Installers and a second start look for it;
+    // the program itself runs whether or not it gets it.
+    if (!m_progConst.ProgramIID.isNull()) {
+        QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (dir.isEmpty()) dir = QDir::tempPath();
+        QDir().mkpath(dir);
+        auto lock = std::make_unique<QLockFile>(dir + QLatin1Char('/') + m_progConst.ProgramIID.toString() +
+                                                QStringLiteral(".lock"));
+        // Held for hours: only a dead owner makes it stale, never its age.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) m_instanceLock = std::move(lock);
+    }
+
+    // The background upgrade check and the password reminder are queued here
+    // once the idle tasks of the upgrade service exist.
+}
+
+bool TBrightloomProgam::HoldsInstanceLock() const { return m_instanceLock && m_instanceLock->isLocked(); }
+
+void TBrightloomProgam::EndRun()
+{
+    // Queued tasks that work for the program count on it; they go first so
+    // that releasing the global program reference frees the object.
+    if (m_idle) m_idle->Clear();
+}
+
+// --- identity and product definition -----------------------------------------
+
+QString TBrightloomProgam::GetCaption() { return m_progConst.ProductName; }
+
+QString TBrightloomProgam::GetDescription()
+{
+    return Format(QStringLiteral("Brightloom管理软件 之 %s， "), {m_progConst.ProductName}) +
+           QLatin1String(kMakersWebAddress);
+}
+
+QString TBrightloomProgam::GetTypeCaption() { return QStringLiteral("主程序"); }
+QString TBrightloomProgam::GetProductName() { return m_progConst.ProductName; }
+QString TBrightloomProgam::GetVersionText() { return m_progConst.VersionText; }
+Currency TBrightloomProgam::GetVersionNumber() { return ParseVersionNumber(m_progConst.VersionText); }
+TGUID TBrightloomProgam::GetProgramIID() { return m_progConst.ProgramIID; }
+QString TBrightloomProgam::GetCompanyText() { return m_progConst.CompanyText; }
+QString TBrightloomProgam::GetRegistryRoot() { return m_progConst.RegistryRoot; }
+QString TBrightloomProgam::GetResourceLibName() { return m_progConst.ResourceLibName; }
+
+void TBrightloomProgam::GetDatabaseLogin(QString& login, QString& password)
+{
+    login = m_progConst.DatabaseLogin;
+    password = m_progConst.DatabasePassword;
+    plat::Registry reg(plat::RegistryHive::LocalMachine);
+    if (!reg.openKey(m_progConst.RegistryRoot + QStringLiteral("\\Database"), false)) return;
+    if (auto v = reg.readString(QStringLiteral("Login"))) login = *v;
+    if (auto v = reg.readString(QStringLiteral("Password"))) password = *v;
+}
+
+// --- main window, life manager, options ---------------------------------------
+
+ComPtr<IAccountBookWindow> TBrightloomProgam::GetMainWindow() { return m_mainWindow; }
+
+void TBrightloomProgam::SetMainWindow(IAccountBookWindow* window) { m_mainWindow = window; }
+
+ComPtr<ILifeManager> TBrightloomProgam::GetLifeManager()
+{
+    if (!m_lifeManager) m_lifeManager = new TLifeManager;
+    return m_lifeManager;
+}
+
+ComPtr<IProgramOption> TBrightloomProgam::GetOption()
+{
+    if (!m_option) {
+        const QString dir = GetDataDir();
+        QDir().mkpath(dir);
+        m_option = new TVarnelProgOption(dir + QStringLiteral("/option.Ini"), GetRegistryRoot());
+    }
+    return m_option;
+}
+
+QString TBrightloomProgam::GetLastUserName() { return ReadLastUserName(GetRegistryRoot()); }
+
+void TBrightloomProgam::SetLastUserName(const QString& name) { WriteLastUserName(GetRegistryRoot(), name); }
+
+// --- idle scheduler -------------------------------------------------------------
+
+TIdleScheduler* TBrightloomProgam::IdleScheduler()
+{
+    if (!m_idle) m_idle = std::make_unique<TIdleScheduler>();
+    return m_idle.get();
+}
+
+void TBrightloomProgam::AddIdleTask(IIdleAdviseSink* task) { IdleScheduler()->AddIdleTask(task); }
+
+void TBrightloomProgam::RemoveIdleTask(IIdleAdviseSink* task)
+{
+    // Nothing to take out before the first task was queued.
+    if (m_idle) m_idle->RemoveIdleTask(task);
+}
+
+// --- images ---------------------------------------------------------------------
+
+ComPtr<IImageListManager> TBrightloomProgam::GetImageListManagerEx(IInterface*) { return GetImageListManager(); }
+
+ComPtr<IImageListManager> TBrightloomProgam::GetImageListManager() { return nullptr; }
+
+// --- account books ----------------------------------------------------------------
+// Addresses, opening and log-in come with the account-book session and the
+// database layer's program class; until then these answer nothing.
+
+bool TBrightloomProgam::IsAccountBookSupported(IAccountBookInfoElement*) { return false; }
+
+ComPtr<IInterface> TBrightloomProgam::CreateAccountBookShortCut(const QString&) { return nullptr; }
+
+ComPtr<IAccountBookInfoElement> TBrightloomProgam::OpenAccountBookInfo(const QString&, IProgressTaskCallback*)
+{
+    return nullptr;
+}
+
+int TBrightloomProgam::TestAccountBook(const QString&) { return E_NOTIMPL; }
+
+QString TBrightloomProgam::FormatConnectionString(const QString&, int) { return QString(); }
+
+ComPtr<IInterfaceList> TBrightloomProgam::GetAccountBookShortCuts()
+{
+    ComPtr<IInterfaceList> list = NewInterfaceList();
+    for (const QString& address : GetOption()->GetUNCList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (ComPtr<IInterface> shortCut = CreateAccountBookShortCut(address)) list->Add(shortCut.get());
+    }
+    return list;
+}
+
+ComPtr<IInterfaceList> TBrightloomProgam::GetAllAccountBookShortCuts()
+{
+    ComPtr<IInterfaceList> list = NewInterfaceList();
+    for (const QString& address : GetOption()->GetUNCList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        list->Add(CreateAccountBookShortCut(address).get());
+    return list;
+}
+
+HRESULT TBrightloomProgam::ShowLogin(ComPtr<IAccountBookInfoElement>&, ComPtr<ISqlAccountBookElement>&, QString&,
+                                     ComPtr<IAccountElement>& user)
+{
+    // The log-in dialog belongs to the database layer's program class.
+    user = nullptr;
+    return S_OK;
+}
+
+// --- dialogs of the database layer's program class ----------------------------------
+
+HRESULT TBrightloomProgam::ShowAbout() { return E_NOTIMPL; }
+HRESULT TBrightloomProgam::ShowOptions() { return E_NOTIMPL; }
+HRESULT TBrightloomProgam::ShowUpgradeWizard() { return E_NOTIMPL; }
+
+int TBrightloomProgam::PageSetup(TPageSetupRecord& setup) { return LoadPrintOption(setup); }
+
+HRESULT TBrightloomProgam::OpenUpgradeLog()
+{
+    // Only a web address is handed to the desktop, never a program or a file.
+    const QUrl url(m_progConst.UpgradeLogURL);
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return E_FAIL;
+    return QDesktopServices::openUrl(url) ? S_OK : E_FAIL;
+}
+
+// --- upgrade, feedback, web client, machine information ------------------------------
+// Filled in by the upgrade service, the feedback list, the web client and the
+// machine information.
+
+QString TBrightloomProgam::GetUpgradeQueryURL() { return QString(); }
+QString TBrightloomProgam::GetBackgroundUpgradeURL() { return QString(); }
+bool TBrightloomProgam::HasNewVersion() { return false; }
+bool TBrightloomProgam::ParseUpgradeXml(const QDomNode&, TVersionInformation&) { return false; }
+bool TBrightloomProgam::ParseFeedBackXml(const QDomNode&, QList<TFeedBackData>&) { return false; }
+ComPtr<IWebSVRConnection> TBrightloomProgam::GetWebConnection() { return nullptr; }
+ComPtr<IComputer> TBrightloomProgam::GetComputer() { return nullptr; }
+QString TBrightloomProgam::GetCPUText() { return QString(); }
+QString TBrightloomProgam::GetComputerName() { return QString(); }
+
+// --- selection and list factories -------------------------------------------------------
+// Filled in by the selection dialog and the in-memory list collections.
+
+ComPtr<IInterface> TBrightloomProgam::SelectElement(IInterface*, const QString&) { return nullptr; }
+ComPtr<IInterfaceList> TBrightloomProgam::SelectElements(IInterface*, const QString&) { return nullptr; }
+ComPtr<IInterfaceList> TBrightloomProgam::CreateInterfaceList() { return NewInterfaceList(); }
+ComPtr<IInterface> TBrightloomProgam::CreateSelectedRange(IInterfaceList*, IColumnsAble*) { return nullptr; }
+
+ComPtr<IInterface> TBrightloomProgam::CreateFilterViewByGridView(const QString&, IInterfaceList*, IColumnsAble*)
+{
+    return nullptr;
+}
+
+ComPtr<IInterface> TBrightloomProgam::CreateFilterCollection(const QString&, IInterfaceList*, IColumnsAble*)
+{
+    return nullptr;
+}

@@ -1,0 +1,73 @@
+#include "app/FmCopyRight.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+#include "app/Program.h"
+#include "resources/ResourceLibrary.h"
+
+TFmCopyRight::TFmCopyRight(QWidget* parent, const QString& logoName)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("FmCopyRight"));
+    setFixedSize(420, 291);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    m_progImage = new QLabel(this);
+    m_progImage->setObjectName(QStringLiteral("ProgImage"));
+    m_progImage->setGeometry(5, 4, 412, 152);
+    m_progImage->setAlignment(Qt::AlignCenter);
+
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Bevel1"));
+    line->setGeometry(5, 158, 410, 1);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #808080; background: #808080;"));
+
+    IProgram* program = Program();
+    const QString product = program ? program->GetProductName() : QString();
+    const QString version = program ? program->GetVersionText() : QString();
+    const QString company = program ? program->GetCompanyText() : QString();
+    const QStringList lines{product, QStringLiteral("版本 ") + version, company,
+                            QStringLiteral("正在启动，请稍候...")};
+    int top = 170;
+    for (int i = 0; i < lines.size(); ++i) {
+        auto* label = new QLabel(lines[i], this);
+        label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        label->setGeometry(16, top, 388, 24);
+        label->setStyleSheet(QStringLiteral("color: #000080;"));
+        if (i == 0) {
+            QFont f = label->font();
+            f.setBold(true);
+            f.setPointSize(f.pointSize() + 2);
+            label->setFont(f);
+        }
+        top += 28;
+    }
+
+    // The logo: the resource library's first, the program's own otherwise.
+    QImage logo = program ? program->LoadResourceBitmap(logoName) : QImage();
+    if (logo.isNull()) logo = reslib::LoadModuleBitmap(logoName);
+    if (!logo.isNull()) m_progImage->setPixmap(QPixmap::fromImage(logo));
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFmCopyRight::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    // A navy frame four pixels wide, inside the window's edge.
+    QPen pen(QColor(0, 0, 128), 4);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.drawRect(rect().adjusted(2, 2, -2, -2));
+}

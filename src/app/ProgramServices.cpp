@@ -1,0 +1,130 @@
+// The program object's small shared services: the data folder, the resource
+// library, the default page set-up and the display text of cell values.
+
+#include <QStandardPaths>
+
+#include "app/BrightloomProgam.h"
+#include "core/Format.h"
+#include "platform/Registry.h"
+#include "resources/ResourceLibrary.h"
+
+namespace {
+
+// Cell flags that decide how a value is shown.
+constexpr quint32 kCellPercent = 0x00000004;
+constexpr quint32 kCellMultiLine = 0x10000000;
+constexpr quint32 kCellMoney = 0x20000000;
+constexpr quint32 kCellNumber = 0x40000000;
+constexpr quint32 kCellDate = 0x80000000;
+
+QString plainText(const Variant& value)
+{
+    try {
+        return VarToStr(value);
+    } catch (const Exception&) {
+        // Arrays and interfaces have no text of their own.
+        return QString();
+    }
+}
+
+}  // namespace
+
+QString TBrightloomProgam::GetDataDir()
+{
+    // Named after the program's class, so that two products on one machine
+    // keep their options apart.
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') + ClassName();
+}
+
+// --- the resource library --------------------------------------------------------
+
+QString TBrightloomProgam::LoadResourceText(const QString& name)
+{
+    if (!reslib::IsResourceLibName(GetResourceLibName())) return QString();
+    const std::optional<QByteArray> bytes = reslib::LoadHtml(name);
+    if (!bytes) throw EResNotFound(Format(QStringLiteral("Resource %s not found"), {name}));
+    // The templates are ours and kept in UTF-8.
+    return QString::fromUtf8(*bytes);
+}
+
+QImage TBrightloomProgam::LoadResourceBitmap(const QString& name)
+{
+    if (!reslib::IsResourceLibName(GetResourceLibName())) return QImage();
+    return reslib::LoadBitmap(name);
+}
+
+// --- default page set-up -------------------------------------------------------------
+
+int TBrightloomProgam::LoadPrintOption(TPageSetupRecord& setup)
+{
+    const QString root = GetRegistryRoot();
+    plat::Registry reg(plat::RegistryHive::CurrentUser);
+    if (reg.openKey(root + QStringLiteral("\\PrintOption\\MarginMM"), false)) {
+        if (auto v = reg.readInteger(QStringLiteral("Left"))) setup.Left = *v;
+        if (auto v = reg.readInteger(QStringLiteral("Top"))) setup.Top = *v;
+        if (auto v = reg.readInteger(QStringLiteral("Right"))) setup.Right = *v;
+        if (auto v = reg.readInteger(QStringLiteral("Bottom"))) setup.Bottom = *v;
+    }
+    if (!reg.openKey(root + QStringLiteral("\\PrintOption\\Paper"), false)) return 0;
+    if (auto v = reg.readInteger(QStringLiteral("PaperType"))) {
+        // A stored number outside the paper kinds is taken as a custom size.
+        setup.PaperType = (*v >= 0 && *v <= int(pCustom)) ? TPaperType(*v) : pCustom;
+    }
+    if (auto v = reg.readInteger(QStringLiteral("PaperWidthMM"))) setup.PaperWidthMM = *v;
+    if (auto v = reg.readInteger(QStringLiteral("PaperHeightMM"))) setup.PaperHeightMM = *v;
+    // A custom paper size always reads as portrait.
+    const std::optional<qint32> orientation = reg.readInteger(QStringLiteral("Orientation"));
+    setup.Orientation = (setup.PaperType != pCustom && orientation && *orientation == 1) ? 1 : 0;
+    return 0;
+}
+
+int TBrightloomProgam::SavePrintOption(const TPageSetupRecord& setup)
+{
+    const QString root = GetRegistryRoot();
+    plat::Registry reg(plat::RegistryHive::CurrentUser);
+    if (reg.openKey(root + QStringLiteral("\\PrintOption\\MarginMM"), true)) {
+        reg.writeInteger(QStringLiteral("Left"), setup.Left);
+        reg.writeInteger(QStringLiteral("Top"), setup.Top);
+        reg.writeInteger(QStringLiteral("Right"), setup.Right);
+        reg.writeInteger(QStringLiteral("Bottom"), setup.Bottom);
+    }
+    if (reg.openKey(root + QStringLiteral("\\PrintOption\\Paper"), true)) {
+        reg.writeInteger(QStringLiteral("PaperType"), int(setup.PaperType));
+        reg.writeInteger(QStringLiteral("PaperWidthMM"), setup.PaperWidthMM);
+        reg.writeInteger(QStringLiteral("PaperHeightMM"), setup.PaperHeightMM);
+        reg.writeInteger(QStringLiteral("Orientation"), setup.Orientation);
+    }
+    return 0;
+}
+
+// --- values ----------------------------------------------------------------------------
+
+QString TBrightloomProgam::FormatValue(quint32 flags, const Variant& value)
+{
+    try {
+        if (flags & kCellNumber) {
+            if (!value.isNumeric()) return plainText(value);
+            if (flags & kCellPercent) return Format(QStringLiteral("%f%%"), {value.toDouble() * 100});
+            if (value.type() == VarType::Currency) return FormatCurr(QStringLiteral(",0.########"), value.toCurrency());
+            return FormatFloat(QStringLiteral(",0.########"), value.toDouble());
+        }
+        if (flags & kCellMoney) {
+            if (!value.isNumeric()) return plainText(value);
+            return FormatCurr(QStringLiteral(",0.00"), value.toCurrency());
+        }
+        if ((flags & kCellMultiLine) || !(flags & kCellDate) || value.type() != VarType::Date) return plainText(value);
+        // The zero date stands for "no date".
+        return value.toDateTime().value == 0 ? QString() : plainText(value);
+    } catch (const Exception&) {
+        // A number beyond the money range: shown as it is rather than lost.
+        return plainText(value);
+    }
+}
+
+Variant TBrightloomProgam::StrToVariant(const QString& text) { return Variant(text); }
+
+bool TBrightloomProgam::HashEquals(const QString&, IInterface*)
+{
+    // Objects with a kept hash come with the cell-value helpers.
+    return false;
+}
