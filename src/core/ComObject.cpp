@@ -22,9 +22,7 @@ std::atomic<plat::DiagnosticSink> g_sink{&defaultSink};
 bool SameObject(IInterface* a, IInterface* b)
 {
     if (!a || !b) return a == b;
-    ComPtr<IInterface> ia = query<IInterface>(a);
-    ComPtr<IInterface> ib = query<IInterface>(b);
-    return ia.get() == ib.get();
+    return a->Identity() == b->Identity();
 }
 
 TObjectRoot::TObjectRoot()
@@ -45,16 +43,6 @@ HRESULT TObjectRoot::LocalQuery(const TGUID&, void** out)
 {
     if (out) *out = nullptr;
     return E_NOINTERFACE;
-}
-
-IInterface* TObjectRoot::AsInterface()
-{
-    void* out = nullptr;
-    if (QueryInterface(IInterface::IID, &out) != S_OK) return nullptr;
-    auto* i = static_cast<IInterface*>(out);
-    // The caller gets a plain pointer, not a reference of its own.
-    i->Release();
-    return i;
 }
 
 int TInterfacedObject::AddRef() { return ++m_refCount; }

@@ -39,6 +39,9 @@ struct IInterface {
     virtual HRESULT QueryInterface(const TGUID& iid, void** out) = 0;
     virtual int AddRef() = 0;
     virtual int Release() = 0;
+    // The object's identity pointer (what a query for IInterface answers),
+    // without touching the count: safe on an object nobody holds yet.
+    virtual IInterface* Identity() = 0;
 
 protected:
     ~IInterface() = default;
@@ -116,6 +119,15 @@ bool SameObject(IInterface* a, IInterface* b);
 // combines a root with its interfaces through Implements<>, whose overriders
 // then stand for the root's virtuals and every interface's at once.
 
+class TObjectRoot;
+// A class reference: the class name and, for classes that can be made
+// without arguments, their virtual constructor.
+struct TElementClassInfo {
+    const char* Name;
+    TObjectRoot* (*Create)();
+};
+using TElementClass = const TElementClassInfo*;
+
 class TObjectRoot {
 public:
     TObjectRoot();
@@ -132,17 +144,36 @@ public:
     // The class name as the system knows it: a key in stored settings and a
     // word in messages, so it is a literal per class, never typeid.
     virtual QString ClassName() const = 0;
+    virtual TElementClass ElementClass() const = 0;
 
     // The object as a plain interface reference (its identity); no reference
     // is added.
-    IInterface* AsInterface();
+    virtual IInterface* AsInterface() { return nullptr; }
 };
 
 // As TObjectRoot::AsInterface, null for a null object.
 IInterface* AsInterface(TObjectRoot* obj);
 
-// Declares ClassName() for a class.
-#define ZELVO_CLASS(Name) \
+namespace comdetail {
+template <class C>
+constexpr TObjectRoot* (*creatorOf())()
+{
+    if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
+        return []() -> TObjectRoot* { return new C; };
+    else
+        return nullptr;
+}
+}  // namespace comdetail
+
+// Declares a class's name and class reference. Every concrete class of the
+// system names itself with it.
+#define ZELVO_CLASS(Name)                                                              \
+    static TElementClass StaticClass()                                                 \
+    {                                                                                  \
+        static const TElementClassInfo info{#Name, comdetail::creatorOf<Name>()};      \
+        return &info;                                                                  \
+    }                                                                                  \
+    TElementClass ElementClass() const override { return StaticClass(); }              \
     QString ClassName() const override { return QStringLiteral(#Name); }
 
 // The platform's reference-counted interface object: counts its own
@@ -174,6 +205,7 @@ public:
     HRESULT QueryInterface(const TGUID& iid, void** out) override;
     int AddRef() override;
     int Release() override;
+    IInterface* AsInterface() override { return m_controller->Identity(); }
     IInterface* Controller() const { return m_controller; }
 
 private:
@@ -238,6 +270,15 @@ public:
     }
     int AddRef() override { return Base::AddRef(); }
     int Release() override { return Base::Release(); }
+    IInterface* AsInterface() override
+    {
+        if constexpr (std::is_base_of_v<TAggregatedObject, Base> || sizeof...(Is) == 0)
+            return Base::AsInterface();
+        else
+            return static_cast<typename comdetail::FirstOf<Is...>::type*>(this);
+    }
+    // Not marked override: a level without interfaces has none to override.
+    IInterface* Identity() { return AsInterface(); }
 
     // The table of this level, then the levels below.
     HRESULT LocalQuery(const TGUID& iid, void** out) override

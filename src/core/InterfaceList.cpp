@@ -1,0 +1,82 @@
+#include "core/InterfaceList.h"
+
+#include "core/Errors.h"
+
+TInterfaceList::~TInterfaceList() { Clear(); }
+
+IInterface* TInterfaceList::norm(IInterface* item) const
+{
+    if (!m_counted || !item) return item;
+    return item->Identity();
+}
+
+void TInterfaceList::checkIndex(int index) const
+{
+    if (index < 0 || index >= m_items.size())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+ComPtr<IInterface> TInterfaceList::Get(int index)
+{
+    checkIndex(index);
+    return ComPtr<IInterface>(m_items[index]);
+}
+
+void TInterfaceList::Put(int index, IInterface* item)
+{
+    checkIndex(index);
+    item = norm(item);
+    hold(item);
+    IInterface* old = std::exchange(m_items[index], item);
+    drop(old);
+}
+
+void TInterfaceList::Clear()
+{
+    // Releasing may run destructors that look at this list again: detach first.
+    QList<IInterface*> items;
+    items.swap(m_items);
+    for (IInterface* i : items) drop(i);
+}
+
+void TInterfaceList::Delete(int index)
+{
+    checkIndex(index);
+    IInterface* old = m_items.takeAt(index);
+    drop(old);
+}
+
+void TInterfaceList::Exchange(int index1, int index2)
+{
+    checkIndex(index1);
+    checkIndex(index2);
+    m_items.swapItemsAt(index1, index2);
+}
+
+int TInterfaceList::IndexOf(IInterface* item) { return int(m_items.indexOf(norm(item))); }
+
+int TInterfaceList::Add(IInterface* item)
+{
+    item = norm(item);
+    hold(item);
+    m_items.append(item);
+    return int(m_items.size()) - 1;
+}
+
+void TInterfaceList::Insert(int index, IInterface* item)
+{
+    if (index < 0 || index > m_items.size())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+    item = norm(item);
+    hold(item);
+    m_items.insert(index, item);
+}
+
+int TInterfaceList::Remove(IInterface* item)
+{
+    const int i = IndexOf(item);
+    if (i >= 0) Delete(i);
+    return i;
+}
+
+ComPtr<IInterfaceList> NewInterfaceList() { return ComPtr<IInterfaceList>(new TInterfaceList); }
