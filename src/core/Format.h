@@ -20,7 +20,9 @@
 // of the next argument ("%1:s %s" takes 1 then 2). "%.2d" pads to two digits
 // ("-05"), "%-3d" left-justifies, "%2s" right-justifies, "%.3s" truncates,
 // "%f"/"%n"/"%m" default to 2 decimals, "%e" gives "1.00000000000000E+003",
-// "%x" upper-case hex. Lenient where Delphi would raise on a type mismatch:
+// "%g" is FloatToStr with the precision as significant digits (default 15),
+// "%x" upper-case hex (negative Integers as their 32-bit pattern), "%p" the
+// value or interface address as 16 hex digits. Lenient where Delphi would raise on a type mismatch:
 // "%s" prints any value as VarToStr, "%d"/"%x"/"%u" take doubles, Currency,
 // dates and numeric texts (truncated toward zero), the float types take
 // integers and numeric texts. A missing argument raises EConvertError
@@ -52,7 +54,7 @@ struct TFloatRec {
     std::string Digits;
 };
 // A double's decimal value is its correctly rounded text with `precision`
-// (at most 15) significant digits; that text is then rounded half away from
+// significant digits (15 is what a double carries reliably; at most 17); that text is then rounded half away from
 // zero to at most `decimals` digits after the decimal point. Working on the
 // 15-digit text removes binary artefacts (1.005 is 1.00499999999999989 in
 // binary but 1.005 here), as Delphi does for doubles.
