@@ -1,0 +1,223 @@
+#include "core/XmlOps.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+#include "core/Errors.h"
+#include "core/Format.h"
+
+namespace {
+
+ComPtr<IXmlAttrObject> attrObject(IInterface* controller)
+{
+    ComPtr<IXmlAttrObject> obj = query<IXmlAttrObject>(controller);
+    if (!obj) throw EAssertionFailed(QStringLiteral("The stored object does not support IXmlAttrObject"));
+    return obj;
+}
+
+// The text between the first "<Tag>" and the first "</Tag>" of the whole
+// text, when that closing tag lies after the opening one; else empty.
+QString extractTagText(const QString& tag, const QString& text)
+{
+    const QString open = u'<' + tag + u'>';
+    const QString close = QStringLiteral("</") + tag + u'>';
+    const qsizetype start = text.indexOf(open);
+    if (start < 0) return QString();
+    const qsizetype from = start + open.size();
+    const qsizetype end = text.indexOf(close);
+    if (end < from) return QString();
+    return text.mid(from, end - from);
+}
+
+// Name='value' pairs of "<row .../>"; inner quotes are doubled.
+QList<std::pair<QString, QString>> parseRowPairs(const QString& text)
+{
+    QList<std::pair<QString, QString>> pairs;
+    qsizetype i = text.indexOf(QStringLiteral("<row"));
+    if (i < 0) return pairs;
+    i += 4;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && text[i].isSpace()) ++i;
+        const qsizetype eq = text.indexOf(u'=', i);
+        if (eq < 0 || eq + 1 >= n || text[eq + 1] != u'\'') break;
+        const QString name = text.mid(i, eq - i).trimmed();
+        QString value;
+        qsizetype j = eq + 2;
+        bool closed = false;
+        while (j < n) {
+            if (text[j] == u'\'') {
+                if (j + 1 < n && text[j + 1] == u'\'') {
+                    value += u'\'';
+                    j += 2;
+                    continue;
+                }
+                closed = true;
+                ++j;
+                break;
+            }
+            value += text[j++];
+        }
+        if (!closed) break;
+        pairs.append({name, XmlUnescapeText(value)});
+        i = j;
+    }
+    return pairs;
+}
+
+}  // namespace
+
+QString XmlEscapeText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString XmlUnescapeText(const QString& text)
+{
+    if (!text.contains(u'&')) return text;
+    static const std::pair<const char16_t*, QChar> named[] = {
+        {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}};
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            const qsizetype semi = text.indexOf(u';', i + 1);
+            if (semi > i + 1 && semi - i <= 10) {
+                const QString name = text.mid(i + 1, semi - i - 1);
+                bool matched = false;
+                for (const auto& [n, c] : named)
+                    if (name == QStringView(n)) {
+                        out += c;
+                        matched = true;
+                        break;
+                    }
+                if (!matched && name.startsWith(u'#')) {
+                    bool ok = false;
+                    const uint code = name.startsWith(QStringLiteral("#x"), Qt::CaseInsensitive)
+                                          ? name.mid(2).toUInt(&ok, 16)
+                                          : name.mid(1).toUInt(&ok, 10);
+                    if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+                        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+                        matched = true;
+                    }
+                }
+                if (matched) {
+                    i = semi;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// TAttrXmlOp
+
+int TAttrXmlOp::ReadFromNode(const QDomNode& node)
+{
+    ComPtr<IXmlAttrObject> obj = attrObject(Controller());
+    const QDomElement e = node.toElement();
+    const int count = obj->GetAttrCount();
+    for (int i = 0; i < count; ++i) {
+        const QString name = obj->GetAttrName(i);
+        if (e.hasAttribute(name)) obj->SetAttrValue(i, Variant(e.attribute(name)));
+    }
+    return 0;
+}
+
+QDomElement TAttrXmlOp::CreateNode()
+{
+    ComPtr<IXmlAttrObject> obj = attrObject(Controller());
+    QDomDocument doc;
+    QDomElement e = doc.createElement(obj->GetNodeName());
+    const int count = obj->GetAttrCount();
+    for (int i = 0; i < count; ++i) e.setAttribute(obj->GetAttrName(i), VarToStr(obj->GetAttrValue(i)));
+    return e;
+}
+
+QString TAttrXmlOp::Get_XMLValue()
+{
+    ComPtr<IXmlAttrObject> obj = attrObject(Controller());
+    QStringList pairs;
+    const int count = obj->GetAttrCount();
+    for (int i = 0; i < count; ++i) {
+        QString value = XmlEscapeText(VarToStr(obj->GetAttrValue(i)));
+        value.replace(u'\'', QStringLiteral("''"));
+        pairs << Format(QStringLiteral("%0:s=%1:s"), {obj->GetAttrName(i), u'\'' + value + u'\''});
+    }
+    return Format(QStringLiteral("<row %s/>"), {pairs.join(u' ')});
+}
+
+void TAttrXmlOp::Set_XMLValue(const QString& text)
+{
+    ComPtr<IXmlAttrObject> obj = attrObject(Controller());
+    const auto pairs = parseRowPairs(text);
+    const int count = obj->GetAttrCount();
+    for (int i = 0; i < count; ++i) {
+        const QString name = obj->GetAttrName(i);
+        for (const auto& [n, v] : pairs)
+            if (n == name) {
+                obj->SetAttrValue(i, Variant(v));
+                break;
+            }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TTagXmlOp
+
+int TTagXmlOp::ReadFromNode(const QDomNode& node)
+{
+    ComPtr<IXmlAttrObject> obj = attrObject(Controller());
+    const int count = obj->GetAttrCount();
+    for (int i = 0; i < count; ++i) {
+        const QDomElement child = node.firstChildElement(obj->GetAttrName(i));
+        if (!child.isNull()) obj->SetAttrValue(i, Variant(child.text()));
+    }
+    return 0;
+}
+
+QDomElement TTagXmlOp::CreateNode()
+{
+    ComPtr<IXmlAttrObject> obj = attrObject(Controller());
+    QDomDocument doc;
+    QDomElement e = doc.createElement(obj->GetNodeName());
+    const int count = obj->GetAttrCount();
+    for (int i = 0; i < count; ++i) {
+        QDomElement child = doc.createElement(obj->GetAttrName(i));
+        child.appendChild(doc.createTextNode(VarToStr(obj->GetAttrValue(i))));
+        e.appendChild(child);
+    }
+    return e;
+}
+
+QString TTagXmlOp::Get_XMLValue()
+{
+    ComPtr<IXmlAttrObject> obj = attrObject(Controller());
+    QStringList lines;
+    const int count = obj->GetAttrCount();
+    for (int i = 0; i < count; ++i)
+        lines << Format(QStringLiteral("<%0:s>%1:s</%0:s>"),
+                        {obj->GetAttrName(i), XmlEscapeText(VarToStr(obj->GetAttrValue(i)))});
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void TTagXmlOp::Set_XMLValue(const QString& text)
+{
+    ComPtr<IXmlAttrObject> obj = attrObject(Controller());
+    const int count = obj->GetAttrCount();
+    for (int i = 0; i < count; ++i)
+        obj->SetAttrValue(i, Variant(XmlUnescapeText(extractTagText(obj->GetAttrName(i), text))));
+}
