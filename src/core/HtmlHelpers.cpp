@@ -1,0 +1,201 @@
+#include "core/HtmlHelpers.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/AnsiCodePage.h"
+#include "core/CellValues.h"
+#include "core/DateTime.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+
+namespace {
+
+// Inserted as an argument, never used as a format: it holds "100%".
+const QString kStyleBlock = QStringLiteral(
+    "<!--h2           {font-size:x-small; text-align: center;}\r.oo          {font-size:x-small; text-align: right;  line-height: 100%; margin-top: -3; margin-bottom: 0 }\rtable        {font-size:x-small; padding: 4; border-collapse: collapse; }\r.tf          {font-size:x-small; text-align: center;  }\r.th          {font-size:x-small; text-align: center; background-color:whitesmoke; font-weight:bold; }\r.reverse     {font-size:x-small; background-color:snow;text-decoration: line-through;}\ra            { text-decoration: none; }\rpre          {word-wrap: break-word}\r.title       { font-size:small;background-color:whitesmoke;  text-align: center; font-weight:bold; }\r-->");
+
+const QString kPageTemplate = QStringLiteral(
+    "<!DOCtype HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\"><HTML><HEAD>                                                   <meta http-equiv=\"Content-Language\" content=\"zh-cn\"><META http-equiv=Content-type content=\"text/html; charset=gb2312\"><STYLE>                                                            %s</STYLE>                                                           </HEAD>                                                            <BODY style=\"font-size: x-small; onContextMenu=\"return true\">%s</BODY></HTML>                                                          ");
+
+const QString kDivTemplate = QStringLiteral("<Div style=%s>%s</Div> ");
+const QString kNumDivTemplate = QStringLiteral("<Div style=%0:s x:num=\"%1:s\">%2:s</Div> ");
+
+// A style in single quotes, inner single quotes doubled.
+QString quotedStyle(const QString& style)
+{
+    return QLatin1Char('\'') + QString(style).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+QString div(const QString& style, const QString& content)
+{
+    return Format(kDivTemplate, {quotedStyle(style), HtmlEscape(content)});
+}
+
+QString numDiv(const QString& style, const Variant& value, const QString& shown)
+{
+    return Format(kNumDivTemplate, {quotedStyle(style), HtmlEscape(VarToStr(value)), HtmlEscape(shown)});
+}
+
+QString formatNumber(const QString& fmt, const Variant& v)
+{
+    if (v.type() == VarType::Currency) return FormatCurr(fmt, v.toCurrency());
+    return FormatFloat(fmt, v.toDouble());
+}
+
+bool isNegative(const Variant& v)
+{
+    return v.type() == VarType::Currency ? v.toCurrency().raw() < 0 : v.toDouble() < 0;
+}
+
+QString textOf(const Variant& v)
+{
+    try {
+        return VarToStr(v);
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+const QString kTextStyle = QStringLiteral("mso-number-format:\"\\@\"");
+const QString kRight = QStringLiteral("text-align: right");
+
+qsizetype utf8Length(const QString& s) { return s.toUtf8().size(); }
+
+}  // namespace
+
+QString HtmlEscape(const QString& text) { return text.toHtmlEscaped(); }
+
+QString FormatItemPath(const TGUID& kind, const TGUID& id)
+{
+    return Format(QStringLiteral("%s.items[%s]"), {kind.toString(), id.toString()});
+}
+
+QString FormatElementLink(const QString& caption, const TGUID& kind, const TGUID& id)
+{
+    return Format(QStringLiteral("<A href=\"zizorur:%0:s\">%1:s</A>"), {FormatItemPath(kind, id), HtmlEscape(caption)});
+}
+
+const QString& HtmlStyleBlock() { return kStyleBlock; }
+
+QString HtmlStyleElement() { return Format(QStringLiteral("<STYLE>%s</STYLE>"), {kStyleBlock}); }
+
+QString MakeHtmlPage(const QString& body) { return Format(kPageTemplate, {kStyleBlock, body}); }
+
+QString FormatExcelHtmlCell(quint32 flags, const Variant& value)
+{
+    if (flags & CellFlags::MultiLine) return div(kTextStyle, textOf(value));
+    if (flags & CellFlags::Money) {
+        if (!value.isNumeric()) return div(kRight, textOf(value));
+        const QString style = isNegative(value) ? QStringLiteral("color: Red;text-align: right;mso-number-format:Standard")
+                                                : QStringLiteral("text-align: right;mso-number-format:Standard");
+        return numDiv(style, value, formatNumber(QStringLiteral(",0.00##"), value));
+    }
+    if (flags & CellFlags::Number) {
+        if (!value.isNumeric()) return div(kRight, textOf(value));
+        if (flags & CellFlags::PercentExcel) {
+            // Two decimals, halves away from zero (FormatFloat rounds so).
+            return numDiv(QStringLiteral("text-align: right;mso-number-format:Percent"), value,
+                          FormatFloat(QStringLiteral("0.00"), value.toDouble() * 100) + QLatin1Char('%'));
+        }
+        return numDiv(kRight, value, formatNumber(QStringLiteral(",0.#######"), value));
+    }
+    if (flags & CellFlags::DateTime) {
+        QString style = kTextStyle;
+        if (value.type() == VarType::Date)
+            style = TimeOf(value.toDateTime()).value != 0 ? QStringLiteral("mso-number-format:\"General Date\"")
+                                                          : QStringLiteral("mso-number-format:\"Short Date\"");
+        return div(style, textOf(value));
+    }
+    if (flags & CellFlags::Concealed) return div(kTextStyle, textOf(value).isEmpty() ? QStringLiteral("***") : QString());
+    return div(kTextStyle, textOf(value));
+}
+
+QString FormatClipboardHtml(const QString& fragment, const QString& head)
+{
+    const QString body = Format(QStringLiteral("<HTML>\r\n<head>\r\n%1:s</head>\r\n<body>\r\n<!--StartFragment-->\r\n"
+                                               "%0:s<!--EndFragment-->\r\n</body>\r\n</html>"),
+                                {fragment, head});
+    // The offsets come from the parts, not from searching the markers: a
+    // head or fragment that holds a marker text must not move them.
+    const qsizetype startFragment =
+        utf8Length(QStringLiteral("<HTML>\r\n<head>\r\n") + head + QStringLiteral("</head>\r\n<body>\r\n<!--StartFragment-->"));
+    const qsizetype endFragment = startFragment + utf8Length(QStringLiteral("\r\n") + fragment);
+    const QString headerTemplate = QStringLiteral(
+        "Version:1.2\r\nStartHTML:%0:s\r\nEndHTML:%1:s\r\nStartFragment:%2:s\r\nEndFragment:%3:s\r\n"
+        "SourceURL:about:blank\r\n");
+    auto digits = [](qsizetype n) { return QStringLiteral("%1").arg(qlonglong(n), 10, 10, QLatin1Char('0')); };
+    // Ten digits each, so the header's length does not depend on them.
+    const qsizetype h = utf8Length(Format(headerTemplate, {digits(0), digits(0), digits(0), digits(0)}));
+    const QString header = Format(headerTemplate, {digits(h), digits(h + utf8Length(body)), digits(h + startFragment),
+                                                   digits(h + endFragment)});
+    return header + body;
+}
+
+QString CsvField(const QString& text)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    const bool quote = std::any_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); });
+    if (!quote) return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString CsvLine(const QStringList& fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString& f : fields) quoted.append(CsvField(f));
+    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+QString UrlEncode(const QByteArray& bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(bytes.size() * 3);
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')) {
+            out.append(QLatin1Char(char(b)));
+        } else {
+            out.append(QLatin1Char('%'));
+            out.append(QLatin1Char(hex[b >> 4]));
+            out.append(QLatin1Char(hex[b & 0xF]));
+        }
+    }
+    return out;
+}
+
+QString UrlEncodeUtf8(const QString& text) { return UrlEncode(text.toUtf8()); }
+
+QString UrlEncodeAnsi(const QString& text) { return UrlEncode(ToAnsiCodePage(text)); }
+
+QString ResourceLibraryRoot() { return QStringLiteral(":/ZelvoUI"); }
+
+int LoadHtmlResource(const QString& libraryFile, const QString& resourceName, QString& text)
+{
+    const QString library = QFileInfo(libraryFile).fileName();
+    if (!library.endsWith(QLatin1String("ui.dll"), Qt::CaseInsensitive)) return 0;  // cannot be loaded
+    // Resource names are found without regard to case, as on the system the
+    // templates were named for; the path never leaves the resource folder.
+    QString path;
+    if (!resourceName.contains(QLatin1Char('/')) && !resourceName.contains(QLatin1Char('\\'))) {
+        QDirIterator it(ResourceLibraryRoot(), QDir::Files);
+        while (it.hasNext()) {
+            it.next();
+            if (it.fileName().compare(resourceName, Qt::CaseInsensitive) == 0) {
+                path = it.filePath();
+                break;
+            }
+        }
+    }
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        throw Exception(Format(QStringLiteral("Resource %s not found"), {resourceName}));
+    text = QString::fromUtf8(file.readAll());
+    return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include "core/Guid.h"
+#include "core/Variant.h"
+
+// HTML for the system's own pages, Excel and the clipboard. Every text that
+// comes from data (captions, cell values) is escaped on the way in; only
+// HTML built by the program itself (rich cell values, page bodies, links
+// made here) passes unchanged.
+
+// <, >, & and " as entities, so a text shows as itself and cannot add tags.
+QString HtmlEscape(const QString& text);
+
+// The object path of an element: "%s.items[%s]" of the kind GUID and the
+// element's GUID, both braced.
+QString FormatItemPath(const TGUID& kind, const TGUID& id);
+// A link that opens the element: <A href="zizorur:path">caption</A>; the
+// caption is plain text.
+QString FormatElementLink(const QString& caption, const TGUID& kind, const TGUID& id);
+
+// The program's fixed style block (lines separated by CR).
+const QString& HtmlStyleBlock();
+// "<STYLE>" + the style block + "</STYLE>".
+QString HtmlStyleElement();
+// The program's page frame around the style block and the body (HTML).
+QString MakeHtmlPage(const QString& body);
+
+// One cell of Excel-flavoured HTML under the column's flags: a Div whose
+// style carries Excel's number format, and x:num with the plain value for
+// numbers, so Excel reads the cell as a number.
+QString FormatExcelHtmlCell(quint32 flags, const Variant& value);
+
+// The clipboard "HTML Format": a header whose offsets count bytes of the
+// UTF-8 text, then the page around the fragment. Put its UTF-8 bytes on the
+// clipboard.
+QString FormatClipboardHtml(const QString& fragment, const QString& head);
+
+// One CSV field (RFC 4180): quoted, with inner quotes doubled, when it holds
+// a comma, a quote or a line break; unchanged otherwise.
+QString CsvField(const QString& text);
+// The fields of one record joined by commas, ended with CR LF.
+QString CsvLine(const QStringList& fields);
+
+// Percent-encoding of bytes: ASCII letters and digits stay, every other byte
+// becomes "%" and two upper-case hex digits (a blank is %20).
+QString UrlEncode(const QByteArray& bytes);
+QString UrlEncodeUtf8(const QString& text);
+QString UrlEncodeAnsi(const QString& text);  // GBK bytes
+
+// An HTML template of the resource library. libraryFile names the library
+// ("ZelvoUI.dll" or any other name ending in "ui.dll", without regard to
+// case): its resources are the program's compiled-in resources under
+// ResourceLibraryRoot(). Another library cannot be loaded: text is left as
+// it was. A missing resource raises Exception. Result 0.
+int LoadHtmlResource(const QString& libraryFile, const QString& resourceName, QString& text);
+// The resource folder that stands for the resource library.
+QString ResourceLibraryRoot();
