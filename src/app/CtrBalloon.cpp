@@ -1,0 +1,223 @@
+#include "app/CtrBalloon.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kStemHeight = 12;
+constexpr int kStemOffset = 20;  // from the box's left edge to the stem's tip
+constexpr int kMaxText = 255;
+}  // namespace
+
+// The balloon's own window: title with icon, text, and a stem at the top
+// left pointing up at the target. A click on it closes the balloon.
+class TBalloonWindow : public QWidget {
+public:
+    explicit TBalloonWindow(TCtrBalloon* owner)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_owner(owner)
+    {
+        setObjectName(QStringLiteral("CtrBalloon"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(10, kStemHeight + 8, 10, 8);
+        auto* head = new QHBoxLayout;
+        icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("BalloonIcon"));
+        title = new QLabel(this);
+        title->setObjectName(QStringLiteral("BalloonTitle"));
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        head->addWidget(icon);
+        head->addWidget(title, 1);
+        outer->addLayout(head);
+        text = new QLabel(this);
+        text->setObjectName(QStringLiteral("BalloonText"));
+        text->setTextFormat(Qt::PlainText);
+        outer->addWidget(text);
+        for (QLabel* l : {title, text}) l->setTextFormat(Qt::PlainText);
+    }
+
+    QLabel* icon;
+    QLabel* title;
+    QLabel* text;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0.5, kStemHeight + 0.5, width() - 1, height() - kStemHeight - 1), 6, 6);
+        QPainterPath stem;
+        stem.moveTo(kStemOffset, 0.5);
+        stem.lineTo(kStemOffset, kStemHeight + 1);
+        stem.lineTo(kStemOffset + kStemHeight, kStemHeight + 1);
+        stem.closeSubpath();
+        path = path.united(stem);
+        p.setBrush(palette().color(QPalette::ToolTipBase));
+        p.setPen(palette().color(QPalette::ToolTipText));
+        p.drawPath(path);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton) m_owner->Hide();
+    }
+
+private:
+    TCtrBalloon* m_owner;
+};
+
+TCtrBalloon::TCtrBalloon(QObject* owner) : QObject(owner), m_closeTimer(new QTimer(this))
+{
+    m_title = QApplication::applicationDisplayName();
+    m_prompt = QStringList{QStringLiteral("Corvane Ltd")};
+    m_closeTimer->setInterval(2000);
+    connect(m_closeTimer, &QTimer::timeout, this, [this] { CloseTimerTimer(); });
+}
+
+TCtrBalloon::~TCtrBalloon()
+{
+    watchInput(false);
+    disconnect(m_focusWindowWatch);
+    disconnect(m_focusWidgetWatch);
+    delete m_window.data();
+}
+
+void TCtrBalloon::SetTitle(const QString& title)
+{
+    if (!title.isEmpty()) m_title = title;
+}
+
+void TCtrBalloon::SetPrompt(const QStringList& lines)
+{
+    if (!lines.join(QLatin1Char('\n')).trimmed().isEmpty()) m_prompt = lines;
+}
+
+QString TCtrBalloon::Text() const { return m_prompt.join(QLatin1Char('\n')).trimmed().left(kMaxText); }
+
+int TCtrBalloon::CloseInterval() const
+{
+    switch (AutoCloseMode) {
+    case acNone: return 0;
+    case acAction: return 2000;
+    case acTimeOut: return TimeOut <= 500 ? 500 : TimeOut;
+    case acAutoCalc: {
+        qsizetype chars = m_title.size();
+        for (const QString& line : m_prompt) chars += line.size() + 2;
+        return int(std::max<qsizetype>(2000, 100 * chars));
+    }
+    }
+    return 0;
+}
+
+QWidget* TCtrBalloon::Window() const { return m_window.data(); }
+
+void TCtrBalloon::ShowAtControl(QWidget* control)
+{
+    if (!control) return;
+    showAtPoint(control->mapToGlobal(control->rect().center()));
+}
+
+void TCtrBalloon::ShowAt(int x, int y) { showAtPoint(QPoint(x, y)); }
+
+void TCtrBalloon::showAtPoint(const QPoint& point)
+{
+    if (m_visible) Hide();
+    if (!m_window) m_window = new TBalloonWindow(this);
+    TBalloonWindow* w = m_window;
+    const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_CustomBase, QStyle::SP_MessageBoxInformation,
+                                              QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical};
+    if (BalloonIcon == bfNone) {
+        w->icon->clear();
+        w->icon->hide();
+    } else {
+        w->icon->setPixmap(w->style()->standardIcon(pixmaps[BalloonIcon]).pixmap(16, 16));
+        w->icon->show();
+    }
+    w->title->setText(m_title);
+    w->text->setText(Text());
+    w->adjustSize();
+    m_stem = point;
+    w->move(point.x() - kStemOffset, point.y());
+    w->show();
+    m_visible = true;
+
+    if (const int interval = CloseInterval()) {
+        m_closeTimer->setInterval(interval);
+        m_closeTimer->start();
+    }
+    if (AutoCloseMode == acAction) {
+        // Switching to another window closes an action balloon at once.
+        m_focusWindowWatch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                                     [this] { activeWindowChanged(); });
+    }
+}
+
+void TCtrBalloon::activeWindowChanged()
+{
+    if (m_window && QGuiApplication::focusWindow() == m_window->windowHandle()) return;
+    Hide();
+}
+
+void TCtrBalloon::CloseTimerTimer()
+{
+    m_closeTimer->stop();
+    if (!m_visible) return;
+    if (AutoCloseMode != acAction) {
+        Hide();
+        return;
+    }
+    // From now on the user's next action closes it: a fresh key press, a
+    // click, a wheel turn, a mouse move, or the focus moving to another control.
+    watchInput(true);
+    m_focusWidgetWatch = connect(qApp, &QApplication::focusChanged, this, [this] { Hide(); });
+}
+
+void TCtrBalloon::watchInput(bool on)
+{
+    if (on == m_watchingInput || !qApp) return;
+    m_watchingInput = on;
+    if (on) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+}
+
+bool TCtrBalloon::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->isAutoRepeat()) break;
+        [[fallthrough]];
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        // The event itself still goes where the user meant it.
+        Hide();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TCtrBalloon::Hide()
+{
+    if (!m_visible) return;
+    m_visible = false;
+    m_closeTimer->stop();
+    watchInput(false);
+    disconnect(m_focusWindowWatch);
+    disconnect(m_focusWidgetWatch);
+    if (m_window) m_window->hide();
+}

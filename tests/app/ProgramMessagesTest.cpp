@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/AppInterfaces.h"
+#include "app/CtrBalloon.h"
+#include "app/ProgramLink.h"
+#include "app/ProgramMessages.h"
+#include "platform/MsgBox.h"
+
+namespace {
+
+TEST(ProgramMessages, MessageBoxPassesFlagsAndAnswersThrough)
+{
+    plat::ScriptedMessageBoxes boxes({IDCANCEL});
+    TProgramMessages m;
+    EXPECT_EQ(m.MessageBox("库存不足", "Zelvo", MB_OKCANCEL | MB_ICONSTOP), IDCANCEL);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QString("库存不足"));
+    EXPECT_EQ(boxes.last().caption, QString("Zelvo"));
+    EXPECT_EQ(boxes.last().flags, MB_OKCANCEL | MB_ICONSTOP);
+}
+
+TEST(ProgramMessages, ConfirmIsAWarningYesNoTrueOnlyForYes)
+{
+    const std::pair<int, bool> cases[] = {{IDYES, true}, {IDNO, false}, {IDCANCEL, false}};
+    for (const auto& [answer, expected] : cases) {
+        plat::ScriptedMessageBoxes boxes({answer});
+        TProgramMessages m;
+        QString out = "leftover";
+        EXPECT_EQ(m.Confirm("确定作废该单据吗?", "确认作废", out), expected);
+        EXPECT_EQ(out, QString());
+        EXPECT_EQ(boxes.last().flags, 52);
+        EXPECT_EQ(boxes.last().caption, QString("确认作废"));
+    }
+}
+
+TEST(ProgramMessages, NothingIsMadeBeforeFirstUse)
+{
+    TProgramMessages m;
+    EXPECT_EQ(m.Balloon(), nullptr);
+    EXPECT_EQ(m.TrayIcon(), nullptr);
+}
+
+// A form whose field sits on the second, hidden page of a tab widget.
+struct Form {
+    Form()
+    {
+        window.resize(300, 200);
+        auto* layout = new QVBoxLayout(&window);
+        tabs = new QTabWidget;
+        layout->addWidget(tabs);
+        tabs->addTab(new QWidget, "一般");
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        edit = new QLineEdit;
+        pageLayout->addWidget(edit);
+        tabs->addTab(page, "地址");
+        window.show();
+        window.activateWindow();
+    }
+    QWidget window;
+    QTabWidget* tabs;
+    QLineEdit* edit;
+};
+
+TEST(ProgramMessages, ShowBalloonPointsAtTheControlAndFocusesItOnItsHiddenPage)
+{
+    Form f;
+    ASSERT_EQ(f.tabs->currentIndex(), 0);
+    TProgramMessages m;
+    EXPECT_TRUE(m.ShowBalloon(f.edit, "必录项", "第一行\r\n第二行"));
+    TCtrBalloon* b = m.Balloon();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->Visible());
+    EXPECT_EQ(b->AutoCloseMode, acAction);
+    EXPECT_EQ(b->BalloonIcon, bfInfo);
+    EXPECT_EQ(b->Title(), QString("必录项"));
+    EXPECT_EQ(b->Prompt(), QStringList({"第一行", "第二行"}));
+    EXPECT_EQ(f.tabs->currentIndex(), 1);
+    EXPECT_EQ(f.window.focusWidget(), f.edit);
+    EXPECT_EQ(b->StemPoint(), f.edit->mapToGlobal(f.edit->rect().center()));
+}
+
+TEST(ProgramMessages, ShowBalloonAtTakesTheIconKindAndTimesOut)
+{
+    const std::pair<int, TBalloonFlags> cases[] = {
+        {0, bfNone}, {1, bfInfo}, {2, bfWarning}, {3, bfError}, {7, bfInfo}, {-1, bfInfo}};
+    TProgramMessages m;
+    for (const auto& [kind, icon] : cases) {
+        EXPECT_EQ(m.ShowBalloonAt(100, 120, "提示", "已保存", kind), 0);
+        EXPECT_EQ(m.Balloon()->BalloonIcon, icon) << kind;
+    }
+    TCtrBalloon* b = m.Balloon();
+    EXPECT_EQ(b->AutoCloseMode, acTimeOut);
+    EXPECT_EQ(b->StemPoint(), QPoint(100, 120));
+    EXPECT_EQ(b->CloseInterval(), 5000);
+    b->CloseTimerTimer();
+    EXPECT_FALSE(b->Visible());
+}
+
+TEST(ProgramMessages, OneBalloonOnlyANewOneReplacesTheShownOne)
+{
+    Form f;
+    TProgramMessages m;
+    m.ShowBalloon(f.edit, "必录项", "请输入名称");
+    TCtrBalloon* first = m.Balloon();
+    m.ShowBalloonAt(10, 20, "提示", "别的", 1);
+    EXPECT_EQ(m.Balloon(), first);
+    EXPECT_TRUE(first->Visible());
+    EXPECT_EQ(first->Title(), QString("提示"));
+    EXPECT_EQ(first->Text(), QString("别的"));
+    EXPECT_EQ(first->StemPoint(), QPoint(10, 20));
+}
+
+class OneIcon : public Implements<TInterfacedObject, IImageListManager> {
+public:
+    ZELVO_CLASS(OneIcon)
+    QList<QImage> GetImageList() override
+    {
+        QImage red(16, 16, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        return {red};
+    }
+    int GetImageIndex(IInterface*) override { return 0; }
+};
+
+TEST(ProgramMessages, TrayIconIsMadeOnceWithTheFirstPicture)
+{
+    TProgramMessages m;
+    ComPtr<OneIcon> images(new OneIcon);
+    m.ShowTrayBalloon("新版本", "Zelvo 12.36 已发布", images.get());
+    QSystemTrayIcon* tray = m.TrayIcon();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_TRUE(tray->isVisible());
+    EXPECT_FALSE(tray->icon().isNull());
+    m.ShowTrayBalloon("again", "text", nullptr);
+    EXPECT_EQ(m.TrayIcon(), tray);
+
+    TProgramMessages bare;
+    bare.ShowTrayBalloon("t", "x", nullptr);  // no image list: still an icon
+    EXPECT_FALSE(bare.TrayIcon()->icon().isNull());
+}
+
+// --- the balloon itself ------------------------------------------------------
+
+TEST(CtrBalloon, CloseIntervalByMode)
+{
+    TCtrBalloon b;
+    b.SetTitle("abcd");
+    b.SetPrompt({"0123456789"});
+    b.AutoCloseMode = acNone;
+    EXPECT_EQ(b.CloseInterval(), 0);
+    b.AutoCloseMode = acAction;
+    EXPECT_EQ(b.CloseInterval(), 2000);
+    b.AutoCloseMode = acTimeOut;
+    b.TimeOut = 200;
+    EXPECT_EQ(b.CloseInterval(), 500);
+    b.TimeOut = 8000;
+    EXPECT_EQ(b.CloseInterval(), 8000);
+    b.AutoCloseMode = acAutoCalc;
+    EXPECT_EQ(b.CloseInterval(), 2000);  // 4 + 10 + 2 characters
+    b.SetTitle("0123456789");
+    b.SetPrompt({"012345678901234567"});
+    EXPECT_EQ(b.CloseInterval(), 3000);  // 10 + 18 + 2
+}
+
+TEST(CtrBalloon, EmptyTitleOrBlankPromptKeepsThePreviousAndTextIsCut)
+{
+    TCtrBalloon b;
+    b.SetTitle("标题");
+    b.SetTitle("");
+    EXPECT_EQ(b.Title(), QString("标题"));
+    b.SetPrompt({"内容"});
+    b.SetPrompt({"  ", ""});
+    EXPECT_EQ(b.Prompt(), QStringList({"内容"}));
+    b.SetPrompt({QString(300, QChar('x'))});
+    EXPECT_EQ(b.Text().size(), 255);
+}
+
+TEST(CtrBalloon, AnActionBalloonClosesAtTheFirstKeyOnlyAfterItsTwoSeconds)
+{
+    QWidget w;
+    w.show();
+    TCtrBalloon b;
+    b.AutoCloseMode = acAction;
+    b.ShowAt(50, 50);
+    ASSERT_TRUE(b.Visible());
+    ASSERT_NE(b.Window(), nullptr);
+    EXPECT_TRUE(b.Window()->isVisible());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(&w, &key);
+    EXPECT_TRUE(b.Visible());  // within the first two seconds nothing closes it
+    b.CloseTimerTimer();
+    EXPECT_TRUE(b.Visible());
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a", true);
+    QCoreApplication::sendEvent(&w, &repeat);
+    EXPECT_TRUE(b.Visible());  // a key held down is no fresh press
+    QCoreApplication::sendEvent(&w, &key);
+    EXPECT_FALSE(b.Visible());
+    EXPECT_FALSE(b.Window()->isVisible());
+}
+
+// --- program links -------------------------------------------------------------
+
+TEST(ProgramLink, SchemeInLowerCaseOnlyWordWithoutCase)
+{
+    struct Case {
+        const char* link;
+        TProgramLink::Kind kind;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"zizorur:update", TProgramLink::Upgrade, ""},
+        {"zizorur:UPDATE", TProgramLink::Upgrade, ""},
+        {"zizorur:Update", TProgramLink::Upgrade, ""},
+        {"ZIZORUR:update", TProgramLink::None, ""},
+        {"Zizorur:{8C9A3A2E-0B1D-4C55-9E1A-2F4B6D8E0A11}", TProgramLink::None, ""},
+        {" zizorur:update", TProgramLink::None, ""},
+        {"http://www.example.com/", TProgramLink::None, ""},
+        {"", TProgramLink::None, ""},
+        {"zizorur:updates", TProgramLink::Path, "updates"},
+        {"zizorur:{8C9A3A2E-0B1D-4C55-9E1A-2F4B6D8E0A11}.items[{0B5E4E70-2C55-4F0B-8E4A-1B2C3D4E5F60}]",
+         TProgramLink::Path,
+         "{8C9A3A2E-0B1D-4C55-9E1A-2F4B6D8E0A11}.items[{0B5E4E70-2C55-4F0B-8E4A-1B2C3D4E5F60}]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const TProgramLink l = ParseProgramLink(QString::fromUtf8(c.link));
+        EXPECT_EQ(l.kind, c.kind);
+        EXPECT_EQ(l.path, QString::fromUtf8(c.path));
+    }
+}
+
+}  // namespace
