@@ -15,7 +15,8 @@ class QTimer;
 // The base of every idle task. Counted through the object it works for (its
 // controller), so a queued task keeps that object alive until it is removed;
 // it answers IIdleAdviseSink itself, so the scheduler finds it in its queue.
-// The controller owns it and deletes it with itself.
+// Whoever makes it (usually the controller) deletes it, after taking it out
+// of the queue.
 class TIdleAdviseSink : public Implements<TContainedObject, IIdleAdviseSink> {
 public:
     explicit TIdleAdviseSink(IInterface* controller) : Implements(controller) {}

@@ -358,3 +358,43 @@ TEST_F(IdleSchedulerTest, AnIdleTaskRecordsItsStepAndKeepsItsControllerWhileQueu
 }
 
 }  // namespace
+
+#include "app/IdleTasks.h"
+
+namespace {
+
+TEST(SaveAbleIdleTask, WalksThePendingSaveListThenIdles)
+{
+    ComPtr<IInterfaceList> list = NewInterfaceList();
+    list->Add(NewInterfaceList().get());
+    list->Add(NewInterfaceList().get());
+    auto* task = new TSaveAble_IdleAdviseSink_AD(list.get());
+    struct Free {
+        TSaveAble_IdleAdviseSink_AD* t;
+        ~Free() { delete t; }
+    } free{task};
+
+    EXPECT_EQ(task->GetPriorityClass(), 5);
+    EXPECT_EQ(task->GetCaption(), QString("正在保存数据"));
+    task->Execute();
+    EXPECT_EQ(task->State(), 1);
+    EXPECT_EQ(task->GetPriorityClass(), 5);
+    task->Execute();
+    EXPECT_EQ(task->State(), 2);  // past the end
+    EXPECT_EQ(task->GetPriorityClass(), 3);
+    EXPECT_EQ(task->GetCaption(), QString());
+    task->Execute();
+    EXPECT_EQ(task->State(), 2);  // idles: the state stays
+    EXPECT_FALSE(task->IsFinished());
+
+    // One entry: it is walked at the default class.
+    list->Delete(1);
+    list->Delete(0);
+    list->Add(NewInterfaceList().get());
+    auto* single = new TSaveAble_IdleAdviseSink_AD(list.get());
+    Free freeSingle{single};
+    EXPECT_EQ(single->GetPriorityClass(), 3);
+    EXPECT_EQ(single->GetCaption(), QString("正在保存数据"));
+}
+
+}  // namespace
