@@ -1,0 +1,182 @@
+#include "app/WebTransport.h"
+
+#include <mutex>
+
+#include <QStringDecoder>
+#include <QUrl>
+
+#include "core/AnsiCodePage.h"
+
+namespace webtransport {
+
+void GlobalInit()
+{
+    // libcurl's global set-up is not to be raced by threads; the connection
+    // calls this on the main thread before its first worker starts.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QString RedactedUrl(const QString& url)
+{
+    return QUrl(url).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+TCurlEasy::TCurlEasy() : m_easy(curl_easy_init())
+{
+    // Worker threads must not get signals from libcurl's resolver time-outs.
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+}
+
+TCurlEasy::~TCurlEasy()
+{
+    curl_easy_cleanup(m_easy);
+    curl_slist_free_all(m_headers);
+}
+
+void TCurlEasy::AddHeader(const QByteArray& line)
+{
+    m_headers = curl_slist_append(m_headers, line.constData());
+    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
+}
+
+TTransferResult Perform(TCurlEasy& easy, const std::function<bool()>& turn)
+{
+    CURLM* multi = curl_multi_init();
+    curl_multi_add_handle(multi, easy.get());
+    TTransferResult result;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = {TOutcome::Failed, CURLE_FAILED_INIT};
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            CURLcode code = CURLE_OK;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE) code = msg->data.result;
+            result.Code = code;
+            result.Outcome = code == CURLE_OK                    ? TOutcome::Done
+                             : code == CURLE_ABORTED_BY_CALLBACK ? TOutcome::Stopped
+                                                                 : TOutcome::Failed;
+            break;
+        }
+        if (!turn()) {
+            result = {TOutcome::Stopped, CURLE_ABORTED_BY_CALLBACK};
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 10, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy.get());
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+namespace {
+size_t appendBody(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<THttpReply*>(user)->Body.append(data, qsizetype(size * count));
+    return size * count;
+}
+
+// Every response (a redirect's too) starts with its status line; only the
+// last response's status and headers are kept.
+size_t takeHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* reply = static_cast<THttpReply*>(user);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        const QList<QByteArray> parts = line.split(' ');
+        reply->Status = parts.size() > 1 ? parts[1].toInt() : 0;
+        const qsizetype reasonAt = line.indexOf(' ', line.indexOf(' ') + 1);
+        reply->StatusText = reasonAt > 0 ? QString::fromLatin1(line.mid(reasonAt + 1)) : QString();
+        reply->Headers.clear();
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        reply->Headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return size * count;
+}
+}  // namespace
+
+void SetupHttp(TCurlEasy& easy, const THttpCall& call, THttpReply* reply)
+{
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, call.Url.toUtf8().constData());
+    // The address is a setting or comes from a page: it may only ever reach
+    // a web server, never a local file or another protocol.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(call.ConnectTimeLimitMs));
+    if (call.Method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(call.Body.size()));
+        curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, call.Body.constData());
+    } else {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
+    for (const QByteArray& header : call.Headers) easy.AddHeader(header);
+    // No "Expect: 100-continue" round trip before a larger body.
+    easy.AddHeader("Expect:");
+    if (!call.User.isEmpty() || !call.Password.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, call.User.toUtf8().constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, call.Password.toUtf8().constData());
+        curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        // The default already; stated because it is what keeps the
+        // credentials from a host a redirect points to.
+        curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    }
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, reply);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &takeHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, reply);
+}
+
+QString TXMLHTTPRequest::GetResponseText()
+{
+    QByteArray charset;
+    const QByteArray type = GetResponseHeader(QStringLiteral("Content-Type")).toLatin1().toLower();
+    if (const qsizetype at = type.indexOf("charset="); at >= 0) {
+        charset = type.mid(at + 8);
+        if (const qsizetype end = charset.indexOf(';'); end >= 0) charset.truncate(end);
+        charset = charset.trimmed();
+        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
+            charset = charset.mid(1, charset.size() - 2);
+    }
+    const QByteArray& body = m_reply.Body;
+    if (charset == "gb2312" || charset == "gbk" || charset == "gb18030") return FromAnsiCodePage(body);
+    if (!charset.isEmpty() && charset != "utf-8") {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
+}
+
+QDomDocument TXMLHTTPRequest::GetResponseXML()
+{
+    QDomDocument doc;
+    if (!doc.setContent(m_reply.Body)) return QDomDocument();
+    return doc;
+}
+
+QString TXMLHTTPRequest::GetResponseHeader(const QString& name)
+{
+    const QByteArray key = name.toLatin1();
+    QString value;
+    for (const auto& [n, v] : m_reply.Headers)
+        if (n.compare(key, Qt::CaseInsensitive) == 0) value = QString::fromLatin1(v);
+    return value;
+}
+
+QString TXMLHTTPRequest::GetAllResponseHeaders()
+{
+    QStringList lines;
+    for (const auto& [n, v] : m_reply.Headers) lines << QString::fromLatin1(n + ": " + v);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+}  // namespace webtransport
