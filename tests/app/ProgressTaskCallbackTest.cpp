@@ -39,7 +39,7 @@ TEST_F(ProgressTest, NestedTasksShowTheirCaptionPath)
     EXPECT_EQ(cb->TaskCount(), 0);
 }
 
-TEST_F(ProgressTest, TheWindowAppearsAtTheFirstReportAndTheLayoutIsAsSpecified)
+TEST_F(ProgressTest, TheWindowAppearsAtTheFirstReportWithItsNamedControls)
 {
     cb->BeginTask("连接");
     TFmProgress* form = cb->Form();
