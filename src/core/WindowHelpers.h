@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QStringList>
+
+#include "core/ComObject.h"
+
+class QLineEdit;
+class QPainter;
+class QWidget;
+
+// Gives the control the focus; a control that cannot take it yet (on a tab
+// page that is not shown, inside a hidden container) is first brought into
+// view: the tab page becomes the current page, or the container is focused
+// the same way.
+void FocusWinControl(QWidget* control);
+// A zigzag under a text: with h the rectangle's height, points at x = Left +
+// h × i, alternating Top (even i) and Bottom (odd i), width div h points;
+// the painter's pen is restored afterwards.
+void DrawWaveLine(QPainter& painter, const QColor& color, const QRect& rect);
+// Shows one page or frame at a time: every other child widget is taken out
+// of the container (not deleted; its owner keeps it), and control is put in
+// when it was not there.
+void SetSoleChildControl(QWidget* container, QWidget* control);
+
+// The string enumerator that feeds an edit box's auto-completion.
+struct IEnumString : IInterface {
+    ZELVO_INTERFACE(IInterface, "{00000101-0000-0000-C000-000000000046}");
+    // Up to count strings from the current position into items; S_OK when
+    // count were handed out, S_FALSE when fewer.
+    virtual HRESULT Next(quint32 count, QStringList& items, quint32* fetched) = 0;
+    virtual HRESULT Skip(quint32 count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(ComPtr<IEnumString>& out) = 0;
+};
+
+// Enumerates the strings it was given. Position is the index of the next
+// string, 0 at creation.
+class TEnumString : public Implements<TInterfacedObject, IEnumString> {
+public:
+    ZELVO_CLASS(TEnumString)
+    explicit TEnumString(const QStringList& strings = {}, int position = 0);
+
+    HRESULT Next(quint32 count, QStringList& items, quint32* fetched) override;
+    HRESULT Skip(quint32 count) override;
+    HRESULT Reset() override;
+    HRESULT Clone(ComPtr<IEnumString>& out) override;
+
+private:
+    QStringList m_strings;
+    int m_position;
+};
+
+// Auto-completion options of an edit box.
+inline constexpr int ACO_AUTOSUGGEST = 0x1;          // a list of matches drops down
+inline constexpr int ACO_AUTOAPPEND = 0x2;           // the first match completes the text inline
+inline constexpr int ACO_UPDOWNKEYDROPSLIST = 0x20;  // the arrow keys open the list
+
+// Completes what the user types in the edit box from strings (without
+// regard to case). 0 without an edit box; otherwise the result of attaching
+// the completion (0).
+int SetAutoComplete(QLineEdit* edit, const QStringList& strings, int options);
