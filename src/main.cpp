@@ -1,10 +1,21 @@
 #include <cstdio>
 
-#include "core/Product.h"
+#include <QCoreApplication>
 
-// Until the main window exists the program only identifies itself.
-int main(int, char**)
+#include "app/Program.h"
+#include "core/Product.h"
+#include "product/ZelvoStartup.h"
+
+// Until the main window exists the program starts, identifies itself and ends.
+int main(int argc, char** argv)
 {
-    std::printf("%s %s\n", zelvo::kProductLine, zelvo::kProductVersion);
+    // The data folder and the settings are found under these names.
+    QCoreApplication::setOrganizationName(QStringLiteral("Brightloom"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
+    QCoreApplication app(argc, argv);
+
+    InitializeZelvo();
+    std::printf("%s %s\n", zelvo::kProductLine, qPrintable(Program()->GetVersionText()));
+    FinalizeZelvo();
     return 0;
 }

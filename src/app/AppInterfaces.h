@@ -16,21 +16,42 @@
 #include "core/DateTime.h"
 #include "core/Interfaces.h"
 
-// Declared in full by the column-set header.
+// Declared in full by the column-set and web-client headers.
 struct IColumnsAble;
+struct IWebSVRConnection;
 
 // ---------------------------------------------------------------------------
-// Interfaces of the web client, the machine information, the account-book
+// Interfaces of the machine information, the account-book
 // session, the navigation history and the product's user accounts. Only
 // their identity is declared so far; each gains its operations, in slot
 // order, when its service is built.
 
-struct IWebSVRConnection : IInterface {
-    ZELVO_INTERFACE(IInterface, "{160DE3C8-BC79-4FC1-B866-789CEF00B518}");
-};
-
+// The computer the program runs on (TComputer, app/Computer.h). Every value
+// is read from the system anew at each call.
 struct IComputer : IInterface {
     ZELVO_INTERFACE(IInterface, "{AC81AF24-E673-48C5-9A8E-7A0B6A121976}");
+    // A desktop program is registered for the spreadsheet / document files
+    // the program writes.
+    virtual bool IsExcelInstalled() = 0;
+    virtual bool IsWordInstalled() = 0;
+    // The full host name; empty when it cannot be read.
+    virtual QString GetComputerName() = 0;
+    virtual QString GetUserName() = 0;
+    // The processor identification: identification leaf 1's registers laid
+    // out as a GUID; null when they could not be read.
+    virtual TGUID GetCPUIID() = 0;
+    // "eax-ebx-ecx-edx" in lower-case hex, ":count" added with more than one
+    // processor.
+    virtual QString GetCPUText() = 0;
+    virtual int GetCPUNum() = 0;
+    // The serial number of the first fixed disk, or empty text.
+    virtual QString GetHDSN() = 0;
+    // Total physical memory in bytes, wrapped to a signed 32-bit integer.
+    virtual int32_t GetRAMSize() = 0;
+    // HashText of processor, processor count, disk serial and memory.
+    virtual int32_t GetHashCode() = 0;
+    // A "Computer" element with "HardWare" and "Windows" children.
+    virtual QString GetComputerXml() = 0;
 };
 
 struct IAccountBookInfoElement : IElement {

@@ -3,12 +3,18 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLockFile>
+#include <QProgressBar>  // CtrlPTaskCallback.h holds a QPointer to one
 #include <QStandardPaths>
 #include <QUrl>
 
 #include "app/IdleScheduler.h"
 #include "app/LifeManager.h"
+#include "app/ProgramLink.h"
+#include "app/ProgramMessages.h"
+#include "app/CtrlPTaskCallback.h"
+#include "app/ProgressTaskCallback.h"
 #include "app/VarnelProgOption.h"
+#include "app/WebSVRConnection.h"
 #include "core/Format.h"
 #include "platform/Registry.h"
 
@@ -31,6 +37,8 @@ TBrightloomProgam::~TBrightloomProgam()
     // reach program services while they let go of their items.
     if (m_lifeManager) m_lifeManager->EndAll();
     m_idle.reset();
+    // Tray icon, then balloon.
+    m_messages.reset();
 }
 
 void TBrightloomProgam::AfterConstruction()
@@ -200,16 +208,15 @@ HRESULT TBrightloomProgam::OpenUpgradeLog()
     return QDesktopServices::openUrl(url) ? S_OK : E_FAIL;
 }
 
-// --- upgrade, feedback, web client, machine information ------------------------------
-// Filled in by the upgrade service, the feedback list, the web client and the
-// machine information.
+// --- upgrade, feedback, machine information ---------------------------------------------
+// Filled in by the upgrade service, the feedback list and the machine
+// information.
 
 QString TBrightloomProgam::GetUpgradeQueryURL() { return QString(); }
 QString TBrightloomProgam::GetBackgroundUpgradeURL() { return QString(); }
 bool TBrightloomProgam::HasNewVersion() { return false; }
 bool TBrightloomProgam::ParseUpgradeXml(const QDomNode&, TVersionInformation&) { return false; }
 bool TBrightloomProgam::ParseFeedBackXml(const QDomNode&, QList<TFeedBackData>&) { return false; }
-ComPtr<IWebSVRConnection> TBrightloomProgam::GetWebConnection() { return nullptr; }
 ComPtr<IComputer> TBrightloomProgam::GetComputer() { return nullptr; }
 QString TBrightloomProgam::GetCPUText() { return QString(); }
 QString TBrightloomProgam::GetComputerName() { return QString(); }
@@ -230,4 +237,76 @@ ComPtr<IInterface> TBrightloomProgam::CreateFilterViewByGridView(const QString&,
 ComPtr<IInterface> TBrightloomProgam::CreateFilterCollection(const QString&, IInterfaceList*, IColumnsAble*)
 {
     return nullptr;
+}
+
+// --- web client ---------------------------------------------------------------------------
+
+ComPtr<IWebSVRConnection> TBrightloomProgam::GetWebConnection()
+{
+    if (!m_webConnection) m_webConnection = new TWebSVRConnection;
+    return m_webConnection;
+}
+
+// --- messages, balloons, notices, links --------------------------------------------------
+
+TProgramMessages* TBrightloomProgam::Messages()
+{
+    if (!m_messages) m_messages = std::make_unique<TProgramMessages>();
+    return m_messages.get();
+}
+
+int TBrightloomProgam::MessageBox(const QString& text, const QString& caption, unsigned flags)
+{
+    return Messages()->MessageBox(text, caption, flags);
+}
+
+bool TBrightloomProgam::Confirm(const QString& text, const QString& caption, QString& outText)
+{
+    return Messages()->Confirm(text, caption, outText);
+}
+
+bool TBrightloomProgam::ShowBalloon(QWidget* control, const QString& title, const QString& text)
+{
+    return Messages()->ShowBalloon(control, title, text);
+}
+
+void TBrightloomProgam::ShowTrayBalloon(const QString& title, const QString& text, int)
+{
+    Messages()->ShowTrayBalloon(title, text, GetImageListManager().get());
+}
+
+int TBrightloomProgam::ShowBalloonAt(int x, int y, const QString& title, const QString& text, int iconKind)
+{
+    return Messages()->ShowBalloonAt(x, y, title, text, iconKind);
+}
+
+// The notice windows come with their own service; until then no notice fits.
+bool TBrightloomProgam::ShowPopUp(const TMSNMSG&) { return false; }
+bool TBrightloomProgam::ShowGIFPopUp(const TGIFMSG&) { return false; }
+
+void TBrightloomProgam::PopUpLinkClick(QObject*, const QString& link) { HandleLink(link); }
+
+void TBrightloomProgam::HandleLink(const QString& link)
+{
+    const TProgramLink parsed = ParseProgramLink(link);
+    if (parsed.kind == TProgramLink::Upgrade) {
+        // Through the global interface, so that the product's wizard opens.
+        if (IProgram* program = Program()) program->ShowUpgradeWizard();
+        return;
+    }
+    // An element path opens in the main window once the account book can
+    // resolve paths; without an open book nothing happens.
+}
+
+// --- progress --------------------------------------------------------------------------------
+
+ComPtr<IProgressTaskCallback> TBrightloomProgam::CreateProgressCallback()
+{
+    return ComPtr<IProgressTaskCallback>(new TProgressTaskCallback);
+}
+
+ComPtr<IProgressTaskCallback> TBrightloomProgam::CreateCtrlProgressCallback(QWidget* host,
+                                                                           std::function<bool()> stopQuery)
+{
+    return ComPtr<IProgressTaskCallback>(new TCtrlPTaskCallback(host, std::move(stopQuery)));
 }

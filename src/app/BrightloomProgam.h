@@ -14,6 +14,7 @@
 class QLockFile;
 class QObject;
 class TIdleScheduler;
+class TProgramMessages;
 
 class TBrightloomProgam : public Implements<TInterfacedElement, IProgram> {
 public:
@@ -119,6 +120,8 @@ public:
     const TProgConst& ProgConst() const { return m_progConst; }
     // The program's idle scheduler, made on first use.
     TIdleScheduler* IdleScheduler();
+    // Message box, balloon and tray icon, made on first use.
+    TProgramMessages* Messages();
     // Finalisation, before the global reference goes: lets go of the queued
     // idle tasks, which count on the program object and would keep it alive.
     void EndRun();
@@ -135,6 +138,8 @@ private:
     ComPtr<IProgramOption> m_option;
     ComPtr<IAccountBookWindow> m_mainWindow;
     std::unique_ptr<TIdleScheduler> m_idle;
+    std::unique_ptr<TProgramMessages> m_messages;
+    ComPtr<IWebSVRConnection> m_webConnection;
 };
 
 // Creates a program object of class T and runs its construction steps.

@@ -1,0 +1,27 @@
+#include "product/ZelvoStartup.h"
+
+#include "core/Option.h"
+#include "product/ZelvoProgam.h"
+
+namespace {
+bool g_initialized = false;
+bool g_finalized = false;
+}  // namespace
+
+void InitializeZelvo()
+{
+    if (g_initialized) return;
+    g_initialized = true;
+    ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
+    SetProgram(program.get());
+    SetOption(std::make_unique<TOption>(Program()->GetRegistryRoot()));
+}
+
+void FinalizeZelvo()
+{
+    if (!g_initialized || g_finalized) return;
+    g_finalized = true;
+    if (auto* program = dynamic_cast<TBrightloomProgam*>(Program())) program->EndRun();
+    SetProgram(nullptr);
+    SetOption(nullptr);
+}
