@@ -19,6 +19,7 @@ struct TMenuItem {
     int Tag = 0;
     std::function<void(TMenuItem& sender)> OnClick;
     QList<TMenuItem> Items;  // sub-menu
+    QString Hint;            // status-bar text of the rendered action
 
     bool isSeparator() const { return Caption == QLatin1String("-"); }
     static TMenuItem separator() { TMenuItem m; m.Caption = QStringLiteral("-"); return m; }
