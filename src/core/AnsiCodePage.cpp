@@ -11,8 +11,8 @@ namespace {
 
 constexpr const char* kAnsiCharset = "GBK";
 
-// One converter per call: iconv descriptors carry shift state and are not
-// thread-safe, and opening one is cheap once glibc has loaded the module.
+// iconv descriptors carry shift state and are not thread-safe, so each
+// thread keeps its own pair (opening one per call made list filtering slow).
 class Converter {
 public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from))
@@ -29,6 +29,7 @@ public:
     template <class Skip>
     QByteArray run(const QByteArray& in, Skip skip)
     {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);  // initial state
         QByteArray out;
         out.reserve(in.size() * 2 + 8);
         char* inptr = const_cast<char*>(in.constData());
@@ -69,7 +70,7 @@ size_t utf8Length(unsigned char lead)
 QByteArray ToAnsiCodePage(const QString& text)
 {
     if (text.isEmpty()) return {};
-    Converter cv(kAnsiCharset, "UTF-8");
+    thread_local Converter cv(kAnsiCharset, "UTF-8");
     return cv.run(text.toUtf8(), [](char*& inptr, size_t& inleft, QByteArray& out) {
         const size_t n = std::min(inleft, utf8Length(static_cast<unsigned char>(*inptr)));
         inptr += n;
@@ -81,7 +82,7 @@ QByteArray ToAnsiCodePage(const QString& text)
 QString FromAnsiCodePage(const QByteArray& bytes)
 {
     if (bytes.isEmpty()) return {};
-    Converter cv("UTF-8", kAnsiCharset);
+    thread_local Converter cv("UTF-8", kAnsiCharset);
     const QByteArray utf8 = cv.run(bytes, [](char*& inptr, size_t& inleft, QByteArray& out) {
         ++inptr;
         --inleft;

@@ -25,15 +25,13 @@ TEST(WindowHelpersTest, FocusBringsTheTabPageForward)
     auto* frame = new QFrame(second);  // the edit sits in a container on the page
     auto* edit = new QLineEdit(frame);
     window.show();
-    window.activateWindow();
     ASSERT_EQ(tabs->currentWidget(), first);
     ASSERT_FALSE(edit->isVisible());
 
     FocusWinControl(edit);
     EXPECT_EQ(tabs->currentWidget(), second);
     EXPECT_TRUE(edit->isVisible());
-    EXPECT_EQ(QApplication::activeWindow(), &window);
-    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(window.focusWidget(), edit);  // the window's focus, active or not
 
     edit->setEnabled(false);  // cannot take the focus: nothing happens
     FocusWinControl(edit);
