@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/TagText.h"
 
 namespace {
 
@@ -13,20 +14,6 @@ ComPtr<IXmlAttrObject> attrObject(IInterface* controller)
     ComPtr<IXmlAttrObject> obj = query<IXmlAttrObject>(controller);
     if (!obj) throw EAssertionFailed(QStringLiteral("The stored object does not support IXmlAttrObject"));
     return obj;
-}
-
-// The text between the first "<Tag>" and the first "</Tag>" of the whole
-// text, when that closing tag lies after the opening one; else empty.
-QString extractTagText(const QString& tag, const QString& text)
-{
-    const QString open = u'<' + tag + u'>';
-    const QString close = QStringLiteral("</") + tag + u'>';
-    const qsizetype start = text.indexOf(open);
-    if (start < 0) return QString();
-    const qsizetype from = start + open.size();
-    const qsizetype end = text.indexOf(close);
-    if (end < from) return QString();
-    return text.mid(from, end - from);
 }
 
 // Name='value' pairs of "<row .../>"; inner quotes are doubled.
@@ -219,5 +206,5 @@ void TTagXmlOp::Set_XMLValue(const QString& text)
     ComPtr<IXmlAttrObject> obj = attrObject(Controller());
     const int count = obj->GetAttrCount();
     for (int i = 0; i < count; ++i)
-        obj->SetAttrValue(i, Variant(XmlUnescapeText(extractTagText(obj->GetAttrName(i), text))));
+        obj->SetAttrValue(i, Variant(XmlUnescapeText(ExtractTagText(obj->GetAttrName(i), text))));
 }
