@@ -104,7 +104,9 @@ TEST(CellValuesTest, TryStrToMoney)
     for (const auto& c : cases) {
         Currency v;
         EXPECT_EQ(TryStrToMoney(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, money(c.value)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, money(c.value)) << c.text;
+        }
     }
 }
 
