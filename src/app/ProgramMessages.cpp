@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QRegularExpression>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTabWidget>
+#include <QWidget>
 
 #include "app/AppInterfaces.h"
 #include "app/CtrBalloon.h"
+#include "core/WindowHelpers.h"
 #include "platform/MsgBox.h"
 
 namespace {
@@ -19,31 +19,7 @@ namespace {
 // minimum, which is what the user saw. Qt takes the value literally.
 constexpr int kTrayBalloonTimeOut = 30;
 constexpr int kTrayBalloonMinimum = 10000;
-
-bool canFocus(QWidget* w)
-{
-    return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
-}
 }  // namespace
-
-bool FocusControl(QWidget* control)
-{
-    if (!control) return false;
-    if (!canFocus(control)) {
-        QWidget* parent = control->parentWidget();
-        // A page of a tab widget: its parent is the tab widget's stack.
-        auto* stack = parent ? qobject_cast<QStackedWidget*>(parent) : nullptr;
-        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-        if (tabs) {
-            FocusControl(tabs);
-            tabs->setCurrentWidget(control);
-        } else if (parent && !parent->isWindow()) {
-            FocusControl(parent);
-        }
-    }
-    if (canFocus(control)) control->setFocus(Qt::OtherFocusReason);
-    return control->window()->focusWidget() == control;
-}
 
 TProgramMessages::TProgramMessages() = default;
 
@@ -82,9 +58,9 @@ bool TProgramMessages::ShowBalloon(QWidget* control, const QString& title, const
     // Focusing first: it brings a hidden tab page forward, and a control on a
     // page that was never shown has no place on the screen yet for the stem
     // to point at.
-    const bool focused = FocusControl(control);
+    FocusWinControl(control);
     b->ShowAtControl(control);
-    return focused;
+    return control && control->window()->focusWidget() == control;
 }
 
 int TProgramMessages::ShowBalloonAt(int x, int y, const QString& title, const QString& text, int iconKind)

@@ -49,8 +49,3 @@ private:
     std::unique_ptr<TCtrBalloon> m_balloon;
     std::unique_ptr<QSystemTrayIcon> m_tray;
 };
-
-// Gives a control the focus, first bringing forward the tab pages and
-// opening the containers that hide it. True when the control is then its
-// window's focus widget.
-bool FocusControl(QWidget* control);
