@@ -2,7 +2,10 @@
 
 #include <functional>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include "app/IdleScheduler.h"
 #include "core/Clock.h"
@@ -169,6 +172,20 @@ TEST_F(IdleSchedulerTest, NothingRunsWhileInputIsWaiting)
     EXPECT_EQ(t->runs, 0);
     inputWaiting = false;
     scheduler.IdleTimerTimer();
+    EXPECT_EQ(t->runs, 1);
+}
+
+TEST_F(IdleSchedulerTest, ByDefaultInputSinceTheLastTickHoldsTheStepBack)
+{
+    TIdleScheduler watching;  // the platform's input watch
+    auto t = task(5);
+    watching.AddIdleTask(t.get());
+    QWidget window;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(&window, &key);
+    watching.IdleTimerTimer();
+    EXPECT_EQ(t->runs, 0);
+    watching.IdleTimerTimer();  // quiet since the last tick
     EXPECT_EQ(t->runs, 1);
 }
 
