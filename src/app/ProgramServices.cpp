@@ -1,21 +1,14 @@
 // The program object's small shared services: the data folder, the resource
 // library, the default page set-up and the display text of cell values.
 
-#include <QStandardPaths>
-
 #include "app/BrightloomProgam.h"
+#include "core/CellValues.h"
 #include "core/Format.h"
+#include "core/SystemState.h"
 #include "platform/Registry.h"
 #include "resources/ResourceLibrary.h"
 
 namespace {
-
-// Cell flags that decide how a value is shown.
-constexpr quint32 kCellPercent = 0x00000004;
-constexpr quint32 kCellMultiLine = 0x10000000;
-constexpr quint32 kCellMoney = 0x20000000;
-constexpr quint32 kCellNumber = 0x40000000;
-constexpr quint32 kCellDate = 0x80000000;
 
 QString plainText(const Variant& value)
 {
@@ -33,7 +26,7 @@ QString TBrightloomProgam::GetDataDir()
 {
     // Named after the program's class, so that two products on one machine
     // keep their options apart.
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') + ClassName();
+    return GetAppDataFolder() + QLatin1Char('/') + ClassName();
 }
 
 // --- the resource library --------------------------------------------------------
@@ -99,20 +92,22 @@ int TBrightloomProgam::SavePrintOption(const TPageSetupRecord& setup)
 
 // --- values ----------------------------------------------------------------------------
 
+// Not the lists' own cell display (FormatCellValue): numbers keep up to
+// eight decimals here and a zero date shows empty.
 QString TBrightloomProgam::FormatValue(quint32 flags, const Variant& value)
 {
     try {
-        if (flags & kCellNumber) {
+        if (flags & CellFlags::Number) {
             if (!value.isNumeric()) return plainText(value);
-            if (flags & kCellPercent) return Format(QStringLiteral("%f%%"), {value.toDouble() * 100});
+            if (flags & CellFlags::PercentExcel) return Format(QStringLiteral("%f%%"), {value.toDouble() * 100});
             if (value.type() == VarType::Currency) return FormatCurr(QStringLiteral(",0.########"), value.toCurrency());
             return FormatFloat(QStringLiteral(",0.########"), value.toDouble());
         }
-        if (flags & kCellMoney) {
+        if (flags & CellFlags::Money) {
             if (!value.isNumeric()) return plainText(value);
             return FormatCurr(QStringLiteral(",0.00"), value.toCurrency());
         }
-        if ((flags & kCellMultiLine) || !(flags & kCellDate) || value.type() != VarType::Date) return plainText(value);
+        if ((flags & CellFlags::MultiLine) || !(flags & CellFlags::DateTime) || value.type() != VarType::Date) return plainText(value);
         // The zero date stands for "no date".
         return value.toDateTime().value == 0 ? QString() : plainText(value);
     } catch (const Exception&) {
