@@ -1,0 +1,193 @@
+#include "schema/BookSchema.h"
+
+#include <algorithm>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include "core/Format.h"
+#include "core/Product.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Engine.h"
+
+using plat::db::DbError;
+using plat::db::DbErrorKind;
+
+namespace zelvo::schema {
+
+namespace {
+
+QHash<QString, QString> typeMap(const QString& engineName)
+{
+    if (engineName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
+        return {
+            {QStringLiteral("GUID"), QStringLiteral("TEXT COLLATE NOCASE")},
+            {QStringLiteral("TEXT"), QStringLiteral("TEXT")},
+            {QStringLiteral("CITEXT"), QStringLiteral("TEXT COLLATE NOCASE")},
+            {QStringLiteral("INT"), QStringLiteral("INTEGER")},
+            {QStringLiteral("BIGINT"), QStringLiteral("INTEGER")},
+            {QStringLiteral("BOOL"), QStringLiteral("INTEGER")},
+            // REAL, not NUMERIC: a NUMERIC column keeps 3 as an integer and
+            // sum(a*b)/sum(b) would divide integers.
+            {QStringLiteral("MONEY"), QStringLiteral("REAL")},
+            // Declared DATETIME so that readers hand back dates; the value is
+            // the 'yyyy-mm-dd hh:nn:ss.zzz' text, compared to the letter.
+            {QStringLiteral("DATETIME"), QStringLiteral("DATETIME")},
+            {QStringLiteral("XML"), QStringLiteral("TEXT")},
+            {QStringLiteral("BIN"), QStringLiteral("BLOB")},
+            {QStringLiteral("NOW"), QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))")},
+        };
+    }
+    throw DbError(QStringLiteral("There is no account-book schema for the engine \"%1\".").arg(engineName),
+                  DbErrorKind::NoEngine);
+}
+
+// The shared shape of the folder tables.
+QString folderTable(const QString& name, const QString& extra)
+{
+    QString columns = QStringLiteral(
+        "    IID ${GUID} NOT NULL PRIMARY KEY,\n"
+        "    PathIID ${GUID},\n"
+        "    FolderName ${TEXT},\n"
+        "    Comments ${TEXT},\n"
+        "    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}");
+    if (!extra.trimmed().isEmpty()) columns += QStringLiteral(",\n    ") + extra.trimmed();
+    return QStringLiteral("CREATE TABLE %1 (\n%2\n);\nCREATE INDEX IX_%1_PathIID ON %1 (PathIID);\n").arg(name, columns);
+}
+
+QString expand(const QString& text, const QHash<QString, QString>& types, const QString& file)
+{
+    QString out;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("@folder_table"))) {
+            const QString rest = line.mid(13).trimmed();
+            const int blank = rest.indexOf(QLatin1Char(' '));
+            out += folderTable(blank < 0 ? rest : rest.left(blank), blank < 0 ? QString() : rest.mid(blank + 1));
+        } else {
+            out += line + QLatin1Char('\n');
+        }
+    }
+    static const QRegularExpression placeholder(QStringLiteral("\\$\\{([A-Z_]+)\\}"));
+    QString filled;
+    int last = 0;
+    for (auto it = placeholder.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const auto type = types.constFind(m.captured(1));
+        if (type == types.constEnd())
+            throw DbError(QStringLiteral("Unknown placeholder %1 in schema file %2.").arg(m.captured(0), file));
+        filled += out.mid(last, m.capturedStart() - last) + *type;
+        last = int(m.capturedEnd());
+    }
+    return filled + out.mid(last);
+}
+
+QString md5Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// The right groups of the product with the number of rights each has, in
+// the order of the stored rights text: the built-in account holds them all.
+struct RightGroup {
+    const char* kind;
+    int rights;
+};
+constexpr RightGroup kRightGroups[] = {
+    {"{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}", 6}, {"{02E8A84B-888B-4117-8E20-646600E87509}", 5},
+    {"{F979314D-0B74-4ADE-B929-813FBFAA4999}", 3}, {"{DDC7A0E4-4DFF-456D-B94B-888EE84145D7}", 3},
+    {"{51FE8166-FCFC-4198-A87C-BD6F10BD250C}", 6}, {"{3E165566-9713-429F-A1A0-CC6BB7FDC105}", 6},
+    {"{BDCC2AD2-32EF-4498-9D1F-53DED583EB93}", 3}, {"{6DDD594E-7828-47B4-9318-B427B2A308F8}", 6},
+    {"{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}", 6}, {"{B1A89666-FB75-4804-A405-1D70A556A902}", 6},
+    {"{BBA351FF-E435-4BB4-B9B5-D74FCD715724}", 4}, {"{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}", 6},
+    {"{C6C32A03-EA36-4382-A774-CB1975CA4CED}", 6}, {"{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}", 6},
+    {"{570AF632-963E-4217-A1B4-CFE843BFB0A1}", 6}, {"{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}", 6},
+    {"{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}", 6}, {"{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}", 6},
+    {"{178A9386-F70C-4749-B332-63945CD5D1D4}", 6}, {"{C95B2E89-5EA4-4991-9D31-9112DD31B182}", 6},
+    {"{9DE2F942-884A-4E94-8F48-1894F10FEFBB}", 2}, {"{E99F5B0C-5219-4D30-900F-4E011A0509C9}", 2},
+    {"{458C9069-BF3E-483B-A596-6C7826142D47}", 3}, {"{406664D3-0A68-4747-8341-D719F84F29E9}", 6},
+    {"{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}", 6}, {"{21FAD026-D034-4604-A3A7-E3E6001BAD34}", 6},
+    {"{081F642D-04CA-4E88-B823-EB12575174E5}", 6}, {"{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}", 5},
+    {"{2F8BB5FD-F6C0-43A4-A019-054636278155}", 6}, {"{5F174869-4891-48DE-BFF9-D505D6EC8EF7}", 5},
+    {"{71BC63AD-E287-448D-B45B-74E0BDCD23B1}", 5}, {"{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}", 5},
+    {"{F1514A57-A4A9-4F90-949F-5D050C4092D8}", 1},
+};
+
+QString allRightsXml()
+{
+    QString xml = QStringLiteral("<__AuthorityElements>");
+    for (const RightGroup& g : kRightGroups)
+        xml += Format(QStringLiteral("<%0:s>%1:d</%0:s>"), {QString::fromLatin1(g.kind), (1 << g.rights) - 1});
+    return xml + QStringLiteral("</__AuthorityElements>");
+}
+
+}  // namespace
+
+QString SchemaScript(const QString& engineName)
+{
+    const QHash<QString, QString> types = typeMap(engineName);
+    // Every file of common/ and of the engine's folder, by file name.
+    QList<QFileInfo> files;
+    for (const QString& dir : {QStringLiteral(":/schema/common"), QStringLiteral(":/schema/") + engineName.toLower()})
+        files += QDir(dir).entryInfoList({QStringLiteral("*.sql")}, QDir::Files);
+    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
+    QString script;
+    for (const QFileInfo& info : files) {
+        QFile f(info.filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(QStringLiteral("The schema file %1 cannot be read.").arg(info.filePath()));
+        script += expand(QString::fromUtf8(f.readAll()), types, info.fileName());
+    }
+    if (script.isEmpty()) throw DbError(QStringLiteral("The account-book schema is missing from the program."));
+    return script;
+}
+
+QString SeedScript(const QString& address, const QString& bookName, const TGUID& bookID)
+{
+    const plat::db::EngineKind* kind = plat::db::findEngineKind(address);
+    const plat::db::SqlLiterals& L = kind ? kind->literals() : plat::db::sqliteLiterals();
+    QStringList s;
+    s << Format(QStringLiteral("insert into DbValue(IID,IIDValue,StrValue) values (%0:s,%1:s,%2:s);"),
+                {L.guid(kBookNameRow), L.guid(bookID), L.text(bookName)});
+    s << Format(QStringLiteral("insert into DbValue(IID,IIDValue) values (%0:s,%1:s);"),
+                {L.guid(kBookTypeRow), L.guid(kAccountBookType)});
+    s << Format(QStringLiteral("insert into DbValue(IID,IIDValue,StrValue) values (%0:s,%1:s,%2:s);"),
+                {L.guid(kVersionRow), L.guid(kDatabaseKind), L.text(QString::fromLatin1(zelvo::kProductVersion))});
+    // The built-in account starts with the empty password and every right;
+    // its owner sets a password at the first log-in.
+    s << Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,"
+                               "Comments,LinkMan_IID,Status) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s);"),
+                {L.guid(kAdministratorID), L.text(QString::fromLatin1(kAdministratorName)),
+                 L.text(QString::fromLatin1(kAdministratorName)), L.text(md5Hex(QByteArray())), L.text(allRightsXml()),
+                 L.integer(0), L.text(QString()), L.text(QString()), L.guid(TGUID()), L.integer(0)});
+    return s.join(QStringLiteral("\r\n"));
+}
+
+void CreateAccountBook(const QString& address, const BookOptions& options)
+{
+    const plat::db::EngineKind* kind = plat::db::findEngineKind(address);
+    if (!kind)
+        throw DbError(QStringLiteral("\"%1\" is not an account-book address this program can create.").arg(address),
+                      DbErrorKind::NoEngine);
+    const QString target = kind->target(address).value_or(QString());
+    // Everything that can fail without touching the disk comes first.
+    const QString script = SchemaScript(kind->name());
+    const QString name = options.name.isEmpty() ? QFileInfo(target).completeBaseName() : options.name;
+    const QString seed = SeedScript(address, name, TGUID::create());
+
+    kind->createDatabase(target);
+    try {
+        plat::db::Connection c(address);
+        c.open();
+        c.execute(QStringLiteral("BEGIN TRAN\r\n") + script + QStringLiteral("\r\n") + seed + QStringLiteral("\r\nCOMMIT TRAN"));
+        c.close();
+    } catch (...) {
+        kind->dropDatabase(target);
+        throw;
+    }
+}
+
+}  // namespace zelvo::schema

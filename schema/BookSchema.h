@@ -1,0 +1,40 @@
+#pragma once
+
+// Making a new account book: the schema files of this folder applied in
+// order, then the stored values that mark the database as one of this
+// product's account books and the built-in user "Administrator".
+
+#include <QString>
+#include <QStringList>
+
+#include "core/Guid.h"
+
+namespace zelvo::schema {
+
+// Fixed identities written into every new book.
+inline constexpr TGUID kBookNameRow = TGUID::literal("{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}");
+inline constexpr TGUID kBookTypeRow = TGUID::literal("{A588053F-4C4D-4494-BDCD-F2959C497D78}");
+inline constexpr TGUID kVersionRow = TGUID::literal("{B79A5687-4689-4283-A571-A08B73391C2A}");
+inline constexpr TGUID kAccountBookType = TGUID::literal("{DB2A76CE-F88E-480F-985E-311E20218163}");
+inline constexpr TGUID kDatabaseKind = TGUID::literal("{D155AF75-3629-4382-8F26-8D406D527BFC}");
+inline constexpr TGUID kAdministratorID = TGUID::literal("{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}");
+inline constexpr const char* kAdministratorName = "Administrator";
+
+struct BookOptions {
+    // The book's name (shown in the log-in dialog); the file's base name
+    // when empty.
+    QString name;
+};
+
+// Creates the account book at `address` ("LITE:<file>"): refuses when a
+// book (or any file) is there already, and leaves nothing behind when any
+// step fails. Raises plat::db::DbError with a message for the user.
+void CreateAccountBook(const QString& address, const BookOptions& options = {});
+
+// The DDL of the schema for an engine ("SQLite"), placeholders filled and
+// folder lines expanded, in the order it is applied.
+QString SchemaScript(const QString& engineName);
+// The statements that fill a new book's fixed rows.
+QString SeedScript(const QString& address, const QString& bookName, const TGUID& bookID);
+
+}  // namespace zelvo::schema

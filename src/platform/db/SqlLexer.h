@@ -1,0 +1,33 @@
+#pragma once
+
+// Splits statement text into tokens. The statement translator works on
+// tokens, never on raw text, so nothing inside a quoted literal, a quoted
+// name or a comment is ever taken for SQL.
+
+#include <QList>
+#include <QStringView>
+
+namespace plat::db {
+
+enum class TokenType {
+    Space,       // blanks and line breaks
+    Comment,     // -- to the end of the line, or /* ... */
+    String,      // '...' ('' inside)
+    NString,     // N'...'
+    QuotedName,  // "...", [...] or `...`
+    Word,        // names and keywords, also @Param and #temp
+    Number,      // 12, 1.5, 1E-3
+    HexNumber,   // 0x0A1B
+    Symbol,      // any other single character
+};
+
+struct Token {
+    TokenType type;
+    int pos;
+    int len;
+};
+
+// An unterminated literal, name or comment runs to the end of the text.
+QList<Token> tokenizeSql(QStringView text);
+
+}  // namespace plat::db
