@@ -22,7 +22,7 @@ struct IWebSVRConnection;
 
 // ---------------------------------------------------------------------------
 // Interfaces of the machine information, the account-book
-// session, the navigation history and the product's user accounts. Only
+// session and the product's user accounts. Only
 // their identity is declared so far; each gains its operations, in slot
 // order, when its service is built.
 
@@ -56,6 +56,15 @@ struct IComputer : IInterface {
 
 struct IAccountBookInfoElement : IElement {
     ZELVO_INTERFACE(IElement, "{B516A05D-4770-47AB-A707-9C5372452599}");
+    // (GetADOConnection comes first when the database layer adds it.)
+    // The type the database reports; null when it reports none.
+    virtual TGUID GetBookTypeIID() = 0;
+    // The book's own IID; null when it has none.
+    virtual TGUID GetBookIID() = 0;
+    virtual QString GetBookName() = 0;
+    // "未知" when the database holds no version.
+    virtual QString GetBookVersion() = 0;
+    virtual QString GetBookDescription() = 0;
 };
 
 struct ISimpleAccountBookElement : IElement {
@@ -64,14 +73,45 @@ struct ISimpleAccountBookElement : IElement {
 
 struct IVarnelAccountBookElement : ISimpleAccountBookElement {
     ZELVO_INTERFACE(ISimpleAccountBookElement, "{AE74A35D-C082-49F9-85DE-4042328C8AE1}");
+    // (The session's other operations come before this one when it is built.)
+    // The objects bound to the book through IAccountBookSyntax, created on
+    // first use.
+    virtual ComPtr<IInterfaceList> GetAttachedObjects() = 0;
 };
 
 struct ISqlAccountBookElement : IVarnelAccountBookElement {
     ZELVO_INTERFACE(IVarnelAccountBookElement, "{1CFE455F-EA19-4718-B63B-8ED39515660A}");
 };
 
+// The back-and-forward history of a window (THistory, app/History.h).
+struct IRoute;
+// OnChanging runs before a change of position or contents, OnChange after.
+using TRouteEvent = std::function<void(IRoute* sender)>;
+
 struct IRoute : IInterface {
     ZELVO_INTERFACE(IInterface, "{1777EE42-4105-413E-808D-E24A939A0B05}");
+    virtual bool IsAtStart() = 0;
+    virtual bool IsAtEnd() = 0;
+    // The first occurrence goes; the position stays, without notification.
+    virtual void Remove(IInterface* element) = 0;
+    virtual void Clear() = 0;
+    // The entry steps back (forward), or null when there is none; with move
+    // the position goes there.
+    virtual ComPtr<IInterface> GoBack(int steps, bool move) = 0;
+    virtual ComPtr<IInterface> GoForward(int steps, bool move) = 0;
+    virtual ComPtr<IInterface> GoLast() = 0;
+    virtual ComPtr<IInterface> GetCurrent() = 0;
+    // Inserted right after the current entry; the later entries stay.
+    virtual void Add(IInterface* element) = 0;
+    virtual void DisActivateAll() = 0;
+    virtual void DisActivateByHref(const QString& href) = 0;
+    virtual void DisActivateByKind(const TGUID& id) = 0;
+    virtual void SetOnChange(const TRouteEvent& event) = 0;
+    virtual void SetOnChanging(const TRouteEvent& event) = 0;
+    // Up to ten items, nearest first; true (and no items) when there is
+    // nothing that way. The caller owns the items.
+    virtual bool GetBackMenuItems(TMenuItemDynArray& items) = 0;
+    virtual bool GetForwardMenuItems(TMenuItemDynArray& items) = 0;
 };
 
 // A user account of the product, as the log-in hands it back.

@@ -7,39 +7,8 @@
 
 #include <functional>
 
+#include "app/AppInterfaces.h"
 #include "core/InterfaceList.h"
-#include "core/Interfaces.h"
-#include "core/Menu.h"
-
-struct IRoute;
-// OnChanging runs before a change of position or contents, OnChange after.
-using TRouteEvent = std::function<void(IRoute* sender)>;
-
-struct IRoute : IInterface {
-    ZELVO_INTERFACE(IInterface, "{93FF43EB-DC3A-451D-B143-55D2BD21E013}");
-    virtual bool IsAtStart() = 0;
-    virtual bool IsAtEnd() = 0;
-    // The first occurrence goes; the position stays, without notification.
-    virtual void Remove(IInterface* element) = 0;
-    virtual void Clear() = 0;
-    // The entry steps back (forward), or null when there is none; with move
-    // the position goes there.
-    virtual ComPtr<IInterface> GoBack(int steps, bool move) = 0;
-    virtual ComPtr<IInterface> GoForward(int steps, bool move) = 0;
-    virtual ComPtr<IInterface> GoLast() = 0;
-    virtual ComPtr<IInterface> GetCurrent() = 0;
-    // Inserted right after the current entry; the later entries stay.
-    virtual void Add(IInterface* element) = 0;
-    virtual void DisActivateAll() = 0;
-    virtual void DisActivateByHref(const QString& href) = 0;
-    virtual void DisActivateByKind(const TGUID& id) = 0;
-    virtual void SetOnChange(const TRouteEvent& event) = 0;
-    virtual void SetOnChanging(const TRouteEvent& event) = 0;
-    // Up to ten items, nearest first; true (and no items) when there is
-    // nothing that way. The caller owns the items.
-    virtual bool GetBackMenuItems(TMenuItemDynArray& items) = 0;
-    virtual bool GetForwardMenuItems(TMenuItemDynArray& items) = 0;
-};
 
 class THistory : public Implements<TInterfacedObject, IRoute> {
 public:
