@@ -11,6 +11,7 @@
 #include "app/LifeManager.h"
 #include "app/ProgramLink.h"
 #include "app/ProgramMessages.h"
+#include "app/Computer.h"
 #include "app/CtrlPTaskCallback.h"
 #include "app/ProgressTaskCallback.h"
 #include "app/VarnelProgOption.h"
@@ -208,18 +209,14 @@ HRESULT TBrightloomProgam::OpenUpgradeLog()
     return QDesktopServices::openUrl(url) ? S_OK : E_FAIL;
 }
 
-// --- upgrade, feedback, machine information ---------------------------------------------
-// Filled in by the upgrade service, the feedback list and the machine
-// information.
+// --- upgrade, feedback ----------------------------------------------------------------------
+// Filled in by the upgrade service and the feedback list.
 
 QString TBrightloomProgam::GetUpgradeQueryURL() { return QString(); }
 QString TBrightloomProgam::GetBackgroundUpgradeURL() { return QString(); }
 bool TBrightloomProgam::HasNewVersion() { return false; }
 bool TBrightloomProgam::ParseUpgradeXml(const QDomNode&, TVersionInformation&) { return false; }
 bool TBrightloomProgam::ParseFeedBackXml(const QDomNode&, QList<TFeedBackData>&) { return false; }
-ComPtr<IComputer> TBrightloomProgam::GetComputer() { return nullptr; }
-QString TBrightloomProgam::GetCPUText() { return QString(); }
-QString TBrightloomProgam::GetComputerName() { return QString(); }
 
 // --- selection and list factories -------------------------------------------------------
 // Filled in by the selection dialog and the in-memory list collections.
@@ -310,3 +307,15 @@ ComPtr<IProgressTaskCallback> TBrightloomProgam::CreateCtrlProgressCallback(QWid
 {
     return ComPtr<IProgressTaskCallback>(new TCtrlPTaskCallback(host, std::move(stopQuery)));
 }
+
+// --- machine information -----------------------------------------------------------------------
+
+ComPtr<IComputer> TBrightloomProgam::GetComputer()
+{
+    if (!m_computer) m_computer = new TComputer;
+    return m_computer;
+}
+
+QString TBrightloomProgam::GetCPUText() { return GetComputer()->GetCPUText(); }
+
+QString TBrightloomProgam::GetComputerName() { return GetComputer()->GetComputerName(); }

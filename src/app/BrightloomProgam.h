@@ -140,6 +140,7 @@ private:
     std::unique_ptr<TIdleScheduler> m_idle;
     std::unique_ptr<TProgramMessages> m_messages;
     ComPtr<IWebSVRConnection> m_webConnection;
+    ComPtr<IComputer> m_computer;
 };
 
 // Creates a program object of class T and runs its construction steps.

@@ -272,3 +272,13 @@ TEST(ProgramObject, ServicesOfLaterLayersAnswerNothingYet)
     EXPECT_EQ(program->CreateInterfaceList()->Count(), 0);
     EXPECT_EQ(program->StrToVariant(QStringLiteral("12")).type(), VarType::String);
 }
+
+TEST(ProgramObject, OneComputerWhoseDescriptionThePassThroughsGive)
+{
+    ComPtr<TTestProgam> program = NewProgram<TTestProgam>();
+    ComPtr<IComputer> computer = program->GetComputer();
+    ASSERT_TRUE(computer);
+    EXPECT_EQ(program->GetComputer().get(), computer.get());
+    EXPECT_EQ(program->GetCPUText(), computer->GetCPUText());
+    EXPECT_EQ(program->GetComputerName(), computer->GetComputerName());
+}
