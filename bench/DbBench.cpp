@@ -1,0 +1,234 @@
+// The database engine's costs against bare SQLite:
+// - ReadRows of 100,000 rows of 10 columns into elements, against a bare
+//   sqlite3_step loop making the same elements (aim: at most 2x);
+// - 10,000 single-row inserts, each in its own ExecuteTrans batch with its
+//   log row, against the same statements through bare sqlite3 on one
+//   connection (aim: at most 1.5x);
+// - the statement translator on a statement it has translated before.
+// The ratios are printed after the runs.
+
+#include <map>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "core/InterfaceList.h"
+#include "data/ConnectionBuilders.h"
+#include "data/SQLSVRADOConn.h"
+#include "platform/db/StatementTranslator.h"
+#include "schema/BookSchema.h"
+
+namespace {
+
+constexpr int kReadRows = 100000;
+constexpr int kInserts = 10000;
+
+class BenchRow : public Implements<TInterfacedObject, IUniqueObject> {
+public:
+    ZELVO_CLASS(BenchRow)
+    TGUID GetID() override { return {}; }
+    QString id, name, comments, path;
+    double amount = 0, qty = 0;
+    TDateTime stamp;
+    int status = 0, frequency = 0, flag = 0;
+};
+
+struct Book {
+    QTemporaryDir dir;
+    QString file;
+    QString address;
+    ComPtr<ISqlAdoConn> conn;
+
+    Book()
+    {
+        file = dir.filePath(QStringLiteral("bench.zelvo"));
+        address = QStringLiteral("LITE:") + file;
+        zelvo::schema::CreateAccountBook(address);
+        auto ado = std::make_shared<TADOConnection>(address);
+        ado->open();
+        conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+        conn->Execute(QStringLiteral(
+            "create table B (IID TEXT COLLATE NOCASE PRIMARY KEY, Name TEXT, Amount REAL, Qty REAL, Stamp DATETIME, "
+            "Status INTEGER, Comments TEXT, PathIID TEXT, Frequency INTEGER, Flag INTEGER)"));
+        conn->Execute(QStringLiteral("create table I (IID TEXT COLLATE NOCASE PRIMARY KEY, Name TEXT, Amount REAL, Stamp DATETIME)"));
+        QStringList rows;
+        for (int i = 0; i < kReadRows; ++i) {
+            rows << QStringLiteral("insert into B values ('%1','ware %2',%3,%4,'2011-08-01 10:00:00.000',0,'comment %2','%5',%2,1);")
+                        .arg(TGUID::create().toString())
+                        .arg(i)
+                        .arg(i * 1.25)
+                        .arg(i % 17)
+                        .arg(TGUID::create().toString());
+        }
+        conn->ExecuteTrans(rows.join(QStringLiteral("\r\n")));
+    }
+};
+
+Book& book()
+{
+    static Book b;
+    return b;
+}
+
+const char* kReadSql = "select IID,Name,Amount,Qty,Stamp,Status,Comments,PathIID,Frequency,Flag from B";
+
+void BM_ReadRows(benchmark::State& state)
+{
+    ISqlAdoConn* conn = book().conn.get();
+    for (auto _ : state) {
+        ComPtr<IInterfaceList> list = NewInterfaceList();
+        list->SetCapacity(kReadRows);
+        TSqlAdoTaskRec task;
+        task.SQL = QString::fromLatin1(kReadSql);
+        task.List = list.get();
+        task.Factory = [](const TFields& f) {
+            auto* r = new BenchRow;
+            r->id = f[0].toString();
+            r->name = f[1].toString();
+            r->amount = f[2].toDouble();
+            r->qty = f[3].toDouble();
+            r->stamp = f[4].toDateTime();
+            r->status = f[5].toInt();
+            r->comments = f[6].toString();
+            r->path = f[7].toString();
+            r->frequency = f[8].toInt();
+            r->flag = f[9].toInt();
+            return ComPtr<IInterface>(static_cast<IUniqueObject*>(r));
+        };
+        if (conn->ReadRows(task, nullptr) != S_OK || list->Count() != kReadRows) state.SkipWithError("ReadRows failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kReadRows);
+}
+
+void BM_ReadRowsBareSqlite(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(book().file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    for (auto _ : state) {
+        std::vector<ComPtr<IInterface>> list;
+        list.reserve(kReadRows);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, kReadSql, -1, &st, nullptr);
+        auto text = [&](int c) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        };
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            auto* r = new BenchRow;
+            r->id = text(0);
+            r->name = text(1);
+            r->amount = sqlite3_column_double(st, 2);
+            r->qty = sqlite3_column_double(st, 3);
+            r->stamp = StrToDateTime(text(4));
+            r->status = sqlite3_column_int(st, 5);
+            r->comments = text(6);
+            r->path = text(7);
+            r->frequency = sqlite3_column_int(st, 8);
+            r->flag = sqlite3_column_int(st, 9);
+            list.emplace_back(static_cast<IUniqueObject*>(r));
+        }
+        sqlite3_finalize(st);
+        if (int(list.size()) != kReadRows) state.SkipWithError("bare read failed");
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kReadRows);
+}
+
+void BM_InsertBatches(benchmark::State& state)
+{
+    ISqlAdoConn* conn = book().conn.get();
+    for (auto _ : state) {
+        for (int i = 0; i < kInserts; ++i) {
+            const TGUID id = TGUID::create();
+            const QString batch = conn->JoinSQL({
+                conn->InsertSQL(QStringLiteral("I"), {QStringLiteral("IID"), QStringLiteral("Name"), QStringLiteral("Amount")},
+                                {conn->GuidToSQL(id), conn->StrToSQL(QStringLiteral("row %1").arg(i)), QString::number(i)}),
+                QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values (%1,%2,%3);")
+                    .arg(conn->GuidToSQL(id), conn->StrToSQL(QStringLiteral("Administrator")), conn->GuidToSQL(zelvo::schema::kAdministratorID)),
+            });
+            if (conn->ExecuteTrans(batch) != S_OK) state.SkipWithError("ExecuteTrans failed");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kInserts);
+}
+
+void BM_InsertBatchesBareSqlite(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(book().file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
+    for (auto _ : state) {
+        for (int i = 0; i < kInserts; ++i) {
+            const QString id = TGUID::create().toString();
+            const QByteArray sql = QStringLiteral("BEGIN IMMEDIATE;insert into I(IID,Name,Amount) values ('%1','row %2',%2);"
+                                                  "insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%3');COMMIT")
+                                       .arg(id)
+                                       .arg(i)
+                                       .arg(admin)
+                                       .toUtf8();
+            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("bare insert failed");
+        }
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kInserts);
+}
+
+void BM_TranslateCached(benchmark::State& state)
+{
+    const QString sql = QStringLiteral(
+        "select top 1 IID,PathIID,Status,Comments,EstablishTime,ModifiedTime From EWare where IID='{51FE8166-FCFC-4198-A87C-BD6F10BD250C}' "
+        "and isnull(Status,0)>=0 order by EstablishTime desc");
+    plat::db::StatementTranslator::forSqlite(sql);
+    for (auto _ : state) benchmark::DoNotOptimize(plat::db::StatementTranslator::forSqlite(sql));
+}
+
+void BM_TranslateNew(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const QString sql = QStringLiteral("update V_InStoreRoom set ModifiedTime=getdate(),WareAmount=%1,Comments=cast(Comments as nvarchar(4000))+'x' Where IID='{A}';").arg(++i);
+        benchmark::DoNotOptimize(plat::db::StatementTranslator::translateSqlite(sql));
+    }
+}
+
+BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadRowsBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InsertBatches)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_InsertBatchesBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TranslateCached);
+BENCHMARK(BM_TranslateNew);
+
+// Notes each run's time per iteration, to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    book();  // the book is filled before any timing starts
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* ours, const char* bare, double aim) {
+        const auto a = reporter.times.find(ours), b = reporter.times.find(bare);
+        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
+        std::printf("%-28s %.2fx of bare SQLite (aim: at most %.1fx)\n", ours, a->second / b->second, aim);
+    };
+    std::printf("\n");
+    ratio("BM_ReadRows/iterations:5", "BM_ReadRowsBareSqlite/iterations:5", 2.0);
+    ratio("BM_InsertBatches/iterations:2", "BM_InsertBatchesBareSqlite/iterations:2", 1.5);
+    benchmark::Shutdown();
+    return 0;
+}
