@@ -1,0 +1,66 @@
+#pragma once
+
+// The list functions (column widths, sums, sorting, filtering) once, for the
+// two objects that offer them: the list operation reads display columns of
+// the owner's ICellSet, the cellset model source columns of its owner. Each
+// hands in a reader and the few texts and report intervals that differ.
+
+#include <cstdint>
+
+#include <QString>
+
+#include "core/CellValues.h"
+#include "framework/opclass/Interfaces.h"
+
+// Reads the cells of one list. Values of concealed cells never leave it.
+class TCellReader {
+public:
+    virtual ~TCellReader() = default;
+    virtual ComPtr<IInterfaceList> Items() = 0;
+    virtual void Read(int col, int row, Variant& value, quint32& flags) = 0;
+    int RowCount();
+};
+
+// A concealed cell's value is nobody's to see: it becomes empty, which every
+// output shows as "***" and every sum and comparison passes over.
+inline void MaskConcealed(Variant& value, quint32 flags)
+{
+    if (flags & CellFlags::Concealed) value = Variant();
+}
+
+struct TWidthStyle {
+    bool multiLine = false;
+    // The narrowest text measured ("AAAAAAA", or eight letters for the
+    // model's multi-line width).
+    QString minimum = QStringLiteral("AAAAAAA");
+};
+int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption, const QFontMetrics& canvas,
+                           const TWidthStyle& style);
+
+struct TSumStyle {
+    QString task;
+    QString progressText;
+    // Report after every row, or only when input waits or 100 ms passed.
+    bool everyRow = true;
+};
+// True when the user stopped it.
+bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskCallback* progress,
+                      const TSumStyle& style);
+void SumCellsetSelection(TCellReader& reader, int col, int top, int bottom, Variant& sum);
+
+struct TSortStyle {
+    bool beginTask = true;    // task "数据排序"
+    uint32_t intervalMs = 10;
+    bool stepText = false;    // StepText("排序中") instead of Step("排序中...")
+};
+// 0, or 1 when the user stopped it (the rows stay partly sorted).
+int SortCellsetRows(TCellReader& reader, const QList<int>& columns, bool descending, IProgressTaskCallback* progress,
+                    const TSortStyle& style);
+
+// The rows whose cell in column col passes the filter, in order; the scan
+// ends early when the user stops it.
+ComPtr<IInterfaceList> FilterCellsetRows(TCellReader& reader, int col, const TCellsetFilterData& filter,
+                                         IProgressTaskCallback* progress);
+
+// Tells the cell views that show the controller to follow its rows.
+void SyncCellViews(IInterface* controller);

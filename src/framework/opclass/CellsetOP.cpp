@@ -1,0 +1,239 @@
+#include "framework/opclass/CellsetOP.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QRect>
+
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "framework/opclass/CellsetFunctions.h"
+#include "framework/opclass/ExcelXML.h"
+#include "framework/opclass/FmExportToExcel.h"
+#include "framework/opclass/LIstItemCollection.h"
+#include "framework/opclass/ListSupport.h"
+#include "platform/MsgBox.h"
+
+namespace {
+
+// Display columns of the owner's ICellSet.
+class TDisplayReader : public TCellReader {
+public:
+    explicit TDisplayReader(ICellSet* cellset) : m_cellset(cellset) {}
+    ComPtr<IInterfaceList> Items() override { return m_cellset->GetItems(); }
+    void Read(int col, int row, Variant& value, quint32& flags) override
+    {
+        m_cellset->GetCellValue(col, row, value);
+        flags = m_cellset->GetCellFlags(col, row);
+        MaskConcealed(value, flags);
+    }
+
+private:
+    ICellSet* m_cellset;
+};
+
+}  // namespace
+
+TCellsetOP::TCellsetOP(IInterface* controller) : Implements(controller)
+{
+    if (!Supports<ICellSet>(controller))
+        throw EAssertionFailed(Format(QStringLiteral("%s类不支持ICellset接口"), {ClassNameOf(controller)}) +
+                               QStringLiteral(" (uCellsetOp)"));
+}
+
+TCellsetOP::~TCellsetOP() = default;
+
+ICellSet* TCellsetOP::CellSet()
+{
+    if (!m_cellset) m_cellset = query<ICellSet>(Controller()).get();
+    return m_cellset;
+}
+
+ComPtr<IColumnsAble> TCellsetOP::columns() { return CellSet()->GetColumnsAble(); }
+
+// --- list functions -------------------------------------------------------------------
+
+int TCellsetOP::CalcColumnWidth(const QFontMetrics& canvas, int col)
+{
+    TDisplayReader reader(CellSet());
+    return CalcCellsetColumnWidth(reader, col, columns()->GetColumnCaption(col), canvas, TWidthStyle{});
+}
+
+int TCellsetOP::CalcColumnWidthMultiLine(const QFontMetrics& canvas, int col)
+{
+    TDisplayReader reader(CellSet());
+    return CalcCellsetColumnWidth(reader, col, columns()->GetColumnCaption(col), canvas, TWidthStyle{true});
+}
+
+bool TCellsetOP::SumColumn(int, int col, Variant& sum, IProgressTaskCallback* progress)
+{
+    TDisplayReader reader(CellSet());
+    return SumCellsetColumn(reader, col, sum, progress, TSumStyle{QStringLiteral("合计"), QStringLiteral("计算中"), true});
+}
+
+bool TCellsetOP::SumCurrentColumn(int unused, IProgressTaskCallback* progress, Variant& sum)
+{
+    return SumColumn(unused, columns()->GetSortDisplayIndex(), sum, progress);
+}
+
+void TCellsetOP::SumSelection(const QRect& range, Variant& sum)
+{
+    TDisplayReader reader(CellSet());
+    SumCellsetSelection(reader, range.left(), range.top(), range.bottom(), sum);
+}
+
+quint32 TCellsetOP::GetCellInteger(const QPoint& cell) { return CellSet()->GetCellFlags(cell.x(), cell.y()); }
+
+int TCellsetOP::SortByColumns(const QList<int>& columnList, bool descending, IProgressTaskCallback* progress)
+{
+    TDisplayReader reader(CellSet());
+    const int r = SortCellsetRows(reader, columnList, descending, progress, TSortStyle{});
+    SyncCellViews(Controller());
+    return r;
+}
+
+int TCellsetOP::Resort(IProgressTaskCallback* progress)
+{
+    ComPtr<IColumnsAble> c = columns();
+    const int display = c->GetSortDisplayIndex();
+    if (display < 0) return 0;
+    return SortByColumns({display}, c->GetSortDirection() == 2, progress);
+}
+
+int TCellsetOP::Filter(const TCellsetFilterData& filter, IProgressTaskCallback* progress, ComPtr<IInterface>& rows)
+{
+    ComPtr<IColumnsAble> c = columns();
+    c->EnsureColumns();
+    TDisplayReader reader(CellSet());
+    ComPtr<IInterfaceList> found = FilterCellsetRows(reader, filter.Column, filter, progress);
+    rows = CreateFilterResult(Controller(), found.get(), c.get());
+    return 0;
+}
+
+// --- context menu -----------------------------------------------------------------------
+
+int TCellsetOP::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    m_onChange = onChange;
+    // Each item keeps the list alive for as long as the menu exists.
+    ComPtr<ICellsetFunc> keep(this);
+    auto item = [&](const QString& caption, std::function<void()> run) {
+        TMenuItem m;
+        m.Caption = caption;
+        m.OnClick = [keep, run](TMenuItem&) { run(); };
+        return m;
+    };
+    auto notify = [this] {
+        if (m_onChange) m_onChange();
+    };
+    if (kind == IPrintAble::IID)
+        items << item(QStringLiteral("复制(&C)"), [this] { CopyToClipboard(); }) << TMenuItem::separator();
+    items << item(QStringLiteral("显示所有列(&A)"),
+                  [this, notify] {
+                      columns()->ShowAllColumns();
+                      notify();
+                  })
+          << item(QStringLiteral("重置显示列(&D)"),
+                  [this, notify] {
+                      ComPtr<IColumnsAble> c = columns();
+                      c->LoadColumns();
+                      c->ResetColumns();
+                      notify();
+                  })
+          << TMenuItem::separator()
+          << item(QStringLiteral("用  Microsoft Excel  分析(&E)"),
+                  [this] {
+                      ComPtr<IInterfaceList> rows = CellSet()->GetItems();
+                      // Large lists go to a file; the clipboard would not carry them.
+                      if (rows && rows->Count() < 10001)
+                          AnalyseInExcel();
+                      else
+                          SaveAsExcelXml();
+                  })
+          << item(QStringLiteral("保存为Excel Xml电子表格(&S)"), [this] { SaveAsExcelXml(); });
+    return 0;
+}
+
+QString TCellsetOP::GetPrintTitle() { return CellSet()->GetCaption(); }
+
+// --- spreadsheet and word processor ----------------------------------------------------------
+
+namespace {
+
+// A file in the temporary folder named after the list, for the desktop's
+// program to open.
+QString handoverFile(const QString& caption, const QString& suffix)
+{
+    QString name = caption;
+    // The characters a sheet name or a file name cannot hold.
+    static const QString invalid = QStringLiteral("[]:\\/?*\"<>|");
+    for (QChar& c : name)
+        if (invalid.contains(c) || c < QChar(32)) c = QLatin1Char('_');
+    if (name.trimmed().isEmpty()) name = QStringLiteral("list");
+    return QDir::temp().filePath(name + suffix);
+}
+
+}  // namespace
+
+HRESULT TCellsetOP::AnalyseInExcel()
+{
+    try {
+        ComPtr<IProgressTaskCallback> progress = NewProgressWindow();
+        if (PrepareCopy(progress.get())) return 1;
+        CopyToClipboard();
+        // Here a spreadsheet program opens a file: the list goes to a
+        // spreadsheet file named after the sheet and is opened with it.
+        const QString file = handoverFile(GetPrintTitle(), QStringLiteral(".xml"));
+        TExcelXML::SaveCellsetToFile(file, CellSet(), progress.get(), 65535);
+        return OpenDocument(file) ? S_OK : E_FAIL;
+    } catch (const Exception& e) {
+        ListMessageBox(e.message(), QStringLiteral("信息提示"), MB_ICONWARNING);
+        return E_FAIL;
+    }
+}
+
+HRESULT TCellsetOP::CopyToWord()
+{
+    try {
+        CopyToClipboard();
+        QString html;
+        GetHtml(NewProgressWindow().get(), html);
+        const QString file = handoverFile(GetPrintTitle(), QStringLiteral(".html"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(MakeHtmlPage(html).toUtf8()) < 0)
+            throw Exception(out.errorString());
+        out.close();
+        return OpenDocument(file) ? S_OK : E_FAIL;
+    } catch (const Exception& e) {
+        ListMessageBox(e.message(), QStringLiteral("信息提示"), MB_ICONWARNING);
+        return E_FAIL;
+    }
+}
+
+HRESULT TCellsetOP::SaveAsExcelXml()
+{
+    ComPtr<IInterfaceList> rows = CellSet()->GetItems();
+    TFmExportToExcel wizard;
+    wizard.SetFileName(Format(QStringLiteral("导出-%s.XML"), {CellSet()->GetCaption()}));
+    wizard.SetFilePath(TExcelXML::GetExportFolder());
+    wizard.SetRowCount(rows ? rows->Count() : 0);
+    if (RunExportWizard(wizard) != QDialog::Accepted) return 1;
+    const QString file = wizard.GetFullFileName();
+    try {
+        ComPtr<IProgressTaskCallback> progress = NewProgressWindow();
+        if (wizard.IsAllRows())
+            TExcelXML::SaveCellsetToFile(file, CellSet(), progress.get(), wizard.GetRowsPerSheet());
+        else
+            TExcelXML::SaveCellsetRangeToFile(file, CellSet(), wizard.GetFrom(), wizard.GetTo(), progress.get(),
+                                              wizard.GetRowsPerSheet());
+    } catch (const Exception& e) {
+        // The file stays as it was: the export writes a new file and only
+        // puts it in place once complete.
+        ListMessageBox(e.message(), QStringLiteral("数据导出"), MB_ICONSTOP);
+        return E_FAIL;
+    }
+    if (wizard.IsSaveAndOpen()) OpenDocument(file);
+    if (wizard.IsLocate()) ShowDocumentInFolder(file);
+    return S_OK;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Loader routines that read a list before it is used when it is not loaded
+// yet, and the routines that find, compare and list elements in interface
+// lists.
+
+#include <QList>
+#include <QStringList>
+
+#include "framework/opclass/Interfaces.h"
+
+// The load state read from ISynchronizationAble.IsSynchronized: 0 (and 2,
+// the last read failed) loads, 1 is loaded; any other state (4, reading)
+// answers 1 without loading.
+int SynchronizeIfNeeded(IInterface* source, IProgressTaskCallback* progress);
+// As SynchronizeIfNeeded, and a loaded list whose source changed loads again.
+int RefreshIfNeeded(ISynchronizationAble* loader, IProgressTaskCallback* progress);
+int SynchronizeAlways(IInterface* source, IProgressTaskCallback* progress);
+// The element's loader; 0 for an element without one.
+int SynchronizeElementIfNeeded(IRefreshElement* element, IProgressTaskCallback* progress);
+
+// The same reference, or two unique objects with one ID.
+bool SameIdentity(IInterface* a, IInterface* b);
+// The first item with the ID; -1 for none or a null list.
+int IndexOfID(const TGUID& id, IInterfaceList* list);
+void FindByID(const TGUID& id, IInterfaceList* list, ComPtr<IUniqueObject>& item);
+
+// A string list with an object per line (a combo box's items).
+struct TObjectStrings {
+    QStringList Strings;
+    QList<ComPtr<IInterface>> Objects;
+    void Clear()
+    {
+        Strings.clear();
+        Objects.clear();
+    }
+    void AddObject(const QString& text, IInterface* obj)
+    {
+        Strings << text;
+        Objects << ComPtr<IInterface>(obj);
+    }
+};
+// One line per item of the collection: its caption ("未知" for an item that
+// is no element), the item as the line's object.
+void ListToStrings(ICollection* source, TObjectStrings& strings);
+
+// Searches every manager that answers IVSearchAble for the voucher number and
+// collects what they find. Result 0.
+int SearchVouchers(IInterfaceList* managers, const QString& text, bool fuzzyMatch, IProgressTaskCallback* progress,
+                   ComPtr<IInterfaceList>& result);

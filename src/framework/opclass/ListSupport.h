@@ -1,0 +1,50 @@
+#pragma once
+
+// Small services the list operations share: the program object's message box
+// and progress windows (with a fallback while no program object exists, as in
+// tests and tools), value formatting, report pacing of long loops, and
+// opening a written file with the desktop's program.
+
+#include <cstdint>
+#include <functional>
+
+#include <QString>
+
+#include "core/Interfaces.h"
+#include "platform/EventPump.h"
+
+// The class name of the object behind an interface, for assertion texts.
+QString ClassNameOf(IInterface* obj);
+
+// IProgram.MessageBox; the platform's box when no program object is installed.
+int ListMessageBox(const QString& text, const QString& caption, unsigned flags);
+// A new progress window of the program object; null without one.
+ComPtr<IProgressTaskCallback> NewProgressWindow();
+// IProgram.FormatValue; the plain cell text without a program object.
+QString ProgramFormatValue(quint32 flags, const Variant& value);
+
+// "When a window message is waiting or more than N ms have passed since the
+// last report": due() answers it and, when true, restarts the interval.
+class TReportPacer {
+public:
+    TReportPacer(uint32_t intervalMs, bool watchInput);
+    bool due();
+
+private:
+    uint32_t m_interval;
+    uint32_t m_last;
+    bool m_watchInput;
+    plat::InputActivity m_input;
+};
+
+// Opens a file with the desktop's program for it (the shell's "open" verb),
+// or shows it in its folder (Explorer's "/n,/select,"). Tests install a
+// recorder so that nothing is started.
+struct TDocumentOpener {
+    std::function<bool(const QString& path)> open;
+    std::function<bool(const QString& path)> showInFolder;
+};
+// Installs an opener; empty functions restore the desktop's. Returns the previous one.
+TDocumentOpener SetDocumentOpener(TDocumentOpener opener);
+bool OpenDocument(const QString& path);
+bool ShowDocumentInFolder(const QString& path);
