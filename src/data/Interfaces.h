@@ -13,7 +13,11 @@
 #include "core/DateTime.h"
 #include "core/Interfaces.h"
 #include "core/Variant.h"
-#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+namespace plat::db {
+class Connection;
+}
 
 // The ADO objects the connection wraps: the connection object (shared by
 // the data connections built on it; the last holder frees it) and a record

@@ -11,6 +11,7 @@
 
 #include "core/ComObject.h"
 #include "data/Interfaces.h"
+#include "platform/db/Connection.h"
 
 // The text every write batch runs inside: the whole batch commits, or the
 // first error rolls all of it back.

@@ -111,7 +111,7 @@ public:
     std::atomic<uint32_t> start{0};
     std::atomic<uint32_t> timeoutMs{0};
     std::atomic<bool> deadline{false};
-    int commandDepth = 0;
+    std::atomic<int> commandDepth{0};  // read by cursors on another thread
     int tranDepth = 0;
 
 private:

@@ -269,6 +269,26 @@ TEST_F(SqliteBook, BusyBookGivesUpAfterTheCommandTimeout)
     holder->execute(QStringLiteral("ROLLBACK"));
 }
 
+TEST_F(SqliteBook, BookLockedByAnotherProgramGivesAClearMessage)
+{
+    auto holder = open();
+    holder->execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    holder->execute(QStringLiteral("insert into L(VIID) values ('x')"));
+    plat::ManualClock clock;
+    setBusyWaiter([&](int) { clock.advance(5000); });
+    Connection c(address());
+    try {
+        c.open();
+        FAIL() << "opened a locked book";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Locked);
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    EXPECT_EQ(c.state(), StateClosed);
+    holder->execute(QStringLiteral("ROLLBACK"));
+}
+
 TEST_F(SqliteBook, BackgroundExecuteIsPolledAndCancelled)
 {
     auto c = open();
