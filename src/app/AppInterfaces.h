@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <functional>
 
+#include <memory>
+
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include "core/Currency.h"
 #include "core/DateTime.h"
@@ -21,10 +26,7 @@ struct IColumnsAble;
 struct IWebSVRConnection;
 
 // ---------------------------------------------------------------------------
-// Interfaces of the machine information, the account-book
-// session and the product's user accounts. Only
-// their identity is declared so far; each gains its operations, in slot
-// order, when its service is built.
+// Machine information.
 
 // The computer the program runs on (TComputer, app/Computer.h). Every value
 // is read from the system anew at each call.
@@ -54,9 +56,77 @@ struct IComputer : IInterface {
     virtual QString GetComputerXml() = 0;
 };
 
+// ---------------------------------------------------------------------------
+// The account book: one company's database and the session on it.
+
+// Declared in full by their own headers: the object-path resolver
+// (app/Syntax.h), the data connection (data/Interfaces.h) and the printed
+// page.
+struct ISyntaxManage;
+struct ISqlDataConn;
+struct IPagePaper;
+struct IAccountElement;
+struct IAuthorityELement;
+struct IIdleAdviseSink;
+namespace plat::db {
+class Connection;
+}
+
+// One row of the stored-value table DbValue (TVarFiled, data/VarField.h).
+// The Get operations give the values read when the object was handed out;
+// the Set operations write the row at once and leave those values as they
+// were. A Set answers 0 when the row was written, 1 when no row holds the
+// object's IID any more, E_FAIL when the database refused the statement.
+struct IVarField : IInterface {
+    ZELVO_INTERFACE(IInterface, "{3B1F2C64-8E7A-4D15-9C02-6A4B8D9E1F73}");
+    // Reads the byte value; false (the value kept) when it is Null or the
+    // read failed.
+    virtual bool LoadBinValue() = 0;
+    virtual QString GetFdName() = 0;
+    virtual HRESULT SetIIDValue(const TGUID& value) = 0;
+    virtual TGUID GetIIDValue() = 0;
+    virtual QString GetStrValue() = 0;
+    virtual HRESULT SetStrValue(const QString& value) = 0;
+    virtual QString GetXmlValue() = 0;
+    virtual HRESULT SetXmlValue(const QString& value) = 0;
+    virtual QByteArray GetBinValue() = 0;
+    virtual HRESULT SetBinValue(const QByteArray& value) = 0;
+};
+
+// Who made, rechecked, voided or reversed a voucher (the log readers of
+// data/LogItems.h). The ID (IUniqueObject) is the voucher's.
+struct ILogItem : IUniqueObject {
+    ZELVO_INTERFACE(IUniqueObject, "{8E42B1D7-5C39-4F6A-A0E8-1D7C3B92F465}");
+    virtual TGUID GetUserIID() = 0;
+    virtual QString GetUserName() = 0;
+    virtual TDateTime GetTime() = 0;
+    // The entry as the voucher page shows it ("制单:..." and its likes).
+    virtual QString GetHtml() = 0;
+};
+
+// One task bar of the main window's task panel.
+struct ITaskBar : IInterface {
+    ZELVO_INTERFACE(IInterface, "{5D07C3A1-9B64-4E2F-8F1A-72C6E0B4D938}");
+    // Gives the bar's content back to its own frame and lets the window go.
+    virtual void Detach() = 0;
+};
+
+// The task bars of one account-book window (TBarList, app/BarList.h).
+struct IBarList : IInterface {
+    ZELVO_INTERFACE(IInterface, "{B7E5A9C2-3F16-4D8B-A4E7-0C9D2F65B813}");
+    // Detaches every bar, in order; the bars stay in the list.
+    virtual void FreeAll() = 0;
+    virtual int GetCount() = 0;
+    // Null for an index outside the list.
+    virtual ComPtr<ITaskBar> GetBar(int index) = 0;
+};
+
+// What the program knows about one account-book database before anybody
+// logs in (TDbValueAccountBookInfo, app/AccountBookInfo.h).
 struct IAccountBookInfoElement : IElement {
     ZELVO_INTERFACE(IElement, "{B516A05D-4770-47AB-A707-9C5372452599}");
-    // (GetADOConnection comes first when the database layer adds it.)
+    // The connection object under the book's data connection; null without one.
+    virtual std::shared_ptr<plat::db::Connection> GetADOConnection() = 0;
     // The type the database reports; null when it reports none.
     virtual TGUID GetBookTypeIID() = 0;
     // The book's own IID; null when it has none.
@@ -65,15 +135,77 @@ struct IAccountBookInfoElement : IElement {
     // "未知" when the database holds no version.
     virtual QString GetBookVersion() = 0;
     virtual QString GetBookDescription() = 0;
+    // The names of the users who may log in (enabled ones), in name order.
+    virtual int GetUserNames(QStringList& list) = 0;
+    virtual bool CanLogin(QString& message) = 0;
+    // The account-book address of the data connection; empty without one.
+    virtual QString GetConnectionString() = 0;
 };
 
 struct ISimpleAccountBookElement : IElement {
     ZELVO_INTERFACE(IElement, "{2ADA3FCE-6812-4F2F-98CD-514D93B85AEA}");
+    virtual bool VerifyAccountBookID() = 0;
+    virtual bool VerifyDatabaseKind() = 0;
+    // Null until a data connection is attached.
+    virtual ComPtr<IAccountBookInfoElement> GetAccountBookInfo() = 0;
+    virtual QString GetConnectionString() = 0;
 };
 
+// The right groups of a book, in the book's order.
+using TAuthorityElements = QList<ComPtr<IAuthorityELement>>;
+
+// The session's operations (app/AccountBook.h). Every book is reached
+// through the child ISqlAccountBookElement.
 struct IVarnelAccountBookElement : ISimpleAccountBookElement {
     ZELVO_INTERFACE(ISimpleAccountBookElement, "{AE74A35D-C082-49F9-85DE-4042328C8AE1}");
-    // (The session's other operations come before this one when it is built.)
+    // The book stores an upgrade demand for a newer version of this program.
+    virtual bool MustUpgradeProgram() = 0;
+    virtual void KeepAlive() = 0;
+    virtual bool IsSessionValid() = 0;
+    virtual HRESULT GetSearchMenuItems(TMenuItemDynArray& items, const TNotifyEvent& onChange) = 0;
+    virtual ComPtr<IInterface> Search(const QString& text, IProgressTaskCallback* progress) = 0;
+    virtual QString GetSearchCaption() = 0;
+    virtual TDateTime GetBusinessDate() = 0;
+    virtual int ChangeBusinessDate() = 0;
+    // Tasks of the session: queued with the program and removed at log-out.
+    virtual void AddIdleTask(IIdleAdviseSink* task) = 0;
+    virtual void RemoveIdleTask(IIdleAdviseSink* task) = 0;
+    // 0 with the user when the name and password match an enabled account.
+    virtual int CheckUser(const QString& userName, const QString& password, ComPtr<IAccountElement>& user) = 0;
+    // window: the book's window (IAccountBookWindow).
+    virtual int Login(IAccountElement* user, IInterface* window) = 0;
+    virtual int Logout() = 0;
+    // Null outside a session.
+    virtual TGUID GetLoginIID() = 0;
+    virtual ComPtr<IAccountElement> GetCurrentUser() = 0;
+    virtual HRESULT CreateAuthorityElements(TAuthorityElements& elements) = 0;
+    // A new authority set (IAuthoritySet) bound to the book, read from the
+    // rights text; callers ask it for the interface they need.
+    virtual ComPtr<IInterface> CreateAuthoritySet(const QString& xml) = 0;
+    virtual ComPtr<IInterface> LoadAuthoritySet(const QString& xml) = 0;
+    // Stored values: each call hands out a new object over the book's data
+    // connection; null when the row is missing (and not to be created).
+    virtual ComPtr<IVarField> GetVarFieldByName(const QString& name, bool create) = 0;
+    virtual ComPtr<IVarField> GetVarFieldByIID(const TGUID& id) = 0;
+    virtual ComPtr<IVarField> GetVarField(const TGUID& id, const QString& name, bool create) = 0;
+    // A voucher's log item of the given kind; null when it has none.
+    virtual ComPtr<IInterface> GetElement(const TGUID& id, const TGUID& kind) = 0;
+    // Object paths; null outside a session.
+    virtual ComPtr<IInterface> ResolvePath(const QString& path) = 0;
+    virtual ComPtr<IInterface> ResolvePathFrom(IInterface* start, const QString& path) = 0;
+    virtual ComPtr<IInterfaceList> GetTopObjects() = 0;
+    virtual ComPtr<IInterface> GetBarList() = 0;
+    virtual ComPtr<IInterface> GetBookWindow() = 0;
+    // The book itself when it offers a context menu, else null.
+    virtual ComPtr<IContextMenuAble> GetContextMenu() = 0;
+    // The company line at the foot of a printed page, in the strip `area`
+    // (millimetres).
+    virtual void PrintPageFoot(IPagePaper* paper, const QRectF& area) = 0;
+    virtual int GetPageFootHeight() = 0;
+    virtual ComPtr<IElement> LoadMyCompany() = 0;
+    virtual ComPtr<IElement> GetMyCompany() = 0;
+    // Objects with pending deferred saves; created on first use.
+    virtual ComPtr<IInterfaceList> GetSaveList() = 0;
     // The objects bound to the book through IAccountBookSyntax, created on
     // first use.
     virtual ComPtr<IInterfaceList> GetAttachedObjects() = 0;
@@ -81,6 +213,27 @@ struct IVarnelAccountBookElement : ISimpleAccountBookElement {
 
 struct ISqlAccountBookElement : IVarnelAccountBookElement {
     ZELVO_INTERFACE(IVarnelAccountBookElement, "{1CFE455F-EA19-4718-B63B-8ED39515660A}");
+    virtual void AttachDataConn(ISqlDataConn* conn) = 0;
+    virtual ComPtr<ISqlDataConn> GetDataConn() = 0;
+    // Look-up tables: false (text untouched) when the key has no entry.
+    virtual bool LookupText3(const TGUID& key, QString& text) = 0;
+    virtual bool LookupText2(const TGUID& key, QString& text) = 0;
+    virtual bool LookupText1(const TGUID& key, QString& text) = 0;
+    virtual bool LookupTable2Text2(const TGUID& key, QString& text) = 0;
+    virtual bool LookupTable2Text4(const TGUID& key, QString& text) = 0;
+    virtual bool LookupTable2Text1(const TGUID& key, QString& text) = 0;
+    virtual bool LookupTable2Text3(const TGUID& key, QString& text) = 0;
+    virtual ComPtr<IInterface> GetNilObject2(IInterface* a, IInterface* b, IInterface* c) = 0;
+    // The insert of one action-log row for the current user, not run: the
+    // caller puts it into the batch that changes the voucher.
+    virtual QString WriteNewLog(const TGUID& voucher) = 0;
+    virtual QString WriteRecheckLog(const TGUID& voucher) = 0;
+    // The reason is not stored.
+    virtual QString WriteInValidLog(const TGUID& voucher, const QString& reason) = 0;
+    // text1 for the Jet dialect (1), text2 for SQL Server's (2), else empty.
+    virtual QString ChooseByConnKind(const QString& text1, const QString& text2) = 0;
+    // The trace diagram of an element; null in every book of this system.
+    virtual ComPtr<IInterface> GetNilObject(IInterface* element) = 0;
 };
 
 // The back-and-forward history of a window (THistory, app/History.h).
@@ -114,9 +267,49 @@ struct IRoute : IInterface {
     virtual bool GetForwardMenuItems(TMenuItemDynArray& items) = 0;
 };
 
-// A user account of the product, as the log-in hands it back.
+// A user account of the product (a row of Audit), as the log-in hands it
+// back and the session keeps it. Its ID (IUniqueObject) is the row's IID.
 struct IAccountElement : IInterface {
     ZELVO_INTERFACE(IInterface, "{434EC953-D928-4D5B-AB16-72AA9ADACCFA}");
+    virtual ComPtr<ISqlAccountBookElement> GetAccountBook() = 0;
+    // The log-in name.
+    virtual QString GetUserName() = 0;
+    virtual QString GetNickName() = 0;
+    virtual QString GetAccountName() = 0;
+    virtual TGUID GetLinkManIID() = 0;
+    // The nickname, or the log-in name when there is none.
+    virtual QString GetDisplayName() = 0;
+    virtual int GetStatus() = 0;
+    // The account's right groups (IAuthorityELement).
+    virtual ComPtr<IInterfaceList> GetAuthorityElements() = 0;
+    virtual bool HasNewRight(const TGUID& kind) = 0;
+    virtual bool HasRight(const TGUID& kind, int right) = 0;
+    virtual bool HasAnyRight(const TGUID& kind) = 0;
+    virtual int ShowChangePassword() = 0;
+    virtual int ChangePassword(const QString& oldPassword, const QString& newPassword) = 0;
+    virtual int SetPlainPassword(const QString& text) = 0;
+    virtual bool QueryFlag() = 0;
+    // True, with a warning text, when the password is due to be changed.
+    virtual bool CheckPasswordAge(QString& text) = 0;
+};
+
+// One right group of a user (TAuthorityElement): its ID is the element kind
+// (and manager) GUID the group guards.
+struct IAuthorityELement : IElement {
+    ZELVO_INTERFACE(IElement, "{C0A4E6B9-7D21-4F3C-8E5A-9B1D3F7260C4}");
+    virtual int GetMask() = 0;
+    virtual void SetMask(int value) = 0;
+    virtual QStringList GetRightNames() = 0;
+    virtual bool HasAnyRight() = 0;
+    virtual QString GetGroupName() = 0;
+};
+
+// The right groups of one user as a set, read from and written to the
+// rights text "<__AuthorityElements>...</__AuthorityElements>".
+struct IAuthoritySet : IInterface {
+    ZELVO_INTERFACE(IInterface, "{2F6D8B14-A3C5-4E97-B1D0-5E8A7C3F9264}");
+    virtual QString GetXml() = 0;
+    virtual void SetXml(const QString& text) = 0;
 };
 
 // ---------------------------------------------------------------------------

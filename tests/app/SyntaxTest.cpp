@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "StandInAccountBook.h"
 #include "app/Syntax.h"
 #include "core/Clock.h"
 #include "core/Format.h"
@@ -7,18 +8,9 @@
 namespace {
 
 // A stand-in account book: only its attached objects matter here.
-class TBook : public Implements<TInterfacedObject, ISqlAccountBookElement> {
+class TBook : public TStandInAccountBook {
 public:
     ZELVO_CLASS(TBook)
-    TGUID GetID() override { return m_id; }
-    QString GetCaption() override { return {}; }
-    QString GetDescription() override { return {}; }
-    QString GetTypeCaption() override { return {}; }
-    ComPtr<IInterfaceList> GetAttachedObjects() override { return m_attached; }
-
-private:
-    TGUID m_id = TGUID::create();
-    ComPtr<IInterfaceList> m_attached = NewInterfaceList();
 };
 
 // An element with an identity and an account-book binding it aggregates.
