@@ -55,7 +55,7 @@ ComPtr<TFilterCollection> MakeList(IInterfaceList* rows)
     return TLIstItemCollection::CreateWithItems<TFilterCollection>(rows);
 }
 
-ComPtr<ICellSet> CellSetOf(IInterface* list) { return query<ICellSet>(list); }
+ComPtr<ICellSet> CellSetOf(TLIstItemCollection* list) { return query<ICellSet>(list); }
 
 QStringList ColumnTexts(ICellSet* cellset, int displayCol)
 {

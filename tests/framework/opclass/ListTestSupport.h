@@ -101,7 +101,7 @@ QList<ComPtr<TTestRow>> RowsOf(IInterfaceList* list);
 
 // A filter collection over rows, as the cellset tests use one.
 ComPtr<TFilterCollection> MakeList(IInterfaceList* rows);
-ComPtr<ICellSet> CellSetOf(IInterface* list);
+ComPtr<ICellSet> CellSetOf(TLIstItemCollection* list);
 
 // The cells of one display column, as texts.
 QStringList ColumnTexts(ICellSet* cellset, int displayCol);
