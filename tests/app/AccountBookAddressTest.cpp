@@ -64,6 +64,10 @@ public:
     QString GetBookName() override { return QStringLiteral("总帐"); }
     QString GetBookVersion() override { return QStringLiteral("12.35"); }
     QString GetBookDescription() override { return QStringLiteral("说明"); }
+    std::shared_ptr<plat::db::Connection> GetADOConnection() override { return nullptr; }
+    int GetUserNames(QStringList& list) override { list.clear(); return 0; }
+    bool CanLogin(QString& message) override { message.clear(); return true; }
+    QString GetConnectionString() override { return {}; }
 
 private:
     TGUID m_type;
