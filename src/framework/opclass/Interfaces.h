@@ -20,8 +20,7 @@ class QRect;
 
 struct ICellSet;
 struct ICellsetFunc;
-struct IPrinter;               // the print preview's printer (controls and printing)
-struct IFolderChildCollection;  // the child collections of a folder (database folders)
+struct IPrinter;  // the print preview's printer (controls and printing)
 
 // ---------------------------------------------------------------------------
 // Column set.
@@ -219,6 +218,12 @@ struct IUIConnectionPoint : IInterface {
 struct IDoc : IInterface {
     ZELVO_INTERFACE(IInterface, "{235B08CF-E2B7-4AB9-98E2-BBA50C5570F2}");
     virtual QString GetDocumentHtml() = 0;
+};
+
+// The sub-folders or the documents of a folder. Only its identity is
+// declared here; it gains its operations with the database folders.
+struct IFolderChildCollection : ICollection {
+    ZELVO_INTERFACE(ICollection, "{11BCDF61-5069-4705-B422-9BB39498D0D0}");
 };
 
 // A folder of the navigator, as the lists of folders read it.
