@@ -313,6 +313,34 @@ struct IAuthoritySet : IInterface {
 };
 
 // ---------------------------------------------------------------------------
+// Business objects: edit forms and simple folders.
+
+// The edit form of an element (an entry form, an edit dialog). The modal runs
+// answer a set of flags: kEditUISaved when the form closed with OK, plus
+// kEditUIGoOn when the user asked to add another one after it; 0 cancelled.
+inline constexpr int kEditUIGoOn = 1;
+inline constexpr int kEditUISaved = 2;
+
+struct IEditUI : IInterface {
+    ZELVO_INTERFACE(IInterface, "{35FE8586-026A-4BDD-9064-FF3207D8B0E0}");
+    // E_FAIL for an element of another class; otherwise prepares a new entry
+    // when the element has no ID yet, shows its fields and answers 0.
+    virtual HRESULT SetEditElement(IInterface* element) = 0;
+    // Writes the form's fields into the element; E_FAIL for another class.
+    virtual HRESULT SaveToElement(IInterface* element) = 0;
+    virtual int EditModal() = 0;
+    virtual int NewModal() = 0;
+};
+
+// A folder as a tree node: the navigator shows its children beneath it.
+struct ISimpleFolder : IRefreshElement {
+    ZELVO_INTERFACE(IRefreshElement, "{8204F22D-BA7D-4F21-9D78-3EAF52873CFD}");
+    // The child list itself, not a copy.
+    virtual ComPtr<IInterfaceList> GetChildren() = 0;
+    virtual bool HasChildren() = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Windows as the program object sees them. The main window implements both.
 
 struct IAccountBookWindow : IInterface {
