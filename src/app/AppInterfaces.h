@@ -121,6 +121,13 @@ struct IBarList : IInterface {
     virtual ComPtr<ITaskBar> GetBar(int index) = 0;
 };
 
+// A registered account book as the lists show it: its address without the
+// "SRV:" prefix.
+struct IUNCElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{9A5C2E71-4D38-4B06-8F1E-3C7B6D0A2E95}");
+    virtual QString GetUNC() = 0;
+};
+
 // What the program knows about one account-book database before anybody
 // logs in (TDbValueAccountBookInfo, app/AccountBookInfo.h).
 struct IAccountBookInfoElement : IElement {
@@ -149,6 +156,12 @@ struct ISimpleAccountBookElement : IElement {
     // Null until a data connection is attached.
     virtual ComPtr<IAccountBookInfoElement> GetAccountBookInfo() = 0;
     virtual QString GetConnectionString() = 0;
+};
+
+// A marker of the lists whose rows depend on the business date (the
+// date-range folders): they read again when the date changes.
+struct IDateRelateObject : IInterface {
+    ZELVO_INTERFACE(IInterface, "{6C3A9E51-2B84-4F07-9D16-E8A5C0B7F342}");
 };
 
 // The right groups of a book, in the book's order.

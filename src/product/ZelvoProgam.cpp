@@ -1,6 +1,7 @@
 #include "product/ZelvoProgam.h"
 
-
+#include "data/ConnectionBuilders.h"
+#include "product/ZelvoAccountBook.h"
 #include "resources/ResourceLibrary.h"
 
 const TProgConst& ZelvoProgConst()
@@ -117,16 +118,20 @@ ComPtr<IImageListManager> TZelvoProgam::GetImageListManager()
     return ComPtr<IImageListManager>(m_imageListManager.get());
 }
 
-ComPtr<IAccountBookInfoElement> TZelvoProgam::ConnectAccountBookInfo(const QString&, const QString&, const QString&,
-                                                                    const QString&, IProgressTaskCallback*)
-{
-    // Connecting is the database layer's program class's work.
-    return nullptr;
-}
-
-ComPtr<ISqlAccountBookElement> TZelvoProgam::OpenAccountBook(IAccountBookInfoElement*, const QString&,
+ComPtr<ISqlAccountBookElement> TZelvoProgam::OpenAccountBook(IAccountBookInfoElement* info, const QString&,
                                                             const QString&)
 {
-    // Needs the product's account book.
-    return nullptr;
+    if (!info || !IsAccountBookSupported(info)) return nullptr;
+    QString note;
+    if (!info->CanLogin(note)) return nullptr;
+    TADOConnectionPtr ado = info->GetADOConnection();
+    if (!ado) return nullptr;
+    try {
+        ComPtr<ISqlAdoConn> conn = TAdoMsSqlDataConnBuilder{note, ado, info->GetConnectionString()}.Build();
+        ComPtr<TZelvoAccountBookElement> book(new TZelvoAccountBookElement);
+        book->AttachDataConn(conn.get());
+        return ComPtr<ISqlAccountBookElement>(book.get());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }

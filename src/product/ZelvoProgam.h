@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "app/BrightloomProgam.h"
 #include "app/ImageListManager.h"
+#include "data/AdoProgram.h"
 
 // The product definition as shipped; the program object copies it whole.
 const TProgConst& ZelvoProgConst();
@@ -25,17 +25,16 @@ protected:
     QList<QImage> CreateImageList() override;
 };
 
-// Derives from the database layer's program class once that exists; until
-// then it connects to nothing and opens no account book.
-class TZelvoProgam : public TBrightloomProgam {
+class TZelvoProgam : public TAdoProgram {
 public:
     TZelvoProgam();
     ~TZelvoProgam() override;
     ZELVO_CLASS(TZelvoProgam)
 
-    ComPtr<IAccountBookInfoElement> ConnectAccountBookInfo(const QString& address, const QString& server,
-                                                           const QString& port, const QString& database,
-                                                           IProgressTaskCallback* progress) override;
+    // A new product account book on the information's connection, or null
+    // when the information is not of this product's type, refuses the
+    // log-in or the connection cannot be attached. The user is checked, and
+    // the session begun, by the callers.
     ComPtr<ISqlAccountBookElement> OpenAccountBook(IAccountBookInfoElement* info, const QString& userName,
                                                    const QString& password) override;
     void LoadProgConst(TProgConst& progConst) override;

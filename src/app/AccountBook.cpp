@@ -1,0 +1,266 @@
+#include "app/AccountBook.h"
+
+#include "app/IdleTasks.h"
+#include "app/Program.h"
+#include "app/Syntax.h"
+
+// --- keep-alive task ---------------------------------------------------------------------
+
+int32_t TIdleUpdateOnlineStatus::DoStep(int32_t)
+{
+    ComPtr<ISqlAccountBookElement> book = query<ISqlAccountBookElement>(Controller());
+    if (!book) return -1;
+    book->KeepAlive();
+    return 1;
+}
+
+// --- TSimpleAccountBookElement -------------------------------------------------------------
+
+QString TSimpleAccountBookElement::computeCaption() { return m_info ? m_info->GetBookName() : QString(); }
+
+QString TSimpleAccountBookElement::computeDescription()
+{
+    return m_info ? m_info->GetBookDescription() : QString();
+}
+
+QString TSimpleAccountBookElement::GetCaption()
+{
+    return SmartBuff()->GetString(&TSimpleAccountBookElement::computeCaption, this);
+}
+
+QString TSimpleAccountBookElement::GetDescription()
+{
+    return SmartBuff()->GetString(&TSimpleAccountBookElement::computeDescription, this);
+}
+
+int TSimpleAccountBookElement::GetStatus()
+{
+    return SmartBuff()->GetBoolean(&TSimpleAccountBookElement::IsDefaultAccountBook, this) ? 1 : 0;
+}
+
+bool TSimpleAccountBookElement::IsDefaultAccountBook()
+{
+    IProgram* program = Program();
+    if (!program) return false;
+    ComPtr<IProgramOption> option = program->GetOption();
+    return option && option->GetDefaultUNC() == GetConnectionString();
+}
+
+void TSimpleAccountBookElement::InvalidateDefaultFlag()
+{
+    SmartBuff()->InvalidateBoolean(&TSimpleAccountBookElement::IsDefaultAccountBook, this);
+}
+
+// --- TVarnelAccountBookElement: the session ---------------------------------------------------
+
+TVarnelAccountBookElement::TVarnelAccountBookElement() : m_businessDate(Date()) {}
+
+TVarnelAccountBookElement::~TVarnelAccountBookElement()
+{
+    // A book dies only outside a session (a queued task holds it), so the
+    // tasks are out of the scheduler; they count through the book and go
+    // with it.
+    m_loginData.LogInfo = TLogInfo();
+}
+
+int TVarnelAccountBookElement::RegisterSyntaxObjects(IAccountElement*, ISyntaxManage* manager)
+{
+    if (manager) manager->Clear();
+    return 0;
+}
+
+int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
+{
+    // Only a user found by the user check opens a session, and a second
+    // log-in would leave the first one's tasks queued for good.
+    if (!user || !m_loginData.LogInfo.LoginIID.isNull()) return 1;
+
+    m_loginData.SyntaxManager = CreateSyntaxManager(user);
+    m_loginData.CurrentUser = user;
+    m_loginData.MyCompany = LoadMyCompany();
+    m_loginData.BookWindow = window;
+    // The session works on today, whatever date the server reported on
+    // attaching.
+    m_businessDate = Date();
+    TLogInfo& log = m_loginData.LogInfo;
+    log.LoginIID = NewID();
+    log.LoginTime = Now();
+    if (!IsLogSuppressed()) WriteLoginLog(user);
+    CreateBarList(window, user);
+
+    IProgram* program = Program();
+    if (program) {
+        if (ComPtr<IProgramOption> option = program->GetOption()) {
+            const QString name = m_info ? m_info->GetBookName() : QString();
+            option->WriteUNCEntry(TUNCINFO{GetConnectionString(), name});
+        }
+    }
+
+    if (!m_loginData.SaveList) m_loginData.SaveList = NewInterfaceList();
+    log.OnlineTask = std::make_unique<TIdleUpdateOnlineStatus>(AsInterface());
+    log.SaveTask = std::make_unique<TSaveAble_IdleAdviseSink_AD>(m_loginData.SaveList.get());
+    if (program) {
+        program->AddIdleTask(log.OnlineTask.get());
+        program->AddIdleTask(log.SaveTask.get());
+    }
+    // The information-centre task joins the session once the notice task
+    // is part of the program; GetInfoCenterURL gives the address it polls.
+    return 0;
+}
+
+int TVarnelAccountBookElement::Logout()
+{
+    TLogInfo& log = m_loginData.LogInfo;
+    if (log.LoginIID.isNull()) return 1;
+
+    if (!IsLogSuppressed()) WriteLogoutLog();
+    RemoveAllIdleTasks();
+    log.LoginIID = TGUID();
+    log.LoginTime = Now();
+    log.ServerTime = log.LoginTime;
+
+    // The tasks count through this book (and the save list): they are taken
+    // out of the scheduler before they go.
+    IProgram* program = Program();
+    for (std::unique_ptr<TIdleAdviseSink>* task : {&log.OnlineTask, &log.SaveTask, &log.InfoTask}) {
+        if (!*task) continue;
+        if (program) program->RemoveIdleTask(task->get());
+        task->reset();
+    }
+
+    if (m_loginData.SaveList) m_loginData.SaveList->Clear();
+    if (ComPtr<IBarList> bars = query<IBarList>(m_loginData.BarList)) bars->FreeAll();
+    m_loginData.BarList = nullptr;
+    m_loginData.BookWindow = nullptr;
+    m_loginData.MyCompany = nullptr;
+    m_loginData.CurrentUser = nullptr;
+    if (ComPtr<ISyntaxManage> manager = std::move(m_loginData.SyntaxManager)) manager->Clear();
+    return 0;
+}
+
+// --- TVarnelAccountBookElement: interface operations ------------------------------------------
+
+int TVarnelAccountBookElement::ChangeBusinessDate()
+{
+    // The business date changes through the business-date dialog, which is
+    // not part of the program yet: as when it is cancelled, the date stays.
+    return 1;
+}
+
+void TVarnelAccountBookElement::AddIdleTask(IIdleAdviseSink* task)
+{
+    if (!m_ownedIdleTasks) m_ownedIdleTasks = NewInterfaceList();
+    m_ownedIdleTasks->Add(task);
+    if (IProgram* program = Program()) program->AddIdleTask(task);
+}
+
+void TVarnelAccountBookElement::RemoveIdleTask(IIdleAdviseSink* task)
+{
+    if (m_ownedIdleTasks) m_ownedIdleTasks->Remove(task);
+    if (IProgram* program = Program()) program->RemoveIdleTask(task);
+}
+
+void TVarnelAccountBookElement::RemoveAllIdleTasks()
+{
+    if (!m_ownedIdleTasks) return;
+    IProgram* program = Program();
+    for (int i = 0; i < m_ownedIdleTasks->Count(); ++i) {
+        ComPtr<IIdleAdviseSink> task = query<IIdleAdviseSink>(m_ownedIdleTasks->Get(i));
+        if (task && program) program->RemoveIdleTask(task.get());
+    }
+    m_ownedIdleTasks->Clear();
+}
+
+ComPtr<IInterface> TVarnelAccountBookElement::CreateAuthoritySet(const QString&)
+{
+    // Authority sets arrive with the rights catalogue.
+    return nullptr;
+}
+
+ComPtr<IInterface> TVarnelAccountBookElement::LoadAuthoritySet(const QString& xml) { return CreateAuthoritySet(xml); }
+
+ComPtr<IInterface> TVarnelAccountBookElement::ResolvePath(const QString& path)
+{
+    return m_loginData.SyntaxManager ? m_loginData.SyntaxManager->ResolvePath(path) : nullptr;
+}
+
+ComPtr<IInterface> TVarnelAccountBookElement::ResolvePathFrom(IInterface* start, const QString& path)
+{
+    return m_loginData.SyntaxManager ? m_loginData.SyntaxManager->ResolvePathFrom(start, path) : nullptr;
+}
+
+ComPtr<IInterfaceList> TVarnelAccountBookElement::GetTopObjects()
+{
+    return m_loginData.SyntaxManager ? m_loginData.SyntaxManager->GetTopObjects() : nullptr;
+}
+
+ComPtr<IContextMenuAble> TVarnelAccountBookElement::GetContextMenu()
+{
+    return query<IContextMenuAble>(AsInterface());
+}
+
+ComPtr<IInterfaceList> TVarnelAccountBookElement::GetSaveList()
+{
+    if (!m_loginData.SaveList) m_loginData.SaveList = NewInterfaceList();
+    return m_loginData.SaveList;
+}
+
+// --- TSqlAccountBookElement: connection and session ---------------------------------------
+
+QString TSqlAccountBookElement::GetConnectionString()
+{
+    return m_dataConn ? m_dataConn->GetConnectionString() : QString();
+}
+
+void TSqlAccountBookElement::AttachDataConn(ISqlDataConn* conn)
+{
+    m_dataConn = conn;
+    m_info = CreateAccountBookInfo();
+    if (m_dataConn) m_businessDate = DateOf(m_dataConn->GetServerTime());
+}
+
+int TSqlAccountBookElement::GetDataConnKind() { return m_dataConn ? m_dataConn->GetSQLDialect() : 0; }
+
+ComPtr<ISyntaxManage> TSqlAccountBookElement::CreateSyntaxManager(IAccountElement* user)
+{
+    ComPtr<TSynaxManage> manager(new TSynaxManage);
+    manager->SetAccountBook(this);
+    RegisterSyntaxObjects(user, manager.get());
+    // A top object whose kind the user holds no right on is withdrawn, so
+    // no path reaches it.
+    if (ComPtr<IInterfaceList> groups = user ? user->GetAuthorityElements() : nullptr) {
+        for (int i = 0; i < groups->Count(); ++i) {
+            if (ComPtr<IAuthorityELement> group = query<IAuthorityELement>(groups->Get(i)))
+                manager->PublishObject(group->GetID(), group->HasAnyRight());
+        }
+    }
+    return ComPtr<ISyntaxManage>(manager.get());
+}
+
+int TSqlAccountBookElement::Login(IAccountElement* user, IInterface* window)
+{
+    if (!user || !m_loginData.LogInfo.LoginIID.isNull()) return 1;
+    LoadLookupTable1(m_lookupTable1);
+    LoadLookupTable2(m_lookupTable2);
+    const int result = TVarnelAccountBookElement::Login(user, window);
+    m_loginData.LogInfo.ServerTime = m_dataConn ? m_dataConn->GetServerTime() : Now();
+    return result;
+}
+
+ComPtr<IInterfaceList> TSqlAccountBookElement::GetAttachedObjects()
+{
+    if (!m_attachedObjects) m_attachedObjects = NewInterfaceList();
+    return m_attachedObjects;
+}
+
+void TSqlAccountBookElement::NotifyDateChanged()
+{
+    ComPtr<ISyntaxManage> manager = m_loginData.SyntaxManager;
+    if (!manager) return;
+    ComPtr<IInterfaceList> resolved = manager->GetResolvedObjects();
+    for (int i = 0; resolved && i < resolved->Count(); ++i) {
+        ComPtr<IInterface> obj = resolved->Get(i);
+        ComPtr<IDisActiveAble> folder = query<IDisActiveAble>(obj);
+        if (folder && Supports<IDateRelateObject>(obj)) folder->Deactivate();
+    }
+}

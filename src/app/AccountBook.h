@@ -1,0 +1,276 @@
+#pragma once
+
+// The account book: one company's database and the session on it, built in
+// three layers. TSimpleAccountBookElement is the database as seen before
+// anybody logs in (caption, information, address, default flag);
+// TVarnelAccountBookElement adds the log-in session (user, own company,
+// business date, path resolver, task bars, idle tasks, log-in and log-out);
+// TSqlAccountBookElement adds the data connection and what runs on it
+// (numbering, statement dialects, action logs, stored values, keep-alive).
+// The database layer and the product derive their books from the last one
+// and fill what is left open here (user check, own company, log-in records,
+// object tree, stored values, log items).
+//
+// The book answers ISqlAccountBookElement from its first layer on: each
+// layer provides the operations of the interface that belong to it, and
+// only the complete product book is ever made.
+
+#include <memory>
+#include <vector>
+
+#include "app/AppInterfaces.h"
+#include "app/IdleScheduler.h"
+#include "app/Syntax.h"
+#include "core/UniqueElement.h"
+#include "data/Interfaces.h"
+
+// The kind of every account-book element (and of the registered-book short
+// cuts).
+inline constexpr TGUID kAccountBookKindIID = TGUID::literal("{CD7ECA74-B24C-4EFF-B904-DE0A667D95B9}");
+
+// The keep-alive task of a session: each step keeps the book's connection
+// alive (ISqlAccountBookElement::KeepAlive). It never ends by itself; the
+// book removes it at log-out. Controller: the book.
+class TIdleUpdateOnlineStatus : public TIdleAdviseSink {
+public:
+    ZELVO_CLASS(TIdleUpdateOnlineStatus)
+    explicit TIdleUpdateOnlineStatus(IInterface* book) : TIdleAdviseSink(book) {}
+
+    QString GetCaption() override { return QStringLiteral("更新在线信息"); }
+    uint8_t GetPriorityClass() override { return 0; }
+
+protected:
+    // 1, or -1 (end) when the controller is no account book.
+    int32_t DoStep(int32_t state) override;
+};
+
+// The session record.
+struct TLogInfo {
+    TGUID LoginIID;          // null outside a session
+    TDateTime LoginTime;     // the log-in; after log-out the log-out
+    TDateTime ServerTime;    // the server's clock at log-in; after log-out the local log-out time
+    // The three tasks of the session, owned by the book (they count through
+    // their controllers, so the book frees them after taking them out of
+    // the scheduler).
+    std::unique_ptr<TIdleAdviseSink> OnlineTask;
+    std::unique_ptr<TIdleAdviseSink> SaveTask;
+    std::unique_ptr<TIdleAdviseSink> InfoTask;
+};
+
+struct TLoginData {
+    ComPtr<IElement> MyCompany;
+    ComPtr<IInterface> BookWindow;  // the IAccountBookWindow given to Login
+    ComPtr<IAccountElement> CurrentUser;
+    ComPtr<ISyntaxManage> SyntaxManager;
+    ComPtr<IInterface> BarList;  // the window's IBarList, made by CreateBarList
+    // Made at the first log-in and kept (emptied) across log-outs.
+    ComPtr<IInterfaceList> SaveList;
+    TLogInfo LogInfo;
+};
+
+// --- the registered database --------------------------------------------------------
+
+class TSimpleAccountBookElement
+    : public Implements<TAggregateParentUniqueElement, ISqlAccountBookElement, ITypedElement> {
+public:
+    TSimpleAccountBookElement() = default;
+
+    // IUniqueObject, IElement
+    TGUID GetID() override { return TAggregateParentUniqueElement::GetID(); }
+    // The name from the information, computed once per element: a caption
+    // asked for before the connection is attached stays empty.
+    QString GetCaption() override;
+    QString GetDescription() override;
+    QString GetTypeCaption() override { return QStringLiteral("账套"); }
+
+    // ITypedElement: 1 for the default account book (computed once, until
+    // the book is made the default), else 0.
+    TGUID GetTypeIID() override { return kAccountBookKindIID; }
+    int GetStatus() override;
+
+    // ISimpleAccountBookElement
+    bool VerifyAccountBookID() override { return false; }
+    bool VerifyDatabaseKind() override { return true; }
+    ComPtr<IAccountBookInfoElement> GetAccountBookInfo() override { return m_info; }
+    QString GetConnectionString() override { return QString(); }
+
+    // The program option's default address equals this book's address
+    // (exact, case-sensitive).
+    virtual bool IsDefaultAccountBook();
+    // The information element on the attached connection; null here.
+    virtual ComPtr<IAccountBookInfoElement> CreateAccountBookInfo() { return nullptr; }
+
+protected:
+    // Forgets the cached default flag.
+    void InvalidateDefaultFlag();
+
+    ComPtr<IAccountBookInfoElement> m_info;
+
+private:
+    QString computeCaption();
+    QString computeDescription();
+};
+
+// --- the log-in session ---------------------------------------------------------------
+
+class TVarnelAccountBookElement : public TSimpleAccountBookElement {
+public:
+    // The business date starts as today.
+    TVarnelAccountBookElement();
+    ~TVarnelAccountBookElement() override;
+
+    // --- the session's virtual operations ---
+    ComPtr<IInterface> Search(const QString& text, IProgressTaskCallback* progress) override { return nullptr; }
+    QString GetSearchCaption() override { return QStringLiteral("智能搜索"); }
+    HRESULT GetSearchMenuItems(TMenuItemDynArray& items, const TNotifyEvent& onChange) override { return E_NOTIMPL; }
+    // CheckUser and LoadMyCompany stay open for the product.
+    // The product records the log-in / log-out; 1 (nothing done) here.
+    virtual int WriteLoginLog(IAccountElement* user) { return 1; }
+    virtual int WriteLogoutLog() { return 1; }
+    HRESULT CreateAuthorityElements(TAuthorityElements& elements) override { return E_NOTIMPL; }
+    // The product makes the window's bar list and keeps it as BarList.
+    virtual int CreateBarList(IInterface* window, IAccountElement* user) { return 0; }
+    // While false, log-in and log-out write their records.
+    virtual bool IsLogSuppressed() { return false; }
+    virtual ComPtr<ISyntaxManage> CreateSyntaxManager(IAccountElement* user) { return nullptr; }
+    // Empties the manager; the product registers the book's top objects.
+    virtual int RegisterSyntaxObjects(IAccountElement* user, ISyntaxManage* manager);
+    // The log-in sequence; 1 without a user or while a session is open.
+    int Login(IAccountElement* user, IInterface* window) override;
+    // The log-out sequence; 1 when there is no session.
+    int Logout() override;
+
+    // --- the session's interface operations ---
+    TDateTime GetBusinessDate() override { return m_businessDate; }
+    int ChangeBusinessDate() override;
+    void AddIdleTask(IIdleAdviseSink* task) override;
+    void RemoveIdleTask(IIdleAdviseSink* task) override;
+    TGUID GetLoginIID() override { return m_loginData.LogInfo.LoginIID; }
+    ComPtr<IAccountElement> GetCurrentUser() override { return m_loginData.CurrentUser; }
+    ComPtr<IInterface> CreateAuthoritySet(const QString& xml) override;
+    ComPtr<IInterface> LoadAuthoritySet(const QString& xml) override;
+    ComPtr<IInterface> ResolvePath(const QString& path) override;
+    ComPtr<IInterface> ResolvePathFrom(IInterface* start, const QString& path) override;
+    ComPtr<IInterfaceList> GetTopObjects() override;
+    ComPtr<IInterface> GetBarList() override { return m_loginData.BarList; }
+    ComPtr<IInterface> GetBookWindow() override { return m_loginData.BookWindow; }
+    ComPtr<IContextMenuAble> GetContextMenu() override;
+    ComPtr<IElement> GetMyCompany() override { return m_loginData.MyCompany; }
+    ComPtr<IInterfaceList> GetSaveList() override;
+
+    // --- services ---
+    // Asks, then stores the book as the default account book.
+    void SetAsDefault();
+    // The information-centre address of the book for this computer and program.
+    QString GetInfoCenterURL();
+    // Takes every task queued through AddIdleTask out of the scheduler.
+    void RemoveAllIdleTasks();
+
+    // Null outside a session.
+    ComPtr<ISyntaxManage> GetSyntaxManager() { return m_loginData.SyntaxManager; }
+    const TLoginData& LoginData() const { return m_loginData; }
+
+protected:
+    TLoginData m_loginData;
+    ComPtr<IInterfaceList> m_ownedIdleTasks;
+    TDateTime m_businessDate;
+};
+
+// --- the data connection and what runs on it -----------------------------------------
+
+// An entry of the first look-up table.
+struct TLookupEntry1 {
+    TGUID Key;
+    QString Text1, Text2, Text3;
+};
+// An entry of the second look-up table.
+struct TLookupEntry2 {
+    TGUID Key;
+    QString Text1, Text2, Text3, Text4;
+};
+using TLookupTable1 = std::vector<TLookupEntry1>;
+using TLookupTable2 = std::vector<TLookupEntry2>;
+
+class TSqlAccountBookElement : public TVarnelAccountBookElement {
+public:
+    TSqlAccountBookElement() = default;
+
+    // The account-book address of the data connection.
+    QString GetConnectionString() override;
+    // A path resolver bound to this book, with the product's objects and
+    // the user's right groups published.
+    ComPtr<ISyntaxManage> CreateSyntaxManager(IAccountElement* user) override;
+    // Fills the look-up tables, runs the session's log-in, then notes the
+    // server's time.
+    int Login(IAccountElement* user, IInterface* window) override;
+
+    // --- ISqlAccountBookElement ---
+    ComPtr<ISqlDataConn> GetDataConn() override { return m_dataConn; }
+    // Keeps the connection, makes the information element on it and takes
+    // the server's date as the business date.
+    void AttachDataConn(ISqlDataConn* conn) override;
+    bool IsSessionValid() override { return true; }
+    ComPtr<IInterface> GetNilObject(IInterface* element) override { return nullptr; }
+    void PrintPageFoot(IPagePaper* paper, const QRectF& area) override;
+    int GetPageFootHeight() override { return 12; }
+    bool LookupText1(const TGUID& key, QString& text) override;
+    bool LookupText2(const TGUID& key, QString& text) override;
+    bool LookupText3(const TGUID& key, QString& text) override;
+    bool LookupTable2Text1(const TGUID& key, QString& text) override;
+    bool LookupTable2Text2(const TGUID& key, QString& text) override;
+    bool LookupTable2Text3(const TGUID& key, QString& text) override;
+    bool LookupTable2Text4(const TGUID& key, QString& text) override;
+    ComPtr<IInterface> GetNilObject2(IInterface* a, IInterface* b, IInterface* c) override { return nullptr; }
+    bool MustUpgradeProgram() override;
+    void KeepAlive() override;
+    // GetVarFieldByName, GetVarFieldByIID, GetVarField and GetElement stay
+    // open for the database layer.
+    QString WriteNewLog(const TGUID& voucher) override;
+    QString WriteRecheckLog(const TGUID& voucher) override;
+    QString WriteInValidLog(const TGUID& voucher, const QString& reason) override;
+    QString ChooseByConnKind(const QString& text1, const QString& text2) override;
+    ComPtr<IInterfaceList> GetAttachedObjects() override;
+
+    // --- class operations ---
+    // The connection's dialect: 1 Jet, 2 SQL Server; 0 without a connection.
+    virtual int GetDataConnKind();
+    // Both tables stay empty (1) in every book of this system.
+    virtual int LoadLookupTable1(TLookupTable1& table) { return 1; }
+    virtual int LoadLookupTable2(TLookupTable2& table) { return 1; }
+
+    // Numbering. The next number of the business date, "<prefix>Y-M-D-n",
+    // counting the numbers of that day (statuses -1, 0, 1, -3, -2, -5, -6)
+    // plus one; the next number "<prefix>nnnnn" of a table, its row count
+    // plus one. Either moves past a number some row already holds (after a
+    // delete the count is lower than the highest number). A count that
+    // cannot be read raises EVariantError and gives no number.
+    virtual QString NewDailySN(const QString& prefix, const QString& table);
+    virtual QString NewSN(const QString& prefix, const QString& table);
+    // Whether a row of the table other than `except` holds the number.
+    bool IsSNTaken(const QString& table, const QString& sn, const TGUID& except = TGUID());
+    // Statements for the batch that saves a new voucher numbered `sn`: they
+    // make the batch fail when another row of the table holds the number
+    // by then, so the test and the save are one transaction.
+    QString FreeSNGuardSQL(const QString& table, const QString& sn, const TGUID& voucher);
+    // Saves a new voucher under a number that is free when its transaction
+    // commits: runs batch(sn) with the guard; when the number was taken
+    // meanwhile, sn := next() and again, at most `attempts` times. 0 with sn
+    // the number saved under; E_FAIL when the batch failed otherwise or no
+    // free number was found.
+    HRESULT SaveWithFreeSN(const QString& table, const TGUID& voucher, QString& sn,
+                           const std::function<QString()>& next,
+                           const std::function<QString(const QString& sn)>& batch, int attempts = 3);
+
+    // Date-range folders among the resolved objects read again on next use.
+    void NotifyDateChanged();
+
+protected:
+    ComPtr<ISqlDataConn> m_dataConn;
+    ComPtr<IInterfaceList> m_attachedObjects;
+    TLookupTable1 m_lookupTable1;
+    TLookupTable2 m_lookupTable2;
+
+private:
+    QString logSQL(const char* table, const TGUID& voucher);
+    int queryCount(const QString& sql);
+};

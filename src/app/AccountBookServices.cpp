@@ -1,0 +1,128 @@
+// The account book's services beside the session: default book, the
+// information-centre address, keep-alive, the upgrade demand stored in the
+// book, the page foot and the look-up tables.
+
+#include <QDomDocument>
+
+#include "app/AccountBook.h"
+#include "app/Program.h"
+#include "core/Format.h"
+#include "platform/MsgBox.h"
+
+void TVarnelAccountBookElement::SetAsDefault()
+{
+    IProgram* program = Program();
+    if (!program) return;
+    const QString text = Format(QStringLiteral("确认将该帐套\r\n\r\n%s\r\n%s\r\n\r\n设置为默认帐套"),
+                                {GetCaption(), GetConnectionString()});
+    if (program->MessageBox(text, QStringLiteral("确认设置为默认帐套"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    program->GetOption()->SetDefaultUNC(GetConnectionString());
+    InvalidateDefaultFlag();
+}
+
+QString TVarnelAccountBookElement::GetInfoCenterURL()
+{
+    IProgram* program = Program();
+    if (!program) return QString();
+    const TGUID bookIID = m_info ? m_info->GetBookIID() : TGUID();
+    ComPtr<IComputer> computer = program->GetComputer();
+    return Format(QStringLiteral("http://%s/comm/varnel_infoCenter.asp?AccountBookIID=%1:s&ComputerHashCode=%2:s&"
+                                 "ProgramIID=%3:s"),
+                  {program->GetOption()->GetUpdateServer(), bookIID.toString(),
+                   IntToStr(computer ? computer->GetHashCode() : 0), program->GetID().toString()});
+}
+
+void TSqlAccountBookElement::KeepAlive()
+{
+    if (!m_loginData.CurrentUser || !m_dataConn) return;
+    if (!m_dataConn->IsConnectionLost()) {
+        m_dataConn->KeepAlive(60000);
+        return;
+    }
+    // Closing and opening clear the lost mark, so the next try waits until
+    // the connection reports itself lost again.
+    m_dataConn->Close();
+    IProgram* program = Program();
+    ComPtr<IProgressTaskCallback> progress = program ? program->CreateProgressCallback() : nullptr;
+    if (m_dataConn->Open(progress.get()) || !program) return;
+    TMSNMSG msg;
+    msg.Kind = 4;
+    msg.Title = QStringLiteral("网络通讯异常");
+    msg.Text = QStringLiteral("系统尝试重新连接服务器失败");
+    program->ShowPopUp(msg);
+}
+
+bool TSqlAccountBookElement::MustUpgradeProgram()
+{
+    IProgram* program = Program();
+    if (!program) return false;
+    ComPtr<IVarField> value = GetVarFieldByIID(program->GetID());
+    if (!value) return false;
+    QDomDocument doc;
+    if (!doc.setContent(value->GetXmlValue())) return false;
+    TVersionInformation info;
+    if (!program->ParseUpgradeXml(doc, info)) return false;
+    return info.ProgramIID == program->GetID() && info.Mustupgrade && info.VersionNum > program->GetVersionNumber();
+}
+
+void TSqlAccountBookElement::PrintPageFoot(IPagePaper*, const QRectF&)
+{
+    // The page foot is drawn once printed pages are part of the program.
+}
+
+// --- look-up tables -----------------------------------------------------------------------
+
+namespace {
+// The first entry of the first table with the key, the last of the second.
+const TLookupEntry1* findFirst(const TLookupTable1& table, const TGUID& key)
+{
+    for (const TLookupEntry1& e : table) {
+        if (e.Key == key) return &e;
+    }
+    return nullptr;
+}
+const TLookupEntry2* findLast(const TLookupTable2& table, const TGUID& key)
+{
+    for (auto it = table.rbegin(); it != table.rend(); ++it) {
+        if (it->Key == key) return &*it;
+    }
+    return nullptr;
+}
+template <class Entry, class Member>
+bool give(const Entry* entry, Member member, QString& text)
+{
+    if (!entry) return false;
+    text = entry->*member;
+    return true;
+}
+}  // namespace
+
+bool TSqlAccountBookElement::LookupText1(const TGUID& key, QString& text)
+{
+    return give(findFirst(m_lookupTable1, key), &TLookupEntry1::Text1, text);
+}
+bool TSqlAccountBookElement::LookupText2(const TGUID& key, QString& text)
+{
+    return give(findFirst(m_lookupTable1, key), &TLookupEntry1::Text2, text);
+}
+bool TSqlAccountBookElement::LookupText3(const TGUID& key, QString& text)
+{
+    return give(findFirst(m_lookupTable1, key), &TLookupEntry1::Text3, text);
+}
+bool TSqlAccountBookElement::LookupTable2Text1(const TGUID& key, QString& text)
+{
+    return give(findLast(m_lookupTable2, key), &TLookupEntry2::Text1, text);
+}
+bool TSqlAccountBookElement::LookupTable2Text2(const TGUID& key, QString& text)
+{
+    return give(findLast(m_lookupTable2, key), &TLookupEntry2::Text2, text);
+}
+bool TSqlAccountBookElement::LookupTable2Text3(const TGUID& key, QString& text)
+{
+    return give(findLast(m_lookupTable2, key), &TLookupEntry2::Text3, text);
+}
+bool TSqlAccountBookElement::LookupTable2Text4(const TGUID& key, QString& text)
+{
+    return give(findLast(m_lookupTable2, key), &TLookupEntry2::Text4, text);
+}

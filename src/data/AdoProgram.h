@@ -1,0 +1,35 @@
+#pragma once
+
+// The layer of the program object that knows account books as databases
+// reached through the data connection: it connects to a book with the
+// built-in database login and reads its information, runs the log-in
+// dialog loop and opens the connection options form. The product derives
+// its program object from it.
+
+#include "app/BrightloomProgam.h"
+
+class TAdoProgram : public TBrightloomProgam {
+public:
+    // Connects to the book at the address and reads its information; null
+    // when connecting fails or gives up (10,001 ms, or Stop on the progress
+    // window), and for a database that names no account-book type. A book
+    // whose address names its engine itself ("LITE:path") opens from it;
+    // a server book through a connection string with the built-in login.
+    ComPtr<IAccountBookInfoElement> ConnectAccountBookInfo(const QString& address, const QString& server,
+                                                           const QString& port, const QString& database,
+                                                           IProgressTaskCallback* progress) override;
+    // The log-in loop: the form again after a book this program cannot use
+    // or an empty book field, "无效的用户名密码" for a wrong name or password,
+    // and the end after the third such failure. A user comes back only on
+    // success; the book of the last attempt comes back in `book`, `info`
+    // holds the information the user logged in with. 0, or E_FAIL when an
+    // error ended the loop.
+    HRESULT ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISqlAccountBookElement>& book, QString& userName,
+                      ComPtr<IAccountElement>& user) override;
+    // The connection options form, modal. 0.
+    HRESULT ShowOptions() override;
+
+    // The texts of the log-in loop's messages.
+    static const QString kUnsupportedBookText;
+    static const QString kInvalidUserText;
+};
