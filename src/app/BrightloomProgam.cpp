@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "app/AccountBookAddress.h"
 #include "app/IdleScheduler.h"
 #include "app/LifeManager.h"
 #include "app/ProgramLink.h"
@@ -152,21 +153,55 @@ ComPtr<IImageListManager> TBrightloomProgam::GetImageListManagerEx(IInterface*) 
 ComPtr<IImageListManager> TBrightloomProgam::GetImageListManager() { return nullptr; }
 
 // --- account books ----------------------------------------------------------------
-// Addresses, opening and log-in come with the account-book session and the
-// database layer's program class; until then these answer nothing.
+// Addresses (app/AccountBookAddress.h); connecting is the database layer's
+// program class's ConnectAccountBookInfo, log-in the session's.
 
-bool TBrightloomProgam::IsAccountBookSupported(IAccountBookInfoElement*) { return false; }
+bool TBrightloomProgam::IsAccountBookSupported(IAccountBookInfoElement* info)
+{
+    return ::IsAccountBookSupported(info, m_progConst.AccountBookTypeIID);
+}
 
 ComPtr<IInterface> TBrightloomProgam::CreateAccountBookShortCut(const QString&) { return nullptr; }
 
-ComPtr<IAccountBookInfoElement> TBrightloomProgam::OpenAccountBookInfo(const QString&, IProgressTaskCallback*)
+ComPtr<IAccountBookInfoElement> TBrightloomProgam::OpenAccountBookInfo(const QString& address,
+                                                                       IProgressTaskCallback* progress)
 {
-    return nullptr;
+    TAccountBookOpener opener;
+    opener.DefaultDatabase = m_progConst.DefaultDatabase;
+    opener.ResolveServerName = [this](const QString& name, QString& ip, IProgressTaskCallback* p) {
+        return ResolveServerName(name, ip, p);
+    };
+    opener.ConnectAccountBookInfo = [this](const QString& a, const QString& server, const QString& port,
+                                           const QString& database, IProgressTaskCallback* p) {
+        return ConnectAccountBookInfo(a, server, port, database, p);
+    };
+    return ::OpenAccountBookInfo(address, progress, opener);
 }
 
-int TBrightloomProgam::TestAccountBook(const QString&) { return E_NOTIMPL; }
+bool TBrightloomProgam::ResolveServerName(const QString& name, QString& ip, IProgressTaskCallback* progress)
+{
+    // The makers' name service answers on the upgrade host of the [Update]
+    // Server setting.
+    return ::ResolveServerName(GetWebConnection().get(), GetOption()->GetUpdateServer(), name, ip, progress);
+}
 
-QString TBrightloomProgam::FormatConnectionString(const QString&, int) { return QString(); }
+bool TBrightloomProgam::ParseServerText(const QString& text, QString& server, QString& port, QString& database)
+{
+    return ::ParseServerText(text, m_progConst.DefaultDatabase, server, port, database);
+}
+
+bool TBrightloomProgam::ParseNamedServerText(const QString& text, QString& server, QString& port,
+                                             QString& database)
+{
+    return ::ParseNamedServerText(text, m_progConst.DefaultDatabase, server, port, database);
+}
+
+int TBrightloomProgam::TestAccountBook(const QString& address) { return ::TestAccountBook(this, address); }
+
+QString TBrightloomProgam::FormatConnectionString(const QString& text, int kind)
+{
+    return ::FormatConnectionString(text, kind);
+}
 
 ComPtr<IInterfaceList> TBrightloomProgam::GetAccountBookShortCuts()
 {

@@ -111,6 +111,11 @@ public:
     // The one life manager; the lists the program makes for the views end
     // with it when the program object goes.
     ComPtr<ILifeManager> GetLifeManager();
+    // Account-book addresses (app/AccountBookAddress.h) with this product's
+    // default database and name service.
+    bool ResolveServerName(const QString& name, QString& ip, IProgressTaskCallback* progress);
+    bool ParseServerText(const QString& text, QString& server, QString& port, QString& database);
+    bool ParseNamedServerText(const QString& text, QString& server, QString& port, QString& database);
     // A notice window's link: handed to HandleLink.
     void PopUpLinkClick(QObject* window, const QString& link);
     // The database login for the connection builders: the machine setting

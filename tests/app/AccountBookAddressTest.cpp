@@ -216,3 +216,45 @@ TEST(AccountBookAddress, TestingAnAddressReportsWhatItFound)
 }
 
 }  // namespace
+
+namespace {
+
+class TConnectingProgam : public TTestProgam {
+public:
+    using TTestProgam::TTestProgam;
+    ZELVO_CLASS(TConnectingProgam)
+    QStringList Connects;
+    TGUID ReportedType;
+    ComPtr<IAccountBookInfoElement> ConnectAccountBookInfo(const QString& address, const QString& server,
+                                                           const QString& port, const QString& database,
+                                                           IProgressTaskCallback*) override
+    {
+        Connects << QStringList({address, server, port, database}).join('#');
+        return ComPtr<IAccountBookInfoElement>(new TInfo(ReportedType));
+    }
+};
+
+TEST(AccountBookAddress, TheProgramObjectOpensWithItsOwnDefaults)
+{
+    TProgConst c = TestProgConst();
+    c.AccountBookTypeIID = TGUID::literal("{0A6F2E94-3C1B-4D7E-8B25-F1C9E3A7D604}");
+    ComPtr<TConnectingProgam> program = NewProgram<TConnectingProgam>(c);
+    program->ReportedType = c.AccountBookTypeIID;
+    EXPECT_EQ(program->FormatConnectionString("books.zelvo", 3), "LITE:books.zelvo");
+    ComPtr<IAccountBookInfoElement> info = program->OpenAccountBookInfo("SRV:db1,5432", nullptr);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(program->IsAccountBookSupported(info.get()));
+    program->ReportedType = TGUID();
+    EXPECT_FALSE(program->IsAccountBookSupported(program->OpenAccountBookInfo("SRV:db1", nullptr).get()));
+    EXPECT_TRUE(program->OpenAccountBookInfo("LITE:/b.zelvo", nullptr));
+    EXPECT_FALSE(program->OpenAccountBookInfo("JET4:/c.mdb", nullptr));
+    EXPECT_EQ(program->Connects,
+              QStringList({"SRV:db1,5432#db1,5432##" + c.DefaultDatabase, "SRV:db1#db1##" + c.DefaultDatabase,
+                           "LITE:/b.zelvo###/b.zelvo"}));
+    QString server, port, database;
+    program->ParseNamedServerText("x.varnel,9", server, port, database);
+    EXPECT_EQ(QStringList({server, port, database}), QStringList({"x.varnel", "9", c.DefaultDatabase}));
+    program->EndRun();
+}
+
+}  // namespace
