@@ -1,0 +1,167 @@
+#include "TestAdoBook.h"
+#include "TestBook.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+
+namespace {
+
+// A voucher table of the shape numbering reads: IID, Status, SN.
+class Numbering : public TestBook {
+protected:
+    void SetUp() override
+    {
+        TestBook::SetUp();
+        ASSERT_EQ(conn->Execute("create table V_Test (IID TEXT NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0, "
+                                "SN TEXT COLLATE NOCASE);"),
+                  S_OK);
+        book = newBook(conn.get());
+    }
+    static ComPtr<TTestAdoBook> newBook(ISqlDataConn* c)
+    {
+        ComPtr<TTestAdoBook> b(new TTestAdoBook);
+        b->AttachDataConn(c);
+        b->SetBusinessDate(EncodeDate(2011, 8, 1));
+        return b;
+    }
+    QString insertSQL(const QString& sn, int status = 0, TGUID id = TGUID::create())
+    {
+        return Format(QStringLiteral("insert into V_Test(IID,Status,SN) values (%s,%d,%s);"),
+                      {conn->GuidToSQL(id), status, conn->StrToSQL(sn)});
+    }
+    void voucher(const QString& sn, int status = 0) { ASSERT_EQ(conn->Execute(insertSQL(sn, status)), S_OK); }
+
+    ComPtr<TTestAdoBook> book;
+};
+
+}  // namespace
+
+TEST_F(Numbering, DailyNumbersCountTheirOwnDay)
+{
+    EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-1"));
+    book->SetBusinessDate(EncodeDate(2011, 8, 3));
+    EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-3-1"));
+
+    book->SetBusinessDate(EncodeDate(2011, 8, 1));
+    voucher(QStringLiteral("RK2011-8-1-1"));
+    voucher(QStringLiteral("RK2011-8-12-1"));  // the 12th is not the 1st
+    EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-2"));
+}
+
+TEST_F(Numbering, DailyNumbersCountTheLiveStatusesOnly)
+{
+    // Every status but the red copy's (-4) raises the next number.
+    const int counted[] = {-1, 0, 1, -3, -2, -5, -6};
+    int n = 0;
+    for (int status : counted) voucher(Format(QStringLiteral("RK2011-8-1-%d"), {++n}), status);
+    voucher(QStringLiteral("RK2011-8-1-99"), -4);
+    EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-8"));
+}
+
+TEST_F(Numbering, ARedCopyKeepsItsSourcesNumberWithoutTakingANewOne)
+{
+    voucher(QStringLiteral("RK2011-8-1-1"), -3);  // reversed source
+    voucher(QStringLiteral("RK2011-8-1-1"), -4);  // its red copy, same number
+    EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-2"));
+}
+
+TEST_F(Numbering, PatternCharactersInAPrefixMatchThemselves)
+{
+    voucher(QStringLiteral("RX2011-8-1-1"));
+    voucher(QStringLiteral("R%2011-8-1-1"));
+    // "R_" must not count RX..., "R%" only its own numbers.
+    EXPECT_EQ(book->NewDailySN(QStringLiteral("R_"), QStringLiteral("V_Test")), QStringLiteral("R_2011-8-1-1"));
+    EXPECT_EQ(book->NewDailySN(QStringLiteral("R%"), QStringLiteral("V_Test")), QStringLiteral("R%2011-8-1-2"));
+}
+
+TEST_F(Numbering, TableNumbersAreTheRowCountPlusOne)
+{
+    struct Case {
+        int rows;
+        const char* expected;
+    };
+    const Case cases[] = {{0, "PO00001"}, {41, "PO00042"}, {99999, "PO100000"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(conn->Execute("delete From V_Test;"), S_OK);
+        if (c.rows > 0) {
+            // Rows without numbers: only the count matters.
+            ASSERT_EQ(conn->Execute(Format(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                                                          "WHERE i<%d) INSERT INTO V_Test(IID) SELECT 'row'||i FROM n;"),
+                                           {c.rows})),
+                      S_OK);
+        }
+        EXPECT_EQ(book->NewSN(QStringLiteral("PO"), QStringLiteral("V_Test")), QString::fromLatin1(c.expected))
+            << c.rows;
+    }
+}
+
+TEST_F(Numbering, AfterADeleteTheNextNumberIsStillFree)
+{
+    for (const char* sn : {"PO00001", "PO00002", "PO00003"}) voucher(QString::fromLatin1(sn));
+    ASSERT_EQ(conn->Execute("delete From V_Test where SN='PO00001';"), S_OK);
+    // Two rows, but PO00003 is taken.
+    EXPECT_EQ(book->NewSN(QStringLiteral("PO"), QStringLiteral("V_Test")), QStringLiteral("PO00004"));
+
+    for (const char* sn : {"RK2011-8-1-1", "RK2011-8-1-2"}) voucher(QString::fromLatin1(sn));
+    ASSERT_EQ(conn->Execute("delete From V_Test where SN='RK2011-8-1-1';"), S_OK);
+    EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-3"));
+}
+
+TEST_F(Numbering, ACountThatCannotBeReadGivesNoNumber)
+{
+    EXPECT_THROW(book->NewSN(QStringLiteral("PO"), QStringLiteral("V_Missing")), EVariantError);
+    EXPECT_THROW(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Missing")), EVariantError);
+}
+
+TEST_F(Numbering, TwoSessionsSavingAtOnceGetDifferentNumbers)
+{
+    // A second user on the same book, with a connection of its own.
+    ComPtr<ISqlAdoConn> otherConn = connect();
+    ComPtr<TTestAdoBook> other = newBook(otherConn.get());
+    const QString table = QStringLiteral("V_Test");
+    auto next = [&](TTestAdoBook* b) { return [=] { return b->NewDailySN(QStringLiteral("RK"), table); }; };
+
+    // Both draw the same number before either saves.
+    QString mine = book->NewDailySN(QStringLiteral("RK"), table);
+    QString theirs = other->NewDailySN(QStringLiteral("RK"), table);
+    ASSERT_EQ(mine, theirs);
+
+    const TGUID myID = TGUID::create();
+    const TGUID theirID = TGUID::create();
+    auto batch = [&](const TGUID& id) {
+        return [&, id](const QString& sn) { return insertSQL(sn, 0, id); };
+    };
+    EXPECT_EQ(book->SaveWithFreeSN(table, myID, mine, next(book.get()), batch(myID)), S_OK);
+    EXPECT_EQ(other->SaveWithFreeSN(table, theirID, theirs, next(other.get()), batch(theirID)), S_OK);
+    EXPECT_EQ(mine, QStringLiteral("RK2011-8-1-1"));
+    EXPECT_EQ(theirs, QStringLiteral("RK2011-8-1-2"));
+    EXPECT_EQ(count("select Count(1) From V_Test where SN='RK2011-8-1-1'"), 1);
+    EXPECT_EQ(count("select Count(1) From V_Test where SN='RK2011-8-1-2'"), 1);
+    // The guard leaves nothing behind.
+    EXPECT_EQ(count("select Count(1) From SNGuard"), 0);
+}
+
+TEST_F(Numbering, ASaveThatFailsForAnotherReasonIsNotRetried)
+{
+    QString sn = QStringLiteral("PO00001");
+    int drawn = 0;
+    const HRESULT r = book->SaveWithFreeSN(
+        QStringLiteral("V_Test"), TGUID::create(), sn, [&] { ++drawn; return QStringLiteral("PO00002"); },
+        [&](const QString& s) { return insertSQL(s) + "\r\ninsert into V_Missing(IID) values ('x');"; });
+    EXPECT_EQ(r, E_FAIL);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(count("select Count(1) From V_Test"), 0);
+}
+
+TEST_F(Numbering, StatementDialectByTheConnection)
+{
+    struct Case {
+        int dialect;
+        const char* expected;
+    };
+    const Case cases[] = {{-1, "getdate()"}, {2, "getdate()"}, {1, "now()"}, {0, ""}, {3, ""}};
+    for (const Case& c : cases) {
+        book->dialect = c.dialect;
+        EXPECT_EQ(book->ChooseByConnKind(QStringLiteral("now()"), QStringLiteral("getdate()")), QString::fromLatin1(c.expected))
+            << c.dialect;
+    }
+}
