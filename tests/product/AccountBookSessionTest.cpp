@@ -1,0 +1,474 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <optional>
+
+#include "app/IdleScheduler.h"
+#include "core/Format.h"
+#include "core/MD5.h"
+#include "data/FmLogin.h"
+#include "data/LogItems.h"
+#include "data/TestBook.h"
+#include "platform/MsgBox.h"
+#include "product/ZelvoAccountBook.h"
+#include "product/ZelvoProgam.h"
+
+namespace {
+
+// Answers the log-in form each time it is shown: a user name and password
+// and "确定", or "取消" once the script is used up. Records what it saw.
+class LoginAnswers {
+public:
+    using Answer = std::optional<std::pair<QString, QString>>;
+    explicit LoginAnswers(QList<Answer> script) : m_script(std::move(script))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(0);
+    }
+    int shown = 0;
+    QStringList titles;
+    QList<bool> panelOpen;
+
+private:
+    void answer()
+    {
+        auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible()) return;
+        ++shown;
+        titles << form->windowTitle();
+        panelOpen << form->acOption->isChecked();
+        const Answer a = m_script.isEmpty() ? Answer() : m_script.takeFirst();
+        if (!a) {
+            form->BtCancel->click();
+            return;
+        }
+        form->EUserName->setCurrentText(a->first);
+        form->EPassWrd->setText(a->second);
+        form->BtOk->click();
+    }
+
+    QList<Answer> m_script;
+    QTimer m_timer;
+};
+
+// The window the book is logged in to.
+class TWindow : public Implements<TInterfacedObject, IAccountBookWindow> {
+public:
+    ZELVO_CLASS(TWindow)
+    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
+};
+
+class TQuietBook : public TZelvoAccountBookElement {
+public:
+    ZELVO_CLASS(TQuietBook)
+    bool IsLogSuppressed() override { return true; }
+};
+
+// A task handed to the book by someone else.
+class TTask : public TIdleAdviseSink {
+public:
+    ZELVO_CLASS(TTask)
+    using TIdleAdviseSink::TIdleAdviseSink;
+
+protected:
+    int32_t DoStep(int32_t) override { return 0; }
+};
+
+class Session : public TestBook {
+protected:
+    void SetUp() override
+    {
+        TestBook::SetUp();
+        program = NewProgram<TZelvoProgam>();
+        scoped = std::make_unique<TScopedProgram>(program.get());
+        info = program->OpenAccountBookInfo(address, nullptr);
+        ASSERT_TRUE(info);
+        book = program->OpenAccountBook(info.get(), QStringLiteral("Administrator"), QString());
+        ASSERT_TRUE(book);
+        window = new TWindow;
+    }
+    void TearDown() override
+    {
+        if (book) book->Logout();
+        book = nullptr;
+        info = nullptr;
+        program->EndRun();
+        scoped.reset();
+    }
+
+    ComPtr<IAccountElement> user(const QString& name = QStringLiteral("Administrator"), const QString& pw = QString())
+    {
+        ComPtr<IAccountElement> u;
+        book->CheckUser(name, pw, u);
+        return u;
+    }
+    void addUser(const QString& name, const QString& password, const QString& status, const QString& nick = {})
+    {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,Status) "
+                                                      "values (%s,%s,%s,%s,%s);"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(name), conn->StrToSQL(nick),
+                                        conn->StrToSQL(MD5Hex(password)), status})),
+                  S_OK);
+    }
+    // The queued tasks of the program, by caption.
+    QStringList queued()
+    {
+        QStringList captions;
+        ComPtr<IInterfaceList> queue = program->IdleScheduler()->Queue();
+        for (int i = 0; queue && i < queue->Count(); ++i) {
+            if (ComPtr<IIdleAdviseSink> task = query<IIdleAdviseSink>(queue->Get(i))) captions << task->GetCaption();
+        }
+        return captions;
+    }
+    QString loginField(const QString& column, const TGUID& id)
+    {
+        return VarToStr(conn->QueryValue("select " + column + " From LLoginLog where IID=" + conn->GuidToSQL(id)));
+    }
+
+    ComPtr<TZelvoProgam> program;
+    std::unique_ptr<TScopedProgram> scoped;
+    ComPtr<IAccountBookInfoElement> info;
+    ComPtr<ISqlAccountBookElement> book;
+    ComPtr<IAccountBookWindow> window;
+};
+
+}  // namespace
+
+TEST_F(Session, UsersAreCheckedByNameAndPasswordDigest)
+{
+    addUser(QStringLiteral("wang"), QStringLiteral("secret"), QStringLiteral("0"), QStringLiteral("王五"));
+    addUser(QStringLiteral("li"), QStringLiteral("密码"), QStringLiteral("NULL"));
+    addUser(QStringLiteral("off"), QStringLiteral("pw"), QStringLiteral("-1"));
+    addUser(QStringLiteral("gone"), QStringLiteral("pw"), QStringLiteral("-2"));
+    struct Case {
+        const char* name;
+        const char* password;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Administrator", "", true},  {"administrator", "", true},  // names compare without case
+        {"Administrator", "x", false}, {"nobody", "", false},         {"wang", "secret", true},
+        {"wang", "Secret", false},     {"li", "密码", true},           {"off", "pw", true},  // disabled accounts pass the check
+        {"gone", "pw", false},         {"wang' or '1'='1", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<IAccountElement> u;
+        const int r = book->CheckUser(QString::fromUtf8(c.name), QString::fromUtf8(c.password), u);
+        EXPECT_EQ(r, c.found ? 0 : 1);
+        EXPECT_EQ(bool(u), c.found);
+    }
+    ComPtr<IAccountElement> wang = user(QStringLiteral("wang"), QStringLiteral("secret"));
+    ASSERT_TRUE(wang);
+    EXPECT_EQ(wang->GetUserName(), QStringLiteral("wang"));
+    EXPECT_EQ(wang->GetDisplayName(), QStringLiteral("王五"));
+    EXPECT_EQ(user()->GetDisplayName(), QStringLiteral("Administrator"));
+}
+
+TEST_F(Session, LoginOpensTheSessionAndLogoutClosesIt)
+{
+    const int before = queued().size();
+    EXPECT_TRUE(book->GetLoginIID().isNull());
+    EXPECT_FALSE(book->GetTopObjects());
+
+    ComPtr<IAccountElement> admin = user();
+    ASSERT_TRUE(admin);
+    ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
+    const TGUID login = book->GetLoginIID();
+    EXPECT_FALSE(login.isNull());
+    EXPECT_TRUE(SameObject(book->GetCurrentUser().get(), admin.get()));
+    EXPECT_TRUE(SameObject(book->GetBookWindow().get(), window.get()));
+    EXPECT_TRUE(book->GetTopObjects());
+    EXPECT_TRUE(book->IsSessionValid());
+    EXPECT_EQ(book->GetBusinessDate(), Date());
+    // The log-in row, on line, and the book among the registered books.
+    EXPECT_EQ(loginField("[Action]", login), QStringLiteral("登陆成功"));
+    EXPECT_EQ(loginField("Online", login), QStringLiteral("1"));
+    EXPECT_EQ(loginField("UserName", login), QStringLiteral("Administrator"));
+    EXPECT_EQ(loginField("Client", login), QStringLiteral("12.35"));
+    EXPECT_FALSE(conn->QueryValue("select LastOnLineTime From Audit where UserName='Administrator'").isNull());
+    EXPECT_TRUE(program->GetOption()->GetUNCList().split("\r\n").contains(address));
+    EXPECT_EQ(program->GetOption()->ReadUNCEntry(address).Caption, QStringLiteral("Test book"));
+    // The keep-alive and deferred-save tasks are queued.
+    EXPECT_EQ(queued().size(), before + 2);
+    EXPECT_TRUE(queued().contains(QStringLiteral("更新在线信息")));
+    // A second log-in while the session is open is refused.
+    EXPECT_EQ(book->Login(admin.get(), window.get()), 1);
+    EXPECT_EQ(book->GetLoginIID(), login);
+
+    ComPtr<IInterfaceList> saveList = book->GetSaveList();
+    saveList->Add(admin.get());
+    ASSERT_EQ(book->Logout(), 0);
+    EXPECT_TRUE(book->GetLoginIID().isNull());
+    EXPECT_FALSE(book->GetCurrentUser());
+    EXPECT_FALSE(book->GetBookWindow());
+    EXPECT_FALSE(book->GetTopObjects());
+    EXPECT_FALSE(book->ResolvePath(QStringLiteral("{A9591F87-BA0C-4079-8BF7-F3AA60981B84}")));
+    EXPECT_EQ(queued().size(), before);
+    // The save list stays, emptied.
+    EXPECT_TRUE(SameObject(book->GetSaveList().get(), saveList.get()));
+    EXPECT_EQ(saveList->Count(), 0);
+    // The log-in row is off line; a log-out row follows it.
+    EXPECT_EQ(loginField("Online", login), QStringLiteral("0"));
+    EXPECT_FALSE(loginField("LastOnlineTime", login).isEmpty());
+    EXPECT_EQ(count("select Count(1) From LLoginLog where [Action]='注销登录' and UserName='Administrator'"), 1);
+    EXPECT_EQ(book->Logout(), 1);  // no session, nothing to do
+
+    // Nothing of the session keeps the book alive any more.
+    admin = nullptr;
+    saveList = nullptr;
+    book = nullptr;
+    EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TZelvoAccountBookElement")), 0);
+    EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TSynaxManage")), 0);
+}
+
+TEST_F(Session, ASecondLoginBuildsTheSessionAnew)
+{
+    const int before = queued().size();
+    ComPtr<IAccountElement> admin = user();
+    ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
+    const TGUID first = book->GetLoginIID();
+    ComPtr<IInterfaceList> firstTop = book->GetTopObjects();
+    ASSERT_EQ(book->Logout(), 0);
+    ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
+    EXPECT_FALSE(book->GetLoginIID().isNull());
+    EXPECT_NE(book->GetLoginIID(), first);
+    EXPECT_FALSE(SameObject(book->GetTopObjects().get(), firstTop.get()));
+    EXPECT_EQ(queued().size(), before + 2);
+    EXPECT_EQ(count("select Count(1) From LLoginLog where Online=1"), 1);
+    EXPECT_EQ(loginField("Online", first), QStringLiteral("0"));
+}
+
+TEST_F(Session, TasksHandedToTheBookGoAtLogout)
+{
+    ComPtr<IAccountElement> admin = user();
+    ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
+    const int withSession = queued().size();
+    TTask task(book.get());
+    book->AddIdleTask(&task);
+    EXPECT_EQ(queued().size(), withSession + 1);
+    book->RemoveIdleTask(&task);
+    EXPECT_EQ(queued().size(), withSession);
+    book->AddIdleTask(&task);
+    ASSERT_EQ(book->Logout(), 0);
+    EXPECT_EQ(queued().size(), withSession - 2);
+}
+
+TEST_F(Session, ASessionWhoseRowIsGoneIsNoLongerValid)
+{
+    ASSERT_EQ(book->Login(user().get(), window.get()), 0);
+    ASSERT_EQ(conn->Execute("delete From LLoginLog;"), S_OK);
+    EXPECT_FALSE(book->IsSessionValid());
+}
+
+TEST_F(Session, WithLogsSuppressedNoRecordIsWritten)
+{
+    ComPtr<TQuietBook> quiet(new TQuietBook);
+    quiet->AttachDataConn(conn.get());
+    ComPtr<IAccountElement> admin = user();
+    ASSERT_EQ(quiet->Login(admin.get(), window.get()), 0);
+    ASSERT_EQ(quiet->Logout(), 0);
+    EXPECT_EQ(count("select Count(1) From LLoginLog"), 0);
+}
+
+TEST_F(Session, BusinessDateTodayServerDateToday)
+{
+    // A new book works on today, an attached one on the server's date, a
+    // session on today again.
+    const TDateTime serverDay = EncodeDateTime(2011, 8, 3, 15, 20, 0, 0);
+    plat::setNowSource([&] { return serverDay; });
+    ComPtr<TZelvoAccountBookElement> b(new TZelvoAccountBookElement);
+    EXPECT_EQ(b->GetBusinessDate(), EncodeDate(2011, 8, 3));
+    const TDateTime today = EncodeDateTime(2011, 8, 5, 8, 0, 0, 0);
+    plat::setNowSource([&] { return today; });
+    EXPECT_EQ(b->GetBusinessDate(), EncodeDate(2011, 8, 3));
+    b->AttachDataConn(conn.get());
+    EXPECT_EQ(b->GetBusinessDate(), EncodeDate(2011, 8, 5));
+    plat::setNowSource([] { return EncodeDateTime(2011, 8, 6, 9, 0, 0, 0); });
+    ASSERT_EQ(b->Login(user().get(), window.get()), 0);
+    EXPECT_EQ(b->GetBusinessDate(), EncodeDate(2011, 8, 6));
+    EXPECT_EQ(b->ChangeBusinessDate(), 1);
+    b->Logout();
+    plat::setNowSource({});
+}
+
+TEST_F(Session, ACaptionAskedBeforeAttachingStaysEmpty)
+{
+    EXPECT_EQ(book->GetCaption(), QStringLiteral("Test book"));
+    EXPECT_EQ(book->GetTypeCaption(), QStringLiteral("账套"));
+    ComPtr<TZelvoAccountBookElement> early(new TZelvoAccountBookElement);
+    EXPECT_EQ(early->GetCaption(), QString());
+    early->AttachDataConn(conn.get());
+    EXPECT_EQ(early->GetCaption(), QString());
+    EXPECT_EQ(early->GetAccountBookInfo()->GetBookName(), QStringLiteral("Test book"));
+}
+
+TEST_F(Session, TheDefaultFlagIsKeptUntilTheBookIsMadeDefault)
+{
+    ComPtr<ITypedElement> typed = query<ITypedElement>(book);
+    EXPECT_EQ(typed->GetTypeIID(), TGUID::literal("{CD7ECA74-B24C-4EFF-B904-DE0A667D95B9}"));
+    EXPECT_EQ(typed->GetStatus(), 0);
+    auto* zelvoBook = dynamic_cast<TZelvoAccountBookElement*>(book.get());
+    ASSERT_NE(zelvoBook, nullptr);
+    {
+        plat::ScriptedMessageBoxes boxes({IDCANCEL});
+        zelvoBook->SetAsDefault();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().caption, QStringLiteral("确认设置为默认帐套"));
+        EXPECT_EQ(boxes.last().text, QStringLiteral("确认将该帐套\r\n\r\nTest book\r\n") + address +
+                                         QStringLiteral("\r\n\r\n设置为默认帐套"));
+        EXPECT_EQ(boxes.last().flags, 33);
+    }
+    EXPECT_NE(program->GetOption()->GetDefaultUNC(), address);
+    {
+        plat::ScriptedMessageBoxes boxes({IDOK});
+        zelvoBook->SetAsDefault();
+    }
+    EXPECT_EQ(program->GetOption()->GetDefaultUNC(), address);
+    EXPECT_EQ(typed->GetStatus(), 1);
+    // Changed elsewhere, the cached flag stays until the book is made default.
+    program->GetOption()->SetDefaultUNC(QStringLiteral("LITE:/elsewhere"));
+    EXPECT_EQ(typed->GetStatus(), 1);
+}
+
+TEST_F(Session, TheBookIsIdentifiedByItsStoredValues)
+{
+    EXPECT_TRUE(book->VerifyDatabaseKind());
+    EXPECT_FALSE(book->VerifyAccountBookID());  // the stored type is no book's own ID
+    ASSERT_EQ(conn->Execute("update DbValue set IIDValue=" + conn->GuidToSQL(TGUID::create()) + " where IID=" +
+                            conn->GuidToSQL(TGUID::literal("{B79A5687-4689-4283-A571-A08B73391C2A}")) + ";"),
+              S_OK);
+    EXPECT_FALSE(book->VerifyDatabaseKind());
+    // A book of another product is not opened.
+    ASSERT_EQ(conn->Execute("update DbValue set IIDValue=" + conn->GuidToSQL(TGUID::create()) + " where IID=" +
+                            conn->GuidToSQL(TGUID::literal("{A588053F-4C4D-4494-BDCD-F2959C497D78}")) + ";"),
+              S_OK);
+    ComPtr<IAccountBookInfoElement> other = program->OpenAccountBookInfo(address, nullptr);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(program->IsAccountBookSupported(other.get()));
+    EXPECT_FALSE(program->OpenAccountBook(other.get(), QStringLiteral("Administrator"), QString()));
+}
+
+TEST_F(Session, LogStatementsRunInTheVouchersBatch)
+{
+    ASSERT_EQ(conn->Execute("create table V_Test (IID TEXT NOT NULL PRIMARY KEY, SN TEXT);"), S_OK);
+    addUser(QStringLiteral("wang"), QStringLiteral("secret"), QStringLiteral("0"), QStringLiteral("王五"));
+    ComPtr<IAccountElement> wang = user(QStringLiteral("wang"), QStringLiteral("secret"));
+    // Without a session there is no one to record.
+    const TGUID voucher = TGUID::create();
+    EXPECT_EQ(book->WriteNewLog(voucher), QString());
+    ASSERT_EQ(book->Login(wang.get(), window.get()), 0);
+
+    const QString insert = "insert into V_Test(IID,SN) values (" + conn->GuidToSQL(voucher) + ",'RK1');";
+    const QString logs[] = {book->WriteNewLog(voucher), book->WriteRecheckLog(voucher),
+                            book->WriteInValidLog(voucher, QStringLiteral("因弃结作废"))};
+    // Returned, not run.
+    EXPECT_EQ(count("select Count(1) From LNewLog"), 0);
+    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values (")));
+    EXPECT_FALSE(logs[2].contains(QStringLiteral("因弃结作废")));
+
+    // A batch that fails leaves no log row behind.
+    EXPECT_EQ(book->GetDataConn()->ExecuteTrans(insert + "\r\n" + logs[0] + "\r\ninsert into V_Missing(IID) values (1);"),
+              E_FAIL);
+    EXPECT_EQ(count("select Count(1) From LNewLog"), 0);
+    ASSERT_EQ(book->GetDataConn()->ExecuteTrans(insert + "\r\n" + logs[0] + "\r\n" + logs[1] + "\r\n" + logs[2]), S_OK);
+
+    struct Case {
+        TGUID kind;
+        const char* entry;
+    };
+    const Case cases[] = {{kNewLogKind, "制单:王五"}, {kRecheckLogKind, "复核:王五"}, {kInvalidLogKind, "作废:王五"},
+                          {kRedLogKind, "冲红:王五"}};
+    for (const Case& c : cases) {
+        ComPtr<ILogItem> log = query<ILogItem>(book->GetElement(voucher, c.kind));
+        ASSERT_TRUE(log) << c.entry;
+        EXPECT_TRUE(log->GetHtml().contains(QString::fromUtf8(c.entry))) << c.entry;
+        EXPECT_EQ(log->GetUserIID(), query<IUniqueObject>(wang)->GetID());
+        EXPECT_GT(log->GetTime(), TDateTime());  // stamped by the table
+    }
+}
+
+// --- the log-in dialog loop ----------------------------------------------------------
+
+TEST_F(Session, TheLoginDialogGivesTheUserOnSuccess)
+{
+    plat::ScriptedMessageBoxes boxes;
+    LoginAnswers answers({LoginAnswers::Answer({QStringLiteral("Administrator"), QStringLiteral("x")}),
+                          LoginAnswers::Answer({QStringLiteral("Administrator"), QString()})});
+    ComPtr<ISqlAccountBookElement> opened;
+    QString name;
+    ComPtr<IAccountElement> found;
+    EXPECT_EQ(program->ShowLogin(info, opened, name, found), S_OK);
+    EXPECT_EQ(answers.shown, 2);
+    EXPECT_EQ(answers.titles.first(), QStringLiteral("登录-Test book-") + program->GetCaption());
+    EXPECT_EQ(answers.panelOpen.first(), false);  // a book was given: the panel stays closed
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("无效的用户名密码"));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("登陆"));
+    EXPECT_EQ(boxes.last().flags, MB_ICONWARNING);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(name, QStringLiteral("Administrator"));
+    ASSERT_TRUE(opened);
+    ComPtr<IAccountElement> checked;
+    EXPECT_EQ(opened->CheckUser(name, QString(), checked), 0);
+    EXPECT_TRUE(opened->GetLoginIID().isNull());  // the window logs in afterwards
+}
+
+TEST_F(Session, TheThirdFailureEndsTheLoginDialog)
+{
+    plat::ScriptedMessageBoxes boxes;
+    using A = LoginAnswers::Answer;
+    LoginAnswers answers({A({"Administrator", "1"}), A({"Administrator", "2"}), A({"nobody", ""}),
+                          A({"Administrator", ""})});
+    ComPtr<ISqlAccountBookElement> opened;
+    QString name;
+    ComPtr<IAccountElement> found;
+    EXPECT_EQ(program->ShowLogin(info, opened, name, found), S_OK);
+    EXPECT_EQ(answers.shown, 3);  // the fourth attempt is never offered
+    EXPECT_EQ(boxes.count(), 3);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(name.isEmpty());
+}
+
+TEST_F(Session, ABookOfAnotherProductIsRefusedWithoutCounting)
+{
+    ASSERT_EQ(conn->Execute("update DbValue set IIDValue=" + conn->GuidToSQL(TGUID::create()) + " where IID=" +
+                            conn->GuidToSQL(TGUID::literal("{A588053F-4C4D-4494-BDCD-F2959C497D78}")) + ";"),
+              S_OK);
+    ComPtr<IAccountBookInfoElement> other = program->OpenAccountBookInfo(address, nullptr);
+    ASSERT_TRUE(other);
+    plat::ScriptedMessageBoxes boxes;
+    using A = LoginAnswers::Answer;
+    LoginAnswers answers({A({"Administrator", ""}), A({"Administrator", ""}), A({"Administrator", ""}),
+                          A({"Administrator", ""})});
+    ComPtr<ISqlAccountBookElement> opened;
+    QString name;
+    ComPtr<IAccountElement> found;
+    EXPECT_EQ(program->ShowLogin(other, opened, name, found), S_OK);
+    // Four refusals, none counted; the fifth showing is cancelled.
+    EXPECT_EQ(answers.shown, 5);
+    ASSERT_EQ(boxes.count(), 4);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("账套不能被该程序解析，请使用其他软件登陆"));
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(Session, WithoutABookTheDialogOpensItsPanelAndWaits)
+{
+    plat::ScriptedMessageBoxes boxes;
+    LoginAnswers answers({LoginAnswers::Answer({QStringLiteral("Administrator"), QString()})});
+    ComPtr<IAccountBookInfoElement> none;
+    ComPtr<ISqlAccountBookElement> opened;
+    QString name;
+    ComPtr<IAccountElement> found;
+    EXPECT_EQ(program->ShowLogin(none, opened, name, found), S_OK);
+    // An empty book field shows the form again without a message; then cancel.
+    EXPECT_EQ(answers.shown, 2);
+    EXPECT_EQ(answers.titles.first(), QStringLiteral("登录-") + program->GetCaption());
+    EXPECT_EQ(answers.panelOpen.first(), true);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(found);
+}
