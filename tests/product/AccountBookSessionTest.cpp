@@ -10,6 +10,7 @@
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "data/FmLogin.h"
+#include "data/SQLSVRADOConn.h"
 #include "data/LogItems.h"
 #include "data/TestBook.h"
 #include "platform/MsgBox.h"
@@ -262,6 +263,20 @@ TEST_F(Session, ASessionWhoseRowIsGoneIsNoLongerValid)
     ASSERT_EQ(book->Login(user().get(), window.get()), 0);
     ASSERT_EQ(conn->Execute("delete From LLoginLog;"), S_OK);
     EXPECT_FALSE(book->IsSessionValid());
+}
+
+TEST_F(Session, KeepAliveReconnectsALostConnectionOnlyInASession)
+{
+    auto* data = dynamic_cast<TSQLSVRADOConn*>(book->GetDataConn().get());
+    ASSERT_NE(data, nullptr);
+    data->ConnectionStateEvent(1);
+    ASSERT_TRUE(data->IsConnectionLost());
+    book->KeepAlive();
+    EXPECT_TRUE(data->IsConnectionLost());  // nobody logged in: nothing happens
+    ASSERT_EQ(book->Login(user().get(), window.get()), 0);
+    book->KeepAlive();
+    EXPECT_FALSE(data->IsConnectionLost());
+    EXPECT_EQ(data->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt(), 1);
 }
 
 TEST_F(Session, WithLogsSuppressedNoRecordIsWritten)
