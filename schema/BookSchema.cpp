@@ -42,6 +42,26 @@ QHash<QString, QString> typeMap(const QString& engineName)
             {QStringLiteral("NOW"), QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))")},
         };
     }
+    if (engineName.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
+        return {
+            // uuid reads the braced text the makers write; the engine hands
+            // it back in the braced upper-case form.
+            {QStringLiteral("GUID"), QStringLiteral("uuid")},
+            {QStringLiteral("TEXT"), QStringLiteral("text")},
+            {QStringLiteral("CITEXT"), QStringLiteral("citext")},
+            {QStringLiteral("INT"), QStringLiteral("integer")},
+            {QStringLiteral("BIGINT"), QStringLiteral("bigint")},
+            // Not boolean: the statements compare and insert 1 and 0.
+            {QStringLiteral("BOOL"), QStringLiteral("smallint")},
+            {QStringLiteral("MONEY"), QStringLiteral("numeric(19,4)")},
+            // Milliseconds, as the literals and getdate() write them, so the
+            // optimistic probe compares equal.
+            {QStringLiteral("DATETIME"), QStringLiteral("timestamp(3)")},
+            {QStringLiteral("XML"), QStringLiteral("text")},
+            {QStringLiteral("BIN"), QStringLiteral("bytea")},
+            {QStringLiteral("NOW"), QStringLiteral("(statement_timestamp()::timestamp(3))")},
+        };
+    }
     throw DbError(QStringLiteral("There is no account-book schema for the engine \"%1\".").arg(engineName),
                   DbErrorKind::NoEngine);
 }
@@ -175,7 +195,10 @@ void CreateAccountBook(const QString& address, const BookOptions& options)
     const QString target = kind->target(address).value_or(QString());
     // Everything that can fail without touching the disk comes first.
     const QString script = SchemaScript(kind->name());
-    const QString name = options.name.isEmpty() ? QFileInfo(target).completeBaseName() : options.name;
+    // Unnamed, a book is called after its file, or after its database.
+    const QString name = !options.name.isEmpty()     ? options.name
+                         : target.contains(QLatin1Char('|')) ? target.section(QLatin1Char('|'), -1)
+                                                              : QFileInfo(target).completeBaseName();
     const QString seed = SeedScript(address, name, TGUID::create());
 
     kind->createDatabase(target);

@@ -38,6 +38,7 @@ enum class DbErrorKind {
     Cancelled,     // stopped by the user
     Timeout,       // the command ran longer than its time-out
     NoEngine,      // the connection string names no engine this program has
+    Lost,          // the server ended the session (the connection must be opened again)
 };
 
 class DbError : public Exception {

@@ -38,8 +38,8 @@ const EngineKind* findEngineKind(const QString& connectionString)
     std::lock_guard g(r.lock);
     for (const EngineKind* k : r.kinds)
         if (k->target(connectionString)) return k;
-    const EngineKind& lite = sqliteEngineKind();
-    if (lite.target(connectionString)) return &lite;
+    for (const EngineKind* k : {&sqliteEngineKind(), &postgresEngineKind()})
+        if (k->target(connectionString)) return k;
     return nullptr;
 }
 

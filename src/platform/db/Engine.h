@@ -74,12 +74,17 @@ public:
     virtual void dropDatabase(const QString& target) const = 0;
 };
 
-// The engines of the program. SQLite is always there; others register at
-// start-up. The first kind that recognises a connection string serves it.
+// The engines of the program. SQLite and PostgreSQL are always there;
+// others register at start-up. The first kind that recognises a connection
+// string serves it (registered kinds first).
 void registerEngineKind(const EngineKind* kind);
 void unregisterEngineKind(const EngineKind* kind);
 const EngineKind* findEngineKind(const QString& connectionString);
 
+// "LITE:<file>" (SqliteEngine.h).
 const EngineKind& sqliteEngineKind();
+// "SRV:server[,port][|database]" and the server connection strings the
+// connection builders make (PostgresEngine.h).
+const EngineKind& postgresEngineKind();
 
 }  // namespace plat::db

@@ -35,9 +35,19 @@ int skipQuoted(QStringView s, int i, QChar close)
     }
     return n;
 }
+// The length of the opening "$tag$" at `i`, or 0 when there is none there.
+int dollarTag(QStringView s, int i)
+{
+    const int n = int(s.size());
+    int j = i + 1;
+    if (j < n && (s[j].isLetter() || s[j] == QLatin1Char('_'))) {
+        while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_'))) ++j;
+    }
+    return j < n && s[j] == QLatin1Char('$') ? j + 1 - i : 0;
+}
 }  // namespace
 
-QList<Token> tokenizeSql(QStringView s)
+QList<Token> tokenizeSql(QStringView s, bool dollarQuotes)
 {
     QList<Token> out;
     const int n = int(s.size());
@@ -72,6 +82,12 @@ QList<Token> tokenizeSql(QStringView s)
         } else if (c == QLatin1Char('`')) {
             i = skipQuoted(s, i, QLatin1Char('`'));
             type = TokenType::QuotedName;
+        } else if (dollarQuotes && c == QLatin1Char('$') && dollarTag(s, i) > 0) {
+            const int tagLength = dollarTag(s, i);
+            const QStringView tag = s.mid(i, tagLength);
+            const int close = int(s.indexOf(tag, i + tagLength));
+            i = close < 0 ? n : close + tagLength;
+            type = TokenType::DollarString;
         } else if (c == QLatin1Char('0') && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
             i += 2;
             while (i < n && isHexDigit(s[i])) ++i;

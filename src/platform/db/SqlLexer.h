@@ -15,6 +15,7 @@ enum class TokenType {
     String,      // '...' ('' inside)
     NString,     // N'...'
     QuotedName,  // "...", [...] or `...`
+    DollarString,  // $$...$$ or $tag$...$tag$ (PostgreSQL function bodies)
     Word,        // names and keywords, also @Param and #temp
     Number,      // 12, 1.5, 1E-3
     HexNumber,   // 0x0A1B
@@ -28,6 +29,8 @@ struct Token {
 };
 
 // An unterminated literal, name or comment runs to the end of the text.
-QList<Token> tokenizeSql(QStringView text);
+// `dollarQuotes` reads PostgreSQL's dollar-quoted strings as one token; only
+// statements meant for PostgreSQL are read so, as no other engine knows them.
+QList<Token> tokenizeSql(QStringView text, bool dollarQuotes = false);
 
 }  // namespace plat::db

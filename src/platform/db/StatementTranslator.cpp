@@ -1,10 +1,12 @@
 #include "platform/db/StatementTranslator.h"
 
 #include <mutex>
+#include <optional>
 
 #include <QHash>
 #include <QVector>
 
+#include "core/Guid.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/SqlLexer.h"
 
@@ -16,6 +18,9 @@ namespace {
 struct Source {
     QStringView text;
     QList<Token> toks;
+    SqlTarget target = SqlTarget::Sqlite;
+
+    bool postgres() const { return target == SqlTarget::Postgres; }
 
     QStringView at(int i) const { return text.mid(toks[i].pos, toks[i].len); }
     bool valid(int i) const { return i >= 0 && i < toks.size(); }
@@ -54,7 +59,7 @@ bool startsStatement(const Source& s, int i, int end)
         if (s.word(i, w)) return true;
     const int next = s.nextSignificant(i, end);
     if (s.word(i, "begin")) return s.word(next, "tran") || s.word(next, "transaction");
-    if (s.word(i, "set")) return s.word(next, "xact_abort") || s.word(next, "nocount");
+    if (s.word(i, "set")) return s.word(next, "xact_abort") || s.word(next, "nocount") || s.word(next, "context_info");
     return false;
 }
 
@@ -67,6 +72,10 @@ int controlStatementEnd(const Source& s, int i, int end)
     if (s.word(i, "set") && (s.word(next, "xact_abort") || s.word(next, "nocount"))) {
         const int value = s.nextSignificant(next, end);
         return (s.word(value, "on") || s.word(value, "off")) ? value : next;
+    }
+    if (s.word(i, "set") && s.word(next, "context_info")) {
+        const int value = s.nextSignificant(next, end);
+        return s.valid(value) && s.toks[value].type == TokenType::HexNumber ? value : next;
     }
     if (s.word(i, "begin")) return (s.word(next, "tran") || s.word(next, "transaction")) ? next : -1;
     if (s.word(i, "commit") || s.word(i, "rollback"))
@@ -185,7 +194,8 @@ private:
         if (tok.type == TokenType::HexNumber) {
             QString digits = s.at(t).mid(2).toString();
             if (digits.size() % 2) digits.prepend(QLatin1Char('0'));
-            set(t, QStringLiteral("X'") + digits.toUpper() + QLatin1Char('\''));
+            if (s.postgres()) set(t, QStringLiteral("'\\x") + digits.toUpper() + QStringLiteral("'::bytea"));
+            else set(t, QStringLiteral("X'") + digits.toUpper() + QLatin1Char('\''));
             return;
         }
         if (tok.type == TokenType::NString) {
@@ -202,10 +212,20 @@ private:
             dropSchema(si);
             return;
         }
+        if (tok.type == TokenType::QuotedName && s.postgres() && s.text[tok.pos] == QLatin1Char('[')) {
+            // PostgreSQL folds unquoted names to lower case and creates every
+            // object so: "[Online]" names the column online.
+            QString name = s.at(t).mid(1).toString();
+            if (name.endsWith(QLatin1Char(']'))) name.chop(1);
+            name.replace(QStringLiteral("]]"), QStringLiteral("]"));
+            name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            set(t, QLatin1Char('"') + name.toLower() + QLatin1Char('"'));
+            return;
+        }
         if (tok.type != TokenType::Word) return;
 
         if (s.word(t, "select")) topRule(si);
-        else if (s.word(t, "isnull") && s.sym(T(si + 1), '(')) set(t, QStringLiteral("ifnull"));
+        else if (s.word(t, "isnull") && s.sym(T(si + 1), '(')) set(t, s.postgres() ? QStringLiteral("coalesce") : QStringLiteral("ifnull"));
         else if ((s.word(t, "datediff") || s.word(t, "dateadd")) && s.sym(T(si + 1), '(') && s.isWord(T(si + 2)) &&
                  s.sym(T(si + 3), ','))
             set(T(si + 2), QLatin1Char('\'') + s.at(T(si + 2)).toString().toLower() + QLatin1Char('\''));
@@ -213,11 +233,30 @@ private:
         else if (s.word(t, "cast") && s.sym(T(si + 1), '(')) castRule(si);
         else if (s.word(t, "convert") && s.sym(T(si + 1), '(') && s.word(T(si + 2), "datetime") && s.sym(T(si + 3), ',') &&
                  s.valid(T(si + 4)) && s.toks[T(si + 4)].type == TokenType::String && s.sym(T(si + 5), ',') &&
-                 s.valid(T(si + 6)) && s.toks[T(si + 6)].type == TokenType::Number && s.sym(T(si + 7), ')'))
+                 s.valid(T(si + 6)) && s.toks[T(si + 6)].type == TokenType::Number && s.sym(T(si + 7), ')')) {
             dropRangeExcept(t, T(si + 7), T(si + 4));
+            if (s.postgres()) set(t, QStringLiteral("TIMESTAMP "));
+        }
         else if (s.at(t).startsWith(QLatin1String("fn_"), Qt::CaseInsensitive) && s.sym(T(si + 1), '(') &&
                  s.sym(T(si + 2), ')'))
             tableFunctionRule(si);
+        else if (s.postgres()) postgresWordRule(si);
+    }
+
+    // The forms PostgreSQL spells differently or has under another name.
+    void postgresWordRule(int si)
+    {
+        const int t = T(si);
+        // now() of the Jet texts means getdate() here too: PostgreSQL's own
+        // now() has a time zone and microseconds.
+        if (s.word(t, "now") && s.sym(T(si + 1), '(') && s.sym(T(si + 2), ')')) {
+            set(t, QStringLiteral("getdate"));
+        } else if (s.word(t, "sysprocesses") && !s.sym(T(si + 1), '(')) {
+            // The live sessions: each session's log-in is its application name.
+            set(t, QStringLiteral("pg_stat_activity"));
+        } else if (s.word(t, "last_batch") && !s.sym(T(si + 1), '(') && !s.sym(T(si - 1), '.')) {
+            set(t, QStringLiteral("state_change::timestamp(3)"));
+        }
     }
 
     // "dbo." and "master.dbo." name no schema here.
@@ -295,7 +334,14 @@ private:
             if (m < 0 || m >= close) return;
             typeEnd = m;
         }
-        set(T(typeWord), QStringLiteral("TEXT"));
+        if (!textType && s.postgres() && close == si + 5 && s.word(T(si + 2), "context_info")) {
+            // The session's log-in GUID, which the log-in put into the
+            // application name; other sessions' names are no GUIDs.
+            set(T(si), QStringLiteral("(CASE WHEN application_name ~ '^\\{[0-9A-Fa-f-]{36}\\}$' THEN application_name::uuid END)"));
+            for (int i = T(si) + 1; i <= T(close); ++i) drop(i);
+            return;
+        }
+        set(T(typeWord), textType || !s.postgres() ? QStringLiteral("TEXT") : QStringLiteral("uuid"));
         for (int i = T(typeWord) + 1; i <= T(typeEnd); ++i) drop(i);
         // SQL Server joins texts with "+"; a Null before it would make the
         // whole text Null and lose what is appended.
@@ -390,6 +436,28 @@ SqlCommand parseCall(const Source& s, const QList<int>& sig)
     return c;
 }
 
+// "SET CONTEXT_INFO 0x<bytes>" marks the session with its log-in's GUID (the
+// first 16 bytes, as SQL Server casts them to uniqueidentifier), for the
+// live-session query. PostgreSQL keeps the mark as the session's
+// application name, which pg_stat_activity shows; SQLite has no session
+// list and keeps no mark.
+std::optional<SqlCommand> contextInfo(const Source& s, const QList<int>& sig)
+{
+    if (sig.size() != 3 || s.toks[sig[2]].type != TokenType::HexNumber) syntaxError(s, sig.size() > 2 ? sig[2] : sig.last());
+    if (!s.postgres()) return std::nullopt;
+    SqlCommand c;
+    QByteArray bytes = QByteArray::fromHex(s.at(sig[2]).mid(2).toLatin1());
+    bytes = bytes.leftJustified(16, '\0', true);
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.constData());
+    TGUID g;
+    g.D1 = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    g.D2 = uint16_t(b[4] | b[5] << 8);
+    g.D3 = uint16_t(b[6] | b[7] << 8);
+    for (int i = 0; i < 8; ++i) g.D4[i] = b[8 + i];
+    c.sql = QStringLiteral("SET application_name = '%1'").arg(g.toString()).toUtf8();
+    return c;
+}
+
 void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
 {
     QList<int> sig;
@@ -401,6 +469,10 @@ void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
     if (s.word(first, "set") && (s.word(second, "xact_abort") || s.word(second, "nocount"))) {
         // XACT_ABORT's effect (the whole batch rolls back on the first
         // error) is how every batch runs here; NOCOUNT has no meaning.
+        return;
+    }
+    if (s.word(first, "set") && s.word(second, "context_info")) {
+        if (std::optional<SqlCommand> c = contextInfo(s, sig)) out.commands.append(*c);
         return;
     }
     if (s.word(first, "begin") && (second < 0 || s.word(second, "tran") || s.word(second, "transaction"))) {
@@ -432,10 +504,11 @@ struct Cache {
     QHash<QString, std::shared_ptr<const TranslatedBatch>> current;
     QHash<QString, std::shared_ptr<const TranslatedBatch>> previous;
 };
-Cache& cache()
+Cache& cache(SqlTarget target)
 {
-    static Cache c;
-    return c;
+    static Cache sqlite;
+    static Cache postgres;
+    return target == SqlTarget::Postgres ? postgres : sqlite;
 }
 
 QString describeValue(const Variant& v)
@@ -447,17 +520,18 @@ QString describeValue(const Variant& v)
 
 }  // namespace
 
-TranslatedBatch StatementTranslator::translateSqlite(const QString& batch)
+TranslatedBatch StatementTranslator::translate(SqlTarget target, const QString& batch)
 {
-    Source s{QStringView(batch), tokenizeSql(batch)};
+    const bool postgres = target == SqlTarget::Postgres;
+    Source s{QStringView(batch), tokenizeSql(batch, postgres), target};
     TranslatedBatch out;
     for (const auto& [b, e] : splitStatements(s)) translateStatement(s, b, e, out);
     return out;
 }
 
-std::shared_ptr<const TranslatedBatch> StatementTranslator::forSqlite(const QString& batch)
+std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget target, const QString& batch)
 {
-    Cache& c = cache();
+    Cache& c = cache(target);
     {
         std::lock_guard g(c.lock);
         auto it = c.current.constFind(batch);
@@ -469,7 +543,7 @@ std::shared_ptr<const TranslatedBatch> StatementTranslator::forSqlite(const QStr
             return hit;
         }
     }
-    auto made = std::make_shared<const TranslatedBatch>(translateSqlite(batch));
+    auto made = std::make_shared<const TranslatedBatch>(translate(target, batch));
     std::lock_guard g(c.lock);
     if (c.current.size() >= Cache::kLimit) {
         c.previous = std::move(c.current);
@@ -479,13 +553,14 @@ std::shared_ptr<const TranslatedBatch> StatementTranslator::forSqlite(const QStr
     return made;
 }
 
-QString StatementTranslator::describe(const TranslatedBatch& batch)
+QString StatementTranslator::describe(const TranslatedBatch& batch, SqlTarget target)
 {
+    const bool postgres = target == SqlTarget::Postgres;
     QStringList lines;
     for (const SqlCommand& c : batch.commands) {
         switch (c.kind) {
         case SqlCommand::Statement: lines << QString::fromUtf8(c.sql); break;
-        case SqlCommand::Begin: lines << QStringLiteral("BEGIN IMMEDIATE"); break;
+        case SqlCommand::Begin: lines << (postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")); break;
         case SqlCommand::Commit: lines << QStringLiteral("COMMIT"); break;
         case SqlCommand::Rollback: lines << QStringLiteral("ROLLBACK"); break;
         case SqlCommand::Call: {
@@ -502,17 +577,23 @@ QString StatementTranslator::describe(const TranslatedBatch& batch)
 
 int StatementTranslator::cacheSize()
 {
-    Cache& c = cache();
-    std::lock_guard g(c.lock);
-    return int(c.current.size() + c.previous.size());
+    int n = 0;
+    for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
+        Cache& c = cache(target);
+        std::lock_guard g(c.lock);
+        n += int(c.current.size() + c.previous.size());
+    }
+    return n;
 }
 
 void StatementTranslator::clearCache()
 {
-    Cache& c = cache();
-    std::lock_guard g(c.lock);
-    c.current.clear();
-    c.previous.clear();
+    for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
+        Cache& c = cache(target);
+        std::lock_guard g(c.lock);
+        c.current.clear();
+        c.previous.clear();
+    }
 }
 
 }  // namespace plat::db

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "platform/db/DateFunctions.h"
 #include "platform/db/DbTypes.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Literals.h"
 
 using namespace plat::db;
@@ -47,6 +48,25 @@ TEST(SqliteLiterals, LikePatternsEscapeUserText)
 {
     EXPECT_EQ(SqlLiterals::likeEscape(QStringLiteral("RK_10%[a]\\")), QStringLiteral("RK\\_10\\%\\[a]\\\\"));
     EXPECT_EQ(L.like(SqlLiterals::likeEscape(QStringLiteral("it's_")) + QLatin1Char('%')),
+              QStringLiteral("'it''s\\_%' ESCAPE '\\'"));
+}
+
+// PostgreSQL reads the same texts, GUIDs, numbers and LIKE patterns (with
+// standard_conforming_strings on, a backslash is an ordinary character);
+// date-times and bytes have typed forms of their own.
+TEST(PostgresLiterals, FormsOfTheServer)
+{
+    const SqlLiterals& P = postgresEngineKind().literals();
+    EXPECT_EQ(P.text(QStringLiteral("ab'c\\")), QStringLiteral("'ab''c\\'"));
+    EXPECT_THROW(P.text(QStringLiteral("a") + QChar(0)), EConvertError);
+    EXPECT_EQ(P.guid(TGUID::literal("{51fe8166-fcfc-4198-a87c-bd6f10bd250c}")),
+              QStringLiteral("'{51FE8166-FCFC-4198-A87C-BD6F10BD250C}'"));
+    EXPECT_EQ(P.dateTime(EncodeDateTime(2010, 3, 3, 9, 5, 7, 250)), QStringLiteral("TIMESTAMP '2010-03-03 09:05:07.250'"));
+    EXPECT_EQ(P.boolean(true), QStringLiteral("1"));
+    EXPECT_EQ(P.binary(QByteArray("\x0a\xff", 2)), QStringLiteral("'\\x0AFF'::bytea"));
+    EXPECT_EQ(P.binary(QByteArray()), QStringLiteral("'\\x'::bytea"));
+    EXPECT_EQ(P.number(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(P.like(SqlLiterals::likeEscape(QStringLiteral("it's_")) + QLatin1Char('%')),
               QStringLiteral("'it''s\\_%' ESCAPE '\\'"));
 }
 

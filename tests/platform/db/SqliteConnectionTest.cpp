@@ -1,3 +1,6 @@
+// What only the SQLite engine does: a book is a file, locked by one
+// writer at a time. What every engine does is in ConnectionTest.cpp.
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -44,17 +47,6 @@ protected:
     QTemporaryDir dir;
     QString path;
 };
-
-TEST_F(SqliteBook, KnowsItsEngineAndState)
-{
-    Connection c(address());
-    EXPECT_EQ(c.engineName(), QStringLiteral("SQLite"));
-    EXPECT_EQ(c.state(), StateClosed);
-    c.open();
-    EXPECT_EQ(c.state(), StateOpen);
-    c.close();
-    EXPECT_EQ(c.state(), StateClosed);
-}
 
 TEST_F(SqliteBook, MissingFileGivesClearErrorAndCreatesNothing)
 {
@@ -107,37 +99,6 @@ TEST_F(SqliteBook, UnknownAddressNamesNoEngine)
     }
 }
 
-TEST_F(SqliteBook, ClosedConnectionRefusesStatements)
-{
-    Connection c(address());
-    EXPECT_THROW(c.execute(QStringLiteral("select 1")), DbError);
-    EXPECT_THROW(c.openRecordset(QStringLiteral("select 1")), DbError);
-}
-
-TEST_F(SqliteBook, ReadsTypedValuesAndDates)
-{
-    auto c = open();
-    c->execute(QStringLiteral("insert into T values ('{A}', 'x', 2.5, '2010-03-03 09:05:07.250')"));
-    auto rs = c->openRecordset(QStringLiteral("select IID, Name, Amount, Stamp, null, 7, getdate(), max(Stamp) from T"));
-    ASSERT_FALSE(rs->eof());
-    const Fields& f = rs->fields();
-    EXPECT_EQ(f.count(), 8);
-    EXPECT_EQ(f[0].toString(), QStringLiteral("{A}"));
-    EXPECT_EQ(f.byName(QStringLiteral("name")).toString(), QStringLiteral("x"));
-    EXPECT_DOUBLE_EQ(f[2].toDouble(), 2.5);
-    EXPECT_EQ(f[3].type(), VarType::Date);
-    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f[3].toDateTime()),
-              QStringLiteral("2010-03-03 09:05:07.250"));
-    EXPECT_TRUE(f[4].isNull());
-    EXPECT_EQ(f[5].type(), VarType::Integer);
-    EXPECT_EQ(f[6].type(), VarType::Date);  // getdate() stamps the stored form
-    EXPECT_EQ(f[7].type(), VarType::Date);
-    EXPECT_THROW(f[8], DbError);
-    EXPECT_THROW(f.byName(QStringLiteral("missing")), DbError);
-    rs->moveNext();
-    EXPECT_TRUE(rs->eof());
-}
-
 TEST_F(SqliteBook, GetdateStampsMillisecondLocalText)
 {
     auto c = open();
@@ -149,84 +110,10 @@ TEST_F(SqliteBook, GetdateStampsMillisecondLocalText)
     EXPECT_LT(std::abs((t.value - Now().value) * 86400.0), 60.0);
 }
 
-TEST_F(SqliteBook, TopAndDateFunctionsRunOnTheEngine)
+TEST_F(SqliteBook, UsesTheWriteAheadLog)
 {
     auto c = open();
-    c->execute(QStringLiteral("insert into T(IID,Stamp) values ('{1}','2011-08-01 23:59:00.000');"
-                              "insert into T(IID,Stamp) values ('{2}','2011-08-02 00:01:00.000')"));
-    EXPECT_EQ(value(*c, QStringLiteral("select top 1 IID from T order by IID desc")).toString(), QStringLiteral("{2}"));
-    EXPECT_EQ(value(*c, QStringLiteral("select DateDiff(d,(select Stamp from T where IID='{1}'),(select Stamp from T where IID='{2}'))")).toInt(), 1);
-    EXPECT_EQ(value(*c, QStringLiteral("select DATEDIFF(mi,(select Stamp from T where IID='{1}'),(select Stamp from T where IID='{2}'))")).toInt(), 2);
-    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), value(*c, QStringLiteral("select DATEADD(day,-1,Stamp) from T where IID='{1}'")).toDateTime()),
-              QStringLiteral("2011-07-31 23:59"));
-    EXPECT_EQ(value(*c, QStringLiteral("select count(1) from T where isnull(Name,'z')='z'")).toInt(), 2);
-}
-
-// A batch with ";" inside a quoted XML text whose third statement fails
-// leaves no row of the batch behind.
-TEST_F(SqliteBook, FailingBatchRollsBackEntirely)
-{
-    auto c = open();
-    const QString batch = QStringLiteral(
-        "SET XACT_ABORT ON\r\nBEGIN TRAN\r\n"
-        "insert into T(IID,Name) values ('{1}','<a x=\"1;2\">;</a>');\r\n"
-        "insert into L(VIID,Note) values ('{1}','made')\r\n"
-        "insert into T(IID,Name) values ('{1}','duplicate');\r\n"
-        "\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF");
-    EXPECT_THROW(c->execute(batch), DbError);
-    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from T")).toInt(), 0);
-    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 0);
-    // The connection is usable afterwards: no transaction was left open.
-    EXPECT_EQ(c->execute(QStringLiteral("insert into L(VIID) values ('x')")), 1);
-}
-
-TEST_F(SqliteBook, BatchLeavingItsTransactionOpenSavesNothing)
-{
-    auto c = open();
-    EXPECT_THROW(c->execute(QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID) values ('x')")), DbError);
-    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 0);
-}
-
-TEST_F(SqliteBook, ExecuteCountsChangedRows)
-{
-    auto c = open();
-    EXPECT_EQ(c->execute(QStringLiteral("insert into L(VIID) values ('a');insert into L(VIID) values ('b')")), 2);
-    EXPECT_EQ(c->execute(QStringLiteral("update L set Note='n'")), 2);
-    EXPECT_EQ(c->execute(QStringLiteral("update L set Note='n' where VIID='none'")), 0);
-}
-
-TEST_F(SqliteBook, EventsReportEachCommand)
-{
-    auto c = open();
-    QList<int> seen;
-    int owner = 0;
-    c->setExecuteCompleteHandler(&owner, [&](EventStatus s) { seen << s; });
-    c->execute(QStringLiteral("insert into L(VIID) values ('a')"));
-    EXPECT_THROW(c->execute(QStringLiteral("insert into Nowhere values (1)")), DbError);
-    EXPECT_TRUE(c->errors().value(0).contains(QStringLiteral("Nowhere")));
-    c->openRecordset(QStringLiteral("select 1"));
-    EXPECT_EQ(seen, (QList<int>{StatusOK, StatusErrorsOccurred, StatusOK}));
-    EXPECT_TRUE(c->errors().isEmpty());
-    int other = 0;
-    c->releaseHandlers(&other);  // not the owner: stays
-    c->execute(QStringLiteral("select 1"));
-    EXPECT_EQ(seen.size(), 4);
-    c->releaseHandlers(&owner);
-    c->execute(QStringLiteral("select 1"));
-    EXPECT_EQ(seen.size(), 4);
-}
-
-// Two connections to one book: the second sees the first's committed rows,
-// not its uncommitted ones.
-TEST_F(SqliteBook, SecondConnectionSeesCommittedRows)
-{
-    auto a = open();
-    auto b = open();
-    a->execute(QStringLiteral("insert into L(VIID) values ('one')"));
-    EXPECT_EQ(value(*b, QStringLiteral("select count(*) from L")).toInt(), 1);
-    a->execute(QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID) values ('two')\r\nCOMMIT TRAN"));
-    EXPECT_EQ(value(*b, QStringLiteral("select count(*) from L")).toInt(), 2);
-    EXPECT_EQ(value(*a, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(value(*c, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
 }
 
 // A writer that finds the book busy waits for the other writer instead of
@@ -289,31 +176,6 @@ TEST_F(SqliteBook, BookLockedByAnotherProgramGivesAClearMessage)
     holder->execute(QStringLiteral("ROLLBACK"));
 }
 
-TEST_F(SqliteBook, BackgroundExecuteIsPolledAndCancelled)
-{
-    auto c = open();
-    int owner = 0;
-    QList<int> seen;
-    c->setExecuteCompleteHandler(&owner, [&](EventStatus s) { seen << s; });
-    c->beginExecute(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n) SELECT count(*) FROM n"));
-    EXPECT_TRUE(c->state() & StateExecuting);
-    c->cancel();
-    c->waitForWork(-1);
-    EXPECT_EQ(c->state(), StateOpen);
-    EXPECT_EQ(seen, QList<int>{StatusCancel});
-    EXPECT_EQ(c->errors().value(0), QStringLiteral("Operation cancelled."));
-    // Statements run again afterwards.
-    EXPECT_EQ(value(*c, QStringLiteral("select 5")).toInt(), 5);
-}
-
-TEST_F(SqliteBook, BackgroundOpenIsPolled)
-{
-    Connection c(address());
-    c.beginOpen();
-    c.waitForWork(-1);
-    EXPECT_EQ(c.state(), StateOpen);
-}
-
 TEST_F(SqliteBook, StatementsRunIntoATimeout)
 {
     plat::ManualClock clock;
@@ -330,53 +192,6 @@ TEST_F(SqliteBook, StatementsRunIntoATimeout)
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbErrorKind::Timeout);
     }
-}
-
-TEST_F(SqliteBook, ProceduresRunInsideTheCallersTransaction)
-{
-    registerProcedure(QStringLiteral("Pro_Test_Stamp"), [](Session& s, const ProcedureArgs& args) {
-        const QString id = procedureArg(args, QStringLiteral("@PeriodIID")).toString();
-        s.execute(QStringLiteral("update L set Note=%1").arg(s.literals().text(id)));
-        if (s.queryValue(QStringLiteral("select count(*) from L")).toInt() == 0) throw DbError(QStringLiteral("nothing to stamp"));
-    });
-    auto c = open();
-    c->execute(QStringLiteral("insert into L(VIID) values ('a')"));
-    EXPECT_EQ(c->execute(QStringLiteral("Exec   dbo.Pro_Test_Stamp @PeriodIID='{P1}'")), 1);
-    EXPECT_EQ(value(*c, QStringLiteral("select Note from L")).toString(), QStringLiteral("{P1}"));
-    // A failing statement after the call undoes the procedure's work too.
-    EXPECT_THROW(c->execute(QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRAN\r\nExec dbo.Pro_Test_Stamp @PeriodIID='{P2}'\r\n"
-                                           "insert into Nowhere values (1);\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF")),
-                 DbError);
-    EXPECT_EQ(value(*c, QStringLiteral("select Note from L")).toString(), QStringLiteral("{P1}"));
-    // A procedure that fails fails the batch.
-    c->execute(QStringLiteral("delete from L"));
-    EXPECT_THROW(c->execute(QStringLiteral("Exec Pro_Test_Stamp @PeriodIID='{P3}'")), DbError);
-    EXPECT_THROW(c->execute(QStringLiteral("Exec Pro_Unknown")), DbError);
-    unregisterProcedure(QStringLiteral("Pro_Test_Stamp"));
-}
-
-TEST_F(SqliteBook, RecordsetOutlivesItsConnection)
-{
-    auto c = open();
-    c->execute(QStringLiteral("insert into L(VIID) values ('a');insert into L(VIID) values ('b')"));
-    auto rs = c->openRecordset(QStringLiteral("select VIID from L order by VIID"));
-    c->close();
-    c.reset();
-    ASSERT_FALSE(rs->eof());
-    EXPECT_EQ(rs->fields()[0].toString(), QStringLiteral("a"));
-    rs->moveNext();
-    EXPECT_EQ(rs->fields()[0].toString(), QStringLiteral("b"));
-    rs->moveNext();
-    EXPECT_TRUE(rs->eof());
-}
-
-TEST_F(SqliteBook, StatementWithoutRowsGivesAnEmptyRecordset)
-{
-    auto c = open();
-    auto rs = c->openRecordset(QStringLiteral("insert into L(VIID) values ('a')"));
-    EXPECT_TRUE(rs->eof());
-    EXPECT_EQ(rs->fieldCount(), 0);
-    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 1);
 }
 
 }  // namespace

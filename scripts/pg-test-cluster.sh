@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs a command beside a private PostgreSQL cluster, so that the database
+# tests run on the PostgreSQL engine as well as on SQLite.
+#
+#   scripts/pg-test-cluster.sh <command> [args...]
+#
+# The cluster lives in a temporary folder, listens on a free loopback port
+# only, and is stopped and removed when the command ends (also on failure
+# or interrupt). The command sees:
+#   ZELVO_TEST_PG_SERVER  the server address (127.0.0.1)
+#   ZELVO_TEST_PG_PORT    its port
+#   ZELVO_TEST_PG_USER    a login that may create databases
+#   PGPASSFILE            a private password file holding that login's
+#                         password (read by libpq; never printed)
+# Without the PostgreSQL server programs the command runs alone and the
+# PostgreSQL variants of the tests report themselves skipped.
+set -euo pipefail
+
+[ $# -ge 1 ] || { echo "usage: $0 <command> [args...]" >&2; exit 2; }
+
+bindir="${ZELVO_PG_BINDIR:-}"
+if [ -z "$bindir" ]; then
+  for d in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r); do
+    if [ -x "$d/initdb" ] && [ -x "$d/pg_ctl" ]; then bindir="$d"; break; fi
+  done
+fi
+if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
+  echo "pg-test-cluster: no PostgreSQL server installed; PostgreSQL tests will be skipped" >&2
+  exec "$@"
+fi
+
+tmp="$(mktemp -d "${TMPDIR:-/tmp}/zelvo-pg.XXXXXX")"
+server="$tmp/server"   # the cluster, owned by the server's user
+client="$tmp/client"   # the password file, private to the caller
+mkdir -p "$server" "$client"
+chmod 700 "$client"
+
+# PostgreSQL refuses to run as root: then its programs run as the system
+# user "postgres" (made by the Debian package) in a folder it owns.
+as_server=()
+if [ "$(id -u)" -eq 0 ]; then
+  id postgres >/dev/null 2>&1 || { echo "pg-test-cluster: running as root needs the system user postgres" >&2; rm -rf "$tmp"; exit 1; }
+  chmod 711 "$tmp"
+  chown postgres: "$server"
+  as_server=(runuser -u postgres --)
+fi
+chmod 700 "$server"
+
+stop_cluster() {
+  if [ -f "$server/data/postmaster.pid" ]; then
+    "${as_server[@]}" "$bindir/pg_ctl" -D "$server/data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$tmp"
+}
+trap stop_cluster EXIT
+trap 'exit 130' INT TERM
+
+# Local (socket) log-ins of the server's own user need no password; every
+# network log-in does.
+"${as_server[@]}" "$bindir/initdb" -D "$server/data" -U postgres -E UTF8 --locale=C.UTF-8 \
+  --auth-local=peer --auth-host=scram-sha-256 --no-sync --no-instructions >"$server/initdb.log" 2>&1 \
+  || { echo "pg-test-cluster: initdb failed:" >&2; cat "$server/initdb.log" >&2; exit 1; }
+
+# A test cluster is thrown away afterwards: nothing needs to survive a
+# crash, so it does not wait for the disk.
+cat >>"$server/data/postgresql.conf" <<EOF
+listen_addresses = '127.0.0.1'
+unix_socket_directories = '$server'
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_connections = 200
+shared_buffers = 32MB
+log_min_messages = warning
+EOF
+
+port_free() {
+  ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+started=0
+for attempt in 1 2 3 4 5 6 7 8; do
+  port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+  port_free "$port" || continue
+  if "${as_server[@]}" "$bindir/pg_ctl" -D "$server/data" -l "$server/server.log" -o "-p $port" -w -t 60 start >/dev/null 2>&1; then
+    started=1
+    break
+  fi
+done
+if [ "$started" -ne 1 ]; then
+  echo "pg-test-cluster: the server did not start:" >&2
+  tail -n 20 "$server/server.log" >&2 || true
+  exit 1
+fi
+
+user="zelvo_test"
+password="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
+# The password goes to psql on its input, never on a command line.
+printf "CREATE ROLE %s LOGIN CREATEDB PASSWORD '%s';\n" "$user" "$password" |
+  "${as_server[@]}" "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$server" -p "$port" -U postgres -d postgres -f - >/dev/null
+
+umask 077
+printf '127.0.0.1:%s:*:%s:%s\n' "$port" "$user" "$password" >"$client/pgpass"
+unset password
+
+export ZELVO_TEST_PG_SERVER=127.0.0.1
+export ZELVO_TEST_PG_PORT="$port"
+export ZELVO_TEST_PG_USER="$user"
+export PGPASSFILE="$client/pgpass"
+echo "pg-test-cluster: PostgreSQL $("$bindir/pg_ctl" --version | awk '{print $3}') on 127.0.0.1:$port" >&2
+
+status=0
+"$@" || status=$?
+exit "$status"
