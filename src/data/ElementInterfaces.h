@@ -1,0 +1,150 @@
+#pragma once
+
+// The interfaces of the database-backed elements: what the SQL operation
+// objects ask of the element they serve (vouchers, read-only elements, the
+// lists of a voucher kind), the read side of every voucher, the right group
+// of a guarded element and the entry-form binding of the elements that are
+// edited in a form. Header only: the element classes implement them in this
+// library, the operation objects of data/opclass and framework/opclass drive
+// them.
+
+#include <QList>
+#include <QString>
+
+#include "app/AppInterfaces.h"
+#include "app/Syntax.h"
+#include "core/Interfaces.h"
+#include "core/Variant.h"
+
+// Every element whose rows live in the account book: the operation objects
+// reach the book (and its data connection) through it.
+struct ISqlElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{4E2D9A71-63B8-4C05-9F1A-8D37C5E21B46}");
+    virtual void SetID(const TGUID& id) = 0;
+    virtual ComPtr<IAccountBookSyntax> GetAccountBookSyntax() = 0;
+};
+
+// A read-only element (a period): one row, read and probed.
+struct ISqlReadAbleElement : ISqlElement {
+    ZELVO_INTERFACE(ISqlElement, "{9B51E0C8-27D4-4A6E-B3F2-0C84D96A7E15}");
+    virtual QString GetSelectSQL() = 0;
+    // Column i of the row (1 = the second column; the IID is not passed).
+    virtual void SetFieldValue(int column, const Variant& value) = 0;
+    virtual QString GetModifiedCheckSQL() = 0;
+};
+
+// The operation kinds of ISQLVoucherElement::CanDo.
+inline constexpr uint8_t kVoucherCanInvalidate = 1;
+inline constexpr uint8_t kVoucherCanPost = 2;
+inline constexpr uint8_t kVoucherCanRecheck = 3;
+inline constexpr uint8_t kVoucherCanUnCheck = 4;
+inline constexpr uint8_t kVoucherCanDelete = 6;
+
+// The SQL side of a voucher: its statements, its state and its may-do tests.
+// An empty statement means there is nothing to run.
+struct ISQLVoucherElement : ISqlElement {
+    ZELVO_INTERFACE(ISqlElement, "{C3A7F25E-8D14-4B69-A0E6-5F29B8D4C173}");
+    virtual int GetStatus() = 0;
+    virtual void SetStatus(int status) = 0;
+    virtual QString GetInsertSQL() = 0;
+    virtual QString GetUpdateSQL() = 0;
+    virtual QString GetRedSQL() = 0;
+    virtual QString GetInvalidateSQL() = 0;
+    virtual QString GetDeleteSQL() = 0;
+    virtual QString GetReadSQL() = 0;
+    virtual QString GetRecheckSQL() = 0;
+    virtual QString GetUnCheckSQL() = 0;
+    virtual QString GetExistsSQL() = 0;
+    // A count of rows with the voucher's IID and the ModifiedTime it was
+    // read with; empty: no probe.
+    virtual QString GetModifiedCheckSQL() = 0;
+    // The kind's entry form (IEditUI, some also IEditUI2), bound to the
+    // voucher's account book; null when the kind has none.
+    virtual ComPtr<IInterface> CreateEditForm() = 0;
+    virtual TGUID GetVoucherKindIID() = 0;
+    virtual uint8_t GetOperationMask() = 0;
+    // Allowed? text: the refusal's reason, or the confirmation question.
+    virtual bool CanDo(uint8_t kind, QString& text) = 0;
+    // The voucher object itself (what an entry form is bound to); no
+    // reference is added.
+    virtual IInterface* ReservedHook() = 0;
+    virtual int PrepareSave() = 0;
+    // Column i of the read statement's row; the IID (column 0) is not passed.
+    virtual void SetFieldValue(int column, const Variant& value) = 0;
+};
+
+// The read side of every voucher.
+struct IVoucherElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{7F0C4E9B-A215-4D38-8B6E-E39D1A5C0F82}");
+    virtual QString GetSN() = 0;
+    virtual TDateTime GetVrDate() = 0;
+    virtual int GetStatus() = 0;
+    virtual QString GetComments() = 0;
+    // From the voucher's made-by log row: empty, the voucher's
+    // EstablishTime and the null GUID when it has none.
+    virtual QString GetMakerName() = 0;
+    virtual TDateTime GetMakeTime() = 0;
+    virtual TGUID GetMakerIID() = 0;
+    virtual TGUID GetVoucherKindIID() = 0;
+};
+
+// An element guarded by a right group: the group's GUID and the right number
+// of an operation code (negative: a right nobody holds).
+struct IAuthorityAble : IInterface {
+    ZELVO_INTERFACE(IInterface, "{E1B8263D-5F47-4C9A-8D01-B6A2F47E39C5}");
+    virtual TGUID GetAuthorityIID() = 0;
+    virtual int GetRightIndex(uint8_t operationCode) = 0;
+};
+
+// An entry form that can also take over the values of another voucher.
+struct IEditUI2 : IEditUI {
+    ZELVO_INTERFACE(IEditUI, "{5A93C0E4-1B7D-4F26-9E48-2D6B81F3A057}");
+    // As EditModal, in import mode.
+    virtual int ImportModal() = 0;
+};
+
+// An element edited and saved through its entry form (the list's "new"
+// command drives it).
+struct IADvEdit : IInterface {
+    ZELVO_INTERFACE(IInterface, "{2C6F8B19-E347-4A05-B1D9-74E0C25A9F36}");
+    // Prepares a new entry.
+    virtual void Clear() = 0;
+    virtual ComPtr<ISynchronizationAble> GetSynchronization() = 0;
+    // Runs the form on the element and saves it; again: the user asked to
+    // enter another one. E_FAIL when there was nothing to save.
+    virtual int Save(bool& again, IInterface* form) = 0;
+    virtual ComPtr<IInterface> CreateEditForm() = 0;
+    virtual void SetID(const TGUID& id) = 0;
+};
+
+// A database list whose rows are read by one statement.
+struct ISqlCollection : ISqlElement {
+    ZELVO_INTERFACE(ISqlElement, "{A48E1F37-9C26-4D5B-8E70-3F1D0B6C94A2}");
+    // The element of one row (the row's values in select order), or null.
+    virtual ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) = 0;
+    // The element with the ID: among the rows read, else read on its own;
+    // null when there is none.
+    virtual ComPtr<IInterface> FindItem(const TGUID& id) = 0;
+    virtual ComPtr<IInterface> NewItem() = 0;
+    virtual QString GetListSQL() = 0;
+    // Empty: the list has no count.
+    virtual QString GetListCountSQL() = 0;
+    virtual QString GetItemKindCaption() = 0;
+};
+
+// The number search of a voucher kind: the vouchers whose number matches.
+struct ISrchSqlCollection : ISqlCollection {
+    ZELVO_INTERFACE(ISqlCollection, "{6D2B0A58-F419-47C3-A5E2-19C8E7B36D40}");
+    virtual void SetSearchText(const QString& text) = 0;
+    // Non-zero: numbers containing the text; 0: numbers equal to it.
+    virtual void SetFuzzyMatch(int value) = 0;
+};
+
+// The manager of one voucher kind (its ID is the kind's GUID).
+struct IVoucherManager : IInterface {
+    ZELVO_INTERFACE(IInterface, "{D05F7C2A-4E93-4B18-9A6D-C2E8F1357B09}");
+    virtual QString GetHref() = 0;
+    virtual QString GetIconURL() = 0;
+    // The kind's search list, made on first use; null when the kind has none.
+    virtual ComPtr<ISrchSqlCollection> GetSearchCollection() = 0;
+};

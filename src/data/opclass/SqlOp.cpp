@@ -1,0 +1,114 @@
+#include "data/opclass/SqlOp.h"
+
+#include "app/Program.h"
+#include "core/Format.h"
+#include "platform/MsgBox.h"
+
+namespace sqlop {
+
+ComPtr<ISqlAccountBookElement> AccountBookOf(IInterface* element)
+{
+    ComPtr<ISqlElement> sql = query<ISqlElement>(element);
+    ComPtr<IAccountBookSyntax> syntax = sql ? sql->GetAccountBookSyntax() : nullptr;
+    return syntax ? syntax->GetAccountBook() : nullptr;
+}
+
+ComPtr<ISqlDataConn> DataConnOf(IInterface* element)
+{
+    ComPtr<ISqlAccountBookElement> book = AccountBookOf(element);
+    return book ? book->GetDataConn() : nullptr;
+}
+
+int ShowMessage(const QString& text, const QString& caption, unsigned flags)
+{
+    // Without a program object (a tool run) the question still reaches the user.
+    if (IProgram* program = Program()) return program->MessageBox(text, caption, flags);
+    return plat::messageBox(text, caption, int(flags));
+}
+
+int Refuse(bool silent, const QString& text, const QString& caption, unsigned flags)
+{
+    if (!silent) ShowMessage(text, caption, flags);
+    return 1;
+}
+
+bool Confirmed(bool silent, const QString& text, const QString& caption)
+{
+    return silent || ShowMessage(text, caption, kQuestionFlags) == IDYES;
+}
+
+HRESULT RunBatch(ISqlDataConn* conn, const QStringList& statements)
+{
+    if (!conn) return E_FAIL;
+    try {
+        return conn->ExecuteTrans(conn->JoinSQL(statements)) == S_OK ? S_OK : E_FAIL;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+QString UnchangedGuardSQL(const QString& probe)
+{
+    QString count = probe.trimmed();
+    while (count.endsWith(QLatin1Char(';'))) count = count.left(count.size() - 1).trimmed();
+    if (count.isEmpty()) return {};
+    // ChangeGuard accepts only 0: with the row as it was read the probe
+    // counts 1, and the insert passes; otherwise the insert fails and takes
+    // the whole batch with it. The row goes again at once, so the table
+    // stays empty.
+    return Format(QStringLiteral("insert into ChangeGuard(Changed) select 1-(%s);\r\ndelete From ChangeGuard;"),
+                  {count});
+}
+
+HRESULT RunGuardedBatch(ISqlDataConn* conn, const QString& probe, const QStringList& statements,
+                        bool& changedByOther)
+{
+    changedByOther = false;
+    const QString guard = UnchangedGuardSQL(probe);
+    QStringList batch;
+    if (!guard.isEmpty()) batch << guard;
+    batch << statements;
+    const HRESULT r = RunBatch(conn, batch);
+    if (r != S_OK && !guard.isEmpty()) changedByOther = IsModified(conn, probe);
+    return r;
+}
+
+bool IsModified(ISqlDataConn* conn, const QString& probe)
+{
+    if (probe.isEmpty() || !conn) return false;
+    try {
+        Variant value;
+        if (conn->TryQueryValue(probe, value) != S_OK) return false;
+        return value.isNumeric() && value.toInt64() == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NeedsRefresh(ISqlDataConn* conn, const QString& probe)
+{
+    if (probe.size() < 6 || !conn) return false;
+    try {
+        const Variant value = conn->QueryValue(probe);
+        return value.isNumeric() && value.toInt64() == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+HRESULT ReadRow(ISqlDataConn* conn, const QString& sql, const TFieldSetter& setField)
+{
+    ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(conn);
+    if (!ado) return E_FAIL;
+    try {
+        return ado->ReadFirstRowResult(sql, [&](const TFields& fields) {
+            if (setField)
+                for (int i = 1; i < fields.count(); ++i) setField(i, fields.value(i));
+            return true;
+        });
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+}  // namespace sqlop

@@ -1,0 +1,78 @@
+#pragma once
+
+// The steps every SQL operation object of the database layer shares (the
+// voucher operations, the basic-data operations, the list and folder
+// operations): reaching the element's data connection, refusals and
+// confirmations that Silent suppresses, the write batch run in one
+// transaction, reading the element's row, and the probes that notice a
+// change made by another user since the element was read.
+//
+// Results follow the operation pattern: 0 done, 1 refused or cancelled,
+// E_FAIL when the database step failed. Nothing here lets an exception out.
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+#include "data/ElementInterfaces.h"
+#include "data/Interfaces.h"
+
+namespace sqlop {
+
+// Message-box flags of the operations: a refusal, a note, a Yes/No question.
+inline constexpr unsigned kRefusalFlags = 16;   // stop icon, OK
+inline constexpr unsigned kWarningFlags = 48;   // warning icon, OK
+inline constexpr unsigned kQuestionFlags = 52;  // warning icon, Yes and No
+
+// What the operations show when the row changed under them.
+inline const QString kChangedByOtherText = QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!");
+inline const QString kChangedByOtherCaption = QStringLiteral("操作被中止");
+
+// The element's account book and its data connection, through the
+// element's ISqlElement; null when it has none (unbound, or no database
+// element at all).
+ComPtr<ISqlAccountBookElement> AccountBookOf(IInterface* element);
+ComPtr<ISqlDataConn> DataConnOf(IInterface* element);
+
+// The program object's message box (the platform's box when no program
+// object is installed); the button the user chose.
+int ShowMessage(const QString& text, const QString& caption, unsigned flags);
+// A refusal: the message unless silent; always 1.
+int Refuse(bool silent, const QString& text, const QString& caption, unsigned flags = kRefusalFlags);
+// Silent goes on without asking; otherwise only Yes goes on.
+bool Confirmed(bool silent, const QString& text, const QString& caption);
+
+// The non-empty statements joined (ISqlDataConn::JoinSQL) and run in one
+// transaction (ISqlDataConn::ExecuteTrans): 0, or E_FAIL when there is no
+// connection or the batch failed (nothing of it stays).
+HRESULT RunBatch(ISqlDataConn* conn, const QStringList& statements);
+
+// Statements that make the batch they open fail when the probe's count is
+// not 1 any more when the batch runs: the row was changed (or deleted) by
+// someone else between the probe's reading and this transaction. Empty for
+// an empty probe. They go first, before the statements that stamp the row.
+QString UnchangedGuardSQL(const QString& probe);
+
+// RunBatch behind UnchangedGuardSQL(probe). When the batch failed and the
+// probe now finds the row changed, changedByOther is set (the caller then
+// refuses with kChangedByOtherText instead of reporting a failure).
+HRESULT RunGuardedBatch(ISqlDataConn* conn, const QString& probe, const QStringList& statements,
+                        bool& changedByOther);
+
+// The concurrency test before a command: changed exactly when the probe
+// reads the number 0 (the row read is gone or was stamped again). An empty
+// probe, or one that reads nothing, counts as unchanged.
+bool IsModified(ISqlDataConn* conn, const QString& probe);
+// The refresh test of a loaded element: a probe shorter than 6 characters
+// gives false; otherwise true exactly when it reads a number equal to 0.
+bool NeedsRefresh(ISqlDataConn* conn, const QString& probe);
+
+// Reads the first row of sql and passes its columns from the second on to
+// setField with their column numbers (1, 2, ...); the IID (column 0) is not
+// passed. 0 when a row was read, 1 when there was none, E_FAIL when the
+// statement failed or there is no connection.
+using TFieldSetter = std::function<void(int column, const Variant& value)>;
+HRESULT ReadRow(ISqlDataConn* conn, const QString& sql, const TFieldSetter& setField);
+
+}  // namespace sqlop

@@ -1,0 +1,134 @@
+#include "data/TestBook.h"
+#include "core/Format.h"
+#include "data/opclass/SqlOp.h"
+#include "platform/MsgBox.h"
+
+namespace {
+
+// A table of the voucher shape the probes read: IID, Status, ModifiedTime.
+class SqlOp : public TestBook {
+protected:
+    void SetUp() override
+    {
+        TestBook::SetUp();
+        ASSERT_EQ(conn->Execute("create table V_Probe (IID TEXT COLLATE NOCASE NOT NULL PRIMARY KEY, "
+                                "Status INTEGER DEFAULT 0, Comments TEXT, "
+                                "ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')));"),
+                  S_OK);
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_Probe(IID,Status,Comments,ModifiedTime) values "
+                                                      "(%s,0,'原文','2011-08-01 09:00:00.000');"),
+                                       {conn->GuidToSQL(id)})),
+                  S_OK);
+    }
+    QString probe(const char* time = "2011-08-01 09:00:00.000")
+    {
+        return Format(QStringLiteral("select Count(1) From V_Probe where IID=%0:s  and  ModifiedTime=%1:s;"),
+                      {conn->GuidToSQL(id), conn->StrToSQL(QString::fromLatin1(time))});
+    }
+    QString setStatus(int status)
+    {
+        return Format(QStringLiteral("update V_Probe set Status=%1:d,ModifiedTime=getdate() where IID=%0:s;"),
+                      {conn->GuidToSQL(id), status});
+    }
+    int status() { return count("select Status From V_Probe;"); }
+
+    TGUID id = TGUID::create();
+};
+
+}  // namespace
+
+TEST_F(SqlOp, ABatchCommitsWholeOrNotAtAll)
+{
+    EXPECT_EQ(sqlop::RunBatch(conn.get(), {setStatus(1), QString(), "insert into LNewLog(VIID) values ('{X}');"}), S_OK);
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(count("select Count(1) From LNewLog;"), 1);
+
+    // The third statement fails: the first two do not stay either.
+    EXPECT_EQ(sqlop::RunBatch(conn.get(), {setStatus(0), "insert into LNewLog(VIID) values ('{Y}');",
+                                           "insert into NoSuchTable(A) values (1);"}),
+              E_FAIL);
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(count("select Count(1) From LNewLog;"), 1);
+
+    // Nothing to run is an empty transaction that succeeds.
+    EXPECT_EQ(sqlop::RunBatch(conn.get(), {QString()}), S_OK);
+    EXPECT_EQ(sqlop::RunBatch(nullptr, {setStatus(0)}), E_FAIL);
+}
+
+TEST_F(SqlOp, ProbesReadZeroWhenTheRowChanged)
+{
+    EXPECT_FALSE(sqlop::IsModified(conn.get(), probe()));
+    EXPECT_FALSE(sqlop::NeedsRefresh(conn.get(), probe()));
+    EXPECT_TRUE(sqlop::IsModified(conn.get(), probe("2011-08-01 09:00:00.001")));
+    EXPECT_TRUE(sqlop::NeedsRefresh(conn.get(), probe("2011-08-01 09:00:00.001")));
+    // No probe, a short one, or one that reads nothing or fails: unchanged.
+    EXPECT_FALSE(sqlop::IsModified(conn.get(), QString()));
+    EXPECT_FALSE(sqlop::NeedsRefresh(conn.get(), QStringLiteral("sel")));
+    EXPECT_FALSE(sqlop::IsModified(conn.get(), QStringLiteral("select 1 From V_Probe where 1=0;")));
+    EXPECT_FALSE(sqlop::IsModified(conn.get(), QStringLiteral("select Count(1) From NoSuchTable;")));
+    EXPECT_FALSE(sqlop::NeedsRefresh(conn.get(), QStringLiteral("select Count(1) From NoSuchTable;")));
+}
+
+TEST_F(SqlOp, AGuardedBatchRunsOnlyOnTheRowAsItWasRead)
+{
+    bool changed = true;
+    EXPECT_EQ(sqlop::RunGuardedBatch(conn.get(), probe(), {setStatus(1)}, changed), S_OK);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
+
+    // The update stamped the row: the same probe now stops the batch, and
+    // the caller learns why.
+    EXPECT_EQ(sqlop::RunGuardedBatch(conn.get(), probe(), {setStatus(0), "insert into LNewLog(VIID) values ('{Z}');"},
+                                     changed),
+              E_FAIL);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(count("select Count(1) From LNewLog;"), 0);
+
+    // A batch that fails for its own reason is no change by someone else.
+    const TDateTime now = conn->QueryValue("select ModifiedTime From V_Probe;").toDateTime();
+    const QString current = Format(QStringLiteral("select Count(1) From V_Probe where IID=%0:s and ModifiedTime=%1:s;"),
+                                   {conn->GuidToSQL(id), conn->DateTimeToSQL(now)});
+    EXPECT_EQ(sqlop::RunGuardedBatch(conn.get(), current, {"insert into NoSuchTable(A) values (1);"}, changed), E_FAIL);
+    EXPECT_FALSE(changed);
+
+    // No probe: no guard.
+    EXPECT_EQ(sqlop::UnchangedGuardSQL(QString()), QString());
+    EXPECT_EQ(sqlop::RunGuardedBatch(conn.get(), QString(), {setStatus(-1)}, changed), S_OK);
+    EXPECT_EQ(status(), -1);
+}
+
+TEST_F(SqlOp, ReadingPassesTheColumnsAfterTheIID)
+{
+    QList<int> columns;
+    QStringList values;
+    auto setter = [&](int column, const Variant& value) {
+        columns << column;
+        values << VarToStr(value);
+    };
+    const QString read = "select IID,Status,Comments From V_Probe where IID=" + conn->GuidToSQL(id) + ";";
+    EXPECT_EQ(sqlop::ReadRow(conn.get(), read, setter), S_OK);
+    EXPECT_EQ(columns, (QList<int>{1, 2}));
+    EXPECT_EQ(values, (QStringList{"0", "原文"}));
+
+    EXPECT_EQ(sqlop::ReadRow(conn.get(), "select IID From V_Probe where 1=0;", setter), S_FALSE);
+    EXPECT_EQ(sqlop::ReadRow(conn.get(), "select IID From NoSuchTable;", setter), E_FAIL);
+    EXPECT_EQ(sqlop::ReadRow(nullptr, read, setter), E_FAIL);
+}
+
+TEST_F(SqlOp, SilentAsksNothing)
+{
+    plat::ScriptedMessageBoxes boxes({IDNO, IDYES});
+    EXPECT_TRUE(sqlop::Confirmed(true, "q", "c"));
+    EXPECT_EQ(sqlop::Refuse(true, "r", "c"), 1);
+    EXPECT_EQ(boxes.count(), 0);
+
+    EXPECT_FALSE(sqlop::Confirmed(false, "q1", "c1"));
+    EXPECT_TRUE(sqlop::Confirmed(false, "q2", "c2"));
+    EXPECT_EQ(sqlop::Refuse(false, "r", "c3"), 1);
+    ASSERT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.asked()[0].flags, 52);
+    EXPECT_EQ(boxes.asked()[2].flags, 16);
+    EXPECT_EQ(boxes.asked()[2].text, QStringLiteral("r"));
+}
