@@ -69,10 +69,12 @@ QString textOf(const Variant& value)
     }
 }
 
+// "<Cell ss:StyleID="%1:s"><Data ss:Type="%2:s">%0:s</Data></Cell>", put
+// together directly: a workbook has a million of them.
 QString cell(const QString& text, const QString& styleId, const QString& type)
 {
-    return Format(QStringLiteral("<Cell ss:StyleID=\"%1:s\"><Data ss:Type=\"%2:s\">%0:s</Data></Cell>"),
-                  {text, styleId, type});
+    return QLatin1String("<Cell ss:StyleID=\"") + styleId + QLatin1String("\"><Data ss:Type=\"") + type +
+           QLatin1String("\">") + text + QLatin1String("</Data></Cell>");
 }
 
 // Writes a workbook into a new file that replaces the old one only once it
@@ -85,9 +87,9 @@ public:
         static const char bom[] = "\xEF\xBB\xBF";
         if (m_file.write(bom, 3) != 3) fail();
     }
-    void write(const QString& text)
+    void write(const QString& text) { write(text.toUtf8()); }
+    void write(const QByteArray& bytes)
     {
-        const QByteArray bytes = text.toUtf8();
         if (m_file.write(bytes) != bytes.size()) fail();
     }
     void commit()
@@ -104,29 +106,6 @@ private:
     }
     QSaveFile m_file;
 };
-
-// Sheets of n rows over rows first .. last (0-based) of the list.
-int saveSheets(const QString& fileName, ICellSet* cellset, int first, int last, IProgressTaskCallback* progress,
-               int rowsPerSheet)
-{
-    const int n = qMax(rowsPerSheet, 1);
-    TWorkbookFile file(fileName);
-    file.write(TExcelXML::WorkbookHead() + kCrLf);
-    file.write(TExcelXML::Styles());
-    TProgressTaskScope task(progress, QStringLiteral("保存"));
-    const QString caption = cellset->GetCaption();
-    for (qint64 start = first, sheet = 1; start <= last; start += n, ++sheet) {
-        QString rows;
-        TExcelXML::CellsetRows(caption, cellset, rows, false, progress, int(start), int(qMin<qint64>(start + n - 1, last)));
-        file.write(TExcelXML::MakeWorksheet(Format(QStringLiteral("Sheet%d"), {sheet}),
-                                            Format(QStringLiteral("<Table>%s</Table>"), {rows})) +
-                   kCrLf);
-        if (progress && progress->IsStopped()) break;
-    }
-    file.write(QStringLiteral("</Workbook>"));
-    file.commit();
-    return 0;
-}
 
 }  // namespace
 
@@ -202,7 +181,7 @@ QString TExcelXML::MakeCell(int kind, const QString& text, int mergeAcross)
                   {EscapeText(text), styleId, QStringLiteral("String"), mergeAcross});
 }
 
-QString TExcelXML::MakeRow(const QStringList& cells) { return Format(QStringLiteral("<Row>%s</Row>"), {cells.join(QString())}); }
+QString TExcelXML::MakeRow(const QStringList& cells) { return QLatin1String("<Row>") + cells.join(QString()) + QLatin1String("</Row>"); }
 
 QString TExcelXML::MakeTable(const QStringList& rows) { return Format(QStringLiteral("<Table>%s</Table>"), {rows.join(QString())}); }
 
@@ -211,15 +190,44 @@ QString TExcelXML::MakeWorksheet(const QString& name, const QString& table)
     return Format(QStringLiteral(" <Worksheet ss:Name=\"%0:s\">\r\n%1:s\r\n </Worksheet>"), {EscapeText(name), table});
 }
 
-void TExcelXML::CellsetRows(const QString& caption, ICellSet* cellset, QString& xml, bool withFoot,
-                            IProgressTaskCallback* progress, int first, int last)
+namespace {
+
+// The rows of a sheet as UTF-8 pieces of about a megabyte each: a sheet of
+// 65535 rows is far too big to build as one text.
+class TRowPieces {
+public:
+    void add(const QString& text)
+    {
+        m_current += text;
+        if (m_current.size() > (1 << 19)) flush();
+    }
+    QList<QByteArray> take()
+    {
+        flush();
+        return std::move(m_pieces);
+    }
+
+private:
+    void flush()
+    {
+        if (m_current.isEmpty()) return;
+        m_pieces << m_current.toUtf8();
+        m_current.resize(0);
+    }
+    QString m_current;
+    QList<QByteArray> m_pieces;
+};
+
+// Header row, rows first .. last and the foot row, as UTF-8 pieces in order.
+QList<QByteArray> cellsetRowPieces(const QString& caption, ICellSet* cellset, bool withFoot,
+                                   IProgressTaskCallback* progress, int first, int last)
 {
     TProgressTaskScope task(progress, Format(QStringLiteral("%s(%d-%d)"), {caption, first + 1, last + 1}));
     ComPtr<IColumnsAble> columns = cellset->GetColumnsAble();
     columns->EnsureColumns();
     const int visible = columns->GetVisibleCount();
     QStringList header;
-    for (int col = 0; col < visible; ++col) header << HeaderCell(columns->GetColumnCaption(col));
+    for (int col = 0; col < visible; ++col) header << TExcelXML::HeaderCell(columns->GetColumnCaption(col));
 
     ComPtr<IInterfaceList> items = cellset->GetItems();
     const int count = items ? items->Count() : 0;
@@ -227,7 +235,8 @@ void TExcelXML::CellsetRows(const QString& caption, ICellSet* cellset, QString& 
     const int inRange = qMax(last - first + 1, 0);
     QList<Variant> sums(visible, Variant(0));
     QList<quint32> sumFlags(visible, 0);
-    QString rows;
+    TRowPieces rows;
+    QString note;
     QStringList cells;
     for (int row = qMax(first, 0); row <= end; ++row) {
         cells.clear();
@@ -243,34 +252,73 @@ void TExcelXML::CellsetRows(const QString& caption, ICellSet* cellset, QString& 
                 }
                 sumFlags[col] = flags;
             }
-            cells << DataCell(flags, value, false);
+            cells << TExcelXML::DataCell(flags, value, false);
         }
-        rows += kCrLf + MakeRow(cells);
+        rows.add(kCrLf + TExcelXML::MakeRow(cells));
         if (progress) {
             progress->SetProgress(row - first + 1, inRange, IntToStr(row + 1));
             if (progress->IsStopped()) {
-                // The note goes into a row of its own, so the sheet stays a
-                // sheet a spreadsheet program opens.
-                const QString note = Format(QStringLiteral("中断读取,%d%%的数据"), {qint64(row + 1) * 100 / count});
-                rows = kCrLf + MakeRow({DataCell(CellFlags::MultiLine, Variant(note), false)}) + rows;
+                // The note stands in front of the rows read, in a row of its
+                // own, so the sheet stays a sheet a spreadsheet program opens.
+                note = kCrLf + TExcelXML::MakeRow({TExcelXML::DataCell(
+                                   CellFlags::MultiLine,
+                                   Variant(Format(QStringLiteral("中断读取,%d%%的数据"), {qint64(row + 1) * 100 / count})),
+                                   false)});
                 break;
             }
         }
     }
-    QString foot;
+    QList<QByteArray> pieces{TExcelXML::MakeRow(header).toUtf8()};
+    if (!note.isEmpty()) pieces << note.toUtf8();
+    pieces << rows.take();
     if (withFoot) {
         QStringList footCells;
         for (int col = 0; col < visible; ++col) {
             if (col == 0)
-                footCells << DataCell(CellFlags::MultiLine, Variant(Format(QStringLiteral("计%d项"), {count})), true);
+                footCells << TExcelXML::DataCell(CellFlags::MultiLine, Variant(Format(QStringLiteral("计%d项"), {count})),
+                                                 true);
             else if (sumFlags[col] & CellFlags::Summed)
-                footCells << DataCell(sumFlags[col], sums[col], true);
+                footCells << TExcelXML::DataCell(sumFlags[col], sums[col], true);
             else
-                footCells << DataCell(CellFlags::MultiLine, Variant(QString()), true);
+                footCells << TExcelXML::DataCell(CellFlags::MultiLine, Variant(QString()), true);
         }
-        foot = kCrLf + MakeRow(footCells);
+        pieces << (kCrLf + TExcelXML::MakeRow(footCells)).toUtf8();
     }
-    xml = MakeRow(header) + rows + foot;
+    return pieces;
+}
+
+// Sheets of n rows over rows first .. last (0-based) of the list.
+int saveSheets(const QString& fileName, ICellSet* cellset, int first, int last, IProgressTaskCallback* progress,
+               int rowsPerSheet)
+{
+    const int n = qMax(rowsPerSheet, 1);
+    TWorkbookFile file(fileName);
+    file.write(TExcelXML::WorkbookHead() + kCrLf);
+    file.write(TExcelXML::Styles());
+    TProgressTaskScope task(progress, QStringLiteral("保存"));
+    const QString caption = cellset->GetCaption();
+    for (qint64 start = first, sheet = 1; start <= last; start += n, ++sheet) {
+        const QList<QByteArray> rows = cellsetRowPieces(caption, cellset, false, progress, int(start),
+                                                        int(qMin<qint64>(start + n - 1, last)));
+        // As MakeWorksheet of the table, written piece by piece.
+        file.write(Format(QStringLiteral(" <Worksheet ss:Name=\"Sheet%d\">\r\n<Table>"), {sheet}));
+        for (const QByteArray& piece : rows) file.write(piece);
+        file.write(QStringLiteral("</Table>\r\n </Worksheet>\r\n"));
+        if (progress && progress->IsStopped()) break;
+    }
+    file.write(QStringLiteral("</Workbook>"));
+    file.commit();
+    return 0;
+}
+
+}  // namespace
+
+void TExcelXML::CellsetRows(const QString& caption, ICellSet* cellset, QString& xml, bool withFoot,
+                            IProgressTaskCallback* progress, int first, int last)
+{
+    xml.clear();
+    for (const QByteArray& piece : cellsetRowPieces(caption, cellset, withFoot, progress, first, last))
+        xml += QString::fromUtf8(piece);
 }
 
 int TExcelXML::SaveCellsetToFile(const QString& fileName, ICellSet* cellset, IProgressTaskCallback* progress,
