@@ -1,18 +1,9 @@
 #include "app/Syntax.h"
 
 #include "core/Clock.h"
+#include "core/InterfaceList.h"
 
 namespace {
-// The first item that answers IUniqueObject with the ID; -1 when none.
-int indexOfID(IInterfaceList* list, const TGUID& id)
-{
-    for (int i = 0; i < list->Count(); ++i) {
-        ComPtr<IUniqueObject> unique = query<IUniqueObject>(list->Get(i));
-        if (unique && unique->GetID() == id) return i;
-    }
-    return -1;
-}
-
 bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
 
 QString trimBlanks(const QString& s)
@@ -70,7 +61,7 @@ ComPtr<IInterface> TTopSynaxObject::Resolve(const QString& part)
 ComPtr<IInterface> TTopSynaxObject::FindByIID(const TGUID& id)
 {
     ComPtr<IInterfaceList> items = GetItems();
-    const int i = indexOfID(items.get(), id);
+    const int i = IndexOfID(id, items.get());
     return i < 0 ? nullptr : items->Get(i);
 }
 
@@ -78,7 +69,7 @@ void TTopSynaxObject::AddObject(IInterface* obj)
 {
     ComPtr<IUniqueObject> unique = query<IUniqueObject>(obj);
     if (!unique) return;
-    if (indexOfID(GetItems().get(), unique->GetID()) >= 0) return;
+    if (IndexOfID(unique->GetID(), GetItems().get()) >= 0) return;
     GetItems()->Add(obj);
 }
 
@@ -127,13 +118,13 @@ int TSynaxManage::PublishObject(const TGUID& id, bool publishIt)
 {
     if (publishIt) {
         ComPtr<IInterfaceList> managed = GetItems();
-        const int i = indexOfID(managed.get(), id);
+        const int i = IndexOfID(id, managed.get());
         if (i < 0) return 1;
         publish(managed->Get(i).get());
         return 0;
     }
     ComPtr<IInterfaceList> top = m_top->GetObjects();
-    const int i = indexOfID(top.get(), id);
+    const int i = IndexOfID(id, top.get());
     if (i < 0) return 1;
     top->Delete(i);
     return 0;

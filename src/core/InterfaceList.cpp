@@ -80,3 +80,28 @@ int TInterfaceList::Remove(IInterface* item)
 }
 
 ComPtr<IInterfaceList> NewInterfaceList() { return ComPtr<IInterfaceList>(new TInterfaceList); }
+
+bool SameIdentity(IInterface* a, IInterface* b)
+{
+    if (a == b) return true;
+    auto ua = query<IUniqueObject>(a);
+    auto ub = query<IUniqueObject>(b);
+    return ua && ub && ua->GetID() == ub->GetID();
+}
+
+int IndexOfID(const TGUID& id, IInterfaceList* list)
+{
+    if (!list) return -1;
+    for (int i = 0; i < list->Count(); ++i) {
+        auto u = query<IUniqueObject>(list->Get(i));
+        if (u && u->GetID() == id) return i;
+    }
+    return -1;
+}
+
+void FindByID(const TGUID& id, IInterfaceList* list, ComPtr<IUniqueObject>& item)
+{
+    item = nullptr;
+    const int i = IndexOfID(id, list);
+    if (i >= 0) item = query<IUniqueObject>(list->Get(i));
+}

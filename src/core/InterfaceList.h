@@ -49,3 +49,11 @@ private:
 
 // A new counted interface list.
 ComPtr<IInterfaceList> NewInterfaceList();
+
+// Lists are searched by element identity everywhere (paths, folders, pools),
+// so the search lives here once.
+// The same reference, or two unique objects with one ID.
+bool SameIdentity(IInterface* a, IInterface* b);
+// The first item answering IUniqueObject with the ID; -1 for none or a null list.
+int IndexOfID(const TGUID& id, IInterfaceList* list);
+void FindByID(const TGUID& id, IInterfaceList* list, ComPtr<IUniqueObject>& item);

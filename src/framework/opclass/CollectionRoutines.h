@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/InterfaceList.h"
+
 // Loader routines that read a list before it is used when it is not loaded
 // yet, and the routines that find, compare and list elements in interface
 // lists.
@@ -19,11 +21,7 @@ int SynchronizeAlways(IInterface* source, IProgressTaskCallback* progress);
 // The element's loader; 0 for an element without one.
 int SynchronizeElementIfNeeded(IRefreshElement* element, IProgressTaskCallback* progress);
 
-// The same reference, or two unique objects with one ID.
-bool SameIdentity(IInterface* a, IInterface* b);
-// The first item with the ID; -1 for none or a null list.
-int IndexOfID(const TGUID& id, IInterfaceList* list);
-void FindByID(const TGUID& id, IInterfaceList* list, ComPtr<IUniqueObject>& item);
+// SameIdentity, IndexOfID and FindByID: core/InterfaceList.h.
 
 // A string list with an object per line (a combo box's items).
 struct TObjectStrings {

@@ -11,6 +11,7 @@
 
 #include "core/CellColumn.h"
 #include "core/CellsetFilter.h"
+#include "app/UIConnectionPoint.h"
 #include "core/Interfaces.h"
 
 class QFontMetrics;
@@ -203,16 +204,7 @@ struct ICellView : IInterface {
     virtual void RebuildColumns() = 0;
 };
 
-// The views that currently show an element.
-struct IUIConnectionPoint : IInterface {
-    ZELVO_INTERFACE(IInterface, "{ED1616D7-DF7E-4A39-919E-9FBED611EB8A}");
-    virtual bool SupportsSink(const TGUID& kind) = 0;
-    // Appends the sink (no kind or duplicate test) and returns its index.
-    virtual int Advise(IInterface* sink) = 0;
-    // Removes the first occurrence. Returns 0.
-    virtual int Unadvise(IInterface* sink) = 0;
-    virtual ComPtr<IInterfaceList> GetSinks() = 0;
-};
+// IUIConnectionPoint: app/UIConnectionPoint.h.
 
 // An element's document page.
 struct IDoc : IInterface {
