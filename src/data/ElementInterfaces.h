@@ -33,6 +33,46 @@ struct ISqlReadAbleElement : ISqlElement {
     virtual QString GetModifiedCheckSQL() = 0;
 };
 
+// The operation kinds of ISqlBaseElement::CanDo.
+inline constexpr uint8_t kBaseCanEdit = 1;
+inline constexpr uint8_t kBaseCanDelete = 2;
+inline constexpr uint8_t kBaseCanDisable = 3;
+
+// The SQL side of a basic-data record, as its operation object
+// (TSQLBaseElementOP) drives it. Statuses: 0 in use, -1 disabled, -2 deleted
+// or invalid.
+struct ISqlBaseElement : ISqlElement {
+    ZELVO_INTERFACE(ISqlElement, "{6B0E3F52-9D1A-4C87-A2E4-51C9D08F7B3E}");
+    virtual int GetStatus() = 0;
+    virtual void SetStatus(int status) = 0;
+    // Bit 0x01 edit, 0x02 disable, 0x04 delete, 0x08 enable.
+    virtual uint8_t GetOperationMask() = 0;
+    // The kind's edit dialog (IEditUI); null when the kind has none.
+    virtual ComPtr<IInterface> CreateEditForm() = 0;
+    // The record object itself (what the edit dialog is bound to); no
+    // reference is added.
+    virtual IInterface* ReservedHook() = 0;
+    // Before the save statement is made; a result other than 0 ends the save
+    // with it.
+    virtual int PrepareSave() = 0;
+    // Column i of the select statement's row; the IID (column 0) is not passed.
+    virtual void SetFieldValue(int column, const Variant& value) = 0;
+    // A count of rows with the record's IID and the ModifiedTime it was read
+    // with; shorter than 6 characters: no probe.
+    virtual QString GetModifiedCheckSQL() = 0;
+    virtual QString GetInsertSQL() = 0;
+    virtual QString GetUpdateSQL() = 0;
+    virtual QString GetSelectSQL() = 0;
+    virtual QString GetDeleteSQL() = 0;
+    virtual QString GetDisableSQL() = 0;
+    virtual QString GetEnableSQL() = 0;
+    // A count of rows with the record's IID.
+    virtual QString GetExistsSQL() = 0;
+    // Allowed? kind 1 edit, 2 delete, 3 disable, any other true; text: the
+    // reason when not.
+    virtual bool CanDo(uint8_t kind, QString& text) = 0;
+};
+
 // The operation kinds of ISQLVoucherElement::CanDo.
 inline constexpr uint8_t kVoucherCanInvalidate = 1;
 inline constexpr uint8_t kVoucherCanPost = 2;
@@ -147,4 +187,19 @@ struct IVoucherManager : IInterface {
     virtual QString GetIconURL() = 0;
     // The kind's search list, made on first use; null when the kind has none.
     virtual ComPtr<ISrchSqlCollection> GetSearchCollection() = 0;
+};
+
+// A voucher whose number was drawn as "count + 1": two users saving at once
+// must not both keep it. The voucher operations put the guard into the batch
+// that first stores the voucher and, when the batch failed because another
+// voucher took the number meanwhile, let the voucher draw the next one and
+// build the batch again.
+struct IVoucherNumberGuard : IInterface {
+    ZELVO_INTERFACE(IInterface, "{3F8A1D62-C07B-4E95-B4A3-91E6D2C85F17}");
+    // Statements that make the batch fail when another row holds the
+    // voucher's number; empty when the number was not drawn by counting.
+    virtual QString GetFreeSNGuardSQL() = 0;
+    // True when the number was taken meanwhile and the voucher now carries
+    // the next free one.
+    virtual bool DrawNextSN() = 0;
 };

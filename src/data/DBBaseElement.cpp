@@ -1,0 +1,645 @@
+#include "data/DBBaseElement.h"
+
+#include <QGuiApplication>
+
+#include "app/NoRightOp.h"
+#include "app/Program.h"
+#include "app/UIConnectionPoint.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "data/SqlText.h"
+#include "data/opclass/BaseElementOP.h"
+#include "data/opclass/SqlOp.h"
+#include "framework/opclass/Interfaces.h"
+#include "platform/MsgBox.h"
+
+namespace {
+
+const QString kBuiltInReason = QStringLiteral("系统内置数据");
+const QString kRequiredText = QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项");
+const QString kDuplicateText = QStringLiteral("%s 不能重复。");
+const QString kInvalidTwiceText = QStringLiteral("%s已经作废了,不能二次作废!");
+const QString kConfirmInvalidateText = QStringLiteral("确实要作废%s吗!");
+const QString kConfirmInvalidateCaption = QStringLiteral("确认作废");
+
+// The shared statement templates of the basic-data tables.
+const QString kSelectTemplate = QStringLiteral("select  %2:s From %0:s where IID= %1:s;");
+const QString kExistsTemplate = QStringLiteral("select Count(1) from %0:s where IID=%1:s;");
+const QString kDeleteTemplate = QStringLiteral("delete  From %0:s where IID= %1:s;");
+const QString kStatusTemplate = QStringLiteral("update  %0:s set Status=%2:s Where IID=%1:s;");
+const QString kUpdateTemplate = QStringLiteral("update  %0:s set %2:s Where IID=%1:s;");
+const QString kModifiedCheckTemplate = QStringLiteral("select Count(1) From %0:s where IID=%1:s  and  ModifiedTime=%2:s;");
+const QString kUsedTemplate = QStringLiteral("Select Count(1) From %0:s Where %1:s=%2:s  and IID<>%3:s;");
+const QString kCountTemplate = QStringLiteral("select Count(1) From %0:s;");
+
+// The operation code the capability getters ask the right of.
+constexpr uint8_t kEditOperationCode = 2;
+
+TGUID toGuid(const Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return TGUID();
+    return TGUID::fromString(v.toString().trimmed()).value_or(TGUID());
+}
+
+// A value as the column keeps it; Null and Unassigned read as the type's
+// empty value.
+Variant normalized(TBaseColumnType type, const Variant& v)
+{
+    const bool none = v.isNull() || v.isEmpty();
+    switch (type) {
+    case TBaseColumnType::Text: return none ? Variant(QString()) : Variant(v.toString());
+    case TBaseColumnType::Guid: return Variant(toGuid(v).toString());
+    case TBaseColumnType::Integer: return none ? Variant(0) : Variant(v.toInt());
+    case TBaseColumnType::Bool: return none ? Variant(false) : Variant(v.toBool());
+    case TBaseColumnType::Money: return none ? Variant(Currency()) : Variant(v.toCurrency());
+    case TBaseColumnType::DateTime: return none ? Variant(TDateTime()) : Variant(v.toDateTime());
+    }
+    return v;
+}
+
+bool isEmptyValue(TBaseColumnType type, const Variant& v)
+{
+    switch (type) {
+    case TBaseColumnType::Text: return v.toString().trimmed().isEmpty();
+    case TBaseColumnType::Guid: return toGuid(v).isNull();
+    default: return v.isNull() || v.isEmpty();
+    }
+}
+
+QString appTitle() { return QGuiApplication::applicationDisplayName(); }
+
+// Removes from a list every item with the ID, last first.
+void removeByID(IInterfaceList* list, const TGUID& id)
+{
+    if (!list) return;
+    for (int i = list->Count() - 1; i >= 0; --i) {
+        ComPtr<IUniqueObject> item = query<IUniqueObject>(list->Get(i));
+        if (item && item->GetID() == id) list->Delete(i);
+    }
+}
+
+}  // namespace
+
+TBaseColumn RecordColumn(TBaseColumnRole role, const QString& name)
+{
+    TBaseColumn c;
+    c.Role = role;
+    c.Insert = false;
+    c.Update = false;
+    switch (role) {
+    case TBaseColumnRole::Own: break;
+    case TBaseColumnRole::PathIID:
+        c.Name = QStringLiteral("PathIID");
+        c.Type = TBaseColumnType::Guid;
+        c.Insert = true;
+        break;
+    case TBaseColumnRole::Status:
+        c.Name = QStringLiteral("Status");
+        c.Type = TBaseColumnType::Integer;
+        break;
+    case TBaseColumnRole::Comments:
+        c.Name = QStringLiteral("Comments");
+        c.Insert = true;
+        c.Update = true;
+        break;
+    case TBaseColumnRole::EstablishTime:
+        c.Name = QStringLiteral("EstablishTime");
+        c.Type = TBaseColumnType::DateTime;
+        break;
+    case TBaseColumnRole::ModifiedTime:
+        c.Name = QStringLiteral("ModifiedTime");
+        c.Type = TBaseColumnType::DateTime;
+        break;
+    case TBaseColumnRole::BuiltIn:
+        c.Type = TBaseColumnType::Bool;
+        break;
+    }
+    if (!name.isEmpty()) c.Name = name;
+    return c;
+}
+
+QList<TBaseColumn> RecordColumns()
+{
+    return {RecordColumn(TBaseColumnRole::PathIID), RecordColumn(TBaseColumnRole::Status),
+            RecordColumn(TBaseColumnRole::Comments), RecordColumn(TBaseColumnRole::EstablishTime),
+            RecordColumn(TBaseColumnRole::ModifiedTime)};
+}
+
+// --- construction and interfaces --------------------------------------------
+
+TDBBaseElement::TDBBaseElement(const TBaseElementKind* kind) : m_kind(kind)
+{
+    if (m_kind)
+        for (const TBaseColumn& c : m_kind->Columns) m_fields.append(normalized(c.Type, Variant()));
+}
+
+TDBBaseElement::~TDBBaseElement() = default;
+
+HRESULT TDBBaseElement::QueryInterface(const TGUID& iid, void** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    // Hands out an operation object's interface, or nothing.
+    auto give = [&](const auto& capability) -> HRESULT {
+        if (!capability) return E_NOINTERFACE;
+        capability->AddRef();
+        *out = capability.get();
+        return S_OK;
+    };
+    if (iid == IElement::IID || iid == ISynchronizationAble::IID) return SqlOp()->LocalQuery(iid, out);
+    if (iid == IInnerELement::IID) return innerOp()->LocalQuery(iid, out);
+    if (iid == IEditable::IID) return give(GetEditable());
+    if (iid == IHideAble::IID) return give(GetHideAble());
+    if (iid == IDisHideAble::IID) return give(GetDisHideAble());
+    // The record's own delete command exists only while the capability does.
+    if (iid == IDelAble::IID && !GetDelAble()) return E_NOINTERFACE;
+    if (iid == IAuthorityAble::IID && (!m_kind || m_kind->AuthorityIID.isNull())) return E_NOINTERFACE;
+    return LocalQuery(iid, out);
+}
+
+TSQLBaseElementOP* TDBBaseElement::SqlOp()
+{
+    if (!m_sqlOp) m_sqlOp = std::make_unique<TSQLBaseElementOP>(static_cast<IViewElement*>(this));
+    return m_sqlOp.get();
+}
+
+TNoPowerBaseElementOP* TDBBaseElement::noRightOp()
+{
+    if (!m_noRightOp) m_noRightOp = std::make_unique<TNoPowerBaseElementOP>(static_cast<IViewElement*>(this));
+    return m_noRightOp.get();
+}
+
+TInnerElementOp* TDBBaseElement::innerOp()
+{
+    if (!m_innerOp) m_innerOp = std::make_unique<TInnerElementOp>(static_cast<IViewElement*>(this));
+    return m_innerOp.get();
+}
+
+void TDBBaseElement::IDChanged()
+{
+    TBaseElement::IDChanged();
+    if (m_sqlOp) m_sqlOp->SetSynchronized(0);
+}
+
+ComPtr<ISynchronizationAble> TDBBaseElement::GetSynchronization()
+{
+    void* p = nullptr;
+    if (SqlOp()->LocalQuery(ISynchronizationAble::IID, &p) != S_OK) return nullptr;
+    return ComPtr<ISynchronizationAble>::attach(static_cast<ISynchronizationAble*>(p));
+}
+
+// --- texts and hooks --------------------------------------------------------
+
+QString TDBBaseElement::GetCaption()
+{
+    if (m_kind && m_kind->CaptionColumn >= 0) return FieldText(m_kind->CaptionColumn);
+    return TBaseElement::GetCaption();
+}
+
+QString TDBBaseElement::GetTypeCaption() { return m_kind ? m_kind->TypeCaption : QString(); }
+
+TGUID TDBBaseElement::GetTypeIID()
+{
+    return m_kind && !m_kind->TypeIID.isNull() ? m_kind->TypeIID : kBaseElementCategoryIID;
+}
+
+TGUID TDBBaseElement::GetAuthorityIID() { return m_kind ? m_kind->AuthorityIID : TGUID(); }
+
+void TDBBaseElement::ChangedHook()
+{
+    TBaseElement::ChangedHook();
+    SqlOp()->Initialize();
+    if (m_kind)
+        for (int i = 0; i < m_kind->Columns.size(); ++i)
+            if (m_kind->Columns[i].Role == TBaseColumnRole::Own)
+                m_fields[i] = normalized(m_kind->Columns[i].Type, Variant());
+}
+
+// --- may-do tests and the mask ----------------------------------------------
+
+bool TDBBaseElement::CanEdit(QString&) { return true; }
+
+bool TDBBaseElement::CanDelete(QString& reason)
+{
+    if (Prem().BuiltIn) {
+        reason = kBuiltInReason;
+        return false;
+    }
+    reason.clear();
+    return true;
+}
+
+bool TDBBaseElement::CanDisable(QString&) { return true; }
+
+bool TDBBaseElement::CanDo(uint8_t kind, QString& text)
+{
+    text.clear();
+    switch (kind) {
+    case kBaseCanEdit: return CanEdit(text);
+    case kBaseCanDelete: return CanDelete(text);
+    case kBaseCanDisable: return CanDisable(text);
+    default: return true;
+    }
+}
+
+uint8_t TDBBaseElement::GetOperationMask()
+{
+    if (IsNullID()) return 0;
+    const uint8_t inUse = m_kind ? m_kind->MaskInUse : kBaseMaskEdit | kBaseMaskDisable | kBaseMaskDelete;
+    const uint8_t disabled = m_kind ? m_kind->MaskDisabled : kBaseMaskEdit | kBaseMaskDelete | kBaseMaskEnable;
+    switch (TBaseElement::GetStatus()) {
+    case -1: return disabled;
+    case 0: return inUse;
+    default: return 0;
+    }
+}
+
+int TDBBaseElement::GetRightIndex(uint8_t operationCode)
+{
+    switch (operationCode) {
+    case 1: return 0;
+    case 2: return 1;
+    case 9: return 2;
+    case 15: return 3;
+    default: return -1;
+    }
+}
+
+// --- capabilities -----------------------------------------------------------
+
+template <class I>
+ComPtr<I> TDBBaseElement::capability(uint8_t maskBit)
+{
+    // An unbound record cannot ask the user's right, nor run anything.
+    if (!(GetOperationMask() & maskBit) || !m_book) return nullptr;
+    void* p = nullptr;
+    if (ComPtr<IAuthorityAble> guard = query<IAuthorityAble>(static_cast<IViewElement*>(this))) {
+        ComPtr<IAccountElement> user = m_book->GetCurrentUser();
+        const int right = guard->GetRightIndex(kEditOperationCode);
+        // Nobody logged in holds no right either.
+        if (!user || !user->HasRight(guard->GetAuthorityIID(), right)) {
+            noRightOp()->LocalQuery(I::IID, &p);
+            return ComPtr<I>::attach(static_cast<I*>(p));
+        }
+    }
+    SqlOp()->LocalQuery(I::IID, &p);
+    return ComPtr<I>::attach(static_cast<I*>(p));
+}
+
+ComPtr<IEditable> TDBBaseElement::GetEditable() { return capability<IEditable>(kBaseMaskEdit); }
+ComPtr<IHideAble> TDBBaseElement::GetHideAble() { return capability<IHideAble>(kBaseMaskDisable); }
+ComPtr<IDelAble> TDBBaseElement::GetDelAble() { return capability<IDelAble>(kBaseMaskDelete); }
+ComPtr<IDisHideAble> TDBBaseElement::GetDisHideAble() { return capability<IDisHideAble>(kBaseMaskEnable); }
+
+// --- commands ---------------------------------------------------------------
+
+int TDBBaseElement::Delete(bool silent)
+{
+    // The lists below may hold the last other references to the record.
+    ComPtr<IInterface> keep(Identity());
+    ComPtr<IDelAble> del = GetDelAble();
+    if (!del || del->Delete(silent) != 0) return 1;
+    dropFromLists();
+    return 0;
+}
+
+void TDBBaseElement::dropFromLists()
+{
+    const TGUID id = GetID();
+    ComPtr<IInterfaceList> parents = innerOp()->GetParents();
+    // Taking the record out of a list takes that list out of the parents:
+    // walk a copy.
+    QList<ComPtr<IInterface>> lists;
+    for (int i = 0; i < parents->Count(); ++i) lists.append(parents->Get(i));
+    for (int i = int(lists.size()) - 1; i >= 0; --i) {
+        IInterface* list = lists[i].get();
+        if (ComPtr<IFolder> folder = query<IFolder>(list)) {
+            if (ComPtr<IFolderChildCollection> documents = folder->GetDocuments())
+                removeByID(documents->GetItems().get(), id);
+        } else if (ComPtr<ICellSet> cellset = query<ICellSet>(list)) {
+            removeByID(cellset->GetItems().get(), id);
+        } else if (ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(list)) {
+            ComPtr<IInterfaceList> sinks = point->GetSinks();
+            for (int s = 0; sinks && s < sinks->Count(); ++s)
+                if (ComPtr<ICellView> view = query<ICellView>(sinks->Get(s))) view->SyncItemCount();
+        }
+    }
+}
+
+int TDBBaseElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    m_afterOperation = onChange;
+    const uint8_t mask = GetOperationMask();
+    const bool row = kind == IPriorityListItem::IID;
+    const bool disabled = TBaseElement::GetStatus() == -1;
+    // The handlers keep the record alive while the menu lives.
+    ComPtr<IViewElement> self(this);
+    auto after = [self] {
+        auto* e = static_cast<TDBBaseElement*>(self.get());
+        if (e->m_afterOperation) e->m_afterOperation();
+    };
+
+    TMenuItem refresh;
+    refresh.Caption = row ? QStringLiteral("刷新该行(&R)") : QStringLiteral("刷新(&R)");
+    refresh.OnClick = [self, after](TMenuItem&) {
+        auto* e = static_cast<TDBBaseElement*>(self.get());
+        e->GetSynchronization()->Synchronize(0, nullptr);
+        after();
+    };
+    TMenuItem edit;
+    edit.Caption = QStringLiteral("编辑(&E)");
+    edit.Enabled = !row || (mask & kBaseMaskEdit);
+    edit.OnClick = [self, after](TMenuItem&) {
+        ComPtr<IEditable> cap = static_cast<TDBBaseElement*>(self.get())->GetEditable();
+        if (cap && cap->Edit() == 0) after();
+    };
+    TMenuItem del;
+    del.Caption = QStringLiteral("删除(&D)");
+    del.Enabled = mask & kBaseMaskDelete;
+    del.OnClick = [self](TMenuItem&) { static_cast<TDBBaseElement*>(self.get())->Delete(false); };
+    TMenuItem toggle;
+    if (disabled) {
+        toggle.Caption = QStringLiteral("启用(&S)");
+        toggle.Enabled = !row || (mask & kBaseMaskEnable);
+        toggle.OnClick = [self, after](TMenuItem&) {
+            ComPtr<IDisHideAble> cap = static_cast<TDBBaseElement*>(self.get())->GetDisHideAble();
+            if (cap && cap->DisHide() == 0) after();
+        };
+    } else {
+        toggle.Caption = QStringLiteral("禁用(&S)");
+        toggle.Enabled = !row || (mask & kBaseMaskDisable);
+        toggle.OnClick = [self, after](TMenuItem&) {
+            ComPtr<IHideAble> cap = static_cast<TDBBaseElement*>(self.get())->GetHideAble();
+            if (cap && cap->Hide() == 0) after();
+        };
+    }
+
+    items.clear();
+    items << refresh << TMenuItem::separator() << edit;
+    if (row) items << del;
+    items << toggle;
+    return 0;
+}
+
+// --- account book -----------------------------------------------------------
+
+void TDBBaseElement::SetAccountBook(ISqlAccountBookElement* book)
+{
+    if (SameObject(book, m_book.get())) return;
+    IInterface* self = Identity();
+    // Leaving the old book's list may drop the last other reference.
+    ComPtr<IInterface> keep(self);
+    if (m_book)
+        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Remove(self);
+    m_book = book;
+    if (m_book) {
+        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Add(self);
+    } else if (m_sqlOp) {
+        m_retiredOps.push_back(std::move(m_sqlOp));
+    }
+}
+
+ComPtr<IAccountBookSyntax> TDBBaseElement::GetAccountBookSyntax() { return ComPtr<IAccountBookSyntax>(this); }
+
+// --- edit and save ----------------------------------------------------------
+
+int TDBBaseElement::EditAndSave(IInterface* form, bool& again)
+{
+    again = false;
+    ComPtr<IEditUI> editor = query<IEditUI>(form);
+    if (!editor || editor->SetEditElement(Identity()) != S_OK) return E_FAIL;
+    const int r = IsNullID() ? editor->NewModal() : editor->EditModal();
+    if (!(r & kEditUISaved)) return E_FAIL;
+    editor->SaveToElement(Identity());
+    if (IsNullID()) SetID(NewID());
+    const int result = Save();
+    again = r & kEditUIGoOn;
+    return result;
+}
+
+int TDBBaseElement::Save() { return SqlOp()->Save(); }
+
+bool TDBBaseElement::ConfirmInvalidate()
+{
+    const int status = TBaseElement::GetStatus();
+    if (status == -2) {
+        sqlop::ShowMessage(Format(kInvalidTwiceText, {GetCaption()}), kConfirmInvalidateCaption, MB_ICONINFORMATION);
+        return false;
+    }
+    if (status != -1 && status != 0) return false;
+    return sqlop::ShowMessage(Format(kConfirmInvalidateText, {GetCaption()}), kConfirmInvalidateCaption,
+                              MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+void TDBBaseElement::CopyTo(TDBBaseElement* other) const
+{
+    if (!other || other == this) return;
+    TBaseElement::CopyTo(other);
+    if (other->m_kind == m_kind) other->m_fields = m_fields;
+    other->SetAccountBook(m_book.get());
+}
+
+// --- the kind's values ------------------------------------------------------
+
+Variant TDBBaseElement::Field(int column) const
+{
+    if (!m_kind || column < 0 || column >= m_kind->Columns.size()) return Variant();
+    const TVarnelDataView::TPathBaseElementPrem& p = Prem();
+    switch (m_kind->Columns[column].Role) {
+    case TBaseColumnRole::Own: return m_fields[column];
+    case TBaseColumnRole::PathIID: return Variant(p.PathIID.toString());
+    case TBaseColumnRole::Status: return Variant(int(p.Status));
+    case TBaseColumnRole::Comments: return Variant(p.Comments);
+    case TBaseColumnRole::EstablishTime: return Variant(p.EstablishTime);
+    case TBaseColumnRole::ModifiedTime: return Variant(p.ModifiedTime);
+    case TBaseColumnRole::BuiltIn: return Variant(p.BuiltIn);
+    }
+    return Variant();
+}
+
+QString TDBBaseElement::FieldText(int column) const { return VarToStr(Field(column)); }
+TGUID TDBBaseElement::FieldGuid(int column) const { return toGuid(Field(column)); }
+
+void TDBBaseElement::SetField(int column, const Variant& value)
+{
+    if (!m_kind || column < 0 || column >= m_kind->Columns.size()) return;
+    const TBaseColumn& c = m_kind->Columns[column];
+    const Variant v = normalized(c.Type, value);
+    TVarnelDataView::TPathBaseElementPrem& p = Prem();
+    switch (c.Role) {
+    case TBaseColumnRole::Own: m_fields[column] = v; break;
+    case TBaseColumnRole::PathIID: p.PathIID = toGuid(v); break;
+    case TBaseColumnRole::Status: p.Status = v.toInt(); break;
+    case TBaseColumnRole::Comments: p.Comments = v.toString(); break;
+    case TBaseColumnRole::EstablishTime: p.EstablishTime = v.toDateTime(); break;
+    case TBaseColumnRole::ModifiedTime: p.ModifiedTime = v.toDateTime(); break;
+    case TBaseColumnRole::BuiltIn: p.BuiltIn = v.toBool(); break;
+    }
+    if (m_kind->CaptionColumn == column) InvalidateFilterSpell();
+}
+
+QString TDBBaseElement::FieldSQL(int column)
+{
+    const Variant v = Field(column);
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    switch (m_kind->Columns[column].Type) {
+    case TBaseColumnType::Text: return conn->StrToSQL(v.toString());
+    case TBaseColumnType::Guid: return conn->GuidToSQL(toGuid(v));
+    case TBaseColumnType::Integer: return IntToSQL(v.toInt64());
+    case TBaseColumnType::Bool: return conn->BoolToSQL(v.toBool());
+    case TBaseColumnType::Money: return CurrToSQL(v.toCurrency());
+    case TBaseColumnType::DateTime: return conn->DateTimeToSQL(v.toDateTime());
+    }
+    return {};
+}
+
+// --- the record's SQL -------------------------------------------------------
+
+void TDBBaseElement::SetFieldValue(int column, const Variant& value) { SetField(column - 1, value); }
+
+QString TDBBaseElement::GetSelectSQL()
+{
+    if (!m_kind) return {};
+    QStringList names{QStringLiteral("IID")};
+    for (const TBaseColumn& c : m_kind->Columns) names << c.Name;
+    return Format(kSelectTemplate, {m_kind->Table, GuidToSQL(GetID()), names.join(QLatin1Char(','))});
+}
+
+QString TDBBaseElement::GetInsertSQL()
+{
+    if (!m_kind) return {};
+    QStringList names{QStringLiteral("IID")};
+    QStringList values{GuidToSQL(GetID())};
+    for (int i = 0; i < m_kind->Columns.size(); ++i) {
+        if (!m_kind->Columns[i].Insert) continue;
+        names << m_kind->Columns[i].Name;
+        values << FieldSQL(i);
+    }
+    return GetConnection()->InsertSQL(m_kind->Table, names, values);
+}
+
+QString TDBBaseElement::GetUpdateSQL()
+{
+    if (!m_kind) return {};
+    QStringList pairs;
+    if (m_kind->StampsModifiedTime) pairs << QStringLiteral("ModifiedTime=getdate()");
+    for (int i = 0; i < m_kind->Columns.size(); ++i)
+        if (m_kind->Columns[i].Update) pairs << m_kind->Columns[i].Name + QLatin1Char('=') + FieldSQL(i);
+    return Format(kUpdateTemplate, {m_kind->Table, GuidToSQL(GetID()), pairs.join(QLatin1Char(','))});
+}
+
+QString TDBBaseElement::GetDeleteSQL()
+{
+    return m_kind ? Format(kDeleteTemplate, {m_kind->Table, GuidToSQL(GetID())}) : QString();
+}
+
+QString TDBBaseElement::GetDisableSQL()
+{
+    return m_kind ? Format(kStatusTemplate, {m_kind->Table, GuidToSQL(GetID()), QStringLiteral("-1")}) : QString();
+}
+
+QString TDBBaseElement::GetEnableSQL()
+{
+    return m_kind ? Format(kStatusTemplate, {m_kind->Table, GuidToSQL(GetID()), QStringLiteral("0")}) : QString();
+}
+
+QString TDBBaseElement::GetExistsSQL()
+{
+    return m_kind ? Format(kExistsTemplate, {m_kind->Table, GuidToSQL(GetID())}) : QString();
+}
+
+QString TDBBaseElement::GetModifiedCheckSQL()
+{
+    if (!m_kind || !m_kind->StampsModifiedTime) return {};
+    for (const TBaseColumn& c : m_kind->Columns)
+        if (c.Role == TBaseColumnRole::ModifiedTime)
+            return Format(kModifiedCheckTemplate,
+                          {m_kind->Table, GuidToSQL(GetID()), DateTimeToSQL(Prem().ModifiedTime)});
+    return {};
+}
+
+int TDBBaseElement::PrepareSave()
+{
+    if (!m_kind) return 0;
+    for (int i = 0; i < m_kind->Columns.size(); ++i) {
+        const TBaseColumn& c = m_kind->Columns[i];
+        if (c.Type == TBaseColumnType::Text && c.Width > 0 && FieldText(i).size() > c.Width)
+            SetField(i, FieldText(i).left(c.Width));
+    }
+    QString text;
+    const int r = CheckFields(text);
+    if (r == 1) sqlop::ShowMessage(text, appTitle(), MB_ICONWARNING);
+    return r;
+}
+
+int TDBBaseElement::CheckFields(QString& text)
+{
+    for (int i = 0; i < m_kind->Columns.size(); ++i) {
+        const TBaseColumn& c = m_kind->Columns[i];
+        if (c.Required && isEmptyValue(c.Type, Field(i))) {
+            text = Format(kRequiredText, {c.Caption});
+            return 1;
+        }
+    }
+    for (int i = 0; i < m_kind->Columns.size(); ++i) {
+        const TBaseColumn& c = m_kind->Columns[i];
+        // An empty value is no name to hold twice (required says the rest).
+        if (!c.Unique || isEmptyValue(c.Type, Field(i))) continue;
+        Variant count;
+        const QString sql = Format(kUsedTemplate, {m_kind->Table, c.Name, FieldSQL(i), GuidToSQL(GetID())});
+        if (GetConnection()->TryQueryValue(sql, count) != S_OK || !count.isNumeric()) return E_FAIL;
+        if (count.toInt64() > 0) {
+            text = Format(kDuplicateText, {c.Caption});
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// --- SQL literals and numbering ---------------------------------------------
+
+ComPtr<ISqlDataConn> TDBBaseElement::GetConnection()
+{
+    ComPtr<ISqlDataConn> conn = m_book ? m_book->GetDataConn() : nullptr;
+    // Statements of an unbound record would hold no values: stop here, the
+    // operation boundary turns this into E_FAIL.
+    if (!conn) throw Exception(QStringLiteral("%1: no account book").arg(ClassName()));
+    return conn;
+}
+
+QString TDBBaseElement::GuidToSQL(const TGUID& id) { return GetConnection()->GuidToSQL(id); }
+QString TDBBaseElement::DateTimeToSQL(TDateTime value) { return GetConnection()->DateTimeToSQL(value); }
+QString TDBBaseElement::BoolToSQL(bool value) { return GetConnection()->BoolToSQL(value); }
+
+QString TDBBaseElement::BetweenSQL(const QString& column, TDateTime from, TDateTime to)
+{
+    return GetConnection()->BetweenSQL(column, from, to);
+}
+
+QString TDBBaseElement::JoinSQL(const QStringList& texts) { return GetConnection()->JoinSQL(texts); }
+
+QString TDBBaseElement::SelectDialectSQL(const QString& text1, const QString& text2)
+{
+    return m_book ? m_book->ChooseByConnKind(text1, text2) : QString();
+}
+
+int TDBBaseElement::CountRows(const QString& table)
+{
+    try {
+        Variant count;
+        if (GetConnection()->TryQueryValue(Format(kCountTemplate, {table}), count) != S_OK || !count.isNumeric())
+            return -1;
+        return count.toInt();
+    } catch (...) {
+        return -1;
+    }
+}
+
+bool TDBBaseElement::NewSerialCode(const QString& table, QString& code)
+{
+    code.clear();
+    const int count = CountRows(table);
+    if (count < 0) return false;
+    code = Format(QStringLiteral("%.*d"), {4, count + 1});
+    return true;
+}

@@ -1,0 +1,260 @@
+#pragma once
+
+// The database-backed base of every basic-data record kind (wares, customers,
+// providers, store rooms, contacts, departments, host models, capital
+// accounts, account headings, cooperating organisations). It decides which
+// operations a record offers in its status and for the logged-in user, hands
+// out the capability interfaces (the working operation object, the no-right
+// one, or nothing), builds the record's context menu and keeps the lists that
+// show the record up to date after a delete. The work of each operation is
+// done by the record's TSQLBaseElementOP.
+//
+// The kinds are one engine driven by data: a kind describes its table and
+// columns once (TBaseElementKind) and the base reads, stores, checks and
+// writes the record from that description with the shared statement
+// templates. A kind overrides only what its own table does differently.
+
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "app/BaseElement.h"
+#include "data/ElementInterfaces.h"
+
+class TSQLBaseElementOP;
+class TNoPowerBaseElementOP;
+class TInnerElementOp;
+
+// The element kind of every basic-data record (and its ITypedElement type
+// unless the kind names its own).
+inline constexpr TGUID kBaseElementCategoryIID = TGUID::literal("{48B807E9-F468-4248-8695-CB0E620BCA8D}");
+
+// The operation mask of a basic-data record.
+inline constexpr uint8_t kBaseMaskEdit = 0x01;
+inline constexpr uint8_t kBaseMaskDisable = 0x02;
+inline constexpr uint8_t kBaseMaskDelete = 0x04;
+inline constexpr uint8_t kBaseMaskEnable = 0x08;
+
+// How a column's value is kept and written.
+enum class TBaseColumnType { Text, Guid, Integer, Bool, Money, DateTime };
+
+// Where a column's value lives: a field of the shared record, or the kind's
+// own values.
+enum class TBaseColumnRole { Own, PathIID, Status, Comments, EstablishTime, ModifiedTime, BuiltIn };
+
+// One column of a kind's select list (after the IID, which every select
+// list starts with).
+struct TBaseColumn {
+    QString Name;
+    TBaseColumnType Type = TBaseColumnType::Text;
+    // The field's name in messages ("部门名称").
+    QString Caption;
+    // Texts are cut to this many characters before saving; 0: not cut.
+    int Width = 0;
+    // Saving refuses an empty value ("%s 不能为空。...").
+    bool Required = false;
+    // Saving refuses a value another row of the table holds ("%s 不能重复。").
+    bool Unique = false;
+    TBaseColumnRole Role = TBaseColumnRole::Own;
+    // Written by the insert and the update statement.
+    bool Insert = true;
+    bool Update = true;
+};
+
+// A column of the shared record with its usual name and writing: PathIID and
+// Comments are inserted, Comments also updated; Status, the two times and
+// the built-in mark are left to the table (defaults, stamps, the system's own
+// rows). The built-in column's name differs by table ("Inherited").
+TBaseColumn RecordColumn(TBaseColumnRole role, const QString& name = QString());
+// IID is followed by PathIID, Status, Comments, EstablishTime, ModifiedTime
+// in most kinds' select lists.
+QList<TBaseColumn> RecordColumns();
+
+// What the engine knows of one basic-data kind.
+struct TBaseElementKind {
+    QString Table;
+    // The kind's name ("部门"), the records' type caption.
+    QString TypeCaption;
+    // The type the record reports for its picture; null: the category GUID.
+    TGUID TypeIID;
+    // The right group that guards the records (the kind's manager GUID); the
+    // records then answer IAuthorityAble. Null: not guarded.
+    TGUID AuthorityIID;
+    QList<TBaseColumn> Columns;
+    // The column whose text is the record's caption; -1: none.
+    int CaptionColumn = -1;
+    // Updates stamp ModifiedTime=getdate() (most tables).
+    bool StampsModifiedTime = true;
+    // The operation masks of a record in use and of a disabled one.
+    uint8_t MaskInUse = kBaseMaskEdit | kBaseMaskDisable | kBaseMaskDelete;
+    uint8_t MaskDisabled = kBaseMaskEdit | kBaseMaskDelete | kBaseMaskEnable;
+};
+
+// ITypedElement and ISqlBaseElement each have a GetStatus with a different
+// answer (the picture's status, 0 here, and the record's status); these
+// give each its own name in the class.
+struct TTypedElementAnswer : ITypedElement {
+    int GetStatus() override { return GetTypedStatus(); }
+    virtual int GetTypedStatus() = 0;
+};
+struct TSqlBaseElementAnswer : ISqlBaseElement {
+    int GetStatus() override { return GetRecordStatus(); }
+    virtual int GetRecordStatus() = 0;
+};
+
+class TDBBaseElement
+    : public Implements<TBaseElement, IViewElement, IDelAble, IContextMenuAble, TTypedElementAnswer,
+                        IAccountBookSyntax, TSqlBaseElementAnswer, IADvEdit, IAuthorityAble> {
+public:
+    // kind: the description the engine works from; null for a kind that
+    // supplies every statement itself. It must outlive the element.
+    explicit TDBBaseElement(const TBaseElementKind* kind = nullptr);
+    ~TDBBaseElement() override;
+
+    // Decided per request: capabilities by mask and right, the operation
+    // objects' interfaces, IAuthorityAble only for a guarded kind.
+    HRESULT QueryInterface(const TGUID& iid, void** out) override;
+
+    using TBaseElement::GetStatus;
+    TGUID GetID() override { return TBaseElement::GetID(); }
+    // The record follows the new ID and will be read again.
+    void IDChanged() override;
+    TGUID GetTypeID() override { return kBaseElementCategoryIID; }
+
+    // Texts: the caption column, the base's description, the kind's name.
+    QString GetCaption() override;
+    QString GetDescription() override { return TBaseElement::GetDescription(); }
+    QString GetTypeCaption() override;
+    int GetPageKind() override { return TBaseElement::GetPageKind(); }
+    // The record's page (HTML text).
+    Variant GetPageData() override = 0;
+    ComPtr<IUIConnectionPoint> GetConnectionPoint() override { return nullptr; }
+    ComPtr<ISynchronizationAble> GetSynchronization() override;
+
+    // The base's hook, then the operation's; the engine empties the kind's
+    // own values.
+    void ChangedHook() override;
+
+    // May-do tests.
+    virtual bool CanEdit(QString& reason);
+    // A built-in row: false, "系统内置数据".
+    bool CanDelete(QString& reason) override;
+    virtual bool CanDisable(QString& reason);
+    // 1 edit, 2 delete, 3 disable; any other kind true. The reason is emptied first.
+    bool CanDo(uint8_t kind, QString& text) override;
+
+    // ITypedElement: the kind's type (the category GUID unless it names one), status 0.
+    TGUID GetTypeIID() override;
+    int GetTypedStatus() override { return 0; }
+
+    // 0 without IID; 13 disabled, 7 in use (the kind's masks); 0 otherwise.
+    uint8_t GetOperationMask() override;
+    int GetRecordStatus() override { return TBaseElement::GetStatus(); }
+    void SetStatus(int status) override { TBaseElement::SetStatus(status); }
+
+    // The capabilities: null without the mask bit or without an account
+    // book; the no-right object when the kind is guarded and the current
+    // user lacks the right of operation code 2; the SQL operation's otherwise.
+    ComPtr<IEditable> GetEditable();
+    ComPtr<IHideAble> GetHideAble();
+    ComPtr<IDelAble> GetDelAble();
+    ComPtr<IDisHideAble> GetDisHideAble();
+
+    // The delete command: 1 without the capability or when it did not
+    // delete; on 0 the lists that show the record drop it.
+    int Delete(bool silent) override;
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+
+    // Operation code -> right number: 1 -> 0, 2 -> 1, 9 -> 2, 15 -> 3, else -1.
+    int GetRightIndex(uint8_t operationCode) override;
+    TGUID GetAuthorityIID() override;
+
+    // The account book; binding moves the record between the books'
+    // attached objects, unbinding lets the SQL operation go.
+    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return m_book; }
+    void SetAccountBook(ISqlAccountBookElement* book) override;
+    ComPtr<IAccountBookSyntax> GetAccountBookSyntax() override;
+    void SetID(const TGUID& id) override { TBaseElement::SetID(id); }
+
+    // The record's SQL, from the kind's description (empty without one).
+    IInterface* ReservedHook() override { return Identity(); }
+    // Cuts texts to their widths, then refuses (1, with the message) an
+    // empty required value or a value another row holds.
+    int PrepareSave() override;
+    void SetFieldValue(int column, const Variant& value) override;
+    QString GetModifiedCheckSQL() override;
+    QString GetInsertSQL() override;
+    QString GetUpdateSQL() override;
+    QString GetSelectSQL() override;
+    QString GetDeleteSQL() override;
+    QString GetDisableSQL() override;
+    QString GetEnableSQL() override;
+    QString GetExistsSQL() override;
+    ComPtr<IInterface> CreateEditForm() override = 0;
+
+    virtual int GetEditState() { return 0; }
+    virtual QString GetExtraText() { return {}; }
+    // Asks before invalidating: false without asking for an invalid record
+    // (after telling so) and for statuses other than 0 and -1.
+    virtual bool ConfirmInvalidate();
+
+    // IADvEdit: Clear does nothing (the edit dialog prepares a new record);
+    // Save runs the dialog and stores the record.
+    void Clear() override {}
+    int Save(bool& again, IInterface* form) override { return EditAndSave(form, again); }
+    int EditAndSave(IInterface* form, bool& again);
+    // Stores the record (TSQLBaseElementOP::Save).
+    int Save();
+
+    // The record and the kind's values into other, bound to the same book.
+    void CopyTo(TDBBaseElement* other) const;
+
+    // SQL literals through the book's connection (Exception when unbound).
+    ComPtr<ISqlDataConn> GetConnection();
+    QString GuidToSQL(const TGUID& id);
+    QString DateTimeToSQL(TDateTime value);
+    QString BoolToSQL(bool value);
+    QString BetweenSQL(const QString& column, TDateTime from, TDateTime to);
+    QString JoinSQL(const QStringList& texts);
+    QString SelectDialectSQL(const QString& text1, const QString& text2);
+    // The rows of a table; -1 when they could not be counted.
+    int CountRows(const QString& table);
+    // The count + 1 in at least four digits ("0001"...); false (and no code)
+    // when the rows could not be counted, so no number is handed out twice.
+    bool NewSerialCode(const QString& table, QString& code);
+
+    // The kind's values, by position in the kind's column list.
+    const TBaseElementKind* Kind() const { return m_kind; }
+    Variant Field(int column) const;
+    QString FieldText(int column) const;
+    TGUID FieldGuid(int column) const;
+    void SetField(int column, const Variant& value);
+    // The value as a literal of its type.
+    QString FieldSQL(int column);
+
+    // The SQL operation, made on first use.
+    TSQLBaseElementOP* SqlOp();
+
+private:
+    template <class I>
+    ComPtr<I> capability(uint8_t maskBit);
+    TNoPowerBaseElementOP* noRightOp();
+    TInnerElementOp* innerOp();
+    // 0, 1 with the refusal text, or E_FAIL when the test could not run.
+    int CheckFields(QString& text);
+    void dropFromLists();
+
+    const TBaseElementKind* m_kind;
+    QList<Variant> m_fields;
+    ComPtr<ISqlAccountBookElement> m_book;
+    TNotifyEvent m_afterOperation;
+    std::unique_ptr<TSQLBaseElementOP> m_sqlOp;
+    // Operations let go on unbinding: somebody may still hold one of their
+    // interfaces, so they end with the element.
+    std::vector<std::unique_ptr<TSQLBaseElementOP>> m_retiredOps;
+    std::unique_ptr<TNoPowerBaseElementOP> m_noRightOp;
+    std::unique_ptr<TInnerElementOp> m_innerOp;
+};

@@ -1,0 +1,174 @@
+#include "data/opclass/BaseElementOP.h"
+
+#include <QGuiApplication>
+
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "data/opclass/SqlOp.h"
+
+namespace {
+
+const QString kCannotDeleteText = QStringLiteral("无法删除%s:%s\r\n\r\n请检查是否可删除");
+const QString kCannotDeleteCaption = QStringLiteral("删除%s提示");
+const QString kConfirmDeleteText = QStringLiteral("确认要删除%s\r\n警告:该操作不可恢复!");
+const QString kConfirmDeleteCaption = QStringLiteral("确认%s删除");
+const QString kInvalidNoEditText = QStringLiteral("该基本信息%s已经作废,不能编辑");
+const QString kDisabledNoEditText = QStringLiteral("该基本信息%s已经停用,不能编辑");
+const QString kNoEditText = QStringLiteral("该基本信息%s不能编辑");
+
+// Every operation ends in a result, never in an exception: a statement that
+// cannot even be made (a text the literal makers refuse) fails like one the
+// database refused.
+template <class F>
+int guarded(F&& work)
+{
+    try {
+        return work();
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// The refusal when the row is gone by the time the statement runs.
+int refuseChanged(bool silent)
+{
+    return sqlop::Refuse(silent, sqlop::kChangedByOtherText, sqlop::kChangedByOtherCaption, sqlop::kWarningFlags);
+}
+
+}  // namespace
+
+TSQLBaseElementOP::TSQLBaseElementOP(IInterface* controller) : Implements(controller)
+{
+    // The controller owns this object: its interface is kept without a
+    // reference (one would keep the controller alive for good).
+    m_record = query<ISqlBaseElement>(controller).get();
+    if (!m_record) throw EAssertionFailed(QStringLiteral("不支持ISQLBaseElement (Ado.BaseElementOP)"));
+}
+
+ComPtr<ISqlDataConn> TSQLBaseElementOP::Connection() { return sqlop::DataConnOf(Controller()); }
+
+// --- ISynchronizationAble ---------------------------------------------------
+
+int TSQLBaseElementOP::Synchronize(int direction, IProgressTaskCallback*)
+{
+    if (direction != 0) return 1;
+    return guarded([&] {
+        const int r = sqlop::ReadRow(Connection().get(), Record()->GetSelectSQL(),
+                                     [&](int column, const Variant& value) { Record()->SetFieldValue(column, value); });
+        if (r == S_OK) m_loaded = 1;
+        return r;
+    });
+}
+
+bool TSQLBaseElementOP::NeedsRefresh()
+{
+    try {
+        return sqlop::NeedsRefresh(Connection().get(), Record()->GetModifiedCheckSQL());
+    } catch (...) {
+        return false;
+    }
+}
+
+// --- IElement ---------------------------------------------------------------
+
+// The record's texts come from its view interface: a query for IElement would
+// come back to this object.
+QString TSQLBaseElementOP::GetCaption()
+{
+    ComPtr<IViewElement> view = query<IViewElement>(Controller());
+    return view ? view->GetCaption() : QString();
+}
+
+QString TSQLBaseElementOP::GetDescription()
+{
+    ComPtr<IViewElement> view = query<IViewElement>(Controller());
+    return view ? view->GetDescription() : QString();
+}
+
+QString TSQLBaseElementOP::GetTypeCaption()
+{
+    ComPtr<IViewElement> view = query<IViewElement>(Controller());
+    return view ? view->GetTypeCaption() : QString();
+}
+
+// --- commands ---------------------------------------------------------------
+
+int TSQLBaseElementOP::RunStatusCommand(const QString& statement, int newStatus, bool silent)
+{
+    // The row must still be there when the statement runs: a statement that
+    // changes nothing must not count as done.
+    bool gone = false;
+    const int r = sqlop::RunGuardedBatch(Connection().get(), Record()->GetExistsSQL(), {statement}, gone);
+    if (r == S_OK) {
+        Record()->SetStatus(newStatus);
+        return 0;
+    }
+    return gone ? refuseChanged(silent) : r;
+}
+
+int TSQLBaseElementOP::Hide()
+{
+    return guarded([&] { return RunStatusCommand(Record()->GetDisableSQL(), -1, false); });
+}
+
+int TSQLBaseElementOP::DisHide()
+{
+    return guarded([&] { return RunStatusCommand(Record()->GetEnableSQL(), 0, false); });
+}
+
+bool TSQLBaseElementOP::CanDelete(QString& reason) { return Record()->CanDo(kBaseCanDelete, reason); }
+
+int TSQLBaseElementOP::Delete(bool silent)
+{
+    return guarded([&] {
+        QString reason;
+        if (!Record()->CanDo(kBaseCanDelete, reason))
+            return sqlop::Refuse(silent, Format(kCannotDeleteText, {GetCaption(), reason}),
+                                 Format(kCannotDeleteCaption, {GetTypeCaption()}));
+        if (!sqlop::Confirmed(silent, Format(kConfirmDeleteText, {GetCaption()}),
+                              Format(kConfirmDeleteCaption, {GetTypeCaption()})))
+            return 1;
+        return RunStatusCommand(Record()->GetDeleteSQL(), -2, silent);
+    });
+}
+
+int TSQLBaseElementOP::Edit()
+{
+    return guarded([&]() -> int {
+        if (GetID().isNull()) return E_FAIL;
+        if (Record()->GetOperationMask() & 0x01) {
+            ComPtr<IEditUI> form = query<IEditUI>(Record()->CreateEditForm());
+            IInterface* record = Record()->ReservedHook();
+            if (!form || form->SetEditElement(record) != S_OK) return E_FAIL;
+            if (!(form->EditModal() & kEditUISaved)) return E_FAIL;
+            form->SaveToElement(record);
+            return Save();
+        }
+        const int status = Record()->GetStatus();
+        const QString& text = status == -2 ? kInvalidNoEditText : status == -1 ? kDisabledNoEditText : kNoEditText;
+        sqlop::ShowMessage(Format(text, {GetCaption()}), QGuiApplication::applicationDisplayName(),
+                           sqlop::kWarningFlags);
+        return E_FAIL;
+    });
+}
+
+int TSQLBaseElementOP::Save()
+{
+    return guarded([&]() -> int {
+        if (const int r = Record()->PrepareSave(); r != 0) return r;
+        ComPtr<ISqlDataConn> conn = Connection();
+        if (!conn) return E_FAIL;
+        if (GetID().isNull()) {
+            Record()->SetID(TGUID::create());
+            return sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL()});
+        }
+        const QString exists = Record()->GetExistsSQL();
+        Variant count;
+        if (const HRESULT r = conn->TryQueryValue(exists, count); r != S_OK) return r;
+        // A record whose row is missing (never stored, or deleted) is stored anew.
+        if (count.toInt64() == 0) return sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL()});
+        bool gone = false;
+        const int r = sqlop::RunGuardedBatch(conn.get(), exists, {Record()->GetUpdateSQL()}, gone);
+        return gone ? refuseChanged(false) : r;
+    });
+}
