@@ -112,6 +112,9 @@ int TVarnelAccountBookElement::Logout()
 {
     TLogInfo& log = m_loginData.LogInfo;
     if (log.LoginIID.isNull()) return 1;
+    // Taking the tasks out of the scheduler lets go of the references they
+    // hold on this book; the book must outlive its own log-out.
+    ComPtr<IInterface> self(AsInterface());
 
     if (!IsLogSuppressed()) WriteLogoutLog();
     RemoveAllIdleTasks();
