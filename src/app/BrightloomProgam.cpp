@@ -10,11 +10,13 @@
 #include "app/AccountBookAddress.h"
 #include "app/IdleScheduler.h"
 #include "app/LifeManager.h"
+#include "app/MSNPopUp.h"
 #include "app/ProgramLink.h"
 #include "app/ProgramMessages.h"
 #include "app/Computer.h"
 #include "app/CtrlPTaskCallback.h"
 #include "app/ProgressTaskCallback.h"
+#include "app/UpgradeInfo.h"
 #include "app/VarnelProgOption.h"
 #include "app/WebSVRConnection.h"
 #include "core/Format.h"
@@ -39,6 +41,8 @@ TBrightloomProgam::~TBrightloomProgam()
     // reach program services while they let go of their items.
     if (m_lifeManager) m_lifeManager->EndAll();
     m_idle.reset();
+    // The notices still open close with the program object.
+    m_popUp.reset();
     // Tray icon, then balloon.
     m_messages.reset();
 }
@@ -245,12 +249,31 @@ HRESULT TBrightloomProgam::OpenUpgradeLog()
 }
 
 // --- upgrade, feedback ----------------------------------------------------------------------
-// Filled in by the upgrade service and the feedback list.
 
-QString TBrightloomProgam::GetUpgradeQueryURL() { return QString(); }
-QString TBrightloomProgam::GetBackgroundUpgradeURL() { return QString(); }
-bool TBrightloomProgam::HasNewVersion() { return false; }
-bool TBrightloomProgam::ParseUpgradeXml(const QDomNode&, TVersionInformation&) { return false; }
+QString TBrightloomProgam::GetUpgradeQueryURL()
+{
+    ComPtr<IComputer> computer = GetComputer();
+    return UpgradeQueryURL(GetOption()->GetUpdateServer(), GetProgramIID(), GetVersionText(), computer->GetHashCode(),
+                           computer->GetComputerName());
+}
+
+QString TBrightloomProgam::GetBackgroundUpgradeURL()
+{
+    return BackgroundUpgradeURL(GetOption()->GetUpdateServer(), GetProgramIID(), GetVersionText(),
+                                GetComputer()->GetHashCode());
+}
+
+bool TBrightloomProgam::HasNewVersion()
+{
+    return UpgradeFileAnnouncesNewVersion(GetDataDir() + QLatin1Char('/') + QLatin1String(kUpgradeFileName), this);
+}
+
+bool TBrightloomProgam::ParseUpgradeXml(const QDomNode& doc, TVersionInformation& info)
+{
+    return ReadUpgradeXml(doc, info);
+}
+
+// Filled in by the feedback list.
 bool TBrightloomProgam::ParseFeedBackXml(const QDomNode&, QList<TFeedBackData>&) { return false; }
 
 // --- selection and list factories -------------------------------------------------------
@@ -312,9 +335,17 @@ int TBrightloomProgam::ShowBalloonAt(int x, int y, const QString& title, const Q
     return Messages()->ShowBalloonAt(x, y, title, text, iconKind);
 }
 
-// The notice windows come with their own service; until then no notice fits.
-bool TBrightloomProgam::ShowPopUp(const TMSNMSG&) { return false; }
-bool TBrightloomProgam::ShowGIFPopUp(const TGIFMSG&) { return false; }
+TMSNPopUp* TBrightloomProgam::PopUp()
+{
+    if (!m_popUp) {
+        m_popUp = std::make_unique<TMSNPopUp>();
+        m_popUp->OnURLClick = [this](QObject* window, const QString& link) { PopUpLinkClick(window, link); };
+    }
+    return m_popUp.get();
+}
+
+bool TBrightloomProgam::ShowPopUp(const TMSNMSG& msg) { return PopUp()->ShowPopUp(msg); }
+bool TBrightloomProgam::ShowGIFPopUp(const TGIFMSG& msg) { return PopUp()->ShowGIFPopUp(msg); }
 
 void TBrightloomProgam::PopUpLinkClick(QObject*, const QString& link) { HandleLink(link); }
 

@@ -14,6 +14,7 @@
 class QLockFile;
 class QObject;
 class TIdleScheduler;
+class TMSNPopUp;
 class TProgramMessages;
 
 class TBrightloomProgam : public Implements<TInterfacedElement, IProgram> {
@@ -127,6 +128,8 @@ public:
     TIdleScheduler* IdleScheduler();
     // Message box, balloon and tray icon, made on first use.
     TProgramMessages* Messages();
+    // The notice component, made on first use; its links come to PopUpLinkClick.
+    TMSNPopUp* PopUp();
     // Finalisation, before the global reference goes: lets go of the queued
     // idle tasks, which count on the program object and would keep it alive.
     void EndRun();
@@ -144,6 +147,7 @@ private:
     ComPtr<IAccountBookWindow> m_mainWindow;
     std::unique_ptr<TIdleScheduler> m_idle;
     std::unique_ptr<TProgramMessages> m_messages;
+    std::unique_ptr<TMSNPopUp> m_popUp;
     ComPtr<IWebSVRConnection> m_webConnection;
     ComPtr<IComputer> m_computer;
 };

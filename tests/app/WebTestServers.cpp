@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace webtest {
 
@@ -124,6 +125,13 @@ void THttpServer::SetReplyIP(const std::string& ip)
     m_replyIP = ip;
 }
 
+void THttpServer::SetRoute(const std::string& path, int status, const std::string& contentType,
+                           const std::string& body)
+{
+    std::lock_guard lock(m_lock);
+    m_routes[path] = {status, contentType, body};
+}
+
 void THttpServer::acceptLoop()
 {
     for (;;) {
@@ -179,10 +187,17 @@ void THttpServer::serve(int fd)
     }
     req.Body = body;
     std::string replyIP;
+    std::optional<TRoute> route;
     {
         std::lock_guard lock(m_lock);
         m_requests.push_back(req);
         replyIP = m_replyIP;
+        const auto found = m_routes.find(req.Path.substr(0, req.Path.find('?')));
+        if (found != m_routes.end()) route = found->second;
+    }
+    if (route) {
+        sendAll(fd, response(route->Status, "Status", route->ContentType, route->Body));
+        return;
     }
 
     const std::string& path = req.Path;

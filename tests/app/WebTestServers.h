@@ -42,6 +42,9 @@ public:
     static std::string FileBody();
     // What /Domain/QueryIP.asp answers in its IP attribute; empty: no attribute.
     void SetReplyIP(const std::string& ip);
+    // A fixed answer for a path (the part before any query string); routes
+    // set here win over the built-in ones.
+    void SetRoute(const std::string& path, int status, const std::string& contentType, const std::string& body);
 
 private:
     void acceptLoop();
@@ -57,6 +60,12 @@ private:
     std::vector<std::thread> m_clients;
     std::vector<TRecordedRequest> m_requests;
     std::string m_replyIP = "10.1.2.3";
+    struct TRoute {
+        int Status;
+        std::string ContentType;
+        std::string Body;
+    };
+    std::map<std::string, TRoute> m_routes;
 };
 
 // An FTP server in passive mode for one user. It records the folders changed
