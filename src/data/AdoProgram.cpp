@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "app/AccountBookInfo.h"
+#include "app/FmUpgradeWizad.h"
 #include "core/Format.h"
 #include "data/ConnectionBuilders.h"
 #include "data/FmLogin.h"
@@ -21,7 +22,9 @@ ComPtr<IAccountBookInfoElement> TAdoProgram::ConnectAccountBookInfo(const QStrin
 {
     try {
         TADOConnectionPtr ado;
-        if (plat::db::findEngineKind(address)) {
+        // A book file ("LITE:path", no server) opens from its address; a
+        // server book through the connection string of the built-in login.
+        if (server.isEmpty() && plat::db::findEngineKind(address)) {
             ado = std::make_shared<TADOConnection>(address);
         } else {
             TMsSqlTunnelBuilder tunnel;
@@ -104,3 +107,5 @@ HRESULT TAdoProgram::ShowOptions()
     form.exec();
     return S_OK;
 }
+
+HRESULT TAdoProgram::ShowUpgradeWizard() { return ShowUpgradeWizadModal(QApplication::activeWindow()); }

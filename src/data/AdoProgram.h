@@ -13,8 +13,9 @@ public:
     // Connects to the book at the address and reads its information; null
     // when connecting fails or gives up (10,001 ms, or Stop on the progress
     // window), and for a database that names no account-book type. A book
-    // whose address names its engine itself ("LITE:path") opens from it;
-    // a server book through a connection string with the built-in login.
+    // file (an address naming its engine, "LITE:path", without a server)
+    // opens from its address; a server book through a connection string
+    // with the built-in database login.
     ComPtr<IAccountBookInfoElement> ConnectAccountBookInfo(const QString& address, const QString& server,
                                                            const QString& port, const QString& database,
                                                            IProgressTaskCallback* progress) override;
@@ -28,6 +29,8 @@ public:
                       ComPtr<IAccountElement>& user) override;
     // The connection options form, modal. 0.
     HRESULT ShowOptions() override;
+    // The upgrade wizard, modal. 0.
+    HRESULT ShowUpgradeWizard() override;
 
     // The texts of the log-in loop's messages.
     static const QString kUnsupportedBookText;
