@@ -10,6 +10,7 @@
 #include "data/SqlText.h"
 #include "data/opclass/BaseElementOP.h"
 #include "data/opclass/SqlOp.h"
+#include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/Interfaces.h"
 #include "platform/MsgBox.h"
 
@@ -175,6 +176,13 @@ TInnerElementOp* TDBBaseElement::innerOp()
     return m_innerOp.get();
 }
 
+ComPtr<IContextMenuAble> TDBBaseElement::GetHoldMenuAble()
+{
+    if (!Supports<IHoldMenuAble>(Identity())) return nullptr;
+    if (!m_holdMenuOp) m_holdMenuOp = std::make_unique<THoldMenuOP>(Identity());
+    return ComPtr<IContextMenuAble>(m_holdMenuOp.get());
+}
+
 void TDBBaseElement::IDChanged()
 {
     TBaseElement::IDChanged();
@@ -313,12 +321,13 @@ void TDBBaseElement::dropFromLists()
     for (int i = 0; i < parents->Count(); ++i) lists.append(parents->Get(i));
     for (int i = int(lists.size()) - 1; i >= 0; --i) {
         IInterface* list = lists[i].get();
-        if (ComPtr<IFolder> folder = query<IFolder>(list)) {
+        // A list may be several of these at once (a cellset that also tells
+        // its views): each part does its share.
+        if (ComPtr<IFolder> folder = query<IFolder>(list))
             if (ComPtr<IFolderChildCollection> documents = folder->GetDocuments())
                 removeByID(documents->GetItems().get(), id);
-        } else if (ComPtr<ICellSet> cellset = query<ICellSet>(list)) {
-            removeByID(cellset->GetItems().get(), id);
-        } else if (ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(list)) {
+        if (ComPtr<ICellSet> cellset = query<ICellSet>(list)) removeByID(cellset->GetItems().get(), id);
+        if (ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(list)) {
             ComPtr<IInterfaceList> sinks = point->GetSinks();
             for (int s = 0; sinks && s < sinks->Count(); ++s)
                 if (ComPtr<ICellView> view = query<ICellView>(sinks->Get(s))) view->SyncItemCount();

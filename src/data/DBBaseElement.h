@@ -27,6 +27,7 @@
 class TSQLBaseElementOP;
 class TNoPowerBaseElementOP;
 class TInnerElementOp;
+class THoldMenuOP;
 
 // The element kind of every basic-data record (and its ITypedElement type
 // unless the kind names its own).
@@ -235,6 +236,10 @@ public:
     // The value as a literal of its type.
     QString FieldSQL(int column);
 
+    // The hold menu of the edit dialog (the keep-value options) when the
+    // kind answers IHoldMenuAble; null otherwise.
+    ComPtr<IContextMenuAble> GetHoldMenuAble();
+
     // The SQL operation, made on first use.
     TSQLBaseElementOP* SqlOp();
 
@@ -257,4 +262,5 @@ private:
     std::vector<std::unique_ptr<TSQLBaseElementOP>> m_retiredOps;
     std::unique_ptr<TNoPowerBaseElementOP> m_noRightOp;
     std::unique_ptr<TInnerElementOp> m_innerOp;
+    std::unique_ptr<THoldMenuOP> m_holdMenuOp;
 };
