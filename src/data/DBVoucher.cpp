@@ -1,0 +1,731 @@
+#include "data/DBVoucher.h"
+
+#include "app/NoRightOp.h"
+#include "app/UIConnectionPoint.h"
+#include "core/Format.h"
+#include "data/LogItems.h"
+#include "data/SqlText.h"
+#include "data/opclass/SQLVoucherOP.h"
+#include "framework/opclass/HoldMenuOP.h"
+#include "framework/opclass/Interfaces.h"
+
+namespace {
+
+constexpr quint32 kTextFlag = 0x10000000;
+constexpr quint32 kMoneyFlag = 0x20000000;
+constexpr quint32 kDateFlag = 0x80000000;
+
+// The capability an operation object answers, or null.
+template <class I>
+ComPtr<I> answerOf(TObjectRoot* op)
+{
+    void* out = nullptr;
+    if (!op || op->LocalQuery(I::IID, &out) != S_OK || !out) return {};
+    return ComPtr<I>::attach(static_cast<I*>(out));
+}
+
+// The log items joined by the page's separator; missing ones add nothing.
+QString joinLogs(const QList<ComPtr<ILogItem>>& items)
+{
+    QStringList parts;
+    for (const ComPtr<ILogItem>& item : items)
+        if (item) parts << item->GetHtml();
+    return parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;"));
+}
+
+}  // namespace
+
+QString VoucherStatusCaption(int status)
+{
+    switch (status) {
+    case -1: return QStringLiteral("草稿");
+    case 0: return QStringLiteral("过账");
+    case 1: return QStringLiteral("复核");
+    case -3: return QStringLiteral("红票(Src)");
+    case -4: return QStringLiteral("红票(Des)");
+    case -2:
+    case -5:
+    case -6: return QStringLiteral("作废");
+    default: return QString();
+    }
+}
+
+TDBVoucher::TDBVoucher() = default;
+TDBVoucher::~TDBVoucher() = default;
+
+TSQLVoucherOP* TDBVoucher::SqlOp()
+{
+    if (!m_sqlOp) m_sqlOp = std::make_unique<TSQLVoucherOP>(Identity());
+    return m_sqlOp.get();
+}
+
+HRESULT TDBVoucher::LocalQuery(const TGUID& iid, void** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    // Element texts and reading come from the SQL operation.
+    if (iid == IElement::IID || iid == ISynchronizationAble::IID) return SqlOp()->LocalQuery(iid, out);
+    if (iid == IInnerELement::IID) {
+        if (!m_innerOp) m_innerOp = std::make_unique<TInnerElementOp>(Identity());
+        return m_innerOp->LocalQuery(iid, out);
+    }
+    // The capabilities exist exactly when their getters give one.
+    ComPtr<IInterface> capability;
+    if (iid == IEditable::IID) capability = GetEditable();
+    else if (iid == IPostAble::IID) capability = GetPostAble();
+    else if (iid == IRecheckAble::IID) capability = GetRecheckAble();
+    else if (iid == IUnCheckAble::IID) capability = GetUnCheckAble();
+    else if (iid == IRedable::IID) capability = GetRedable();
+    else if (iid == IInValidAble::IID) capability = GetInValidAble();
+    else if (iid == INewOneAble::IID) capability = GetNewOneAble();
+    else if (iid == IDelAble::IID) {
+        if (!GetDelAble()) return E_NOINTERFACE;
+        return Implements::LocalQuery(iid, out);  // the voucher's own delete
+    } else
+        return Implements::LocalQuery(iid, out);
+    if (!capability) return E_NOINTERFACE;
+    // The getters hand out the interface asked for.
+    *out = capability.detach();
+    return S_OK;
+}
+
+void TDBVoucher::IDChanged()
+{
+    TVoucher::IDChanged();
+    if (m_sqlOp) m_sqlOp->ClearLoaded();
+    // The log items of the former identity are not this voucher's.
+    m_newLog = nullptr;
+    m_recheckLog = nullptr;
+    SmartBuff()->Remove(&TDBVoucher::LoadLogItems, this);
+}
+
+ComPtr<ISynchronizationAble> TDBVoucher::GetSynchronization() { return ComPtr<ISynchronizationAble>(SqlOp()); }
+
+// --- account book and SQL literals ---------------------------------------------------------
+
+void TDBVoucher::SetAccountBook(ISqlAccountBookElement* book)
+{
+    if (book == m_book.get()) return;
+    if (m_book)
+        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Remove(Identity());
+    m_book = book;
+    if (m_book)
+        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Add(Identity());
+    if (!m_book && m_sqlOp) m_retiredOps.push_back(std::move(m_sqlOp));
+}
+
+ComPtr<ISqlDataConn> TDBVoucher::GetConnection() { return m_book ? m_book->GetDataConn() : nullptr; }
+
+QString TDBVoucher::GuidToSQL(const TGUID& id)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    return c ? c->GuidToSQL(id) : QString();
+}
+
+QString TDBVoucher::DateTimeToSQL(TDateTime value)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    return c ? c->DateTimeToSQL(value) : QString();
+}
+
+QString TDBVoucher::JoinSQL(const QStringList& texts)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    return c ? c->JoinSQL(texts) : QString();
+}
+
+QString TDBVoucher::SelectDialectSQL(const QString& text1, const QString& text2)
+{
+    return m_book ? m_book->ChooseByConnKind(text1, text2) : QString();
+}
+
+// --- masks, rights, may-do tests -------------------------------------------------------------
+
+uint8_t TDBVoucher::GetStatusOperations(int status)
+{
+    switch (status) {
+    case -1: return 0x47;  // edit, invalidate, post, delete
+    case 0: return 0x2A;   // invalidate, recheck, red reversal
+    case 1: return 0x30;   // undo recheck, red reversal
+    case -2: return 0x40;  // delete
+    default: return 0;
+    }
+}
+
+uint8_t TDBVoucher::GetOperationMask() { return IsNullID() ? 0 : GetStatusOperations(m_prem.Status); }
+
+int TDBVoucher::GetRightIndex(uint8_t operationCode)
+{
+    switch (operationCode) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2:
+    case 3:
+    case 4:
+    case 8:
+    case 10: return 2;
+    case 5: return 3;
+    case 6: return 4;
+    case 7: return 5;
+    default: return -1;  // delete (9) and every unknown code: nobody holds it
+    }
+}
+
+bool TDBVoucher::CanDelete(QString& reason)
+{
+    reason.clear();
+    const QString sn = m_prem.SN;
+    const int status = m_prem.Status;
+    if (GetOperationMask() & kMaskDelete) {
+        reason = Format(status == -1 ? QStringLiteral("确实要删除草稿%s吗!") : QStringLiteral("确实要彻底删除%s吗!"), {sn});
+        return true;
+    }
+    QString text;
+    switch (status) {
+    case 0: text = QStringLiteral("%s已经过账,不能删除!"); break;
+    case 1: text = QStringLiteral("%s已经复核了,不能删除!"); break;
+    case -6: text = QStringLiteral("不能删除%s,因为该单据作废之前已经复核!"); break;
+    case -5: text = QStringLiteral("不能删除%s,因为该单据作废之前已经过账!"); break;
+    case -3:
+    case -4: text = QStringLiteral("%s已经冲红,不能删除!"); break;
+    default: text = QStringLiteral("不能删除%s"); break;
+    }
+    reason = Format(text, {sn});
+    return false;
+}
+
+bool TDBVoucher::CanInvalidate(QString& reason)
+{
+    reason.clear();
+    const QString sn = m_prem.SN;
+    const int status = m_prem.Status;
+    if (GetOperationMask() & kMaskInvalidate) {
+        QString text = QStringLiteral("确实要作废%s吗");
+        if (status == -1) text = QStringLiteral("确实要作废草稿%s吗!");
+        else if (status == 0) text = QStringLiteral("确实要作废%s吗!");
+        reason = Format(text, {sn});
+        return true;
+    }
+    QString text;
+    switch (status) {
+    case -2:
+    case -5:
+    case -6: text = QStringLiteral("%s已经作废了,不能二次作废!"); break;
+    case -3:
+    case -4: text = QStringLiteral("%s已经冲红,不能作废!"); break;
+    case 1: text = QStringLiteral("%s已经复核了,不能作废!"); break;
+    default: text = QStringLiteral("不能作废%s"); break;
+    }
+    reason = Format(text, {sn});
+    return false;
+}
+
+bool TDBVoucher::CanPost(QString& reason)
+{
+    reason.clear();
+    const QString sn = m_prem.SN;
+    const int status = m_prem.Status;
+    if (GetOperationMask() & kMaskPost) {
+        reason = Format(status == -1 ? QStringLiteral("确实要过账草稿%s吗!") : QStringLiteral("确实要过账%s吗"), {sn});
+        return true;
+    }
+    QString text;
+    switch (status) {
+    case 0: text = QStringLiteral("%s已经过账了,不能过账!"); break;
+    case 1: text = QStringLiteral("%s已经复核了,不能过账!"); break;
+    case -3:
+    case -4: text = QStringLiteral("%s已经冲红,不能过账!"); break;
+    case -2:
+    case -5:
+    case -6: text = QStringLiteral("%s已经作废了,不能过账!"); break;
+    default: text = QStringLiteral("不能过账%s"); break;
+    }
+    reason = Format(text, {sn});
+    return false;
+}
+
+bool TDBVoucher::CanRecheck(QString& reason)
+{
+    reason.clear();
+    const QString sn = m_prem.SN;
+    if (GetOperationMask() & kMaskRecheck) {
+        reason = Format(QStringLiteral("确实要复核%s吗!"), {sn});
+        return true;
+    }
+    QString text;
+    switch (m_prem.Status) {
+    case -3:
+    case -4: text = QStringLiteral("%s已经冲红,不能复核!"); break;
+    case -1: text = QStringLiteral("%s尚未过账,不能复核!"); break;
+    case 1: text = QStringLiteral("%s已经复核了,不能二次复核!"); break;
+    default: text = QStringLiteral("不能复核%s"); break;
+    }
+    reason = Format(text, {sn});
+    return false;
+}
+
+bool TDBVoucher::CanUnCheck(QString& reason)
+{
+    reason.clear();
+    const QString sn = m_prem.SN;
+    if (GetOperationMask() & kMaskUnCheck) {
+        reason = Format(QStringLiteral("确实要反核%s吗!"), {sn});
+        return true;
+    }
+    QString text;
+    switch (m_prem.Status) {
+    case -3:
+    case -4: text = QStringLiteral("%s已经冲红,不能反核!"); break;
+    case -1: text = QStringLiteral("%s尚未过账,不能反核!"); break;
+    case 0: text = QStringLiteral("%s尚未复核,不能反核!"); break;
+    default: text = QStringLiteral("不能反核%s"); break;
+    }
+    reason = Format(text, {sn});
+    return false;
+}
+
+bool TDBVoucher::CanDo(uint8_t kind, QString& reason)
+{
+    reason.clear();
+    switch (kind) {
+    case 1: return CanInvalidate(reason);
+    case 2: return CanPost(reason);
+    case 3: return CanRecheck(reason);
+    case 4: return CanUnCheck(reason);
+    case 6: return CanDelete(reason);
+    case 0:
+    case 5: return false;
+    default: return true;
+    }
+}
+
+// --- capabilities ------------------------------------------------------------------------
+
+TObjectRoot* TDBVoucher::provider(uint8_t maskBit, uint8_t operationCode, bool newRightSuffices)
+{
+    if (maskBit && !(GetOperationMask() & maskBit)) return nullptr;
+    // Which user asks is the book's to say: an unbound voucher offers nothing.
+    if (!m_book) return nullptr;
+    if (ComPtr<IAuthorityAble> guarded = query<IAuthorityAble>(Identity())) {
+        ComPtr<IAccountElement> user = m_book->GetCurrentUser();
+        const TGUID group = guarded->GetAuthorityIID();
+        const int right = guarded->GetRightIndex(operationCode);
+        bool entitled = user && right >= 0 && user->HasRight(group, right);
+        if (!entitled && newRightSuffices && user && user->HasNewRight(group)) entitled = true;
+        if (!entitled) {
+            if (!m_noRightOp) m_noRightOp = std::make_unique<TNoPowerVoucherOP>(Identity());
+            return m_noRightOp.get();
+        }
+    }
+    return SqlOp();
+}
+
+ComPtr<IEditable> TDBVoucher::GetEditable() { return answerOf<IEditable>(provider(kMaskEdit, kOpEdit)); }
+ComPtr<IPostAble> TDBVoucher::GetPostAble() { return answerOf<IPostAble>(provider(kMaskPost, kOpPost)); }
+ComPtr<IRecheckAble> TDBVoucher::GetRecheckAble() { return answerOf<IRecheckAble>(provider(kMaskRecheck, kOpRecheck)); }
+ComPtr<IRedable> TDBVoucher::GetRedable() { return answerOf<IRedable>(provider(kMaskRed, kOpRed)); }
+ComPtr<IDelAble> TDBVoucher::GetDelAble() { return answerOf<IDelAble>(provider(kMaskDelete, kOpDelete)); }
+ComPtr<INewOneAble> TDBVoucher::GetNewOneAble() { return answerOf<INewOneAble>(provider(0, kOpNew, true)); }
+
+ComPtr<IInValidAble> TDBVoucher::GetInValidAble()
+{
+    return answerOf<IInValidAble>(provider(kMaskInvalidate, kOpInvalidate));
+}
+
+ComPtr<IUnCheckAble> TDBVoucher::GetUnCheckAble()
+{
+    if (!(GetOperationMask() & kMaskUnCheck) || !m_book) return nullptr;
+    // Undoing one's own recheck is a right of its own: the recheck log says
+    // who rechecked (read again when it is missing or another voucher's).
+    if (!m_recheckLog || m_recheckLog->GetID() != GetID()) m_recheckLog = logItem(kRecheckLogKind);
+    uint8_t code = kOpUnCheckOther;
+    ComPtr<IUniqueObject> user = query<IUniqueObject>(m_book->GetCurrentUser());
+    if (m_recheckLog && user && m_recheckLog->GetUserIID() == user->GetID()) code = kOpUnCheckOwn;
+    return answerOf<IUnCheckAble>(provider(kMaskUnCheck, code));
+}
+
+ComPtr<IContextMenuAble> TDBVoucher::GetHoldMenuAble()
+{
+    if (!Supports<IHoldMenuAble>(Identity())) return nullptr;
+    if (!m_holdMenuOp) m_holdMenuOp = std::make_unique<THoldMenuOP>(Identity());
+    return ComPtr<IContextMenuAble>(m_holdMenuOp.get());
+}
+
+int TDBVoucher::Delete(bool silent)
+{
+    ComPtr<IDelAble> del = GetDelAble();
+    if (!del) return 1;
+    // Leaving the last list may drop the last outside reference.
+    ComPtr<IInterface> keep(Identity());
+    const int r = del->Delete(silent);
+    if (r != 0) return r;
+    if (!m_innerOp) return 0;
+    // Walk a copy: taking the row out of a list unlinks that list from the
+    // voucher's parents.
+    QList<ComPtr<IInterface>> parents;
+    ComPtr<IInterfaceList> list = m_innerOp->GetParents();
+    for (int i = 0; i < list->Count(); ++i) parents << list->Get(i);
+    const TGUID id = GetID();
+    for (const ComPtr<IInterface>& parent : parents) {
+        if (ComPtr<ICellSet> cellset = query<ICellSet>(parent)) {
+            if (ComPtr<IInterfaceList> items = cellset->GetItems()) {
+                for (int i = 0; i < items->Count(); ++i) {
+                    ComPtr<IUniqueObject> row = query<IUniqueObject>(items->Get(i));
+                    if (row && row->GetID() == id) {
+                        items->Delete(i);
+                        break;
+                    }
+                }
+            }
+        }
+        if (ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(parent)) {
+            ComPtr<IInterfaceList> sinks = point->GetSinks();
+            for (int i = 0; sinks && i < sinks->Count(); ++i)
+                if (ComPtr<ICellView> view = query<ICellView>(sinks->Get(i))) view->SyncItemCount();
+        }
+    }
+    return 0;
+}
+
+// --- menus -------------------------------------------------------------------------------
+
+void TDBVoucher::notifyChanged(const TNotifyEvent& onChange)
+{
+    if (onChange) onChange();
+}
+
+int TDBVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    const bool asRow = kind == IPriorityListItem::IID;
+    if (!asRow && kind != IHtmlAble::IID) return 1;
+    m_afterOperation = onChange;
+    // Every item keeps the voucher; each command asks for its capability
+    // again when chosen, so it meets the voucher's state of that moment.
+    ComPtr<IInterface> keep(Identity());
+    auto command = [&](const QString& caption, bool enabled, std::function<int()> run) {
+        TMenuItem item;
+        item.Caption = caption;
+        item.Enabled = enabled;
+        item.OnClick = [this, keep, run](TMenuItem&) {
+            if (run() == 0) notifyChanged(m_afterOperation);
+        };
+        return item;
+    };
+    TMenuItem refresh;
+    refresh.Caption = asRow ? QStringLiteral("刷新该行(&R)") : QStringLiteral("刷新(&R)");
+    refresh.Enabled = bool(GetSynchronization());
+    refresh.OnClick = [this, keep](TMenuItem&) {
+        if (ComPtr<ISynchronizationAble> sync = GetSynchronization()) sync->Synchronize(0, nullptr);
+        notifyChanged(m_afterOperation);
+    };
+    TMenuItem edit = command(QStringLiteral("编辑(&E)"), bool(GetEditable()), [this] {
+        ComPtr<IEditable> c = GetEditable();
+        return c ? c->Edit() : 1;
+    });
+    TMenuItem post = command(QStringLiteral("过账(&P)"), bool(GetPostAble()), [this] {
+        ComPtr<IPostAble> c = GetPostAble();
+        return c ? c->Post(false) : 1;
+    });
+    if (asRow) {
+        TMenuItem del;
+        del.Caption = QStringLiteral("删除(&D)");
+        del.Enabled = bool(GetDelAble());
+        // The voucher takes itself out of its lists; no refresh is needed.
+        del.OnClick = [this, keep](TMenuItem&) { Delete(false); };
+        items << refresh << TMenuItem::separator() << edit << post << TMenuItem::separator() << del;
+        return 0;
+    }
+    TMenuItem recheck = command(QStringLiteral("复核(&K)"), bool(GetRecheckAble()), [this] {
+        ComPtr<IRecheckAble> c = GetRecheckAble();
+        return c ? c->Recheck(false) : 1;
+    });
+    TMenuItem uncheck = command(QStringLiteral("反核(&Q)"), bool(GetUnCheckAble()), [this] {
+        ComPtr<IUnCheckAble> c = GetUnCheckAble();
+        return c ? c->UnCheck(false) : 1;
+    });
+    TMenuItem red = command(QStringLiteral("冲红(&V)"), bool(GetRedable()), [this] {
+        ComPtr<IRedable> c = GetRedable();
+        return c ? c->RedReverse(false) : 1;
+    });
+    TMenuItem invalidate = command(QStringLiteral("作废(&D)"), bool(GetInValidAble()), [this] {
+        ComPtr<IInValidAble> c = GetInValidAble();
+        return c ? c->Invalidate(false) : 1;
+    });
+    items << refresh << TMenuItem::separator() << edit << post << recheck << TMenuItem::separator() << uncheck << red
+          << invalidate;
+    return 0;
+}
+
+// --- statements of the base ----------------------------------------------------------------
+
+QString TDBVoucher::GetExistsSQL()
+{
+    return Format(QStringLiteral("select Count(1) from LNewLog where VIID=%s "), {GuidToSQL(GetID())});
+}
+
+QString TDBVoucher::logInsertSQL(const char* table)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    // Only a logged-in user can be recorded: without one there is no row.
+    if (!c || !user) return {};
+    ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
+    return Format(QStringLiteral("insert into %s(VIID,UserName,UserIID) values (%s,%s,%s);"),
+                  {QString::fromLatin1(table), c->GuidToSQL(GetID()), c->StrToSQL(user->GetUserName()),
+                   c->GuidToSQL(userID ? userID->GetID() : TGUID())});
+}
+
+QString TDBVoucher::GetInvalidLogSQL() { return logInsertSQL("LInValidLog"); }
+QString TDBVoucher::GetRecheckLogSQL() { return logInsertSQL("LRecheckLog"); }
+
+// --- numbering ---------------------------------------------------------------------------
+
+int TDBVoucher::CountSN(const QString& prefix, const QString& table)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c) return -1;
+    const QString sql = Format(
+        QStringLiteral("select Count(1) From %8:s Where SN like %7:s and Status in (%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
+        {-1, 0, 1, -3, -2, -5, -6, LikeToSQL(LikeEscape(prefix) + QLatin1Char('%')), table});
+    const Variant value = c->QueryValue(sql);
+    return value.isNumeric() ? value.toInt() : -1;
+}
+
+HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
+{
+    sn.clear();
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c) return E_FAIL;
+    int y = 0, m = 0, d = 0;
+    DecodeDate(m_book->GetBusinessDate(), y, m, d);
+    const QString prefix = monthly ? Format(QStringLiteral("%d%.2d"), {y, m}) : Format(QStringLiteral("%d-%.2d-%.2d"), {y, m, d});
+    const int count = CountSN(monthly ? prefix + QLatin1Char('-') : prefix, table);
+    // A count that cannot be read gives no number: a number made from a
+    // guess could be one that is taken.
+    if (count < 0) return E_FAIL;
+    const QString form = monthly ? QStringLiteral("%s-%.2d") : QStringLiteral("%s-%d");
+    // After a delete the count is lower than the highest number: pass over
+    // the numbers some row still holds.
+    for (int n = count + 1; n < count + 10000; ++n) {
+        const QString candidate = Format(form, {prefix, n});
+        const Variant taken = c->QueryValue(Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s;"),
+                                                   {table, c->StrToSQL(candidate)}));
+        if (!taken.isNumeric()) return E_FAIL;
+        if (taken.toInt64() == 0) {
+            sn = candidate;
+            m_drawnSN = candidate;
+            m_drawnTable = table;
+            m_drawnMonthly = monthly;
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
+HRESULT TDBVoucher::NewDaySN(const QString& table, QString& sn) { return drawSN(false, table, sn); }
+HRESULT TDBVoucher::NewMonthSN(const QString& table, QString& sn) { return drawSN(true, table, sn); }
+
+QString TDBVoucher::GetFreeSNGuardSQL()
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c || m_drawnSN.isEmpty() || m_prem.SN != m_drawnSN) return {};
+    // SNGuard accepts only a count of 0: the batch fails when another row
+    // holds the number inside this very transaction.
+    return Format(QStringLiteral("insert into SNGuard(Taken) select Count(1) From %0:s where SN=%1:s and IID<>%2:s;\r\n"
+                                 "delete From SNGuard;"),
+                  {m_drawnTable, c->StrToSQL(m_drawnSN), c->GuidToSQL(GetID())});
+}
+
+bool TDBVoucher::DrawNextSN()
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c || m_drawnSN.isEmpty() || m_prem.SN != m_drawnSN) return false;
+    const Variant taken = c->QueryValue(Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s and IID<>%2:s;"),
+                                               {m_drawnTable, c->StrToSQL(m_drawnSN), c->GuidToSQL(GetID())}));
+    // The save failed for another reason: a new number would not help.
+    if (!taken.isNumeric() || taken.toInt64() == 0) return false;
+    QString sn;
+    if (drawSN(m_drawnMonthly, m_drawnTable, sn) != S_OK) return false;
+    m_prem.SN = sn;
+    return true;
+}
+
+// --- list rows ---------------------------------------------------------------------------
+
+namespace {
+const char* const kTrailingCaptions[] = {"修改日期", "制单日期", "制单人", "复核人", "单据状态"};
+constexpr int kTrailingCount = 5;
+}  // namespace
+
+int TDBVoucher::GetColumnCount() { return GetOwnColumnCount() + kTrailingCount; }
+
+QString TDBVoucher::GetColumnCaption(int column)
+{
+    const int n = GetOwnColumnCount();
+    if (column >= 0 && column < n) return GetOwnColumnCaption(column);
+    const int t = column - n;
+    return t >= 0 && t < kTrailingCount ? QString::fromUtf8(kTrailingCaptions[t]) : QString();
+}
+
+Variant TDBVoucher::trailingColumnValue(int index)
+{
+    switch (index) {
+    case 0: return m_prem.ModifiedTime;
+    case 1: return GetMakeTime();
+    case 2: return GetMakerName();
+    case 3: {
+        ComPtr<ILogItem> log = recheckLog();
+        return log ? log->GetUserName() : QString();
+    }
+    case 4: return VoucherStatusCaption(m_prem.Status);
+    default: return QString();
+    }
+}
+
+Variant TDBVoucher::GetColumnValue(int column)
+{
+    const int n = GetOwnColumnCount();
+    if (column >= 0 && column < n) return GetOwnColumnValue(column);
+    return trailingColumnValue(column - n);
+}
+
+int TDBVoucher::GetColumnOption(int column)
+{
+    const int n = GetOwnColumnCount();
+    return column >= 0 && column < n ? GetOwnColumnOption(column) : -1;
+}
+
+quint32 TDBVoucher::GetColumnFlags(int column)
+{
+    const int n = GetOwnColumnCount();
+    if (column >= 0 && column < n) return GetOwnColumnFlags(column);
+    const int t = column - n;
+    return t == 0 || t == 1 ? kDateFlag : kTextFlag;
+}
+
+Variant TDBVoucher::GetColumnTitle(int column)
+{
+    const int n = GetOwnColumnCount();
+    return column >= 0 && column < n ? GetOwnColumnTitle(column) : Variant(QString());
+}
+
+quint32 TDBVoucher::GetOwnColumnFlags(int) { return kTextFlag; }
+
+QString TDBVoucher::GetBaseColumnCaption(int column)
+{
+    static const char* const captions[] = {"单据号", "公司名称", "经办人", "内容", "金额", "单据日期",
+                                           "单据类型", "修改日期", "制单日期", "制单人", "单据状态"};
+    return column >= 0 && column < 11 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+Variant TDBVoucher::GetBaseColumnValue(int column)
+{
+    switch (column) {
+    case 0: return m_prem.SN;
+    case 5: return m_prem.VrDate;
+    case 7: return m_prem.ModifiedTime;
+    case 8: return GetMakeTime();
+    case 9: return GetMakerName();
+    case 10: return VoucherStatusCaption(m_prem.Status);
+    default: return Variant();  // the kind's columns
+    }
+}
+
+quint32 TDBVoucher::GetBaseColumnFlags(int column)
+{
+    switch (column) {
+    case 4: return kMoneyFlag;
+    case 5:
+    case 7:
+    case 8: return kDateFlag;
+    default: return kTextFlag;
+    }
+}
+
+// --- log items ---------------------------------------------------------------------------
+
+ComPtr<ILogItem> TDBVoucher::logItem(const TGUID& kind)
+{
+    if (!m_book || IsNullID()) return nullptr;
+    return query<ILogItem>(m_book->GetElement(GetID(), kind));
+}
+
+void TDBVoucher::LoadLogItems()
+{
+    m_newLog = logItem(kNewLogKind);
+    m_recheckLog = logItem(kRecheckLogKind);
+}
+
+ComPtr<ILogItem> TDBVoucher::newLog()
+{
+    SmartBuff()->Run(&TDBVoucher::LoadLogItems, this);
+    return m_newLog;
+}
+
+ComPtr<ILogItem> TDBVoucher::recheckLog()
+{
+    SmartBuff()->Run(&TDBVoucher::LoadLogItems, this);
+    return m_recheckLog;
+}
+
+QString TDBVoucher::GetMakerName()
+{
+    ComPtr<ILogItem> log = newLog();
+    return log ? log->GetUserName() : QString();
+}
+
+TDateTime TDBVoucher::GetMakeTime()
+{
+    ComPtr<ILogItem> log = newLog();
+    return log ? log->GetTime() : m_prem.EstablishTime;
+}
+
+TGUID TDBVoucher::GetMakerIID()
+{
+    ComPtr<ILogItem> log = newLog();
+    return log ? log->GetUserIID() : TGUID();
+}
+
+void TDBVoucher::GetLogCaption(QString& text)
+{
+    switch (m_prem.Status) {
+    case -1:
+    case 0: text = joinLogs({logItem(kNewLogKind)}); break;
+    case 1: text = joinLogs({logItem(kRecheckLogKind), logItem(kNewLogKind)}); break;
+    case -3: text = joinLogs({logItem(kRedLogKind), logItem(kNewLogKind)}); break;
+    case -4: text = joinLogs({logItem(kRedNewLogKind)}); break;
+    case -2:
+    case -5:
+    case -6: text = joinLogs({logItem(kInvalidLogKind), logItem(kNewLogKind)}); break;
+    default: break;
+    }
+}
+
+// --- entry form, reset, copy -------------------------------------------------------------
+
+int TDBVoucher::EditAndSave(IInterface* form, bool& again)
+{
+    again = false;
+    ComPtr<IEditUI> ui = query<IEditUI>(form);
+    if (!ui || ui->SetEditElement(ReservedHook()) != S_OK) return E_FAIL;
+    const int r = IsNullID() ? ui->NewModal() : ui->EditModal();
+    if (!(r & kEditUISaved)) return E_FAIL;
+    if (ui->SaveToElement(ReservedHook()) != S_OK) return E_FAIL;
+    const int saved = SqlOp()->Save();
+    again = (r & kEditUIGoOn) != 0;
+    return saved;
+}
+
+void TDBVoucher::Reset()
+{
+    TVoucher::Reset();
+    if (m_book) m_prem.VrDate = DateOf(m_book->GetBusinessDate());
+    if (m_sqlOp) m_sqlOp->ClearLoaded();
+}
+
+void TDBVoucher::CopyTo(TDBVoucher* other)
+{
+    if (!other || other == this) return;
+    TVoucher::CopyTo(other);
+    other->SetAccountBook(m_book.get());
+}

@@ -1,0 +1,476 @@
+#include "data/opclass/SQLVoucherOP.h"
+
+#include <functional>
+
+#include <QGuiApplication>
+
+#include "app/Program.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "data/opclass/SqlOp.h"
+#include "platform/MsgBox.h"
+
+using namespace sqlop;
+
+namespace {
+
+QString classNameOf(IInterface* obj)
+{
+    if (!obj) return QStringLiteral("nil");
+    ComPtr<IParentUniqueElement> p = query<IParentUniqueElement>(obj);
+    return p ? QString::fromLatin1(p->GetElementClass()->Name) : QStringLiteral("?");
+}
+
+// The voucher's own element texts (the voucher answers IElement with this
+// operation, so they are asked through its view interface).
+ComPtr<IElement> ownElement(IInterface* controller) { return query<IViewElement>(controller); }
+
+// IProgram.Confirm: Yes goes on; text receives the reason the user gave.
+bool confirmWithReason(const QString& text, const QString& caption, QString& reason)
+{
+    reason.clear();
+    if (IProgram* program = Program()) return program->Confirm(text, caption, reason);
+    return plat::messageBox(text, caption, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+// The status a voucher gets when it is invalidated.
+int invalidatedStatus(int status)
+{
+    switch (status) {
+    case -1: return -2;
+    case 0: return -5;
+    case 1: return -6;
+    default: return status;
+    }
+}
+
+}  // namespace
+
+// One status command of the table: what it asks, what it runs, what it sets.
+struct TSQLVoucherOP::Command {
+    // May-do test: true, or false with the reason.
+    std::function<bool(ISQLVoucherElement*, QString& reason)> allowed;
+    QString refusal;         // %s caption, %s reason
+    QString refusalCaption;  // %s type caption
+    // Unless silent: true to go on; note receives what goes to the log.
+    std::function<bool(const QString& caption, const QString& kind, const QString& reason, QString& note)> confirm;
+    std::function<QStringList(ISQLVoucherElement*, ISqlAccountBookElement*, ISqlDataConn*, const QString& note)> statements;
+    std::function<int(int before)> statusAfter;
+    bool rereads = true;  // false when the row is gone afterwards
+};
+
+TSQLVoucherOP::TSQLVoucherOP(IInterface* controller) : Implements(controller)
+{
+    if (!Supports<ISQLVoucherElement>(controller))
+        throw EAssertionFailed(Format(QStringLiteral("%s不支持ISQLVoucherElement"), {classNameOf(controller)}) +
+                               Format(QStringLiteral(" (SQLVoucherOP.cpp, %d)"), {__LINE__}));
+}
+
+ComPtr<ISQLVoucherElement> TSQLVoucherOP::voucher() { return query<ISQLVoucherElement>(Controller()); }
+ComPtr<ISqlAccountBookElement> TSQLVoucherOP::book() { return AccountBookOf(Controller()); }
+ComPtr<ISqlDataConn> TSQLVoucherOP::conn() { return DataConnOf(Controller()); }
+
+QString TSQLVoucherOP::GetCaption()
+{
+    ComPtr<IElement> e = ownElement(Controller());
+    return e ? e->GetCaption() : QString();
+}
+
+QString TSQLVoucherOP::GetDescription()
+{
+    ComPtr<IElement> e = ownElement(Controller());
+    return e ? e->GetDescription() : QString();
+}
+
+QString TSQLVoucherOP::GetTypeCaption()
+{
+    ComPtr<IElement> e = ownElement(Controller());
+    return e ? e->GetTypeCaption() : QString();
+}
+
+// --- loading and probes ----------------------------------------------------------------
+
+int TSQLVoucherOP::Synchronize(int direction, IProgressTaskCallback*)
+{
+    if (direction != 0) return 1;
+    ComPtr<ISQLVoucherElement> v = voucher();
+    if (!v) return E_FAIL;
+    try {
+        const HRESULT code = ReadRow(conn().get(), v->GetReadSQL(),
+                                     [&](int column, const Variant& value) { v->SetFieldValue(column, value); });
+        if (code == S_OK) m_loaded = 1;
+        return code;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+bool TSQLVoucherOP::NeedsRefresh()
+{
+    ComPtr<ISQLVoucherElement> v = voucher();
+    return v && sqlop::NeedsRefresh(conn().get(), v->GetModifiedCheckSQL());
+}
+
+bool TSQLVoucherOP::IsModified()
+{
+    ComPtr<ISQLVoucherElement> v = voucher();
+    return v && sqlop::IsModified(conn().get(), v->GetModifiedCheckSQL());
+}
+
+void TSQLVoucherOP::reread()
+{
+    ComPtr<ISQLVoucherElement> v = voucher();
+    if (v && !v->GetReadSQL().isEmpty()) Synchronize(0, nullptr);
+}
+
+// --- saving -----------------------------------------------------------------------------
+
+int TSQLVoucherOP::Save(bool silent)
+{
+    try {
+        return save(silent);
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+int TSQLVoucherOP::save(bool silent)
+{
+    ComPtr<ISQLVoucherElement> v = voucher();
+    ComPtr<ISqlAccountBookElement> b = book();
+    ComPtr<ISqlDataConn> c = b ? b->GetDataConn() : nullptr;
+    if (!v || !c) return E_FAIL;
+    v->PrepareSave();
+    TGUID id = GetID();
+    bool insert = id.isNull();
+    if (insert) {
+        id = TGUID::create();
+        v->SetID(id);
+    } else {
+        Variant count;
+        const HRESULT code = c->TryQueryValue(v->GetExistsSQL(), count);
+        if (code != S_OK) return code;
+        insert = !(count.isNumeric() && count.toInt64() != 0);
+    }
+    // A number drawn by counting may have been taken by another user who
+    // saved first: the batch then fails, the voucher draws the next number
+    // and the batch is built again with it.
+    ComPtr<IVoucherNumberGuard> numbering = query<IVoucherNumberGuard>(Controller());
+    for (int attempt = 0;; ++attempt) {
+        HRESULT r;
+        bool changed = false;
+        if (insert)
+            r = RunBatch(c.get(), {v->GetInsertSQL(), b->WriteNewLog(id),
+                                   numbering ? numbering->GetFreeSNGuardSQL() : QString()});
+        else
+            r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL()}, changed);
+        if (changed) return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags);
+        if (r == S_OK) {
+            reread();
+            return S_OK;
+        }
+        if (insert && numbering && attempt < 2 && numbering->DrawNextSN()) continue;
+        return r;
+    }
+}
+
+// --- status commands --------------------------------------------------------------------
+
+int TSQLVoucherOP::run(const Command& command, bool silent)
+{
+    try {
+        ComPtr<ISQLVoucherElement> v = voucher();
+        if (!v) return E_FAIL;
+        const QString caption = GetCaption();
+        const QString kind = GetTypeCaption();
+        QString reason;
+        if (!command.allowed(v.get(), reason))
+            return Refuse(silent, Format(command.refusal, {caption, reason}), Format(command.refusalCaption, {kind}));
+        QString note;
+        if (!silent && !command.confirm(caption, kind, reason, note)) return 1;
+        ComPtr<ISqlAccountBookElement> b = book();
+        ComPtr<ISqlDataConn> c = b ? b->GetDataConn() : nullptr;
+        if (!c) return E_FAIL;
+        bool changed = false;
+        const HRESULT r =
+            RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), command.statements(v.get(), b.get(), c.get(), note), changed);
+        if (changed) return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags);
+        if (r != S_OK) return r;
+        const int before = v->GetStatus();
+        if (command.rereads) reread();
+        v->SetStatus(command.statusAfter(before));
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+namespace {
+
+// "Yes" to the may-do test's question under the caption.
+auto askReason(const char* captionFormat)
+{
+    return [captionFormat](const QString&, const QString& kind, const QString& reason, QString&) {
+        return Confirmed(false, reason, Format(QString::fromUtf8(captionFormat), {kind}));
+    };
+}
+
+auto canDo(uint8_t kind)
+{
+    return [kind](ISQLVoucherElement* v, QString& reason) { return v->CanDo(kind, reason); };
+}
+
+}  // namespace
+
+bool TSQLVoucherOP::CanRecheck(QString& reason)
+{
+    ComPtr<ISQLVoucherElement> v = voucher();
+    return v && v->CanDo(kVoucherCanRecheck, reason);
+}
+
+int TSQLVoucherOP::Recheck(bool silent)
+{
+    Command c;
+    c.allowed = canDo(kVoucherCanRecheck);
+    c.refusal = QStringLiteral("无法复核%s:%s\r\n\r\n请检查是否可复核");
+    c.refusalCaption = QStringLiteral("复核%s提示");
+    c.confirm = askReason("确认%s复核");
+    c.statements = [this](ISQLVoucherElement* v, ISqlAccountBookElement* b, ISqlDataConn*, const QString&) {
+        return QStringList{v->GetRecheckSQL(), b->WriteRecheckLog(GetID())};
+    };
+    c.statusAfter = [](int) { return 1; };
+    return run(c, silent);
+}
+
+bool TSQLVoucherOP::CanUnCheck(QString& reason)
+{
+    ComPtr<ISQLVoucherElement> v = voucher();
+    return v && v->CanDo(kVoucherCanUnCheck, reason);
+}
+
+int TSQLVoucherOP::UnCheck(bool silent)
+{
+    Command c;
+    c.allowed = canDo(kVoucherCanUnCheck);
+    c.refusal = QStringLiteral("无法复核%s:%s\r\n\r\n请检查是否可复核");
+    c.refusalCaption = QStringLiteral("复核%s提示");
+    c.confirm = askReason("确认%s反核");
+    c.statements = [this](ISQLVoucherElement* v, ISqlAccountBookElement*, ISqlDataConn* conn, const QString&) {
+        return QStringList{v->GetUnCheckSQL(),
+                           Format(QStringLiteral("delete From LRecheckLog Where VIID=%0:s;"), {conn->GuidToSQL(GetID())})};
+    };
+    c.statusAfter = [](int) { return 0; };
+    return run(c, silent);
+}
+
+int TSQLVoucherOP::Invalidate(bool silent)
+{
+    Command c;
+    c.allowed = canDo(kVoucherCanInvalidate);
+    c.refusal = QStringLiteral("无法作废%s:%s\r\n\r\n请检查是否可作废");
+    c.refusalCaption = QStringLiteral("作废%s提示");
+    c.confirm = [](const QString&, const QString& kind, const QString& reason, QString& note) {
+        return confirmWithReason(reason, Format(QStringLiteral("确认%s作废"), {kind}), note);
+    };
+    c.statements = [this](ISQLVoucherElement* v, ISqlAccountBookElement* b, ISqlDataConn*, const QString& note) {
+        return QStringList{v->GetInvalidateSQL(), b->WriteInValidLog(GetID(), note)};
+    };
+    c.statusAfter = invalidatedStatus;
+    return run(c, silent);
+}
+
+int TSQLVoucherOP::RedReverse(bool silent)
+{
+    Command c;
+    // Like every other command, red reversal runs only where the voucher's
+    // state allows it, even for a caller that kept the capability from an
+    // earlier state.
+    c.allowed = [this](ISQLVoucherElement* v, QString& reason) {
+        if (v->GetOperationMask() & 0x20) return true;
+        reason = Format(QStringLiteral("不能冲红%s"), {GetCaption()});
+        return false;
+    };
+    c.refusal = QStringLiteral("无法冲红%s:%s\r\n\r\n请检查是否可冲红");
+    c.refusalCaption = QStringLiteral("冲红%s提示");
+    c.confirm = [](const QString& caption, const QString& kind, const QString&, QString&) {
+        return Confirmed(false, Format(QStringLiteral("确认要冲红%s\r\n"), {caption}),
+                         Format(QStringLiteral("确认%s冲红"), {kind}));
+    };
+    c.statements = [this](ISQLVoucherElement* v, ISqlAccountBookElement* b, ISqlDataConn*, const QString&) {
+        return QStringList{v->GetRedSQL(), b->WriteInValidLog(GetID(), QString())};
+    };
+    c.statusAfter = [](int) { return -3; };
+    return run(c, silent);
+}
+
+bool TSQLVoucherOP::CanDelete(QString& reason)
+{
+    ComPtr<ISQLVoucherElement> v = voucher();
+    return v && v->CanDo(kVoucherCanDelete, reason);
+}
+
+int TSQLVoucherOP::Delete(bool silent)
+{
+    Command c;
+    c.allowed = canDo(kVoucherCanDelete);
+    c.refusal = QStringLiteral("无法删除%s:%s\r\n\r\n请检查是否可删除");
+    c.refusalCaption = QStringLiteral("删除%s提示");
+    c.confirm = [](const QString& caption, const QString& kind, const QString&, QString&) {
+        return Confirmed(false, Format(QStringLiteral("确认要删除%s\r\n警告:该删除操作将不可恢复!"), {caption}),
+                         Format(QStringLiteral("确认%s删除"), {kind}));
+    };
+    c.statements = [](ISQLVoucherElement* v, ISqlAccountBookElement*, ISqlDataConn*, const QString&) {
+        return QStringList{v->GetDeleteSQL()};
+    };
+    c.statusAfter = [](int) { return 10; };
+    c.rereads = false;
+    return run(c, silent);
+}
+
+int TSQLVoucherOP::Post(bool silent)
+{
+    ComPtr<ISQLVoucherElement> v = voucher();
+    if (!v) return E_FAIL;
+    const int before = v->GetStatus();
+    try {
+        const QString caption = GetCaption();
+        const QString kind = GetTypeCaption();
+        QString reason;
+        if (!v->CanDo(kVoucherCanPost, reason))
+            return Refuse(silent, Format(QStringLiteral("无法过账%s:%s"), {caption, reason}),
+                          Format(QStringLiteral("过账%s提示"), {kind}));
+        if (IsModified()) return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags);
+        if (!Confirmed(silent, Format(QStringLiteral("确认要过账%s\r\n"), {caption}),
+                       Format(QStringLiteral("确认%s过账"), {kind})))
+            return 1;
+        // Posting is saving with status 0; a save that does not happen
+        // leaves the voucher a draft.
+        v->SetStatus(0);
+        const int r = save(silent);
+        v->SetStatus(r == S_OK ? 0 : before);
+        return r;
+    } catch (...) {
+        v->SetStatus(before);
+        return E_FAIL;
+    }
+}
+
+int TSQLVoucherOP::AddComment(bool silent)
+{
+    try {
+        ComPtr<ISQLVoucherElement> v = voucher();
+        ComPtr<ISqlAccountBookElement> b = book();
+        ComPtr<ISqlDataConn> c = b ? b->GetDataConn() : nullptr;
+        if (!v || !c) return E_FAIL;
+        ComPtr<IAccountElement> user = b->GetCurrentUser();
+        ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
+        // No command of the system gives a comment text yet: the row
+        // records who commented on which voucher.
+        const QString sql = Format(
+            QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
+                           "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
+            {c->GuidToSQL(TGUID::create()), c->GuidToSQL(GetID()), c->StrToSQL(QString()),
+             c->StrToSQL(user ? user->GetUserName() : QString()), c->GuidToSQL(userID ? userID->GetID() : TGUID()),
+             c->GuidToSQL(v->GetVoucherKindIID())});
+        return RunBatch(c.get(), {sql});
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// --- entry forms ------------------------------------------------------------------------
+
+int TSQLVoucherOP::takeFormResult(IEditUI* form, int modalResult, bool andSave)
+{
+    if (!(modalResult & kEditUISaved)) return E_FAIL;
+    ComPtr<ISQLVoucherElement> v = voucher();
+    const HRESULT taken = form->SaveToElement(v->ReservedHook());
+    if (!andSave) return taken;
+    if (taken != S_OK) return E_FAIL;
+    return save(false);
+}
+
+int TSQLVoucherOP::Edit()
+{
+    try {
+        ComPtr<ISQLVoucherElement> v = voucher();
+        if (!v || GetID().isNull()) return E_FAIL;
+        if (v->GetOperationMask() & 0x01) {
+            ComPtr<IEditUI> form = query<IEditUI>(v->CreateEditForm());
+            if (!form || form->SetEditElement(v->ReservedHook()) != S_OK) return E_FAIL;
+            return takeFormResult(form.get(), form->EditModal(), true);
+        }
+        QString text;
+        switch (v->GetStatus()) {
+        case 0: text = QStringLiteral("该单据%s已经过账,不能编辑\r\n提示：如果该单据有误，请作废该单据"); break;
+        case 1: text = QStringLiteral("该单据%s已经复核,不能编辑和作废\r\n提示：如果该单据有误，请冲该单据红票"); break;
+        case -3:
+        case -4: text = QStringLiteral("该单据%s已经冲红票,不能编辑"); break;
+        case -2:
+        case -5:
+        case -6: text = QStringLiteral("该单据%s已经作废,不能编辑"); break;
+        default: text = QStringLiteral("该单据%s不能编辑"); break;
+        }
+        ShowMessage(Format(text, {GetCaption()}), QGuiApplication::applicationDisplayName(), kWarningFlags);
+        return E_FAIL;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+int TSQLVoucherOP::NewOneAndSave()
+{
+    try {
+        ComPtr<ISQLVoucherElement> v = voucher();
+        ComPtr<IEditUI2> form = v ? query<IEditUI2>(v->CreateEditForm()) : nullptr;
+        if (!form || form->SetEditElement(v->ReservedHook()) != S_OK) return E_FAIL;
+        return takeFormResult(form.get(), form->ImportModal(), true);
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+int TSQLVoucherOP::NewOne()
+{
+    try {
+        ComPtr<ISQLVoucherElement> v = voucher();
+        ComPtr<IEditUI2> form = v ? query<IEditUI2>(v->CreateEditForm()) : nullptr;
+        if (!form || form->SetEditElement(v->ReservedHook()) != S_OK) return E_FAIL;
+        return takeFormResult(form.get(), form->ImportModal(), false);
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// --- TSQLReadAbleElementOp --------------------------------------------------------------
+
+TSQLReadAbleElementOp::TSQLReadAbleElementOp(IInterface* controller) : Implements(controller)
+{
+    if (!Supports<ISqlReadAbleElement>(controller))
+        throw EAssertionFailed(Format(QStringLiteral("%s不支持ISqlReadAbleElement"), {classNameOf(controller)}) +
+                               Format(QStringLiteral(" (SQLVoucherOP.cpp, %d)"), {__LINE__}));
+}
+
+int TSQLReadAbleElementOp::Synchronize(int direction, IProgressTaskCallback*)
+{
+    if (direction != 0) return 1;
+    ComPtr<ISqlReadAbleElement> e = query<ISqlReadAbleElement>(Controller());
+    if (!e) return E_FAIL;
+    HRESULT code = E_FAIL;
+    try {
+        code = ReadRow(DataConnOf(Controller()).get(), e->GetSelectSQL(),
+                       [&](int column, const Variant& value) { e->SetFieldValue(column, value); });
+    } catch (...) {
+        code = E_FAIL;
+    }
+    // A period that could not be read still counts as read: it is not
+    // asked again until someone resets it.
+    m_loaded = 1;
+    return code;
+}
+
+bool TSQLReadAbleElementOp::NeedsRefresh()
+{
+    ComPtr<ISqlReadAbleElement> e = query<ISqlReadAbleElement>(Controller());
+    return e && sqlop::NeedsRefresh(DataConnOf(Controller()).get(), e->GetModifiedCheckSQL());
+}
