@@ -61,7 +61,7 @@ int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption,
         Variant value;
         quint32 flags = 0;
         reader.Read(col, row, value, flags);
-        if (flags & CellFlags::Narrow) narrow = true;
+        if ((flags & CellFlags::Narrow) && style.narrowColumns) narrow = true;
         const QString text = measuredText(flags, value, style.multiLine);
         lengths << int(text.size());
         if (text.size() > longest.size()) longest = text;

@@ -33,6 +33,9 @@ struct TWidthStyle {
     // The narrowest text measured ("AAAAAAA", or eight letters for the
     // model's multi-line width).
     QString minimum = QStringLiteral("AAAAAAA");
+    // A narrow column ($80000) gets no extra room; the folder list measures
+    // every column alike.
+    bool narrowColumns = true;
 };
 int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption, const QFontMetrics& canvas,
                            const TWidthStyle& style);

@@ -1,0 +1,334 @@
+#include "framework/opclass/FolderOp.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QPoint>
+#include <QRect>
+
+#include "core/CellValues.h"
+#include "core/Errors.h"
+#include "core/InterfaceList.h"
+#include "framework/opclass/CellsetFunctions.h"
+#include "framework/opclass/CollectionRoutines.h"
+#include "framework/opclass/LIstItemCollection.h"
+
+namespace {
+
+ComPtr<ISynchronizationAble> loaderOf(IInterface* collection) { return query<ISynchronizationAble>(collection); }
+
+void appendItems(IInterfaceList* target, IInterfaceList* source)
+{
+    if (!source) return;
+    for (int i = 0; i < source->Count(); ++i) target->Add(source->Get(i).get());
+}
+
+ComPtr<IInterfaceList> itemsOf(ICollection* collection)
+{
+    return collection ? collection->GetItems() : nullptr;
+}
+
+bool hasItems(ICollection* collection)
+{
+    ComPtr<IInterfaceList> items = itemsOf(collection);
+    return items && items->Count() > 0;
+}
+
+// Cells by display column, as the views see them.
+class TDisplayReader : public TCellReader {
+public:
+    explicit TDisplayReader(TFolderOp* op) : m_op(op) {}
+    ComPtr<IInterfaceList> Items() override { return m_op->GetItems(); }
+    void Read(int col, int row, Variant& value, quint32& flags) override
+    {
+        m_op->GetCellValue(col, row, value);
+        flags = m_op->GetCellFlags(col, row);
+    }
+
+private:
+    TFolderOp* m_op;
+};
+
+// Cells by source column, as the sort columns name them.
+class TSourceReader : public TCellReader {
+public:
+    explicit TSourceReader(TFolderOp* op) : m_op(op) {}
+    ComPtr<IInterfaceList> Items() override { return m_op->GetItems(); }
+    void Read(int col, int row, Variant& value, quint32& flags) override
+    {
+        value = m_op->SourceCellValue(col, row, false);
+        flags = m_op->SourceCellFlags(col, row);
+        MaskConcealed(value, flags);
+    }
+
+private:
+    TFolderOp* m_op;
+};
+
+}  // namespace
+
+TFolderOp::TFolderOp(IInterface* controller) : Implements(controller), m_rows(NewInterfaceList()) {}
+
+TFolderOp::~TFolderOp() = default;
+
+ComPtr<IFolder> TFolderOp::folder() { return query<IFolder>(Controller()); }
+
+// --- loading -------------------------------------------------------------------------------
+
+int TFolderOp::Synchronize(int direction, IProgressTaskCallback* progress)
+{
+    if (direction != 0) return 1;
+    try {
+        ComPtr<IFolder> f = folder();
+        if (!f) return E_FAIL;
+        ComPtr<IFolderChildCollection> subFolders = f->GetSubFolders();
+        ComPtr<IFolderChildCollection> documents = f->GetDocuments();
+        // All three run: a folder whose own row failed still shows what its
+        // lists hold when they loaded, and the worst result decides.
+        const int r1 = RefreshIfNeeded(f->GetSynchronization().get(), progress);
+        const int r2 = RefreshIfNeeded(loaderOf(subFolders.get()).get(), progress);
+        const int r3 = RefreshIfNeeded(loaderOf(documents.get()).get(), progress);
+        const int result = std::max({r1, r2, r3});
+        if (result != 0) return result;
+        m_rows->Clear();
+        appendItems(m_rows.get(), itemsOf(subFolders.get()).get());
+        appendItems(m_rows.get(), itemsOf(documents.get()).get());
+        m_loadState = 1;
+        return 0;
+    } catch (const Exception&) {
+        return E_FAIL;
+    }
+}
+
+// --- searching -------------------------------------------------------------------------------
+
+ComPtr<IInterfaceList> TFolderOp::collectHits(const TSearch& search, IProgressTaskCallback* progress)
+{
+    ComPtr<IInterfaceList> hits = NewInterfaceList();
+    ComPtr<IFolder> f = folder();
+    if (!f) return hits;
+    ComPtr<IFolderChildCollection> documents = f->GetDocuments();
+    RefreshIfNeeded(loaderOf(documents.get()).get(), progress);
+    if (auto own = query<IFilterAble>(documents)) appendItems(hits.get(), query<IInterfaceList>(search(own.get())).get());
+    ComPtr<IFolderChildCollection> subFolders = f->GetSubFolders();
+    RefreshIfNeeded(loaderOf(subFolders.get()).get(), progress);
+    ComPtr<IInterfaceList> children = itemsOf(subFolders.get());
+    for (int i = 0; children && i < children->Count(); ++i) {
+        if (auto sub = query<IFilterAble>(children->Get(i)))
+            appendItems(hits.get(), query<IInterfaceList>(search(sub.get())).get());
+    }
+    return hits;
+}
+
+int TFolderOp::FilterByText(const QString& text, ComPtr<IInterface>& result, IProgressTaskCallback* progress)
+{
+    try {
+        result = collectHits(
+            [&](IFilterAble* s) {
+                ComPtr<IInterface> found;
+                s->FilterByText(text, found, progress);
+                return found;
+            },
+            progress);
+        return 0;
+    } catch (const Exception&) {
+        return E_FAIL;
+    }
+}
+
+int TFolderOp::FilterByState(const TGUID& state, ComPtr<IInterface>& result, IProgressTaskCallback* progress)
+{
+    try {
+        result = collectHits(
+            [&](IFilterAble* s) {
+                ComPtr<IInterface> found;
+                s->FilterByState(state, found, progress);
+                return found;
+            },
+            progress);
+        return 0;
+    } catch (const Exception&) {
+        return E_FAIL;
+    }
+}
+
+int TFolderOp::findByID(const TGUID& id, ComPtr<IInterface>& result, bool refresh)
+{
+    result = nullptr;
+    ComPtr<IFolder> f = folder();
+    if (!f) return 1;
+    ComPtr<IFolderChildCollection> documents = f->GetDocuments();
+    if (refresh) RefreshIfNeeded(loaderOf(documents.get()).get(), nullptr);
+    if (auto own = query<IFilterAble>(documents)) {
+        const int r = refresh ? own->FindByID(id, result) : own->GetItemByID(id, result);
+        if (r == 0 && result) return 0;
+    }
+    ComPtr<IFolderChildCollection> subFolders = f->GetSubFolders();
+    if (refresh) RefreshIfNeeded(loaderOf(subFolders.get()).get(), nullptr);
+    ComPtr<IInterfaceList> children = itemsOf(subFolders.get());
+    for (int i = 0; children && i < children->Count(); ++i) {
+        auto sub = query<IFilterAble>(children->Get(i));
+        if (!sub) continue;
+        const int r = refresh ? sub->FindByID(id, result) : sub->GetItemByID(id, result);
+        if (r == 0 && result) return 0;
+    }
+    result = nullptr;
+    return 1;
+}
+
+int TFolderOp::FindByID(const TGUID& id, ComPtr<IInterface>& result) { return findByID(id, result, true); }
+
+int TFolderOp::GetItemByID(const TGUID& id, ComPtr<IInterface>& result) { return findByID(id, result, false); }
+
+// --- columns and cells -------------------------------------------------------------------------
+
+TMutiColumnsAbleOp* TFolderOp::ColumnsOp()
+{
+    ComPtr<IFolder> f = folder();
+    ComPtr<IFolderChildCollection> documents = f ? f->GetDocuments() : nullptr;
+    ComPtr<IFolderChildCollection> subFolders = f ? f->GetSubFolders() : nullptr;
+    if (!m_columns) {
+        // A child collection without columns leaves its mode empty.
+        m_documentColumns = query<IColumnsAble>(documents);
+        m_folderColumns = query<IColumnsAble>(subFolders);
+        m_columns = std::make_unique<TMutiColumnsAbleOp>(
+            Controller(), QList<IColumnsAble*>{m_documentColumns.get(), m_folderColumns.get()});
+    }
+    if (hasItems(documents.get()))
+        m_columns->SetMode(0);
+    else if (hasItems(subFolders.get()))
+        m_columns->SetMode(1);
+    else
+        m_columns->SetMode(-1);
+    return m_columns.get();
+}
+
+ComPtr<IColumnsAble> TFolderOp::GetColumnsAble() { return ComPtr<IColumnsAble>(ColumnsOp()); }
+
+QString TFolderOp::GetCaption()
+{
+    ComPtr<IFolder> f = folder();
+    return f ? f->GetCaption() : QString();
+}
+
+Variant TFolderOp::SourceCellValue(int col, int row, bool rich)
+{
+    if (row < 0 || row >= m_rows->Count()) return Variant(QString());
+    ComPtr<IInterface> item = m_rows->Get(row);
+    const int mode = m_columns ? m_columns->Mode() : -1;
+    auto listValue = [&](int c) {
+        if (rich) {
+            if (auto r = query<IRichListItem>(item)) return r->GetColumnTitle(c);
+            return Variant(QString());
+        }
+        if (auto r = query<IPriorityListItem>(item)) return r->GetColumnValue(c);
+        return Variant(QString());
+    };
+    if (mode == 0) {
+        if (Supports<IPriorityListItem>(item)) return listValue(col);
+        if (auto sub = query<IFolder>(item)) return col == 0 ? Variant(sub->GetCaption()) : Variant(QString());
+    } else if (mode == 1) {
+        if (auto sub = query<IFolder>(item)) return sub->GetColumnValue(col);
+        if (Supports<IPriorityListItem>(item)) return col == 0 ? listValue(0) : Variant(QString());
+    }
+    return Variant(QString());
+}
+
+quint32 TFolderOp::SourceCellFlags(int col, int row)
+{
+    if (!m_columns || m_columns->Mode() != 0 || row < 0 || row >= m_rows->Count()) return CellFlags::MultiLine;
+    auto r = query<IPriorityListItem>(m_rows->Get(row));
+    return r ? r->GetColumnFlags(col) : CellFlags::MultiLine;
+}
+
+// Cells read the column set in the mode it was last asked for: the views ask
+// for it whenever they rebuild their columns.
+int TFolderOp::sourceColumn(int displayCol)
+{
+    return (m_columns ? m_columns.get() : ColumnsOp())->GetSourceColumn(displayCol);
+}
+
+void TFolderOp::GetCellValue(int displayCol, int row, Variant& value)
+{
+    const int col = sourceColumn(displayCol);
+    value = SourceCellValue(col, row, false);
+    MaskConcealed(value, SourceCellFlags(col, row));
+}
+
+void TFolderOp::GetRichCellValue(int displayCol, int row, Variant& value)
+{
+    const int col = sourceColumn(displayCol);
+    value = SourceCellValue(col, row, true);
+    MaskConcealed(value, SourceCellFlags(col, row));
+}
+
+quint32 TFolderOp::GetCellFlags(int displayCol, int row)
+{
+    return SourceCellFlags(sourceColumn(displayCol), row);
+}
+
+// --- list functions -------------------------------------------------------------------------------
+
+int TFolderOp::CalcColumnWidth(const QFontMetrics& canvas, int col)
+{
+    TDisplayReader reader(this);
+    TWidthStyle style;
+    style.narrowColumns = false;
+    return CalcCellsetColumnWidth(reader, col, ColumnsOp()->GetColumnCaption(col), canvas, style);
+}
+
+bool TFolderOp::SumColumn(int, int col, Variant& sum, IProgressTaskCallback* progress)
+{
+    TDisplayReader reader(this);
+    TSumStyle style;
+    style.task = QStringLiteral("求和");
+    style.progressText = QStringLiteral("运算中");
+    style.everyRow = false;
+    return SumCellsetColumn(reader, col, sum, progress, style);
+}
+
+bool TFolderOp::SumCurrentColumn(int unused, IProgressTaskCallback* progress, Variant& sum)
+{
+    return SumColumn(unused, ColumnsOp()->GetSortDisplayIndex(), sum, progress);
+}
+
+void TFolderOp::SumSelection(const QRect& range, Variant& sum)
+{
+    TDisplayReader reader(this);
+    SumCellsetSelection(reader, range.left(), range.top(), range.bottom(), sum);
+}
+
+quint32 TFolderOp::GetCellInteger(const QPoint& cell) { return GetCellFlags(cell.x(), cell.y()); }
+
+int TFolderOp::SortByColumns(const QList<int>& columns, bool descending, IProgressTaskCallback* progress)
+{
+    ColumnsOp();  // the mode decides how the rows read
+    TSourceReader reader(this);
+    TSortStyle style;
+    style.intervalMs = 100;
+    style.stepText = true;
+    const int r = SortCellsetRows(reader, columns, descending, progress, style);
+    SyncCellViews(Controller());
+    return r;
+}
+
+int TFolderOp::Resort(IProgressTaskCallback* progress)
+{
+    TMutiColumnsAbleOp* columns = ColumnsOp();
+    return SortByColumns(columns->GetSortColumns(), columns->GetSortDirection() == 2, progress);
+}
+
+int TFolderOp::Filter(const TCellsetFilterData& filter, IProgressTaskCallback* progress, ComPtr<IInterface>& rows)
+{
+    try {
+        TMutiColumnsAbleOp* columns = ColumnsOp();
+        columns->EnsureColumns();
+        TDisplayReader reader(this);
+        ComPtr<IInterfaceList> kept = FilterCellsetRows(reader, filter.Column, filter, progress);
+        auto list = TLIstItemCollection::CreateWithColumnRecords<TFilterCollection>(kept.get(), columns->GetColumns());
+        rows = ComPtr<IInterface>(static_cast<ICollection*>(list.get()));
+        return 0;
+    } catch (const Exception&) {
+        return E_FAIL;
+    }
+}

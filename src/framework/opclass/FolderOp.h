@@ -1,0 +1,90 @@
+#pragma once
+
+// A folder's contents as one list: first its sub-folders, then the elements
+// filed in it. The folder aggregates this operation and hands out its
+// loader, its search over the whole sub-tree and the list itself.
+
+#include <functional>
+#include <memory>
+
+#include "core/UniqueElement.h"
+#include "framework/opclass/ColumnsAbleOp.h"
+#include "framework/opclass/Interfaces.h"
+
+// Aggregated by a folder, which must answer IFolder. The child collections
+// are reached through the folder at every call; each answers its loader as
+// ISynchronizationAble, its search as IFilterAble and its columns as
+// IColumnsAble.
+class TFolderOp : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IFilterAble, ICellsetFunc, ICellSet> {
+public:
+    explicit TFolderOp(IInterface* controller);
+    ~TFolderOp() override;
+    ZELVO_CLASS(TFolderOp)
+
+    TGUID GetID() override { return TAggregatedUniqueElement::GetID(); }
+
+    // ISynchronizationAble: direction 0 refreshes the folder and both child
+    // collections and rebuilds the rows when the worst of the three results
+    // is 0; any other direction answers 1.
+    int Synchronize(int direction, IProgressTaskCallback* progress) override;
+    int IsSynchronized() override { return m_loadState; }
+    void SetSynchronized(int value) override { m_loadState = value; }
+    bool NeedsRefresh() override { return false; }
+
+    // IFilterAble: the documents of this folder, then those of every
+    // sub-folder, depth first. Sub-folders themselves never match.
+    int FilterByText(const QString& text, ComPtr<IInterface>& result, IProgressTaskCallback* progress) override;
+    int FilterByState(const TGUID& state, ComPtr<IInterface>& result, IProgressTaskCallback* progress) override;
+    // 0 found, 1 not. FindByID refreshes the lists it asks; GetItemByID does not.
+    int FindByID(const TGUID& id, ComPtr<IInterface>& result) override;
+    int GetItemByID(const TGUID& id, ComPtr<IInterface>& result) override;
+
+    // ICellsetFunc over display columns (SortByColumns: source columns).
+    int CalcColumnWidth(const QFontMetrics& canvas, int col) override;
+    int CalcColumnWidthMultiLine(const QFontMetrics& canvas, int col) override { return CalcColumnWidth(canvas, col); }
+    bool SumColumn(int unused, int col, Variant& sum, IProgressTaskCallback* progress) override;
+    bool SumCurrentColumn(int unused, IProgressTaskCallback* progress, Variant& sum) override;
+    void SumSelection(const QRect& range, Variant& sum) override;
+    quint32 GetCellInteger(const QPoint& cell) override;
+    int SortByColumns(const QList<int>& columns, bool descending, IProgressTaskCallback* progress) override;
+    int Resort(IProgressTaskCallback* progress) override;
+    int Filter(const TCellsetFilterData& filter, IProgressTaskCallback* progress, ComPtr<IInterface>& rows) override;
+
+    // ICellSet
+    QString GetCaption() override;
+    ComPtr<IInterfaceList> GetItems() override { return m_rows; }
+    void GetCellValue(int displayCol, int row, Variant& value) override;
+    void GetRichCellValue(int displayCol, int row, Variant& value) override;
+    quint32 GetCellFlags(int displayCol, int row) override;
+    QString GetRangeSumText(int, int) override { return QString(); }
+    QString GetTotalSumText() override { return QString(); }
+    bool CanSum() override { return false; }
+    ComPtr<ICellsetFunc> GetCellsetFunc() override { return ComPtr<ICellsetFunc>(this); }
+    // The column set in the mode the contents call for: 0 the documents'
+    // columns when there are documents, else 1 the sub-folders' columns when
+    // there are sub-folders, else -1 (no columns).
+    ComPtr<IColumnsAble> GetColumnsAble() override;
+    ComPtr<ISynchronizationAble> GetSynchronization() override { return ComPtr<ISynchronizationAble>(this); }
+
+    // The column set with its mode brought up to date.
+    TMutiColumnsAbleOp* ColumnsOp();
+    // The value and flags of a source column, as the current mode reads them.
+    Variant SourceCellValue(int col, int row, bool rich);
+    quint32 SourceCellFlags(int col, int row);
+
+private:
+    ComPtr<IFolder> folder();
+    int sourceColumn(int displayCol);
+    // Asks the folder's own search, then each sub-folder's, for hits.
+    using TSearch = std::function<ComPtr<IInterface>(IFilterAble* search)>;
+    ComPtr<IInterfaceList> collectHits(const TSearch& search, IProgressTaskCallback* progress);
+    int findByID(const TGUID& id, ComPtr<IInterface>& result, bool refresh);
+
+    std::unique_ptr<TMutiColumnsAbleOp> m_columns;
+    // The child collections' column sets behind the two modes, kept while
+    // the mode column set refers to them.
+    ComPtr<IColumnsAble> m_documentColumns;
+    ComPtr<IColumnsAble> m_folderColumns;
+    int m_loadState = 0;
+    ComPtr<IInterfaceList> m_rows;
+};
