@@ -316,6 +316,7 @@ TEST_F(Notices, LayoutOfStripsLinksAndDetails)
             EXPECT_TRUE(body.contains(details));
             EXPECT_EQ(details.right(), body.right() - 6);
         }
+        EXPECT_FALSE(face.grab().isNull());  // paints every part it has
     }
 }
 
@@ -361,6 +362,7 @@ TEST_F(Notices, LongTextPagesWithoutLosingACharacter)
     EXPECT_EQ(face->PageIndex(), 1);
     EXPECT_EQ(face->CurrentPage().Start, firstLength);
     EXPECT_TRUE(face->BackShown());
+    EXPECT_FALSE(face->grab().isNull());  // both arrows, an ellipsis
     release(face, face->GetAreaRect(TMsnArea::Back).center());
     EXPECT_EQ(face->PageIndex(), 0);
     EXPECT_EQ(w->tmrExit()->Interval(), 10000);  // the arrows are no title-bar clicks
@@ -380,6 +382,39 @@ TEST_F(Notices, IconsByKind)
         EXPECT_FALSE(NoticeIcon(kind).isNull());
     }
     EXPECT_EQ(NoticeIcon(6).cacheKey(), QApplication::windowIcon().cacheKey());
+}
+
+TEST_F(Notices, TheTitleBarDragsTheWindow)
+{
+    ASSERT_TRUE(m_popUp->ShowPopUp(textNotice()));
+    TFmMSNMsg* w = m_popUp->Windows().last();
+    scrollIn(w);
+    TMsnPaintBox* face = w->ImgInfo();
+    const QPoint grip = face->GetAreaRect(TMsnArea::Title).center() - QPoint(60, 0);
+    const QPoint start = w->pos();
+    const QPoint global = face->mapToGlobal(grip);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(grip), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(face, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(-30, -40)), QPointF(global + QPoint(-30, -40)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(face, &move);
+    EXPECT_EQ(w->pos(), start + QPoint(-30, -40));
+
+    // Over a link the cursor is a hand, elsewhere an arrow.
+    TMSNMSG linked = textNotice(QStringLiteral("正文"), 1);
+    ASSERT_TRUE(m_popUp->ShowPopUp(linked));
+    TMsnPaintBox* other = m_popUp->Windows().last()->ImgInfo();
+    const QPoint onLink = other->GetAreaRect(TMsnArea::Link, 0).center();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(onLink), QPointF(other->mapToGlobal(onLink)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(other, &hover);
+    EXPECT_EQ(other->cursor().shape(), Qt::PointingHandCursor);
+    const QPoint onText = other->GetAreaRect(TMsnArea::Text).center();
+    QMouseEvent away(QEvent::MouseMove, QPointF(onText), QPointF(other->mapToGlobal(onText)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(other, &away);
+    EXPECT_EQ(other->cursor().shape(), Qt::ArrowCursor);
 }
 
 // ---------------------------------------------------------------------------
