@@ -9,8 +9,11 @@ using namespace zelvo::schema;
 namespace {
 
 class BookSchema : public TestBook {};
+ZELVO_ON_BOTH_ENGINES(BookSchema);
+// A book file on disk.
+class SqliteBookSchema : public TestBook {};
 
-TEST_F(BookSchema, NewBookCarriesItsIdentityRows)
+TEST_P(BookSchema, NewBookCarriesItsIdentityRows)
 {
     Variant v = conn->QueryValue(QStringLiteral("select IIDValue From DbValue where IID=%1").arg(conn->GuidToSQL(kBookTypeRow)));
     EXPECT_EQ(StringToGUID(v.toString()), kAccountBookType);
@@ -25,7 +28,7 @@ TEST_F(BookSchema, NewBookCarriesItsIdentityRows)
               kDatabaseKind);
 }
 
-TEST_F(BookSchema, AdministratorLogsInWithTheEmptyPassword)
+TEST_P(BookSchema, AdministratorLogsInWithTheEmptyPassword)
 {
     // The log-in query of the account book, with the digest of "".
     const QString sql = QStringLiteral("Select IID From Audit Where  UserName=%1 and  (MD5PassWrd=%2) and ((status in (0,-1)) or (Status is Null))")
@@ -39,7 +42,7 @@ TEST_F(BookSchema, AdministratorLogsInWithTheEmptyPassword)
     EXPECT_TRUE(rights.endsWith(QStringLiteral("<{F1514A57-A4A9-4F90-949F-5D050C4092D8}>1</{F1514A57-A4A9-4F90-949F-5D050C4092D8}></__AuthorityElements>")));
 }
 
-TEST_F(BookSchema, SharedTablesTakeTheSystemsStatements)
+TEST_P(BookSchema, SharedTablesTakeTheSystemsStatements)
 {
     const TGUID v = TGUID::create();
     const QString batch = conn->JoinSQL({
@@ -68,7 +71,7 @@ TEST_F(BookSchema, SharedTablesTakeTheSystemsStatements)
     EXPECT_EQ(count(QStringLiteral("select Count(1) from LNewLog where VIID='%1'").arg(v.toString().toLower())), 1);
 }
 
-TEST_F(BookSchema, LogInNamesAreUniqueAmongLiveAccounts)
+TEST_P(BookSchema, LogInNamesAreUniqueAmongLiveAccounts)
 {
     const QString insert = QStringLiteral("insert into Audit(IID,UserName,Status) values (%1,%2,%3);");
     EXPECT_EQ(conn->ExecuteTrans(insert.arg(conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QStringLiteral("ADMINISTRATOR")), QStringLiteral("0"))), E_FAIL);
@@ -76,10 +79,16 @@ TEST_F(BookSchema, LogInNamesAreUniqueAmongLiveAccounts)
     EXPECT_EQ(conn->ExecuteTrans(insert.arg(conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QStringLiteral("Administrator")), QStringLiteral("-2"))), S_OK);
 }
 
-TEST_F(BookSchema, RefusesToWriteOverAnExistingFile)
+TEST_P(BookSchema, RefusesToWriteOverAnExistingBook)
 {
     const QString before = conn->QueryValue(QStringLiteral("select IIDValue From DbValue where IID=%1").arg(conn->GuidToSQL(kBookNameRow))).toString();
     EXPECT_THROW(CreateAccountBook(address), plat::db::DbError);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select IIDValue From DbValue where IID=%1").arg(conn->GuidToSQL(kBookNameRow))).toString(), before);
+}
+
+TEST_F(SqliteBookSchema, RefusesToWriteOverAnExistingFile)
+{
+    const QString before = conn->QueryValue(QStringLiteral("select IIDValue From DbValue where IID=%1").arg(conn->GuidToSQL(kBookNameRow))).toString();
     const QString other = dir.filePath(QStringLiteral("notes.txt"));
     QFile f(other);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -91,19 +100,25 @@ TEST_F(BookSchema, RefusesToWriteOverAnExistingFile)
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select IIDValue From DbValue where IID=%1").arg(conn->GuidToSQL(kBookNameRow))).toString(), before);
 }
 
-TEST_F(BookSchema, FailureLeavesNothingBehind)
+TEST_F(SqliteBookSchema, FailureLeavesNothingBehind)
 {
     EXPECT_THROW(CreateAccountBook(QStringLiteral("LITE:") + dir.filePath(QStringLiteral("no/such/folder/book.zelvo"))), plat::db::DbError);
-    EXPECT_THROW(CreateAccountBook(QStringLiteral("SRV:somewhere|db")), plat::db::DbError);
+    // A server that is not there (nothing listens on port 1) makes nothing.
+    EXPECT_THROW(CreateAccountBook(QStringLiteral("SRV:127.0.0.1,1|db")), plat::db::DbError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no"))));
 }
 
 TEST(BookSchemaScript, EveryPlaceholderIsFilled)
 {
-    const QString script = SchemaScript(QStringLiteral("SQLite"));
-    EXPECT_FALSE(script.contains(QStringLiteral("${")));
-    EXPECT_FALSE(script.contains(QStringLiteral("@folder_table")));
-    EXPECT_EQ(script.count(QStringLiteral("FolderName TEXT")), 9);
+    for (const char* engine : {"SQLite", "PostgreSQL"}) {
+        SCOPED_TRACE(engine);
+        const QString script = SchemaScript(QString::fromLatin1(engine));
+        EXPECT_FALSE(script.contains(QStringLiteral("${")));
+        EXPECT_FALSE(script.contains(QStringLiteral("@folder_table")));
+        EXPECT_EQ(script.count(QStringLiteral("FolderName TEXT"), Qt::CaseInsensitive), 9);
+    }
+    EXPECT_TRUE(SchemaScript(QStringLiteral("PostgreSQL")).contains(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")));
+    EXPECT_FALSE(SchemaScript(QStringLiteral("SQLite")).contains(QStringLiteral("citext")));
     EXPECT_THROW(SchemaScript(QStringLiteral("NoSuchEngine")), plat::db::DbError);
 }
 

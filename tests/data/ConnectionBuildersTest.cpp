@@ -51,8 +51,9 @@ TEST(TunnelBuilder, BuildMakesANewObjectWithDoubledTimeout)
 }
 
 class Builders : public TestBook {};
+ZELVO_ON_BOTH_ENGINES(Builders);
 
-TEST_F(Builders, ConfigureLeavesAnEqualStringAlone)
+TEST_P(Builders, ConfigureLeavesAnEqualStringAlone)
 {
     TADOConnectionPtr ado = conn->GetConnection();
     const int timeout = ado->commandTimeout();
@@ -67,7 +68,7 @@ TEST_F(Builders, ConfigureLeavesAnEqualStringAlone)
     EXPECT_EQ(ado->commandTimeout(), 2 * timeout);
 }
 
-TEST_F(Builders, DataConnectionSharesTheObjectAndTheLatestGetsTheEvents)
+TEST_P(Builders, DataConnectionSharesTheObjectAndTheLatestGetsTheEvents)
 {
     TADOConnectionPtr ado = conn->GetConnection();
     ComPtr<ISqlAdoConn> second = TAdoMsSqlDataConnBuilder{QStringLiteral("note"), ado, QStringLiteral("LITE:other")}.Build();
@@ -84,6 +85,48 @@ TEST_F(Builders, DataConnectionSharesTheObjectAndTheLatestGetsTheEvents)
     EXPECT_FALSE(conn->IsConnectionLost());
     conn = nullptr;
     EXPECT_EQ(ado->execute(QStringLiteral("select 1")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A book on the server, opened as the program opens it: the connection
+// string of the tunnel builder (the login of the program's setting), then
+// the data connection over it.
+class PostgresBuilders : public TestBook {
+protected:
+    DbEngine engine() const override { return DbEngine::PostgreSQL; }
+};
+
+TEST_F(PostgresBuilders, ServerBookOpensThroughTheBuilders)
+{
+    const QString server = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
+    const QString port = qEnvironmentVariable("ZELVO_TEST_PG_PORT");
+    const QString database = address.section(QLatin1Char('|'), -1);
+    TMsSqlTunnelBuilder b;
+    b.Server = server;
+    b.Port = port;
+    b.Database = database;
+    b.AppName = QStringLiteral("Zelvo");
+    b.UserID = qEnvironmentVariable("ZELVO_TEST_PG_USER");
+    b.Password = QString();  // the test login's is in libpq's password file
+    b.Kind = 0;
+    TADOConnectionPtr ado = b.Build();
+    ASSERT_TRUE(ado);
+    EXPECT_EQ(ado->engineName(), QStringLiteral("PostgreSQL"));
+    ado->open();
+    ComPtr<ISqlAdoConn> data = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+    EXPECT_EQ(data->GetConnectionString(), address);
+    EXPECT_EQ(StringToGUID(data->QueryValue(QStringLiteral("select IIDValue From DbValue where IID=%1")
+                                                .arg(data->GuidToSQL(zelvo::schema::kBookTypeRow))).toString()),
+              zelvo::schema::kAccountBookType);
+    // Without a port: the server alone.
+    b.Port.clear();
+    b.Server = server + QLatin1Char(',') + port;
+    TADOConnectionPtr second = b.Build();
+    second->open();
+    EXPECT_EQ(second->state(), plat::db::StateOpen);
 }
 
 }  // namespace

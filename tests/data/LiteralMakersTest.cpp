@@ -6,16 +6,21 @@
 
 namespace {
 
-class LiteralMakers : public TestBook {};
+class LiteralMakers : public TestBook {
+protected:
+    // The typed date-time of PostgreSQL, the stored text of SQLite.
+    QString stamp(const char* text) { return (postgres() ? QStringLiteral("TIMESTAMP '") : QStringLiteral("'")) + QLatin1String(text) + QLatin1Char('\''); }
+};
+ZELVO_ON_BOTH_ENGINES(LiteralMakers);
 
-TEST_F(LiteralMakers, TextsDatesBooleans)
+TEST_P(LiteralMakers, TextsDatesBooleans)
 {
     EXPECT_EQ(conn->StrToSQL(QStringLiteral("ab'c")), QStringLiteral("'ab''c'"));
     EXPECT_EQ(conn->StrToSQL(QString()), QStringLiteral("''"));
     EXPECT_EQ(conn->StrLiteral(QStringLiteral("ab'c")), conn->StrToSQL(QStringLiteral("ab'c")));
     // The book's stored form of a date-time: the quoted stamp.
     const TDateTime d = EncodeDateTime(2010, 3, 3, 9, 5, 7, 250);
-    EXPECT_EQ(conn->DateTimeToSQL(d), QStringLiteral("'2010-03-03 09:05:07.250'"));
+    EXPECT_EQ(conn->DateTimeToSQL(d), stamp("2010-03-03 09:05:07.250"));
     EXPECT_EQ(conn->DateTimeLiteral(d), conn->DateTimeToSQL(d));
     EXPECT_EQ(conn->BoolToSQL(true), QStringLiteral("1"));
     EXPECT_EQ(conn->BoolLiteral(false), QStringLiteral("0"));
@@ -24,17 +29,17 @@ TEST_F(LiteralMakers, TextsDatesBooleans)
     EXPECT_EQ(conn->GuidLiteral(g), conn->GuidToSQL(g));
 }
 
-TEST_F(LiteralMakers, BetweenPutsTheEarlierFirst)
+TEST_P(LiteralMakers, BetweenPutsTheEarlierFirst)
 {
     const TDateTime feb = EncodeDate(2010, 2, 1), mar = EncodeDate(2010, 3, 1);
-    const QString expected = QStringLiteral(" VrDate between '2010-02-01 00:00:00.000' and '2010-03-01 00:00:00.000'");
+    const QString expected = QStringLiteral(" VrDate between %1 and %2").arg(stamp("2010-02-01 00:00:00.000"), stamp("2010-03-01 00:00:00.000"));
     EXPECT_EQ(conn->BetweenSQL(QStringLiteral("VrDate"), mar, feb), expected);
     EXPECT_EQ(conn->BetweenSQL(QStringLiteral("VrDate"), feb, mar), expected);
     EXPECT_EQ(conn->BetweenSQL(QStringLiteral("VrDate"), feb, feb),
-              QStringLiteral(" VrDate between '2010-02-01 00:00:00.000' and '2010-02-01 00:00:00.000'"));
+              QStringLiteral(" VrDate between %1 and %1").arg(stamp("2010-02-01 00:00:00.000")));
 }
 
-TEST_F(LiteralMakers, StatementShapes)
+TEST_P(LiteralMakers, StatementShapes)
 {
     EXPECT_EQ(conn->JoinSQL({QStringLiteral("a"), QString(), QStringLiteral("b")}), QStringLiteral("a\r\nb\r\n"));
     EXPECT_EQ(conn->JoinSQL({}), QString());
@@ -50,7 +55,7 @@ TEST_F(LiteralMakers, StatementShapes)
                  EAssertionFailed);
 }
 
-TEST_F(LiteralMakers, GuidListSkipsWhatIsNoGuid)
+TEST_P(LiteralMakers, GuidListSkipsWhatIsNoGuid)
 {
     const QString a = QStringLiteral("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}");
     const QString b = QStringLiteral("{c172a9bc-9b4c-44ce-9423-3c9dcf3b5b5a}");
@@ -65,7 +70,7 @@ TEST_F(LiteralMakers, GuidListSkipsWhatIsNoGuid)
     EXPECT_EQ(count(QStringLiteral("select Count(1) from LNewLog where VIID in (%1)").arg(list)), 1);
 }
 
-TEST_F(LiteralMakers, NumbersIgnoreTheLocale)
+TEST_P(LiteralMakers, NumbersIgnoreTheLocale)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -77,7 +82,7 @@ TEST_F(LiteralMakers, NumbersIgnoreTheLocale)
 
 // The safety boundary: hostile texts go in through the makers and come
 // back to the letter, as stored values, as keys and as LIKE prefixes.
-TEST_F(LiteralMakers, HostileTextsRoundTrip)
+TEST_P(LiteralMakers, HostileTextsRoundTrip)
 {
     QString longText;
     for (int i = 0; i < 10000; ++i) longText += QLatin1Char("a'\";-\\%_["[i % 9]);
@@ -121,14 +126,30 @@ TEST_F(LiteralMakers, HostileTextsRoundTrip)
     EXPECT_EQ(count(QStringLiteral("select Count(1) From DbValue")), 3 + hostile.size());
 }
 
-TEST_F(LiteralMakers, NulIsRefusedAndNothingIsWritten)
+// Bytes with the quote, the backslash and NUL among them come back whole.
+TEST_P(LiteralMakers, HostileBytesRoundTrip)
+{
+    QByteArray bytes("\x00'\\\xff;--\x27\x5c", 9);
+    for (int i = 0; i < 256; ++i) bytes += char(i);
+    for (const QByteArray& b : {bytes, QByteArray()}) {
+        const TGUID id = TGUID::create();
+        const QString binary = conn->GetConnection()->literals().binary(b);
+        ASSERT_EQ(conn->ExecuteTrans(QStringLiteral("insert into DbValue(IID,BinValue) values (%1,%2);").arg(conn->GuidToSQL(id), binary)), S_OK);
+        const Variant read = conn->QueryValue(QStringLiteral("select BinValue From DbValue where IID=%1").arg(conn->GuidToSQL(id)));
+        QByteArray back;
+        for (const Variant& v : read.toArray()) back += char(v.toInt());
+        EXPECT_EQ(back, b);
+    }
+}
+
+TEST_P(LiteralMakers, NulIsRefusedAndNothingIsWritten)
 {
     const QString withNul = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
     EXPECT_THROW(conn->StrToSQL(withNul), EConvertError);
     EXPECT_EQ(count(QStringLiteral("select Count(1) From DbValue")), 3);
 }
 
-TEST_F(LiteralMakers, DateTimesRoundTripToTheMillisecond)
+TEST_P(LiteralMakers, DateTimesRoundTripToTheMillisecond)
 {
     const TDateTime d = EncodeDateTime(2011, 8, 1, 23, 59, 59, 999);
     const TGUID id = TGUID::create();

@@ -107,25 +107,26 @@ TEST(DataConnection, WithoutConnectionObjectOpenFailsAtOnce)
 }
 
 class DataConn : public TestBook {};
+ZELVO_ON_BOTH_ENGINES(DataConn);
 
-TEST_F(DataConn, ReportsItsKindDialectAndAddress)
+TEST_P(DataConn, ReportsItsKindDialectAndAddress)
 {
     EXPECT_EQ(conn->GetServerKind(), 1);
     EXPECT_EQ(conn->GetSQLDialect(), 2);
     EXPECT_EQ(conn->GetConnectionString(), address);
-    EXPECT_EQ(conn->GetConnection()->engineName(), QStringLiteral("SQLite"));
+    EXPECT_EQ(conn->GetConnection()->engineName(), postgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
     EXPECT_TRUE(conn->GetID().isNull());
     EXPECT_LT(std::abs((conn->GetServerTime().value - Now().value) * 86400.0), 60.0);
 }
 
 // A failing statement yields E_FAIL; the command-completed event with
 // status 1 sets lost and tells every listener; the whole batch is undone.
-TEST_F(DataConn, FailingStatementMarksTheConnectionLost)
+TEST_P(DataConn, FailingStatementMarksTheConnectionLost)
 {
     ComPtr<RecordingSink> first(new RecordingSink), second(new RecordingSink);
     conn->AddSink(first.get());
     conn->AddSink(second.get());
-    const QString batch = conn->JoinSQL({QStringLiteral("insert into LNewLog(VIID,UserName) values ('{1}','a');"),
+    const QString batch = conn->JoinSQL({QStringLiteral("insert into LNewLog(VIID,UserName) values (%1,'a');").arg(idSQL(1)),
                                          QStringLiteral("insert into Nowhere(a) values (1);")});
     EXPECT_EQ(conn->ExecuteTrans(batch), E_FAIL);
     EXPECT_TRUE(conn->IsConnectionLost());
@@ -134,7 +135,7 @@ TEST_F(DataConn, FailingStatementMarksTheConnectionLost)
     EXPECT_EQ(count(QStringLiteral("select Count(1) from LNewLog")), 0);
     // Later statements run and report 0; lost stays until Open or Close.
     int rows = -1;
-    EXPECT_EQ(conn->Execute(QStringLiteral("insert into LNewLog(VIID) values ('{2}')"), rows), S_OK);
+    EXPECT_EQ(conn->Execute(QStringLiteral("insert into LNewLog(VIID) values (%1)").arg(idSQL(2)), rows), S_OK);
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(first->statuses.last(), 0);
     EXPECT_TRUE(conn->IsConnectionLost());
@@ -149,7 +150,7 @@ TEST_F(DataConn, FailingStatementMarksTheConnectionLost)
     EXPECT_EQ(second->statuses.size(), 5);
 }
 
-TEST_F(DataConn, ListenerMayLeaveWhileBeingTold)
+TEST_P(DataConn, ListenerMayLeaveWhileBeingTold)
 {
     ComPtr<RecordingSink> leaving(new RecordingSink), staying(new RecordingSink);
     leaving->onChange = [&] { conn->RemoveSink(leaving.get()); };
@@ -161,15 +162,17 @@ TEST_F(DataConn, ListenerMayLeaveWhileBeingTold)
     EXPECT_EQ(staying->statuses.size(), 2);
 }
 
-TEST_F(DataConn, OpenOfAMissingBookFailsWithItsReason)
+TEST_P(DataConn, OpenOfAMissingBookFailsWithItsReason)
 {
-    QFile::remove(dir.filePath(QStringLiteral("book.zelvo")));
     conn->Close();
+    if (postgres()) dropBook();
+    else QFile::remove(dir.filePath(QStringLiteral("book.zelvo")));
     EXPECT_FALSE(conn->Open(nullptr));
-    EXPECT_TRUE(conn->GetConnection()->errors().value(0).contains(QStringLiteral("does not exist")));
+    EXPECT_TRUE(conn->GetConnection()->errors().value(0).contains(QStringLiteral("does not exist")))
+        << conn->GetConnection()->errors().value(0).toStdString();
 }
 
-TEST_F(DataConn, QueryValueWithoutRow)
+TEST_P(DataConn, QueryValueWithoutRow)
 {
     Variant v = 42;
     EXPECT_EQ(conn->TryQueryValue(QStringLiteral("select IID from DbValue where 1=0"), v), S_FALSE);
@@ -181,11 +184,12 @@ TEST_F(DataConn, QueryValueWithoutRow)
     EXPECT_EQ(v.toInt(), 1);
 }
 
-TEST_F(DataConn, QueryStringsAndFirstRowReaders)
+TEST_P(DataConn, QueryStringsAndFirstRowReaders)
 {
-    conn->ExecuteTrans(QStringLiteral("insert into LNewLog(VIID,UserName) values ('{1}','b');\r\n"
-                                      "insert into LNewLog(VIID,UserName) values ('{2}',null);\r\n"
-                                      "insert into LNewLog(VIID,UserName) values ('{3}','a');"));
+    conn->ExecuteTrans(QStringLiteral("insert into LNewLog(VIID,UserName) values (%1,'b');\r\n"
+                                      "insert into LNewLog(VIID,UserName) values (%2,null);\r\n"
+                                      "insert into LNewLog(VIID,UserName) values (%3,'a');")
+                           .arg(idSQL(1), idSQL(2), idSQL(3)));
     QStringList list{QStringLiteral("old")};
     EXPECT_EQ(conn->QueryStrings(QStringLiteral("select UserName from LNewLog order by VIID"), list), S_OK);
     EXPECT_EQ(list, (QStringList{QStringLiteral("b"), QString(), QStringLiteral("a")}));
@@ -194,7 +198,7 @@ TEST_F(DataConn, QueryStringsAndFirstRowReaders)
     EXPECT_EQ(conn->ReadFirstRowResult(QStringLiteral("select VIID from LNewLog where 1=0"), [](const TFields&) { return true; }), S_FALSE);
     EXPECT_EQ(conn->ReadFirstRowResult(QStringLiteral("select VIID from LNewLog"), [](const TFields&) { return false; }), S_FALSE);
     EXPECT_EQ(conn->ReadFirstRowResult(QStringLiteral("select VIID from LNewLog order by VIID"),
-                                       [](const TFields& f) { return f[0].toString() == QStringLiteral("{1}"); }),
+                                       [](const TFields& f) { return f[0].toString() == idText(1); }),
               S_OK);
     EXPECT_THROW(conn->ReadFirstRowResult(QStringLiteral("select x from nowhere"), [](const TFields&) { return true; }), DbError);
     QString got;
@@ -207,43 +211,48 @@ TEST_F(DataConn, QueryStringsAndFirstRowReaders)
     EXPECT_EQ(got, QStringLiteral("a!"));
 }
 
-TEST_F(DataConn, ExecuteTransAsyncRunsAndReportsFailure)
+TEST_P(DataConn, ExecuteTransAsyncRunsAndReportsFailure)
 {
     ComPtr<RecordingProgress> progress(new RecordingProgress);
-    EXPECT_EQ(conn->ExecuteTransAsync(QStringLiteral("insert into LNewLog(VIID) values ('{1}');"), progress.get()), S_OK);
+    EXPECT_EQ(conn->ExecuteTransAsync(QStringLiteral("insert into LNewLog(VIID) values (%1);").arg(idSQL(1)), progress.get()), S_OK);
     EXPECT_EQ(count(QStringLiteral("select Count(1) from LNewLog")), 1);
     EXPECT_EQ(progress->calls.first(), QStringLiteral("BeginTask:开始执行命令"));
     EXPECT_EQ(progress->calls.last(), QStringLiteral("EndTask"));
     // A batch that fails on its own is no success, and is undone.
-    EXPECT_EQ(conn->ExecuteTransAsync(QStringLiteral("insert into LNewLog(VIID) values ('{2}');\r\ninsert into Nowhere(a) values (1);"),
+    EXPECT_EQ(conn->ExecuteTransAsync(QStringLiteral("insert into LNewLog(VIID) values (%1);\r\ninsert into Nowhere(a) values (1);").arg(idSQL(2)),
                                       progress.get()),
               E_FAIL);
     EXPECT_TRUE(conn->IsConnectionLost());
     EXPECT_EQ(count(QStringLiteral("select Count(1) from LNewLog")), 1);
 }
 
-const char* kEndless = "insert into LNewLog(VIID) values ('{9}');\r\n"
-                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n) SELECT count(*) FROM n;";
+// A batch that writes a row and then runs until it is stopped.
+QString endless(ISqlDataConn* c)
+{
+    return QStringLiteral("insert into LNewLog(VIID) values (%1);\r\n"
+                          "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n) SELECT count(*) FROM n;")
+        .arg(c->GuidToSQL(TGUID::create()));
+}
 
-TEST_F(DataConn, ExecuteTransAsyncStoppedByTheUser)
+TEST_P(DataConn, ExecuteTransAsyncStoppedByTheUser)
 {
     ComPtr<RecordingProgress> progress(new RecordingProgress);
     progress->stopAfter = 1;
     TADOConnection& ado = *conn->GetConnection();
     ado.setCommandTimeout(77);
-    EXPECT_EQ(conn->ExecuteTransAsync(QString::fromLatin1(kEndless), progress.get()), E_FAIL);
+    EXPECT_EQ(conn->ExecuteTransAsync(endless(conn.get()), progress.get()), E_FAIL);
     EXPECT_EQ(ado.commandTimeout(), 77);
     EXPECT_EQ(progress->calls, (QStringList{QStringLiteral("BeginTask:开始执行命令"), QStringLiteral("Step:执行中.."), QStringLiteral("EndTask")}));
     EXPECT_EQ(ado.state(), plat::db::StateOpen);
     EXPECT_EQ(count(QStringLiteral("select Count(1) from LNewLog")), 0);
 }
 
-TEST_F(DataConn, ExecuteTransAsyncGivesUpAfter5000000Milliseconds)
+TEST_P(DataConn, ExecuteTransAsyncGivesUpAfter5000000Milliseconds)
 {
     plat::ManualClock clock;
     ComPtr<RecordingProgress> progress(new RecordingProgress);
     progress->onReport = [&] { clock.advance(2500000); };
-    EXPECT_EQ(conn->ExecuteTransAsync(QString::fromLatin1(kEndless), progress.get()), E_FAIL);
+    EXPECT_EQ(conn->ExecuteTransAsync(endless(conn.get()), progress.get()), E_FAIL);
     EXPECT_EQ(progress->reports, 3);
     EXPECT_EQ(count(QStringLiteral("select Count(1) from LNewLog")), 0);
 }
@@ -262,8 +271,9 @@ protected:
     void SetUp() override
     {
         TestBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         QStringList batch;
-        for (int i = 1; i <= 5; ++i) batch << QStringLiteral("insert into LNewLog(VIID,UserName) values ('{%1}','u%1');").arg(i);
+        for (int i = 1; i <= 5; ++i) batch << QStringLiteral("insert into LNewLog(VIID,UserName) values (%1,'u%2');").arg(idSQL(i)).arg(i);
         ASSERT_EQ(conn->ExecuteTrans(conn->JoinSQL(batch)), S_OK);
         list = NewInterfaceList();
         progress = new RecordingProgress;
@@ -296,7 +306,9 @@ protected:
     ComPtr<RecordingProgress> progress;
 };
 
-TEST_F(ReadRowsTest, WithoutExpectationReportsStepText)
+ZELVO_ON_BOTH_ENGINES(ReadRowsTest);
+
+TEST_P(ReadRowsTest, WithoutExpectationReportsStepText)
 {
     EXPECT_EQ(conn->ReadRows(task(0), progress.get()), S_OK);
     EXPECT_EQ(values(), (QStringList{QStringLiteral("u1"), QStringLiteral("u3"), QStringLiteral("u4"), QStringLiteral("u5")}));
@@ -306,14 +318,14 @@ TEST_F(ReadRowsTest, WithoutExpectationReportsStepText)
                                             QStringLiteral("EndTask")}));
 }
 
-TEST_F(ReadRowsTest, WithExpectationReportsProgress)
+TEST_P(ReadRowsTest, WithExpectationReportsProgress)
 {
     EXPECT_EQ(conn->ReadRows(task(500), progress.get()), S_OK);
     EXPECT_EQ(progress->calls.value(1), QStringLiteral("SetProgress:1/500:读取中"));
     EXPECT_EQ(progress->calls.value(5), QStringLiteral("SetProgress:5/500:读取中"));
 }
 
-TEST_F(ReadRowsTest, ReportsAtMostOncePer100Milliseconds)
+TEST_P(ReadRowsTest, ReportsAtMostOncePer100Milliseconds)
 {
     rowMs = 30;
     EXPECT_EQ(conn->ReadRows(task(0), progress.get()), S_OK);
@@ -321,7 +333,7 @@ TEST_F(ReadRowsTest, ReportsAtMostOncePer100Milliseconds)
     EXPECT_EQ(progress->calls, (QStringList{QStringLiteral("BeginTask:读取日志"), QStringLiteral("StepText:4:读取中"), QStringLiteral("EndTask")}));
 }
 
-TEST_F(ReadRowsTest, StopKeepsTheRowsRead)
+TEST_P(ReadRowsTest, StopKeepsTheRowsRead)
 {
     progress->stopAfter = 3;
     EXPECT_EQ(conn->ReadRows(task(0), progress.get()), S_FALSE);
@@ -329,7 +341,7 @@ TEST_F(ReadRowsTest, StopKeepsTheRowsRead)
     EXPECT_EQ(progress->calls.last(), QStringLiteral("EndTask"));
 }
 
-TEST_F(ReadRowsTest, EmptyResultBeginsAndEndsTheTask)
+TEST_P(ReadRowsTest, EmptyResultBeginsAndEndsTheTask)
 {
     TSqlAdoTaskRec t = task(0);
     t.SQL = QStringLiteral("select UserName from LNewLog where 1=0");
@@ -338,7 +350,7 @@ TEST_F(ReadRowsTest, EmptyResultBeginsAndEndsTheTask)
     EXPECT_EQ(progress->calls, (QStringList{QStringLiteral("BeginTask:读取日志"), QStringLiteral("EndTask")}));
 }
 
-TEST_F(ReadRowsTest, FactoryErrorEndsWithEFailKeepingElements)
+TEST_P(ReadRowsTest, FactoryErrorEndsWithEFailKeepingElements)
 {
     TSqlAdoTaskRec t = task(0);
     auto inner = t.Factory;
@@ -353,7 +365,7 @@ TEST_F(ReadRowsTest, FactoryErrorEndsWithEFailKeepingElements)
     EXPECT_THROW(conn->ReadRows(t, progress.get()), DbError);  // the opening step raises to the caller
 }
 
-TEST_F(ReadRowsTest, WithoutCallbackOrList)
+TEST_P(ReadRowsTest, WithoutCallbackOrList)
 {
     TSqlAdoTaskRec t = task(0);
     t.List = nullptr;
@@ -362,7 +374,7 @@ TEST_F(ReadRowsTest, WithoutCallbackOrList)
 
 // "Select 1" runs at most once per interval, and a closed connection only
 // restarts the timer.
-TEST_F(DataConn, KeepAliveOncePerInterval)
+TEST_P(DataConn, KeepAliveOncePerInterval)
 {
     plat::ManualClock clock;
     ComPtr<ISqlAdoConn> fresh = connect();  // its timer starts now

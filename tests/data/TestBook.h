@@ -1,7 +1,15 @@
 #pragma once
 
-// A fresh account book per test, made by the schema routine in a private
-// folder, and the data connection over it.
+// A fresh account book per test, made by the schema routine, and the data
+// connection over it.
+//
+// A TEST_F of TestBook (or of a fixture derived from it) runs on SQLite, in a
+// private folder. A TEST_P of such a fixture, instantiated with
+// ZELVO_ON_BOTH_ENGINES(Fixture), runs once on SQLite and once on the test
+// run's PostgreSQL server (a new database per test, a copy of a book the
+// schema routine made, dropped afterwards; the PostgreSQL variant skips
+// itself when the run has no server). A fixture of PostgreSQL alone
+// overrides engine().
 
 #include <QTemporaryDir>
 
@@ -9,17 +17,41 @@
 
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
+#include "platform/db/Engine.h"
+#include "platform/db/TestServer.h"
 #include "schema/BookSchema.h"
 
-class TestBook : public ::testing::Test {
+class TestBook : public ::testing::TestWithParam<DbEngine> {
 protected:
+    virtual DbEngine engine() const
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return info && info->value_param() ? GetParam() : DbEngine::SQLite;
+    }
+    bool postgres() const { return engine() == DbEngine::PostgreSQL; }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        address = QStringLiteral("LITE:") + dir.filePath(QStringLiteral("book.zelvo"));
-        zelvo::schema::CreateAccountBook(address, {QStringLiteral("Test book")});
+        if (postgres()) {
+            ZELVO_REQUIRE_TEST_SERVER();
+            // A copy of a book the schema routine made for this test program.
+            address = testdb::Databases::instance().copyOf(QStringLiteral("account-book"), [](const QString& a) {
+                zelvo::schema::CreateAccountBook(a, {QStringLiteral("Test book")});
+            });
+            created = true;
+        } else {
+            ASSERT_TRUE(dir.isValid());
+            address = QStringLiteral("LITE:") + dir.filePath(QStringLiteral("book.zelvo"));
+            zelvo::schema::CreateAccountBook(address, {QStringLiteral("Test book")});
+        }
         conn = connect();
     }
+    void TearDown() override
+    {
+        // The server ends the sessions still open on the book.
+        if (created) dropBook();
+    }
+    void dropBook() { testdb::Databases::instance().drop(address); }
 
     // A data connection as the program makes one: connection object opened,
     // then wrapped by the builder.
@@ -32,7 +64,13 @@ protected:
 
     int count(const QString& sql) { return conn->QueryValue(sql).toInt(); }
 
+    // GUIDs that sort by n, for rows a test tells apart: the braced text and
+    // the literal of the book's engine.
+    static QString idText(int n) { return TGUID(uint32_t(n), 0, 0, {}).toString(); }
+    QString idSQL(int n) { return conn->GuidToSQL(TGUID(uint32_t(n), 0, 0, {})); }
+
     QTemporaryDir dir;
     QString address;
+    bool created = false;
     ComPtr<ISqlAdoConn> conn;
 };

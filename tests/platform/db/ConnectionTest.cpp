@@ -21,25 +21,29 @@ protected:
     {
         if (postgres()) {
             ZELVO_REQUIRE_TEST_SERVER();
-            addr = testdb::freshServerAddress();
             kind = &postgresEngineKind();
-        } else {
-            ASSERT_TRUE(dir.isValid());
-            addr = QStringLiteral("LITE:") + dir.filePath(QStringLiteral("book.db"));
-            kind = &sqliteEngineKind();
+            addr = testdb::Databases::instance().copyOf(QStringLiteral("engine-book"), [](const QString& a) {
+                postgresEngineKind().createDatabase(*postgresEngineKind().target(a));
+                Connection c(a);
+                c.open();
+                c.execute(QStringLiteral("create table T (IID text PRIMARY KEY, Name text, Amount float8, Stamp timestamp(3));"
+                                         "create table L (VIID text, Note text)"));
+            });
+            created = true;
+            return;
         }
+        ASSERT_TRUE(dir.isValid());
+        addr = QStringLiteral("LITE:") + dir.filePath(QStringLiteral("book.db"));
+        kind = &sqliteEngineKind();
         kind->createDatabase(*kind->target(addr));
-        created = true;
         Connection c(addr);
         c.open();
-        c.execute(postgres() ? QStringLiteral("create table T (IID text PRIMARY KEY, Name text, Amount float8, Stamp timestamp(3));"
-                                              "create table L (VIID text, Note text)")
-                             : QStringLiteral("create table T (IID TEXT COLLATE NOCASE PRIMARY KEY, Name TEXT, Amount REAL, Stamp DATETIME);"
-                                              "create table L (VIID TEXT, Note TEXT)"));
+        c.execute(QStringLiteral("create table T (IID TEXT COLLATE NOCASE PRIMARY KEY, Name TEXT, Amount REAL, Stamp DATETIME);"
+                                 "create table L (VIID TEXT, Note TEXT)"));
     }
     void TearDown() override
     {
-        if (created && postgres()) kind->dropDatabase(*kind->target(addr));
+        if (created) testdb::Databases::instance().drop(addr);
     }
     bool postgres() const { return GetParam() == DbEngine::PostgreSQL; }
     QString address() const { return addr; }

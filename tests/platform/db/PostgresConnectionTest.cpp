@@ -23,15 +23,18 @@ protected:
     void SetUp() override
     {
         ZELVO_REQUIRE_TEST_SERVER();
-        database = testdb::freshDatabaseName();
-        addr = QStringLiteral("SRV:") + testdb::serverText() + QLatin1Char('|') + database;
-        postgresEngineKind().createDatabase(*postgresEngineKind().target(addr));
+        addr = testdb::Databases::instance().copyOf(QStringLiteral("postgres-book"), [](const QString& a) {
+            postgresEngineKind().createDatabase(*postgresEngineKind().target(a));
+            Connection c(a);
+            c.open();
+            c.execute(QStringLiteral("create table L (VIID text, Note text)"));
+        });
+        database = addr.section(QLatin1Char('|'), -1);
         created = true;
-        open()->execute(QStringLiteral("create table L (VIID text, Note text)"));
     }
     void TearDown() override
     {
-        if (created) postgresEngineKind().dropDatabase(*postgresEngineKind().target(addr));
+        if (created) testdb::Databases::instance().drop(addr);
     }
     std::unique_ptr<Connection> open(const QString& address = {})
     {

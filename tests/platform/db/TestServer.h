@@ -9,6 +9,9 @@
 // in its suite name (SqliteBook, PostgresBook, ...).
 
 #include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <QCoreApplication>
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/Connection.h"
 #include "platform/db/PostgresEngine.h"
 
 enum class DbEngine { SQLite, PostgreSQL };
@@ -58,7 +62,72 @@ inline QString freshDatabaseName()
         .arg(QRandomGenerator::global()->bounded(1000000));
 }
 
-inline QString freshServerAddress() { return QStringLiteral("SRV:") + serverText() + QLatin1Char('|') + freshDatabaseName(); }
+
+inline QString serverAddress(const QString& database) { return QStringLiteral("SRV:") + serverText() + QLatin1Char('|') + database; }
+
+// A fresh database per test is a copy of a template made once per test
+// program: copying is much quicker than making the objects one by one, and
+// one session to the server's own database makes and drops them all.
+class Databases {
+public:
+    static Databases& instance()
+    {
+        // Emptied by the end of the test run (while everything it uses is
+        // still there), not by the destructors at exit.
+        static Databases* d = [] {
+            auto* made = new Databases;
+            ::testing::AddGlobalTestEnvironment(new Cleanup(made));
+            return made;
+        }();
+        return *d;
+    }
+    // The address of a new copy of the template `key`, which `make` fills
+    // (given the template's address) the first time it is asked for.
+    QString copyOf(const QString& key, const std::function<void(const QString& address)>& make)
+    {
+        auto it = m_templates.find(key);
+        if (it == m_templates.end()) {
+            const QString name = freshDatabaseName();
+            make(serverAddress(name));
+            it = m_templates.emplace(key, name).first;
+        }
+        const QString copy = freshDatabaseName();
+        admin().execute(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(copy, it->second));
+        return serverAddress(copy);
+    }
+    void drop(const QString& address)
+    {
+        admin().execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(address.section(QLatin1Char('|'), -1)));
+    }
+private:
+    class Cleanup : public ::testing::Environment {
+    public:
+        explicit Cleanup(Databases* d) : m_d(d) {}
+        void TearDown() override
+        {
+            try {
+                for (const auto& [key, name] : m_d->m_templates) m_d->drop(serverAddress(name));
+            } catch (const std::exception&) {
+            }
+            m_d->m_templates.clear();
+            m_d->m_admin.reset();
+        }
+
+    private:
+        Databases* m_d;
+    };
+
+    plat::db::Connection& admin()
+    {
+        if (!m_admin) {
+            m_admin = std::make_unique<plat::db::Connection>(serverAddress(QStringLiteral("postgres")));
+            m_admin->open();
+        }
+        return *m_admin;
+    }
+    std::map<QString, QString> m_templates;
+    std::unique_ptr<plat::db::Connection> m_admin;
+};
 
 }  // namespace testdb
 

@@ -1,0 +1,98 @@
+// Several users in one account book, each with a data connection of their
+// own.
+
+#include <thread>
+
+#include "Recording.h"
+#include "TestBook.h"
+#include "core/Clock.h"
+#include "core/Format.h"
+
+namespace {
+
+class SeveralUsers : public TestBook {};
+ZELVO_ON_BOTH_ENGINES(SeveralUsers);
+
+// Two users save at the same moment, each a number computed as "count + 1"
+// inside the saving transaction: no number is given twice, none is lost.
+TEST_P(SeveralUsers, CountPlusOneNumbersSavedAtOnceNeverCollide)
+{
+    constexpr int kSaves = 30;
+    ComPtr<ISqlAdoConn> users[2] = {connect(), connect()};
+    int failures[2] = {0, 0};
+    auto work = [&](int user) {
+        ISqlAdoConn* c = users[user].get();
+        for (int i = 0; i < kSaves; ++i) {
+            const QString save = Format(QStringLiteral("insert into DbValue(IID,FdName,StrValue) select %0:s,'SN',"
+                                                       "cast(Count(1)+1 as nvarchar(20)) From DbValue where FdName='SN';"),
+                                        {c->GuidToSQL(TGUID::create())});
+            if (c->ExecuteTrans(save) != S_OK) ++failures[user];
+        }
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0] + failures[1], 0);
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From DbValue where FdName='SN'")), 2 * kSaves);
+    EXPECT_EQ(count(QStringLiteral("select Count(distinct StrValue) From DbValue where FdName='SN'")), 2 * kSaves);
+    QStringList numbers;
+    conn->QueryStrings(QStringLiteral("select StrValue From DbValue where FdName='SN'"), numbers);
+    for (int n = 1; n <= 2 * kSaves; ++n) EXPECT_TRUE(numbers.contains(QString::number(n))) << n;
+}
+
+// One user's change is seen by the other at once, and the optimistic probe
+// of the other's stale copy finds nothing.
+TEST_P(SeveralUsers, ChangeOfOneUserIsSeenByTheOther)
+{
+    ComPtr<ISqlAdoConn> other = connect();
+    const QString id = conn->GuidToSQL(zelvo::schema::kAdministratorID);
+    const Variant read = other->QueryValue(QStringLiteral("select ModifiedTime From Audit where IID=%1").arg(id));
+    ASSERT_EQ(read.type(), VarType::Date);
+    const QString probe = QStringLiteral("select Count(1) From Audit where IID=%1  and  ModifiedTime=%2;");
+    EXPECT_EQ(other->QueryValue(probe.arg(id, other->DateTimeToSQL(read.toDateTime()))).toInt(), 1);
+    // The first user saves a little later than the row was made.
+    ASSERT_EQ(conn->ExecuteTrans(QStringLiteral("update Audit set Comments='changed',ModifiedTime=%1 where IID=%2;")
+                                     .arg(conn->DateTimeToSQL(TDateTime(read.toDateTime().value + 1.0 / 86400)), id)),
+              S_OK);
+    EXPECT_EQ(other->QueryValue(probe.arg(id, other->DateTimeToSQL(read.toDateTime()))).toInt(), 0);
+    EXPECT_EQ(other->QueryValue(QStringLiteral("select Comments From Audit where IID=%1").arg(id)).toString(), QStringLiteral("changed"));
+}
+
+// A session the server ends is reported lost at the next statement, and the
+// account book's keep-alive (close, open) makes a new one.
+class PostgresSeveralUsers : public TestBook {
+protected:
+    DbEngine engine() const override { return DbEngine::PostgreSQL; }
+};
+
+TEST_F(PostgresSeveralUsers, ConnectionEndedByTheServerIsReportedLostAndTheKeepAliveReconnects)
+{
+    plat::ManualClock clock;
+    ComPtr<ISqlAdoConn> mine = connect();
+    ComPtr<RecordingSink> sink(new RecordingSink);
+    mine->AddSink(sink.get());
+    const int pid = mine->QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(conn->QueryValue(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)).toBool());
+    EXPECT_FALSE(mine->IsConnectionLost());
+
+    // The keep-alive's probe, once its interval has passed, finds the loss.
+    clock.advance(60001);
+    mine->KeepAlive(60000);
+    TADOConnection& ado = *mine->GetConnection();
+    ado.waitForWork(-1);
+    ado.state();
+    EXPECT_TRUE(mine->IsConnectionLost());
+    EXPECT_EQ(sink->statuses.value(sink->statuses.size() - 1), 1);
+
+    // What the account book's keep-alive does with a lost connection.
+    mine->Close();
+    EXPECT_TRUE(mine->Open(nullptr));
+    EXPECT_FALSE(mine->IsConnectionLost());
+    const int again = mine->QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
+    EXPECT_GT(again, 0);
+    EXPECT_NE(again, pid);
+}
+
+}  // namespace
