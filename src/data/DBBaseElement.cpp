@@ -189,6 +189,8 @@ void TDBBaseElement::IDChanged()
     if (m_sqlOp) m_sqlOp->SetSynchronized(0);
 }
 
+ComPtr<IUIConnectionPoint> TDBBaseElement::GetConnectionPoint() { return nullptr; }
+
 ComPtr<ISynchronizationAble> TDBBaseElement::GetSynchronization()
 {
     void* p = nullptr;

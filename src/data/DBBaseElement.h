@@ -132,7 +132,8 @@ public:
     int GetPageKind() override { return TBaseElement::GetPageKind(); }
     // The record's page (HTML text).
     Variant GetPageData() override = 0;
-    ComPtr<IUIConnectionPoint> GetConnectionPoint() override { return nullptr; }
+    // None: basic data tells no views.
+    ComPtr<IUIConnectionPoint> GetConnectionPoint() override;
     ComPtr<ISynchronizationAble> GetSynchronization() override;
 
     // The base's hook, then the operation's; the engine empties the kind's

@@ -135,9 +135,13 @@ public:
 // kind's right number 1 (operation code 2), and scripted message boxes.
 class BaseKindTest : public TestBook {
 protected:
+    // The kind's table is made with SQLite's statement forms.
+    DbEngine engine() const override { return DbEngine::SQLite; }
+
     void SetUp() override
     {
         TestBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(conn->Execute(QStringLiteral(
                       "create table ETestKind (IID TEXT COLLATE NOCASE NOT NULL PRIMARY KEY, PathIID TEXT, "
                       "Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, "
