@@ -99,6 +99,8 @@ void TDBVoucher::IDChanged()
     SmartBuff()->Remove(&TDBVoucher::LoadLogItems, this);
 }
 
+ComPtr<IUIConnectionPoint> TDBVoucher::GetConnectionPoint() { return nullptr; }
+
 ComPtr<ISynchronizationAble> TDBVoucher::GetSynchronization() { return ComPtr<ISynchronizationAble>(SqlOp()); }
 
 // --- account book and SQL literals ---------------------------------------------------------

@@ -88,7 +88,8 @@ public:
     ComPtr<ISynchronizationAble> GetSynchronization() override;
     int GetPageKind() override { return TVoucher::GetPageKind(); }
     Variant GetPageData() override = 0;
-    ComPtr<IUIConnectionPoint> GetConnectionPoint() override { return nullptr; }
+    // None: a voucher page is not watched by views.
+    ComPtr<IUIConnectionPoint> GetConnectionPoint() override;
 
     // --- ITypedElement, IVoucherElement ---
     TGUID GetTypeIID() override { return kVoucherCategoryIID; }

@@ -220,9 +220,13 @@ inline HRESULT TVoucherTestForm::SaveToElement(IInterface* element)
 // user, the ticking clock and scripted message boxes.
 class VoucherBook : public TestBook {
 protected:
+    // The test table is made in SQLite's dialect.
+    DbEngine engine() const override { return DbEngine::SQLite; }
+
     void SetUp() override
     {
         TestBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(conn->Execute("create table V_TestVoucher (IID TEXT COLLATE NOCASE NOT NULL PRIMARY KEY, "
                                 "Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, SN TEXT, VrDate DATETIME, "
                                 "EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')), "

@@ -1,0 +1,464 @@
+#include "data/VoucherFixture.h"
+#include "data/opclass/SQLVoucherOP.h"
+
+namespace {
+
+class SQLVoucherOP : public VoucherBook {
+protected:
+    struct Rows {
+        int status, newLogs, recheckLogs, invalidLogs, vouchers;
+        bool operator==(const Rows&) const = default;
+    };
+    Rows rows(const TGUID& id)
+    {
+        return {rowStatus(id), logRows("LNewLog", id), logRows("LRecheckLog", id), logRows("LInValidLog", id),
+                count("select Count(1) From V_TestVoucher;")};
+    }
+    // A second user on the same book, with a connection and session of its own.
+    ComPtr<TVoucherTestBook> secondSession()
+    {
+        otherConn = connect();
+        otherUser = new TVoucherTestUser(QStringLiteral("li"));
+        return newBook(otherConn.get(), otherUser.get());
+    }
+
+    ComPtr<ISqlAdoConn> otherConn;
+    ComPtr<TVoucherTestUser> otherUser;
+};
+
+enum class Cmd { Post, Recheck, UnCheck, Invalidate, Red, Delete };
+
+int runCommand(TSQLVoucherOP* op, Cmd cmd, bool silent)
+{
+    switch (cmd) {
+    case Cmd::Post: return op->Post(silent);
+    case Cmd::Recheck: return op->Recheck(silent);
+    case Cmd::UnCheck: return op->UnCheck(silent);
+    case Cmd::Invalidate: return op->Invalidate(silent);
+    case Cmd::Red: return op->RedReverse(silent);
+    case Cmd::Delete: return op->Delete(silent);
+    }
+    return -1;
+}
+
+// A kind whose recheck statement fails after a first statement that works.
+class TBrokenRecheckVoucher : public TTestVoucher {
+public:
+    ZELVO_CLASS(TBrokenRecheckVoucher)
+    QString GetRecheckSQL() override
+    {
+        return TTestVoucher::GetRecheckSQL() + QStringLiteral("\r\ninsert into NoSuchTable(A) values (1);");
+    }
+};
+
+// A read-only element (a period) over the test table.
+class TTestPeriod : public Implements<TInterfacedObject, ISqlReadAbleElement, IAccountBookSyntax> {
+public:
+    ZELVO_CLASS(TTestPeriod)
+    ~TTestPeriod() override { delete op; }
+    void SetID(const TGUID& id) override { m_id = id; }
+    ComPtr<IAccountBookSyntax> GetAccountBookSyntax() override { return ComPtr<IAccountBookSyntax>(this); }
+    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return book; }
+    void SetAccountBook(ISqlAccountBookElement* b) override { book = b; }
+    QString GetSelectSQL() override { return select; }
+    void SetFieldValue(int column, const Variant& value) override { fields << column; }
+    QString GetModifiedCheckSQL() override { return {}; }
+
+    TSQLReadAbleElementOp* op = nullptr;
+    ComPtr<ISqlAccountBookElement> book;
+    QString select;
+    QList<int> fields;
+
+private:
+    TGUID m_id;
+};
+
+}  // namespace
+
+TEST_F(SQLVoucherOP, EachCommandInEachStatus)
+{
+    struct Case {
+        Cmd cmd;
+        int before;
+        int result;
+        int after;  // in memory
+        Rows written;
+        const char* refusal;  // the refusal's text, or the confirmation's when done
+    };
+    // rows: status, made-by, recheck, void logs, voucher rows
+    const Case cases[] = {
+        {Cmd::Post, -1, 0, 0, {0, 0, 0, 0, 1}, "确认要过账S-1\r\n"},
+        {Cmd::Post, 0, 1, 0, {0, 0, 0, 0, 1}, "无法过账S-1:S-1已经过账了,不能过账!"},
+        {Cmd::Recheck, 0, 0, 1, {1, 0, 1, 0, 1}, "确实要复核S-1吗!"},
+        {Cmd::Recheck, -1, 1, -1, {-1, 0, 0, 0, 1}, "无法复核S-1:S-1尚未过账,不能复核!\r\n\r\n请检查是否可复核"},
+        {Cmd::UnCheck, 1, 0, 0, {0, 0, 0, 0, 1}, "确实要反核S-1吗!"},
+        {Cmd::UnCheck, 0, 1, 0, {0, 0, 0, 0, 1}, "无法复核S-1:S-1尚未复核,不能反核!\r\n\r\n请检查是否可复核"},
+        {Cmd::Invalidate, -1, 0, -2, {-2, 0, 0, 1, 1}, "确实要作废草稿S-1吗!"},
+        {Cmd::Invalidate, 0, 0, -5, {-5, 0, 0, 1, 1}, "确实要作废S-1吗!"},
+        {Cmd::Invalidate, 1, 1, 1, {1, 0, 0, 0, 1}, "无法作废S-1:S-1已经复核了,不能作废!\r\n\r\n请检查是否可作废"},
+        {Cmd::Invalidate, -2, 1, -2, {-2, 0, 0, 0, 1}, "无法作废S-1:S-1已经作废了,不能二次作废!\r\n\r\n请检查是否可作废"},
+        {Cmd::Red, 0, 0, -3, {-3, 0, 0, 1, 2}, "确认要冲红S-1\r\n"},
+        {Cmd::Red, 1, 0, -3, {-3, 0, 0, 1, 2}, "确认要冲红S-1\r\n"},
+        {Cmd::Red, -1, 1, -1, {-1, 0, 0, 0, 1}, "无法冲红S-1:不能冲红S-1\r\n\r\n请检查是否可冲红"},
+        {Cmd::Delete, -1, 0, 10, {99, 0, 0, 0, 0}, "确认要删除S-1\r\n警告:该删除操作将不可恢复!"},
+        {Cmd::Delete, -2, 0, 10, {99, 0, 0, 0, 0}, "确认要删除S-1\r\n警告:该删除操作将不可恢复!"},
+        {Cmd::Delete, -5, 1, -5, {-5, 0, 0, 0, 1}, "无法删除S-1:不能删除S-1,因为该单据作废之前已经过账!\r\n\r\n请检查是否可删除"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.cmd) << " from " << c.before);
+        ASSERT_EQ(conn->Execute("delete From V_TestVoucher;"), S_OK);
+        ASSERT_EQ(conn->Execute("delete From LInValidLog;"), S_OK);
+        ComPtr<TTestVoucher> v = stored(c.before, QStringLiteral("S-1"));
+        plat::ScriptedMessageBoxes boxes({IDYES});
+        EXPECT_EQ(runCommand(v->SqlOp(), c.cmd, false), c.result);
+        EXPECT_EQ(v->GetStatus(), c.after);
+        EXPECT_TRUE(rows(v->GetID()) == c.written) << rows(v->GetID()).status;
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(boxes.last().flags, c.result == 0 ? 52 : 16);
+    }
+}
+
+TEST_F(SQLVoucherOP, CaptionsOfTheQuestionsAndRefusals)
+{
+    struct Case {
+        Cmd cmd;
+        int status;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {Cmd::Post, -1, "确认测试单过账"},   {Cmd::Post, 1, "过账测试单提示"},   {Cmd::Recheck, 0, "确认测试单复核"},
+        {Cmd::Recheck, 1, "复核测试单提示"}, {Cmd::UnCheck, 1, "确认测试单反核"}, {Cmd::UnCheck, -1, "复核测试单提示"},
+        {Cmd::Invalidate, 0, "确认测试单作废"}, {Cmd::Invalidate, -5, "作废测试单提示"}, {Cmd::Red, 0, "确认测试单冲红"},
+        {Cmd::Red, -3, "冲红测试单提示"},    {Cmd::Delete, -1, "确认测试单删除"}, {Cmd::Delete, 0, "删除测试单提示"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.cmd) << " in " << c.status);
+        ComPtr<TTestVoucher> v = stored(c.status);
+        plat::ScriptedMessageBoxes boxes({IDNO});
+        runCommand(v->SqlOp(), c.cmd, false);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().caption, QString::fromUtf8(c.caption));
+    }
+}
+
+TEST_F(SQLVoucherOP, NoOrSilenceChangeNothing)
+{
+    for (Cmd cmd : {Cmd::Post, Cmd::Recheck, Cmd::UnCheck, Cmd::Invalidate, Cmd::Red, Cmd::Delete}) {
+        SCOPED_TRACE(int(cmd));
+        const int status = cmd == Cmd::Post || cmd == Cmd::Delete ? -1 : cmd == Cmd::UnCheck ? 1 : 0;
+        ComPtr<TTestVoucher> v = stored(status);
+        const Rows before = rows(v->GetID());
+        {
+            plat::ScriptedMessageBoxes boxes({IDNO});
+            EXPECT_EQ(runCommand(v->SqlOp(), cmd, false), 1);
+            EXPECT_EQ(boxes.count(), 1);
+        }
+        EXPECT_TRUE(rows(v->GetID()) == before);
+        EXPECT_EQ(v->GetStatus(), status);
+
+        // Silent asks nothing and goes on; a silent refusal is quiet.
+        plat::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(runCommand(v->SqlOp(), cmd, true), 0);
+        EXPECT_EQ(runCommand(v->SqlOp(), Cmd::Post, true), 1);
+        EXPECT_EQ(boxes.count(), 0);
+    }
+}
+
+TEST_F(SQLVoucherOP, UndoingARecheckRemovesEveryRecheckLogRow)
+{
+    ComPtr<TTestVoucher> v = stored(0);
+    plat::ScriptedMessageBoxes boxes;
+    ASSERT_EQ(v->SqlOp()->Recheck(true), 0);
+    ASSERT_EQ(conn->Execute("insert into LRecheckLog(VIID,UserName) values (" + conn->GuidToSQL(v->GetID()) + ",'x');"),
+              S_OK);
+    EXPECT_EQ(logRows("LRecheckLog", v->GetID()), 2);
+    EXPECT_EQ(v->SqlOp()->UnCheck(true), 0);
+    EXPECT_EQ(logRows("LRecheckLog", v->GetID()), 0);
+    EXPECT_EQ(rowStatus(v->GetID()), 0);
+    // The commands follow one another on the same voucher: each reads the
+    // stamp its write left.
+    EXPECT_EQ(v->SqlOp()->Recheck(true), 0);
+    EXPECT_EQ(v->SqlOp()->RedReverse(true), 0);
+    EXPECT_EQ(rowStatus(v->GetID()), -3);
+    EXPECT_EQ(count("select Count(1) From V_TestVoucher where SN='2011-08-01-1' and Status=-4;"), 1);
+}
+
+TEST_F(SQLVoucherOP, AFailingStatementRollsTheWholeBatchBack)
+{
+    ComPtr<TBrokenRecheckVoucher> v = stored<TBrokenRecheckVoucher>(0);
+    plat::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(v->SqlOp()->Recheck(true), E_FAIL);
+    EXPECT_EQ(v->GetStatus(), 0);
+    EXPECT_EQ(rowStatus(v->GetID()), 0);
+    EXPECT_EQ(logRows("LRecheckLog", v->GetID()), 0);
+    EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
+    EXPECT_EQ(boxes.count(), 0);  // a failure shows nothing of its own
+
+    // Posting that fails to save leaves the voucher a draft.
+    ComPtr<TTestVoucher> draft = stored(-1);
+    ASSERT_EQ(conn->Execute("drop table V_TestVoucher;"), S_OK);
+    ASSERT_EQ(conn->Execute("create table V_TestVoucher (IID TEXT NOT NULL PRIMARY KEY, Status INTEGER, SN TEXT);"),
+              S_OK);  // no columns the update needs
+    ASSERT_EQ(conn->Execute("insert into V_TestVoucher(IID,Status) values (" + conn->GuidToSQL(draft->GetID()) + ",-1);"),
+              S_OK);
+    draft->probe = false;
+    EXPECT_EQ(draft->SqlOp()->Post(true), E_FAIL);
+    EXPECT_EQ(draft->GetStatus(), -1);
+}
+
+TEST_F(SQLVoucherOP, PostingWhatAnotherUserChangedIsRefused)
+{
+    ComPtr<TVoucherTestBook> other = secondSession();
+    ComPtr<TTestVoucher> mine = stored(-1);
+    ComPtr<TTestVoucher> theirs = load(mine->GetID(), other.get());
+    theirs->Prem().Comments = QStringLiteral("他的修改");
+    ASSERT_EQ(theirs->SqlOp()->Save(), 0);
+    EXPECT_TRUE(mine->SqlOp()->NeedsRefresh());
+
+    plat::ScriptedMessageBoxes boxes({IDYES});
+    EXPECT_EQ(mine->SqlOp()->Post(false), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("操作被中止"));
+    EXPECT_EQ(boxes.last().flags, 48);
+    EXPECT_EQ(rowStatus(mine->GetID()), -1);
+    EXPECT_EQ(mine->GetStatus(), -1);
+    boxes.clear();
+    EXPECT_EQ(mine->SqlOp()->Post(true), 1);
+    EXPECT_EQ(boxes.count(), 0);
+
+    // Read again, the voucher posts; a kind without a probe posts unasked.
+    ASSERT_EQ(mine->GetSynchronization()->Synchronize(0, nullptr), 0);
+    EXPECT_FALSE(mine->SqlOp()->NeedsRefresh());
+    EXPECT_EQ(mine->SqlOp()->Post(true), 0);
+    EXPECT_EQ(rowStatus(mine->GetID()), 0);
+    EXPECT_EQ(count("select Count(1) From V_TestVoucher where Comments='他的修改';"), 1);
+
+    ComPtr<TTestVoucher> unprobed = stored(-1);
+    unprobed->probe = false;
+    ComPtr<TTestVoucher> again = load(unprobed->GetID(), other.get());
+    ASSERT_EQ(again->SqlOp()->Save(), 0);
+    EXPECT_EQ(unprobed->SqlOp()->Post(true), 0);
+}
+
+TEST_F(SQLVoucherOP, AStatusChangeAnotherUserMadeFirstIsRefused)
+{
+    ComPtr<TVoucherTestBook> other = secondSession();
+    struct Case {
+        Cmd first;  // the other user's command
+        Cmd mine;
+        int status;
+    };
+    const Case cases[] = {{Cmd::Recheck, Cmd::Recheck, 0},    {Cmd::UnCheck, Cmd::UnCheck, 1},
+                          {Cmd::Invalidate, Cmd::Recheck, 0}, {Cmd::Recheck, Cmd::Invalidate, 0},
+                          {Cmd::Red, Cmd::Red, 1},            {Cmd::Invalidate, Cmd::Delete, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.first) << " then " << int(c.mine));
+        ComPtr<TTestVoucher> mine = stored(c.status);
+        ComPtr<TTestVoucher> theirs = load(mine->GetID(), other.get());
+        ASSERT_EQ(runCommand(theirs->SqlOp(), c.first, true), 0);
+        const Rows after = rows(mine->GetID());
+
+        plat::ScriptedMessageBoxes boxes({IDYES});
+        EXPECT_EQ(runCommand(mine->SqlOp(), c.mine, false), 1);
+        ASSERT_EQ(boxes.count(), 2);  // the question, then the refusal
+        EXPECT_EQ(boxes.last().text, QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"));
+        // Nothing written, nothing logged, the voucher as it was.
+        EXPECT_TRUE(rows(mine->GetID()) == after);
+        EXPECT_EQ(mine->GetStatus(), c.status);
+    }
+}
+
+TEST_F(SQLVoucherOP, SavingInsertsOrUpdates)
+{
+    // Without an ID: a new GUID, the row and the made-by log together.
+    ComPtr<TTestVoucher> v(new TTestVoucher);
+    v->SetAccountBook(book.get());
+    v->Reset();
+    v->SetStatus(-1);
+    v->Prem().SN = QStringLiteral("N-1");
+    EXPECT_EQ(v->SqlOp()->Save(), 0);
+    const TGUID id = v->GetID();
+    ASSERT_FALSE(id.isNull());
+    EXPECT_TRUE(rows(id) == (Rows{-1, 1, 0, 0, 1}));
+    EXPECT_EQ(count("select Count(1) From LNewLog where UserName='zhang';"), 1);
+    // Read back after the write: the stamp is the stored one, so the next
+    // command passes the probe.
+    EXPECT_EQ(v->SqlOp()->IsSynchronized(), 1);
+    EXPECT_FALSE(v->SqlOp()->IsModified());
+    EXPECT_EQ(v->GetMakerName(), QStringLiteral("zhang"));
+
+    // Stored: an update alone.
+    v->Prem().Comments = QStringLiteral("第二次");
+    EXPECT_EQ(v->SqlOp()->Save(), 0);
+    EXPECT_TRUE(rows(id) == (Rows{-1, 1, 0, 0, 1}));
+    EXPECT_EQ(count("select Count(1) From V_TestVoucher where Comments='第二次';"), 1);
+
+    // An ID the table does not hold: inserted, with its made-by log.
+    ComPtr<TTestVoucher> missing(new TTestVoucher);
+    missing->SetAccountBook(book.get());
+    missing->SetID(TGUID::create());
+    missing->SetStatus(-1);
+    EXPECT_EQ(missing->SqlOp()->Save(), 0);
+    EXPECT_TRUE(rows(missing->GetID()) == (Rows{-1, 1, 0, 0, 2}));
+
+    // A failed exists probe ends the save with its code.
+    ComPtr<TTestVoucher> unbound(new TTestVoucher);
+    unbound->SetID(TGUID::create());
+    EXPECT_EQ(unbound->SqlOp()->Save(), E_FAIL);
+}
+
+TEST_F(SQLVoucherOP, TwoSessionsSavingAtOnceKeepTheirNumbersApart)
+{
+    ComPtr<TVoucherTestBook> other = secondSession();
+    auto prepared = [&](TVoucherTestBook* b) {
+        ComPtr<TTestVoucher> v(new TTestVoucher);
+        v->SetAccountBook(b);
+        v->Reset();
+        v->SetStatus(-1);
+        QString sn;
+        EXPECT_EQ(v->NewDaySN(QStringLiteral("V_TestVoucher"), sn), S_OK);
+        v->Prem().SN = sn;
+        return v;
+    };
+    // Both prepared before either saved: the same number.
+    ComPtr<TTestVoucher> mine = prepared(book.get());
+    ComPtr<TTestVoucher> theirs = prepared(other.get());
+    EXPECT_EQ(mine->GetSN(), QStringLiteral("2011-08-01-1"));
+    EXPECT_EQ(theirs->GetSN(), QStringLiteral("2011-08-01-1"));
+
+    EXPECT_EQ(theirs->SqlOp()->Save(), 0);
+    EXPECT_EQ(mine->SqlOp()->Save(), 0);
+    EXPECT_EQ(mine->GetSN(), QStringLiteral("2011-08-01-2"));
+    EXPECT_EQ(count("select Count(distinct SN) From V_TestVoucher;"), 2);
+    EXPECT_EQ(count("select Count(1) From LNewLog;"), 2);
+    EXPECT_EQ(count("select Count(1) From SNGuard;"), 0);
+
+    // A number the user typed is the user's: it is not changed.
+    ComPtr<TTestVoucher> typed = prepared(book.get());
+    typed->Prem().SN = QStringLiteral("2011-08-01-1");
+    EXPECT_EQ(typed->SqlOp()->Save(), 0);
+    EXPECT_EQ(typed->GetSN(), QStringLiteral("2011-08-01-1"));
+}
+
+TEST_F(SQLVoucherOP, EditingRunsTheEntryForm)
+{
+    ComPtr<TVoucherTestForm> form(new TVoucherTestForm);
+    ComPtr<TTestVoucher> draft = stored(-1);
+    draft->form = form;
+    EXPECT_EQ(draft->SqlOp()->Edit(), 0);
+    EXPECT_EQ(form->calls, (QStringList{"SetEditElement", "EditModal", "SaveToElement"}));
+    EXPECT_EQ(count("select Count(1) From V_TestVoucher where Comments='改过';"), 1);
+
+    // Cancelled, refused or without a form: E_FAIL and nothing written.
+    form->calls.clear();
+    form->answer = 0;
+    form->comments = QStringLiteral("不该保存");
+    EXPECT_EQ(draft->SqlOp()->Edit(), E_FAIL);
+    EXPECT_EQ(form->calls, (QStringList{"SetEditElement", "EditModal"}));
+    form->accept = false;
+    form->answer = kEditUISaved;
+    EXPECT_EQ(draft->SqlOp()->Edit(), E_FAIL);
+    draft->form = nullptr;
+    EXPECT_EQ(draft->SqlOp()->Edit(), E_FAIL);
+    EXPECT_EQ(count("select Count(1) From V_TestVoucher where Comments='不该保存';"), 0);
+
+    // Without an ID: E_FAIL. In a state without editing: the state's text.
+    ComPtr<TTestVoucher> fresh(new TTestVoucher);
+    fresh->SetAccountBook(book.get());
+    EXPECT_EQ(fresh->SqlOp()->Edit(), E_FAIL);
+    struct Case {
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {{0, "该单据E-1已经过账,不能编辑\r\n提示：如果该单据有误，请作废该单据"},
+                          {1, "该单据E-1已经复核,不能编辑和作废\r\n提示：如果该单据有误，请冲该单据红票"},
+                          {-4, "该单据E-1已经冲红票,不能编辑"},
+                          {-6, "该单据E-1已经作废,不能编辑"},
+                          {10, "该单据E-1不能编辑"}};
+    for (const Case& c : cases) {
+        ComPtr<TTestVoucher> v = stored(c.status, QStringLiteral("E-1"));
+        plat::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(v->SqlOp()->Edit(), E_FAIL);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.text));
+        EXPECT_EQ(boxes.last().flags, 48);
+    }
+}
+
+TEST_F(SQLVoucherOP, EditAndSaveOfTheVoucher)
+{
+    ComPtr<TVoucherTestForm> form(new TVoucherTestForm);
+    ComPtr<TTestVoucher> v(new TTestVoucher);
+    v->SetAccountBook(book.get());
+    v->Reset();
+    v->SetStatus(-1);
+    bool again = true;
+    form->answer = kEditUISaved | kEditUIGoOn;
+    EXPECT_EQ(v->EditAndSave(form.get(), again), 0);
+    EXPECT_TRUE(again);
+    EXPECT_EQ(form->calls, (QStringList{"SetEditElement", "NewModal", "SaveToElement"}));
+    EXPECT_EQ(rowStatus(v->GetID()), -1);
+
+    form->calls.clear();
+    form->answer = kEditUISaved;
+    EXPECT_EQ(query<IADvEdit>(v.get())->Save(again, form.get()), 0);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(form->calls.value(1), QStringLiteral("EditModal"));
+    form->answer = 0;
+    EXPECT_EQ(v->EditAndSave(form.get(), again), E_FAIL);
+    EXPECT_EQ(v->EditAndSave(nullptr, again), E_FAIL);
+}
+
+TEST_F(SQLVoucherOP, FillingFromAnotherVoucher)
+{
+    ComPtr<TVoucherTestForm> form(new TVoucherTestForm);
+    ComPtr<TTestVoucher> v(new TTestVoucher);
+    v->SetAccountBook(book.get());
+    v->SetStatus(-1);
+    v->form = form;
+    EXPECT_EQ(v->SqlOp()->NewOne(), 0);
+    EXPECT_EQ(form->calls, (QStringList{"SetEditElement", "ImportModal", "SaveToElement"}));
+    EXPECT_TRUE(v->GetID().isNull());  // not saved
+    EXPECT_EQ(v->SqlOp()->NewOneAndSave(), 0);
+    EXPECT_EQ(rowStatus(v->GetID()), -1);
+    form->answer = 0;
+    EXPECT_EQ(v->SqlOp()->NewOneAndSave(), E_FAIL);
+}
+
+TEST_F(SQLVoucherOP, CommentsAndReading)
+{
+    ComPtr<TTestVoucher> v = stored(0);
+    EXPECT_TRUE(v->SqlOp()->CanAddComment());
+    EXPECT_EQ(v->SqlOp()->AddComment(false), 0);
+    EXPECT_EQ(count(Format(QStringLiteral("select Count(1) From LAddCommentLog where VIID=%s and UserName='zhang' "
+                                          "and UserIID=%s and VtypeIID=%s and Content='';"),
+                           {conn->GuidToSQL(v->GetID()), conn->GuidToSQL(user->GetID()),
+                            conn->GuidToSQL(kTestVoucherKind)})),
+              1);
+
+    // Reading: direction 0 only; a missing row is not loaded.
+    EXPECT_EQ(v->SqlOp()->Synchronize(1, nullptr), 1);
+    v->SqlOp()->SetSynchronized(0);
+    ComPtr<TTestVoucher> gone(new TTestVoucher);
+    gone->SetAccountBook(book.get());
+    gone->SetID(TGUID::create());
+    EXPECT_EQ(gone->SqlOp()->Synchronize(0, nullptr), S_FALSE);
+    EXPECT_EQ(gone->SqlOp()->IsSynchronized(), 0);
+
+    // A read-only element counts as read even when reading failed.
+    ComPtr<TTestPeriod> period(new TTestPeriod);
+    period->op = new TSQLReadAbleElementOp(period->AsInterface());
+    period->book = book;
+    period->select = QStringLiteral("select IID,Status,SN From V_TestVoucher;");
+    EXPECT_EQ(period->op->Synchronize(0, nullptr), 0);
+    EXPECT_EQ(period->fields, (QList<int>{1, 2}));
+    EXPECT_EQ(period->op->IsSynchronized(), 1);
+    period->op->SetSynchronized(0);
+    period->select = QStringLiteral("select IID From NoSuchTable;");
+    EXPECT_EQ(period->op->Synchronize(0, nullptr), E_FAIL);
+    EXPECT_EQ(period->op->IsSynchronized(), 1);
+    EXPECT_FALSE(period->op->NeedsRefresh());
+    period->book = nullptr;
+}
