@@ -154,7 +154,8 @@ HRESULT TDBBaseElement::QueryInterface(const TGUID& iid, void** out)
     if (iid == IDisHideAble::IID) return give(GetDisHideAble());
     // The record's own delete command exists only while the capability does.
     if (iid == IDelAble::IID && !GetDelAble()) return E_NOINTERFACE;
-    if (iid == IAuthorityAble::IID && (!m_kind || m_kind->AuthorityIID.isNull())) return E_NOINTERFACE;
+    // Only a kind guarded by a right group is asked for rights.
+    if (iid == IAuthorityAble::IID && GetAuthorityIID().isNull()) return E_NOINTERFACE;
     return LocalQuery(iid, out);
 }
 

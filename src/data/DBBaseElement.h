@@ -172,6 +172,8 @@ public:
 
     // Operation code -> right number: 1 -> 0, 2 -> 1, 9 -> 2, 15 -> 3, else -1.
     int GetRightIndex(uint8_t operationCode) override;
+    // The kind's right group; the record answers IAuthorityAble only when
+    // there is one.
     TGUID GetAuthorityIID() override;
 
     // The account book; binding moves the record between the books'

@@ -53,8 +53,15 @@ public:
     ZELVO_CLASS(TTestKindElement)
     Variant GetPageData() override { return Variant(GetCaption()); }
     ComPtr<IInterface> CreateEditForm() override { return form; }
+    // Runs between the save's existence test and its update.
+    QString GetUpdateSQL() override
+    {
+        if (beforeUpdate) beforeUpdate();
+        return TDBBaseElement::GetUpdateSQL();
+    }
 
     ComPtr<IInterface> form;
+    std::function<void()> beforeUpdate;
 };
 
 class TTestUser : public Implements<TInterfacedObject, IAccountElement> {

@@ -193,6 +193,23 @@ TEST_F(BaseElementOP, ACommandOnARowAnotherUserDeletedIsRefused)
         EXPECT_EQ(boxes.last().flags, 48);
         EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
     }
+    // Saving: the row is there when the save looks, and gone when its
+    // update runs. The update is refused; nothing is stored again.
+    ComPtr<TTestKindElement> saved = element(insertRow("0003", "垫圈"));
+    saved->SetField(cName, QStringLiteral("改名"));
+    saved->beforeUpdate = [&] {
+        other->Execute(Format(QStringLiteral("delete From ETestKind where IID=%s;"), {other->GuidToSQL(saved->GetID())}));
+    };
+    {
+        plat::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(op(saved)->Save(), 1);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, kChangedText);
+        EXPECT_EQ(count(Format(QStringLiteral("select Count(1) From ETestKind where IID=%s;"),
+                               {conn->GuidToSQL(saved->GetID())})),
+                  0);
+    }
+
     // Silent: refused without a word.
     ComPtr<TTestKindElement> e = element(insertRow("0002", "螺母"));
     other->Execute(Format(QStringLiteral("delete From ETestKind where IID=%s;"), {other->GuidToSQL(e->GetID())}));
