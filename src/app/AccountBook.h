@@ -178,6 +178,12 @@ protected:
 
 // --- the data connection and what runs on it -----------------------------------------
 
+// The statements that make a saving batch fail when a row of `table` other
+// than `voucher` holds `sn` by the time the batch runs (the schema's SNGuard
+// takes only a count of 0), so that the test and the save are one
+// transaction. Every saver of a newly numbered row puts them into its batch.
+QString FreeSNGuardSQL(ISqlDataConn* conn, const QString& table, const QString& sn, const TGUID& voucher);
+
 // An entry of the first look-up table.
 struct TLookupEntry1 {
     TGUID Key;

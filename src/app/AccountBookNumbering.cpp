@@ -48,14 +48,19 @@ QString TSqlAccountBookElement::NewSN(const QString& prefix, const QString& tabl
     return sn;
 }
 
-QString TSqlAccountBookElement::FreeSNGuardSQL(const QString& table, const QString& sn, const TGUID& voucher)
+QString FreeSNGuardSQL(ISqlDataConn* conn, const QString& table, const QString& sn, const TGUID& voucher)
 {
     // SNGuard accepts only a count of 0: the insert fails, and with it the
     // whole batch, when another row holds the number inside this very
     // transaction. The row goes again at once.
     return Format(QStringLiteral("insert into SNGuard(Taken) select Count(1) From %0:s where SN=%1:s and IID<>%2:s;\r\n"
                                  "delete From SNGuard;"),
-                  {table, m_dataConn->StrToSQL(sn), m_dataConn->GuidToSQL(voucher)});
+                  {table, conn->StrToSQL(sn), conn->GuidToSQL(voucher)});
+}
+
+QString TSqlAccountBookElement::FreeSNGuardSQL(const QString& table, const QString& sn, const TGUID& voucher)
+{
+    return ::FreeSNGuardSQL(m_dataConn.get(), table, sn, voucher);
 }
 
 HRESULT TSqlAccountBookElement::SaveWithFreeSN(const QString& table, const TGUID& voucher, QString& sn,

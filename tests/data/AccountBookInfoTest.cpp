@@ -16,9 +16,15 @@ protected:
     QString row(const TGUID& id) { return conn->GuidToSQL(id); }
 };
 
+ZELVO_ON_BOTH_ENGINES(BookInfo);
+
+// What only a book file shows: any text in a GUID column, connecting by the
+// book's address.
+class SqliteBookInfo : public BookInfo {};
+
 }  // namespace
 
-TEST_F(BookInfo, AFreshBookIsOneOfThisProductsBooks)
+TEST_P(BookInfo, AFreshBookIsOneOfThisProductsBooks)
 {
     ComPtr<TDbValueAccountBookInfo> i = info();
     EXPECT_TRUE(i->IsValid());
@@ -35,7 +41,7 @@ TEST_F(BookInfo, AFreshBookIsOneOfThisProductsBooks)
     EXPECT_TRUE(message.isEmpty());
 }
 
-TEST_F(BookInfo, MissingRowsGiveTheDefaults)
+TEST_P(BookInfo, MissingRowsGiveTheDefaults)
 {
     // Without the version row the version is unknown; without the name row
     // the name (and a book's caption) is empty; without the type row the
@@ -53,7 +59,7 @@ TEST_F(BookInfo, MissingRowsGiveTheDefaults)
     EXPECT_FALSE(info()->IsValid());
 }
 
-TEST_F(BookInfo, ADatabaseWithoutStoredValuesIsNoBook)
+TEST_P(BookInfo, ADatabaseWithoutStoredValuesIsNoBook)
 {
     run("drop table DbValue;");
     ComPtr<TDbValueAccountBookInfo> i = info();
@@ -62,13 +68,13 @@ TEST_F(BookInfo, ADatabaseWithoutStoredValuesIsNoBook)
     EXPECT_EQ(i->GetBookVersion(), QStringLiteral("未知"));
 }
 
-TEST_F(BookInfo, AStoredTypeThatIsNoGuidIsAnError)
+TEST_F(SqliteBookInfo, AStoredTypeThatIsNoGuidIsAnError)
 {
     run("update DbValue set IIDValue='not a guid' where IID=" + row(kBookTypeRowIID) + ";");
     EXPECT_THROW(info()->GetBookTypeIID(), EConvertError);
 }
 
-TEST_F(BookInfo, OnlyEnabledUsersInNameOrder)
+TEST_P(BookInfo, OnlyEnabledUsersInNameOrder)
 {
     run("insert into Audit(IID,UserName,Status) values (" + row(TGUID::create()) + ",'zhang',0);");
     run("insert into Audit(IID,UserName,Status) values (" + row(TGUID::create()) + ",'bai',NULL);");
@@ -80,7 +86,7 @@ TEST_F(BookInfo, OnlyEnabledUsersInNameOrder)
 
 // --- connecting ------------------------------------------------------------------------
 
-TEST_F(BookInfo, ConnectingReadsTheBooksInformation)
+TEST_F(SqliteBookInfo, ConnectingReadsTheBooksInformation)
 {
     ComPtr<TTestAdoProgram> program = NewProgram<TTestAdoProgram>();
     ComPtr<RecordingProgress> progress(new RecordingProgress);
@@ -93,7 +99,7 @@ TEST_F(BookInfo, ConnectingReadsTheBooksInformation)
     EXPECT_EQ(progress->calls.last(), QStringLiteral("EndTask"));
 }
 
-TEST_F(BookInfo, ConnectingGivesNothingForWhatIsNoBook)
+TEST_F(SqliteBookInfo, ConnectingGivesNothingForWhatIsNoBook)
 {
     ComPtr<TTestAdoProgram> program = NewProgram<TTestAdoProgram>();
     // A database that is no account book connects but yields no information.

@@ -10,6 +10,7 @@ protected:
     void SetUp() override
     {
         TestBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         book = new TTestAdoBook;
         book->AttachDataConn(conn.get());
     }
@@ -30,9 +31,11 @@ protected:
     ComPtr<TTestAdoBook> book;
 };
 
+ZELVO_ON_BOTH_ENGINES(LogItems);
+
 }  // namespace
 
-TEST_F(LogItems, EachKindReadsItsTableAndShowsItsEntry)
+TEST_P(LogItems, EachKindReadsItsTableAndShowsItsEntry)
 {
     const TGUID voucher = TGUID::create();
     const TGUID user = TGUID::create();
@@ -62,7 +65,7 @@ TEST_F(LogItems, EachKindReadsItsTableAndShowsItsEntry)
     EXPECT_EQ(item(voucher, kNewLogKind)->GetTime(), EncodeDateTime(2011, 8, 3, 9, 5, 7, 250));
 }
 
-TEST_F(LogItems, NoRowNoKindNoItem)
+TEST_P(LogItems, NoRowNoKindNoItem)
 {
     const TGUID voucher = TGUID::create();
     EXPECT_FALSE(book->GetElement(voucher, kNewLogKind));
@@ -71,7 +74,7 @@ TEST_F(LogItems, NoRowNoKindNoItem)
     EXPECT_FALSE(book->GetElement(voucher, kRecheckLogKind));
 }
 
-TEST_F(LogItems, NullColumnsAndMarkupInNames)
+TEST_P(LogItems, NullColumnsAndMarkupInNames)
 {
     const TGUID voucher = TGUID::create();
     ASSERT_EQ(conn->Execute("insert into LRecheckLog(VIID) values (" + conn->GuidToSQL(voucher) + ");"), S_OK);

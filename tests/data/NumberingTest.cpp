@@ -11,8 +11,10 @@ protected:
     void SetUp() override
     {
         TestBook::SetUp();
-        ASSERT_EQ(conn->Execute("create table V_Test (IID TEXT NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0, "
-                                "SN TEXT COLLATE NOCASE);"),
+        if (IsSkipped() || HasFatalFailure()) return;
+        const QString guid = postgres() ? QStringLiteral("uuid") : QStringLiteral("TEXT COLLATE NOCASE");
+        ASSERT_EQ(conn->Execute("create table V_Test (IID " + guid + " NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0, "
+                                "SN varchar(50));"),
                   S_OK);
         book = newBook(conn.get());
     }
@@ -33,9 +35,11 @@ protected:
     ComPtr<TTestAdoBook> book;
 };
 
+ZELVO_ON_BOTH_ENGINES(Numbering);
+
 }  // namespace
 
-TEST_F(Numbering, DailyNumbersCountTheirOwnDay)
+TEST_P(Numbering, DailyNumbersCountTheirOwnDay)
 {
     EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-1"));
     book->SetBusinessDate(EncodeDate(2011, 8, 3));
@@ -47,7 +51,7 @@ TEST_F(Numbering, DailyNumbersCountTheirOwnDay)
     EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-2"));
 }
 
-TEST_F(Numbering, DailyNumbersCountTheLiveStatusesOnly)
+TEST_P(Numbering, DailyNumbersCountTheLiveStatusesOnly)
 {
     // Every status but the red copy's (-4) raises the next number.
     const int counted[] = {-1, 0, 1, -3, -2, -5, -6};
@@ -57,14 +61,14 @@ TEST_F(Numbering, DailyNumbersCountTheLiveStatusesOnly)
     EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-8"));
 }
 
-TEST_F(Numbering, ARedCopyKeepsItsSourcesNumberWithoutTakingANewOne)
+TEST_P(Numbering, ARedCopyKeepsItsSourcesNumberWithoutTakingANewOne)
 {
     voucher(QStringLiteral("RK2011-8-1-1"), -3);  // reversed source
     voucher(QStringLiteral("RK2011-8-1-1"), -4);  // its red copy, same number
     EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-2"));
 }
 
-TEST_F(Numbering, PatternCharactersInAPrefixMatchThemselves)
+TEST_P(Numbering, PatternCharactersInAPrefixMatchThemselves)
 {
     voucher(QStringLiteral("RX2011-8-1-1"));
     voucher(QStringLiteral("R%2011-8-1-1"));
@@ -73,7 +77,7 @@ TEST_F(Numbering, PatternCharactersInAPrefixMatchThemselves)
     EXPECT_EQ(book->NewDailySN(QStringLiteral("R%"), QStringLiteral("V_Test")), QStringLiteral("R%2011-8-1-2"));
 }
 
-TEST_F(Numbering, TableNumbersAreTheRowCountPlusOne)
+TEST_P(Numbering, TableNumbersAreTheRowCountPlusOne)
 {
     struct Case {
         int rows;
@@ -84,9 +88,10 @@ TEST_F(Numbering, TableNumbersAreTheRowCountPlusOne)
         ASSERT_EQ(conn->Execute("delete From V_Test;"), S_OK);
         if (c.rows > 0) {
             // Rows without numbers: only the count matters.
+            const QString id = postgres() ? QStringLiteral("gen_random_uuid()") : QStringLiteral("'row'||i");
             ASSERT_EQ(conn->Execute(Format(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
-                                                          "WHERE i<%d) INSERT INTO V_Test(IID) SELECT 'row'||i FROM n;"),
-                                           {c.rows})),
+                                                          "WHERE i<%d) INSERT INTO V_Test(IID) SELECT %s FROM n;"),
+                                           {c.rows, id})),
                       S_OK);
         }
         EXPECT_EQ(book->NewSN(QStringLiteral("PO"), QStringLiteral("V_Test")), QString::fromLatin1(c.expected))
@@ -94,7 +99,7 @@ TEST_F(Numbering, TableNumbersAreTheRowCountPlusOne)
     }
 }
 
-TEST_F(Numbering, AfterADeleteTheNextNumberIsStillFree)
+TEST_P(Numbering, AfterADeleteTheNextNumberIsStillFree)
 {
     for (const char* sn : {"PO00001", "PO00002", "PO00003"}) voucher(QString::fromLatin1(sn));
     ASSERT_EQ(conn->Execute("delete From V_Test where SN='PO00001';"), S_OK);
@@ -106,13 +111,13 @@ TEST_F(Numbering, AfterADeleteTheNextNumberIsStillFree)
     EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-3"));
 }
 
-TEST_F(Numbering, ACountThatCannotBeReadGivesNoNumber)
+TEST_P(Numbering, ACountThatCannotBeReadGivesNoNumber)
 {
     EXPECT_THROW(book->NewSN(QStringLiteral("PO"), QStringLiteral("V_Missing")), EVariantError);
     EXPECT_THROW(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Missing")), EVariantError);
 }
 
-TEST_F(Numbering, TwoSessionsSavingAtOnceGetDifferentNumbers)
+TEST_P(Numbering, TwoSessionsSavingAtOnceGetDifferentNumbers)
 {
     // A second user on the same book, with a connection of its own.
     ComPtr<ISqlAdoConn> otherConn = connect();
@@ -140,7 +145,7 @@ TEST_F(Numbering, TwoSessionsSavingAtOnceGetDifferentNumbers)
     EXPECT_EQ(count("select Count(1) From SNGuard"), 0);
 }
 
-TEST_F(Numbering, ASaveThatFailsForAnotherReasonIsNotRetried)
+TEST_P(Numbering, ASaveThatFailsForAnotherReasonIsNotRetried)
 {
     QString sn = QStringLiteral("PO00001");
     int drawn = 0;
@@ -152,7 +157,7 @@ TEST_F(Numbering, ASaveThatFailsForAnotherReasonIsNotRetried)
     EXPECT_EQ(count("select Count(1) From V_Test"), 0);
 }
 
-TEST_F(Numbering, StatementDialectByTheConnection)
+TEST_P(Numbering, StatementDialectByTheConnection)
 {
     struct Case {
         int dialect;

@@ -9,6 +9,7 @@ protected:
     void SetUp() override
     {
         TestBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         book = new TTestAdoBook;
         book->AttachDataConn(conn.get());
     }
@@ -17,9 +18,11 @@ protected:
     ComPtr<TTestAdoBook> book;
 };
 
+ZELVO_ON_BOTH_ENGINES(StoredValues);
+
 }  // namespace
 
-TEST_F(StoredValues, ByNameFoundCreatedOrNothing)
+TEST_P(StoredValues, ByNameFoundCreatedOrNothing)
 {
     EXPECT_FALSE(book->GetVarFieldByName(QStringLiteral("DownloadURLP"), false));
     EXPECT_EQ(rows("FdName='DownloadURLP'"), 0);
@@ -39,7 +42,7 @@ TEST_F(StoredValues, ByNameFoundCreatedOrNothing)
     EXPECT_EQ(rows("FdName='DownloadURLP'"), 1);
 }
 
-TEST_F(StoredValues, TypedValuesRoundTripThroughANewObject)
+TEST_P(StoredValues, TypedValuesRoundTripThroughANewObject)
 {
     ComPtr<IVarField> field = book->GetVarFieldByName(QStringLiteral("values"), true);
     const TGUID id = TGUID::create();
@@ -72,7 +75,7 @@ TEST_F(StoredValues, TypedValuesRoundTripThroughANewObject)
     EXPECT_EQ(empty->GetBinValue(), QByteArray());
 }
 
-TEST_F(StoredValues, NullValuesLeaveTheMembers)
+TEST_P(StoredValues, NullValuesLeaveTheMembers)
 {
     ComPtr<IVarField> field = book->GetVarFieldByName(QStringLiteral("nothing"), true);
     ComPtr<IVarField> read = book->GetVarFieldByName(QStringLiteral("nothing"), false);
@@ -81,7 +84,7 @@ TEST_F(StoredValues, NullValuesLeaveTheMembers)
     EXPECT_TRUE(read->GetIIDValue().isNull());
 }
 
-TEST_F(StoredValues, AWriteThatWritesNothingIsNoSuccess)
+TEST_P(StoredValues, AWriteThatWritesNothingIsNoSuccess)
 {
     ComPtr<IVarField> field = book->GetVarFieldByName(QStringLiteral("gone"), true);
     ASSERT_EQ(conn->Execute("delete From DbValue where FdName='gone';"), S_OK);
@@ -97,7 +100,7 @@ TEST_F(StoredValues, AWriteThatWritesNothingIsNoSuccess)
     EXPECT_FALSE(book->GetVarFieldByName(QStringLiteral("new"), true));
 }
 
-TEST_F(StoredValues, ByIIDAndTheRowAnIIDCreates)
+TEST_P(StoredValues, ByIIDAndTheRowAnIIDCreates)
 {
     EXPECT_FALSE(book->GetVarFieldByIID(TGUID::create()));
     ComPtr<IVarField> name = book->GetVarFieldByIID(kBookNameRowIID);

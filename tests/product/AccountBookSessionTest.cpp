@@ -83,6 +83,7 @@ protected:
     void SetUp() override
     {
         TestBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         program = NewProgram<TZelvoProgam>();
         scoped = std::make_unique<TScopedProgram>(program.get());
         info = program->OpenAccountBookInfo(address, nullptr);
@@ -96,7 +97,7 @@ protected:
         if (book) book->Logout();
         book = nullptr;
         info = nullptr;
-        program->EndRun();
+        if (program) program->EndRun();
         scoped.reset();
     }
 
