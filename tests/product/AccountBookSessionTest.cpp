@@ -14,6 +14,7 @@
 #include "data/LogItems.h"
 #include "data/TestBook.h"
 #include "platform/MsgBox.h"
+#include "platform/Registry.h"
 #include "product/ZelvoAccountBook.h"
 #include "product/ZelvoProgam.h"
 
@@ -85,6 +86,14 @@ protected:
         TestBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         program = NewProgram<TZelvoProgam>();
+        if (postgres()) {
+            // The test server's login in place of the built-in one (its
+            // password is in libpq's password file).
+            plat::Registry machine(plat::RegistryHive::LocalMachine);
+            ASSERT_TRUE(machine.openKey(program->GetRegistryRoot() + QStringLiteral("\\Database"), true));
+            machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"));
+            machine.writeString(QStringLiteral("Password"), QString());
+        }
         scoped = std::make_unique<TScopedProgram>(program.get());
         info = program->OpenAccountBookInfo(address, nullptr);
         ASSERT_TRUE(info);
@@ -137,9 +146,14 @@ protected:
     ComPtr<IAccountBookWindow> window;
 };
 
+ZELVO_ON_BOTH_ENGINES(Session);
+
+// The "server" of a book file is this machine: its clock is the test's.
+class SqliteSession : public Session {};
+
 }  // namespace
 
-TEST_F(Session, UsersAreCheckedByNameAndPasswordDigest)
+TEST_P(Session, UsersAreCheckedByNameAndPasswordDigest)
 {
     addUser(QStringLiteral("wang"), QStringLiteral("secret"), QStringLiteral("0"), QStringLiteral("王五"));
     addUser(QStringLiteral("li"), QStringLiteral("密码"), QStringLiteral("NULL"));
@@ -170,7 +184,7 @@ TEST_F(Session, UsersAreCheckedByNameAndPasswordDigest)
     EXPECT_EQ(user()->GetDisplayName(), QStringLiteral("Administrator"));
 }
 
-TEST_F(Session, LoginOpensTheSessionAndLogoutClosesIt)
+TEST_P(Session, LoginOpensTheSessionAndLogoutClosesIt)
 {
     const int before = queued().size();
     EXPECT_TRUE(book->GetLoginIID().isNull());
@@ -227,7 +241,7 @@ TEST_F(Session, LoginOpensTheSessionAndLogoutClosesIt)
     EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TSynaxManage")), 0);
 }
 
-TEST_F(Session, ASecondLoginBuildsTheSessionAnew)
+TEST_P(Session, ASecondLoginBuildsTheSessionAnew)
 {
     const int before = queued().size();
     ComPtr<IAccountElement> admin = user();
@@ -244,7 +258,7 @@ TEST_F(Session, ASecondLoginBuildsTheSessionAnew)
     EXPECT_EQ(loginField("Online", first), QStringLiteral("0"));
 }
 
-TEST_F(Session, TasksHandedToTheBookGoAtLogout)
+TEST_P(Session, TasksHandedToTheBookGoAtLogout)
 {
     ComPtr<IAccountElement> admin = user();
     ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
@@ -259,14 +273,14 @@ TEST_F(Session, TasksHandedToTheBookGoAtLogout)
     EXPECT_EQ(queued().size(), withSession - 2);
 }
 
-TEST_F(Session, ASessionWhoseRowIsGoneIsNoLongerValid)
+TEST_P(Session, ASessionWhoseRowIsGoneIsNoLongerValid)
 {
     ASSERT_EQ(book->Login(user().get(), window.get()), 0);
     ASSERT_EQ(conn->Execute("delete From LLoginLog;"), S_OK);
     EXPECT_FALSE(book->IsSessionValid());
 }
 
-TEST_F(Session, KeepAliveReconnectsALostConnectionOnlyInASession)
+TEST_P(Session, KeepAliveReconnectsALostConnectionOnlyInASession)
 {
     auto* data = dynamic_cast<TSQLSVRADOConn*>(book->GetDataConn().get());
     ASSERT_NE(data, nullptr);
@@ -280,7 +294,7 @@ TEST_F(Session, KeepAliveReconnectsALostConnectionOnlyInASession)
     EXPECT_EQ(data->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt(), 1);
 }
 
-TEST_F(Session, WithLogsSuppressedNoRecordIsWritten)
+TEST_P(Session, WithLogsSuppressedNoRecordIsWritten)
 {
     ComPtr<TQuietBook> quiet(new TQuietBook);
     quiet->AttachDataConn(conn.get());
@@ -290,7 +304,7 @@ TEST_F(Session, WithLogsSuppressedNoRecordIsWritten)
     EXPECT_EQ(count("select Count(1) From LLoginLog"), 0);
 }
 
-TEST_F(Session, BusinessDateTodayServerDateToday)
+TEST_F(SqliteSession, BusinessDateTodayServerDateToday)
 {
     // A new book works on today, an attached one on the server's date, a
     // session on today again.
@@ -311,7 +325,7 @@ TEST_F(Session, BusinessDateTodayServerDateToday)
     plat::setNowSource({});
 }
 
-TEST_F(Session, ACaptionAskedBeforeAttachingStaysEmpty)
+TEST_P(Session, ACaptionAskedBeforeAttachingStaysEmpty)
 {
     EXPECT_EQ(book->GetCaption(), QStringLiteral("Test book"));
     EXPECT_EQ(book->GetTypeCaption(), QStringLiteral("账套"));
@@ -322,7 +336,7 @@ TEST_F(Session, ACaptionAskedBeforeAttachingStaysEmpty)
     EXPECT_EQ(early->GetAccountBookInfo()->GetBookName(), QStringLiteral("Test book"));
 }
 
-TEST_F(Session, TheDefaultFlagIsKeptUntilTheBookIsMadeDefault)
+TEST_P(Session, TheDefaultFlagIsKeptUntilTheBookIsMadeDefault)
 {
     ComPtr<ITypedElement> typed = query<ITypedElement>(book);
     EXPECT_EQ(typed->GetTypeIID(), TGUID::literal("{CD7ECA74-B24C-4EFF-B904-DE0A667D95B9}"));
@@ -350,7 +364,7 @@ TEST_F(Session, TheDefaultFlagIsKeptUntilTheBookIsMadeDefault)
     EXPECT_EQ(typed->GetStatus(), 1);
 }
 
-TEST_F(Session, TheBookIsIdentifiedByItsStoredValues)
+TEST_P(Session, TheBookIsIdentifiedByItsStoredValues)
 {
     EXPECT_TRUE(book->VerifyDatabaseKind());
     EXPECT_FALSE(book->VerifyAccountBookID());  // the stored type is no book's own ID
@@ -368,7 +382,7 @@ TEST_F(Session, TheBookIsIdentifiedByItsStoredValues)
     EXPECT_FALSE(program->OpenAccountBook(other.get(), QStringLiteral("Administrator"), QString()));
 }
 
-TEST_F(Session, LogStatementsRunInTheVouchersBatch)
+TEST_P(Session, LogStatementsRunInTheVouchersBatch)
 {
     ASSERT_EQ(conn->Execute("create table V_Test (IID TEXT NOT NULL PRIMARY KEY, SN TEXT);"), S_OK);
     addUser(QStringLiteral("wang"), QStringLiteral("secret"), QStringLiteral("0"), QStringLiteral("王五"));
@@ -409,7 +423,7 @@ TEST_F(Session, LogStatementsRunInTheVouchersBatch)
 
 // --- the log-in dialog loop ----------------------------------------------------------
 
-TEST_F(Session, TheLoginDialogGivesTheUserOnSuccess)
+TEST_P(Session, TheLoginDialogGivesTheUserOnSuccess)
 {
     plat::ScriptedMessageBoxes boxes;
     LoginAnswers answers({LoginAnswers::Answer({QStringLiteral("Administrator"), QStringLiteral("x")}),
@@ -433,7 +447,7 @@ TEST_F(Session, TheLoginDialogGivesTheUserOnSuccess)
     EXPECT_TRUE(opened->GetLoginIID().isNull());  // the window logs in afterwards
 }
 
-TEST_F(Session, TheThirdFailureEndsTheLoginDialog)
+TEST_P(Session, TheThirdFailureEndsTheLoginDialog)
 {
     plat::ScriptedMessageBoxes boxes;
     using A = LoginAnswers::Answer;
@@ -449,7 +463,7 @@ TEST_F(Session, TheThirdFailureEndsTheLoginDialog)
     EXPECT_TRUE(name.isEmpty());
 }
 
-TEST_F(Session, ABookOfAnotherProductIsRefusedWithoutCounting)
+TEST_P(Session, ABookOfAnotherProductIsRefusedWithoutCounting)
 {
     ASSERT_EQ(conn->Execute("update DbValue set IIDValue=" + conn->GuidToSQL(TGUID::create()) + " where IID=" +
                             conn->GuidToSQL(TGUID::literal("{A588053F-4C4D-4494-BDCD-F2959C497D78}")) + ";"),
@@ -472,7 +486,7 @@ TEST_F(Session, ABookOfAnotherProductIsRefusedWithoutCounting)
     EXPECT_FALSE(opened);
 }
 
-TEST_F(Session, WithoutABookTheDialogOpensItsPanelAndWaits)
+TEST_P(Session, WithoutABookTheDialogOpensItsPanelAndWaits)
 {
     plat::ScriptedMessageBoxes boxes;
     LoginAnswers answers({LoginAnswers::Answer({QStringLiteral("Administrator"), QString()})});
