@@ -502,3 +502,27 @@ TEST_P(Session, WithoutABookTheDialogOpensItsPanelAndWaits)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_FALSE(found);
 }
+
+TEST_P(Session, TheBookDemandsANewerProgramOnlyByItsOwnUpgradeRecord)
+{
+    EXPECT_FALSE(book->MustUpgradeProgram());  // nothing stored
+    const QString self = program->GetID().toString();
+    const QString other = TGUID::create().toString();
+    struct Case {
+        QString xml;
+        bool demands;
+    };
+    const Case cases[] = {
+        {QStringLiteral("not xml <"), false},
+        {QStringLiteral("<Version ProgramIID=\"%1\" VersionNum=\"12.40\" Mustupgrade=\"1\"/>").arg(other), false},
+        {QStringLiteral("<Version ProgramIID=\"%1\" VersionNum=\"12.40\" Mustupgrade=\"0\"/>").arg(self), false},
+        {QStringLiteral("<Version ProgramIID=\"%1\" VersionNum=\"12.35\" Mustupgrade=\"1\"/>").arg(self), false},
+        {QStringLiteral("<Version ProgramIID=\"%1\" VersionNum=\"12.40\" Mustupgrade=\"1\"/>").arg(self), true},
+    };
+    ComPtr<IVarField> record = book->GetVarField(program->GetID(), program->GetProductName(), true);
+    ASSERT_TRUE(record);
+    for (const Case& c : cases) {
+        ASSERT_EQ(record->SetXmlValue(c.xml), S_OK);
+        EXPECT_EQ(book->MustUpgradeProgram(), c.demands) << c.xml.toStdString();
+    }
+}
