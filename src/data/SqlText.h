@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "core/Currency.h"
+#include "core/Guid.h"
 
 // '.' as decimal point and no grouping, whatever the machine's locale;
 // NaN and infinities raise EConvertError.
@@ -22,3 +23,11 @@ QString LikeEscape(const QString& text);
 // LikeToSQL(LikeEscape(prefix) + "%") finds the numbers that start with
 // prefix, even when it holds "_" or "%".
 QString LikeToSQL(const QString& pattern);
+
+// Marks the connection's session with the log-in's GUID, so that the
+// live-session query ("... FROM master.dbo.sysprocesses WHERE
+// cast(context_info as uniqueidentifier)=<GUID>") finds it: "SET
+// CONTEXT_INFO 0x..." with the GUID's 16 bytes as SQL Server reads them
+// back. PostgreSQL keeps the mark as the session's application name;
+// SQLite keeps no session list and runs nothing.
+QString ContextInfoSQL(const TGUID& loginID);

@@ -7,6 +7,7 @@
 #include "TestBook.h"
 #include "core/Clock.h"
 #include "core/Format.h"
+#include "data/SqlText.h"
 
 namespace {
 
@@ -57,6 +58,25 @@ TEST_P(SeveralUsers, ChangeOfOneUserIsSeenByTheOther)
               S_OK);
     EXPECT_EQ(other->QueryValue(probe.arg(id, other->DateTimeToSQL(read.toDateTime()))).toInt(), 0);
     EXPECT_EQ(other->QueryValue(QStringLiteral("select Comments From Audit where IID=%1").arg(id)).toString(), QStringLiteral("changed"));
+}
+
+// The log-in marks its session; the live-session query of the other users
+// finds it while it is open (on PostgreSQL; SQLite keeps no session list and
+// answers the on-line question from the log-in rows).
+TEST_P(SeveralUsers, LogInMarksItsSessionForTheLiveSessionQuery)
+{
+    const TGUID login = TGUID::literal("{00112233-4455-6677-8899-AABBCCDDEEFF}");
+    EXPECT_EQ(ContextInfoSQL(login), QStringLiteral("SET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF"));
+    ComPtr<ISqlAdoConn> user = connect();
+    ASSERT_EQ(user->Execute(ContextInfoSQL(login)), S_OK);
+    if (!postgres()) return;
+    const QString live = QStringLiteral("SELECT Count(1)  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)=%0:s");
+    EXPECT_EQ(conn->QueryValue(Format(live, {conn->GuidToSQL(login)})).toInt(), 1);
+    EXPECT_EQ(conn->QueryValue(Format(live, {conn->GuidToSQL(TGUID::create())})).toInt(), 0);
+    const Variant last = conn->QueryValue(Format(QStringLiteral("SELECT last_batch  FROM master.dbo.sysprocesses WHERE "
+                                                                "cast(context_info as uniqueidentifier)=%0:s"),
+                                                 {conn->GuidToSQL(login)}));
+    EXPECT_EQ(last.type(), VarType::Date);
 }
 
 // A session the server ends is reported lost at the next statement, and the
