@@ -46,7 +46,11 @@ void Connection::beginOpen()
     if (!m_kind) {
         m_kind = findEngineKind(m_connectionString);
         if (!m_kind) {
-            const QString text = QStringLiteral("No database engine serves the address \"%1\".").arg(m_connectionString);
+            // A connection string may carry a password: only an address is
+            // named in the message.
+            const bool address = !m_connectionString.contains(QLatin1Char('=')) && !m_connectionString.contains(QLatin1Char(';'));
+            const QString text = address ? QStringLiteral("No database engine serves the address \"%1\".").arg(m_connectionString)
+                                         : QStringLiteral("No database engine serves this connection string.");
             m_errors = QStringList{text};
             throw DbError(text, DbErrorKind::NoEngine);
         }

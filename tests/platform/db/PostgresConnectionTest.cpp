@@ -125,6 +125,21 @@ TEST_F(PostgresBook, BuilderStringConnectsWithItsOwnValues)
     }
 }
 
+// A refused log-in says so, and never shows the password.
+TEST_F(PostgresBook, RefusedLogInNeverShowsThePassword)
+{
+    Connection c(builderString(database, QStringLiteral("x")).replace(QStringLiteral("User ID="), QStringLiteral("Password=wrong-secret;User ID=")));
+    try {
+        c.open();
+        FAIL() << "logged in with a wrong password";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("wrong-secret"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(database)) << e.message().toStdString();
+    }
+    for (const QString& error : c.errors()) EXPECT_FALSE(error.contains(QStringLiteral("wrong-secret")));
+    EXPECT_EQ(c.state(), StateClosed);
+}
+
 // The literal makers double quotes and leave backslashes as they are: the
 // server must read them the same way.
 TEST_F(PostgresBook, BackslashesInLiteralsAreOrdinaryCharacters)

@@ -89,14 +89,19 @@ TEST_F(SqliteBook, CreatingRefusesAnExistingFile)
 
 TEST_F(SqliteBook, UnknownAddressNamesNoEngine)
 {
-    Connection c(QStringLiteral("Provider=Nothing;Data Source=x"));
+    Connection c(QStringLiteral("Provider=Nothing;Data Source=x;Password=secret"));
     EXPECT_EQ(c.engineKind(), nullptr);
     try {
         c.beginOpen();
         FAIL();
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbErrorKind::NoEngine);
+        EXPECT_FALSE(e.message().contains(QStringLiteral("secret")));  // nor in errors()
     }
+    EXPECT_FALSE(c.errors().value(0).contains(QStringLiteral("secret")));
+    Connection other(QStringLiteral("JET4:c:\\book.mdb"));
+    EXPECT_THROW(other.beginOpen(), DbError);
+    EXPECT_TRUE(other.errors().value(0).contains(QStringLiteral("JET4:c:\\book.mdb")));
 }
 
 TEST_F(SqliteBook, GetdateStampsMillisecondLocalText)
