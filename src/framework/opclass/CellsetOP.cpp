@@ -9,6 +9,7 @@
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "framework/opclass/CellsetFunctions.h"
+#include "framework/opclass/CellsetPrint.h"
 #include "framework/opclass/ExcelXML.h"
 #include "framework/opclass/FmExportToExcel.h"
 #include "framework/opclass/LIstItemCollection.h"
@@ -156,6 +157,31 @@ int TCellsetOP::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const 
 }
 
 QString TCellsetOP::GetPrintTitle() { return CellSet()->GetCaption(); }
+
+TCellsetPrint& TCellsetOP::Printing()
+{
+    if (!m_print) m_print = std::make_unique<TCellsetPrint>(this);
+    return *m_print;
+}
+
+int TCellsetOP::PrintTo(IPrinter* dest)
+{
+    try {
+        return Printing().PrintTo(dest);
+    } catch (const Exception&) {
+        return E_FAIL;
+    }
+}
+
+bool TCellsetOP::GetPrintLayer(ComPtr<ISynchronizationAble>& layer)
+{
+    layer = ComPtr<ISynchronizationAble>(static_cast<ISynchronizationAble*>(Printing().Frame()));
+    return true;
+}
+
+QWidget* TCellsetOP::GetPrintLayerFrame() { return Printing().Frame(); }
+int TCellsetOP::PageSetup() { return Printing().PageSetup(); }
+int TCellsetOP::AssignPageSettings(IPrinter* target) { return Printing().AssignPageSettings(target); }
 
 // --- spreadsheet and word processor ----------------------------------------------------------
 

@@ -5,13 +5,18 @@
 // menu, the text, CSV and HTML outputs, the clipboard and drag source, and
 // the commands that hand a list to a spreadsheet or a word processor.
 
+#include <memory>
+
 #include "core/UniqueElement.h"
 #include "framework/opclass/Interfaces.h"
+#include "framework/opclass/PrintInterfaces.h"
+
+class TCellsetPrint;
 
 // Aggregated by the list owner, which must answer ICellSet.
 class TCellsetOP : public Implements<TAggregatedUniqueElement, ICellsetFunc, IContextMenuAble, ITextAble, ICSVAble,
                                      IHtmlAble, IExcelHtmlAble, ICopyToClipboardAAble, IDropSource, IDataObject,
-                                     IPrintAble> {
+                                     IPrintAble2> {
 public:
     explicit TCellsetOP(IInterface* controller);
     ~TCellsetOP() override;
@@ -44,10 +49,16 @@ public:
     HRESULT GiveFeedback(int effect) override;
     QMimeData* CreateMimeData() override;
 
-    // The list's caption; printing itself comes with the print preview.
+    // The list's caption (the pages carry the user's title when one is set).
     QString GetPrintTitle() override;
     bool CanPrint() override { return true; }
-    int PrintTo(IPrinter*) override { return E_NOTIMPL; }
+    int PrintTo(IPrinter* dest) override;
+    bool GetPrintLayer(ComPtr<ISynchronizationAble>& layer) override;
+    QWidget* GetPrintLayerFrame() override;
+    int SavePrintLayer() override { return E_NOTIMPL; }
+    int PageSetup() override;
+    int AssignPageSettings(IPrinter* target) override;
+    TCellsetPrint& Printing();
 
     // Menu commands.
     HRESULT AnalyseInExcel();
@@ -61,6 +72,7 @@ private:
 
     TNotifyEvent m_onChange;
     int m_lastEffect = 0;
+    std::unique_ptr<TCellsetPrint> m_print;
     // The owner's own interface, not counted: the owner outlives this object.
     ICellSet* m_cellset = nullptr;
 };

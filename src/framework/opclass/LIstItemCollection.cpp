@@ -38,7 +38,8 @@ HRESULT TLIstItemCollection::QueryInterface(const TGUID& iid, void** out)
 {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid == ICopyToClipboardAAble::IID || iid == IDataObject::IID || iid == IPrintAble::IID)
+    if (iid == ICopyToClipboardAAble::IID || iid == IDataObject::IID || iid == IPrintAble::IID ||
+        iid == IPrintAble2::IID)
         return ListOp()->LocalQuery(iid, out);
     if (iid == IHtmlAble::IID || iid == IFilterAble::IID) return CollectionOp()->LocalQuery(iid, out);
     if (iid == ISumAble::IID) {
