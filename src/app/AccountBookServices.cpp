@@ -3,10 +3,12 @@
 // book, the page foot and the look-up tables.
 
 #include <QDomDocument>
+#include <QPainter>
 
 #include "app/AccountBook.h"
 #include "app/Program.h"
 #include "core/Format.h"
+#include "framework/opclass/PrintInterfaces.h"
 #include "platform/MsgBox.h"
 
 void TVarnelAccountBookElement::SetAsDefault()
@@ -66,9 +68,28 @@ bool TSqlAccountBookElement::MustUpgradeProgram()
     return info.ProgramIID == program->GetID() && info.Mustupgrade && info.VersionNum > program->GetVersionNumber();
 }
 
-void TSqlAccountBookElement::PrintPageFoot(IPagePaper*, const QRectF&)
+void TSqlAccountBookElement::PrintPageFoot(IPagePaper* paper, const QRectF& area)
 {
-    // The page foot is drawn once printed pages are part of the program.
+    if (!paper) return;
+    QRect units;
+    paper->RectMMToUnits(area, units);
+    if (QPainter* canvas = paper->GetCanvas()) canvas->drawLine(units.left(), units.top() + 1, units.right(), units.top() + 1);
+
+    ComPtr<IMyCompanyElement> company = query<IMyCompanyElement>(m_loginData.MyCompany);
+    if (!company) return;
+    const QString address = company->GetAddress();
+    const bool hasAddress = !address.isEmpty();
+    QRectF line = area;
+    line.setTop(line.top() + 2);
+    const QString user = m_loginData.CurrentUser ? m_loginData.CurrentUser->GetDisplayName() : QString();
+    const QString printed = user + QLatin1Char(' ') + DateToStr(Date());
+    paper->DrawTabbedLine(line,
+                          {hasAddress ? QStringLiteral("地址:") : QStringLiteral("单位:"),
+                           hasAddress ? address : company->GetCompanyName(), QStringLiteral("电话:"), company->GetPhone(),
+                           QStringLiteral("打印:"), printed},
+                          {4, 2, 0x1000004, 2, 0x2000004, 2});
+    line.setTop(line.top() + paper->TextHeightMM(QStringLiteral("电话:")) + 2);
+    paper->DrawText(company->GetSlogan(), line, 1);
 }
 
 // --- look-up tables -----------------------------------------------------------------------

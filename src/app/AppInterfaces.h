@@ -158,6 +158,15 @@ struct ISimpleAccountBookElement : IElement {
     virtual QString GetConnectionString() = 0;
 };
 
+// The own company of an account book, as the foot of printed pages shows it.
+struct IMyCompanyElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{E3B7D0A6-2C59-4F18-9A4E-61D8F0C53B27}");
+    virtual QString GetCompanyName() = 0;
+    virtual QString GetAddress() = 0;
+    virtual QString GetPhone() = 0;
+    virtual QString GetSlogan() = 0;
+};
+
 // A marker of the lists whose rows depend on the business date (the
 // date-range folders): they read again when the date changes.
 struct IDateRelateObject : IInterface {

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include "data/SQLSVRADOConn.h"
 #include "data/LogItems.h"
 #include "data/TestBook.h"
+#include "framework/opclass/PrintInterfaces.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "product/ZelvoAccountBook.h"
@@ -77,6 +80,66 @@ public:
 
 protected:
     int32_t DoStep(int32_t) override { return 0; }
+};
+
+// The own company the book loads at log-in.
+class TCompany : public Implements<TInterfacedObject, IElement, IMyCompanyElement> {
+public:
+    ZELVO_CLASS(TCompany)
+    explicit TCompany(QString address) : m_address(std::move(address)) {}
+    TGUID GetID() override { return m_id; }
+    QString GetCaption() override { return GetCompanyName(); }
+    QString GetDescription() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    QString GetCompanyName() override { return QStringLiteral("维修公司"); }
+    QString GetAddress() override { return m_address; }
+    QString GetPhone() override { return QStringLiteral("010-1234"); }
+    QString GetSlogan() override { return QStringLiteral("服务第一"); }
+
+private:
+    TGUID m_id = TGUID::create();
+    QString m_address;
+};
+
+class TCompanyBook : public TZelvoAccountBookElement {
+public:
+    ZELVO_CLASS(TCompanyBook)
+    explicit TCompanyBook(QString address) : m_address(std::move(address)) {}
+    ComPtr<IElement> LoadMyCompany() override { return ComPtr<IElement>(new TCompany(m_address)); }
+
+private:
+    QString m_address;
+};
+
+// A page that records what is drawn on it; 1 mm is 10 units, text 4 mm high.
+class TPaper : public Implements<TInterfacedObject, IPagePaper> {
+public:
+    ZELVO_CLASS(TPaper)
+    TPaper() : image(400, 400, QImage::Format_RGB32), painter(&image) { image.fill(Qt::white); }
+    void GetMarginRectMM(QRectF& rect) override { rect = QRectF(0, 0, 40, 40); }
+    void RectMMToUnits(const QRectF& mm, QRect& units) override
+    {
+        units = QRect(int(mm.left() * 10), int(mm.top() * 10), int(mm.width() * 10), int(mm.height() * 10));
+    }
+    QPainter* GetCanvas() override { return &painter; }
+    void SetBaseFontSize(int) override {}
+    void SetTextStyle(int) override {}
+    void DrawText(const QString& text, QRectF& rect, int format) override
+    {
+        calls << QStringLiteral("DrawText %1 top=%2 format=%3").arg(text).arg(rect.top()).arg(format);
+    }
+    double TextHeightMM(const QString&) override { return 4; }
+    void DrawTabbedLine(const QRectF& rect, const QStringList& pieces, const QList<int>& flags) override
+    {
+        QStringList f;
+        for (int x : flags) f << QString::number(x, 16);
+        calls << QStringLiteral("Line top=%1 %2 [%3]").arg(rect.top()).arg(pieces.join(QLatin1Char('|')), f.join(QLatin1Char(',')));
+    }
+    void DrawTable(ICellSet*, QRectF&, int, QRect&) override {}
+
+    QImage image;
+    QPainter painter;
+    QStringList calls;
 };
 
 class Session : public TestBook {
@@ -525,4 +588,34 @@ TEST_P(Session, TheBookDemandsANewerProgramOnlyByItsOwnUpgradeRecord)
         ASSERT_EQ(record->SetXmlValue(c.xml), S_OK);
         EXPECT_EQ(book->MustUpgradeProgram(), c.demands) << c.xml.toStdString();
     }
+}
+
+TEST_P(Session, ThePageFootNamesTheCompanyAndWhoPrinted)
+{
+    const QString today = DateToStr(Date());
+    struct Case {
+        QString address;
+        QString line;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("Line top=102 单位:|维修公司|电话:|010-1234|打印:|Administrator ") + today +
+                        QStringLiteral(" [4,2,1000004,2,2000004,2]")},
+        {QStringLiteral("北京路1号"), QStringLiteral("Line top=102 地址:|北京路1号|电话:|010-1234|打印:|Administrator ") +
+                                          today + QStringLiteral(" [4,2,1000004,2,2000004,2]")},
+    };
+    for (const Case& c : cases) {
+        ComPtr<TCompanyBook> b(new TCompanyBook(c.address));
+        b->AttachDataConn(book->GetDataConn().get());
+        ASSERT_EQ(b->Login(user().get(), window.get()), 0);
+        ComPtr<TPaper> paper(new TPaper);
+        b->PrintPageFoot(paper.get(), QRectF(5, 100, 30, b->GetPageFootHeight()));
+        EXPECT_EQ(paper->calls, (QStringList{c.line, QStringLiteral("DrawText 服务第一 top=108 format=1")}));
+        b->Logout();
+    }
+    // Without an own company only the rule is drawn, one unit below the top.
+    ComPtr<TPaper> paper(new TPaper);
+    book->PrintPageFoot(paper.get(), QRectF(0, 10, 30, 12));
+    EXPECT_TRUE(paper->calls.isEmpty());
+    EXPECT_EQ(paper->image.pixelColor(150, 101), QColor(Qt::black));
+    EXPECT_EQ(paper->image.pixelColor(150, 100), QColor(Qt::white));
 }
