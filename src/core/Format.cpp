@@ -391,6 +391,23 @@ bool TryStrToCurr(const QString& s, Currency& out)
     return true;
 }
 
+bool TryStrToBool(const QString& s, bool& out)
+{
+    const QString t = s.trimmed();
+    if (t.compare(u"True", Qt::CaseInsensitive) == 0) {
+        out = true;
+        return true;
+    }
+    if (t.compare(u"False", Qt::CaseInsensitive) == 0) {
+        out = false;
+        return true;
+    }
+    double d;
+    if (!TryStrToFloat(s, d)) return false;
+    out = d != 0;
+    return true;
+}
+
 Currency StrToCurr(const QString& s)
 {
     Currency v;

@@ -83,3 +83,7 @@ bool TryStrToFloat(const QString& s, double& out);
 Currency StrToCurr(const QString& s);  // EConvertError "'%s' is not a valid floating point value"
 Currency StrToCurrDef(const QString& s, Currency def);
 bool TryStrToCurr(const QString& s, Currency& out);
+// Delphi's TryStrToBool: "True" or "False" (any case, blanks around them
+// ignored), or a number, 0 being false. Anything else gives false and leaves
+// out as it was.
+bool TryStrToBool(const QString& s, bool& out);

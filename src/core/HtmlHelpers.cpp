@@ -84,7 +84,9 @@ const QString& HtmlStyleBlock() { return kStyleBlock; }
 
 QString HtmlStyleElement() { return Format(QStringLiteral("<STYLE>%s</STYLE>"), {kStyleBlock}); }
 
-QString MakeHtmlPage(const QString& body) { return Format(kPageTemplate, {kStyleBlock, body}); }
+QString MakeHtmlPage(const QString& body) { return FormatHtmlPage(kStyleBlock, body); }
+
+QString FormatHtmlPage(const QString& style, const QString& body) { return Format(kPageTemplate, {style, body}); }
 
 QString FormatExcelHtmlCell(quint32 flags, const Variant& value)
 {

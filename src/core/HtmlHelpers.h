@@ -29,6 +29,8 @@ const QString& HtmlStyleBlock();
 QString HtmlStyleElement();
 // The program's page frame around the style block and the body (HTML).
 QString MakeHtmlPage(const QString& body);
+// The same frame around another style block.
+QString FormatHtmlPage(const QString& style, const QString& body);
 
 // One cell of Excel-flavoured HTML under the column's flags: a Div whose
 // style carries Excel's number format, and x:num with the plain value for

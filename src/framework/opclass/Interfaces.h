@@ -16,6 +16,7 @@
 
 class QFontMetrics;
 class QMimeData;
+class QPainter;
 class QPoint;
 class QRect;
 
@@ -249,4 +250,68 @@ struct IVSearchAble : IInterface {
     virtual QString GetSearchCaption() = 0;
     virtual int Search(const QString& text, int fuzzyMatch, ComPtr<IInterface>& result,
                        IProgressTaskCallback* progress) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Row sets: rows the user edits cell by cell in a grid (goods lines, rights).
+
+// One row of a row set; cell n of every row of a set means the same thing.
+struct IRow : IUniqueObject {
+    ZELVO_INTERFACE(IUniqueObject, "{26F52AB2-2C2F-43FA-BA07-32D700D6F3D8}");
+    virtual QString GetCaption() = 0;
+    virtual int GetCellCount() = 0;
+    virtual QString GetCellCaption(int cell) = 0;
+    virtual quint32 GetCellFlags(int cell) = 0;
+    virtual Variant GetCellHtml(int cell) = 0;
+    virtual Variant GetCellValue(int cell) = 0;
+    virtual void SetCellValue(int cell, const Variant& value) = 0;
+    virtual bool HasContent() = 0;
+    virtual bool IsValid() = 0;
+    virtual void Clear() = 0;
+};
+
+// A row that explains what is wrong with a cell.
+struct IHintRow : IInterface {
+    ZELVO_INTERFACE(IInterface, "{A208332C-8947-41BB-ABC1-2C2EE485E907}");
+    // cell -1 asks for the row's remark.
+    virtual QString GetCellHint(int cell) = 0;
+};
+
+// The owner of a row set's rows, which it keeps in its item list.
+struct IRowCollection : ICollection {
+    ZELVO_INTERFACE(ICollection, "{DD201B03-65D6-4C1D-81CE-14AE673184E9}");
+    // A new, empty row, not yet in the list; null when the set makes none.
+    virtual ComPtr<IRow> NewRow() = 0;
+    // Copies the given rows into the set at index (appended beyond the end).
+    virtual int InsertRows(int index, IInterfaceList* rows) = 0;
+};
+
+// The model of the editing grid. Columns come from a prototype row; a row
+// index outside the rows is "no such row".
+struct IRowSet : ICollection {
+    ZELVO_INTERFACE(ICollection, "{4FF11AF2-6A92-46F7-AA5B-C89DF7CC4E00}");
+    // The user picks elements from a folder or collection, starting with a
+    // search text.
+    virtual ComPtr<IInterfaceList> SelectElements(IInterface* source, const QString& text) = 0;
+    virtual ComPtr<IProgressTaskCallback> CreateProgressCallback() = 0;
+    virtual int GetColumnCount() = 0;
+    virtual QString GetColumnCaption(int col) = 0;
+    virtual void SumColumn(int col, Variant& sum) = 0;
+    virtual quint32 GetColumnFlags(int col) = 0;
+    virtual void GetCellValue(int col, int row, Variant& value) = 0;
+    virtual void GetCellHtml(int col, int row, Variant& html) = 0;
+    virtual void SetCellValue(int col, int row, const Variant& value) = 0;
+    virtual quint32 GetCellFlags(int col, int row) = 0;
+    virtual QString GetRowErrorText(int col, int row) = 0;
+    virtual ComPtr<IRow> GetRow(int index) = 0;
+    virtual ComPtr<IRow> AddNewRow() = 0;
+    virtual ComPtr<IRow> InsertNewRow(int index) = 0;
+    virtual int InsertRows(int index, IInterfaceList* rows) = 0;
+};
+
+// The grid's painter of one data cell (the grid has filled its background).
+struct IGridDrawAble : IInterface {
+    ZELVO_INTERFACE(IInterface, "{5F5560D4-6F63-4B6E-A19B-F28B429E5468}");
+    // Always 0.
+    virtual int DrawCell(QPainter& canvas, int col, const QRect& rect, int row) = 0;
 };
