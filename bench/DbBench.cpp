@@ -5,7 +5,8 @@
 //   log row, against the same statements through bare sqlite3 on one
 //   connection (aim: at most 1.5x);
 // - the statement translator on a statement it has translated before.
-// The ratios are printed after the runs.
+// The ratios are printed after the runs. PgBench.cpp runs the same on a
+// PostgreSQL server over loopback, beside these figures.
 
 #include <map>
 
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "BenchRow.h"
 #include "core/InterfaceList.h"
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
@@ -25,16 +27,6 @@ namespace {
 
 constexpr int kReadRows = 100000;
 constexpr int kInserts = 10000;
-
-class BenchRow : public Implements<TInterfacedObject, IUniqueObject> {
-public:
-    ZELVO_CLASS(BenchRow)
-    TGUID GetID() override { return {}; }
-    QString id, name, comments, path;
-    double amount = 0, qty = 0;
-    TDateTime stamp;
-    int status = 0, frequency = 0, flag = 0;
-};
 
 struct Book {
     QTemporaryDir dir;
@@ -218,17 +210,24 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    book();  // the book is filled before any timing starts
+    book();  // the books are filled before any timing starts
+    preparePostgresBench();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* bare, double aim) {
-        const auto a = reporter.times.find(ours), b = reporter.times.find(bare);
+    auto ratio = [&](const char* ours, const char* other, const char* what, double aim) {
+        const auto a = reporter.times.find(ours), b = reporter.times.find(other);
         if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
-        std::printf("%-28s %.2fx of bare SQLite (aim: at most %.1fx)\n", ours, a->second / b->second, aim);
+        if (aim > 0) std::printf("%-40s %.2fx of %s (aim: at most %.1fx)\n", ours, a->second / b->second, what, aim);
+        else std::printf("%-40s %.2fx of %s\n", ours, a->second / b->second, what);
     };
     std::printf("\n");
-    ratio("BM_ReadRows/iterations:5", "BM_ReadRowsBareSqlite/iterations:5", 2.0);
-    ratio("BM_InsertBatches/iterations:2", "BM_InsertBatchesBareSqlite/iterations:2", 1.5);
+    ratio("BM_ReadRows/iterations:5", "BM_ReadRowsBareSqlite/iterations:5", "bare SQLite", 2.0);
+    ratio("BM_InsertBatches/iterations:2", "BM_InsertBatchesBareSqlite/iterations:2", "bare SQLite", 1.5);
+    ratio("BM_ReadRowsPostgres/iterations:5", "BM_ReadRowsBarePostgres/iterations:5", "bare libpq", 2.0);
+    ratio("BM_InsertBatchesPostgres/iterations:2", "BM_InsertBatchesBarePostgres/iterations:2", "bare libpq", 1.5);
+    ratio("BM_ReadRowsPostgres/iterations:5", "BM_ReadRows/iterations:5", "the same on SQLite", 0);
+    ratio("BM_InsertBatchesPostgres/iterations:2", "BM_InsertBatches/iterations:2", "the same on SQLite", 0);
+    dropPostgresBench();
     benchmark::Shutdown();
     return 0;
 }

@@ -14,6 +14,9 @@
 #                         password (read by libpq; never printed)
 # Without the PostgreSQL server programs the command runs alone and the
 # PostgreSQL variants of the tests report themselves skipped.
+# ZELVO_PG_DURABLE=1 (the benchmarks) keeps the server writing its files as a
+# real one does; commits still do not wait for the disk, which is what an
+# SQLite book in WAL mode with synchronous=NORMAL does as well.
 set -euo pipefail
 
 [ $# -ge 1 ] || { echo "usage: $0 <command> [args...]" >&2; exit 2; }
@@ -61,18 +64,18 @@ trap 'exit 130' INT TERM
   --auth-local=peer --auth-host=scram-sha-256 --no-sync --no-instructions >"$server/initdb.log" 2>&1 \
   || { echo "pg-test-cluster: initdb failed:" >&2; cat "$server/initdb.log" >&2; exit 1; }
 
-# A test cluster is thrown away afterwards: nothing needs to survive a
-# crash, so it does not wait for the disk.
 cat >>"$server/data/postgresql.conf" <<EOF
 listen_addresses = '127.0.0.1'
 unix_socket_directories = '$server'
-fsync = off
 synchronous_commit = off
-full_page_writes = off
 max_connections = 200
-shared_buffers = 32MB
 log_min_messages = warning
 EOF
+if [ "${ZELVO_PG_DURABLE:-0}" != 1 ]; then
+  # A test cluster is thrown away afterwards: nothing needs to survive a
+  # crash, so it does not wait for the disk.
+  printf 'fsync = off\nfull_page_writes = off\nshared_buffers = 32MB\n' >>"$server/data/postgresql.conf"
+fi
 
 port_free() {
   ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null

@@ -1,0 +1,24 @@
+#pragma once
+
+// The element the row-reading benchmarks make from each row of ten columns,
+// on every engine and on the bare client libraries alike.
+
+#include "core/ComObject.h"
+#include "core/DateTime.h"
+#include "core/Interfaces.h"
+
+class BenchRow : public Implements<TInterfacedObject, IUniqueObject> {
+public:
+    ZELVO_CLASS(BenchRow)
+    TGUID GetID() override { return {}; }
+    QString id, name, comments, path;
+    double amount = 0, qty = 0;
+    TDateTime stamp;
+    int status = 0, frequency = 0, flag = 0;
+};
+
+// The engines' benchmarks on a PostgreSQL server (PgBench.cpp): the book
+// is made before any timing starts and dropped at the end; without a server
+// they report themselves skipped.
+void preparePostgresBench();
+void dropPostgresBench();

@@ -1,0 +1,250 @@
+// The engine benchmarks of DbBench.cpp on PostgreSQL over loopback:
+// - ReadRows of 100,000 rows of 10 columns into elements, against a bare
+//   libpq loop making the same elements from the same query;
+// - 10,000 single-row inserts, each in its own ExecuteTrans batch with its
+//   log row, against the same statements sent through bare libpq in one
+//   round trip per batch.
+// The server is the one scripts/bench starts (scripts/pg-test-cluster.sh:
+// ZELVO_TEST_PG_SERVER, ZELVO_TEST_PG_PORT, ZELVO_TEST_PG_USER and the
+// password file); without it these report themselves skipped.
+
+#include <charconv>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include "BenchRow.h"
+#include "core/InterfaceList.h"
+#include "data/ConnectionBuilders.h"
+#include "data/SQLSVRADOConn.h"
+#include "platform/db/Engine.h"
+#include "platform/db/PostgresEngine.h"
+#include "schema/BookSchema.h"
+
+namespace {
+
+constexpr int kReadRows = 100000;  // as in DbBench.cpp
+constexpr int kInserts = 10000;
+
+struct PgBook {
+    QString address;
+    QString database;
+    QString error;
+    ComPtr<ISqlAdoConn> conn;
+
+    PgBook()
+    {
+        const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
+        if (host.isEmpty()) {
+            error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
+            return;
+        }
+        plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
+        database = QStringLiteral("zelvo_bench_%1").arg(QCoreApplication::applicationPid());
+        address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
+        try {
+            zelvo::schema::CreateAccountBook(address);
+            auto ado = std::make_shared<TADOConnection>(address);
+            ado->open();
+            conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+        } catch (const Exception& e) {
+            error = e.message();
+            return;
+        }
+        conn->Execute(QStringLiteral(
+            "create table B (IID uuid PRIMARY KEY, Name text, Amount numeric(19,4), Qty numeric(19,4), Stamp timestamp(3), "
+            "Status integer, Comments text, PathIID uuid, Frequency integer, Flag smallint)"));
+        conn->Execute(QStringLiteral("create table I (IID uuid PRIMARY KEY, Name text, Amount numeric(19,4), Stamp timestamp(3))"));
+        // The same rows as the SQLite book's, a thousand to a statement.
+        QStringList statements;
+        QStringList rows;
+        for (int i = 0; i < kReadRows; ++i) {
+            rows << QStringLiteral("('%1','ware %2',%3,%4,'2011-08-01 10:00:00.000',0,'comment %2','%5',%2,1)")
+                        .arg(TGUID::create().toString())
+                        .arg(i)
+                        .arg(i * 1.25)
+                        .arg(i % 17)
+                        .arg(TGUID::create().toString());
+            if (rows.size() == 1000 || i + 1 == kReadRows) {
+                statements << QStringLiteral("insert into B values ") + rows.join(QLatin1Char(',')) + QLatin1Char(';');
+                rows.clear();
+            }
+        }
+        if (conn->ExecuteTrans(statements.join(QStringLiteral("\r\n"))) != S_OK) error = QStringLiteral("filling the book failed");
+        conn->Execute(QStringLiteral("vacuum analyze B"));
+    }
+
+    // libpq's own parameters for the bare benchmarks.
+    PGconn* bareConnection() const
+    {
+        const QByteArray host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER").toUtf8();
+        const QByteArray port = qEnvironmentVariable("ZELVO_TEST_PG_PORT").toUtf8();
+        const QByteArray user = qEnvironmentVariable("ZELVO_TEST_PG_USER").toUtf8();
+        const QByteArray db = database.toUtf8();
+        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+        const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
+        return PQconnectdbParams(keys, values, 0);
+    }
+};
+
+PgBook*& pgBookSlot()
+{
+    static PgBook* book = nullptr;
+    return book;
+}
+
+PgBook* pgBook(benchmark::State& state)
+{
+    PgBook* b = pgBookSlot();
+    if (!b || !b->error.isEmpty()) {
+        state.SkipWithError(b ? qPrintable(b->error) : "no PostgreSQL book");
+        return nullptr;
+    }
+    return b;
+}
+
+const char* kReadSql = "select IID,Name,Amount,Qty,Stamp,Status,Comments,PathIID,Frequency,Flag from B";
+
+void BM_ReadRowsPostgres(benchmark::State& state)
+{
+    PgBook* b = pgBook(state);
+    if (!b) return;
+    ISqlAdoConn* conn = b->conn.get();
+    for (auto _ : state) {
+        ComPtr<IInterfaceList> list = NewInterfaceList();
+        list->SetCapacity(kReadRows);
+        TSqlAdoTaskRec task;
+        task.SQL = QString::fromLatin1(kReadSql);
+        task.List = list.get();
+        task.Factory = [](const TFields& f) {
+            auto* r = new BenchRow;
+            r->id = f[0].toString();
+            r->name = f[1].toString();
+            r->amount = f[2].toDouble();
+            r->qty = f[3].toDouble();
+            r->stamp = f[4].toDateTime();
+            r->status = f[5].toInt();
+            r->comments = f[6].toString();
+            r->path = f[7].toString();
+            r->frequency = f[8].toInt();
+            r->flag = f[9].toInt();
+            return ComPtr<IInterface>(static_cast<IUniqueObject*>(r));
+        };
+        if (conn->ReadRows(task, nullptr) != S_OK || list->Count() != kReadRows) state.SkipWithError("ReadRows failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kReadRows);
+}
+
+void BM_ReadRowsBarePostgres(benchmark::State& state)
+{
+    PgBook* b = pgBook(state);
+    if (!b) return;
+    PGconn* pg = b->bareConnection();
+    for (auto _ : state) {
+        std::vector<ComPtr<IInterface>> list;
+        list.reserve(kReadRows);
+        PGresult* res = PQexec(pg, kReadSql);
+        const int n = PQntuples(res);
+        auto text = [&](int row, int c) { return QString::fromUtf8(PQgetvalue(res, row, c), PQgetlength(res, row, c)); };
+        auto number = [&](int row, int c) {
+            double v = 0;
+            const char* p = PQgetvalue(res, row, c);
+            std::from_chars(p, p + PQgetlength(res, row, c), v);
+            return v;
+        };
+        auto guid = [&](int row, int c) { return QLatin1Char('{') + text(row, c).toUpper() + QLatin1Char('}'); };
+        for (int row = 0; row < n; ++row) {
+            auto* r = new BenchRow;
+            r->id = guid(row, 0);
+            r->name = text(row, 1);
+            r->amount = number(row, 2);
+            r->qty = number(row, 3);
+            r->stamp = StrToDateTime(text(row, 4));
+            r->status = int(number(row, 5));
+            r->comments = text(row, 6);
+            r->path = guid(row, 7);
+            r->frequency = int(number(row, 8));
+            r->flag = int(number(row, 9));
+            list.emplace_back(static_cast<IUniqueObject*>(r));
+        }
+        PQclear(res);
+        if (int(list.size()) != kReadRows) state.SkipWithError("bare read failed");
+    }
+    PQfinish(pg);
+    state.SetItemsProcessed(state.iterations() * kReadRows);
+}
+
+void BM_InsertBatchesPostgres(benchmark::State& state)
+{
+    PgBook* b = pgBook(state);
+    if (!b) return;
+    ISqlAdoConn* conn = b->conn.get();
+    for (auto _ : state) {
+        for (int i = 0; i < kInserts; ++i) {
+            const TGUID id = TGUID::create();
+            const QString batch = conn->JoinSQL({
+                conn->InsertSQL(QStringLiteral("I"), {QStringLiteral("IID"), QStringLiteral("Name"), QStringLiteral("Amount")},
+                                {conn->GuidToSQL(id), conn->StrToSQL(QStringLiteral("row %1").arg(i)), QString::number(i)}),
+                QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values (%1,%2,%3);")
+                    .arg(conn->GuidToSQL(id), conn->StrToSQL(QStringLiteral("Administrator")), conn->GuidToSQL(zelvo::schema::kAdministratorID)),
+            });
+            if (conn->ExecuteTrans(batch) != S_OK) state.SkipWithError("ExecuteTrans failed");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kInserts);
+}
+
+void BM_InsertBatchesBarePostgres(benchmark::State& state)
+{
+    PgBook* b = pgBook(state);
+    if (!b) return;
+    PGconn* pg = b->bareConnection();
+    const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
+    for (auto _ : state) {
+        for (int i = 0; i < kInserts; ++i) {
+            const QString id = TGUID::create().toString();
+            const QByteArray sql = QStringLiteral("BEGIN;insert into I(IID,Name,Amount) values ('%1','row %2',%2);"
+                                                  "insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%3');COMMIT")
+                                       .arg(id)
+                                       .arg(i)
+                                       .arg(admin)
+                                       .toUtf8();
+            PGresult* r = PQexec(pg, sql.constData());
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError("bare insert failed");
+            PQclear(r);
+        }
+    }
+    PQfinish(pg);
+    state.SetItemsProcessed(state.iterations() * kInserts);
+}
+
+BENCHMARK(BM_ReadRowsPostgres)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadRowsBarePostgres)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InsertBatchesPostgres)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_InsertBatchesBarePostgres)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+void preparePostgresBench()
+{
+    if (!pgBookSlot()) pgBookSlot() = new PgBook;
+}
+
+void dropPostgresBench()
+{
+    PgBook* b = pgBookSlot();
+    if (!b) return;
+    b->conn = nullptr;
+    if (!b->address.isEmpty()) {
+        try {
+            const plat::db::EngineKind& kind = plat::db::postgresEngineKind();
+            kind.dropDatabase(*kind.target(b->address));
+        } catch (const Exception&) {
+        }
+    }
+    delete b;
+    pgBookSlot() = nullptr;
+}
