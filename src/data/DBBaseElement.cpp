@@ -492,6 +492,7 @@ void TDBBaseElement::SetField(int column, const Variant& value)
 
 QString TDBBaseElement::FieldSQL(int column)
 {
+    if (!m_kind || column < 0 || column >= m_kind->Columns.size()) return {};
     const Variant v = Field(column);
     ComPtr<ISqlDataConn> conn = GetConnection();
     switch (m_kind->Columns[column].Type) {
