@@ -16,9 +16,8 @@ namespace {
 
 QString classNameOf(IInterface* obj)
 {
-    if (!obj) return QStringLiteral("nil");
-    ComPtr<IParentUniqueElement> p = query<IParentUniqueElement>(obj);
-    return p ? QString::fromLatin1(p->GetElementClass()->Name) : QStringLiteral("?");
+    if (auto* root = dynamic_cast<TObjectRoot*>(obj)) return root->ClassName();
+    return QStringLiteral("nil");
 }
 
 // The voucher's own element texts (the voucher answers IElement with this
