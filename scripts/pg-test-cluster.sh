@@ -60,9 +60,21 @@ trap 'exit 130' INT TERM
 
 # Local (socket) log-ins of the server's own user need no password; every
 # network log-in does.
+# A server that cannot be made or started here leaves the command to run
+# without it, as on a machine without the package, but says why.
+without_cluster() {
+  local why="$1" log="$2"
+  shift 2
+  echo "pg-test-cluster: $why; PostgreSQL tests will be skipped" >&2
+  if [ -f "$log" ]; then tail -n 20 "$log" >&2; fi
+  stop_cluster
+  trap - EXIT
+  exec "$@"
+}
+
 "${as_server[@]}" "$bindir/initdb" -D "$server/data" -U postgres -E UTF8 --locale=C.UTF-8 \
   --auth-local=peer --auth-host=scram-sha-256 --no-sync --no-instructions >"$server/initdb.log" 2>&1 \
-  || { echo "pg-test-cluster: initdb failed:" >&2; cat "$server/initdb.log" >&2; exit 1; }
+  || without_cluster "initdb failed" "$server/initdb.log" "$@"
 
 cat >>"$server/data/postgresql.conf" <<EOF
 listen_addresses = '127.0.0.1'
@@ -90,11 +102,7 @@ for attempt in 1 2 3 4 5 6 7 8; do
     break
   fi
 done
-if [ "$started" -ne 1 ]; then
-  echo "pg-test-cluster: the server did not start:" >&2
-  tail -n 20 "$server/server.log" >&2 || true
-  exit 1
-fi
+[ "$started" -eq 1 ] || without_cluster "the server did not start" "$server/server.log" "$@"
 
 user="zelvo_test"
 password="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
