@@ -1,5 +1,6 @@
 #include "VoucherFixture.h"
 #include "data/opclass/SQLVoucherOP.h"
+#include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/LIstItemCollection.h"
 
 namespace {
@@ -44,7 +45,31 @@ public:
     int syncs = 0;
 };
 
+// A kind whose entry form keeps values.
+class THoldTestVoucher : public Implements<TTestVoucher, IHoldMenuAble> {
+public:
+    ZELVO_CLASS(THoldTestVoucher)
+    QString GetClassName() override { return ClassName(); }
+    QString GetHoldCaption(int) override { return QStringLiteral("自动编号"); }
+    bool GetHoldDefault(int) override { return true; }
+    int GetHoldCount() override { return 1; }
+};
+
 }  // namespace
+
+TEST_F(DBVoucher, OnlyAKindWithKeepValueOptionsHasAHoldMenu)
+{
+    ComPtr<TTestVoucher> plain(new TTestVoucher);
+    EXPECT_FALSE(plain->GetHoldMenuAble());
+    ComPtr<THoldTestVoucher> holding(new THoldTestVoucher);
+    ComPtr<IContextMenuAble> menu = holding->GetHoldMenuAble();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(static_cast<void*>(menu.get()), static_cast<void*>(holding->GetHoldMenuAble().get()));
+    TMenuItemDynArray items;
+    EXPECT_EQ(menu->GetMenuItems(items, TGUID(), nullptr), 0);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].Caption, QStringLiteral("自动编号"));
+}
 
 TEST_F(DBVoucher, EachStatusOffersItsOperations)
 {
