@@ -71,10 +71,12 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
 {
     user = nullptr;
     if (!m_dataConn) return 1;
+    // A disabled account (-1) is refused: disabling a user must keep the
+    // user out, so both places of the status list hold the enabled status.
     const Variant v = m_dataConn->QueryValue(
         Format(QStringLiteral("Select IID From Audit Where  UserName=%0:s and  (MD5PassWrd=%1:s) and ((status in "
                               "(%2:d,%3:d)) or (Status is Null))"),
-               {m_dataConn->StrToSQL(userName), m_dataConn->StrToSQL(MD5Hex(password)), 0, -1}));
+               {m_dataConn->StrToSQL(userName), m_dataConn->StrToSQL(MD5Hex(password)), 0, 0}));
     if (v.isNull() || v.isEmpty()) return 1;
     const TGUID id = StringToGUID(v.toString());
     if (id.isNull()) return 1;

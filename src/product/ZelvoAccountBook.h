@@ -16,8 +16,8 @@ public:
     bool VerifyAccountBookID() override;
     // The stored database kind is this product's.
     bool VerifyDatabaseKind() override;
-    // The account whose log-in name and password digest (MD5Hex) match,
-    // among the enabled and disabled accounts; 0 with the account, 1 without.
+    // The enabled account whose log-in name and password digest (MD5Hex)
+    // match; 0 with the account, 1 without.
     int CheckUser(const QString& userName, const QString& password, ComPtr<IAccountElement>& user) override;
     // The own company joins the session once its element is part of the
     // program; null until then.

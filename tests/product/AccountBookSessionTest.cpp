@@ -230,7 +230,7 @@ TEST_P(Session, UsersAreCheckedByNameAndPasswordDigest)
     const Case cases[] = {
         {"Administrator", "", true},  {"administrator", "", true},  // names compare without case
         {"Administrator", "x", false}, {"nobody", "", false},         {"wang", "secret", true},
-        {"wang", "Secret", false},     {"li", "密码", true},           {"off", "pw", true},  // disabled accounts pass the check
+        {"wang", "Secret", false},     {"li", "密码", true},           {"off", "pw", false},  // a disabled account stays out
         {"gone", "pw", false},         {"wang' or '1'='1", "", false},
     };
     for (const Case& c : cases) {
