@@ -1,5 +1,6 @@
 #include "app/AccountBook.h"
 
+#include "app/AuthoritySet.h"
 #include "app/IdleTasks.h"
 #include "app/Program.h"
 #include "app/Syntax.h"
@@ -174,10 +175,9 @@ void TVarnelAccountBookElement::RemoveAllIdleTasks()
     m_ownedIdleTasks->Clear();
 }
 
-ComPtr<IInterface> TVarnelAccountBookElement::CreateAuthoritySet(const QString&)
+ComPtr<IInterface> TVarnelAccountBookElement::CreateAuthoritySet(const QString& xml)
 {
-    // Authority sets arrive with the rights catalogue.
-    return nullptr;
+    return NewAuthoritySet(static_cast<ISqlAccountBookElement*>(this), xml);
 }
 
 ComPtr<IInterface> TVarnelAccountBookElement::LoadAuthoritySet(const QString& xml) { return CreateAuthoritySet(xml); }

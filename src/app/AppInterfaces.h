@@ -334,6 +334,13 @@ struct IAuthoritySet : IInterface {
     virtual void SetXml(const QString& text) = 0;
 };
 
+// An object that keeps the hash (HashText) of the text it was made from, so
+// that a caller can tell whether the text changed since.
+struct IHashObject : IInterface {
+    ZELVO_INTERFACE(IInterface, "{769EA762-6C6D-4431-9906-A3FC6537BC69}");
+    virtual int32_t GetHash() = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Business objects: edit forms and simple folders.
 
@@ -352,6 +359,19 @@ struct IEditUI : IInterface {
     virtual HRESULT SaveToElement(IInterface* element) = 0;
     virtual int EditModal() = 0;
     virtual int NewModal() = 0;
+};
+
+// A basic-data element (customer, ware, ...), as selections see it.
+struct IBaseElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{F79A265F-F63B-4FD1-8DCC-EF2AE5862F79}");
+    // -1 when the element is disabled.
+    virtual int GetStatus() = 0;
+};
+
+// An element with a picture of itself.
+struct IThumbViewElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{3C0E7FD1-6A61-4E63-9610-CB47F2301AC7}");
+    virtual QString GetImgURL() = 0;
 };
 
 // A folder as a tree node: the navigator shows its children beneath it.

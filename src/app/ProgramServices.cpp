@@ -5,6 +5,7 @@
 #include "core/CellValues.h"
 #include "core/Format.h"
 #include "core/SystemState.h"
+#include "core/TextUtils.h"
 #include "platform/Registry.h"
 #include "resources/ResourceLibrary.h"
 
@@ -118,8 +119,8 @@ QString TBrightloomProgam::FormatValue(quint32 flags, const Variant& value)
 
 Variant TBrightloomProgam::StrToVariant(const QString& text) { return Variant(text); }
 
-bool TBrightloomProgam::HashEquals(const QString&, IInterface*)
+bool TBrightloomProgam::HashEquals(const QString& text, IInterface* obj)
 {
-    // Objects with a kept hash come with the cell-value helpers.
-    return false;
+    ComPtr<IHashObject> hashed = query<IHashObject>(obj);
+    return hashed && hashed->GetHash() == HashText(text);
 }

@@ -1,6 +1,7 @@
 #include "product/ZelvoStartup.h"
 
 #include "core/Option.h"
+#include "framework/opclass/ListServiceMakers.h"
 #include "product/ZelvoProgam.h"
 
 namespace {
@@ -12,6 +13,7 @@ void InitializeZelvo()
 {
     if (g_initialized) return;
     g_initialized = true;
+    InstallListServices();
     ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
     SetProgram(program.get());
     SetOption(std::make_unique<TOption>(Program()->GetRegistryRoot()));
