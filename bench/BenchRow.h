@@ -17,6 +17,15 @@ public:
     int status = 0, frequency = 0, flag = 0;
 };
 
+class ISqlAdoConn;
+namespace benchmark {
+class State;
+}
+
+// Reads the benchmark table's rows into elements through the data
+// connection, once per iteration; the same loop times every engine.
+void ReadRowsIntoElements(ISqlAdoConn* conn, benchmark::State& state, int rows, const char* sql);
+
 // The engines' benchmarks on a PostgreSQL server (PgBench.cpp): the book
 // is made before any timing starts and dropped at the end; without a server
 // they report themselves skipped.

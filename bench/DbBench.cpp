@@ -70,29 +70,7 @@ const char* kReadSql = "select IID,Name,Amount,Qty,Stamp,Status,Comments,PathIID
 void BM_ReadRows(benchmark::State& state)
 {
     ISqlAdoConn* conn = book().conn.get();
-    for (auto _ : state) {
-        ComPtr<IInterfaceList> list = NewInterfaceList();
-        list->SetCapacity(kReadRows);
-        TSqlAdoTaskRec task;
-        task.SQL = QString::fromLatin1(kReadSql);
-        task.List = list.get();
-        task.Factory = [](const TFields& f) {
-            auto* r = new BenchRow;
-            r->id = f[0].toString();
-            r->name = f[1].toString();
-            r->amount = f[2].toDouble();
-            r->qty = f[3].toDouble();
-            r->stamp = f[4].toDateTime();
-            r->status = f[5].toInt();
-            r->comments = f[6].toString();
-            r->path = f[7].toString();
-            r->frequency = f[8].toInt();
-            r->flag = f[9].toInt();
-            return ComPtr<IInterface>(static_cast<IUniqueObject*>(r));
-        };
-        if (conn->ReadRows(task, nullptr) != S_OK || list->Count() != kReadRows) state.SkipWithError("ReadRows failed");
-    }
-    state.SetItemsProcessed(state.iterations() * kReadRows);
+    ReadRowsIntoElements(conn, state, kReadRows, kReadSql);
 }
 
 void BM_ReadRowsBareSqlite(benchmark::State& state)
@@ -230,4 +208,31 @@ int main(int argc, char** argv)
     dropPostgresBench();
     benchmark::Shutdown();
     return 0;
+}
+
+void ReadRowsIntoElements(ISqlAdoConn* conn, benchmark::State& state, int rows, const char* sql)
+{
+    for (auto _ : state) {
+        ComPtr<IInterfaceList> list = NewInterfaceList();
+        list->SetCapacity(rows);
+        TSqlAdoTaskRec task;
+        task.SQL = QString::fromLatin1(sql);
+        task.List = list.get();
+        task.Factory = [](const TFields& f) {
+            auto* r = new BenchRow;
+            r->id = f[0].toString();
+            r->name = f[1].toString();
+            r->amount = f[2].toDouble();
+            r->qty = f[3].toDouble();
+            r->stamp = f[4].toDateTime();
+            r->status = f[5].toInt();
+            r->comments = f[6].toString();
+            r->path = f[7].toString();
+            r->frequency = f[8].toInt();
+            r->flag = f[9].toInt();
+            return ComPtr<IInterface>(static_cast<IUniqueObject*>(r));
+        };
+        if (conn->ReadRows(task, nullptr) != S_OK || list->Count() != rows) state.SkipWithError("ReadRows failed");
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
 }

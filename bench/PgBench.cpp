@@ -113,29 +113,7 @@ void BM_ReadRowsPostgres(benchmark::State& state)
     PgBook* b = pgBook(state);
     if (!b) return;
     ISqlAdoConn* conn = b->conn.get();
-    for (auto _ : state) {
-        ComPtr<IInterfaceList> list = NewInterfaceList();
-        list->SetCapacity(kReadRows);
-        TSqlAdoTaskRec task;
-        task.SQL = QString::fromLatin1(kReadSql);
-        task.List = list.get();
-        task.Factory = [](const TFields& f) {
-            auto* r = new BenchRow;
-            r->id = f[0].toString();
-            r->name = f[1].toString();
-            r->amount = f[2].toDouble();
-            r->qty = f[3].toDouble();
-            r->stamp = f[4].toDateTime();
-            r->status = f[5].toInt();
-            r->comments = f[6].toString();
-            r->path = f[7].toString();
-            r->frequency = f[8].toInt();
-            r->flag = f[9].toInt();
-            return ComPtr<IInterface>(static_cast<IUniqueObject*>(r));
-        };
-        if (conn->ReadRows(task, nullptr) != S_OK || list->Count() != kReadRows) state.SkipWithError("ReadRows failed");
-    }
-    state.SetItemsProcessed(state.iterations() * kReadRows);
+    ReadRowsIntoElements(conn, state, kReadRows, kReadSql);
 }
 
 void BM_ReadRowsBarePostgres(benchmark::State& state)
