@@ -1,5 +1,6 @@
 #include "data/DBVoucher.h"
 
+#include "app/AccountBook.h"
 #include "app/NoRightOp.h"
 #include "app/UIConnectionPoint.h"
 #include "core/Format.h"
@@ -531,11 +532,9 @@ QString TDBVoucher::GetFreeSNGuardSQL()
 {
     ComPtr<ISqlDataConn> c = GetConnection();
     if (!c || m_drawnSN.isEmpty() || m_prem.SN != m_drawnSN) return {};
-    // SNGuard accepts only a count of 0: the batch fails when another row
-    // holds the number inside this very transaction.
-    return Format(QStringLiteral("insert into SNGuard(Taken) select Count(1) From %0:s where SN=%1:s and IID<>%2:s;\r\n"
-                                 "delete From SNGuard;"),
-                  {m_drawnTable, c->StrToSQL(m_drawnSN), c->GuidToSQL(GetID())});
+    // The session's guard: the batch fails when another row holds the
+    // number inside this very transaction.
+    return FreeSNGuardSQL(c.get(), m_drawnTable, m_drawnSN, GetID());
 }
 
 bool TDBVoucher::DrawNextSN()
