@@ -331,18 +331,25 @@ ComPtr<IInterface> NewAuthoritySet(ISqlAccountBookElement* book, const QString& 
     return ComPtr<IInterface>(static_cast<IRowSet*>(set.get()));
 }
 
-bool AuthorityHasRight(IInterfaceList* groups, const TGUID& kind, int right)
+bool AuthorityGroupHasRight(IAuthorityELement* group, int right)
 {
     if (right < 0) return false;
-    ComPtr<IAuthorityELement> group = groupOf(groups, kind);
     if (!group) return true;
     if (right > group->GetRightNames().size() - 1) return true;
     if (right > 31) return false;
     return (uint32_t(group->GetMask()) >> right) & 1u;
 }
 
+// Bit 31 makes a mask negative, so "some right" is any set bit, not a
+// positive mask.
+bool AuthorityGroupHasAnyRight(IAuthorityELement* group) { return group && group->GetMask() != 0; }
+
+bool AuthorityHasRight(IInterfaceList* groups, const TGUID& kind, int right)
+{
+    return AuthorityGroupHasRight(groupOf(groups, kind).get(), right);
+}
+
 bool AuthorityHasAnyRight(IInterfaceList* groups, const TGUID& kind)
 {
-    ComPtr<IAuthorityELement> group = groupOf(groups, kind);
-    return group && group->GetMask() != 0;
+    return AuthorityGroupHasAnyRight(groupOf(groups, kind).get());
 }

@@ -155,3 +155,7 @@ ComPtr<IInterface> NewAuthoritySet(ISqlAccountBookElement* book, const QString& 
 bool AuthorityHasRight(IInterfaceList* groups, const TGUID& kind, int right);
 // The kind's group grants some right; false for a kind without a group.
 bool AuthorityHasAnyRight(IInterfaceList* groups, const TGUID& kind);
+// The same two rules once the kind's group is found (null: no group), for
+// holders that keep their groups in a list of their own.
+bool AuthorityGroupHasRight(IAuthorityELement* group, int right);
+bool AuthorityGroupHasAnyRight(IAuthorityELement* group);

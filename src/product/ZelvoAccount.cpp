@@ -1,5 +1,6 @@
 #include "product/ZelvoAccount.h"
 
+#include "app/AuthoritySet.h"
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "core/TagText.h"
@@ -82,19 +83,10 @@ ComPtr<IAuthorityELement> TZelvoAccountElement::group(const TGUID& kind) const
 
 bool TZelvoAccountElement::HasRight(const TGUID& kind, int right)
 {
-    if (right < 0) return false;
-    ComPtr<IAuthorityELement> g = group(kind);
-    if (!g) return true;
-    if (right > g->GetRightNames().size() - 1) return true;
-    if (right > 31) return false;
-    return (uint32_t(g->GetMask()) >> right) & 1u;
+    return AuthorityGroupHasRight(group(kind).get(), right);
 }
 
-bool TZelvoAccountElement::HasAnyRight(const TGUID& kind)
-{
-    ComPtr<IAuthorityELement> g = group(kind);
-    return g && g->GetMask() > 0;
-}
+bool TZelvoAccountElement::HasAnyRight(const TGUID& kind) { return AuthorityGroupHasAnyRight(group(kind).get()); }
 
 int TZelvoAccountElement::ChangePassword(const QString& oldPassword, const QString& newPassword)
 {
