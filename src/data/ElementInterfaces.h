@@ -172,6 +172,43 @@ struct ISqlCollection : ISqlElement {
     virtual QString GetItemKindCaption() = 0;
 };
 
+// A read-only database list (reports, journals, log lists): its rows are
+// report rows; the last-change statement probes the newest change of the
+// list's data (empty: the list cannot tell).
+struct ISqlReadAbleCollection : ISqlElement {
+    ZELVO_INTERFACE(ISqlElement, "{0CCDAC80-9C72-4084-BD1E-2781F8A8FC50}");
+    virtual QString GetListCountSQL() = 0;
+    virtual QString GetListSQL() = 0;
+    virtual QString GetLastChangeSQL() = 0;
+    virtual ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) = 0;
+    virtual QString GetItemKindCaption() = 0;
+};
+
+// An item or list that gives an HTML fragment of itself (a reply row, the
+// replies of a voucher).
+struct IInnerHtmlElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{487923BB-BA09-4DDA-BFF4-0E0B509A847F}");
+    virtual QString GetInnerHtml() = 0;
+};
+
+// A list that can feed a chart: a title and the items, one value (or one
+// per series) each.
+struct IChartSeriesElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{68514D58-5E81-4E2F-B19F-65670AA15A5B}");
+    virtual QString GetSeriesTitle() = 0;
+    virtual int GetSeriesKind() = 0;
+    virtual ComPtr<IInterfaceList> GetSeriesItems() = 0;
+};
+
+// A list that views bind to as advise sinks of its cellset model (the sink
+// kind is the IID of the sink's interface, ICellsetAdviseSink).
+struct IBinderElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{25E62E9E-3B5F-4C27-8726-BB4456332530}");
+    virtual bool CanBind(const TGUID& sinkKind) = 0;
+    virtual int Bind(IInterface* sink) = 0;
+    virtual int Unbind(IInterface* sink) = 0;
+};
+
 // The number search of a voucher kind: the vouchers whose number matches.
 struct ISrchSqlCollection : ISqlCollection {
     ZELVO_INTERFACE(ISqlCollection, "{6D2B0A58-F419-47C3-A5E2-19C8E7B36D40}");

@@ -1,0 +1,142 @@
+#pragma once
+
+// The operation objects every database-backed list reads its rows with. The
+// list (the controller) gives the statements and turns each result row into
+// an element; the operation object runs the statements on the account
+// book's connection, keeps the items read and reports its load state:
+//   0 not read (new, or deactivated), 4 reading, 1 read, 2 the last read
+//   failed.
+// A failed read is never "read": the shared loader routines read again on
+// 0 and 2. While a read runs, a progress callback may pump events, so a
+// second Synchronize can arrive; it is turned away with 1.
+//
+// TSqlCollectionOP serves the editable lists (ISqlCollection) and lets the
+// user enter new items; TSqlReadAbleCollectionOP serves the read-only lists
+// (ISqlReadAbleCollection), feeds charts and HTML fragments and tells
+// whether the list's data changed since it was read.
+
+#include <memory>
+
+#include "core/UniqueElement.h"
+#include "data/ElementInterfaces.h"
+#include "data/Interfaces.h"
+
+// The load states of a database list (ISynchronizationAble::IsSynchronized).
+enum TSqlListState : int {
+    kListNotRead = 0,
+    kListRead = 1,
+    kListReadFailed = 2,
+    kListReading = 4,
+};
+
+// A statement text shorter than this counts as no statement.
+inline constexpr int kMinStatementLength = 16;
+bool IsStatement(const QString& sql);
+
+// What both list operations share: the item list (bound to the controller,
+// so items learn which lists hold them), the state, the re-entrancy guard
+// and the read cycle. The kinds of list differ in ReadFromDB only.
+class TSqlListOPBase : public Implements<TAggregatedUniqueElement, ISynchronizationAble, ICollection, IDisActiveAble> {
+public:
+    explicit TSqlListOPBase(IInterface* controller);
+    ~TSqlListOPBase() override;
+
+    TGUID GetID() override { return TAggregatedUniqueElement::GetID(); }
+
+    // IElement: the controller's texts.
+    QString GetCaption() override;
+    QString GetDescription() override;
+    QString GetTypeCaption() override;
+
+    // ISynchronizationAble. Direction other than 0, or a read already
+    // running: 1 and nothing happens. Otherwise the items are read anew and
+    // the code of the reading is returned (0, 1 without a list statement or
+    // when the user stopped, E_FAIL on a database error); the state becomes
+    // 1 on 0 and 2 on anything else.
+    int Synchronize(int direction, IProgressTaskCallback* progress) override;
+    // The state value itself (0, 1, 2 or 4).
+    int IsSynchronized() override { return m_state; }
+    void SetSynchronized(int value) override { m_state = value; }
+    bool NeedsRefresh() override { return false; }
+
+    // ICollection: the item list itself.
+    ComPtr<IInterfaceList> GetItems() override;
+    // IDisActiveAble: state 0; the items stay until the next read.
+    void Deactivate() override { m_state = kListNotRead; }
+
+    int GetCount();
+    int ItemCount() const { return m_itemCount; }
+    bool IsBusy() const { return m_busy; }
+
+protected:
+    // Empties the items, reads them and lets the controller's column set
+    // follow (IColumnsAble.EnsureColumns). 0, or the reading's code.
+    int Refresh(IProgressTaskCallback* progress);
+    virtual int ReadFromDB(IProgressTaskCallback* progress) = 0;
+    // The rows of sql through the connection's row reader, each made an
+    // element by itemFromRow and appended to the items. countSQL (when a
+    // statement) gives the expected count for the progress.
+    int ReadRows(const QString& sql, const QString& countSQL,
+                 const std::function<ComPtr<IInterface>(const QList<Variant>&)>& itemFromRow,
+                 IProgressTaskCallback* progress);
+    ComPtr<ISqlAdoConn> Connection();
+
+    int m_itemCount = -1;
+
+private:
+    std::unique_ptr<TContainedinterfacedList> m_items;
+    int m_state = kListNotRead;
+    bool m_busy = false;
+};
+
+class TSqlCollectionOP : public Implements<TSqlListOPBase, INewable> {
+public:
+    // The controller must answer ISqlCollection and IUniqueObject
+    // (EAssertionFailed naming the controller's class).
+    explicit TSqlCollectionOP(IInterface* controller);
+    ZELVO_CLASS(TSqlCollectionOP)
+
+    // INewable: the controller's new element edited and saved in its entry
+    // form, again and again while the user asks for another one. The one
+    // element entered, a TRecentElementList when several were, or null;
+    // 0 when something was entered, 1 when nothing was. Every list shown
+    // before is read again when shown (the book window's history).
+    int New(ComPtr<IInterface>& newElement) override;
+    QString GetItemKindCaption() override;
+
+protected:
+    int ReadFromDB(IProgressTaskCallback* progress) override;
+
+private:
+    ComPtr<ISqlCollection> list();
+};
+
+class TSqlReadAbleCollectionOP : public Implements<TSqlListOPBase, IInnerHtmlElement, IChartSeriesElement> {
+public:
+    // The controller must answer ISqlReadAbleCollection and IUniqueObject.
+    explicit TSqlReadAbleCollectionOP(IInterface* controller);
+    ZELVO_CLASS(TSqlReadAbleCollectionOP)
+
+    // True when the last-change statement now reads another value than at
+    // the last read (null reads as 0); false without such a statement.
+    bool NeedsRefresh() override;
+
+    // The items' fragments, each later one in front of those before it.
+    QString GetInnerHtml() override;
+
+    QString GetSeriesTitle() override { return GetCaption(); }
+    int GetSeriesKind() override { return 0; }
+    ComPtr<IInterfaceList> GetSeriesItems() override { return GetItems(); }
+
+    double LastChangeStamp() const { return m_lastChange; }
+
+protected:
+    int ReadFromDB(IProgressTaskCallback* progress) override;
+
+private:
+    ComPtr<ISqlReadAbleCollection> list();
+    // The last-change statement's value, null as 0; false without a statement.
+    bool readLastChange(double& value);
+
+    double m_lastChange = 0;
+};
