@@ -19,10 +19,12 @@ class QMimeData;
 class QPainter;
 class QPoint;
 class QRect;
+class QTreeWidgetItem;
 
 struct ICellSet;
 struct ICellsetFunc;
 struct IPrinter;  // the print preview's printer (controls and printing)
+struct IImageListManager;  // app/AppInterfaces.h
 
 // ---------------------------------------------------------------------------
 // Column set.
@@ -205,6 +207,24 @@ struct ICellView : IInterface {
     virtual void RebuildColumns() = 0;
 };
 
+// The folder tree control (the navigator's folder trees). Database folders
+// advise it on their connection points and keep its nodes in step after a
+// rename, a new sub-folder or a delete: they set a node's text and delete a
+// node themselves; a new node is made by the view, which keeps the node's
+// element its own way.
+struct IFolderView : IInterface {
+    ZELVO_INTERFACE(IInterface, "{8CE8EAC2-A464-4E89-A00C-4503113E9A89}");
+    // The node showing the element (the same object, or a folder with the
+    // same ID); null when there is none.
+    virtual QTreeWidgetItem* FindNode(IInterface* element) = 0;
+    // The manager whose image indices the node pictures use.
+    virtual ComPtr<IImageListManager> GetImageListManager() = 0;
+    // A child node of parent showing the element under caption, with the
+    // picture imageIndex (also when selected).
+    virtual QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& caption, IInterface* element,
+                                     int imageIndex) = 0;
+};
+
 // IUIConnectionPoint: app/UIConnectionPoint.h.
 
 // An element's document page.
@@ -213,10 +233,35 @@ struct IDoc : IInterface {
     virtual QString GetDocumentHtml() = 0;
 };
 
-// The sub-folders or the documents of a folder. Only its identity is
-// declared here; it gains its operations with the database folders.
+// The sub-folders or the documents of a folder. The database folders'
+// child lists implement every operation; lists kept in memory may keep the
+// defaults (nothing to load, nothing to change).
 struct IFolderChildCollection : ICollection {
     ZELVO_INTERFACE(ICollection, "{11BCDF61-5069-4705-B422-9BB39498D0D0}");
+    // True: a folder node shows an expand button before its children are read.
+    virtual bool IsModifiable() { return true; }
+    // The list's loader; null for a list kept in memory.
+    virtual ComPtr<ISynchronizationAble> GetSynchronization() { return nullptr; }
+    // The search over the children (ICollection::GetItems is the list itself).
+    virtual ComPtr<IFilterAble> GetFilterItems() { return nullptr; }
+    // Deletes the children silently, from the last; stops at the first
+    // refusal (reason: the child's). The list itself is not changed.
+    virtual int DeleteAll(QString& reason)
+    {
+        reason.clear();
+        return 1;
+    }
+    // Takes the given elements out of the list (the database is not touched).
+    virtual int RemoveItems(IInterfaceList* /*items*/) { return 1; }
+    // Appends the given elements; the list joins their containers.
+    virtual int AttachItems(IInterfaceList* /*items*/) { return 1; }
+    // A new child made by the user; result null when none was made.
+    virtual int NewItem(ComPtr<IInterface>& result)
+    {
+        result = nullptr;
+        return 1;
+    }
+    virtual QString GetKindCaption() { return GetTypeCaption(); }
 };
 
 // A folder of the navigator, as the lists of folders read it.
