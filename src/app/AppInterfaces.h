@@ -129,6 +129,14 @@ struct IUNCElement : IInterface {
 };
 
 // What the program knows about one account-book database before anybody
+// A row that stands for another element (a registered account book, a
+// report line): opening the row opens its target. Null when the target
+// cannot be reached.
+struct IShortCutElement : IElement {
+    ZELVO_INTERFACE(IElement, "{4E8B1F36-7A2C-4D95-B0E3-95C1D6F2A874}");
+    virtual ComPtr<IInterface> GetTarget() = 0;
+};
+
 // logs in (TDbValueAccountBookInfo, app/AccountBookInfo.h).
 struct IAccountBookInfoElement : IElement {
     ZELVO_INTERFACE(IElement, "{B516A05D-4770-47AB-A707-9C5372452599}");

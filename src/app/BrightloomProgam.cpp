@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "app/AccountBookAddress.h"
+#include "app/AccountBookShortCut.h"
 #include "app/IdleScheduler.h"
 #include "app/LifeManager.h"
 #include "app/MSNPopUp.h"
@@ -165,7 +166,11 @@ bool TBrightloomProgam::IsAccountBookSupported(IAccountBookInfoElement* info)
     return ::IsAccountBookSupported(info, m_progConst.AccountBookTypeIID);
 }
 
-ComPtr<IInterface> TBrightloomProgam::CreateAccountBookShortCut(const QString&) { return nullptr; }
+ComPtr<IInterface> TBrightloomProgam::CreateAccountBookShortCut(const QString& address)
+{
+    const QString caption = GetOption()->ReadUNCEntry(address).Caption;
+    return ComPtr<IInterface>(static_cast<IShortCutElement*>(new TAccountBookElementShortCut(this, address, caption)));
+}
 
 ComPtr<IAccountBookInfoElement> TBrightloomProgam::OpenAccountBookInfo(const QString& address,
                                                                        IProgressTaskCallback* progress)
