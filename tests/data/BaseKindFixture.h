@@ -3,7 +3,8 @@
 // A small basic-data kind for the tests of the basic-data engine: the table
 // ETestKind in a fresh book, a record class described by data alone, a book
 // with a user whose rights the test sets, and an edit dialog that answers as
-// scripted.
+// scripted. A TEST_F of BaseKindTest runs on SQLite; a TEST_P, with the
+// fixture instantiated by ZELVO_ON_BOTH_ENGINES, on both engines.
 
 #include <functional>
 
@@ -142,19 +143,16 @@ public:
 // kind's right number 1 (operation code 2), and scripted message boxes.
 class BaseKindTest : public TestBook {
 protected:
-    // The kind's table is made with SQLite's statement forms.
-    DbEngine engine() const override { return DbEngine::SQLite; }
-
     void SetUp() override
     {
         TestBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(conn->Execute(QStringLiteral(
-                      "create table ETestKind (IID TEXT COLLATE NOCASE NOT NULL PRIMARY KEY, PathIID TEXT, "
+        ASSERT_EQ(conn->Execute(tableSQL(QStringLiteral(
+                      "create table ETestKind (IID ${GUID} NOT NULL PRIMARY KEY, PathIID ${GUID}, "
                       "Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, "
-                      "EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')), "
-                      "ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')), "
-                      "SN TEXT, KindName TEXT, Inherited INTEGER NOT NULL DEFAULT 0);")),
+                      "EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}, "
+                      "ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW}, "
+                      "SN TEXT, KindName TEXT, Inherited INTEGER NOT NULL DEFAULT 0);"))),
                   S_OK);
         user = ComPtr<TTestUser>(new TTestUser);
         user->held << qMakePair(kRightGroup, 1);

@@ -64,6 +64,21 @@ protected:
 
     int count(const QString& sql) { return conn->QueryValue(sql).toInt(); }
 
+    // A test table's statement for the book's engine, with the column types
+    // the schema routine uses: ${GUID} (a GUID compared without case),
+    // ${DATETIME} (to the millisecond), ${NOW} (its default: the local time)
+    // and ${MONEY} filled in; the rest (INTEGER, TEXT) both engines take.
+    QString tableSQL(QString sql) const
+    {
+        const bool pg = postgres();
+        sql.replace(QLatin1String("${GUID}"), pg ? QLatin1String("uuid") : QLatin1String("TEXT COLLATE NOCASE"));
+        sql.replace(QLatin1String("${DATETIME}"), pg ? QLatin1String("timestamp(3)") : QLatin1String("DATETIME"));
+        sql.replace(QLatin1String("${NOW}"), pg ? QLatin1String("(statement_timestamp()::timestamp(3))")
+                                                : QLatin1String("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))"));
+        sql.replace(QLatin1String("${MONEY}"), pg ? QLatin1String("numeric(19,4)") : QLatin1String("REAL"));
+        return sql;
+    }
+
     // GUIDs that sort by n, for rows a test tells apart: the braced text and
     // the literal of the book's engine.
     static QString idText(int n) { return TGUID(uint32_t(n), 0, 0, {}).toString(); }

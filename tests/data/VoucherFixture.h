@@ -5,8 +5,15 @@
 // amount), statements of the shape the kinds write (guarded status changes,
 // a stamped ModifiedTime, a red copy with the source's number), an entry
 // form that answers from a script, a user with chosen rights and a book
-// whose session user the test sets. The SQLite clock ticks one millisecond
-// per reading, so every stamp of a test differs from the one before.
+// whose session user the test sets. The book's clock (getdate()) ticks one
+// millisecond per reading from 2011-08-01 10:00, on either engine, so every
+// stamp of a test differs from the one before, whichever session made it.
+//
+// A TEST_F of these fixtures runs on SQLite; a TEST_P, with the fixture
+// instantiated by ZELVO_ON_BOTH_ENGINES, on both engines (TestBook.h).
+
+#include <atomic>
+#include <functional>
 
 #include <QSet>
 
@@ -131,6 +138,7 @@ public:
     }
     QString GetUpdateSQL() override
     {
+        if (beforeUpdate) beforeUpdate();
         ComPtr<ISqlDataConn> c = GetConnection();
         return Format(QStringLiteral("update V_TestVoucher set Status=%d,Comments=%s,SN=%s,Amount=%s,"
                                      "ModifiedTime=getdate() where IID=%s;"),
@@ -191,6 +199,9 @@ public:
     ComPtr<IInterface> form;
     double amount = 0;
     bool probe = true;
+    // Runs when the save builds its update: after the save found the row,
+    // before its transaction (what another user may do in between).
+    std::function<void()> beforeUpdate;
 };
 
 class TGuardedTestVoucher : public Implements<TTestVoucher, IAuthorityAble> {
@@ -220,21 +231,27 @@ inline HRESULT TVoucherTestForm::SaveToElement(IInterface* element)
 // user, the ticking clock and scripted message boxes.
 class VoucherBook : public TestBook {
 protected:
-    // The test table is made in SQLite's dialect.
-    DbEngine engine() const override { return DbEngine::SQLite; }
-
     void SetUp() override
     {
         TestBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(conn->Execute("create table V_TestVoucher (IID TEXT COLLATE NOCASE NOT NULL PRIMARY KEY, "
-                                "Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, SN TEXT, VrDate DATETIME, "
-                                "EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')), "
-                                "ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')), "
-                                "Amount REAL);"),
+        ASSERT_EQ(conn->Execute(tableSQL("create table V_TestVoucher (IID ${GUID} NOT NULL PRIMARY KEY, "
+                                         "Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, SN TEXT, VrDate ${DATETIME}, "
+                                         "EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}, "
+                                         "ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW}, Amount ${MONEY});")),
                   S_OK);
         m_tick = 0;
+        // SQLite asks the program for getdate(); sessions on several threads
+        // share the counter.
         plat::setNowSource([this] { return TDateTime(EncodeDateTime(2011, 8, 1, 10, 0, 0, 0).value + ++m_tick / kMSecsPerDay); });
+        // The PostgreSQL server answers getdate() itself: in this test's
+        // database it counts too, one sequence for every session.
+        if (postgres()) {
+            ASSERT_EQ(conn->Execute("CREATE SEQUENCE TestClock;\r\n"
+                                    "CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp LANGUAGE sql VOLATILE AS "
+                                    "$$SELECT timestamp '2011-08-01 10:00:00' + nextval('testclock') * interval '1 millisecond'$$;"),
+                      S_OK);
+        }
         user = new TVoucherTestUser(QStringLiteral("zhang"));
         book = newBook(conn.get(), user.get());
     }
@@ -302,5 +319,5 @@ protected:
     QList<ComPtr<TVoucherTestBook>> books;
 
 private:
-    int m_tick = 0;
+    std::atomic<int> m_tick{0};
 };

@@ -4,7 +4,9 @@ using namespace basekind;
 
 namespace {
 
-using BaseElementOP = BaseKindTest;
+class BaseElementOP : public BaseKindTest {};
+// The tests that reach the database run on both engines (TEST_P).
+ZELVO_ON_BOTH_ENGINES(BaseElementOP);
 
 const QString kChangedText = QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!");
 
@@ -23,7 +25,7 @@ TEST_F(BaseElementOP, AControllerWithoutTheSqlSideIsAProgrammingError)
     }
 }
 
-TEST_F(BaseElementOP, LoadingReadsTheRowAndTheProbeNoticesAnotherUsersChange)
+TEST_P(BaseElementOP, LoadingReadsTheRowAndTheProbeNoticesAnotherUsersChange)
 {
     const TGUID id = insertRow("0001", "螺丝", -1);
     ComPtr<TTestKindElement> e = element();
@@ -53,7 +55,7 @@ TEST_F(BaseElementOP, LoadingReadsTheRowAndTheProbeNoticesAnotherUsersChange)
     EXPECT_EQ(op(missing)->IsSynchronized(), 0);
 }
 
-TEST_F(BaseElementOP, SavingInsertsOrUpdates)
+TEST_P(BaseElementOP, SavingInsertsOrUpdates)
 {
     plat::ScriptedMessageBoxes boxes;
     // A new record gets an IID and its row; texts are cut to their widths.
@@ -91,7 +93,7 @@ TEST_F(BaseElementOP, SavingInsertsOrUpdates)
     EXPECT_EQ(unbound->Save(), E_FAIL);
 }
 
-TEST_F(BaseElementOP, SavingRefusesEmptyRequiredAndDuplicateValues)
+TEST_P(BaseElementOP, SavingRefusesEmptyRequiredAndDuplicateValues)
 {
     const TGUID taken = insertRow("0001", "螺丝");
     struct Case {
@@ -127,7 +129,7 @@ TEST_F(BaseElementOP, SavingRefusesEmptyRequiredAndDuplicateValues)
     EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(BaseElementOP, DeleteAsksRefusesAndStaysQuietWhenSilent)
+TEST_P(BaseElementOP, DeleteAsksRefusesAndStaysQuietWhenSilent)
 {
     struct Case {
         const char* name;
@@ -166,7 +168,7 @@ TEST_F(BaseElementOP, DeleteAsksRefusesAndStaysQuietWhenSilent)
     EXPECT_TRUE(op(e)->CanDelete(reason));
 }
 
-TEST_F(BaseElementOP, ACommandOnARowAnotherUserDeletedIsRefused)
+TEST_P(BaseElementOP, ACommandOnARowAnotherUserDeletedIsRefused)
 {
     using Command = int (*)(TSQLBaseElementOP*);
     struct Case {
@@ -218,7 +220,7 @@ TEST_F(BaseElementOP, ACommandOnARowAnotherUserDeletedIsRefused)
     EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(BaseElementOP, DisableAndEnableAskNothingAndChangeOnlyWhatWasStored)
+TEST_P(BaseElementOP, DisableAndEnableAskNothingAndChangeOnlyWhatWasStored)
 {
     plat::ScriptedMessageBoxes boxes;
     ComPtr<TTestKindElement> e = element(insertRow("0001", "螺丝"));

@@ -25,6 +25,8 @@ protected:
     ComPtr<ISqlAdoConn> otherConn;
     ComPtr<TVoucherTestUser> otherUser;
 };
+// The tests that reach the database run on both engines (TEST_P).
+ZELVO_ON_BOTH_ENGINES(SQLVoucherOP);
 
 enum class Cmd { Post, Recheck, UnCheck, Invalidate, Red, Delete };
 
@@ -75,7 +77,7 @@ private:
 
 }  // namespace
 
-TEST_F(SQLVoucherOP, EachCommandInEachStatus)
+TEST_P(SQLVoucherOP, EachCommandInEachStatus)
 {
     struct Case {
         Cmd cmd;
@@ -165,7 +167,7 @@ TEST_F(SQLVoucherOP, NoOrSilenceChangeNothing)
     }
 }
 
-TEST_F(SQLVoucherOP, UndoingARecheckRemovesEveryRecheckLogRow)
+TEST_P(SQLVoucherOP, UndoingARecheckRemovesEveryRecheckLogRow)
 {
     ComPtr<TTestVoucher> v = stored(0);
     plat::ScriptedMessageBoxes boxes;
@@ -184,7 +186,7 @@ TEST_F(SQLVoucherOP, UndoingARecheckRemovesEveryRecheckLogRow)
     EXPECT_EQ(count("select Count(1) From V_TestVoucher where SN='2011-08-01-1' and Status=-4;"), 1);
 }
 
-TEST_F(SQLVoucherOP, AFailingStatementRollsTheWholeBatchBack)
+TEST_P(SQLVoucherOP, AFailingStatementRollsTheWholeBatchBack)
 {
     ComPtr<TBrokenRecheckVoucher> v = stored<TBrokenRecheckVoucher>(0);
     plat::ScriptedMessageBoxes boxes;
@@ -207,7 +209,7 @@ TEST_F(SQLVoucherOP, AFailingStatementRollsTheWholeBatchBack)
     EXPECT_EQ(draft->GetStatus(), -1);
 }
 
-TEST_F(SQLVoucherOP, PostingWhatAnotherUserChangedIsRefused)
+TEST_P(SQLVoucherOP, PostingWhatAnotherUserChangedIsRefused)
 {
     ComPtr<TVoucherTestBook> other = secondSession();
     ComPtr<TTestVoucher> mine = stored(-1);
@@ -242,7 +244,7 @@ TEST_F(SQLVoucherOP, PostingWhatAnotherUserChangedIsRefused)
     EXPECT_EQ(unprobed->SqlOp()->Post(true), 0);
 }
 
-TEST_F(SQLVoucherOP, AStatusChangeAnotherUserMadeFirstIsRefused)
+TEST_P(SQLVoucherOP, AStatusChangeAnotherUserMadeFirstIsRefused)
 {
     ComPtr<TVoucherTestBook> other = secondSession();
     struct Case {
@@ -270,7 +272,7 @@ TEST_F(SQLVoucherOP, AStatusChangeAnotherUserMadeFirstIsRefused)
     }
 }
 
-TEST_F(SQLVoucherOP, SavingInsertsOrUpdates)
+TEST_P(SQLVoucherOP, SavingInsertsOrUpdates)
 {
     // Without an ID: a new GUID, the row and the made-by log together.
     ComPtr<TTestVoucher> v(new TTestVoucher);
@@ -309,7 +311,7 @@ TEST_F(SQLVoucherOP, SavingInsertsOrUpdates)
     EXPECT_EQ(unbound->SqlOp()->Save(), E_FAIL);
 }
 
-TEST_F(SQLVoucherOP, TwoSessionsSavingAtOnceKeepTheirNumbersApart)
+TEST_P(SQLVoucherOP, TwoSessionsSavingAtOnceKeepTheirNumbersApart)
 {
     ComPtr<TVoucherTestBook> other = secondSession();
     auto prepared = [&](TVoucherTestBook* b) {
@@ -427,7 +429,7 @@ TEST_F(SQLVoucherOP, FillingFromAnotherVoucher)
     EXPECT_EQ(v->SqlOp()->NewOneAndSave(), E_FAIL);
 }
 
-TEST_F(SQLVoucherOP, CommentsAndReading)
+TEST_P(SQLVoucherOP, CommentsAndReading)
 {
     ComPtr<TTestVoucher> v = stored(0);
     EXPECT_TRUE(v->SqlOp()->CanAddComment());
