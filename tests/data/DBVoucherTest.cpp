@@ -33,6 +33,8 @@ protected:
                   S_OK);
     }
 };
+// The tests that read and write rows run on both engines (TEST_P).
+ZELVO_ON_BOTH_ENGINES(DBVoucher);
 
 // A list view that records being told to follow its list.
 class TRecordingView : public Implements<TInterfacedObject, ICellView> {
@@ -290,7 +292,7 @@ TEST_F(DBVoucher, MenusOfARowAndOfAPage)
     EXPECT_EQ(refreshed, 2);
 }
 
-TEST_F(DBVoucher, ListColumnsFollowTheKindsOwn)
+TEST_P(DBVoucher, ListColumnsFollowTheKindsOwn)
 {
     ComPtr<TTestVoucher> v = stored(0, QStringLiteral("2011-08-01-7"));
     v->Prem().EstablishTime = EncodeDateTime(2011, 7, 30, 9, 0, 0, 0);
@@ -354,7 +356,7 @@ TEST_F(DBVoucher, SearchRowBaseColumns)
     for (int i : {0, 1, 2, 3, 6, 9, 10}) EXPECT_EQ(v->GetBaseColumnFlags(i), 0x10000000u) << i;
 }
 
-TEST_F(DBVoucher, LogCaptionByStatus)
+TEST_P(DBVoucher, LogCaptionByStatus)
 {
     ComPtr<TTestVoucher> v = stored(-1);
     const TGUID id = v->GetID();
@@ -397,7 +399,7 @@ TEST_F(DBVoucher, LogCaptionByStatus)
     EXPECT_EQ(text, QStringLiteral("kept"));
 }
 
-TEST_F(DBVoucher, NumbersCountTheirDayOrMonth)
+TEST_P(DBVoucher, NumbersCountTheirDayOrMonth)
 {
     ComPtr<TTestVoucher> v(new TTestVoucher);
     v->SetAccountBook(book.get());
@@ -485,7 +487,7 @@ TEST_F(DBVoucher, ResetTakesTheBusinessDayAndReadsAgain)
     EXPECT_EQ(v->SqlOp()->IsSynchronized(), 0);
 }
 
-TEST_F(DBVoucher, DeletingTakesTheVoucherOutOfItsLists)
+TEST_P(DBVoucher, DeletingTakesTheVoucherOutOfItsLists)
 {
     ComPtr<TTestVoucher> draft = stored(-1);
     ComPtr<TTestVoucher> other = stored(-1);
