@@ -1,0 +1,304 @@
+#include "data/DBCollection.h"
+
+#include "app/NoRightOp.h"
+#include "app/Program.h"
+#include "core/Format.h"
+#include "data/opclass/CollectionOP.h"
+#include "framework/opclass/CellsetOP.h"
+#include "framework/opclass/CollectoinOp.h"
+#include "framework/opclass/DesignAbleCellsetOP.h"
+#include "framework/opclass/PrintInterfaces.h"
+
+namespace {
+
+// Shows an element in the book's window (adding it to the window's history
+// makes the window show it).
+void showInBookWindow(ISqlAccountBookElement* book, IInterface* element)
+{
+    if (!book || !element) return;
+    if (ComPtr<IViewWindow> window = query<IViewWindow>(book->GetBookWindow()))
+        if (ComPtr<IRoute> history = window->GetHistory()) history->Add(element);
+}
+
+}  // namespace
+
+// --- shared list element -------------------------------------------------------------------
+
+TDBListElement::TDBListElement() : m_connectionPoint(new TUIConnectionPoint({ICellView::IID})) {}
+
+TDBListElement::~TDBListElement()
+{
+    m_listOp.reset();
+    m_collectionOp.reset();
+    m_cellsetOp.reset();
+    m_listItemOp.reset();
+    m_innerOp.reset();
+    m_connectionPoint = nullptr;
+}
+
+HRESULT TDBListElement::LocalQuery(const TGUID& iid, void** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (Implements::LocalQuery(iid, out) == S_OK) return S_OK;
+    if (iid == IUIConnectionPoint::IID) return m_connectionPoint->QueryInterface(iid, out);
+    if (iid == ISynchronizationAble::IID || iid == ICollection::IID || iid == IDisActiveAble::IID)
+        return SqlListOp()->LocalQuery(iid, out);
+    if (iid == IDesignAbleCellset::IID) return ListItemOp()->LocalQuery(iid, out);
+    if (iid == ICellSet::IID) return CellsetOp()->LocalQuery(iid, out);
+    if (iid == IColumnsAble::IID) {
+        ComPtr<IColumnsAble> columns = CellsetOp()->GetColumnsAble();
+        return columns ? columns->QueryInterface(iid, out) : E_NOINTERFACE;
+    }
+    if (iid == IPrintAble::IID || iid == IPrintAble2::IID || iid == IDataObject::IID ||
+        iid == ICopyToClipboardAAble::IID)
+        return ListOp()->LocalQuery(iid, out);
+    if (iid == IHtmlAble::IID || iid == IFilterAble::IID) return CollectionOp()->LocalQuery(iid, out);
+    if (iid == ISumAble::IID) {
+        // Only a list of amounts sums; the first row speaks for the rest.
+        ComPtr<IInterfaceList> items = GetItems();
+        if (items->Count() == 0 || !Supports<ISumAble>(items->Get(0))) return E_NOINTERFACE;
+        return CollectionOp()->LocalQuery(iid, out);
+    }
+    if (iid == IInnerELement::IID) {
+        if (!m_innerOp) m_innerOp = std::make_unique<TInnerElementOp>(Self());
+        return m_innerOp->LocalQuery(iid, out);
+    }
+    return E_NOINTERFACE;
+}
+
+QString TDBListElement::GetIconURL()
+{
+    IProgram* program = Program();
+    return Format(QStringLiteral("res://%s/FOLDER.BMP"), {program ? program->GetResourceLibName() : QString()});
+}
+
+ComPtr<ISynchronizationAble> TDBListElement::GetSynchronization()
+{
+    return ComPtr<ISynchronizationAble>(SqlListOp());
+}
+
+Variant TDBListElement::GetPageData() { return Variant(ComPtr<IDesignAbleCellset>(ListItemOp())); }
+
+int TDBListElement::Bind(IInterface* sink)
+{
+    ComPtr<ICellsetAdviseSink> s = query<ICellsetAdviseSink>(sink);
+    if (!s) return 1;
+    return CellsetOp()->AddAdviseSink(s.get());
+}
+
+int TDBListElement::Unbind(IInterface* sink)
+{
+    ComPtr<ICellsetAdviseSink> s = query<ICellsetAdviseSink>(sink);
+    if (!s) return 1;
+    CellsetOp()->RemoveAdviseSink(s.get());
+    return 0;
+}
+
+void TDBListElement::SetAccountBook(ISqlAccountBookElement* book)
+{
+    if (book == m_book.get()) return;
+    // Held while it moves: the old book may hold the last reference.
+    ComPtr<IInterface> keep(Self());
+    if (m_book)
+        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Remove(Self());
+    m_book = book;
+    if (m_book)
+        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Add(Self());
+}
+
+ComPtr<ISqlDataConn> TDBListElement::GetConnection() { return m_book ? m_book->GetDataConn() : nullptr; }
+
+QString TDBListElement::GuidToSQL(const TGUID& id)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    return c ? c->GuidToSQL(id) : QString();
+}
+
+QString TDBListElement::BetweenSQL(const QString& column, TDateTime from, TDateTime to)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    return c ? c->BetweenSQL(column, from, to) : QString();
+}
+
+ComPtr<IInterfaceList> TDBListElement::GetItems() { return SqlListOp()->GetItems(); }
+
+int TDBListElement::RefreshRows()
+{
+    ComPtr<IInterface> keep(Self());
+    const int code = SqlListOp()->Synchronize(0, nullptr);
+    ComPtr<IInterfaceList> sinks = m_connectionPoint->GetSinks();
+    for (int i = 0; i < sinks->Count(); ++i)
+        if (ComPtr<ICellView> view = query<ICellView>(sinks->Get(i))) view->SyncItemCount();
+    return code;
+}
+
+TLIstItemCollectionOP* TDBListElement::ListItemOp()
+{
+    if (!m_listItemOp) m_listItemOp = std::make_unique<TLIstItemCollectionOP>(Self());
+    return m_listItemOp.get();
+}
+
+TDesignAbleCellsetOP* TDBListElement::CellsetOp()
+{
+    if (!m_cellsetOp) m_cellsetOp = std::make_unique<TDesignAbleCellsetOP>(Self());
+    return m_cellsetOp.get();
+}
+
+TCellsetOP* TDBListElement::ListOp()
+{
+    if (!m_listOp) m_listOp = std::make_unique<TCellsetOP>(Self());
+    return m_listOp.get();
+}
+
+TCollectoinOp* TDBListElement::CollectionOp()
+{
+    if (!m_collectionOp) m_collectionOp = std::make_unique<TCollectoinOp>(Self());
+    return m_collectionOp.get();
+}
+
+int TDBListElement::BuildMenu(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange,
+                              const std::function<void(TMenuItemDynArray&)>& afterRefresh)
+{
+    m_afterOperation = onChange;
+    if (kind == ICellView::IID) {
+        TMenuItem refresh;
+        refresh.Caption = QStringLiteral("刷新(&R)");
+        refresh.Name = QStringLiteral("miRefresh");
+        refresh.Enabled = GetSynchronization() != nullptr;
+        // The items hold the list: a menu may outlive the view that asked.
+        ComPtr<IInterface> keep(Self());
+        refresh.OnClick = [this, keep](TMenuItem&) { RefreshRows(); };
+        items << refresh << TMenuItem::separator();
+        if (afterRefresh) afterRefresh(items);
+        TMenuItemDynArray listItems;
+        ListOp()->GetMenuItems(listItems, TGUID(), onChange);
+        items << listItems;
+    } else if (kind == IPrintAble::IID) {
+        TMenuItem columnsItem;
+        columnsItem.Caption = QStringLiteral("显示列");
+        if (ComPtr<IColumnsAble> columns = CellsetOp()->GetColumnsAble()) columns->BuildColumnMenu(columnsItem.Items, onChange);
+        items << columnsItem << TMenuItem::separator();
+        TMenuItemDynArray printItems;
+        ListOp()->GetMenuItems(printItems, IPrintAble::IID, onChange);
+        items << printItems;
+    }
+    return 0;
+}
+
+// --- editable lists ------------------------------------------------------------------------
+
+TDBCollection::TDBCollection() = default;
+
+TDBCollection::~TDBCollection()
+{
+    m_noRightOp.reset();
+    m_sqlOp.reset();
+}
+
+HRESULT TDBCollection::LocalQuery(const TGUID& iid, void** out)
+{
+    if (iid == INewable::IID) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        ComPtr<INewable> newable = GetNewable();
+        if (!newable) return E_NOINTERFACE;
+        *out = static_cast<INewable*>(newable.detach());
+        return S_OK;
+    }
+    return Implements::LocalQuery(iid, out);
+}
+
+TSqlListOPBase* TDBCollection::SqlListOp() { return SqlOp(); }
+
+TSqlCollectionOP* TDBCollection::SqlOp()
+{
+    if (!m_sqlOp) m_sqlOp = std::make_unique<TSqlCollectionOP>(Self());
+    return m_sqlOp.get();
+}
+
+ComPtr<IInterface> TDBCollection::FindItem(const TGUID& id)
+{
+    if (id.isNull()) return nullptr;
+    ComPtr<IInterfaceList> items = GetItems();
+    const int index = IndexOfID(id, items.get());
+    return index < 0 ? nullptr : items->Get(index);
+}
+
+bool TDBCollection::CanNew() { return NewItem() != nullptr; }
+
+ComPtr<INewable> TDBCollection::GetNewable()
+{
+    if (!CanNew()) return nullptr;
+    if (ComPtr<IAuthorityAble> guarded = query<IAuthorityAble>(Self())) {
+        ComPtr<ISqlAccountBookElement> book = GetAccountBook();
+        ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+        // Without a user nobody holds the right.
+        if (!user || !user->HasRight(guarded->GetAuthorityIID(), guarded->GetRightIndex(1))) {
+            if (!m_noRightOp) m_noRightOp = std::make_unique<TNoPowerVoucherOP>(Self());
+            return ComPtr<INewable>(static_cast<INewable*>(m_noRightOp.get()));
+        }
+    }
+    return ComPtr<INewable>(static_cast<INewable*>(SqlOp()));
+}
+
+void TDBCollection::NewCommand()
+{
+    ComPtr<IInterface> keep(Self());
+    ComPtr<INewable> newable = GetNewable();
+    if (!newable) return;
+    ComPtr<IInterface> element;
+    newable->New(element);
+    if (!element) return;
+    SqlOp()->Deactivate();
+    showInBookWindow(GetAccountBook().get(), element.get());
+}
+
+int TDBCollection::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    ComPtr<IInterface> keep(Self());
+    return BuildMenu(items, kind, onChange, [this, keep](TMenuItemDynArray& menu) {
+        // An element of the kind cannot be made: the command is left out.
+        if (!CanNew()) {
+            menu << TMenuItem::separator();
+            return;
+        }
+        TMenuItem item;
+        item.Caption = Format(QStringLiteral("新建 %0:s (&N)"), {GetItemKindCaption()});
+        item.Name = QStringLiteral("miNew");
+        item.Enabled = GetNewable() != nullptr;
+        item.OnClick = [this, keep](TMenuItem&) { NewCommand(); };
+        menu << item << TMenuItem::separator();
+    });
+}
+
+Variant TDBVoucherCollection::GetPageData()
+{
+    if (m_viewStyle == 1) return Variant(ComPtr<IHtmlAble>(static_cast<IHtmlAble*>(CollectionOp())));
+    return TDBCollection::GetPageData();
+}
+
+// --- read-only lists -----------------------------------------------------------------------
+
+TDBReadAbleCollection::TDBReadAbleCollection() = default;
+
+TDBReadAbleCollection::~TDBReadAbleCollection() { m_sqlOp.reset(); }
+
+HRESULT TDBReadAbleCollection::LocalQuery(const TGUID& iid, void** out)
+{
+    if (iid == IChartSeriesElement::IID) return SqlOp()->LocalQuery(iid, out);
+    return Implements::LocalQuery(iid, out);
+}
+
+TSqlListOPBase* TDBReadAbleCollection::SqlListOp() { return SqlOp(); }
+
+TSqlReadAbleCollectionOP* TDBReadAbleCollection::SqlOp()
+{
+    if (!m_sqlOp) m_sqlOp = std::make_unique<TSqlReadAbleCollectionOP>(Self());
+    return m_sqlOp.get();
+}
+
+int TDBReadAbleCollection::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    return BuildMenu(items, kind, onChange, nullptr);
+}
