@@ -24,6 +24,7 @@
 // Declared in full by the column-set and web-client headers.
 struct IColumnsAble;
 struct IWebSVRConnection;
+struct IProgram;  // app/Program.h
 
 // ---------------------------------------------------------------------------
 // Machine information.
@@ -406,6 +407,13 @@ struct IViewWindow : IInterface {
     // The history of focused elements; null when the window has none.
     virtual ComPtr<IRoute> GetAuxHistory() = 0;
     virtual void RefreshCurrent() = 0;
+    // Shows the current element of the window's history again.
+    virtual void UpdateView() = 0;
+    virtual ComPtr<IProgram> GetProgram() = 0;
+    // The window's own progress display.
+    virtual ComPtr<IProgressTaskCallback> GetProgressCallback() = 0;
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual void SetSumText(const QString& text) = 0;
 };
 
 // ---------------------------------------------------------------------------

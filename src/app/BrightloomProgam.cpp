@@ -11,12 +11,14 @@
 #include "app/AccountBookShortCut.h"
 #include "app/IdleScheduler.h"
 #include "app/LifeManager.h"
+#include "app/ListServices.h"
 #include "app/MSNPopUp.h"
 #include "app/ProgramLink.h"
 #include "app/ProgramMessages.h"
 #include "app/Computer.h"
 #include "app/CtrlPTaskCallback.h"
 #include "app/ProgressTaskCallback.h"
+#include "app/SelectionServices.h"
 #include "app/UpgradeInfo.h"
 #include "app/VarnelProgOption.h"
 #include "app/WebSVRConnection.h"
@@ -282,21 +284,54 @@ bool TBrightloomProgam::ParseUpgradeXml(const QDomNode& doc, TVersionInformation
 bool TBrightloomProgam::ParseFeedBackXml(const QDomNode&, QList<TFeedBackData>&) { return false; }
 
 // --- selection and list factories -------------------------------------------------------
-// Filled in by the selection dialog and the in-memory list collections.
+// The dialog and the list classes live above the application core; start-up
+// installs them (app/SelectionServices.h, app/ListServices.h).
 
-ComPtr<IInterface> TBrightloomProgam::SelectElement(IInterface*, const QString&) { return nullptr; }
-ComPtr<IInterfaceList> TBrightloomProgam::SelectElements(IInterface*, const QString&) { return nullptr; }
-ComPtr<IInterfaceList> TBrightloomProgam::CreateInterfaceList() { return NewInterfaceList(); }
-ComPtr<IInterface> TBrightloomProgam::CreateSelectedRange(IInterfaceList*, IColumnsAble*) { return nullptr; }
-
-ComPtr<IInterface> TBrightloomProgam::CreateFilterViewByGridView(const QString&, IInterfaceList*, IColumnsAble*)
+namespace {
+// The program keeps every list it hands out until it ends: views and menus
+// pass them around without an owner of their own.
+ComPtr<IInterface> keptByProgram(TBrightloomProgam* program, ComPtr<IInterface> list)
 {
-    return nullptr;
+    if (!list) return list;
+    ComPtr<ILifeManager> manager = program->GetLifeManager();
+    if (ComPtr<ILifeELement> life = query<ILifeELement>(list)) life->RegisterLife(manager.get());
+    else manager->Register(list.get());
+    return list;
+}
+}  // namespace
+
+ComPtr<IInterface> TBrightloomProgam::SelectElement(IInterface* source, const QString& text)
+{
+    const auto select = SelectionServices().SelectElement;
+    return select ? select(this, source, text) : nullptr;
 }
 
-ComPtr<IInterface> TBrightloomProgam::CreateFilterCollection(const QString&, IInterfaceList*, IColumnsAble*)
+ComPtr<IInterfaceList> TBrightloomProgam::SelectElements(IInterface* source, const QString& text)
 {
-    return nullptr;
+    const auto select = SelectionServices().SelectElements;
+    return select ? select(this, source, text) : nullptr;
+}
+
+ComPtr<IInterfaceList> TBrightloomProgam::CreateInterfaceList() { return NewInterfaceList(); }
+
+ComPtr<IInterface> TBrightloomProgam::CreateSelectedRange(IInterfaceList* items, IColumnsAble* columnSource)
+{
+    const auto make = ListServices().NewSelectedRange;
+    return make ? keptByProgram(this, make(items, columnSource)) : nullptr;
+}
+
+ComPtr<IInterface> TBrightloomProgam::CreateFilterViewByGridView(const QString& caption, IInterfaceList* items,
+                                                                 IColumnsAble* columnSource)
+{
+    const auto make = ListServices().NewFilterCollection;
+    return make ? keptByProgram(this, make(caption, items, columnSource, true)) : nullptr;
+}
+
+ComPtr<IInterface> TBrightloomProgam::CreateFilterCollection(const QString& caption, IInterfaceList* items,
+                                                             IColumnsAble* columnSource)
+{
+    const auto make = ListServices().NewFilterCollection;
+    return make ? keptByProgram(this, make(caption, items, columnSource, false)) : nullptr;
 }
 
 // --- web client ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/Option.h"
 #include "framework/opclass/ListServiceMakers.h"
+#include "framework/selection/SelectionServiceMakers.h"
 #include "product/ZelvoProgam.h"
 
 namespace {
@@ -14,6 +15,7 @@ void InitializeZelvo()
     if (g_initialized) return;
     g_initialized = true;
     InstallListServices();
+    InstallSelectionServices();
     ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
     SetProgram(program.get());
     SetOption(std::make_unique<TOption>(Program()->GetRegistryRoot()));

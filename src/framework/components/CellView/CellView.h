@@ -1,0 +1,157 @@
+#pragma once
+
+// TCellView: the list control that shows every cellset. It holds no rows of
+// its own: the rows, columns, values, cell flags, sorting and filtering come
+// from the bound ICellSet and its ICellsetFunc and IColumnsAble. The view
+// remembers, for each set it has shown, the scroll position, the selection
+// and the column widths, so that going back to a list finds it as it was
+// left. It reports to the window it lives in through IViewWindow.
+
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QTableView>
+
+#include "app/AppInterfaces.h"
+#include "core/CellsetFilter.h"
+#include "core/Menu.h"
+#include "framework/opclass/Interfaces.h"
+
+class TCellViewModel;
+class TCellViewIntf;
+
+// The view state of one cellset.
+struct TLVObjParam {
+    ComPtr<ICellSet> Set;
+    int TopIndex = 0;
+    int FocusedIndex = -1;
+    ComPtr<IInterfaceList> Selected;
+};
+
+// The column widths of one column set, keyed by its option key.
+struct TLVWidthParam {
+    QString Key;
+    QList<int> Widths;
+};
+
+class TCellView : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit TCellView(QWidget* parent = nullptr);
+    ~TCellView() override;
+
+    // The view as the cellsets and pages see it (ICellView and
+    // ICellsetAdviseSink). It lives as long as the control; asked after the
+    // control has gone it answers as an empty view.
+    ICellView* CellViewIntf() const;
+
+    // Binds a set; null empties the list.
+    void SetCellSet(ICellSet* set);
+    ComPtr<ICellSet> GetCellSet() const { return m_cellSet; }
+    // Keeps the window and takes the program from it.
+    void SetViewWindow(IViewWindow* window);
+    ComPtr<IViewWindow> GetViewWindow() const { return m_viewWindow; }
+    // A null program fails the assertion "Program 不能为空".
+    void SetProgram(IProgram* program);
+    void SetImageListManager(IImageListManager* manager);
+    ComPtr<IImageListManager> GetImageListManager() const { return m_imageListManager; }
+    // Builds the columns with computed widths and follows the set's rows.
+    void Reload();
+
+    // The element of the focused row; null when none.
+    ComPtr<IInterface> GetFocusedElement();
+    // The element of row n; null out of range or without a set.
+    ComPtr<IInterface> GetElementAt(int row);
+    // Every row selected; with a progress callback the rows are reported and
+    // a stop ends the loop early.
+    void SelectAll(IProgressTaskCallback* progress);
+    // Deselects every row.
+    void ClearSelection();
+    // The elements of the selected (unselected) rows, in row order.
+    ComPtr<IInterfaceList> GetSelectedElements();
+    ComPtr<IInterfaceList> GetUnselectedElements();
+    int SelectedCount() const;
+
+    // The menu for a point in client coordinates: 0 with items, 1 without.
+    int GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items);
+    // Runs a column filter and shows its result through the window's history.
+    void Filter(const TCellsetFilterData& filter);
+
+    // The display text of a cell value.
+    static QString FormatCellValue(quint32 flags, const Variant& value);
+
+    void RebuildColumns();
+    QList<int> GetColumnWidths() const;
+    QList<int> GetColumnOrder() const;
+    void SetItemCount(int count);
+    int GetItemCount() const;
+    void SyncItemCount();
+
+    void SaveViewState();
+    void RestoreViewState();
+
+    // The background picture; empty when none.
+    void SetBKImgURL(const QString& url);
+    const QString& BKImgURL() const { return m_bkImgURL; }
+    // The pointer is over the text of a link cell.
+    bool HotActive() const { return m_hotActive; }
+    // Several rows may be selected.
+    void SetMultiSelect(bool on);
+    bool MultiSelect() const;
+    // The focused row (-1 for none) and making a row the focused one.
+    int ItemIndex() const;
+    void SetItemIndex(int row);
+
+    // The widths the view computes for a column: its content, the first
+    // column's icon and the 260-pixel cap (half the view, at least 560
+    // pixels, for a wide column).
+    int ComputeColumnWidth(int column, int visibleCount);
+
+    // The texts the view shows while empty.
+    static QString EmptyText() { return QStringLiteral("该处内容为空"); }
+
+Q_SIGNALS:
+    // The focused row or the selection changed (after the status text).
+    void selectionChangedByUser();
+    // A click landed on a link cell's text.
+    void linkCellClicked(int column, int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    friend class TCellViewIntf;
+    void buildColumns(bool computeWidths);
+    void setSortArrow(int displayColumn, quint8 direction);
+    void headerClicked(int section);
+    void selectionChanged2();
+    int setRowCount(int rows);
+    TLVObjParam* viewStateOf(ICellSet* set, bool create);
+    TLVWidthParam* widthsOf(const QString& key, bool create);
+    void advise(bool on);
+    void updateHot(const QPoint& pos);
+    QRect cellTextRect(int column, int row);
+
+    TCellViewModel* m_model = nullptr;
+    ComPtr<TCellViewIntf> m_intf;
+    ComPtr<ICellSet> m_cellSet;
+    ComPtr<IViewWindow> m_viewWindow;
+    ComPtr<IProgram> m_program;
+    ComPtr<IImageListManager> m_imageListManager;
+    std::vector<std::unique_ptr<TLVObjParam>> m_viewStates;
+    std::vector<std::unique_ptr<TLVWidthParam>> m_widthParams;
+    QString m_bkImgURL;
+    bool m_hotActive = false;
+    bool m_pressed = false;
+    bool m_busy = false;
+    bool m_restoring = false;
+    TCellsetFilterData m_filterData;
+};
