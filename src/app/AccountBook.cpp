@@ -1,6 +1,7 @@
 #include "app/AccountBook.h"
 
 #include "app/AuthoritySet.h"
+#include "app/FmChangeOpNow.h"
 #include "app/IdleTasks.h"
 #include "app/Program.h"
 #include "app/Syntax.h"
@@ -146,8 +147,11 @@ int TVarnelAccountBookElement::Logout()
 
 int TVarnelAccountBookElement::ChangeBusinessDate()
 {
-    // The business date changes through the business-date dialog, which is
-    // not part of the program yet: as when it is cancelled, the date stays.
+    TDateTime date = m_businessDate;
+    if (TFmChangeOpNow::Execute(date)) {
+        m_businessDate = date;
+        NotifyDateChanged();
+    }
     return 1;
 }
 

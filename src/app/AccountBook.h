@@ -142,7 +142,10 @@ public:
 
     // --- the session's interface operations ---
     TDateTime GetBusinessDate() override { return m_businessDate; }
+    // The business-date dialog; on OK the date and NotifyDateChanged. 1.
     int ChangeBusinessDate() override;
+    // The lists that depend on the business date read again; nothing here.
+    virtual void NotifyDateChanged() {}
     void AddIdleTask(IIdleAdviseSink* task) override;
     void RemoveIdleTask(IIdleAdviseSink* task) override;
     TGUID GetLoginIID() override { return m_loginData.LogInfo.LoginIID; }
@@ -268,7 +271,7 @@ public:
                            const std::function<QString(const QString& sn)>& batch, int attempts = 3);
 
     // Date-range folders among the resolved objects read again on next use.
-    void NotifyDateChanged();
+    void NotifyDateChanged() override;
 
 protected:
     ComPtr<ISqlDataConn> m_dataConn;

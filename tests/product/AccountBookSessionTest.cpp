@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "app/FmChangeOpNow.h"
 #include "app/IdleScheduler.h"
 #include "core/Format.h"
 #include "core/MD5.h"
@@ -383,7 +384,16 @@ TEST_F(SqliteSession, BusinessDateTodayServerDateToday)
     plat::setNowSource([] { return EncodeDateTime(2011, 8, 6, 9, 0, 0, 0); });
     ASSERT_EQ(b->Login(user().get(), window.get()), 0);
     EXPECT_EQ(b->GetBusinessDate(), EncodeDate(2011, 8, 6));
-    EXPECT_EQ(b->ChangeBusinessDate(), 1);
+    {
+        // The business-date dialog, cancelled: the date stays.
+        auto previous = TFmChangeOpNow::SetRunner([](TFmChangeOpNow& form) {
+            form.BtCancel->click();
+            return form.result();
+        });
+        EXPECT_EQ(b->ChangeBusinessDate(), 1);
+        TFmChangeOpNow::SetRunner(previous);
+    }
+    EXPECT_EQ(b->GetBusinessDate(), EncodeDate(2011, 8, 6));
     b->Logout();
     plat::setNowSource({});
 }
