@@ -1,6 +1,7 @@
 #include "product/ZelvoStartup.h"
 
 #include "core/Option.h"
+#include "framework/opclass/FmDesignColumns.h"
 #include "framework/opclass/ListServiceMakers.h"
 #include "framework/selection/SelectionServiceMakers.h"
 #include "product/ZelvoProgam.h"
@@ -14,6 +15,8 @@ void InitializeZelvo()
 {
     if (g_initialized) return;
     g_initialized = true;
+    // The column sets' design command opens the column designer.
+    InstallColumnDesigner();
     InstallListServices();
     InstallSelectionServices();
     ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();

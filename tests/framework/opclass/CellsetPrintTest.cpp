@@ -7,6 +7,8 @@
 #include <QRadioButton>
 
 #include "ListTestSupport.h"
+#include "app/StandInAccountBook.h"
+#include "app/Syntax.h"
 #include "framework/opclass/CellsetPrint.h"
 #include "framework/opclass/PrintInterfaces.h"
 #include "platform/MsgBox.h"
@@ -187,4 +189,74 @@ TEST(CellsetPrint, FrameSynchronisesBothWaysAndTheUsersTitleIsPrinted)
     printable->PrintTo(again.get());
     EXPECT_TRUE(matching(again->calls, QStringLiteral("text 备注")).isEmpty());
     EXPECT_EQ(printable->SavePrintLayer(), E_NOTIMPL);
+}
+
+namespace {
+
+// A book that records where it is asked to print its page foot.
+class TFootBook : public TStandInAccountBook {
+public:
+    ZELVO_CLASS(TFootBook)
+    void PrintPageFoot(IPagePaper*, const QRectF& area) override { feet << area; }
+    int GetPageFootHeight() override { return 12; }
+    QList<QRectF> feet;
+};
+
+// A row bound to a book: the list prints the foot of its first row's book.
+class TBookRow : public Implements<TTestRow, IAccountBookSyntax> {
+public:
+    TBookRow(TColumnsSpecPtr columns, QList<Variant> values, ISqlAccountBookElement* book)
+        : Implements(std::move(columns), std::move(values)), m_book(book)
+    {
+    }
+    ZELVO_CLASS(TBookRow)
+    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return m_book; }
+    void SetAccountBook(ISqlAccountBookElement* book) override { m_book = book; }
+
+private:
+    ComPtr<ISqlAccountBookElement> m_book;
+};
+
+}  // namespace
+
+TEST(CellsetPrint, PageFootOfTheRowsBookOnEveryPageBelowAShorterTable)
+{
+    struct Case {
+        bool foot;
+        QStringList tables;
+        int feet;
+    };
+    // The foot takes its 12 mm and 5 mm of space from the table's area, so
+    // 16 rows need four pages of 5 rows instead of three of 7.
+    const Case cases[] = {
+        {true,
+         {"table 0..4 @14-83 opt3101", "table 5..9 @14-83 opt3101", "table 10..14 @14-83 opt3101",
+          "table 15..15 @14-83 opt3101"},
+         4},
+        {false, {"table 0..6 @14-100 opt3101", "table 7..13 @14-100 opt3101", "table 14..15 @14-100 opt3101"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.foot);
+        ComPtr<TFootBook> book(new TFootBook);
+        auto spec = MakeColumns({QStringLiteral("名称"), QStringLiteral("金额")});
+        ComPtr<IInterfaceList> rows = NewInterfaceList();
+        for (int i = 0; i < 16; ++i) {
+            ComPtr<TBookRow> row(new TBookRow(spec, {Variant(QStringLiteral("r%1").arg(i)), Variant(i)}, book.get()));
+            rows->Add(static_cast<IRichListItem*>(row.get()));
+        }
+        auto list = MakeList(rows.get());
+        ComPtr<IPrintAble2> printable = query<IPrintAble2>(list.get());
+        ComPtr<ISynchronizationAble> layer;
+        ASSERT_TRUE(printable->GetPrintLayer(layer));
+        layer->Synchronize(0, nullptr);
+        printable->GetPrintLayerFrame()->findChild<QCheckBox*>("EbPrintFoot")->setChecked(c.foot);
+        layer->Synchronize(1, nullptr);
+
+        ComPtr<TRecordingPrinter> printer(new TRecordingPrinter);
+        EXPECT_EQ(printable->PrintTo(printer.get()), 0);
+        EXPECT_EQ(matching(printer->calls, "table"), c.tables);
+        ASSERT_EQ(book->feet.size(), c.feet);
+        // The foot is the bottom strip of the margin area, its height the book's.
+        for (const QRectF& foot : book->feet) EXPECT_EQ(foot, QRectF(QPointF(0, 88), QPointF(100, 100)));
+    }
 }
