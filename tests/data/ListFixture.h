@@ -105,6 +105,9 @@ public:
     {
         if (++rowsMade == failAtRow) throw Exception(QStringLiteral("bad row"));
         if (onRow) onRow();
+        if (plainRows)
+            return ComPtr<IInterface>(static_cast<IPriorityListItem*>(
+                new TPlainRow(TGUID::fromString(row.value(0).toString()).value_or(TGUID()))));
         return rowFrom(row);
     }
     QString GetListSQL() override { return listSQL; }
@@ -131,6 +134,7 @@ public:
     int rowsMade = 0;
     int failAtRow = -1;
     int itemsMade = 0;
+    bool plainRows = false;  // rows without an amount
     std::function<void()> onRow;
     ComPtr<TListEntry> entry;
 };
