@@ -1,6 +1,7 @@
 #include "app/AccountBook.h"
 
 #include "app/AuthoritySet.h"
+#include "app/BackgroundChecks.h"
 #include "app/FmChangeOpNow.h"
 #include "app/IdleTasks.h"
 #include "app/Program.h"
@@ -105,8 +106,10 @@ int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
         program->AddIdleTask(log.OnlineTask.get());
         program->AddIdleTask(log.SaveTask.get());
     }
-    // The information-centre task joins the session once the notice task
-    // is part of the program; GetInfoCenterURL gives the address it polls.
+    // The information-centre notices: a first wait of one to five minutes,
+    // then hourly rounds until the log-out removes the task.
+    log.InfoTask = std::make_unique<TIdleCheckInfo>(AsInterface(), GetInfoCenterURL(), false, -1);
+    if (program) program->AddIdleTask(log.InfoTask.get());
     return 0;
 }
 

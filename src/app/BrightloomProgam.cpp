@@ -9,6 +9,7 @@
 
 #include "app/AccountBookAddress.h"
 #include "app/AccountBookShortCut.h"
+#include "app/BackgroundChecks.h"
 #include "app/IdleScheduler.h"
 #include "app/LifeManager.h"
 #include "app/ListServices.h"
@@ -69,8 +70,13 @@ void TBrightloomProgam::AfterConstruction()
         if (lock->tryLock(0)) m_instanceLock = std::move(lock);
     }
 
-    // The background upgrade check and the password reminder are queued here
-    // once the idle tasks of the upgrade service exist.
+    // The background upgrade check and the password reminder are queued by
+    // StartBackgroundChecks, which the real start-up calls.
+}
+
+void TBrightloomProgam::StartBackgroundChecks()
+{
+    if (!m_backgroundChecks) m_backgroundChecks = std::make_unique<TProgramBackgroundChecks>(this);
 }
 
 bool TBrightloomProgam::HoldsInstanceLock() const { return m_instanceLock && m_instanceLock->isLocked(); }
@@ -280,8 +286,11 @@ bool TBrightloomProgam::ParseUpgradeXml(const QDomNode& doc, TVersionInformation
     return ReadUpgradeXml(doc, info);
 }
 
-// Filled in by the feedback list.
-bool TBrightloomProgam::ParseFeedBackXml(const QDomNode&, QList<TFeedBackData>&) { return false; }
+bool TBrightloomProgam::ParseFeedBackXml(const QDomNode& node, QList<TFeedBackData>& items)
+{
+    items = ReadFeedBackList(node);
+    return true;
+}
 
 // --- selection and list factories -------------------------------------------------------
 // The dialog and the list classes live above the application core; start-up

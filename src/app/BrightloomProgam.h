@@ -15,6 +15,7 @@ class QLockFile;
 class QObject;
 class TIdleScheduler;
 class TMSNPopUp;
+class TProgramBackgroundChecks;
 class TProgramMessages;
 
 class TBrightloomProgam : public Implements<TInterfacedElement, IProgram> {
@@ -133,6 +134,11 @@ public:
     // Finalisation, before the global reference goes: lets go of the queued
     // idle tasks, which count on the program object and would keep it alive.
     void EndRun();
+    // Makes and queues the program's background checks (the upgrade check
+    // and the password reminder). The real start-up calls it right after
+    // making the program object; a program object made by anything else
+    // never reaches out to the network on its own.
+    void StartBackgroundChecks();
     // Whether the single-instance lock file is held (false for a program
     // without an IID, or when another run holds it).
     bool HoldsInstanceLock() const;
@@ -148,6 +154,7 @@ private:
     std::unique_ptr<TIdleScheduler> m_idle;
     std::unique_ptr<TProgramMessages> m_messages;
     std::unique_ptr<TMSNPopUp> m_popUp;
+    std::unique_ptr<TProgramBackgroundChecks> m_backgroundChecks;
     ComPtr<IWebSVRConnection> m_webConnection;
     ComPtr<IComputer> m_computer;
 };

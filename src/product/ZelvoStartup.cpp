@@ -21,6 +21,7 @@ void InitializeZelvo()
     InstallSelectionServices();
     ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
     SetProgram(program.get());
+    program->StartBackgroundChecks();
     SetOption(std::make_unique<TOption>(Program()->GetRegistryRoot()));
 }
 

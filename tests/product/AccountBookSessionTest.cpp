@@ -272,9 +272,10 @@ TEST_P(Session, LoginOpensTheSessionAndLogoutClosesIt)
     EXPECT_FALSE(conn->QueryValue("select LastOnLineTime From Audit where UserName='Administrator'").isNull());
     EXPECT_TRUE(program->GetOption()->GetUNCList().split("\r\n").contains(address));
     EXPECT_EQ(program->GetOption()->ReadUNCEntry(address).Caption, QStringLiteral("Test book"));
-    // The keep-alive and deferred-save tasks are queued.
-    EXPECT_EQ(queued().size(), before + 2);
+    // The keep-alive, deferred-save and information-centre tasks are queued.
+    EXPECT_EQ(queued().size(), before + 3);
     EXPECT_TRUE(queued().contains(QStringLiteral("更新在线信息")));
+    EXPECT_TRUE(queued().contains(QStringLiteral("检查是否检查信息")));
     // A second log-in while the session is open is refused.
     EXPECT_EQ(book->Login(admin.get(), window.get()), 1);
     EXPECT_EQ(book->GetLoginIID(), login);
@@ -317,7 +318,7 @@ TEST_P(Session, ASecondLoginBuildsTheSessionAnew)
     EXPECT_FALSE(book->GetLoginIID().isNull());
     EXPECT_NE(book->GetLoginIID(), first);
     EXPECT_FALSE(SameObject(book->GetTopObjects().get(), firstTop.get()));
-    EXPECT_EQ(queued().size(), before + 2);
+    EXPECT_EQ(queued().size(), before + 3);
     EXPECT_EQ(count("select Count(1) From LLoginLog where Online=1"), 1);
     EXPECT_EQ(loginField("Online", first), QStringLiteral("0"));
 }
@@ -334,7 +335,7 @@ TEST_P(Session, TasksHandedToTheBookGoAtLogout)
     EXPECT_EQ(queued().size(), withSession);
     book->AddIdleTask(&task);
     ASSERT_EQ(book->Logout(), 0);
-    EXPECT_EQ(queued().size(), withSession - 2);
+    EXPECT_EQ(queued().size(), withSession - 3);
 }
 
 TEST_P(Session, ASessionWhoseRowIsGoneIsNoLongerValid)
