@@ -1,0 +1,219 @@
+// Two users working in one account book at the same time, each with a
+// session of their own (connection, book object, user), on SQLite and on a
+// PostgreSQL server: numbers drawn at once stay apart, a change made by one
+// stops the other's command on the stale copy, and nothing is lost or
+// written twice.
+
+#include <thread>
+
+#include "data/BaseKindFixture.h"
+#include "data/VoucherFixture.h"
+#include "data/opclass/SQLVoucherOP.h"
+
+namespace {
+
+const QString kChangedText = QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!");
+
+class SeveralUsersOnOneBook : public VoucherBook {
+protected:
+    struct Session {
+        ComPtr<ISqlAdoConn> conn;
+        ComPtr<TVoucherTestUser> user;
+        ComPtr<TVoucherTestBook> book;
+    };
+    Session session(const QString& userName)
+    {
+        Session s;
+        s.conn = connect();
+        s.user = new TVoucherTestUser(userName);
+        s.book = newBook(s.conn.get(), s.user.get());
+        return s;
+    }
+    // A new draft of the session's business day with the number the user
+    // sees in the entry form.
+    ComPtr<TTestVoucher> newDraft(TVoucherTestBook* b)
+    {
+        ComPtr<TTestVoucher> v(new TTestVoucher);
+        v->SetAccountBook(b);
+        v->Reset();
+        v->SetStatus(-1);
+        QString sn;
+        EXPECT_EQ(v->NewDaySN(QStringLiteral("V_TestVoucher"), sn), S_OK);
+        v->Prem().SN = sn;
+        return v;
+    }
+    QString storedComments(const TGUID& id)
+    {
+        return VarToStr(conn->QueryValue("select Comments From V_TestVoucher where IID=" + conn->GuidToSQL(id) + ";"));
+    }
+};
+ZELVO_ON_BOTH_ENGINES(SeveralUsersOnOneBook);
+
+// Both users enter vouchers as fast as they can. Each draws its number
+// before saving, so the two often draw the same one: the later save takes
+// the next free number. A save that still found its number taken reports a
+// failure (never a success) and the user saves again.
+TEST_P(SeveralUsersOnOneBook, VouchersSavedAtOnceGetDifferentNumbers)
+{
+    constexpr int kSaves = 15;
+    Session users[2] = {session(QStringLiteral("zhang")), session(QStringLiteral("li"))};
+    QList<ComPtr<TTestVoucher>> saved[2];
+    auto work = [&](int u) {
+        for (int i = 0; i < kSaves; ++i) {
+            ComPtr<TTestVoucher> v = newDraft(users[u].book.get());
+            // The user saves again until the voucher is stored.
+            for (int tries = 0; v->SqlOp()->Save(true) != S_OK && tries < 20;) ++tries;
+            saved[u] << v;
+        }
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+
+    ASSERT_EQ(count("select Count(1) From V_TestVoucher;"), 2 * kSaves);
+    EXPECT_EQ(count("select Count(distinct SN) From V_TestVoucher;"), 2 * kSaves);
+    EXPECT_EQ(count("select Count(1) From LNewLog;"), 2 * kSaves);
+    EXPECT_EQ(count("select Count(distinct VIID) From LNewLog;"), 2 * kSaves);
+    EXPECT_EQ(count("select Count(1) From SNGuard;"), 0);
+    QStringList numbers;
+    conn->QueryStrings(QStringLiteral("select SN From V_TestVoucher;"), numbers);
+    for (int n = 1; n <= 2 * kSaves; ++n) EXPECT_TRUE(numbers.contains(Format(QStringLiteral("2011-08-01-%d"), {n}))) << n;
+    // Each voucher holds the number that was stored for it.
+    for (const auto& list : saved) {
+        for (const ComPtr<TTestVoucher>& v : list) {
+            EXPECT_EQ(VarToStr(conn->QueryValue("select SN From V_TestVoucher where IID=" + conn->GuidToSQL(v->GetID()) + ";")),
+                      v->GetSN());
+        }
+    }
+}
+
+// Both users recheck the same posted vouchers at the same moment, each on
+// the copy read before either began: every voucher is rechecked once, by
+// one of them; the other is refused and writes nothing.
+TEST_P(SeveralUsersOnOneBook, ACommandOnTheSameVouchersAtOnceTakesEffectOnce)
+{
+    constexpr int kVouchers = 20;
+    Session users[2] = {session(QStringLiteral("zhang")), session(QStringLiteral("li"))};
+    QList<ComPtr<TTestVoucher>> copies[2];
+    for (int i = 0; i < kVouchers; ++i) {
+        const TGUID id = stored(0, Format(QStringLiteral("2011-08-01-%d"), {i + 1}))->GetID();
+        for (int u = 0; u < 2; ++u) copies[u] << load(id, users[u].book.get());
+    }
+    QList<int> results[2];
+    auto work = [&](int u) {
+        for (const ComPtr<TTestVoucher>& v : copies[u]) results[u] << v->SqlOp()->Recheck(true);
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+
+    for (int i = 0; i < kVouchers; ++i) {
+        SCOPED_TRACE(i);
+        const TGUID id = copies[0][i]->GetID();
+        // One done (0), one refused (1): never two successes, never a failure.
+        EXPECT_EQ(QList<int>({results[0][i], results[1][i]}) == QList<int>({0, 1}) ||
+                      QList<int>({results[0][i], results[1][i]}) == QList<int>({1, 0}),
+                  true)
+            << results[0][i] << " " << results[1][i];
+        EXPECT_EQ(rowStatus(id), 1);
+        EXPECT_EQ(logRows("LRecheckLog", id), 1);
+        const int winner = results[0][i] == 0 ? 0 : 1;
+        EXPECT_EQ(copies[winner][i]->GetStatus(), 1);
+        EXPECT_EQ(copies[1 - winner][i]->GetStatus(), 0);  // as read: the user refreshes
+    }
+    EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
+}
+
+// Two users edit the same draft: the first save stands, the second, made
+// on the copy read before it, is refused instead of writing over it.
+TEST_P(SeveralUsersOnOneBook, TheLaterOfTwoEditsIsRefusedNotWrittenOver)
+{
+    Session other = session(QStringLiteral("li"));
+    ComPtr<TTestVoucher> mine = stored(-1);
+    ComPtr<TTestVoucher> theirs = load(mine->GetID(), other.book.get());
+    theirs->Prem().Comments = QStringLiteral("他的修改");
+    ASSERT_EQ(theirs->SqlOp()->Save(), 0);
+
+    mine->Prem().Comments = QStringLiteral("我的修改");
+    plat::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(mine->SqlOp()->Save(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, kChangedText);
+    EXPECT_EQ(storedComments(mine->GetID()), QStringLiteral("他的修改"));
+    EXPECT_EQ(count("select Count(1) From V_TestVoucher;"), 1);
+
+    // Read again, the user's change goes through.
+    ASSERT_EQ(mine->GetSynchronization()->Synchronize(0, nullptr), 0);
+    mine->Prem().Comments = QStringLiteral("我的修改");
+    EXPECT_EQ(mine->SqlOp()->Save(), 0);
+    EXPECT_EQ(storedComments(mine->GetID()), QStringLiteral("我的修改"));
+}
+
+// One user deletes a draft the other has open. The other's save, when the
+// delete lands after it found the row and before its update, is refused and
+// stores nothing; posting the deleted draft is refused by the probe.
+TEST_P(SeveralUsersOnOneBook, ADraftDeletedByOneUserIsNotSavedOrPostedByTheOther)
+{
+    Session other = session(QStringLiteral("li"));
+    ComPtr<TTestVoucher> mine = stored(-1);
+    const TGUID id = mine->GetID();
+    ComPtr<TTestVoucher> theirs = load(id, other.book.get());
+    int deleted = -1;
+    mine->beforeUpdate = [&] { deleted = theirs->SqlOp()->Delete(true); };
+    mine->Prem().Comments = QStringLiteral("我的修改");
+    {
+        plat::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(mine->SqlOp()->Save(), 1);
+        EXPECT_EQ(deleted, 0);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, kChangedText);
+    }
+    EXPECT_EQ(rowStatus(id), 99);
+    EXPECT_EQ(logRows("LNewLog", id), 0);
+
+    ComPtr<TTestVoucher> draft = stored(-1, QStringLiteral("2011-08-01-2"));
+    ComPtr<TTestVoucher> theirDraft = load(draft->GetID(), other.book.get());
+    ASSERT_EQ(theirDraft->SqlOp()->Delete(true), 0);
+    plat::ScriptedMessageBoxes boxes({IDYES});
+    EXPECT_EQ(draft->SqlOp()->Post(false), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, kChangedText);
+    EXPECT_EQ(draft->GetStatus(), -1);
+    EXPECT_EQ(rowStatus(draft->GetID()), 99);
+    EXPECT_EQ(count("select Count(1) From V_TestVoucher;"), 0);
+}
+
+// The same for a basic-data record: a save whose row the other user deletes
+// under it is refused and does not store the record again.
+class SeveralUsersOnOneBasicDataTable : public basekind::BaseKindTest {};
+ZELVO_ON_BOTH_ENGINES(SeveralUsersOnOneBasicDataTable);
+
+TEST_P(SeveralUsersOnOneBasicDataTable, ARecordDeletedByOneUserIsNotSavedByTheOther)
+{
+    using namespace basekind;
+    ComPtr<ISqlAdoConn> otherConn = connect();
+    ComPtr<TTestBook> otherBook(new TTestBook);
+    otherBook->conn = otherConn;
+    otherBook->user = user;
+    const TGUID id = insertRow("0001", "螺丝");
+    ComPtr<TTestKindElement> mine = element(id);
+    ComPtr<TTestKindElement> theirs(new TTestKindElement);
+    theirs->SetAccountBook(otherBook.get());
+    theirs->SetID(id);
+    ASSERT_EQ(theirs->GetSynchronization()->Synchronize(0, nullptr), 0);
+
+    int deleted = -1;
+    mine->beforeUpdate = [&] { deleted = theirs->SqlOp()->Delete(true); };
+    mine->SetField(cName, QStringLiteral("螺栓"));
+    plat::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(mine->SqlOp()->Save(), 1);
+    EXPECT_EQ(deleted, 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, kChangedText);
+    EXPECT_EQ(rows(), 0);
+    otherBook->GetAttachedObjects()->Clear();
+}
+
+}  // namespace
