@@ -11,9 +11,10 @@ protected:
     void SetUp() override
     {
         TestBook::SetUp();
-        ASSERT_EQ(conn->Execute("create table V_Probe (IID TEXT COLLATE NOCASE NOT NULL PRIMARY KEY, "
-                                "Status INTEGER DEFAULT 0, Comments TEXT, "
-                                "ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')));"),
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_EQ(conn->Execute(tableSQL("create table V_Probe (IID ${GUID} NOT NULL PRIMARY KEY, "
+                                         "Status INTEGER DEFAULT 0, Comments TEXT, "
+                                         "ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW});")),
                   S_OK);
         ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_Probe(IID,Status,Comments,ModifiedTime) values "
                                                       "(%s,0,'原文','2011-08-01 09:00:00.000');"),
@@ -31,20 +32,24 @@ protected:
                       {conn->GuidToSQL(id), status});
     }
     int status() { return count("select Status From V_Probe;"); }
+    // A made-by row of the voucher n.
+    QString logRow(int n) { return "insert into LNewLog(VIID) values (" + idSQL(n) + ");"; }
 
     TGUID id = TGUID::create();
 };
+// The batches and probes run on both engines (TEST_P).
+ZELVO_ON_BOTH_ENGINES(SqlOp);
 
 }  // namespace
 
-TEST_F(SqlOp, ABatchCommitsWholeOrNotAtAll)
+TEST_P(SqlOp, ABatchCommitsWholeOrNotAtAll)
 {
-    EXPECT_EQ(sqlop::RunBatch(conn.get(), {setStatus(1), QString(), "insert into LNewLog(VIID) values ('{X}');"}), S_OK);
+    EXPECT_EQ(sqlop::RunBatch(conn.get(), {setStatus(1), QString(), logRow(1)}), S_OK);
     EXPECT_EQ(status(), 1);
     EXPECT_EQ(count("select Count(1) From LNewLog;"), 1);
 
     // The third statement fails: the first two do not stay either.
-    EXPECT_EQ(sqlop::RunBatch(conn.get(), {setStatus(0), "insert into LNewLog(VIID) values ('{Y}');",
+    EXPECT_EQ(sqlop::RunBatch(conn.get(), {setStatus(0), logRow(2),
                                            "insert into NoSuchTable(A) values (1);"}),
               E_FAIL);
     EXPECT_EQ(status(), 1);
@@ -55,7 +60,7 @@ TEST_F(SqlOp, ABatchCommitsWholeOrNotAtAll)
     EXPECT_EQ(sqlop::RunBatch(nullptr, {setStatus(0)}), E_FAIL);
 }
 
-TEST_F(SqlOp, ProbesReadZeroWhenTheRowChanged)
+TEST_P(SqlOp, ProbesReadZeroWhenTheRowChanged)
 {
     EXPECT_FALSE(sqlop::IsModified(conn.get(), probe()));
     EXPECT_FALSE(sqlop::NeedsRefresh(conn.get(), probe()));
@@ -69,7 +74,7 @@ TEST_F(SqlOp, ProbesReadZeroWhenTheRowChanged)
     EXPECT_FALSE(sqlop::NeedsRefresh(conn.get(), QStringLiteral("select Count(1) From NoSuchTable;")));
 }
 
-TEST_F(SqlOp, AGuardedBatchRunsOnlyOnTheRowAsItWasRead)
+TEST_P(SqlOp, AGuardedBatchRunsOnlyOnTheRowAsItWasRead)
 {
     bool changed = true;
     EXPECT_EQ(sqlop::RunGuardedBatch(conn.get(), probe(), {setStatus(1)}, changed), S_OK);
@@ -79,7 +84,7 @@ TEST_F(SqlOp, AGuardedBatchRunsOnlyOnTheRowAsItWasRead)
 
     // The update stamped the row: the same probe now stops the batch, and
     // the caller learns why.
-    EXPECT_EQ(sqlop::RunGuardedBatch(conn.get(), probe(), {setStatus(0), "insert into LNewLog(VIID) values ('{Z}');"},
+    EXPECT_EQ(sqlop::RunGuardedBatch(conn.get(), probe(), {setStatus(0), logRow(3)},
                                      changed),
               E_FAIL);
     EXPECT_TRUE(changed);
@@ -99,7 +104,7 @@ TEST_F(SqlOp, AGuardedBatchRunsOnlyOnTheRowAsItWasRead)
     EXPECT_EQ(status(), -1);
 }
 
-TEST_F(SqlOp, ReadingPassesTheColumnsAfterTheIID)
+TEST_P(SqlOp, ReadingPassesTheColumnsAfterTheIID)
 {
     QList<int> columns;
     QStringList values;
