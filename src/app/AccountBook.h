@@ -162,6 +162,11 @@ public:
     ComPtr<IInterfaceList> GetSaveList() override;
 
     // --- services ---
+    // The voucher search over the whole book: every top object that answers
+    // IVSearchAble is searched in turn and what it finds is collected, in
+    // order. A stop at a progress report ends the search with the hits
+    // found so far. Never null.
+    ComPtr<IInterfaceList> SearchAll(const QString& text, IProgressTaskCallback* progress);
     // Asks, then stores the book as the default account book.
     void SetAsDefault();
     // The information-centre address of the book for this computer and program.

@@ -1,15 +1,50 @@
-// The account book's services beside the session: default book, the
-// information-centre address, keep-alive, the upgrade demand stored in the
-// book, the page foot and the look-up tables.
+// The account book's services beside the session: the voucher search over
+// the whole book, default book, the information-centre address, keep-alive,
+// the upgrade demand stored in the book, the page foot and the look-up
+// tables.
 
 #include <QDomDocument>
 #include <QPainter>
 
 #include "app/AccountBook.h"
 #include "app/Program.h"
+#include "app/ProgressTaskCallback.h"
+#include "core/Clock.h"
 #include "core/Format.h"
+#include "core/InterfaceList.h"
+#include "framework/opclass/Interfaces.h"
 #include "framework/opclass/PrintInterfaces.h"
+#include "platform/EventPump.h"
 #include "platform/MsgBox.h"
+
+ComPtr<IInterfaceList> TVarnelAccountBookElement::SearchAll(const QString& text, IProgressTaskCallback* progress)
+{
+    ComPtr<IInterfaceList> result = NewInterfaceList();
+    ComPtr<IInterfaceList> objects = GetTopObjects();
+    if (!objects) return result;
+    // Ends the task however the loop ends.
+    TProgressTaskScope task(progress, QStringLiteral("搜索单据"));
+    uint32_t stamp = GetTickCount();
+    plat::InputActivity input;
+    const int n = objects->Count();
+    for (int i = 0; i < n; ++i) {
+        ComPtr<IVSearchAble> search = query<IVSearchAble>(objects->Get(i));
+        if (!search) continue;
+        // Reported while the user is busy, else at most every 100 ms; the
+        // report pumps one message, so the Stop button is seen here.
+        if (progress && (input.arrivedSinceLastLook() || GetTickCount() - stamp > 100)) {
+            progress->SetProgress(i + 1, n, search->GetSearchCaption());
+            stamp = GetTickCount();
+            if (progress->IsStopped()) break;
+        }
+        ComPtr<IInterface> found;
+        search->Search(text, 0, found, progress);
+        ComPtr<ICollection> collection = query<ICollection>(found);
+        ComPtr<IInterfaceList> items = collection ? collection->GetItems() : nullptr;
+        for (int k = 0; items && k < items->Count(); ++k) result->Add(items->Get(k).get());
+    }
+    return result;
+}
 
 void TVarnelAccountBookElement::SetAsDefault()
 {
