@@ -2,26 +2,48 @@
 
 // A user account of the product: one row of Audit, read by its IID on an
 // account book. It answers who the user is and what the user may do; the
-// session keeps the logged-in one as its current user.
+// session keeps the logged-in one as its current user. Its commands (save,
+// disable, enable, delete, edit, password change and reset) are served by
+// the user-account operation object it aggregates; each is handed out only
+// while the account's state allows it and the logged-in user holds its
+// right in the "用户账户" group.
+
+#include <memory>
 
 #include "app/AppInterfaces.h"
+#include "app/Syntax.h"
 #include "core/UniqueElement.h"
+#include "data/opclass/AccountElementOP.h"
 
 // The kind of every user account.
 inline constexpr TGUID kZelvoAccountKindIID = TGUID::literal("{977426C5-7CAE-42C3-8A57-220E96E85220}");
+// The right group "用户账户" that guards the accounts: 0 browse, 1 new,
+// 2 change rights (and disable, enable), 3 change password, 4 delete.
+inline constexpr TGUID kZelvoAccountRightsIID = TGUID::literal("{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}");
+// The built-in account, which cannot be disabled.
+inline constexpr TGUID kZelvoBuiltInAccountIID = TGUID::literal("{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}");
 
 class TZelvoAccountElement
-    : public Implements<TAggregateParentUniqueElement, IAccountElement, IElement, ITypedElement> {
+    : public Implements<TAggregateParentUniqueElement, IAccountElement, IElement, ITypedElement, ISqlAccountElement,
+                        IAuthorityAble, IAccountBookSyntax> {
 public:
-    TZelvoAccountElement() = default;
+    TZelvoAccountElement();
+    ~TZelvoAccountElement() override;
     ZELVO_CLASS(TZelvoAccountElement)
+
+    // The operation object's ISynchronizationAble; the capabilities only
+    // while the operation mask has their bit and the logged-in user holds
+    // their right; an account without ID offers none.
+    HRESULT QueryInterface(const TGUID& iid, void** out) override;
 
     // Binds the account to its book; the book's right groups (masks 0)
     // become the account's.
-    void SetAccountBook(ISqlAccountBookElement* book);
+    void SetAccountBook(ISqlAccountBookElement* book) override;
     // Reads the row with the account's IID; 0 when read, 1 when there is
     // none. The rights come from the rights text read.
     int Load();
+    // The user-account operations (made on first use).
+    TSQLAccountElementOP* SqlOp();
 
     // IUniqueObject, IElement: the log-in name, the display name, "帐户".
     TGUID GetID() override { return TAggregateParentUniqueElement::GetID(); }
@@ -46,7 +68,10 @@ public:
     // the group's right names is granted.
     bool HasRight(const TGUID& kind, int right) override;
     bool HasAnyRight(const TGUID& kind) override;
-    int ShowChangePassword() override { return E_NOTIMPL; }
+    // The logged-in user changes the own password: the change dialog
+    // (policy level 1), then ChangePassword; the outcome is reported.
+    // 0 also when the dialog is cancelled.
+    int ShowChangePassword() override;
     // 0 when the old password matched and the new digest is stored, 1 when
     // it did not match, E_FAIL when the statement failed.
     int ChangePassword(const QString& oldPassword, const QString& newPassword) override;
@@ -54,14 +79,59 @@ public:
     bool QueryFlag() override { return false; }
     bool CheckPasswordAge(QString& text) override;
 
+    // ISqlAccountElement: the statements of the account's row.
+    void SetID(const TGUID& id) override { TAggregateParentUniqueElement::SetID(id); }
+    void SetStatus(int status) override { m_status = status; }
+    // 11 for an enabled account (9 for the built-in one), 12 for a disabled
+    // one, 0 otherwise.
+    int GetImageIndex() override;
+    QString GetSelectSQL() override;
+    void SetFieldValue(int column, const Variant& value) override;
+    // Stamps the creation time.
+    QString GetInsertSQL() override;
+    // Log-in name and password are never updated here.
+    QString GetUpdateSQL() override;
+    QString GetExistsSQL() override;
+    QString GetDeleteSQL() override;
+    QString GetDisableSQL() override;
+    QString GetEnableSQL() override;
+    // Empty: an account is never deleted.
+    QString GetModifiedCheckSQL() override { return QString(); }
+    QString GetStatusCheckSQL(int status) override;
+    QString GetChangePasswordSQL(const QString& oldPassword, const QString& newPassword) override;
+    QString GetResetPasswordSQL(const QString& newPassword) override;
+    // The account form is not part of the program yet: no dialog.
+    ComPtr<IInterface> CreateEditForm() override { return nullptr; }
+
+    // IAuthorityAble: the "用户账户" group; codes 0->0, 1->1, 9->4, 11->2,
+    // 12->2, 13->3, 14->2, others -1.
+    TGUID GetAuthorityIID() override { return kZelvoAccountRightsIID; }
+    int GetRightIndex(uint8_t operationCode) override;
+
     QString AuthorityXML() const { return m_authorityXML; }
+    // What the account form fills in before a save; the password is kept
+    // only as its digest.
+    void SetUserName(const QString& name) { m_userName = name; }
+    void SetNickName(const QString& name) { m_nikeName = name; }
+    void SetPassword(const QString& plain);
+    void SetAuthorityXML(const QString& xml) { m_authorityXML = xml; }
+
+protected:
+    // A new ID means a row not read yet.
+    void IDChanged() override;
 
 private:
     ComPtr<ISqlDataConn> conn() const;
     // The group of the kind, first in list order; null when none.
     ComPtr<IAuthorityELement> group(const TGUID& kind) const;
 
+    // The ID as the connection's literal; throws without a connection, so
+    // that no statement is made for a book that cannot run it.
+    QString idSQL() const;
+    QString quoted(const QString& text) const;
+
     ComPtr<ISqlAccountBookElement> m_book;
+    std::unique_ptr<TSQLAccountElementOP> m_op;
     TAuthorityElements m_groups;
     int m_status = 0;
     QString m_comments;
@@ -71,6 +141,7 @@ private:
     QString m_nikeName;
     TGUID m_linkManIID;
     QString m_md5PassWrd;
+    QString m_binPassWrd;
     int m_verfyStyle = 0;
     QString m_authorityXML;
     int32_t m_aRangeSet = 0;

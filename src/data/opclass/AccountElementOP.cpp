@@ -1,0 +1,284 @@
+#include "data/opclass/AccountElementOP.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include "app/NoRightOp.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "data/opclass/SqlOp.h"
+#include "framework/dialogs/FmChangePass.h"
+#include "framework/dialogs/FmResetPass.h"
+#include "platform/MsgBox.h"
+
+namespace {
+
+const QString kCannotDeleteText = QStringLiteral("无法删除%s:%s\r\n\r\n请检查是否可删除");
+const QString kCannotDeleteCaption = QStringLiteral("删除%s提示");
+const QString kConfirmDeleteText = QStringLiteral("确认要删除%s\r\n警告:该操作不可恢复!");
+const QString kConfirmDeleteCaption = QStringLiteral("确认%s删除");
+const QString kInUseText = QStringLiteral("%s已被该系统使用");
+const QString kConfirmDisableText = QStringLiteral("确实要停用该账户%s吗!");
+const QString kConfirmEnableText = QStringLiteral("确实要启用该账户%s吗!");
+// Both questions carry this caption.
+const QString kConfirmStatusCaption = QStringLiteral("确认停用");
+const QString kDeletedNoEditText = QStringLiteral("用户帐户 %s 已经删除,不能编辑");
+const QString kDisabledNoEditText = QStringLiteral("用户帐户 %s 已经停用,不能编辑,请先启用后才能修改权限");
+const QString kNoEditText = QStringLiteral("用户帐户 %s 不能编辑");
+const QString kPasswordCaption = QStringLiteral("修改密码");
+
+TPassDialogRunner g_runner;
+
+// Every operation ends in a result, never in an exception.
+template <class F>
+int guarded(F&& work)
+{
+    try {
+        return work();
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+int refuseChanged()
+{
+    return sqlop::Refuse(false, sqlop::kChangedByOtherText, sqlop::kChangedByOtherCaption, sqlop::kWarningFlags);
+}
+
+}  // namespace
+
+TPassDialogRunner SetPassDialogRunner(TPassDialogRunner runner) { return std::exchange(g_runner, std::move(runner)); }
+
+int RunPassDialog(TFmPassDialog& dialog)
+{
+    if (g_runner) return g_runner(dialog);
+    return dialog.exec();
+}
+
+void ReportPasswordChange(int result)
+{
+    if (result == 0)
+        sqlop::ShowMessage(QStringLiteral("密码修改成功"), kPasswordCaption, MB_ICONINFORMATION);
+    else if (result == 1)
+        sqlop::ShowMessage(QStringLiteral("原有密码错误,密码修改操作取消"), kPasswordCaption, MB_ICONWARNING);
+    else
+        sqlop::ShowMessage(QStringLiteral("密码修改失败"), kPasswordCaption, MB_ICONWARNING);
+}
+
+TSQLAccountElementOP::TSQLAccountElementOP(IInterface* controller) : Implements(controller)
+{
+    // Kept without a reference: one would keep the controller alive for good.
+    m_account = query<ISqlAccountElement>(controller).get();
+    if (!m_account) throw EAssertionFailed(QStringLiteral("不支持ISqlAccountElement (Ado.AccountElementOP)"));
+}
+
+ComPtr<ISqlDataConn> TSQLAccountElementOP::Connection()
+{
+    ComPtr<ISqlAccountBookElement> book = Account()->GetAccountBook();
+    return book ? book->GetDataConn() : nullptr;
+}
+
+bool TSQLAccountElementOP::UserMay(uint8_t operationCode)
+{
+    ComPtr<IAuthorityAble> guard = query<IAuthorityAble>(Controller());
+    if (!guard) return true;
+    ComPtr<ISqlAccountBookElement> book = Account()->GetAccountBook();
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    return user && user->HasRight(guard->GetAuthorityIID(), guard->GetRightIndex(operationCode));
+}
+
+int TSQLAccountElementOP::RefuseNoRight(bool silent, const QString& operationWord)
+{
+    if (!silent) ShowNoRight(this, operationWord);
+    return 1;
+}
+
+// --- ISynchronizationAble ---------------------------------------------------
+
+int TSQLAccountElementOP::Synchronize(int direction, IProgressTaskCallback*)
+{
+    if (direction != 0) return 1;
+    const int r = guarded([&] {
+        return sqlop::ReadRow(Connection().get(), Account()->GetSelectSQL(),
+                              [&](int column, const Variant& value) { Account()->SetFieldValue(column, value); });
+    });
+    // A missing row counts as read too: the account is not read again.
+    m_loaded = 1;
+    return r;
+}
+
+// --- IElement ---------------------------------------------------------------
+
+// The account answers its own texts; should it ever hand out this object's
+// IElement, the texts are empty rather than a loop.
+#define ACCOUNT_TEXT(Method)                                                             \
+    QString TSQLAccountElementOP::Method()                                               \
+    {                                                                                    \
+        ComPtr<IElement> account = query<IElement>(Controller());                        \
+        return account && account.get() != static_cast<IElement*>(this) ? account->Method() \
+                                                                        : QString();     \
+    }
+ACCOUNT_TEXT(GetCaption)
+ACCOUNT_TEXT(GetDescription)
+ACCOUNT_TEXT(GetTypeCaption)
+#undef ACCOUNT_TEXT
+
+// --- commands ---------------------------------------------------------------
+
+int TSQLAccountElementOP::RunStatusCommand(const QString& statement, int fromStatus, int toStatus)
+{
+    // The statement changes the row only in the status it expects; when
+    // another user changed it meanwhile, nothing may count as done.
+    bool changed = false;
+    const int r =
+        sqlop::RunGuardedBatch(Connection().get(), Account()->GetStatusCheckSQL(fromStatus), {statement}, changed);
+    if (r == S_OK) {
+        Account()->SetStatus(toStatus);
+        return 0;
+    }
+    return changed ? refuseChanged() : E_FAIL;
+}
+
+int TSQLAccountElementOP::Hide()
+{
+    return guarded([&] {
+        if (!UserMay(kOpDisable)) return RefuseNoRight(false, QStringLiteral("停用"));
+        if (sqlop::ShowMessage(Format(kConfirmDisableText, {GetCaption()}), kConfirmStatusCaption,
+                               MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return 1;
+        return RunStatusCommand(Account()->GetDisableSQL(), 0, -1);
+    });
+}
+
+int TSQLAccountElementOP::DisHide()
+{
+    return guarded([&] {
+        if (!UserMay(kOpEnable)) return RefuseNoRight(false, QStringLiteral("启用"));
+        if (sqlop::ShowMessage(Format(kConfirmEnableText, {GetCaption()}), kConfirmStatusCaption,
+                               MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return 1;
+        return RunStatusCommand(Account()->GetEnableSQL(), -1, 0);
+    });
+}
+
+bool TSQLAccountElementOP::CanDelete(QString& reason)
+{
+    reason.clear();
+    Variant count;
+    try {
+        ComPtr<ISqlDataConn> conn = Connection();
+        // An empty probe fails: the value stays Null and nothing is deleted.
+        if (!conn || conn->TryQueryValue(Account()->GetModifiedCheckSQL(), count) != S_OK) count = Variant::Null();
+    } catch (...) {
+        count = Variant::Null();
+    }
+    if (count.isNumeric() && count.toInt64() == 0) return true;
+    reason = Format(kInUseText, {GetCaption()});
+    return false;
+}
+
+int TSQLAccountElementOP::Delete(bool silent)
+{
+    return guarded([&] {
+        if (!UserMay(kOpDelete)) return RefuseNoRight(silent, QStringLiteral("删除"));
+        QString reason;
+        if (!CanDelete(reason))
+            return sqlop::Refuse(silent, Format(kCannotDeleteText, {GetCaption(), reason}),
+                                 Format(kCannotDeleteCaption, {GetTypeCaption()}));
+        if (!sqlop::Confirmed(silent, Format(kConfirmDeleteText, {GetCaption()}),
+                              Format(kConfirmDeleteCaption, {GetTypeCaption()})))
+            return 1;
+        bool gone = false;
+        const int r = sqlop::RunGuardedBatch(Connection().get(), Account()->GetExistsSQL(),
+                                             {Account()->GetDeleteSQL()}, gone);
+        if (r == S_OK) {
+            Account()->SetStatus(-2);
+            return 0;
+        }
+        return gone ? sqlop::Refuse(silent, sqlop::kChangedByOtherText, sqlop::kChangedByOtherCaption,
+                                    sqlop::kWarningFlags)
+                    : E_FAIL;
+    });
+}
+
+int TSQLAccountElementOP::Edit()
+{
+    return guarded([&]() -> int {
+        if (GetID().isNull()) return E_FAIL;
+        if (!UserMay(kOpEdit)) return RefuseNoRight(false, QStringLiteral("编辑"));
+        if (Account()->GetImageIndex() & 0x01) {
+            ComPtr<IEditUI> form = query<IEditUI>(Account()->CreateEditForm());
+            if (!form || form->SetEditElement(Controller()) != S_OK) return E_FAIL;
+            if (!(form->EditModal() & kEditUISaved)) return E_FAIL;
+            form->SaveToElement(Controller());
+            return Save();
+        }
+        const int status = Account()->GetStatus();
+        const QString& text = status == -2 ? kDeletedNoEditText : status == -1 ? kDisabledNoEditText : kNoEditText;
+        sqlop::ShowMessage(Format(text, {GetCaption()}), QGuiApplication::applicationDisplayName(),
+                           sqlop::kWarningFlags);
+        return E_FAIL;
+    });
+}
+
+int TSQLAccountElementOP::RunPasswordStatement(const QString& statement)
+{
+    ComPtr<ISqlDataConn> conn = Connection();
+    if (!conn) return E_FAIL;
+    int rows = 0;
+    if (conn->Execute(statement, rows) != S_OK) return E_FAIL;
+    return rows > 0 ? 0 : 1;
+}
+
+int TSQLAccountElementOP::ChangePassword()
+{
+    const int r = guarded([&] {
+        if (!UserMay(kOpChangePassword)) return -1;
+        TFmChangePass dialog(QApplication::activeWindow());
+        if (RunPassDialog(dialog) != QDialog::Accepted) return -2;
+        return RunPasswordStatement(
+            Account()->GetChangePasswordSQL(dialog.EOldPass->text(), dialog.EPassWrd->text()));
+    });
+    // The refusal and the cancelled dialog report nothing.
+    if (r == -1) return RefuseNoRight(false, QStringLiteral("修改密码"));
+    if (r == -2) return 0;
+    ReportPasswordChange(r);
+    return r;
+}
+
+int TSQLAccountElementOP::ResetPassword()
+{
+    const int r = guarded([&] {
+        if (!UserMay(kOpEdit)) return -1;
+        TFmResetPass dialog(QApplication::activeWindow());
+        if (RunPassDialog(dialog) != QDialog::Accepted) return -2;
+        return RunPasswordStatement(Account()->GetResetPasswordSQL(dialog.EPassWrd->text()));
+    });
+    if (r == -1) return RefuseNoRight(false, QStringLiteral("重置密码"));
+    if (r == -2) return 0;
+    if (r == 1) return 1;  // no row changed: no message
+    ReportPasswordChange(r);
+    return r;
+}
+
+int TSQLAccountElementOP::Save()
+{
+    return guarded([&]() -> int {
+        const bool isNew = GetID().isNull();
+        if (!UserMay(isNew ? kOpNew : kOpEdit))
+            return RefuseNoRight(false, isNew ? QStringLiteral("新建") : QStringLiteral("编辑"));
+        ComPtr<ISqlDataConn> conn = Connection();
+        if (!conn) return E_FAIL;
+        if (isNew) {
+            Account()->SetID(TGUID::create());
+            return sqlop::RunBatch(conn.get(), {Account()->GetInsertSQL()});
+        }
+        const QString exists = Account()->GetExistsSQL();
+        // A failed count ends the save (E_FAIL through the guard); a row
+        // that is missing (never stored, or deleted) is stored anew.
+        if (conn->QueryValue(exists).toInt64() == 0) return sqlop::RunBatch(conn.get(), {Account()->GetInsertSQL()});
+        bool gone = false;
+        const int r = sqlop::RunGuardedBatch(conn.get(), exists, {Account()->GetUpdateSQL()}, gone);
+        return gone ? refuseChanged() : r;
+    });
+}
