@@ -39,7 +39,7 @@ inline constexpr TGUID kDBCollectionImage = TGUID::literal("{84160F0B-4244-4D50-
 // What the editable and the read-only lists share: the operation objects
 // (made on first use, freed with the list), the account book, the view
 // connection point and the interfaces handed out for the operations.
-class TDBListElement : public Implements<TAggregateParentUniqueElement, IViewElement, ITypedElement,
+class TDBListElement : public Implements<TAggregateParentUniqueElement, IViewElement, IHrefElement, ITypedElement,
                                          IAccountBookSyntax, IContextMenuAble, IBinderElement> {
 public:
     TDBListElement();
@@ -57,8 +57,10 @@ public:
     QString GetCaption() override { return {}; }
     QString GetDescription() override { return {}; }
     QString GetTypeCaption() override { return {}; }
-    // "res://<resource library>/FOLDER.BMP".
-    virtual QString GetIconURL();
+    // IHrefElement, so that index pages link the list: its ID as GUID text,
+    // and "res://<resource library>/FOLDER.BMP".
+    QString GetHref() override { return GetID().toString(); }
+    QString GetIconURL() override;
 
     // IViewElement: a cell view of the rows.
     ComPtr<ISynchronizationAble> GetSynchronization() override;
