@@ -432,3 +432,85 @@ TEST_F(AccountOps, AMissingRowStillMarksTheAccountLoaded)
     EXPECT_EQ(ghost->GetUserName(), QStringLiteral("clerk"));
     ghost->SetAccountBook(nullptr);
 }
+
+namespace {
+
+// An edit dialog that renames the account's user when it closes with OK.
+class TNickForm : public Implements<TInterfacedObject, IEditUI> {
+public:
+    ZELVO_CLASS(TNickForm)
+    HRESULT SetEditElement(IInterface* element) override
+    {
+        bound = element;
+        return S_OK;
+    }
+    HRESULT SaveToElement(IInterface* element) override
+    {
+        if (auto* a = dynamic_cast<TZelvoAccountElement*>(query<IAccountElement>(element).get()))
+            a->SetNickName(QStringLiteral("小王"));
+        return S_OK;
+    }
+    int EditModal() override { return answer; }
+    int NewModal() override { return answer; }
+    IInterface* bound = nullptr;
+    int answer = kEditUISaved;
+};
+
+// An account with a usage count and an edit dialog of the test's choosing.
+class TProbedAccount : public TZelvoAccountElement {
+public:
+    ZELVO_CLASS(TProbedAccount)
+    QString GetModifiedCheckSQL() override { return probe; }
+    ComPtr<IInterface> CreateEditForm() override { return ComPtr<IInterface>(form.get()); }
+    QString probe;
+    ComPtr<TNickForm> form{new TNickForm};
+};
+
+}  // namespace
+
+TEST_F(AccountOps, AnAccountWhoseUsageCountReadsZeroIsDeletedAfterConfirmation)
+{
+    ComPtr<TProbedAccount> a(new TProbedAccount);
+    a->SetID(clerkID);
+    a->SetAccountBook(book.get());
+    ASSERT_EQ(a->Load(), 0);
+    QString reason;
+    a->probe = QStringLiteral("select Count(1) from Audit");  // two rows: in use
+    EXPECT_FALSE(a->SqlOp()->CanDelete(reason));
+    EXPECT_EQ(reason, QStringLiteral("clerk已被该系统使用"));
+
+    a->probe = QStringLiteral("select Count(1) from Audit where 1=0");
+    EXPECT_TRUE(a->SqlOp()->CanDelete(reason));
+    EXPECT_TRUE(reason.isEmpty());
+    {
+        plat::ScriptedMessageBoxes boxes({IDNO});
+        EXPECT_EQ(a->SqlOp()->Delete(false), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("确认要删除clerk\r\n警告:该操作不可恢复!"));
+        EXPECT_EQ(boxes.last().caption, QStringLiteral("确认帐户删除"));
+        EXPECT_EQ(boxes.last().flags, 52);
+        EXPECT_EQ(field(QStringLiteral("UserName")), QStringLiteral("clerk"));
+    }
+    plat::ScriptedMessageBoxes boxes({IDYES});
+    EXPECT_EQ(a->SqlOp()->Delete(false), 0);
+    EXPECT_EQ(a->GetStatus(), -2);
+    EXPECT_EQ(count(QStringLiteral("select Count(1) from Audit where UserName='clerk'")), 0);
+    a->SetAccountBook(nullptr);
+}
+
+TEST_F(AccountOps, EditBindsTheDialogToTheAccountAndSavesWhatItTook)
+{
+    ComPtr<TProbedAccount> a(new TProbedAccount);
+    a->SetID(clerkID);
+    a->SetAccountBook(book.get());
+    ASSERT_EQ(a->Load(), 0);
+    ComPtr<IEditable> edit = query<IEditable>(static_cast<IAccountElement*>(a.get()));
+    ASSERT_TRUE(edit);
+    a->form->answer = 0;  // cancelled
+    EXPECT_EQ(edit->Edit(), E_FAIL);
+    EXPECT_EQ(field(QStringLiteral("NikeName")), QString());
+    a->form->answer = kEditUISaved;
+    EXPECT_EQ(edit->Edit(), 0);
+    EXPECT_TRUE(SameObject(a->form->bound, static_cast<IAccountElement*>(a.get())));
+    EXPECT_EQ(field(QStringLiteral("NikeName")), QStringLiteral("小王"));
+    a->SetAccountBook(nullptr);
+}
