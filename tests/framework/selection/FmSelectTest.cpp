@@ -15,6 +15,7 @@
 #include "framework/opclass/SelectedRange.h"
 #include "framework/selection/FmSelect.h"
 #include "framework/selection/SelectionServiceMakers.h"
+#include "framework/opclass/FolderTestSupport.h"
 #include "framework/selection/SelectTestSupport.h"
 #include "platform/MsgBox.h"
 
@@ -343,6 +344,49 @@ TEST_F(SelectionTest, StatusPanelShowsTasksAndProgress)
     p->EndTask();
     EXPECT_FALSE(d.Action(QStringLiteral("acStop"))->isEnabled());
     EXPECT_EQ(d.StatusPanelText(), QString());
+}
+
+TEST_F(SelectionTest, AFolderIsSearchedAndItsTreeLoadedBeforeTheDialog)
+{
+    using namespace foldertest;
+    ComPtr<TTestFolder> root(new TTestFolder(QStringLiteral("根")));
+    ComPtr<TTestFolder> sub(new TTestFolder(QStringLiteral("子")));
+    root->AddSubFolder(sub.get());
+    root->AddDocument(X(apple));
+    root->AddDocument(X(banana));
+    sub->SubFolders()->state = 0;  // not read yet
+
+    TScriptedDialog none([](TFmSelect&) { return QDialog::Rejected; });
+    EXPECT_TRUE(SameObject(program->SelectElement(AsFolder(root.get()), QStringLiteral("ban")).get(), X(banana)));
+    EXPECT_EQ(none.runs, 0);
+    // Without a search (empty text) only the tree loading reads the lists.
+    sub->SubFolders()->state = 0;
+    root->Loader()->state = 0;
+    const int subLoads = sub->SubFolders()->loads;
+    const int rootLoads = root->Loader()->loads;
+
+    IInterface* source = nullptr;
+    QStringList shown;
+    bool filterEnabled = false;
+    TScriptedDialog dialog([&](TFmSelect& d) {
+        source = d.Source().get();
+        shown = shownCaptions(d);
+        d.ESearch()->setText(QStringLiteral("a"));
+        filterEnabled = d.Action(QStringLiteral("acFilter"))->isEnabled();
+        // The sub-folder row opens the sub-folder.
+        selectRows(d.LView(), {0});
+        d.Action(QStringLiteral("acSelect"))->trigger();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("选择 - 子"));
+        return QDialog::Rejected;
+    });
+    EXPECT_EQ(program->SelectElement(AsFolder(root.get()), QString()), nullptr);
+    EXPECT_EQ(dialog.runs, 1);
+    EXPECT_TRUE(SameObject(source, AsFolder(root.get())));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("子"), QStringLiteral("apple"), QStringLiteral("banana")}));
+    EXPECT_TRUE(filterEnabled);
+    // The folder's list and the sub-folder lists below it were read.
+    EXPECT_GT(root->Loader()->loads, rootLoads);
+    EXPECT_GT(sub->SubFolders()->loads, subLoads);
 }
 
 // --- list factories ---------------------------------------------------------------------
