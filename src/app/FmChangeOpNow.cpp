@@ -1,5 +1,8 @@
 #include "app/FmChangeOpNow.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QSet>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -446,6 +447,20 @@ TEST_F(BackgroundChecks, AFailedNoticeRequestWaitsBeforeItIsSentAgain)
     clock.advance(60000);
     turn(task);
     EXPECT_EQ(requestsTo(kInfoPath), 2u);
+}
+
+TEST(InfoCentreNotices, ANegativeDelayIsOneToFiveWholeMinutes)
+{
+    QSet<int32_t> seen;
+    for (int i = 0; i < 200; ++i) {
+        const int32_t delay = TIdleCheckInfo(nullptr, QString(), false, -1).Delay();
+        EXPECT_EQ(delay % 60000, 0);
+        EXPECT_GE(delay, 60000);
+        EXPECT_LE(delay, 300000);
+        seen << delay;
+    }
+    EXPECT_GT(seen.size(), 1);
+    EXPECT_EQ(TIdleCheckInfo(nullptr, QString(), false, 0).Delay(), 0);
 }
 
 TEST(InfoCentreNotices, KindsAndLinks)
