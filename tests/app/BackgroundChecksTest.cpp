@@ -449,6 +449,24 @@ TEST_F(BackgroundChecks, AFailedNoticeRequestWaitsBeforeItIsSentAgain)
     EXPECT_EQ(requestsTo(kInfoPath), 2u);
 }
 
+TEST_F(BackgroundChecks, AReplyThatComesAfterItsTaskWentIsDropped)
+{
+    // The book frees its notice task at log-out, whether or not its request
+    // has been answered yet.
+    route(kInfoPath, 200, "<root/>");
+    const QString url = QStringLiteral("http://127.0.0.1:%1/comm/varnel_infoCenter.asp").arg(server.Port());
+    auto task = std::make_unique<TIdleCheckInfo>(book->AsInterface(), url, true, 0);
+    task->Execute();
+    clock.advance(1);
+    task->Execute();
+    task->Execute();
+    task->Execute();
+    ASSERT_TRUE(task->RequestPending());
+    task.reset();
+    auto* web = static_cast<TWebSVRConnection*>(program->GetWebConnection().get());
+    EXPECT_TRUE(waitUntil([&] { return web->PendingRequests().isEmpty(); }));
+}
+
 TEST(InfoCentreNotices, ANegativeDelayIsOneToFiveWholeMinutes)
 {
     QSet<int32_t> seen;
