@@ -189,10 +189,10 @@ TMutiColumnsAbleOp* TFolderOp::ColumnsOp()
     ComPtr<IFolderChildCollection> subFolders = f ? f->GetSubFolders() : nullptr;
     if (!m_columns) {
         // A child collection without columns leaves its mode empty.
-        m_documentColumns = query<IColumnsAble>(documents);
-        m_folderColumns = query<IColumnsAble>(subFolders);
+        m_documentColumns = query<IColumnsAble>(documents).get();
+        m_folderColumns = query<IColumnsAble>(subFolders).get();
         m_columns = std::make_unique<TMutiColumnsAbleOp>(
-            Controller(), QList<IColumnsAble*>{m_documentColumns.get(), m_folderColumns.get()});
+            Controller(), QList<IColumnsAble*>{m_documentColumns, m_folderColumns});
     }
     if (hasItems(documents.get()))
         m_columns->SetMode(0);

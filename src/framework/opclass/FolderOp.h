@@ -81,10 +81,12 @@ private:
     int findByID(const TGUID& id, ComPtr<IInterface>& result, bool refresh);
 
     std::unique_ptr<TMutiColumnsAbleOp> m_columns;
-    // The child collections' column sets behind the two modes, kept while
-    // the mode column set refers to them.
-    ComPtr<IColumnsAble> m_documentColumns;
-    ComPtr<IColumnsAble> m_folderColumns;
+    // The child collections' column sets behind the two modes. Not counted:
+    // the child collections live as long as their folder, and a database
+    // folder's child lists count on the folder itself, so a counted
+    // reference here would keep the folder alive for good.
+    IColumnsAble* m_documentColumns = nullptr;
+    IColumnsAble* m_folderColumns = nullptr;
     int m_loadState = 0;
     ComPtr<IInterfaceList> m_rows;
 };

@@ -290,9 +290,9 @@ TEST_F(PathFolderOPTest, SilentTreeDeleteAsksNothingAndRefusesQuietly)
 
 TEST_F(PathFolderOPTest, AControllerWithoutTheFolderContractIsRefused)
 {
-    ComPtr<basekind::TTestKindElement> record = element();
-    EXPECT_THROW(TSQLPathFolderOP(record->Identity()), EAssertionFailed);
-    EXPECT_THROW(TSqlPathFolderChildFolderOP(record->Identity(), nullptr), EAssertionFailed);
+    ComPtr<IElement> record = query<IElement>(static_cast<IViewElement*>(element().get()));
+    EXPECT_THROW(TSQLPathFolderOP{record.get()}, EAssertionFailed);
+    EXPECT_THROW((TSqlPathFolderChildFolderOP{record.get(), nullptr}), EAssertionFailed);
 }
 
 }  // namespace
