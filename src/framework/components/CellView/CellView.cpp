@@ -19,12 +19,15 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
+#include "framework/components/CellView/ColumnFilters.h"
+#include "framework/components/CellView/MenuItems.h"
 
 namespace {
 // Cell flag bits the view reads beyond the value kinds of core/CellValues.h.
 constexpr quint32 kLinkCell = 0x00100000u;
 constexpr quint32 kButtonCell = 0x00400000u;
 constexpr quint32 kWideColumn = 0x00080000u;
+constexpr quint32 kLineFilters = 0x00200000u;
 constexpr quint32 kCentred = 0x00008000u;
 constexpr quint32 kRightAligned = 0x00000100u;
 constexpr quint32 kOliveText = 0x00000800u;
@@ -674,6 +677,18 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
     notEqual.Kind = fkNotEqual;
     items << filterItem(QStringLiteral("按选定内容筛选(&S)"), equal)
           << filterItem(QStringLiteral("内容排除筛选(&X)"), notEqual);
+    // The typed condition under the column's caption.
+    TMenuItem edit;
+    edit.Name = QString::fromLatin1(kMenuEditItemName);
+    if (ComPtr<IColumnsAble> columns = set->GetColumnsAble()) edit.Caption = columns->GetColumnCaption(c);
+    edit.Hint = VarToStr(base.Value);
+    edit.OnClick = [view, base](TMenuItem& sender) {
+        if (!view) return;
+        TCellsetFilterData typed = base;
+        ParseFilterCondition(sender.Hint, typed.CellFlags, typed);
+        view->Filter(typed);
+    };
+    items << edit;
     const quint32 flags = base.CellFlags;
     if (flags & (CellFlags::Money | CellFlags::Number)) {
         const QString text = FormatCellValue(flags, base.Value);
@@ -683,12 +698,35 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
         le.Kind = fkLessEqual;
         items << filterItem(Format(QStringLiteral(">= %s"), {text}), ge)
               << filterItem(Format(QStringLiteral("<= %s"), {text}), le);
+    } else if ((flags & CellFlags::DateTime) && base.Value.type() == VarType::Date) {
+        // The whole calendar month of the value, to the last millisecond.
+        const QDate day = toQDateTime(base.Value.toDateTime()).date();
+        const QDate first(day.year(), day.month(), 1);
+        TCellsetFilterData in = base;
+        in.Low = Variant(fromQDateTime(QDateTime(first, QTime(0, 0))));
+        in.High = Variant(fromQDateTime(QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59, 998))));
+        in.Kind = fkBetween;
+        TCellsetFilterData out = in;
+        out.Kind = fkNotBetween;
+        const QString month = Format(QStringLiteral("%d年%d月"), {day.year(), day.month()});
+        items << filterItem(Format(QStringLiteral("=  %s"), {month}), in)
+              << filterItem(Format(QStringLiteral("<>%s"), {month}), out);
     } else if ((flags & CellFlags::Boolean) && base.Value.type() == VarType::Boolean) {
         TCellsetFilterData yes = base;
         yes.Value = Variant(true);
         TCellsetFilterData no = base;
         no.Value = Variant(false);
         items << filterItem(QStringLiteral("= 是(True)"), yes) << filterItem(QStringLiteral("= 否(False)"), no);
+    } else if ((flags & CellFlags::MultiLine) && (flags & kLineFilters)) {
+        // Up to three lines of the rich value, each as its own condition.
+        set->GetRichCellValue(c, r, base.RichValue);
+        const QStringList lines = SplitLines(VarToStr(base.RichValue), QStringLiteral("\r\n"));
+        for (int k = 0; k < lines.size() && k < 3; ++k) {
+            TCellsetFilterData line = base;
+            line.Value = Variant(lines.at(k));
+            line.Kind = fkEqual;
+            items << filterItem(Format(QStringLiteral("=  %s"), {lines.at(k)}), line);
+        }
     }
     TMenuItemDynArray own;
     if (setItems(own) == 0 && !own.isEmpty()) items << TMenuItem::separator() << own;

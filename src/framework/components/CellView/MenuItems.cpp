@@ -3,6 +3,10 @@
 #include <memory>
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidgetAction>
 #include <QMenu>
 
 void AddMenuItems(QMenu* menu, const TMenuItemDynArray& items)
@@ -18,6 +22,27 @@ void AddMenuItems(QMenu* menu, const TMenuItemDynArray& items)
             sub->setEnabled(source.Enabled);
             if (!source.Name.isEmpty()) sub->menuAction()->setObjectName(source.Name);
             AddMenuItems(sub, source.Items);
+            continue;
+        }
+        if (source.Name == QLatin1String(kMenuEditItemName)) {
+            auto item = std::make_shared<TMenuItem>(source);
+            auto* action = new QWidgetAction(menu);
+            action->setObjectName(item->Name);
+            auto* box = new QWidget(menu);
+            auto* layout = new QHBoxLayout(box);
+            layout->setContentsMargins(4, 2, 4, 2);
+            layout->addWidget(new QLabel(item->Caption, box));
+            auto* edit = new QLineEdit(item->Hint, box);
+            edit->setObjectName(QStringLiteral("MenuEdit"));
+            edit->setFixedWidth(130);
+            layout->addWidget(edit);
+            action->setDefaultWidget(box);
+            QObject::connect(edit, &QLineEdit::returnPressed, menu, [item, edit, menu] {
+                item->Hint = edit->text();
+                menu->close();
+                if (item->OnClick) item->OnClick(*item);
+            });
+            menu->addAction(action);
             continue;
         }
         // The action owns its copy of the item: the callback may keep the

@@ -7,6 +7,8 @@
 #include "app/TestProgram.h"
 #include "core/DateTime.h"
 #include "framework/components/CellView/CellView.h"
+#include "framework/components/CellView/ColumnFilters.h"
+#include "framework/components/CellView/MenuItems.h"
 #include "framework/opclass/ListServiceMakers.h"
 #include "framework/selection/SelectTestSupport.h"
 
@@ -237,9 +239,11 @@ TEST_F(CellViewTest, ContextMenuOfSeveralRowsStartsWithTheSelectionItems)
     view.SetItemIndex(0);
     TMenuItemDynArray items;
     ASSERT_EQ(view.GetContextMenuItems(onFirstCell, items), 0);
-    ASSERT_GE(items.size(), 4);
+    ASSERT_GE(items.size(), 5);
     EXPECT_EQ(items[0].Caption, QStringLiteral("按选定内容筛选(&S)"));
-    EXPECT_EQ(items[2].Caption, QStringLiteral(">= 5"));
+    EXPECT_EQ(items[2].Name, QLatin1String(kMenuEditItemName));
+    EXPECT_EQ(items[3].Caption, QStringLiteral(">= 5"));
+    EXPECT_EQ(items[4].Caption, QStringLiteral("<= 5"));
     // Choosing "equal" shows the rows with the same value.
     items[0].OnClick(items[0]);
     ComPtr<ICellSet> shown = query<ICellSet>(window->history->GetCurrent());
@@ -282,6 +286,124 @@ TEST_F(CellViewTest, SelectAllReportsToTheProgress)
 TEST_F(CellViewTest, ANullProgramFailsTheAssertion)
 {
     EXPECT_THROW(view.SetProgram(nullptr), EAssertionFailed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColumnFilters, TypedConditionsReadIntoOneFilter)
+{
+    struct Case {
+        const char* text;
+        quint32 flags;
+        TCellsetFilterKind kind;
+        QString operand;  // Text, or "low|high" for ranges
+        QStringList items;
+    } cases[] = {
+        {"between 10 and 20", 0, fkBetween, QStringLiteral("10|20"), {}},
+        {"10..20", 0x40000000u, fkBetween, QStringLiteral("10|20"), {}},
+        {"in (a,b, c)", 0, fkIn, QStringLiteral("(a,b, c)"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" c")}},
+        {"like (x,y)", 0, fkInLike, QStringLiteral("(x,y)"), {QStringLiteral("x"), QStringLiteral("y")}},
+        {"unlike (x)", 0, fkNotInLike, QStringLiteral("(x)"), {QStringLiteral("x")}},
+        {"like abc", 0, fkLike, QStringLiteral("abc"), {}},
+        {"=>5", 0, fkGreaterEqual, QStringLiteral("5"), {}},
+        {">=5", 0, fkGreaterEqual, QStringLiteral("5"), {}},
+        {"=5", 0, fkEqual, QStringLiteral("5"), {}},
+        {"=<5", 0, fkLessEqual, QStringLiteral("5"), {}},
+        {"<=5", 0, fkLessEqual, QStringLiteral("5"), {}},
+        {"<>5", 0, fkNotEqual, QStringLiteral("5"), {}},
+        {"NOT IN (1,2)", 0, fkNotIn, QStringLiteral("(1,2)"), {QStringLiteral("1"), QStringLiteral("2")}},
+        // A text that merely begins with a word is read as that word.
+        {"intel", 0, fkIn, QStringLiteral("tel"), {QStringLiteral("tel")}},
+        {"12 15 18", 0x40000000u, fkIn, QStringLiteral("12 15 18"),
+         {QStringLiteral("12"), QStringLiteral("15"), QStringLiteral("18")}},
+        {"12", 0x20000000u, fkEqual, QStringLiteral("12"), {}},
+        {"red blue", 0x10000000u, fkInLike, QStringLiteral("red blue"), {QStringLiteral("red"), QStringLiteral("blue")}},
+        {" red ", 0x10000000u, fkLike, QStringLiteral("red"), {}},
+    };
+    for (const Case& c : cases) {
+        TCellsetFilterData f;
+        ParseFilterCondition(QString::fromUtf8(c.text), c.flags, f);
+        EXPECT_TRUE(f.ByText) << c.text;
+        EXPECT_EQ(f.Kind, c.kind) << c.text;
+        if (c.kind == fkBetween) EXPECT_EQ(f.LowText + QLatin1Char('|') + f.HighText, c.operand) << c.text;
+        else EXPECT_EQ(f.Text, c.operand) << c.text;
+        EXPECT_EQ(f.Items, c.items) << c.text;
+    }
+}
+
+TEST(ColumnFilters, SplitLinesAndBrackets)
+{
+    EXPECT_EQ(SplitLines(QStringLiteral("a\r\n\r\n b \r\nc"), QStringLiteral("\r\n")),
+              (QStringList{QStringLiteral("a"), QStringLiteral(" b "), QStringLiteral("c")}));
+    EXPECT_EQ(SplitLines(QStringLiteral("x;;y;x"), QStringLiteral(";")),
+              (QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x")}));
+    EXPECT_TRUE(IsBracketed(QStringLiteral(" (a) ")));
+    EXPECT_FALSE(IsBracketed(QStringLiteral("(a")));
+    EXPECT_EQ(StripBrackets(QStringLiteral(" (a,b) ")), QStringLiteral("a,b"));
+    EXPECT_EQ(StripBrackets(QStringLiteral(" a ")), QStringLiteral("a"));
+}
+
+TEST_F(CellViewTest, TheTypedConditionOfACellFiltersTheList)
+{
+    ComPtr<TSelRow> a(new TSelRow(QStringLiteral("甲"), 5));
+    ComPtr<TSelRow> b(new TSelRow(QStringLiteral("乙"), 12));
+    ComPtr<TSelRow> c(new TSelRow(QStringLiteral("丙"), 20));
+    auto list = MakeList(QStringLiteral("列表"), {X(a), X(b), X(c)});
+    view.SetCellSet(CellSetOf(list.get()).get());
+    const QPoint onCell(view.columnViewportPosition(1) + 2,
+                        view.horizontalHeader()->height() + view.rowViewportPosition(0) + 2);
+    TMenuItemDynArray items;
+    ASSERT_EQ(view.GetContextMenuItems(onCell, items), 0);
+    auto edit = std::find_if(items.begin(), items.end(),
+                             [](const TMenuItem& i) { return i.Name == QLatin1String(kMenuEditItemName); });
+    ASSERT_NE(edit, items.end());
+    EXPECT_EQ(edit->Caption, QStringLiteral("数量"));
+    EXPECT_EQ(edit->Hint, QStringLiteral("5"));
+    edit->Hint = QStringLiteral("10..20");
+    edit->OnClick(*edit);
+    ComPtr<ICellSet> shown = query<ICellSet>(window->history->GetCurrent());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetItems()->Count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A row with one date column.
+class TDateRow : public TSelRow {
+public:
+    explicit TDateRow(const QDateTime& when) : TSelRow(QStringLiteral("d")), m_when(fromQDateTime(when)) {}
+    ZELVO_CLASS(TDateRow)
+    int GetColumnCount() override { return 1; }
+    QString GetColumnCaption(int) override { return QStringLiteral("日期"); }
+    Variant GetColumnValue(int) override { return Variant(m_when); }
+    quint32 GetColumnFlags(int) override { return CellFlags::DateTime; }
+
+private:
+    TDateTime m_when;
+};
+
+TEST_F(CellViewTest, TheMonthItemsOfADateCellSpanTheWholeMonth)
+{
+    ComPtr<TDateRow> mid(new TDateRow(QDateTime(QDate(2024, 2, 15), QTime(9, 0))));
+    ComPtr<TDateRow> first(new TDateRow(QDateTime(QDate(2024, 2, 1), QTime(0, 0))));
+    ComPtr<TDateRow> last(new TDateRow(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 900))));
+    ComPtr<TDateRow> next(new TDateRow(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
+    auto list = MakeList(QStringLiteral("列表"), {X(mid), X(first), X(last), X(next)});
+    view.SetCellSet(CellSetOf(list.get()).get());
+    const QPoint onCell(2, view.horizontalHeader()->height() + view.rowViewportPosition(0) + 2);
+    TMenuItemDynArray items;
+    ASSERT_EQ(view.GetContextMenuItems(onCell, items), 0);
+    ASSERT_GE(items.size(), 5);
+    EXPECT_EQ(items[3].Caption, QStringLiteral("=  2024年2月"));
+    EXPECT_EQ(items[4].Caption, QStringLiteral("<>2024年2月"));
+    items[3].OnClick(items[3]);
+    EXPECT_EQ(query<ICellSet>(window->history->GetCurrent())->GetItems()->Count(), 3);
+    items[4].OnClick(items[4]);
+    EXPECT_EQ(query<ICellSet>(window->history->GetCurrent())->GetItems()->Count(), 1);
 }
 
 }  // namespace
