@@ -1,5 +1,6 @@
 #include "data/ListFixture.h"
 #include "data/Recording.h"
+#include "core/Clock.h"
 #include "data/opclass/CollectionOP.h"
 #include "framework/opclass/CollectionRoutines.h"
 
@@ -104,6 +105,40 @@ TEST_F(CollectionOP, CountStatementGivesTheExpectedCountOnlyWhenItIsOne)
         EXPECT_EQ(l->SqlOp()->Synchronize(0, nullptr), 0);
         EXPECT_EQ(l->SqlOp()->ItemCount(), c.expected);
         EXPECT_EQ(l->SqlOp()->GetCount(), 2);
+    }
+}
+
+// Reports are made when 100 ms passed; the clock moves 200 ms per row.
+TEST_F(CollectionOP, ProgressShowsAFractionOnlyWithAKnownCount)
+{
+    addRows(3);
+    struct Case {
+        const char* name;
+        QString countSQL;
+        int stopAfter;
+        QString firstReport;
+        int code, rows, state;
+    } cases[] = {
+        {"count known", QStringLiteral("select Count(1) from V_ListRow;"), -1, QStringLiteral("SetProgress:1/3:读取中"), 0, 3, kListRead},
+        {"no count", QString(), -1, QStringLiteral("StepText:1:读取中"), 0, 3, kListRead},
+        // A stop keeps what was read, and the list reads again next time.
+        {"stopped", QString(), 2, QStringLiteral("StepText:1:读取中"), 1, 2, kListReadFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::ManualClock clock;
+        ComPtr<TTestList> l = list();
+        l->countSQL = c.countSQL;
+        l->onRow = [&] { clock.advance(200); };
+        ComPtr<RecordingProgress> progress(new RecordingProgress);
+        progress->stopAfter = c.stopAfter;
+        EXPECT_EQ(l->SqlOp()->Synchronize(0, progress.get()), c.code);
+        ASSERT_GE(progress->calls.size(), 3);
+        EXPECT_EQ(progress->calls[0], QStringLiteral("BeginTask:测试列表"));
+        EXPECT_EQ(progress->calls[1], c.firstReport);
+        EXPECT_EQ(progress->calls.last(), QStringLiteral("EndTask"));
+        EXPECT_EQ(l->SqlOp()->GetCount(), c.rows);
+        EXPECT_EQ(l->SqlOp()->IsSynchronized(), c.state);
     }
 }
 
