@@ -19,9 +19,11 @@ protected:
     static ComPtr<IDelAble> D(IInterface* folder) { return query<IDelAble>(folder); }
 };
 
+ZELVO_ON_BOTH_ENGINES(PathFolderOPTest);
+
 // --- loading and renaming --------------------------------------------------------------
 
-TEST_F(PathFolderOPTest, LoadsTheFolderRowAndTellsAMissingRow)
+TEST_P(PathFolderOPTest, LoadsTheFolderRowAndTellsAMissingRow)
 {
     const TGUID id = insertFolder(QStringLiteral("配件"), kKindGUID);
     ComPtr<IInterface> f = root->FindFolder(id);
@@ -35,7 +37,7 @@ TEST_F(PathFolderOPTest, LoadsTheFolderRowAndTellsAMissingRow)
     EXPECT_FALSE(root->FindFolder(TGUID::create()));
 }
 
-TEST_F(PathFolderOPTest, RenameWritesTheNameAndKeepsTheOldOneWhenTheStatementFails)
+TEST_P(PathFolderOPTest, RenameWritesTheNameAndKeepsTheOldOneWhenTheStatementFails)
 {
     buildTree();
     EXPECT_EQ(F(mid.get())->Rename(QStringLiteral("中层")), 0);
@@ -53,7 +55,7 @@ TEST_F(PathFolderOPTest, RenameWritesTheNameAndKeepsTheOldOneWhenTheStatementFai
     EXPECT_EQ(broken->GetCaption(), QStringLiteral("旧"));
 }
 
-TEST_F(PathFolderOPTest, RenameWithPromptOffersTheCurrentNameAndCancelChangesNothing)
+TEST_P(PathFolderOPTest, RenameWithPromptOffersTheCurrentNameAndCancelChangesNothing)
 {
     buildTree();
     answers << QString();  // cancel
@@ -67,7 +69,7 @@ TEST_F(PathFolderOPTest, RenameWithPromptOffersTheCurrentNameAndCancelChangesNot
     EXPECT_EQ(folderName(lowID), QStringLiteral("底层"));
 }
 
-TEST_F(PathFolderOPTest, HostileNamesAreStoredAsTyped)
+TEST_P(PathFolderOPTest, HostileNamesAreStoredAsTyped)
 {
     buildTree();
     const QStringList names{QStringLiteral("O'Brien"), QStringLiteral("x'); delete from EDepartmentFolder; --"),
@@ -84,7 +86,7 @@ TEST_F(PathFolderOPTest, HostileNamesAreStoredAsTyped)
     EXPECT_EQ(folderRows(), 3 + int(names.size()));
 }
 
-TEST_F(PathFolderOPTest, FolderCommandsAskTheRightsOfTheTree)
+TEST_P(PathFolderOPTest, FolderCommandsAskTheRightsOfTheTree)
 {
     buildTree();
     user->held.clear();
@@ -115,7 +117,7 @@ TEST_F(PathFolderOPTest, FolderCommandsAskTheRightsOfTheTree)
 
 // --- columns and path ---------------------------------------------------------------------
 
-TEST_F(PathFolderOPTest, ColumnsDescribeTheFolderAsItsListsStand)
+TEST_P(PathFolderOPTest, ColumnsDescribeTheFolderAsItsListsStand)
 {
     buildTree();
     ComPtr<IFolder> f = F(mid.get());
@@ -137,7 +139,7 @@ TEST_F(PathFolderOPTest, ColumnsDescribeTheFolderAsItsListsStand)
     EXPECT_EQ(f->GetColumnImageIndex(4), -1);
 }
 
-TEST_F(PathFolderOPTest, PathRunsFromTheRootAndStopsOnACircle)
+TEST_P(PathFolderOPTest, PathRunsFromTheRootAndStopsOnACircle)
 {
     buildTree();
     EXPECT_EQ(query<IInFolderElement>(low)->GetPath(), QStringLiteral("部门\\Top\\Mid\\Low"));
@@ -157,7 +159,7 @@ TEST_F(PathFolderOPTest, PathRunsFromTheRootAndStopsOnACircle)
 
 // --- deleting --------------------------------------------------------------------------
 
-TEST_F(PathFolderOPTest, OwnRowDeleteRefusesTheRootAndAFolderWithContents)
+TEST_P(PathFolderOPTest, OwnRowDeleteRefusesTheRootAndAFolderWithContents)
 {
     buildTree();
     EXPECT_EQ(F(low.get())->Delete(false), 1);
@@ -173,7 +175,7 @@ TEST_F(PathFolderOPTest, OwnRowDeleteRefusesTheRootAndAFolderWithContents)
     EXPECT_EQ(folderRows(), 3);
 }
 
-TEST_F(PathFolderOPTest, EmptyFolderIsDeletedAfterOneQuestionAndLeavesItsParentsLists)
+TEST_P(PathFolderOPTest, EmptyFolderIsDeletedAfterOneQuestionAndLeavesItsParentsLists)
 {
     buildTree();
     const TGUID emptyID = insertFolder(QStringLiteral("Empty"), midID);
@@ -203,7 +205,7 @@ TEST_F(PathFolderOPTest, EmptyFolderIsDeletedAfterOneQuestionAndLeavesItsParents
     EXPECT_EQ(captions(page->GetItems().get()), (QStringList{QStringLiteral("Low"), QStringLiteral("档案M1")}));
 }
 
-TEST_F(PathFolderOPTest, TreeDeleteTakesEverythingInOneGo)
+TEST_P(PathFolderOPTest, TreeDeleteTakesEverythingInOneGo)
 {
     buildTree();
     ComPtr<IFolderChildCollection> topLevel = root->SqlPathFolderOp()->GetSubFolders();
@@ -223,7 +225,7 @@ TEST_F(PathFolderOPTest, TreeDeleteTakesEverythingInOneGo)
 
 // Whatever stops the delete, nothing of the tree is deleted. The cases run
 // one after the other on one tree, each arranging what stops it.
-TEST_F(PathFolderOPTest, TreeDeleteStoppedDeepInsideDeletesNothing)
+TEST_P(PathFolderOPTest, TreeDeleteStoppedDeepInsideDeletesNothing)
 {
     buildTree(true);
     struct Case {
@@ -269,7 +271,7 @@ TEST_F(PathFolderOPTest, TreeDeleteStoppedDeepInsideDeletesNothing)
     EXPECT_EQ(folderRows(), 3);
 }
 
-TEST_F(PathFolderOPTest, SilentTreeDeleteAsksNothingAndRefusesQuietly)
+TEST_P(PathFolderOPTest, SilentTreeDeleteAsksNothingAndRefusesQuietly)
 {
     buildTree(true);
     QString reason;
@@ -288,7 +290,7 @@ TEST_F(PathFolderOPTest, SilentTreeDeleteAsksNothingAndRefusesQuietly)
     EXPECT_EQ(folderRows(), 0);
 }
 
-TEST_F(PathFolderOPTest, AControllerWithoutTheFolderContractIsRefused)
+TEST_P(PathFolderOPTest, AControllerWithoutTheFolderContractIsRefused)
 {
     ComPtr<IElement> record = query<IElement>(static_cast<IViewElement*>(element().get()));
     EXPECT_THROW(TSQLPathFolderOP{record.get()}, EAssertionFailed);
