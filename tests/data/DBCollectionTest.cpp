@@ -248,3 +248,45 @@ TEST_F(DBCollection, NewIsGuardedByTheListsRightGroup)
 }
 
 }  // namespace
+
+namespace {
+
+// Vouchers read into a list learn the list: a voucher deleted leaves it and
+// the bound cell view follows the row count, without reading the list again.
+class TTestVoucherList : public TDBVoucherCollection {
+public:
+    ZELVO_CLASS(TTestVoucherList)
+    ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override
+    {
+        ComPtr<TTestVoucher> v(new TTestVoucher);
+        v->SetID(TGUID::fromString(row.value(0).toString()).value_or(TGUID()));
+        v->SetAccountBook(GetAccountBook().get());
+        for (int i = 1; i < row.size(); ++i) v->SetFieldValue(i, row[i]);
+        v->GetSynchronization()->SetSynchronized(1);
+        return ComPtr<IInterface>(static_cast<IViewElement*>(v.get()));
+    }
+    QString GetListSQL() override
+    {
+        return QStringLiteral("select IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Amount "
+                              "from V_TestVoucher order by SN;");
+    }
+};
+
+TEST_F(DBCollection, ADeletedVoucherLeavesTheListsThatShowIt)
+{
+    for (const char* sn : {"2011-08-01-1", "2011-08-01-2"}) stored(-1, QString::fromLatin1(sn));
+    ComPtr<TTestVoucherList> l = list<TTestVoucherList>();
+    ComPtr<RecordingCellView> view(new RecordingCellView);
+    l->GetConnectionPoint()->Advise(static_cast<ICellView*>(view.get()));
+    ASSERT_EQ(l->SqlOp()->Synchronize(0, nullptr), 0);
+    ASSERT_EQ(l->GetItems()->Count(), 2);
+    ComPtr<IDelAble> first = query<IDelAble>(l->GetItems()->Get(0));
+    ASSERT_TRUE(first);
+    plat::ScriptedMessageBoxes boxes({IDYES});
+    EXPECT_EQ(first->Delete(false), 0);
+    EXPECT_EQ(l->GetItems()->Count(), 1);
+    EXPECT_EQ(view->synced, 1);
+    EXPECT_EQ(count("select Count(1) from V_TestVoucher;"), 1);
+}
+
+}  // namespace
