@@ -23,9 +23,11 @@ protected:
     }
 };
 
+ZELVO_ON_BOTH_ENGINES(DBPathFolderTest);
+
 // --- the folder table's statements and the path parts ---------------------------------
 
-TEST_F(DBPathFolderTest, StatementsTakeEveryValueAsALiteralOfTheBook)
+TEST_P(DBPathFolderTest, StatementsTakeEveryValueAsALiteralOfTheBook)
 {
     ComPtr<TTestFolder> f(new TTestFolder);
     f->SetAccountBook(book.get());
@@ -60,7 +62,7 @@ TEST_F(DBPathFolderTest, StatementsTakeEveryValueAsALiteralOfTheBook)
     EXPECT_GT(T(read.get())->GetEstablishTime().value, 0);
 }
 
-TEST_F(DBPathFolderTest, RightNumbersAndTheRightGroup)
+TEST_P(DBPathFolderTest, RightNumbersAndTheRightGroup)
 {
     const QList<QPair<int, int>> cases{{1, 0}, {2, 1}, {9, 2}, {15, 3}, {0, -1}, {3, -1}, {16, -1}, {255, -1}};
     for (const auto& [code, right] : cases) EXPECT_EQ(root->GetRightIndex(uint8_t(code)), right) << code;
@@ -69,7 +71,7 @@ TEST_F(DBPathFolderTest, RightNumbersAndTheRightGroup)
     EXPECT_FALSE(query<IAuthorityAble>(root->Identity()));
 }
 
-TEST_F(DBPathFolderTest, PathPartsFindRecordsAndFolders)
+TEST_P(DBPathFolderTest, PathPartsFindRecordsAndFolders)
 {
     buildTree();
     const TGUID record = insertRecord(QStringLiteral("X1"), lowID);
@@ -97,7 +99,7 @@ TEST_F(DBPathFolderTest, PathPartsFindRecordsAndFolders)
     }
 }
 
-TEST_F(DBPathFolderTest, ParentIsKeptUntilPathIIDChanges)
+TEST_P(DBPathFolderTest, ParentIsKeptUntilPathIIDChanges)
 {
     buildTree();
     // A folder found on its own, outside its parent's list.
@@ -123,7 +125,7 @@ TEST_F(DBPathFolderTest, ParentIsKeptUntilPathIIDChanges)
 
 // --- the element -------------------------------------------------------------------------
 
-TEST_F(DBPathFolderTest, FolderAnswersAsANodeAndAPage)
+TEST_P(DBPathFolderTest, FolderAnswersAsANodeAndAPage)
 {
     buildTree();
     TTestFolder* f = T(low.get());
@@ -147,7 +149,7 @@ TEST_F(DBPathFolderTest, FolderAnswersAsANodeAndAPage)
     EXPECT_EQ(f->GetCaption(), QStringLiteral("L"));
 }
 
-TEST_F(DBPathFolderTest, MenusFollowTheAskingView)
+TEST_P(DBPathFolderTest, MenusFollowTheAskingView)
 {
     buildTree();
     TMenuItemDynArray items;
@@ -174,7 +176,7 @@ TEST_F(DBPathFolderTest, MenusFollowTheAskingView)
 }
 
 // The views that show a folder follow its commands without reading the tree again.
-TEST_F(DBPathFolderTest, CommandsKeepTheViewsInStep)
+TEST_P(DBPathFolderTest, CommandsKeepTheViewsInStep)
 {
     buildTree();
     ComPtr<TTestFolderView> view(new TTestFolderView);
@@ -226,7 +228,7 @@ TEST_F(DBPathFolderTest, CommandsKeepTheViewsInStep)
     EXPECT_EQ(folderRows(), 2);
 }
 
-TEST_F(DBPathFolderTest, RenamingTheRootOrAFolderNoTreeShowsTouchesNoView)
+TEST_P(DBPathFolderTest, RenamingTheRootOrAFolderNoTreeShowsTouchesNoView)
 {
     buildTree();
     ComPtr<TTestFolderView> view(new TTestFolderView);
@@ -247,7 +249,7 @@ TEST_F(DBPathFolderTest, RenamingTheRootOrAFolderNoTreeShowsTouchesNoView)
     EXPECT_EQ(folderRows(), 4);
 }
 
-TEST_F(DBPathFolderTest, TheFirstRecordOfAnEmptyFolderBringsTheColumns)
+TEST_P(DBPathFolderTest, TheFirstRecordOfAnEmptyFolderBringsTheColumns)
 {
     const TGUID emptyID = insertFolder(QStringLiteral("Empty"), kKindGUID);
     ComPtr<IInterface> empty = child(subFolders(root->Identity()).get(), QStringLiteral("Empty"));

@@ -18,7 +18,9 @@ protected:
     }
 };
 
-TEST_F(FolderChildCollectionsTest, ListsReadTheFoldersRowsThroughTheFolderContract)
+ZELVO_ON_BOTH_ENGINES(FolderChildCollectionsTest);
+
+TEST_P(FolderChildCollectionsTest, ListsReadTheFoldersRowsThroughTheFolderContract)
 {
     buildTree();
     insertRecord(QStringLiteral("T2"), topID);
@@ -56,7 +58,7 @@ TEST_F(FolderChildCollectionsTest, ListsReadTheFoldersRowsThroughTheFolderContra
     EXPECT_TRUE(SameIdentity(hit.get(), docs->GetItems()->Get(1).get()));
 }
 
-TEST_F(FolderChildCollectionsTest, ANewSubFolderIsProposedAFreeName)
+TEST_P(FolderChildCollectionsTest, ANewSubFolderIsProposedAFreeName)
 {
     struct Case {
         QStringList present;
@@ -79,7 +81,7 @@ TEST_F(FolderChildCollectionsTest, ANewSubFolderIsProposedAFreeName)
     }
 }
 
-TEST_F(FolderChildCollectionsTest, NewSubFolderIsWrittenUnderItsParentAndJoinsTheList)
+TEST_P(FolderChildCollectionsTest, NewSubFolderIsWrittenUnderItsParentAndJoinsTheList)
 {
     buildTree();
     ComPtr<IFolderChildCollection> list = subFolders(mid.get());
@@ -106,7 +108,7 @@ TEST_F(FolderChildCollectionsTest, NewSubFolderIsWrittenUnderItsParentAndJoinsTh
     EXPECT_EQ(folderRows(), 4);
 }
 
-TEST_F(FolderChildCollectionsTest, DeleteAllStopsAtTheFirstRefusalCountedFromTheEnd)
+TEST_P(FolderChildCollectionsTest, DeleteAllStopsAtTheFirstRefusalCountedFromTheEnd)
 {
     const TGUID folder = insertFolder(QStringLiteral("F"), kKindGUID);
     for (int i = 1; i <= 5; ++i) insertRecord(QStringLiteral("R%1").arg(i), folder, i == 3);
@@ -122,7 +124,7 @@ TEST_F(FolderChildCollectionsTest, DeleteAllStopsAtTheFirstRefusalCountedFromThe
               (QStringList{QStringLiteral("档案R1"), QStringLiteral("档案R2"), QStringLiteral("档案R3")}));
 }
 
-TEST_F(FolderChildCollectionsTest, RemoveAndAttachWorkByIdentity)
+TEST_P(FolderChildCollectionsTest, RemoveAndAttachWorkByIdentity)
 {
     buildTree();
     ComPtr<IFolderChildCollection> docs = documents(mid.get());
@@ -143,7 +145,7 @@ TEST_F(FolderChildCollectionsTest, RemoveAndAttachWorkByIdentity)
     EXPECT_EQ(count(QStringLiteral("select Count(1) From ETestKind;")), 3);
 }
 
-TEST_F(FolderChildCollectionsTest, NewRecordsAreEnteredInTheKindsFormAndAskTheNewRight)
+TEST_P(FolderChildCollectionsTest, NewRecordsAreEnteredInTheKindsFormAndAskTheNewRight)
 {
     buildTree();
     ComPtr<basekind::TTestForm> form(new basekind::TTestForm);
