@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -25,6 +27,7 @@
 #include "framework/components/SmallEdits/BackgroundTextEdit.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "framework/opclass/LIstItemCollection.h"
+#include "framework/opclass/SelectedRange.h"
 #include "platform/EventPump.h"
 #include "platform/MsgBox.h"
 
@@ -288,6 +291,7 @@ void TFmSelect::buildForm()
     m_search->setObjectName(QStringLiteral("ESearch"));
     m_search->SetBackgroundText(QStringLiteral("搜索"));
     m_search->setMinimumWidth(120);
+    m_search->installEventFilter(this);
     m_toolBar->addWidget(m_search);
     button(QStringLiteral("TbFilter"), acFilter);
     layout->addWidget(m_coolBar);
@@ -352,6 +356,8 @@ void TFmSelect::buildForm()
     });
     connect(m_view, &TCellView::selectionChangedByUser, this, [this] { UpdateActions(); });
     connect(m_view, &TCellView::linkCellClicked, this, [this](int column, int row) { OpenLinkCell(column, row); });
+    m_view->setDragEnabled(true);
+    connect(m_view, &TCellView::mouseDropDrag, this, [this] { startDrag(); });
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { showContextMenu(pos); });
 }
 
@@ -596,6 +602,19 @@ void TFmSelect::FillCommandMenu()
     if (menu->GetMenuItems(items, ICellView::IID, reload) == 0) AddMenuItems(m_ppmCmd, items);
 }
 
+void TFmSelect::startDrag()
+{
+    // The selected rows travel as the list's data (text, CSV, HTML and the
+    // element list), copied or moved.
+    ComPtr<IInterface> range;
+    SelectedRangeOfView(m_view->CellViewIntf(), range);
+    ComPtr<IDataObject> data = query<IDataObject>(range);
+    if (!data) return;
+    auto* drag = new QDrag(m_view);
+    drag->setMimeData(data->CreateMimeData());
+    drag->exec(Qt::CopyAction | Qt::MoveAction);
+}
+
 void TFmSelect::showContextMenu(const QPoint& pos)
 {
     // The view's point counts from the control's top, header included.
@@ -643,18 +662,9 @@ void TFmSelect::SearchKeyReleased()
 
 void TFmSelect::keyPressEvent(QKeyEvent* event)
 {
-    // Enter closes nothing by itself: in the list it selects, in the search
-    // box it moves to the list.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (m_search->hasFocus()) {
-            m_view->setFocus();
-            if (m_view->ItemIndex() < 0 && m_view->GetItemCount() > 0) {
-                m_view->SetItemIndex(0);
-                m_view->scrollTo(m_view->model()->index(0, 0));
-            }
-        }
-        return;
-    }
+    // Enter never closes the dialog by itself: in the list it selects, in
+    // the search box it moves to the list.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
     if (event->key() == Qt::Key_Escape) {
         reject();
         return;
@@ -662,8 +672,24 @@ void TFmSelect::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void TFmSelect::focusList()
+{
+    m_view->setFocus();
+    if (m_view->ItemIndex() < 0 && m_view->GetItemCount() > 0) {
+        m_view->SetItemIndex(0);
+        m_view->scrollTo(m_view->model()->index(0, 0));
+    }
+}
+
 bool TFmSelect::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+            focusList();
+            return true;
+        }
+    }
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -104,6 +104,9 @@ private:
     void doFilter();
     void doViewImg();
     void showContextMenu(const QPoint& pos);
+    void startDrag();
+    // Focus to the list; without a current row the first becomes current.
+    void focusList();
     void repaintStatus();
     QString progressPrefix() const;
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QTest>
 
@@ -433,6 +434,40 @@ TEST_F(SelectionTest, WithoutInstalledListsTheFactoriesMakeNothing)
     EXPECT_EQ(program->CreateSelectedRange(nullptr, nullptr), nullptr);
     EXPECT_EQ(program->CreateFilterCollection(QString(), nullptr, nullptr), nullptr);
     SetListServices(saved);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionTest, KeysMoveBetweenTheSearchBoxAndTheList)
+{
+    TFmSelect d;
+    d.SetProgram(program.get());
+    d.SelectionHistory()->Add(source());
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+
+    // Down in the search box: to the list, on its first row.
+    d.ESearch()->setFocus();
+    QTest::keyClick(d.ESearch(), Qt::Key_Down);
+    EXPECT_TRUE(d.LView()->hasFocus());
+    EXPECT_EQ(d.LView()->ItemIndex(), 0);
+
+    // A letter typed in the list goes on in the search box.
+    QTest::keyClick(d.LView(), Qt::Key_B);
+    EXPECT_TRUE(d.ESearch()->hasFocus());
+    EXPECT_EQ(d.ESearch()->text(), QStringLiteral("b"));
+
+    // Enter in the list selects the current row: the row the search found.
+    d.ESearch()->clear();
+    QTest::keyRelease(d.ESearch(), Qt::Key_Backspace);
+    QTest::keyClick(d.ESearch(), Qt::Key_Return);
+    ASSERT_TRUE(d.LView()->hasFocus());
+    QTest::keyClick(d.LView(), Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(SameObject(d.GetSelectedElement().get(), X(banana)));
 }
 
 }  // namespace

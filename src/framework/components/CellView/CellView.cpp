@@ -853,6 +853,12 @@ void TCellView::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+void TCellView::startDrag(Qt::DropActions)
+{
+    // The rows are elements, not model items: the owner builds the data.
+    if (MultiSelect() && ItemIndex() >= 0) Q_EMIT mouseDropDrag();
+}
+
 void TCellView::leaveEvent(QEvent* event)
 {
     if (m_hotActive) {

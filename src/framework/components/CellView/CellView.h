@@ -119,6 +119,9 @@ Q_SIGNALS:
     void selectionChangedByUser();
     // A click landed on a link cell's text.
     void linkCellClicked(int column, int row);
+    // The user pressed the left button on a row and dragged, with several
+    // rows allowed (OnMouseDropDrag): the owner starts the drag.
+    void mouseDropDrag();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -126,6 +129,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     friend class TCellViewIntf;
