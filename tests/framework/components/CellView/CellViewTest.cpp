@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QItemSelectionModel>
 
 #include "app/History.h"
@@ -404,6 +406,30 @@ TEST_F(CellViewTest, TheMonthItemsOfADateCellSpanTheWholeMonth)
     EXPECT_EQ(query<ICellSet>(window->history->GetCurrent())->GetItems()->Count(), 3);
     items[4].OnClick(items[4]);
     EXPECT_EQ(query<ICellSet>(window->history->GetCurrent())->GetItems()->Count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CellViewTest, ABackgroundPictureGoesWhenARowIsSelected)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("bk.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(picture));
+    ComPtr<TSelRow> a(new TSelRow(QStringLiteral("甲")));
+    auto list = MakeList(QStringLiteral("列表"), {X(a)});
+    view.SetCellSet(CellSetOf(list.get()).get());
+
+    // A picture the control cannot read is not kept.
+    view.SetBKImgURL(dir.filePath(QStringLiteral("missing.png")));
+    EXPECT_EQ(view.BKImgURL(), QString());
+    view.SetBKImgURL(picture);
+    EXPECT_EQ(view.BKImgURL(), picture);
+    view.SetItemIndex(0);
+    EXPECT_EQ(view.BKImgURL(), QString());
 }
 
 }  // namespace
