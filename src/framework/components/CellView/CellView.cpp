@@ -323,6 +323,9 @@ void TCellView::buildColumns(bool computeWidths)
     if (!m_cellSet) return;
     ComPtr<IColumnsAble> columns = m_cellSet->GetColumnsAble();
     if (!columns) return;
+    // Loading the columns may read the list, which tells its views the new
+    // row count: that must happen before the model's reset, not inside it.
+    columns->EnsureColumns();
     // A column change resets the model; the selection is put back afterwards
     // by the callers that keep it.
     m_model->beginColumns();
