@@ -609,6 +609,22 @@ int TDBBaseElement::CheckFields(QString& text)
     return 0;
 }
 
+QString TDBBaseElement::GetUniqueGuardSQL()
+{
+    if (!m_kind) return {};
+    QStringList guards;
+    for (int i = 0; i < m_kind->Columns.size(); ++i) {
+        const TBaseColumn& c = m_kind->Columns[i];
+        if (!c.Unique || isEmptyValue(c.Type, Field(i))) continue;
+        QString used = Format(kUsedTemplate, {m_kind->Table, c.Name, FieldSQL(i), GuidToSQL(GetID())});
+        used.chop(1);  // the ';'
+        // ChangeGuard accepts only 0: the count of the other rows holding
+        // the value, read inside the saving transaction.
+        guards << QStringLiteral("insert into ChangeGuard(Changed) ") + used + QStringLiteral(";\r\ndelete From ChangeGuard;");
+    }
+    return guards.join(QStringLiteral("\r\n"));
+}
+
 // --- SQL literals and numbering ---------------------------------------------
 
 ComPtr<ISqlDataConn> TDBBaseElement::GetConnection()

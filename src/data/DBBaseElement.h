@@ -108,7 +108,8 @@ struct TSqlBaseElementAnswer : ISqlBaseElement {
 
 class TDBBaseElement
     : public Implements<TBaseElement, IViewElement, IDelAble, IContextMenuAble, TTypedElementAnswer,
-                        IAccountBookSyntax, TSqlBaseElementAnswer, IADvEdit, IAuthorityAble> {
+                        IAccountBookSyntax, TSqlBaseElementAnswer, IADvEdit, IAuthorityAble,
+                        IUniqueValueGuard> {
 public:
     // kind: the description the engine works from; null for a kind that
     // supplies every statement itself. It must outlive the element.
@@ -188,6 +189,8 @@ public:
     // Cuts texts to their widths, then refuses (1, with the message) an
     // empty required value or a value another row holds.
     int PrepareSave() override;
+    // IUniqueValueGuard: one guard per unique column with a value.
+    QString GetUniqueGuardSQL() override;
     void SetFieldValue(int column, const Variant& value) override;
     QString GetModifiedCheckSQL() override;
     QString GetInsertSQL() override;

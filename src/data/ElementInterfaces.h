@@ -240,3 +240,14 @@ struct IVoucherNumberGuard : IInterface {
     // the next free one.
     virtual bool DrawNextSN() = 0;
 };
+
+// A basic-data record whose kind holds some values once only (unique
+// columns). The check before the save cannot see a row another user is
+// storing at the same moment: the save puts this guard into its batch, so
+// that of two users storing the same value at once only the first keeps it.
+struct IUniqueValueGuard : IInterface {
+    ZELVO_INTERFACE(IInterface, "{8E2C4B17-5A93-4D0F-B6E1-2F7D93A4C058}");
+    // Statements that make the batch fail when another row holds one of the
+    // record's unique values; empty when there is none to guard.
+    virtual QString GetUniqueGuardSQL() = 0;
+};

@@ -60,9 +60,16 @@ public:
         if (beforeUpdate) beforeUpdate();
         return TDBBaseElement::GetUpdateSQL();
     }
+    // Runs after the save checked the values, before its insert.
+    QString GetInsertSQL() override
+    {
+        if (beforeInsert) beforeInsert();
+        return TDBBaseElement::GetInsertSQL();
+    }
 
     ComPtr<IInterface> form;
     std::function<void()> beforeUpdate;
+    std::function<void()> beforeInsert;
 };
 
 class TTestUser : public Implements<TInterfacedObject, IAccountElement> {

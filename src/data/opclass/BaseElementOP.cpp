@@ -158,17 +158,28 @@ int TSQLBaseElementOP::Save()
         if (const int r = Record()->PrepareSave(); r != 0) return r;
         ComPtr<ISqlDataConn> conn = Connection();
         if (!conn) return E_FAIL;
+        // Another user may store one of the record's unique values after
+        // the check and before this batch: the guard fails the batch then,
+        // and the check, made again, tells the user which value.
+        ComPtr<IUniqueValueGuard> unique = query<IUniqueValueGuard>(Controller());
+        auto uniqueGuard = [&] { return unique ? unique->GetUniqueGuardSQL() : QString(); };
+        auto takenMeanwhile = [&](int r) { return r != S_OK && unique && Record()->PrepareSave() == 1; };
         if (GetID().isNull()) {
             Record()->SetID(TGUID::create());
-            return sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL()});
+            const int r = sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL(), uniqueGuard()});
+            return takenMeanwhile(r) ? 1 : r;
         }
         const QString exists = Record()->GetExistsSQL();
         Variant count;
         if (const HRESULT r = conn->TryQueryValue(exists, count); r != S_OK) return r;
         // A record whose row is missing (never stored, or deleted) is stored anew.
-        if (count.toInt64() == 0) return sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL()});
+        if (count.toInt64() == 0) {
+            const int r = sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL(), uniqueGuard()});
+            return takenMeanwhile(r) ? 1 : r;
+        }
         bool gone = false;
-        const int r = sqlop::RunGuardedBatch(conn.get(), exists, {Record()->GetUpdateSQL()}, gone);
-        return gone ? refuseChanged(false) : r;
+        const int r = sqlop::RunGuardedBatch(conn.get(), exists, {Record()->GetUpdateSQL(), uniqueGuard()}, gone);
+        if (gone) return refuseChanged(false);
+        return takenMeanwhile(r) ? 1 : r;
     });
 }

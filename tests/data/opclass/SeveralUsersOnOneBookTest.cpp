@@ -216,4 +216,44 @@ TEST_P(SeveralUsersOnOneBasicDataTable, ARecordDeletedByOneUserIsNotSavedByTheOt
     otherBook->GetAttachedObjects()->Clear();
 }
 
+// Two users store records with the same number (a unique value) at the
+// same moment: both pass the duplicate check before either stores; the
+// later save is refused with the duplicate message and nothing is stored
+// twice.
+TEST_P(SeveralUsersOnOneBasicDataTable, AUniqueValueSavedByBothAtOnceIsStoredOnce)
+{
+    using namespace basekind;
+    ComPtr<ISqlAdoConn> otherConn = connect();
+    ComPtr<TTestBook> otherBook(new TTestBook);
+    otherBook->conn = otherConn;
+    otherBook->user = user;
+    struct Case {
+        const char* name;
+        bool stored;  // the later save is an update of a stored record
+    };
+    for (const Case c : {Case{"new record", false}, Case{"stored record", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(conn->Execute(QStringLiteral("delete From ETestKind;")), S_OK);
+        ComPtr<TTestKindElement> mine = c.stored ? element(insertRow("0009", "垫片")) : element();
+        mine->SetField(cSN, QStringLiteral("0001"));
+        mine->SetField(cName, QStringLiteral("螺丝"));
+        ComPtr<TTestKindElement> theirs(new TTestKindElement);
+        theirs->SetAccountBook(otherBook.get());
+        theirs->SetField(cSN, QStringLiteral("0001"));
+        theirs->SetField(cName, QStringLiteral("螺母"));
+        int theirSave = -1;
+        mine->beforeInsert = mine->beforeUpdate = [&] { theirSave = theirs->SqlOp()->Save(); };
+        plat::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(mine->SqlOp()->Save(), 1);
+        EXPECT_EQ(theirSave, 0);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("编号 不能重复。"));
+        EXPECT_EQ(count("select Count(1) From ETestKind where SN='0001';"), 1);
+        EXPECT_EQ(column(theirs->GetID(), QStringLiteral("KindName")), QStringLiteral("螺母"));
+        EXPECT_EQ(rows(), c.stored ? 2 : 1);
+        EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
+    }
+    otherBook->GetAttachedObjects()->Clear();
+}
+
 }  // namespace
