@@ -111,6 +111,7 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
         }
         if (!IsStatement(sql)) return 1;
         if (!conn) return E_FAIL;
+        if (m_itemCount > 0) m_items->SetCapacity(m_itemCount);
         TSqlAdoTaskRec task;
         ComPtr<IElement> element = query<IElement>(Controller());
         task.Caption = element ? element->GetCaption() : QString();
