@@ -71,6 +71,8 @@ class TFmSelectIntf : public Implements<TInterfacedObject, IViewWindow, IProgres
 public:
     explicit TFmSelectIntf(TFmSelect* form) : m_form(form) {}
     ZELVO_CLASS(TFmSelectIntf)
+    // From now on the window does nothing (the form is going).
+    void Detach() { m_form = nullptr; }
 
     ComPtr<IRoute> GetHistory() override { return m_form ? m_form->CurrentHistory() : nullptr; }
     ComPtr<IRoute> GetAuxHistory() override
@@ -203,6 +205,9 @@ TFmSelect::TFmSelect(QWidget* parent)
 
 TFmSelect::~TFmSelect()
 {
+    // Whatever still holds the window reaches nothing from here on; the
+    // list control, deleted after the form's members, must not call back.
+    m_intf->Detach();
     // The histories hold lists that may hold views; their events must not
     // reach a form that is going.
     for (THistory* h : {m_selectionHistory.get(), m_viewHistory.get(), m_filterHistory.get()})
