@@ -300,6 +300,37 @@ bool TSQLPathFolderOP::collectTree(QStringList& statements, QList<ComPtr<IInterf
     return true;
 }
 
+QStringList TSQLPathFolderOP::EmptyGuards(const QList<ComPtr<IInterface>>& folders)
+{
+    QStringList guards;
+    for (const ComPtr<IInterface>& f : folders) {
+        ComPtr<ISqlPathFolder> sqlFolder = query<ISqlPathFolder>(f);
+        QString count = sqlFolder ? sqlFolder->GetElementCountSQL().trimmed() : QString();
+        while (count.endsWith(QLatin1Char(';'))) count.chop(1);
+        // The guard passes when its probe counts 1: here when no record is
+        // left in the folder once the batch deleted the ones read.
+        if (count.size() >= 16) guards << sqlop::UnchangedGuardSQL(Format(QStringLiteral("select 1-(%s)"), {count}));
+    }
+    return guards;
+}
+
+bool TSQLPathFolderOP::RecordsLeft(const QList<ComPtr<IInterface>>& folders)
+{
+    ComPtr<ISqlDataConn> conn = sqlop::DataConnOf(Controller());
+    for (const ComPtr<IInterface>& f : folders) {
+        ComPtr<ISqlPathFolder> sqlFolder = query<ISqlPathFolder>(f);
+        const QString count = sqlFolder ? sqlFolder->GetElementCountSQL() : QString();
+        if (!conn || count.size() < 16) continue;
+        // More records than were read: one was filed since.
+        ComPtr<IFolder> asFolder = query<IFolder>(f);
+        ComPtr<IFolderChildCollection> documents = asFolder ? asFolder->GetDocuments() : nullptr;
+        const int read = documents ? documents->GetItems()->Count() : 0;
+        Variant value;
+        if (conn->TryQueryValue(count, value) == S_OK && value.isNumeric() && value.toInt64() > read) return true;
+    }
+    return false;
+}
+
 int TSQLPathFolderOP::DeleteWithContents(bool silent)
 {
     try {
@@ -319,9 +350,16 @@ int TSQLPathFolderOP::DeleteWithContents(bool silent)
         if (!collectTree(statements, documents, folders, reason))
             return sqlop::Refuse(silent, Format(kCannotDeleteText, {caption, reason, kCheckContentsHint}), hintCaption,
                                  MB_ICONSTOP);
-        // One transaction: a failure anywhere leaves every row in place.
-        const HRESULT r = sqlop::RunBatch(sqlop::DataConnOf(Controller()).get(), statements);
-        if (r != S_OK) return r;
+        // One transaction: a failure anywhere leaves every row in place. A
+        // record another user filed in one of the folders meanwhile makes it
+        // fail too, so that no record is left without its folder.
+        const HRESULT r = sqlop::RunBatch(sqlop::DataConnOf(Controller()).get(), statements + EmptyGuards(folders));
+        if (r != S_OK) {
+            if (RecordsLeft(folders))
+                return sqlop::Refuse(silent, sqlop::kChangedByOtherText, sqlop::kChangedByOtherCaption,
+                                     sqlop::kWarningFlags);
+            return r;
+        }
         for (const ComPtr<IInterface>& doc : documents) {
             if (ComPtr<ISqlBaseElement> record = query<ISqlBaseElement>(doc)) record->SetStatus(-2);
             DropFromContainers(doc.get());

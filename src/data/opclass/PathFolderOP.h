@@ -10,7 +10,9 @@
 // with 9, a new sub-folder or document with 1. A delete of a folder with
 // contents is checked completely before anything is deleted (every
 // document and sub-folder, their rights included) and then runs as one
-// transaction, so it never stops half-way.
+// transaction, so it never stops half-way; a record another user filed in
+// one of the folders meanwhile makes the transaction fail, so no record is
+// left without its folder.
 
 #include <functional>
 #include <memory>
@@ -121,6 +123,11 @@ private:
     // reason when a document gives no statement.
     bool collectTree(QStringList& statements, QList<ComPtr<IInterface>>& documents,
                      QList<ComPtr<IInterface>>& folders, QString& reason);
+    // Statements that make the delete batch fail when a folder still holds
+    // a record after it (filed by another user since the folder was read),
+    // and the test whether one does.
+    QStringList EmptyGuards(const QList<ComPtr<IInterface>>& folders);
+    bool RecordsLeft(const QList<ComPtr<IInterface>>& folders);
 
     std::unique_ptr<TSqlPathFolderChildFolderOP> m_subFolders;
     std::unique_ptr<TSqlPathFolderChildDocumentOP> m_documents;

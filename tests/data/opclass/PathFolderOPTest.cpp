@@ -271,6 +271,28 @@ TEST_P(PathFolderOPTest, TreeDeleteStoppedDeepInsideDeletesNothing)
     EXPECT_EQ(folderRows(), 3);
 }
 
+// Another user files a record in a folder of the tree after it was read: the
+// delete does not leave that record without its folder.
+TEST_P(PathFolderOPTest, ARecordFiledMeanwhileStopsTheTreeDelete)
+{
+    buildTree();
+    for (const ComPtr<IInterface>& f : {top, mid, low}) documents(f.get());
+    insertRecord(QStringLiteral("L2"), lowID);
+    boxes.answer(IDYES);
+    EXPECT_EQ(D(top.get())->Delete(false), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"));
+    EXPECT_EQ(records(), 4);
+    EXPECT_EQ(folderRows(), 3);
+    EXPECT_EQ(root->SqlPathFolderOp()->GetSubFolders()->GetItems()->Count(), 1);
+
+    // Read again, the tree goes with the new record.
+    for (const ComPtr<IInterface>& f : {top, mid, low}) documents(f.get());
+    boxes.answer(IDYES);
+    EXPECT_EQ(D(top.get())->Delete(false), 0);
+    EXPECT_EQ(records(), 0);
+    EXPECT_EQ(folderRows(), 0);
+}
+
 TEST_P(PathFolderOPTest, SilentTreeDeleteAsksNothingAndRefusesQuietly)
 {
     buildTree(true);
