@@ -394,8 +394,14 @@ int TSQLPathFolderOP::DeleteFolderRow(bool silent)
             return 1;
         ComPtr<ISqlDataConn> conn = sqlop::DataConnOf(self);
         if (!conn) return E_FAIL;
-        const HRESULT r = conn->ExecuteTrans(folder()->GetDeleteSQL());
-        if (r != S_OK) return r;
+        const QList<ComPtr<IInterface>> me{keep};
+        const HRESULT r = sqlop::RunBatch(conn.get(), QStringList{folder()->GetDeleteSQL()} + EmptyGuards(me));
+        if (r != S_OK) {
+            if (RecordsLeft(me))
+                return sqlop::Refuse(silent, sqlop::kChangedByOtherText, sqlop::kChangedByOtherCaption,
+                                     sqlop::kWarningFlags);
+            return r;
+        }
         DropFromContainers(self);
         return 0;
     } catch (const Exception&) {

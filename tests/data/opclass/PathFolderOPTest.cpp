@@ -285,8 +285,19 @@ TEST_P(PathFolderOPTest, ARecordFiledMeanwhileStopsTheTreeDelete)
     EXPECT_EQ(folderRows(), 3);
     EXPECT_EQ(root->SqlPathFolderOp()->GetSubFolders()->GetItems()->Count(), 1);
 
-    // Read again, the tree goes with the new record.
-    for (const ComPtr<IInterface>& f : {top, mid, low}) documents(f.get());
+    // The folder's own row alone: Late read empty, a record filed since.
+    const TGUID lateID = insertFolder(QStringLiteral("Late"), lowID);
+    ComPtr<IInterface> late = child(subFolders(low.get()).get(), QStringLiteral("Late"));
+    ASSERT_TRUE(late);
+    documents(late.get());
+    insertRecord(QStringLiteral("X9"), lateID);
+    boxes.answer(IDYES);
+    EXPECT_EQ(F(late.get())->Delete(false), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"));
+    EXPECT_EQ(folderRows(), 4);
+
+    // Read again, the tree goes with the new records.
+    for (const ComPtr<IInterface>& f : {top, mid, low, late}) documents(f.get());
     boxes.answer(IDYES);
     EXPECT_EQ(D(top.get())->Delete(false), 0);
     EXPECT_EQ(records(), 0);
