@@ -471,3 +471,22 @@ TEST_F(SelectionTest, KeysMoveBetweenTheSearchBoxAndTheList)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionTest, AFolderTreeThatLeadsBackToItselfIsLoadedOnce)
+{
+    using namespace foldertest;
+    ComPtr<TTestFolder> root(new TTestFolder(QStringLiteral("根")));
+    ComPtr<TTestFolder> sub(new TTestFolder(QStringLiteral("子")));
+    root->AddSubFolder(sub.get());
+    sub->AddSubFolder(root.get());
+    TScriptedDialog dialog([](TFmSelect&) { return QDialog::Rejected; });
+    EXPECT_EQ(program->SelectElement(AsFolder(root.get()), QString()), nullptr);
+    EXPECT_EQ(dialog.runs, 1);
+    // Undo the loop so that both folders can go.
+    sub->SubFolders()->GetItems()->Clear();
+    sub->Op()->Synchronize(0, nullptr);
+}
+
+}  // namespace
