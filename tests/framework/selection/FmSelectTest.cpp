@@ -374,6 +374,11 @@ TEST_F(SelectionTest, AFolderIsSearchedAndItsTreeLoadedBeforeTheDialog)
         shown = shownCaptions(d);
         d.ESearch()->setText(QStringLiteral("a"));
         filterEnabled = d.Action(QStringLiteral("acFilter"))->isEnabled();
+        // "过滤" searches the whole folder tree.
+        d.Action(QStringLiteral("acFilter"))->trigger();
+        EXPECT_TRUE(d.FilterShown());
+        EXPECT_EQ(shownCaptions(d), (QStringList{QStringLiteral("apple"), QStringLiteral("banana")}));
+        d.Action(QStringLiteral("acPrior"))->trigger();
         // The sub-folder row opens the sub-folder.
         selectRows(d.LView(), {0});
         d.Action(QStringLiteral("acSelect"))->trigger();
