@@ -245,7 +245,7 @@ TEST_P(BaseElementOP, DisableAndEnableAskNothingAndChangeOnlyWhatWasStored)
     EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(BaseElementOP, EditRunsTheDialogOnlyWhenTheMaskAllows)
+TEST_P(BaseElementOP, EditRunsTheDialogOnlyWhenTheMaskAllows)
 {
     ComPtr<TTestForm> form(new TTestForm);
     form->fill = [](TDBBaseElement* e) { e->SetField(cName, QStringLiteral("螺栓")); };

@@ -144,7 +144,7 @@ TEST_F(SQLVoucherOP, CaptionsOfTheQuestionsAndRefusals)
     }
 }
 
-TEST_F(SQLVoucherOP, NoOrSilenceChangeNothing)
+TEST_P(SQLVoucherOP, NoOrSilenceChangeNothing)
 {
     for (Cmd cmd : {Cmd::Post, Cmd::Recheck, Cmd::UnCheck, Cmd::Invalidate, Cmd::Red, Cmd::Delete}) {
         SCOPED_TRACE(int(cmd));
@@ -344,7 +344,7 @@ TEST_P(SQLVoucherOP, TwoSessionsSavingAtOnceKeepTheirNumbersApart)
     EXPECT_EQ(typed->GetSN(), QStringLiteral("2011-08-01-1"));
 }
 
-TEST_F(SQLVoucherOP, EditingRunsTheEntryForm)
+TEST_P(SQLVoucherOP, EditingRunsTheEntryForm)
 {
     ComPtr<TVoucherTestForm> form(new TVoucherTestForm);
     ComPtr<TTestVoucher> draft = stored(-1);
