@@ -4,6 +4,7 @@
 // stops the other's command on the stale copy, and nothing is lost or
 // written twice.
 
+#include <algorithm>
 #include <thread>
 
 #include "data/BaseKindFixture.h"
@@ -113,10 +114,9 @@ TEST_P(SeveralUsersOnOneBook, ACommandOnTheSameVouchersAtOnceTakesEffectOnce)
         SCOPED_TRACE(i);
         const TGUID id = copies[0][i]->GetID();
         // One done (0), one refused (1): never two successes, never a failure.
-        EXPECT_EQ(QList<int>({results[0][i], results[1][i]}) == QList<int>({0, 1}) ||
-                      QList<int>({results[0][i], results[1][i]}) == QList<int>({1, 0}),
-                  true)
-            << results[0][i] << " " << results[1][i];
+        QList<int> both{results[0][i], results[1][i]};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(both, (QList<int>{0, 1}));
         EXPECT_EQ(rowStatus(id), 1);
         EXPECT_EQ(logRows("LRecheckLog", id), 1);
         const int winner = results[0][i] == 0 ? 0 : 1;
