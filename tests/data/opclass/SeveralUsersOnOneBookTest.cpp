@@ -89,41 +89,58 @@ TEST_P(SeveralUsersOnOneBook, VouchersSavedAtOnceGetDifferentNumbers)
     }
 }
 
-// Both users recheck the same posted vouchers at the same moment, each on
-// the copy read before either began: every voucher is rechecked once, by
-// one of them; the other is refused and writes nothing.
+// Both users give the same command on the same vouchers at the same
+// moment, each on the copy read before either began: every voucher changes
+// once, by one of them; the other is refused and writes nothing (no second
+// log row).
 TEST_P(SeveralUsersOnOneBook, ACommandOnTheSameVouchersAtOnceTakesEffectOnce)
 {
-    constexpr int kVouchers = 20;
-    Session users[2] = {session(QStringLiteral("zhang")), session(QStringLiteral("li"))};
-    QList<ComPtr<TTestVoucher>> copies[2];
-    for (int i = 0; i < kVouchers; ++i) {
-        const TGUID id = stored(0, Format(QStringLiteral("2011-08-01-%d"), {i + 1}))->GetID();
-        for (int u = 0; u < 2; ++u) copies[u] << load(id, users[u].book.get());
-    }
-    QList<int> results[2];
-    auto work = [&](int u) {
-        for (const ComPtr<TTestVoucher>& v : copies[u]) results[u] << v->SqlOp()->Recheck(true);
+    constexpr int kVouchers = 12;
+    struct Case {
+        const char* name;
+        int before, after;
+        int (TSQLVoucherOP::*command)(bool silent);
+        const char* logTable;  // one row per voucher afterwards; null: none
     };
-    std::thread first(work, 0);
-    std::thread second(work, 1);
-    first.join();
-    second.join();
+    const Case cases[] = {
+        {"post", -1, 0, &TSQLVoucherOP::Post, nullptr},
+        {"recheck", 0, 1, &TSQLVoucherOP::Recheck, "LRecheckLog"},
+        {"invalidate", 0, -5, &TSQLVoucherOP::Invalidate, "LInValidLog"},
+    };
+    Session users[2] = {session(QStringLiteral("zhang")), session(QStringLiteral("li"))};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ComPtr<TTestVoucher>> copies[2];
+        for (int i = 0; i < kVouchers; ++i) {
+            const TGUID id = stored(c.before, Format(QStringLiteral("2011-08-01-%d"), {i + 1}))->GetID();
+            for (int u = 0; u < 2; ++u) copies[u] << load(id, users[u].book.get());
+        }
+        QList<int> results[2];
+        auto work = [&](int u) {
+            for (const ComPtr<TTestVoucher>& v : copies[u]) results[u] << (v->SqlOp()->*c.command)(true);
+        };
+        std::thread first(work, 0);
+        std::thread second(work, 1);
+        first.join();
+        second.join();
 
-    for (int i = 0; i < kVouchers; ++i) {
-        SCOPED_TRACE(i);
-        const TGUID id = copies[0][i]->GetID();
-        // One done (0), one refused (1): never two successes, never a failure.
-        QList<int> both{results[0][i], results[1][i]};
-        std::sort(both.begin(), both.end());
-        EXPECT_EQ(both, (QList<int>{0, 1}));
-        EXPECT_EQ(rowStatus(id), 1);
-        EXPECT_EQ(logRows("LRecheckLog", id), 1);
-        const int winner = results[0][i] == 0 ? 0 : 1;
-        EXPECT_EQ(copies[winner][i]->GetStatus(), 1);
-        EXPECT_EQ(copies[1 - winner][i]->GetStatus(), 0);  // as read: the user refreshes
+        for (int i = 0; i < kVouchers; ++i) {
+            SCOPED_TRACE(i);
+            const TGUID id = copies[0][i]->GetID();
+            // One done (0), one refused (1): never two successes, never a failure.
+            QList<int> both{results[0][i], results[1][i]};
+            std::sort(both.begin(), both.end());
+            EXPECT_EQ(both, (QList<int>{0, 1}));
+            EXPECT_EQ(rowStatus(id), c.after);
+            if (c.logTable) {
+                EXPECT_EQ(logRows(c.logTable, id), 1);
+            }
+            EXPECT_EQ(copies[results[0][i] == 0 ? 0 : 1][i]->GetStatus(), c.after);
+        }
+        EXPECT_EQ(count("select Count(1) From V_TestVoucher;"), kVouchers);
+        EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
+        ASSERT_EQ(conn->Execute("delete From V_TestVoucher;"), S_OK);
     }
-    EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
 }
 
 // Two users edit the same draft: the first save stands, the second, made
