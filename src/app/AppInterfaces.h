@@ -129,7 +129,6 @@ struct IUNCElement : IInterface {
     virtual QString GetUNC() = 0;
 };
 
-// What the program knows about one account-book database before anybody
 // A row that stands for another element (a registered account book, a
 // report line): opening the row opens its target. Null when the target
 // cannot be reached.
@@ -138,6 +137,7 @@ struct IShortCutElement : IElement {
     virtual ComPtr<IInterface> GetTarget() = 0;
 };
 
+// What the program knows about one account-book database before anybody
 // logs in (TDbValueAccountBookInfo, app/AccountBookInfo.h).
 struct IAccountBookInfoElement : IElement {
     ZELVO_INTERFACE(IElement, "{B516A05D-4770-47AB-A707-9C5372452599}");
