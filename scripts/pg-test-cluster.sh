@@ -87,6 +87,9 @@ if [ "${ZELVO_PG_DURABLE:-0}" != 1 ]; then
   # A test cluster is thrown away afterwards: nothing needs to survive a
   # crash, so it does not wait for the disk.
   printf 'fsync = off\nfull_page_writes = off\nshared_buffers = 32MB\n' >>"$server/data/postgresql.conf"
+  # Test databases live for a second or two; vacuuming them only gets in
+  # the way of dropping them.
+  printf 'autovacuum = off\n' >>"$server/data/postgresql.conf"
 fi
 
 port_free() {
@@ -107,7 +110,9 @@ done
 user="zelvo_test"
 password="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
 # The password goes to psql on its input, never on a command line.
-printf "CREATE ROLE %s LOGIN CREATEDB PASSWORD '%s';\n" "$user" "$password" |
+# Dropping a test database ends the sessions still in it; an autovacuum
+# worker there belongs to no role, and only pg_signal_backend may end it.
+printf "CREATE ROLE %s LOGIN CREATEDB PASSWORD '%s';\nGRANT pg_signal_backend TO %s;\n" "$user" "$password" "$user" |
   "${as_server[@]}" "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$server" -p "$port" -U postgres -d postgres -f - >/dev/null
 
 umask 077
