@@ -90,9 +90,7 @@ bool ResolveServerName(IWebSVRConnection* web, const QString& host, const QStrin
     // The name is form data: encoded, so that it cannot add fields of its own.
     const QString body = Format(QStringLiteral("Domain=%s"), {UrlEncodeUtf8(name)});
     ComPtr<IXMLHTTPRequest> request = web->PostSyncRequest(url, body, progress);
-    if (!request) return false;
-    const int status = request->GetStatus();
-    if (status < 200 || status > 300) return false;
+    if (!IsUsableReply(request.get())) return false;
     bool found = false;
     const QString value = firstIPAttribute(request->GetResponseXML().documentElement(), found);
     if (!found || !isIPAddress(value)) return false;

@@ -198,9 +198,7 @@ int32_t TIdleUpgrade::DoStep(int32_t state)
 
 bool TIdleUpgrade::OnReply(IXMLHTTPRequest* request)
 {
-    if (!request) return false;
-    const int status = request->GetStatus();
-    if (status < 200 || status > 300) return false;
+    if (!IsUsableReply(request)) return false;
     const QDomDocument doc = request->GetResponseXML();
     if (doc.isNull()) return false;
     ComPtr<IProgram> prog = program();
@@ -309,9 +307,7 @@ int32_t TIdleCheckInfo::DoStep(int32_t state)
 
 bool TIdleCheckInfo::OnReply(IXMLHTTPRequest* request)
 {
-    if (!request) return false;
-    const int status = request->GetStatus();
-    if (status < 200 || status > 300) return false;
+    if (!IsUsableReply(request)) return false;
     const QDomDocument doc = request->GetResponseXML();
     if (doc.isNull()) return false;
     m_reply = doc;

@@ -134,9 +134,7 @@ bool TMSNPopUp::ShowGIFPopUp(const TGIFMSG& msg)
 
 void TMSNPopUp::PictureReceived(IXMLHTTPRequest* request, const TGUID& requestID)
 {
-    if (!request || requestID != m_pictureRequest) return;
-    const int status = request->GetStatus();
-    if (status < 200 || status > 300) return;
+    if (!IsUsableReply(request) || requestID != m_pictureRequest) return;
     const QByteArray picture = request->GetResponseBody();
     if (!IsGifPicture(picture)) return;
     // This reply is used up; a repeated completion opens nothing.

@@ -94,6 +94,15 @@ struct IXMLHTTPRequest : IInterface {
     virtual QString GetAllResponseHeaders() = 0;
 };
 
+// The makers' services answer with a status of 200 to 300 when a reply is
+// to be used; anything else (or no request at all) is a failed request.
+inline bool IsUsableReply(IXMLHTTPRequest* request)
+{
+    if (!request) return false;
+    const int status = request->GetStatus();
+    return status >= 200 && status <= 300;
+}
+
 // Completion of an asynchronous request, on the main thread. Request is null
 // when the request could not be made or did not complete.
 using TXmlHttpDoneEvent = std::function<void(IXMLHTTPRequest* request, const TGUID& requestID)>;

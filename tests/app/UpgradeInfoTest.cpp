@@ -219,7 +219,9 @@ TEST(UpgradeFile, HasNewVersionTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(path);
-        if (!c.content.isEmpty()) ASSERT_TRUE(writeFile(path, c.content));
+        if (!c.content.isEmpty()) {
+            ASSERT_TRUE(writeFile(path, c.content));
+        }
         EXPECT_EQ(program->HasNewVersion(), c.expected);
     }
     QLocale::setDefault(before);
@@ -313,7 +315,9 @@ TEST(UpgradeDownload, ChecksumFileTableAndFileDigest)
         SCOPED_TRACE(c.body.toStdString());
         const std::optional<QByteArray> digest = ParseChecksumFile(c.body);
         ASSERT_EQ(digest.has_value(), c.readable);
-        if (digest) EXPECT_EQ(digest->toHex(), hex);
+        if (digest) {
+            EXPECT_EQ(digest->toHex(), hex);
+        }
     }
 
     QTemporaryDir dir;
