@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "BareAccountBook.h"
 #include "app/AccountBook.h"
 #include "core/Clock.h"
 #include "core/InterfaceList.h"
@@ -8,19 +9,9 @@
 namespace {
 
 // A book without a database whose top objects the test chooses.
-class TSearchBook : public TSqlAccountBookElement {
+class TSearchBook : public TBareBook {
 public:
     ZELVO_CLASS(TSearchBook)
-    int CheckUser(const QString&, const QString&, ComPtr<IAccountElement>& user) override
-    {
-        user = nullptr;
-        return 1;
-    }
-    ComPtr<IElement> LoadMyCompany() override { return nullptr; }
-    ComPtr<IVarField> GetVarFieldByName(const QString&, bool) override { return nullptr; }
-    ComPtr<IVarField> GetVarFieldByIID(const TGUID&) override { return nullptr; }
-    ComPtr<IVarField> GetVarField(const TGUID&, const QString&, bool) override { return nullptr; }
-    ComPtr<IInterface> GetElement(const TGUID&, const TGUID&) override { return nullptr; }
     ComPtr<IInterfaceList> GetTopObjects() override { return top; }
 
     ComPtr<IInterfaceList> top;

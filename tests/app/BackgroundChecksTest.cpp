@@ -19,24 +19,10 @@
 namespace {
 
 using webtest::THttpServer;
+using webtest::WaitUntil;
 
 const QString kOtherProgram = QStringLiteral("{0B6D0E41-3C1F-4A8B-9E57-6A2D4C8F1B90}");
 
-// Lets the web client's completion through; false after 15 s of real time,
-// so a fault shows as a failure instead of a hanging test.
-template <class Pred>
-bool waitUntil(Pred pred)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > 15000) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // A data connection of which the checks only ask the server kind.
 class TKindConn : public Implements<TInterfacedObject, ISqlDataConn> {
@@ -229,7 +215,7 @@ protected:
     void turn(TBackgroundCheck& task)
     {
         task.Execute();
-        ASSERT_TRUE(waitUntil([&] { return !task.RequestPending(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !task.RequestPending(); }));
     }
 
     plat::ManualClock clock{5000};
@@ -464,7 +450,7 @@ TEST_F(BackgroundChecks, AReplyThatComesAfterItsTaskWentIsDropped)
     ASSERT_TRUE(task->RequestPending());
     task.reset();
     auto* web = static_cast<TWebSVRConnection*>(program->GetWebConnection().get());
-    EXPECT_TRUE(waitUntil([&] { return web->PendingRequests().isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return web->PendingRequests().isEmpty(); }));
 }
 
 TEST(InfoCentreNotices, ANegativeDelayIsOneToFiveWholeMinutes)

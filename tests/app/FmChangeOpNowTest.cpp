@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BareAccountBook.h"
 #include "app/AccountBook.h"
 #include "app/FmChangeOpNow.h"
 
@@ -25,19 +26,9 @@ private:
 };
 
 // A book without a database that counts the date notifications.
-class TDateBook : public TSqlAccountBookElement {
+class TDateBook : public TBareBook {
 public:
     ZELVO_CLASS(TDateBook)
-    int CheckUser(const QString&, const QString&, ComPtr<IAccountElement>& user) override
-    {
-        user = nullptr;
-        return 1;
-    }
-    ComPtr<IElement> LoadMyCompany() override { return nullptr; }
-    ComPtr<IVarField> GetVarFieldByName(const QString&, bool) override { return nullptr; }
-    ComPtr<IVarField> GetVarFieldByIID(const TGUID&) override { return nullptr; }
-    ComPtr<IVarField> GetVarField(const TGUID&, const QString&, bool) override { return nullptr; }
-    ComPtr<IInterface> GetElement(const TGUID&, const TGUID&) override { return nullptr; }
     void NotifyDateChanged() override { ++notified; }
     int notified = 0;
 };

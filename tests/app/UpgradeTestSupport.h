@@ -6,14 +6,14 @@
 // upgrade host one test sets never reaches another.
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include "TestProgram.h"
 #include "app/WebSVRConnection.h"
+#include "app/WebTestServers.h"
 
 namespace upgradetest {
+
+using webtest::WaitUntil;
 
 inline TWebEnvironment OnLine()
 {
@@ -50,20 +50,5 @@ inline ComPtr<TUpgradeTestProgam> NewUpgradeProgram()
     return program;
 }
 
-// Lets events through until pred holds; false after 15 s of real time, so a
-// fault shows as a failure instead of a hanging test.
-template <class Pred>
-bool WaitUntil(Pred pred)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > 15000) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 }  // namespace upgradetest

@@ -19,24 +19,10 @@ namespace {
 
 using webtest::TFtpServer;
 using webtest::THttpServer;
+using webtest::WaitUntil;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Lets events through until pred holds; false after 15 s of real time, so a
-// fault shows as a failure instead of a hanging test.
-template <class Pred>
-bool waitUntil(Pred pred)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > 15000) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // A clock that moves by step at every look (thread-safe).
 struct TSteppingClock {
@@ -249,7 +235,7 @@ TEST(WebClientAsync, PendingFromTheCallUntilTheCompletionRanOnTheMainThread)
     EXPECT_TRUE(web->IsRequestPending(id));
     EXPECT_EQ(completions, 0);  // never inside the call itself
 
-    ASSERT_TRUE(waitUntil([&] { return completions == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
     EXPECT_TRUE(onMainThread);
     EXPECT_TRUE(pendingInside);
     EXPECT_EQ(status, 200);
@@ -276,9 +262,9 @@ TEST(WebClientAsync, OneIdTwiceStaysPendingUntilBothCompleteAndEveryRequestIsTim
     EXPECT_EQ(second, id);
     EXPECT_EQ(web->PendingRequests(), QList<QString>({id.toString(), id.toString()}));
 
-    ASSERT_TRUE(waitUntil([&] { return gotRequest.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return gotRequest.size() == 1; }));
     EXPECT_TRUE(web->IsRequestPending(id));
-    ASSERT_TRUE(waitUntil([&] { return gotRequest.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return gotRequest.size() == 2; }));
     EXPECT_FALSE(web->IsRequestPending(id));
     EXPECT_EQ(gotRequest, QList<bool>({true, false}));  // the hanging one ran out of time
 }
@@ -293,7 +279,7 @@ TEST(WebClientAsync, OffLineCompletesWithoutARequest)
     TGUID id;
     web->GetAsync("http://127.0.0.1:1/", TGUID(), [&](IXMLHTTPRequest* r, const TGUID&) { ++calls; got = r; },
                   tpNormal, id);
-    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return calls == 1; }));
     EXPECT_EQ(got, nullptr);
     EXPECT_FALSE(web->IsRequestPending(id));
 }
@@ -306,9 +292,9 @@ TEST(WebClientAsync, CredentialsAreOfferedToTheServer)
     const auto done = [&](IXMLHTTPRequest* r, const TGUID&) { statuses << (r ? r->GetStatus() : -1); };
     TGUID id;
     web->GetAsyncAuth(q(server.Url("/auth")), "user", "pw", done, TGUID(), tpNormal, id);
-    ASSERT_TRUE(waitUntil([&] { return statuses.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return statuses.size() == 1; }));
     web->PostAsyncAuth(q(server.Url("/auth")), "a=1", "user", "wrong", done, TGUID(), tpNormal, id);
-    ASSERT_TRUE(waitUntil([&] { return statuses.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return statuses.size() == 2; }));
     EXPECT_EQ(statuses, QList<int>({200, 401}));
 }
 
@@ -321,7 +307,7 @@ TEST(WebClientAsync, ARequestStillRunningEndsWithTheConnection)
         TGUID id;
         web->GetAsync(q(server.Url("/hang")), TGUID(), [&](IXMLHTTPRequest*, const TGUID&) { ++calls; }, tpNormal,
                       id);
-        ASSERT_TRUE(waitUntil([&] { return !server.Requests().empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !server.Requests().empty(); }));
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0);  // dropped, not delivered to a connection that is gone
@@ -376,7 +362,7 @@ TEST_F(WebClientDownload, AsyncDownloadClearsAnEarlyCancelAndKeepsCredentialsOut
     const std::string url = "http://user:secret@127.0.0.1:" + std::to_string(m_server.Port()) + "/file";
     m_web->DownloadAsync(q(url), path("d.bin"), &status, tpIdle);
     QStringList texts;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         texts << status.StatusText();
         return status.Done != 0;
     }));
@@ -407,7 +393,7 @@ protected:
                 const QString& password = "pw", const QString& dir = "incoming")
     {
         m_web->FtpUpload("127.0.0.1", "u", password, dir, local, remote, m_ftp.Port(), &status, tpNormal);
-        ASSERT_TRUE(waitUntil([&] { return status.Done != 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return status.Done != 0; }));
     }
     QTemporaryDir m_dir;
     TFtpServer m_ftp{"u", "pw"};
@@ -472,10 +458,10 @@ TEST_F(WebClientFtp, CancelCountsOnlyOnceTheWorkerRuns)
     TFtpUploadStatusRec late;
     m_web->FtpUpload("127.0.0.1", "u", "pw", "", file("big.bin", 16 << 20), "big.bin", m_ftp.Port(), &late,
                      tpNormal);
-    ASSERT_TRUE(waitUntil([&] { return late.BlocksWritten > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return late.BlocksWritten > 0; }));
     late.Cancel = 1;
     m_ftp.Release();
-    ASSERT_TRUE(waitUntil([&] { return late.Done != 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return late.Done != 0; }));
     EXPECT_EQ(late.Result, 1);
     EXPECT_LT(late.BlocksWritten, late.BlocksTotal);
 }
@@ -560,7 +546,7 @@ TEST_F(WebClientWatcher, ReportsChangesOfStateAndPausesByState)
     ComPtr<TWebSVRConnection> web(new TWebSVRConnection(env));
     TInternetCheckConnectThread* watcher = web->StartConnectWatchThread(
         q(m_server.Url("/")), tpIdle, [&](bool online, int latency) { m_reports << qMakePair(online, latency); });
-    ASSERT_TRUE(waitUntil([&] { return pauses().size() == 4 && m_reports.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return pauses().size() == 4 && m_reports.size() == 3; }));
     stop(watcher);
     EXPECT_EQ(pauses(), std::vector<uint32_t>({1400, 1400, 3000, 1400}));
     // The second probe measured the same latency: nothing new to report.
@@ -577,7 +563,7 @@ TEST_F(WebClientWatcher, ANewLatencyIsReportedWhileOnLineAndAFailedProbeIsOffLin
     ComPtr<TWebSVRConnection> web(new TWebSVRConnection(env));
     TInternetCheckConnectThread* watcher = web->StartConnectWatchThread(
         q(m_server.Url("/")), tpNormal, [&](bool online, int latency) { m_reports << qMakePair(online, latency); });
-    ASSERT_TRUE(waitUntil([&] { return m_reports.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_reports.size() == 3; }));
     stop(watcher);
     EXPECT_EQ(m_reports, (QList<QPair<bool, int>>{{true, 2}, {true, 4}, {true, 6}}));
 
@@ -589,7 +575,7 @@ TEST_F(WebClientWatcher, ANewLatencyIsReportedWhileOnLineAndAFailedProbeIsOffLin
     TInternetCheckConnectThread* watcher2 =
         web2->StartConnectWatchThread(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()), tpNormal,
                                       [&](bool online, int latency) { m_reports << qMakePair(online, latency); });
-    ASSERT_TRUE(waitUntil([&] { return pauses().size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return pauses().size() == 2; }));
     stop(watcher2);
     QCoreApplication::processEvents();
     EXPECT_EQ(pauses(), std::vector<uint32_t>({3000, 3000}));

@@ -12,7 +12,28 @@
 #include <thread>
 #include <vector>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 namespace webtest {
+
+// Lets events through (the web client's completions among them) until pred
+// holds; false after 15 s of real time, so a fault shows as a failure
+// instead of a hanging test.
+template <class Pred>
+bool WaitUntil(Pred pred)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > 15000) return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
 
 struct TRecordedRequest {
     std::string Method;
