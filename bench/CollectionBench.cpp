@@ -20,6 +20,7 @@
 #include "data/SQLSVRADOConn.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "schema/BookSchema.h"
+#include "tests/data/TestAdoBook.h"
 
 namespace {
 
@@ -58,26 +59,11 @@ public:
     QString GetListCountSQL() override { return QStringLiteral("select Count(1) from V_BenchVoucher"); }
 };
 
-class TBenchBook : public TAdoAccountBookElement {
-public:
-    ZELVO_CLASS(TBenchBook)
-    int CheckUser(const QString&, const QString&, ComPtr<IAccountElement>& user) override
-    {
-        user = nullptr;
-        return 1;
-    }
-    ComPtr<IElement> LoadMyCompany() override { return nullptr; }
-    ComPtr<IAccountBookInfoElement> CreateAccountBookInfo() override
-    {
-        return ComPtr<IAccountBookInfoElement>(new TDbValueAccountBookInfo(m_dataConn.get()));
-    }
-};
-
 struct VoucherBook {
     QTemporaryDir dir;
     QString file;
     ComPtr<ISqlAdoConn> conn;
-    ComPtr<TBenchBook> book;
+    ComPtr<TTestAdoBook> book;
 
     VoucherBook()
     {
@@ -102,7 +88,7 @@ struct VoucherBook {
                         .arg(i % 500)
                         .arg(i % 7);
         conn->ExecuteTrans(rows.join(QStringLiteral("\r\n")));
-        book = new TBenchBook;
+        book = new TTestAdoBook;
         book->AttachDataConn(conn.get());
     }
 };

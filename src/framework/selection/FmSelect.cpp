@@ -546,22 +546,14 @@ void TFmSelect::doToSelectModel()
 
 void TFmSelect::doFilterCurrent()
 {
-    ComPtr<IInterface> current = (m_viewing ? m_viewHistory : m_selectionHistory)->GetCurrent();
-    ComPtr<IFilterAble> filterAble = query<IFilterAble>(current);
-    if (!filterAble) return;
-    ComPtr<IInterface> result;
-    try {
-        filterAble->FilterByText(m_search->text(), result, Progress());
-    } catch (const Exception&) {
-        return;
-    }
-    ComPtr<IInterfaceList> list = listOf(result.get());
-    if (list) ShowFilterResult(list.get());
+    filterBySearchText((m_viewing ? m_viewHistory : m_selectionHistory)->GetCurrent().get());
 }
 
-void TFmSelect::doFilter()
+void TFmSelect::doFilter() { filterBySearchText(m_source.get()); }
+
+void TFmSelect::filterBySearchText(IInterface* source)
 {
-    ComPtr<IFilterAble> filterAble = query<IFilterAble>(m_source);
+    ComPtr<IFilterAble> filterAble = query<IFilterAble>(source);
     if (!filterAble) return;
     ComPtr<IInterface> result;
     try {

@@ -102,6 +102,8 @@ private:
     void doToSelectModel();
     void doFilterCurrent();
     void doFilter();
+    // Filters the given list by the search text and shows what it found.
+    void filterBySearchText(IInterface* source);
     void doViewImg();
     void showContextMenu(const QPoint& pos);
     void startDrag();
