@@ -188,6 +188,7 @@ void TDBBaseElement::IDChanged()
 {
     TBaseElement::IDChanged();
     if (m_sqlOp) m_sqlOp->SetSynchronized(0);
+    m_stored = false;
 }
 
 ComPtr<IUIConnectionPoint> TDBBaseElement::GetConnectionPoint() { return nullptr; }
@@ -448,6 +449,7 @@ void TDBBaseElement::CopyTo(TDBBaseElement* other) const
     if (!other || other == this) return;
     TBaseElement::CopyTo(other);
     if (other->m_kind == m_kind) other->m_fields = m_fields;
+    other->m_stored = m_stored;
     other->SetAccountBook(m_book.get());
 }
 

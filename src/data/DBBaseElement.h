@@ -122,7 +122,8 @@ public:
 
     using TBaseElement::GetStatus;
     TGUID GetID() override { return TBaseElement::GetID(); }
-    // The record follows the new ID and will be read again.
+    // The record follows the new ID and will be read again; it counts as
+    // not stored until then.
     void IDChanged() override;
     TGUID GetTypeID() override { return kBaseElementCategoryIID; }
 
@@ -183,6 +184,10 @@ public:
     void SetAccountBook(ISqlAccountBookElement* book) override;
     ComPtr<IAccountBookSyntax> GetAccountBookSyntax() override;
     void SetID(const TGUID& id) override { TBaseElement::SetID(id); }
+    // Read from the book or stored since the record took its ID; a new ID
+    // clears it.
+    bool IsStored() override { return m_stored; }
+    void SetStored(bool stored) override { m_stored = stored; }
 
     // The record's SQL, from the kind's description (empty without one).
     IInterface* ReservedHook() override { return Identity(); }
@@ -216,7 +221,8 @@ public:
     // Stores the record (TSQLBaseElementOP::Save).
     int Save();
 
-    // The record and the kind's values into other, bound to the same book.
+    // The record, the kind's values and the stored mark into other, bound
+    // to the same book.
     void CopyTo(TDBBaseElement* other) const;
 
     // SQL literals through the book's connection (Exception when unbound).
@@ -269,4 +275,5 @@ private:
     std::unique_ptr<TNoPowerBaseElementOP> m_noRightOp;
     std::unique_ptr<TInnerElementOp> m_innerOp;
     std::unique_ptr<THoldMenuOP> m_holdMenuOp;
+    bool m_stored = false;
 };

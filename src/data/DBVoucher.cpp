@@ -94,6 +94,7 @@ void TDBVoucher::IDChanged()
 {
     TVoucher::IDChanged();
     if (m_sqlOp) m_sqlOp->ClearLoaded();
+    m_stored = false;
     // The log items of the former identity are not this voucher's.
     m_newLog = nullptr;
     m_recheckLog = nullptr;
@@ -728,5 +729,6 @@ void TDBVoucher::CopyTo(TDBVoucher* other)
 {
     if (!other || other == this) return;
     TVoucher::CopyTo(other);
+    other->m_stored = m_stored;
     other->SetAccountBook(m_book.get());
 }

@@ -76,7 +76,8 @@ public:
 
     // --- identity and element texts ---
     TGUID GetID() override { return TVoucher::GetID(); }
-    // The record follows, the loaded mark and the kept log items go.
+    // The record follows, the loaded and stored marks and the kept log
+    // items go.
     void IDChanged() override;
     TGUID GetTypeID() override { return kVoucherCategoryIID; }
     QString GetCaption() override { return TVoucher::GetCaption(); }
@@ -111,6 +112,10 @@ public:
     void SetAccountBook(ISqlAccountBookElement* book) override;
     ComPtr<IAccountBookSyntax> GetAccountBookSyntax() override { return ComPtr<IAccountBookSyntax>(this); }
     void SetID(const TGUID& id) override { TVoucher::SetID(id); }
+    // Read from the book or stored since the voucher took its ID; a new
+    // ID clears it.
+    bool IsStored() override { return m_stored; }
+    void SetStored(bool stored) override { m_stored = stored; }
     ComPtr<ISqlDataConn> GetConnection();
     QString GuidToSQL(const TGUID& id);
     QString DateTimeToSQL(TDateTime value);
@@ -225,7 +230,8 @@ public:
     // Empty number, status 0, the business date (today when unbound); the
     // next reading reads again.
     void Reset() override;
-    // The record into other and other bound to this voucher's book.
+    // The record (with the stored mark) into other and other bound to this
+    // voucher's book.
     void CopyTo(TDBVoucher* other);
 
     // The SQL operation object, made on first use.
@@ -265,4 +271,5 @@ private:
     QString m_drawnSN;
     QString m_drawnTable;
     bool m_drawnMonthly = false;
+    bool m_stored = false;
 };

@@ -22,6 +22,14 @@ struct ISqlElement : IInterface {
     ZELVO_INTERFACE(IInterface, "{4E2D9A71-63B8-4C05-9F1A-8D37C5E21B46}");
     virtual void SetID(const TGUID& id) = 0;
     virtual ComPtr<IAccountBookSyntax> GetAccountBookSyntax() = 0;
+    // Whether the element's row was read from the book or written by this
+    // program since the element took its ID. The saves of records and
+    // vouchers ask it: the row of a stored element that is missing was
+    // deleted by another user, and storing the element again would bring
+    // the deleted record back. An element that keeps no such mark answers
+    // false (its missing row is stored anew).
+    virtual bool IsStored() { return false; }
+    virtual void SetStored(bool) {}
 };
 
 // A read-only element (a period): one row, read and probed.

@@ -55,7 +55,10 @@ int TSQLBaseElementOP::Synchronize(int direction, IProgressTaskCallback*)
     return guarded([&] {
         const int r = sqlop::ReadRow(Connection().get(), Record()->GetSelectSQL(),
                                      [&](int column, const Variant& value) { Record()->SetFieldValue(column, value); });
-        if (r == S_OK) m_loaded = 1;
+        if (r == S_OK) {
+            m_loaded = 1;
+            Record()->SetStored(true);
+        }
         return r;
     });
 }
@@ -164,22 +167,28 @@ int TSQLBaseElementOP::Save()
         ComPtr<IUniqueValueGuard> unique = query<IUniqueValueGuard>(Controller());
         auto uniqueGuard = [&] { return unique ? unique->GetUniqueGuardSQL() : QString(); };
         auto takenMeanwhile = [&](int r) { return r != S_OK && unique && Record()->PrepareSave() == 1; };
+        auto finished = [&](int r) {
+            if (r == S_OK) Record()->SetStored(true);
+            return takenMeanwhile(r) ? 1 : r;
+        };
         if (GetID().isNull()) {
             Record()->SetID(TGUID::create());
-            const int r = sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL(), uniqueGuard()});
-            return takenMeanwhile(r) ? 1 : r;
+            return finished(sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL(), uniqueGuard()}));
         }
         const QString exists = Record()->GetExistsSQL();
         Variant count;
         if (const HRESULT r = conn->TryQueryValue(exists, count); r != S_OK) return r;
-        // A record whose row is missing (never stored, or deleted) is stored anew.
         if (count.toInt64() == 0) {
-            const int r = sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL(), uniqueGuard()});
-            return takenMeanwhile(r) ? 1 : r;
+            // The row of a record read or stored before is gone: another
+            // user deleted it, and inserting it would bring it back. Only a
+            // record never stored (a new one with its ID made beforehand)
+            // is inserted.
+            if (Record()->IsStored()) return refuseChanged(false);
+            return finished(sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL(), uniqueGuard()}));
         }
         bool gone = false;
         const int r = sqlop::RunGuardedBatch(conn.get(), exists, {Record()->GetUpdateSQL(), uniqueGuard()}, gone);
         if (gone) return refuseChanged(false);
-        return takenMeanwhile(r) ? 1 : r;
+        return finished(r);
     });
 }

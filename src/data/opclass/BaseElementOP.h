@@ -19,9 +19,9 @@ public:
 
     virtual TGUID GetTypeID() { return TGUID(); }
 
-    // ISynchronizationAble: direction 0 reads the record's row (0 read,
-    // 1 no row, E_FAIL); other directions answer 1. NeedsRefresh: the
-    // record's change probe reads 0.
+    // ISynchronizationAble: direction 0 reads the record's row (0 read and
+    // the record marked stored, 1 no row, E_FAIL); other directions answer
+    // 1. NeedsRefresh: the record's change probe reads 0.
     int Synchronize(int direction, IProgressTaskCallback* progress) override;
     int IsSynchronized() override { return m_loaded; }
     void SetSynchronized(int value) override { m_loaded = value; }
@@ -47,8 +47,10 @@ public:
 
     // Prepares the record (a refusal there ends the save with its result),
     // gives a record without ID a new one, and inserts it, or updates the
-    // row when the table has it. An update that finds the row gone is
-    // refused (1) with the changed-by-other message.
+    // row when the table has it. A record read or stored before whose row
+    // is missing, and an update that finds the row gone, are refused (1)
+    // with the changed-by-other message; only a record never stored is
+    // inserted. A save that went through marks the record stored.
     int Save();
 
 private:

@@ -97,7 +97,10 @@ int TSQLVoucherOP::Synchronize(int direction, IProgressTaskCallback*)
     try {
         const HRESULT code = ReadRow(conn().get(), v->GetReadSQL(),
                                      [&](int column, const Variant& value) { v->SetFieldValue(column, value); });
-        if (code == S_OK) m_loaded = 1;
+        if (code == S_OK) {
+            m_loaded = 1;
+            v->SetStored(true);
+        }
         return code;
     } catch (...) {
         return E_FAIL;
@@ -150,6 +153,9 @@ int TSQLVoucherOP::save(bool silent)
         const HRESULT code = c->TryQueryValue(v->GetExistsSQL(), count);
         if (code != S_OK) return code;
         insert = !(count.isNumeric() && count.toInt64() != 0);
+        // The row of a voucher read or stored before is gone: another user
+        // deleted it, and inserting it would bring it back.
+        if (insert && v->IsStored()) return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags);
     }
     // A number drawn by counting may have been taken by another user who
     // saved first: the batch then fails, the voucher draws the next number
@@ -165,6 +171,7 @@ int TSQLVoucherOP::save(bool silent)
             r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL()}, changed);
         if (changed) return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags);
         if (r == S_OK) {
+            v->SetStored(true);
             reread();
             return S_OK;
         }

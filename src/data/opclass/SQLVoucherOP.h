@@ -34,7 +34,8 @@ public:
     QString GetTypeCaption() override;
 
     // ISynchronizationAble: direction 0 reads the voucher's row (other
-    // directions: 1); the loaded flag is set when it was read.
+    // directions: 1); the loaded flag and the voucher's stored mark are set
+    // when it was read.
     int Synchronize(int direction, IProgressTaskCallback* progress) override;
     int IsSynchronized() override { return m_loaded; }
     void SetSynchronized(int value) override { m_loaded = value; }
@@ -59,7 +60,9 @@ public:
     int NewOne() override;
 
     // Stores the voucher: a new GUID and an insert (with the made-by log)
-    // for a voucher without ID or whose row is missing, else the update.
+    // for a voucher without ID or whose row was never stored, else the
+    // update. A voucher read or stored before whose row is missing was
+    // deleted by another user: refused (1) with the changed-by-other text.
     int Save(bool silent = false);
     // Changed since it was read: the ModifiedTime probe reads 0.
     bool IsModified();

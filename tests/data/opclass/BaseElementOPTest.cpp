@@ -78,13 +78,15 @@ TEST_P(BaseElementOP, SavingInsertsOrUpdates)
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(column(e->GetID(), "KindName"), QStringLiteral("螺丝"));
 
-    // An IID the table does not hold (deleted meanwhile by another user)
-    // is stored anew.
+    // A stored record whose row another user deleted meanwhile is not
+    // stored again: the save is refused and the delete stands.
+    EXPECT_EQ(boxes.count(), 0);
     ComPtr<ISqlAdoConn> other = connect();
     other->Execute(Format(QStringLiteral("delete From ETestKind where IID=%s;"), {other->GuidToSQL(e->GetID())}));
-    EXPECT_EQ(op(e)->Save(), 0);
-    EXPECT_EQ(column(e->GetID(), "KindName"), QStringLiteral("螺丝"));
-    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(op(e)->Save(), 1);
+    EXPECT_EQ(rows(), 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, kChangedText);
 
     // Without an account book nothing can be stored.
     ComPtr<TTestKindElement> unbound(new TTestKindElement);

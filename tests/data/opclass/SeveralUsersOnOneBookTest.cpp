@@ -202,6 +202,68 @@ TEST_P(SeveralUsersOnOneBook, ADraftDeletedByOneUserIsNotSavedOrPostedByTheOther
     EXPECT_EQ(count("select Count(1) From V_TestVoucher;"), 0);
 }
 
+// One user deletes a voucher the other has open: the other's later save
+// finds the row gone. A voucher that was read from the book or stored
+// before is refused and not stored again (the delete stands); only a
+// voucher never stored, even one whose ID was made beforehand, is inserted.
+TEST_P(SeveralUsersOnOneBook, AVoucherDeletedByOneUserIsNotStoredAgainByTheOther)
+{
+    enum class Open { ReadFromBook, StoredBefore, NewWithID };
+    struct Case {
+        const char* name;
+        Open open;
+        bool silent;
+        int result;
+    };
+    const Case cases[] = {
+        {"read from the book", Open::ReadFromBook, false, 1},
+        {"read from the book, silent", Open::ReadFromBook, true, 1},
+        {"stored by the user before", Open::StoredBefore, false, 1},
+        {"new with its ID made beforehand", Open::NewWithID, false, 0},
+    };
+    Session other = session(QStringLiteral("li"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(conn->Execute("delete From V_TestVoucher;"), S_OK);
+        ComPtr<TTestVoucher> theirs;
+        if (c.open == Open::ReadFromBook) {
+            theirs = load(stored(-1)->GetID(), other.book.get());
+        } else {
+            theirs = newDraft(other.book.get());
+            if (c.open == Open::NewWithID) theirs->SetID(TGUID::create());
+            else ASSERT_EQ(theirs->SqlOp()->Save(), 0);
+        }
+        const TGUID id = theirs->GetID();
+        if (c.open != Open::NewWithID) {
+            ASSERT_EQ(load(id)->SqlOp()->Delete(true), 0);
+            ASSERT_EQ(rowStatus(id), 99);
+        }
+
+        // The test kind's delete leaves the made-by log; a save adds one.
+        const int logsBefore = logRows("LNewLog", id);
+        theirs->Prem().Comments = QStringLiteral("他的修改");
+        plat::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(theirs->SqlOp()->Save(c.silent), c.result);
+        EXPECT_EQ(theirs->GetID(), id);
+        if (c.result == 0) {
+            EXPECT_EQ(boxes.count(), 0);
+            EXPECT_EQ(storedComments(id), QStringLiteral("他的修改"));
+            EXPECT_EQ(logRows("LNewLog", id), logsBefore + 1);
+            continue;
+        }
+        ASSERT_EQ(boxes.count(), c.silent ? 0 : 1);
+        if (!c.silent) {
+            EXPECT_EQ(boxes.last().text, kChangedText);
+        }
+        EXPECT_EQ(rowStatus(id), 99);
+        EXPECT_EQ(logRows("LNewLog", id), logsBefore);
+        EXPECT_EQ(count("select Count(1) From V_TestVoucher;"), 0);
+        // Asked again, the save is refused again.
+        EXPECT_EQ(theirs->SqlOp()->Save(true), 1);
+        EXPECT_EQ(rowStatus(id), 99);
+    }
+}
+
 // The same for a basic-data record: a save whose row the other user deletes
 // under it is refused and does not store the record again.
 class SeveralUsersOnOneBasicDataTable : public basekind::BaseKindTest {};
@@ -230,6 +292,66 @@ TEST_P(SeveralUsersOnOneBasicDataTable, ARecordDeletedByOneUserIsNotSavedByTheOt
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, kChangedText);
     EXPECT_EQ(rows(), 0);
+    otherBook->GetAttachedObjects()->Clear();
+}
+
+// The same for a basic-data record the other user has open when it is
+// deleted: read or stored before, the later save is refused (with the
+// message: saving a record is never silent) and the record stays deleted;
+// a new record whose ID was made beforehand is inserted.
+TEST_P(SeveralUsersOnOneBasicDataTable, ARecordDeletedByOneUserIsNotStoredAgainByTheOther)
+{
+    using namespace basekind;
+    ComPtr<ISqlAdoConn> otherConn = connect();
+    ComPtr<TTestBook> otherBook(new TTestBook);
+    otherBook->conn = otherConn;
+    otherBook->user = user;
+    enum class Open { ReadFromBook, StoredBefore, NewWithID };
+    struct Case {
+        const char* name;
+        Open open;
+        int result;
+    };
+    const Case cases[] = {
+        {"read from the book", Open::ReadFromBook, 1},
+        {"stored by the user before", Open::StoredBefore, 1},
+        {"new with its ID made beforehand", Open::NewWithID, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(conn->Execute(QStringLiteral("delete From ETestKind;")), S_OK);
+        ComPtr<TTestKindElement> theirs(new TTestKindElement);
+        theirs->SetAccountBook(otherBook.get());
+        if (c.open == Open::ReadFromBook) {
+            theirs->SetID(insertRow("0001", "螺丝"));
+            ASSERT_EQ(theirs->GetSynchronization()->Synchronize(0, nullptr), 0);
+        } else {
+            theirs->SetField(cSN, QStringLiteral("0001"));
+            theirs->SetField(cName, QStringLiteral("螺丝"));
+            if (c.open == Open::NewWithID) theirs->SetID(TGUID::create());
+            else ASSERT_EQ(theirs->SqlOp()->Save(), 0);
+        }
+        const TGUID id = theirs->GetID();
+        if (c.open != Open::NewWithID) {
+            ASSERT_EQ(element(id)->SqlOp()->Delete(true), 0);
+            ASSERT_EQ(rows(), 0);
+        }
+
+        theirs->SetField(cName, QStringLiteral("螺栓"));
+        plat::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(theirs->SqlOp()->Save(), c.result);
+        EXPECT_EQ(theirs->GetID(), id);
+        if (c.result == 0) {
+            EXPECT_EQ(boxes.count(), 0);
+            EXPECT_EQ(rows(), 1);
+            EXPECT_EQ(column(id, QStringLiteral("KindName")), QStringLiteral("螺栓"));
+            continue;
+        }
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, kChangedText);
+        EXPECT_EQ(rows(), 0);
+    }
+    book->GetAttachedObjects()->Clear();
     otherBook->GetAttachedObjects()->Clear();
 }
 
