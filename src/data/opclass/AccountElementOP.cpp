@@ -13,10 +13,6 @@
 
 namespace {
 
-const QString kCannotDeleteText = QStringLiteral("无法删除%s:%s\r\n\r\n请检查是否可删除");
-const QString kCannotDeleteCaption = QStringLiteral("删除%s提示");
-const QString kConfirmDeleteText = QStringLiteral("确认要删除%s\r\n警告:该操作不可恢复!");
-const QString kConfirmDeleteCaption = QStringLiteral("确认%s删除");
 const QString kInUseText = QStringLiteral("%s已被该系统使用");
 const QString kConfirmDisableText = QStringLiteral("确实要停用该账户%s吗!");
 const QString kConfirmEnableText = QStringLiteral("确实要启用该账户%s吗!");
@@ -182,12 +178,8 @@ int TSQLAccountElementOP::Delete(bool silent)
     return guarded([&] {
         if (!UserMay(kOpDelete)) return RefuseNoRight(silent, QStringLiteral("删除"));
         QString reason;
-        if (!CanDelete(reason))
-            return sqlop::Refuse(silent, Format(kCannotDeleteText, {GetCaption(), reason}),
-                                 Format(kCannotDeleteCaption, {GetTypeCaption()}));
-        if (!sqlop::Confirmed(silent, Format(kConfirmDeleteText, {GetCaption()}),
-                              Format(kConfirmDeleteCaption, {GetTypeCaption()})))
-            return 1;
+        const bool allowed = CanDelete(reason);
+        if (!sqlop::DeleteAllowedAndConfirmed(silent, allowed, reason, GetCaption(), GetTypeCaption())) return 1;
         bool gone = false;
         const int r = sqlop::RunGuardedBatch(Connection().get(), Account()->GetExistsSQL(),
                                              {Account()->GetDeleteSQL()}, gone);

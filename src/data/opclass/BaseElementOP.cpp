@@ -8,10 +8,6 @@
 
 namespace {
 
-const QString kCannotDeleteText = QStringLiteral("无法删除%s:%s\r\n\r\n请检查是否可删除");
-const QString kCannotDeleteCaption = QStringLiteral("删除%s提示");
-const QString kConfirmDeleteText = QStringLiteral("确认要删除%s\r\n警告:该操作不可恢复!");
-const QString kConfirmDeleteCaption = QStringLiteral("确认%s删除");
 const QString kInvalidNoEditText = QStringLiteral("该基本信息%s已经作废,不能编辑");
 const QString kDisabledNoEditText = QStringLiteral("该基本信息%s已经停用,不能编辑");
 const QString kNoEditText = QStringLiteral("该基本信息%s不能编辑");
@@ -125,12 +121,8 @@ int TSQLBaseElementOP::Delete(bool silent)
 {
     return guarded([&] {
         QString reason;
-        if (!Record()->CanDo(kBaseCanDelete, reason))
-            return sqlop::Refuse(silent, Format(kCannotDeleteText, {GetCaption(), reason}),
-                                 Format(kCannotDeleteCaption, {GetTypeCaption()}));
-        if (!sqlop::Confirmed(silent, Format(kConfirmDeleteText, {GetCaption()}),
-                              Format(kConfirmDeleteCaption, {GetTypeCaption()})))
-            return 1;
+        const bool allowed = Record()->CanDo(kBaseCanDelete, reason);
+        if (!sqlop::DeleteAllowedAndConfirmed(silent, allowed, reason, GetCaption(), GetTypeCaption())) return 1;
         return RunStatusCommand(Record()->GetDeleteSQL(), -2, silent);
     });
 }

@@ -37,6 +37,18 @@ bool Confirmed(bool silent, const QString& text, const QString& caption)
     return silent || ShowMessage(text, caption, kQuestionFlags) == IDYES;
 }
 
+bool DeleteAllowedAndConfirmed(bool silent, bool allowed, const QString& reason, const QString& caption,
+                               const QString& typeCaption)
+{
+    if (!allowed) {
+        Refuse(silent, Format(QStringLiteral("无法删除%s:%s\r\n\r\n请检查是否可删除"), {caption, reason}),
+               Format(QStringLiteral("删除%s提示"), {typeCaption}));
+        return false;
+    }
+    return Confirmed(silent, Format(QStringLiteral("确认要删除%s\r\n警告:该操作不可恢复!"), {caption}),
+                     Format(QStringLiteral("确认%s删除"), {typeCaption}));
+}
+
 HRESULT RunBatch(ISqlDataConn* conn, const QStringList& statements)
 {
     if (!conn) return E_FAIL;

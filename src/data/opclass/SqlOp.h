@@ -42,6 +42,11 @@ int ShowMessage(const QString& text, const QString& caption, unsigned flags);
 int Refuse(bool silent, const QString& text, const QString& caption, unsigned flags = kRefusalFlags);
 // Silent goes on without asking; otherwise only Yes goes on.
 bool Confirmed(bool silent, const QString& text, const QString& caption);
+// The questions before a record is deleted: the refusal with its reason when
+// it may not be deleted, else the warning that it cannot be undone. True to
+// go on.
+bool DeleteAllowedAndConfirmed(bool silent, bool allowed, const QString& reason, const QString& caption,
+                               const QString& typeCaption);
 
 // The non-empty statements joined (ISqlDataConn::JoinSQL) and run in one
 // transaction (ISqlDataConn::ExecuteTrans): 0, or E_FAIL when there is no
