@@ -267,6 +267,22 @@ struct ISqlAccountBookElement : IVarnelAccountBookElement {
     virtual ComPtr<IInterface> GetNilObject(IInterface* element) = 0;
 };
 
+// Binds an element (its identity `self`) to another book: it leaves the old
+// book's attached objects and joins the new one's. The element is held
+// meanwhile, because the old book's list may hold the last other reference.
+// False when the book is the one already bound.
+inline bool MoveToBook(ComPtr<ISqlAccountBookElement>& bound, ISqlAccountBookElement* book, IInterface* self)
+{
+    if (SameObject(book, bound.get())) return false;
+    ComPtr<IInterface> keep(self);
+    if (bound)
+        if (ComPtr<IInterfaceList> attached = bound->GetAttachedObjects()) attached->Remove(self);
+    bound = book;
+    if (bound)
+        if (ComPtr<IInterfaceList> attached = bound->GetAttachedObjects()) attached->Add(self);
+    return true;
+}
+
 // The back-and-forward history of a window (THistory, app/History.h).
 struct IRoute;
 // OnChanging runs before a change of position or contents, OnChange after.

@@ -141,13 +141,6 @@ void TSynaxManage::Clear()
 
 void TAccountBookSyntax::SetAccountBook(ISqlAccountBookElement* book)
 {
-    if (SameObject(book, m_book.get())) return;
-    // Leaving the old book's list may drop the last other reference to the
-    // element that holds this object.
-    ComPtr<IInterface> keep(Controller());
-    if (m_book)
-        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Remove(Controller());
-    m_book = book;
-    if (m_book)
-        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Add(Controller());
+    // The element that holds this object is what the book keeps.
+    MoveToBook(m_book, book, Controller());
 }

@@ -398,18 +398,8 @@ int TDBBaseElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, co
 
 void TDBBaseElement::SetAccountBook(ISqlAccountBookElement* book)
 {
-    if (SameObject(book, m_book.get())) return;
-    IInterface* self = Identity();
-    // Leaving the old book's list may drop the last other reference.
-    ComPtr<IInterface> keep(self);
-    if (m_book)
-        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Remove(self);
-    m_book = book;
-    if (m_book) {
-        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Add(self);
-    } else if (m_sqlOp) {
-        m_retiredOps.push_back(std::move(m_sqlOp));
-    }
+    if (!MoveToBook(m_book, book, Identity())) return;
+    if (!m_book && m_sqlOp) m_retiredOps.push_back(std::move(m_sqlOp));
 }
 
 ComPtr<IAccountBookSyntax> TDBBaseElement::GetAccountBookSyntax() { return ComPtr<IAccountBookSyntax>(this); }

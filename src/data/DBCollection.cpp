@@ -97,14 +97,7 @@ int TDBListElement::Unbind(IInterface* sink)
 
 void TDBListElement::SetAccountBook(ISqlAccountBookElement* book)
 {
-    if (book == m_book.get()) return;
-    // Held while it moves: the old book may hold the last reference.
-    ComPtr<IInterface> keep(Self());
-    if (m_book)
-        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Remove(Self());
-    m_book = book;
-    if (m_book)
-        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Add(Self());
+    MoveToBook(m_book, book, Self());
 }
 
 ComPtr<ISqlDataConn> TDBListElement::GetConnection() { return m_book ? m_book->GetDataConn() : nullptr; }

@@ -170,15 +170,7 @@ bool TDBPathFolder::HasChildren()
 
 void TDBPathFolder::SetAccountBook(ISqlAccountBookElement* book)
 {
-    if (SameObject(book, m_book.get())) return;
-    IInterface* self = Identity();
-    // Leaving the old book's list may drop the last other reference.
-    ComPtr<IInterface> keep(self);
-    if (m_book)
-        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Remove(self);
-    m_book = book;
-    if (m_book)
-        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Add(self);
+    MoveToBook(m_book, book, Identity());
 }
 
 ComPtr<ISqlDataConn> TDBPathFolder::GetConnection() { return m_book ? m_book->GetDataConn() : nullptr; }

@@ -109,12 +109,7 @@ ComPtr<ISynchronizationAble> TDBVoucher::GetSynchronization() { return ComPtr<IS
 
 void TDBVoucher::SetAccountBook(ISqlAccountBookElement* book)
 {
-    if (book == m_book.get()) return;
-    if (m_book)
-        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Remove(Identity());
-    m_book = book;
-    if (m_book)
-        if (ComPtr<IInterfaceList> attached = m_book->GetAttachedObjects()) attached->Add(Identity());
+    if (!MoveToBook(m_book, book, Identity())) return;
     if (!m_book && m_sqlOp) m_retiredOps.push_back(std::move(m_sqlOp));
 }
 

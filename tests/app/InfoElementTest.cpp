@@ -122,8 +122,12 @@ TEST(InfoElement, EditRunsTheKindsFormAndSaves)
         EXPECT_EQ(e->saves, c.saves);
         EXPECT_EQ(e->GetID(), id);
         EXPECT_EQ(e->formsMade, c.withID ? 1 : 0);
-        if (!form->calls.isEmpty()) EXPECT_TRUE(SameObject(form->shown, e->AsInterface()));
-        if (form->savedInto) EXPECT_TRUE(SameObject(form->savedInto, e->AsInterface()));
+        if (!form->calls.isEmpty()) {
+            EXPECT_TRUE(SameObject(form->shown, e->AsInterface()));
+        }
+        if (form->savedInto) {
+            EXPECT_TRUE(SameObject(form->savedInto, e->AsInterface()));
+        }
     }
 }
 
@@ -177,6 +181,8 @@ TEST(InfoElement, EditWithOutcomes)
         EXPECT_EQ(e->EditWith(c.withForm ? form.get() : nullptr, goOn), c.expected);
         EXPECT_EQ(goOn, c.goOn);
         EXPECT_EQ(form->calls.join(QLatin1Char(' ')), QString::fromUtf8(c.calls));
-        if (c.expected == E_FAIL) EXPECT_EQ(e->GetID(), id);
+        if (c.expected == E_FAIL) {
+            EXPECT_EQ(e->GetID(), id);
+        }
     }
 }
