@@ -266,16 +266,7 @@ uint8_t TDBBaseElement::GetOperationMask()
     }
 }
 
-int TDBBaseElement::GetRightIndex(uint8_t operationCode)
-{
-    switch (operationCode) {
-    case 1: return 0;
-    case 2: return 1;
-    case 9: return 2;
-    case 15: return 3;
-    default: return -1;
-    }
-}
+int TDBBaseElement::GetRightIndex(uint8_t operationCode) { return BasicDataRightIndex(operationCode); }
 
 // --- capabilities -----------------------------------------------------------
 

@@ -144,6 +144,19 @@ struct IAuthorityAble : IInterface {
     virtual int GetRightIndex(uint8_t operationCode) = 0;
 };
 
+// The rights of basic data and of their folder trees: new (1) -> 0,
+// edit (2) -> 1, delete (9) -> 2, (15) -> 3; any other code -1.
+inline int BasicDataRightIndex(uint8_t operationCode)
+{
+    switch (operationCode) {
+    case 1: return 0;
+    case 2: return 1;
+    case 9: return 2;
+    case 15: return 3;
+    default: return -1;
+    }
+}
+
 // An entry form that can also take over the values of another voucher.
 struct IEditUI2 : IEditUI {
     ZELVO_INTERFACE(IEditUI, "{5A93C0E4-1B7D-4F26-9E48-2D6B81F3A057}");

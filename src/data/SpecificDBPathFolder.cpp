@@ -97,16 +97,7 @@ QString TSpecificDBPathFolder::GetNewSubFolderSQL(const TGUID& newID, const QStr
     return Format(kInsertSQL, {GuidSQL(newID), GuidSQL(GetID()), StrSQL(newName), StrSQL(QString()), m_table});
 }
 
-int TSpecificDBPathFolder::GetRightIndex(uint8_t operationCode)
-{
-    switch (operationCode) {
-    case 1: return 0;
-    case 2: return 1;
-    case 9: return 2;
-    case 15: return 3;
-    default: return -1;
-    }
-}
+int TSpecificDBPathFolder::GetRightIndex(uint8_t operationCode) { return BasicDataRightIndex(operationCode); }
 
 ComPtr<IInterface> TSpecificDBPathFolder::LoadFromText(const QString& part)
 {
