@@ -227,6 +227,20 @@ inline HRESULT TVoucherTestForm::SaveToElement(IInterface* element)
     return S_OK;
 }
 
+// A new draft of the session's business day with the number the user sees
+// in the entry form (drawn, not yet guarded by a save).
+inline ComPtr<TTestVoucher> NewTestDraft(TVoucherTestBook* book)
+{
+    ComPtr<TTestVoucher> v(new TTestVoucher);
+    v->SetAccountBook(book);
+    v->Reset();
+    v->SetStatus(-1);
+    QString sn;
+    EXPECT_EQ(v->NewDaySN(QStringLiteral("V_TestVoucher"), sn), S_OK);
+    v->Prem().SN = sn;
+    return v;
+}
+
 // A fresh book with the V_TestVoucher table, a session with an entitled
 // user, the ticking clock and scripted message boxes.
 class VoucherBook : public TestBook {

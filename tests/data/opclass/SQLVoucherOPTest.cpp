@@ -314,19 +314,9 @@ TEST_P(SQLVoucherOP, SavingInsertsOrUpdates)
 TEST_P(SQLVoucherOP, TwoSessionsSavingAtOnceKeepTheirNumbersApart)
 {
     ComPtr<TVoucherTestBook> other = secondSession();
-    auto prepared = [&](TVoucherTestBook* b) {
-        ComPtr<TTestVoucher> v(new TTestVoucher);
-        v->SetAccountBook(b);
-        v->Reset();
-        v->SetStatus(-1);
-        QString sn;
-        EXPECT_EQ(v->NewDaySN(QStringLiteral("V_TestVoucher"), sn), S_OK);
-        v->Prem().SN = sn;
-        return v;
-    };
     // Both prepared before either saved: the same number.
-    ComPtr<TTestVoucher> mine = prepared(book.get());
-    ComPtr<TTestVoucher> theirs = prepared(other.get());
+    ComPtr<TTestVoucher> mine = NewTestDraft(book.get());
+    ComPtr<TTestVoucher> theirs = NewTestDraft(other.get());
     EXPECT_EQ(mine->GetSN(), QStringLiteral("2011-08-01-1"));
     EXPECT_EQ(theirs->GetSN(), QStringLiteral("2011-08-01-1"));
 
@@ -338,7 +328,7 @@ TEST_P(SQLVoucherOP, TwoSessionsSavingAtOnceKeepTheirNumbersApart)
     EXPECT_EQ(count("select Count(1) From SNGuard;"), 0);
 
     // A number the user typed is the user's: it is not changed.
-    ComPtr<TTestVoucher> typed = prepared(book.get());
+    ComPtr<TTestVoucher> typed = NewTestDraft(book.get());
     typed->Prem().SN = QStringLiteral("2011-08-01-1");
     EXPECT_EQ(typed->SqlOp()->Save(), 0);
     EXPECT_EQ(typed->GetSN(), QStringLiteral("2011-08-01-1"));

@@ -30,19 +30,6 @@ protected:
         s.book = newBook(s.conn.get(), s.user.get());
         return s;
     }
-    // A new draft of the session's business day with the number the user
-    // sees in the entry form.
-    ComPtr<TTestVoucher> newDraft(TVoucherTestBook* b)
-    {
-        ComPtr<TTestVoucher> v(new TTestVoucher);
-        v->SetAccountBook(b);
-        v->Reset();
-        v->SetStatus(-1);
-        QString sn;
-        EXPECT_EQ(v->NewDaySN(QStringLiteral("V_TestVoucher"), sn), S_OK);
-        v->Prem().SN = sn;
-        return v;
-    }
     QString storedComments(const TGUID& id)
     {
         return VarToStr(conn->QueryValue("select Comments From V_TestVoucher where IID=" + conn->GuidToSQL(id) + ";"));
@@ -61,7 +48,7 @@ TEST_P(SeveralUsersOnOneBook, VouchersSavedAtOnceGetDifferentNumbers)
     QList<ComPtr<TTestVoucher>> saved[2];
     auto work = [&](int u) {
         for (int i = 0; i < kSaves; ++i) {
-            ComPtr<TTestVoucher> v = newDraft(users[u].book.get());
+            ComPtr<TTestVoucher> v = NewTestDraft(users[u].book.get());
             // The user saves again until the voucher is stored.
             for (int tries = 0; v->SqlOp()->Save(true) != S_OK && tries < 20;) ++tries;
             saved[u] << v;
@@ -229,7 +216,7 @@ TEST_P(SeveralUsersOnOneBook, AVoucherDeletedByOneUserIsNotStoredAgainByTheOther
         if (c.open == Open::ReadFromBook) {
             theirs = load(stored(-1)->GetID(), other.book.get());
         } else {
-            theirs = newDraft(other.book.get());
+            theirs = NewTestDraft(other.book.get());
             if (c.open == Open::NewWithID) theirs->SetID(TGUID::create());
             else ASSERT_EQ(theirs->SqlOp()->Save(), 0);
         }
