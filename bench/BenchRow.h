@@ -25,6 +25,9 @@ class State;
 // Reads the benchmark table's rows into elements through the data
 // connection, once per iteration; the same loop times every engine.
 void ReadRowsIntoElements(ISqlAdoConn* conn, benchmark::State& state, int rows, const char* sql);
+// Inserts rows of the benchmark's insert table, each in its own batch with
+// its log row, as a voucher save does; the same loop times every engine.
+void InsertBatches(ISqlAdoConn* conn, benchmark::State& state, int inserts);
 
 // The engines' benchmarks on a PostgreSQL server (PgBench.cpp): the book
 // is made before any timing starts and dropped at the end; without a server

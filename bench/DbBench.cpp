@@ -108,20 +108,7 @@ void BM_ReadRowsBareSqlite(benchmark::State& state)
 
 void BM_InsertBatches(benchmark::State& state)
 {
-    ISqlAdoConn* conn = book().conn.get();
-    for (auto _ : state) {
-        for (int i = 0; i < kInserts; ++i) {
-            const TGUID id = TGUID::create();
-            const QString batch = conn->JoinSQL({
-                conn->InsertSQL(QStringLiteral("I"), {QStringLiteral("IID"), QStringLiteral("Name"), QStringLiteral("Amount")},
-                                {conn->GuidToSQL(id), conn->StrToSQL(QStringLiteral("row %1").arg(i)), QString::number(i)}),
-                QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values (%1,%2,%3);")
-                    .arg(conn->GuidToSQL(id), conn->StrToSQL(QStringLiteral("Administrator")), conn->GuidToSQL(zelvo::schema::kAdministratorID)),
-            });
-            if (conn->ExecuteTrans(batch) != S_OK) state.SkipWithError("ExecuteTrans failed");
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kInserts);
+    InsertBatches(book().conn.get(), state, kInserts);
 }
 
 void BM_InsertBatchesBareSqlite(benchmark::State& state)
@@ -208,6 +195,23 @@ int main(int argc, char** argv)
     dropPostgresBench();
     benchmark::Shutdown();
     return 0;
+}
+
+void InsertBatches(ISqlAdoConn* conn, benchmark::State& state, int inserts)
+{
+    for (auto _ : state) {
+        for (int i = 0; i < inserts; ++i) {
+            const TGUID id = TGUID::create();
+            const QString batch = conn->JoinSQL({
+                conn->InsertSQL(QStringLiteral("I"), {QStringLiteral("IID"), QStringLiteral("Name"), QStringLiteral("Amount")},
+                                {conn->GuidToSQL(id), conn->StrToSQL(QStringLiteral("row %1").arg(i)), QString::number(i)}),
+                QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values (%1,%2,%3);")
+                    .arg(conn->GuidToSQL(id), conn->StrToSQL(QStringLiteral("Administrator")), conn->GuidToSQL(zelvo::schema::kAdministratorID)),
+            });
+            if (conn->ExecuteTrans(batch) != S_OK) state.SkipWithError("ExecuteTrans failed");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * inserts);
 }
 
 void ReadRowsIntoElements(ISqlAdoConn* conn, benchmark::State& state, int rows, const char* sql)

@@ -159,20 +159,7 @@ void BM_InsertBatchesPostgres(benchmark::State& state)
 {
     PgBook* b = pgBook(state);
     if (!b) return;
-    ISqlAdoConn* conn = b->conn.get();
-    for (auto _ : state) {
-        for (int i = 0; i < kInserts; ++i) {
-            const TGUID id = TGUID::create();
-            const QString batch = conn->JoinSQL({
-                conn->InsertSQL(QStringLiteral("I"), {QStringLiteral("IID"), QStringLiteral("Name"), QStringLiteral("Amount")},
-                                {conn->GuidToSQL(id), conn->StrToSQL(QStringLiteral("row %1").arg(i)), QString::number(i)}),
-                QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values (%1,%2,%3);")
-                    .arg(conn->GuidToSQL(id), conn->StrToSQL(QStringLiteral("Administrator")), conn->GuidToSQL(zelvo::schema::kAdministratorID)),
-            });
-            if (conn->ExecuteTrans(batch) != S_OK) state.SkipWithError("ExecuteTrans failed");
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kInserts);
+    InsertBatches(b->conn.get(), state, kInserts);
 }
 
 void BM_InsertBatchesBarePostgres(benchmark::State& state)
