@@ -47,17 +47,8 @@ protected:
     }
     bool postgres() const { return GetParam() == DbEngine::PostgreSQL; }
     QString address() const { return addr; }
-    std::unique_ptr<Connection> open()
-    {
-        auto c = std::make_unique<Connection>(address());
-        c->open();
-        return c;
-    }
-    static Variant value(Connection& c, const QString& sql)
-    {
-        auto rs = c.openRecordset(sql);
-        return rs->eof() ? Variant::Null() : rs->fields()[0];
-    }
+    std::unique_ptr<Connection> open() { return testdb::openConnection(address()); }
+    static Variant value(Connection& c, const QString& sql) { return testdb::firstValue(c, sql); }
 
     QTemporaryDir dir;
     QString addr;

@@ -38,15 +38,9 @@ protected:
     }
     std::unique_ptr<Connection> open(const QString& address = {})
     {
-        auto c = std::make_unique<Connection>(address.isEmpty() ? addr : address);
-        c->open();
-        return c;
+        return testdb::openConnection(address.isEmpty() ? addr : address);
     }
-    static Variant value(Connection& c, const QString& sql)
-    {
-        auto rs = c.openRecordset(sql);
-        return rs->eof() ? Variant::Null() : rs->fields()[0];
-    }
+    static Variant value(Connection& c, const QString& sql) { return testdb::firstValue(c, sql); }
     // Asks until the condition holds (the server's other sessions move on
     // their own), waiting on a connection's background work in between.
     static bool eventually(Connection& waitOn, const std::function<bool()>& condition)

@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Routines.h"
 #include "platform/db/SqliteEngine.h"
+#include "platform/db/TestServer.h"
 
 using namespace plat::db;
 
@@ -32,17 +33,8 @@ protected:
     }
     void TearDown() override { setBusyWaiter({}); }
     QString address() const { return QStringLiteral("LITE:") + path; }
-    std::unique_ptr<Connection> open()
-    {
-        auto c = std::make_unique<Connection>(address());
-        c->open();
-        return c;
-    }
-    static Variant value(Connection& c, const QString& sql)
-    {
-        auto rs = c.openRecordset(sql);
-        return rs->eof() ? Variant::Null() : rs->fields()[0];
-    }
+    std::unique_ptr<Connection> open() { return testdb::openConnection(address()); }
+    static Variant value(Connection& c, const QString& sql) { return testdb::firstValue(c, sql); }
 
     QTemporaryDir dir;
     QString path;

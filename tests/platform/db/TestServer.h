@@ -63,6 +63,21 @@ inline QString freshDatabaseName()
 }
 
 
+// An opened connection to the address.
+inline std::unique_ptr<plat::db::Connection> openConnection(const QString& address)
+{
+    auto c = std::make_unique<plat::db::Connection>(address);
+    c->open();
+    return c;
+}
+
+// The first column of the statement's first row; Null when it gives no row.
+inline Variant firstValue(plat::db::Connection& c, const QString& sql)
+{
+    auto rs = c.openRecordset(sql);
+    return rs->eof() ? Variant::Null() : rs->fields()[0];
+}
+
 inline QString serverAddress(const QString& database) { return QStringLiteral("SRV:") + serverText() + QLatin1Char('|') + database; }
 
 // A fresh database per test is a copy of a template made once per test
