@@ -25,22 +25,6 @@ const QString kPasswordCaption = QStringLiteral("修改密码");
 
 TPassDialogRunner g_runner;
 
-// Every operation ends in a result, never in an exception.
-template <class F>
-int guarded(F&& work)
-{
-    try {
-        return work();
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-int refuseChanged()
-{
-    return sqlop::Refuse(false, sqlop::kChangedByOtherText, sqlop::kChangedByOtherCaption, sqlop::kWarningFlags);
-}
-
 }  // namespace
 
 TPassDialogRunner SetPassDialogRunner(TPassDialogRunner runner) { return std::exchange(g_runner, std::move(runner)); }
@@ -94,7 +78,7 @@ int TSQLAccountElementOP::RefuseNoRight(bool silent, const QString& operationWor
 int TSQLAccountElementOP::Synchronize(int direction, IProgressTaskCallback*)
 {
     if (direction != 0) return 1;
-    const int r = guarded([&] {
+    const int r = sqlop::Guarded([&] {
         return sqlop::ReadRow(Connection().get(), Account()->GetSelectSQL(),
                               [&](int column, const Variant& value) { Account()->SetFieldValue(column, value); });
     });
@@ -132,12 +116,12 @@ int TSQLAccountElementOP::RunStatusCommand(const QString& statement, int fromSta
         Account()->SetStatus(toStatus);
         return 0;
     }
-    return changed ? refuseChanged() : E_FAIL;
+    return changed ? sqlop::RefuseChanged(false) : E_FAIL;
 }
 
 int TSQLAccountElementOP::Hide()
 {
-    return guarded([&] {
+    return sqlop::Guarded([&] {
         if (!UserMay(kOpDisable)) return RefuseNoRight(false, QStringLiteral("停用"));
         if (sqlop::ShowMessage(Format(kConfirmDisableText, {GetCaption()}), kConfirmStatusCaption,
                                MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
@@ -148,7 +132,7 @@ int TSQLAccountElementOP::Hide()
 
 int TSQLAccountElementOP::DisHide()
 {
-    return guarded([&] {
+    return sqlop::Guarded([&] {
         if (!UserMay(kOpEnable)) return RefuseNoRight(false, QStringLiteral("启用"));
         if (sqlop::ShowMessage(Format(kConfirmEnableText, {GetCaption()}), kConfirmStatusCaption,
                                MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
@@ -175,7 +159,7 @@ bool TSQLAccountElementOP::CanDelete(QString& reason)
 
 int TSQLAccountElementOP::Delete(bool silent)
 {
-    return guarded([&] {
+    return sqlop::Guarded([&] {
         if (!UserMay(kOpDelete)) return RefuseNoRight(silent, QStringLiteral("删除"));
         QString reason;
         const bool allowed = CanDelete(reason);
@@ -187,15 +171,14 @@ int TSQLAccountElementOP::Delete(bool silent)
             Account()->SetStatus(-2);
             return 0;
         }
-        return gone ? sqlop::Refuse(silent, sqlop::kChangedByOtherText, sqlop::kChangedByOtherCaption,
-                                    sqlop::kWarningFlags)
+        return gone ? sqlop::RefuseChanged(silent)
                     : E_FAIL;
     });
 }
 
 int TSQLAccountElementOP::Edit()
 {
-    return guarded([&]() -> int {
+    return sqlop::Guarded([&]() -> int {
         if (GetID().isNull()) return E_FAIL;
         if (!UserMay(kOpEdit)) return RefuseNoRight(false, QStringLiteral("编辑"));
         if (Account()->GetImageIndex() & 0x01) {
@@ -224,7 +207,7 @@ int TSQLAccountElementOP::RunPasswordStatement(const QString& statement)
 
 int TSQLAccountElementOP::ChangePassword()
 {
-    const int r = guarded([&] {
+    const int r = sqlop::Guarded([&] {
         if (!UserMay(kOpChangePassword)) return -1;
         TFmChangePass dialog(QApplication::activeWindow());
         if (RunPassDialog(dialog) != QDialog::Accepted) return -2;
@@ -240,7 +223,7 @@ int TSQLAccountElementOP::ChangePassword()
 
 int TSQLAccountElementOP::ResetPassword()
 {
-    const int r = guarded([&] {
+    const int r = sqlop::Guarded([&] {
         if (!UserMay(kOpEdit)) return -1;
         TFmResetPass dialog(QApplication::activeWindow());
         if (RunPassDialog(dialog) != QDialog::Accepted) return -2;
@@ -255,7 +238,7 @@ int TSQLAccountElementOP::ResetPassword()
 
 int TSQLAccountElementOP::Save()
 {
-    return guarded([&]() -> int {
+    return sqlop::Guarded([&]() -> int {
         const bool isNew = GetID().isNull();
         if (!UserMay(isNew ? kOpNew : kOpEdit))
             return RefuseNoRight(false, isNew ? QStringLiteral("新建") : QStringLiteral("编辑"));
@@ -271,6 +254,6 @@ int TSQLAccountElementOP::Save()
         if (conn->QueryValue(exists).toInt64() == 0) return sqlop::RunBatch(conn.get(), {Account()->GetInsertSQL()});
         bool gone = false;
         const int r = sqlop::RunGuardedBatch(conn.get(), exists, {Account()->GetUpdateSQL()}, gone);
-        return gone ? refuseChanged() : r;
+        return gone ? sqlop::RefuseChanged(false) : r;
     });
 }

@@ -12,25 +12,6 @@ const QString kInvalidNoEditText = QStringLiteral("该基本信息%s已经作废
 const QString kDisabledNoEditText = QStringLiteral("该基本信息%s已经停用,不能编辑");
 const QString kNoEditText = QStringLiteral("该基本信息%s不能编辑");
 
-// Every operation ends in a result, never in an exception: a statement that
-// cannot even be made (a text the literal makers refuse) fails like one the
-// database refused.
-template <class F>
-int guarded(F&& work)
-{
-    try {
-        return work();
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-// The refusal when the row is gone by the time the statement runs.
-int refuseChanged(bool silent)
-{
-    return sqlop::Refuse(silent, sqlop::kChangedByOtherText, sqlop::kChangedByOtherCaption, sqlop::kWarningFlags);
-}
-
 }  // namespace
 
 TSQLBaseElementOP::TSQLBaseElementOP(IInterface* controller) : Implements(controller)
@@ -48,7 +29,7 @@ ComPtr<ISqlDataConn> TSQLBaseElementOP::Connection() { return sqlop::DataConnOf(
 int TSQLBaseElementOP::Synchronize(int direction, IProgressTaskCallback*)
 {
     if (direction != 0) return 1;
-    return guarded([&] {
+    return sqlop::Guarded([&] {
         const int r = sqlop::ReadRow(Connection().get(), Record()->GetSelectSQL(),
                                      [&](int column, const Variant& value) { Record()->SetFieldValue(column, value); });
         if (r == S_OK) {
@@ -102,24 +83,24 @@ int TSQLBaseElementOP::RunStatusCommand(const QString& statement, int newStatus,
         Record()->SetStatus(newStatus);
         return 0;
     }
-    return gone ? refuseChanged(silent) : r;
+    return gone ? sqlop::RefuseChanged(silent) : r;
 }
 
 int TSQLBaseElementOP::Hide()
 {
-    return guarded([&] { return RunStatusCommand(Record()->GetDisableSQL(), -1, false); });
+    return sqlop::Guarded([&] { return RunStatusCommand(Record()->GetDisableSQL(), -1, false); });
 }
 
 int TSQLBaseElementOP::DisHide()
 {
-    return guarded([&] { return RunStatusCommand(Record()->GetEnableSQL(), 0, false); });
+    return sqlop::Guarded([&] { return RunStatusCommand(Record()->GetEnableSQL(), 0, false); });
 }
 
 bool TSQLBaseElementOP::CanDelete(QString& reason) { return Record()->CanDo(kBaseCanDelete, reason); }
 
 int TSQLBaseElementOP::Delete(bool silent)
 {
-    return guarded([&] {
+    return sqlop::Guarded([&] {
         QString reason;
         const bool allowed = Record()->CanDo(kBaseCanDelete, reason);
         if (!sqlop::DeleteAllowedAndConfirmed(silent, allowed, reason, GetCaption(), GetTypeCaption())) return 1;
@@ -129,7 +110,7 @@ int TSQLBaseElementOP::Delete(bool silent)
 
 int TSQLBaseElementOP::Edit()
 {
-    return guarded([&]() -> int {
+    return sqlop::Guarded([&]() -> int {
         if (GetID().isNull()) return E_FAIL;
         if (Record()->GetOperationMask() & 0x01) {
             ComPtr<IEditUI> form = query<IEditUI>(Record()->CreateEditForm());
@@ -149,7 +130,7 @@ int TSQLBaseElementOP::Edit()
 
 int TSQLBaseElementOP::Save()
 {
-    return guarded([&]() -> int {
+    return sqlop::Guarded([&]() -> int {
         if (const int r = Record()->PrepareSave(); r != 0) return r;
         ComPtr<ISqlDataConn> conn = Connection();
         if (!conn) return E_FAIL;
@@ -175,12 +156,12 @@ int TSQLBaseElementOP::Save()
             // user deleted it, and inserting it would bring it back. Only a
             // record never stored (a new one with its ID made beforehand)
             // is inserted.
-            if (Record()->IsStored()) return refuseChanged(false);
+            if (Record()->IsStored()) return sqlop::RefuseChanged(false);
             return finished(sqlop::RunBatch(conn.get(), {Record()->GetInsertSQL(), uniqueGuard()}));
         }
         bool gone = false;
         const int r = sqlop::RunGuardedBatch(conn.get(), exists, {Record()->GetUpdateSQL(), uniqueGuard()}, gone);
-        if (gone) return refuseChanged(false);
+        if (gone) return sqlop::RefuseChanged(false);
         return finished(r);
     });
 }

@@ -356,8 +356,7 @@ int TSQLPathFolderOP::DeleteWithContents(bool silent)
         const HRESULT r = sqlop::RunBatch(sqlop::DataConnOf(Controller()).get(), statements + EmptyGuards(folders));
         if (r != S_OK) {
             if (RecordsLeft(folders))
-                return sqlop::Refuse(silent, sqlop::kChangedByOtherText, sqlop::kChangedByOtherCaption,
-                                     sqlop::kWarningFlags);
+                return sqlop::RefuseChanged(silent);
             return r;
         }
         for (const ComPtr<IInterface>& doc : documents) {
@@ -398,8 +397,7 @@ int TSQLPathFolderOP::DeleteFolderRow(bool silent)
         const HRESULT r = sqlop::RunBatch(conn.get(), QStringList{folder()->GetDeleteSQL()} + EmptyGuards(me));
         if (r != S_OK) {
             if (RecordsLeft(me))
-                return sqlop::Refuse(silent, sqlop::kChangedByOtherText, sqlop::kChangedByOtherCaption,
-                                     sqlop::kWarningFlags);
+                return sqlop::RefuseChanged(silent);
             return r;
         }
         DropFromContainers(self);

@@ -94,7 +94,7 @@ int TSQLVoucherOP::Synchronize(int direction, IProgressTaskCallback*)
     if (direction != 0) return 1;
     ComPtr<ISQLVoucherElement> v = voucher();
     if (!v) return E_FAIL;
-    try {
+    return Guarded([&] {
         const HRESULT code = ReadRow(conn().get(), v->GetReadSQL(),
                                      [&](int column, const Variant& value) { v->SetFieldValue(column, value); });
         if (code == S_OK) {
@@ -102,9 +102,7 @@ int TSQLVoucherOP::Synchronize(int direction, IProgressTaskCallback*)
             v->SetStored(true);
         }
         return code;
-    } catch (...) {
-        return E_FAIL;
-    }
+    });
 }
 
 bool TSQLVoucherOP::NeedsRefresh()
@@ -129,11 +127,7 @@ void TSQLVoucherOP::reread()
 
 int TSQLVoucherOP::Save(bool silent)
 {
-    try {
-        return save(silent);
-    } catch (...) {
-        return E_FAIL;
-    }
+    return Guarded([&] { return save(silent); });
 }
 
 int TSQLVoucherOP::save(bool silent)
@@ -155,7 +149,7 @@ int TSQLVoucherOP::save(bool silent)
         insert = !(count.isNumeric() && count.toInt64() != 0);
         // The row of a voucher read or stored before is gone: another user
         // deleted it, and inserting it would bring it back.
-        if (insert && v->IsStored()) return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags);
+        if (insert && v->IsStored()) return RefuseChanged(silent);
     }
     // A number drawn by counting may have been taken by another user who
     // saved first: the batch then fails, the voucher draws the next number
@@ -169,7 +163,7 @@ int TSQLVoucherOP::save(bool silent)
                                    numbering ? numbering->GetFreeSNGuardSQL() : QString()});
         else
             r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL()}, changed);
-        if (changed) return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags);
+        if (changed) return RefuseChanged(silent);
         if (r == S_OK) {
             v->SetStored(true);
             reread();
@@ -200,7 +194,7 @@ int TSQLVoucherOP::run(const Command& command, bool silent)
         bool changed = false;
         const HRESULT r =
             RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), command.statements(v.get(), b.get(), c.get(), note), changed);
-        if (changed) return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags);
+        if (changed) return RefuseChanged(silent);
         if (r != S_OK) return r;
         const int before = v->GetStatus();
         if (command.rereads) reread();
@@ -345,7 +339,7 @@ int TSQLVoucherOP::Post(bool silent)
         if (!v->CanDo(kVoucherCanPost, reason))
             return Refuse(silent, Format(QStringLiteral("无法过账%s:%s"), {caption, reason}),
                           Format(QStringLiteral("过账%s提示"), {kind}));
-        if (IsModified()) return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags);
+        if (IsModified()) return RefuseChanged(silent);
         if (!Confirmed(silent, Format(QStringLiteral("确认要过账%s\r\n"), {caption}),
                        Format(QStringLiteral("确认%s过账"), {kind})))
             return 1;

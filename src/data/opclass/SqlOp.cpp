@@ -32,6 +32,8 @@ int Refuse(bool silent, const QString& text, const QString& caption, unsigned fl
     return 1;
 }
 
+int RefuseChanged(bool silent) { return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags); }
+
 bool Confirmed(bool silent, const QString& text, const QString& caption)
 {
     return silent || ShowMessage(text, caption, kQuestionFlags) == IDYES;

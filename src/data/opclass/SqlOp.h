@@ -29,6 +29,23 @@ inline constexpr unsigned kQuestionFlags = 52;  // warning icon, Yes and No
 inline const QString kChangedByOtherText = QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!");
 inline const QString kChangedByOtherCaption = QStringLiteral("操作被中止");
 
+// The refusal when the row changed or went away under an operation: the
+// warning unless silent; always 1.
+int RefuseChanged(bool silent);
+
+// Runs an operation so that it ends in a result, never in an exception: a
+// statement that cannot even be made (a text the literal makers refuse)
+// fails like one the database refused.
+template <class F>
+int Guarded(F&& work)
+{
+    try {
+        return work();
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
 // The element's account book and its data connection, through the
 // element's ISqlElement; null when it has none (unbound, or no database
 // element at all).
