@@ -1,19 +1,11 @@
-#include "TestAdoBook.h"
-#include "TestBook.h"
+#include "AdoBookFixture.h"
 #include "core/Format.h"
 #include "data/LogItems.h"
 
 namespace {
 
-class LogItems : public TestBook {
+class LogItems : public AdoBook {
 protected:
-    void SetUp() override
-    {
-        TestBook::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        book = new TTestAdoBook;
-        book->AttachDataConn(conn.get());
-    }
     void logRow(const char* table, const TGUID& voucher, const QString& user, const TGUID& userID,
                 const QString& time)
     {
@@ -27,8 +19,6 @@ protected:
     {
         return query<ILogItem>(book->GetElement(voucher, kind));
     }
-
-    ComPtr<TTestAdoBook> book;
 };
 
 ZELVO_ON_BOTH_ENGINES(LogItems);

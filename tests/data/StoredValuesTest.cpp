@@ -1,21 +1,11 @@
-#include "TestAdoBook.h"
-#include "TestBook.h"
+#include "AdoBookFixture.h"
 #include "core/Format.h"
 
 namespace {
 
-class StoredValues : public TestBook {
+class StoredValues : public AdoBook {
 protected:
-    void SetUp() override
-    {
-        TestBook::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        book = new TTestAdoBook;
-        book->AttachDataConn(conn.get());
-    }
     int rows(const QString& where) { return count("select Count(1) From DbValue where " + where); }
-
-    ComPtr<TTestAdoBook> book;
 };
 
 ZELVO_ON_BOTH_ENGINES(StoredValues);
