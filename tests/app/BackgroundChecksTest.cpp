@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "StandInAccountBook.h"
+#include "StandInUser.h"
 #include "TestProgram.h"
 #include "app/BackgroundChecks.h"
 #include "app/UpgradeInfo.h"
@@ -87,26 +88,13 @@ public:
     HRESULT SetBinValue(const QByteArray&) override { return S_OK; }
 };
 
-class TUser : public Implements<TInterfacedObject, IAccountElement> {
+class TUser : public TStandInUser {
 public:
+    TUser() : TStandInUser(QStringLiteral("zhang"), QStringLiteral("张三")) {}
     ZELVO_CLASS(TUser)
     bool oldPassword = true;
     int changeDialogs = 0;
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
-    QString GetUserName() override { return QStringLiteral("zhang"); }
-    QString GetNickName() override { return QStringLiteral("张三"); }
-    QString GetAccountName() override { return {}; }
-    TGUID GetLinkManIID() override { return {}; }
-    QString GetDisplayName() override { return QStringLiteral("张三"); }
-    int GetStatus() override { return 0; }
-    ComPtr<IInterfaceList> GetAuthorityElements() override { return nullptr; }
-    bool HasNewRight(const TGUID&) override { return false; }
-    bool HasRight(const TGUID&, int) override { return false; }
-    bool HasAnyRight(const TGUID&) override { return false; }
     int ShowChangePassword() override { return ++changeDialogs; }
-    int ChangePassword(const QString&, const QString&) override { return 1; }
-    int SetPlainPassword(const QString&) override { return 1; }
-    bool QueryFlag() override { return false; }
     bool CheckPasswordAge(QString& text) override
     {
         text = QStringLiteral("的密码已经使用了100天");

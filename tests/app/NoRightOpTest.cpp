@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "StandInAccountBook.h"
+#include "StandInUser.h"
 #include "TestProgram.h"
 #include "app/NoRightOp.h"
 #include "app/Syntax.h"
@@ -13,27 +14,10 @@
 
 namespace {
 
-class TTestUser : public Implements<TInterfacedObject, IAccountElement> {
+class TTestUser : public TStandInUser {
 public:
-    explicit TTestUser(QString name) : name(std::move(name)) {}
+    explicit TTestUser(QString name) : TStandInUser(std::move(name), QStringLiteral("小张")) {}
     ZELVO_CLASS(TTestUser)
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
-    QString GetUserName() override { return name; }
-    QString GetNickName() override { return QStringLiteral("小张"); }
-    QString GetAccountName() override { return {}; }
-    TGUID GetLinkManIID() override { return {}; }
-    QString GetDisplayName() override { return GetNickName(); }
-    int GetStatus() override { return 0; }
-    ComPtr<IInterfaceList> GetAuthorityElements() override { return nullptr; }
-    bool HasNewRight(const TGUID&) override { return false; }
-    bool HasRight(const TGUID&, int) override { return false; }
-    bool HasAnyRight(const TGUID&) override { return false; }
-    int ShowChangePassword() override { return 1; }
-    int ChangePassword(const QString&, const QString&) override { return 1; }
-    int SetPlainPassword(const QString&) override { return 1; }
-    bool QueryFlag() override { return false; }
-    bool CheckPasswordAge(QString&) override { return false; }
-    QString name;
 };
 
 class TUserBook : public TStandInAccountBook {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/StandInAccountBook.h"
+#include "app/StandInUser.h"
 #include "core/Format.h"
 #include "data/DBBaseElement.h"
 #include "data/TestBook.h"
@@ -72,30 +73,15 @@ public:
     std::function<void()> beforeInsert;
 };
 
-class TTestUser : public Implements<TInterfacedObject, IAccountElement> {
+class TTestUser : public TStandInUser {
 public:
     ZELVO_CLASS(TTestUser)
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
-    QString GetUserName() override { return QStringLiteral("zhang"); }
-    QString GetNickName() override { return {}; }
-    QString GetAccountName() override { return {}; }
-    TGUID GetLinkManIID() override { return {}; }
-    QString GetDisplayName() override { return GetUserName(); }
-    int GetStatus() override { return 0; }
-    ComPtr<IInterfaceList> GetAuthorityElements() override { return nullptr; }
-    bool HasNewRight(const TGUID&) override { return false; }
     // The rights asked are recorded; only the listed ones are held.
     bool HasRight(const TGUID& group, int right) override
     {
         asked << qMakePair(group, right);
         return right >= 0 && held.contains(qMakePair(group, right));
     }
-    bool HasAnyRight(const TGUID&) override { return false; }
-    int ShowChangePassword() override { return 1; }
-    int ChangePassword(const QString&, const QString&) override { return 1; }
-    int SetPlainPassword(const QString&) override { return 1; }
-    bool QueryFlag() override { return false; }
-    bool CheckPasswordAge(QString&) override { return false; }
 
     QList<QPair<TGUID, int>> held;
     QList<QPair<TGUID, int>> asked;

@@ -19,6 +19,7 @@
 
 #include "TestAdoBook.h"
 #include "TestBook.h"
+#include "app/StandInUser.h"
 #include "core/Format.h"
 #include "data/DBVoucher.h"
 #include "data/LogItems.h"
@@ -26,19 +27,11 @@
 
 inline constexpr TGUID kTestVoucherKind = TGUID::literal("{6A1E0F3B-94C2-4D87-B5E0-2C7F93A1D864}");
 
-class TVoucherTestUser : public Implements<TInterfacedObject, IAccountElement, IUniqueObject> {
+class TVoucherTestUser : public Implements<TStandInUser, IUniqueObject> {
 public:
-    explicit TVoucherTestUser(QString name, TGUID id = TGUID::create()) : m_name(std::move(name)), m_id(id) {}
+    explicit TVoucherTestUser(QString name, TGUID id = TGUID::create()) : m_id(id) { userName = std::move(name); }
     ZELVO_CLASS(TVoucherTestUser)
     TGUID GetID() override { return m_id; }
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
-    QString GetUserName() override { return m_name; }
-    QString GetNickName() override { return nickName; }
-    QString GetAccountName() override { return {}; }
-    TGUID GetLinkManIID() override { return {}; }
-    QString GetDisplayName() override { return nickName.isEmpty() ? m_name : nickName; }
-    int GetStatus() override { return 0; }
-    ComPtr<IInterfaceList> GetAuthorityElements() override { return nullptr; }
     bool HasNewRight(const TGUID&) override { return newRight; }
     // Every right asked is recorded; held: all (allRights) or the listed ones.
     bool HasRight(const TGUID& group, int right) override
@@ -47,20 +40,13 @@ public:
         return right >= 0 && group == kTestVoucherKind && (allRights || rights.contains(right));
     }
     bool HasAnyRight(const TGUID&) override { return allRights || !rights.isEmpty(); }
-    int ShowChangePassword() override { return 1; }
-    int ChangePassword(const QString&, const QString&) override { return 1; }
-    int SetPlainPassword(const QString&) override { return 1; }
-    bool QueryFlag() override { return false; }
-    bool CheckPasswordAge(QString&) override { return false; }
 
     bool allRights = true;
     bool newRight = false;
     QSet<int> rights;
     QList<int> asked;
-    QString nickName;
 
 private:
-    QString m_name;
     TGUID m_id;
 };
 
