@@ -20,7 +20,7 @@
 #include "core/InterfaceList.h"
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
-#include "platform/db/StatementTranslator.h"
+#include "db/StatementTranslator.h"
 #include "schema/BookSchema.h"
 
 namespace {

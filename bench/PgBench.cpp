@@ -20,8 +20,8 @@
 #include "core/InterfaceList.h"
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
-#include "platform/db/Engine.h"
-#include "platform/db/PostgresEngine.h"
+#include "db/Engine.h"
+#include "db/PostgresEngine.h"
 #include "schema/BookSchema.h"
 
 namespace {

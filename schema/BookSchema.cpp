@@ -11,8 +11,8 @@
 
 #include "core/Format.h"
 #include "core/Product.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Engine.h"
+#include "db/Connection.h"
+#include "db/Engine.h"
 
 using plat::db::DbError;
 using plat::db::DbErrorKind;

@@ -11,8 +11,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "platform/db/DbTypes.h"
-#include "platform/db/PostgresEngine.h"
+#include "db/DbTypes.h"
+#include "db/PostgresEngine.h"
 #include "schema/BookSchema.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/AccountBook.h"
 #include "core/Format.h"
-#include "platform/db/Connection.h"
+#include "db/Connection.h"
 
 int TSqlAccountBookElement::queryCount(const QString& sql)
 {

@@ -10,8 +10,8 @@
 #include "data/FmLogin.h"
 #include "data/FmOption.h"
 #include "platform/MsgBox.h"
-#include "platform/db/Engine.h"
-#include "platform/db/Connection.h"
+#include "db/Engine.h"
+#include "db/Connection.h"
 
 const QString TAdoProgram::kUnsupportedBookText = QStringLiteral("账套不能被该程序解析，请使用其他软件登陆");
 const QString TAdoProgram::kInvalidUserText = QStringLiteral("无效的用户名密码");

@@ -13,7 +13,7 @@
 #include "core/DateTime.h"
 #include "core/Interfaces.h"
 #include "core/Variant.h"
-#include "platform/db/Recordset.h"
+#include "db/Recordset.h"
 
 namespace plat::db {
 class Connection;

@@ -2,7 +2,7 @@
 
 // The data connection of the system: every account book holds one, and
 // every statement of every element, list, folder and operation runs through
-// it. It wraps the shared connection object of platform/db (an ADO-like
+// it. It wraps the shared connection object of the db layer (an ADO-like
 // connection over the engine the account-book address names) and adds the
 // lost state with its listeners, the polling loops with progress, row
 // reading into elements, the keep-alive probe and the SQL literal makers.
@@ -11,7 +11,7 @@
 
 #include "core/ComObject.h"
 #include "data/Interfaces.h"
-#include "platform/db/Connection.h"
+#include "db/Connection.h"
 
 // The text every write batch runs inside: the whole batch commits, or the
 // first error rolls all of it back.

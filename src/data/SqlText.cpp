@@ -1,6 +1,6 @@
 #include "data/SqlText.h"
 
-#include "platform/db/Literals.h"
+#include "db/Literals.h"
 
 namespace {
 const plat::db::SqlLiterals& common() { return plat::db::sqliteLiterals(); }

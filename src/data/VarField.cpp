@@ -1,7 +1,7 @@
 #include "data/VarField.h"
 
 #include "core/Format.h"
-#include "platform/db/Connection.h"
+#include "db/Connection.h"
 
 TVarFiled::TVarFiled(ISqlDataConn* conn) : m_conn(conn) {}
 

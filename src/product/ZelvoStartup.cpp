@@ -3,7 +3,7 @@
 #include "core/Option.h"
 #include "framework/opclass/FmDesignColumns.h"
 #include "framework/opclass/ListServiceMakers.h"
-#include "framework/selection/SelectionServiceMakers.h"
+#include "controls/FmSelect/SelectionServiceMakers.h"
 #include "product/ZelvoProgam.h"
 
 namespace {

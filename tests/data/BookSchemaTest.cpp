@@ -2,7 +2,7 @@
 
 #include "TestBook.h"
 #include "core/Product.h"
-#include "platform/db/DbTypes.h"
+#include "db/DbTypes.h"
 
 using namespace zelvo::schema;
 

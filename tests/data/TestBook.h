@@ -17,8 +17,8 @@
 
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
-#include "platform/db/Engine.h"
-#include "platform/db/TestServer.h"
+#include "db/Engine.h"
+#include "db/TestServer.h"
 #include "schema/BookSchema.h"
 
 class TestBook : public ::testing::TestWithParam<DbEngine> {

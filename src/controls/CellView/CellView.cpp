@@ -1,0 +1,886 @@
+#include "controls/CellView/CellView.h"
+
+#include <algorithm>
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QScrollBar>
+#include <QUrl>
+
+#include "app/Program.h"
+#include "core/CellValues.h"
+#include "core/DateTime.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "core/InterfaceList.h"
+#include "controls/CellView/ColumnFilters.h"
+#include "controls/CellView/MenuItems.h"
+
+namespace {
+// Cell flag bits the view reads beyond the value kinds of core/CellValues.h.
+constexpr quint32 kLinkCell = 0x00100000u;
+constexpr quint32 kButtonCell = 0x00400000u;
+constexpr quint32 kWideColumn = 0x00080000u;
+constexpr quint32 kLineFilters = 0x00200000u;
+constexpr quint32 kCentred = 0x00008000u;
+constexpr quint32 kRightAligned = 0x00000100u;
+constexpr quint32 kOliveText = 0x00000800u;
+constexpr quint32 kGreyText = 0x00000400u;
+constexpr quint32 kRedText = 0x00000200u;
+constexpr quint32 kPurpleText = 0x00000010u;
+
+Qt::Alignment alignmentOf(quint32 flags)
+{
+    if (flags & CellFlags::MultiLine) {
+        if (flags & kRightAligned) return Qt::AlignRight | Qt::AlignVCenter;
+        if (flags & kCentred) return Qt::AlignCenter;
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+    if (flags & (CellFlags::Number | CellFlags::Money)) return Qt::AlignRight | Qt::AlignVCenter;
+    if (flags & kRightAligned) return Qt::AlignRight | Qt::AlignVCenter;
+    if (flags & kCentred) return Qt::AlignCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QColor textColourOf(quint32 flags)
+{
+    if (flags & CellFlags::Concealed) return QPalette().color(QPalette::Disabled, QPalette::WindowText);
+    if (flags & kRedText) return Qt::red;
+    if (flags & kGreyText) return QPalette().color(QPalette::Disabled, QPalette::Text);
+    if (flags & kOliveText) return QColor(0x80, 0x80, 0x00);
+    if (flags & kPurpleText) return QColor(0xCC, 0x33, 0xFF);
+    if (flags & kLinkCell) return Qt::blue;
+    // Money is red whatever its sign.
+    if ((flags & CellFlags::Money) && !(flags & CellFlags::MultiLine)) return Qt::red;
+    return Qt::black;
+}
+}  // namespace
+
+// --- the model over the bound set ----------------------------------------------------
+
+class TCellViewModel : public QAbstractTableModel, public TListColumns {
+public:
+    explicit TCellViewModel(TCellView* view) : QAbstractTableModel(view), m_view(view) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_rows;
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_captions.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        ComPtr<ICellSet> set = m_view->GetCellSet();
+        if (!set || !index.isValid()) return {};
+        const int row = index.row();
+        const int col = index.column();
+        // Rows beyond the set's rows paint empty.
+        ComPtr<IInterfaceList> items = set->GetItems();
+        if (!items || row >= items->Count()) return {};
+        try {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::ToolTipRole: {
+                Variant value;
+                set->GetCellValue(col, row, value);
+                return TCellView::FormatCellValue(set->GetCellFlags(col, row), value);
+            }
+            case Qt::TextAlignmentRole:
+                return QVariant::fromValue(alignmentOf(set->GetCellFlags(col, row)));
+            case Qt::ForegroundRole:
+                return QBrush(textColourOf(set->GetCellFlags(col, row)));
+            case Qt::FontRole: {
+                if (!(set->GetCellFlags(col, row) & kLinkCell)) return {};
+                QFont font = m_view->font();
+                font.setUnderline(m_view->HotActive() && m_hot == QPoint(col, row));
+                return font;
+            }
+            case Qt::DecorationRole: {
+                if (col != 0) return {};
+                ComPtr<IImageListManager> images = m_view->GetImageListManager();
+                if (!images) return {};
+                const int i = images->GetImageIndex(items->Get(row).get());
+                const QList<QImage> strip = images->GetImageList();
+                if (i < 0 || i >= strip.size()) return {};
+                return QIcon(QPixmap::fromImage(strip.at(i)));
+            }
+            default:
+                return {};
+            }
+        } catch (const Exception&) {
+            // A row that fails to answer paints empty rather than ending the paint.
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        return m_captions.value(section);
+    }
+
+    // TListColumns: the header columns the column set fills.
+    int Count() const override { return int(m_captions.size()); }
+    void Add() override { m_captions.append(QString()); }
+    void SetCaption(int index, const QString& caption) override
+    {
+        if (index >= 0 && index < m_captions.size()) m_captions[index] = caption;
+    }
+    void SetImageIndex(int, int) override {}
+    void Delete(int index) override
+    {
+        if (index >= 0 && index < m_captions.size()) m_captions.removeAt(index);
+    }
+    void SetColumnOrder(const QList<int>&) override {}
+
+    void beginColumns() { beginResetModel(); }
+    void endColumns() { endResetModel(); }
+
+    void setRows(int rows)
+    {
+        rows = qMax(0, rows);
+        if (rows == m_rows) return;
+        if (rows > m_rows) {
+            beginInsertRows(QModelIndex(), m_rows, rows - 1);
+            m_rows = rows;
+            endInsertRows();
+        } else {
+            beginRemoveRows(QModelIndex(), rows, m_rows - 1);
+            m_rows = rows;
+            endRemoveRows();
+        }
+    }
+    int rows() const { return m_rows; }
+    void clearAll()
+    {
+        beginResetModel();
+        m_rows = 0;
+        m_captions.clear();
+        endResetModel();
+    }
+    void setHot(const QPoint& cell) { m_hot = cell; }
+
+private:
+    TCellView* m_view;
+    int m_rows = 0;
+    QStringList m_captions;
+    QPoint m_hot{-1, -1};
+};
+
+// --- the view's interfaces -----------------------------------------------------------
+
+// Sinks lists and connection points hold this object, not the control: a
+// set that outlives the control then reaches an empty view, never a freed one.
+class TCellViewIntf : public Implements<TInterfacedObject, ICellView, ICellsetAdviseSink> {
+public:
+    explicit TCellViewIntf(TCellView* view) : m_view(view) {}
+    ZELVO_CLASS(TCellViewIntf)
+
+    ComPtr<IInterfaceList> GetSelectedElements() override
+    {
+        return m_view ? m_view->GetSelectedElements() : NewInterfaceList();
+    }
+    ComPtr<ICellSet> GetCellSet() override { return m_view ? m_view->GetCellSet() : nullptr; }
+    void SyncItemCount() override
+    {
+        if (m_view) m_view->SyncItemCount();
+    }
+    void RebuildColumns() override
+    {
+        if (m_view) m_view->RebuildColumns();
+    }
+    void RowsChanged() override { SyncItemCount(); }
+    void ColumnsChanged() override
+    {
+        if (m_view) m_view->Reload();
+    }
+
+private:
+    QPointer<TCellView> m_view;
+};
+
+// --- TCellView ------------------------------------------------------------------------
+
+TCellView::TCellView(QWidget* parent) : QTableView(parent), m_model(new TCellViewModel(this))
+{
+    m_intf = new TCellViewIntf(this);
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setMouseTracking(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(false);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { headerClicked(section); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged2(); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { selectionChanged2(); });
+}
+
+TCellView::~TCellView()
+{
+    // The view withdraws from the set it shows.
+    advise(false);
+    m_cellSet = nullptr;
+}
+
+ICellView* TCellView::CellViewIntf() const { return m_intf.get(); }
+
+void TCellView::advise(bool on)
+{
+    if (!m_cellSet) return;
+    ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(m_cellSet);
+    if (!point || !point->SupportsSink(ICellView::IID)) return;
+    IInterface* sink = static_cast<ICellView*>(m_intf.get());
+    if (on) point->Advise(sink);
+    else point->Unadvise(sink);
+}
+
+void TCellView::SetCellSet(ICellSet* set)
+{
+    if (m_cellSet) SaveViewState();
+    advise(false);
+    m_cellSet = set;
+    if (!m_cellSet) {
+        m_model->clearAll();
+        setSortArrow(-1, 0);
+        return;
+    }
+    m_restoring = true;
+    m_model->setRows(0);
+    buildColumns(false);
+    ComPtr<IInterfaceList> items = m_cellSet->GetItems();
+    m_model->setRows(items ? items->Count() : 0);
+    RestoreViewState();
+    m_restoring = false;
+    advise(true);
+    viewport()->update();
+}
+
+void TCellView::SetViewWindow(IViewWindow* window)
+{
+    m_viewWindow = window;
+    if (window) SetProgram(window->GetProgram().get());
+}
+
+void TCellView::SetProgram(IProgram* program)
+{
+    if (!program) throw EAssertionFailed(QStringLiteral("Program 不能为空 (uCellView)"));
+    m_program = program;
+}
+
+void TCellView::SetImageListManager(IImageListManager* manager)
+{
+    m_imageListManager = manager;
+    setIconSize(QSize(16, 16));
+    viewport()->update();
+}
+
+void TCellView::Reload()
+{
+    if (!m_cellSet) return;
+    buildColumns(true);
+    ComPtr<IInterfaceList> items = m_cellSet->GetItems();
+    m_model->setRows(items ? items->Count() : 0);
+    viewport()->update();
+}
+
+void TCellView::RebuildColumns() { buildColumns(true); }
+
+int TCellView::ComputeColumnWidth(int column, int visibleCount)
+{
+    if (!m_cellSet) return 0;
+    ComPtr<ICellsetFunc> func = m_cellSet->GetCellsetFunc();
+    int w = func ? func->CalcColumnWidth(fontMetrics(), column) : 0;
+    if (column == 0) {
+        w += 5;
+        if (m_imageListManager) w += iconSize().width();
+        if (visibleCount < 3) w += width() / 2;
+    }
+    w += 20;
+    int cap = 260;
+    if (m_cellSet->GetCellFlags(column, 0) & kWideColumn) cap = qMax(width() / 2, 560);
+    return qMin(w, cap);
+}
+
+void TCellView::buildColumns(bool computeWidths)
+{
+    if (!m_cellSet) return;
+    ComPtr<IColumnsAble> columns = m_cellSet->GetColumnsAble();
+    if (!columns) return;
+    // Loading the columns may read the list, which tells its views the new
+    // row count: that must happen before the model's reset, not inside it.
+    columns->EnsureColumns();
+    // A column change resets the model; the selection is put back afterwards
+    // by the callers that keep it.
+    m_model->beginColumns();
+    columns->ApplyToListColumns(*m_model);
+    m_model->endColumns();
+    const int n = columns->GetVisibleCount();
+    if (n > 0) {
+        TLVWidthParam* saved = computeWidths ? nullptr : widthsOf(columns->GetOptionKey(), false);
+        for (int i = 0; i < n && i < m_model->Count(); ++i) {
+            int w = 0;
+            if (computeWidths || !saved || saved->Widths.size() != n) w = ComputeColumnWidth(i, n);
+            else w = saved->Widths.at(i);
+            setColumnWidth(i, w);
+        }
+    }
+    setSortArrow(columns->GetSortDisplayIndex(), columns->GetSortDirection());
+}
+
+void TCellView::setSortArrow(int displayColumn, quint8 direction)
+{
+    QHeaderView* header = horizontalHeader();
+    if (displayColumn < 0 || direction == 0) {
+        header->setSortIndicatorShown(false);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        return;
+    }
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(displayColumn, direction == 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TCellView::headerClicked(int section)
+{
+    if (!m_cellSet || m_busy) return;
+    m_busy = true;
+    ComPtr<IProgressTaskCallback> progress = m_viewWindow ? m_viewWindow->GetProgressCallback() : nullptr;
+    try {
+        ComPtr<IInterfaceList> selected = GetSelectedElements();
+        ComPtr<IInterface> focused = GetFocusedElement();
+        if (progress) progress->BeginTask(QString());
+        ComPtr<IColumnsAble> columns = m_cellSet->GetColumnsAble();
+        ComPtr<ICellsetFunc> func = m_cellSet->GetCellsetFunc();
+        if (columns && func) {
+            setSortArrow(columns->GetSortDisplayIndex(), 0);
+            columns->SortByDisplayColumn(section);
+            setSortArrow(section, columns->GetSortDirection());
+            Variant sum;
+            const int count = GetItemCount();
+            const bool stopped = func->SumCurrentColumn(0, progress.get(), sum);
+            if (stopped) {
+                if (m_viewWindow) m_viewWindow->SetSumText(Format(QStringLiteral("共 %0:d 条"), {count}));
+            } else {
+                if (m_viewWindow && sum.isNumeric()) {
+                    const int sortCol = columns->GetSortDisplayIndex();
+                    m_viewWindow->SetSumText(Format(QStringLiteral("求和(%s)=%s|共%d条"),
+                                                    {columns->GetColumnCaption(sortCol),
+                                                     FormatCellValue(m_cellSet->GetCellFlags(sortCol, 0), sum),
+                                                     count}));
+                }
+                func->Resort(progress.get());
+                // The rows moved: the same elements are selected and focused again.
+                selectionModel()->clearSelection();
+                ComPtr<IInterfaceList> items = m_cellSet->GetItems();
+                int focusRow = -1;
+                for (int r = 0; items && r < items->Count(); ++r) {
+                    IInterface* e = items->Get(r).get();
+                    if (selected) {
+                        for (int k = 0; k < selected->Count(); ++k)
+                            if (SameObject(selected->Get(k).get(), e)) {
+                                selectionModel()->select(m_model->index(r, 0), QItemSelectionModel::Select |
+                                                                                   QItemSelectionModel::Rows);
+                                break;
+                            }
+                    }
+                    if (focusRow < 0 && focused && SameObject(focused.get(), e)) focusRow = r;
+                }
+                if (focusRow >= 0)
+                    selectionModel()->setCurrentIndex(m_model->index(focusRow, 0), QItemSelectionModel::NoUpdate);
+            }
+        }
+    } catch (const Exception&) {
+        // A failing sort leaves the rows as they are.
+    }
+    if (progress) progress->EndTask();
+    viewport()->update();
+    m_busy = false;
+}
+
+ComPtr<IInterface> TCellView::GetFocusedElement() { return GetElementAt(ItemIndex()); }
+
+ComPtr<IInterface> TCellView::GetElementAt(int row)
+{
+    if (!m_cellSet || row < 0) return nullptr;
+    ComPtr<IInterfaceList> items = m_cellSet->GetItems();
+    if (!items || row >= items->Count()) return nullptr;
+    return items->Get(row);
+}
+
+void TCellView::SelectAll(IProgressTaskCallback* progress)
+{
+    if (!m_cellSet) return;
+    const int count = GetItemCount();
+    if (!progress) {
+        if (count > 0)
+            selectionModel()->select(QItemSelection(m_model->index(0, 0), m_model->index(count - 1, 0)),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return;
+    }
+    progress->BeginTask(QString());
+    for (int i = 0; i < count; ++i) {
+        selectionModel()->select(m_model->index(i, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        progress->SetProgress(i, count, QString());
+        if (progress->IsStopped()) break;
+    }
+    progress->EndTask();
+}
+
+void TCellView::ClearSelection() { selectionModel()->clearSelection(); }
+
+int TCellView::SelectedCount() const { return int(selectionModel()->selectedRows().size()); }
+
+ComPtr<IInterfaceList> TCellView::GetSelectedElements()
+{
+    ComPtr<IInterfaceList> list = NewInterfaceList();
+    QModelIndexList rows = selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& index : rows)
+        if (ComPtr<IInterface> e = GetElementAt(index.row())) list->Add(e.get());
+    return list;
+}
+
+ComPtr<IInterfaceList> TCellView::GetUnselectedElements()
+{
+    ComPtr<IInterfaceList> list = NewInterfaceList();
+    const int count = GetItemCount();
+    for (int r = 0; r < count; ++r)
+        if (!selectionModel()->isRowSelected(r, QModelIndex()))
+            if (ComPtr<IInterface> e = GetElementAt(r)) list->Add(e.get());
+    return list;
+}
+
+QList<int> TCellView::GetColumnWidths() const
+{
+    QList<int> widths;
+    for (int i = 0; i < m_model->Count(); ++i) widths << columnWidth(i);
+    return widths;
+}
+
+QList<int> TCellView::GetColumnOrder() const
+{
+    QList<int> order;
+    for (int visual = 0; visual < m_model->Count(); ++visual) order << horizontalHeader()->logicalIndex(visual);
+    return order;
+}
+
+void TCellView::SetItemCount(int count) { m_model->setRows(count); }
+
+int TCellView::GetItemCount() const { return m_model->rows(); }
+
+void TCellView::SyncItemCount()
+{
+    if (m_cellSet) {
+        ComPtr<IInterfaceList> items = m_cellSet->GetItems();
+        const int count = items ? items->Count() : 0;
+        if (count != GetItemCount()) m_model->setRows(count);
+        if (ComPtr<IColumnsAble> columns = m_cellSet->GetColumnsAble())
+            setSortArrow(columns->GetSortDisplayIndex(), columns->GetSortDirection());
+    }
+    viewport()->update();
+}
+
+int TCellView::ItemIndex() const
+{
+    const QModelIndex current = selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TCellView::SetItemIndex(int row)
+{
+    if (row < 0 || row >= GetItemCount()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TCellView::SetMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool TCellView::MultiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
+
+// --- view states ----------------------------------------------------------------------
+
+TLVObjParam* TCellView::viewStateOf(ICellSet* set, bool create)
+{
+    if (!set) return nullptr;
+    ComPtr<IUniqueObject> setId = query<IUniqueObject>(set);
+    for (auto& p : m_viewStates) {
+        if (SameObject(p->Set.get(), set)) return p.get();
+        ComPtr<IUniqueObject> id = query<IUniqueObject>(p->Set);
+        if (id && setId && id->GetID() == setId->GetID()) return p.get();
+    }
+    if (!create) return nullptr;
+    auto p = std::make_unique<TLVObjParam>();
+    p->Set = set;
+    m_viewStates.push_back(std::move(p));
+    return m_viewStates.back().get();
+}
+
+TLVWidthParam* TCellView::widthsOf(const QString& key, bool create)
+{
+    for (auto& p : m_widthParams)
+        if (p->Key == key) return p.get();
+    if (!create) return nullptr;
+    auto p = std::make_unique<TLVWidthParam>();
+    p->Key = key;
+    m_widthParams.push_back(std::move(p));
+    return m_widthParams.back().get();
+}
+
+void TCellView::SaveViewState()
+{
+    if (!m_cellSet) return;
+    TLVObjParam* state = viewStateOf(m_cellSet.get(), true);
+    state->TopIndex = qMax(0, rowAt(0));
+    state->FocusedIndex = ItemIndex();
+    state->Selected = GetSelectedElements();
+    if (ComPtr<IColumnsAble> columns = m_cellSet->GetColumnsAble())
+        widthsOf(columns->GetOptionKey(), true)->Widths = GetColumnWidths();
+}
+
+void TCellView::RestoreViewState()
+{
+    if (!m_cellSet) return;
+    TLVObjParam* state = viewStateOf(m_cellSet.get(), false);
+    selectionModel()->clearSelection();
+    if (!state) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    const int count = GetItemCount();
+    if (state->TopIndex > 0 && state->TopIndex < count) verticalScrollBar()->setValue(state->TopIndex);
+    int wanted = state->Selected ? state->Selected->Count() : 0;
+    for (int r = 0; r < count && wanted > 0; ++r) {
+        ComPtr<IInterface> e = GetElementAt(r);
+        for (int k = 0; k < state->Selected->Count(); ++k)
+            if (SameObject(state->Selected->Get(k).get(), e.get())) {
+                selectionModel()->select(m_model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                --wanted;
+                break;
+            }
+    }
+    if (state->FocusedIndex >= 0 && state->FocusedIndex < count)
+        selectionModel()->setCurrentIndex(m_model->index(state->FocusedIndex, 0), QItemSelectionModel::NoUpdate);
+}
+
+// --- selection change -----------------------------------------------------------------
+
+void TCellView::selectionChanged2()
+{
+    if (m_restoring || !m_viewWindow) {
+        if (!m_restoring) Q_EMIT selectionChangedByUser();
+        return;
+    }
+    const int focused = ItemIndex();
+    if (ComPtr<IRoute> aux = m_viewWindow->GetAuxHistory())
+        if (ComPtr<IInterface> e = GetElementAt(focused)) aux->Add(e.get());
+    const int count = GetItemCount();
+    const int selected = SelectedCount();
+    if (selected == 0) m_viewWindow->SetStatusText(Format(QStringLiteral("%d条纪录"), {count}));
+    else if (selected == 1) m_viewWindow->SetStatusText(Format(QStringLiteral("第%d条/共%d条"), {focused + 1, count}));
+    else m_viewWindow->SetStatusText(Format(QStringLiteral("%d条纪录被选择/%d"), {selected, count}));
+    if (!m_bkImgURL.isEmpty()) SetBKImgURL(QString());
+    Q_EMIT selectionChangedByUser();
+}
+
+// --- context menu and filters ---------------------------------------------------------
+
+int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items)
+{
+    if (!m_cellSet) return 1;
+    ComPtr<ICellSet> set = m_cellSet;
+    const TNotifyEvent reload = [view = QPointer<TCellView>(this)] {
+        if (view) view->Reload();
+    };
+    // Above the rows: the column menu.
+    const int headerHeight = m_model->Count() > 0 ? horizontalHeader()->height() : 16;
+    if (point.y() < headerHeight) {
+        ComPtr<IColumnsAble> columns = set->GetColumnsAble();
+        if (!columns) return 1;
+        columns->BuildColumnMenu(items, reload);
+        return 0;
+    }
+    auto setItems = [&](TMenuItemDynArray& out) {
+        ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(set);
+        if (!menu) return 1;
+        return menu->GetMenuItems(out, ICellView::IID, reload);
+    };
+    const QPoint inRows = point - QPoint(0, headerHeight);
+    const QModelIndex hit = indexAt(inRows);
+    if (!hit.isValid() || hit.row() >= GetItemCount()) return setItems(items);
+
+    if (SelectedCount() >= 2) {
+        if (!m_program) return 1;
+        ComPtr<IInterface> range = m_program->CreateSelectedRange(GetSelectedElements().get(),
+                                                                  set->GetColumnsAble().get());
+        ComPtr<IContextMenuAble> rangeMenu = query<IContextMenuAble>(range);
+        TMenuItemDynArray rangeItems;
+        if (!rangeMenu || rangeMenu->GetMenuItems(rangeItems, TGUID(), reload) != 0) return 1;
+        QPointer<TCellView> view(this);
+        TMenuItem only;
+        only.Caption = QStringLiteral("按选定内容筛选(&S)");
+        only.OnClick = [view](TMenuItem&) {
+            if (!view || !view->m_program || !view->m_viewWindow) return;
+            ComPtr<IInterface> r = view->m_program->CreateSelectedRange(
+                view->GetSelectedElements().get(), view->m_cellSet->GetColumnsAble().get());
+            if (ComPtr<IRoute> history = view->m_viewWindow->GetHistory()) history->Add(r.get());
+        };
+        TMenuItem except;
+        except.Caption = QStringLiteral("内容排除筛选(&X)");
+        except.OnClick = [view](TMenuItem&) {
+            if (!view || !view->m_program || !view->m_viewWindow) return;
+            ComPtr<IInterface> r = view->m_program->CreateSelectedRange(
+                view->GetUnselectedElements().get(), view->m_cellSet->GetColumnsAble().get());
+            if (ComPtr<IRoute> history = view->m_viewWindow->GetHistory()) history->Add(r.get());
+        };
+        items << only << except << TMenuItem::separator() << rangeItems;
+        return 0;
+    }
+
+    // One row or none selected: the filter items of the cell, then the set's own.
+    const int c = hit.column();
+    const int r = hit.row();
+    TCellsetFilterData base;
+    base.Column = c;
+    set->GetCellValue(c, r, base.Value);
+    base.CellFlags = set->GetCellFlags(c, r);
+    QPointer<TCellView> view(this);
+    auto filterItem = [view](const QString& caption, TCellsetFilterData data) {
+        TMenuItem item;
+        item.Caption = caption;
+        item.OnClick = [view, data](TMenuItem&) {
+            if (view) view->Filter(data);
+        };
+        return item;
+    };
+    TCellsetFilterData equal = base;
+    equal.Kind = fkEqual;
+    TCellsetFilterData notEqual = base;
+    notEqual.Kind = fkNotEqual;
+    items << filterItem(QStringLiteral("按选定内容筛选(&S)"), equal)
+          << filterItem(QStringLiteral("内容排除筛选(&X)"), notEqual);
+    // The typed condition under the column's caption.
+    TMenuItem edit;
+    edit.Name = QString::fromLatin1(kMenuEditItemName);
+    if (ComPtr<IColumnsAble> columns = set->GetColumnsAble()) edit.Caption = columns->GetColumnCaption(c);
+    edit.Hint = VarToStr(base.Value);
+    edit.OnClick = [view, base](TMenuItem& sender) {
+        if (!view) return;
+        TCellsetFilterData typed = base;
+        ParseFilterCondition(sender.Hint, typed.CellFlags, typed);
+        view->Filter(typed);
+    };
+    items << edit;
+    const quint32 flags = base.CellFlags;
+    if (flags & (CellFlags::Money | CellFlags::Number)) {
+        const QString text = FormatCellValue(flags, base.Value);
+        TCellsetFilterData ge = base;
+        ge.Kind = fkGreaterEqual;
+        TCellsetFilterData le = base;
+        le.Kind = fkLessEqual;
+        items << filterItem(Format(QStringLiteral(">= %s"), {text}), ge)
+              << filterItem(Format(QStringLiteral("<= %s"), {text}), le);
+    } else if ((flags & CellFlags::DateTime) && base.Value.type() == VarType::Date) {
+        // The whole calendar month of the value, to the last millisecond.
+        const QDate day = toQDateTime(base.Value.toDateTime()).date();
+        const QDate first(day.year(), day.month(), 1);
+        TCellsetFilterData in = base;
+        in.Low = Variant(fromQDateTime(QDateTime(first, QTime(0, 0))));
+        in.High = Variant(fromQDateTime(QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59, 998))));
+        in.Kind = fkBetween;
+        TCellsetFilterData out = in;
+        out.Kind = fkNotBetween;
+        const QString month = Format(QStringLiteral("%d年%d月"), {day.year(), day.month()});
+        items << filterItem(Format(QStringLiteral("=  %s"), {month}), in)
+              << filterItem(Format(QStringLiteral("<>%s"), {month}), out);
+    } else if ((flags & CellFlags::Boolean) && base.Value.type() == VarType::Boolean) {
+        TCellsetFilterData yes = base;
+        yes.Value = Variant(true);
+        TCellsetFilterData no = base;
+        no.Value = Variant(false);
+        items << filterItem(QStringLiteral("= 是(True)"), yes) << filterItem(QStringLiteral("= 否(False)"), no);
+    } else if ((flags & CellFlags::MultiLine) && (flags & kLineFilters)) {
+        // Up to three lines of the rich value, each as its own condition.
+        set->GetRichCellValue(c, r, base.RichValue);
+        const QStringList lines = SplitLines(VarToStr(base.RichValue), QStringLiteral("\r\n"));
+        for (int k = 0; k < lines.size() && k < 3; ++k) {
+            TCellsetFilterData line = base;
+            line.Value = Variant(lines.at(k));
+            line.Kind = fkEqual;
+            items << filterItem(Format(QStringLiteral("=  %s"), {lines.at(k)}), line);
+        }
+    }
+    TMenuItemDynArray own;
+    if (setItems(own) == 0 && !own.isEmpty()) items << TMenuItem::separator() << own;
+    return 0;
+}
+
+void TCellView::Filter(const TCellsetFilterData& filter)
+{
+    if (!m_cellSet) return;
+    m_filterData = filter;
+    ComPtr<ICellsetFunc> func = m_cellSet->GetCellsetFunc();
+    if (!func) return;
+    ComPtr<IProgressTaskCallback> progress = m_viewWindow ? m_viewWindow->GetProgressCallback() : nullptr;
+    ComPtr<IInterface> result;
+    try {
+        func->Filter(m_filterData, progress.get(), result);
+    } catch (const Exception&) {
+        return;
+    }
+    if (!result) return;
+    if (ComPtr<ICellSet> resultSet = query<ICellSet>(result))
+        if (ComPtr<IColumnsAble> columns = resultSet->GetColumnsAble())
+            widthsOf(columns->GetOptionKey(), true)->Widths = GetColumnWidths();
+    if (m_viewWindow)
+        if (ComPtr<IRoute> history = m_viewWindow->GetHistory()) history->Add(result.get());
+}
+
+// --- cell texts -----------------------------------------------------------------------
+
+QString TCellView::FormatCellValue(quint32 flags, const Variant& value)
+{
+    try {
+        if (flags & CellFlags::Number) return ::FormatCellValue(flags & (CellFlags::Number | CellFlags::Percent), value);
+        if (flags & CellFlags::Money) return ::FormatCellValue(CellFlags::Money, value);
+        if (flags & CellFlags::MultiLine) return VarToStr(value);
+        if (flags & CellFlags::DateTime) {
+            if (value.type() == VarType::Date && value.toDouble() == 0) return QString();
+            return VarToStr(value);
+        }
+        if (flags & CellFlags::Concealed) return QStringLiteral("***");
+        return VarToStr(value);
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+// --- background picture and hot cells -----------------------------------------------
+
+void TCellView::SetBKImgURL(const QString& url)
+{
+    if (url == m_bkImgURL) return;
+    QPixmap picture;
+    if (!url.isEmpty()) {
+        const QString path = url.startsWith(QLatin1String("file:")) ? QUrl(url).toLocalFile() : url;
+        if (!picture.load(path)) {
+            m_bkImgURL.clear();
+            viewport()->update();
+            return;
+        }
+    }
+    m_bkImgURL = url;
+    QPalette palette = viewport()->palette();
+    if (picture.isNull()) palette.setBrush(QPalette::Base, QPalette().brush(QPalette::Base));
+    else palette.setBrush(QPalette::Base, QBrush(picture));
+    viewport()->setPalette(palette);
+    viewport()->update();
+}
+
+QRect TCellView::cellTextRect(int column, int row)
+{
+    const QModelIndex index = m_model->index(row, column);
+    const QRect cell = visualRect(index).adjusted(6, 0, -6, 0);
+    const QString text = m_model->data(index, Qt::DisplayRole).toString();
+    const int w = qMin(cell.width(), fontMetrics().horizontalAdvance(text));
+    const int h = fontMetrics().height();
+    const Qt::Alignment align = alignmentOf(m_cellSet ? m_cellSet->GetCellFlags(column, row) : 0);
+    int left = cell.left();
+    if (align & Qt::AlignRight) left = cell.right() - w;
+    else if (align & Qt::AlignHCenter) left = cell.left() + (cell.width() - w) / 2;
+    return QRect(left, cell.top() + (cell.height() - h) / 2, w, h);
+}
+
+void TCellView::updateHot(const QPoint& pos)
+{
+    bool inside = false;
+    const QModelIndex index = indexAt(pos);
+    // Only cells after the first column react to the pointer.
+    if (m_cellSet && index.isValid() && index.column() > 0 && index.row() < GetItemCount()) {
+        const quint32 flags = m_cellSet->GetCellFlags(index.column(), index.row());
+        if (flags & kLinkCell) inside = cellTextRect(index.column(), index.row()).contains(pos);
+        else if (flags & kButtonCell) inside = visualRect(index).adjusted(3, 2, -3, -2).contains(pos);
+    }
+    const QPoint cell = index.isValid() ? QPoint(index.column(), index.row()) : QPoint(-1, -1);
+    if (inside != m_hotActive) {
+        m_hotActive = inside;
+        if (!inside) m_pressed = false;
+        m_model->setHot(cell);
+        viewport()->update();
+    }
+    viewport()->setCursor(inside ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TCellView::mouseMoveEvent(QMouseEvent* event)
+{
+    updateHot(event->position().toPoint());
+    QTableView::mouseMoveEvent(event);
+}
+
+void TCellView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) m_pressed = true;
+    updateHot(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+}
+
+void TCellView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasHot = m_hotActive && m_pressed && event->button() == Qt::LeftButton;
+    m_pressed = false;
+    QTableView::mouseReleaseEvent(event);
+    if (wasHot) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid()) Q_EMIT linkCellClicked(index.column(), index.row());
+    }
+}
+
+void TCellView::startDrag(Qt::DropActions)
+{
+    // The rows are elements, not model items: the owner builds the data.
+    if (MultiSelect() && ItemIndex() >= 0) Q_EMIT mouseDropDrag();
+}
+
+void TCellView::leaveEvent(QEvent* event)
+{
+    if (m_hotActive) {
+        m_hotActive = false;
+        viewport()->update();
+    }
+    QTableView::leaveEvent(event);
+}
+
+void TCellView::paintEvent(QPaintEvent* event)
+{
+    // An empty set shows a line of text instead of an empty grid.
+    if (m_cellSet && GetItemCount() == 0) {
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), viewport()->palette().brush(QPalette::Base));
+        QRect r = viewport()->rect();
+        r.setTop(60);
+        painter.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, EmptyText());
+        return;
+    }
+    QTableView::paintEvent(event);
+}

@@ -1,0 +1,172 @@
+#include "controls/FmSelect/SelectionServiceMakers.h"
+
+#include <functional>
+
+#include <QList>
+
+#include "app/Program.h"
+#include "app/SelectionServices.h"
+#include "core/Errors.h"
+#include "core/InterfaceList.h"
+#include "controls/CellView/CellView.h"
+#include "controls/SmallEdits/BackgroundTextEdit.h"
+#include "framework/opclass/CollectionRoutines.h"
+#include "controls/FmSelect/FmSelect.h"
+
+namespace {
+
+// What the search before the dialog found.
+struct TSearch {
+    ComPtr<IInterfaceList> hits;
+    ComPtr<IInterface> taken;  // the single clear hit, when there is one
+};
+
+// Step 2: the hits of the text; a single usable basic-data row is taken at
+// once. An empty text never takes anything.
+TSearch search(IInterface* source, const QString& text, IProgressTaskCallback* progress)
+{
+    TSearch s;
+    if (text.isEmpty()) return s;
+    ComPtr<IFilterAble> filterAble = query<IFilterAble>(source);
+    if (!filterAble) return s;
+    ComPtr<IInterface> result;
+    filterAble->FilterByText(text, result, progress);
+    s.hits = query<IInterfaceList>(result);
+    if (!s.hits)
+        if (ComPtr<ICollection> collection = query<ICollection>(result)) s.hits = collection->GetItems();
+    if (!s.hits || s.hits->Count() != 1) return s;
+    ComPtr<IInterface> hit = s.hits->Get(0);
+    ComPtr<IBaseElement> base = query<IBaseElement>(hit);
+    // A disabled record is not taken silently: the dialog shows it among the hits.
+    if (Supports<IPriorityListItem>(hit) && !Supports<ICollection>(hit) && base && base->GetStatus() != -1)
+        s.taken = hit;
+    return s;
+}
+
+// Step 3: the source's own list, read when it is not loaded or changed.
+void prepareOwnList(IInterface* source, IProgressTaskCallback* progress)
+{
+    ComPtr<ICellSet> set = query<ICellSet>(source);
+    if (!set) return;
+    if (ComPtr<ISynchronizationAble> loader = set->GetSynchronization()) RefreshIfNeeded(loader.get(), progress);
+}
+
+// The whole selection: search, prepare, and the dialog when nothing was taken.
+// Answers the dialog's choice through pick (called only on OK).
+ComPtr<IInterface> run(IProgram* program, IInterface* source, const QString& text, bool many, bool folder,
+                       const std::function<void(TFmSelect&)>& pick)
+{
+    if (!program) return nullptr;
+    ComPtr<IProgressTaskCallback> progress = program->CreateProgressCallback();
+    TSearch found;
+    bool taskOpen = false;
+    try {
+        if (progress) {
+            progress->BeginTask(QStringLiteral("初始化"));
+            taskOpen = true;
+        }
+        found = search(source, text, progress.get());
+        if (!found.taken) {
+            prepareOwnList(source, progress.get());
+            if (folder) LoadFolderTree(source, progress.get());
+        }
+    } catch (const Exception&) {
+        // A list that cannot be read leaves the user to choose from what is there.
+    }
+    if (taskOpen) progress->EndTask();
+    if (found.taken) return found.taken;
+
+    TFmSelect dialog;
+    dialog.SetProgram(program);
+    dialog.Action(many ? QStringLiteral("acMutiSelect") : QStringLiteral("acSingleSelect"))->trigger();
+    if (folder) dialog.LoadFolderTree(source, progress.get());
+    dialog.ESearch()->setText(text);
+    dialog.SelectionHistory()->Add(source);
+    if (found.hits && found.hits->Count() > 0) dialog.ShowFilterResult(found.hits.get());
+    if (RunSelectDialog(dialog) == QDialog::Accepted) pick(dialog);
+    return nullptr;
+}
+
+ComPtr<IInterface> selectOne(IProgram* program, IInterface* source, const QString& text, bool folder)
+{
+    ComPtr<IInterface> chosen;
+    ComPtr<IInterface> taken = run(program, source, text, false, folder, [&](TFmSelect& dialog) {
+        if (dialog.LView()->SelectedCount() > 0) chosen = dialog.GetSelectedElement();
+    });
+    return taken ? taken : chosen;
+}
+
+ComPtr<IInterfaceList> selectMany(IProgram* program, IInterface* source, const QString& text, bool folder)
+{
+    ComPtr<IInterfaceList> chosen;
+    ComPtr<IInterface> taken = run(program, source, text, true, folder,
+                                   [&](TFmSelect& dialog) { chosen = dialog.GetSelectedElements(); });
+    if (taken) {
+        chosen = NewInterfaceList();
+        chosen->Add(taken.get());
+    }
+    return chosen;
+}
+
+}  // namespace
+
+ComPtr<IInterface> SelectFromFolder(IProgram* program, IInterface* folder, const QString& text)
+{
+    return selectOne(program, folder, text, true);
+}
+
+ComPtr<IInterfaceList> SelectManyFromFolder(IProgram* program, IInterface* folder, const QString& text)
+{
+    return selectMany(program, folder, text, true);
+}
+
+ComPtr<IInterface> SelectFromCollection(IProgram* program, IInterface* collection, const QString& text)
+{
+    return selectOne(program, collection, text, false);
+}
+
+ComPtr<IInterfaceList> SelectManyFromCollection(IProgram* program, IInterface* collection, const QString& text)
+{
+    return selectMany(program, collection, text, false);
+}
+
+ComPtr<IInterface> SelectElementFrom(IProgram* program, IInterface* source, const QString& text)
+{
+    if (Supports<IFolder>(source)) return SelectFromFolder(program, source, text);
+    if (Supports<ICollection>(source)) return SelectFromCollection(program, source, text);
+    return nullptr;
+}
+
+ComPtr<IInterfaceList> SelectElementsFrom(IProgram* program, IInterface* source, const QString& text)
+{
+    if (Supports<IFolder>(source)) return SelectManyFromFolder(program, source, text);
+    if (Supports<ICollection>(source)) return SelectManyFromCollection(program, source, text);
+    return nullptr;
+}
+
+void LoadFolderTree(IInterface* folder, IProgressTaskCallback* progress)
+{
+    // A folder met twice on the way down (a tree that points back at
+    // itself) is not loaded again, so the walk always ends.
+    QList<IInterface*> seen;
+    std::function<void(IInterface*)> walk = [&](IInterface* node) {
+        ComPtr<IFolder> f = query<IFolder>(node);
+        if (!f || seen.contains(f->Identity())) return;
+        seen << f->Identity();
+        if (Supports<ICellSet>(node)) SynchronizeIfNeeded(node, progress);
+        ComPtr<IFolderChildCollection> subFolders = f->GetSubFolders();
+        if (!subFolders) return;
+        SynchronizeIfNeeded(subFolders.get(), progress);
+        ComPtr<IInterfaceList> items = subFolders->GetItems();
+        for (int i = 0; items && i < items->Count(); ++i) walk(items->Get(i).get());
+    };
+    walk(folder);
+}
+
+void InstallSelectionServices()
+{
+    TSelectionServices s;
+    s.SelectElement = &SelectElementFrom;
+    s.SelectElements = &SelectElementsFrom;
+    SetSelectionServices(s);
+}

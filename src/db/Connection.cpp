@@ -1,0 +1,272 @@
+#include "db/Connection.h"
+
+#include <chrono>
+
+namespace plat::db {
+
+namespace {
+// ADO's wording, so the texts read the same whichever engine answers.
+QString closedText() { return QStringLiteral("Operation is not allowed when the object is closed."); }
+QString openText() { return QStringLiteral("Operation is not allowed when the object is open."); }
+}  // namespace
+
+Connection::Connection(const QString& connectionString)
+{
+    setConnectionString(connectionString);
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::setConnectionString(const QString& text)
+{
+    if (m_open || m_work != Work::None) throw DbError(openText());
+    m_connectionString = text;
+    m_kind = findEngineKind(text);
+}
+
+void Connection::open()
+{
+    beginOpen();
+    waitIdle();
+    if (!m_open) {
+        throw DbError(m_errors.isEmpty() ? closedText() : m_errors.last(),
+                      m_workErrorKind == DbErrorKind::Statement ? DbErrorKind::Closed : m_workErrorKind);
+    }
+}
+
+void Connection::beginOpen()
+{
+    if (m_work == Work::Connecting) return;
+    waitIdle();
+    if (m_open) throw DbError(openText());
+    m_errors.clear();
+    if (!m_kind) {
+        m_kind = findEngineKind(m_connectionString);
+        if (!m_kind) {
+            // A connection string may carry a password: only an address is
+            // named in the message.
+            const bool address = !m_connectionString.contains(QLatin1Char('=')) && !m_connectionString.contains(QLatin1Char(';'));
+            const QString text = address ? QStringLiteral("No database engine serves the address \"%1\".").arg(m_connectionString)
+                                         : QStringLiteral("No database engine serves this connection string.");
+            m_errors = QStringList{text};
+            throw DbError(text, DbErrorKind::NoEngine);
+        }
+    }
+    m_engine = m_kind->createEngine();
+    Engine* engine = m_engine.get();
+    engine->clearInterrupt();
+    const QString target = m_kind->target(m_connectionString).value_or(QString());
+    startWork(Work::Connecting, [engine, target] { engine->open(target, kConnectionTimeout); });
+}
+
+void Connection::close()
+{
+    cancel();
+    waitIdle();
+    if (m_engine) {
+        m_engine->close();
+        m_engine.reset();
+    }
+    m_open = false;
+}
+
+int Connection::state()
+{
+    if (m_work != Work::None) {
+        bool done;
+        {
+            std::lock_guard g(m_lock);
+            done = m_workDone;
+        }
+        if (done) finishWork();
+    }
+    int s = m_open ? StateOpen : StateClosed;
+    if (m_work == Work::Connecting) s |= StateConnecting;
+    if (m_work == Work::Executing) s |= StateExecuting;
+    return s;
+}
+
+bool Connection::waitForWork(int ms)
+{
+    if (m_work == Work::None) return true;
+    std::unique_lock g(m_lock);
+    if (ms < 0) {
+        m_doneSignal.wait(g, [this] { return m_workDone; });
+        return true;
+    }
+    return m_doneSignal.wait_for(g, std::chrono::milliseconds(ms), [this] { return m_workDone; });
+}
+
+void Connection::cancel()
+{
+    if (m_work != Work::None && m_engine) m_engine->interrupt();
+}
+
+int Connection::execute(const QString& sql)
+{
+    waitIdle();
+    requireOpen();
+    m_errors.clear();
+    int rows = 0;
+    m_engine->clearInterrupt();
+    try {
+        rows = m_engine->execute(sql, m_commandTimeout);
+    } catch (const DbError& e) {
+        commandFailed(e);
+        throw;
+    }
+    raiseExecuteComplete(StatusOK);
+    return rows;
+}
+
+std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql)
+{
+    waitIdle();
+    requireOpen();
+    m_errors.clear();
+    std::unique_ptr<Recordset> rs;
+    m_engine->clearInterrupt();
+    try {
+        rs = std::make_unique<Recordset>(m_engine->query(sql, m_commandTimeout));
+    } catch (const DbError& e) {
+        commandFailed(e);
+        throw;
+    }
+    raiseExecuteComplete(StatusOK);
+    return rs;
+}
+
+void Connection::beginExecute(const QString& sql)
+{
+    waitIdle();
+    requireOpen();
+    m_errors.clear();
+    Engine* engine = m_engine.get();
+    engine->clearInterrupt();
+    const int timeout = m_commandTimeout;
+    startWork(Work::Executing, [engine, sql, timeout] { engine->execute(sql, timeout); });
+}
+
+void Connection::setInfoMessageHandler(const void* owner, EventHandler handler)
+{
+    m_infoHandler = Handler{owner, std::move(handler)};
+}
+
+void Connection::setExecuteCompleteHandler(const void* owner, EventHandler handler)
+{
+    m_completeHandler = Handler{owner, std::move(handler)};
+}
+
+void Connection::releaseHandlers(const void* owner)
+{
+    if (m_infoHandler.owner == owner) m_infoHandler = Handler{};
+    if (m_completeHandler.owner == owner) m_completeHandler = Handler{};
+}
+
+void Connection::raiseInfoMessage(EventStatus status)
+{
+    // A copy: the handler may replace itself.
+    EventHandler fn = m_infoHandler.fn;
+    if (fn) fn(status);
+}
+
+void Connection::raiseExecuteComplete(EventStatus status)
+{
+    EventHandler fn = m_completeHandler.fn;
+    if (fn) fn(status);
+}
+
+void Connection::requireOpen() const
+{
+    if (!m_open || !m_engine) throw DbError(closedText(), DbErrorKind::Closed);
+}
+
+void Connection::commandFailed(const DbError& e)
+{
+    m_errors = QStringList{e.message()};
+    raiseExecuteComplete(e.kind() == DbErrorKind::Cancelled ? StatusCancel : StatusErrorsOccurred);
+}
+
+void Connection::startWork(Work kind, std::function<void()> job)
+{
+    {
+        std::lock_guard g(m_lock);
+        m_workDone = false;
+        m_workFailed = false;
+        m_workError.clear();
+        m_workErrorKind = DbErrorKind::Statement;
+    }
+    m_work = kind;
+    m_worker = std::thread([this, job = std::move(job)] {
+        bool failed = false;
+        QString text;
+        DbErrorKind errorKind = DbErrorKind::Statement;
+        try {
+            job();
+        } catch (const DbError& e) {
+            failed = true;
+            text = e.message();
+            errorKind = e.kind();
+        } catch (const std::exception& e) {
+            failed = true;
+            text = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            failed = true;
+            text = QStringLiteral("Unknown error");
+        }
+        std::lock_guard g(m_lock);
+        m_workFailed = failed;
+        m_workError = text;
+        m_workErrorKind = errorKind;
+        m_workDone = true;
+        m_doneSignal.notify_all();
+    });
+}
+
+void Connection::waitIdle()
+{
+    if (m_work == Work::None) return;
+    {
+        std::unique_lock g(m_lock);
+        m_doneSignal.wait(g, [this] { return m_workDone; });
+    }
+    finishWork();
+}
+
+void Connection::finishWork()
+{
+    if (m_worker.joinable()) m_worker.join();
+    const Work work = m_work;
+    m_work = Work::None;
+    bool failed;
+    QString text;
+    DbErrorKind kind;
+    {
+        std::lock_guard g(m_lock);
+        failed = m_workFailed;
+        text = m_workError;
+        kind = m_workErrorKind;
+    }
+    if (work == Work::Connecting) {
+        if (failed) {
+            m_errors = QStringList{text};
+            if (m_engine) m_engine->close();
+            m_engine.reset();
+            m_open = false;
+        } else {
+            m_open = true;
+        }
+    } else if (work == Work::Executing) {
+        if (failed) {
+            m_errors = QStringList{text};
+            raiseExecuteComplete(kind == DbErrorKind::Cancelled ? StatusCancel : StatusErrorsOccurred);
+        } else {
+            raiseExecuteComplete(StatusOK);
+        }
+    }
+}
+
+}  // namespace plat::db

@@ -1,0 +1,90 @@
+#pragma once
+
+// The one interface behind which each database engine sits. The connection
+// (Connection.h) speaks only to these classes, so an engine is added by
+// registering one EngineKind; nothing above this layer knows which runs.
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "core/Variant.h"
+#include "db/DbTypes.h"
+#include "db/Literals.h"
+
+namespace plat::db {
+
+// A forward-only row source: the rows of one statement.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    // Moves to the next row (the first one on the first call); false after
+    // the last. Raises DbError.
+    virtual bool next() = 0;
+    // The value of a column of the current row. Date-time columns come back
+    // as Date values, NULL as Null.
+    virtual Variant value(int column) const = 0;
+};
+
+// One live session with a database. Calls come from one thread at a time;
+// only interrupt() may come from any thread.
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    // Opens the database at `target`; never creates one. Waits at most
+    // `timeoutSeconds` for a book that another user keeps locked. Raises
+    // DbError (NotFound, NotADatabase, Locked, Cancelled).
+    virtual void open(const QString& target, int timeoutSeconds) = 0;
+    virtual void close() = 0;
+    // Stops what runs now (an open, a statement, a wait on a lock), or the
+    // command about to start. Any thread.
+    virtual void interrupt() = 0;
+    // Forgets an earlier stop request; called before each command starts,
+    // on the caller's thread, so a stop meant for the coming background
+    // command cannot be lost to a late reset.
+    virtual void clearInterrupt() = 0;
+
+    // Runs a batch of statements in the system's statement forms; returns
+    // the rows changed. On an error the batch stops there and a transaction
+    // it began is rolled back. A time-out of 0 means no limit.
+    virtual int execute(const QString& batch, int timeoutSeconds) = 0;
+    // Runs a batch whose last statement gives rows and returns its cursor.
+    virtual std::unique_ptr<Cursor> query(const QString& batch, int timeoutSeconds) = 0;
+};
+
+// An engine family: which connection strings it serves, its literal forms,
+// and how a new database is made.
+class EngineKind {
+public:
+    virtual ~EngineKind() = default;
+    virtual QString name() const = 0;
+    // The engine's part of a connection string (the file of "LITE:path"),
+    // nothing when the string does not name this engine.
+    virtual std::optional<QString> target(const QString& connectionString) const = 0;
+    virtual std::unique_ptr<Engine> createEngine() const = 0;
+    virtual const SqlLiterals& literals() const = 0;
+    // A new, empty database; refused (DbError) when one exists at target.
+    virtual void createDatabase(const QString& target) const = 0;
+    // Removes a database made by createDatabase (used to leave nothing
+    // half-made behind when filling it failed).
+    virtual void dropDatabase(const QString& target) const = 0;
+};
+
+// The engines of the program. SQLite and PostgreSQL are always there;
+// others register at start-up. The first kind that recognises a connection
+// string serves it (registered kinds first).
+void registerEngineKind(const EngineKind* kind);
+void unregisterEngineKind(const EngineKind* kind);
+const EngineKind* findEngineKind(const QString& connectionString);
+
+// "LITE:<file>" (SqliteEngine.h).
+const EngineKind& sqliteEngineKind();
+// "SRV:server[,port][|database]" and the server connection strings the
+// connection builders make (PostgresEngine.h).
+const EngineKind& postgresEngineKind();
+
+}  // namespace plat::db

@@ -1,0 +1,952 @@
+#include "db/PostgresEngine.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QVector>
+
+#include <libpq-fe.h>
+
+#include "core/DateTime.h"
+#include "db/Engine.h"
+#include "db/Routines.h"
+#include "db/StatementTranslator.h"
+
+namespace plat::db {
+
+namespace {
+
+// --- the login of "SRV:" addresses ---------------------------------------------
+
+std::mutex& defaultsLock()
+{
+    static std::mutex m;
+    return m;
+}
+ServerDefaults& defaultsValue()
+{
+    static ServerDefaults d;
+    return d;
+}
+
+// The book-wide lock a write transaction takes first (an advisory lock of
+// the book's database, released when the transaction ends).
+constexpr const char* kBeginTransaction = "BEGIN;SELECT pg_advisory_xact_lock(7386097216398161263)";
+
+// Unknown and numeric type identities of the server's catalogue.
+enum : Oid {
+    kBoolOid = 16,
+    kByteaOid = 17,
+    kInt8Oid = 20,
+    kInt2Oid = 21,
+    kInt4Oid = 23,
+    kOidOid = 26,
+    kFloat4Oid = 700,
+    kFloat8Oid = 701,
+    kDateOid = 1082,
+    kTimestampOid = 1114,
+    kTimestampTzOid = 1184,
+    kNumericOid = 1700,
+    kUuidOid = 2950,
+};
+
+// --- addresses -------------------------------------------------------------------
+
+struct ServerAddress {
+    QString host;
+    QString port;
+    QString database;
+    QString user;
+    QString password;
+    QString appName;
+
+    // How messages name the book: never with the login.
+    QString describe() const
+    {
+        const QString server = port.isEmpty() ? host : host + QLatin1Char(':') + port;
+        return QStringLiteral("\"%1\" on the server %2").arg(database, server);
+    }
+};
+
+void splitServer(const QString& server, ServerAddress& a)
+{
+    // "host,port": SQL Server's way of giving the port with the server.
+    const int comma = int(server.indexOf(QLatin1Char(',')));
+    a.host = (comma < 0 ? server : server.left(comma)).trimmed();
+    a.port = comma < 0 ? QString() : server.mid(comma + 1).trimmed();
+}
+
+// The key=value pairs of an ADO connection string: keys without case,
+// values plain up to the next ";" or quoted with " or ' (the quote doubled
+// inside), as the connection builder quotes them.
+QList<std::pair<QString, QString>> connectionPairs(const QString& s)
+{
+    QList<std::pair<QString, QString>> out;
+    const int n = int(s.size());
+    int i = 0;
+    while (i < n) {
+        while (i < n && (s[i].isSpace() || s[i] == QLatin1Char(';'))) ++i;
+        if (i >= n) break;
+        const int eq = int(s.indexOf(QLatin1Char('='), i));
+        if (eq < 0) break;
+        const QString key = s.mid(i, eq - i).trimmed().toLower();
+        i = eq + 1;
+        while (i < n && s[i] == QLatin1Char(' ')) ++i;
+        QString value;
+        if (i < n && (s[i] == QLatin1Char('"') || s[i] == QLatin1Char('\''))) {
+            const QChar quote = s[i++];
+            while (i < n) {
+                if (s[i] == quote) {
+                    if (i + 1 < n && s[i + 1] == quote) {
+                        value += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += s[i++];
+            }
+            while (i < n && s[i] != QLatin1Char(';')) ++i;
+        } else {
+            int semi = int(s.indexOf(QLatin1Char(';'), i));
+            if (semi < 0) semi = n;
+            value = s.mid(i, semi - i).trimmed();
+            i = semi;
+        }
+        out.append({key, value});
+    }
+    return out;
+}
+
+bool isServerConnectionString(const QString& s)
+{
+    const auto pairs = connectionPairs(s.left(64));
+    return !pairs.isEmpty() && pairs.first().first == u"provider" &&
+           pairs.first().second.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive);
+}
+
+ServerAddress parseTarget(const QString& target)
+{
+    ServerAddress a;
+    if (isServerConnectionString(target)) {
+        QString dataSource, networkAddress;
+        for (const auto& [key, value] : connectionPairs(target)) {
+            if (key == u"data source" || key == u"server") dataSource = value;
+            else if (key == u"network address") networkAddress = value;
+            else if (key == u"initial catalog" || key == u"database") a.database = value;
+            else if (key == u"user id" || key == u"uid") a.user = value;
+            else if (key == u"password" || key == u"pwd") a.password = value;
+            else if (key == u"application name") a.appName = value;
+        }
+        splitServer(networkAddress.isEmpty() ? dataSource : networkAddress, a);
+        return a;
+    }
+    // The server text of "SRV:server[,port][|database]".
+    const ServerDefaults defaults = serverDefaults();
+    const int bar = int(target.indexOf(QLatin1Char('|')));
+    splitServer(bar < 0 ? target : target.left(bar), a);
+    a.database = bar < 0 ? defaults.database : target.mid(bar + 1).trimmed();
+    a.user = defaults.user;
+    a.password = defaults.password;
+    return a;
+}
+
+// The connection parameters of libpq, each value one parameter.
+class ConnectParams {
+public:
+    ConnectParams(const ServerAddress& a, const QString& database)
+    {
+        add("host", a.host);
+        add("port", a.port);
+        add("dbname", database);
+        add("user", a.user);
+        add("password", a.password);
+        add("application_name", a.appName);
+        add("fallback_application_name", QStringLiteral("Zelvo"));
+        add("client_encoding", QStringLiteral("UTF8"));
+        // Backslashes in quoted literals are ordinary characters; date-times
+        // come back in the ISO form the reader expects.
+        add("options", QStringLiteral("-c standard_conforming_strings=on -c DateStyle=ISO,YMD"));
+        for (const QByteArray& k : m_keys) m_keyPtrs.push_back(k.constData());
+        for (const QByteArray& v : m_values) m_valuePtrs.push_back(v.constData());
+        m_keyPtrs.push_back(nullptr);
+        m_valuePtrs.push_back(nullptr);
+    }
+    const char* const* keys() const { return m_keyPtrs.data(); }
+    const char* const* values() const { return m_valuePtrs.data(); }
+
+private:
+    void add(const char* key, const QString& value)
+    {
+        if (value.isEmpty()) return;
+        m_keys.push_back(QByteArray(key));
+        m_values.push_back(value.toUtf8());
+    }
+    std::vector<QByteArray> m_keys, m_values;
+    std::vector<const char*> m_keyPtrs, m_valuePtrs;
+};
+
+void ignoreNotice(void*, const char*) {}
+
+QString oneLine(const char* text)
+{
+    return QString::fromUtf8(text).simplified();
+}
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+// --- literals --------------------------------------------------------------------
+
+class PostgresLiterals : public SqlLiterals {
+public:
+    // Typed, so that a date-time compares and computes as one wherever it
+    // stands (a bare quoted text would be taken for text in a select list).
+    QString dateTime(TDateTime dt) const override { return QStringLiteral("TIMESTAMP ") + SqlLiterals::dateTime(dt); }
+    QString binary(const QByteArray& bytes) const override
+    {
+        return QStringLiteral("'\\x") + QString::fromLatin1(bytes.toHex().toUpper()) + QStringLiteral("'::bytea");
+    }
+};
+
+const SqlLiterals& postgresLiterals()
+{
+    static const PostgresLiterals forms;
+    return forms;
+}
+
+// --- values read ----------------------------------------------------------------
+
+int digits(const char* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// "yyyy-mm-dd[ hh:mm:ss[.ffffff]][+zz]" as the server writes it in the ISO
+// style; false for anything else (infinity, dates before Christ).
+bool parseStamp(const char* p, int n, TDateTime& out)
+{
+    if (n < 10 || p[4] != '-' || p[7] != '-') return false;
+    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    if (y < 1 || m < 1 || d < 1) return false;
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (n > 10) {
+        if (n < 19 || p[10] != ' ' || p[13] != ':' || p[16] != ':') return false;
+        h = digits(p + 11, 2);
+        mi = digits(p + 14, 2);
+        s = digits(p + 17, 2);
+        if (h < 0 || mi < 0 || s < 0) return false;
+        int i = 19;
+        if (i < n && p[i] == '.') {
+            int frac = 0, places = 0;
+            for (++i; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
+                if (places < 6) {
+                    frac = frac * 10 + (p[i] - '0');
+                    ++places;
+                }
+            }
+            while (places < 6) {
+                frac *= 10;
+                ++places;
+            }
+            // Stored stamps carry milliseconds only; finer parts (of
+            // expressions) are cut, never carried into the next second.
+            ms = frac / 1000;
+        }
+        // A time-zone offset (timestamptz) is the session's own: ignored.
+        if (i < n && p[i] != '+' && p[i] != '-') return false;
+    }
+    try {
+        out = EncodeDateTime(y, m, d, h, mi, s, ms);
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
+}
+
+class PgCursor : public Cursor {
+public:
+    explicit PgCursor(ResultPtr result) : m_result(std::move(result))
+    {
+        if (!m_result) return;
+        m_rows = PQntuples(m_result.get());
+        const int n = PQnfields(m_result.get());
+        m_types.resize(n);
+        for (int i = 0; i < n; ++i) {
+            m_names.append(QString::fromUtf8(PQfname(m_result.get(), i)));
+            m_types[i] = PQftype(m_result.get(), i);
+        }
+    }
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int column) const override { return m_names.value(column); }
+    bool next() override
+    {
+        if (!m_result) return false;
+        if (m_row + 1 < m_rows) {
+            ++m_row;
+            return true;
+        }
+        // The rows are all read: let them go.
+        m_row = m_rows;
+        m_result.reset();
+        return false;
+    }
+    Variant value(int column) const override
+    {
+        if (!m_result || m_row < 0 || m_row >= m_rows || column < 0 || column >= m_types.size()) return Variant::Null();
+        PGresult* r = m_result.get();
+        if (PQgetisnull(r, m_row, column)) return Variant::Null();
+        const char* p = PQgetvalue(r, m_row, column);
+        const int n = PQgetlength(r, m_row, column);
+        switch (m_types[column]) {
+        case kBoolOid: return Variant(n > 0 && p[0] == 't');
+        case kInt2Oid:
+        case kInt4Oid:
+        case kInt8Oid:
+        case kOidOid: {
+            qint64 v = 0;
+            if (std::from_chars(p, p + n, v).ec != std::errc()) break;
+            // Count(1) is a 64-bit number here: it reads as an integer when
+            // it fits, as on the other engines.
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return Variant(int(v));
+            return Variant(qint64(v));
+        }
+        case kFloat4Oid:
+        case kFloat8Oid:
+        case kNumericOid: {
+            double v = 0;
+            if (std::from_chars(p, p + n, v).ec != std::errc()) break;
+            return Variant(v);
+        }
+        case kDateOid:
+        case kTimestampOid:
+        case kTimestampTzOid: {
+            TDateTime dt;
+            if (parseStamp(p, n, dt)) return Variant(dt);
+            break;
+        }
+        case kUuidOid:
+            // The stored GUID text of every engine: braced, upper case.
+            return Variant(QLatin1Char('{') + QString::fromLatin1(p, n).toUpper() + QLatin1Char('}'));
+        case kByteaOid: {
+            QList<Variant> bytes;
+            if (n >= 2 && p[0] == '\\' && p[1] == 'x') {
+                const QByteArray raw = QByteArray::fromHex(QByteArray::fromRawData(p + 2, n - 2));
+                bytes.reserve(raw.size());
+                for (char c : raw) bytes.append(Variant(int(static_cast<unsigned char>(c))));
+                return Variant(bytes);
+            }
+            break;
+        }
+        default: break;
+        }
+        return Variant(QString::fromUtf8(p, n));
+    }
+
+private:
+    ResultPtr m_result;
+    int m_rows = 0;
+    int m_row = -1;
+    QStringList m_names;
+    QVector<Oid> m_types;
+};
+
+// --- the session ------------------------------------------------------------------
+
+class PgSession : public Session {
+public:
+    PgSession() : m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~PgSession() override
+    {
+        close();
+        if (m_wake >= 0) ::close(m_wake);
+    }
+
+    // Session (for the procedures written in C++): nested in the running command.
+    int execute(const QString& sql) override
+    {
+        auto batch = StatementTranslator::forPostgres(sql);
+        const qint64 before = m_rows;
+        ResultPtr last;
+        runCommands(batch->commands, true, last);
+        return int(m_rows - before);
+    }
+    std::unique_ptr<Cursor> query(const QString& sql) override { return queryCommands(sql, true); }
+    Variant queryValue(const QString& sql) override
+    {
+        auto cursor = query(sql);
+        if (!cursor->next() || cursor->columnCount() == 0) return Variant::Null();
+        return cursor->value(0);
+    }
+    const SqlLiterals& literals() const override { return postgresLiterals(); }
+
+    void open(const QString& target, int timeoutSeconds);
+    void close()
+    {
+        if (m_cancel) PQfreeCancel(m_cancel);
+        m_cancel = nullptr;
+        if (m_conn) PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    bool isOpen() const { return m_conn != nullptr; }
+
+    int runBatch(const QString& sql, int timeoutSeconds)
+    {
+        auto batch = StatementTranslator::forPostgres(sql);
+        startCommand(timeoutSeconds);
+        const qint64 before = m_rows;
+        ResultPtr last;
+        runCommands(batch->commands, false, last);
+        return int(m_rows - before);
+    }
+    std::unique_ptr<Cursor> runQuery(const QString& sql, int timeoutSeconds)
+    {
+        startCommand(timeoutSeconds);
+        return queryCommands(sql, false);
+    }
+
+    void interrupt()
+    {
+        m_stop = true;
+        if (m_wake >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t w = ::write(m_wake, &one, sizeof one);
+        }
+    }
+    void clearInterrupt()
+    {
+        m_stop = false;
+        drainWake();
+    }
+
+private:
+    void drainWake()
+    {
+        uint64_t v;
+        if (m_wake >= 0)
+            while (::read(m_wake, &v, sizeof v) > 0) {
+            }
+    }
+
+    // Waits until the socket is ready for `events`, a stop is requested, or
+    // `timeoutMs` pass; the caller looks at what happened.
+    void waitSocket(short events, int timeoutMs)
+    {
+        pollfd fds[2] = {{PQsocket(m_conn), events, 0}, {m_wake, POLLIN, 0}};
+        const int rc = ::poll(fds, m_wake >= 0 ? 2 : 1, timeoutMs);
+        if (rc < 0 && errno != EINTR) throw DbError(QStringLiteral("Waiting for the server failed (%1).").arg(oneLine(std::strerror(errno))));
+        if (rc > 0 && (fds[1].revents & POLLIN)) drainWake();
+    }
+
+    [[noreturn]] void failConnect(const QString& detail)
+    {
+        const DbErrorKind kind = detail.contains(QLatin1String("does not exist")) ? DbErrorKind::NotFound : DbErrorKind::Closed;
+        close();
+        throw DbError(QStringLiteral("The account book %1 cannot be opened (%2).").arg(m_address.describe(), detail), kind);
+    }
+
+    // A command of the engine: its statement time-out (a round trip only
+    // when it changes) and no stop request left from before.
+    void startCommand(int timeoutSeconds)
+    {
+        if (!m_conn) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
+        m_cancelSent = false;
+        const qint64 wanted = qint64(qMax(0, timeoutSeconds)) * 1000;
+        if (wanted != m_timeoutMs) {
+            ResultPtr last;
+            send(QStringLiteral("SET statement_timeout = %1").arg(qMin<qint64>(wanted, std::numeric_limits<int>::max())).toUtf8(), last);
+            // A setting made inside a transaction that is rolled back later
+            // would not last: then it is not remembered.
+            m_timeoutMs = PQtransactionStatus(m_conn) == PQTRANS_IDLE ? wanted : -1;
+        }
+    }
+
+    std::unique_ptr<Cursor> queryCommands(const QString& sql, bool nested)
+    {
+        auto batch = StatementTranslator::forPostgres(sql);
+        const QList<SqlCommand>& all = batch->commands;
+        if (all.isEmpty()) throw DbError(QStringLiteral("Command text was not set for the command object."));
+        ResultPtr last;
+        runCommands(all, nested, last);
+        if (all.last().kind != SqlCommand::Statement || !last || PQresultStatus(last.get()) != PGRES_TUPLES_OK)
+            return std::make_unique<PgCursor>(nullptr);
+        return std::make_unique<PgCursor>(std::move(last));
+    }
+
+    void runCommands(const QList<SqlCommand>& commands, bool nested, ResultPtr& last)
+    {
+        const int depthBefore = m_tranDepth;
+        // Consecutive statements go to the server as one text: one round
+        // trip, and an error stops the rest there.
+        QByteArray pending;
+        auto add = [&](const QByteArray& sql) {
+            pending += sql;
+            pending += ";\n";
+        };
+        auto flush = [&] {
+            if (pending.isEmpty()) return;
+            const QByteArray text = std::move(pending);
+            pending.clear();
+            send(text, last);
+        };
+        try {
+            for (const SqlCommand& c : commands) {
+                switch (c.kind) {
+                case SqlCommand::Begin:
+                    if (m_tranDepth == 0) add(kBeginTransaction);
+                    ++m_tranDepth;
+                    break;
+                case SqlCommand::Commit:
+                    if (m_tranDepth == 0) {
+                        flush();
+                        if (PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+                            throw DbError(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
+                    }
+                    if (m_tranDepth <= 1) add("COMMIT");
+                    m_tranDepth = qMax(0, m_tranDepth - 1);
+                    break;
+                case SqlCommand::Rollback:
+                    flush();
+                    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) add("ROLLBACK");
+                    m_tranDepth = 0;
+                    break;
+                case SqlCommand::Statement: add(c.sql); break;
+                case SqlCommand::Call:
+                    flush();
+                    callProcedure(c, last);
+                    break;
+                }
+            }
+            flush();
+            if (!nested && m_tranDepth > depthBefore)
+                throw DbError(QStringLiteral("The batch ended inside its transaction; nothing of it was saved."));
+        } catch (...) {
+            // The whole batch or nothing: a transaction it began is undone.
+            if (!nested) {
+                rollbackIfOpen();
+                m_tranDepth = 0;
+            }
+            throw;
+        }
+    }
+
+    void rollbackIfOpen()
+    {
+        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return;
+        const PGTransactionStatusType st = PQtransactionStatus(m_conn);
+        if (st != PQTRANS_INTRANS && st != PQTRANS_INERROR) return;
+        // Undoing must not be stopped by the stop request that ended the batch.
+        const bool stop = m_stop.exchange(false);
+        try {
+            ResultPtr ignored;
+            send("ROLLBACK", ignored);
+        } catch (const DbError&) {
+        }
+        if (stop) m_stop = true;
+    }
+
+    void callProcedure(const SqlCommand& c, ResultPtr& last)
+    {
+        if (const std::optional<Procedure> proc = findProcedure(c.procedure)) {
+            try {
+                (*proc)(*this, c.args);
+            } catch (const DbError&) {
+                throw;
+            } catch (const Exception& e) {
+                throw DbError(e.message());
+            }
+            return;
+        }
+        // A procedure of the database itself.
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!plainName.match(c.procedure).hasMatch())
+            throw DbError(QStringLiteral("Could not find stored procedure '%1'.").arg(c.procedure));
+        QStringList args;
+        for (const ProcedureArg& a : c.args) {
+            QString value;
+            switch (a.value.type()) {
+            case VarType::Empty:
+            case VarType::Null: value = QStringLiteral("NULL"); break;
+            case VarType::Integer:
+            case VarType::Int64: value = literals().integer(a.value.toInt64()); break;
+            case VarType::Double: value = literals().number(a.value.toDouble()); break;
+            default: value = literals().text(a.value.toString()); break;
+            }
+            if (!a.name.isEmpty() && plainName.match(a.name).hasMatch()) value = a.name + QStringLiteral(" => ") + value;
+            args << value;
+        }
+        send(QStringLiteral("CALL %1(%2)").arg(c.procedure, args.join(QStringLiteral(", "))).toUtf8(), last);
+    }
+
+    DbError resultError(const PGresult* r) const
+    {
+        const QString state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        const QString text = oneLine(primary ? primary : PQresultErrorMessage(r));
+        if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+            return DbError(QStringLiteral("The connection to the server was lost (%1).").arg(text), DbErrorKind::Lost);
+        if (state == u"57014") {
+            if (m_cancelSent) return DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
+            return DbError(QStringLiteral("Query timeout expired."), DbErrorKind::Timeout);
+        }
+        if (state == u"40P01" || state == u"55P03")
+            return DbError(QStringLiteral("The account book %1 is locked by another user (%2).").arg(m_address.describe(), text),
+                           DbErrorKind::Locked);
+        return DbError(text);
+    }
+
+    DbError connectionError() const
+    {
+        return DbError(QStringLiteral("The connection to the server was lost (%1).").arg(oneLine(PQerrorMessage(m_conn))),
+                       DbErrorKind::Lost);
+    }
+
+    void sendCancelIfStopped()
+    {
+        if (!m_stop || m_cancelSent || !m_cancel) return;
+        char message[256];
+        PQcancel(m_cancel, message, sizeof message);
+        m_cancelSent = true;
+    }
+
+    // Sends one text of statements and takes every result. `last` receives
+    // the last result; rows changed are counted.
+    void send(const QByteArray& sql, ResultPtr& last)
+    {
+        if (!m_conn) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
+        if (PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
+        if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
+        if (!PQsendQuery(m_conn, sql.constData())) throw connectionError();
+        for (;;) {
+            const int f = PQflush(m_conn);
+            if (f == 0) break;
+            if (f < 0) throw connectionError();
+            waitSocket(POLLIN | POLLOUT, 500);
+            if (!PQconsumeInput(m_conn)) throw connectionError();
+            sendCancelIfStopped();
+        }
+        ResultPtr firstError;
+        for (;;) {
+            while (PQisBusy(m_conn)) {
+                sendCancelIfStopped();
+                waitSocket(POLLIN, 500);
+                if (!PQconsumeInput(m_conn)) {
+                    if (firstError) break;
+                    throw connectionError();
+                }
+            }
+            ResultPtr r(PQgetResult(m_conn));
+            if (!r) break;
+            switch (PQresultStatus(r.get())) {
+            case PGRES_COMMAND_OK: {
+                const char* tag = PQcmdStatus(r.get());
+                if (!std::strncmp(tag, "INSERT", 6) || !std::strncmp(tag, "UPDATE", 6) || !std::strncmp(tag, "DELETE", 6) ||
+                    !std::strncmp(tag, "MERGE", 5))
+                    m_rows += std::atoll(PQcmdTuples(r.get()));
+                last = std::move(r);
+                break;
+            }
+            case PGRES_TUPLES_OK: last = std::move(r); break;
+            case PGRES_FATAL_ERROR:
+                if (!firstError) firstError = std::move(r);
+                break;
+            case PGRES_COPY_IN:
+            case PGRES_COPY_OUT:
+            case PGRES_COPY_BOTH:
+                // Never made by the system's statements; end it so the
+                // session stays usable.
+                if (PQresultStatus(r.get()) == PGRES_COPY_IN) PQputCopyEnd(m_conn, "not supported");
+                if (!firstError) firstError = std::move(r);
+                break;
+            default: break;
+            }
+            if (PQstatus(m_conn) != CONNECTION_OK) break;
+        }
+        if (firstError) throw resultError(firstError.get());
+        if (PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
+    }
+
+    PGconn* m_conn = nullptr;
+    PGcancel* m_cancel = nullptr;
+    const int m_wake;  // written by interrupt() to wake a waiting command
+    std::atomic<bool> m_stop{false};
+    bool m_cancelSent = false;
+    qint64 m_timeoutMs = -1;  // the session's statement_timeout, -1 unknown
+    int m_tranDepth = 0;
+    qint64 m_rows = 0;
+    ServerAddress m_address;
+};
+
+void PgSession::open(const QString& target, int timeoutSeconds)
+{
+    m_address = parseTarget(target);
+    if (m_address.host.isEmpty())
+        throw DbError(QStringLiteral("No server was given for the account book."), DbErrorKind::NotFound);
+    if (m_address.database.isEmpty())
+        throw DbError(QStringLiteral("No database was given for the account book on the server %1.").arg(m_address.host),
+                      DbErrorKind::NotFound);
+    if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
+    const ConnectParams params(m_address, m_address.database);
+    m_conn = PQconnectStartParams(params.keys(), params.values(), 0);
+    if (!m_conn) throw DbError(QStringLiteral("Out of memory."));
+    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    if (PQstatus(m_conn) == CONNECTION_BAD) failConnect(oneLine(PQerrorMessage(m_conn)));
+    // libpq leaves the time limit of an asynchronous connect to its caller.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(qMax(1, timeoutSeconds));
+    PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    for (;;) {
+        if (status == PGRES_POLLING_OK) break;
+        if (status == PGRES_POLLING_FAILED) failConnect(oneLine(PQerrorMessage(m_conn)));
+        if (m_stop) {
+            close();
+            throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            close();
+            throw DbError(QStringLiteral("The server of the account book %1 did not answer in time.").arg(m_address.describe()),
+                          DbErrorKind::Timeout);
+        }
+        pollfd fds[2] = {{PQsocket(m_conn), short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0}, {m_wake, POLLIN, 0}};
+        const int rc = ::poll(fds, m_wake >= 0 ? 2 : 1, int(qMin<qint64>(left, 500)));
+        if (rc > 0 && (fds[1].revents & POLLIN)) drainWake();
+        if (rc > 0 && fds[0].revents) status = PQconnectPoll(m_conn);
+    }
+    // The literal makers double quotes and leave backslashes alone: that is
+    // safe only while the server reads backslashes as ordinary characters.
+    const char* conforming = PQparameterStatus(m_conn, "standard_conforming_strings");
+    if (!conforming || std::strcmp(conforming, "on") != 0)
+        failConnect(QStringLiteral("the server does not keep standard_conforming_strings on"));
+    if (PQsetnonblocking(m_conn, 1) != 0) failConnect(oneLine(PQerrorMessage(m_conn)));
+    m_cancel = PQgetCancel(m_conn);
+    m_timeoutMs = -1;
+    m_tranDepth = 0;
+}
+
+// --- engine and kind ----------------------------------------------------------------
+
+class PostgresEngine : public Engine {
+public:
+    void open(const QString& target, int timeoutSeconds) override { m_session.open(target, timeoutSeconds); }
+    void close() override { m_session.close(); }
+    void interrupt() override { m_session.interrupt(); }
+    void clearInterrupt() override { m_session.clearInterrupt(); }
+    int execute(const QString& batch, int timeoutSeconds) override
+    {
+        requireOpen();
+        return m_session.runBatch(batch, timeoutSeconds);
+    }
+    std::unique_ptr<Cursor> query(const QString& batch, int timeoutSeconds) override
+    {
+        requireOpen();
+        return m_session.runQuery(batch, timeoutSeconds);
+    }
+
+private:
+    void requireOpen() const
+    {
+        if (!m_session.isOpen())
+            throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
+    }
+    PgSession m_session;
+};
+
+// The functions of the statement forms that PostgreSQL does not have, made
+// in every new database (SQLite registers the same on each connection).
+// getdate() is the server's local time to the millisecond, read once per
+// statement as on SQL Server; DateDiff counts part boundaries crossed.
+constexpr const char* kEngineFunctions = R"SQL(
+CREATE FUNCTION getdate() RETURNS timestamp LANGUAGE sql STABLE
+    AS $$SELECT statement_timestamp()::timestamp(3)$$;
+CREATE FUNCTION datediff(part text, a timestamp, b timestamp) RETURNS bigint
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    IF part IS NULL OR a IS NULL OR b IS NULL THEN RETURN NULL; END IF;
+    CASE lower(trim(part))
+    WHEN 'year', 'yy', 'yyyy' THEN
+        RETURN extract(year FROM b)::bigint - extract(year FROM a)::bigint;
+    WHEN 'month', 'mm', 'm' THEN
+        RETURN (extract(year FROM b)::bigint * 12 + extract(month FROM b)::bigint)
+             - (extract(year FROM a)::bigint * 12 + extract(month FROM a)::bigint);
+    WHEN 'day', 'dd', 'd', 'dayofyear', 'dy', 'y' THEN
+        RETURN b::date - a::date;
+    WHEN 'hour', 'hh' THEN
+        RETURN (extract(epoch FROM date_trunc('hour', b) - date_trunc('hour', a)) / 3600)::bigint;
+    WHEN 'minute', 'mi', 'n' THEN
+        RETURN (extract(epoch FROM date_trunc('minute', b) - date_trunc('minute', a)) / 60)::bigint;
+    WHEN 'second', 'ss', 's' THEN
+        RETURN extract(epoch FROM date_trunc('second', b) - date_trunc('second', a))::bigint;
+    WHEN 'millisecond', 'ms' THEN
+        RETURN (extract(epoch FROM date_trunc('milliseconds', b) - date_trunc('milliseconds', a)) * 1000)::bigint;
+    ELSE
+        RAISE EXCEPTION '''%'' is not a recognized datediff option.', part;
+    END CASE;
+END $$;
+CREATE FUNCTION dateadd(part text, n bigint, d timestamp) RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    IF part IS NULL OR n IS NULL OR d IS NULL THEN RETURN NULL; END IF;
+    CASE lower(trim(part))
+    WHEN 'year', 'yy', 'yyyy' THEN RETURN d + make_interval(years => n::int);
+    WHEN 'month', 'mm', 'm' THEN RETURN d + make_interval(months => n::int);
+    WHEN 'day', 'dd', 'd', 'dayofyear', 'dy', 'y' THEN RETURN d + make_interval(days => n::int);
+    WHEN 'hour', 'hh' THEN RETURN d + n * interval '1 hour';
+    WHEN 'minute', 'mi', 'n' THEN RETURN d + n * interval '1 minute';
+    WHEN 'second', 'ss', 's' THEN RETURN d + n * interval '1 second';
+    WHEN 'millisecond', 'ms' THEN RETURN d + n * interval '1 millisecond';
+    ELSE
+        RAISE EXCEPTION '''%'' is not a recognized dateadd option.', part;
+    END CASE;
+END $$;
+)SQL";
+
+// A short blocking session for making and removing databases.
+class AdminSession {
+public:
+    AdminSession(const ServerAddress& a, const QString& database)
+    {
+        const ConnectParams params(a, database);
+        m_conn = PQconnectdbParams(params.keys(), params.values(), 0);
+        if (m_conn) PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    }
+    ~AdminSession()
+    {
+        if (m_conn) PQfinish(m_conn);
+    }
+    bool ok() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+    QString error() const { return m_conn ? oneLine(PQerrorMessage(m_conn)) : QStringLiteral("out of memory"); }
+    QByteArray identifier(const QString& name) const
+    {
+        const QByteArray utf8 = name.toUtf8();
+        char* quoted = PQescapeIdentifier(m_conn, utf8.constData(), size_t(utf8.size()));
+        if (!quoted) throw DbError(QStringLiteral("\"%1\" cannot be a database name (%2).").arg(name, error()));
+        const QByteArray r(quoted);
+        PQfreemem(quoted);
+        return r;
+    }
+    // The SQLSTATE of a failure, empty on success; the message in `text`.
+    QString exec(const QByteArray& sql, QString& text)
+    {
+        ResultPtr r(PQexec(m_conn, sql.constData()));
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return {};
+        const char* primary = r ? PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        text = primary ? oneLine(primary) : error();
+        const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        return state ? QString::fromLatin1(state) : QStringLiteral("XX000");
+    }
+
+private:
+    PGconn* m_conn = nullptr;
+};
+
+// The database every server has for sessions that work on the databases.
+std::unique_ptr<AdminSession> maintenanceSession(const ServerAddress& a)
+{
+    QString first;
+    for (const char* db : {"postgres", "template1"}) {
+        auto s = std::make_unique<AdminSession>(a, QString::fromLatin1(db));
+        if (s->ok()) return s;
+        if (first.isEmpty()) first = s->error();
+    }
+    throw DbError(QStringLiteral("Cannot reach the server %1 (%2).").arg(a.port.isEmpty() ? a.host : a.host + QLatin1Char(':') + a.port, first));
+}
+
+class PostgresKind : public EngineKind {
+public:
+    QString name() const override { return QStringLiteral("PostgreSQL"); }
+    std::optional<QString> target(const QString& connectionString) const override
+    {
+        if (connectionString.startsWith(QLatin1String("SRV:"), Qt::CaseInsensitive)) return connectionString.mid(4);
+        if (isServerConnectionString(connectionString)) return connectionString;
+        return std::nullopt;
+    }
+    std::unique_ptr<Engine> createEngine() const override { return std::make_unique<PostgresEngine>(); }
+    const SqlLiterals& literals() const override { return postgresLiterals(); }
+
+    void createDatabase(const QString& target) const override
+    {
+        const ServerAddress a = parseTarget(target);
+        if (a.host.isEmpty()) throw DbError(QStringLiteral("No server was given for the account book."), DbErrorKind::NotFound);
+        if (a.database.isEmpty())
+            throw DbError(QStringLiteral("No database was given for the account book on the server %1.").arg(a.host),
+                          DbErrorKind::NotFound);
+        {
+            auto admin = maintenanceSession(a);
+            QString text;
+            const QString state = admin->exec("CREATE DATABASE " + admin->identifier(a.database) + " TEMPLATE template0 ENCODING 'UTF8'", text);
+            if (state == u"42P04")
+                throw DbError(QStringLiteral("The database %1 exists already; a new account book is never written over a database.")
+                                  .arg(a.describe()));
+            if (!state.isEmpty())
+                throw DbError(QStringLiteral("Cannot create the account book %1 (%2).").arg(a.describe(), text));
+        }
+        QString failure;
+        {
+            AdminSession book(a, a.database);
+            if (!book.ok()) failure = book.error();
+            else {
+                QString text;
+                if (!book.exec(kEngineFunctions, text).isEmpty()) failure = text;
+            }
+        }
+        if (!failure.isEmpty()) {
+            dropDatabase(target);
+            throw DbError(QStringLiteral("Cannot create the account book %1 (%2).").arg(a.describe(), failure));
+        }
+    }
+
+    void dropDatabase(const QString& target) const override
+    {
+        const ServerAddress a = parseTarget(target);
+        if (a.host.isEmpty() || a.database.isEmpty()) return;
+        auto admin = maintenanceSession(a);
+        QString text;
+        const QString state = admin->exec("DROP DATABASE IF EXISTS " + admin->identifier(a.database) + " WITH (FORCE)", text);
+        if (!state.isEmpty()) throw DbError(QStringLiteral("Cannot remove the database %1 (%2).").arg(a.describe(), text));
+    }
+};
+
+}  // namespace
+
+void setServerDefaults(const ServerDefaults& defaults)
+{
+    std::lock_guard g(defaultsLock());
+    defaultsValue() = defaults;
+}
+
+ServerDefaults serverDefaults()
+{
+    std::lock_guard g(defaultsLock());
+    return defaultsValue();
+}
+
+const EngineKind& postgresEngineKind()
+{
+    static const PostgresKind kind;
+    return kind;
+}
+
+}  // namespace plat::db

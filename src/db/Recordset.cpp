@@ -1,0 +1,60 @@
+#include "db/Recordset.h"
+
+namespace plat::db {
+
+Variant Fields::value(int column) const
+{
+    if (!m_cursor || column < 0 || column >= m_cursor->columnCount())
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal (%1).")
+                          .arg(column));
+    return m_cursor->value(column);
+}
+
+QString Fields::name(int column) const
+{
+    if (!m_cursor || column < 0 || column >= m_cursor->columnCount()) return {};
+    return m_cursor->columnName(column);
+}
+
+int Fields::indexOf(const QString& name) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (m_cursor->columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+Variant Fields::byName(const QString& name) const
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal (%1).")
+                          .arg(name));
+    return m_cursor->value(i);
+}
+
+QList<Variant> Fields::values() const
+{
+    QList<Variant> r;
+    const int n = count();
+    r.reserve(n);
+    for (int i = 0; i < n; ++i) r.append(m_cursor->value(i));
+    return r;
+}
+
+Recordset::Recordset(std::unique_ptr<Cursor> cursor) : m_cursor(std::move(cursor))
+{
+    if (!m_cursor) return;
+    m_columnCount = m_cursor->columnCount();
+    m_fields = Fields(m_cursor.get());
+    m_eof = !m_cursor->next();
+}
+
+Recordset::~Recordset() = default;
+
+void Recordset::moveNext()
+{
+    if (m_eof || !m_cursor) return;
+    m_eof = !m_cursor->next();
+}
+
+}  // namespace plat::db

@@ -1,0 +1,58 @@
+#pragma once
+
+// The rows a statement gave: a forward-only record set with its fields, in
+// the manner of an ADO record set (EOF, MoveNext, Fields[i]).
+
+#include <memory>
+
+#include <QList>
+#include <QString>
+
+#include "core/Variant.h"
+#include "db/Engine.h"
+
+namespace plat::db {
+
+// The field collection of the current row. Values are read from the engine
+// when asked for, so a row factory pays only for the columns it reads.
+class Fields {
+public:
+    explicit Fields(const Cursor* cursor = nullptr) : m_cursor(cursor) {}
+
+    int count() const { return m_cursor ? m_cursor->columnCount() : 0; }
+    // Raises DbError for a column that does not exist.
+    Variant value(int column) const;
+    Variant operator[](int column) const { return value(column); }
+    QString name(int column) const;
+    // -1 when there is no field of that name (compared without case).
+    int indexOf(const QString& name) const;
+    // Raises DbError for an unknown name.
+    Variant byName(const QString& name) const;
+    // Every value of the row in select order.
+    QList<Variant> values() const;
+
+private:
+    const Cursor* m_cursor;
+};
+
+class Recordset {
+public:
+    // Takes the cursor and moves to its first row.
+    explicit Recordset(std::unique_ptr<Cursor> cursor);
+    ~Recordset();
+
+    bool eof() const { return m_eof; }
+    // Raises DbError; after the last row eof() turns true (the engine lets
+    // its statement go then, so no read snapshot outlives the rows).
+    void moveNext();
+    const Fields& fields() const { return m_fields; }
+    int fieldCount() const { return m_columnCount; }
+
+private:
+    std::unique_ptr<Cursor> m_cursor;
+    Fields m_fields;
+    int m_columnCount = 0;
+    bool m_eof = true;
+};
+
+}  // namespace plat::db

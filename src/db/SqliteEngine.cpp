@@ -1,0 +1,653 @@
+#include "db/SqliteEngine.h"
+
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QVector>
+
+#include <sqlite3.h>
+
+#include "core/Clock.h"
+#include "db/DateFunctions.h"
+#include "db/Engine.h"
+#include "db/Routines.h"
+#include "db/StatementTranslator.h"
+
+namespace plat::db {
+
+namespace {
+
+std::mutex& waiterLock()
+{
+    static std::mutex m;
+    return m;
+}
+BusyWaiter& busyWaiter()
+{
+    static BusyWaiter w;
+    return w;
+}
+
+enum class Stop { None, Cancel, Timeout };
+
+// Without a command running (a record set read later) a wait on a lock
+// still ends; a read in WAL mode hardly ever waits at all.
+constexpr uint32_t kIdleBusyLimitMs = 30000;
+
+class SqliteSession;
+
+class SqliteCursor : public Cursor {
+public:
+    SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt);
+    ~SqliteCursor() override { release(); }
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int column) const override { return m_names.value(column); }
+    bool next() override;
+    Variant value(int column) const override;
+    // Runs the statement to its first row, inside the command that opened it.
+    void prefetch();
+
+private:
+    void release();
+    std::shared_ptr<SqliteSession> m_session;
+    sqlite3_stmt* m_stmt;
+    QStringList m_names;
+    QVector<char> m_dateColumn;  // declared as a date-time
+    QVector<char> m_undeclared;  // an expression: no declared type
+    bool m_prefetched = false;
+    bool m_prefetchRow = false;
+};
+
+// The connection to one file with everything that must outlive the engine
+// object while a record set still reads from it. The C callbacks of SQLite
+// (busy, progress, functions) get it as their user data.
+class SqliteSession : public Session, public std::enable_shared_from_this<SqliteSession> {
+public:
+    ~SqliteSession() override
+    {
+        if (db) sqlite3_close_v2(db);
+    }
+
+    // Session (for the routines written in C++): nested in the running command.
+    int execute(const QString& sql) override
+    {
+        auto batch = StatementTranslator::forSqlite(sql);
+        const sqlite3_int64 before = sqlite3_total_changes64(db);
+        runCommands(batch->commands, true);
+        return int(sqlite3_total_changes64(db) - before);
+    }
+    std::unique_ptr<Cursor> query(const QString& sql) override { return queryCommands(sql, true); }
+    Variant queryValue(const QString& sql) override
+    {
+        auto cursor = query(sql);
+        if (!cursor->next() || cursor->columnCount() == 0) return Variant::Null();
+        return cursor->value(0);
+    }
+    const SqlLiterals& literals() const override { return sqliteLiterals(); }
+
+    void open(const QString& target, int timeoutSeconds);
+    int runBatch(const QString& sql, int timeoutSeconds);
+    std::unique_ptr<Cursor> runQuery(const QString& sql, int timeoutSeconds);
+
+    void interrupt()
+    {
+        cancel = true;
+        if (sqlite3* h = interruptHandle.load()) sqlite3_interrupt(h);
+    }
+
+    [[noreturn]] void fail(int rc, const QString& context = {});
+    void runSimple(const char* sql);
+
+    sqlite3* db = nullptr;
+    std::atomic<sqlite3*> interruptHandle{nullptr};  // db, once open: for other threads
+    QString file;
+    std::atomic<bool> cancel{false};
+    std::atomic<Stop> stop{Stop::None};
+    std::atomic<uint32_t> start{0};
+    std::atomic<uint32_t> timeoutMs{0};
+    std::atomic<bool> deadline{false};
+    std::atomic<int> commandDepth{0};  // read by cursors on another thread
+    int tranDepth = 0;
+
+private:
+    friend struct CommandScope;
+    void runCommands(const QList<SqlCommand>& commands, bool nested);
+    void runStatement(const QByteArray& sql);
+    void callProcedure(const SqlCommand& c);
+    std::unique_ptr<Cursor> queryCommands(const QString& sql, bool nested);
+};
+
+// One command of the engine: starts the clock of its time-out and clears a
+// stop request left from before. Routines nest inside the running command.
+struct CommandScope {
+    CommandScope(SqliteSession& s, int timeoutSeconds) : s(s)
+    {
+        if (s.commandDepth++ == 0) {
+            s.stop = Stop::None;
+            s.start = GetTickCount();
+            s.timeoutMs = uint32_t(qMax(0, timeoutSeconds)) * 1000u;
+            s.deadline = timeoutSeconds > 0;
+        }
+    }
+    ~CommandScope()
+    {
+        if (--s.commandDepth == 0) s.deadline = false;
+    }
+    SqliteSession& s;
+};
+
+int busyCallback(void* data, int attempt)
+{
+    auto* s = static_cast<SqliteSession*>(data);
+    if (s->cancel) {
+        s->stop = Stop::Cancel;
+        return 0;
+    }
+    const uint32_t limit = s->deadline ? s->timeoutMs.load() : kIdleBusyLimitMs;
+    if (GetTickCount() - s->start > limit) return 0;
+    BusyWaiter waiter;
+    {
+        std::lock_guard g(waiterLock());
+        waiter = busyWaiter();
+    }
+    if (waiter) waiter(attempt);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(qMin(1 + attempt, 20)));
+    return 1;
+}
+
+int progressCallback(void* data)
+{
+    auto* s = static_cast<SqliteSession*>(data);
+    if (s->cancel) {
+        s->stop = Stop::Cancel;
+        return 1;
+    }
+    if (s->deadline && GetTickCount() - s->start > s->timeoutMs) {
+        s->stop = Stop::Timeout;
+        return 1;
+    }
+    return 0;
+}
+
+// --- functions registered on every connection ------------------------------
+
+QByteArray stampUtf8() { return NowStamp().toUtf8(); }
+
+void nowFunction(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const QByteArray stamp = stampUtf8();
+    sqlite3_result_text(ctx, stamp.constData(), int(stamp.size()), SQLITE_TRANSIENT);
+}
+
+Variant fromValue(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Variant(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return Variant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB: {
+        QList<Variant> bytes;
+        const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+        for (int i = 0; i < sqlite3_value_bytes(v); ++i) bytes.append(Variant(int(p[i])));
+        return Variant(bytes);
+    }
+    default: return Variant::Null();
+    }
+}
+
+void setResult(sqlite3_context* ctx, const Variant& r)
+{
+    switch (r.type()) {
+    case VarType::Empty:
+    case VarType::Null: sqlite3_result_null(ctx); break;
+    case VarType::Boolean: sqlite3_result_int(ctx, r.toBool() ? 1 : 0); break;
+    case VarType::Integer:
+    case VarType::Int64: sqlite3_result_int64(ctx, r.toInt64()); break;
+    case VarType::Double:
+    case VarType::Currency: sqlite3_result_double(ctx, r.toDouble()); break;
+    case VarType::Date: {
+        const QByteArray t = FormatDateTime(QString::fromLatin1(kStampFormat), r.toDateTime()).toUtf8();
+        sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = r.toString().toUtf8();
+        sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+bool dateArg(sqlite3_value* v, TDateTime& out)
+{
+    const Variant x = fromValue(v);
+    if (x.isNull()) return false;
+    if (x.type() == VarType::String) {
+        if (!TryStrToDateTime(x.toString(), out)) throw DbError(QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        return true;
+    }
+    out = TDateTime(x.toDouble());
+    return true;
+}
+
+void dateDiffFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    try {
+        TDateTime a, b;
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !dateArg(argv[1], a) || !dateArg(argv[2], b)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString part = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+        sqlite3_result_int64(ctx, DateDiff(part, a, b));
+    } catch (const Exception& e) {
+        const QByteArray m = e.message().toUtf8();
+        sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    }
+}
+
+void dateAddFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    try {
+        TDateTime d;
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL || !dateArg(argv[2], d)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString part = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+        setResult(ctx, Variant(DateAdd(part, sqlite3_value_int64(argv[1]), d)));
+    } catch (const Exception& e) {
+        const QByteArray m = e.message().toUtf8();
+        sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    }
+}
+
+struct RegisteredFunction {
+    SqliteSession* session;
+    ScalarFunction function;
+};
+
+void registeredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* f = static_cast<RegisteredFunction*>(sqlite3_user_data(ctx));
+    try {
+        QList<Variant> args;
+        for (int i = 0; i < argc; ++i) args.append(fromValue(argv[i]));
+        setResult(ctx, f->function(*f->session, args));
+    } catch (const Exception& e) {
+        const QByteArray m = e.message().toUtf8();
+        sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void registerFunctions(sqlite3* db, SqliteSession* session)
+{
+    // getdate() is read once per statement, as on SQL Server, so every row
+    // that one update stamps gets the same time: hence "deterministic".
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db, "getdate", 0, flags, nullptr, nowFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "now", 0, flags, nullptr, nowFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "DateDiff", 3, SQLITE_UTF8, nullptr, dateDiffFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "DateAdd", 3, SQLITE_UTF8, nullptr, dateAddFunction, nullptr, nullptr, nullptr);
+    for (const ScalarFunctionEntry& e : scalarFunctions()) {
+        auto* data = new RegisteredFunction{session, e.function};
+        sqlite3_create_function_v2(db, e.name.toUtf8().constData(), e.argCount, SQLITE_UTF8, data, registeredFunction,
+                                   nullptr, nullptr, [](void* p) { delete static_cast<RegisteredFunction*>(p); });
+    }
+}
+
+// --- the session ---------------------------------------------------------------
+
+void SqliteSession::fail(int rc, const QString& context)
+{
+    const int primary = rc & 0xFF;
+    const QString engineText = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (stop == Stop::Cancel) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
+    if (stop == Stop::Timeout) throw DbError(QStringLiteral("Query timeout expired."), DbErrorKind::Timeout);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw DbError(QStringLiteral("The account book \"%1\" is locked by another user (%2).").arg(file, engineText),
+                      DbErrorKind::Locked);
+    if (primary == SQLITE_NOTADB)
+        throw DbError(QStringLiteral("The file \"%1\" is not an account book (%2).").arg(file, engineText),
+                      DbErrorKind::NotADatabase);
+    if (primary == SQLITE_CANTOPEN)
+        throw DbError(QStringLiteral("The account book \"%1\" cannot be opened (%2).").arg(file, engineText),
+                      DbErrorKind::NotFound);
+    throw DbError(context.isEmpty() ? engineText : context + QStringLiteral(": ") + engineText);
+}
+
+void SqliteSession::runSimple(const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) fail(rc);
+}
+
+void SqliteSession::open(const QString& target, int timeoutSeconds)
+{
+    file = target;
+    if (target.isEmpty()) throw DbError(QStringLiteral("No account-book file was given."), DbErrorKind::NotFound);
+    const QFileInfo info(target);
+    // SQLite would make a new empty file; opening an account book never does.
+    if (!info.exists())
+        throw DbError(QStringLiteral("The account book \"%1\" does not exist.").arg(target), DbErrorKind::NotFound);
+    if (info.isDir())
+        throw DbError(QStringLiteral("\"%1\" is a folder, not an account book.").arg(target), DbErrorKind::NotADatabase);
+    const int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    interruptHandle = db;
+    sqlite3_busy_handler(db, busyCallback, this);
+    sqlite3_progress_handler(db, 1000, progressCallback, this);
+    registerFunctions(db, this);
+    CommandScope scope(*this, timeoutSeconds);
+    // Reading the schema version reads the file header: a file that is not
+    // a database fails here, and a book locked by another program waits.
+    runSimple("PRAGMA schema_version");
+    runSimple("PRAGMA journal_mode=WAL");
+    // WAL with NORMAL keeps every commit atomic and consistent; only a
+    // power cut may undo the last commits, never tear one.
+    runSimple("PRAGMA synchronous=NORMAL");
+}
+
+int SqliteSession::runBatch(const QString& sql, int timeoutSeconds)
+{
+    auto batch = StatementTranslator::forSqlite(sql);
+    CommandScope scope(*this, timeoutSeconds);
+    const sqlite3_int64 before = sqlite3_total_changes64(db);
+    runCommands(batch->commands, false);
+    return int(sqlite3_total_changes64(db) - before);
+}
+
+std::unique_ptr<Cursor> SqliteSession::runQuery(const QString& sql, int timeoutSeconds)
+{
+    CommandScope scope(*this, timeoutSeconds);
+    return queryCommands(sql, false);
+}
+
+void SqliteSession::runCommands(const QList<SqlCommand>& commands, bool nested)
+{
+    const int depthBefore = tranDepth;
+    try {
+        for (const SqlCommand& c : commands) {
+            switch (c.kind) {
+            case SqlCommand::Begin:
+                // BEGIN IMMEDIATE takes the write lock at once (waiting while
+                // another user writes), so the batch never fails half-way
+                // because its read lock cannot be raised to a write lock.
+                if (tranDepth == 0) runSimple("BEGIN IMMEDIATE");
+                ++tranDepth;
+                break;
+            case SqlCommand::Commit:
+                if (tranDepth == 0 && sqlite3_get_autocommit(db))
+                    throw DbError(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
+                if (tranDepth <= 1) runSimple("COMMIT");
+                tranDepth = qMax(0, tranDepth - 1);
+                break;
+            case SqlCommand::Rollback:
+                if (!sqlite3_get_autocommit(db)) runSimple("ROLLBACK");
+                tranDepth = 0;
+                break;
+            case SqlCommand::Statement: runStatement(c.sql); break;
+            case SqlCommand::Call: callProcedure(c); break;
+            }
+        }
+        if (!nested && tranDepth > depthBefore)
+            throw DbError(QStringLiteral("The batch ended inside its transaction; nothing of it was saved."));
+    } catch (...) {
+        // The whole batch or nothing: a transaction it began is undone.
+        if (!nested && !sqlite3_get_autocommit(db)) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        if (!nested) tranDepth = 0;
+        throw;
+    }
+}
+
+void SqliteSession::runStatement(const QByteArray& sql)
+{
+    const char* tail = sql.constData();
+    const char* end = tail + sql.size();
+    while (tail < end) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, tail, int(end - tail), &st, &tail);
+        if (rc != SQLITE_OK) fail(rc);
+        if (!st) continue;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) fail(rc);
+    }
+}
+
+void SqliteSession::callProcedure(const SqlCommand& c)
+{
+    const std::optional<Procedure> proc = findProcedure(c.procedure);
+    if (!proc) throw DbError(QStringLiteral("Could not find stored procedure '%1'.").arg(c.procedure));
+    try {
+        (*proc)(*this, c.args);
+    } catch (const DbError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw DbError(e.message());
+    }
+}
+
+std::unique_ptr<Cursor> SqliteSession::queryCommands(const QString& sql, bool nested)
+{
+    auto batch = StatementTranslator::forSqlite(sql);
+    const QList<SqlCommand>& all = batch->commands;
+    if (all.isEmpty()) throw DbError(QStringLiteral("Command text was not set for the command object."));
+    if (all.last().kind != SqlCommand::Statement) {
+        runCommands(all, nested);
+        return std::make_unique<SqliteCursor>(shared_from_this(), nullptr);
+    }
+    if (all.size() > 1) runCommands(all.mid(0, all.size() - 1), true);
+    const QByteArray& text = all.last().sql;
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    auto cursor = std::make_unique<SqliteCursor>(shared_from_this(), st);
+    cursor->prefetch();
+    return cursor;
+}
+
+// --- the cursor --------------------------------------------------------------
+
+bool looksLikeStamp(const char* p, int n)
+{
+    // yyyy-mm-dd hh:nn:ss.zzz, the form getdate() and every stored
+    // date-time have: an expression over a date column reads as a date.
+    static const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (n != 23) return false;
+    for (int i = 0; i < n; ++i) {
+        if (shape[i] == 'd') {
+            if (p[i] < '0' || p[i] > '9') return false;
+        } else if (p[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt)
+    : m_session(std::move(session)), m_stmt(stmt)
+{
+    if (!m_stmt) return;
+    const int n = sqlite3_column_count(m_stmt);
+    m_dateColumn.resize(n);
+    m_undeclared.resize(n);
+    for (int i = 0; i < n; ++i) {
+        m_names.append(QString::fromUtf8(sqlite3_column_name(m_stmt, i)));
+        const char* decl = sqlite3_column_decltype(m_stmt, i);
+        const QByteArray type = QByteArray(decl ? decl : "").toUpper();
+        m_dateColumn[i] = type.contains("DATE") || type.contains("TIME");
+        m_undeclared[i] = decl == nullptr;
+    }
+}
+
+void SqliteCursor::release()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+void SqliteCursor::prefetch()
+{
+    m_prefetchRow = next();
+    m_prefetched = true;
+}
+
+bool SqliteCursor::next()
+{
+    if (m_prefetched) {
+        m_prefetched = false;
+        return m_prefetchRow;
+    }
+    if (!m_stmt) return false;
+    if (m_session->commandDepth == 0) {
+        // Read after the command that opened the cursor: no time-out, and
+        // a wait on a lock counts from now.
+        m_session->stop = Stop::None;
+        m_session->start = GetTickCount();
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    // The last row read: the statement goes at once, so no read snapshot
+    // outlives the rows and the write-ahead log can be folded back.
+    release();
+    if (rc != SQLITE_DONE) m_session->fail(rc);
+    return false;
+}
+
+Variant SqliteCursor::value(int column) const
+{
+    if (!m_stmt || column < 0 || column >= m_names.size()) return Variant::Null();
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(m_stmt, column);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return Variant(int(v));
+        return Variant(qint64(v));
+    }
+    case SQLITE_FLOAT: return Variant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_TEXT: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        const int n = sqlite3_column_bytes(m_stmt, column);
+        const QString text = QString::fromUtf8(p, n);
+        if (m_dateColumn[column] || (m_undeclared[column] && looksLikeStamp(p, n))) {
+            TDateTime dt;
+            if (TryStrToDateTime(text, dt)) return Variant(dt);
+        }
+        return Variant(text);
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(m_stmt, column));
+        const int n = sqlite3_column_bytes(m_stmt, column);
+        QList<Variant> bytes;
+        bytes.reserve(n);
+        for (int i = 0; i < n; ++i) bytes.append(Variant(int(p[i])));
+        return Variant(bytes);
+    }
+    default: return Variant::Null();
+    }
+}
+
+// --- engine and kind -----------------------------------------------------------
+
+class SqliteEngine : public Engine {
+public:
+    SqliteEngine() : m_session(std::make_shared<SqliteSession>()) {}
+    void open(const QString& target, int timeoutSeconds) override { m_session->open(target, timeoutSeconds); }
+    void close() override { m_session = std::make_shared<SqliteSession>(); }
+    void interrupt() override { m_session->interrupt(); }
+    void clearInterrupt() override { m_session->cancel = false; }
+    int execute(const QString& batch, int timeoutSeconds) override
+    {
+        requireOpen();
+        return m_session->runBatch(batch, timeoutSeconds);
+    }
+    std::unique_ptr<Cursor> query(const QString& batch, int timeoutSeconds) override
+    {
+        requireOpen();
+        return m_session->runQuery(batch, timeoutSeconds);
+    }
+
+private:
+    void requireOpen() const
+    {
+        if (!m_session->db)
+            throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
+    }
+    std::shared_ptr<SqliteSession> m_session;
+};
+
+class SqliteKind : public EngineKind {
+public:
+    QString name() const override { return QStringLiteral("SQLite"); }
+    std::optional<QString> target(const QString& connectionString) const override
+    {
+        if (!connectionString.startsWith(QLatin1String("LITE:"), Qt::CaseInsensitive)) return std::nullopt;
+        return connectionString.mid(5);
+    }
+    std::unique_ptr<Engine> createEngine() const override { return std::make_unique<SqliteEngine>(); }
+    const SqlLiterals& literals() const override { return sqliteLiterals(); }
+
+    void createDatabase(const QString& target) const override
+    {
+        if (target.isEmpty()) throw DbError(QStringLiteral("No account-book file was given."), DbErrorKind::NotFound);
+        // NewOnly creates the file only when none is there, in one step, so
+        // an existing book is never written over.
+        QFile f(target);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(target))
+                throw DbError(QStringLiteral("The file \"%1\" exists already; a new account book is never written over a file.")
+                                  .arg(target));
+            throw DbError(QStringLiteral("Cannot create the account book \"%1\" (%2).").arg(target, f.errorString()),
+                          DbErrorKind::NotFound);
+        }
+        f.close();
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        if (rc != SQLITE_OK) {
+            dropDatabase(target);
+            throw DbError(QStringLiteral("Cannot create the account book \"%1\" (%2).").arg(target, text));
+        }
+    }
+
+    void dropDatabase(const QString& target) const override
+    {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(target + QLatin1String(suffix));
+    }
+};
+
+}  // namespace
+
+void setBusyWaiter(BusyWaiter waiter)
+{
+    std::lock_guard g(waiterLock());
+    busyWaiter() = std::move(waiter);
+}
+
+const EngineKind& sqliteEngineKind()
+{
+    static const SqliteKind kind;
+    return kind;
+}
+
+}  // namespace plat::db

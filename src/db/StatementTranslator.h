@@ -1,0 +1,80 @@
+#pragma once
+
+// The system's statements keep the SQL Server forms they were written in;
+// this unit turns them into what an engine runs, for SQLite or PostgreSQL.
+// It tokenizes (SqlLexer.h), so a quoted literal is never rewritten, splits
+// a batch into commands,
+// recognises the transaction wrapper and "Exec" of stored procedures, and
+// rewrites the few SQL Server forms the system uses:
+//   select top N ...            -> select ... LIMIT N (also in sub-queries)
+//   isnull(a,b)                 -> ifnull(a,b)
+//   DateDiff(d,a,b), DATEADD(day,-1,x) -> the date part quoted for the
+//                                  registered DateDiff/DateAdd functions
+//   dbo.X, master.dbo.X         -> X
+//   cast(x as nvarchar(n))+y    -> coalesce(cast(x as TEXT),'')||y
+//   cast(x as uniqueidentifier) -> cast(x as TEXT)
+//   {guid '...'}, CONVERT(DATETIME,'...',120), N'...' -> the plain literal
+//   0x0A1B                      -> X'0A1B'
+//   from Fn_X()                 -> from Fn_X (a view)
+//   SET CONTEXT_INFO 0x...      -> nothing (no session list to mark)
+// getdate() and now() stay: the engine registers them as functions.
+// For PostgreSQL the same rules apply with these differences:
+//   isnull(a,b)                 -> coalesce(a,b)
+//   [Name]                      -> "name" (objects are made with unquoted,
+//                                  so lower-case, names)
+//   0x0A1B                      -> '\x0A1B'::bytea
+//   CONVERT(DATETIME,'...',120) -> TIMESTAMP '...'
+//   cast(x as uniqueidentifier) -> cast(x as uuid)
+//   now()                       -> getdate() (a function of the database)
+//   master.dbo.sysprocesses     -> pg_stat_activity, where the session's
+//   cast(context_info as uniqueidentifier) -> its application name as GUID
+//   last_batch                  -> state_change::timestamp(3)
+//   SET CONTEXT_INFO 0x<GUID>   -> SET application_name = '{GUID}'
+//   $$...$$                     -> read as one literal (function bodies)
+// Translations are cached per engine and statement text.
+
+#include <memory>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "db/Routines.h"
+
+namespace plat::db {
+
+struct SqlCommand {
+    enum Kind { Statement, Begin, Commit, Rollback, Call };
+    Kind kind = Statement;
+    QByteArray sql;     // Statement: the text to run (UTF-8)
+    QString procedure;  // Call: the name without schema prefix
+    ProcedureArgs args;  // Call
+};
+
+struct TranslatedBatch {
+    QList<SqlCommand> commands;
+};
+
+enum class SqlTarget { Sqlite, Postgres };
+
+class StatementTranslator {
+public:
+    // The commands of a batch for an engine, from the cache when the same
+    // text was translated before. Raises DbError for an Exec it cannot read.
+    static std::shared_ptr<const TranslatedBatch> cached(SqlTarget target, const QString& batch);
+    static TranslatedBatch translate(SqlTarget target, const QString& batch);
+    static std::shared_ptr<const TranslatedBatch> forSqlite(const QString& batch) { return cached(SqlTarget::Sqlite, batch); }
+    static TranslatedBatch translateSqlite(const QString& batch) { return translate(SqlTarget::Sqlite, batch); }
+    static std::shared_ptr<const TranslatedBatch> forPostgres(const QString& batch) { return cached(SqlTarget::Postgres, batch); }
+    static TranslatedBatch translatePostgres(const QString& batch) { return translate(SqlTarget::Postgres, batch); }
+    // The translation as one text, a command per line, for tests and logs:
+    // "BEGIN IMMEDIATE" (PostgreSQL: "BEGIN"), "COMMIT", "ROLLBACK",
+    // "CALL name(@a=value, ...)".
+    static QString describe(const TranslatedBatch& batch, SqlTarget target = SqlTarget::Sqlite);
+
+    // Cache statistics, for tests.
+    static int cacheSize();
+    static void clearCache();
+};
+
+}  // namespace plat::db

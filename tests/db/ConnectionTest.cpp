@@ -1,0 +1,370 @@
+// The connection object on every engine: the same statements in the
+// system's forms, the same outcomes.
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "TestServer.h"
+#include "core/Errors.h"
+#include "db/Connection.h"
+#include "db/Routines.h"
+#include "db/SqliteEngine.h"
+
+using namespace plat::db;
+
+namespace {
+
+class EngineBook : public ::testing::TestWithParam<DbEngine> {
+protected:
+    void SetUp() override
+    {
+        if (postgres()) {
+            ZELVO_REQUIRE_TEST_SERVER();
+            kind = &postgresEngineKind();
+            addr = testdb::Databases::instance().copyOf(QStringLiteral("engine-book"), [](const QString& a) {
+                postgresEngineKind().createDatabase(*postgresEngineKind().target(a));
+                Connection c(a);
+                c.open();
+                c.execute(QStringLiteral("create table T (IID text PRIMARY KEY, Name text, Amount float8, Stamp timestamp(3));"
+                                         "create table L (VIID text, Note text)"));
+            });
+            created = true;
+            return;
+        }
+        ASSERT_TRUE(dir.isValid());
+        addr = QStringLiteral("LITE:") + dir.filePath(QStringLiteral("book.db"));
+        kind = &sqliteEngineKind();
+        kind->createDatabase(*kind->target(addr));
+        Connection c(addr);
+        c.open();
+        c.execute(QStringLiteral("create table T (IID TEXT COLLATE NOCASE PRIMARY KEY, Name TEXT, Amount REAL, Stamp DATETIME);"
+                                 "create table L (VIID TEXT, Note TEXT)"));
+    }
+    void TearDown() override
+    {
+        if (created) testdb::Databases::instance().drop(addr);
+    }
+    bool postgres() const { return GetParam() == DbEngine::PostgreSQL; }
+    QString address() const { return addr; }
+    std::unique_ptr<Connection> open() { return testdb::openConnection(address()); }
+    static Variant value(Connection& c, const QString& sql) { return testdb::firstValue(c, sql); }
+
+    QTemporaryDir dir;
+    QString addr;
+    const EngineKind* kind = nullptr;
+    bool created = false;
+};
+
+ZELVO_ON_BOTH_ENGINES(EngineBook);
+
+TEST_P(EngineBook, KnowsItsEngineAndState)
+{
+    Connection c(address());
+    EXPECT_EQ(c.engineName(), postgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
+    EXPECT_EQ(c.engineKind(), kind);
+    EXPECT_EQ(c.state(), StateClosed);
+    c.open();
+    EXPECT_EQ(c.state(), StateOpen);
+    c.close();
+    EXPECT_EQ(c.state(), StateClosed);
+}
+
+TEST_P(EngineBook, ClosedConnectionRefusesStatements)
+{
+    Connection c(address());
+    EXPECT_THROW(c.execute(QStringLiteral("select 1")), DbError);
+    EXPECT_THROW(c.openRecordset(QStringLiteral("select 1")), DbError);
+}
+
+TEST_P(EngineBook, ReadsTypedValuesAndDates)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into T values ('{A}', 'x', 2.5, '2010-03-03 09:05:07.250')"));
+    auto rs = c->openRecordset(QStringLiteral("select IID, Name, Amount, Stamp, null, 7, getdate(), (select max(Stamp) from T) from T"));
+    ASSERT_FALSE(rs->eof());
+    const Fields& f = rs->fields();
+    EXPECT_EQ(f.count(), 8);
+    EXPECT_EQ(f[0].toString(), QStringLiteral("{A}"));
+    EXPECT_EQ(f.byName(QStringLiteral("name")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(f.byName(QStringLiteral("NAME")).toString(), QStringLiteral("x"));
+    EXPECT_DOUBLE_EQ(f[2].toDouble(), 2.5);
+    EXPECT_EQ(f[3].type(), VarType::Date);
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f[3].toDateTime()),
+              QStringLiteral("2010-03-03 09:05:07.250"));
+    EXPECT_TRUE(f[4].isNull());
+    EXPECT_EQ(f[5].type(), VarType::Integer);
+    EXPECT_EQ(f[6].type(), VarType::Date);  // getdate() stamps the stored form
+    EXPECT_EQ(f[7].type(), VarType::Date);
+    EXPECT_THROW(f[8], DbError);
+    EXPECT_THROW(f.byName(QStringLiteral("missing")), DbError);
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+}
+
+// getdate() is the local time to the millisecond, the precision stored: a
+// stamp written and read back compares equal to the literal of what was read.
+TEST_P(EngineBook, GetdateStampsLocalTimeToTheMillisecond)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into T(IID,Stamp) values ('{1}', getdate())"));
+    const Variant stamp = value(*c, QStringLiteral("select Stamp from T"));
+    ASSERT_EQ(stamp.type(), VarType::Date);
+    EXPECT_LT(std::abs((stamp.toDateTime().value - Now().value) * 86400.0), 60.0);
+    const QString literal = c->literals().dateTime(stamp.toDateTime());
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from T where Stamp=%1").arg(literal)).toInt(), 1);
+    // One statement stamps every row alike, as SQL Server reads getdate() once.
+    c->execute(QStringLiteral("insert into T(IID) values ('{2}');insert into T(IID) values ('{3}')"));
+    c->execute(QStringLiteral("update T set Stamp=getdate()"));
+    EXPECT_EQ(value(*c, QStringLiteral("select count(distinct Stamp) from T")).toInt(), 1);
+}
+
+TEST_P(EngineBook, TopAndDateFunctionsRunOnTheEngine)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into T(IID,Stamp) values ('{1}','2011-08-01 23:59:00.000');"
+                              "insert into T(IID,Stamp) values ('{2}','2011-08-02 00:01:00.000')"));
+    EXPECT_EQ(value(*c, QStringLiteral("select top 1 IID from T order by IID desc")).toString(), QStringLiteral("{2}"));
+    EXPECT_EQ(value(*c, QStringLiteral("select DateDiff(d,(select Stamp from T where IID='{1}'),(select Stamp from T where IID='{2}'))")).toInt(), 1);
+    EXPECT_EQ(value(*c, QStringLiteral("select DATEDIFF(mi,(select Stamp from T where IID='{1}'),(select Stamp from T where IID='{2}'))")).toInt(), 2);
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), value(*c, QStringLiteral("select DATEADD(day,-1,Stamp) from T where IID='{1}'")).toDateTime()),
+              QStringLiteral("2011-07-31 23:59"));
+    EXPECT_EQ(value(*c, QStringLiteral("select count(1) from T where isnull(Name,'z')='z'")).toInt(), 2);
+    EXPECT_THROW(value(*c, QStringLiteral("select DateDiff(fortnight,Stamp,Stamp) from T")), DbError);
+}
+
+// The date parts the engines count alike (SQL Server counts boundaries).
+TEST_P(EngineBook, DateDiffAndDateAddAgreeWithTheReference)
+{
+    auto c = open();
+    struct Case {
+        const char* part;
+        const char* a;
+        const char* b;
+        int diff;
+    };
+    const Case cases[] = {
+        {"yy", "2010-12-31 23:59:59.999", "2011-01-01 00:00:00.000", 1},
+        {"month", "2011-01-31 00:00:00.000", "2011-02-01 00:00:00.000", 1},
+        {"dd", "2011-02-27 00:00:00.000", "2011-03-01 00:00:00.000", 2},
+        {"day", "2011-08-02 00:00:00.000", "2011-08-01 23:00:00.000", -1},
+        {"hh", "2011-01-01 10:59:00.000", "2011-01-01 11:00:00.000", 1},
+        {"minute", "2011-08-01 23:30:00.000", "2011-08-02 00:30:00.000", 60},
+        {"ss", "2011-01-01 10:59:59.900", "2011-01-01 11:00:00.000", 1},
+        {"ms", "2011-01-01 10:59:59.900", "2011-01-01 11:00:00.005", 105},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.part);
+        const QString a = c->literals().dateTime(StrToDateTime(QString::fromLatin1(k.a)));
+        const QString b = c->literals().dateTime(StrToDateTime(QString::fromLatin1(k.b)));
+        EXPECT_EQ(value(*c, QStringLiteral("select DateDiff(%1,%2,%3)").arg(QString::fromLatin1(k.part), a, b)).toInt(), k.diff);
+    }
+    const QString jan31 = c->literals().dateTime(EncodeDateTime(2011, 1, 31, 8, 0, 0, 5));
+    const auto added = [&](const char* part, int n) {
+        return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"),
+                              value(*c, QStringLiteral("select DateAdd(%1,%2,%3)").arg(QString::fromLatin1(part)).arg(n).arg(jan31)).toDateTime());
+    };
+    EXPECT_EQ(added("m", 1), QStringLiteral("2011-02-28 08:00:00.005"));
+    EXPECT_EQ(added("day", -31), QStringLiteral("2010-12-31 08:00:00.005"));
+    EXPECT_EQ(added("mi", 90), QStringLiteral("2011-01-31 09:30:00.005"));
+    EXPECT_EQ(added("ms", 995), QStringLiteral("2011-01-31 08:00:01.000"));
+}
+
+// A batch with ";" inside a quoted XML text whose third statement fails
+// leaves no row of the batch behind.
+TEST_P(EngineBook, FailingBatchRollsBackEntirely)
+{
+    auto c = open();
+    const QString batch = QStringLiteral(
+        "SET XACT_ABORT ON\r\nBEGIN TRAN\r\n"
+        "insert into T(IID,Name) values ('{1}','<a x=\"1;2\">;</a>');\r\n"
+        "insert into L(VIID,Note) values ('{1}','made')\r\n"
+        "insert into T(IID,Name) values ('{1}','duplicate');\r\n"
+        "\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF");
+    EXPECT_THROW(c->execute(batch), DbError);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from T")).toInt(), 0);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 0);
+    // The connection is usable afterwards: no transaction was left open.
+    EXPECT_EQ(c->execute(QStringLiteral("insert into L(VIID) values ('x')")), 1);
+    EXPECT_EQ(value(*open(), QStringLiteral("select count(*) from L")).toInt(), 1);
+}
+
+TEST_P(EngineBook, BatchLeavingItsTransactionOpenSavesNothing)
+{
+    auto c = open();
+    EXPECT_THROW(c->execute(QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID) values ('x')")), DbError);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 0);
+    // A COMMIT without its BEGIN is an error, as on SQL Server, after the
+    // statements before it have run on their own.
+    EXPECT_THROW(c->execute(QStringLiteral("insert into L(VIID) values ('y')\r\nCOMMIT TRAN")), DbError);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 1);
+}
+
+TEST_P(EngineBook, NestedTransactionsCommitWithTheOutermost)
+{
+    auto c = open();
+    EXPECT_EQ(c->execute(QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID) values ('a')\r\nBEGIN TRAN\r\n"
+                                        "insert into L(VIID) values ('b')\r\nCOMMIT TRAN\r\nCOMMIT TRAN")),
+              2);
+    EXPECT_THROW(c->execute(QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID) values ('c')\r\nBEGIN TRAN\r\n"
+                                           "insert into L(VIID) values ('d')\r\nCOMMIT TRAN\r\ninsert into Nowhere values (1)\r\nCOMMIT TRAN")),
+                 DbError);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 2);
+}
+
+TEST_P(EngineBook, ExecuteCountsChangedRows)
+{
+    auto c = open();
+    EXPECT_EQ(c->execute(QStringLiteral("insert into L(VIID) values ('a');insert into L(VIID) values ('b')")), 2);
+    EXPECT_EQ(c->execute(QStringLiteral("update L set Note='n'")), 2);
+    EXPECT_EQ(c->execute(QStringLiteral("update L set Note='n' where VIID='none'")), 0);
+    EXPECT_EQ(c->execute(QStringLiteral("select count(*) from L")), 0);
+    EXPECT_EQ(c->execute(QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRAN\r\ndelete from L where VIID='a';\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF")), 1);
+}
+
+TEST_P(EngineBook, EventsReportEachCommand)
+{
+    auto c = open();
+    QList<int> seen;
+    int owner = 0;
+    c->setExecuteCompleteHandler(&owner, [&](EventStatus s) { seen << s; });
+    c->execute(QStringLiteral("insert into L(VIID) values ('a')"));
+    EXPECT_THROW(c->execute(QStringLiteral("insert into Nowhere values (1)")), DbError);
+    EXPECT_TRUE(c->errors().value(0).contains(QStringLiteral("Nowhere"), Qt::CaseInsensitive)) << c->errors().value(0).toStdString();
+    c->openRecordset(QStringLiteral("select 1"));
+    EXPECT_EQ(seen, (QList<int>{StatusOK, StatusErrorsOccurred, StatusOK}));
+    EXPECT_TRUE(c->errors().isEmpty());
+    int other = 0;
+    c->releaseHandlers(&other);  // not the owner: stays
+    c->execute(QStringLiteral("select 1"));
+    EXPECT_EQ(seen.size(), 4);
+    c->releaseHandlers(&owner);
+    c->execute(QStringLiteral("select 1"));
+    EXPECT_EQ(seen.size(), 4);
+}
+
+// Two connections to one book: the second sees the first's committed rows,
+// not its uncommitted ones.
+TEST_P(EngineBook, SecondConnectionSeesCommittedRows)
+{
+    auto a = open();
+    auto b = open();
+    a->execute(QStringLiteral("insert into L(VIID) values ('one')"));
+    EXPECT_EQ(value(*b, QStringLiteral("select count(*) from L")).toInt(), 1);
+    a->execute(QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID) values ('two')\r\nCOMMIT TRAN"));
+    EXPECT_EQ(value(*b, QStringLiteral("select count(*) from L")).toInt(), 2);
+}
+
+TEST_P(EngineBook, BackgroundExecuteIsPolledAndCancelled)
+{
+    auto c = open();
+    int owner = 0;
+    QList<int> seen;
+    c->setExecuteCompleteHandler(&owner, [&](EventStatus s) { seen << s; });
+    c->beginExecute(QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRAN\r\ninsert into L(VIID) values ('gone');\r\n"
+                                   "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n) SELECT count(*) FROM n;\r\n"
+                                   "COMMIT TRAN\r\nSET XACT_ABORT OFF"));
+    EXPECT_TRUE(c->state() & StateExecuting);
+    c->cancel();
+    c->waitForWork(-1);
+    EXPECT_EQ(c->state(), StateOpen);
+    EXPECT_EQ(seen, QList<int>{StatusCancel});
+    EXPECT_EQ(c->errors().value(0), QStringLiteral("Operation cancelled."));
+    // Statements run again afterwards, and the stopped batch left nothing.
+    EXPECT_EQ(value(*c, QStringLiteral("select 5")).toInt(), 5);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 0);
+}
+
+TEST_P(EngineBook, BackgroundOpenIsPolled)
+{
+    Connection c(address());
+    c.beginOpen();
+    c.waitForWork(-1);
+    EXPECT_EQ(c.state(), StateOpen);
+}
+
+TEST_P(EngineBook, ProceduresRunInsideTheCallersTransaction)
+{
+    registerProcedure(QStringLiteral("Pro_Test_Stamp"), [](Session& s, const ProcedureArgs& args) {
+        const QString id = procedureArg(args, QStringLiteral("@PeriodIID")).toString();
+        s.execute(QStringLiteral("update L set Note=%1").arg(s.literals().text(id)));
+        if (s.queryValue(QStringLiteral("select count(*) from L")).toInt() == 0) throw DbError(QStringLiteral("nothing to stamp"));
+    });
+    auto c = open();
+    c->execute(QStringLiteral("insert into L(VIID) values ('a')"));
+    EXPECT_EQ(c->execute(QStringLiteral("Exec   dbo.Pro_Test_Stamp @PeriodIID='{P1}'")), 1);
+    EXPECT_EQ(value(*c, QStringLiteral("select Note from L")).toString(), QStringLiteral("{P1}"));
+    // A failing statement after the call undoes the procedure's work too.
+    EXPECT_THROW(c->execute(QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRAN\r\nExec dbo.Pro_Test_Stamp @PeriodIID='{P2}'\r\n"
+                                           "insert into Nowhere values (1);\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF")),
+                 DbError);
+    EXPECT_EQ(value(*c, QStringLiteral("select Note from L")).toString(), QStringLiteral("{P1}"));
+    // A procedure that fails fails the batch.
+    c->execute(QStringLiteral("delete from L"));
+    EXPECT_THROW(c->execute(QStringLiteral("Exec Pro_Test_Stamp @PeriodIID='{P3}'")), DbError);
+    EXPECT_THROW(c->execute(QStringLiteral("Exec Pro_Unknown")), DbError);
+    unregisterProcedure(QStringLiteral("Pro_Test_Stamp"));
+}
+
+TEST_P(EngineBook, RecordsetOutlivesItsConnection)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into L(VIID) values ('a');insert into L(VIID) values ('b')"));
+    auto rs = c->openRecordset(QStringLiteral("select VIID from L order by VIID"));
+    c->close();
+    c.reset();
+    ASSERT_FALSE(rs->eof());
+    EXPECT_EQ(rs->fields()[0].toString(), QStringLiteral("a"));
+    rs->moveNext();
+    EXPECT_EQ(rs->fields()[0].toString(), QStringLiteral("b"));
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+}
+
+TEST_P(EngineBook, StatementWithoutRowsGivesAnEmptyRecordset)
+{
+    auto c = open();
+    auto rs = c->openRecordset(QStringLiteral("insert into L(VIID) values ('a')"));
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(rs->fieldCount(), 0);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 1);
+}
+
+// The rows of the last statement of a batch are the record set's.
+TEST_P(EngineBook, RecordsetOfABatchHasTheLastStatementsRows)
+{
+    auto c = open();
+    auto rs = c->openRecordset(QStringLiteral("insert into L(VIID) values ('a');\r\nselect VIID, Note from L"));
+    ASSERT_FALSE(rs->eof());
+    EXPECT_EQ(rs->fieldCount(), 2);
+    EXPECT_EQ(rs->fields()[0].toString(), QStringLiteral("a"));
+}
+
+// The session mark of the log-in: the live-session query finds exactly
+// the sessions marked with a log-in's GUID (none on SQLite, which keeps no
+// session list and answers from the log-in rows instead).
+TEST_P(EngineBook, ContextInfoMarksTheSessionWhereTheEngineHasASessionList)
+{
+    auto c = open();
+    EXPECT_NO_THROW(c->execute(QStringLiteral("SET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF")));
+    if (!postgres()) return;
+    auto other = open();
+    const QString live = QStringLiteral(
+        "SELECT Count(1)  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)='{00112233-4455-6677-8899-AABBCCDDEEFF}'");
+    EXPECT_EQ(value(*other, live).toInt(), 1);
+    EXPECT_EQ(value(*other, QStringLiteral("SELECT last_batch  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)="
+                                           "'{00112233-4455-6677-8899-AABBCCDDEEFF}'"))
+                  .type(),
+              VarType::Date);
+    c->close();
+    // The server lets the session go a moment after the client has: ask
+    // until it is gone.
+    int left = 1;
+    for (int i = 0; i < 500 && left != 0; ++i) {
+        left = value(*other, live).toInt();
+        if (left) other->waitForWork(10);
+    }
+    EXPECT_EQ(left, 0);
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// What only the PostgreSQL engine does: a book is a database on a server,
+// reached with separate connection parameters, shared by several sessions.
+// What every engine does is in ConnectionTest.cpp.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "TestServer.h"
+#include "db/Connection.h"
+
+using namespace plat::db;
+
+namespace {
+
+class PostgresBook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZELVO_REQUIRE_TEST_SERVER();
+        addr = testdb::Databases::instance().copyOf(QStringLiteral("postgres-book"), [](const QString& a) {
+            postgresEngineKind().createDatabase(*postgresEngineKind().target(a));
+            Connection c(a);
+            c.open();
+            c.execute(QStringLiteral("create table L (VIID text, Note text)"));
+        });
+        database = addr.section(QLatin1Char('|'), -1);
+        created = true;
+    }
+    void TearDown() override
+    {
+        if (created) testdb::Databases::instance().drop(addr);
+    }
+    std::unique_ptr<Connection> open(const QString& address = {})
+    {
+        return testdb::openConnection(address.isEmpty() ? addr : address);
+    }
+    static Variant value(Connection& c, const QString& sql) { return testdb::firstValue(c, sql); }
+    // Asks until the condition holds (the server's other sessions move on
+    // their own), waiting on a connection's background work in between.
+    static bool eventually(Connection& waitOn, const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition()) return true;
+            waitOn.waitForWork(5);
+        }
+        return false;
+    }
+    // The connection string the connection builder makes from the program's
+    // database login (no password: the test login's is in libpq's file).
+    QString builderString(const QString& catalog, const QString& appName) const
+    {
+        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=%1;Initial Catalog=%2;"
+                              "Network Address=%3;Network Library=DBMSSOCN;Application Name=%4")
+            .arg(qEnvironmentVariable("ZELVO_TEST_PG_USER"), catalog, testdb::serverText(), appName);
+    }
+
+    QString database;
+    QString addr;
+    bool created = false;
+};
+
+TEST_F(PostgresBook, AddressesNameTheEngine)
+{
+    EXPECT_EQ(findEngineKind(QStringLiteral("SRV:db.example,5432|Zelvo12Data")), &postgresEngineKind());
+    EXPECT_EQ(findEngineKind(QStringLiteral("srv:host")), &postgresEngineKind());
+    EXPECT_EQ(findEngineKind(builderString(QStringLiteral("x"), QStringLiteral("y"))), &postgresEngineKind());
+    EXPECT_EQ(findEngineKind(QStringLiteral("Provider=Nothing;Data Source=x")), nullptr);
+    EXPECT_EQ(findEngineKind(QStringLiteral("LITE:/tmp/x")), &sqliteEngineKind());
+}
+
+TEST_F(PostgresBook, MissingDatabaseIsNotFound)
+{
+    const QString missing = testdb::freshDatabaseName();
+    Connection c(QStringLiteral("SRV:") + testdb::serverText() + QLatin1Char('|') + missing);
+    try {
+        c.open();
+        FAIL() << "opened a missing database";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::NotFound);
+        EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
+    }
+    EXPECT_EQ(c.state(), StateClosed);
+    EXPECT_FALSE(c.errors().isEmpty());
+}
+
+TEST_F(PostgresBook, CreatingRefusesAnExistingDatabase)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into L(VIID) values ('kept')"));
+    EXPECT_THROW(postgresEngineKind().createDatabase(*postgresEngineKind().target(addr)), DbError);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 1);
+}
+
+// The program connects with the string its connection builder makes; each
+// value is a parameter of its own, so none can add or change another.
+TEST_F(PostgresBook, BuilderStringConnectsWithItsOwnValues)
+{
+    auto c = open(builderString(database, QStringLiteral("Zelvo test")));
+    auto rs = c->openRecordset(QStringLiteral("select current_user, current_database(), current_setting('application_name')"));
+    ASSERT_FALSE(rs->eof());
+    EXPECT_EQ(rs->fields()[0].toString(), qEnvironmentVariable("ZELVO_TEST_PG_USER"));
+    EXPECT_EQ(rs->fields()[1].toString(), database);
+    EXPECT_EQ(rs->fields()[2].toString(), QStringLiteral("Zelvo test"));
+
+    const QString hostile = QStringLiteral("\"%1 host=elsewhere dbname=postgres\"").arg(database);
+    Connection other(builderString(hostile, QStringLiteral("x")));
+    try {
+        other.open();
+        FAIL() << "connected to another database";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::NotFound);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("host=elsewhere"))) << e.message().toStdString();
+    }
+}
+
+// A refused log-in says so, and never shows the password.
+TEST_F(PostgresBook, RefusedLogInNeverShowsThePassword)
+{
+    Connection c(builderString(database, QStringLiteral("x")).replace(QStringLiteral("User ID="), QStringLiteral("Password=wrong-secret;User ID=")));
+    try {
+        c.open();
+        FAIL() << "logged in with a wrong password";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("wrong-secret"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(database)) << e.message().toStdString();
+    }
+    for (const QString& error : c.errors()) EXPECT_FALSE(error.contains(QStringLiteral("wrong-secret")));
+    EXPECT_EQ(c.state(), StateClosed);
+}
+
+// The literal makers double quotes and leave backslashes as they are: the
+// server must read them the same way.
+TEST_F(PostgresBook, BackslashesInLiteralsAreOrdinaryCharacters)
+{
+    auto c = open();
+    EXPECT_EQ(value(*c, QStringLiteral("show standard_conforming_strings")).toString(), QStringLiteral("on"));
+    const QString text = QStringLiteral("a\\'b\\\\c\\");
+    c->execute(QStringLiteral("insert into L(VIID) values (%1)").arg(c->literals().text(text)));
+    EXPECT_EQ(value(*c, QStringLiteral("select VIID from L")).toString(), text);
+}
+
+TEST_F(PostgresBook, ValuesReadBackInTheirTypes)
+{
+    auto c = open();
+    c->execute(QStringLiteral("create table V (G uuid, M numeric(19,4), S smallint, B bigint, Y bytea, F boolean, C text, D timestamp(3))"));
+    const SqlLiterals& L = c->literals();
+    const TGUID g = TGUID::literal("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}");
+    c->execute(QStringLiteral("insert into V values (%1, 12.3456, 1, 5000000000, %2, true, 'x', %3)")
+                   .arg(L.guid(g), L.binary(QByteArray("\x00\xff\x0a", 3)),
+                        L.dateTime(EncodeDateTime(1999, 12, 31, 23, 59, 59, 999))));
+    auto rs = c->openRecordset(QStringLiteral("select G, M, S, B, Y, F, C, D, count(*) over () from V"));
+    ASSERT_FALSE(rs->eof());
+    const Fields& f = rs->fields();
+    EXPECT_EQ(f[0].toString(), g.toString());  // braced upper case, as every engine stores it
+    EXPECT_DOUBLE_EQ(f[1].toDouble(), 12.3456);
+    EXPECT_EQ(f[2].type(), VarType::Integer);
+    EXPECT_EQ(f[3].type(), VarType::Int64);
+    EXPECT_EQ(f[3].toInt64(), 5000000000LL);
+    const QList<Variant> bytes = f[4].toArray();
+    ASSERT_EQ(bytes.size(), 3);
+    EXPECT_EQ(bytes[0].toInt(), 0);
+    EXPECT_EQ(bytes[1].toInt(), 255);
+    EXPECT_EQ(bytes[2].toInt(), 10);
+    EXPECT_TRUE(f[5].toBool());
+    EXPECT_EQ(f[6].toString(), QStringLiteral("x"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f[7].toDateTime()), QStringLiteral("1999-12-31 23:59:59.999"));
+    EXPECT_EQ(f[8].type(), VarType::Integer);  // a 64-bit count that fits
+}
+
+// A session the server ends (an administrator, a restart) is reported
+// lost; the connection opens again afterwards.
+TEST_F(PostgresBook, SessionEndedByTheServerIsReportedLost)
+{
+    auto c = open();
+    auto admin = open();
+    QList<int> seen;
+    int owner = 0;
+    c->setExecuteCompleteHandler(&owner, [&](EventStatus s) { seen << s; });
+    const int pid = value(*c, QStringLiteral("select pg_backend_pid()")).toInt();
+    EXPECT_TRUE(value(*admin, QStringLiteral("select pg_terminate_backend(%1)").arg(pid)).toBool());
+    try {
+        c->execute(QStringLiteral("select 1"));
+        FAIL() << "the ended session still ran a statement";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Lost) << e.message().toStdString();
+    }
+    EXPECT_EQ(seen.last(), StatusErrorsOccurred);
+    // Later statements fail the same way until it is opened again.
+    EXPECT_THROW(c->execute(QStringLiteral("select 1")), DbError);
+    c->close();
+    c->open();
+    EXPECT_EQ(value(*c, QStringLiteral("select 7")).toInt(), 7);
+}
+
+// Write transactions of two users run one after the other: the second
+// waits for the first to commit, so a "count + 1" it computes sees the
+// first one's row. Here the first holds its transaction open (waiting on a
+// lock the test holds) after inserting number 1.
+TEST_F(PostgresBook, WriteTransactionsOfTwoUsersRunOneAfterTheOther)
+{
+    auto holder = open();
+    auto first = open();
+    auto second = open();
+    auto watcher = open();
+    holder->execute(QStringLiteral("select pg_advisory_lock(42)"));
+    const QString save = QStringLiteral(
+        "SET XACT_ABORT ON\r\nBEGIN TRAN\r\n"
+        "insert into L(VIID) select cast(count(*)+1 as varchar(10)) from L;\r\n%1"
+        "COMMIT TRAN\r\nSET XACT_ABORT OFF");
+    const QString waiting = QStringLiteral("select count(*) from pg_locks where locktype='advisory' and not granted");
+    first->beginExecute(save.arg(QStringLiteral("select pg_advisory_xact_lock(42);\r\n")));
+    ASSERT_TRUE(eventually(*first, [&] { return value(*watcher, waiting).toInt() == 1; }));
+    second->beginExecute(save.arg(QString()));
+    ASSERT_TRUE(eventually(*second, [&] { return value(*watcher, waiting).toInt() == 2; }));
+    holder->execute(QStringLiteral("select pg_advisory_unlock(42)"));
+    first->waitForWork(-1);
+    second->waitForWork(-1);
+    EXPECT_EQ(first->state(), StateOpen);
+    EXPECT_EQ(second->state(), StateOpen);
+    EXPECT_TRUE(first->errors().isEmpty()) << first->errors().value(0).toStdString();
+    EXPECT_TRUE(second->errors().isEmpty()) << second->errors().value(0).toStdString();
+    QStringList numbers;
+    for (auto rs = watcher->openRecordset(QStringLiteral("select VIID from L order by VIID")); !rs->eof(); rs->moveNext())
+        numbers << rs->fields()[0].toString();
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+// A statement that runs longer than the command time-out is ended by the
+// server and reported as a time-out, not as a stop by the user.
+TEST_F(PostgresBook, StatementTimeoutIsReported)
+{
+    auto c = open();
+    try {
+        // The time-out of this one statement is a millisecond.
+        c->execute(QStringLiteral("SET statement_timeout = 1;\r\nselect pg_sleep(5)"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Timeout) << e.message().toStdString();
+    }
+    // The connection's own time-out holds again.
+    EXPECT_EQ(value(*c, QStringLiteral("show statement_timeout")).toString(), QStringLiteral("30s"));
+    c->setCommandTimeout(0);
+    EXPECT_EQ(value(*c, QStringLiteral("show statement_timeout")).toString(), QStringLiteral("0"));
+}
+
+// A server that accepts the connection and never answers: opening goes on
+// until it is stopped, and then ends at once.
+TEST_F(PostgresBook, StopEndsConnectingToASilentServer)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    Connection c(QStringLiteral("SRV:127.0.0.1,%1|nothing").arg(ntohs(a.sin_port)));
+    c.beginOpen();
+    EXPECT_TRUE(c.state() & StateConnecting);
+    c.cancel();
+    c.waitForWork(-1);
+    EXPECT_EQ(c.state(), StateClosed);
+    EXPECT_EQ(c.errors().value(0), QStringLiteral("Operation cancelled."));
+    ::close(listener);
+}
+
+}  // namespace

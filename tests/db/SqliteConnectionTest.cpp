@@ -1,0 +1,194 @@
+// What only the SQLite engine does: a book is a file, locked by one
+// writer at a time. What every engine does is in ConnectionTest.cpp.
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "db/Connection.h"
+#include "db/Routines.h"
+#include "db/SqliteEngine.h"
+#include "db/TestServer.h"
+
+using namespace plat::db;
+
+namespace {
+
+class SqliteBook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("book.db"));
+        sqliteEngineKind().createDatabase(path);
+        Connection c(address());
+        c.open();
+        c.execute(QStringLiteral(
+            "create table T (IID TEXT COLLATE NOCASE PRIMARY KEY, Name TEXT, Amount REAL, Stamp DATETIME);"
+            "create table L (VIID TEXT, Note TEXT)"));
+    }
+    void TearDown() override { setBusyWaiter({}); }
+    QString address() const { return QStringLiteral("LITE:") + path; }
+    std::unique_ptr<Connection> open() { return testdb::openConnection(address()); }
+    static Variant value(Connection& c, const QString& sql) { return testdb::firstValue(c, sql); }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(SqliteBook, MissingFileGivesClearErrorAndCreatesNothing)
+{
+    const QString missing = dir.filePath(QStringLiteral("nope.db"));
+    Connection c(QStringLiteral("LITE:") + missing);
+    try {
+        c.open();
+        FAIL() << "opened a missing book";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::NotFound);
+        EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
+    }
+    EXPECT_EQ(c.state(), StateClosed);
+    EXPECT_FALSE(c.errors().isEmpty());
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(SqliteBook, FileThatIsNoDatabaseIsRefused)
+{
+    const QString junk = dir.filePath(QStringLiteral("junk.db"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    Connection c(QStringLiteral("LITE:") + junk);
+    try {
+        c.open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::NotADatabase);
+    }
+}
+
+TEST_F(SqliteBook, CreatingRefusesAnExistingFile)
+{
+    EXPECT_THROW(sqliteEngineKind().createDatabase(path), DbError);
+    auto c = open();
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from sqlite_master where name='T'")).toInt(), 1);
+}
+
+TEST_F(SqliteBook, UnknownAddressNamesNoEngine)
+{
+    Connection c(QStringLiteral("Provider=Nothing;Data Source=x;Password=secret"));
+    EXPECT_EQ(c.engineKind(), nullptr);
+    try {
+        c.beginOpen();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::NoEngine);
+        EXPECT_FALSE(e.message().contains(QStringLiteral("secret")));  // nor in errors()
+    }
+    EXPECT_FALSE(c.errors().value(0).contains(QStringLiteral("secret")));
+    Connection other(QStringLiteral("JET4:c:\\book.mdb"));
+    EXPECT_THROW(other.beginOpen(), DbError);
+    EXPECT_TRUE(other.errors().value(0).contains(QStringLiteral("JET4:c:\\book.mdb")));
+}
+
+TEST_F(SqliteBook, GetdateStampsMillisecondLocalText)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into L(VIID, Note) values ('a', getdate())"));
+    const QString stamp = value(*c, QStringLiteral("select Note from L")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")).match(stamp).hasMatch())
+        << stamp.toStdString();
+    const TDateTime t = StrToDateTime(stamp);
+    EXPECT_LT(std::abs((t.value - Now().value) * 86400.0), 60.0);
+}
+
+TEST_F(SqliteBook, UsesTheWriteAheadLog)
+{
+    auto c = open();
+    EXPECT_EQ(value(*c, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+}
+
+// A writer that finds the book busy waits for the other writer instead of
+// failing: here the other connection commits while the first waits.
+TEST_F(SqliteBook, BusyBookWaitsForTheOtherWriter)
+{
+    auto holder = open();
+    auto writer = open();
+    holder->execute(QStringLiteral("BEGIN IMMEDIATE"));  // raw engine text: keeps the write lock
+    holder->execute(QStringLiteral("insert into L(VIID) values ('held')"));
+    int waits = 0;
+    setBusyWaiter([&](int) {
+        if (++waits == 3) holder->execute(QStringLiteral("COMMIT"));
+    });
+    EXPECT_EQ(writer->execute(QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRAN\r\ninsert into L(VIID) values ('after')\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF")), 1);
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(value(*writer, QStringLiteral("select count(*) from L")).toInt(), 2);
+}
+
+TEST_F(SqliteBook, BusyBookGivesUpAfterTheCommandTimeout)
+{
+    auto holder = open();
+    auto writer = open();
+    writer->setCommandTimeout(30);
+    holder->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    plat::ManualClock clock;
+    int waits = 0;
+    setBusyWaiter([&](int) {
+        ++waits;
+        clock.advance(10000);
+    });
+    try {
+        writer->execute(QStringLiteral("insert into L(VIID) values ('x')"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Locked);
+        EXPECT_TRUE(e.message().contains(path));
+    }
+    EXPECT_EQ(waits, 4);  // looks at 0, 10, 20 and 30 s wait; the look at 40 s gives up
+    holder->execute(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(SqliteBook, BookLockedByAnotherProgramGivesAClearMessage)
+{
+    auto holder = open();
+    holder->execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    holder->execute(QStringLiteral("insert into L(VIID) values ('x')"));
+    plat::ManualClock clock;
+    setBusyWaiter([&](int) { clock.advance(5000); });
+    Connection c(address());
+    try {
+        c.open();
+        FAIL() << "opened a locked book";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Locked);
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    EXPECT_EQ(c.state(), StateClosed);
+    holder->execute(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(SqliteBook, StatementsRunIntoATimeout)
+{
+    plat::ManualClock clock;
+    int calls = 0;
+    registerScalarFunction(QStringLiteral("tick_clock"), 0, [&](Session&, const QList<Variant>&) {
+        if (++calls == 100) clock.advance(6000);
+        return Variant(0);
+    });
+    auto fresh = open();  // functions reach connections opened after registering
+    fresh->setCommandTimeout(5);
+    try {
+        fresh->execute(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n) SELECT count(tick_clock()) FROM n"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Timeout);
+    }
+}
+
+}  // namespace

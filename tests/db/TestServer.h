@@ -1,0 +1,155 @@
+#pragma once
+
+// The engines the database tests run on. SQLite always; PostgreSQL when the
+// test run has a server of its own (scripts/pg-test-cluster.sh exports its
+// address and login): otherwise the PostgreSQL variants skip themselves.
+//
+// A test of both engines is a TEST_P of a fixture instantiated with
+// ZELVO_ON_BOTH_ENGINES(Fixture); a test of one engine only has the engine
+// in its suite name (SqliteBook, PostgresBook, ...).
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "db/Connection.h"
+#include "db/PostgresEngine.h"
+
+enum class DbEngine { SQLite, PostgreSQL };
+
+inline std::string engineLabel(DbEngine e) { return e == DbEngine::SQLite ? "SQLite" : "PostgreSQL"; }
+
+#define ZELVO_ON_BOTH_ENGINES(Fixture)                                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),               \
+                             [](const ::testing::TestParamInfo<DbEngine>& info) { return engineLabel(info.param); })
+
+namespace testdb {
+
+// "host,port" of the test server; empty without one.
+inline QString serverText()
+{
+    const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
+    const QString port = qEnvironmentVariable("ZELVO_TEST_PG_PORT");
+    if (host.isEmpty()) return {};
+    return port.isEmpty() ? host : host + QLatin1Char(',') + port;
+}
+
+inline bool serverAvailable() { return !serverText().isEmpty(); }
+
+// The test login for "SRV:" addresses; its password is in libpq's password
+// file (PGPASSFILE), so no test ever holds it.
+inline void useTestLogin()
+{
+    plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
+}
+
+// A database name no other test (of this or another test program running
+// at the same time) uses.
+inline QString freshDatabaseName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("zt_%1_%2_%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++counter)
+        .arg(QRandomGenerator::global()->bounded(1000000));
+}
+
+
+// An opened connection to the address.
+inline std::unique_ptr<plat::db::Connection> openConnection(const QString& address)
+{
+    auto c = std::make_unique<plat::db::Connection>(address);
+    c->open();
+    return c;
+}
+
+// The first column of the statement's first row; Null when it gives no row.
+inline Variant firstValue(plat::db::Connection& c, const QString& sql)
+{
+    auto rs = c.openRecordset(sql);
+    return rs->eof() ? Variant::Null() : rs->fields()[0];
+}
+
+inline QString serverAddress(const QString& database) { return QStringLiteral("SRV:") + serverText() + QLatin1Char('|') + database; }
+
+// A fresh database per test is a copy of a template made once per test
+// program: copying is much quicker than making the objects one by one, and
+// one session to the server's own database makes and drops them all.
+class Databases {
+public:
+    static Databases& instance()
+    {
+        // Emptied by the end of the test run (while everything it uses is
+        // still there), not by the destructors at exit.
+        static Databases* d = [] {
+            auto* made = new Databases;
+            ::testing::AddGlobalTestEnvironment(new Cleanup(made));
+            return made;
+        }();
+        return *d;
+    }
+    // The address of a new copy of the template `key`, which `make` fills
+    // (given the template's address) the first time it is asked for.
+    QString copyOf(const QString& key, const std::function<void(const QString& address)>& make)
+    {
+        auto it = m_templates.find(key);
+        if (it == m_templates.end()) {
+            const QString name = freshDatabaseName();
+            make(serverAddress(name));
+            it = m_templates.emplace(key, name).first;
+        }
+        const QString copy = freshDatabaseName();
+        admin().execute(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(copy, it->second));
+        return serverAddress(copy);
+    }
+    void drop(const QString& address)
+    {
+        admin().execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(address.section(QLatin1Char('|'), -1)));
+    }
+private:
+    class Cleanup : public ::testing::Environment {
+    public:
+        explicit Cleanup(Databases* d) : m_d(d) {}
+        void TearDown() override
+        {
+            try {
+                for (const auto& [key, name] : m_d->m_templates) m_d->drop(serverAddress(name));
+            } catch (const std::exception&) {
+            }
+            m_d->m_templates.clear();
+            m_d->m_admin.reset();
+        }
+
+    private:
+        Databases* m_d;
+    };
+
+    plat::db::Connection& admin()
+    {
+        if (!m_admin) {
+            m_admin = std::make_unique<plat::db::Connection>(serverAddress(QStringLiteral("postgres")));
+            m_admin->open();
+        }
+        return *m_admin;
+    }
+    std::map<QString, QString> m_templates;
+    std::unique_ptr<plat::db::Connection> m_admin;
+};
+
+}  // namespace testdb
+
+// In SetUp of a PostgreSQL variant: skips the test without a server.
+#define ZELVO_REQUIRE_TEST_SERVER()                                                                                     \
+    do {                                                                                                              \
+        if (!testdb::serverAvailable())                                                                               \
+            GTEST_SKIP() << "no PostgreSQL server for this test run (scripts/pg-test-cluster.sh starts one)";          \
+        testdb::useTestLogin();                                                                                       \
+    } while (0)

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "db/DbTypes.h"
+#include "db/StatementTranslator.h"
+
+using namespace plat::db;
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* in;
+    const char* out;  // commands, one per line
+};
+
+// Every SQL Server form the system's statements use, and what SQLite runs.
+const Case kCases[] = {
+    {"plain statement unchanged", "select IID From EWare where Status=0", "select IID From EWare where Status=0"},
+    {"top 1", "select top 1 IID,PathIID From ECustFolder Where IID='{A}' ",
+     "select IID,PathIID From ECustFolder Where IID='{A}' LIMIT 1"},
+    {"top keeps case of the rest", "Select Top 1 IID From EProvider", "Select IID From EProvider LIMIT 1"},
+    {"distinct top", "select  DISTINCT top 3 EmployeeName From V_Order order by EmployeeName",
+     "select  DISTINCT EmployeeName From V_Order order by EmployeeName LIMIT 3"},
+    {"top with order by", "select top 1 EstablishTime From P_Period order by EstablishTime desc",
+     "select EstablishTime From P_Period order by EstablishTime desc LIMIT 1"},
+    {"top in a sub-query", "select Count(1) From V_X where VrDate>(select top 1 EstablishTime From P_Period where IID='{A}')",
+     "select Count(1) From V_X where VrDate>(select EstablishTime From P_Period where IID='{A}' LIMIT 1)"},
+    {"top in sub-query with order and outer top",
+     "select top 2 a from t where b in (select top 5 b from u order by c) order by a",
+     "select a from t where b in (select b from u order by c LIMIT 5) order by a LIMIT 2"},
+    {"top in parentheses", "select top (10) * from t", "select * from t LIMIT 10"},
+    {"top ended by semicolon", "Select top 1 UserName From LNewLog Where VIID='{A}';",
+     "Select UserName From LNewLog Where VIID='{A}' LIMIT 1"},
+    {"isnull", "select (isNULL(InNum,0)+isNull(PriorNum,0)=0) from P", "select (ifnull(InNum,0)+ifnull(PriorNum,0)=0) from P"},
+    {"datediff day", "select DateDiff(d,ModifiedTime,getdate()) from Audit where IID='{A}' ",
+     "select DateDiff('d',ModifiedTime,getdate()) from Audit where IID='{A}'"},
+    {"datediff minute", "Select Sum(DATEDIFF(mi,EstablishTime,LastOnlineTime)) From LLoginLog",
+     "Select Sum(DATEDIFF('mi',EstablishTime,LastOnlineTime)) From LLoginLog"},
+    {"dateadd", "select 1 where (EstablishTime>DATEADD(day,-1,getdate()))",
+     "select 1 where (EstablishTime>DATEADD('day',-1,getdate()))"},
+    {"dbo prefix", "Select dbo.Fn_QueryWare_MoveAvgPrice('{A}');", "Select Fn_QueryWare_MoveAvgPrice('{A}')"},
+    {"master.dbo prefix", "SELECT Count(1)  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)='{A}'",
+     "SELECT Count(1)  FROM sysprocesses WHERE cast(context_info as TEXT)='{A}'"},
+    {"cast nvarchar concatenation",
+     "update  V_InStoreRoom set ModifiedTime=getdate(),WareAmount =\t12.5,Comments =cast(Comments as nvarchar(4000))+\t'x' Where IID='{A}';",
+     "update  V_InStoreRoom set ModifiedTime=getdate(),WareAmount =\t12.5,Comments =coalesce(cast(Comments as TEXT),'')||\t'x' Where IID='{A}'"},
+    {"cast without concatenation", "select cast(SN as varchar(20)) from t", "select cast(SN as TEXT) from t"},
+    {"guid escape", "select 1 where IID={guid '{A1}'}", "select 1 where IID='{A1}'"},
+    {"convert datetime", "select 1 where d=CONVERT(DATETIME,'2010-03-03 09:05:07.250',120)",
+     "select 1 where d='2010-03-03 09:05:07.250'"},
+    {"binary literal", "update DbValue set BinValue=0x0A1b where IID='{A}';", "update DbValue set BinValue=X'0A1B' where IID='{A}'"},
+    {"empty binary literal", "update DbValue set BinValue=0x where IID='{A}';", "update DbValue set BinValue=X'' where IID='{A}'"},
+    {"unicode literal", "select 1 where n=N'张三'", "select 1 where n='张三'"},
+    {"table function without arguments",
+     "select IID From Fn_SaleOutStoreRoom() Fn_SaleOutStoreRoom where Status>=0",
+     "select IID From Fn_SaleOutStoreRoom Fn_SaleOutStoreRoom where Status>=0"},
+    {"table function with argument stays", "select * From Fn_Rpt_Period('{A}') Fn_Rpt_Period",
+     "select * From Fn_Rpt_Period('{A}') Fn_Rpt_Period"},
+    {"transaction wrapper",
+     "SET XACT_ABORT ON\r\nBEGIN TRAN\r\ninsert into T(a) values ('x');\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF",
+     "BEGIN IMMEDIATE\ninsert into T(a) values ('x')\nCOMMIT"},
+    {"statements without semicolons split at line starts",
+     "SET XACT_ABORT ON\r\nBEGIN TRAN\r\ninsert into T(a) values (1)\r\nupdate T set a=2\r\ndelete From T where a=3\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF",
+     "BEGIN IMMEDIATE\ninsert into T(a) values (1)\nupdate T set a=2\ndelete From T where a=3\nCOMMIT"},
+    {"wrapper lines end their statements",
+     "SET XACT_ABORT ON\r\nBEGIN TRAN\r\nselect 1\r\n-- note\r\nCREATE TABLE X (a)\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF\r\nselect 2",
+     "BEGIN IMMEDIATE\nselect 1\r\n-- note\r\nCREATE TABLE X (a)\nCOMMIT\nselect 2"},
+    {"set inside update is no statement start", "update T\r\nset a=1\r\nwhere b=2", "update T\r\nset a=1\r\nwhere b=2"},
+    {"insert select across lines", "insert into T(a)\r\nselect top 1 a from U", "insert into T(a)\r\nselect a from U LIMIT 1"},
+    {"exec with named argument", "Exec   dbo.Pro_Build_Period @PeriodIID='{A}'", "CALL Pro_Build_Period(@PeriodIID='{A}')"},
+    {"exec without arguments", "Exec Pro_Cancel_Period", "CALL Pro_Cancel_Period()"},
+    {"exec with several arguments", "EXECUTE P @a=1, @b=-2.5, @c=NULL, @d='it''s'",
+     "CALL P(@a=1, @b=-2.5, @c=NULL, @d='it''s')"},
+    {"exec inside a batch",
+     "SET XACT_ABORT ON\r\nBEGIN TRAN\r\nExec   dbo.Pro_Build_Period @PeriodIID='{A}'\r\ninsert into P_Period(IID) values ('{A}');\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF",
+     "BEGIN IMMEDIATE\nCALL Pro_Build_Period(@PeriodIID='{A}')\ninsert into P_Period(IID) values ('{A}')\nCOMMIT"},
+    {"getdate and now stay", "update T set m=getdate(), n=now()", "update T set m=getdate(), n=now()"},
+    {"brackets stay", "insert into LLoginLog(IID,[Action],[Client],[Online]) values ('{A}','x','y',1);",
+     "insert into LLoginLog(IID,[Action],[Client],[Online]) values ('{A}','x','y',1)"},
+    // Nothing inside a literal, a quoted name or a comment is SQL.
+    {"literal with keywords", "insert into T(c) values ('select top 1 x; isnull(a,b) dbo.x 0xFF {guid ''y''}')",
+     "insert into T(c) values ('select top 1 x; isnull(a,b) dbo.x 0xFF {guid ''y''}')"},
+    {"semicolon in literal does not split", "insert into T(c) values ('a;b');insert into T(c) values ('c')",
+     "insert into T(c) values ('a;b')\ninsert into T(c) values ('c')"},
+    {"line start keyword inside literal", "insert into T(c) values ('x\r\ndelete from T\r\nCOMMIT TRAN')",
+     "insert into T(c) values ('x\r\ndelete from T\r\nCOMMIT TRAN')"},
+    {"comment keeps its text", "select a -- top 1 ; delete\r\nfrom t", "select a -- top 1 ; delete\r\nfrom t"},
+    {"quoted name with keywords", "select [top 1] from t", "select [top 1] from t"},
+    {"look-alike quote is no quote", "select 1 where c=\xE2\x80\x99x", "select 1 where c=\xE2\x80\x99x"},
+    {"template without blank before where",
+     "update V set Cust_LinkMan_Phone='1'where IID= '{A}';", "update V set Cust_LinkMan_Phone='1'where IID= '{A}'"},
+    {"empty statements vanish", ";;\r\n;  ", ""},
+    {"context info marks nothing", "SET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF", ""},
+    {"context info among statements",
+     "select 1\r\nSET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF\r\nselect 2", "select 1\nselect 2"},
+    {"dollar is no quote here", "select '$$' || x$$ from t", "select '$$' || x$$ from t"},
+};
+
+class TranslatorTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TranslatorTable, TranslatesForSqlite)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(StatementTranslator::describe(StatementTranslator::translateSqlite(QString::fromUtf8(c.in))).toStdString(),
+              std::string(c.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TranslatorTable, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// The same forms for PostgreSQL: what differs, and what must not.
+const Case kPostgresCases[] = {
+    {"plain statement unchanged", "select IID From EWare where Status=0", "select IID From EWare where Status=0"},
+    {"top 1", "select top 1 IID,PathIID From ECustFolder Where IID='{A}' ",
+     "select IID,PathIID From ECustFolder Where IID='{A}' LIMIT 1"},
+    {"top in sub-query with order and outer top",
+     "select top 2 a from t where b in (select top 5 b from u order by c) order by a",
+     "select a from t where b in (select b from u order by c LIMIT 5) order by a LIMIT 2"},
+    {"isnull", "select (isNULL(InNum,0)+isNull(PriorNum,0)=0) from P", "select (coalesce(InNum,0)+coalesce(PriorNum,0)=0) from P"},
+    {"datediff day", "select DateDiff(d,ModifiedTime,getdate()) from Audit where IID='{A}' ",
+     "select DateDiff('d',ModifiedTime,getdate()) from Audit where IID='{A}'"},
+    {"dateadd", "select 1 where (EstablishTime>DATEADD(day,-1,getdate()))",
+     "select 1 where (EstablishTime>DATEADD('day',-1,getdate()))"},
+    {"dbo prefix", "Select dbo.Fn_QueryWare_MoveAvgPrice('{A}');", "Select Fn_QueryWare_MoveAvgPrice('{A}')"},
+    {"live sessions",
+     "SELECT Count(1)  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)='{A}'",
+     "SELECT Count(1)  FROM pg_stat_activity WHERE (CASE WHEN application_name ~ '^\\{[0-9A-Fa-f-]{36}\\}$' THEN "
+     "application_name::uuid END)='{A}'"},
+    {"last batch of a session",
+     "SELECT last_batch  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)='{A}'",
+     "SELECT state_change::timestamp(3)  FROM pg_stat_activity WHERE (CASE WHEN application_name ~ "
+     "'^\\{[0-9A-Fa-f-]{36}\\}$' THEN application_name::uuid END)='{A}'"},
+    {"context info becomes the application name", "SET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF",
+     "SET application_name = '{00112233-4455-6677-8899-AABBCCDDEEFF}'"},
+    {"short context info is padded", "SET CONTEXT_INFO 0x01", "SET application_name = '{00000001-0000-0000-0000-000000000000}'"},
+    {"cast nvarchar concatenation",
+     "update  V_InStoreRoom set ModifiedTime=getdate(),Comments =cast(Comments as nvarchar(4000))+\t'x' Where IID='{A}';",
+     "update  V_InStoreRoom set ModifiedTime=getdate(),Comments =coalesce(cast(Comments as TEXT),'')||\t'x' Where IID='{A}'"},
+    {"cast uniqueidentifier", "select cast(StrValue as uniqueidentifier) from DbValue", "select cast(StrValue as uuid) from DbValue"},
+    {"guid escape", "select 1 where IID={guid '{A1}'}", "select 1 where IID='{A1}'"},
+    {"convert datetime", "select 1 where d=CONVERT(DATETIME,'2010-03-03 09:05:07.250',120)",
+     "select 1 where d=TIMESTAMP '2010-03-03 09:05:07.250'"},
+    {"binary literal", "update DbValue set BinValue=0x0A1b where IID='{A}';",
+     "update DbValue set BinValue='\\x0A1B'::bytea where IID='{A}'"},
+    {"empty binary literal", "update DbValue set BinValue=0x where IID='{A}';", "update DbValue set BinValue='\\x'::bytea where IID='{A}'"},
+    {"unicode literal", "select 1 where n=N'张三'", "select 1 where n='张三'"},
+    {"bracketed names are the lower-case names",
+     "insert into LLoginLog(IID,[Action],[Client],[Online]) values ('{A}','x','y',1);",
+     "insert into LLoginLog(IID,\"action\",\"client\",\"online\") values ('{A}','x','y',1)"},
+    {"bracketed name with quote", "select [a\"b]]c] from t", "select \"a\"\"b]c\" from t"},
+    {"now is getdate", "update T set m=getdate(), n=now()", "update T set m=getdate(), n=getdate()"},
+    {"now as a name stays", "select now from t", "select now from t"},
+    {"table function without arguments", "select IID From Fn_SaleOutStoreRoom() Fn_SaleOutStoreRoom where Status>=0",
+     "select IID From Fn_SaleOutStoreRoom Fn_SaleOutStoreRoom where Status>=0"},
+    {"transaction wrapper",
+     "SET XACT_ABORT ON\r\nBEGIN TRAN\r\ninsert into T(a) values ('x');\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF",
+     "BEGIN\ninsert into T(a) values ('x')\nCOMMIT"},
+    {"exec inside a batch",
+     "SET XACT_ABORT ON\r\nBEGIN TRAN\r\nExec   dbo.Pro_Build_Period @PeriodIID='{A}'\r\ninsert into P_Period(IID) values ('{A}');\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF",
+     "BEGIN\nCALL Pro_Build_Period(@PeriodIID='{A}')\ninsert into P_Period(IID) values ('{A}')\nCOMMIT"},
+    {"literal with keywords", "insert into T(c) values ('select top 1 x; isnull(a,b) dbo.x 0xFF now() [x] {guid ''y''}')",
+     "insert into T(c) values ('select top 1 x; isnull(a,b) dbo.x 0xFF now() [x] {guid ''y''}')"},
+    {"backslash is an ordinary character", "insert into T(c) values ('a\\'';select 1 --')",
+     "insert into T(c) values ('a\\'';select 1 --')"},
+    {"semicolon in literal does not split", "insert into T(c) values ('a;b');insert into T(c) values ('c')",
+     "insert into T(c) values ('a;b')\ninsert into T(c) values ('c')"},
+    // Function bodies of the schema: one literal, nothing inside rewritten.
+    {"dollar-quoted body is one literal",
+     "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$select top 1 x; isnull(a,b)$$;\r\nselect 1",
+     "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$select top 1 x; isnull(a,b)$$\nselect 1"},
+    {"tagged dollar quote", "select $fn$ a $$ b; $fn$ ; select 2", "select $fn$ a $$ b; $fn$\nselect 2"},
+};
+
+class PostgresTranslatorTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PostgresTranslatorTable, TranslatesForPostgres)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(StatementTranslator::describe(StatementTranslator::translatePostgres(QString::fromUtf8(c.in)), SqlTarget::Postgres).toStdString(),
+              std::string(c.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PostgresTranslatorTable, ::testing::ValuesIn(kPostgresCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST(Translator, ContextInfoWithoutBytesIsRefused)
+{
+    EXPECT_THROW(StatementTranslator::translatePostgres(QStringLiteral("SET CONTEXT_INFO @x")), DbError);
+    EXPECT_THROW(StatementTranslator::translateSqlite(QStringLiteral("SET CONTEXT_INFO @x")), DbError);
+}
+
+TEST(Translator, EachEngineHasItsOwnCache)
+{
+    StatementTranslator::clearCache();
+    const QString sql = QStringLiteral("select isnull(a,0) from t");
+    EXPECT_NE(StatementTranslator::forSqlite(sql).get(), StatementTranslator::forPostgres(sql).get());
+    EXPECT_EQ(StatementTranslator::describe(*StatementTranslator::forPostgres(sql), SqlTarget::Postgres),
+              QStringLiteral("select coalesce(a,0) from t"));
+    EXPECT_EQ(StatementTranslator::cacheSize(), 2);
+}
+
+TEST(Translator, ExecWithUnreadableArgumentIsRefused)
+{
+    EXPECT_THROW(StatementTranslator::translateSqlite(QStringLiteral("Exec P @a=(select 1)")), DbError);
+}
+
+TEST(Translator, CachesPerStatementText)
+{
+    StatementTranslator::clearCache();
+    const QString sql = QStringLiteral("select top 1 a from t");
+    auto first = StatementTranslator::forSqlite(sql);
+    auto second = StatementTranslator::forSqlite(QString(sql.data(), sql.size()));  // same text, another string
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(StatementTranslator::cacheSize(), 1);
+}
+
+TEST(Translator, CacheStaysBoundedAndKeepsStatementsInUse)
+{
+    StatementTranslator::clearCache();
+    const QString hot = QStringLiteral("select 1");
+    auto kept = StatementTranslator::forSqlite(hot);
+    for (int i = 0; i < 3000; ++i) {
+        StatementTranslator::forSqlite(QStringLiteral("select %1").arg(i + 2));
+        if (i % 100 == 0) {
+            EXPECT_EQ(StatementTranslator::forSqlite(hot).get(), kept.get());
+        }
+    }
+    EXPECT_LE(StatementTranslator::cacheSize(), 1024);
+}
+
+}  // namespace
