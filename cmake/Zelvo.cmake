@@ -1,27 +1,57 @@
-# One static library per source folder: every .cpp/.h directly in the folder
-# belongs to it, so adding a file needs no edit here.
-function(zelvo_library name)
+# One library per layer: every .cpp/.h anywhere below the layer's folder
+# belongs to it, so a new file or subfolder needs no edit here.
+#
+# The Debug build (the one the tests use) links the layers as shared
+# libraries: a test program then links against a handful of .so files
+# instead of re-reading every layer's objects, which is where most of a
+# rebuild went. Other builds link statically into one program.
+if(NOT DEFINED ZELVO_SHARED_LAYERS)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(ZELVO_SHARED_LAYERS ON)
+  else()
+    set(ZELVO_SHARED_LAYERS OFF)
+  endif()
+endif()
+set(ZELVO_SHARED_LAYERS ${ZELVO_SHARED_LAYERS} CACHE BOOL "Link the layers as shared libraries")
+if(ZELVO_SHARED_LAYERS)
+  set(ZELVO_LAYER_TYPE SHARED)
+else()
+  set(ZELVO_LAYER_TYPE STATIC)
+endif()
+
+function(zelvo_layer name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${srcs})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  add_library(${name} ${ZELVO_LAYER_TYPE} ${srcs})
+  # libzelvo_core.so and the like: no clash with a system library's name.
+  set_target_properties(${name} PROPERTIES AUTOMOC ON OUTPUT_NAME zelvo_${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# One GoogleTest program per library, from every .cpp in the test folder.
-# Tests run headless and with the registry and data folders pointed at a
-# scratch directory, so a test run never touches the user's own settings.
+# One GoogleTest program per layer, from every .cpp below the layer's test
+# folder. Tests run headless and with the registry and data folders pointed
+# at a scratch directory, so a test run never touches the user's own settings.
+# SHARDS n runs a long program as n CTest entries, each taking every n-th
+# test, so that one layer's program does not hold up the parallel run.
 function(zelvo_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${srcs})
   set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock zelvo_testsupport)
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
-    TIMEOUT 900)
+  set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+  else()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}.${i} COMMAND test_${name})
+      set_tests_properties(${name}.${i} PROPERTIES
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}" TIMEOUT 900)
+    endforeach()
+  endif()
 endfunction()
