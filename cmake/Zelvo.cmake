@@ -28,6 +28,11 @@ function(zelvo_layer name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON OUTPUT_NAME zelvo_${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ZELVO_SHARED_LAYERS)
+    # A layer names every layer it uses: a symbol left for a higher layer to
+    # supply fails here, as it would in the static build.
+    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+  endif()
 endfunction()
 
 # One GoogleTest program per layer, from every .cpp below the layer's test

@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "app/Program.h"
+#include "controls/FmSelect/SelectionServiceMakers.h"
+#include "interfaces/Program.h"
 #include "core/Product.h"
 #include "product/ZelvoStartup.h"
 
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 
     InitializeZelvo();
+    // The controls sit above the program object and register what it offers
+    // of them.
+    InstallSelectionServices();
     std::printf("%s %s\n", zelvo::kProductLine, qPrintable(Program()->GetVersionText()));
     FinalizeZelvo();
     return 0;

@@ -4,7 +4,7 @@
 #include "app/BackgroundChecks.h"
 #include "app/FmChangeOpNow.h"
 #include "app/IdleTasks.h"
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "app/Syntax.h"
 
 // --- keep-alive task ---------------------------------------------------------------------

@@ -18,11 +18,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "app/IdleScheduler.h"
 #include "app/Syntax.h"
 #include "core/UniqueElement.h"
-#include "data/Interfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 // The kind of every account-book element (and of the registered-book short
 // cuts).

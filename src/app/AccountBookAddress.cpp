@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QDomDocument>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "app/WebSVRConnection.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"

@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 
 struct IProgram;
 struct IWebSVRConnection;

@@ -6,8 +6,8 @@
 // this product's books, its version and its users. The log-in dialog uses it
 // before anybody logs in, and an open book takes its caption from it.
 
-#include "app/AppInterfaces.h"
-#include "data/Interfaces.h"
+#include "interfaces/AppInterfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 // The fixed rows of DbValue that describe the book.
 inline constexpr TGUID kBookNameRowIID = TGUID::literal("{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}");

@@ -7,13 +7,13 @@
 #include <QPainter>
 
 #include "app/AccountBook.h"
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "app/ProgressTaskCallback.h"
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
-#include "framework/opclass/Interfaces.h"
-#include "framework/opclass/PrintInterfaces.h"
+#include "interfaces/ListInterfaces.h"
+#include "interfaces/PrintInterfaces.h"
 #include "platform/EventPump.h"
 #include "platform/MsgBox.h"
 

@@ -6,7 +6,7 @@
 // the book, makes it the default book and removes its registration. A failed
 // opening leaves a visit record in the machine's registry.
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/DateTime.h"
 
 class TAccountBookElementShortCut

@@ -1,6 +1,5 @@
 #include "app/AuthoritySet.h"
 
-#include "app/ListServices.h"
 #include "core/CellValues.h"
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -8,7 +7,11 @@
 #include "core/InterfaceList.h"
 #include "core/TagText.h"
 #include "core/TextUtils.h"
+#include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/CurrencyViewOption.h"
+#include "framework/opclass/DesignAbleCellsetOP.h"
+#include "framework/opclass/LIstItemCollection.h"
+#include "framework/opclass/RowsetOP.h"
 
 namespace {
 
@@ -123,28 +126,30 @@ TAuthoritySet::~TAuthoritySet()
 
 TObjectRoot* TAuthoritySet::rowCollectionOp()
 {
-    if (!m_rowCollectionOp && ListServices().NewRowCollectionOP)
-        m_rowCollectionOp = ListServices().NewRowCollectionOP(self());
+    if (!m_rowCollectionOp) m_rowCollectionOp = std::make_unique<TRowCollectionOP>(self());
     return m_rowCollectionOp.get();
 }
 
 TObjectRoot* TAuthoritySet::rowsetOp()
 {
-    if (!m_rowsetOp && ListServices().NewRowsetOP) m_rowsetOp = ListServices().NewRowsetOP(self());
+    if (!m_rowsetOp) m_rowsetOp = std::make_unique<TRowsetOP>(self());
     return m_rowsetOp.get();
 }
 
 TObjectRoot* TAuthoritySet::designOp()
 {
     // The model loads its columns at once, from the row-set operation.
-    if (!m_designOp && rowsetOp() && ListServices().NewDesignAbleCellsetOP)
-        m_designOp = ListServices().NewDesignAbleCellsetOP(self());
+    if (!m_designOp && rowsetOp()) {
+        auto op = std::make_unique<TDesignAbleCellsetOP>(self());
+        op->ColumnsOp()->EnsureColumns();
+        m_designOp = std::move(op);
+    }
     return m_designOp.get();
 }
 
 TObjectRoot* TAuthoritySet::cellsetOp()
 {
-    if (!m_cellsetOp && designOp() && ListServices().NewCellsetOP) m_cellsetOp = ListServices().NewCellsetOP(self());
+    if (!m_cellsetOp && designOp()) m_cellsetOp = std::make_unique<TCellsetOP>(self());
     return m_cellsetOp.get();
 }
 

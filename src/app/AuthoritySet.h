@@ -11,10 +11,10 @@
 
 #include <QStringList>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "app/Syntax.h"
 #include "core/UniqueElement.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 // One right group. The product makes one per guarded kind, with the kind's
 // GUID, the group's name, its area's name and its right names, mask 0.

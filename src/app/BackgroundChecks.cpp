@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QRandomGenerator>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "app/UpgradeInfo.h"
 #include "app/WebSVRConnection.h"
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/SystemState.h"
-#include "data/Interfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <QList>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/ComObject.h"
 
 class TBarList : public Implements<TInterfacedObject, IBarList> {

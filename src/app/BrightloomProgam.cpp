@@ -12,18 +12,19 @@
 #include "app/BackgroundChecks.h"
 #include "app/IdleScheduler.h"
 #include "app/LifeManager.h"
-#include "app/ListServices.h"
 #include "app/MSNPopUp.h"
 #include "app/ProgramLink.h"
 #include "app/ProgramMessages.h"
 #include "app/Computer.h"
 #include "app/CtrlPTaskCallback.h"
 #include "app/ProgressTaskCallback.h"
-#include "app/SelectionServices.h"
 #include "app/UpgradeInfo.h"
 #include "app/VarnelProgOption.h"
 #include "app/WebSVRConnection.h"
 #include "core/Format.h"
+#include "framework/opclass/LIstItemCollection.h"
+#include "framework/opclass/SelectedRange.h"
+#include "interfaces/SelectionService.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -293,8 +294,8 @@ bool TBrightloomProgam::ParseFeedBackXml(const QDomNode& node, QList<TFeedBackDa
 }
 
 // --- selection and list factories -------------------------------------------------------
-// The dialog and the list classes live above the application core; start-up
-// installs them (app/SelectionServices.h, app/ListServices.h).
+// The selection dialog lives in the controls, above the program object: it
+// registers itself (interfaces/SelectionService.h).
 
 namespace {
 // The program keeps every list it hands out until it ends: views and menus
@@ -311,36 +312,33 @@ ComPtr<IInterface> keptByProgram(TBrightloomProgam* program, ComPtr<IInterface> 
 
 ComPtr<IInterface> TBrightloomProgam::SelectElement(IInterface* source, const QString& text)
 {
-    const auto select = SelectionServices().SelectElement;
-    return select ? select(this, source, text) : nullptr;
+    ComPtr<ISelectionService> select = RegisteredSelectionService();
+    return select ? select->SelectElement(this, source, text) : nullptr;
 }
 
 ComPtr<IInterfaceList> TBrightloomProgam::SelectElements(IInterface* source, const QString& text)
 {
-    const auto select = SelectionServices().SelectElements;
-    return select ? select(this, source, text) : nullptr;
+    ComPtr<ISelectionService> select = RegisteredSelectionService();
+    return select ? select->SelectElements(this, source, text) : nullptr;
 }
 
 ComPtr<IInterfaceList> TBrightloomProgam::CreateInterfaceList() { return NewInterfaceList(); }
 
 ComPtr<IInterface> TBrightloomProgam::CreateSelectedRange(IInterfaceList* items, IColumnsAble* columnSource)
 {
-    const auto make = ListServices().NewSelectedRange;
-    return make ? keptByProgram(this, make(items, columnSource)) : nullptr;
+    return keptByProgram(this, NewSelectedRange(items, columnSource));
 }
 
 ComPtr<IInterface> TBrightloomProgam::CreateFilterViewByGridView(const QString& caption, IInterfaceList* items,
                                                                  IColumnsAble* columnSource)
 {
-    const auto make = ListServices().NewFilterCollection;
-    return make ? keptByProgram(this, make(caption, items, columnSource, true)) : nullptr;
+    return keptByProgram(this, NewFilterCollection(caption, items, columnSource, true));
 }
 
 ComPtr<IInterface> TBrightloomProgam::CreateFilterCollection(const QString& caption, IInterfaceList* items,
                                                              IColumnsAble* columnSource)
 {
-    const auto make = ListServices().NewFilterCollection;
-    return make ? keptByProgram(this, make(caption, items, columnSource, false)) : nullptr;
+    return keptByProgram(this, NewFilterCollection(caption, items, columnSource, false));
 }
 
 // --- web client ---------------------------------------------------------------------------

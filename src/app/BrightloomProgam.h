@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/ProgConst.h"
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/UniqueElement.h"
 
 class QLockFile;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "app/MachineProbe.h"
 
 class TComputer : public Implements<TInterfacedObject, IComputer> {

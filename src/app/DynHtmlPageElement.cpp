@@ -1,6 +1,6 @@
 #include "app/DynHtmlPageElement.h"
 
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/UIConnectionPoint.h"
 
 namespace {
 const QString kWebPageCaption = QStringLiteral("网页");

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "resources/ResourceLibrary.h"
 
 TFmCopyRight::TFmCopyRight(QWidget* parent, const QString& logoName)

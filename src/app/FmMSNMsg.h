@@ -14,7 +14,7 @@
 #include <QByteArray>
 #include <QWidget>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 
 class QBuffer;
 class QLabel;

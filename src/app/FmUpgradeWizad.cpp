@@ -9,7 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "app/UpdateManager.h"
 #include "app/WebSVRConnection.h"
 #include "core/Format.h"

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/InterfaceList.h"
 
 class THistory : public Implements<TInterfacedObject, IRoute> {

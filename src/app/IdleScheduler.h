@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/InterfaceList.h"
 
 class QTimer;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 
 // The base of the product's image-list manager: one list of 16 x 16 element
 // pictures, made on first use. Aggregated by the program object, whose

@@ -3,7 +3,7 @@
 // The base of single information elements that are edited in a form of their
 // own (the own company): the form comes from the kind, saving is the kind's.
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/UniqueElement.h"
 
 class TInfoElement : public TUniqueElement {

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "app/FmMSNMsg.h"
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "app/WebSVRConnection.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <QRect>
 #include <QUrl>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/ComObject.h"
 
 class TFmMSNMsg;

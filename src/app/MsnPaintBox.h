@@ -16,7 +16,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 
 class QIcon;
 class TFmMSNMsg;

@@ -8,7 +8,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "app/CtrBalloon.h"
 #include "core/WindowHelpers.h"
 #include "platform/MsgBox.h"

@@ -161,14 +161,3 @@ void TProgressTaskCallback::PumpMessage()
     m_form->repaint();
     plat::processOneMessage();
 }
-
-TProgressTaskScope::TProgressTaskScope(IProgressTaskCallback* callback, const QString& caption)
-    : m_callback(callback)
-{
-    if (m_callback) m_callback->BeginTask(caption);
-}
-
-TProgressTaskScope::~TProgressTaskScope()
-{
-    if (m_callback) m_callback->EndTask();
-}

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "core/Interfaces.h"
+#include "core/ProgressTaskScope.h"
 
 class TFmProgress;
 namespace plat {
@@ -65,17 +66,4 @@ private:
     uint32_t m_lastReportTick = 0;
     uint32_t m_lastEstimate = 0;
     uint32_t m_lastEstimateTick = 0;
-};
-
-// Pairs BeginTask with EndTask for a scope, so that a loop that throws still
-// ends its task. A null callback is allowed (nothing reported).
-class TProgressTaskScope {
-public:
-    TProgressTaskScope(IProgressTaskCallback* callback, const QString& caption);
-    ~TProgressTaskScope();
-    TProgressTaskScope(const TProgressTaskScope&) = delete;
-    TProgressTaskScope& operator=(const TProgressTaskScope&) = delete;
-
-private:
-    ComPtr<IProgressTaskCallback> m_callback;
 };

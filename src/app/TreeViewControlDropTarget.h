@@ -14,14 +14,10 @@
 #include <QPointer>
 
 #include "core/Interfaces.h"
+#include "interfaces/ListInterfaces.h"  // the drop effects
 
 class QMimeData;
 class QTreeView;
-
-// Drop effects, as the platform counts them.
-inline constexpr int DROPEFFECT_NONE = 0;
-inline constexpr int DROPEFFECT_COPY = 1;
-inline constexpr int DROPEFFECT_MOVE = 2;
 
 // An element that takes dropped data (folders of basic data, the goods lines
 // of a voucher).

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "app/UpgradeInfo.h"
 #include "app/WebSVRConnection.h"
 #include "core/Format.h"

@@ -17,7 +17,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/UniqueElement.h"
 
 class QTemporaryDir;

@@ -9,7 +9,7 @@
 #include <QTextStream>
 #include <QUrl>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"

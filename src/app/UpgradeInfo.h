@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 
 class QDomNode;
 struct IProgram;

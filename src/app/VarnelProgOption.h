@@ -5,7 +5,7 @@
 // panel in "option.Ini" in the data folder; the default account book, the
 // last user name and the host of the makers' web services in the registry.
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 
 // The host of the makers' web services when the machine names none.
 inline constexpr const char* kDefaultUpdateServer = "update.brightloom.example";

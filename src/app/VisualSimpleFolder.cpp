@@ -1,6 +1,6 @@
 #include "app/VisualSimpleFolder.h"
 
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/UIConnectionPoint.h"
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"

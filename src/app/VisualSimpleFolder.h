@@ -5,7 +5,7 @@
 // nodes, the drafts folder and the basic-data managers derive from it; the
 // subclass fills the children in its LoadData.
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "app/Syntax.h"
 #include "core/UniqueElement.h"
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "data/Interfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 struct TMsSqlTunnelBuilder {
     QString Server;

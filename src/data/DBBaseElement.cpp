@@ -2,16 +2,16 @@
 
 #include <QGuiApplication>
 
-#include "app/NoRightOp.h"
-#include "app/Program.h"
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/NoRightOp.h"
+#include "interfaces/Program.h"
+#include "framework/opclass/UIConnectionPoint.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/SqlText.h"
 #include "data/opclass/BaseElementOP.h"
 #include "data/opclass/SqlOp.h"
 #include "framework/opclass/HoldMenuOP.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 #include "platform/MsgBox.h"
 
 namespace {

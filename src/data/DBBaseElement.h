@@ -22,7 +22,7 @@
 #include <QStringList>
 
 #include "app/BaseElement.h"
-#include "data/ElementInterfaces.h"
+#include "interfaces/ElementInterfaces.h"
 
 class TSQLBaseElementOP;
 class TNoPowerBaseElementOP;

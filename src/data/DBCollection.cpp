@@ -1,13 +1,13 @@
 #include "data/DBCollection.h"
 
-#include "app/NoRightOp.h"
-#include "app/Program.h"
+#include "framework/opclass/NoRightOp.h"
+#include "interfaces/Program.h"
 #include "core/Format.h"
 #include "data/opclass/CollectionOP.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/CollectoinOp.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
-#include "framework/opclass/PrintInterfaces.h"
+#include "interfaces/PrintInterfaces.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <memory>
 
 #include "app/Syntax.h"
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/UIConnectionPoint.h"
 #include "core/UniqueElement.h"
-#include "data/ElementInterfaces.h"
-#include "data/Interfaces.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ElementInterfaces.h"
+#include "interfaces/DataInterfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class TSqlListOPBase;
 class TSqlCollectionOP;

@@ -1,7 +1,7 @@
 #include "data/DBManagers.h"
 
-#include "app/NoRightOp.h"
-#include "app/Program.h"
+#include "framework/opclass/NoRightOp.h"
+#include "interfaces/Program.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "framework/opclass/CollectionRoutines.h"

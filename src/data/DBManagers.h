@@ -16,8 +16,8 @@
 #include "app/Syntax.h"
 #include "app/VisualSimpleFolder.h"
 #include "core/UniqueElement.h"
-#include "data/ElementInterfaces.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ElementInterfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class TManagerOP;
 class TNoPowerVoucherOP;

@@ -2,10 +2,10 @@
 
 #include <QTreeWidgetItem>
 
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/UIConnectionPoint.h"
 #include "core/Format.h"
-#include "data/FolderInterfaces.h"
-#include "data/Interfaces.h"
+#include "interfaces/FolderInterfaces.h"
+#include "interfaces/DataInterfaces.h"
 #include "data/opclass/PathFolderOP.h"
 #include "data/opclass/SqlOp.h"
 #include "framework/opclass/CellsetOP.h"

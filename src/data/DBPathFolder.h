@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "app/Syntax.h"
 #include "core/DateTime.h"
 #include "core/UniqueElement.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class TSQLPathFolderOP;
 class TPathFolderOp;

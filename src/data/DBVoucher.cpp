@@ -1,14 +1,14 @@
 #include "data/DBVoucher.h"
 
 #include "app/AccountBook.h"
-#include "app/NoRightOp.h"
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/NoRightOp.h"
+#include "framework/opclass/UIConnectionPoint.h"
 #include "core/Format.h"
 #include "data/LogItems.h"
 #include "data/SqlText.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "framework/opclass/HoldMenuOP.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 namespace {
 

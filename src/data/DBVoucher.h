@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/Voucher.h"
-#include "data/ElementInterfaces.h"
-#include "data/Interfaces.h"
+#include "interfaces/ElementInterfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 class TSQLVoucherOP;
 class TNoPowerVoucherOP;

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 
 TFmLogin::TFmLogin(QWidget* parent) : QDialog(parent)
 {

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 
 QString HalfWidthAddress(const QString& text)
 {

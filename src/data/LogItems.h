@@ -5,9 +5,9 @@
 // "作废:", "冲红:", "红票:"). A reader's ID is the voucher's; it reads the
 // first log row of that voucher from its log table.
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/UniqueElement.h"
-#include "data/Interfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 // What one reader kind reads and how it shows it.
 struct TVoucherLogKind {

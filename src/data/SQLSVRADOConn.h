@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "core/ComObject.h"
-#include "data/Interfaces.h"
+#include "interfaces/DataInterfaces.h"
 #include "db/Connection.h"
 
 // The text every write batch runs inside: the whole batch commits, or the

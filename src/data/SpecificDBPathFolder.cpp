@@ -4,7 +4,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/TextUtils.h"
-#include "data/Interfaces.h"
+#include "interfaces/DataInterfaces.h"
 #include "data/opclass/FolderChildCollections.h"
 
 namespace {

@@ -8,7 +8,7 @@
 // kind's subclass.
 
 #include "data/DBPathFolder.h"
-#include "data/FolderInterfaces.h"
+#include "interfaces/FolderInterfaces.h"
 
 class TSpecificDBPathFolder : public Implements<TDBPathFolder, IPathFolder, ISqlPathFolder, IAuthorityAble> {
 public:

@@ -8,8 +8,8 @@
 
 #include <QByteArray>
 
-#include "app/AppInterfaces.h"
-#include "data/Interfaces.h"
+#include "interfaces/AppInterfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 class TVarFiled : public Implements<TInterfacedObject, IVarField> {
 public:

@@ -8,7 +8,7 @@
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "core/TagText.h"
-#include "data/Interfaces.h"
+#include "interfaces/DataInterfaces.h"
 #include "framework/dialogs/FmChangePass.h"
 
 namespace {

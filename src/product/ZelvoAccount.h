@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "app/Syntax.h"
 #include "core/UniqueElement.h"
 #include "data/opclass/AccountElementOP.h"

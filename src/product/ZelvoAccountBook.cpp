@@ -1,7 +1,7 @@
 #include "product/ZelvoAccountBook.h"
 
 #include "app/AccountBookInfo.h"
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "product/ZelvoAccount.h"

@@ -2,8 +2,6 @@
 
 #include "core/Option.h"
 #include "framework/opclass/FmDesignColumns.h"
-#include "framework/opclass/ListServiceMakers.h"
-#include "controls/FmSelect/SelectionServiceMakers.h"
 #include "product/ZelvoProgam.h"
 
 namespace {
@@ -17,8 +15,6 @@ void InitializeZelvo()
     g_initialized = true;
     // The column sets' design command opens the column designer.
     InstallColumnDesigner();
-    InstallListServices();
-    InstallSelectionServices();
     ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
     SetProgram(program.get());
     program->StartBackgroundChecks();

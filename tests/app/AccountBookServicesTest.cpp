@@ -4,7 +4,7 @@
 #include "app/AccountBook.h"
 #include "core/Clock.h"
 #include "core/InterfaceList.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 namespace {
 

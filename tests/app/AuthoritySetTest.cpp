@@ -5,7 +5,6 @@
 #include "app/AuthoritySet.h"
 #include "core/CellValues.h"
 #include "core/TextUtils.h"
-#include "framework/opclass/ListServiceMakers.h"
 
 namespace {
 
@@ -48,7 +47,6 @@ public:
 
 class AuthoritySet : public ::testing::Test {
 protected:
-    AuthoritySet() { InstallListServices(); }
     ComPtr<IInterface> newSet(const QString& xml) { return book->CreateAuthoritySet(xml); }
     static TAuthorityElement* groupAt(IInterface* set, int i)
     {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/BuffPool.h"
+#include "framework/opclass/BuffPool.h"
 #include "app/LifeManager.h"
 
 namespace {

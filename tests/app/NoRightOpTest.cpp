@@ -7,7 +7,7 @@
 #include "StandInAccountBook.h"
 #include "StandInUser.h"
 #include "TestProgram.h"
-#include "app/NoRightOp.h"
+#include "framework/opclass/NoRightOp.h"
 #include "app/Syntax.h"
 #include "core/Format.h"
 #include "platform/MsgBox.h"

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "app/CtrBalloon.h"
 #include "app/ProgramLink.h"
 #include "app/ProgramMessages.h"

@@ -2,7 +2,7 @@
 
 #include "app/DynHtmlPageElement.h"
 #include "app/Syntax.h"
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/UIConnectionPoint.h"
 #include "app/VisualSimpleFolder.h"
 #include "core/Clock.h"
 #include "core/Format.h"

@@ -4,9 +4,9 @@
 // every operation answers its "nothing" value. Tests derive from it and
 // override what they look at.
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/InterfaceList.h"
-#include "data/Interfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 class TStandInAccountBook : public Implements<TInterfacedObject, ISqlAccountBookElement> {
 public:

@@ -4,7 +4,7 @@
 // changes, shown by the nick name when it has one. Tests derive from it and
 // override what they look at.
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 
 class TStandInUser : public Implements<TInterfacedObject, IAccountElement> {
 public:

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/TreeViewControlDropTarget.h"
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/UIConnectionPoint.h"
 #include "core/Clock.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "data/BaseKindFixture.h"
 
-#include "app/NoRightOp.h"
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/NoRightOp.h"
+#include "framework/opclass/UIConnectionPoint.h"
 #include "core/InterfaceList.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 using namespace basekind;
 

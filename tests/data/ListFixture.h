@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "app/History.h"
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "data/DBCollection.h"
 #include "data/VoucherFixture.h"
 

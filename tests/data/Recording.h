@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "core/ComObject.h"
-#include "data/Interfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 class RecordingProgress : public Implements<TInterfacedObject, IProgressTaskCallback> {
 public:

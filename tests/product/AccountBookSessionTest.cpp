@@ -16,7 +16,7 @@
 #include "data/SQLSVRADOConn.h"
 #include "data/LogItems.h"
 #include "data/TestBook.h"
-#include "framework/opclass/PrintInterfaces.h"
+#include "interfaces/PrintInterfaces.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "product/ZelvoAccountBook.h"

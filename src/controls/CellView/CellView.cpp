@@ -13,7 +13,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/CellValues.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"

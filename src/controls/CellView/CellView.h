@@ -15,10 +15,10 @@
 #include <QString>
 #include <QTableView>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/CellsetFilter.h"
 #include "core/Menu.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class TCellViewModel;
 class TCellViewIntf;

@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Format.h"

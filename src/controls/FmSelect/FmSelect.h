@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "app/History.h"
 
 class QAction;

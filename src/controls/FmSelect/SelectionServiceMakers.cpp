@@ -4,14 +4,14 @@
 
 #include <QList>
 
-#include "app/Program.h"
-#include "app/SelectionServices.h"
+#include "interfaces/Program.h"
 #include "core/Errors.h"
 #include "core/InterfaceList.h"
 #include "controls/CellView/CellView.h"
 #include "controls/SmallEdits/BackgroundTextEdit.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "controls/FmSelect/FmSelect.h"
+#include "interfaces/SelectionService.h"
 
 namespace {
 
@@ -163,10 +163,24 @@ void LoadFolderTree(IInterface* folder, IProgressTaskCallback* progress)
     walk(folder);
 }
 
+namespace {
+class TSelectionService : public Implements<TInterfacedObject, ISelectionService> {
+public:
+    ZELVO_CLASS(TSelectionService)
+    ComPtr<IInterface> SelectElement(IProgram* program, IInterface* source, const QString& text) override
+    {
+        return SelectElementFrom(program, source, text);
+    }
+    ComPtr<IInterfaceList> SelectElements(IProgram* program, IInterface* source, const QString& text) override
+    {
+        return SelectElementsFrom(program, source, text);
+    }
+};
+}  // namespace
+
 void InstallSelectionServices()
 {
-    TSelectionServices s;
-    s.SelectElement = &SelectElementFrom;
-    s.SelectElements = &SelectElementsFrom;
-    SetSelectionServices(s);
+    if (ComPtr<ISelectionService> present = RegisteredSelectionService())
+        if (dynamic_cast<TSelectionService*>(present.get())) return;
+    RegisterSelectionService(ComPtr<ISelectionService>(new TSelectionService).get());
 }

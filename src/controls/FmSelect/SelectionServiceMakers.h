@@ -11,8 +11,9 @@
 
 struct IProgram;
 
-// Hands the application core the selection (app/SelectionServices.h).
-// Start-up calls it once; calling it again changes nothing.
+// Registers the selection with the program object
+// (interfaces/SelectionService.h). Start-up calls it once; calling it again
+// changes nothing.
 void InstallSelectionServices();
 
 // A folder (IFolder) goes to the folder forms, a collection (ICollection) to

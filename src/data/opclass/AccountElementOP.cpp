@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "app/NoRightOp.h"
+#include "framework/opclass/NoRightOp.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/opclass/SqlOp.h"

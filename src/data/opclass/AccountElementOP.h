@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "core/UniqueElement.h"
-#include "data/ElementInterfaces.h"
+#include "interfaces/ElementInterfaces.h"
 
 class TFmPassDialog;
 

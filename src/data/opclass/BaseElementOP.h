@@ -8,7 +8,7 @@
 // the steps all SQL operations share (SqlOp.h).
 
 #include "core/UniqueElement.h"
-#include "data/ElementInterfaces.h"
+#include "interfaces/ElementInterfaces.h"
 
 class TSQLBaseElementOP : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IElement, IDisHideAble,
                                             IHideAble, IDelAble, IEditable> {

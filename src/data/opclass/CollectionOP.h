@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "core/UniqueElement.h"
-#include "data/ElementInterfaces.h"
-#include "data/Interfaces.h"
+#include "interfaces/ElementInterfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 // The load states of a database list (ISynchronizationAble::IsSynchronized).
 enum TSqlListState : int {

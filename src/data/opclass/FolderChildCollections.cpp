@@ -1,6 +1,6 @@
 #include "data/opclass/FolderChildCollections.h"
 
-#include "app/NoRightOp.h"
+#include "framework/opclass/NoRightOp.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/opclass/CollectionOP.h"

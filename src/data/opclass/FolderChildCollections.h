@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "core/UniqueElement.h"
-#include "data/FolderInterfaces.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/FolderInterfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class TSQLPathFolderOP;
 class TSqlCollectionOP;

@@ -4,7 +4,7 @@
 #include <QInputDialog>
 #include <QSet>
 
-#include "app/NoRightOp.h"
+#include "framework/opclass/NoRightOp.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/opclass/FolderChildCollections.h"

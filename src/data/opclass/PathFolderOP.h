@@ -20,8 +20,8 @@
 #include <QString>
 
 #include "core/UniqueElement.h"
-#include "data/FolderInterfaces.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/FolderInterfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class TSqlPathFolderChildFolderOP;
 class TSqlPathFolderChildDocumentOP;

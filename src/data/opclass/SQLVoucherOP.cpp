@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/opclass/SqlOp.h"

@@ -16,8 +16,8 @@
 // TSQLReadAbleElementOp is the read-only sibling (periods): it only loads.
 
 #include "core/UniqueElement.h"
-#include "data/ElementInterfaces.h"
-#include "data/Interfaces.h"
+#include "interfaces/ElementInterfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 class TSQLVoucherOP : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IAddCommentable, IDelAble,
                                         IElement, IUnCheckAble, IRecheckAble, IInValidAble, IRedable, IPostAble,

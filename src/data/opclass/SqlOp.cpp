@@ -1,6 +1,6 @@
 #include "data/opclass/SqlOp.h"
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/Format.h"
 #include "platform/MsgBox.h"
 

@@ -15,8 +15,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/ElementInterfaces.h"
-#include "data/Interfaces.h"
+#include "interfaces/ElementInterfaces.h"
+#include "interfaces/DataInterfaces.h"
 
 namespace sqlop {
 

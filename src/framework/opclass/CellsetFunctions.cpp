@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QRegularExpression>
 
-#include "app/ProgressTaskCallback.h"
+#include "core/ProgressTaskScope.h"
 #include "core/CellValues.h"
 #include "core/Clock.h"
 #include "core/Errors.h"

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "core/CellValues.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 // Reads the cells of one list. Values of concealed cells never leave it.
 class TCellReader {

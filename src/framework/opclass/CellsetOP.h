@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/UniqueElement.h"
-#include "framework/opclass/Interfaces.h"
-#include "framework/opclass/PrintInterfaces.h"
+#include "interfaces/ListInterfaces.h"
+#include "interfaces/PrintInterfaces.h"
 
 class TCellsetPrint;
 

@@ -10,7 +10,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 
-#include "app/ProgressTaskCallback.h"
+#include "core/ProgressTaskScope.h"
 #include "core/AnsiCodePage.h"
 #include "core/CellValues.h"
 #include "core/Errors.h"

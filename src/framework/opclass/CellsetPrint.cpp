@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/NoRightOp.h"
-#include "app/Program.h"
+#include "framework/opclass/NoRightOp.h"
+#include "interfaces/Program.h"
 #include "core/UniqueElement.h"
 #include "framework/opclass/ListSupport.h"
 #include "platform/MsgBox.h"

@@ -7,7 +7,7 @@
 #include <QFrame>
 
 #include "core/ComObject.h"
-#include "framework/opclass/PrintInterfaces.h"
+#include "interfaces/PrintInterfaces.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,6 +1,6 @@
 #include "framework/opclass/CollectionRoutines.h"
 
-#include "app/ProgressTaskCallback.h"
+#include "core/ProgressTaskScope.h"
 #include "core/InterfaceList.h"
 #include "framework/opclass/ListSupport.h"
 

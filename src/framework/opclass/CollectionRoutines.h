@@ -9,7 +9,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 // The load state read from ISynchronizationAble.IsSynchronized: 0 (and 2,
 // the last read failed) loads, 1 is loaded; any other state (4, reading)

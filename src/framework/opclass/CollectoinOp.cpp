@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/ProgressTaskCallback.h"
+#include "core/ProgressTaskScope.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"

@@ -8,7 +8,7 @@
 
 #include "core/CellValues.h"
 #include "core/UniqueElement.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class TCollectoinOp : public Implements<TAggregatedUniqueElement, IDelAble, IHtmlAble, ISumAble, IFilterAble> {
 public:

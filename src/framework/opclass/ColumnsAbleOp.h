@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/XmlOps.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 // The column designer dialog, opened modally on a column set. It replaces
 // the column list itself when confirmed (IColumnsAble.SetColumns) and says

@@ -8,7 +8,7 @@
 
 #include "framework/opclass/ColumnsAbleOp.h"
 #include "core/UniqueElement.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 // Aggregated by the list owner, which must answer IDesignAbleCellset. It
 // keeps no rows: everything is read from the owner when asked.

@@ -6,8 +6,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "app/Program.h"
-#include "app/ProgressTaskCallback.h"
+#include "interfaces/Program.h"
+#include "core/ProgressTaskScope.h"
 #include "core/CellValues.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"

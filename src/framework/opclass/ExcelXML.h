@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class TExcelXML {
 public:

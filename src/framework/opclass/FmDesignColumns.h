@@ -9,7 +9,7 @@
 
 #include <QDialog>
 
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class QAction;
 class QCheckBox;

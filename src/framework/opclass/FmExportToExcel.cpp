@@ -14,7 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "framework/opclass/ListSupport.h"
 #include "platform/MsgBox.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/UniqueElement.h"
 #include "framework/opclass/ColumnsAbleOp.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 // Aggregated by a folder, which must answer IFolder. The child collections
 // are reached through the folder at every call; each answers its loader as

@@ -5,7 +5,7 @@
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/CollectoinOp.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/UIConnectionPoint.h"
 
 namespace {
 constexpr TGUID kListKind = TGUID::literal("{202BF6BB-CA50-43A2-9FAB-E5A5DE8CC7CB}");

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/UniqueElement.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class TCellsetOP;
 class TCollectoinOp;

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/CellValues.h"
 #include "core/Clock.h"
 #include "platform/MsgBox.h"

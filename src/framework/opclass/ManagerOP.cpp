@@ -1,10 +1,10 @@
 #include "framework/opclass/ManagerOP.h"
 
-#include "app/BuffPool.h"
+#include "framework/opclass/BuffPool.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Format.h"
-#include "data/ElementInterfaces.h"
+#include "interfaces/ElementInterfaces.h"
 #include "framework/opclass/ListSupport.h"
 
 namespace {

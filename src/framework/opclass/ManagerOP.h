@@ -6,10 +6,10 @@
 // searches the kind's vouchers by number. Every voucher found through a path
 // stays in the operation's pool, so the next resolution of it reads nothing.
 
-#include "app/AppInterfaces.h"
-#include "app/Syntax.h"
+#include "interfaces/AppInterfaces.h"
+#include "interfaces/Syntax.h"
 #include "core/UniqueElement.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 // Aggregated by its manager, which must answer IVoucherManager
 // (data/ElementInterfaces.h).

@@ -1,6 +1,6 @@
 #include "framework/opclass/RowsetOP.h"
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/CellValues.h"
 #include "core/Errors.h"
 #include "core/HtmlHelpers.h"

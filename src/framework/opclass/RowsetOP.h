@@ -11,7 +11,7 @@
 
 #include "core/UniqueElement.h"
 #include "framework/opclass/CurrencyViewOption.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 // Aggregated by the owner, which must answer IRowCollection. Columns come
 // from a prototype row the owner makes on first need (and kept for good);

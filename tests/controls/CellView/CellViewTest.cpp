@@ -11,7 +11,6 @@
 #include "controls/CellView/CellView.h"
 #include "controls/CellView/ColumnFilters.h"
 #include "controls/CellView/MenuItems.h"
-#include "framework/opclass/ListServiceMakers.h"
 #include "controls/FmSelect/SelectTestSupport.h"
 
 using namespace seltest;
@@ -42,7 +41,6 @@ class CellViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallListServices();
         program = NewProgram<TTestProgam>();
         window = new TRecordingWindow;
         window->program = program;

@@ -11,11 +11,10 @@
 #include "app/TestProgram.h"
 #include "controls/CellView/CellView.h"
 #include "controls/SmallEdits/BackgroundTextEdit.h"
-#include "framework/opclass/ListServiceMakers.h"
-#include "app/ListServices.h"
 #include "framework/opclass/SelectedRange.h"
 #include "controls/FmSelect/FmSelect.h"
 #include "controls/FmSelect/SelectionServiceMakers.h"
+#include "interfaces/SelectionService.h"
 #include "framework/opclass/FolderTestSupport.h"
 #include "controls/FmSelect/SelectTestSupport.h"
 #include "platform/MsgBox.h"
@@ -77,7 +76,6 @@ class SelectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallListServices();
         InstallSelectionServices();
         program = NewProgram<TSelectProgram>();
         apple = new TSelRow(QStringLiteral("apple"), 3);
@@ -431,14 +429,19 @@ TEST_F(SelectionTest, ListFactoriesMakeListsThatEndWithTheProgram)
     EXPECT_EQ(rangeSet->GetItems()->Count(), 0);
 }
 
-TEST_F(SelectionTest, WithoutInstalledListsTheFactoriesMakeNothing)
+TEST_F(SelectionTest, WithoutARegisteredSelectionNothingIsSelectedAndNoDialogShows)
 {
-    TListServices none;
-    const TListServices saved = ListServices();
-    SetListServices(none);
-    EXPECT_EQ(program->CreateSelectedRange(nullptr, nullptr), nullptr);
-    EXPECT_EQ(program->CreateFilterCollection(QString(), nullptr, nullptr), nullptr);
-    SetListServices(saved);
+    TScriptedDialog dialog([](TFmSelect&) { return QDialog::Accepted; });
+    const ComPtr<ISelectionService> saved = RegisteredSelectionService();
+    RegisterSelectionService(nullptr);
+    EXPECT_EQ(program->SelectElement(source(), QStringLiteral("ban")), nullptr);
+    EXPECT_EQ(program->SelectElements(source(), QString()), nullptr);
+    EXPECT_EQ(dialog.runs, 0);
+    // Registering again (twice changes nothing) brings the selection back.
+    InstallSelectionServices();
+    InstallSelectionServices();
+    EXPECT_TRUE(SameObject(program->SelectElement(source(), QStringLiteral("ban")).get(), X(banana)));
+    RegisterSelectionService(saved.get());
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/AppInterfaces.h"
-#include "app/Program.h"
+#include "interfaces/AppInterfaces.h"
+#include "interfaces/Program.h"
 #include "core/CellValues.h"
 #include "core/InterfaceList.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 #include "framework/opclass/LIstItemCollection.h"
 
 namespace seltest {

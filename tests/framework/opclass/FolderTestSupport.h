@@ -16,7 +16,7 @@
 #include "framework/opclass/CollectoinOp.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 #include "framework/opclass/FolderOp.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 namespace foldertest {
 

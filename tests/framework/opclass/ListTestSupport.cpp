@@ -2,7 +2,7 @@
 
 #include <QUuid>
 
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 namespace listtest {
 

@@ -11,7 +11,7 @@
 #include "core/CellValues.h"
 #include "core/InterfaceList.h"
 #include "core/Option.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/ListInterfaces.h"
 #include "framework/opclass/LIstItemCollection.h"
 
 namespace listtest {

@@ -3,7 +3,7 @@
 #include "ListTestSupport.h"
 #include "core/Errors.h"
 #include "core/Option.h"
-#include "data/ElementInterfaces.h"
+#include "interfaces/ElementInterfaces.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/ManagerOP.h"
 

@@ -6,11 +6,11 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include "ListTestSupport.h"
+#include "framework/opclass/ListTestSupport.h"
 #include "app/StandInAccountBook.h"
-#include "app/Syntax.h"
+#include "interfaces/Syntax.h"
 #include "framework/opclass/CellsetPrint.h"
-#include "framework/opclass/PrintInterfaces.h"
+#include "interfaces/PrintInterfaces.h"
 #include "platform/MsgBox.h"
 
 using namespace listtest;

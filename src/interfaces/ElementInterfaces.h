@@ -11,8 +11,8 @@
 #include <QList>
 #include <QString>
 
-#include "app/AppInterfaces.h"
-#include "app/Syntax.h"
+#include "interfaces/AppInterfaces.h"
+#include "interfaces/Syntax.h"
 #include "core/Interfaces.h"
 #include "core/Variant.h"
 

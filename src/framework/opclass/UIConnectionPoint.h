@@ -8,20 +8,7 @@
 #include <QList>
 
 #include "core/InterfaceList.h"
-#include "core/Interfaces.h"
-
-struct IUIConnectionPoint : IInterface {
-    ZELVO_INTERFACE(IInterface, "{3378AA5C-E8F9-444B-A390-157E64BCE183}");
-    // Whether kind is one of the sink kinds the point was made for.
-    virtual bool SupportsSink(const TGUID& kind) = 0;
-    // Appends the sink (no kind or duplicate test: callers ask SupportsSink
-    // first) and returns its index.
-    virtual int Advise(IInterface* sink) = 0;
-    // Removes the first occurrence; 0.
-    virtual int Unadvise(IInterface* sink) = 0;
-    // The sink list itself.
-    virtual ComPtr<IInterfaceList> GetSinks() = 0;
-};
+#include "interfaces/ListInterfaces.h"
 
 class TUIConnectionPoint : public Implements<TInterfacedObject, IUIConnectionPoint> {
 public:

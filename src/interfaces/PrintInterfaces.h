@@ -8,8 +8,8 @@
 #include <QRectF>
 #include <QStringList>
 
-#include "app/AppInterfaces.h"
-#include "framework/opclass/Interfaces.h"
+#include "interfaces/AppInterfaces.h"
+#include "interfaces/ListInterfaces.h"
 
 class QPainter;
 class QWidget;

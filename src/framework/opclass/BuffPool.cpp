@@ -1,4 +1,4 @@
-#include "app/BuffPool.h"
+#include "framework/opclass/BuffPool.h"
 
 QString TBuffPool::GetCaption() { return QStringLiteral("缓冲池"); }
 QString TBuffPool::GetDescription() { return QStringLiteral("缓冲池"); }

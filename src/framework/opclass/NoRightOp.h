@@ -6,7 +6,7 @@
 // refuses with the message that names the user and the operation. Both are
 // aggregated by their element, which is bound to an account book.
 
-#include "app/Syntax.h"
+#include "interfaces/Syntax.h"
 #include "core/UniqueElement.h"
 
 // The operation's controller as IAccountBookSyntax; null when it has none.

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "FolderTestSupport.h"
-#include "ListTestSupport.h"
+#include "framework/opclass/FolderTestSupport.h"
+#include "framework/opclass/ListTestSupport.h"
 #include "app/LifeManager.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/SelectedRange.h"

@@ -1,8 +1,8 @@
-#include "app/NoRightOp.h"
+#include "framework/opclass/NoRightOp.h"
 
 #include <QGuiApplication>
 
-#include "app/Program.h"
+#include "interfaces/Program.h"
 #include "core/Format.h"
 #include "platform/MsgBox.h"
 

@@ -11,7 +11,6 @@
 
 #include "core/CellColumn.h"
 #include "core/CellsetFilter.h"
-#include "app/UIConnectionPoint.h"
 #include "core/Interfaces.h"
 
 class QFontMetrics;
@@ -20,6 +19,21 @@ class QPainter;
 class QPoint;
 class QRect;
 class QTreeWidgetItem;
+
+// The views that currently show an element (TUIConnectionPoint,
+// framework/opclass/UIConnectionPoint.h).
+struct IUIConnectionPoint : IInterface {
+    ZELVO_INTERFACE(IInterface, "{3378AA5C-E8F9-444B-A390-157E64BCE183}");
+    // Whether kind is one of the sink kinds the point was made for.
+    virtual bool SupportsSink(const TGUID& kind) = 0;
+    // Appends the sink (no kind or duplicate test: callers ask SupportsSink
+    // first) and returns its index.
+    virtual int Advise(IInterface* sink) = 0;
+    // Removes the first occurrence; 0.
+    virtual int Unadvise(IInterface* sink) = 0;
+    // The sink list itself.
+    virtual ComPtr<IInterfaceList> GetSinks() = 0;
+};
 
 struct ICellSet;
 struct ICellsetFunc;
@@ -224,8 +238,6 @@ struct IFolderView : IInterface {
     virtual QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& caption, IInterface* element,
                                      int imageIndex) = 0;
 };
-
-// IUIConnectionPoint: app/UIConnectionPoint.h.
 
 // An element's document page.
 struct IDoc : IInterface {

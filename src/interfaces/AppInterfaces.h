@@ -24,7 +24,7 @@
 // Declared in full by the column-set and web-client headers.
 struct IColumnsAble;
 struct IWebSVRConnection;
-struct IProgram;  // app/Program.h
+struct IProgram;  // interfaces/Program.h
 
 // ---------------------------------------------------------------------------
 // Machine information.
@@ -61,7 +61,7 @@ struct IComputer : IInterface {
 // The account book: one company's database and the session on it.
 
 // Declared in full by their own headers: the object-path resolver
-// (app/Syntax.h), the data connection (data/Interfaces.h) and the printed
+// (interfaces/Syntax.h), the data connection (interfaces/DataInterfaces.h) and the printed
 // page.
 struct ISyntaxManage;
 struct ISqlDataConn;

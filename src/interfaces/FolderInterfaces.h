@@ -12,7 +12,7 @@
 
 #include "core/Interfaces.h"
 #include "core/Variant.h"
-#include "data/ElementInterfaces.h"
+#include "interfaces/ElementInterfaces.h"
 
 // A folder of a tree, with its parent.
 struct IPathFolder : IElement {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/UniqueElement.h"
 
 // A cache of elements found by their GUID. Users ask the pool first and

@@ -1,4 +1,4 @@
-#include "app/UIConnectionPoint.h"
+#include "framework/opclass/UIConnectionPoint.h"
 
 TUIConnectionPoint::TUIConnectionPoint(QList<TGUID> sinkKinds)
     : m_sinkKinds(std::move(sinkKinds)), m_sinks(NewInterfaceList())

@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QString>
 
-#include "app/AppInterfaces.h"
+#include "interfaces/AppInterfaces.h"
 #include "core/Currency.h"
 #include "core/Errors.h"
 #include "core/Interfaces.h"
@@ -125,18 +125,28 @@ struct IProgram : IElement {
 
 // The global program interface. Null before start-up and after finalisation.
 // No reference is added: callers that keep it across a call that might end
-// the run take their own ComPtr.
-IProgram* Program();
+// the run take their own ComPtr. Defined here, below every layer that asks
+// for it; the one slot is shared by all of them.
+namespace programslot {
+// The one reference the run keeps; cleared at finalisation.
+inline ComPtr<IProgram>& Global()
+{
+    static ComPtr<IProgram> program;
+    return program;
+}
+}  // namespace programslot
+
+inline IProgram* Program() { return programslot::Global().get(); }
 // Installs (or, with null, clears) the global program object; the global
 // holds one reference. Start-up and tests call it, nothing else.
-void SetProgram(IProgram* program);
+inline void SetProgram(IProgram* program) { programslot::Global() = program; }
 
 // Installs a program object for the life of a scope and restores the one
 // before it afterwards (tests).
 class TScopedProgram {
 public:
-    explicit TScopedProgram(IProgram* program);
-    ~TScopedProgram();
+    explicit TScopedProgram(IProgram* program) : m_previous(Program()) { SetProgram(program); }
+    ~TScopedProgram() { SetProgram(m_previous.get()); }
     TScopedProgram(const TScopedProgram&) = delete;
     TScopedProgram& operator=(const TScopedProgram&) = delete;
 
