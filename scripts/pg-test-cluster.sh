@@ -13,7 +13,9 @@
 #   PGPASSFILE            a private password file holding that login's
 #                         password (read by libpq; never printed)
 # Without the PostgreSQL server programs the command runs alone and the
-# PostgreSQL variants of the tests report themselves skipped.
+# PostgreSQL variants of the tests report themselves skipped - except with
+# CI=true: there a cluster that cannot be had fails the run, so that CI never
+# goes green on SQLite alone.
 # ZELVO_PG_DURABLE=1 (the benchmarks) keeps the server writing its files as a
 # real one does; commits still do not wait for the disk, which is what an
 # SQLite book in WAL mode with synchronous=NORMAL does as well.
@@ -27,7 +29,14 @@ if [ -z "$bindir" ]; then
     if [ -x "$d/initdb" ] && [ -x "$d/pg_ctl" ]; then bindir="$d"; break; fi
   done
 fi
+ci_fails() {
+  [ "${CI:-}" = true ] || return 0
+  echo "pg-test-cluster: $1; CI=true needs the PostgreSQL variants, so the run fails" >&2
+  exit 1
+}
+
 if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
+  ci_fails "no PostgreSQL server installed"
   echo "pg-test-cluster: no PostgreSQL server installed; PostgreSQL tests will be skipped" >&2
   exec "$@"
 fi
@@ -65,10 +74,11 @@ trap 'exit 130' INT TERM
 without_cluster() {
   local why="$1" log="$2"
   shift 2
-  echo "pg-test-cluster: $why; PostgreSQL tests will be skipped" >&2
   if [ -f "$log" ]; then tail -n 20 "$log" >&2; fi
   stop_cluster
   trap - EXIT
+  ci_fails "$why"
+  echo "pg-test-cluster: $why; PostgreSQL tests will be skipped" >&2
   exec "$@"
 }
 

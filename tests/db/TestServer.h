@@ -146,10 +146,14 @@ private:
 
 }  // namespace testdb
 
-// In SetUp of a PostgreSQL variant: skips the test without a server.
+// In SetUp of a PostgreSQL variant: skips the test without a server, and
+// fails it under CI=true, where a run on SQLite alone must not pass.
 #define ZELVO_REQUIRE_TEST_SERVER()                                                                                     \
     do {                                                                                                              \
-        if (!testdb::serverAvailable())                                                                               \
+        if (!testdb::serverAvailable()) {                                                                             \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                  \
+                FAIL() << "no PostgreSQL server for this CI run (scripts/pg-test-cluster.sh starts one)";             \
             GTEST_SKIP() << "no PostgreSQL server for this test run (scripts/pg-test-cluster.sh starts one)";          \
+        }                                                                                                             \
         testdb::useTestLogin();                                                                                       \
     } while (0)
