@@ -22,8 +22,13 @@ inline constexpr quint32 Summed = 0x04000000u;
 // user lacks the right).
 inline constexpr quint32 Concealed = 0x02000000u;
 inline constexpr quint32 Boolean = 0x01000000u;
+// A link: the cell's rich value is a list the views open in its place.
+inline constexpr quint32 Link = 0x00100000u;
 // A narrow column in the column-width estimate.
 inline constexpr quint32 Narrow = 0x00080000u;
+// Alignment of the text (left when neither).
+inline constexpr quint32 Centred = 0x00008000u;
+inline constexpr quint32 RightAligned = 0x00000100u;
 // The list operations format the value through IProgram.FormatValue.
 inline constexpr quint32 ProgramFormat = 0x00002000u;
 // With Number: the value is a fraction shown as a percentage (either bit).

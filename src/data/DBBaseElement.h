@@ -23,6 +23,7 @@
 
 #include "app/BaseElement.h"
 #include "interfaces/ElementInterfaces.h"
+#include "interfaces/Operations.h"
 
 class TSQLBaseElementOP;
 class TNoPowerBaseElementOP;
@@ -33,11 +34,7 @@ class THoldMenuOP;
 // unless the kind names its own).
 inline constexpr TGUID kBaseElementCategoryIID = TGUID::literal("{48B807E9-F468-4248-8695-CB0E620BCA8D}");
 
-// The operation mask of a basic-data record.
-inline constexpr uint8_t kBaseMaskEdit = 0x01;
-inline constexpr uint8_t kBaseMaskDisable = 0x02;
-inline constexpr uint8_t kBaseMaskDelete = 0x04;
-inline constexpr uint8_t kBaseMaskEnable = 0x08;
+// The operation mask of a basic-data record: interfaces/Operations.h.
 
 // How a column's value is kept and written.
 enum class TBaseColumnType { Text, Guid, Integer, Bool, Money, DateTime };

@@ -14,6 +14,7 @@
 
 #include "app/Voucher.h"
 #include "interfaces/ElementInterfaces.h"
+#include "interfaces/Operations.h"
 #include "interfaces/DataInterfaces.h"
 
 class TSQLVoucherOP;
@@ -25,37 +26,8 @@ struct ILogItem;
 // The category of every voucher: element kind and typed-element kind.
 inline constexpr TGUID kVoucherCategoryIID = TGUID::literal("{25B911A6-4205-4F55-83A7-79FFBE1C9815}");
 
-// Voucher statuses.
-inline constexpr int kVoucherDraft = -1;
-inline constexpr int kVoucherPosted = 0;
-inline constexpr int kVoucherRechecked = 1;
-inline constexpr int kVoucherVoidDraft = -2;
-inline constexpr int kVoucherRedSource = -3;
-inline constexpr int kVoucherRedCopy = -4;
-inline constexpr int kVoucherVoidPosted = -5;
-inline constexpr int kVoucherVoidRechecked = -6;
-inline constexpr int kVoucherDeleted = 10;  // only in memory, after a delete
-
-// The operation mask: one bit per operation a status allows.
-inline constexpr uint8_t kMaskEdit = 0x01;
-inline constexpr uint8_t kMaskInvalidate = 0x02;
-inline constexpr uint8_t kMaskPost = 0x04;
-inline constexpr uint8_t kMaskRecheck = 0x08;
-inline constexpr uint8_t kMaskUnCheck = 0x10;
-inline constexpr uint8_t kMaskRed = 0x20;
-inline constexpr uint8_t kMaskDelete = 0x40;
-
-// Operation codes, mapped to right numbers by GetRightIndex.
-inline constexpr uint8_t kOpBrowse = 0;
-inline constexpr uint8_t kOpNew = 1;
-inline constexpr uint8_t kOpEdit = 2;
-inline constexpr uint8_t kOpInvalidate = 3;
-inline constexpr uint8_t kOpPost = 4;
-inline constexpr uint8_t kOpRecheck = 5;
-inline constexpr uint8_t kOpUnCheckOwn = 6;
-inline constexpr uint8_t kOpUnCheckOther = 7;
-inline constexpr uint8_t kOpRed = 8;
-inline constexpr uint8_t kOpDelete = 9;
+// Voucher statuses, operation masks and right numbers:
+// interfaces/Operations.h.
 
 // The caption of a status in every voucher list; empty for the deleted
 // mark and anything unknown.

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "interfaces/Operations.h"
 #include "interfaces/AppInterfaces.h"
 #include "app/Syntax.h"
 #include "core/UniqueElement.h"
@@ -63,7 +64,7 @@ public:
     QString GetDisplayName() override { return m_nikeName.isEmpty() ? m_userName : m_nikeName; }
     // Newest group first.
     ComPtr<IInterfaceList> GetAuthorityElements() override;
-    bool HasNewRight(const TGUID& kind) override { return HasRight(kind, 1); }
+    bool HasNewRight(const TGUID& kind) override { return HasRight(kind, kRightNew); }
     // A kind without a right group is not restricted; a right number beyond
     // the group's right names is granted.
     bool HasRight(const TGUID& kind, int right) override;

@@ -24,12 +24,12 @@
 
 namespace {
 // Cell flag bits the view reads beyond the value kinds of core/CellValues.h.
-constexpr quint32 kLinkCell = 0x00100000u;
+constexpr quint32 kLinkCell = CellFlags::Link;
 constexpr quint32 kButtonCell = 0x00400000u;
 constexpr quint32 kWideColumn = 0x00080000u;
 constexpr quint32 kLineFilters = 0x00200000u;
-constexpr quint32 kCentred = 0x00008000u;
-constexpr quint32 kRightAligned = 0x00000100u;
+constexpr quint32 kCentred = CellFlags::Centred;
+constexpr quint32 kRightAligned = CellFlags::RightAligned;
 constexpr quint32 kOliveText = 0x00000800u;
 constexpr quint32 kGreyText = 0x00000400u;
 constexpr quint32 kRedText = 0x00000200u;

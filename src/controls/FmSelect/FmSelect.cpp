@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "interfaces/Program.h"
+#include "core/CellValues.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -575,7 +576,7 @@ void TFmSelect::OpenLinkCell(int column, int row)
 {
     ComPtr<ICellSet> set = m_view->GetCellSet();
     if (!set) return;
-    if (!(set->GetCellFlags(column, row) & 0x00100000u)) return;
+    if (!(set->GetCellFlags(column, row) & CellFlags::Link)) return;
     Variant value;
     set->GetRichCellValue(column, row, value);
     ComPtr<ICellSet> list = query<ICellSet>(value.type() == VarType::Unknown ? value.toInterface() : nullptr);

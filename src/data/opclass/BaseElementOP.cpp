@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include "interfaces/Operations.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/opclass/SqlOp.h"
@@ -112,7 +113,7 @@ int TSQLBaseElementOP::Edit()
 {
     return sqlop::Guarded([&]() -> int {
         if (GetID().isNull()) return E_FAIL;
-        if (Record()->GetOperationMask() & 0x01) {
+        if (Record()->GetOperationMask() & kBaseMaskEdit) {
             ComPtr<IEditUI> form = query<IEditUI>(Record()->CreateEditForm());
             IInterface* record = Record()->ReservedHook();
             if (!form || form->SetEditElement(record) != S_OK) return E_FAIL;

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 
+#include "interfaces/Operations.h"
 #include "interfaces/Program.h"
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -286,7 +287,7 @@ int TSQLVoucherOP::RedReverse(bool silent)
     // state allows it, even for a caller that kept the capability from an
     // earlier state.
     c.allowed = [this](ISQLVoucherElement* v, QString& reason) {
-        if (v->GetOperationMask() & 0x20) return true;
+        if (v->GetOperationMask() & kMaskRed) return true;
         reason = Format(QStringLiteral("不能冲红%s"), {GetCaption()});
         return false;
     };
@@ -395,7 +396,7 @@ int TSQLVoucherOP::Edit()
     try {
         ComPtr<ISQLVoucherElement> v = voucher();
         if (!v || GetID().isNull()) return E_FAIL;
-        if (v->GetOperationMask() & 0x01) {
+        if (v->GetOperationMask() & kMaskEdit) {
             ComPtr<IEditUI> form = query<IEditUI>(v->CreateEditForm());
             if (!form || form->SetEditElement(v->ReservedHook()) != S_OK) return E_FAIL;
             return takeFormResult(form.get(), form->EditModal(), true);

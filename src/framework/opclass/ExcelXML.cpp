@@ -143,8 +143,8 @@ QString TExcelXML::DataCell(quint32 flags, const Variant& value, bool foot)
     // A concealed value is nobody's to see, whatever else the column is.
     if (flags & CellFlags::Concealed) return cell(QStringLiteral("***"), plain, string);
     if (flags & CellFlags::MultiLine) {
-        if (flags & 0x8000) return cell(EscapeText(textOf(value)), pick("s69"), string);
-        if (flags & 0x100) return cell(EscapeText(textOf(value)), pick("s70"), string);
+        if (flags & CellFlags::Centred) return cell(EscapeText(textOf(value)), pick("s69"), string);
+        if (flags & CellFlags::RightAligned) return cell(EscapeText(textOf(value)), pick("s70"), string);
         return cell(EscapeText(textOf(value)), plain, string);
     }
     QString text;
