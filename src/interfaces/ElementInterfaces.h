@@ -4,9 +4,8 @@
 // objects ask of the element they serve (vouchers, read-only elements, the
 // lists of a voucher kind), the read side of every voucher, the right group
 // of a guarded element and the entry-form binding of the elements that are
-// edited in a form. Header only: the element classes implement them in this
-// library, the operation objects of data/opclass and framework/opclass drive
-// them.
+// edited in a form. The element classes of src/data implement them, the
+// operation objects of data/opclass and framework/opclass drive them.
 
 #include <QList>
 #include <QString>

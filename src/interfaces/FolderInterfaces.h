@@ -3,9 +3,9 @@
 // The interfaces of the basic-data folder trees: a folder as a node of its
 // tree (IPathFolder), the element filed in a folder (IInFolderElement), the
 // contract every kind's folder class fills for its own folder table
-// (ISqlPathFolder) and the marker of a tree's root folder. Header only: the
-// folder classes of this library implement them, the folder operations of
-// data/opclass drive them.
+// (ISqlPathFolder) and the marker of a tree's root folder. The folder classes
+// of src/data implement them, the folder operations of data/opclass drive
+// them.
 
 #include <QList>
 #include <QString>

@@ -38,7 +38,7 @@ struct IUIConnectionPoint : IInterface {
 struct ICellSet;
 struct ICellsetFunc;
 struct IPrinter;  // the print preview's printer (controls and printing)
-struct IImageListManager;  // app/AppInterfaces.h
+struct IImageListManager;  // interfaces/AppInterfaces.h
 
 // ---------------------------------------------------------------------------
 // Column set.

@@ -12,7 +12,7 @@
 #include "interfaces/ListInterfaces.h"
 
 // Aggregated by its manager, which must answer IVoucherManager
-// (data/ElementInterfaces.h).
+// (interfaces/ElementInterfaces.h).
 class TManagerOP : public Implements<TAggregatedUniqueElement, ISyntax, IVSearchAble> {
 public:
     explicit TManagerOP(IInterface* controller);
