@@ -22,12 +22,14 @@
 #include <QStringList>
 
 #include "app/BaseElement.h"
+#include "data/ColumnValues.h"
 #include "data/ElementInterfaces.h"
 
 class TSQLBaseElementOP;
 class TNoPowerBaseElementOP;
 class TInnerElementOp;
 class THoldMenuOP;
+struct TCapabilityRequest;
 
 // The element kind of every basic-data record (and its ITypedElement type
 // unless the kind names its own).
@@ -39,8 +41,6 @@ inline constexpr uint8_t kBaseMaskDisable = 0x02;
 inline constexpr uint8_t kBaseMaskDelete = 0x04;
 inline constexpr uint8_t kBaseMaskEnable = 0x08;
 
-// How a column's value is kept and written.
-enum class TBaseColumnType { Text, Guid, Integer, Bool, Money, DateTime };
 
 // Where a column's value lives: a field of the shared record, or the kind's
 // own values.
@@ -256,8 +256,8 @@ public:
     TSQLBaseElementOP* SqlOp();
 
 private:
-    template <class I>
-    ComPtr<I> capability(uint8_t maskBit);
+    // What the rights gate needs to answer a capability of this record.
+    TCapabilityRequest capabilityRequest();
     TNoPowerBaseElementOP* noRightOp();
     TInnerElementOp* innerOp();
     // 0, 1 with the refusal text, or E_FAIL when the test could not run.
