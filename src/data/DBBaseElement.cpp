@@ -106,6 +106,17 @@ TDBBaseElement::TDBBaseElement(const TBaseElementKind* kind) : m_kind(kind)
 
 TDBBaseElement::~TDBBaseElement() = default;
 
+ComPtr<TDBBaseElement> NewKindElement(const TBaseElementKind* kind)
+{
+    if (kind && kind->NewElement) return kind->NewElement(kind);
+    return ComPtr<TDBBaseElement>(new TDBBaseElement(kind));
+}
+
+ComPtr<IInterface> TDBBaseElement::CreateEditForm()
+{
+    return m_kind && m_kind->EditForm ? m_kind->EditForm(m_book.get()) : nullptr;
+}
+
 HRESULT TDBBaseElement::QueryInterface(const TGUID& iid, void** out)
 {
     if (!out) return E_POINTER;
