@@ -107,20 +107,3 @@ inline const QStringList& BasicDataFolderTables()
                                     QStringLiteral("ERefOrganFolder")};
     return tables;
 }
-
-// The kinds registered so far, each once; the kinds register their
-// description where they are defined, and a test checks every one of them
-// against the tables of a fresh book.
-inline QList<const TBaseElementKind*>& BasicDataKindRegistry()
-{
-    static QList<const TBaseElementKind*> kinds;
-    return kinds;
-}
-inline const TBaseElementKind* RegisterBasicDataKind(const TBaseElementKind* kind)
-{
-    if (kind && !BasicDataKindRegistry().contains(kind)) BasicDataKindRegistry().append(kind);
-    return kind;
-}
-inline QList<const TBaseElementKind*> BasicDataKinds() { return BasicDataKindRegistry(); }
-
-

@@ -18,6 +18,7 @@
 #include "core/ComObject.h"
 #include "core/Guid.h"
 #include "data/ColumnValues.h"
+#include "data/KindRegistry.h"
 
 struct ISqlAccountBookElement;
 
@@ -115,17 +116,9 @@ struct TVoucherKind {
     std::function<ComPtr<IInterface>(ISqlAccountBookElement* book)> EditForm;
 };
 
-// The kinds registered so far (each once, in registration order).
-inline QList<const TVoucherKind*>& VoucherKindRegistry()
-{
-    static QList<const TVoucherKind*> kinds;
-    return kinds;
-}
-// Registers a kind; it must live as long as the program. Returns the kind,
-// so a description can register itself where it is defined.
+// The voucher kinds registered so far.
 inline const TVoucherKind* RegisterVoucherKind(const TVoucherKind* kind)
 {
-    if (kind && !VoucherKindRegistry().contains(kind)) VoucherKindRegistry().append(kind);
-    return kind;
+    return TKindRegistry<TVoucherKind>::Register(kind);
 }
-inline QList<const TVoucherKind*> VoucherKinds() { return VoucherKindRegistry(); }
+inline QList<const TVoucherKind*> VoucherKinds() { return TKindRegistry<TVoucherKind>::Kinds(); }
