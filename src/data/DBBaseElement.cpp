@@ -9,6 +9,7 @@
 #include "core/Format.h"
 #include "data/SqlText.h"
 #include "data/opclass/BaseElementOP.h"
+#include "data/opclass/RightsGate.h"
 #include "data/opclass/SqlOp.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "interfaces/ListInterfaces.h"
@@ -35,37 +36,6 @@ const QString kCountTemplate = QStringLiteral("select Count(1) From %0:s;");
 
 // The operation code the capability getters ask the right of.
 constexpr uint8_t kEditOperationCode = 2;
-
-TGUID toGuid(const Variant& v)
-{
-    if (v.isNull() || v.isEmpty()) return TGUID();
-    return TGUID::fromString(v.toString().trimmed()).value_or(TGUID());
-}
-
-// A value as the column keeps it; Null and Unassigned read as the type's
-// empty value.
-Variant normalized(TBaseColumnType type, const Variant& v)
-{
-    const bool none = v.isNull() || v.isEmpty();
-    switch (type) {
-    case TBaseColumnType::Text: return none ? Variant(QString()) : Variant(v.toString());
-    case TBaseColumnType::Guid: return Variant(toGuid(v).toString());
-    case TBaseColumnType::Integer: return none ? Variant(0) : Variant(v.toInt());
-    case TBaseColumnType::Bool: return none ? Variant(false) : Variant(v.toBool());
-    case TBaseColumnType::Money: return none ? Variant(Currency()) : Variant(v.toCurrency());
-    case TBaseColumnType::DateTime: return none ? Variant(TDateTime()) : Variant(v.toDateTime());
-    }
-    return v;
-}
-
-bool isEmptyValue(TBaseColumnType type, const Variant& v)
-{
-    switch (type) {
-    case TBaseColumnType::Text: return v.toString().trimmed().isEmpty();
-    case TBaseColumnType::Guid: return toGuid(v).isNull();
-    default: return v.isNull() || v.isEmpty();
-    }
-}
 
 QString appTitle() { return QGuiApplication::applicationDisplayName(); }
 
@@ -131,10 +101,21 @@ QList<TBaseColumn> RecordColumns()
 TDBBaseElement::TDBBaseElement(const TBaseElementKind* kind) : m_kind(kind)
 {
     if (m_kind)
-        for (const TBaseColumn& c : m_kind->Columns) m_fields.append(normalized(c.Type, Variant()));
+        for (const TBaseColumn& c : m_kind->Columns) m_fields.append(ColumnValue(c.Type, Variant()));
 }
 
 TDBBaseElement::~TDBBaseElement() = default;
+
+ComPtr<TDBBaseElement> NewKindElement(const TBaseElementKind* kind)
+{
+    if (kind && kind->NewElement) return kind->NewElement(kind);
+    return ComPtr<TDBBaseElement>(new TDBBaseElement(kind));
+}
+
+ComPtr<IInterface> TDBBaseElement::CreateEditForm()
+{
+    return m_kind && m_kind->EditForm ? m_kind->EditForm(m_book.get()) : nullptr;
+}
 
 HRESULT TDBBaseElement::QueryInterface(const TGUID& iid, void** out)
 {
@@ -224,7 +205,7 @@ void TDBBaseElement::ChangedHook()
     if (m_kind)
         for (int i = 0; i < m_kind->Columns.size(); ++i)
             if (m_kind->Columns[i].Role == TBaseColumnRole::Own)
-                m_fields[i] = normalized(m_kind->Columns[i].Type, Variant());
+                m_fields[i] = ColumnValue(m_kind->Columns[i].Type, Variant());
 }
 
 // --- may-do tests and the mask ----------------------------------------------
@@ -270,29 +251,37 @@ int TDBBaseElement::GetRightIndex(uint8_t operationCode) { return BasicDataRight
 
 // --- capabilities -----------------------------------------------------------
 
-template <class I>
-ComPtr<I> TDBBaseElement::capability(uint8_t maskBit)
+namespace {
+
+// Every command of a record is guarded by the right of editing it.
+constexpr TCapability kRecordCapabilities[] = {
+    {IEditable::IID, kBaseMaskEdit, kEditOperationCode},
+    {IHideAble::IID, kBaseMaskDisable, kEditOperationCode},
+    {IDelAble::IID, kBaseMaskDelete, kEditOperationCode},
+    {IDisHideAble::IID, kBaseMaskEnable, kEditOperationCode},
+};
+
+}  // namespace
+
+TCapabilityRequest TDBBaseElement::capabilityRequest()
 {
-    // An unbound record cannot ask the user's right, nor run anything.
-    if (!(GetOperationMask() & maskBit) || !m_book) return nullptr;
-    void* p = nullptr;
-    if (ComPtr<IAuthorityAble> guard = query<IAuthorityAble>(static_cast<IViewElement*>(this))) {
-        ComPtr<IAccountElement> user = m_book->GetCurrentUser();
-        const int right = guard->GetRightIndex(kEditOperationCode);
-        // Nobody logged in holds no right either.
-        if (!user || !user->HasRight(guard->GetAuthorityIID(), right)) {
-            noRightOp()->LocalQuery(I::IID, &p);
-            return ComPtr<I>::attach(static_cast<I*>(p));
-        }
-    }
-    SqlOp()->LocalQuery(I::IID, &p);
-    return ComPtr<I>::attach(static_cast<I*>(p));
+    TCapabilityRequest r;
+    r.Element = static_cast<IViewElement*>(this);
+    r.Book = m_book.get();
+    r.Mask = GetOperationMask();
+    r.Working = [this](const TGUID& iid, void** out) { return SqlOp()->LocalQuery(iid, out); };
+    r.NoRight = [this](const TGUID& iid, void** out) { return noRightOp()->LocalQuery(iid, out); };
+    return r;
 }
 
-ComPtr<IEditable> TDBBaseElement::GetEditable() { return capability<IEditable>(kBaseMaskEdit); }
-ComPtr<IHideAble> TDBBaseElement::GetHideAble() { return capability<IHideAble>(kBaseMaskDisable); }
-ComPtr<IDelAble> TDBBaseElement::GetDelAble() { return capability<IDelAble>(kBaseMaskDelete); }
-ComPtr<IDisHideAble> TDBBaseElement::GetDisHideAble() { return capability<IDisHideAble>(kBaseMaskEnable); }
+ComPtr<IEditable> TDBBaseElement::GetEditable() { return CapabilityOf<IEditable>(kRecordCapabilities, capabilityRequest()); }
+ComPtr<IHideAble> TDBBaseElement::GetHideAble() { return CapabilityOf<IHideAble>(kRecordCapabilities, capabilityRequest()); }
+ComPtr<IDelAble> TDBBaseElement::GetDelAble() { return CapabilityOf<IDelAble>(kRecordCapabilities, capabilityRequest()); }
+
+ComPtr<IDisHideAble> TDBBaseElement::GetDisHideAble()
+{
+    return CapabilityOf<IDisHideAble>(kRecordCapabilities, capabilityRequest());
+}
 
 // --- commands ---------------------------------------------------------------
 
@@ -453,17 +442,17 @@ Variant TDBBaseElement::Field(int column) const
 }
 
 QString TDBBaseElement::FieldText(int column) const { return VarToStr(Field(column)); }
-TGUID TDBBaseElement::FieldGuid(int column) const { return toGuid(Field(column)); }
+TGUID TDBBaseElement::FieldGuid(int column) const { return ColumnGuid(Field(column)); }
 
 void TDBBaseElement::SetField(int column, const Variant& value)
 {
     if (!m_kind || column < 0 || column >= m_kind->Columns.size()) return;
     const TBaseColumn& c = m_kind->Columns[column];
-    const Variant v = normalized(c.Type, value);
+    const Variant v = ColumnValue(c.Type, value);
     TVarnelDataView::TPathBaseElementPrem& p = Prem();
     switch (c.Role) {
     case TBaseColumnRole::Own: m_fields[column] = v; break;
-    case TBaseColumnRole::PathIID: p.PathIID = toGuid(v); break;
+    case TBaseColumnRole::PathIID: p.PathIID = ColumnGuid(v); break;
     case TBaseColumnRole::Status: p.Status = v.toInt(); break;
     case TBaseColumnRole::Comments: p.Comments = v.toString(); break;
     case TBaseColumnRole::EstablishTime: p.EstablishTime = v.toDateTime(); break;
@@ -476,17 +465,7 @@ void TDBBaseElement::SetField(int column, const Variant& value)
 QString TDBBaseElement::FieldSQL(int column)
 {
     if (!m_kind || column < 0 || column >= m_kind->Columns.size()) return {};
-    const Variant v = Field(column);
-    ComPtr<ISqlDataConn> conn = GetConnection();
-    switch (m_kind->Columns[column].Type) {
-    case TBaseColumnType::Text: return conn->StrToSQL(v.toString());
-    case TBaseColumnType::Guid: return conn->GuidToSQL(toGuid(v));
-    case TBaseColumnType::Integer: return IntToSQL(v.toInt64());
-    case TBaseColumnType::Bool: return conn->BoolToSQL(v.toBool());
-    case TBaseColumnType::Money: return CurrToSQL(v.toCurrency());
-    case TBaseColumnType::DateTime: return conn->DateTimeToSQL(v.toDateTime());
-    }
-    return {};
+    return ColumnSQL(GetConnection().get(), m_kind->Columns[column].Type, Field(column));
 }
 
 // --- the record's SQL -------------------------------------------------------
@@ -572,7 +551,7 @@ int TDBBaseElement::CheckFields(QString& text)
 {
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TBaseColumn& c = m_kind->Columns[i];
-        if (c.Required && isEmptyValue(c.Type, Field(i))) {
+        if (c.Required && IsEmptyColumnValue(c.Type, Field(i))) {
             text = Format(kRequiredText, {c.Caption});
             return 1;
         }
@@ -580,7 +559,7 @@ int TDBBaseElement::CheckFields(QString& text)
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TBaseColumn& c = m_kind->Columns[i];
         // An empty value is no name to hold twice (required says the rest).
-        if (!c.Unique || isEmptyValue(c.Type, Field(i))) continue;
+        if (!c.Unique || IsEmptyColumnValue(c.Type, Field(i))) continue;
         Variant count;
         const QString sql = Format(kUsedTemplate, {m_kind->Table, c.Name, FieldSQL(i), GuidToSQL(GetID())});
         if (GetConnection()->TryQueryValue(sql, count) != S_OK || !count.isNumeric()) return E_FAIL;
@@ -598,7 +577,7 @@ QString TDBBaseElement::GetUniqueGuardSQL()
     QStringList guards;
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TBaseColumn& c = m_kind->Columns[i];
-        if (!c.Unique || isEmptyValue(c.Type, Field(i))) continue;
+        if (!c.Unique || IsEmptyColumnValue(c.Type, Field(i))) continue;
         QString used = Format(kUsedTemplate, {m_kind->Table, c.Name, FieldSQL(i), GuidToSQL(GetID())});
         used.chop(1);  // the ';'
         // ChangeGuard accepts only 0: the count of the other rows holding

@@ -22,74 +22,19 @@
 #include <QStringList>
 
 #include "app/BaseElement.h"
+#include "data/BaseElementKind.h"
 #include "interfaces/ElementInterfaces.h"
-#include "interfaces/Operations.h"
 
 class TSQLBaseElementOP;
 class TNoPowerBaseElementOP;
 class TInnerElementOp;
 class THoldMenuOP;
+struct TCapabilityRequest;
 
 // The element kind of every basic-data record (and its ITypedElement type
 // unless the kind names its own).
 inline constexpr TGUID kBaseElementCategoryIID = TGUID::literal("{48B807E9-F468-4248-8695-CB0E620BCA8D}");
 
-// The operation mask of a basic-data record: interfaces/Operations.h.
-
-// How a column's value is kept and written.
-enum class TBaseColumnType { Text, Guid, Integer, Bool, Money, DateTime };
-
-// Where a column's value lives: a field of the shared record, or the kind's
-// own values.
-enum class TBaseColumnRole { Own, PathIID, Status, Comments, EstablishTime, ModifiedTime, BuiltIn };
-
-// One column of a kind's select list (after the IID, which every select
-// list starts with).
-struct TBaseColumn {
-    QString Name;
-    TBaseColumnType Type = TBaseColumnType::Text;
-    // The field's name in messages ("部门名称").
-    QString Caption;
-    // Texts are cut to this many characters before saving; 0: not cut.
-    int Width = 0;
-    // Saving refuses an empty value ("%s 不能为空。...").
-    bool Required = false;
-    // Saving refuses a value another row of the table holds ("%s 不能重复。").
-    bool Unique = false;
-    TBaseColumnRole Role = TBaseColumnRole::Own;
-    // Written by the insert and the update statement.
-    bool Insert = true;
-    bool Update = true;
-};
-
-// A column of the shared record with its usual name and writing: PathIID and
-// Comments are inserted, Comments also updated; Status, the two times and
-// the built-in mark are left to the table (defaults, stamps, the system's own
-// rows). The built-in column's name differs by table ("Inherited").
-TBaseColumn RecordColumn(TBaseColumnRole role, const QString& name = QString());
-// IID is followed by PathIID, Status, Comments, EstablishTime, ModifiedTime
-// in most kinds' select lists.
-QList<TBaseColumn> RecordColumns();
-
-// What the engine knows of one basic-data kind.
-struct TBaseElementKind {
-    QString Table;
-    // The kind's name ("部门"), the records' type caption.
-    QString TypeCaption;
-    // The type the record reports for its picture; null: the category GUID.
-    TGUID TypeIID;
-    // The right group that guards the records (the kind's manager GUID); the
-    // records then answer IAuthorityAble. Null: not guarded.
-    TGUID AuthorityIID;
-    QList<TBaseColumn> Columns;
-    // The column whose text is the record's caption; -1: none.
-    int CaptionColumn = -1;
-    // Updates stamp ModifiedTime=getdate() (most tables).
-    bool StampsModifiedTime = true;
-    // The operation masks of a record in use and of a disabled one.
-    uint8_t MaskInUse = kBaseMaskEdit | kBaseMaskDisable | kBaseMaskDelete;
-    uint8_t MaskDisabled = kBaseMaskEdit | kBaseMaskDelete | kBaseMaskEnable;
-};
 
 // ITypedElement and ISqlBaseElement each have a GetStatus with a different
 // answer (the picture's status, 0 here, and the record's status); these
@@ -112,6 +57,7 @@ public:
     // supplies every statement itself. It must outlive the element.
     explicit TDBBaseElement(const TBaseElementKind* kind = nullptr);
     ~TDBBaseElement() override;
+    ZELVO_CLASS(TDBBaseElement)
 
     // Decided per request: capabilities by mask and right, the operation
     // objects' interfaces, IAuthorityAble only for a guarded kind.
@@ -129,8 +75,8 @@ public:
     QString GetDescription() override { return TBaseElement::GetDescription(); }
     QString GetTypeCaption() override;
     int GetPageKind() override { return TBaseElement::GetPageKind(); }
-    // The record's page (HTML text).
-    Variant GetPageData() override = 0;
+    // The record's page (HTML text); the kinds write it, empty here.
+    Variant GetPageData() override { return QString(); }
     // None: basic data tells no views.
     ComPtr<IUIConnectionPoint> GetConnectionPoint() override;
     ComPtr<ISynchronizationAble> GetSynchronization() override;
@@ -202,7 +148,8 @@ public:
     QString GetDisableSQL() override;
     QString GetEnableSQL() override;
     QString GetExistsSQL() override;
-    ComPtr<IInterface> CreateEditForm() override = 0;
+    // The kind's edit dialog bound to the record's book; null without one.
+    ComPtr<IInterface> CreateEditForm() override;
 
     virtual int GetEditState() { return 0; }
     virtual QString GetExtraText() { return {}; }
@@ -253,8 +200,8 @@ public:
     TSQLBaseElementOP* SqlOp();
 
 private:
-    template <class I>
-    ComPtr<I> capability(uint8_t maskBit);
+    // What the rights gate needs to answer a capability of this record.
+    TCapabilityRequest capabilityRequest();
     TNoPowerBaseElementOP* noRightOp();
     TInnerElementOp* innerOp();
     // 0, 1 with the refusal text, or E_FAIL when the test could not run.

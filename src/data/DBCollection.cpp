@@ -4,6 +4,7 @@
 #include "interfaces/Program.h"
 #include "core/Format.h"
 #include "data/opclass/CollectionOP.h"
+#include "data/opclass/RightsGate.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/CollectoinOp.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
@@ -220,19 +221,26 @@ ComPtr<IInterface> TDBCollection::FindItem(const TGUID& id)
 
 bool TDBCollection::CanNew() { return NewItem() != nullptr; }
 
+namespace {
+// A list's one guarded command: entering a new element.
+constexpr TCapability kListCapabilities[] = {{INewable::IID, 0, 1}};
+}  // namespace
+
 ComPtr<INewable> TDBCollection::GetNewable()
 {
     if (!CanNew()) return nullptr;
-    if (ComPtr<IAuthorityAble> guarded = query<IAuthorityAble>(Self())) {
-        ComPtr<ISqlAccountBookElement> book = GetAccountBook();
-        ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-        // Without a user nobody holds the right.
-        if (!user || !user->HasRight(guarded->GetAuthorityIID(), guarded->GetRightIndex(1))) {
-            if (!m_noRightOp) m_noRightOp = std::make_unique<TNoPowerVoucherOP>(Self());
-            return ComPtr<INewable>(static_cast<INewable*>(m_noRightOp.get()));
-        }
-    }
-    return ComPtr<INewable>(static_cast<INewable*>(SqlOp()));
+    TCapabilityRequest r;
+    r.Element = Self();
+    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
+    r.Book = book.get();
+    // Unbound, nobody holds the right: the command stays and refuses.
+    r.NeedsBook = false;
+    r.Working = [this](const TGUID& iid, void** out) { return SqlOp()->LocalQuery(iid, out); };
+    r.NoRight = [this](const TGUID& iid, void** out) {
+        if (!m_noRightOp) m_noRightOp = std::make_unique<TNoPowerVoucherOP>(Self());
+        return m_noRightOp->LocalQuery(iid, out);
+    };
+    return CapabilityOf<INewable>(kListCapabilities, r);
 }
 
 void TDBCollection::NewCommand()

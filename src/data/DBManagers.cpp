@@ -4,6 +4,7 @@
 #include "interfaces/Program.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
+#include "data/opclass/RightsGate.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "framework/opclass/CollectoinOp.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
@@ -153,18 +154,27 @@ int TVrManager::GetHtml(IProgressTaskCallback*, QString& html)
     return 0;
 }
 
+namespace {
+// A voucher kind's one guarded command at its manager: a new voucher.
+constexpr TCapability kManagerCapabilities[] = {{INewable::IID, 0, 1}};
+}  // namespace
+
 ComPtr<INewable> TVrManager::GetNewable()
 {
     // Without a search list that enters vouchers the kind has no new command.
     ComPtr<INewable> searchNew = query<INewable>(GetSearchCollection());
     if (!searchNew) return nullptr;
+    TCapabilityRequest r;
+    r.Element = Identity();
     ComPtr<ISqlAccountBookElement> book = GetAccountBook();
-    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    if (!user || !user->HasRight(GetAuthorityIID(), GetRightIndex(1))) {
+    r.Book = book.get();
+    r.NeedsBook = false;
+    r.Working = [searchNew](const TGUID& iid, void** out) { return searchNew->QueryInterface(iid, out); };
+    r.NoRight = [this](const TGUID& iid, void** out) {
         if (!m_noRightOp) m_noRightOp = std::make_unique<TNoPowerVoucherOP>(Identity());
-        return ComPtr<INewable>(static_cast<INewable*>(m_noRightOp.get()));
-    }
-    return searchNew;
+        return m_noRightOp->LocalQuery(iid, out);
+    };
+    return CapabilityOf<INewable>(kManagerCapabilities, r);
 }
 
 void TVrManager::NewCommand()

@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "data/LogItems.h"
 #include "data/SqlText.h"
+#include "data/opclass/RightsGate.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "interfaces/ListInterfaces.h"
@@ -15,15 +16,6 @@ namespace {
 constexpr quint32 kTextFlag = 0x10000000;
 constexpr quint32 kMoneyFlag = 0x20000000;
 constexpr quint32 kDateFlag = 0x80000000;
-
-// The capability an operation object answers, or null.
-template <class I>
-ComPtr<I> answerOf(TObjectRoot* op)
-{
-    void* out = nullptr;
-    if (!op || op->LocalQuery(I::IID, &out) != S_OK || !out) return {};
-    return ComPtr<I>::attach(static_cast<I*>(out));
-}
 
 // The log items joined by the page's separator; missing ones add nothing.
 QString joinLogs(const QList<ComPtr<ILogItem>>& items)
@@ -51,7 +43,11 @@ QString VoucherStatusCaption(int status)
     }
 }
 
-TDBVoucher::TDBVoucher() = default;
+TDBVoucher::TDBVoucher(const TVoucherKind* kind) : m_kind(kind)
+{
+    if (m_kind)
+        for (const TVoucherColumn& c : m_kind->Columns) m_fields.append(ColumnValue(c.Type, Variant()));
+}
 TDBVoucher::~TDBVoucher() = default;
 
 TSQLVoucherOP* TDBVoucher::SqlOp()
@@ -79,7 +75,11 @@ HRESULT TDBVoucher::LocalQuery(const TGUID& iid, void** out)
     else if (iid == IRedable::IID) capability = GetRedable();
     else if (iid == IInValidAble::IID) capability = GetInValidAble();
     else if (iid == INewOneAble::IID) capability = GetNewOneAble();
-    else if (iid == IDelAble::IID) {
+    else if (iid == IAuthorityAble::IID) {
+        // Only a kind with a right group is asked for rights.
+        if (GetAuthorityIID().isNull()) return E_NOINTERFACE;
+        return Implements::LocalQuery(iid, out);
+    } else if (iid == IDelAble::IID) {
         if (!GetDelAble()) return E_NOINTERFACE;
         return Implements::LocalQuery(iid, out);  // the voucher's own delete
     } else
@@ -142,6 +142,11 @@ QString TDBVoucher::SelectDialectSQL(const QString& text1, const QString& text2)
 
 uint8_t TDBVoucher::GetStatusOperations(int status)
 {
+    if (m_kind) {
+        for (const auto& [s, mask] : m_kind->StatusMasks)
+            if (s == status) return mask;
+        return 0;
+    }
     switch (status) {
     case -1: return 0x47;  // edit, invalidate, post, delete
     case 0: return 0x2A;   // invalidate, recheck, red reversal
@@ -155,6 +160,7 @@ uint8_t TDBVoucher::GetOperationMask() { return IsNullID() ? 0 : GetStatusOperat
 
 int TDBVoucher::GetRightIndex(uint8_t operationCode)
 {
+    if (m_kind) return operationCode < m_kind->Rights.size() ? m_kind->Rights[operationCode] : -1;
     switch (operationCode) {
     case 0: return 0;
     case 1: return 1;
@@ -300,47 +306,68 @@ bool TDBVoucher::CanDo(uint8_t kind, QString& reason)
 
 // --- capabilities ------------------------------------------------------------------------
 
-TObjectRoot* TDBVoucher::provider(uint8_t maskBit, uint8_t operationCode, bool newRightSuffices)
+namespace {
+
+// Which capability needs which mask bit and which operation's right.
+constexpr TCapability kVoucherCapabilities[] = {
+    {IEditable::IID, kMaskEdit, kOpEdit},
+    {IPostAble::IID, kMaskPost, kOpPost},
+    {IRecheckAble::IID, kMaskRecheck, kOpRecheck},
+    // Undoing one's own recheck is a right of its own (GetUnCheckAble).
+    {IUnCheckAble::IID, kMaskUnCheck, kOpUnCheckOther},
+    {IRedable::IID, kMaskRed, kOpRed},
+    {IInValidAble::IID, kMaskInvalidate, kOpInvalidate},
+    {IDelAble::IID, kMaskDelete, kOpDelete},
+    // Creating has no bit; the group's "new" right also lets through.
+    {INewOneAble::IID, 0, kOpNew, true},
+};
+
+}  // namespace
+
+TCapabilityRequest TDBVoucher::capabilityRequest()
 {
-    if (maskBit && !(GetOperationMask() & maskBit)) return nullptr;
-    // Which user asks is the book's to say: an unbound voucher offers nothing.
-    if (!m_book) return nullptr;
-    if (ComPtr<IAuthorityAble> guarded = query<IAuthorityAble>(Identity())) {
-        ComPtr<IAccountElement> user = m_book->GetCurrentUser();
-        const TGUID group = guarded->GetAuthorityIID();
-        const int right = guarded->GetRightIndex(operationCode);
-        bool entitled = user && right >= 0 && user->HasRight(group, right);
-        if (!entitled && newRightSuffices && user && user->HasNewRight(group)) entitled = true;
-        if (!entitled) {
-            if (!m_noRightOp) m_noRightOp = std::make_unique<TNoPowerVoucherOP>(Identity());
-            return m_noRightOp.get();
-        }
-    }
-    return SqlOp();
+    TCapabilityRequest r;
+    r.Element = Identity();
+    r.Book = m_book.get();
+    r.Mask = GetOperationMask();
+    r.Working = [this](const TGUID& iid, void** out) { return SqlOp()->LocalQuery(iid, out); };
+    r.NoRight = [this](const TGUID& iid, void** out) {
+        if (!m_noRightOp) m_noRightOp = std::make_unique<TNoPowerVoucherOP>(Identity());
+        return m_noRightOp->LocalQuery(iid, out);
+    };
+    return r;
 }
 
-ComPtr<IEditable> TDBVoucher::GetEditable() { return answerOf<IEditable>(provider(kMaskEdit, kOpEdit)); }
-ComPtr<IPostAble> TDBVoucher::GetPostAble() { return answerOf<IPostAble>(provider(kMaskPost, kOpPost)); }
-ComPtr<IRecheckAble> TDBVoucher::GetRecheckAble() { return answerOf<IRecheckAble>(provider(kMaskRecheck, kOpRecheck)); }
-ComPtr<IRedable> TDBVoucher::GetRedable() { return answerOf<IRedable>(provider(kMaskRed, kOpRed)); }
-ComPtr<IDelAble> TDBVoucher::GetDelAble() { return answerOf<IDelAble>(provider(kMaskDelete, kOpDelete)); }
-ComPtr<INewOneAble> TDBVoucher::GetNewOneAble() { return answerOf<INewOneAble>(provider(0, kOpNew, true)); }
+ComPtr<IEditable> TDBVoucher::GetEditable() { return CapabilityOf<IEditable>(kVoucherCapabilities, capabilityRequest()); }
+ComPtr<IPostAble> TDBVoucher::GetPostAble() { return CapabilityOf<IPostAble>(kVoucherCapabilities, capabilityRequest()); }
+ComPtr<IRedable> TDBVoucher::GetRedable() { return CapabilityOf<IRedable>(kVoucherCapabilities, capabilityRequest()); }
+ComPtr<IDelAble> TDBVoucher::GetDelAble() { return CapabilityOf<IDelAble>(kVoucherCapabilities, capabilityRequest()); }
+
+ComPtr<IRecheckAble> TDBVoucher::GetRecheckAble()
+{
+    return CapabilityOf<IRecheckAble>(kVoucherCapabilities, capabilityRequest());
+}
+
+ComPtr<INewOneAble> TDBVoucher::GetNewOneAble()
+{
+    return CapabilityOf<INewOneAble>(kVoucherCapabilities, capabilityRequest());
+}
 
 ComPtr<IInValidAble> TDBVoucher::GetInValidAble()
 {
-    return answerOf<IInValidAble>(provider(kMaskInvalidate, kOpInvalidate));
+    return CapabilityOf<IInValidAble>(kVoucherCapabilities, capabilityRequest());
 }
 
 ComPtr<IUnCheckAble> TDBVoucher::GetUnCheckAble()
 {
     if (!(GetOperationMask() & kMaskUnCheck) || !m_book) return nullptr;
-    // Undoing one's own recheck is a right of its own: the recheck log says
-    // who rechecked (read again when it is missing or another voucher's).
+    // The recheck log says who rechecked (read again when it is missing or
+    // another voucher's).
     if (!m_recheckLog || m_recheckLog->GetID() != GetID()) m_recheckLog = logItem(kRecheckLogKind);
     uint8_t code = kOpUnCheckOther;
     ComPtr<IUniqueObject> user = query<IUniqueObject>(m_book->GetCurrentUser());
     if (m_recheckLog && user && m_recheckLog->GetUserIID() == user->GetID()) code = kOpUnCheckOwn;
-    return answerOf<IUnCheckAble>(provider(kMaskUnCheck, code));
+    return CapabilityOf<IUnCheckAble>(kVoucherCapabilities, capabilityRequest(), code);
 }
 
 ComPtr<IContextMenuAble> TDBVoucher::GetHoldMenuAble()
@@ -459,7 +486,179 @@ int TDBVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const 
 
 QString TDBVoucher::GetExistsSQL()
 {
+    if (m_kind) return Format(QStringLiteral("select Count(1) from %s where IID=%s"), {m_kind->Table, GuidToSQL(GetID())});
     return Format(QStringLiteral("select Count(1) from LNewLog where VIID=%s "), {GuidToSQL(GetID())});
+}
+
+// --- the kind's columns and statements -------------------------------------------------------
+
+QString TDBVoucher::GetTypeCaption() { return m_kind ? m_kind->TypeCaption : QString(); }
+
+ComPtr<IInterface> TDBVoucher::CreateEditForm()
+{
+    return m_kind && m_kind->EditForm ? m_kind->EditForm(m_book.get()) : nullptr;
+}
+
+int TDBVoucher::columnIndex(const QString& name) const
+{
+    for (int i = 0; m_kind && i < m_kind->Columns.size(); ++i)
+        if (m_kind->Columns[i].Name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+Variant TDBVoucher::fieldAt(int index) const
+{
+    switch (m_kind->Columns[index].Role) {
+    case TVoucherColumnRole::Own: return m_fields[index];
+    case TVoucherColumnRole::Status: return m_prem.Status;
+    case TVoucherColumnRole::Comments: return m_prem.Comments;
+    case TVoucherColumnRole::SN: return m_prem.SN;
+    case TVoucherColumnRole::VrDate: return m_prem.VrDate;
+    case TVoucherColumnRole::EstablishTime: return m_prem.EstablishTime;
+    case TVoucherColumnRole::ModifiedTime: return m_prem.ModifiedTime;
+    }
+    return Variant();
+}
+
+Variant TDBVoucher::Field(const QString& name) const
+{
+    const int i = columnIndex(name);
+    return i < 0 ? Variant::Null() : fieldAt(i);
+}
+
+void TDBVoucher::SetField(const QString& name, const Variant& value)
+{
+    const int i = columnIndex(name);
+    if (i < 0) return;
+    const Variant v = ColumnValue(m_kind->Columns[i].Type, value);
+    switch (m_kind->Columns[i].Role) {
+    case TVoucherColumnRole::Own: m_fields[i] = v; break;
+    case TVoucherColumnRole::Status: m_prem.Status = v.toInt(); break;
+    case TVoucherColumnRole::Comments: m_prem.Comments = v.toString(); break;
+    case TVoucherColumnRole::SN: m_prem.SN = v.toString(); break;
+    case TVoucherColumnRole::VrDate: m_prem.VrDate = v.toDateTime(); break;
+    case TVoucherColumnRole::EstablishTime: m_prem.EstablishTime = v.toDateTime(); break;
+    case TVoucherColumnRole::ModifiedTime: m_prem.ModifiedTime = v.toDateTime(); break;
+    }
+}
+
+void TDBVoucher::SetFieldValue(int column, const Variant& value)
+{
+    // The read statement lists the kind's columns after the IID: the column
+    // number names the column.
+    if (value.isNull() || !m_kind || column < 1 || column > m_kind->Columns.size()) return;
+    SetField(m_kind->Columns[column - 1].Name, value);
+}
+
+int TDBVoucher::PrepareSave()
+{
+    for (int i = 0; m_kind && i < m_kind->Columns.size(); ++i) {
+        const TVoucherColumn& c = m_kind->Columns[i];
+        if (c.Type != TBaseColumnType::Text || c.Width <= 0) continue;
+        const QString text = fieldAt(i).toString();
+        if (text.size() > c.Width) SetField(c.Name, text.left(c.Width));
+    }
+    return 0;
+}
+
+void TDBVoucher::writtenColumns(bool insert, QStringList& names, QStringList& values)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    for (int i = 0; c && i < m_kind->Columns.size(); ++i) {
+        const TVoucherColumn& col = m_kind->Columns[i];
+        if (!(insert ? col.Insert : col.Update)) continue;
+        names << col.Name;
+        values << ColumnSQL(c.get(), col.Type, fieldAt(i));
+    }
+}
+
+QString TDBVoucher::dialectSQL(const TDialectSQL& text) { return SelectDialectSQL(text.Jet, text.Server); }
+
+QString TDBVoucher::GetReadSQL()
+{
+    if (!m_kind) return {};
+    QStringList names{QStringLiteral("IID")};
+    for (const TVoucherColumn& c : m_kind->Columns) names << c.Name;
+    return Format(QStringLiteral("select top 1 %s From %s where IID= %s;"),
+                  {names.join(QLatin1Char(',')), m_kind->Table, GuidToSQL(GetID())});
+}
+
+QString TDBVoucher::GetInsertSQL()
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!m_kind || !c) return {};
+    QStringList names{QStringLiteral("IID")}, values{c->GuidToSQL(GetID())};
+    writtenColumns(true, names, values);
+    const QString insert = c->InsertSQL(m_kind->Table, names, values);
+    return m_prem.Status == kVoucherPosted ? JoinSQL({insert, GetStockRowsSQL()}) : insert;
+}
+
+QString TDBVoucher::GetUpdateSQL()
+{
+    if (!m_kind || !GetConnection()) return {};
+    QStringList names, values, pairs;
+    if (columnIndex(QStringLiteral("ModifiedTime")) >= 0)
+        pairs << QStringLiteral("ModifiedTime=") + SelectDialectSQL(QStringLiteral("now()"), QStringLiteral("getdate()"));
+    writtenColumns(false, names, values);
+    for (int i = 0; i < names.size(); ++i) pairs << names[i] + QLatin1Char('=') + values[i];
+    const QString update = Format(QStringLiteral("update %s set %s where IID= %s;"),
+                                  {m_kind->Table, pairs.join(QLatin1Char(',')), GuidToSQL(GetID())});
+    return m_prem.Status == kVoucherPosted ? JoinSQL({update, GetStockRowsSQL()}) : update;
+}
+
+QString TDBVoucher::GetRecheckSQL()
+{
+    if (!m_kind || m_prem.Status != kVoucherPosted) return {};
+    return Format(dialectSQL(m_kind->GuardedStatusSQL), {GuidToSQL(GetID()), kVoucherRechecked, kVoucherPosted, m_kind->Table});
+}
+
+QString TDBVoucher::GetUnCheckSQL()
+{
+    if (!m_kind) return {};
+    return Format(dialectSQL(m_kind->GuardedStatusSQL), {GuidToSQL(GetID()), kVoucherPosted, kVoucherRechecked, m_kind->Table});
+}
+
+QString TDBVoucher::GetInvalidateSQL()
+{
+    if (!m_kind) return {};
+    for (const auto& [from, to] : m_kind->InvalidatedStatus) {
+        if (from != m_prem.Status) continue;
+        QStringList statements{Format(dialectSQL(m_kind->StatusSQL), {GuidToSQL(GetID()), to, m_kind->Table})};
+        // Only a posted voucher has moved stock.
+        if (!m_kind->StockTable.isEmpty() && from >= kVoucherPosted)
+            statements << Format(QStringLiteral("delete From %s where VIID=%s;"), {m_kind->StockTable, GuidToSQL(GetID())});
+        return JoinSQL(statements);
+    }
+    return {};
+}
+
+QString TDBVoucher::GetRedSQL()
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!m_kind || !c) return {};
+    QStringList names{QStringLiteral("IID")}, values{c->GuidToSQL(TGUID::create())};
+    for (int i = 0; i < m_kind->Columns.size(); ++i) {
+        const TVoucherColumn& col = m_kind->Columns[i];
+        if (!col.Insert || col.Role == TVoucherColumnRole::Comments) continue;
+        Variant v = col.Role == TVoucherColumnRole::Status ? Variant(kVoucherRedCopy) : fieldAt(i);
+        if (col.NegatedOnRed) v = col.Type == TBaseColumnType::Money ? Variant(-v.toCurrency()) : Variant(-v.toInt64());
+        names << col.Name;
+        values << ColumnSQL(c.get(), col.Type, v);
+    }
+    return JoinSQL({Format(dialectSQL(m_kind->StatusSQL), {GuidToSQL(GetID()), kVoucherRedSource, m_kind->Table}),
+                    c->InsertSQL(m_kind->Table, names, values)});
+}
+
+QString TDBVoucher::GetDeleteSQL()
+{
+    return m_kind ? Format(m_kind->DeleteSQL, {GuidToSQL(GetID()), m_kind->Table}) : QString();
+}
+
+QString TDBVoucher::GetModifiedCheckSQL()
+{
+    if (!m_kind || columnIndex(QStringLiteral("ModifiedTime")) < 0) return {};
+    return Format(QStringLiteral("select Count(1) From %s where IID=%s  and  ModifiedTime=%s;"),
+                  {m_kind->Table, GuidToSQL(GetID()), DateTimeToSQL(m_prem.ModifiedTime)});
 }
 
 QString TDBVoucher::logInsertSQL(const char* table)
@@ -523,6 +722,12 @@ HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
 
 HRESULT TDBVoucher::NewDaySN(const QString& table, QString& sn) { return drawSN(false, table, sn); }
 HRESULT TDBVoucher::NewMonthSN(const QString& table, QString& sn) { return drawSN(true, table, sn); }
+
+HRESULT TDBVoucher::NewSN(QString& sn)
+{
+    sn.clear();
+    return m_kind ? drawSN(m_kind->MonthlyNumbers, m_kind->Table, sn) : E_FAIL;
+}
 
 QString TDBVoucher::GetFreeSNGuardSQL()
 {
@@ -606,7 +811,28 @@ Variant TDBVoucher::GetColumnTitle(int column)
     return column >= 0 && column < n ? GetOwnColumnTitle(column) : Variant(QString());
 }
 
-quint32 TDBVoucher::GetOwnColumnFlags(int) { return kTextFlag; }
+int TDBVoucher::GetOwnColumnCount() { return m_kind ? int(m_kind->ListColumns.size()) : 0; }
+
+QString TDBVoucher::GetOwnColumnCaption(int column)
+{
+    return m_kind && column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Caption : QString();
+}
+
+Variant TDBVoucher::GetOwnColumnValue(int column)
+{
+    if (!m_kind || column < 0 || column >= m_kind->ListColumns.size()) return QString();
+    return Field(m_kind->ListColumns[column].Column);
+}
+
+int TDBVoucher::GetOwnColumnOption(int column)
+{
+    return m_kind && column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Option : 0;
+}
+
+quint32 TDBVoucher::GetOwnColumnFlags(int column)
+{
+    return m_kind && column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Flags : kTextFlag;
+}
 
 QString TDBVoucher::GetBaseColumnCaption(int column)
 {
@@ -724,6 +950,7 @@ void TDBVoucher::CopyTo(TDBVoucher* other)
 {
     if (!other || other == this) return;
     TVoucher::CopyTo(other);
+    if (other->m_kind == m_kind) other->m_fields = m_fields;
     other->m_stored = m_stored;
     other->SetAccountBook(m_book.get());
 }

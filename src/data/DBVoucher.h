@@ -6,8 +6,10 @@
 // mapping of operations to right numbers, and the capability interfaces it
 // hands out (the working SQL operation object, the no-right one, or none).
 // The work of each operation is the SQL operation object's
-// (data/opclass/SQLVoucherOP.h); the kinds supply the statements, columns
-// and entry forms. It also numbers vouchers and shows them as list rows.
+// (data/opclass/SQLVoucherOP.h). The statements, columns, masks and rights
+// come from the kind's description (data/VoucherKind.h); a kind's class
+// overrides only what its own statements spell differently. It also numbers
+// vouchers and shows them as list rows.
 
 #include <memory>
 #include <vector>
@@ -16,12 +18,14 @@
 #include "interfaces/ElementInterfaces.h"
 #include "interfaces/Operations.h"
 #include "interfaces/DataInterfaces.h"
+#include "data/VoucherKind.h"
 
 class TSQLVoucherOP;
 class TNoPowerVoucherOP;
 class THoldMenuOP;
 class TInnerElementOp;
 struct ILogItem;
+struct TCapabilityRequest;
 
 // The category of every voucher: element kind and typed-element kind.
 inline constexpr TGUID kVoucherCategoryIID = TGUID::literal("{25B911A6-4205-4F55-83A7-79FFBE1C9815}");
@@ -35,15 +39,17 @@ QString VoucherStatusCaption(int status);
 
 class TDBVoucher : public Implements<TVoucher, IDelAble, IViewElement, IPriorityListItem, IContextMenuAble,
                                      ITypedElement, IAccountBookSyntax, ISQLVoucherElement, IVoucherElement,
-                                     IADvEdit, IVoucherNumberGuard> {
+                                     IADvEdit, IVoucherNumberGuard, IAuthorityAble> {
 public:
-    TDBVoucher();
+    // kind: the description the engine works from (it must outlive the
+    // voucher); null for a voucher that supplies every statement itself.
+    explicit TDBVoucher(const TVoucherKind* kind = nullptr);
     ~TDBVoucher() override;
     ZELVO_CLASS(TDBVoucher)
 
     // Decides per request: the SQL operation's element and synchronization,
-    // the inner-element operation, and the capabilities of the getters
-    // (none when the getter gives none).
+    // the inner-element operation, the capabilities of the getters (none
+    // when the getter gives none), IAuthorityAble only for a guarded kind.
     HRESULT LocalQuery(const TGUID& iid, void** out) override;
 
     // --- identity and element texts ---
@@ -55,12 +61,13 @@ public:
     QString GetCaption() override { return TVoucher::GetCaption(); }
     QString GetDescription() override { return TVoucher::GetDescription(); }
     // The kind's name.
-    QString GetTypeCaption() override = 0;
+    QString GetTypeCaption() override;
 
     // --- IViewElement ---
     ComPtr<ISynchronizationAble> GetSynchronization() override;
     int GetPageKind() override { return TVoucher::GetPageKind(); }
-    Variant GetPageData() override = 0;
+    // The voucher's page (HTML text); the kinds write it, empty here.
+    Variant GetPageData() override { return QString(); }
     // None: a voucher page is not watched by views.
     ComPtr<IUIConnectionPoint> GetConnectionPoint() override;
 
@@ -73,9 +80,8 @@ public:
     QString GetMakerName() override;
     TDateTime GetMakeTime() override;
     TGUID GetMakerIID() override;
-    // The voucher kind's GUID (its manager's ID and right group); the
-    // product's voucher base fills it.
-    TGUID GetVoucherKindIID() override { return TGUID(); }
+    // The voucher kind's GUID (its manager's ID and right group).
+    TGUID GetVoucherKindIID() override { return m_kind ? m_kind->KindIID : TGUID(); }
 
     // --- account book ---
     ComPtr<ISqlAccountBookElement> GetAccountBook() override { return m_book; }
@@ -96,11 +102,13 @@ public:
     QString SelectDialectSQL(const QString& text1, const QString& text2);
 
     // --- states, masks, rights ---
-    // The mask of a status in this class; kinds give their own.
+    // The mask of a status: the kind's table (this class's without a kind).
     virtual uint8_t GetStatusOperations(int status);
     // 0 without identity, else the mask of the status.
     uint8_t GetOperationMask() override;
-    virtual int GetRightIndex(uint8_t operationCode);
+    // IAuthorityAble: the kind's right numbers and right group.
+    int GetRightIndex(uint8_t operationCode) override;
+    TGUID GetAuthorityIID() override { return m_kind ? m_kind->AuthorityIID : TGUID(); }
     // The may-do tests: reason empties, then becomes the confirmation
     // question when allowed and the refusal's reason when not.
     bool CanDelete(QString& reason) override;
@@ -133,25 +141,41 @@ public:
     // --- IContextMenuAble: the row menu and the page menu ---
     int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
 
-    // --- the statements, filled by the kinds (empty: nothing to run) ---
+    // --- the statements, from the kind's description (empty: nothing to run) ---
     void SetStatus(int status) override { TVoucher::SetStatus(status); }
-    void SetFieldValue(int column, const Variant& value) override = 0;
-    int PrepareSave() override { return 0; }
-    QString GetInsertSQL() override = 0;
-    QString GetUpdateSQL() override = 0;
-    QString GetRedSQL() override = 0;
-    QString GetDeleteSQL() override = 0;
-    QString GetReadSQL() override = 0;
-    QString GetInvalidateSQL() override = 0;
-    QString GetRecheckSQL() override = 0;
-    QString GetUnCheckSQL() override = 0;
-    QString GetModifiedCheckSQL() override { return {}; }
-    // Counted in the made-by log here; the kinds count their own table.
+    // Column i of the read statement (the kind's column i - 1) by its name;
+    // Null is skipped.
+    void SetFieldValue(int column, const Variant& value) override;
+    // Cuts texts to their column widths; 0.
+    int PrepareSave() override;
+    // The row with every written column; when posted (Status 0) followed by
+    // the kind's stock rows.
+    QString GetInsertSQL() override;
+    // The written columns, stamping ModifiedTime; stock rows as the insert.
+    QString GetUpdateSQL() override;
+    // The source turns -3; a copy with the source's number and its negated
+    // columns carries -4.
+    QString GetRedSQL() override;
+    QString GetDeleteSQL() override;
+    QString GetReadSQL() override;
+    // The kind's invalidated status of the current one; a posted voucher's
+    // stock rows go with it.
+    QString GetInvalidateSQL() override;
+    // 0 -> 1, only for a voucher in status 0; the row must still be 0.
+    QString GetRecheckSQL() override;
+    // 1 -> 0, whatever the voucher's status (the row must be 1).
+    QString GetUnCheckSQL() override;
+    // The row with the ModifiedTime read; empty for a table without one.
+    QString GetModifiedCheckSQL() override;
+    // The kind's table; counted in the made-by log without a kind.
     QString GetExistsSQL() override;
+    // The stock-journal rows of a posted voucher; none here.
+    virtual QString GetStockRowsSQL() { return {}; }
     // The log rows for the logged-in user (by log-in name).
     virtual QString GetInvalidLogSQL();
     virtual QString GetRecheckLogSQL();
-    ComPtr<IInterface> CreateEditForm() override = 0;
+    // The kind's entry form bound to the voucher's book; null without one.
+    ComPtr<IInterface> CreateEditForm() override;
     IInterface* ReservedHook() override { return static_cast<ISQLVoucherElement*>(this); }
 
     // --- voucher numbers ---
@@ -163,6 +187,8 @@ public:
     // E_FAIL with sn empty when the count cannot be read.
     HRESULT NewDaySN(const QString& table, QString& sn);
     HRESULT NewMonthSN(const QString& table, QString& sn);
+    // The next number of the kind's table in the kind's form.
+    HRESULT NewSN(QString& sn);
     // IVoucherNumberGuard: while the voucher carries the number drawn
     // last, the first save refuses a number another voucher took meanwhile
     // and draws the next one.
@@ -176,11 +202,12 @@ public:
     int GetColumnOption(int column) override;
     quint32 GetColumnFlags(int column) override;
     Variant GetColumnTitle(int column);
-    virtual int GetOwnColumnCount() = 0;
-    virtual QString GetOwnColumnCaption(int column) = 0;
-    virtual Variant GetOwnColumnValue(int column) = 0;
+    // The kind's list columns; kinds whose cells are computed override.
+    virtual int GetOwnColumnCount();
+    virtual QString GetOwnColumnCaption(int column);
+    virtual Variant GetOwnColumnValue(int column);
     virtual Variant GetOwnColumnTitle(int column) { return QString(); }
-    virtual int GetOwnColumnOption(int column) = 0;
+    virtual int GetOwnColumnOption(int column);
     virtual quint32 GetOwnColumnFlags(int column);
     // The eleven base columns of the number-search rows; the kind's search
     // row gives the columns marked as the kind's.
@@ -209,11 +236,16 @@ public:
     // The SQL operation object, made on first use.
     TSQLVoucherOP* SqlOp();
 
+    // The header columns by name (without regard to case): the shared
+    // record's fields or the kind's own values. Null for a name the kind
+    // does not have.
+    const TVoucherKind* Kind() const { return m_kind; }
+    Variant Field(const QString& name) const;
+    void SetField(const QString& name, const Variant& value);
+
 protected:
-    // Every capability getter: the operation object to ask (SQL or
-    // no-right), or null. Mask bit 0: none to test; with newRightSuffices
-    // the user's "new" right in the group also lets through.
-    TObjectRoot* provider(uint8_t maskBit, uint8_t operationCode, bool newRightSuffices = false);
+    // What the rights gate needs to answer a capability of this voucher.
+    TCapabilityRequest capabilityRequest();
     ComPtr<ILogItem> logItem(const TGUID& kind);
     // The made-by and recheck items, fetched once per voucher (memo cache).
     void LoadLogItems();
@@ -227,6 +259,15 @@ protected:
 
 private:
     Variant trailingColumnValue(int index);
+    int columnIndex(const QString& name) const;
+    Variant fieldAt(int index) const;
+    // The written columns' names and literals (insert: the insert columns).
+    void writtenColumns(bool insert, QStringList& names, QStringList& values);
+    // A status change of the kind (GuardedStatusSQL, StatusSQL) in the book's dialect.
+    QString dialectSQL(const TDialectSQL& text);
+
+    const TVoucherKind* m_kind;
+    QList<Variant> m_fields;
     QString logInsertSQL(const char* table);
     HRESULT drawSN(bool monthly, const QString& table, QString& sn);
 

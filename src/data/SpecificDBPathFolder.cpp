@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/TextUtils.h"
+#include "data/DBBaseElement.h"
 #include "interfaces/DataInterfaces.h"
 #include "data/opclass/FolderChildCollections.h"
 
@@ -13,6 +14,10 @@ const QString kInsertSQL = QStringLiteral("insert into %4:s (IID,PathIID,FolderN
 const QString kSelectSQL = QStringLiteral("select top 1 IID,PathIID,FolderName,Comments,EstablishTime From %1:s Where IID=%0:s ");
 const QString kDeleteSQL = QStringLiteral("delete From %1:s   Where IID=%0:s;");
 const QString kRenameSQL = QStringLiteral("update %2:s set  FolderName=%1:s  Where IID=%0:s ;");
+const QString kSubFoldersSQL = QStringLiteral(
+    "select IID,PathIID,FolderName,Comments,EstablishTime From %1:s where PathIID =%0:s Order by FolderName;");
+const QString kElementCountSQL = QStringLiteral("select Count(1) From %1:s where PathIID =%0:s;");
+const QString kElementsSQL = QStringLiteral("select %2:s From %1:s where PathIID =%0:s%3:s;");
 
 // The text between the part's first "[" and its first "]", as a GUID.
 bool bracketGuid(const QString& part, TGUID& id)
@@ -25,7 +30,10 @@ bool bracketGuid(const QString& part, TGUID& id)
 
 }  // namespace
 
-TSpecificDBPathFolder::TSpecificDBPathFolder(const QString& table) : m_table(table) {}
+TSpecificDBPathFolder::TSpecificDBPathFolder(const TBaseElementKind* kind) : m_kind(kind)
+{
+    if (!m_kind) throw EAssertionFailed(QStringLiteral("TSpecificDBPathFolder: no kind"));
+}
 
 HRESULT TSpecificDBPathFolder::QueryInterface(const TGUID& iid, void** out)
 {
@@ -80,21 +88,21 @@ QString TSpecificDBPathFolder::StrSQL(const QString& text)
 QString TSpecificDBPathFolder::GetInsertSQL()
 {
     return Format(kInsertSQL, {GuidSQL(GetID()), GuidSQL(GetPathIID()), StrSQL(TDBPathFolder::GetFolderName()),
-                               StrSQL(GetComments()), m_table});
+                               StrSQL(GetComments()), GetTable()});
 }
 
-QString TSpecificDBPathFolder::GetSelectSQL() { return Format(kSelectSQL, {GuidSQL(GetID()), m_table}); }
+QString TSpecificDBPathFolder::GetSelectSQL() { return Format(kSelectSQL, {GuidSQL(GetID()), GetTable()}); }
 
-QString TSpecificDBPathFolder::GetDeleteSQL() { return Format(kDeleteSQL, {GuidSQL(GetID()), m_table}); }
+QString TSpecificDBPathFolder::GetDeleteSQL() { return Format(kDeleteSQL, {GuidSQL(GetID()), GetTable()}); }
 
 QString TSpecificDBPathFolder::GetRenameSQL(const QString& newName)
 {
-    return Format(kRenameSQL, {GuidSQL(GetID()), StrSQL(newName), m_table});
+    return Format(kRenameSQL, {GuidSQL(GetID()), StrSQL(newName), GetTable()});
 }
 
 QString TSpecificDBPathFolder::GetNewSubFolderSQL(const TGUID& newID, const QString& newName)
 {
-    return Format(kInsertSQL, {GuidSQL(newID), GuidSQL(GetID()), StrSQL(newName), StrSQL(QString()), m_table});
+    return Format(kInsertSQL, {GuidSQL(newID), GuidSQL(GetID()), StrSQL(newName), StrSQL(QString()), GetTable()});
 }
 
 int TSpecificDBPathFolder::GetRightIndex(uint8_t operationCode) { return BasicDataRightIndex(operationCode); }
@@ -107,4 +115,76 @@ ComPtr<IInterface> TSpecificDBPathFolder::LoadFromText(const QString& part)
     if (text.contains(QLatin1String("items"))) return bracketGuid(text, id) ? LoadElement(id) : nullptr;
     if (text.contains(QLatin1String("folders"))) return bracketGuid(text, id) ? FindFolder(id) : nullptr;
     return nullptr;
+}
+
+// --- the kind's records and folders ---------------------------------------------------
+
+ComPtr<TSpecificDBPathFolder> TSpecificDBPathFolder::NewFolder()
+{
+    return ComPtr<TSpecificDBPathFolder>(new TSpecificDBPathFolder(m_kind));
+}
+
+ComPtr<TDBBaseElement> TSpecificDBPathFolder::boundElement()
+{
+    ComPtr<TDBBaseElement> e = NewKindElement(m_kind);
+    e->SetAccountBook(GetAccountBook().get());
+    return e;
+}
+
+QString TSpecificDBPathFolder::GetElementCountSQL()
+{
+    return Format(kElementCountSQL, {GuidSQL(GetID()), m_kind->Table});
+}
+
+QString TSpecificDBPathFolder::GetElementsSQL()
+{
+    QStringList names{QStringLiteral("IID")};
+    for (const TBaseColumn& c : m_kind->Columns) names << c.Name;
+    const QString order = m_kind->ElementOrder.isEmpty() ? QString() : QStringLiteral(" Order by ") + m_kind->ElementOrder;
+    return Format(kElementsSQL, {GuidSQL(GetID()), m_kind->Table, names.join(QLatin1Char(',')), order});
+}
+
+ComPtr<IInterface> TSpecificDBPathFolder::LoadElement(const TGUID& id)
+{
+    ComPtr<TDBBaseElement> e = boundElement();
+    e->SetID(id);
+    if (e->GetSynchronization()->Synchronize(0, nullptr) != 0) return nullptr;
+    return ComPtr<IInterface>(e->Identity());
+}
+
+ComPtr<IInterface> TSpecificDBPathFolder::ElementFromRow(const QList<Variant>& row)
+{
+    ComPtr<TDBBaseElement> e = boundElement();
+    e->SetID(ColumnGuid(row.value(0)));
+    for (int i = 1; i < row.size(); ++i) e->SetFieldValue(i, row[i]);
+    e->GetSynchronization()->SetSynchronized(1);
+    return ComPtr<IInterface>(e->Identity());
+}
+
+ComPtr<IInterface> TSpecificDBPathFolder::NewElement()
+{
+    ComPtr<TDBBaseElement> e = boundElement();
+    e->Prem().PathIID = GetID();
+    return ComPtr<IInterface>(e->Identity());
+}
+
+QString TSpecificDBPathFolder::GetSubFoldersSQL() { return Format(kSubFoldersSQL, {GuidSQL(GetID()), GetTable()}); }
+
+ComPtr<IInterface> TSpecificDBPathFolder::FindFolder(const TGUID& id)
+{
+    if (id.isNull()) return nullptr;
+    ComPtr<TSpecificDBPathFolder> f = NewFolder();
+    f->SetAccountBook(GetAccountBook().get());
+    f->SetID(id);
+    if (f->GetFolderSynchronization()->Synchronize(0, nullptr) != 0) return nullptr;
+    return ComPtr<IInterface>(f->Identity());
+}
+
+ComPtr<IInterface> TSpecificDBPathFolder::SubFolderFromRow(const QList<Variant>& row)
+{
+    ComPtr<TSpecificDBPathFolder> f = NewFolder();
+    f->SetAccountBook(GetAccountBook().get());
+    f->SetFieldValues(row);
+    f->GetFolderSynchronization()->SetSynchronized(1);
+    return ComPtr<IInterface>(f->Identity());
 }

@@ -19,39 +19,21 @@
 namespace basekind {
 
 inline constexpr TGUID kRightGroup = TGUID::literal("{0D5E2B7C-41A8-4F63-9B2E-7C18D04A5F96}");
+// The kind's GUID: the root of its folder tree (top-level folders name it as
+// PathIID).
+inline constexpr TGUID kKindGUID = TGUID::literal("{5B0C7E21-93D4-4A6F-8E12-6C4D2F0B9A37}");
 
 // Positions in the kind's column list.
 enum Column { cPathIID, cStatus, cComments, cEstablishTime, cModifiedTime, cSN, cName, cBuiltIn };
 
-inline TBaseElementKind MakeKind()
-{
-    TBaseElementKind k;
-    k.Table = QStringLiteral("ETestKind");
-    k.TypeCaption = QStringLiteral("测试档案");
-    k.AuthorityIID = kRightGroup;
-    k.Columns = RecordColumns();
-    TBaseColumn sn{QStringLiteral("SN"), TBaseColumnType::Text, QStringLiteral("编号"), 8};
-    sn.Required = true;
-    sn.Unique = true;
-    TBaseColumn name{QStringLiteral("KindName"), TBaseColumnType::Text, QStringLiteral("档案名称"), 12};
-    name.Required = true;
-    name.Unique = true;
-    k.Columns << sn << name << RecordColumn(TBaseColumnRole::BuiltIn, QStringLiteral("Inherited"));
-    k.CaptionColumn = cName;
-    return k;
-}
+// The test kind (below).
+inline const TBaseElementKind* TestKind();
 
-inline const TBaseElementKind kKind = MakeKind();
-// The same table, not guarded by rights.
-inline const TBaseElementKind kOpenKind = [] {
-    TBaseElementKind k = MakeKind();
-    k.AuthorityIID = TGUID();
-    return k;
-}();
-
+// The kind's record with the hooks of the tests: the edit dialog it hands
+// out, steps inside the save.
 class TTestKindElement : public TDBBaseElement {
 public:
-    explicit TTestKindElement(const TBaseElementKind* kind = &kKind) : TDBBaseElement(kind) {}
+    explicit TTestKindElement(const TBaseElementKind* kind = TestKind()) : TDBBaseElement(kind) {}
     ZELVO_CLASS(TTestKindElement)
     Variant GetPageData() override { return Variant(GetCaption()); }
     ComPtr<IInterface> CreateEditForm() override { return form; }
@@ -72,6 +54,39 @@ public:
     std::function<void()> beforeUpdate;
     std::function<void()> beforeInsert;
 };
+
+// ETestKind: a number and a name, both required and unique, and the
+// built-in mark; filed in the department folder table, ordered by number.
+inline TBaseElementKind MakeKind()
+{
+    TBaseElementKind k;
+    k.Table = QStringLiteral("ETestKind");
+    k.TypeCaption = QStringLiteral("测试档案");
+    k.AuthorityIID = kRightGroup;
+    k.Columns = RecordColumns();
+    TBaseColumn sn{QStringLiteral("SN"), TBaseColumnType::Text, QStringLiteral("编号"), 8};
+    sn.Required = true;
+    sn.Unique = true;
+    TBaseColumn name{QStringLiteral("KindName"), TBaseColumnType::Text, QStringLiteral("档案名称"), 12};
+    name.Required = true;
+    name.Unique = true;
+    k.Columns << sn << name << RecordColumn(TBaseColumnRole::BuiltIn, QStringLiteral("Inherited"));
+    k.CaptionColumn = cName;
+    k.FolderTable = QStringLiteral("EDepartmentFolder");
+    k.ManagerIID = kKindGUID;
+    k.ElementOrder = QStringLiteral("SN Asc");
+    k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TTestKindElement(kind)); };
+    return k;
+}
+
+inline const TBaseElementKind kKind = MakeKind();
+inline const TBaseElementKind* TestKind() { return &kKind; }
+// The same table, not guarded by rights.
+inline const TBaseElementKind kOpenKind = [] {
+    TBaseElementKind k = MakeKind();
+    k.AuthorityIID = TGUID();
+    return k;
+}();
 
 class TTestUser : public TStandInUser {
 public:

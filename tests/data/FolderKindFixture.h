@@ -16,86 +16,43 @@ namespace folderkind {
 
 using basekind::TTestKindElement;
 
-inline const QString kFolderTable = QStringLiteral("EDepartmentFolder");
-inline constexpr TGUID kKindGUID = TGUID::literal("{5B0C7E21-93D4-4A6F-8E12-6C4D2F0B9A37}");
-inline const QString kRecordColumns =
-    QStringLiteral("IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,SN,KindName,Inherited");
+using basekind::kKindGUID;
 
+// The kind's folder with the hooks of the tests: its right group can be
+// switched off, FindFolder is counted, and the records made in it get the
+// test's entry form. Its folders are of this class too.
 class TTestFolder : public TSpecificDBPathFolder {
 public:
-    explicit TTestFolder(const QString& table = kFolderTable) : TSpecificDBPathFolder(table) {}
+    explicit TTestFolder(const TBaseElementKind* kind = &basekind::kKind) : TSpecificDBPathFolder(kind) {}
     ZELVO_CLASS(TTestFolder)
 
-    TGUID GetAuthorityIID() override { return guarded ? basekind::kRightGroup : TGUID(); }
-
-    QString GetElementCountSQL() override
-    {
-        return Format(QStringLiteral("select Count(1) From ETestKind where PathIID =%0:s;"), {GuidSQL(GetID())});
-    }
-    QString GetElementsSQL() override
-    {
-        return Format(QStringLiteral("select %1:s From ETestKind where PathIID =%0:s Order by SN Asc;"),
-                      {GuidSQL(GetID()), kRecordColumns});
-    }
-    ComPtr<IInterface> LoadElement(const TGUID& id) override
-    {
-        ComPtr<TTestKindElement> e(new TTestKindElement);
-        e->SetAccountBook(GetAccountBook().get());
-        e->SetID(id);
-        if (e->GetSynchronization()->Synchronize(0, nullptr) != 0) return nullptr;
-        return ComPtr<IInterface>(e->Identity());
-    }
-    ComPtr<IInterface> ElementFromRow(const QList<Variant>& row) override
-    {
-        ComPtr<TTestKindElement> e(new TTestKindElement);
-        e->SetAccountBook(GetAccountBook().get());
-        e->SetID(TGUID::fromString(row.value(0).toString()).value_or(TGUID()));
-        for (int i = 1; i < row.size(); ++i) e->SetFieldValue(i, row[i]);
-        e->GetSynchronization()->SetSynchronized(1);
-        return ComPtr<IInterface>(e->Identity());
-    }
-    ComPtr<IInterface> NewElement() override
-    {
-        ComPtr<TTestKindElement> e(new TTestKindElement);
-        e->SetAccountBook(GetAccountBook().get());
-        e->SetField(basekind::cPathIID, Variant(GetID().toString()));
-        e->form = form;
-        return ComPtr<IInterface>(e->Identity());
-    }
-    QString GetElementKindCaption() override { return QStringLiteral("测试档案"); }
-    QString GetSubFoldersSQL() override
-    {
-        return Format(QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From %1:s where PathIID =%0:s "
-                                     "Order by FolderName;"),
-                      {GuidSQL(GetID()), GetTable()});
-    }
+    TGUID GetAuthorityIID() override { return guarded ? TSpecificDBPathFolder::GetAuthorityIID() : TGUID(); }
     ComPtr<IInterface> FindFolder(const TGUID& id) override
     {
         ++findFolderCalls;
-        if (id.isNull()) return nullptr;
-        ComPtr<TTestFolder> f(new TTestFolder(GetTable()));
-        f->guarded = guarded;
-        f->form = form;
-        f->SetAccountBook(GetAccountBook().get());
-        f->SetID(id);
-        if (f->GetFolderSynchronization()->Synchronize(0, nullptr) != 0) return nullptr;
-        return ComPtr<IInterface>(f->Identity());
+        return TSpecificDBPathFolder::FindFolder(id);
     }
-    ComPtr<IInterface> SubFolderFromRow(const QList<Variant>& row) override
+    ComPtr<IInterface> NewElement() override
     {
-        ComPtr<TTestFolder> f(new TTestFolder(GetTable()));
-        f->guarded = guarded;
-        f->form = form;
-        f->SetAccountBook(GetAccountBook().get());
-        f->SetFieldValues(row);
-        f->GetFolderSynchronization()->SetSynchronized(1);
-        return ComPtr<IInterface>(f->Identity());
+        ComPtr<IInterface> made = TSpecificDBPathFolder::NewElement();
+        if (auto* e = dynamic_cast<TTestKindElement*>(static_cast<IViewElement*>(query<IViewElement>(made).get())))
+            e->form = form;
+        return made;
     }
 
     bool guarded = true;
     int findFolderCalls = 0;
     // The entry form of the records made in this folder.
     ComPtr<IInterface> form;
+
+protected:
+    ComPtr<TSpecificDBPathFolder> NewFolder() override
+    {
+        ComPtr<TTestFolder> f(new TTestFolder(Kind()));
+        f->guarded = guarded;
+        f->form = form;
+        return ComPtr<TSpecificDBPathFolder>(f.get());
+    }
 };
 
 // A list view that records what it was told.
@@ -155,7 +112,7 @@ protected:
         });
         root = ComPtr<TTestFolder>(new TTestFolder);
         root->SetAccountBook(book.get());
-        root->SetID(kKindGUID);
+        root->SetID(basekind::kKind.ManagerIID);
         root->SetFolderName(QStringLiteral("部门"));
     }
     void TearDown() override

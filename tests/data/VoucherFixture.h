@@ -85,116 +85,54 @@ public:
     QStringList calls;
 };
 
-// The test kind; guarded by rights only in TGuardedTestVoucher.
+// The test kind V_TestVoucher: the shared header and an amount, numbered by
+// day, shown with its number and amount; not guarded by rights. The
+// guarded kind is the same table under the kind's right group.
+inline TVoucherKind MakeTestVoucherKind(bool guarded)
+{
+    TVoucherKind k;
+    k.Table = QStringLiteral("V_TestVoucher");
+    k.TypeCaption = QStringLiteral("测试单");
+    k.KindIID = kTestVoucherKind;
+    if (guarded) k.AuthorityIID = kTestVoucherKind;
+    TVoucherColumn amount{QStringLiteral("Amount"), TBaseColumnType::Money};
+    amount.NegatedOnRed = true;
+    k.Columns << amount;
+    k.ListColumns = {{QStringLiteral("单据号"), QStringLiteral("SN")},
+                     {QStringLiteral("金额"), QStringLiteral("Amount"), 0x20000000}};
+    return k;
+}
+inline const TVoucherKind kTestVoucher = MakeTestVoucherKind(false);
+inline const TVoucherKind kGuardedTestVoucher = MakeTestVoucherKind(true);
+
+// The test kind's voucher with the hooks of the tests: the entry form it
+// hands out, a probe that can be switched off, a step between the save's
+// existence test and its update.
 class TTestVoucher : public TDBVoucher {
 public:
+    explicit TTestVoucher(const TVoucherKind* kind = &kTestVoucher) : TDBVoucher(kind) {}
     ZELVO_CLASS(TTestVoucher)
 
-    QString GetTypeCaption() override { return QStringLiteral("测试单"); }
     Variant GetPageData() override { return QStringLiteral("<html></html>"); }
-    TGUID GetVoucherKindIID() override { return kTestVoucherKind; }
     ComPtr<IInterface> CreateEditForm() override { return form; }
-
-    void SetFieldValue(int column, const Variant& value) override
-    {
-        if (value.isNull()) return;
-        switch (column) {
-        case 1: m_prem.Status = value.toInt(); break;
-        case 2: m_prem.Comments = value.toString(); break;
-        case 3: m_prem.SN = value.toString(); break;
-        case 4: m_prem.VrDate = value.toDateTime(); break;
-        case 5: m_prem.EstablishTime = value.toDateTime(); break;
-        case 6: m_prem.ModifiedTime = value.toDateTime(); break;
-        case 7: amount = value.toDouble(); break;
-        }
-    }
-    QString GetReadSQL() override
-    {
-        return Format(QStringLiteral("select IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Amount "
-                                     "From V_TestVoucher where IID=%s;"),
-                      {GuidToSQL(GetID())});
-    }
-    QString GetInsertSQL() override
-    {
-        ComPtr<ISqlDataConn> c = GetConnection();
-        return Format(QStringLiteral("insert into V_TestVoucher(IID,Status,Comments,SN,VrDate,Amount) values "
-                                     "(%s,%d,%s,%s,%s,%s);"),
-                      {GuidToSQL(GetID()), m_prem.Status, c->StrToSQL(m_prem.Comments), c->StrToSQL(m_prem.SN),
-                       DateTimeToSQL(m_prem.VrDate), QString::number(amount)});
-    }
     QString GetUpdateSQL() override
     {
         if (beforeUpdate) beforeUpdate();
-        ComPtr<ISqlDataConn> c = GetConnection();
-        return Format(QStringLiteral("update V_TestVoucher set Status=%d,Comments=%s,SN=%s,Amount=%s,"
-                                     "ModifiedTime=getdate() where IID=%s;"),
-                      {m_prem.Status, c->StrToSQL(m_prem.Comments), c->StrToSQL(m_prem.SN), QString::number(amount),
-                       GuidToSQL(GetID())});
+        return TDBVoucher::GetUpdateSQL();
     }
-    QString GetRecheckSQL() override
-    {
-        if (m_prem.Status != 0) return {};
-        return Format(QStringLiteral("update V_TestVoucher set Status=1,ModifiedTime=getdate() where IID=%s and Status=0;"),
-                      {GuidToSQL(GetID())});
-    }
-    QString GetUnCheckSQL() override
-    {
-        return Format(QStringLiteral("update V_TestVoucher set Status=0,ModifiedTime=getdate() where IID=%s and Status=1;"),
-                      {GuidToSQL(GetID())});
-    }
-    QString GetInvalidateSQL() override
-    {
-        const int to = m_prem.Status == -1 ? -2 : m_prem.Status == 0 ? -5 : -6;
-        return Format(QStringLiteral("update V_TestVoucher set Status=%d,ModifiedTime=getdate() where IID=%s;"),
-                      {to, GuidToSQL(GetID())});
-    }
-    // The source turns -3; a copy with the source's number and the negated
-    // amount carries -4.
-    QString GetRedSQL() override
-    {
-        ComPtr<ISqlDataConn> c = GetConnection();
-        return Format(QStringLiteral("update V_TestVoucher set Status=-3,ModifiedTime=getdate() where IID=%s;\r\n"
-                                     "insert into V_TestVoucher(IID,Status,SN,VrDate,Amount) values (%s,-4,%s,%s,%s);"),
-                      {GuidToSQL(GetID()), GuidToSQL(TGUID::create()), c->StrToSQL(m_prem.SN),
-                       DateTimeToSQL(m_prem.VrDate), QString::number(-amount)});
-    }
-    QString GetDeleteSQL() override
-    {
-        return Format(QStringLiteral("delete From V_TestVoucher where IID=%s and Status in (-1,-2);"), {GuidToSQL(GetID())});
-    }
-    QString GetModifiedCheckSQL() override
-    {
-        if (!probe) return {};
-        return Format(QStringLiteral("select Count(1) From V_TestVoucher where IID=%0:s  and  ModifiedTime=%1:s;"),
-                      {GuidToSQL(GetID()), DateTimeToSQL(m_prem.ModifiedTime)});
-    }
-    QString GetExistsSQL() override
-    {
-        return Format(QStringLiteral("select Count(1) from V_TestVoucher where IID=%s "), {GuidToSQL(GetID())});
-    }
-
-    int GetOwnColumnCount() override { return 2; }
-    QString GetOwnColumnCaption(int column) override
-    {
-        return column == 0 ? QStringLiteral("单据号") : QStringLiteral("金额");
-    }
-    Variant GetOwnColumnValue(int column) override { return column == 0 ? Variant(m_prem.SN) : Variant(amount); }
-    int GetOwnColumnOption(int) override { return 0; }
-    quint32 GetOwnColumnFlags(int column) override { return column == 1 ? 0x20000000 : 0x10000000; }
+    QString GetModifiedCheckSQL() override { return probe ? TDBVoucher::GetModifiedCheckSQL() : QString(); }
 
     ComPtr<IInterface> form;
-    double amount = 0;
     bool probe = true;
     // Runs when the save builds its update: after the save found the row,
     // before its transaction (what another user may do in between).
     std::function<void()> beforeUpdate;
 };
 
-class TGuardedTestVoucher : public Implements<TTestVoucher, IAuthorityAble> {
+class TGuardedTestVoucher : public TTestVoucher {
 public:
+    TGuardedTestVoucher() : TTestVoucher(&kGuardedTestVoucher) {}
     ZELVO_CLASS(TGuardedTestVoucher)
-    TGUID GetAuthorityIID() override { return kTestVoucherKind; }
-    int GetRightIndex(uint8_t operationCode) override { return TTestVoucher::GetRightIndex(operationCode); }
 };
 
 inline HRESULT TVoucherTestForm::SetEditElement(IInterface* element)

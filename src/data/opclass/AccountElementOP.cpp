@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "framework/opclass/NoRightOp.h"
+#include "data/opclass/RightsGate.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/opclass/SqlOp.h"
@@ -60,11 +61,7 @@ ComPtr<ISqlDataConn> TSQLAccountElementOP::Connection()
 
 bool TSQLAccountElementOP::UserMay(uint8_t operationCode)
 {
-    ComPtr<IAuthorityAble> guard = query<IAuthorityAble>(Controller());
-    if (!guard) return true;
-    ComPtr<ISqlAccountBookElement> book = Account()->GetAccountBook();
-    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    return user && user->HasRight(guard->GetAuthorityIID(), guard->GetRightIndex(operationCode));
+    return HoldsRight(Controller(), Account()->GetAccountBook().get(), operationCode);
 }
 
 int TSQLAccountElementOP::RefuseNoRight(bool silent, const QString& operationWord)

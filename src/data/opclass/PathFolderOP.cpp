@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "framework/opclass/NoRightOp.h"
+#include "data/opclass/RightsGate.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/opclass/FolderChildCollections.h"
@@ -91,15 +92,6 @@ bool AskFolderName(QString& name)
         QInputDialog::getText(QApplication::activeWindow(), kNameCaption, kNamePrompt, QLineEdit::Normal, name, &ok);
     if (ok) name = answer;
     return ok;
-}
-
-bool HoldsRight(IInterface* element, uint8_t operationCode)
-{
-    ComPtr<IAuthorityAble> guard = query<IAuthorityAble>(element);
-    if (!guard) return true;
-    ComPtr<ISqlAccountBookElement> book = sqlop::AccountBookOf(element);
-    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    return user && user->HasRight(guard->GetAuthorityIID(), guard->GetRightIndex(operationCode));
 }
 
 void DropFromContainers(IInterface* element)

@@ -21,6 +21,7 @@
 
 #include "core/UniqueElement.h"
 #include "interfaces/FolderInterfaces.h"
+#include "data/opclass/RightsGate.h"
 #include "interfaces/ListInterfaces.h"
 
 class TSqlPathFolderChildFolderOP;
@@ -40,11 +41,6 @@ inline constexpr uint8_t kDocumentDeleteCode = 2;
 using TFolderNamePrompt = std::function<bool(const QString& caption, const QString& prompt, QString& value)>;
 TFolderNamePrompt SetFolderNamePrompt(TFolderNamePrompt prompt);
 bool AskFolderName(QString& name);
-
-// Whether the current user of element's account book holds the right of
-// operationCode on it: true for an element without a right group; false
-// when it has one and no user is logged in.
-bool HoldsRight(IInterface* element, uint8_t operationCode);
 
 // Takes element out of every container that lists it (IInnerELement), from
 // the last to the first: folders and child lists drop it from their lists,

@@ -46,7 +46,12 @@ TEST_P(PathFolderOPTest, RenameWritesTheNameAndKeepsTheOldOneWhenTheStatementFai
 
     // A folder over a table that is not there: the statement fails and the
     // folder keeps showing the name the table holds.
-    ComPtr<TTestFolder> broken(new TTestFolder(QStringLiteral("ENoSuchFolder")));
+    static const TBaseElementKind noTable = [] {
+        TBaseElementKind k = basekind::MakeKind();
+        k.FolderTable = QStringLiteral("ENoSuchFolder");
+        return k;
+    }();
+    ComPtr<TTestFolder> broken(new TTestFolder(&noTable));
     broken->SetAccountBook(book.get());
     broken->SetID(TGUID::create());
     broken->SetPathIID(kKindGUID);

@@ -1,0 +1,106 @@
+#pragma once
+
+// What the basic-data engine knows of one basic-data kind: the record's
+// table and columns, the folder table its records are filed in, the kind's
+// GUID (its manager and the root of its folder tree), the right group, and
+// the factory of its records. The record base (TDBBaseElement) reads,
+// stores, checks and writes a record from it; the folder class
+// (TSpecificDBPathFolder) lists, finds and makes the kind's records and
+// folders from it. A kind overrides only what its own table does
+// differently.
+
+#include <functional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "core/ComObject.h"
+#include "interfaces/Operations.h"
+#include "data/ColumnValues.h"
+
+class TDBBaseElement;
+struct ISqlAccountBookElement;
+
+// The operation mask of a basic-data record: interfaces/Operations.h.
+
+// Where a column's value lives: a field of the shared record, or the kind's
+// own values.
+enum class TBaseColumnRole { Own, PathIID, Status, Comments, EstablishTime, ModifiedTime, BuiltIn };
+
+// One column of a kind's select list (after the IID, which every select
+// list starts with).
+struct TBaseColumn {
+    QString Name;
+    TBaseColumnType Type = TBaseColumnType::Text;
+    // The field's name in messages ("部门名称").
+    QString Caption;
+    // Texts are cut to this many characters before saving; 0: not cut.
+    int Width = 0;
+    // Saving refuses an empty value ("%s 不能为空。...").
+    bool Required = false;
+    // Saving refuses a value another row of the table holds ("%s 不能重复。").
+    bool Unique = false;
+    TBaseColumnRole Role = TBaseColumnRole::Own;
+    // Written by the insert and the update statement.
+    bool Insert = true;
+    bool Update = true;
+};
+
+// A column of the shared record with its usual name and writing: PathIID and
+// Comments are inserted, Comments also updated; Status, the two times and
+// the built-in mark are left to the table (defaults, stamps, the system's own
+// rows). The built-in column's name differs by table ("Inherited").
+TBaseColumn RecordColumn(TBaseColumnRole role, const QString& name = QString());
+// IID is followed by PathIID, Status, Comments, EstablishTime, ModifiedTime
+// in most kinds' select lists.
+QList<TBaseColumn> RecordColumns();
+
+// What the engine knows of one basic-data kind.
+struct TBaseElementKind {
+    QString Table;
+    // The kind's name ("部门"), the records' type caption.
+    QString TypeCaption;
+    // The type the record reports for its picture; null: the category GUID.
+    TGUID TypeIID;
+    // The right group that guards the records (the kind's manager GUID); the
+    // records then answer IAuthorityAble. Null: not guarded.
+    TGUID AuthorityIID;
+    QList<TBaseColumn> Columns;
+    // The column whose text is the record's caption; -1: none.
+    int CaptionColumn = -1;
+    // Updates stamp ModifiedTime=getdate() (most tables).
+    bool StampsModifiedTime = true;
+    // The operation masks of a record in use and of a disabled one.
+    uint8_t MaskInUse = kBaseMaskEdit | kBaseMaskDisable | kBaseMaskDelete;
+    uint8_t MaskDisabled = kBaseMaskEdit | kBaseMaskDelete | kBaseMaskEnable;
+
+    // The folder table the records are filed in (their PathIID); empty: the
+    // kind has no folder tree.
+    QString FolderTable;
+    // The kind's GUID: the ID of its manager, the root of its folder tree
+    // (top-level folders name it as PathIID).
+    TGUID ManagerIID;
+    // The order of the records in a folder's list ("SN Asc").
+    QString ElementOrder;
+    // A new record object of the kind, not bound; null: the engine's own
+    // record class, which answers from this description alone.
+    std::function<ComPtr<TDBBaseElement>(const TBaseElementKind* kind)> NewElement;
+    // The kind's edit dialog bound to the book (IEditUI); none when null.
+    std::function<ComPtr<IInterface>(ISqlAccountBookElement* book)> EditForm;
+};
+
+// A new record of the kind (its factory's, else the engine's record class).
+ComPtr<TDBBaseElement> NewKindElement(const TBaseElementKind* kind);
+
+// The folder tables of the basic-data trees, one per kind that files its
+// records in folders, as every account book has them.
+inline const QStringList& BasicDataFolderTables()
+{
+    static const QStringList tables{QStringLiteral("ECustFolder"),          QStringLiteral("EProviderFolder"),
+                                    QStringLiteral("EWareFolder"),          QStringLiteral("EModel_Folder"),
+                                    QStringLiteral("ELinkMan_Folder"),      QStringLiteral("EDepartmentFolder"),
+                                    QStringLiteral("EIncomeHeardingFolder"), QStringLiteral("EChargeHeadingFolder"),
+                                    QStringLiteral("ERefOrganFolder")};
+    return tables;
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+// What the voucher engine (TDBVoucher and, through it, TSQLVoucherOP) knows of
+// one voucher kind: its table and header columns by name, the status-change
+// statements in each dialect, the stock-journal table, which operations each
+// status allows and which right each operation needs, its list columns, its
+// name and right group. A kind is such a description; its class holds only
+// what its own statements spell differently (the stock rows it writes, a
+// may-post test of its own). The kinds register their description once, so
+// a test can run the statements of every kind there is.
+
+#include <functional>
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "core/ComObject.h"
+#include "core/Guid.h"
+#include "data/ColumnValues.h"
+#include "data/KindRegistry.h"
+
+struct ISqlAccountBookElement;
+
+// Where a header column's value lives: a field of the shared voucher record
+// or the kind's own values.
+enum class TVoucherColumnRole { Own, Status, Comments, SN, VrDate, EstablishTime, ModifiedTime };
+
+struct TVoucherColumn {
+    QString Name;
+    TBaseColumnType Type = TBaseColumnType::Text;
+    TVoucherColumnRole Role = TVoucherColumnRole::Own;
+    // Written by the insert and the update statement.
+    bool Insert = true;
+    bool Update = true;
+    // Texts are cut to this many characters before saving; 0: not cut.
+    int Width = 0;
+    // The red-reversal copy carries the value negated (amounts, quantities).
+    bool NegatedOnRed = false;
+};
+
+// The shared header columns every voucher table has, in the order every
+// kind's select list starts with: Status, Comments, SN, VrDate,
+// EstablishTime, ModifiedTime (the two times are the table's to write).
+inline QList<TVoucherColumn> VoucherHeaderColumns()
+{
+    using R = TVoucherColumnRole;
+    using T = TBaseColumnType;
+    return {{QStringLiteral("Status"), T::Integer, R::Status},
+            {QStringLiteral("Comments"), T::Text, R::Comments},
+            {QStringLiteral("SN"), T::Text, R::SN},
+            {QStringLiteral("VrDate"), T::DateTime, R::VrDate},
+            {QStringLiteral("EstablishTime"), T::DateTime, R::EstablishTime, false, false},
+            {QStringLiteral("ModifiedTime"), T::DateTime, R::ModifiedTime, false, false}};
+}
+
+// One statement in the two dialects the book may speak: Jet's (now()) and
+// SQL Server's (getdate()); the account book chooses.
+struct TDialectSQL {
+    QString Jet;
+    QString Server;
+};
+
+// A column of the kind's list rows, before the five trailing columns every
+// voucher list has.
+struct TVoucherListColumn {
+    QString Caption;
+    // The header column whose value the cell shows.
+    QString Column;
+    quint32 Flags = 0x10000000;  // text
+    int Option = 0;              // -1: hidden by default
+};
+
+struct TVoucherKind {
+    QString Table;
+    // The kind's name ("配件入库单"), the vouchers' type caption.
+    QString TypeCaption;
+    // The kind's GUID: its manager's ID and the kind of its comment rows.
+    TGUID KindIID;
+    // The right group that guards the vouchers (they then answer
+    // IAuthorityAble); null: not guarded.
+    TGUID AuthorityIID;
+    // After the IID, in the order of the read statement.
+    QList<TVoucherColumn> Columns = VoucherHeaderColumns();
+    // The stock-journal table whose rows (by VIID) go when a posted voucher
+    // is invalidated; empty: the kind moves no stock.
+    QString StockTable;
+    // Numbers by month ("201108-04") instead of by day ("2011-08-01-4").
+    bool MonthlyNumbers = false;
+
+    // The operation mask of each status; a status not listed allows nothing.
+    QList<QPair<int, uint8_t>> StatusMasks = {{-1, 0x47}, {0, 0x2A}, {1, 0x30}, {-2, 0x40}};
+    // The right number of each operation code (by position); codes beyond
+    // the list need a right nobody holds (-1).
+    QList<int> Rights = {0, 1, 2, 2, 2, 3, 4, 5, 2, -1, 2};
+    // The status an invalidation writes, by the status before; a status
+    // not listed cannot be invalidated (no statement).
+    QList<QPair<int, int>> InvalidatedStatus = {{-1, -2}, {0, -5}, {1, -6}};
+
+    // The status changes: %0:s the IID literal, %1:d the new status, %2:d
+    // the status the row must still have, %3:s the table.
+    TDialectSQL GuardedStatusSQL = {
+        QStringLiteral("update  %3:s set ModifiedTime=now(),Status=%1:d Where IID=%0:s and Status=%2:d;"),
+        QStringLiteral("update  %3:s set ModifiedTime=getdate(),Status=%1:d Where IID=%0:s and Status=%2:d;")};
+    // Invalidation and the red-reversed source: %0:s the IID, %1:d the new
+    // status, %2:s the table.
+    TDialectSQL StatusSQL = {QStringLiteral("update  %2:s set Status=%1:d,ModifiedTime=now() Where IID=%0:s;"),
+                             QStringLiteral("update  %2:s set Status=%1:d,ModifiedTime=getdate() Where IID=%0:s;")};
+    // The delete, only in the deletable statuses: %0:s the IID, %1:s the table.
+    QString DeleteSQL = QStringLiteral("delete From %1:s where IID=%0:s and Status in (-1,-2);");
+
+    QList<TVoucherListColumn> ListColumns;
+
+    // The kind's entry form bound to the book (IEditUI, some also
+    // IEditUI2); none when null.
+    std::function<ComPtr<IInterface>(ISqlAccountBookElement* book)> EditForm;
+};
+
+// The voucher kinds registered so far.
+inline const TVoucherKind* RegisterVoucherKind(const TVoucherKind* kind)
+{
+    return TKindRegistry<TVoucherKind>::Register(kind);
+}
+inline QList<const TVoucherKind*> VoucherKinds() { return TKindRegistry<TVoucherKind>::Kinds(); }
