@@ -68,7 +68,7 @@ void TZelvoStarter::customEvent(QEvent* event)
     std::printf("%s %s %s\n", zelvo::kProductLine, qPrintable(Program() ? Program()->GetVersionText() : QString()),
                 qPrintable(m_address));
     std::fflush(stdout);
-    QCoreApplication::exit(0);
+    emit Finished();
 }
 
 int RunZelvo(const QStringList& arguments)
@@ -79,6 +79,7 @@ int RunZelvo(const QStringList& arguments)
     splash->show();
     splash->repaint();
     TZelvoStarter starter(splash, arguments);
+    QObject::connect(&starter, &TZelvoStarter::Finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     QCoreApplication::postEvent(&starter, new QEvent(kZelvoStartEvent));
     return QApplication::exec();
 }

@@ -23,8 +23,8 @@ void FinalizeZelvo();
 inline constexpr QEvent::Type kZelvoStartEvent = QEvent::Type(QEvent::User + 1);
 
 // Receives the queued start. Until the main window takes this over, the
-// start frees the splash, settles the address of the book to open and ends
-// the event loop.
+// start frees the splash, settles the address of the book to open and says
+// it is finished.
 class TZelvoStarter : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +37,10 @@ public:
 
     bool Started() const { return m_started; }
     QString Address() const { return m_address; }
+
+signals:
+    // The start is done; the program block ends the event loop on it.
+    void Finished();
 
 protected:
     void customEvent(QEvent* event) override;

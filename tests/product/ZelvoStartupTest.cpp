@@ -17,10 +17,13 @@ TEST(ZelvoStartup, TheQueuedStartFreesTheSplashAndTakesTheAddress)
     QPointer<TFmCopyRight> splash = new TFmCopyRight(nullptr);
     splash->show();
     TZelvoStarter starter(splash, {QStringLiteral(" LITE:/tmp/book.zelvo ")});
+    int finished = 0;
+    QObject::connect(&starter, &TZelvoStarter::Finished, [&] { ++finished; });
     QCoreApplication::postEvent(&starter, new QEvent(kZelvoStartEvent));
     EXPECT_FALSE(starter.Started());
     QCoreApplication::sendPostedEvents(&starter);
     EXPECT_TRUE(starter.Started());
+    EXPECT_EQ(finished, 1);
     EXPECT_TRUE(splash.isNull());
     EXPECT_EQ(starter.Address(), QStringLiteral("LITE:/tmp/book.zelvo"));
 
