@@ -4,9 +4,41 @@
 // product's books, how a user name and password are checked, and the
 // log-in and log-out rows of the log-in history.
 
-#include "data/AdoAccountBook.h"
+#include <array>
+#include <functional>
+#include <optional>
 
-class TZelvoAccountBookElement : public TAdoAccountBookElement {
+#include "app/BuffPool.h"
+#include "data/AdoAccountBook.h"
+#include "product/ZelvoAccount.h"
+
+// The list of all store rooms among the book's top objects.
+inline constexpr TGUID kAllStoreRoomsID = TGUID::literal("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}");
+// The report right group: the receivables are registered only for a user
+// holding some right of it.
+inline constexpr TGUID kReportRightsIID = TGUID::literal("{E99F5B0C-5219-4D30-900F-4E011A0509C9}");
+
+// One top object of the book, in registration order: its ID, its class, and
+// how it is made (none yet for a kind the program does not have).
+struct TTopObjectMaker {
+    TGUID ID;
+    const char* ClassName;
+    std::function<ComPtr<IInterface>()> Create;
+    // Registered only for a user holding some right of this group.
+    std::optional<TGUID> OnlyWithAnyRightOf;
+};
+// The 39 top objects before the own company, in the book's order.
+const std::vector<TTopObjectMaker>& TopObjectMakers();
+
+// The element caches a session keeps from log-in to log-out.
+enum class TElementCache {
+    LinkMen, Customers, Providers, StoreRooms, RefOrgans, Models, Wares, AccountHeadings, Departments,
+    CapitalAccounts, LinkManFolders, Periods, CustomerFolders, ModelFolders, WareFolders, DepartmentFolders,
+    ChargeHeadingFolders, IncomeHeadingFolders, ProviderFolders, RefOrganFolders
+};
+inline constexpr int kElementCacheCount = 20;
+
+class TZelvoAccountBookElement : public Implements<TAdoAccountBookElement, IZelvoStoreRoomSource, IContextMenuAble> {
 public:
     ZELVO_CLASS(TZelvoAccountBookElement)
 
@@ -17,7 +49,9 @@ public:
     // The stored database kind is this product's.
     bool VerifyDatabaseKind() override;
     // The enabled account whose log-in name and password digest (MD5Hex)
-    // match; 0 with the account, 1 without.
+    // match and, where the account has one, whose salted hash accepts the
+    // password (an account without one gets it now): 0 with the account and
+    // its rights, 1 when there is none, E_FAIL when it could not be read.
     int CheckUser(const QString& userName, const QString& password, ComPtr<IAccountElement>& user) override;
     // The own company joins the session once its element is part of the
     // program; null until then.
@@ -30,4 +64,29 @@ public:
     int WriteLogoutLog() override;
     // The session's log-in row still exists.
     bool IsSessionValid() override;
+    // The catalogue's 33 right groups, masks 0.
+    HRESULT CreateAuthorityElements(TAuthorityElements& elements) override;
+    // The top objects of TopObjectMakers, then the own company.
+    int RegisterSyntaxObjects(IAccountElement* user, ISyntaxManage* manager) override;
+    // The session, with empty element caches. A log-in row that could not be
+    // written ends the session again, told to the user: E_FAIL.
+    int Login(IAccountElement* user, IInterface* window) override;
+    // The session ends and the caches go.
+    int Logout() override;
+
+    // A cache of the open session; null outside one.
+    ComPtr<IBuffPool> GetCache(TElementCache which) const;
+
+    // IZelvoStoreRoomSource: through the store-room cache and the list of
+    // all store rooms; null while the book has no such list.
+    ComPtr<IInterface> GetStoreRoom(const TGUID& id) override;
+    ComPtr<IInterfaceList> GetAllStoreRooms() override;
+
+    // IContextMenuAble: default book, closing and reopening a month.
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+
+private:
+    std::array<ComPtr<IBuffPool>, kElementCacheCount> m_caches;
+    HRESULT m_loginLogResult = S_OK;
+    QList<ComPtr<IInterface>> m_topObjects;
 };

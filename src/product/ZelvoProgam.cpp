@@ -18,7 +18,7 @@ const TProgConst& ZelvoProgConst()
         TGUID::literal("{DB2A76CE-F88E-480F-985E-311E20218163}"),
         TGUID::literal("{D155AF75-3629-4382-8F26-8D406D527BFC}"),
         // Defaults of the machine setting; see TBrightloomProgam::GetDatabaseLogin.
-        QStringLiteral("zelvoop"),
+        QStringLiteral("yfeipqt"),
         QStringLiteral("quorbinathelm"),
     };
     return value;
