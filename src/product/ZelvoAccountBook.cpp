@@ -263,6 +263,12 @@ int TZelvoAccountBookElement::Logout()
     // The top objects and the book hold each other while bound.
     for (const ComPtr<IInterface>& obj : std::exchange(m_topObjects, {}))
         if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(obj)) bound->SetAccountBook(nullptr);
+    // Cached periods and the book hold each other while bound.
+    if (ComPtr<IBuffPool> periods = GetCache(TElementCache::Periods)) {
+        ComPtr<IInterfaceList> items = periods->GetItems();
+        for (int i = 0; items && i < items->Count(); ++i)
+            if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(items->Get(i))) bound->SetAccountBook(nullptr);
+    }
     for (ComPtr<IBuffPool>& cache : m_caches) cache = nullptr;
     return r;
 }
@@ -295,14 +301,14 @@ int TZelvoAccountBookElement::GetMenuItems(TMenuItemDynArray& items, const TGUID
     TMenuItem asDefault;
     asDefault.Caption = QStringLiteral("设置为默认帐套(&D)...");
     asDefault.OnClick = [this, keep](TMenuItem&) { SetAsDefault(); };
-    // Closing and reopening a month come with the periods; until then the
-    // commands show, disabled.
+    // The closing needs its wizard, which comes with the periods.
     TMenuItem close;
     close.Caption = QStringLiteral("期末结帐(&P)...");
-    close.Enabled = false;
+    close.Enabled = bool(PeriodCloseWizard());
+    close.OnClick = [this, keep](TMenuItem&) { ClosePeriod(); };
     TMenuItem reopen;
     reopen.Caption = QStringLiteral("反结帐(&C)...");
-    reopen.Enabled = false;
+    reopen.OnClick = [this, keep](TMenuItem&) { CancelPeriodClose(); };
     items = TMenuItemDynArray{asDefault, TMenuItem::separator(), close, reopen};
     return 0;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 // The product's account book: how a database is recognised as one of this
-// product's books, how a user name and password are checked, and the
-// log-in and log-out rows of the log-in history.
+// product's books, how a user name and password are checked, the log-in and
+// log-out rows of the log-in history, and the product services: closed
+// months, month-end closing and reopening, voucher replies and send log,
+// stock-journal statements.
 
 #include <array>
 #include <functional>
@@ -11,6 +13,7 @@
 #include "app/BuffPool.h"
 #include "data/AdoAccountBook.h"
 #include "product/ZelvoAccount.h"
+#include "product/ZelvoInterfaces.h"
 
 // The list of all store rooms among the book's top objects.
 inline constexpr TGUID kAllStoreRoomsID = TGUID::literal("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}");
@@ -38,7 +41,8 @@ enum class TElementCache {
 };
 inline constexpr int kElementCacheCount = 20;
 
-class TZelvoAccountBookElement : public Implements<TAdoAccountBookElement, IZelvoStoreRoomSource, IContextMenuAble> {
+class TZelvoAccountBookElement
+    : public Implements<TAdoAccountBookElement, IZelvoStoreRoomSource, IContextMenuAble, IZelvoAccountBookElement> {
 public:
     ZELVO_CLASS(TZelvoAccountBookElement)
 
@@ -82,10 +86,43 @@ public:
     ComPtr<IInterface> GetStoreRoom(const TGUID& id) override;
     ComPtr<IInterfaceList> GetAllStoreRooms() override;
 
-    // IContextMenuAble: default book, closing and reopening a month.
+    // IContextMenuAble: default book, closing and reopening a month (the
+    // closing only once a closing wizard is registered).
     int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
 
+    // --- closed months ---
+    // Whether the moment lies in a closed month: some closing's month
+    // begins on or after the first day of the moment's month, whatever the
+    // time of day. True also when the periods cannot be read: a change is
+    // then refused rather than let into a month that may be closed.
+    bool IsDateClosed(TDateTime date) override;
+    TGUID GetPriorPeriodIID(const TGUID& period) override;
+    // A period read once per session is kept in the period cache; one that
+    // could not be read is handed out unread and read again next time.
+    ComPtr<IPeriodElement> GetPeriod(const TGUID& period) override;
+    ComPtr<IPeriodElement> GetLastPeriod() override;
+    // Month-end closing through the registered wizard: the user's right 1
+    // of the period group, the wizard, then the closing procedure and the
+    // period row in one transaction under a progress window; the outcome is
+    // told. 0 closed, 1 refused or cancelled, E_FAIL failed.
+    int ClosePeriod();
+    // Reopening the newest closed month: right 2, the user's confirmation,
+    // the undo procedure in one transaction; told as the closing.
+    int CancelPeriodClose();
+
+    // --- replies, send log, stock journal ---
+    ComPtr<IReplyLogItems> GetReplyLog(IInterface* voucher) override;
+    ComPtr<ILogItem> GetSendLog(const TGUID& voucher) override;
+    void GetWareInRowSQL(const TWareIORec& row, QString& sql) override;
+    void GetWareOutRowSQL(const TWareIORec& row, QString& sql) override;
+
 private:
+    // The period IID of a closing: the typed text only when it is a GUID
+    // that no period has yet, else a fresh one.
+    TGUID newPeriodIID(const QString& typed);
+    // Tells the user the action is not theirs.
+    void refusePeriodAction();
+
     std::array<ComPtr<IBuffPool>, kElementCacheCount> m_caches;
     HRESULT m_loginLogResult = S_OK;
     QList<ComPtr<IInterface>> m_topObjects;

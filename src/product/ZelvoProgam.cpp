@@ -1,7 +1,9 @@
 #include "product/ZelvoProgam.h"
 
 #include "data/ConnectionBuilders.h"
+#include "data/opclass/RightsGate.h"
 #include "product/ZelvoAccountBook.h"
+#include "product/ZelvoRights.h"
 #include "resources/ResourceLibrary.h"
 
 const TProgConst& ZelvoProgConst()
@@ -107,8 +109,10 @@ QList<QImage> TZelvoImageListManager::CreateImageList()
 
 // --- the program object -----------------------------------------------------------
 
-TZelvoProgam::TZelvoProgam() = default;
-TZelvoProgam::~TZelvoProgam() = default;
+// While the product runs, every rights question of the lower layers is
+// decided by the product's catalogue rules.
+TZelvoProgam::TZelvoProgam() { SetRightRule(ZelvoMayRun); }
+TZelvoProgam::~TZelvoProgam() { SetRightRule({}); }
 
 void TZelvoProgam::LoadProgConst(TProgConst& progConst) { progConst = ZelvoProgConst(); }
 
