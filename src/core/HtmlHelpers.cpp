@@ -115,9 +115,10 @@ void appendText(QString& out, const QString& text)
 
 QString HtmlAllowListed(const QString& html)
 {
-    // A tag: its name, then attributes (quoted values may hold ">").
+    // A tag: "<" and its name at once (as a browser reads one), then
+    // attributes (quoted values may hold ">").
     static const QRegularExpression tag(
-        QStringLiteral("<\\s*(/?)\\s*([A-Za-z][A-Za-z0-9]*)((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"));
+        QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)(?=[\\s/>])((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"));
     static const QRegularExpression other(QStringLiteral("<(!--.*?--|[!?][^>]*)>"),
                                           QRegularExpression::DotMatchesEverythingOption);
     QString out;
