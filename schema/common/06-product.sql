@@ -5,7 +5,8 @@
 -- stock into (RWareIn) or out of (RWareOut) a store room. The rows of one
 -- voucher share VIID and go with it when it is voided. PeriodIID stays NULL
 -- until a month-end closing takes the row in.
-CREATE TABLE RWareIn (
+@tables RWareIn RWareOut
+CREATE TABLE ${TABLE} (
     IID ${GUID} NOT NULL PRIMARY KEY,
     WareIID ${GUID} NOT NULL,
     Frequency ${INT} NOT NULL DEFAULT 0,
@@ -25,41 +26,14 @@ CREATE TABLE RWareIn (
     EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
     PeriodIID ${GUID}
 );
-CREATE INDEX IX_RWareIn_VIID ON RWareIn (VIID);
-CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, StoreRoomIID);
-CREATE INDEX IX_RWareIn_CatalogIID ON RWareIn (CatalogIID);
-CREATE INDEX IX_RWareIn_VTypeIID ON RWareIn (VTypeIID);
-CREATE INDEX IX_RWareIn_OrganIID ON RWareIn (OrganIID);
-CREATE INDEX IX_RWareIn_PeriodIID ON RWareIn (PeriodIID);
-CREATE INDEX IX_RWareIn_EstablishTime ON RWareIn (EstablishTime);
-
-CREATE TABLE RWareOut (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    WareIID ${GUID} NOT NULL,
-    Frequency ${INT} NOT NULL DEFAULT 0,
-    Amount ${MONEY} NOT NULL,
-    PerPrice ${MONEY} NOT NULL,
-    StoreRoomIID ${GUID} NOT NULL,
-    OrganIID ${GUID} NOT NULL,
-    OrganType ${INT} NOT NULL,
-    CatalogIID ${GUID} NOT NULL,
-    VrDate ${DATETIME} NOT NULL,
-    Comments ${TEXT},
-    VIID ${GUID} NOT NULL,
-    VTypeIID ${GUID} NOT NULL,
-    VDiscount ${MONEY} NOT NULL,
-    VSN ${TEXT},
-    VSummyXML ${XML},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    PeriodIID ${GUID}
-);
-CREATE INDEX IX_RWareOut_VIID ON RWareOut (VIID);
-CREATE INDEX IX_RWareOut_Ware ON RWareOut (WareIID, StoreRoomIID);
-CREATE INDEX IX_RWareOut_CatalogIID ON RWareOut (CatalogIID);
-CREATE INDEX IX_RWareOut_VTypeIID ON RWareOut (VTypeIID);
-CREATE INDEX IX_RWareOut_OrganIID ON RWareOut (OrganIID);
-CREATE INDEX IX_RWareOut_PeriodIID ON RWareOut (PeriodIID);
-CREATE INDEX IX_RWareOut_EstablishTime ON RWareOut (EstablishTime);
+CREATE INDEX IX_${TABLE}_VIID ON ${TABLE} (VIID);
+CREATE INDEX IX_${TABLE}_Ware ON ${TABLE} (WareIID, StoreRoomIID);
+CREATE INDEX IX_${TABLE}_CatalogIID ON ${TABLE} (CatalogIID);
+CREATE INDEX IX_${TABLE}_VTypeIID ON ${TABLE} (VTypeIID);
+CREATE INDEX IX_${TABLE}_OrganIID ON ${TABLE} (OrganIID);
+CREATE INDEX IX_${TABLE}_PeriodIID ON ${TABLE} (PeriodIID);
+CREATE INDEX IX_${TABLE}_EstablishTime ON ${TABLE} (EstablishTime);
+@end
 
 -- Replies ("批复") added to a voucher after it was entered; read newest
 -- first by EstablishTime.
