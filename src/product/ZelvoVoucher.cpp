@@ -13,14 +13,8 @@ int TZelvoVoucher::GetRightIndex(uint8_t operationCode)
 
 ComPtr<IZelvoAccountBookElement> TZelvoVoucher::zelvoBook() { return query<IZelvoAccountBookElement>(m_book); }
 
-TGUID TZelvoVoucher::GetPeriodIID()
-{
-    const TVoucherKind* kind = Kind();
-    if (!kind) return {};
-    for (const TVoucherColumn& c : kind->Columns)
-        if (c.Name.compare(QLatin1String("PeriodIID"), Qt::CaseInsensitive) == 0) return ColumnGuid(Field(c.Name));
-    return {};
-}
+// A kind without the column reads Null: the null GUID.
+TGUID TZelvoVoucher::GetPeriodIID() { return Kind() ? ColumnGuid(Field(QStringLiteral("PeriodIID"))) : TGUID(); }
 
 ComPtr<IPeriodElement> TZelvoVoucher::GetPeriod()
 {
@@ -79,14 +73,7 @@ void TZelvoVoucher::SetAccountBook(ISqlAccountBookElement* book)
 
 // --- host vouchers -------------------------------------------------------------------------
 
-TGUID TZelvoHostVoucher::GetHostIID()
-{
-    const TVoucherKind* kind = Kind();
-    if (!kind) return {};
-    for (const TVoucherColumn& c : kind->Columns)
-        if (c.Name.compare(QLatin1String("Host_IID"), Qt::CaseInsensitive) == 0) return ColumnGuid(Field(c.Name));
-    return {};
-}
+TGUID TZelvoHostVoucher::GetHostIID() { return Kind() ? ColumnGuid(Field(QStringLiteral("Host_IID"))) : TGUID(); }
 
 ComPtr<IHostElement> TZelvoHostVoucher::GetHost()
 {
@@ -109,29 +96,19 @@ QString TZelvoHostVoucher::GetHostModelName()
     return model ? model->GetCaption() : QString();
 }
 
-QString TZelvoHostVoucher::GetHostSerialNo()
+QString TZelvoHostVoucher::hostText(QString (IHostElement::*text)())
 {
     ComPtr<IHostElement> host = GetHost();
-    return host ? host->GetHostSerialNo() : QString();
+    return host ? (host.get()->*text)() : QString();
 }
 
-QString TZelvoHostVoucher::GetEngineModel()
-{
-    ComPtr<IHostElement> host = GetHost();
-    return host ? host->GetEngineModel() : QString();
-}
+QString TZelvoHostVoucher::GetHostSerialNo() { return hostText(&IHostElement::GetHostSerialNo); }
 
-QString TZelvoHostVoucher::GetEngineNo()
-{
-    ComPtr<IHostElement> host = GetHost();
-    return host ? host->GetEngineNo() : QString();
-}
+QString TZelvoHostVoucher::GetEngineModel() { return hostText(&IHostElement::GetEngineModel); }
 
-QString TZelvoHostVoucher::GetHostConfiguration()
-{
-    ComPtr<IHostElement> host = GetHost();
-    return host ? host->GetHostConfiguration() : QString();
-}
+QString TZelvoHostVoucher::GetEngineNo() { return hostText(&IHostElement::GetEngineNo); }
+
+QString TZelvoHostVoucher::GetHostConfiguration() { return hostText(&IHostElement::GetHostConfiguration); }
 
 namespace {
 struct THostColumn {

@@ -89,5 +89,7 @@ public:
     quint32 GetHostColumnFlags(int column);
 
 private:
+    QString hostText(QString (IHostElement::*text)());
+
     ComPtr<IHostElement> m_host;
 };
