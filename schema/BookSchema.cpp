@@ -1,6 +1,7 @@
 #include "schema/BookSchema.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -82,8 +83,21 @@ QString folderTable(const QString& name, const QString& extra)
 QString expand(const QString& text, const QHash<QString, QString>& types, const QString& file)
 {
     QString out;
+    // "@tables A B" ... "@end": the lines between, once per table name
+    // with ${TABLE} standing for it (tables of one shape).
+    QStringList tables;
+    QString block;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("@folder_table"))) {
+        if (line.startsWith(QLatin1String("@tables"))) {
+            tables = line.mid(7).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            block.clear();
+            if (tables.isEmpty()) throw DbError(QStringLiteral("@tables without names in schema file %1.").arg(file));
+        } else if (!tables.isEmpty() && line.trimmed() == QLatin1String("@end")) {
+            for (const QString& table : std::exchange(tables, {}))
+                out += QString(block).replace(QLatin1String("${TABLE}"), table);
+        } else if (!tables.isEmpty()) {
+            block += line + QLatin1Char('\n');
+        } else if (line.startsWith(QLatin1String("@folder_table"))) {
             const QString rest = line.mid(13).trimmed();
             const int blank = rest.indexOf(QLatin1Char(' '));
             out += folderTable(blank < 0 ? rest : rest.left(blank), blank < 0 ? QString() : rest.mid(blank + 1));
@@ -91,6 +105,7 @@ QString expand(const QString& text, const QHash<QString, QString>& types, const 
             out += line + QLatin1Char('\n');
         }
     }
+    if (!tables.isEmpty()) throw DbError(QStringLiteral("@tables without @end in schema file %1.").arg(file));
     static const QRegularExpression placeholder(QStringLiteral("\\$\\{([A-Z_]+)\\}"));
     QString filled;
     int last = 0;

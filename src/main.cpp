@@ -1,25 +1,26 @@
-#include <cstdio>
-
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "controls/FmSelect/SelectionServiceMakers.h"
-#include "interfaces/Program.h"
-#include "core/Product.h"
 #include "product/ZelvoStartup.h"
 
-// Until the main window exists the program starts, identifies itself and ends.
+// The program block: one application, the program object and its options,
+// the splash and the queued start, the event loop.
 int main(int argc, char** argv)
 {
+    // Without a display the run goes on off screen rather than stopping.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The data folder and the settings are found under these names.
     QCoreApplication::setOrganizationName(QStringLiteral("Brightloom"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     InitializeZelvo();
     // The controls sit above the program object and register what it offers
     // of them.
     InstallSelectionServices();
-    std::printf("%s %s\n", zelvo::kProductLine, qPrintable(Program()->GetVersionText()));
+    const int code = RunZelvo(app.arguments().mid(1));
     FinalizeZelvo();
-    return 0;
+    return code;
 }

@@ -17,7 +17,10 @@ CREATE TABLE Audit (
     ARangeXML ${XML},
     LastChangePassTIme ${DATETIME},
     LastOnLineTime ${DATETIME},
-    PassWrd ${TEXT}
+    PassWrd ${TEXT},
+    -- A salted slow hash of the whole password, beside the digest; written
+    -- with every new password, checked at log-in wherever it is present.
+    PassWrdHash ${TEXT}
 );
 -- A log-in name belongs to one enabled or disabled account at a time.
 CREATE UNIQUE INDEX UX_Audit_UserName ON Audit (UserName) WHERE Status IN (0, -1);

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/AnsiCodePage.h"
 #include "core/CellValues.h"
@@ -69,6 +70,110 @@ qsizetype utf8Length(const QString& s) { return s.toUtf8().size(); }
 }  // namespace
 
 QString HtmlEscape(const QString& text) { return text.toHtmlEscaped(); }
+
+namespace {
+
+bool isVoidTag(const QString& name) { return name == u"br"; }
+
+bool isAllowedTag(const QString& name)
+{
+    static const QStringList allowed{QStringLiteral("b"),  QStringLiteral("strong"), QStringLiteral("i"),
+                                     QStringLiteral("em"), QStringLiteral("u"),      QStringLiteral("br"),
+                                     QStringLiteral("p"),  QStringLiteral("div"),    QStringLiteral("span"),
+                                     QStringLiteral("ul"), QStringLiteral("ol"),     QStringLiteral("li")};
+    return allowed.contains(name);
+}
+
+// Text between tags: an entity stays, any other markup character is escaped.
+void appendText(QString& out, const QString& text)
+{
+    static const QRegularExpression entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});"));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'&') {
+            const QRegularExpressionMatch m =
+                entity.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) {
+                out += m.captured(0);
+                i += m.capturedLength(0) - 1;
+            } else {
+                out += QStringLiteral("&amp;");
+            }
+        } else if (c == u'<') {
+            out += QStringLiteral("&lt;");
+        } else if (c == u'>') {
+            out += QStringLiteral("&gt;");
+        } else if (c == u'"') {
+            out += QStringLiteral("&quot;");
+        } else {
+            out += c;
+        }
+    }
+}
+
+}  // namespace
+
+QString HtmlAllowListed(const QString& html)
+{
+    // A tag: "<" and its name at once (as a browser reads one), then
+    // attributes (quoted values may hold ">").
+    static const QRegularExpression tag(
+        QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)(?=[\\s/>])((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"));
+    static const QRegularExpression other(QStringLiteral("<(!--.*?--|[!?][^>]*)>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    QStringList open;
+    qsizetype at = 0;
+    while (at < html.size()) {
+        const qsizetype lt = html.indexOf(u'<', at);
+        if (lt < 0) {
+            appendText(out, html.mid(at));
+            break;
+        }
+        appendText(out, html.mid(at, lt - at));
+        const QRegularExpressionMatch c =
+            other.match(html, lt, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (c.hasMatch()) {
+            at = c.capturedEnd(0);
+            continue;
+        }
+        const QRegularExpressionMatch m =
+            tag.match(html, lt, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch()) {
+            // A "<" that starts no tag (or a tag left open at the end) is text.
+            appendText(out, QStringLiteral("<"));
+            at = lt + 1;
+            continue;
+        }
+        at = m.capturedEnd(0);
+        const bool closing = !m.captured(1).isEmpty();
+        const QString name = m.captured(2).toLower();
+        if (!closing && (name == u"script" || name == u"style")) {
+            // The content goes with the element, up to its end tag or the end.
+            const QRegularExpression end(QStringLiteral("<\\s*/\\s*%1\\s*>").arg(name),
+                                         QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch e = end.match(html, at);
+            at = e.hasMatch() ? e.capturedEnd(0) : html.size();
+            continue;
+        }
+        if (!isAllowedTag(name)) continue;
+        if (isVoidTag(name)) {
+            if (!closing) out += QStringLiteral("<br>");
+            continue;
+        }
+        if (!closing) {
+            out += QLatin1Char('<') + name + QLatin1Char('>');
+            open << name;
+            continue;
+        }
+        // A closing tag only closes what the fragment opened.
+        const qsizetype pos = open.lastIndexOf(name);
+        if (pos < 0) continue;
+        while (open.size() > pos) out += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
+    }
+    while (!open.isEmpty()) out += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
+    return out;
+}
 
 QString FormatItemPath(const TGUID& kind, const TGUID& id)
 {

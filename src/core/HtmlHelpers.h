@@ -16,6 +16,14 @@
 // <, >, & and " as entities, so a text shows as itself and cannot add tags.
 QString HtmlEscape(const QString& text);
 
+// HTML that came from data (a reply's text) cut down to plain formatting:
+// the tags b, strong, i, em, u, br, p, div, span, ul, ol, li without any
+// attribute; scripts and styles go with their content, comments and every
+// other tag (links among them) go while their text stays; stray "<", ">",
+// quotes and "&" that starts no entity are escaped. The tags it keeps are
+// balanced, so the fragment cannot close or open the page's own elements.
+QString HtmlAllowListed(const QString& html);
+
 // The object path of an element: "%s.items[%s]" of the kind GUID and the
 // element's GUID, both braced.
 QString FormatItemPath(const TGUID& kind, const TGUID& id);

@@ -10,6 +10,10 @@
 #include "core/TagText.h"
 #include "interfaces/DataInterfaces.h"
 #include "framework/dialogs/FmChangePass.h"
+#include "product/PasswordHash.h"
+#include "product/ZelvoRights.h"
+
+#include <QDomDocument>
 
 namespace {
 const char* const kColumns =
@@ -30,6 +34,8 @@ const Capability kCapabilities[] = {
     {IDelAble::IID, 0x08, TSQLAccountElementOP::kOpDelete},
 };
 }  // namespace
+
+QString ZelvoAccountColumns() { return QString::fromLatin1(kColumns); }
 
 TZelvoAccountElement::TZelvoAccountElement() = default;
 
@@ -78,7 +84,11 @@ QString TZelvoAccountElement::quoted(const QString& text) const
     return c->StrToSQL(text);
 }
 
-void TZelvoAccountElement::SetPassword(const QString& plain) { m_md5PassWrd = MD5Hex(plain); }
+void TZelvoAccountElement::SetPassword(const QString& plain)
+{
+    m_md5PassWrd = MD5Hex(plain);
+    m_passWrdHash = HashPassword(plain);
+}
 
 void TZelvoAccountElement::SetAccountBook(ISqlAccountBookElement* book)
 {
@@ -90,17 +100,20 @@ void TZelvoAccountElement::SetAccountBook(ISqlAccountBookElement* book)
 
 int TZelvoAccountElement::Load()
 {
-    if (SqlOp()->Synchronize(0, nullptr) != S_OK) return 1;
-    // Each group takes its mask from the rights text; a group without an
-    // entry, or with one that is no number, keeps its mask.
-    for (const ComPtr<IAuthorityELement>& g : m_groups) {
-        if (!g) continue;
-        const Variant v = GetXmlTagValue(g->GetID().toString(), m_authorityXML);
-        bool ok = false;
-        const int mask = v.isEmpty() ? 0 : v.toString().toInt(&ok);
-        if (ok) g->SetMask(mask);
-    }
-    return 0;
+    const int r = SqlOp()->Synchronize(0, nullptr);
+    return r == S_OK || r == 1 ? r : E_FAIL;
+}
+
+bool TZelvoAccountElement::ReadAuthorityXml() { return ReadZelvoRightsXml(m_groups, m_authorityXML); }
+
+bool TZelvoAccountElement::IsUserNameTaken(const QString& name)
+{
+    ComPtr<ISqlDataConn> c = conn();
+    if (!c) return false;
+    const Variant v = c->QueryValue(
+        Format(QStringLiteral("Select Count(1) From Audit Where UserName=%0:s and IID<>%1:s and Status in (%2:d,%3:d);"),
+               {c->StrToSQL(name), c->GuidToSQL(GetID()), 0, -1}));
+    return v.isNumeric() && v.toInt64() > 0;
 }
 
 void TZelvoAccountElement::SetFieldValue(int column, const Variant& value)
@@ -138,16 +151,7 @@ int TZelvoAccountElement::GetImageIndex()
 
 int TZelvoAccountElement::GetRightIndex(uint8_t operationCode)
 {
-    switch (operationCode) {
-    case 0: return 0;
-    case 1: return 1;
-    case 9: return 4;
-    case 11:
-    case 12:
-    case 14: return 2;
-    case 13: return 3;
-    default: return -1;
-    }
+    return ZelvoRightIndex(TRightMap::UserAccount, operationCode);
 }
 
 QString TZelvoAccountElement::GetSelectSQL()
@@ -159,10 +163,13 @@ QString TZelvoAccountElement::GetInsertSQL()
 {
     const QString id = idSQL();
     m_establishTime = Now();
+    // The salted hash goes with the digest whenever the password was set.
     return Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,"
-                                 "Comments,LinkMan_IID) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s);"),
+                                 "Comments,LinkMan_IID,PassWrdHash) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,"
+                                 "%9:s);"),
                   {id, quoted(m_userName), quoted(GetDisplayName()), quoted(m_md5PassWrd), quoted(m_authorityXML),
-                   IntToStr(m_aRangeSet), quoted(m_aRangeXML), quoted(m_comments), conn()->GuidToSQL(m_linkManIID)});
+                   IntToStr(m_aRangeSet), quoted(m_aRangeXML), quoted(m_comments), conn()->GuidToSQL(m_linkManIID),
+                   m_passWrdHash.isEmpty() ? QStringLiteral("NULL") : quoted(m_passWrdHash)});
 }
 
 QString TZelvoAccountElement::GetUpdateSQL()
@@ -202,17 +209,40 @@ QString TZelvoAccountElement::GetStatusCheckSQL(int status)
     return Format(QStringLiteral("select Count(1) from Audit where IID=%0:s and Status=%1:d"), {idSQL(), status});
 }
 
+std::optional<QString> TZelvoAccountElement::storedPasswordHash()
+{
+    ComPtr<ISqlDataConn> c = conn();
+    if (!c) return std::nullopt;
+    Variant v;
+    if (c->TryQueryValue(Format(QStringLiteral("select PassWrdHash From Audit where IID=%0:s"), {idSQL()}), v) < 0)
+        return std::nullopt;
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+QString TZelvoAccountElement::oldPasswordCondition(const QString& oldPassword)
+{
+    const std::optional<QString> hash = storedPasswordHash();
+    if (!hash) throw Exception(QStringLiteral("用户帐户无法读取"));
+    if (hash->isEmpty()) return Format(QStringLiteral("Md5PassWrd=%0:s"), {quoted(MD5Hex(oldPassword))});
+    // The digest alone would accept another password of the same first
+    // characters; the hash decides, and the row must still hold it.
+    if (!VerifyPasswordHash(*hash, oldPassword)) return QStringLiteral("1=0");
+    return Format(QStringLiteral("PassWrdHash=%0:s"), {quoted(*hash)});
+}
+
 QString TZelvoAccountElement::GetChangePasswordSQL(const QString& oldPassword, const QString& newPassword)
 {
-    return Format(QStringLiteral("update  Audit set LastChangePassTIme=getdate(),Md5PassWrd=%1:s Where IID=%0:s and "
-                                 "Md5PassWrd=%2:s;"),
-                  {idSQL(), quoted(MD5Hex(newPassword)), quoted(MD5Hex(oldPassword))});
+    return Format(QStringLiteral("update  Audit set LastChangePassTIme=getdate(),Md5PassWrd=%1:s,PassWrdHash=%3:s "
+                                 "Where IID=%0:s and %2:s;"),
+                  {idSQL(), quoted(MD5Hex(newPassword)), oldPasswordCondition(oldPassword),
+                   quoted(HashPassword(newPassword))});
 }
 
 QString TZelvoAccountElement::GetResetPasswordSQL(const QString& newPassword)
 {
-    return Format(QStringLiteral("update  Audit set ModifiedTime=getdate(),Md5PassWrd=%1:s Where IID=%0:s;"),
-                  {idSQL(), quoted(MD5Hex(newPassword))});
+    return Format(
+        QStringLiteral("update  Audit set ModifiedTime=getdate(),Md5PassWrd=%1:s,PassWrdHash=%2:s Where IID=%0:s;"),
+        {idSQL(), quoted(MD5Hex(newPassword)), quoted(HashPassword(newPassword))});
 }
 
 int TZelvoAccountElement::ShowChangePassword()
@@ -240,31 +270,25 @@ ComPtr<IAuthorityELement> TZelvoAccountElement::group(const TGUID& kind) const
     return nullptr;
 }
 
-bool TZelvoAccountElement::HasRight(const TGUID& kind, int right)
-{
-    return AuthorityGroupHasRight(group(kind).get(), right);
-}
+bool TZelvoAccountElement::HasRight(const TGUID& kind, int right) { return ZelvoHasRight(m_groups, kind, right); }
 
-bool TZelvoAccountElement::HasAnyRight(const TGUID& kind) { return AuthorityGroupHasAnyRight(group(kind).get()); }
+bool TZelvoAccountElement::HasAnyRight(const TGUID& kind) { return ZelvoHasAnyRight(m_groups, kind); }
 
 int TZelvoAccountElement::ChangePassword(const QString& oldPassword, const QString& newPassword)
 {
     ComPtr<ISqlDataConn> c = conn();
     if (!c) return E_FAIL;
-    int rows = 0;
-    const QString sql = Format(
-        QStringLiteral("update  Audit set Md5PassWrd=%1:s,ModifiedTime=getdate() Where IID=%0:s and Md5PassWrd=%2:s;"),
-        {c->GuidToSQL(GetID()), c->StrToSQL(MD5Hex(newPassword)), c->StrToSQL(MD5Hex(oldPassword))});
-    if (c->Execute(sql, rows) != S_OK) return E_FAIL;
-    return rows > 0 ? 0 : 1;
-}
-
-int TZelvoAccountElement::SetPlainPassword(const QString& text)
-{
-    ComPtr<ISqlDataConn> c = conn();
-    if (!c) return E_FAIL;
-    return c->ExecuteTrans(Format(QStringLiteral("update  Audit set PassWrd=%1:s Where IID=%0:s;"),
-                                  {c->GuidToSQL(GetID()), c->StrToSQL(text)}));
+    try {
+        int rows = 0;
+        const QString sql = Format(QStringLiteral("update  Audit set Md5PassWrd=%1:s,ModifiedTime=getdate(),"
+                                                  "PassWrdHash=%3:s Where IID=%0:s and %2:s;"),
+                                   {c->GuidToSQL(GetID()), c->StrToSQL(MD5Hex(newPassword)),
+                                    oldPasswordCondition(oldPassword), c->StrToSQL(HashPassword(newPassword))});
+        if (c->Execute(sql, rows) != S_OK) return E_FAIL;
+        return rows > 0 ? 0 : 1;
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
 }
 
 bool TZelvoAccountElement::CheckPasswordAge(QString& text)
@@ -276,4 +300,109 @@ bool TZelvoAccountElement::CheckPasswordAge(QString& text)
     if (days.isNull() || days.isEmpty() || days.toInt() < 91) return false;
     text = Format(QStringLiteral("已%d天未更改过登陆密码"), {days.toInt()});
     return true;
+}
+
+// --- store rooms --------------------------------------------------------------------------
+
+QList<TGUID> TZelvoAccountElement::RangeStoreRoomIDs() const
+{
+    QList<TGUID> ids;
+    if (!IsRestricted()) return ids;
+    QDomDocument doc;
+    if (!doc.setContent(m_aRangeXML.trimmed())) return ids;
+    const QDomNodeList rows = doc.elementsByTagName(QStringLiteral("Row"));
+    for (int i = 0; i < rows.count(); ++i) {
+        const QDomElement row = rows.at(i).toElement();
+        if (row.parentNode().nodeName() != QLatin1String("StoreRoomList")) continue;
+        try {
+            ids << StringToGUID(row.attribute(QStringLiteral("IID")));
+        } catch (const std::exception&) {
+            // A row that names no store room allows none.
+        }
+    }
+    return ids;
+}
+
+void TZelvoAccountElement::SetStoreRoomRange(bool restricted, const QList<TGUID>& storeRooms)
+{
+    m_aRangeSet = restricted ? 4 : 0;
+    QString list;
+    if (restricted) {
+        QDomDocument doc;
+        QDomElement root = doc.createElement(QStringLiteral("StoreRoomList"));
+        doc.appendChild(root);
+        for (const TGUID& id : storeRooms) {
+            QDomElement row = doc.createElement(QStringLiteral("Row"));
+            row.setAttribute(QStringLiteral("IID"), id.toString());
+            root.appendChild(row);
+        }
+        list = doc.toString(-1);
+    }
+    m_aRangeXML = Format(QStringLiteral("<ARangeXML>%0:s</ARangeXML> "), {list});
+    SmartBuff()->InvalidateString(&TZelvoAccountElement::storeRoomLiterals, this);
+}
+
+QString TZelvoAccountElement::storeRoomLiterals()
+{
+    ComPtr<ISqlDataConn> c = conn();
+    QStringList literals;
+    for (const TGUID& id : RangeStoreRoomIDs()) literals << (c ? c->GuidToSQL(id) : id.toString());
+    return literals.join(QLatin1Char(','));
+}
+
+QString TZelvoAccountElement::GetStoreRoomFilter(const QStringList& fieldNames)
+{
+    QString inner = QStringLiteral("(1=1)");
+    if (IsRestricted()) {
+        // A restricted account with no store room listed sees none.
+        QString list = SmartBuff()->GetString(&TZelvoAccountElement::storeRoomLiterals, this);
+        if (list.isEmpty()) list = QStringLiteral("NULL");
+        QStringList parts;
+        for (const QString& field : fieldNames) parts << Format(QStringLiteral("(%0:s in (%1:s))"), {field, list});
+        // Without a field to test, a restricted account is shown nothing.
+        inner = parts.isEmpty() ? QStringLiteral("(1=0)") : parts.join(QStringLiteral(" Or "));
+    }
+    return QStringLiteral("(") + QStringLiteral("(1=1)") + QStringLiteral(")") + QStringLiteral(" And ") +
+           QStringLiteral("(") + inner + QStringLiteral(")");
+}
+
+bool TZelvoAccountElement::IsStoreRoomAllowed(const TGUID& storeRoom)
+{
+    if (!IsRestricted()) return true;
+    return RangeStoreRoomIDs().contains(storeRoom);
+}
+
+ComPtr<IInterfaceList> TZelvoAccountElement::GetStoreRooms()
+{
+    ComPtr<IZelvoStoreRoomSource> source = query<IZelvoStoreRoomSource>(m_book);
+    if (!IsRestricted()) return source ? source->GetAllStoreRooms() : nullptr;
+    ComPtr<IInterfaceList> list = NewInterfaceList();
+    for (const TGUID& id : RangeStoreRoomIDs()) {
+        ComPtr<IInterface> room = source ? source->GetStoreRoom(id) : nullptr;
+        if (room) list->Add(room.get());
+    }
+    return list;
+}
+
+void TZelvoAccountElement::CopyTo(TZelvoAccountElement& target)
+{
+    target.SetID(GetID());
+    target.SetAccountBook(m_book.get());
+    target.m_status = m_status;
+    target.m_comments = m_comments;
+    target.m_establishTime = m_establishTime;
+    target.m_modifiedTime = m_modifiedTime;
+    target.m_userName = m_userName;
+    target.m_nikeName = m_nikeName;
+    target.m_linkManIID = m_linkManIID;
+    target.m_md5PassWrd = m_md5PassWrd;
+    target.m_passWrdHash = m_passWrdHash;
+    target.m_binPassWrd = m_binPassWrd;
+    target.m_verfyStyle = m_verfyStyle;
+    target.m_authorityXML = m_authorityXML;
+    target.m_aRangeSet = m_aRangeSet;
+    target.m_aRangeXML = m_aRangeXML;
+    target.m_lastChangePassTime = m_lastChangePassTime;
+    target.m_lastOnLineTime = m_lastOnLineTime;
+    target.SmartBuff()->InvalidateString(&TZelvoAccountElement::storeRoomLiterals, &target);
 }

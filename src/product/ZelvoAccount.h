@@ -9,6 +9,7 @@
 // right in the "用户账户" group.
 
 #include <memory>
+#include <optional>
 
 #include "interfaces/Operations.h"
 #include "interfaces/AppInterfaces.h"
@@ -24,9 +25,35 @@ inline constexpr TGUID kZelvoAccountRightsIID = TGUID::literal("{FD00657F-ADA2-4
 // The built-in account, which cannot be disabled.
 inline constexpr TGUID kZelvoBuiltInAccountIID = TGUID::literal("{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}");
 
+// What vouchers and lists ask of the logged-in user beyond its rights: the
+// store rooms it may work in.
+struct IZelvoAccountElement : IAccountElement {
+    ZELVO_INTERFACE(IAccountElement, "{3B0C1E52-6E0F-4D1B-9A83-5A41C2F0D7E6}");
+    // "((1=1)) And (<inner>)": the inner part "(1=1)" for an account of
+    // every store room, else "(<field> in (<store rooms>))" per field name
+    // joined by " Or ".
+    virtual QString GetStoreRoomFilter(const QStringList& fieldNames) = 0;
+    virtual bool IsStoreRoomAllowed(const TGUID& storeRoom) = 0;
+    // The listed store rooms the book finds, in list order; for an account
+    // of every store room the book's list of all of them.
+    virtual ComPtr<IInterfaceList> GetStoreRooms() = 0;
+};
+
+// The book's store rooms, as the account's store-room range reads them.
+struct IZelvoStoreRoomSource : IInterface {
+    ZELVO_INTERFACE(IInterface, "{8E54B0C7-2D9A-4F3B-B1E6-0C7A95D4E213}");
+    // The store room with the ID; null when the book has none.
+    virtual ComPtr<IInterface> GetStoreRoom(const TGUID& id) = 0;
+    // Every store room of the book; null when the book lists none.
+    virtual ComPtr<IInterfaceList> GetAllStoreRooms() = 0;
+};
+
+// The columns an account reads, in the order of SetFieldValue.
+QString ZelvoAccountColumns();
+
 class TZelvoAccountElement
-    : public Implements<TAggregateParentUniqueElement, IAccountElement, IElement, ITypedElement, ISqlAccountElement,
-                        IAuthorityAble, IAccountBookSyntax> {
+    : public Implements<TAggregateParentUniqueElement, IZelvoAccountElement, IElement, ITypedElement,
+                        ISqlAccountElement, IAuthorityAble, IAccountBookSyntax> {
 public:
     TZelvoAccountElement();
     ~TZelvoAccountElement() override;
@@ -40,9 +67,15 @@ public:
     // Binds the account to its book; the book's right groups (masks 0)
     // become the account's.
     void SetAccountBook(ISqlAccountBookElement* book) override;
-    // Reads the row with the account's IID; 0 when read, 1 when there is
-    // none. The rights come from the rights text read.
+    // Reads the row with the account's IID: 0 when read, 1 when there is
+    // none, E_FAIL when it could not be read. The masks stay 0.
     int Load();
+    // Fills the masks from the rights text read; a text that cannot be read
+    // grants nothing (see ReadZelvoRightsXml). Only the logged-in user's
+    // account reads its rights.
+    bool ReadAuthorityXml();
+    // Another account of status 0 or -1 has the log-in name.
+    bool IsUserNameTaken(const QString& name);
     // The user-account operations (made on first use).
     TSQLAccountElementOP* SqlOp();
 
@@ -65,20 +98,29 @@ public:
     // Newest group first.
     ComPtr<IInterfaceList> GetAuthorityElements() override;
     bool HasNewRight(const TGUID& kind) override { return HasRight(kind, kRightNew); }
-    // A kind without a right group is not restricted; a right number beyond
-    // the group's right names is granted.
+    // The catalogue's test (ZelvoHasRight) over the account's groups.
     bool HasRight(const TGUID& kind, int right) override;
     bool HasAnyRight(const TGUID& kind) override;
     // The logged-in user changes the own password: the change dialog
     // (policy level 1), then ChangePassword; the outcome is reported.
     // 0 also when the dialog is cancelled.
     int ShowChangePassword() override;
-    // 0 when the old password matched and the new digest is stored, 1 when
-    // it did not match, E_FAIL when the statement failed.
+    // 0 when the old password matched and the new digest and hash are
+    // stored, 1 when it did not match, E_FAIL when the statement failed.
     int ChangePassword(const QString& oldPassword, const QString& newPassword) override;
-    int SetPlainPassword(const QString& text) override;
+    // A password is never stored in clear: nothing is written, 1.
+    int SetPlainPassword(const QString&) override { return 1; }
     bool QueryFlag() override { return false; }
     bool CheckPasswordAge(QString& text) override;
+
+    // IZelvoAccountElement
+    QString GetStoreRoomFilter(const QStringList& fieldNames) override;
+    bool IsStoreRoomAllowed(const TGUID& storeRoom) override;
+    ComPtr<IInterfaceList> GetStoreRooms() override;
+    // The listed store rooms' IDs, in list order; empty for an account of
+    // every store room.
+    QList<TGUID> RangeStoreRoomIDs() const;
+    bool IsRestricted() const { return (m_aRangeSet & 4) != 0; }
 
     // ISqlAccountElement: the statements of the account's row.
     void SetID(const TGUID& id) override { TAggregateParentUniqueElement::SetID(id); }
@@ -111,17 +153,22 @@ public:
 
     QString AuthorityXML() const { return m_authorityXML; }
     // What the account form fills in before a save; the password is kept
-    // only as its digest.
+    // only as its digest and its salted hash.
     void SetUserName(const QString& name) { m_userName = name; }
     void SetNickName(const QString& name) { m_nikeName = name; }
     void SetPassword(const QString& plain);
     void SetAuthorityXML(const QString& xml) { m_authorityXML = xml; }
+    // Store rooms: ARangeSet 4 and the listed IDs, or every store room.
+    void SetStoreRoomRange(bool restricted, const QList<TGUID>& storeRooms);
+    QString ARangeXML() const { return m_aRangeXML; }
+    int32_t ARangeSet() const { return m_aRangeSet; }
+    // Copies the ID, the book and every column into the target.
+    void CopyTo(TZelvoAccountElement& target);
 
 protected:
     // A new ID means a row not read yet.
     void IDChanged() override;
 
-private:
     ComPtr<ISqlDataConn> conn() const;
     // The group of the kind, first in list order; null when none.
     ComPtr<IAuthorityELement> group(const TGUID& kind) const;
@@ -130,6 +177,14 @@ private:
     // that no statement is made for a book that cannot run it.
     QString idSQL() const;
     QString quoted(const QString& text) const;
+    // The stored salted hash of the row; empty when it has none, nullopt
+    // when it could not be read.
+    std::optional<QString> storedPasswordHash();
+    // The condition that the old password is the row's: the stored hash
+    // where there is one (checked here, the row matched by its hash text),
+    // else the old digest. Nothing matches when the hash refuses it.
+    QString oldPasswordCondition(const QString& oldPassword);
+    QString storeRoomLiterals();
 
     ComPtr<ISqlAccountBookElement> m_book;
     std::unique_ptr<TSQLAccountElementOP> m_op;
@@ -142,6 +197,7 @@ private:
     QString m_nikeName;
     TGUID m_linkManIID;
     QString m_md5PassWrd;
+    QString m_passWrdHash;
     QString m_binPassWrd;
     int m_verfyStyle = 0;
     QString m_authorityXML;

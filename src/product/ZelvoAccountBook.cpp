@@ -4,8 +4,12 @@
 #include "interfaces/Program.h"
 #include "core/Format.h"
 #include "core/MD5.h"
+#include "platform/MsgBox.h"
+#include "product/PasswordHash.h"
 #include "product/ZelvoAccount.h"
+#include "product/ZelvoAccountList.h"
 #include "product/ZelvoProgam.h"
+#include "product/ZelvoRights.h"
 
 namespace {
 TGUID storedGuid(ISqlDataConn* conn, const TGUID& row)
@@ -70,26 +74,57 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
                                         ComPtr<IAccountElement>& user)
 {
     user = nullptr;
-    if (!m_dataConn) return 1;
+    if (!m_dataConn) return E_FAIL;
+    ISqlDataConn* c = m_dataConn.get();
     // A disabled account (-1) is refused: disabling a user must keep the
     // user out, so both places of the status list hold the enabled status.
-    const Variant v = m_dataConn->QueryValue(
-        Format(QStringLiteral("Select IID From Audit Where  UserName=%0:s and  (MD5PassWrd=%1:s) and ((status in "
-                              "(%2:d,%3:d)) or (Status is Null))"),
-               {m_dataConn->StrToSQL(userName), m_dataConn->StrToSQL(MD5Hex(password)), 0, 0}));
+    Variant v;
+    if (c->TryQueryValue(Format(QStringLiteral("Select IID From Audit Where  UserName=%0:s and  (MD5PassWrd=%1:s) and "
+                                               "((status in (%2:d,%3:d)) or (Status is Null))"),
+                                {c->StrToSQL(userName), c->StrToSQL(MD5Hex(password)), 0, 0}),
+                         v) < 0)
+        return E_FAIL;
     if (v.isNull() || v.isEmpty()) return 1;
-    const TGUID id = StringToGUID(v.toString());
+    TGUID id;
+    try {
+        id = StringToGUID(v.toString());
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
     if (id.isNull()) return 1;
     ComPtr<TZelvoAccountElement> account(new TZelvoAccountElement);
     account->SetID(id);
     account->SetAccountBook(this);
-    if (account->Load() != 0) return 1;
+    const int loaded = account->Load();
+    if (loaded != 0) return loaded == 1 ? 1 : E_FAIL;
+
+    // The digest covers only part of a password of wide characters: the
+    // salted hash decides wherever the account has one; an account without
+    // one gets it now.
+    Variant hash;
+    const QString idSQL = c->GuidToSQL(id);
+    if (c->TryQueryValue(Format(QStringLiteral("select PassWrdHash From Audit where IID=%0:s"), {idSQL}), hash) < 0)
+        return E_FAIL;
+    if (!hash.isNull() && !hash.isEmpty() && !hash.toString().isEmpty()) {
+        if (!VerifyPasswordHash(hash.toString(), password)) return 1;
+    } else {
+        try {
+            if (c->Execute(Format(QStringLiteral("update Audit set PassWrdHash=%1:s where IID=%0:s and PassWrdHash is "
+                                                 "null;"),
+                                  {idSQL, c->StrToSQL(HashPassword(password))})) != S_OK)
+                qWarning().noquote() << QStringLiteral("用户 %1 的密码保护未能保存").arg(userName);
+        } catch (const std::exception&) {
+            qWarning().noquote() << QStringLiteral("用户 %1 的密码保护未能生成").arg(userName);
+        }
+    }
+    account->ReadAuthorityXml();
     user = account.get();
     return 0;
 }
 
 int TZelvoAccountBookElement::WriteLoginLog(IAccountElement* user)
 {
+    m_loginLogResult = E_FAIL;
     if (!user || !m_dataConn) return 1;
     ISqlDataConn* c = m_dataConn.get();
     LoginRow row = loginRow(c, GetLoginIID(), user, QStringLiteral("登陆成功"));
@@ -100,7 +135,8 @@ int TZelvoAccountBookElement::WriteLoginLog(IAccountElement* user)
         c->InsertSQL(QStringLiteral("LLoginLog"), row.names, row.values) + QStringLiteral("\r\n") +
         Format(QStringLiteral("Update Audit set LastOnLineTime=getdate() where IID=%0:s;"),
                {c->GuidToSQL(userID ? userID->GetID() : TGUID())});
-    return c->ExecuteTrans(batch);
+    m_loginLogResult = c->ExecuteTrans(batch);
+    return m_loginLogResult;
 }
 
 int TZelvoAccountBookElement::WriteLogoutLog()
@@ -128,4 +164,151 @@ bool TZelvoAccountBookElement::IsSessionValid()
     const Variant v = m_dataConn->QueryValue(
         Format(QStringLiteral("select Count(1) From LLoginLog where IID=%0:s"), {m_dataConn->GuidToSQL(GetLoginIID())}));
     return !v.isNull() && !v.isEmpty() && v.toInt() > 0;
+}
+
+const std::vector<TTopObjectMaker>& TopObjectMakers()
+{
+    auto id = [](const char* text) { return StringToGUID(QString::fromLatin1(text)); };
+    auto allAccounts = [] { return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllZelvoAccount)); };
+    static const std::vector<TTopObjectMaker> makers{
+        {id("{A9591F87-BA0C-4079-8BF7-F3AA60981B84}"), "TRootTreeNode", nullptr, std::nullopt},
+        {kAllZelvoAccountID, "TAllZelvoAccount", allAccounts, std::nullopt},
+        {id("{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}"), "TModelManager", nullptr, std::nullopt},
+        {id("{406664D3-0A68-4747-8341-D719F84F29E9}"), "TWareManager", nullptr, std::nullopt},
+        {id("{081F642D-04CA-4E88-B823-EB12575174E5}"), "TCustManager", nullptr, std::nullopt},
+        {id("{21FAD026-D034-4604-A3A7-E3E6001BAD34}"), "TProviderManager", nullptr, std::nullopt},
+        {id("{AF6A9947-BB11-4308-ABAC-836E9FF9E765}"), "TIncomeHeardingManager", nullptr, std::nullopt},
+        {id("{422E64B5-E571-4FB5-8735-361B1A97E392}"), "TChargeHeadingManager", nullptr, std::nullopt},
+        {id("{02E8A84B-888B-4117-8E20-646600E87509}"), "TDepartmentManager", nullptr, std::nullopt},
+        {id("{2F8BB5FD-F6C0-43A4-A019-054636278155}"), "TRefOrganManager", nullptr, std::nullopt},
+        {id("{77D4909E-0863-4984-8969-93DECF06028D}"), "TOrganManager", nullptr, std::nullopt},
+        {id("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}"), "TLinkManManager", nullptr, std::nullopt},
+        {id("{D0D5D9F7-4B3E-4763-AB2F-9DD41D3BEF50}"), "TOrganWithStoreRoomManager", nullptr, std::nullopt},
+        {id("{C5AB6D62-EE1D-4307-9680-9D27565DF079}"), "TProductionManager", nullptr, std::nullopt},
+        {id("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}"), "TAllCapitalAccount", nullptr, std::nullopt},
+        {id("{71BC63AD-E287-448D-B45B-74E0BDCD23B1}"), "TAccountHeadingManager", nullptr, std::nullopt},
+        {id("{F1514A57-A4A9-4F90-949F-5D050C4092D8}"), "TzelvoLoginManager", nullptr, std::nullopt},
+        {id("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}"), "THostInCardManager", nullptr, std::nullopt},
+        {id("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}"), "TAssignmentManager", nullptr, std::nullopt},
+        {id("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}"), "TSRVAgreementManager", nullptr, std::nullopt},
+        {id("{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}"), "TOrderManager", nullptr, std::nullopt},
+        {id("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}"), "TQuotationManager", nullptr, std::nullopt},
+        {id("{C6C32A03-EA36-4382-A774-CB1975CA4CED}"), "TInStoreRoomManager", nullptr, std::nullopt},
+        {id("{C75B43F3-FC37-4236-82E1-2C870689C24E}"), "TInWareManager", nullptr, std::nullopt},
+        {id("{3E165566-9713-429F-A1A0-CC6BB7FDC105}"), "TOutStoreRoomManager", nullptr, std::nullopt},
+        {id("{01233F0F-95B5-44F0-A866-22AFDA3A0645}"), "TOutWareManager", nullptr, std::nullopt},
+        {id("{B1A89666-FB75-4804-A405-1D70A556A902}"), "TMoveWareManager", nullptr, std::nullopt},
+        {id("{9CB68963-67E3-417C-B6EE-47AF59DAF47C}"), "TMWareManager", nullptr, std::nullopt},
+        {id("{6DDD594E-7828-47B4-9318-B427B2A308F8}"), "TWareReceiveMoneyManager", nullptr, std::nullopt},
+        {id("{178A9386-F70C-4749-B332-63945CD5D1D4}"), "TSrvReceiveMoneyManager", nullptr, std::nullopt},
+        {id("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}"), "TWarePayMoneyManager", nullptr, std::nullopt},
+        {id("{C95B2E89-5EA4-4991-9D31-9112DD31B182}"), "TCommJournalAccountManager", nullptr, std::nullopt},
+        {id("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}"), "TOutInVoiceManager", nullptr, std::nullopt},
+        {id("{570AF632-963E-4217-A1B4-CFE843BFB0A1}"), "TInInVoiceManager", nullptr, std::nullopt},
+        {id("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}"), "TWareStoreManager", nullptr, std::nullopt},
+        {id("{913857D6-C1DF-48CF-B657-28C5D2852135}"), "TReceiveAbleManager", nullptr, kReportRightsIID},
+        {id("{458C9069-BF3E-483B-A596-6C7826142D47}"), "TPeriodManager", nullptr, std::nullopt},
+        {id("{3514F114-7D24-46D9-A186-A7BEE8AD87D7}"), "TDraftManager", nullptr, std::nullopt},
+        {kAllStoreRoomsID, "TAllStoreRoom", nullptr, std::nullopt},
+    };
+    return makers;
+}
+
+HRESULT TZelvoAccountBookElement::CreateAuthorityElements(TAuthorityElements& elements)
+{
+    CreateZelvoAuthorityElements(elements);
+    return 0;
+}
+
+int TZelvoAccountBookElement::RegisterSyntaxObjects(IAccountElement* user, ISyntaxManage* manager)
+{
+    TAdoAccountBookElement::RegisterSyntaxObjects(user, manager);
+    if (!manager) return 0;
+    // The top objects in the order of the navigator; those of the kinds the
+    // program has so far.
+    for (const TTopObjectMaker& make : TopObjectMakers()) {
+        if (!make.Create) continue;
+        if (make.OnlyWithAnyRightOf && !(user && user->HasAnyRight(*make.OnlyWithAnyRightOf))) continue;
+        if (ComPtr<IInterface> obj = make.Create()) {
+            manager->AddObject(obj.get(), true);
+            m_topObjects.append(obj);
+        }
+    }
+    if (ComPtr<IElement> company = GetMyCompany()) manager->AddObject(company.get(), true);
+    return 0;
+}
+
+int TZelvoAccountBookElement::Login(IAccountElement* user, IInterface* window)
+{
+    m_loginLogResult = S_OK;
+    const int r = TAdoAccountBookElement::Login(user, window);
+    if (r != 0) return r;
+    for (ComPtr<IBuffPool>& cache : m_caches) cache = ComPtr<IBuffPool>(new TBuffPool);
+    // A session whose log-in row could not be written is not a session:
+    // the user is told, and the half-open session is closed again.
+    if (m_loginLogResult != S_OK) {
+        IProgram* program = Program();
+        const QString text = QStringLiteral("登录记录无法写入帐套,登录已取消。\r\n\r\n请检查数据库连接后重新登录。");
+        if (program)
+            program->MessageBox(text, program->GetCaption(), MB_ICONSTOP | MB_OK);
+        Logout();
+        return E_FAIL;
+    }
+    return 0;
+}
+
+int TZelvoAccountBookElement::Logout()
+{
+    const int r = TAdoAccountBookElement::Logout();
+    // The top objects and the book hold each other while bound.
+    for (const ComPtr<IInterface>& obj : std::exchange(m_topObjects, {}))
+        if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(obj)) bound->SetAccountBook(nullptr);
+    // Cached periods and the book hold each other while bound.
+    if (ComPtr<IBuffPool> periods = GetCache(TElementCache::Periods)) {
+        ComPtr<IInterfaceList> items = periods->GetItems();
+        for (int i = 0; items && i < items->Count(); ++i)
+            if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(items->Get(i))) bound->SetAccountBook(nullptr);
+    }
+    for (ComPtr<IBuffPool>& cache : m_caches) cache = nullptr;
+    return r;
+}
+
+ComPtr<IBuffPool> TZelvoAccountBookElement::GetCache(TElementCache which) const
+{
+    return m_caches[size_t(which)];
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetStoreRoom(const TGUID& id)
+{
+    ComPtr<IBuffPool> cache = GetCache(TElementCache::StoreRooms);
+    if (!cache || id.isNull()) return nullptr;
+    if (ComPtr<IInterface> found = cache->FindByID(id)) return found;
+    ComPtr<ISqlCollection> all = query<ISqlCollection>(ResolvePath(kAllStoreRoomsID.toString()));
+    ComPtr<IInterface> room = all ? all->FindItem(id) : nullptr;
+    if (room) cache->GetItems()->Add(room.get());
+    return room;
+}
+
+ComPtr<IInterfaceList> TZelvoAccountBookElement::GetAllStoreRooms()
+{
+    ComPtr<ICollection> all = query<ICollection>(ResolvePath(kAllStoreRoomsID.toString()));
+    return all ? all->GetItems() : nullptr;
+}
+
+int TZelvoAccountBookElement::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TNotifyEvent&)
+{
+    ComPtr<IInterface> keep(AsInterface());
+    TMenuItem asDefault;
+    asDefault.Caption = QStringLiteral("设置为默认帐套(&D)...");
+    asDefault.OnClick = [this, keep](TMenuItem&) { SetAsDefault(); };
+    // The closing needs its wizard, which comes with the periods.
+    TMenuItem close;
+    close.Caption = QStringLiteral("期末结帐(&P)...");
+    close.Enabled = bool(PeriodCloseWizard());
+    close.OnClick = [this, keep](TMenuItem&) { ClosePeriod(); };
+    TMenuItem reopen;
+    reopen.Caption = QStringLiteral("反结帐(&C)...");
+    reopen.OnClick = [this, keep](TMenuItem&) { CancelPeriodClose(); };
+    items = TMenuItemDynArray{asDefault, TMenuItem::separator(), close, reopen};
+    return 0;
 }

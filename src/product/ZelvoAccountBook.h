@@ -1,12 +1,48 @@
 #pragma once
 
 // The product's account book: how a database is recognised as one of this
-// product's books, how a user name and password are checked, and the
-// log-in and log-out rows of the log-in history.
+// product's books, how a user name and password are checked, the log-in and
+// log-out rows of the log-in history, and the product services: closed
+// months, month-end closing and reopening, voucher replies and send log,
+// stock-journal statements.
 
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "framework/opclass/BuffPool.h"
 #include "data/AdoAccountBook.h"
+#include "product/ZelvoAccount.h"
+#include "product/ZelvoInterfaces.h"
 
-class TZelvoAccountBookElement : public TAdoAccountBookElement {
+// The list of all store rooms among the book's top objects.
+inline constexpr TGUID kAllStoreRoomsID = TGUID::literal("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}");
+// The report right group: the receivables are registered only for a user
+// holding some right of it.
+inline constexpr TGUID kReportRightsIID = TGUID::literal("{E99F5B0C-5219-4D30-900F-4E011A0509C9}");
+
+// One top object of the book, in registration order: its ID, its class, and
+// how it is made (none yet for a kind the program does not have).
+struct TTopObjectMaker {
+    TGUID ID;
+    const char* ClassName;
+    std::function<ComPtr<IInterface>()> Create;
+    // Registered only for a user holding some right of this group.
+    std::optional<TGUID> OnlyWithAnyRightOf;
+};
+// The 39 top objects before the own company, in the book's order.
+const std::vector<TTopObjectMaker>& TopObjectMakers();
+
+// The element caches a session keeps from log-in to log-out.
+enum class TElementCache {
+    LinkMen, Customers, Providers, StoreRooms, RefOrgans, Models, Wares, AccountHeadings, Departments,
+    CapitalAccounts, LinkManFolders, Periods, CustomerFolders, ModelFolders, WareFolders, DepartmentFolders,
+    ChargeHeadingFolders, IncomeHeadingFolders, ProviderFolders, RefOrganFolders
+};
+inline constexpr int kElementCacheCount = 20;
+
+class TZelvoAccountBookElement
+    : public Implements<TAdoAccountBookElement, IZelvoStoreRoomSource, IContextMenuAble, IZelvoAccountBookElement> {
 public:
     ZELVO_CLASS(TZelvoAccountBookElement)
 
@@ -17,7 +53,9 @@ public:
     // The stored database kind is this product's.
     bool VerifyDatabaseKind() override;
     // The enabled account whose log-in name and password digest (MD5Hex)
-    // match; 0 with the account, 1 without.
+    // match and, where the account has one, whose salted hash accepts the
+    // password (an account without one gets it now): 0 with the account and
+    // its rights, 1 when there is none, E_FAIL when it could not be read.
     int CheckUser(const QString& userName, const QString& password, ComPtr<IAccountElement>& user) override;
     // The own company joins the session once its element is part of the
     // program; null until then.
@@ -30,4 +68,62 @@ public:
     int WriteLogoutLog() override;
     // The session's log-in row still exists.
     bool IsSessionValid() override;
+    // The catalogue's 33 right groups, masks 0.
+    HRESULT CreateAuthorityElements(TAuthorityElements& elements) override;
+    // The top objects of TopObjectMakers, then the own company.
+    int RegisterSyntaxObjects(IAccountElement* user, ISyntaxManage* manager) override;
+    // The session, with empty element caches. A log-in row that could not be
+    // written ends the session again, told to the user: E_FAIL.
+    int Login(IAccountElement* user, IInterface* window) override;
+    // The session ends and the caches go.
+    int Logout() override;
+
+    // A cache of the open session; null outside one.
+    ComPtr<IBuffPool> GetCache(TElementCache which) const;
+
+    // IZelvoStoreRoomSource: through the store-room cache and the list of
+    // all store rooms; null while the book has no such list.
+    ComPtr<IInterface> GetStoreRoom(const TGUID& id) override;
+    ComPtr<IInterfaceList> GetAllStoreRooms() override;
+
+    // IContextMenuAble: default book, closing and reopening a month (the
+    // closing only once a closing wizard is registered).
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+
+    // --- closed months ---
+    // Whether the moment lies in a closed month: some closing's month
+    // begins on or after the first day of the moment's month, whatever the
+    // time of day. True also when the periods cannot be read: a change is
+    // then refused rather than let into a month that may be closed.
+    bool IsDateClosed(TDateTime date) override;
+    TGUID GetPriorPeriodIID(const TGUID& period) override;
+    // A period read once per session is kept in the period cache; one that
+    // could not be read is handed out unread and read again next time.
+    ComPtr<IPeriodElement> GetPeriod(const TGUID& period) override;
+    ComPtr<IPeriodElement> GetLastPeriod() override;
+    // Month-end closing through the registered wizard: the user's right 1
+    // of the period group, the wizard, then the closing procedure and the
+    // period row in one transaction under a progress window; the outcome is
+    // told. 0 closed, 1 refused or cancelled, E_FAIL failed.
+    int ClosePeriod();
+    // Reopening the newest closed month: right 2, the user's confirmation,
+    // the undo procedure in one transaction; told as the closing.
+    int CancelPeriodClose();
+
+    // --- replies, send log, stock journal ---
+    ComPtr<IReplyLogItems> GetReplyLog(IInterface* voucher) override;
+    ComPtr<ILogItem> GetSendLog(const TGUID& voucher) override;
+    void GetWareInRowSQL(const TWareIORec& row, QString& sql) override;
+    void GetWareOutRowSQL(const TWareIORec& row, QString& sql) override;
+
+private:
+    // The period IID of a closing: the typed text only when it is a GUID
+    // that no period has yet, else a fresh one.
+    TGUID newPeriodIID(const QString& typed);
+    // Tells the user the action is not theirs.
+    void refusePeriodAction();
+
+    std::array<ComPtr<IBuffPool>, kElementCacheCount> m_caches;
+    HRESULT m_loginLogResult = S_OK;
+    QList<ComPtr<IInterface>> m_topObjects;
 };

@@ -1,7 +1,9 @@
 #include "product/ZelvoProgam.h"
 
 #include "data/ConnectionBuilders.h"
+#include "data/opclass/RightsGate.h"
 #include "product/ZelvoAccountBook.h"
+#include "product/ZelvoRights.h"
 #include "resources/ResourceLibrary.h"
 
 const TProgConst& ZelvoProgConst()
@@ -18,7 +20,7 @@ const TProgConst& ZelvoProgConst()
         TGUID::literal("{DB2A76CE-F88E-480F-985E-311E20218163}"),
         TGUID::literal("{D155AF75-3629-4382-8F26-8D406D527BFC}"),
         // Defaults of the machine setting; see TBrightloomProgam::GetDatabaseLogin.
-        QStringLiteral("zelvoop"),
+        QStringLiteral("yfeipqt"),
         QStringLiteral("quorbinathelm"),
     };
     return value;
@@ -107,8 +109,10 @@ QList<QImage> TZelvoImageListManager::CreateImageList()
 
 // --- the program object -----------------------------------------------------------
 
-TZelvoProgam::TZelvoProgam() = default;
-TZelvoProgam::~TZelvoProgam() = default;
+// While the product runs, every rights question of the lower layers is
+// decided by the product's catalogue rules.
+TZelvoProgam::TZelvoProgam() { SetRightRule(ZelvoMayRun); }
+TZelvoProgam::~TZelvoProgam() { SetRightRule({}); }
 
 void TZelvoProgam::LoadProgConst(TProgConst& progConst) { progConst = ZelvoProgConst(); }
 

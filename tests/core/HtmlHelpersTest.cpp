@@ -147,3 +147,36 @@ TEST(HtmlHelpersTest, LoadHtmlResource)
 }
 
 }  // namespace
+
+// HTML from data keeps plain formatting only: no script, no handler, no
+// link of the program, no tag left open or closed beyond the fragment.
+TEST(HtmlHelpersTest, HtmlFromDataKeepsPlainFormattingOnly)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"调整为<b>现款</b>销售", "调整为<b>现款</b>销售"},
+        {"<B onclick=\"run()\">x</B><br/><BR>", "<b>x</b><br><br>"},
+        {"<script>alert(1)</script>后", "后"},
+        {"<SCRIPT type=x>never closed", ""},
+        {"<style>body{display:none}</style>样式", "样式"},
+        {"<a href=\"zizorur:self.Delete\">删除</a>", "删除"},
+        {"<A HREF='edown:x|y.exe'>下载</A>", "下载"},
+        {"<img src=x onerror=\"alert(1)\">图", "图"},
+        {"<iframe src=\"http://x\"></iframe>框", "框"},
+        {"<div title=\"a>b\">c</div>", "<div>c</div>"},
+        {"</div></td></table>外", "外"},
+        {"<div><span>开", "<div><span>开</span></div>"},
+        {"<b><i>x</b>y</i>", "<b><i>x</i></b>y"},
+        {"<!-- <script>alert(1)</script> -->注", "注"},
+        {"a < b && c > d \"q\"", "a &lt; b &amp;&amp; c &gt; d &quot;q&quot;"},
+        {"&lt;b&gt; &amp; &#21697; &#x54C1; &bogus", "&lt;b&gt; &amp; &#21697; &#x54C1; &amp;bogus"},
+        {"<", "&lt;"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(HtmlAllowListed(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+    }
+}

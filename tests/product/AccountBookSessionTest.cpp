@@ -630,3 +630,206 @@ TEST_P(Session, ThePageFootNamesTheCompanyAndWhoPrinted)
     EXPECT_EQ(paper->image.pixelColor(150, 101), QColor(Qt::black));
     EXPECT_EQ(paper->image.pixelColor(150, 100), QColor(Qt::white));
 }
+
+// --- passwords, rights and the log-in row of the product's book ---------------------------
+
+namespace {
+
+QString hashOf(ISqlAdoConn* c, const QString& name)
+{
+    return VarToStr(c->QueryValue("select PassWrdHash From Audit where UserName=" + c->StrToSQL(name)));
+}
+
+}  // namespace
+
+// The digest covers only as many bytes as the password has characters, so
+// "中文34" and "中文12" share it; the salted hash tells them apart from the
+// first log-in on, and every new password gets a new one.
+TEST_P(Session, TheSaltedHashDecidesWhereTheDigestCannot)
+{
+    addUser(QStringLiteral("zhao"), QStringLiteral("中文12"), QStringLiteral("0"));
+    ASSERT_EQ(MD5Hex(QStringLiteral("中文12")), MD5Hex(QStringLiteral("中文34")));
+    EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("zhao")).isEmpty());
+    // Without a hash the digest alone lets the right password in, and the
+    // hash is stored.
+    ASSERT_TRUE(user(QStringLiteral("zhao"), QStringLiteral("中文12")));
+    const QString first = hashOf(conn.get(), QStringLiteral("zhao"));
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_FALSE(first.contains(QStringLiteral("中文12")));
+    ComPtr<IAccountElement> found;
+    EXPECT_EQ(book->CheckUser(QStringLiteral("zhao"), QStringLiteral("中文34"), found), 1);
+    EXPECT_FALSE(found);
+
+    // Changing the password: the old one is checked by the hash, so the
+    // look-alike is refused; the new one gets a hash of its own.
+    ComPtr<IAccountElement> zhao = user(QStringLiteral("zhao"), QStringLiteral("中文12"));
+    ASSERT_TRUE(zhao);
+    EXPECT_EQ(zhao->ChangePassword(QStringLiteral("中文34"), QStringLiteral("新的")), 1);
+    EXPECT_EQ(hashOf(conn.get(), QStringLiteral("zhao")), first);
+    EXPECT_EQ(zhao->ChangePassword(QStringLiteral("中文12"), QStringLiteral("新的密码")), 0);
+    EXPECT_NE(hashOf(conn.get(), QStringLiteral("zhao")), first);
+    EXPECT_TRUE(user(QStringLiteral("zhao"), QStringLiteral("新的密码")));
+    EXPECT_FALSE(user(QStringLiteral("zhao"), QStringLiteral("新的东西")));  // same digest, other hash
+    EXPECT_FALSE(user(QStringLiteral("zhao"), QStringLiteral("中文12")));
+
+    // A reset writes both as well.
+    auto* account = dynamic_cast<TZelvoAccountElement*>(zhao.get());
+    ASSERT_TRUE(account);
+    int rows = 0;
+    ASSERT_EQ(conn->Execute(account->GetResetPasswordSQL(QStringLiteral("重置12")), rows), S_OK);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(user(QStringLiteral("zhao"), QStringLiteral("重置12")));
+    EXPECT_FALSE(user(QStringLiteral("zhao"), QStringLiteral("重置34")));
+    // The operation object's change statement checks the hash too.
+    int none = 0;
+    ASSERT_EQ(conn->Execute(account->GetChangePasswordSQL(QStringLiteral("重置34"), QStringLiteral("x")), none), S_OK);
+    EXPECT_EQ(none, 0);
+    EXPECT_TRUE(user(QStringLiteral("zhao"), QStringLiteral("重置12")));
+}
+
+// A new account's insert carries the hash of the password it was given.
+TEST_P(Session, ANewAccountIsStoredWithItsHash)
+{
+    ComPtr<TZelvoAccountElement> account(new TZelvoAccountElement);
+    account->SetAccountBook(book.get());
+    account->SetID(TGUID::create());
+    account->SetUserName(QStringLiteral("qian"));
+    account->SetPassword(QStringLiteral("中文12"));
+    ASSERT_EQ(conn->Execute(account->GetInsertSQL()), S_OK);
+    EXPECT_FALSE(hashOf(conn.get(), QStringLiteral("qian")).isEmpty());
+    EXPECT_TRUE(user(QStringLiteral("qian"), QStringLiteral("中文12")));
+    EXPECT_FALSE(user(QStringLiteral("qian"), QStringLiteral("中文34")));
+    account->SetAccountBook(nullptr);
+}
+
+// A user that cannot be read is another answer than a user that is not
+// there, and neither gives an account.
+TEST_P(Session, AnAccountThatCannotBeReadIsNotTakenForOne)
+{
+    ComPtr<TZelvoAccountElement> account(new TZelvoAccountElement);
+    account->SetAccountBook(book.get());
+    account->SetID(TGUID::create());
+    EXPECT_EQ(account->Load(), 1);
+    ASSERT_EQ(conn->Execute(QStringLiteral("drop table Audit")), S_OK);
+    ComPtr<TZelvoAccountElement> other(new TZelvoAccountElement);
+    other->SetAccountBook(book.get());
+    other->SetID(TGUID::create());
+    EXPECT_EQ(other->Load(), E_FAIL);
+    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(static_cast<IAccountElement*>(other.get()));
+    ASSERT_TRUE(sync);
+    EXPECT_EQ(sync->IsSynchronized(), 0);  // read again next time
+    ComPtr<IAccountElement> found;
+    EXPECT_EQ(book->CheckUser(QStringLiteral("Administrator"), QString(), found), E_FAIL);
+    EXPECT_FALSE(found);
+    account->SetAccountBook(nullptr);
+    other->SetAccountBook(nullptr);
+}
+
+// A log-in whose row cannot be written is told to the user and opens no
+// session.
+TEST_P(Session, ALoginRowThatCannotBeWrittenEndsTheLogin)
+{
+    ComPtr<IAccountElement> admin = user();
+    ASSERT_TRUE(admin);
+    ASSERT_EQ(conn->Execute(QStringLiteral("drop table LLoginLog")), S_OK);
+    plat::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(book->Login(admin.get(), window.get()), E_FAIL);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("登录记录无法写入帐套")));
+    EXPECT_TRUE(book->GetLoginIID().isNull());
+    EXPECT_FALSE(book->GetCurrentUser());
+}
+
+// The user list is a navigator node only for a user who holds some right of
+// the user-account group; always-shown groups keep their nodes.
+TEST_P(Session, AUserWithoutTheGroupsRightDoesNotSeeItsNode)
+{
+    const QString listPath = QStringLiteral("{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}");
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,MD5PassWrd,AuthorityXML,Status) "
+                                                  "values (%s,'sun',%s,%s,0);"),
+                                   {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
+                                    conn->StrToSQL(QStringLiteral("<__AuthorityElements><{51FE8166-FCFC-4198-A87C-"
+                                                                  "BD6F10BD250C}>63</{51FE8166-FCFC-4198-A87C-"
+                                                                  "BD6F10BD250C}></__AuthorityElements>"))})),
+              S_OK);
+    ComPtr<IAccountElement> sun = user(QStringLiteral("sun"), QStringLiteral("pw"));
+    ASSERT_TRUE(sun);
+    EXPECT_TRUE(sun->HasRight(TGUID::literal("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}"), 5));
+    EXPECT_FALSE(sun->HasAnyRight(TGUID::literal("{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}")));
+    ASSERT_EQ(book->Login(sun.get(), window.get()), 0);
+    EXPECT_FALSE(book->ResolvePath(listPath));
+    ASSERT_EQ(book->Logout(), 0);
+
+    ComPtr<IAccountElement> admin = user();
+    ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
+    ComPtr<ICollection> list = query<ICollection>(book->ResolvePath(listPath));
+    ASSERT_TRUE(list);
+    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
+    ASSERT_TRUE(sync);
+    ASSERT_EQ(sync->Synchronize(0, nullptr), 0);
+    // Administrator and sun, oldest first; the rows have the list columns.
+    ASSERT_EQ(list->GetItems()->Count(), 2);
+    ComPtr<IPriorityListItem> row = query<IPriorityListItem>(list->GetItems()->Get(1));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->GetColumnValue(0).toString(), QStringLiteral("sun"));
+    EXPECT_EQ(row->GetColumnCaption(7), QStringLiteral("累计在线时长"));
+    EXPECT_EQ(row->GetColumnOption(7), 1);
+    ASSERT_EQ(book->Logout(), 0);
+}
+
+// The store-room condition for 0, 1 and 2 field names, on an account of
+// every store room and on one of two listed store rooms; the condition runs.
+TEST_P(Session, TheStoreRoomConditionNamesTheListedStoreRooms)
+{
+    ComPtr<TZelvoAccountElement> account(new TZelvoAccountElement);
+    account->SetAccountBook(book.get());
+    const TGUID a = TGUID(1, 0, 0, {}), b = TGUID(2, 0, 0, {});
+    const QString list = conn->GuidToSQL(a) + "," + conn->GuidToSQL(b);
+    struct Case {
+        bool restricted;
+        QStringList fields;
+        QString expected;
+    };
+    const Case cases[] = {
+        {false, {}, "((1=1)) And ((1=1))"},
+        {false, {"IID"}, "((1=1)) And ((1=1))"},
+        {false, {"IID", "LinkMan_IID"}, "((1=1)) And ((1=1))"},
+        {true, {}, "((1=1)) And ((1=0))"},
+        {true, {"IID"}, "((1=1)) And ((IID in (" + list + ")))"},
+        {true, {"IID", "LinkMan_IID"}, "((1=1)) And ((IID in (" + list + ")) Or (LinkMan_IID in (" + list + ")))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        account->SetStoreRoomRange(c.restricted, {a, b});
+        const QString filter = account->GetStoreRoomFilter(c.fields);
+        EXPECT_EQ(filter, c.expected);
+        Variant v;
+        EXPECT_GE(conn->TryQueryValue("select Count(1) From Audit where " + filter, v), 0);
+    }
+    EXPECT_TRUE(account->IsStoreRoomAllowed(b));
+    EXPECT_FALSE(account->IsStoreRoomAllowed(TGUID(3, 0, 0, {})));
+    EXPECT_TRUE(account->ARangeXML().startsWith(QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"{00000001-")));
+    account->SetStoreRoomRange(false, {a});
+    EXPECT_TRUE(account->IsStoreRoomAllowed(TGUID(3, 0, 0, {})));
+    EXPECT_EQ(account->ARangeXML(), QStringLiteral("<ARangeXML></ARangeXML> "));
+    account->SetAccountBook(nullptr);
+}
+
+// The book's menu and its caches live from log-in to log-out.
+TEST_P(Session, CachesLiveFromLoginToLogout)
+{
+    EXPECT_FALSE(dynamic_cast<TZelvoAccountBookElement*>(book.get())->GetCache(TElementCache::Wares));
+    ASSERT_EQ(book->Login(user().get(), window.get()), 0);
+    auto* zbook = dynamic_cast<TZelvoAccountBookElement*>(book.get());
+    ComPtr<IBuffPool> wares = zbook->GetCache(TElementCache::Wares);
+    ASSERT_TRUE(wares);
+    EXPECT_TRUE(zbook->GetCache(TElementCache::RefOrganFolders));
+    EXPECT_FALSE(SameObject(wares.get(), zbook->GetCache(TElementCache::Customers).get()));
+    ASSERT_EQ(book->Logout(), 0);
+    EXPECT_FALSE(zbook->GetCache(TElementCache::Wares));
+    TMenuItemDynArray items;
+    EXPECT_EQ(zbook->GetMenuItems(items, TGUID(), nullptr), 0);
+    QStringList captions;
+    for (const TMenuItem& i : items) captions << i.Caption;
+    EXPECT_EQ(captions, QStringList({"设置为默认帐套(&D)...", "-", "期末结帐(&P)...", "反结帐(&C)..."}));
+}

@@ -79,9 +79,11 @@ int TSQLAccountElementOP::Synchronize(int direction, IProgressTaskCallback*)
         return sqlop::ReadRow(Connection().get(), Account()->GetSelectSQL(),
                               [&](int column, const Variant& value) { Account()->SetFieldValue(column, value); });
     });
-    // A missing row counts as read too: the account is not read again.
-    m_loaded = 1;
-    return r;
+    // A missing row counts as read too: the account is not read again. A
+    // read that failed leaves the account unread, so it is never taken for
+    // one that exists.
+    if (r == S_OK || r == 1) m_loaded = 1;
+    return r == S_OK || r == 1 ? r : E_FAIL;
 }
 
 // --- IElement ---------------------------------------------------------------

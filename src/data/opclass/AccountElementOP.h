@@ -86,8 +86,9 @@ public:
     bool UserMay(uint8_t operationCode);
 
     // ISynchronizationAble: direction 0 reads the row (0 read, 1 no row,
-    // E_FAIL) and marks the account loaded whatever the code; other
-    // directions answer 1. The account is never re-read on a probe.
+    // E_FAIL could not be read) and marks the account loaded unless the read
+    // failed; other directions answer 1. The account is never re-read on a
+    // probe.
     int Synchronize(int direction, IProgressTaskCallback* progress) override;
     int IsSynchronized() override { return m_loaded; }
     void SetSynchronized(int value) override { m_loaded = value; }

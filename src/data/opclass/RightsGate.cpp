@@ -2,6 +2,16 @@
 
 #include "data/opclass/SqlOp.h"
 
+namespace {
+TRightRule& rightRule()
+{
+    static TRightRule rule;
+    return rule;
+}
+}  // namespace
+
+void SetRightRule(TRightRule rule) { rightRule() = std::move(rule); }
+
 bool HoldsRight(IInterface* element, ISqlAccountBookElement* book, uint8_t operationCode, bool newRightSuffices)
 {
     ComPtr<IAuthorityAble> guard = query<IAuthorityAble>(element);
@@ -10,7 +20,8 @@ bool HoldsRight(IInterface* element, ISqlAccountBookElement* book, uint8_t opera
     if (!user) return false;
     const TGUID group = guard->GetAuthorityIID();
     const int right = guard->GetRightIndex(operationCode);
-    if (right >= 0 && user->HasRight(group, right)) return true;
+    const TRightRule& rule = rightRule();
+    if (rule ? rule(user.get(), group, right) : right >= 0 && user->HasRight(group, right)) return true;
     return newRightSuffices && user->HasNewRight(group);
 }
 

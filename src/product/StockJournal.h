@@ -1,0 +1,16 @@
+#pragma once
+
+// The insert statement of one stock-journal row: the only place that turns
+// a goods line's record into a row of RWareIn or RWareOut. Pure text over
+// the connection's literal makers; nothing is run and nothing kept.
+
+#include "interfaces/DataInterfaces.h"
+#include "product/ZelvoInterfaces.h"
+
+// The journal tables.
+inline constexpr const char* kWareInTable = "RWareIn";
+inline constexpr const char* kWareOutTable = "RWareOut";
+
+// "insert into <table>(IID,WareIID,...,VSummyXML) values (...);" with a
+// fresh IID. Empty without a connection.
+QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec& row);

@@ -1,0 +1,66 @@
+#pragma once
+
+// The user accounts as a list: each row an account with the ten list
+// columns, the list of the accounts of status 0 and -1, and its navigator
+// node "用户与密码".
+
+#include "data/DBCollection.h"
+#include "product/ZelvoAccount.h"
+
+// The list node's ID: the user-account right group, so the node hides for a
+// user without any right of that group.
+inline constexpr TGUID kAllZelvoAccountID = TGUID::literal("{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}");
+inline constexpr TGUID kAllZelvoAccountKind = TGUID::literal("{A6F5DDB4-2F86-406D-B52C-6B4886AE0B01}");
+
+// An account as a list row. The on-line state and time are read once per
+// row object.
+class TAdvZelvoAccountElement : public Implements<TZelvoAccountElement, IPriorityListItem> {
+public:
+    ZELVO_CLASS(TAdvZelvoAccountElement)
+
+    TGUID GetID() override { return TZelvoAccountElement::GetID(); }
+    // IPriorityListItem: 用户名, 使用者姓名, 使用者部门, 是否在线, 空密码,
+    // 密码验证强度, 最后在线时间, 累计在线时长 (hidden), 建立日期, 修改日期;
+    // a disabled account's cells in grey.
+    int GetColumnCount() override { return 10; }
+    QString GetColumnCaption(int column) override;
+    Variant GetColumnValue(int column) override;
+    int GetColumnOption(int column) override { return column == 7 ? 1 : 0; }
+    quint32 GetColumnFlags(int column) override;
+
+    // The newest log-in row of the last day still on line and its session
+    // alive.
+    bool IsOnline();
+    // The minutes between log-in and last on-line time over every log-in row.
+    int GetOnlineMinutes();
+    // "%-2d分钟" below an hour, else "%-2d小时%2d分钟".
+    static QString OnlineTimeText(int minutes);
+
+private:
+    bool computeOnline();
+    int computeMinutes();
+};
+
+// The accounts of status 0 and -1, oldest first.
+class TZelvoAccountCollection : public TDBCollection {
+public:
+    ZELVO_CLASS(TZelvoAccountCollection)
+    QString GetItemKindCaption() override { return QStringLiteral("账户"); }
+    ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
+    QString GetListSQL() override;
+    // Among the rows read, else read on its own; null when it has no row or
+    // could not be read.
+    ComPtr<IInterface> FindItem(const TGUID& id) override;
+    ComPtr<IInterface> NewItem() override;
+};
+
+// The navigator node "用户与密码".
+class TAllZelvoAccount : public TZelvoAccountCollection {
+public:
+    TAllZelvoAccount();
+    ZELVO_CLASS(TAllZelvoAccount)
+    QString GetCaption() override { return QStringLiteral("用户与密码"); }
+    QString GetDescription() override { return QStringLiteral("所有用户"); }
+    QString GetTypeCaption() override { return QStringLiteral("台帐"); }
+    TGUID GetTypeIID() override { return kAllZelvoAccountKind; }
+};

@@ -1,0 +1,123 @@
+#pragma once
+
+// A fresh account book opened as the product's book, with a session of a
+// user whose rights the test chooses and who records every right asked; the
+// product's program object (so the product's rights rule holds) and
+// scripted message boxes. A TEST_P of ProductBook, instantiated with
+// ZELVO_ON_BOTH_ENGINES, runs on SQLite and PostgreSQL.
+
+
+#include "interfaces/Program.h"
+#include "app/StandInUser.h"
+#include "core/Format.h"
+#include "data/TestBook.h"
+#include "platform/MsgBox.h"
+#include "product/ZelvoAccountBook.h"
+#include "product/ZelvoProgam.h"
+
+class TProductTestUser : public Implements<TStandInUser, IUniqueObject> {
+public:
+    TProductTestUser() { userName = QStringLiteral("zhang"); }
+    ZELVO_CLASS(TProductTestUser)
+    TGUID GetID() override { return id; }
+    QString GetAccountName() override { return QStringLiteral("zhang.acc"); }
+    // Every right asked is recorded; held: all, or the listed ones.
+    bool HasRight(const TGUID& group, int right) override
+    {
+        asked << right;
+        return right >= 0 && (allRights || rights.contains(std::make_pair(group, right)));
+    }
+    bool HasAnyRight(const TGUID&) override { return true; }
+
+    TGUID id = TGUID::create();
+    bool allRights = true;
+    QList<std::pair<TGUID, int>> rights;
+    QList<int> asked;
+};
+
+// A host as the book's look-up hands it out.
+class TTestHost : public Implements<TInterfacedObject, IHostElement> {
+public:
+    ZELVO_CLASS(TTestHost)
+    TGUID GetID() override { return id; }
+    ComPtr<IElement> GetHostModel() override { return model; }
+    QString GetHostSerialNo() override { return QStringLiteral("SN-77"); }
+    QString GetEngineModel() override { return QStringLiteral("6BT"); }
+    QString GetEngineNo() override { return QStringLiteral("E-9"); }
+    QString GetHostConfiguration() override { return QStringLiteral("标准"); }
+
+    TGUID id = TGUID::create();
+    ComPtr<IElement> model;
+};
+
+class TProductTestBook : public Implements<TZelvoAccountBookElement, IZelvoHostSource> {
+public:
+    ZELVO_CLASS(TProductTestBook)
+    bool IsLogSuppressed() override { return true; }
+    ComPtr<IHostElement> GetHost(const TGUID& id) override
+    {
+        for (const ComPtr<IHostElement>& h : hosts)
+            if (h->GetID() == id) return h;
+        return nullptr;
+    }
+
+    QList<ComPtr<IHostElement>> hosts;
+};
+
+class TProductTestWindow : public Implements<TInterfacedObject, IAccountBookWindow> {
+public:
+    ZELVO_CLASS(TProductTestWindow)
+    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
+};
+
+class ProductBook : public TestBook {
+protected:
+    void SetUp() override
+    {
+        TestBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        program = NewProgram<TZelvoProgam>();
+        scoped = std::make_unique<TScopedProgram>(program.get());
+        user = new TProductTestUser;
+        book = new TProductTestBook;
+        book->AttachDataConn(conn.get());
+        window = new TProductTestWindow;
+        ASSERT_EQ(book->Login(user.get(), window.get()), 0);
+    }
+    void TearDown() override
+    {
+        if (book) {
+            // Bound elements and the book hold each other until unbound.
+            ComPtr<IInterfaceList> attached = book->GetAttachedObjects();
+            while (attached && attached->Count() > 0) {
+                ComPtr<IAccountBookSyntax> s = query<IAccountBookSyntax>(attached->Get(attached->Count() - 1));
+                if (s) s->SetAccountBook(nullptr);
+                else attached->Delete(attached->Count() - 1);
+            }
+            book->Logout();
+        }
+        book = nullptr;
+        if (program) program->EndRun();
+        scoped.reset();
+        TestBook::TearDown();
+    }
+
+    // A P_Period row of the closed month; its EstablishTime is the order.
+    TGUID closedMonth(int year, int month, TDateTime stamp)
+    {
+        const TGUID id = TGUID::create();
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) "
+                                                      "values (%s,'月结',%s,%s,'zhang');"),
+                                       {conn->GuidToSQL(id), conn->DateTimeToSQL(EncodeDate(year, month, 1)),
+                                        conn->DateTimeToSQL(stamp)})),
+                  S_OK);
+        return id;
+    }
+
+    plat::ScriptedMessageBoxes boxes;
+    ComPtr<TZelvoProgam> program;
+    std::unique_ptr<TScopedProgram> scoped;
+    ComPtr<TProductTestUser> user;
+    ComPtr<TProductTestBook> book;
+    ComPtr<IAccountBookWindow> window;
+};
