@@ -531,7 +531,18 @@ private:
                     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) add("ROLLBACK");
                     m_tranDepth = 0;
                     break;
-                case SqlCommand::Statement: add(c.sql); break;
+                case SqlCommand::Statement:
+                    if (c.rowCountAt.isEmpty()) {
+                        add(c.sql);
+                    } else {
+                        // The count is that of the statements sent before.
+                        flush();
+                        QByteArray text = c.sql;
+                        for (qsizetype i = c.rowCountAt.size() - 1; i >= 0; --i)
+                            text.insert(c.rowCountAt[i], QByteArray::number(m_lastChanged));
+                        add(text);
+                    }
+                    break;
                 case SqlCommand::Call:
                     flush();
                     callProcedure(c, last);
@@ -662,8 +673,10 @@ private:
             case PGRES_COMMAND_OK: {
                 const char* tag = PQcmdStatus(r.get());
                 if (!std::strncmp(tag, "INSERT", 6) || !std::strncmp(tag, "UPDATE", 6) || !std::strncmp(tag, "DELETE", 6) ||
-                    !std::strncmp(tag, "MERGE", 5))
-                    m_rows += std::atoll(PQcmdTuples(r.get()));
+                    !std::strncmp(tag, "MERGE", 5)) {
+                    m_lastChanged = std::atoll(PQcmdTuples(r.get()));
+                    m_rows += m_lastChanged;
+                }
                 last = std::move(r);
                 break;
             }
@@ -695,6 +708,7 @@ private:
     qint64 m_timeoutMs = -1;  // the session's statement_timeout, -1 unknown
     int m_tranDepth = 0;
     qint64 m_rows = 0;
+    qint64 m_lastChanged = 0;  // by the latest insert, update or delete (@@ROWCOUNT)
     ServerAddress m_address;
 };
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QHash>
+#include <QSet>
 #include <QVector>
 
 #include "core/Guid.h"
@@ -150,12 +151,16 @@ public:
         QString out;
         if (sig.isEmpty()) return out;
         for (int i = sig.first(); i <= sig.last(); ++i) {
+            if (rowCount.contains(i)) rowCountAt.append(int(out.toUtf8().size()));
             if (has[i - b]) out += repl[i - b];
             else out += s.at(i);
             out += after[i - b];
         }
         return out;
     }
+
+    // Where the engine puts the row count (PostgreSQL), in the text run() made.
+    QList<int> rowCountAt;
 
 private:
     int T(int si) const { return si >= 0 && si < sig.size() ? sig[si] : -1; }
@@ -224,6 +229,17 @@ private:
         }
         if (tok.type != TokenType::Word) return;
 
+        if (s.word(t, "@@rowcount")) {
+            // SQLite knows the count itself; PostgreSQL has no such function
+            // in plain SQL, so its engine writes the number in.
+            if (s.postgres()) {
+                rowCount.insert(t);
+                drop(t);
+            } else {
+                set(t, QStringLiteral("changes()"));
+            }
+            return;
+        }
         if (s.word(t, "select")) topRule(si);
         else if (s.word(t, "isnull") && s.sym(T(si + 1), '(')) set(t, s.postgres() ? QStringLiteral("coalesce") : QStringLiteral("ifnull"));
         else if ((s.word(t, "datediff") || s.word(t, "dateadd")) && s.sym(T(si + 1), '(') && s.isWord(T(si + 2)) &&
@@ -364,6 +380,7 @@ private:
 
     const Source& s;
     int b, e;
+    QSet<int> rowCount;  // the @@ROWCOUNT tokens (PostgreSQL)
     QList<int> sig;
     QVector<QString> repl;
     QVector<bool> has;
@@ -492,7 +509,9 @@ void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
         return;
     }
     SqlCommand c;
-    c.sql = Rewriter(s, b, e).run().toUtf8();
+    Rewriter rewriter(s, b, e);
+    c.sql = rewriter.run().toUtf8();
+    c.rowCountAt = rewriter.rowCountAt;
     out.commands.append(c);
 }
 
@@ -559,7 +578,13 @@ QString StatementTranslator::describe(const TranslatedBatch& batch, SqlTarget ta
     QStringList lines;
     for (const SqlCommand& c : batch.commands) {
         switch (c.kind) {
-        case SqlCommand::Statement: lines << QString::fromUtf8(c.sql); break;
+        case SqlCommand::Statement: {
+            // Where the engine puts the row count, as "<rows>".
+            QByteArray text = c.sql;
+            for (qsizetype i = c.rowCountAt.size() - 1; i >= 0; --i) text.insert(c.rowCountAt[i], "<rows>");
+            lines << QString::fromUtf8(text);
+            break;
+        }
         case SqlCommand::Begin: lines << (postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")); break;
         case SqlCommand::Commit: lines << QStringLiteral("COMMIT"); break;
         case SqlCommand::Rollback: lines << QStringLiteral("ROLLBACK"); break;

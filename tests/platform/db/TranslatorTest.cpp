@@ -94,6 +94,8 @@ const Case kCases[] = {
     {"context info among statements",
      "select 1\r\nSET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF\r\nselect 2", "select 1\nselect 2"},
     {"dollar is no quote here", "select '$$' || x$$ from t", "select '$$' || x$$ from t"},
+    {"row count of the latest change", "insert into G(C) select case when @@ROWCOUNT=1 then 0 end;select '@@ROWCOUNT'",
+     "insert into G(C) select case when changes()=1 then 0 end\nselect '@@ROWCOUNT'"},
 };
 
 class TranslatorTable : public ::testing::TestWithParam<Case> {};
@@ -173,6 +175,11 @@ const Case kPostgresCases[] = {
      "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$select top 1 x; isnull(a,b)$$;\r\nselect 1",
      "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$select top 1 x; isnull(a,b)$$\nselect 1"},
     {"tagged dollar quote", "select $fn$ a $$ b; $fn$ ; select 2", "select $fn$ a $$ b; $fn$\nselect 2"},
+    // PostgreSQL has no function for it: the engine writes the number in.
+    {"row count of the latest change", "insert into G(C) select case when @@rowcount=1 then 0 end;select '@@ROWCOUNT'",
+     "insert into G(C) select case when <rows>=1 then 0 end\nselect '@@ROWCOUNT'"},
+    {"row count twice, after a wide character", "select '张' , @@ROWCOUNT+@@ROWCOUNT",
+     "select '张' , <rows>+<rows>"},
 };
 
 class PostgresTranslatorTable : public ::testing::TestWithParam<Case> {};
