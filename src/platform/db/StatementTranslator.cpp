@@ -268,8 +268,17 @@ private:
         if (s.word(t, "now") && s.sym(T(si + 1), '(') && s.sym(T(si + 2), ')')) {
             set(t, QStringLiteral("getdate"));
         } else if (s.word(t, "sysprocesses") && !s.sym(T(si + 1), '(')) {
-            // The live sessions: each session's log-in is its application name.
-            set(t, QStringLiteral("pg_stat_activity"));
+            // The live sessions of this book: the server's list holds every
+            // database's, and every book's built-in Administrator has the same
+            // IID. Each session's log-in is its application name.
+            static const char* const kFollowers[] = {"where", "order", "group", "having", "join", "inner", "left",
+                                                     "right", "full", "cross", "on", "union", "limit", "as"};
+            const int next = T(si + 1);
+            bool aliased = s.isWord(next);
+            for (const char* w : kFollowers) aliased = aliased && !s.word(next, w);
+            aliased = aliased || s.word(next, "as");
+            set(t, QStringLiteral("(SELECT * FROM pg_stat_activity WHERE datname = current_database())") +
+                       (aliased ? QString() : QStringLiteral(" sysprocesses")));
         } else if (s.word(t, "last_batch") && !s.sym(T(si + 1), '(') && !s.sym(T(si - 1), '.')) {
             set(t, QStringLiteral("state_change::timestamp(3)"));
         }

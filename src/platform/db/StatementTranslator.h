@@ -30,7 +30,8 @@
 //   CONVERT(DATETIME,'...',120) -> TIMESTAMP '...'
 //   cast(x as uniqueidentifier) -> cast(x as uuid)
 //   now()                       -> getdate() (a function of the database)
-//   master.dbo.sysprocesses     -> pg_stat_activity, where the session's
+//   master.dbo.sysprocesses     -> the sessions of pg_stat_activity on the
+//                                  book's own database, where the session's
 //   cast(context_info as uniqueidentifier) -> its application name as GUID
 //   last_batch                  -> state_change::timestamp(3)
 //   SET CONTEXT_INFO 0x<GUID>   -> SET application_name = '{GUID}'

@@ -130,12 +130,14 @@ const Case kPostgresCases[] = {
     {"dbo prefix", "Select dbo.Fn_QueryWare_MoveAvgPrice('{A}');", "Select Fn_QueryWare_MoveAvgPrice('{A}')"},
     {"live sessions",
      "SELECT Count(1)  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)='{A}'",
-     "SELECT Count(1)  FROM pg_stat_activity WHERE (CASE WHEN application_name ~ '^\\{[0-9A-Fa-f-]{36}\\}$' THEN "
-     "application_name::uuid END)='{A}'"},
+     "SELECT Count(1)  FROM (SELECT * FROM pg_stat_activity WHERE datname = current_database()) sysprocesses WHERE "
+     "(CASE WHEN application_name ~ '^\\{[0-9A-Fa-f-]{36}\\}$' THEN application_name::uuid END)='{A}'"},
+    {"live sessions under an alias", "select count(1) from master.dbo.sysprocesses p where p.spid>0",
+     "select count(1) from (SELECT * FROM pg_stat_activity WHERE datname = current_database()) p where p.spid>0"},
     {"last batch of a session",
      "SELECT last_batch  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)='{A}'",
-     "SELECT state_change::timestamp(3)  FROM pg_stat_activity WHERE (CASE WHEN application_name ~ "
-     "'^\\{[0-9A-Fa-f-]{36}\\}$' THEN application_name::uuid END)='{A}'"},
+     "SELECT state_change::timestamp(3)  FROM (SELECT * FROM pg_stat_activity WHERE datname = current_database()) "
+     "sysprocesses WHERE (CASE WHEN application_name ~ '^\\{[0-9A-Fa-f-]{36}\\}$' THEN application_name::uuid END)='{A}'"},
     {"context info becomes the application name", "SET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF",
      "SET application_name = '{00112233-4455-6677-8899-AABBCCDDEEFF}'"},
     {"short context info is padded", "SET CONTEXT_INFO 0x01", "SET application_name = '{00000001-0000-0000-0000-000000000000}'"},
