@@ -143,6 +143,22 @@ public:
         repl.resize(e - b);
         has.resize(e - b);
         after.resize(e - b);
+        // One pass over the parentheses, so that no rule scans the statement
+        // again: deeply nested statements translate in linear time.
+        closeOf.fill(-1, sig.size());
+        openAround.fill(-1, sig.size());
+        lastAsIn.fill(-1, sig.size());
+        QList<int> open;
+        for (int si = 0; si < sig.size(); ++si) {
+            openAround[si] = open.isEmpty() ? -1 : open.last();
+            if (s.sym(T(si), '(')) {
+                open.append(si);
+            } else if (s.sym(T(si), ')')) {
+                if (!open.isEmpty()) closeOf[open.takeLast()] = si;
+            } else if (!open.isEmpty() && s.word(T(si), "as")) {
+                lastAsIn[open.last()] = si;
+            }
+        }
     }
 
     QString run()
@@ -151,9 +167,12 @@ public:
         QString out;
         if (sig.isEmpty()) return out;
         for (int i = sig.first(); i <= sig.last(); ++i) {
+            const QString piece = has[i - b] ? repl[i - b] : s.at(i).toString();
+            // Two literals that end up side by side would read as one with a
+            // quote inside ('a''b'): they stay two tokens.
+            if (piece.startsWith(QLatin1Char('\'')) && out.endsWith(QLatin1Char('\''))) out += QLatin1Char(' ');
             if (rowCount.contains(i)) rowCountAt.append(int(out.toUtf8().size()));
-            if (has[i - b]) out += repl[i - b];
-            else out += s.at(i);
+            out += piece;
             out += after[i - b];
         }
         return out;
@@ -182,15 +201,7 @@ private:
             if (i != keep) drop(i);
     }
     // The significant index of the ")" that closes the "(" at si; -1 if none.
-    int matchParen(int si) const
-    {
-        int depth = 0;
-        for (int j = si; j < sig.size(); ++j) {
-            if (s.sym(T(j), '(')) ++depth;
-            else if (s.sym(T(j), ')') && --depth == 0) return j;
-        }
-        return -1;
-    }
+    int matchParen(int si) const { return si >= 0 && si < closeOf.size() ? closeOf[si] : -1; }
 
     void applyRules(int si)
     {
@@ -320,19 +331,9 @@ private:
         } else {
             return;
         }
-        int end = int(sig.size());
-        int depth = 0;
-        for (int j = si + 1; j < sig.size(); ++j) {
-            if (s.sym(T(j), '(')) {
-                ++depth;
-            } else if (s.sym(T(j), ')')) {
-                if (depth == 0) {
-                    end = j;
-                    break;
-                }
-                --depth;
-            }
-        }
+        // The ")" closing the parenthesis the select stands in, or the end.
+        const int around = openAround[si];
+        const int end = around >= 0 && closeOf[around] >= 0 ? closeOf[around] : int(sig.size());
         after[T(end - 1) - b] += QStringLiteral(" LIMIT ") + count;
     }
 
@@ -340,13 +341,7 @@ private:
     {
         const int close = matchParen(si + 1);
         if (close < 0) return;
-        int lastAs = -1;
-        int depth = 0;
-        for (int j = si + 2; j < close; ++j) {
-            if (s.sym(T(j), '(')) ++depth;
-            else if (s.sym(T(j), ')')) --depth;
-            else if (depth == 0 && s.word(T(j), "as")) lastAs = j;
-        }
+        const int lastAs = lastAsIn[si + 1];
         if (lastAs < 0) return;
         const int typeWord = lastAs + 1;
         bool textType = false;
@@ -391,6 +386,9 @@ private:
     int b, e;
     QSet<int> rowCount;  // the @@ROWCOUNT tokens (PostgreSQL)
     QList<int> sig;
+    // By significant index: the ")" closing a "(", the "(" a token stands
+    // in, and the last "as" directly inside a "(" (-1: none).
+    QVector<int> closeOf, openAround, lastAsIn;
     QVector<QString> repl;
     QVector<bool> has;
     QVector<QString> after;

@@ -244,6 +244,18 @@ TEST_P(EngineBook, RowCountReadsTheLatestChange)
     EXPECT_EQ(value(*c, QStringLiteral("select '@@ROWCOUNT'")).toString(), QStringLiteral("@@ROWCOUNT"));
 }
 
+// A "--" comment ended by a carriage return alone: each engine reads it its
+// own way (SQLite to the next line feed, PostgreSQL to the carriage
+// return), and the statement it runs is the one the translator saw.
+TEST_P(EngineBook, ACommentEndedByACarriageReturnReadsAsTheEngineReadsIt)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into L(VIID) values ('a');insert into L(VIID) values ('b');"
+                              "insert into L(VIID) values ('c')"));
+    const Variant n = value(*c, QStringLiteral("select count(*) from L -- all\rwhere VIID='a'"));
+    EXPECT_EQ(n.toInt(), postgres() ? 1 : 3);
+}
+
 TEST_P(EngineBook, EventsReportEachCommand)
 {
     auto c = open();

@@ -1,3 +1,5 @@
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include "platform/db/DbTypes.h"
@@ -96,6 +98,14 @@ const Case kCases[] = {
     {"dollar is no quote here", "select '$$' || x$$ from t", "select '$$' || x$$ from t"},
     {"row count of the latest change", "insert into G(C) select case when @@ROWCOUNT=1 then 0 end;select '@@ROWCOUNT'",
      "insert into G(C) select case when changes()=1 then 0 end\nselect '@@ROWCOUNT'"},
+    // SQLite ends a "--" comment at a line feed only: what follows a lone
+    // carriage return is comment for it, so it is comment here too.
+    {"comment ended by a carriage return alone", "select a from t -- x\rwhere b=1; select top 2 c from u",
+     "select a from t"},
+    {"adjacent unicode literals stay apart", "select N'a'N'b'", "select 'a' 'b'"},
+    {"literal after a converted date stays apart", "select CONVERT(DATETIME,'2010-03-03',120)'x'",
+     "select '2010-03-03' 'x'"},
+    {"literal after a guid escape stays apart", "select {guid '{A}'}N'b'", "select '{A}' 'b'"},
 };
 
 class TranslatorTable : public ::testing::TestWithParam<Case> {};
@@ -182,6 +192,10 @@ const Case kPostgresCases[] = {
      "insert into G(C) select case when <rows>=1 then 0 end\nselect '@@ROWCOUNT'"},
     {"row count twice, after a wide character", "select '张' , @@ROWCOUNT+@@ROWCOUNT",
      "select '张' , <rows>+<rows>"},
+    // PostgreSQL ends a "--" comment at a carriage return as well.
+    {"comment ended by a carriage return alone", "select a from t -- x\rwhere b=1; select top 2 c from u",
+     "select a from t -- x\rwhere b=1\nselect c from u LIMIT 2"},
+    {"adjacent unicode literals stay apart", "select N'a'N'b'", "select 'a' 'b'"},
 };
 
 class PostgresTranslatorTable : public ::testing::TestWithParam<Case> {};
@@ -199,6 +213,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, PostgresTranslatorTable, ::testing::ValuesIn(kPo
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
+
+// Deep nesting of the forms whose rewrite looks at the whole parenthesis
+// translates in linear time: thousands of levels in well under a second
+// (these run on the user interface's thread).
+TEST(Translator, DeeplyNestedStatementsTranslateInLinearTime)
+{
+    const int levels = 4000;
+    const struct {
+        const char* open;
+        const char* close;
+    } forms[] = {{"cast(", " as nvarchar(10))"}, {"(select top 1 ", ")"}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.open);
+        QString sql = QStringLiteral("select ");
+        for (int i = 0; i < levels; ++i) sql += QString::fromLatin1(form.open);
+        sql += QStringLiteral("x");
+        for (int i = 0; i < levels; ++i) sql += QString::fromLatin1(form.close);
+        QElapsedTimer timer;
+        timer.start();
+        for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
+            const TranslatedBatch batch = StatementTranslator::translate(target, sql);
+            ASSERT_EQ(batch.commands.size(), 1);
+        }
+        EXPECT_LT(timer.elapsed(), 3000);
+    }
+}
 
 TEST(Translator, ContextInfoWithoutBytesIsRefused)
 {
