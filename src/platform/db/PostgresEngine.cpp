@@ -332,9 +332,20 @@ public:
             if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return Variant(int(v));
             return Variant(qint64(v));
         }
-        case kFloat4Oid:
-        case kFloat8Oid:
         case kNumericOid: {
+            // An amount the double below could not hold exactly (beyond 2^53
+            // ten-thousandths) is read from its text into a Currency.
+            const QString text = QString::fromLatin1(p, int(n));
+            const qsizetype dot = text.indexOf(QLatin1Char('.'));
+            if (dot < 0 || text.size() - dot - 1 <= 4) {
+                const std::optional<Currency> exact = Currency::fromString(text);
+                if (exact && (exact->raw() > SqlLiterals::kExactMoneyRaw || exact->raw() < -SqlLiterals::kExactMoneyRaw))
+                    return Variant(*exact);
+            }
+            [[fallthrough]];
+        }
+        case kFloat4Oid:
+        case kFloat8Oid: {
             double v = 0;
             if (std::from_chars(p, p + n, v).ec != std::errc()) break;
             return Variant(v);
