@@ -62,8 +62,10 @@ QString SqlLiterals::binary(const QByteArray& bytes) const
 QString SqlLiterals::number(double v) const
 {
     if (!std::isfinite(v)) throw EConvertError(QStringLiteral("A number that is not finite cannot be stored"));
-    // The shortest text that reads back as the very same double.
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    // The shortest digits that read back as the very same double: in plain
+    // decimals where that stays short, else with an exponent.
+    const QString plain = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    return plain.size() <= 24 ? plain : QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 QString SqlLiterals::currency(Currency v) const
