@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev
   libsqlite3-dev sqlite3 libpq-dev postgresql
-  libcurl4-openssl-dev zlib1g-dev libfreexl-dev libsodium-dev
+  libcurl4-openssl-dev libssl-dev zlib1g-dev libfreexl-dev libsodium-dev
   fonts-wqy-microhei xvfb xauth
 )
 

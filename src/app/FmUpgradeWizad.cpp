@@ -198,7 +198,9 @@ void TFmUpgradeWizad::checkNewVersion()
     if (hr != 0) {
         m_lbDownLoad->setVisible(false);
         m_lbDownLoad->setText(QStringLiteral("下载升级程序"));
-        m_memo->setPlainText(QStringLiteral("连接升级服务器失败"));
+        QString text = QStringLiteral("连接升级服务器失败");
+        if (!manager()->Refusal().isEmpty()) text += QStringLiteral("\r\n") + manager()->Refusal();
+        m_memo->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         m_acCheckNewVersion->setText(QString::fromUtf8(kRetry));
         setNextAction(m_acCheckNewVersion);
         return;
@@ -229,7 +231,8 @@ HRESULT TFmUpgradeWizad::DownloadFile(const QString& url, const QString& path)
     if (!web) return E_FAIL;
     ComPtr<IProgressTaskCallback> progress =
         program->CreateCtrlProgressCallback(m_plprogress, [this] { return m_cancel; });
-    return web->DownloadSync(url, path, progress.get());
+    ComPtr<IProgramOption> option = program->GetOption();
+    return web->DownloadSyncFrom(option ? option->GetUpdateServer() : QString(), url, path, progress.get());
 }
 
 void TFmUpgradeWizad::downloadFailed(const QString& text, const QString& caption)
@@ -273,6 +276,15 @@ void TFmUpgradeWizad::downUpdateFile()
 
     if (hr == E_FAIL) {
         downloadFailed(downloadError, downloadError);
+    } else if (hr == INET_E_REDIRECT_FAILED) {
+        ComPtr<IWebSVRConnection> web = Program()->GetWebConnection();
+        ComPtr<IProgramOption> option = Program()->GetOption();
+        const QString text = RefusedRedirectText(QStringLiteral("升级程序的下载"),
+                                                 option ? option->GetUpdateServer() : QString(),
+                                                 web ? web->GetLastRefusedUrl() : QString()) +
+                             QStringLiteral("\r\n升级程序没有运行。");
+        m_memo->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        downloadFailed(text, downloadError);
     } else if (hr != 0) {
         downloadFailed(Format(QStringLiteral("升级程序下载错误 错误码 %x"), {int(hr)}), downloadError);
     } else if (!verified) {

@@ -15,7 +15,20 @@ namespace {
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
+// The configured upgrade host ([Update] Server).
+QString upgradeHost()
+{
+    IProgram* program = Program();
+    ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
+    return option ? option->GetUpdateServer().trimmed() : QString();
+}
+
 }  // namespace
+
+QString RefusedRedirectText(const QString& what, const QString& host, const QString& refusedUrl)
+{
+    return Format(QStringLiteral("%s被转到了升级服务器%s以外的地址,已拒绝:\r\n%s"), {what, host, refusedUrl});
+}
 
 TUpdateManager::TUpdateManager()
     : StartProgram([](const QString& program, const QStringList& arguments, const QString& workingDir) {
@@ -36,7 +49,11 @@ HRESULT TUpdateManager::QueryUpgrade(IProgressTaskCallback* progress)
     if (!program) return E_FAIL;
     ComPtr<IWebSVRConnection> web = program->GetWebConnection();
     if (!web) return E_FAIL;
-    ComPtr<IXMLHTTPRequest> request = web->GetSync(program->GetUpgradeQueryURL(), progress);
+    m_refusal.clear();
+    const QString host = upgradeHost();
+    ComPtr<IXMLHTTPRequest> request = web->GetSyncFrom(host, program->GetUpgradeQueryURL(), progress);
+    if (const QString refused = web->GetLastRefusedUrl(); !refused.isEmpty())
+        m_refusal = RefusedRedirectText(QStringLiteral("升级查询"), host, refused);
     if (web->GetLastAborted() || !request || !isSuccess(request->GetStatus())) return E_FAIL;
     const QDomDocument reply = request->GetResponseXML();
     if (reply.documentElement().isNull()) return E_FAIL;
@@ -56,9 +73,7 @@ bool TUpdateManager::HasNewerVersion()
 
 bool TUpdateManager::CheckDownloadHost(QString& why)
 {
-    IProgram* program = Program();
-    ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
-    const QString server = option ? option->GetUpdateServer() : QString();
+    const QString server = upgradeHost();
     if (IsOnUpgradeHost(m_info.DownloadUrl, server)) return true;
     why = Format(QStringLiteral("升级程序的下载地址不在升级服务器%s上,已拒绝下载:\r\n%s"), {server, m_info.DownloadUrl});
     return false;
@@ -86,10 +101,17 @@ bool TUpdateManager::VerifyDownload(IProgressTaskCallback* progress, QString& wh
     m_verifiedDigest.clear();
     IProgram* program = Program();
     ComPtr<IWebSVRConnection> web = program ? program->GetWebConnection() : nullptr;
+    // From the configured host, whatever the download's address says: the
+    // checksum must not come from where the program came from, were that
+    // anywhere else.
+    const QString host = upgradeHost();
     const QString checksumUrl = ChecksumURL(m_info.DownloadUrl);
-    ComPtr<IXMLHTTPRequest> request = web ? web->GetSync(checksumUrl, progress) : nullptr;
+    ComPtr<IXMLHTTPRequest> request = web ? web->GetSyncFrom(host, checksumUrl, progress) : nullptr;
     std::optional<QByteArray> published;
-    if (!request || web->GetLastAborted() || !isSuccess(request->GetStatus())) {
+    if (web && !web->GetLastRefusedUrl().isEmpty()) {
+        why = RefusedRedirectText(QStringLiteral("升级程序的校验值"), host, web->GetLastRefusedUrl());
+    } else if (!IsOnUpgradeHost(checksumUrl, host) || !request || web->GetLastAborted() ||
+               !isSuccess(request->GetStatus())) {
         why = Format(QStringLiteral("无法取得升级程序的校验值:\r\n%s"), {checksumUrl});
     } else if (!(published = ParseChecksumFile(request->GetResponseBody()))) {
         why = Format(QStringLiteral("升级程序的校验值格式不正确:\r\n%s"), {checksumUrl});

@@ -4,11 +4,13 @@
 // the customer query and its answer, and the downloaded upgrade program.
 //
 // The upgrade program is somebody else's code run on this machine, so it is
-// held to three conditions: it is downloaded only from the configured
-// upgrade host, into a private temporary folder; its SHA-256 must equal the
-// checksum published beside it (the download address + ".sha256"); and it is
-// started only when the user presses "运行", after the file was checked once
-// more. It is started with an argument list, never through a shell.
+// held to three conditions: the query, the program and its checksum come
+// over https from the configured upgrade host only (a redirect anywhere
+// else is refused), the program into a private temporary folder; its
+// SHA-256 must equal the checksum published beside it (the download address
+// + ".sha256"); and it is started only when the user presses "运行", after
+// the file was checked once more. It is started with an argument list,
+// never through a shell.
 
 #include <functional>
 #include <memory>
@@ -22,6 +24,11 @@
 
 class QTemporaryDir;
 
+// What the user is told when a request of the upgrade path was sent to
+// another address than the upgrade host: what was asked for, the host, and
+// where it was sent.
+QString RefusedRedirectText(const QString& what, const QString& host, const QString& refusedUrl);
+
 class TUpdateManager : public TAggregateParentUniqueElement {
 public:
     ZELVO_CLASS(TUpdateManager)
@@ -33,11 +40,14 @@ public:
     // is no XML document; 1 when the reply has no readable Version or speaks
     // of another program; 0 when the record now holds the reply.
     HRESULT QueryUpgrade(IProgressTaskCallback* progress);
+    // Why the last query failed when the web client refused where it was
+    // sent (a redirect away from the upgrade host); empty otherwise.
+    QString Refusal() const { return m_refusal; }
     // The program's version number is less than the reply's.
     bool HasNewerVersion();
     const TVersionInformation& VersionInformation() const { return m_info; }
 
-    // The reply's DownloadUrl is an http(s) address on the configured upgrade
+    // The reply's DownloadUrl is an https address on the configured upgrade
     // host ([Update] Server); otherwise false with the reason for the user.
     bool CheckDownloadHost(QString& why);
     // A fresh private folder (owner-only access) and in it the path of the
@@ -65,6 +75,7 @@ public:
 
 private:
     TVersionInformation m_info;
+    QString m_refusal;
     QString m_downloadPath;
     std::unique_ptr<QTemporaryDir> m_folder;
     QByteArray m_verifiedDigest;

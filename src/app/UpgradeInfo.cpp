@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "interfaces/Program.h"
+#include "app/WebSVRConnection.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
@@ -112,7 +113,7 @@ bool UpgradeFileAnnouncesNewVersion(const QString& path, IProgram* program)
 QString UpgradeQueryURL(const QString& server, const TGUID& programIID, const QString& versionText,
                         int32_t computerHashCode, const QString& computerName)
 {
-    return Format(QStringLiteral("http://%s/Cust_QueryupgradeInfo2.asp?ProgramIID=%1:s&ProgramVersion=%2:s"
+    return Format(QStringLiteral("https://%s/Cust_QueryupgradeInfo2.asp?ProgramIID=%1:s&ProgramVersion=%2:s"
                                  "&ComputerHashCode=%3:s&ComputerCode=%4:s"),
                   {server, programIID.toString(), versionText, IntToStr(computerHashCode), UrlEncodeUtf8(computerName)});
 }
@@ -120,7 +121,7 @@ QString UpgradeQueryURL(const QString& server, const TGUID& programIID, const QS
 QString BackgroundUpgradeURL(const QString& server, const TGUID& programIID, const QString& versionText,
                              int32_t computerHashCode)
 {
-    return Format(QStringLiteral("http://%s/Back_QueryupgradeInfo.asp?ProgramIID=%1:s&ProgramVersion=%2:s"
+    return Format(QStringLiteral("https://%s/Back_QueryupgradeInfo.asp?ProgramIID=%1:s&ProgramVersion=%2:s"
                                  "&ComputerHashCode=%3:s"),
                   {server, programIID.toString(), versionText, IntToStr(computerHashCode)});
 }
@@ -129,21 +130,9 @@ QString BackgroundUpgradeURL(const QString& server, const TGUID& programIID, con
 
 bool IsOnUpgradeHost(const QString& url, const QString& server)
 {
-    const QUrl target(url, QUrl::StrictMode);
-    if (!target.isValid() || target.host().isEmpty()) return false;
-    const QString scheme = target.scheme().toLower();
-    int defaultPort = 0;
-    if (scheme == QLatin1String("http")) defaultPort = 80;
-    else if (scheme == QLatin1String("https")) defaultPort = 443;
-    else return false;
-
-    // The setting is a host name, optionally with ":port".
-    const QUrl host(QStringLiteral("http://") + server.trimmed(), QUrl::StrictMode);
-    if (!host.isValid() || host.host().isEmpty() || server.trimmed().isEmpty()) return false;
-    if (target.host().compare(host.host(), Qt::CaseInsensitive) != 0) return false;
-    const int wanted = host.port(-1);
-    const int port = target.port(defaultPort);
-    return wanted == -1 ? port == defaultPort : port == wanted;
+    // The upgrade program comes over https only: over http anybody on the
+    // way could hand over a program and its checksum alike.
+    return IsHttpsOnHost(url, server);
 }
 
 QString ChecksumURL(const QString& downloadUrl) { return downloadUrl + QStringLiteral(".sha256"); }

@@ -45,7 +45,7 @@ bool WriteUpgradeXml(const QString& path, const QString& versionXml);
 bool UpgradeFileAnnouncesNewVersion(const QString& path, IProgram* program);
 
 // The customer query (the upgrade wizard) and the background query (the idle
-// upgrade check). server is the [Update] Server setting (a host, optionally
+// upgrade check), both over https. server is the [Update] Server setting (a host, optionally
 // with ":port"); the computer name goes percent-encoded over its UTF-8 bytes.
 QString UpgradeQueryURL(const QString& server, const TGUID& programIID, const QString& versionText,
                         int32_t computerHashCode, const QString& computerName);
@@ -54,9 +54,8 @@ QString BackgroundUpgradeURL(const QString& server, const TGUID& programIID, con
 
 // --- the downloaded upgrade program ------------------------------------------
 
-// True when url is an http or https address on the configured upgrade host:
-// the same host name, and the same port when the setting names one (else the
-// scheme's default port).
+// True when url is an https address on the configured upgrade host: the
+// same host name, and the same port when the setting names one (else 443).
 bool IsOnUpgradeHost(const QString& url, const QString& server);
 
 // Where the checksum of a download is published: the download address

@@ -98,9 +98,10 @@ TWebSVRConnection::~TWebSVRConnection()
 bool TWebSVRConnection::DeleteUrlCache(const QString&) { return false; }
 
 TWebSVRConnection::TSyncResult TWebSVRConnection::runSync(TSyncKind kind, const QString& url, const QString& body,
-                                                          IProgressTaskCallback* progress)
+                                                          IProgressTaskCallback* progress, const QString& pinnedHost)
 {
     const bool post = kind == TSyncKind::Post;
+    m_lastRefusedUrl.clear();
     if (!m_env.IsConnected()) {
         m_lastAborted = 1;
         return {};
@@ -108,7 +109,7 @@ TWebSVRConnection::TSyncResult TWebSVRConnection::runSync(TSyncKind kind, const 
     THttpCall call;
     call.Method = post ? "POST" : "GET";
     call.Url = url;
-    call.ConnectTimeLimitMs = m_env.ConnectTimeLimitMs;
+    call.PinnedHost = pinnedHost;
     if (post) {
         call.Body = body.toUtf8();
         call.Headers << "content-type: application/x-www-form-urlencoded";
@@ -117,7 +118,7 @@ TWebSVRConnection::TSyncResult TWebSVRConnection::runSync(TSyncKind kind, const 
     }
     THttpReply reply;
     TCurlEasy easy;
-    SetupHttp(easy, call, &reply);
+    SetupHttp(easy, call, m_env, &reply);
     m_lastAborted = 0;
     if (progress) progress->BeginTask(post ? QStringLiteral("数据") : QString());
 
@@ -161,6 +162,7 @@ TWebSVRConnection::TSyncResult TWebSVRConnection::runSync(TSyncKind kind, const 
     if (progress) progress->EndTask();
     if (r.Outcome != TOutcome::Done) {
         m_lastAborted = 1;
+        m_lastRefusedUrl = easy.RefusedUrl;
         return {nullptr, r.Outcome == TOutcome::Stopped};
     }
     return {new TXMLHTTPRequest(std::move(reply)), false};
@@ -184,12 +186,41 @@ ComPtr<IXMLHTTPRequest> TWebSVRConnection::GetSync(const QString& url, IProgress
     return runSync(TSyncKind::Get, url, QString(), progress).Request;
 }
 
+ComPtr<IXMLHTTPRequest> TWebSVRConnection::GetSyncFrom(const QString& host, const QString& url,
+                                                       IProgressTaskCallback* progress)
+{
+    // Without a host there would be no rule at all.
+    if (host.trimmed().isEmpty()) {
+        m_lastAborted = 1;
+        m_lastRefusedUrl = url;
+        return nullptr;
+    }
+    return runSync(TSyncKind::Get, url, QString(), progress, host.trimmed()).Request;
+}
+
 int TWebSVRConnection::DownloadSync(const QString& url, const QString& localFile, IProgressTaskCallback* progress)
+{
+    return downloadSync(url, localFile, progress, QString());
+}
+
+int TWebSVRConnection::DownloadSyncFrom(const QString& host, const QString& url, const QString& localFile,
+                                        IProgressTaskCallback* progress)
+{
+    if (host.trimmed().isEmpty()) {
+        m_lastRefusedUrl = url;
+        return INET_E_REDIRECT_FAILED;
+    }
+    return downloadSync(url, localFile, progress, host.trimmed());
+}
+
+int TWebSVRConnection::downloadSync(const QString& url, const QString& localFile, IProgressTaskCallback* progress,
+                                    const QString& pinnedHost)
 {
     TDownloadStatusRec status;
     auto finished = std::make_shared<TFinishSignal>();
+    m_lastRefusedUrl.clear();
     if (progress) progress->BeginTask(QStringLiteral("文件下载"));
-    startWorker(new TINetFileDownloadhread({url, localFile, &status}, m_env, [finished] { finished->set(); }),
+    startWorker(new TINetFileDownloadhread({url, localFile, &status, pinnedHost}, m_env, [finished] { finished->set(); }),
                 tpNormal);
     const uint32_t start = m_env.Ticks();
     uint32_t lastRefresh = start;
@@ -211,6 +242,7 @@ int TWebSVRConnection::DownloadSync(const QString& url, const QString& localFile
         finished->waitBriefly();
     }
     if (progress) progress->EndTask();
+    m_lastRefusedUrl = status.RefusedUrl();
     // Stopped is stopped, even when the last bytes had arrived by then.
     return stopped || status.Cancel ? 1 : int(status.Result);
 }

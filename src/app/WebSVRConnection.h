@@ -37,6 +37,7 @@ inline constexpr HRESULT INET_E_RESOURCE_NOT_FOUND = HRESULT(0x800C0005u);   // 
 inline constexpr HRESULT INET_E_OBJECT_NOT_FOUND = HRESULT(0x800C0006u);     // 404 and 410
 inline constexpr HRESULT INET_E_DOWNLOAD_FAILURE = HRESULT(0x800C0008u);     // any other failure
 inline constexpr HRESULT INET_E_CONNECTION_TIMEOUT = HRESULT(0x800C000Bu);   // time limit reached
+inline constexpr HRESULT INET_E_REDIRECT_FAILED = HRESULT(0x800C0014u);      // a redirect the rule refuses
 
 // The status of a download, owned by the caller and shared with the worker.
 // The worker writes everything but Cancel and writes Done last; the caller
@@ -50,10 +51,14 @@ struct TDownloadStatusRec {
 
     QString StatusText() const;
     void SetStatusText(const QString& text);
+    // The address the download was refused for (Result INET_E_REDIRECT_FAILED).
+    QString RefusedUrl() const;
+    void SetRefusedUrl(const QString& url);
 
 private:
     mutable std::mutex m_textLock;
     QString m_statusText;
+    QString m_refusedUrl;
 };
 
 // The status of an FTP upload, shared like TDownloadStatusRec. Result: 0 when
@@ -111,6 +116,10 @@ using TConnectStateEvent = std::function<void(bool online, int latencyMs)>;
 
 class TInternetCheckConnectThread;
 
+// True when url is an https address on host, the way the settings name a
+// host: a name or address, optionally with ":port" (else https's 443).
+bool IsHttpsOnHost(const QString& url, const QString& host);
+
 struct IWebSVRConnection : IInterface {
     ZELVO_INTERFACE(IInterface, "{A3C5E0F1-6B2D-4E89-B7A4-1D9F0C3E5B72}");
     // Removes the URL's entry from the URL cache. There is no cache on this
@@ -151,6 +160,20 @@ struct IWebSVRConnection : IInterface {
                            TFtpUploadStatusRec* status, TThreadPriority priority) = 0;
     // True when the last synchronous GET or POST did not complete.
     virtual bool GetLastAborted() = 0;
+
+    // The requests of the upgrade path, which ends in starting a program:
+    // https to `host` only (a host name or address, optionally ":port"),
+    // and a redirect anywhere else, or to http, is refused before anything
+    // is sent there. As GetSync and DownloadSync otherwise; a refused
+    // download gives INET_E_REDIRECT_FAILED.
+    virtual ComPtr<IXMLHTTPRequest> GetSyncFrom(const QString& host, const QString& url,
+                                                IProgressTaskCallback* progress) = 0;
+    virtual int DownloadSyncFrom(const QString& host, const QString& url, const QString& localFile,
+                                 IProgressTaskCallback* progress) = 0;
+    // The address the last synchronous request or download was refused for
+    // (it or a redirect went where its rule does not allow); empty when it
+    // was not refused.
+    virtual QString GetLastRefusedUrl() = 0;
 };
 
 // What the web client takes from its surroundings. Tests replace the parts
@@ -179,6 +202,9 @@ struct TWebEnvironment {
     uint32_t TransferStallLimitMs = 300000;
     // Connecting (and the watcher's probe).
     uint32_t ConnectTimeLimitMs = 30000;
+    // PEM certificates to trust instead of the system's (a private
+    // installation's own authority; tests). Empty: the system's.
+    QByteArray TrustedCertificates;
 };
 
 // The base of the client's worker threads. Terminate asks the worker to end
@@ -258,6 +284,11 @@ public:
                    const QString& localFile, const QString& remoteFileName, int port, TFtpUploadStatusRec* status,
                    TThreadPriority priority) override;
     bool GetLastAborted() override { return m_lastAborted != 0; }
+    ComPtr<IXMLHTTPRequest> GetSyncFrom(const QString& host, const QString& url,
+                                        IProgressTaskCallback* progress) override;
+    int DownloadSyncFrom(const QString& host, const QString& url, const QString& localFile,
+                         IProgressTaskCallback* progress) override;
+    QString GetLastRefusedUrl() override { return m_lastRefusedUrl; }
 
     // The GUID texts of the requests started and not yet completed.
     QList<QString> PendingRequests() const { return m_pending; }
@@ -269,7 +300,10 @@ private:
         ComPtr<IXMLHTTPRequest> Request;
         bool Stopped = false;  // by the user or the time limit, not for want of an answer
     };
-    TSyncResult runSync(TSyncKind kind, const QString& url, const QString& body, IProgressTaskCallback* progress);
+    TSyncResult runSync(TSyncKind kind, const QString& url, const QString& body, IProgressTaskCallback* progress,
+                        const QString& pinnedHost = {});
+    int downloadSync(const QString& url, const QString& localFile, IProgressTaskCallback* progress,
+                     const QString& pinnedHost);
     void startRequest(int method, const QString& url, const QString& body, const QString& user,
                       const QString& password, const TXmlHttpDoneEvent& onDone, const TGUID& id,
                       TThreadPriority priority, TGUID& requestID);
@@ -282,6 +316,7 @@ private:
 
     TWebEnvironment m_env;
     int32_t m_lastAborted = 0;
+    QString m_lastRefusedUrl;
     QList<QString> m_pending;
     // Queued completions go to this object; when it goes with the connection,
     // completions not yet delivered are dropped instead of reaching a dead

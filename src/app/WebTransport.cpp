@@ -22,6 +22,35 @@ QString RedactedUrl(const QString& url)
     return QUrl(url).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
+}  // namespace webtransport
+
+bool IsHttpsOnHost(const QString& url, const QString& host)
+{
+    // The query may hold what a strict reading refuses (the braces of a GUID);
+    // the host part must read all the same.
+    const QUrl target(url);
+    if (!target.isValid() || target.host().isEmpty() || target.scheme().toLower() != QLatin1String("https") ||
+        QUrl(target.authority(), QUrl::StrictMode).isEmpty())
+        return false;
+    const QString setting = host.trimmed();
+    const QUrl wanted(QStringLiteral("https://") + setting, QUrl::StrictMode);
+    if (setting.isEmpty() || !wanted.isValid() || wanted.host().isEmpty() || !wanted.path().isEmpty() ||
+        !wanted.userInfo().isEmpty())
+        return false;
+    return target.host().compare(wanted.host(), Qt::CaseInsensitive) == 0 && target.port(443) == wanted.port(443);
+}
+
+namespace webtransport {
+
+bool MayGo(const QString& from, const QString& to, const QString& pinnedHost)
+{
+    if (!pinnedHost.isEmpty()) return IsHttpsOnHost(to, pinnedHost);
+    const QString scheme = QUrl(to).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+    // Never from https back to plain http.
+    return from.isEmpty() || scheme == QLatin1String("https") || QUrl(from).scheme().toLower() == QLatin1String("http");
+}
+
 TCurlEasy::TCurlEasy() : m_easy(curl_easy_init())
 {
     // Worker threads must not get signals from libcurl's resolver time-outs.
@@ -40,8 +69,90 @@ void TCurlEasy::AddHeader(const QByteArray& line)
     curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
 }
 
+namespace {
+QString effectiveUrl(CURL* h)
+{
+    char* url = nullptr;
+    curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &url);
+    return url ? QString::fromUtf8(url) : QString();
+}
+
+// Sees every response's head before libcurl acts on it: a redirect whose
+// target the rule refuses ends the transfer here, before any connection to
+// that target is made.
+size_t guardHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* easy = static_cast<TCurlEasy*>(user);
+    const QByteArray line(data, qsizetype(size * count));
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.startsWith("HTTP/")) {
+        easy->ResponseStatus = trimmed.split(' ').value(1).toInt();
+    } else if (QList<int>{301, 302, 303, 307, 308}.contains(easy->ResponseStatus) &&
+               trimmed.left(9).compare("location:", Qt::CaseInsensitive) == 0) {
+        const QString from = effectiveUrl(easy->get());
+        const QString to =
+            QUrl(from).resolved(QUrl(QString::fromUtf8(trimmed.mid(9).trimmed()))).toString(QUrl::FullyEncoded);
+        if (!MayGo(from, to, easy->PinnedHost)) {
+            easy->RefusedUrl = to;
+            return 0;
+        }
+    }
+    if (easy->OnHeaderLine) easy->OnHeaderLine(line);
+    return size * count;
+}
+
+// The last word before a request is sent, for the address libcurl itself
+// arrived at (the first one, and each redirect as libcurl resolved it).
+int guardRequest(void* user, char*, char*, int, int)
+{
+    auto* easy = static_cast<TCurlEasy*>(user);
+    const QString url = effectiveUrl(easy->get());
+    if (!easy->PinnedHost.isEmpty() && !IsHttpsOnHost(url, easy->PinnedHost)) {
+        easy->RefusedUrl = url;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+}  // namespace
+
+void SetupTransfer(TCurlEasy& easy, const QString& url, const char* protocols, const TWebEnvironment& env,
+                   const QString& pinnedHost)
+{
+    CURL* h = easy.get();
+    easy.PinnedHost = pinnedHost;
+    // Refused before any connection is made; Perform then runs nothing.
+    if (!pinnedHost.isEmpty() && !IsHttpsOnHost(url, pinnedHost)) easy.RefusedUrl = url;
+    curl_easy_setopt(h, CURLOPT_URL, url.toUtf8().constData());
+    // The address is a setting or comes from a page or a server's reply: it
+    // may only ever reach the protocols the caller named, never a local file.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, pinnedHost.isEmpty() ? protocols : "https");
+    const QString scheme = QUrl(url).scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+        // libcurl's own limit behind guardHeader's: the same scheme or a stronger one.
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
+                         scheme == QLatin1String("https") || !pinnedHost.isEmpty() ? "https" : "http,https");
+    } else {
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    }
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!env.TrustedCertificates.isEmpty()) {
+        curl_blob blob{const_cast<char*>(env.TrustedCertificates.constData()), size_t(env.TrustedCertificates.size()),
+                       CURL_BLOB_COPY};
+        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(env.ConnectTimeLimitMs));
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &guardHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &easy);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &guardRequest);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &easy);
+}
+
 TTransferResult Perform(TCurlEasy& easy, const std::function<bool()>& turn)
 {
+    if (!easy.RefusedUrl.isEmpty()) return {TOutcome::Refused, CURLE_ABORTED_BY_CALLBACK};
     CURLM* multi = curl_multi_init();
     curl_multi_add_handle(multi, easy.get());
     TTransferResult result;
@@ -57,7 +168,8 @@ TTransferResult Perform(TCurlEasy& easy, const std::function<bool()>& turn)
             while (CURLMsg* msg = curl_multi_info_read(multi, &left))
                 if (msg->msg == CURLMSG_DONE) code = msg->data.result;
             result.Code = code;
-            result.Outcome = code == CURLE_OK                    ? TOutcome::Done
+            result.Outcome = !easy.RefusedUrl.isEmpty()          ? TOutcome::Refused
+                             : code == CURLE_OK                    ? TOutcome::Done
                              : code == CURLE_ABORTED_BY_CALLBACK ? TOutcome::Stopped
                                                                  : TOutcome::Failed;
             break;
@@ -82,10 +194,9 @@ size_t appendBody(char* data, size_t size, size_t count, void* user)
 
 // Every response (a redirect's too) starts with its status line; only the
 // last response's status and headers are kept.
-size_t takeHeader(char* data, size_t size, size_t count, void* user)
+void takeHeader(THttpReply* reply, const QByteArray& raw)
 {
-    auto* reply = static_cast<THttpReply*>(user);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    const QByteArray line = raw.trimmed();
     if (line.startsWith("HTTP/")) {
         const QList<QByteArray> parts = line.split(' ');
         reply->Status = parts.size() > 1 ? parts[1].toInt() : 0;
@@ -95,23 +206,13 @@ size_t takeHeader(char* data, size_t size, size_t count, void* user)
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
         reply->Headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     }
-    return size * count;
 }
 }  // namespace
 
-void SetupHttp(TCurlEasy& easy, const THttpCall& call, THttpReply* reply)
+void SetupHttp(TCurlEasy& easy, const THttpCall& call, const TWebEnvironment& env, THttpReply* reply)
 {
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, call.Url.toUtf8().constData());
-    // The address is a setting or comes from a page: it may only ever reach
-    // a web server, never a local file or another protocol.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(call.ConnectTimeLimitMs));
+    SetupTransfer(easy, call.Url, "http,https", env, call.PinnedHost);
     if (call.Method == "POST") {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(call.Body.size()));
@@ -132,8 +233,7 @@ void SetupHttp(TCurlEasy& easy, const THttpCall& call, THttpReply* reply)
     }
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, reply);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &takeHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, reply);
+    easy.OnHeaderLine = [reply](const QByteArray& line) { takeHeader(reply, line); };
 }
 
 QString TXMLHTTPRequest::GetResponseText()

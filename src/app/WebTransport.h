@@ -1,8 +1,9 @@
 #pragma once
 
-// The web client's use of libcurl, in one place: handles, the polled
-// transfer loop, the HTTP request set-up and the finished-request object.
-// Only the web client's own sources include this header.
+// The web client's use of libcurl, in one place: handles, the set-up every
+// transfer shares (protocols, certificate checks, where redirects may go),
+// the polled transfer loop, the HTTP request set-up and the finished-request
+// object. Only the web client's own sources include this header.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,12 @@ void GlobalInit();
 // A URL as it may appear in a status text: no user name, password or query.
 QString RedactedUrl(const QString& url);
 
+// Whether a request may go from `from` to `to` (a redirect, or the first
+// request when from is empty). The general rule: http and https only, and
+// a redirect keeps the scheme or moves to a stronger one (http to https,
+// never back). With a pinned host: https to that host only.
+bool MayGo(const QString& from, const QString& to, const QString& pinnedHost);
+
 // One libcurl handle and the header list it uses.
 class TCurlEasy {
 public:
@@ -34,16 +41,38 @@ public:
     CURL* get() const { return m_easy; }
     void AddHeader(const QByteArray& line);
 
+    // Every header line of every response (a redirect's too), for the
+    // caller's own reading; set before the transfer runs.
+    std::function<void(const QByteArray& line)> OnHeaderLine;
+    // The address a request or redirect was refused for (SetupTransfer's
+    // rule); empty while none was.
+    QString RefusedUrl;
+    // SetupTransfer's rule and the status of the response whose headers
+    // arrive now.
+    QString PinnedHost;
+    int ResponseStatus = 0;
+
 private:
     CURL* m_easy;
     curl_slist* m_headers = nullptr;
 };
+
+// The set-up every transfer shares: the address, the protocols the first
+// request may use, certificates checked (against the environment's trusted
+// certificates when it names any, else the system's), the connect time
+// limit, and where redirects may go (MayGo; at most 10 of them). A refused
+// redirect ends the transfer before anything is sent to its target, and
+// leaves the target in RefusedUrl. With a pinned host every request of the
+// transfer must be https to that host.
+void SetupTransfer(TCurlEasy& easy, const QString& url, const char* protocols, const TWebEnvironment& env,
+                   const QString& pinnedHost = {});
 
 // How a transfer ended.
 enum class TOutcome {
     Done,     // the transfer completed (for HTTP: a reply arrived, whatever its status)
     Failed,   // libcurl gave up (no connection, protocol error, its own time limits)
     Stopped,  // the caller's turn function said stop
+    Refused,  // a request or redirect went where the rule does not allow (RefusedUrl)
 };
 struct TTransferResult {
     TOutcome Outcome = TOutcome::Failed;
@@ -71,13 +100,13 @@ struct THttpCall {
     QList<QByteArray> Headers;
     QString User;       // optional credentials of the request
     QString Password;
-    uint32_t ConnectTimeLimitMs = 30000;
+    QString PinnedHost;  // see SetupTransfer
 };
 
 // Sets the handle up for one HTTP(S) request whose reply goes to `reply`:
-// only http and https (redirects too, at most 10), certificates verified,
-// credentials never passed on to another host.
-void SetupHttp(TCurlEasy& easy, const THttpCall& call, THttpReply* reply);
+// SetupTransfer for http and https, and credentials never passed on to
+// another host.
+void SetupHttp(TCurlEasy& easy, const THttpCall& call, const TWebEnvironment& env, THttpReply* reply);
 
 // The finished request handed to callers.
 class TXMLHTTPRequest : public Implements<TInterfacedObject, IXMLHTTPRequest> {

@@ -30,6 +30,18 @@ QString TFtpUploadStatusRec::StatusText() const
     return m_statusText;
 }
 
+QString TDownloadStatusRec::RefusedUrl() const
+{
+    std::lock_guard lock(m_textLock);
+    return m_refusedUrl;
+}
+
+void TDownloadStatusRec::SetRefusedUrl(const QString& url)
+{
+    std::lock_guard lock(m_textLock);
+    m_refusedUrl = url;
+}
+
 void TFtpUploadStatusRec::SetStatusText(const QString& text)
 {
     std::lock_guard lock(m_textLock);
@@ -75,14 +87,13 @@ void TXmlHttpThread::run()
             call.Url = m_detail.URL;
             call.User = m_detail.User;
             call.Password = m_detail.Password;
-            call.ConnectTimeLimitMs = m_env.ConnectTimeLimitMs;
             if (m_detail.Method == 1) {
                 call.Body = m_detail.Body.toUtf8();
                 call.Headers << "content-type: application/x-www-form-urlencoded";
             }
             THttpReply reply;
             TCurlEasy easy;
-            SetupHttp(easy, call, &reply);
+            SetupHttp(easy, call, m_env, &reply);
             const uint32_t start = m_env.Ticks();
             const TTransferResult r = Perform(easy, [&] {
                 return KeepGoing() && m_env.Ticks() - start <= m_env.RequestTimeLimitMs;
@@ -208,14 +219,7 @@ int32_t TINetFileDownloadhread::download()
     state.LastMove = m_env.Ticks();
     TCurlEasy easy;
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, m_detail.URL.toUtf8().constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_env.ConnectTimeLimitMs));
+    SetupTransfer(easy, m_detail.URL, "http,https,ftp,ftps", m_env, m_detail.PinnedHost);
     // An error page is not the file asked for.
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToFile);
@@ -232,6 +236,7 @@ int32_t TINetFileDownloadhread::download()
     switch (r.Outcome) {
     case TOutcome::Done: return file.commit() ? 0 : E_FAIL;
     case TOutcome::Stopped: return stalled ? INET_E_CONNECTION_TIMEOUT : E_ABORT;
+    case TOutcome::Refused: m_detail.Status->SetRefusedUrl(easy.RefusedUrl); return INET_E_REDIRECT_FAILED;
     case TOutcome::Failed: break;
     }
     return r.Code == CURLE_WRITE_ERROR ? E_FAIL : downloadFailure(h, r.Code);
@@ -322,13 +327,10 @@ size_t readBlock(char* buffer, size_t size, size_t count, void* user)
 
 // FTP replies come through the header function: 230 is the accepted log-in,
 // 150 or 125 the remote file opened for writing.
-size_t ftpReply(char* data, size_t size, size_t count, void* user)
+void ftpReply(TUploadState& state, const QByteArray& line)
 {
-    auto* state = static_cast<TUploadState*>(user);
-    const QByteArray line(data, qsizetype(size * count));
-    if (line.startsWith("230 ")) state->Status->SetStatusText(QStringLiteral("连接成功"));
-    if (line.startsWith("150") || line.startsWith("125")) state->Status->Result = 0;
-    return size * count;
+    if (line.startsWith("230 ")) state.Status->SetStatusText(QStringLiteral("连接成功"));
+    if (line.startsWith("150") || line.startsWith("125")) state.Status->Result = 0;
 }
 }  // namespace
 
@@ -349,18 +351,15 @@ void TFtpFileUploadhread::upload()
     state.LastMove = m_env.Ticks();
     TCurlEasy easy;
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    SetupTransfer(easy, QString::fromLatin1(url), "ftp", m_env);
     curl_easy_setopt(h, CURLOPT_USERNAME, m_detail.UserName.toUtf8().constData());
     curl_easy_setopt(h, CURLOPT_PASSWORD, m_detail.Password.toUtf8().constData());
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // binary
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_env.ConnectTimeLimitMs));
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &readBlock);
     curl_easy_setopt(h, CURLOPT_READDATA, &state);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ftpReply);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &state);
+    easy.OnHeaderLine = [&state](const QByteArray& line) { ftpReply(state, line); };
     bool stalled = false;
     const TTransferResult r = Perform(easy, [&] {
         if (m_env.Ticks() - state.LastMove > m_env.TransferStallLimitMs) stalled = true;
@@ -385,13 +384,8 @@ void TInternetCheckConnectThread::run()
     const auto probe = [this] {
         // A connection to the URL's server is what "on line" means here.
         TCurlEasy easy;
-        CURL* h = easy.get();
-        curl_easy_setopt(h, CURLOPT_URL, m_url.toUtf8().constData());
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_env.ConnectTimeLimitMs));
+        SetupTransfer(easy, m_url, "http,https", m_env);
+        curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
         return Perform(easy, [this] { return KeepGoing(); }).Outcome == TOutcome::Done;
     };
     const auto notify = [this] {

@@ -49,6 +49,7 @@ public:
         QString URL;
         QString LocalFile;
         TDownloadStatusRec* Status = nullptr;
+        QString PinnedHost;  // see SetupTransfer
     };
     // Finished, when given, runs on the worker after Done was set.
     TINetFileDownloadhread(TDetail detail, const TWebEnvironment& env, std::function<void()> finished = {});

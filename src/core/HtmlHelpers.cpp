@@ -243,13 +243,31 @@ QString FormatClipboardHtml(const QString& fragment, const QString& head)
     return header + body;
 }
 
-QString CsvField(const QString& text)
+namespace {
+QString quotedField(const QString& text, const QString& special)
 {
-    static const QString special = QStringLiteral(",\"\r\n");
-    const bool quote = std::any_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); });
+    const bool quote = std::any_of(text.begin(), text.end(), [&](QChar c) { return special.contains(c); });
     if (!quote) return text;
     return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
+
+// What a spreadsheet program would run as a formula. A plain number (a
+// negative amount) is none and stays a number.
+bool readsAsFormula(const QString& text)
+{
+    if (text.isEmpty() || !QStringLiteral("=+-@\t\r").contains(text.front())) return false;
+    bool number = false;
+    text.toDouble(&number);
+    return !number;
+}
+}  // namespace
+
+QString CsvField(const QString& text)
+{
+    return quotedField(readsAsFormula(text) ? QLatin1Char('\'') + text : text, QStringLiteral(",\"\r\n"));
+}
+
+QString TabField(const QString& text) { return quotedField(text, QStringLiteral("\t\"\r\n")); }
 
 QString CsvLine(const QStringList& fields)
 {

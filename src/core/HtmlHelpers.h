@@ -51,8 +51,14 @@ QString FormatExcelHtmlCell(quint32 flags, const Variant& value);
 QString FormatClipboardHtml(const QString& fragment, const QString& head);
 
 // One CSV field (RFC 4180): quoted, with inner quotes doubled, when it holds
-// a comma, a quote or a line break; unchanged otherwise.
+// a comma, a quote or a line break; unchanged otherwise. A text beginning
+// with = + - @ (or a tab or carriage return) that is not a plain number
+// gets a leading "'", so that a spreadsheet program reads it as text and
+// never as a formula.
 QString CsvField(const QString& text);
+// One field of tab-separated text: quoted like a CSV field when it holds a
+// tab, a quote or a line break, so a value never splits into cells.
+QString TabField(const QString& text);
 // The fields of one record joined by commas, ended with CR LF.
 QString CsvLine(const QStringList& fields);
 

@@ -54,20 +54,41 @@ QList<std::pair<QString, QString>> parseRowPairs(const QString& text)
 
 }  // namespace
 
-QString XmlEscapeText(const QString& text)
+namespace {
+QString escapeXml(const QString& text, bool attribute)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
         switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        default: out += c;
+        case '&': out += QStringLiteral("&amp;"); continue;
+        case '<': out += QStringLiteral("&lt;"); continue;
+        case '>': out += QStringLiteral("&gt;"); continue;
+        case '\r': out += attribute ? QStringLiteral("&#13;") : QStringLiteral("\r"); continue;
+        case '\n': out += attribute ? QStringLiteral("&#10;") : QStringLiteral("\n"); continue;
+        case '\t': out += attribute ? QStringLiteral("&#9;") : QStringLiteral("\t"); continue;
+        case '"': out += attribute ? QStringLiteral("&quot;") : QStringLiteral("\""); continue;
+        case '\'': out += attribute ? QStringLiteral("&apos;") : QStringLiteral("'"); continue;
+        default: break;
         }
+        if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) continue;
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        if (c.isSurrogate()) continue;
+        out += c;
     }
     return out;
 }
+}  // namespace
+
+QString XmlEscapeText(const QString& text) { return escapeXml(text, false); }
+
+QString XmlEscapeAttribute(const QString& text) { return escapeXml(text, true); }
 
 QString XmlUnescapeText(const QString& text)
 {
@@ -140,8 +161,10 @@ QString TAttrXmlOp::Get_XMLValue()
     QStringList pairs;
     const int count = obj->GetAttrCount();
     for (int i = 0; i < count; ++i) {
-        QString value = XmlEscapeText(VarToStr(obj->GetAttrValue(i)));
-        value.replace(u'\'', QStringLiteral("''"));
+        // &apos; inside the single quotes: a doubled quote would end the
+        // attribute for every XML reader (texts written so before are still
+        // read, see parseRowPairs).
+        const QString value = XmlEscapeAttribute(VarToStr(obj->GetAttrValue(i)));
         pairs << Format(QStringLiteral("%0:s=%1:s"), {obj->GetAttrName(i), u'\'' + value + u'\''});
     }
     return Format(QStringLiteral("<row %s/>"), {pairs.join(u' ')});

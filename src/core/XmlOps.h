@@ -85,8 +85,16 @@ public:
     void Set_DocumentXml(const QString& text) override { Set_XMLValue(text); }
 };
 
-// Text of an element or attribute value: '&', '<' and '>' as entities.
+// Text of an element: '&', '<' and '>' as entities. Characters XML
+// cannot hold at all, not even as references - the controls U+0001-U+001F
+// other than tab and the line ends, U+FFFE, U+FFFF and a surrogate without
+// its partner - are left out: the one loss no written form can avoid.
 QString XmlEscapeText(const QString& text);
+// An attribute value in either kind of quotes (and any text that must keep
+// its carriage returns through an XML reader): as XmlEscapeText, and both
+// quotes, tab and the line ends as references (a reader would make blanks,
+// or line feeds, of them).
+QString XmlEscapeAttribute(const QString& text);
 // Resolves the five predefined entities and character references; anything
 // else (a bare '&', an unknown entity) stays as written.
 QString XmlUnescapeText(const QString& text);

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <QLocale>
+
+#include "core/DateTime.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 
@@ -11,6 +14,15 @@ QString SqlLiterals::text(const QString& s) const
 {
     if (s.contains(QChar(0)))
         throw EConvertError(QStringLiteral("A text with a NUL character cannot be stored"));
+    // Half of a surrogate pair is no character: an engine would store
+    // something else ("?") in its place.
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (s[i].isSurrogate()) {
+            throw EConvertError(QStringLiteral("A text with half a surrogate pair cannot be stored"));
+        }
+    }
     QString r;
     r.reserve(s.size() + 2);
     r += QLatin1Char('\'');
@@ -29,6 +41,11 @@ QString SqlLiterals::guid(const TGUID& g) const
 
 QString SqlLiterals::dateTime(TDateTime dt) const
 {
+    // Years 1 to 9999 are what every engine reads back as a stamp.
+    int y = 0, m = 0, d = 0;
+    DecodeDate(dt, y, m, d);
+    if (y < 1 || y > 9999)
+        throw EConvertError(QStringLiteral("A date outside the years 1 to 9999 cannot be stored"));
     return QLatin1Char('\'') + FormatDateTime(QString::fromLatin1(kStampFormat), dt) + QLatin1Char('\'');
 }
 
@@ -45,11 +62,20 @@ QString SqlLiterals::binary(const QByteArray& bytes) const
 QString SqlLiterals::number(double v) const
 {
     if (!std::isfinite(v)) throw EConvertError(QStringLiteral("A number that is not finite cannot be stored"));
-    return FloatToStr(v);
+    // The shortest digits that read back as the very same double: in plain
+    // decimals where that stays short, else with an exponent.
+    const QString plain = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    return plain.size() <= 24 ? plain : QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 QString SqlLiterals::currency(Currency v) const
 {
+    // An SQLite book keeps money as a double, exact for every value of four
+    // decimals up to 2^53 ten-thousandths: beyond that a value would come
+    // back changed, so it is refused. The same limit holds for every book,
+    // so that what one engine takes the other takes too.
+    if (v.raw() > kExactMoneyRaw || v.raw() < -kExactMoneyRaw)
+        throw EConvertError(QStringLiteral("An amount beyond ±900719925474.0992 cannot be stored exactly"));
     return v.toString();
 }
 

@@ -24,19 +24,25 @@ public:
     virtual ~SqlLiterals() = default;
 
     // The text between single quotes, each quote inside doubled. A NUL
-    // character is refused (EConvertError): engines cut texts at NUL, which
-    // would store something other than what the user wrote.
+    // character or half a surrogate pair is refused (EConvertError): engines
+    // cut texts at NUL or store "?" for the half, which would store
+    // something other than what the user wrote.
     virtual QString text(const QString& s) const;
     // The braced upper-case GUID text, quoted.
     virtual QString guid(const TGUID& g) const;
-    // The quoted stamp 'yyyy-mm-dd hh:nn:ss.zzz'.
+    // The quoted stamp 'yyyy-mm-dd hh:nn:ss.zzz'; a date outside the years
+    // 1 to 9999 is refused (EConvertError).
     virtual QString dateTime(TDateTime dt) const;
     virtual QString boolean(bool b) const;  // 1 or 0
     virtual QString binary(const QByteArray& bytes) const;  // X'0A1B' (X'' for none)
 
     // Numbers in the C locale ('.' as decimal point, no grouping) whatever
-    // the machine's locale. NaN and infinities are refused (EConvertError).
+    // the machine's locale. NaN and infinities are refused (EConvertError);
+    // a double is written as the shortest text that reads back to it.
     QString number(double v) const;
+    // Amounts within ±kExactMoneyRaw ten-thousandths; others are refused
+    // (EConvertError) rather than stored changed.
+    static constexpr qint64 kExactMoneyRaw = qint64(1) << 53;
     QString currency(Currency v) const;
     QString integer(qint64 v) const;
 

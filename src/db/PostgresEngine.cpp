@@ -332,9 +332,20 @@ public:
             if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return Variant(int(v));
             return Variant(qint64(v));
         }
-        case kFloat4Oid:
-        case kFloat8Oid:
         case kNumericOid: {
+            // An amount the double below could not hold exactly (beyond 2^53
+            // ten-thousandths) is read from its text into a Currency.
+            const QString text = QString::fromLatin1(p, int(n));
+            const qsizetype dot = text.indexOf(QLatin1Char('.'));
+            if (dot < 0 || text.size() - dot - 1 <= 4) {
+                const std::optional<Currency> exact = Currency::fromString(text);
+                if (exact && (exact->raw() > SqlLiterals::kExactMoneyRaw || exact->raw() < -SqlLiterals::kExactMoneyRaw))
+                    return Variant(*exact);
+            }
+            [[fallthrough]];
+        }
+        case kFloat4Oid:
+        case kFloat8Oid: {
             double v = 0;
             if (std::from_chars(p, p + n, v).ec != std::errc()) break;
             return Variant(v);
@@ -531,7 +542,18 @@ private:
                     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) add("ROLLBACK");
                     m_tranDepth = 0;
                     break;
-                case SqlCommand::Statement: add(c.sql); break;
+                case SqlCommand::Statement:
+                    if (c.rowCountAt.isEmpty()) {
+                        add(c.sql);
+                    } else {
+                        // The count is that of the statements sent before.
+                        flush();
+                        QByteArray text = c.sql;
+                        for (qsizetype i = c.rowCountAt.size() - 1; i >= 0; --i)
+                            text.insert(c.rowCountAt[i], QByteArray::number(m_lastChanged));
+                        add(text);
+                    }
+                    break;
                 case SqlCommand::Call:
                     flush();
                     callProcedure(c, last);
@@ -662,8 +684,10 @@ private:
             case PGRES_COMMAND_OK: {
                 const char* tag = PQcmdStatus(r.get());
                 if (!std::strncmp(tag, "INSERT", 6) || !std::strncmp(tag, "UPDATE", 6) || !std::strncmp(tag, "DELETE", 6) ||
-                    !std::strncmp(tag, "MERGE", 5))
-                    m_rows += std::atoll(PQcmdTuples(r.get()));
+                    !std::strncmp(tag, "MERGE", 5)) {
+                    m_lastChanged = std::atoll(PQcmdTuples(r.get()));
+                    m_rows += m_lastChanged;
+                }
                 last = std::move(r);
                 break;
             }
@@ -695,6 +719,7 @@ private:
     qint64 m_timeoutMs = -1;  // the session's statement_timeout, -1 unknown
     int m_tranDepth = 0;
     qint64 m_rows = 0;
+    qint64 m_lastChanged = 0;  // by the latest insert, update or delete (@@ROWCOUNT)
     ServerAddress m_address;
 };
 

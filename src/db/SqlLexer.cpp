@@ -47,7 +47,7 @@ int dollarTag(QStringView s, int i)
 }
 }  // namespace
 
-QList<Token> tokenizeSql(QStringView s, bool dollarQuotes)
+QList<Token> tokenizeSql(QStringView s, bool postgres)
 {
     QList<Token> out;
     const int n = int(s.size());
@@ -60,7 +60,7 @@ QList<Token> tokenizeSql(QStringView s, bool dollarQuotes)
             while (i < n && s[i].isSpace()) ++i;
             type = TokenType::Space;
         } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            while (i < n && s[i] != QLatin1Char('\n') && s[i] != QLatin1Char('\r')) ++i;
+            while (i < n && s[i] != QLatin1Char('\n') && !(postgres && s[i] == QLatin1Char('\r'))) ++i;
             type = TokenType::Comment;
         } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
             i += 2;
@@ -82,7 +82,7 @@ QList<Token> tokenizeSql(QStringView s, bool dollarQuotes)
         } else if (c == QLatin1Char('`')) {
             i = skipQuoted(s, i, QLatin1Char('`'));
             type = TokenType::QuotedName;
-        } else if (dollarQuotes && c == QLatin1Char('$') && dollarTag(s, i) > 0) {
+        } else if (postgres && c == QLatin1Char('$') && dollarTag(s, i) > 0) {
             const int tagLength = dollarTag(s, i);
             const QStringView tag = s.mid(i, tagLength);
             const int close = int(s.indexOf(tag, i + tagLength));

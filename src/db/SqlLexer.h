@@ -29,8 +29,11 @@ struct Token {
 };
 
 // An unterminated literal, name or comment runs to the end of the text.
-// `dollarQuotes` reads PostgreSQL's dollar-quoted strings as one token; only
-// statements meant for PostgreSQL are read so, as no other engine knows them.
-QList<Token> tokenizeSql(QStringView text, bool dollarQuotes = false);
+// The text is read as the engine that runs it reads it: for PostgreSQL
+// (`postgres`) dollar-quoted strings are one token, and a "--" comment ends
+// at a line feed or a carriage return; SQLite knows no dollar quotes and
+// ends such a comment at a line feed only (a carriage return alone leaves
+// the rest of the line, and what follows it, in the comment).
+QList<Token> tokenizeSql(QStringView text, bool postgres = false);
 
 }  // namespace plat::db

@@ -356,9 +356,13 @@ void SqliteSession::open(const QString& target, int timeoutSeconds)
     // a database fails here, and a book locked by another program waits.
     runSimple("PRAGMA schema_version");
     runSimple("PRAGMA journal_mode=WAL");
-    // WAL with NORMAL keeps every commit atomic and consistent; only a
-    // power cut may undo the last commits, never tear one.
-    runSimple("PRAGMA synchronous=NORMAL");
+    // FULL: a commit is on the disk before it is reported done. WAL with
+    // NORMAL would keep every commit atomic, but a power cut could undo the
+    // last ones: a voucher the user saw posted (and printed, and handed
+    // over) would vanish and its number be issued again. The shared book's
+    // server commits durably too; the cost (a sync per commit) is far below
+    // what anyone can type.
+    runSimple("PRAGMA synchronous=FULL");
 }
 
 int SqliteSession::runBatch(const QString& sql, int timeoutSeconds)

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QHash>
+#include <QSet>
 #include <QVector>
 
 #include "core/Guid.h"
@@ -142,6 +143,22 @@ public:
         repl.resize(e - b);
         has.resize(e - b);
         after.resize(e - b);
+        // One pass over the parentheses, so that no rule scans the statement
+        // again: deeply nested statements translate in linear time.
+        closeOf.fill(-1, sig.size());
+        openAround.fill(-1, sig.size());
+        lastAsIn.fill(-1, sig.size());
+        QList<int> open;
+        for (int si = 0; si < sig.size(); ++si) {
+            openAround[si] = open.isEmpty() ? -1 : open.last();
+            if (s.sym(T(si), '(')) {
+                open.append(si);
+            } else if (s.sym(T(si), ')')) {
+                if (!open.isEmpty()) closeOf[open.takeLast()] = si;
+            } else if (!open.isEmpty() && s.word(T(si), "as")) {
+                lastAsIn[open.last()] = si;
+            }
+        }
     }
 
     QString run()
@@ -150,12 +167,19 @@ public:
         QString out;
         if (sig.isEmpty()) return out;
         for (int i = sig.first(); i <= sig.last(); ++i) {
-            if (has[i - b]) out += repl[i - b];
-            else out += s.at(i);
+            const QString piece = has[i - b] ? repl[i - b] : s.at(i).toString();
+            // Two literals that end up side by side would read as one with a
+            // quote inside ('a''b'): they stay two tokens.
+            if (piece.startsWith(QLatin1Char('\'')) && out.endsWith(QLatin1Char('\''))) out += QLatin1Char(' ');
+            if (rowCount.contains(i)) rowCountAt.append(int(out.toUtf8().size()));
+            out += piece;
             out += after[i - b];
         }
         return out;
     }
+
+    // Where the engine puts the row count (PostgreSQL), in the text run() made.
+    QList<int> rowCountAt;
 
 private:
     int T(int si) const { return si >= 0 && si < sig.size() ? sig[si] : -1; }
@@ -177,15 +201,7 @@ private:
             if (i != keep) drop(i);
     }
     // The significant index of the ")" that closes the "(" at si; -1 if none.
-    int matchParen(int si) const
-    {
-        int depth = 0;
-        for (int j = si; j < sig.size(); ++j) {
-            if (s.sym(T(j), '(')) ++depth;
-            else if (s.sym(T(j), ')') && --depth == 0) return j;
-        }
-        return -1;
-    }
+    int matchParen(int si) const { return si >= 0 && si < closeOf.size() ? closeOf[si] : -1; }
 
     void applyRules(int si)
     {
@@ -224,6 +240,17 @@ private:
         }
         if (tok.type != TokenType::Word) return;
 
+        if (s.word(t, "@@rowcount")) {
+            // SQLite knows the count itself; PostgreSQL has no such function
+            // in plain SQL, so its engine writes the number in.
+            if (s.postgres()) {
+                rowCount.insert(t);
+                drop(t);
+            } else {
+                set(t, QStringLiteral("changes()"));
+            }
+            return;
+        }
         if (s.word(t, "select")) topRule(si);
         else if (s.word(t, "isnull") && s.sym(T(si + 1), '(')) set(t, s.postgres() ? QStringLiteral("coalesce") : QStringLiteral("ifnull"));
         else if ((s.word(t, "datediff") || s.word(t, "dateadd")) && s.sym(T(si + 1), '(') && s.isWord(T(si + 2)) &&
@@ -252,8 +279,17 @@ private:
         if (s.word(t, "now") && s.sym(T(si + 1), '(') && s.sym(T(si + 2), ')')) {
             set(t, QStringLiteral("getdate"));
         } else if (s.word(t, "sysprocesses") && !s.sym(T(si + 1), '(')) {
-            // The live sessions: each session's log-in is its application name.
-            set(t, QStringLiteral("pg_stat_activity"));
+            // The live sessions of this book: the server's list holds every
+            // database's, and every book's built-in Administrator has the same
+            // IID. Each session's log-in is its application name.
+            static const char* const kFollowers[] = {"where", "order", "group", "having", "join", "inner", "left",
+                                                     "right", "full", "cross", "on", "union", "limit", "as"};
+            const int next = T(si + 1);
+            bool aliased = s.isWord(next);
+            for (const char* w : kFollowers) aliased = aliased && !s.word(next, w);
+            aliased = aliased || s.word(next, "as");
+            set(t, QStringLiteral("(SELECT * FROM pg_stat_activity WHERE datname = current_database())") +
+                       (aliased ? QString() : QStringLiteral(" sysprocesses")));
         } else if (s.word(t, "last_batch") && !s.sym(T(si + 1), '(') && !s.sym(T(si - 1), '.')) {
             set(t, QStringLiteral("state_change::timestamp(3)"));
         }
@@ -295,19 +331,9 @@ private:
         } else {
             return;
         }
-        int end = int(sig.size());
-        int depth = 0;
-        for (int j = si + 1; j < sig.size(); ++j) {
-            if (s.sym(T(j), '(')) {
-                ++depth;
-            } else if (s.sym(T(j), ')')) {
-                if (depth == 0) {
-                    end = j;
-                    break;
-                }
-                --depth;
-            }
-        }
+        // The ")" closing the parenthesis the select stands in, or the end.
+        const int around = openAround[si];
+        const int end = around >= 0 && closeOf[around] >= 0 ? closeOf[around] : int(sig.size());
         after[T(end - 1) - b] += QStringLiteral(" LIMIT ") + count;
     }
 
@@ -315,13 +341,7 @@ private:
     {
         const int close = matchParen(si + 1);
         if (close < 0) return;
-        int lastAs = -1;
-        int depth = 0;
-        for (int j = si + 2; j < close; ++j) {
-            if (s.sym(T(j), '(')) ++depth;
-            else if (s.sym(T(j), ')')) --depth;
-            else if (depth == 0 && s.word(T(j), "as")) lastAs = j;
-        }
+        const int lastAs = lastAsIn[si + 1];
         if (lastAs < 0) return;
         const int typeWord = lastAs + 1;
         bool textType = false;
@@ -364,7 +384,11 @@ private:
 
     const Source& s;
     int b, e;
+    QSet<int> rowCount;  // the @@ROWCOUNT tokens (PostgreSQL)
     QList<int> sig;
+    // By significant index: the ")" closing a "(", the "(" a token stands
+    // in, and the last "as" directly inside a "(" (-1: none).
+    QVector<int> closeOf, openAround, lastAsIn;
     QVector<QString> repl;
     QVector<bool> has;
     QVector<QString> after;
@@ -492,7 +516,9 @@ void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
         return;
     }
     SqlCommand c;
-    c.sql = Rewriter(s, b, e).run().toUtf8();
+    Rewriter rewriter(s, b, e);
+    c.sql = rewriter.run().toUtf8();
+    c.rowCountAt = rewriter.rowCountAt;
     out.commands.append(c);
 }
 
@@ -559,7 +585,13 @@ QString StatementTranslator::describe(const TranslatedBatch& batch, SqlTarget ta
     QStringList lines;
     for (const SqlCommand& c : batch.commands) {
         switch (c.kind) {
-        case SqlCommand::Statement: lines << QString::fromUtf8(c.sql); break;
+        case SqlCommand::Statement: {
+            // Where the engine puts the row count, as "<rows>".
+            QByteArray text = c.sql;
+            for (qsizetype i = c.rowCountAt.size() - 1; i >= 0; --i) text.insert(c.rowCountAt[i], "<rows>");
+            lines << QString::fromUtf8(text);
+            break;
+        }
         case SqlCommand::Begin: lines << (postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")); break;
         case SqlCommand::Commit: lines << QStringLiteral("COMMIT"); break;
         case SqlCommand::Rollback: lines << QStringLiteral("ROLLBACK"); break;

@@ -17,6 +17,10 @@
 //   0x0A1B                      -> X'0A1B'
 //   from Fn_X()                 -> from Fn_X (a view)
 //   SET CONTEXT_INFO 0x...      -> nothing (no session list to mark)
+//   @@ROWCOUNT                  -> the rows changed by the latest insert,
+//                                  update or delete of the session: changes()
+//                                  (PostgreSQL: the number, put in by the
+//                                  engine when the statement runs)
 // getdate() and now() stay: the engine registers them as functions.
 // For PostgreSQL the same rules apply with these differences:
 //   isnull(a,b)                 -> coalesce(a,b)
@@ -26,7 +30,8 @@
 //   CONVERT(DATETIME,'...',120) -> TIMESTAMP '...'
 //   cast(x as uniqueidentifier) -> cast(x as uuid)
 //   now()                       -> getdate() (a function of the database)
-//   master.dbo.sysprocesses     -> pg_stat_activity, where the session's
+//   master.dbo.sysprocesses     -> the sessions of pg_stat_activity on the
+//                                  book's own database, where the session's
 //   cast(context_info as uniqueidentifier) -> its application name as GUID
 //   last_batch                  -> state_change::timestamp(3)
 //   SET CONTEXT_INFO 0x<GUID>   -> SET application_name = '{GUID}'
@@ -49,6 +54,9 @@ struct SqlCommand {
     QByteArray sql;     // Statement: the text to run (UTF-8)
     QString procedure;  // Call: the name without schema prefix
     ProcedureArgs args;  // Call
+    // Statement, PostgreSQL: where in sql (byte offsets, ascending) the
+    // engine puts the rows changed by the latest insert, update or delete.
+    QList<int> rowCountAt;
 };
 
 struct TranslatedBatch {
@@ -69,7 +77,8 @@ public:
     static TranslatedBatch translatePostgres(const QString& batch) { return translate(SqlTarget::Postgres, batch); }
     // The translation as one text, a command per line, for tests and logs:
     // "BEGIN IMMEDIATE" (PostgreSQL: "BEGIN"), "COMMIT", "ROLLBACK",
-    // "CALL name(@a=value, ...)".
+    // "CALL name(@a=value, ...)"; where a PostgreSQL engine puts the row
+    // count: "<rows>".
     static QString describe(const TranslatedBatch& batch, SqlTarget target = SqlTarget::Sqlite);
 
     // Cache statistics, for tests.

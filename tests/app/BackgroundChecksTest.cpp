@@ -135,6 +135,7 @@ public:
         if (!m_web) {
             TWebEnvironment env;
             env.IsConnected = [] { return true; };
+            env.TrustedCertificates = QByteArray::fromStdString(webtest::TestCertificatePem());
             m_web = new TWebSVRConnection(env);
         }
         return m_web;
@@ -208,7 +209,8 @@ protected:
 
     plat::ManualClock clock{5000};
     bool online = true;
-    THttpServer server;
+    // The upgrade query goes over https.
+    THttpServer server{THttpServer::TScheme::Https};
     ComPtr<TCheckProgam> program;
     ComPtr<TWindow> window;
     ComPtr<TBook> book{new TBook};
@@ -366,7 +368,7 @@ TEST_F(BackgroundChecks, FiveNoticesOnFiveTurnsAfterTheFirstDelayThenAnHoursWait
     }
     body += QStringLiteral("</root>");
     route(kInfoPath, 200, body);
-    const QString url = QStringLiteral("http://127.0.0.1:%1/comm/varnel_infoCenter.asp?a=1").arg(server.Port());
+    const QString url = QString::fromStdString(server.Url("/comm/varnel_infoCenter.asp?a=1"));
     TIdleCheckInfo task(book->AsInterface(), url, false, -1);
     // The environment's random 2: three whole minutes.
     EXPECT_EQ(task.Delay(), 180000);
@@ -407,7 +409,7 @@ TEST_F(BackgroundChecks, FiveNoticesOnFiveTurnsAfterTheFirstDelayThenAnHoursWait
 TEST_F(BackgroundChecks, AFailedNoticeRequestWaitsBeforeItIsSentAgain)
 {
     route(kInfoPath, 404, "missing");
-    const QString url = QStringLiteral("http://127.0.0.1:%1/comm/varnel_infoCenter.asp").arg(server.Port());
+    const QString url = QString::fromStdString(server.Url("/comm/varnel_infoCenter.asp"));
     TIdleCheckInfo task(book->AsInterface(), url, true, 0);
     task.Execute();
     clock.advance(1);
@@ -428,7 +430,7 @@ TEST_F(BackgroundChecks, AReplyThatComesAfterItsTaskWentIsDropped)
     // The book frees its notice task at log-out, whether or not its request
     // has been answered yet.
     route(kInfoPath, 200, "<root/>");
-    const QString url = QStringLiteral("http://127.0.0.1:%1/comm/varnel_infoCenter.asp").arg(server.Port());
+    const QString url = QString::fromStdString(server.Url("/comm/varnel_infoCenter.asp"));
     auto task = std::make_unique<TIdleCheckInfo>(book->AsInterface(), url, true, 0);
     task->Execute();
     clock.advance(1);

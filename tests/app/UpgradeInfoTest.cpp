@@ -236,11 +236,11 @@ TEST(UpgradeQuery, AddressesCarryTheProgramAndTheMachine)
     const TGUID iid = TGUID::fromString(kProgramIID).value();
     EXPECT_EQ(UpgradeQueryURL(QStringLiteral("up.example:8080"), iid, QStringLiteral("12.35"), -123,
                               QStringLiteral("机器 A&B")),
-              QStringLiteral("http://up.example:8080/Cust_QueryupgradeInfo2.asp?ProgramIID=%1&ProgramVersion=12.35"
+              QStringLiteral("https://up.example:8080/Cust_QueryupgradeInfo2.asp?ProgramIID=%1&ProgramVersion=12.35"
                              "&ComputerHashCode=-123&ComputerCode=%E6%9C%BA%E5%99%A8%20A%26B")
                   .arg(kProgramIID));
     EXPECT_EQ(BackgroundUpgradeURL(QStringLiteral("up.example"), iid, QStringLiteral("12.35"), 42),
-              QStringLiteral("http://up.example/Back_QueryupgradeInfo.asp?ProgramIID=%1&ProgramVersion=12.35"
+              QStringLiteral("https://up.example/Back_QueryupgradeInfo.asp?ProgramIID=%1&ProgramVersion=12.35"
                              "&ComputerHashCode=42")
                   .arg(kProgramIID));
 
@@ -262,27 +262,34 @@ TEST(UpgradeDownload, OnlyFromTheConfiguredUpgradeHost)
         bool allowed;
     };
     const Case cases[] = {
-        {"http://up.example.com/u.exe", "up.example.com", true},
+        // Over http anybody on the way could hand over a program: https only.
+        {"http://up.example.com/u.exe", "up.example.com", false},
         {"https://up.example.com/u.exe", "up.example.com", true},
-        {"HTTP://UP.Example.COM/u.exe", "up.example.com", true},
-        {"http://up.example.com:80/u.exe", "up.example.com", true},
+        {"HTTPS://UP.Example.COM/u.exe", "up.example.com", true},
+        {"HTTP://UP.Example.COM/u.exe", "up.example.com", false},
+        {"http://up.example.com:80/u.exe", "up.example.com", false},
         {"https://up.example.com:443/u.exe", "up.example.com", true},
+        {"https://up.example.com:8443/u.exe", "up.example.com", false},
         {"http://up.example.com:8080/u.exe", "up.example.com", false},
-        {"http://127.0.0.1:5000/u.exe", "127.0.0.1:5000", true},
-        {"http://127.0.0.1:5001/u.exe", "127.0.0.1:5000", false},
-        {"http://127.0.0.1/u.exe", "127.0.0.1:5000", false},
-        {"http://localhost:5000/u.exe", "127.0.0.1:5000", false},
-        {"http://evil.example.com/u.exe", "up.example.com", false},
-        {"http://up.example.com.evil.example/u.exe", "up.example.com", false},
-        {"http://up.example.com@evil.example/u.exe", "up.example.com", false},
-        {"http://evil.example/up.example.com/u.exe", "up.example.com", false},
+        {"https://127.0.0.1:5000/u.exe", "127.0.0.1:5000", true},
+        {"http://127.0.0.1:5000/u.exe", "127.0.0.1:5000", false},
+        {"https://127.0.0.1:5001/u.exe", "127.0.0.1:5000", false},
+        {"https://127.0.0.1/u.exe", "127.0.0.1:5000", false},
+        {"https://localhost:5000/u.exe", "127.0.0.1:5000", false},
+        {"https://evil.example.com/u.exe", "up.example.com", false},
+        {"https://up.example.com.evil.example/u.exe", "up.example.com", false},
+        {"https://up.example.com@evil.example/u.exe", "up.example.com", false},
+        {"https://evil.example/up.example.com/u.exe", "up.example.com", false},
+        {"https://up.example.com/u.exe", "up.example.com/path", false},
+        {"https://up.example.com/u.exe", "user@up.example.com", false},
         {"ftp://up.example.com/u.exe", "up.example.com", false},
         {"file:///tmp/u.exe", "up.example.com", false},
         {"//up.example.com/u.exe", "up.example.com", false},
         {"/u.exe", "up.example.com", false},
         {"", "up.example.com", false},
-        {"http://up.example.com/u.exe", "", false},
+        {"https://up.example.com/u.exe", "", false},
         {"http:// up.example.com/u.exe", "up.example.com", false},
+        {"https:// up.example.com/u.exe", "up.example.com", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.url) + " on " + c.server);

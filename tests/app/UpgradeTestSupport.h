@@ -19,6 +19,8 @@ inline TWebEnvironment OnLine()
 {
     TWebEnvironment env;
     env.IsConnected = [] { return true; };
+    // The test servers' own certificate: the upgrade path speaks https only.
+    env.TrustedCertificates = QByteArray::fromStdString(webtest::TestCertificatePem());
     return env;
 }
 

@@ -77,7 +77,7 @@ protected:
         manager->EndApplication = [this] { ++m_ends; };
     }
 
-    THttpServer m_server;
+    THttpServer m_server{THttpServer::TScheme::Https};
     ComPtr<TUpgradeTestProgam> m_program = NewUpgradeProgram();
     TScopedProgram m_scoped{m_program.get()};
     plat::ScriptedMessageBoxes m_boxes;
@@ -132,7 +132,7 @@ TEST_F(UpdateManager, QueryResultsByReply)
     EXPECT_NE(last.Path.find("&ComputerCode="), std::string::npos);
 
     // No server at the upgrade host.
-    m_program->GetOption()->SetUpdateServer(QStringLiteral("127.0.0.1:%1").arg(THttpServer().Port()));
+    m_program->GetOption()->SetUpdateServer(QStringLiteral("127.0.0.1:%1").arg(THttpServer(THttpServer::TScheme::Https).Port()));
     ComPtr<TUpdateManager> manager(new TUpdateManager);
     EXPECT_EQ(manager->QueryUpgrade(nullptr), E_FAIL);
 }
@@ -351,7 +351,7 @@ TEST_F(UpgradeWizard, ChecksumMismatchSaysWhyShowsTheFolderAndStops)
 TEST_F(UpgradeWizard, DownloadFromAForeignHostIsRefusedBeforeAnyRequest)
 {
     // The same server under another name is another host.
-    Reply("12.36", "http://localhost:" + std::to_string(m_server.Port()) + "/files/update.exe");
+    Reply("12.36", "https://localhost:" + std::to_string(m_server.Port()) + "/files/update.exe");
     Next();
     ASSERT_EQ(m_boxes.count(), 1);
     EXPECT_EQ(m_boxes.last().caption, QStringLiteral("升级程序下载错误"));
@@ -437,4 +437,66 @@ TEST_F(UpgradeWizard, CancelDuringTheDownloadStopsItAndClosesWithoutFurtherMessa
     EXPECT_FALSE(QFile::exists(m_wizard->UpdateManager()->DownloadPath()));
     EXPECT_FALSE(Requested("/partial.sha256"));
     EXPECT_TRUE(m_starts.empty());
+}
+
+// Two hosts on the loopback, both serving a program and its checksum: the
+// upgrade host (127.0.0.1) sends one step of the upgrade to the other one
+// (127.0.0.2), or down to plain http. Nothing is fetched from there, nothing
+// starts, and the user is told where the request was sent.
+TEST_F(UpgradeWizard, ARedirectAwayFromTheUpgradeHostStartsNothingAndSaysWhy)
+{
+    THttpServer other(THttpServer::TScheme::Https, "127.0.0.2");
+    THttpServer plain(THttpServer::TScheme::Http, "127.0.0.1");
+    const std::string otherProgram = "#!/bin/sh\necho other\n";
+    for (THttpServer* s : {&other, &plain}) {
+        s->SetRoute("/files/update.exe", 200, "application/octet-stream", otherProgram);
+        s->SetRoute("/files/update.exe.sha256", 200, "text/plain", sha256Hex(otherProgram) + "  update.exe\n");
+        s->SetRoute("/Cust_QueryupgradeInfo2.asp", 200, "text/xml",
+                    std::string("<Reply><Version ProgramIID=\"") + kProgramIID +
+                        "\" VersionNum=\"13\" VersionTxt=\"13\" Mustupgrade=\"false\"/><DownloadUrl>" +
+                        s->Url("/files/update.exe") + "</DownloadUrl></Reply>");
+    }
+    struct Case {
+        const char* name;
+        std::string path;  // the upgrade host's path that redirects
+        THttpServer* target;
+        const char* where;  // what the user reads it about
+        const char* caption;  // of the message box; none for the query
+    };
+    const Case cases[] = {
+        {"query to another host", "/Cust_QueryupgradeInfo2.asp", &other, "升级查询", nullptr},
+        {"query down to http", "/Cust_QueryupgradeInfo2.asp", &plain, "升级查询", nullptr},
+        {"download to another host", "/files/update.exe", &other, "升级程序的下载", "升级程序下载错误"},
+        {"download down to http", "/files/update.exe", &plain, "升级程序的下载", "升级程序下载错误"},
+        {"checksum to another host", "/files/update.exe.sha256", &other, "升级程序的校验值", "升级程序校验错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();  // a fresh wizard and fresh routes for every case
+        SetUp();
+        m_server.SetRedirect(c.path, c.target->Url(c.path));
+        m_boxes.clear();
+        const size_t before = c.target->Requests().size();
+        Next();
+        const QString refused = QString::fromStdString(c.target->Url(c.path));
+        const QString said = QString::fromUtf8(c.where) + QStringLiteral("被转到了升级服务器") +
+                             m_program->GetOption()->GetUpdateServer() + QStringLiteral("以外的地址,已拒绝");
+        if (c.caption) {
+            ASSERT_EQ(m_boxes.count(), 1);
+            EXPECT_EQ(m_boxes.last().caption, QString::fromUtf8(c.caption));
+            EXPECT_TRUE(m_boxes.last().text.contains(said)) << m_boxes.last().text.toStdString();
+            EXPECT_TRUE(m_boxes.last().text.contains(refused));
+            EXPECT_EQ(NextText(), QStringLiteral("重试(&R)"));
+        } else {
+            EXPECT_EQ(m_boxes.count(), 0);
+            EXPECT_TRUE(Memo().startsWith(QStringLiteral("连接升级服务器失败\n") + said)) << Memo().toStdString();
+            EXPECT_TRUE(Memo().contains(refused));
+        }
+        EXPECT_EQ(c.target->Requests().size(), before);
+        EXPECT_NE(Page(), QStringLiteral("End"));
+        Next();  // retry: refused again
+        EXPECT_TRUE(m_starts.empty());
+        EXPECT_EQ(m_ends, 0);
+        EXPECT_EQ(c.target->Requests().size(), before);
+    }
 }

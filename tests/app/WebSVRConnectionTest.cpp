@@ -39,6 +39,7 @@ TWebEnvironment onLine()
 {
     TWebEnvironment env;
     env.IsConnected = [] { return true; };
+    env.TrustedCertificates = QByteArray::fromStdString(webtest::TestCertificatePem());
     return env;
 }
 
@@ -169,6 +170,74 @@ TEST(WebClientSync, GetSendsItsContentTypeAndFollowsWebRedirectsOnly)
     // A page may not send the client off to read a local file.
     EXPECT_EQ(web->GetSync(q(server.Url("/redirect-file")), nullptr), nullptr);
     EXPECT_TRUE(web->GetLastAborted());
+}
+
+// Two https hosts on the loopback (127.0.0.1 and 127.0.0.2) and a plain
+// http one: where a request and its redirects may go, for the general rule
+// and for a request pinned to one host.
+TEST(WebClientRedirects, RuleDecidesWhereARequestMayGoBeforeAnythingIsSentThere)
+{
+    THttpServer home(THttpServer::TScheme::Https, "127.0.0.1");
+    THttpServer other(THttpServer::TScheme::Https, "127.0.0.2");
+    THttpServer plain(THttpServer::TScheme::Http, "127.0.0.1");
+    home.SetRedirect("/to-other", other.Url("/echo"));
+    home.SetRedirect("/to-plain", plain.Url("/echo"));
+    home.SetRedirect("/to-home", "/echo");
+    plain.SetRedirect("/to-home", home.Url("/echo"));
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string pinned;  // empty: the general rule
+        std::string refused;  // empty: the request completes with 200
+    };
+    const Case cases[] = {
+        {"same host", home.Url("/to-home"), "", ""},
+        {"another https host", home.Url("/to-other"), "", ""},
+        {"https down to http", home.Url("/to-plain"), "", plain.Url("/echo")},
+        {"http up to https", plain.Url("/to-home"), "", ""},
+        {"pinned, same host", home.Url("/to-home"), home.Host(), ""},
+        {"pinned, another host", home.Url("/to-other"), home.Host(), other.Url("/echo")},
+        {"pinned, down to http", home.Url("/to-plain"), home.Host(), plain.Url("/echo")},
+        {"pinned, http from the start", plain.Url("/echo"), plain.Host(), plain.Url("/echo")},
+        {"pinned to another host from the start", other.Url("/echo"), home.Host(), other.Url("/echo")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<TWebSVRConnection> web(new TWebSVRConnection(onLine()));
+        const size_t otherBefore = other.Requests().size();
+        const size_t plainBefore = plain.Requests().size();
+        ComPtr<IXMLHTTPRequest> reply = c.pinned.empty() ? web->GetSync(q(c.url), nullptr)
+                                                         : web->GetSyncFrom(q(c.pinned), q(c.url), nullptr);
+        EXPECT_EQ(web->GetLastRefusedUrl(), q(c.refused));
+        if (c.refused.empty()) {
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->GetStatus(), 200);
+            continue;
+        }
+        EXPECT_FALSE(reply);
+        EXPECT_TRUE(web->GetLastAborted());
+        EXPECT_EQ(other.Requests().size(), otherBefore);
+        EXPECT_EQ(plain.Requests().size(), plainBefore);
+
+        // A download under the same rule ends the same way, and no file appears.
+        if (c.pinned.empty()) continue;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("u.exe"));
+        EXPECT_EQ(web->DownloadSyncFrom(q(c.pinned), q(c.url), file, nullptr), INET_E_REDIRECT_FAILED);
+        EXPECT_EQ(web->GetLastRefusedUrl(), q(c.refused));
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(other.Requests().size(), otherBefore);
+        EXPECT_EQ(plain.Requests().size(), plainBefore);
+    }
+
+    // A certificate nobody vouches for is no https host.
+    ComPtr<TWebSVRConnection> untrusting(new TWebSVRConnection([] {
+        TWebEnvironment env;
+        env.IsConnected = [] { return true; };
+        return env;
+    }()));
+    EXPECT_EQ(untrusting->GetSync(q(home.Url("/echo")), nullptr), nullptr);
+    EXPECT_TRUE(untrusting->GetLastRefusedUrl().isEmpty());
 }
 
 TEST(WebClientSync, OffLineOrUnreachableMakesNoRequest)

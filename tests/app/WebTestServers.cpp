@@ -1,10 +1,16 @@
 #include "app/WebTestServers.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,14 +19,16 @@
 namespace webtest {
 
 namespace {
-int listenLocal(int& port)
+int listenLocal(int& port, const char* address = "127.0.0.1")
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Only loopback addresses: 127.0.0.0/8.
+    if (::inet_pton(AF_INET, address, &addr.sin_addr) != 1 || (ntohl(addr.sin_addr.s_addr) >> 24) != 127)
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::listen(fd, 16);
@@ -82,14 +90,109 @@ std::string response(int status, const std::string& reason, const std::string& t
            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" + extra + "\r\n" +
            body;
 }
+
+// The run's certificate and key, made on first use.
+struct TTestIdentity {
+    EVP_PKEY* Key = nullptr;
+    X509* Certificate = nullptr;
+    std::string Pem;
+};
+
+const TTestIdentity& testIdentity()
+{
+    static const TTestIdentity identity = [] {
+        TTestIdentity id;
+        id.Key = EVP_EC_gen("P-256");
+        X509* x = X509_new();
+        X509_set_version(x, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+        X509_gmtime_adj(X509_getm_notBefore(x), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(x), 7 * 24 * 3600);
+        X509_set_pubkey(x, id.Key);
+        X509_NAME* name = X509_get_subject_name(x);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Zelvo test host"),
+                                   -1, -1, 0);
+        X509_set_issuer_name(x, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+        const std::pair<int, const char*> extensions[] = {
+            {NID_basic_constraints, "critical,CA:TRUE"},
+            {NID_key_usage, "critical,digitalSignature,keyCertSign"},
+            {NID_subject_alt_name, "IP:127.0.0.1,IP:127.0.0.2,DNS:localhost"},
+        };
+        for (const auto& [nid, value] : extensions) {
+            X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            X509_add_ext(x, e, -1);
+            X509_EXTENSION_free(e);
+        }
+        X509_sign(x, id.Key, EVP_sha256());
+        id.Certificate = x;
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(bio, x);
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(bio, &data);
+        id.Pem.assign(data, size_t(n));
+        BIO_free(bio);
+        return id;
+    }();
+    return identity;
+}
 }  // namespace
+
+std::string TestCertificatePem() { return testIdentity().Pem; }
+
+// One accepted connection, plain or TLS.
+struct THttpServer::TConn {
+    int Fd = -1;
+    SSL* Tls = nullptr;
+    const std::atomic<bool>& Stop;
+
+    bool waitReadable() const { return (Tls && SSL_pending(Tls) > 0) || webtest::waitReadable(Fd, Stop); }
+    ssize_t recv(char* buffer, size_t size) const
+    {
+        if (!Tls) return ::recv(Fd, buffer, size, 0);
+        const int n = SSL_read(Tls, buffer, int(size));
+        return n > 0 ? n : -1;
+    }
+    void send(const std::string& data) const
+    {
+        if (!Tls) return sendAll(Fd, data);
+        size_t sent = 0;
+        while (sent < data.size()) {
+            const int n = SSL_write(Tls, data.data() + sent, int(data.size() - sent));
+            if (n <= 0) return;
+            sent += size_t(n);
+        }
+    }
+    bool readUntil(std::string& buffer, const std::string& until) const
+    {
+        while (buffer.find(until) == std::string::npos) {
+            if (!waitReadable()) return false;
+            char chunk[4096];
+            const ssize_t n = recv(chunk, sizeof chunk);
+            if (n <= 0) return false;
+            buffer.append(chunk, size_t(n));
+        }
+        return true;
+    }
+};
 
 // ---------------------------------------------------------------------------
 // HTTP
 
-THttpServer::THttpServer()
+THttpServer::THttpServer(TScheme scheme, const char* address) : m_scheme(scheme), m_address(address)
 {
-    m_listen = listenLocal(m_port);
+    if (scheme == TScheme::Https) {
+        // A client that goes away mid-answer must not end the test run:
+        // TLS writes are plain writes underneath.
+        ::signal(SIGPIPE, SIG_IGN);
+        SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(ctx, testIdentity().Certificate);
+        SSL_CTX_use_PrivateKey(ctx, testIdentity().Key);
+        m_tls = ctx;
+    }
+    m_listen = listenLocal(m_port, address);
     m_acceptor = std::thread([this] { acceptLoop(); });
 }
 
@@ -99,11 +202,20 @@ THttpServer::~THttpServer()
     m_acceptor.join();
     for (std::thread& t : m_clients) t.join();
     ::close(m_listen);
+    if (m_tls) SSL_CTX_free(static_cast<SSL_CTX*>(m_tls));
 }
+
+std::string THttpServer::Host() const { return m_address + ":" + std::to_string(m_port); }
 
 std::string THttpServer::Url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return (m_scheme == TScheme::Https ? "https://" : "http://") + Host() + path;
+}
+
+void THttpServer::SetRedirect(const std::string& path, const std::string& location)
+{
+    std::lock_guard lock(m_lock);
+    m_routes[path] = {302, "text/plain", "", location};
 }
 
 std::vector<TRecordedRequest> THttpServer::Requests()
@@ -145,18 +257,38 @@ void THttpServer::acceptLoop()
     }
 }
 
-void THttpServer::holdOpen(int fd)
+void THttpServer::holdOpen(TConn& c)
 {
-    while (waitReadable(fd, m_stop)) {
+    while (c.waitReadable()) {
         char chunk[4096];
-        if (::recv(fd, chunk, sizeof chunk, 0) <= 0) return;
+        if (c.recv(chunk, sizeof chunk) <= 0) return;
     }
 }
 
 void THttpServer::serve(int fd)
 {
+    TConn c{fd, nullptr, m_stop};
+    if (m_tls) {
+        // A client that gives up during the handshake (a refused host) is
+        // no request.
+        c.Tls = SSL_new(static_cast<SSL_CTX*>(m_tls));
+        SSL_set_fd(c.Tls, fd);
+        if (SSL_accept(c.Tls) != 1) {
+            SSL_free(c.Tls);
+            return;
+        }
+    }
+    serve(c);
+    if (c.Tls) {
+        SSL_shutdown(c.Tls);
+        SSL_free(c.Tls);
+    }
+}
+
+void THttpServer::serve(TConn& c)
+{
     std::string buffer;
-    if (!readUntil(fd, buffer, "\r\n\r\n", m_stop)) return;
+    if (!c.readUntil(buffer, "\r\n\r\n")) return;
     const size_t headEnd = buffer.find("\r\n\r\n");
     std::string head = buffer.substr(0, headEnd);
     std::string body = buffer.substr(headEnd + 4);
@@ -179,9 +311,9 @@ void THttpServer::serve(int fd)
     }
     const size_t length = req.Headers.count("content-length") ? std::stoul(req.Headers["content-length"]) : 0;
     while (body.size() < length) {
-        if (!waitReadable(fd, m_stop)) return;
+        if (!c.waitReadable()) return;
         char chunk[4096];
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        const ssize_t n = c.recv(chunk, sizeof chunk);
         if (n <= 0) return;
         body.append(chunk, size_t(n));
     }
@@ -196,42 +328,43 @@ void THttpServer::serve(int fd)
         if (found != m_routes.end()) route = found->second;
     }
     if (route) {
-        sendAll(fd, response(route->Status, "Status", route->ContentType, route->Body));
+        c.send(response(route->Status, "Status", route->ContentType, route->Body,
+                        route->Location.empty() ? std::string() : "Location: " + route->Location + "\r\n"));
         return;
     }
 
     const std::string& path = req.Path;
     if (path == "/echo") {
-        sendAll(fd, response(200, "OK", "text/plain; charset=utf-8", req.Body));
+        c.send(response(200, "OK", "text/plain; charset=utf-8", req.Body));
     } else if (path.rfind("/status/", 0) == 0) {
         const int status = std::stoi(path.substr(8));
-        sendAll(fd, response(status, status == 404 ? "Not Found" : "Status", "text/plain", "status body"));
+        c.send(response(status, status == 404 ? "Not Found" : "Status", "text/plain", "status body"));
     } else if (path == "/hang") {
-        holdOpen(fd);
+        holdOpen(c);
     } else if (path == "/redirect") {
-        sendAll(fd, response(302, "Found", "text/plain", "", "Location: /echo\r\n"));
+        c.send(response(302, "Found", "text/plain", "", "Location: /echo\r\n"));
     } else if (path == "/redirect-file") {
-        sendAll(fd, response(302, "Found", "text/plain", "", "Location: file:///etc/passwd\r\n"));
+        c.send(response(302, "Found", "text/plain", "", "Location: file:///etc/passwd\r\n"));
     } else if (path == "/file") {
-        sendAll(fd, response(200, "OK", "application/octet-stream", FileBody()));
+        c.send(response(200, "OK", "application/octet-stream", FileBody()));
     } else if (path == "/partial") {
         const std::string whole = response(200, "OK", "application/octet-stream", FileBody());
-        sendAll(fd, whole.substr(0, whole.size() - 6000));
-        holdOpen(fd);
+        c.send(whole.substr(0, whole.size() - 6000));
+        holdOpen(c);
     } else if (path == "/xml") {
-        sendAll(fd, response(200, "OK", "text/xml", "<?xml version=\"1.0\"?><Reply IP=\"10.1.2.3\"/>"));
+        c.send(response(200, "OK", "text/xml", "<?xml version=\"1.0\"?><Reply IP=\"10.1.2.3\"/>"));
     } else if (path == "/gbk") {
-        sendAll(fd, response(200, "OK", "text/plain; charset=gb2312", "\xD6\xD0\xCE\xC4"));
+        c.send(response(200, "OK", "text/plain; charset=gb2312", "\xD6\xD0\xCE\xC4"));
     } else if (path == "/auth") {
         if (req.Headers["authorization"] == "Basic dXNlcjpwdw==")  // user:pw
-            sendAll(fd, response(200, "OK", "text/plain", "welcome"));
+            c.send(response(200, "OK", "text/plain", "welcome"));
         else
-            sendAll(fd, response(401, "Unauthorized", "text/plain", "", "WWW-Authenticate: Basic realm=\"t\"\r\n"));
+            c.send(response(401, "Unauthorized", "text/plain", "", "WWW-Authenticate: Basic realm=\"t\"\r\n"));
     } else if (path == "/Domain/QueryIP.asp") {
         const std::string xml = replyIP.empty() ? "<Reply/>" : "<Reply><Host IP=\"" + replyIP + "\"/></Reply>";
-        sendAll(fd, response(200, "OK", "text/xml", xml));
+        c.send(response(200, "OK", "text/xml", xml));
     } else {
-        sendAll(fd, response(404, "Not Found", "text/plain", "no route"));
+        c.send(response(404, "Not Found", "text/plain", "no route"));
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Small servers the web-client tests start on 127.0.0.1 (never any other
-// address): an HTTP server with a few fixed routes and an FTP server that
-// takes uploads. Each runs on threads of its own until the object goes.
+// Small servers the web-client tests start on the loopback addresses
+// (127.0.0.1, or 127.0.0.2 as a second host; never any other address): an
+// HTTP(S) server with a few fixed routes and an FTP server that takes
+// uploads. Each runs on threads of its own until the object goes.
 
 #include <atomic>
 #include <condition_variable>
@@ -35,6 +36,11 @@ bool WaitUntil(Pred pred)
     return true;
 }
 
+// The certificate the HTTPS servers present, made once per run: valid for
+// 127.0.0.1, 127.0.0.2 and localhost. A client trusts it through
+// TWebEnvironment::TrustedCertificates (PEM).
+std::string TestCertificatePem();
+
 struct TRecordedRequest {
     std::string Method;
     std::string Path;
@@ -55,9 +61,12 @@ struct TRecordedRequest {
 //   /Domain/QueryIP.asp  the name service: IP attribute from ReplyIP()
 class THttpServer {
 public:
-    THttpServer();
+    enum class TScheme { Http, Https };
+    explicit THttpServer(TScheme scheme = TScheme::Http, const char* address = "127.0.0.1");
     ~THttpServer();
     int Port() const { return m_port; }
+    // "address:port", as the settings name a host.
+    std::string Host() const;
     std::string Url(const std::string& path) const;
     std::vector<TRecordedRequest> Requests();
     static std::string FileBody();
@@ -66,13 +75,20 @@ public:
     // A fixed answer for a path (the part before any query string); routes
     // set here win over the built-in ones.
     void SetRoute(const std::string& path, int status, const std::string& contentType, const std::string& body);
+    // A redirect (302) of a path to location, which may be another host's.
+    void SetRedirect(const std::string& path, const std::string& location);
 
 private:
     void acceptLoop();
+    struct TConn;
     void serve(int fd);
-    // Waits until the server stops or the client closes fd.
-    void holdOpen(int fd);
+    void serve(TConn& c);
+    // Waits until the server stops or the client closes the connection.
+    void holdOpen(TConn& c);
 
+    TScheme m_scheme;
+    std::string m_address;
+    void* m_tls = nullptr;  // the server's TLS context (Https)
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -85,6 +101,7 @@ private:
         int Status;
         std::string ContentType;
         std::string Body;
+        std::string Location;
     };
     std::map<std::string, TRoute> m_routes;
 };

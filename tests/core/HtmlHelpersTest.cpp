@@ -123,9 +123,21 @@ TEST(HtmlHelpersTest, CsvQuotingFollowsRfc4180)
         {"plain", "plain"}, {"", ""}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"two\r\nlines", "\"two\r\nlines\""}, {"lf\nonly", "\"lf\nonly\""}, {"tab\tstays", "tab\tstays"},
         {"北京,上海", "\"北京,上海\""},
+        // What a spreadsheet program would run as a formula is written as text.
+        {"=1+1", "'=1+1"}, {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"}, {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"}, {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+        {"\t=1", "'\t=1"}, {"a=1", "a=1"},
+        // A plain number, a negative amount among them, stays a number.
+        {"-12.5", "-12.5"}, {"+3", "+3"}, {"-", "'-"},
     };
     for (const auto& c : cases) EXPECT_EQ(CsvField(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     EXPECT_EQ(CsvLine({"a", "b,c", ""}), "a,\"b,c\",\r\n");
+    // Tab-separated text: a value holding a tab, a quote or a line break is
+    // quoted, so it stays one cell.
+    EXPECT_EQ(TabField("plain, text"), "plain, text");
+    EXPECT_EQ(TabField("a\tb"), "\"a\tb\"");
+    EXPECT_EQ(TabField("two\r\nlines"), "\"two\r\nlines\"");
+    EXPECT_EQ(TabField("say \"hi\""), "\"say \"\"hi\"\"\"");
 }
 
 TEST(HtmlHelpersTest, UrlEncode)

@@ -215,8 +215,13 @@ TEST(TAttrXmlOp, RowTextDoublesQuotesAndReadsBack)
     row->m_values = {Variant(QStringLiteral("{1}")), Variant(QString()), Variant(QStringLiteral("2")),
                      Variant(QStringLiteral("3.5")), Variant(QStringLiteral("个")), Variant(QStringLiteral("it's"))};
     IXmlAble* xml = query<IXmlAble>(row.get()).get();
+    // A quote inside the single quotes as &apos;: a doubled one would end the
+    // attribute for any XML reader. Rows written the old way still read.
     EXPECT_EQ(xml->Get_XMLValue(), QStringLiteral("<row IID='{1}' WareIID='' Number='2' PerPrice='3.5' UnitName='个' "
-                                                  "Comments='it''s'/>"));
+                                                  "Comments='it&apos;s'/>"));
+    EXPECT_TRUE(parsed(xml->Get_XMLValue()).hasAttribute(QStringLiteral("Comments")));
+    xml->Set_XMLValue(QStringLiteral("<row IID='{1}' Comments='it''s'/>"));
+    EXPECT_EQ(VarToStr(row->m_values[5]), QStringLiteral("it's"));
     EXPECT_EQ(xml->Get_DocumentXml(), QString());
 
     for (const QString& text : kHostile) {
@@ -228,6 +233,39 @@ TEST(TAttrXmlOp, RowTextDoublesQuotesAndReadsBack)
         query<IXmlAble>(dst.get())->Set_XMLValue(written);
         EXPECT_EQ(VarToStr(dst->m_values[5]), text) << written.toStdString();
         EXPECT_EQ(VarToStr(dst->m_values[0]), QString());  // written as '' and read as ''
+    }
+}
+
+// Every written form is XML a reader takes, and reads back to what was
+// written - except the characters XML cannot hold at all, which are left out.
+TEST(XmlOps, EscapedTextIsWellFormedAndReadsBack)
+{
+    const struct {
+        const char* name;
+        QString in;
+        QString readBack;  // through an XML reader, as element text and as attribute value
+    } cases[] = {
+        {"quotes", QStringLiteral("it's \"x\""), QStringLiteral("it's \"x\"")},
+        {"line ends and tab", QStringLiteral("a\r\nb\rc\td"), QStringLiteral("a\r\nb\rc\td")},
+        {"controls", QStringLiteral("a\x01" "b\x1F" "\x0B" "c"), QStringLiteral("abc")},
+        {"non-characters", QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("b"), QStringLiteral("ab")},
+        {"lone surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00),
+         QStringLiteral("ab")},
+        {"surrogate pair stays", QString::fromUcs4(U"x\U0001F600y"), QString::fromUcs4(U"x\U0001F600y")},
+        {"markup", QStringLiteral("<a>&amp;</a>"), QStringLiteral("<a>&amp;</a>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QChar quote : {QLatin1Char('\''), QLatin1Char('"')}) {
+            const QString xml = QStringLiteral("<r v=") + quote + XmlEscapeAttribute(c.in) + quote + QStringLiteral("/>");
+            EXPECT_EQ(parsed(xml).attribute(QStringLiteral("v")), c.readBack) << xml.toStdString();
+        }
+        // Element text keeps its line ends for this system's own reader; an
+        // XML reader gets well-formed text all the same.
+        const QString element = QStringLiteral("<r>") + XmlEscapeText(c.in) + QStringLiteral("</r>");
+        QString expected = c.readBack;
+        EXPECT_EQ(parsed(element).text(), expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
+        EXPECT_EQ(XmlUnescapeText(XmlEscapeText(c.in)), c.readBack);
     }
 }
 

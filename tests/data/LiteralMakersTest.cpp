@@ -3,6 +3,10 @@
 #include "TestBook.h"
 #include "core/Errors.h"
 #include "data/SqlText.h"
+#include "db/Literals.h"
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -168,6 +172,49 @@ TEST_P(LiteralMakers, DateTimesRoundTripToTheMillisecond)
     EXPECT_EQ(count(QStringLiteral("select Count(1) From Audit where IID=%1  and  ModifiedTime=%2;")
                         .arg(conn->GuidToSQL(id), conn->DateTimeToSQL(stamped.toDateTime()))),
               1);
+}
+
+}  // namespace
+
+namespace {
+
+// Values go in through the makers and come back as they went, or are
+// refused before any statement is made: never stored changed.
+TEST_P(LiteralMakers, ValuesComeBackAsTheyWentInOrAreRefused)
+{
+    ASSERT_EQ(conn->Execute(tableSQL(QStringLiteral("create table N (K INTEGER, D DOUBLE PRECISION, M ${MONEY});"))), S_OK);
+    const double doubles[] = {std::ldexp(1.0, 53) + 2, std::numeric_limits<double>::max(), 1e-300, 0.1, -123456.789,
+                              std::numeric_limits<double>::denorm_min()};
+    int k = 0;
+    for (double d : doubles) {
+        SCOPED_TRACE(FloatToSQL(d).toStdString());
+        ASSERT_EQ(conn->Execute(QStringLiteral("insert into N(K,D) values (%1,%2);").arg(++k).arg(FloatToSQL(d))), S_OK);
+        EXPECT_EQ(conn->QueryValue(QStringLiteral("select D from N where K=%1").arg(k)).toDouble(), d);
+    }
+    // Amounts: exact up to 2^53 ten-thousandths on every book; beyond, refused.
+    for (qint64 raw : {plat::db::SqlLiterals::kExactMoneyRaw, -plat::db::SqlLiterals::kExactMoneyRaw, qint64(1234567)}) {
+        SCOPED_TRACE(raw);
+        ASSERT_EQ(conn->Execute(QStringLiteral("insert into N(K,M) values (%1,%2);").arg(++k).arg(CurrToSQL(Currency::fromRaw(raw)))),
+                  S_OK);
+        EXPECT_EQ(conn->QueryValue(QStringLiteral("select M from N where K=%1").arg(k)).toCurrency().raw(), raw);
+    }
+    EXPECT_THROW(CurrToSQL(Currency::fromRaw(plat::db::SqlLiterals::kExactMoneyRaw + 1)), EConvertError);  // 900719925474.0993
+    EXPECT_THROW(CurrToSQL(Currency::max()), EConvertError);
+    if (postgres()) {
+        // The shared book holds any amount; what it holds is read exactly.
+        ASSERT_EQ(conn->Execute(QStringLiteral("insert into N(K,M) values (99,922337203685477.5807),(98,900719925474.0993);")),
+                  S_OK);
+        EXPECT_EQ(conn->QueryValue(QStringLiteral("select M from N where K=99")).toCurrency(), Currency::max());
+        EXPECT_EQ(conn->QueryValue(QStringLiteral("select M from N where K=98")).toCurrency().raw(), plat::db::SqlLiterals::kExactMoneyRaw + 1);
+    }
+
+    // Dates outside the years 1 to 9999 and half a surrogate pair: refused.
+    EXPECT_THROW(conn->DateTimeToSQL(TDateTime(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999).value + 1)), EConvertError);
+    EXPECT_THROW(conn->DateTimeToSQL(TDateTime(EncodeDateTime(1, 1, 1, 0, 0, 0, 0).value - 1)), EConvertError);
+    EXPECT_NO_THROW(conn->DateTimeToSQL(EncodeDateTime(1, 1, 1, 0, 0, 0, 0)));
+    EXPECT_THROW(conn->StrToSQL(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")), EConvertError);
+    EXPECT_THROW(conn->StrToSQL(QStringLiteral("a") + QChar(0xDC00)), EConvertError);
+    EXPECT_NO_THROW(conn->StrToSQL(QString::fromUcs4(U"\U0001F600")));
 }
 
 }  // namespace

@@ -77,6 +77,20 @@ TEST_P(SeveralUsers, LogInMarksItsSessionForTheLiveSessionQuery)
                                                                 "cast(context_info as uniqueidentifier)=%0:s"),
                                                  {conn->GuidToSQL(login)}));
     EXPECT_EQ(last.type(), VarType::Date);
+
+    // The same log-in (every book's built-in Administrator has one IID) in
+    // another book on the same server is not on line in this one.
+    const QString otherBook = testdb::Databases::instance().copyOf(QStringLiteral("account-book"), [](const QString& a) {
+        zelvo::schema::CreateAccountBook(a, {QStringLiteral("Test book")});
+    });
+    {
+        auto ado = std::make_shared<TADOConnection>(otherBook);
+        ado->open();
+        ComPtr<ISqlAdoConn> elsewhere = TAdoMsSqlDataConnBuilder{QString(), ado, otherBook}.Build();
+        ASSERT_EQ(elsewhere->Execute(ContextInfoSQL(login)), S_OK);
+        EXPECT_EQ(conn->QueryValue(Format(live, {conn->GuidToSQL(login)})).toInt(), 1);
+    }
+    testdb::Databases::instance().drop(otherBook);
 }
 
 // A session the server ends is reported lost at the next statement, and the

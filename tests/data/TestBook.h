@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/DateTime.h"
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
 #include "db/Engine.h"
@@ -48,8 +49,26 @@ protected:
     }
     void TearDown() override
     {
+        if (m_clockFrozen) plat::setNowSource({});
         // The server ends the sessions still open on the book.
         if (created) dropBook();
+    }
+
+    // Stops the book's clock (getdate() of every session on the book) at
+    // stamp, 'yyyy-mm-dd hh:nn:ss.zzz': two stamps then fall in the same
+    // millisecond, as after a fast second command or a clock stepped back.
+    void freezeBookClock(const QString& stamp)
+    {
+        if (postgres()) {
+            ASSERT_EQ(conn->Execute(QStringLiteral("CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp LANGUAGE sql "
+                                                   "STABLE AS $$SELECT timestamp '%1'$$;")
+                                        .arg(stamp)),
+                      S_OK);
+        } else {
+            const TDateTime frozen = StrToDateTime(stamp);
+            plat::setNowSource([frozen] { return frozen; });
+            m_clockFrozen = true;
+        }
     }
     void dropBook() { testdb::Databases::instance().drop(address); }
 
@@ -88,4 +107,7 @@ protected:
     QString address;
     bool created = false;
     ComPtr<ISqlAdoConn> conn;
+
+private:
+    bool m_clockFrozen = false;
 };

@@ -222,6 +222,40 @@ TEST_P(EngineBook, ExecuteCountsChangedRows)
     EXPECT_EQ(c->execute(QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRAN\r\ndelete from L where VIID='a';\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF")), 1);
 }
 
+// @@ROWCOUNT: the rows the latest insert, update or delete of the session
+// changed, whatever came between (a select counts nothing).
+TEST_P(EngineBook, RowCountReadsTheLatestChange)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into L(VIID) values ('a');insert into L(VIID) values ('b')"));
+    const struct {
+        const char* batch;
+        int rows;
+    } cases[] = {
+        {"update L set Note='n';select @@ROWCOUNT", 2},
+        {"update L set Note='n' where VIID='none';select @@ROWCOUNT", 0},
+        {"delete from L where VIID='a';select count(*) from L;select @@ROWCOUNT", 1},
+        {"insert into L(VIID) values ('c');select @@ROWCOUNT+@@ROWCOUNT", 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.batch);
+        EXPECT_EQ(value(*c, QString::fromLatin1(k.batch)).toInt(), k.rows);
+    }
+    EXPECT_EQ(value(*c, QStringLiteral("select '@@ROWCOUNT'")).toString(), QStringLiteral("@@ROWCOUNT"));
+}
+
+// A "--" comment ended by a carriage return alone: each engine reads it its
+// own way (SQLite to the next line feed, PostgreSQL to the carriage
+// return), and the statement it runs is the one the translator saw.
+TEST_P(EngineBook, ACommentEndedByACarriageReturnReadsAsTheEngineReadsIt)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into L(VIID) values ('a');insert into L(VIID) values ('b');"
+                              "insert into L(VIID) values ('c')"));
+    const Variant n = value(*c, QStringLiteral("select count(*) from L -- all\rwhere VIID='a'"));
+    EXPECT_EQ(n.toInt(), postgres() ? 1 : 3);
+}
+
 TEST_P(EngineBook, EventsReportEachCommand)
 {
     auto c = open();

@@ -107,10 +107,12 @@ TEST_F(SqliteBook, GetdateStampsMillisecondLocalText)
     EXPECT_LT(std::abs((t.value - Now().value) * 86400.0), 60.0);
 }
 
-TEST_F(SqliteBook, UsesTheWriteAheadLog)
+TEST_F(SqliteBook, UsesTheWriteAheadLogAndCommitsDurably)
 {
     auto c = open();
     EXPECT_EQ(value(*c, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    // 2 is FULL: a posted voucher is on the disk before the user is told so.
+    EXPECT_EQ(value(*c, QStringLiteral("PRAGMA synchronous")).toInt(), 2);
 }
 
 // A writer that finds the book busy waits for the other writer instead of

@@ -1,3 +1,5 @@
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include "db/DbTypes.h"
@@ -94,6 +96,16 @@ const Case kCases[] = {
     {"context info among statements",
      "select 1\r\nSET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF\r\nselect 2", "select 1\nselect 2"},
     {"dollar is no quote here", "select '$$' || x$$ from t", "select '$$' || x$$ from t"},
+    {"row count of the latest change", "insert into G(C) select case when @@ROWCOUNT=1 then 0 end;select '@@ROWCOUNT'",
+     "insert into G(C) select case when changes()=1 then 0 end\nselect '@@ROWCOUNT'"},
+    // SQLite ends a "--" comment at a line feed only: what follows a lone
+    // carriage return is comment for it, so it is comment here too.
+    {"comment ended by a carriage return alone", "select a from t -- x\rwhere b=1; select top 2 c from u",
+     "select a from t"},
+    {"adjacent unicode literals stay apart", "select N'a'N'b'", "select 'a' 'b'"},
+    {"literal after a converted date stays apart", "select CONVERT(DATETIME,'2010-03-03',120)'x'",
+     "select '2010-03-03' 'x'"},
+    {"literal after a guid escape stays apart", "select {guid '{A}'}N'b'", "select '{A}' 'b'"},
 };
 
 class TranslatorTable : public ::testing::TestWithParam<Case> {};
@@ -128,12 +140,14 @@ const Case kPostgresCases[] = {
     {"dbo prefix", "Select dbo.Fn_QueryWare_MoveAvgPrice('{A}');", "Select Fn_QueryWare_MoveAvgPrice('{A}')"},
     {"live sessions",
      "SELECT Count(1)  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)='{A}'",
-     "SELECT Count(1)  FROM pg_stat_activity WHERE (CASE WHEN application_name ~ '^\\{[0-9A-Fa-f-]{36}\\}$' THEN "
-     "application_name::uuid END)='{A}'"},
+     "SELECT Count(1)  FROM (SELECT * FROM pg_stat_activity WHERE datname = current_database()) sysprocesses WHERE "
+     "(CASE WHEN application_name ~ '^\\{[0-9A-Fa-f-]{36}\\}$' THEN application_name::uuid END)='{A}'"},
+    {"live sessions under an alias", "select count(1) from master.dbo.sysprocesses p where p.spid>0",
+     "select count(1) from (SELECT * FROM pg_stat_activity WHERE datname = current_database()) p where p.spid>0"},
     {"last batch of a session",
      "SELECT last_batch  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)='{A}'",
-     "SELECT state_change::timestamp(3)  FROM pg_stat_activity WHERE (CASE WHEN application_name ~ "
-     "'^\\{[0-9A-Fa-f-]{36}\\}$' THEN application_name::uuid END)='{A}'"},
+     "SELECT state_change::timestamp(3)  FROM (SELECT * FROM pg_stat_activity WHERE datname = current_database()) "
+     "sysprocesses WHERE (CASE WHEN application_name ~ '^\\{[0-9A-Fa-f-]{36}\\}$' THEN application_name::uuid END)='{A}'"},
     {"context info becomes the application name", "SET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF",
      "SET application_name = '{00112233-4455-6677-8899-AABBCCDDEEFF}'"},
     {"short context info is padded", "SET CONTEXT_INFO 0x01", "SET application_name = '{00000001-0000-0000-0000-000000000000}'"},
@@ -173,6 +187,15 @@ const Case kPostgresCases[] = {
      "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$select top 1 x; isnull(a,b)$$;\r\nselect 1",
      "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$select top 1 x; isnull(a,b)$$\nselect 1"},
     {"tagged dollar quote", "select $fn$ a $$ b; $fn$ ; select 2", "select $fn$ a $$ b; $fn$\nselect 2"},
+    // PostgreSQL has no function for it: the engine writes the number in.
+    {"row count of the latest change", "insert into G(C) select case when @@rowcount=1 then 0 end;select '@@ROWCOUNT'",
+     "insert into G(C) select case when <rows>=1 then 0 end\nselect '@@ROWCOUNT'"},
+    {"row count twice, after a wide character", "select '张' , @@ROWCOUNT+@@ROWCOUNT",
+     "select '张' , <rows>+<rows>"},
+    // PostgreSQL ends a "--" comment at a carriage return as well.
+    {"comment ended by a carriage return alone", "select a from t -- x\rwhere b=1; select top 2 c from u",
+     "select a from t -- x\rwhere b=1\nselect c from u LIMIT 2"},
+    {"adjacent unicode literals stay apart", "select N'a'N'b'", "select 'a' 'b'"},
 };
 
 class PostgresTranslatorTable : public ::testing::TestWithParam<Case> {};
@@ -190,6 +213,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, PostgresTranslatorTable, ::testing::ValuesIn(kPo
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
+
+// Deep nesting of the forms whose rewrite looks at the whole parenthesis
+// translates in linear time: thousands of levels in well under a second
+// (these run on the user interface's thread).
+TEST(Translator, DeeplyNestedStatementsTranslateInLinearTime)
+{
+    const int levels = 4000;
+    const struct {
+        const char* open;
+        const char* close;
+    } forms[] = {{"cast(", " as nvarchar(10))"}, {"(select top 1 ", ")"}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.open);
+        QString sql = QStringLiteral("select ");
+        for (int i = 0; i < levels; ++i) sql += QString::fromLatin1(form.open);
+        sql += QStringLiteral("x");
+        for (int i = 0; i < levels; ++i) sql += QString::fromLatin1(form.close);
+        QElapsedTimer timer;
+        timer.start();
+        for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
+            const TranslatedBatch batch = StatementTranslator::translate(target, sql);
+            ASSERT_EQ(batch.commands.size(), 1);
+        }
+        EXPECT_LT(timer.elapsed(), 3000);
+    }
+}
 
 TEST(Translator, ContextInfoWithoutBytesIsRefused)
 {

@@ -110,7 +110,7 @@ int TSQLAccountElementOP::RunStatusCommand(const QString& statement, int fromSta
     // another user changed it meanwhile, nothing may count as done.
     bool changed = false;
     const int r =
-        sqlop::RunGuardedBatch(Connection().get(), Account()->GetStatusCheckSQL(fromStatus), {statement}, changed);
+        sqlop::RunGuardedBatch(Connection().get(), Account()->GetStatusCheckSQL(fromStatus), {statement}, changed, 1);
     if (r == S_OK) {
         Account()->SetStatus(toStatus);
         return 0;

@@ -79,7 +79,7 @@ int TSQLBaseElementOP::RunStatusCommand(const QString& statement, int newStatus,
     // The row must still be there when the statement runs: a statement that
     // changes nothing must not count as done.
     bool gone = false;
-    const int r = sqlop::RunGuardedBatch(Connection().get(), Record()->GetExistsSQL(), {statement}, gone);
+    const int r = sqlop::RunGuardedBatch(Connection().get(), Record()->GetExistsSQL(), {statement}, gone, 1);
     if (r == S_OK) {
         Record()->SetStatus(newStatus);
         return 0;

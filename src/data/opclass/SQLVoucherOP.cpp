@@ -193,8 +193,10 @@ int TSQLVoucherOP::run(const Command& command, bool silent)
         ComPtr<ISqlDataConn> c = b ? b->GetDataConn() : nullptr;
         if (!c) return E_FAIL;
         bool changed = false;
-        const HRESULT r =
-            RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), command.statements(v.get(), b.get(), c.get(), note), changed);
+        // The command's own statement changes the voucher's one row, or the
+        // voucher was not as it was read.
+        const HRESULT r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(),
+                                          command.statements(v.get(), b.get(), c.get(), note), changed, 1);
         if (changed) return RefuseChanged(silent);
         if (r != S_OK) return r;
         const int before = v->GetStatus();

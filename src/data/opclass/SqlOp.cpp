@@ -2,6 +2,7 @@
 
 #include "interfaces/Program.h"
 #include "core/Format.h"
+#include "db/Connection.h"
 #include "platform/MsgBox.h"
 
 namespace sqlop {
@@ -74,16 +75,46 @@ QString UnchangedGuardSQL(const QString& probe)
                   {count});
 }
 
+QString RowCountGuardSQL(int expected)
+{
+    // A count other than the expected one inserts Null, which ChangeGuard
+    // refuses as Null: so the failure tells itself apart from the probe's
+    // (a refused value) and from any other statement's.
+    return Format(QStringLiteral("insert into ChangeGuard(Changed) select case when @@ROWCOUNT=%d then 0 end;\r\n"
+                                 "delete From ChangeGuard;"),
+                  {expected});
+}
+
+namespace {
+// The batch failed on RowCountGuardSQL: the engines name the table and the
+// Null in their refusal.
+bool missedItsRows(ISqlDataConn* conn)
+{
+    const TADOConnectionPtr connection = conn ? conn->GetConnection() : nullptr;
+    if (!connection) return false;
+    for (const QString& error : connection->errors()) {
+        if (error.contains(QLatin1String("changeguard"), Qt::CaseInsensitive) &&
+            error.contains(QLatin1String("null"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 HRESULT RunGuardedBatch(ISqlDataConn* conn, const QString& probe, const QStringList& statements,
-                        bool& changedByOther)
+                        bool& changedByOther, int expectedRows)
 {
     changedByOther = false;
     const QString guard = UnchangedGuardSQL(probe);
     QStringList batch;
     if (!guard.isEmpty()) batch << guard;
-    batch << statements;
+    const bool countRows = expectedRows >= 0 && !statements.isEmpty() && !statements.first().trimmed().isEmpty();
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        batch << statements[i];
+        if (i == 0 && countRows) batch << RowCountGuardSQL(expectedRows);
+    }
     const HRESULT r = RunBatch(conn, batch);
-    if (r != S_OK && !guard.isEmpty()) changedByOther = IsModified(conn, probe);
+    if (r != S_OK) changedByOther = (countRows && missedItsRows(conn)) || (!guard.isEmpty() && IsModified(conn, probe));
     return r;
 }
 

@@ -76,11 +76,20 @@ HRESULT RunBatch(ISqlDataConn* conn, const QStringList& statements);
 // an empty probe. They go first, before the statements that stamp the row.
 QString UnchangedGuardSQL(const QString& probe);
 
-// RunBatch behind UnchangedGuardSQL(probe). When the batch failed and the
-// probe now finds the row changed, changedByOther is set (the caller then
-// refuses with kChangedByOtherText instead of reporting a failure).
+// A statement that makes the batch it stands in fail unless the statement
+// just before it changed exactly `expected` rows.
+QString RowCountGuardSQL(int expected);
+
+// RunBatch behind UnchangedGuardSQL(probe). With expectedRows of 0 or more
+// the first statement is a status change, and RowCountGuardSQL follows it:
+// a change that finds its row no longer in the status it expects (someone
+// else moved it on, in the same millisecond as the stamp that was read)
+// changes nothing and must not count as done. When the batch failed and
+// the probe now finds the row changed, or the status change missed its
+// rows, changedByOther is set (the caller then refuses with
+// kChangedByOtherText instead of reporting a failure).
 HRESULT RunGuardedBatch(ISqlDataConn* conn, const QString& probe, const QStringList& statements,
-                        bool& changedByOther);
+                        bool& changedByOther, int expectedRows = -1);
 
 // The concurrency test before a command: changed exactly when the probe
 // reads the number 0 (the row read is gone or was stamped again). An empty

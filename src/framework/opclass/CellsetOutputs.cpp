@@ -208,11 +208,17 @@ private:
 
 int TCellsetOP::GetText(IProgressTaskCallback*, QString& text)
 {
+    // A value holding a tab or a line break is quoted, as spreadsheet
+    // programs write and read such text, so it stays one cell.
+    const auto line = [](const QStringList& fields) {
+        QStringList out;
+        for (const QString& f : fields) out << TabField(f);
+        return out.join(QLatin1Char('\t')) + kCrLf;
+    };
     const TVisibleColumns visible = visibleColumns(CellSet());
-    text = visible.captions.join(QLatin1Char('\t')) + kCrLf;
+    text = line(visible.captions);
     ComPtr<IInterfaceList> items = CellSet()->GetItems();
-    for (int row = 0; items && row < items->Count(); ++row)
-        text += rowTexts(CellSet(), row, visible.count).join(QLatin1Char('\t')) + kCrLf;
+    for (int row = 0; items && row < items->Count(); ++row) text += line(rowTexts(CellSet(), row, visible.count));
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "core/DateTime.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/XmlOps.h"
 #include "core/Option.h"
 #include "framework/opclass/CellsetFunctions.h"
 #include "platform/Registry.h"
@@ -111,25 +112,9 @@ private:
 
 QString TExcelXML::EscapeText(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"': out += QLatin1String("&quot;"); break;
-        case '&': out += QLatin1String("&amp;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        default:
-            // Control characters other than tab and line ends cannot stand in
-            // an XML file at all, escaped or not.
-            if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-                break;
-            if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) break;
-            out += c;
-        }
-    }
-    return out;
+    // Cell texts and sheet names alike; a CR as a reference, else a reader
+    // makes a line feed of it.
+    return XmlEscapeAttribute(text);
 }
 
 QString TExcelXML::HeaderCell(const QString& caption) { return cell(EscapeText(caption), QStringLiteral("s63"), QStringLiteral("String")); }

@@ -130,6 +130,49 @@ TEST_P(SeveralUsersOnOneBook, ACommandOnTheSameVouchersAtOnceTakesEffectOnce)
     }
 }
 
+// Two users give the same command on one voucher while the book's clock
+// stands still: the second user's copy carries the very stamp the first
+// user's command wrote, so the stamp cannot tell that the voucher moved on;
+// the command itself finds its voucher no longer as it expects, changes
+// nothing, and the batch is undone with its log row.
+TEST_P(SeveralUsersOnOneBook, AStaleCommandIsRefusedWhenBothStampsFallInOneMillisecond)
+{
+    struct Case {
+        const char* name;
+        int before, after;
+        int (TSQLVoucherOP::*command)(bool silent);
+        int logRows;  // LRecheckLog rows of the voucher afterwards
+    };
+    const Case cases[] = {
+        {"recheck", 0, 1, &TSQLVoucherOP::Recheck, 1},
+        {"uncheck", 1, 0, &TSQLVoucherOP::UnCheck, 0},
+    };
+    // The stamp the vouchers are stored with.
+    freezeBookClock(QStringLiteral("2011-07-31 08:00:00.000"));
+    Session other = session(QStringLiteral("li"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<TTestVoucher> mine = stored(c.before);
+        ComPtr<TTestVoucher> theirs = load(mine->GetID(), other.book.get());
+        if (c.before == 1) {
+            ASSERT_EQ(conn->Execute("insert into LRecheckLog(VIID) values (" + conn->GuidToSQL(mine->GetID()) + ");"),
+                      S_OK);
+        }
+        EXPECT_EQ((mine->SqlOp()->*c.command)(true), 0);
+        plat::ScriptedMessageBoxes boxes({IDYES});  // the confirmation
+        EXPECT_EQ((theirs->SqlOp()->*c.command)(true), 1);
+        EXPECT_EQ(rowStatus(mine->GetID()), c.after);
+        EXPECT_EQ(logRows("LRecheckLog", mine->GetID()), c.logRows);
+        EXPECT_EQ(theirs->GetStatus(), c.before);
+        // Not silent, the user reads why.
+        EXPECT_EQ((theirs->SqlOp()->*c.command)(false), 1);
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, kChangedText);
+        EXPECT_EQ(logRows("LRecheckLog", mine->GetID()), c.logRows);
+        EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
+    }
+}
+
 // Two users edit the same draft: the first save stands, the second, made
 // on the copy read before it, is refused instead of writing over it.
 TEST_P(SeveralUsersOnOneBook, TheLaterOfTwoEditsIsRefusedNotWrittenOver)

@@ -104,6 +104,39 @@ TEST_P(SqlOp, AGuardedBatchRunsOnlyOnTheRowAsItWasRead)
     EXPECT_EQ(status(), -1);
 }
 
+// A status change that finds its row no longer in the status it expects
+// changes nothing: the probe alone cannot tell (the stamps agree), the row
+// count does, and nothing of the batch stays.
+TEST_P(SqlOp, AStatusChangeThatMissesItsRowIsRefusedWithTheWholeBatch)
+{
+    const QString recheck = Format(QStringLiteral("update V_Probe set Status=1 where IID=%0:s and Status=0;"),
+                                   {conn->GuidToSQL(id)});
+    struct Case {
+        const char* name;
+        QString first;
+        int expected;
+        HRESULT result;
+        bool changed;
+        int status;
+    };
+    const Case cases[] = {
+        {"changes its row", recheck, 1, S_OK, false, 1},
+        {"finds it moved on", recheck, 1, E_FAIL, true, 1},
+        {"no count asked", recheck, -1, S_OK, false, 1},
+        {"fails on its own", "update NoSuchTable set A=1;", 1, E_FAIL, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(conn->Execute("delete From LNewLog;"), S_OK);
+        bool changed = !c.changed;
+        EXPECT_EQ(sqlop::RunGuardedBatch(conn.get(), probe(), {c.first, logRow(1)}, changed, c.expected), c.result);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(status(), c.status);
+        EXPECT_EQ(count("select Count(1) From LNewLog;"), c.result == S_OK ? 1 : 0);
+        EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
+    }
+}
+
 TEST_P(SqlOp, ReadingPassesTheColumnsAfterTheIID)
 {
     QList<int> columns;

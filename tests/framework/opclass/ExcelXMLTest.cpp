@@ -367,3 +367,25 @@ TEST_F(Spreadsheet, ExcelCommandByListSize)
     EXPECT_EQ(readWorkbook(opened[0]).value(0).rows.size(), 4);
     QFile::remove(opened[0]);
 }
+
+// A cell's text comes back from the workbook as it went in: a carriage
+// return stays one (an XML reader would make a line feed of a bare one),
+// quotes and markup too; only what XML cannot hold is left out.
+TEST(SpreadsheetText, CellTextReadsBackThroughAnXmlReader)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("a\rb\r\nc\nd\te"), QStringLiteral("a\rb\r\nc\nd\te")},
+        {QStringLiteral("it's \"x\" <b>&"), QStringLiteral("it's \"x\" <b>&")},
+        {QStringLiteral("x\x01y") + QChar(0xFFFF), QStringLiteral("xy")},
+    };
+    for (const auto& c : cases) {
+        QDomDocument doc;
+        const QString xml = QStringLiteral("<Data ss:Type=\"String\" xmlns:ss=\"s\">") + TExcelXML::EscapeText(c.in) +
+                            QStringLiteral("</Data>");
+        ASSERT_TRUE(bool(doc.setContent(xml))) << xml.toStdString();
+        EXPECT_EQ(doc.documentElement().text(), c.out);
+    }
+}
