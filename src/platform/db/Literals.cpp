@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "platform/db/DateFunctions.h"
 
 namespace plat::db {
 
@@ -29,7 +30,7 @@ QString SqlLiterals::guid(const TGUID& g) const
 
 QString SqlLiterals::dateTime(TDateTime dt) const
 {
-    return QLatin1Char('\'') + FormatDateTime(QString::fromLatin1(kStampFormat), dt) + QLatin1Char('\'');
+    return QLatin1Char('\'') + StampText(dt) + QLatin1Char('\'');
 }
 
 QString SqlLiterals::boolean(bool b) const
