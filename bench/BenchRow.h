@@ -34,3 +34,7 @@ void InsertBatches(ISqlAdoConn* conn, benchmark::State& state, int inserts);
 // they report themselves skipped.
 void preparePostgresBench();
 void dropPostgresBench();
+
+// The posting benchmarks' books (PostBench.cpp): the PostgreSQL ones are
+// dropped.
+void dropPostBenchBooks();

@@ -192,6 +192,12 @@ int main(int argc, char** argv)
     ratio("BM_InsertBatchesPostgres/iterations:2", "BM_InsertBatchesBarePostgres/iterations:2", "bare libpq", 1.5);
     ratio("BM_ReadRowsPostgres/iterations:5", "BM_ReadRows/iterations:5", "the same on SQLite", 0);
     ratio("BM_InsertBatchesPostgres/iterations:2", "BM_InsertBatches/iterations:2", "the same on SQLite", 0);
+    ratio("BM_SaveAndPostVouchers/iterations:1", "BM_SaveAndPostVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
+    ratio("BM_SaveAndPostVouchersFullBook/iterations:1", "BM_SaveAndPostVouchers/iterations:1", "the empty book", 2.0);
+    ratio("BM_SaveAndPostVouchersPostgres/iterations:1", "BM_SaveAndPostVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
+    ratio("BM_SaveAndPostVouchersFullBookPostgres/iterations:1", "BM_SaveAndPostVouchersPostgres/iterations:1",
+          "the empty book", 2.0);
+    dropPostBenchBooks();
     dropPostgresBench();
     benchmark::Shutdown();
     return 0;

@@ -1,13 +1,17 @@
-// Lists of 100,000 rows of 10 columns: sorting on two columns (against
-// sorting the same values in a plain vector with the same comparison),
-// searching by text, filtering, summing a money column and writing a
-// spreadsheet file.
+// Lists of 100,000 rows of 10 columns: sorting on two columns (against a
+// plain std::sort over one precomputed key per row: the collator's sort key
+// of the text and the money value), searching by text, filtering, summing a
+// money column and writing a spreadsheet file; and the memory a list of
+// 1,000,000 such rows takes, in bytes per row.
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <random>
 #include <vector>
 
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -108,20 +112,6 @@ TBenchList& benchList()
     return list;
 }
 
-// The list sort's comparison on a plain vector of the values.
-int compareRaw(const std::vector<Variant>& a, const std::vector<Variant>& b)
-{
-    for (size_t k = 0; k < a.size(); ++k) {
-        switch (CompareCellValues(a[k], b[k])) {
-        case kCompareLess: return -1;
-        case kCompareGreater: return 1;
-        case kCompareEqual: continue;
-        default: return VarToStr(a[k]).isEmpty() ? -1 : 1;
-        }
-    }
-    return 0;
-}
-
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_ListSortTwoColumns(benchmark::State& state)
@@ -129,28 +119,48 @@ void BM_ListSortTwoColumns(benchmark::State& state)
     TBenchList& bench = benchList();
     ComPtr<ICellSet> cellset = query<ICellSet>(static_cast<ICollection*>(bench.list.get()));
     ComPtr<ICellsetFunc> func(bench.list->ListOp());
-    double listTotal = 0, rawTotal = 0;
+    double listTotal = 0, rawTotal = 0, rawSortOnly = 0;
     for (auto _ : state) {
         bench.restoreOrder();
         const auto t0 = std::chrono::steady_clock::now();
         func->SortByColumns({kGroupColumn, kMoneyColumn}, false, nullptr);
         const double listTime = seconds(std::chrono::steady_clock::now() - t0);
 
-        // The same values, read beforehand, sorted in a vector.
-        std::vector<std::vector<Variant>> raw(kRows);
+        // The same values, read beforehand: one key per row made from them
+        // and sorted with std::sort (the row index keeps ties in order).
+        struct RawKey {
+            QCollatorSortKey text;
+            qint64 money;
+            int row;
+        };
+        std::vector<Variant> groups(kRows), amounts(kRows);
         for (int i = 0; i < kRows; ++i) {
             auto row = query<IPriorityListItem>(bench.original->Get(i));
-            raw[size_t(i)] = {row->GetColumnValue(kGroupColumn), row->GetColumnValue(kMoneyColumn)};
+            groups[size_t(i)] = row->GetColumnValue(kGroupColumn);
+            amounts[size_t(i)] = row->GetColumnValue(kMoneyColumn);
         }
         const auto t1 = std::chrono::steady_clock::now();
-        std::stable_sort(raw.begin(), raw.end(), [](const auto& a, const auto& b) { return compareRaw(a, b) < 0; });
-        const double rawTime = seconds(std::chrono::steady_clock::now() - t1);
+        std::vector<RawKey> raw;
+        raw.reserve(kRows);
+        const QCollator& collator = CellTextCollator();
+        for (int i = 0; i < kRows; ++i)
+            raw.push_back({collator.sortKey(groups[size_t(i)].textRef()), amounts[size_t(i)].toCurrency().raw(), i});
+        const auto t2 = std::chrono::steady_clock::now();
+        std::sort(raw.begin(), raw.end(), [](const RawKey& a, const RawKey& b) {
+            if (const int c = a.text.compare(b.text)) return c < 0;
+            if (a.money != b.money) return a.money < b.money;
+            return a.row < b.row;
+        });
+        const auto t3 = std::chrono::steady_clock::now();
+        const double rawTime = seconds(t3 - t1);
+        rawSortOnly += seconds(t3 - t2);
 
         state.SetIterationTime(listTime);
         listTotal += listTime;
         rawTotal += rawTime;
     }
-    state.counters["raw_sort_ms"] = benchmark::Counter(rawTotal * 1000 / double(state.iterations()));
+    state.counters["raw_ms"] = benchmark::Counter(rawTotal * 1000 / double(state.iterations()));
+    state.counters["raw_sort_only_ms"] = benchmark::Counter(rawSortOnly * 1000 / double(state.iterations()));
     state.counters["ratio_to_raw"] = benchmark::Counter(listTotal / rawTotal);
 }
 BENCHMARK(BM_ListSortTwoColumns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -203,5 +213,27 @@ void BM_ListExportSpreadsheet(benchmark::State& state)
     for (auto _ : state) TExcelXML::SaveCellsetToFile(dir.filePath(QStringLiteral("list.xml")), cellset.get(), nullptr, 65535);
 }
 BENCHMARK(BM_ListExportSpreadsheet)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A list of 1,000,000 rows of the ten columns above, made and held as the
+// list holds it; the heap it takes, per row.
+void BM_ListMemoryPerRow(benchmark::State& state)
+{
+    constexpr int kBigRows = 1000000;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        {
+            std::mt19937 rng(20110829);
+            ComPtr<IInterfaceList> rows = NewInterfaceList();
+            for (int i = 0; i < kBigRows; ++i) rows->Add(static_cast<IPriorityListItem*>(new TBenchRow(makeValues(rng, i))));
+            ComPtr<TFilterCollection> list = TLIstItemCollection::CreateWithItems<TFilterCollection>(rows.get());
+            rows = nullptr;
+            const size_t after = mallinfo2().uordblks;
+            state.counters["bytes_per_row"] = double(after - before) / kBigRows;
+            benchmark::DoNotOptimize(list);
+        }
+    }
+}
+BENCHMARK(BM_ListMemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -30,12 +30,15 @@ int fromSign(int s)
 // user's system sorts them.
 int compareTextLocale(const QString& a, const QString& b)
 {
-    static const QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return fromSign(collator.compare(a, b));
+    return fromSign(CellTextCollator().compare(a, b));
+}
+
+// The C locale's collator compares the texts themselves (without case) but
+// its sort keys are the bytes with case: there the texts are compared.
+bool collatorHasKeys()
+{
+    static const bool keys = CellTextCollator().locale().language() != QLocale::C;
+    return keys;
 }
 
 int compareTextPlain(const QString& a, const QString& b)
@@ -191,4 +194,97 @@ int CompareCellValues(const Variant& a, const Variant& b)
             return x < y ? kCompareLess : (x > y ? kCompareGreater : kCompareEqual);
     }
     return CompareVariants(a, b);
+}
+
+const QCollator& CellTextCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+TCellSortKey::TCellSortKey(Variant value) : m_value(std::move(value))
+{
+    switch (m_value.type()) {
+    case VarType::Empty:
+    case VarType::Null: m_kind = Kind::Blank; break;
+    case VarType::String: {
+        m_kind = Kind::Text;
+        const QString& text = m_value.textRef();
+        m_numericText = TryStrToFloat(text, m_num.d);
+        if (text.isEmpty()) break;
+        if (collatorHasKeys()) {
+            m_collation = CellTextCollator().sortKey(text);
+        } else {
+            // Code point by code point, as the C collator's comparison
+            // without case folds them.
+            m_folded.reserve(text.size());
+            for (char32_t c : text.toUcs4()) {
+                const char32_t f = QChar::toCaseFolded(c);
+                if (QChar::requiresSurrogates(f)) {
+                    m_folded += QChar(QChar::highSurrogate(f));
+                    m_folded += QChar(QChar::lowSurrogate(f));
+                } else {
+                    m_folded += QChar(char16_t(f));
+                }
+            }
+        }
+        break;
+    }
+    case VarType::Integer:
+    case VarType::Int64:
+        m_kind = Kind::Integer;
+        m_num.i = m_value.toInt64();
+        break;
+    case VarType::Currency:
+        m_kind = Kind::Money;
+        m_num.i = m_value.toCurrency().raw();
+        break;
+    case VarType::Double:
+        m_kind = Kind::Float;
+        m_num.d = m_value.toDouble();
+        break;
+    case VarType::Date:
+        m_kind = Kind::Date;
+        m_num.d = m_value.toDateTime().value;
+        break;
+    default: m_kind = Kind::Other; break;
+    }
+}
+
+namespace {
+
+template <class T>
+int compareOrdered(const T& a, const T& b)
+{
+    return a < b ? kCompareLess : (b < a ? kCompareGreater : kCompareEqual);
+}
+
+}  // namespace
+
+int CompareCellSortKeys(const TCellSortKey& a, const TCellSortKey& b)
+{
+    using Kind = TCellSortKey::Kind;
+    if (a.m_kind == b.m_kind) switch (a.m_kind) {
+        case Kind::Blank: return kCompareEqual;
+        case Kind::Text: {
+            if (a.m_numericText && b.m_numericText)
+                return a.m_num.d < b.m_num.d ? kCompareLess : (a.m_num.d > b.m_num.d ? kCompareGreater : kCompareEqual);
+            // An empty text sorts first whatever the collator makes of it.
+            const QString& x = a.m_value.textRef();
+            const QString& y = b.m_value.textRef();
+            if (x.isEmpty() || y.isEmpty()) return compareOrdered(!x.isEmpty(), !y.isEmpty());
+            if (a.m_collation && b.m_collation) return fromSign(a.m_collation->compare(*b.m_collation));
+            return fromSign(a.m_folded.compare(b.m_folded, Qt::CaseSensitive));
+        }
+        case Kind::Integer:
+        case Kind::Money: return compareOrdered(a.m_num.i, b.m_num.i);
+        case Kind::Float: return compareOrdered(a.m_num.d, b.m_num.d);
+        case Kind::Date: return compareOrdered(TDateTime(a.m_num.d), TDateTime(b.m_num.d));
+        case Kind::Other: break;
+        }
+    return CompareCellValues(a.m_value, b.m_value);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QCollatorSortKey>
 #include <QString>
 #include <QtGlobal>
 
@@ -56,3 +59,33 @@ int CompareVariants(const Variant& a, const Variant& b);
 // As CompareVariants, except that two numeric texts compare as numbers, so
 // list columns of numeric texts sort by value ("9" before "10").
 int CompareCellValues(const Variant& a, const Variant& b);
+
+// The collator list texts are compared with (the user's locale, no case).
+const QCollator& CellTextCollator();
+
+// A cell value read once for sorting: classified as a number, a text (with
+// its collation key, or a numeric reading) or a rarer kind, so that comparing
+// two keys copies no text and parses nothing. CompareCellSortKeys gives what
+// CompareCellValues gives for the two values, pair by pair, so a sort over
+// keys orders a list exactly as a sort over the values would.
+class TCellSortKey {
+public:
+    explicit TCellSortKey(Variant value = Variant());
+    const Variant& Value() const { return m_value; }
+    friend int CompareCellSortKeys(const TCellSortKey& a, const TCellSortKey& b);
+
+private:
+    enum class Kind : quint8 { Blank, Text, Integer, Money, Float, Date, Other };
+    Variant m_value;
+    Kind m_kind = Kind::Other;
+    bool m_numericText = false;
+    union {
+        qint64 i;
+        double d;
+    } m_num{};
+    // Texts only: the collator's key where it has keys of its own, else
+    // the text folded as the collator folds it before comparing.
+    std::optional<QCollatorSortKey> m_collation;
+    QString m_folded;
+};
+int CompareCellSortKeys(const TCellSortKey& a, const TCellSortKey& b);

@@ -1,6 +1,7 @@
 #include "core/Guid.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 
 #include "core/Errors.h"
 
@@ -18,11 +19,45 @@ std::optional<TGUID> TGUID::fromString(const QString& text)
 
 QString TGUID::toString() const
 {
-    return QString::asprintf("{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", D1, D2, D3, D4[0], D4[1], D4[2],
-                             D4[3], D4[4], D4[5], D4[6], D4[7]);
+    // Written digit by digit: GUID literals go into every statement, and a
+    // format string costs more than the text it makes.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QString text(38, Qt::Uninitialized);
+    QChar* out = text.data();
+    auto put = [&out](quint32 value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) *out++ = QLatin1Char(kHex[(value >> (4 * i)) & 0xF]);
+    };
+    *out++ = QLatin1Char('{');
+    put(D1, 8);
+    *out++ = QLatin1Char('-');
+    put(D2, 4);
+    *out++ = QLatin1Char('-');
+    put(D3, 4);
+    *out++ = QLatin1Char('-');
+    put(D4[0], 2);
+    put(D4[1], 2);
+    *out++ = QLatin1Char('-');
+    for (int i = 2; i < 8; ++i) put(D4[i], 2);
+    *out++ = QLatin1Char('}');
+    return text;
 }
 
-TGUID TGUID::create() { return fromQUuid(QUuid::createUuid()); }
+TGUID TGUID::create()
+{
+    // A version-4 GUID from the program's securely seeded generator: the
+    // system source asks the processor or the kernel for every one, and
+    // GUIDs are made for every row written.
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    TGUID g;
+    g.D1 = words[0];
+    g.D2 = quint16(words[1]);
+    g.D3 = quint16((words[1] >> 16 & 0x0FFF) | 0x4000);
+    for (int i = 0; i < 4; ++i) g.D4[i] = quint8(words[2] >> (8 * i));
+    for (int i = 0; i < 4; ++i) g.D4[4 + i] = quint8(words[3] >> (8 * i));
+    g.D4[0] = quint8((g.D4[0] & 0x3F) | 0x80);
+    return g;
+}
 
 QUuid TGUID::toQUuid() const
 {

@@ -69,19 +69,28 @@ Variant Variant::Null()
     return v;
 }
 
-Variant::Variant(bool v) : m_type(VarType::Boolean) { m_num.b = v; }
-Variant::Variant(int v) : m_type(VarType::Integer) { m_num.i = v; }
-Variant::Variant(qint64 v) : m_type(VarType::Int64) { m_num.i64 = v; }
-Variant::Variant(double v) : m_type(VarType::Double) { m_num.d = v; }
-Variant::Variant(Currency v) : m_type(VarType::Currency) { m_num.i64 = v.raw(); }
-Variant::Variant(TDateTime v) : m_type(VarType::Date) { m_num.d = v.value; }
-Variant::Variant(const QString& v) : m_type(VarType::String), m_str(v) {}
-Variant::Variant(const char* utf8) : m_type(VarType::String), m_str(QString::fromUtf8(utf8)) {}
-Variant::Variant(const QList<Variant>& items)
-    : m_type(VarType::Array), m_array(std::make_shared<const QList<Variant>>(items))
+Variant::Variant(bool v) : m_type(VarType::Boolean) { m_u.b = v; }
+Variant::Variant(int v) : m_type(VarType::Integer) { m_u.i = v; }
+Variant::Variant(qint64 v) : m_type(VarType::Int64) { m_u.i64 = v; }
+Variant::Variant(double v) : m_type(VarType::Double) { m_u.d = v; }
+Variant::Variant(Currency v) : m_type(VarType::Currency) { m_u.i64 = v.raw(); }
+Variant::Variant(TDateTime v) : m_type(VarType::Date) { m_u.d = v.value; }
+Variant::Variant(const QString& v) : m_type(VarType::String) { new (&m_u.str) QString(v); }
+Variant::Variant(const char* utf8) : m_type(VarType::String) { new (&m_u.str) QString(QString::fromUtf8(utf8)); }
+Variant::Variant(const QList<Variant>& items) : m_type(VarType::Array)
 {
+    new (&m_u.array) std::shared_ptr<const QList<Variant>>(std::make_shared<const QList<Variant>>(items));
 }
-Variant::Variant(const ComPtr<IInterface>& intf) : m_type(VarType::Unknown), m_intf(intf) {}
+Variant::Variant(const ComPtr<IInterface>& intf) : m_type(VarType::Unknown)
+{
+    new (&m_u.intf) ComPtr<IInterface>(intf);
+}
+
+const QString& Variant::textRef() const
+{
+    static const QString none;
+    return m_type == VarType::String ? m_u.str : none;
+}
 
 bool Variant::isNumeric() const
 {
@@ -104,21 +113,21 @@ bool Variant::toBool() const
     case VarType::Empty:
         return false;
     case VarType::Boolean:
-        return m_num.b;
+        return m_u.b;
     case VarType::Integer:
-        return m_num.i != 0;
+        return m_u.i != 0;
     case VarType::Int64:
     case VarType::Currency:
-        return m_num.i64 != 0;
+        return m_u.i64 != 0;
     case VarType::Double:
     case VarType::Date:
-        return m_num.d != 0;
+        return m_u.d != 0;
     case VarType::String: {
-        const QString t = m_str.trimmed();
+        const QString t = m_u.str.trimmed();
         if (t.compare(u"True", Qt::CaseInsensitive) == 0) return true;
         if (t.compare(u"False", Qt::CaseInsensitive) == 0) return false;
         double d;
-        if (TryStrToFloat(m_str, d)) return d != 0;
+        if (TryStrToFloat(m_u.str, d)) return d != 0;
         break;
     }
     default:
@@ -141,21 +150,21 @@ qint64 Variant::toInt64() const
     case VarType::Empty:
         return 0;
     case VarType::Boolean:
-        return m_num.b ? -1 : 0;
+        return m_u.b ? -1 : 0;
     case VarType::Integer:
-        return m_num.i;
+        return m_u.i;
     case VarType::Int64:
-        return m_num.i64;
+        return m_u.i64;
     case VarType::Currency:
-        return roundEvenCurrency(Currency::fromRaw(m_num.i64));
+        return roundEvenCurrency(Currency::fromRaw(m_u.i64));
     case VarType::Double:
     case VarType::Date:
-        if (!roundEven(m_num.d, out)) overflow(m_type, "Int64");
+        if (!roundEven(m_u.d, out)) overflow(m_type, "Int64");
         return out;
     case VarType::String: {
-        if (TryStrToInt64(m_str, out)) return out;
+        if (TryStrToInt64(m_u.str, out)) return out;
         double d;
-        if (TryStrToFloat(m_str, d)) {
+        if (TryStrToFloat(m_u.str, d)) {
             if (!roundEven(d, out)) overflow(m_type, "Int64");
             return out;
         }
@@ -173,19 +182,19 @@ double Variant::toDouble() const
     case VarType::Empty:
         return 0;
     case VarType::Boolean:
-        return m_num.b ? -1 : 0;
+        return m_u.b ? -1 : 0;
     case VarType::Integer:
-        return m_num.i;
+        return m_u.i;
     case VarType::Int64:
-        return double(m_num.i64);
+        return double(m_u.i64);
     case VarType::Currency:
-        return Currency::fromRaw(m_num.i64).toDouble();
+        return Currency::fromRaw(m_u.i64).toDouble();
     case VarType::Double:
     case VarType::Date:
-        return m_num.d;
+        return m_u.d;
     case VarType::String: {
         double d;
-        if (TryStrToFloat(m_str, d)) return d;
+        if (TryStrToFloat(m_u.str, d)) return d;
         break;
     }
     default:
@@ -201,18 +210,18 @@ Currency Variant::toCurrency() const
         case VarType::Empty:
             return Currency();
         case VarType::Boolean:
-            return Currency::fromInt(m_num.b ? -1 : 0);
+            return Currency::fromInt(m_u.b ? -1 : 0);
         case VarType::Integer:
-            return Currency::fromInt(m_num.i);
+            return Currency::fromInt(m_u.i);
         case VarType::Int64:
-            return Currency::fromInt(m_num.i64);
+            return Currency::fromInt(m_u.i64);
         case VarType::Currency:
-            return Currency::fromRaw(m_num.i64);
+            return Currency::fromRaw(m_u.i64);
         case VarType::Double:
         case VarType::Date:
-            return Currency::fromDouble(m_num.d);
+            return Currency::fromDouble(m_u.d);
         case VarType::String:
-            if (const auto c = Currency::fromString(m_str)) return *c;
+            if (const auto c = Currency::fromString(m_u.str)) return *c;
             break;
         default:
             break;
@@ -229,7 +238,7 @@ TDateTime Variant::toDateTime() const
     case VarType::Empty:
         return TDateTime();
     case VarType::Date:
-        return TDateTime(m_num.d);
+        return TDateTime(m_u.d);
     case VarType::Boolean:
     case VarType::Integer:
     case VarType::Int64:
@@ -238,9 +247,9 @@ TDateTime Variant::toDateTime() const
         return TDateTime(toDouble());
     case VarType::String: {
         TDateTime dt;
-        if (TryStrToDateTime(m_str, dt)) return dt;
+        if (TryStrToDateTime(m_u.str, dt)) return dt;
         double d;
-        if (TryStrToFloat(m_str, d)) return TDateTime(d);
+        if (TryStrToFloat(m_u.str, d)) return TDateTime(d);
         break;
     }
     default:
@@ -255,19 +264,19 @@ QString Variant::toString() const
     case VarType::Empty:
         return QString();
     case VarType::Boolean:
-        return m_num.b ? QStringLiteral("True") : QStringLiteral("False");
+        return m_u.b ? QStringLiteral("True") : QStringLiteral("False");
     case VarType::Integer:
-        return QString::number(m_num.i);
+        return QString::number(m_u.i);
     case VarType::Int64:
-        return QString::number(m_num.i64);
+        return QString::number(m_u.i64);
     case VarType::Double:
-        return FloatToStr(m_num.d);
+        return FloatToStr(m_u.d);
     case VarType::Currency:
-        return Currency::fromRaw(m_num.i64).toString();
+        return Currency::fromRaw(m_u.i64).toString();
     case VarType::Date:
-        return DateTimeToStr(TDateTime(m_num.d));
+        return DateTimeToStr(TDateTime(m_u.d));
     case VarType::String:
-        return m_str;
+        return m_u.str;
     default:
         break;
     }
@@ -277,14 +286,14 @@ QString Variant::toString() const
 QList<Variant> Variant::toArray() const
 {
     if (m_type != VarType::Array) throw EVariantError(QStringLiteral("Variant is not an array"));
-    return *m_array;
+    return *m_u.array;
 }
 
 ComPtr<IInterface> Variant::toInterface() const
 {
     if (m_type == VarType::Empty) return {};
     if (m_type != VarType::Unknown) cannotConvert(m_type, "Unknown");
-    return m_intf;
+    return m_u.intf;
 }
 
 QVariant Variant::toQVariant() const
@@ -295,23 +304,23 @@ QVariant Variant::toQVariant() const
     case VarType::Null:
         return QVariant::fromValue(nullptr);
     case VarType::Boolean:
-        return QVariant(m_num.b);
+        return QVariant(m_u.b);
     case VarType::Integer:
-        return QVariant(m_num.i);
+        return QVariant(m_u.i);
     case VarType::Int64:
-        return QVariant(qlonglong(m_num.i64));
+        return QVariant(qlonglong(m_u.i64));
     case VarType::Double:
-        return QVariant(m_num.d);
+        return QVariant(m_u.d);
     case VarType::Currency:
-        return QVariant(Currency::fromRaw(m_num.i64).toDouble());
+        return QVariant(Currency::fromRaw(m_u.i64).toDouble());
     case VarType::Date:
-        return QVariant(toQDateTime(TDateTime(m_num.d)));
+        return QVariant(toQDateTime(TDateTime(m_u.d)));
     case VarType::String:
-        return QVariant(m_str);
+        return QVariant(m_u.str);
     case VarType::Array: {
         QVariantList list;
-        list.reserve(m_array->size());
-        for (const Variant& v : *m_array) list.append(v.toQVariant());
+        list.reserve(m_u.array->size());
+        for (const Variant& v : *m_u.array) list.append(v.toQVariant());
         return list;
     }
     case VarType::Unknown:

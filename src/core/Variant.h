@@ -23,6 +23,28 @@ enum class VarType { Empty, Null, Boolean, Integer, Int64, Double, Currency, Dat
 class Variant {
 public:
     Variant() = default;  // Unassigned
+    Variant(const Variant& o) : m_type(o.m_type) { copyFrom(o); }
+    Variant(Variant&& o) noexcept { takeFrom(o); }
+    ~Variant() { destroy(); }
+    // The old payload is let go last: the source may live inside it (an
+    // element of this value's own array).
+    Variant& operator=(const Variant& o)
+    {
+        if (this != &o) {
+            Variant old(std::move(*this));
+            m_type = o.m_type;
+            copyFrom(o);
+        }
+        return *this;
+    }
+    Variant& operator=(Variant&& o) noexcept
+    {
+        if (this != &o) {
+            Variant old(std::move(*this));
+            takeFrom(o);
+        }
+        return *this;
+    }
     static Variant Null();
 
     Variant(bool v);
@@ -70,6 +92,8 @@ public:
     // Boolean "True"/"False", Double as FloatToStr, Currency as CurrToStr,
     // Date as DateTimeToStr. Null, arrays and interfaces raise.
     QString toString() const;
+    // The text of a String value without a copy; an empty text for others.
+    const QString& textRef() const;
     QList<Variant> toArray() const;        // raises for anything but an array
     ComPtr<IInterface> toInterface() const;  // Empty gives null
 
@@ -105,16 +129,53 @@ private:
         }
     }
 
+    // A value holds one of its kinds at a time: the payloads share their
+    // storage, so a cell of a large list costs 32 bytes, not the sum of them.
+    void copyFrom(const Variant& o)
+    {
+        switch (m_type) {
+        case VarType::String: new (&m_u.str) QString(o.m_u.str); break;
+        case VarType::Array: new (&m_u.array) std::shared_ptr<const QList<Variant>>(o.m_u.array); break;
+        case VarType::Unknown: new (&m_u.intf) ComPtr<IInterface>(o.m_u.intf); break;
+        default: m_u.i64 = o.m_u.i64; break;
+        }
+    }
+    // Leaves o Empty.
+    void takeFrom(Variant& o) noexcept
+    {
+        m_type = o.m_type;
+        switch (m_type) {
+        case VarType::String: new (&m_u.str) QString(std::move(o.m_u.str)); break;
+        case VarType::Array: new (&m_u.array) std::shared_ptr<const QList<Variant>>(std::move(o.m_u.array)); break;
+        case VarType::Unknown: new (&m_u.intf) ComPtr<IInterface>(std::move(o.m_u.intf)); break;
+        default: m_u.i64 = o.m_u.i64; break;
+        }
+        o.destroy();
+    }
+    void destroy() noexcept
+    {
+        switch (m_type) {
+        case VarType::String: m_u.str.~QString(); break;
+        case VarType::Array: m_u.array.~shared_ptr(); break;
+        case VarType::Unknown: m_u.intf.~ComPtr(); break;
+        default: break;
+        }
+        m_type = VarType::Empty;
+        m_u.i64 = 0;
+    }
+
     VarType m_type = VarType::Empty;
-    union {
+    union Payload {
+        Payload() : i64(0) {}
+        ~Payload() {}
         bool b;
         int i;
         qint64 i64;
         double d;
-    } m_num{};
-    QString m_str;
-    std::shared_ptr<const QList<Variant>> m_array;
-    ComPtr<IInterface> m_intf;
+        QString str;
+        std::shared_ptr<const QList<Variant>> array;
+        ComPtr<IInterface> intf;
+    } m_u;
 };
 
 Q_DECLARE_METATYPE(Variant)

@@ -78,9 +78,48 @@ TDateTime DateAdd(const QString& part, qint64 n, TDateTime dt)
     return EncodeDateTime(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(), tm.msec());
 }
 
-QString NowStamp()
+namespace {
+
+// yyyy-mm-dd hh:nn:ss.zzz into 23 characters.
+template <class Char>
+void writeStamp(TDateTime dt, Char* out)
 {
-    return FormatDateTime(QString::fromLatin1(kStampFormat), Now());
+    int y, m, d, h, n, s, ms;
+    DecodeDateTime(dt, y, m, d, h, n, s, ms);
+    auto put = [&out](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            out[i] = Char('0' + value % 10);
+            value /= 10;
+        }
+        out += digits;
+    };
+    put(y, 4), *out++ = Char('-'), put(m, 2), *out++ = Char('-'), put(d, 2), *out++ = Char(' ');
+    put(h, 2), *out++ = Char(':'), put(n, 2), *out++ = Char(':'), put(s, 2), *out++ = Char('.'), put(ms, 3);
+}
+
+}  // namespace
+
+QString StampText(TDateTime dt)
+{
+    QString text(23, Qt::Uninitialized);
+    writeStamp(dt, text.data());
+    return text;
+}
+
+QString NowStamp() { return StampText(Now()); }
+
+QByteArray NowStampUtf8()
+{
+    thread_local double last = -1e300;
+    thread_local QByteArray stamp;
+    const TDateTime now = Now();
+    if (now.value != last || stamp.isEmpty()) {
+        QByteArray text(23, Qt::Uninitialized);
+        writeStamp(now, text.data());
+        stamp = text;
+        last = now.value;
+    }
+    return stamp;
 }
 
 }  // namespace plat::db

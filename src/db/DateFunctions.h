@@ -19,5 +19,11 @@ TDateTime DateAdd(const QString& part, qint64 n, TDateTime dt);
 
 // The current local time as the stamp every engine stores.
 QString NowStamp();
+// The same as UTF-8, formatted once per clock value: a statement that
+// stamps many rows, or many statements within one millisecond, reuse it.
+QByteArray NowStampUtf8();
+// A time as the stamp text ('yyyy-mm-dd hh:nn:ss.zzz'), without going
+// through the general date format.
+QString StampText(TDateTime dt);
 
 }  // namespace plat::db

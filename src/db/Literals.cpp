@@ -7,6 +7,7 @@
 #include "core/DateTime.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "db/DateFunctions.h"
 
 namespace plat::db {
 
@@ -46,7 +47,7 @@ QString SqlLiterals::dateTime(TDateTime dt) const
     DecodeDate(dt, y, m, d);
     if (y < 1 || y > 9999)
         throw EConvertError(QStringLiteral("A date outside the years 1 to 9999 cannot be stored"));
-    return QLatin1Char('\'') + FormatDateTime(QString::fromLatin1(kStampFormat), dt) + QLatin1Char('\'');
+    return QLatin1Char('\'') + StampText(dt) + QLatin1Char('\'');
 }
 
 QString SqlLiterals::boolean(bool b) const

@@ -176,7 +176,7 @@ int progressCallback(void* data)
 
 // --- functions registered on every connection ------------------------------
 
-QByteArray stampUtf8() { return NowStamp().toUtf8(); }
+QByteArray stampUtf8() { return NowStampUtf8(); }
 
 void nowFunction(sqlite3_context* ctx, int, sqlite3_value**)
 {
@@ -212,7 +212,7 @@ void setResult(sqlite3_context* ctx, const Variant& r)
     case VarType::Double:
     case VarType::Currency: sqlite3_result_double(ctx, r.toDouble()); break;
     case VarType::Date: {
-        const QByteArray t = FormatDateTime(QString::fromLatin1(kStampFormat), r.toDateTime()).toUtf8();
+        const QByteArray t = StampText(r.toDateTime()).toUtf8();
         sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         break;
     }

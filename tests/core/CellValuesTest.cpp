@@ -142,4 +142,50 @@ TEST(CellValuesTest, Compare)
     }
 }
 
+// The sort keys stand in for the values in the list sort: for every pair of
+// a table of mixed values they must compare as the values themselves do.
+TEST(CellValuesTest, SortKeysCompareAsTheValues)
+{
+    const QList<Variant> values{
+        Variant("10"), Variant("9"), Variant("9.0"), Variant("-3"), Variant("1e3"), Variant(" 7 "), Variant("abc"),
+        Variant("ABC"), Variant("abd"), Variant("Zeta"), Variant("北京"), Variant("上海"), Variant("广州轴承"),
+        Variant("北京螺丝12"), Variant("類別"), Variant("é"), Variant("e"), Variant(""), Variant(" "), Variant(),
+        Variant::Null(), Variant(0), Variant(9), Variant(qint64(1) << 40), Variant(9.5), Variant(-0.0),
+        Variant(money("9.5")), Variant(money("-1")), Variant(EncodeDate(2011, 8, 29)), Variant(EncodeDate(1999, 1, 1)),
+        Variant("2011-08-29"), Variant(true), Variant(false), Variant("true"), Variant(QList<Variant>{1, 2}),
+        Variant("Straße"), Variant("STRASSE"), Variant("ΣΊΣΥΦΟΣ"), Variant("σίσυφος"), Variant("ǅ"), Variant("ǆ"),
+        Variant("😀a"), Variant("😀B"), Variant("\uFF21"),
+    };
+    std::vector<TCellSortKey> keys;
+    for (const Variant& v : values) keys.emplace_back(v);
+    for (int i = 0; i < values.size(); ++i)
+        for (int j = 0; j < values.size(); ++j)
+            EXPECT_EQ(CompareCellSortKeys(keys[size_t(i)], keys[size_t(j)]), CompareCellValues(values[i], values[j]))
+                << i << " ? " << j << " (" << VarToStr(values[i]).toStdString() << ", "
+                << values[j].toQVariant().toString().toStdString() << ")";
+}
+
+// A value is 32 bytes, whatever it holds: the cells of a large list are most
+// of its memory.
+TEST(CellValuesTest, ValuesKeepTheirPayloadThroughCopiesAndMoves)
+{
+    static_assert(sizeof(Variant) <= 32);
+    QList<Variant> values{Variant("text"), Variant(QList<Variant>{1, "a"}), Variant(7), Variant(money("1.5")),
+                          Variant::Null(), Variant()};
+    QList<Variant> copies = values;
+    for (int i = 0; i < values.size(); ++i) EXPECT_EQ(VarCompare(copies[i], values[i]), 0) << i;
+    Variant moved(std::move(copies[0]));
+    EXPECT_EQ(moved.toString(), QStringLiteral("text"));
+    EXPECT_TRUE(copies[0].isEmpty());
+    // Assigning a value from inside itself keeps the part being assigned.
+    Variant nested(QList<Variant>{Variant("inner")});
+    nested = nested.toArray()[0];
+    EXPECT_EQ(nested.toString(), QStringLiteral("inner"));
+    Variant array = values[1];
+    EXPECT_EQ(VarArrayHighBound(array), 1);
+    array = values[0];
+    EXPECT_EQ(array.textRef(), QStringLiteral("text"));
+    EXPECT_TRUE(values[2].textRef().isEmpty());
+}
+
 }  // namespace

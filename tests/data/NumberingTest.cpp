@@ -13,8 +13,11 @@ protected:
         TestBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         const QString guid = postgres() ? QStringLiteral("uuid") : QStringLiteral("TEXT COLLATE NOCASE");
+        // The number as every voucher table has it: compared without case
+        // and indexed, so the numbering reads a day's rows, not the table.
+        const QString sn = postgres() ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE NOCASE");
         ASSERT_EQ(conn->Execute("create table V_Test (IID " + guid + " NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0, "
-                                "SN varchar(50));"),
+                                "SN " + sn + ");\r\ncreate index IX_V_Test_SN on V_Test (SN, Status);"),
                   S_OK);
         book = newBook(conn.get());
     }
@@ -31,6 +34,20 @@ protected:
                       {conn->GuidToSQL(id), status, conn->StrToSQL(sn)});
     }
     void voucher(const QString& sn, int status = 0) { ASSERT_EQ(conn->Execute(insertSQL(sn, status)), S_OK); }
+
+    // The plan the engine chooses for a statement, one line per step.
+    QString plan(const QString& sql)
+    {
+        QStringList lines;
+        TSqlAdoTaskRec task;
+        task.SQL = (postgres() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql;
+        task.Factory = [&](const TFields& f) {
+            lines << VarToStr(f.value(postgres() ? 0 : 3));
+            return ComPtr<IInterface>();
+        };
+        EXPECT_EQ(conn->ReadRows(task, nullptr), S_OK) << sql.toStdString();
+        return lines.join(QLatin1Char('\n'));
+    }
 
     ComPtr<TTestAdoBook> book;
 };
@@ -169,4 +186,26 @@ TEST_P(Numbering, StatementDialectByTheConnection)
         EXPECT_EQ(book->ChooseByConnKind(QStringLiteral("now()"), QStringLiteral("getdate()")), QString::fromLatin1(c.expected))
             << c.dialect;
     }
+}
+
+// Another user's number in other letter case is taken all the same, and the
+// counts and probes of numbering find their rows through the number's index
+// (a scan would make every save slower as the book fills).
+TEST_P(Numbering, NumbersCompareWithoutCaseThroughTheIndex)
+{
+    voucher(QStringLiteral("rk2011-8-1-1"));
+    EXPECT_EQ(book->NewDailySN(QStringLiteral("RK"), QStringLiteral("V_Test")), QStringLiteral("RK2011-8-1-2"));
+    EXPECT_TRUE(book->IsSNTaken(QStringLiteral("V_Test"), QStringLiteral("RK2011-8-1-1")));
+
+    const QString probe = QStringLiteral("select Count(1) From V_Test where SN='RK2011-8-1-1' and IID<>") +
+                          conn->GuidToSQL(TGUID::create()) + QLatin1Char(';');
+    QStringList statements{probe};
+    // PostgreSQL reads a pattern on a case-blind column without its index;
+    // SQLite's pattern test is case-blind and uses a case-blind index.
+    if (!postgres())
+        statements << QStringLiteral("select Count(1) From V_Test Where SN like 'RK2011-8-1-%' ESCAPE '\\' and "
+                                     "Status in (-1,0,1,-3,-2,-5,-6);");
+    if (postgres()) ASSERT_EQ(conn->Execute(QStringLiteral("SET enable_seqscan = off;")), S_OK);
+    for (const QString& sql : statements)
+        EXPECT_TRUE(plan(sql).contains(QLatin1String("ix_v_test_sn"), Qt::CaseInsensitive)) << plan(sql).toStdString();
 }

@@ -85,8 +85,8 @@ protected:
 
     // A test table's statement for the book's engine, with the column types
     // the schema routine uses: ${GUID} (a GUID compared without case),
-    // ${DATETIME} (to the millisecond), ${NOW} (its default: the local time)
-    // and ${MONEY} filled in; the rest (INTEGER, TEXT) both engines take.
+    // ${DATETIME} (to the millisecond), ${NOW} (its default: the local time),
+    // ${MONEY} and ${CITEXT} (text compared without case) filled in; the rest (INTEGER, TEXT) both engines take.
     QString tableSQL(QString sql) const
     {
         const bool pg = postgres();
@@ -95,6 +95,7 @@ protected:
         sql.replace(QLatin1String("${NOW}"), pg ? QLatin1String("(statement_timestamp()::timestamp(3))")
                                                 : QLatin1String("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))"));
         sql.replace(QLatin1String("${MONEY}"), pg ? QLatin1String("numeric(19,4)") : QLatin1String("REAL"));
+        sql.replace(QLatin1String("${CITEXT}"), pg ? QLatin1String("citext") : QLatin1String("TEXT COLLATE NOCASE"));
         return sql;
     }
 

@@ -174,9 +174,10 @@ protected:
         TestBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(conn->Execute(tableSQL("create table V_TestVoucher (IID ${GUID} NOT NULL PRIMARY KEY, "
-                                         "Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, SN TEXT, VrDate ${DATETIME}, "
+                                         "Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, SN ${CITEXT}, VrDate ${DATETIME}, "
                                          "EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}, "
-                                         "ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW}, Amount ${MONEY});")),
+                                         "ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW}, Amount ${MONEY});\r\n"
+                                         "create index IX_V_TestVoucher_SN on V_TestVoucher (SN, Status);")),
                   S_OK);
         m_tick = 0;
         // SQLite asks the program for getdate(); sessions on several threads

@@ -143,6 +143,12 @@ int TSQLVoucherOP::save(bool silent)
     if (insert) {
         id = TGUID::create();
         v->SetID(id);
+    } else if (v->IsStored() && !v->GetModifiedCheckSQL().isEmpty()) {
+        // Read or stored by this session, and guarded: the update's guard
+        // finds the row as it was read inside the transaction, so a row
+        // deleted meanwhile is refused there as changed, as the count
+        // would have had it refused.
+        insert = false;
     } else {
         Variant count;
         const HRESULT code = c->TryQueryValue(v->GetExistsSQL(), count);
@@ -342,7 +348,10 @@ int TSQLVoucherOP::Post(bool silent)
         if (!v->CanDo(kVoucherCanPost, reason))
             return Refuse(silent, Format(QStringLiteral("无法过账%s:%s"), {caption, reason}),
                           Format(QStringLiteral("过账%s提示"), {kind}));
-        if (IsModified()) return RefuseChanged(silent);
+        // Asked before the confirmation so nobody confirms what is refused.
+        // Without a question the stored voucher's save makes the same test
+        // inside its transaction (the update's guard), and refuses alike.
+        if (!(silent && v->IsStored()) && IsModified()) return RefuseChanged(silent);
         if (!Confirmed(silent, Format(QStringLiteral("确认要过账%s\r\n"), {caption}),
                        Format(QStringLiteral("确认%s过账"), {kind})))
             return 1;

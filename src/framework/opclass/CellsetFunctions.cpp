@@ -145,7 +145,8 @@ void SumCellsetSelection(TCellReader& reader, int col, int top, int bottom, Vari
 
 namespace {
 
-// Sorts a permutation of the rows by keys read once, with the comparison and
+// Sorts a permutation of the rows by keys read and classified once (see
+// TCellSortKey), with the comparison and
 // the partition scheme of the list sort: the pivot is followed by index, so
 // exchanges keep comparing against the same row. Rows equal in every sort
 // column keep their order (the row index breaks the tie), so sorting again
@@ -160,7 +161,7 @@ public:
         for (int i = 0; i < rows; ++i) m_order[size_t(i)] = i;
     }
 
-    Variant& key(int row, int k) { return m_keys[size_t(row) * size_t(m_width) + size_t(k)]; }
+    TCellSortKey& key(int row, int k) { return m_keys[size_t(row) * size_t(m_width) + size_t(k)]; }
     const std::vector<int>& order() const { return m_order; }
     bool stopped() const { return m_stopped; }
 
@@ -173,16 +174,16 @@ private:
     int compareKeys(int a, int b)
     {
         for (int k = 0; k < m_width; ++k) {
-            const Variant& x = key(a, k);
-            const Variant& y = key(b, k);
-            switch (CompareCellValues(x, y)) {
+            const TCellSortKey& x = key(a, k);
+            const TCellSortKey& y = key(b, k);
+            switch (CompareCellSortKeys(x, y)) {
             case kCompareLess: return -1;
             case kCompareGreater: return 1;
             case kCompareEqual: continue;
             default: {
                 QString text;
                 try {
-                    text = VarToStr(x);
+                    text = VarToStr(x.Value());
                 } catch (const Exception&) {
                 }
                 return text.isEmpty() ? -1 : 1;
@@ -256,7 +257,7 @@ private:
         }
     }
 
-    std::vector<Variant> m_keys;
+    std::vector<TCellSortKey> m_keys;
     std::vector<int> m_order;
     int m_width;
     bool m_descending;
@@ -280,7 +281,9 @@ int SortCellsetRows(TCellReader& reader, const QList<int>& columns, bool descend
     for (int row = 0; row < count; ++row)
         for (int k = 0; k < columns.size(); ++k) {
             quint32 flags = 0;
-            reader.Read(columns[k], row, sorter.key(row, k), flags);
+            Variant value;
+            reader.Read(columns[k], row, value, flags);
+            sorter.key(row, k) = TCellSortKey(std::move(value));
         }
     sorter.sort();
     // The progress window lets events through: when the list changed under

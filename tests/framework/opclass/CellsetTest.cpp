@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
@@ -152,6 +155,35 @@ TEST_F(Cellset, SortComparisonTable)
         ComPtr<ICellSet> cellset = CellSetOf(list.get());
         ASSERT_EQ(cellset->GetCellsetFunc()->SortByColumns({0}, c.descending, nullptr), 0);
         EXPECT_EQ(ColumnTexts(cellset.get(), 0), c.expected) << c.name;
+    }
+}
+
+// The sort reads each key once; the order must be the one the cell
+// comparison itself gives, on two columns of mixed values where many rows tie.
+TEST_F(Cellset, SortOrdersMixedValuesAsTheCellComparisonDoes)
+{
+    const QList<Variant> firsts{Variant("10"), Variant("9"), Variant("北京"), Variant("上海"), Variant(""),
+                                Variant::Null(), Variant("abc"), Variant("ABC"), Variant(7), Variant("2.5")};
+    const QList<Variant> seconds{Variant(Currency::fromInt(3)), Variant(Currency::fromInt(-1)), Variant::Null(), Variant("x")};
+    QList<QList<Variant>> cells;
+    for (int i = 0; i < 120; ++i) cells << QList<Variant>{firsts[(i * 7) % firsts.size()], seconds[i % seconds.size()], i};
+    for (bool descending : {false, true}) {
+        auto list = MakeList(MakeRows(MakeColumns({"甲", "乙", "序"}), cells).get());
+        ComPtr<ICellSet> cellset = CellSetOf(list.get());
+        ASSERT_EQ(cellset->GetCellsetFunc()->SortByColumns({0, 1}, descending, nullptr), 0);
+
+        std::vector<int> expected(size_t(cells.size()));
+        for (int i = 0; i < cells.size(); ++i) expected[size_t(i)] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            for (int k = 0; k < 2; ++k) {
+                const int c = CompareCellValues(cells[a][k], cells[b][k]);
+                if (c != kCompareEqual) return (c == kCompareLess) != descending;
+            }
+            return false;
+        });
+        QStringList order;
+        for (int i : expected) order << QString::number(i);
+        EXPECT_EQ(ColumnTexts(cellset.get(), 2), order) << (descending ? "descending" : "ascending");
     }
 }
 
