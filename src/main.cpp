@@ -4,6 +4,7 @@
 
 #include "app/Program.h"
 #include "core/Product.h"
+#include "printing/PrintingServices.h"
 #include "product/ZelvoStartup.h"
 
 // Until the main window exists the program starts, identifies itself and ends.
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 
     InitializeZelvo();
+    InstallPrintingServices();
     std::printf("%s %s\n", zelvo::kProductLine, qPrintable(Program()->GetVersionText()));
     FinalizeZelvo();
     return 0;

@@ -50,6 +50,20 @@ public:
     }
     double TextHeightMM(const QString&) override { return 8; }
     void DrawTabbedLine(const QRectF&, const QStringList&, const QList<int>&) override {}
+    // What the list printing does not use.
+    void GetMarginRect(QRect&) override {}
+    int MMToUnits(int mm) override { return mm * 10; }
+    int UnitsToMM(int units) override { return units / 10; }
+    void RectUnitsToMM(const QRect&, QRectF&) override {}
+    int MMToUnitsF(double mm) override { return int(mm * 10); }
+    int GetBaseFontSize() override { return 0; }
+    void DrawStyledText(const QString&, QRectF&, int, int) override {}
+    void DrawTextInRect(const QString&, QRectF&, int) override {}
+    double TextWidthMM(const QString&) override { return 0; }
+    double TableHeightMM(ICellSet*) override { return 0; }
+    int CmToUnits(float cm) override { return int(cm * 100); }
+    float UnitsToCm(int units) override { return units / 100.0f; }
+    void DoPrintSummary(int) override {}
     void DrawTable(ICellSet* cellset, QRectF& area, int options, QRect& rows) override
     {
         const int count = cellset->GetItems()->Count();
