@@ -171,6 +171,13 @@ void TPrintPreview::SetPageSetup(const TPageSetupRecord& setup)
     if (m_paperType == pCustom) {
         SetOrientation(poPortrait);
         SetPaperSizeMM(setup.PaperWidthMM, setup.PaperHeightMM);
+        // A size of a table paper is that paper, also when the size was
+        // already the preview's.
+        const TPaperType type = PaperTypeOfSize(m_paperWidth, m_paperHeight, m_units);
+        if (type != m_paperType && m_state == psIdle) {
+            m_paperType = type;
+            applyPaperChange();
+        }
     } else {
         SetOrientation(setup.Orientation ? poLandscape : poPortrait);
     }
