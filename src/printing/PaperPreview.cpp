@@ -58,15 +58,16 @@ void TPaperPreview::paintEvent(QPaintEvent* event)
         m_pageCache.fill(m_paperColor);
         if (OnPaint && !paper.isEmpty()) {
             QPainter pc(&m_pageCache);
-            pc.setRenderHint(QPainter::Antialiasing);
+            // No antialiasing of lines: the table's hairlines would fade
+            // to grey at small zooms.
             pc.setRenderHint(QPainter::TextAntialiasing);
             OnPaint(pc, QRect(QPoint(0, 0), paper.size()));
         }
         m_pageValid = true;
     }
     const QRect clip = event->rect();
-    // The corners beside the shadow show the background.
-    p.fillRect(clip, palette().color(QPalette::Window));
+    // The corners beside the shadow show what lies behind the sheet.
+    p.fillRect(clip, palette().color(backgroundRole()));
     p.drawPixmap(paper.topLeft(), m_pageCache);
     if (m_shadow > 0) {
         p.fillRect(QRect(paper.right() + 1 + m_border, m_shadow, m_shadow, height() - m_shadow), m_shadowColor);

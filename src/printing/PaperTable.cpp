@@ -30,20 +30,6 @@ const TPaperInfo kPapers[] = {
 };
 static_assert(std::size(kPapers) == size_t(pCustom) + 1);
 
-int unitsPerInch(TUnits u, int dpi)
-{
-    switch (u) {
-    case mmPixel: return dpi;
-    case mmLoMetric: return 254;
-    case mmHiMetric: return 2540;
-    case mmLoEnglish: return 100;
-    case mmHiEnglish: return 1000;
-    case mmTWIPS: return 1440;
-    case mmPoints: return 72;
-    }
-    return 1;
-}
-
 int clampToInt(double v)
 {
     if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -83,8 +69,8 @@ int PreviewConvertUnits(int value, TUnits from, TUnits to, int dpi)
     }
     // A 64-bit product: a paper in hundredths of a millimetre times a
     // printer's 2540 units per inch would leave 32 bits.
-    const qint64 product = qint64(value) * unitsPerInch(to, dpi);
-    return RoundHalfEven(double(product) / unitsPerInch(from, dpi));
+    const qint64 product = qint64(value) * UnitsPerInch(to, dpi);
+    return RoundHalfEven(double(product) / UnitsPerInch(from, dpi));
 }
 
 QSize PaperSizeIn(TPaperType type, TUnits units)

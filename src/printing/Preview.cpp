@@ -11,10 +11,7 @@ namespace {
 const QString kNoMemoryText = QStringLiteral("There is not enough memory to create a new page");
 
 // Page units per inch; pixels are the screen's.
-int unitsPerInch(TUnits units)
-{
-    return PreviewConvertUnits(1000, mmHiEnglish, units, ScreenPixelsPerInch());
-}
+int unitsPerInch(TUnits units) { return UnitsPerInch(units, ScreenPixelsPerInch()); }
 
 }  // namespace
 
@@ -27,6 +24,7 @@ TPrintPreview::TPrintPreview(QWidget* parent) : QScrollArea(parent)
     m_sheetHolder->setObjectName(QStringLiteral("PreviewSheetHolder"));
     m_paper = new TPaperPreview(m_sheetHolder);
     m_paper->hide();
+    m_paper->setBackgroundRole(QPalette::Dark);
     m_paper->installEventFilter(this);
     m_paper->OnPaint = [this](QPainter& canvas, const QRect& rect) { paintSheet(canvas, rect); };
     setWidget(m_sheetHolder);
@@ -80,36 +78,18 @@ void TPrintPreview::SetOrientation(TPrinterOrientation orientation)
     applyPaperChange();
 }
 
-void TPrintPreview::SetPaperWidth(int width)
+void TPrintPreview::SetPaperWidth(int width) { setPaperSize(width, m_paperHeight); }
+
+void TPrintPreview::SetPaperHeight(int height) { setPaperSize(m_paperWidth, height); }
+
+void TPrintPreview::SetPaperSizeMM(int widthMM, int heightMM) { setPaperSize(MMToUnits(widthMM), MMToUnits(heightMM)); }
+
+void TPrintPreview::setPaperSize(int width, int height)
 {
     width = std::max(width, 1);
-    if (width == m_paperWidth || m_state != psIdle) return;
-    m_paperWidth = width;
-    m_paperType = m_orientation == poLandscape ? PaperTypeOfSize(m_paperHeight, m_paperWidth, m_units)
-                                               : PaperTypeOfSize(m_paperWidth, m_paperHeight, m_units);
-    applyPaperChange();
-}
-
-void TPrintPreview::SetPaperHeight(int height)
-{
     height = std::max(height, 1);
-    if (height == m_paperHeight || m_state != psIdle) return;
-    m_paperHeight = height;
-    m_paperType = m_orientation == poLandscape ? PaperTypeOfSize(m_paperHeight, m_paperWidth, m_units)
-                                               : PaperTypeOfSize(m_paperWidth, m_paperHeight, m_units);
-    applyPaperChange();
-}
-
-void TPrintPreview::SetPaperSizeMM(int widthMM, int heightMM)
-{
-    const int width = std::max(MMToUnits(widthMM), 1);
-    const int height = std::max(MMToUnits(heightMM), 1);
     if ((width == m_paperWidth && height == m_paperHeight) || m_state != psIdle) return;
-    m_paperWidth = width;
-    m_paperHeight = height;
-    m_paperType = m_orientation == poLandscape ? PaperTypeOfSize(height, width, m_units)
-                                               : PaperTypeOfSize(width, height, m_units);
-    applyPaperChange();
+    SetPaperSizeOrientation(width, height, m_orientation);
 }
 
 void TPrintPreview::SetPaperSizeOrientation(int width, int height, TPrinterOrientation orientation)
@@ -120,6 +100,7 @@ void TPrintPreview::SetPaperSizeOrientation(int width, int height, TPrinterOrien
     m_paperWidth = width;
     m_paperHeight = height;
     m_orientation = orientation;
+    // The table is in portrait order.
     m_paperType = orientation == poLandscape ? PaperTypeOfSize(height, width, m_units)
                                              : PaperTypeOfSize(width, height, m_units);
     applyPaperChange();

@@ -212,6 +212,7 @@ protected:
 private:
     friend class TTableDraw;
     void setState(TPreviewState state);
+    void setPaperSize(int width, int height);
     void applyPaperChange();
     void updatePaperPixels();
     void openPageMetafile();

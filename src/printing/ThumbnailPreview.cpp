@@ -211,7 +211,6 @@ void TThumbnailPreview::paintItem(QPainter& painter, const QRect& itemRect, int 
     if (m_preview) {
         const bool gray = Grayscale == tgsAlways ||
                           (Grayscale == tgsPreview && (m_preview->Grayscale & gsPreview));
-        painter.setRenderHint(QPainter::Antialiasing);
         m_preview->PaintPage(pageNo, painter, gray, paper);
     }
     if (b > 0) {

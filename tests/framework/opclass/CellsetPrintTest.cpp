@@ -12,6 +12,7 @@
 #include "framework/opclass/CellsetPrint.h"
 #include "framework/opclass/PrintInterfaces.h"
 #include "platform/MsgBox.h"
+#include "support/PagePaperStubs.h"
 
 using namespace listtest;
 
@@ -20,7 +21,7 @@ namespace {
 // A printer whose pages record every call with its millimetre coordinates.
 // A page is 100 mm of margin area; the title takes 8 mm, a table row 10 mm
 // and the header row 10 mm (rowMM may be set larger than a page).
-class TRecordingPrinter : public Implements<TInterfacedObject, IPrinter, IPagePaper> {
+class TRecordingPrinter : public TPagePaperStubs<Implements<TInterfacedObject, IPrinter, IPagePaper>> {
 public:
     ZELVO_CLASS(TRecordingPrinter)
     QStringList calls;
@@ -51,16 +52,6 @@ public:
     double TextHeightMM(const QString&) override { return 8; }
     void DrawTabbedLine(const QRectF&, const QStringList&, const QList<int>&) override {}
     // What the list printing does not use.
-    void GetMarginRect(QRect&) override {}
-    int MMToUnits(int mm) override { return mm * 10; }
-    int UnitsToMM(int units) override { return units / 10; }
-    void RectUnitsToMM(const QRect&, QRectF&) override {}
-    int MMToUnitsF(double mm) override { return int(mm * 10); }
-    int GetBaseFontSize() override { return 0; }
-    void DrawStyledText(const QString&, QRectF&, int, int) override {}
-    void DrawTextInRect(const QString&, QRectF&, int) override {}
-    double TextWidthMM(const QString&) override { return 0; }
-    double TableHeightMM(ICellSet*) override { return 0; }
     int CmToUnits(float cm) override { return int(cm * 100); }
     float UnitsToCm(int units) override { return units / 100.0f; }
     void DoPrintSummary(int) override {}
