@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libpq-dev postgresql
   libcurl4-openssl-dev libssl-dev zlib1g-dev libfreexl-dev libsodium-dev
   fonts-wqy-microhei xvfb xauth
+  poppler-utils
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "controls/FmSelect/SelectionServiceMakers.h"
+#include "printing/PrintingServices.h"
 #include "product/ZelvoStartup.h"
 
 // The program block: one application, the program object and its options,
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     // The controls sit above the program object and register what it offers
     // of them.
     InstallSelectionServices();
+    InstallPrintingServices();
     const int code = RunZelvo(app.arguments().mid(1));
     FinalizeZelvo();
     return code;

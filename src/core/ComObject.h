@@ -225,6 +225,14 @@ private:
     IInterface* m_controller;
 };
 
+// A component's root: its life belongs to its owner (a widget tree), so the
+// references handed out count nothing and never free it.
+class TComponentObject : public TObjectRoot {
+public:
+    int AddRef() override { return -1; }
+    int Release() override { return -1; }
+};
+
 namespace comdetail {
 template <class I>
 constexpr bool inChain(const TGUID& iid)

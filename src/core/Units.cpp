@@ -6,9 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
-
-int unitsPerInch(TUnits u, int pixelsPerInch)
+int UnitsPerInch(TUnits u, int pixelsPerInch)
 {
     switch (u) {
     case mmPixel: return pixelsPerInch;
@@ -21,8 +19,6 @@ int unitsPerInch(TUnits u, int pixelsPerInch)
     }
     return 1;
 }
-
-}  // namespace
 
 int MulDiv(int a, int b, int c)
 {
@@ -54,5 +50,5 @@ int ConvertUnits(int value, int pixelsPerInch, TUnits from, TUnits to)
     if ((from == mmHiMetric && to == mmLoMetric) || (from == mmHiEnglish && to == mmLoEnglish)) return value / 10;
     if (from == mmTWIPS && to == mmPoints) return value / 20;
     if (from == mmPoints && to == mmTWIPS) return value * 20;
-    return MulDiv(value, unitsPerInch(to, pixelsPerInch), unitsPerInch(from, pixelsPerInch));
+    return MulDiv(value, UnitsPerInch(to, pixelsPerInch), UnitsPerInch(from, pixelsPerInch));
 }

@@ -16,6 +16,9 @@ enum TUnits {
 // system's multiply-divide).
 int MulDiv(int a, int b, int c);
 
+// How many of the unit make an inch; pixels are at pixelsPerInch.
+int UnitsPerInch(TUnits units, int pixelsPerInch);
+
 // Converts a length between units; pixels are at pixelsPerInch. Pixels to
 // pixels rescales from pixelsPerInch to the screen's pixels per inch.
 int ConvertUnits(int value, int pixelsPerInch, TUnits from, TUnits to);

@@ -5,6 +5,7 @@
 
 #include "app/AccountBookInfo.h"
 #include "app/FmUpgradeWizad.h"
+#include "app/PrintServices.h"
 #include "core/Format.h"
 #include "data/ConnectionBuilders.h"
 #include "data/FmLogin.h"
@@ -109,3 +110,16 @@ HRESULT TAdoProgram::ShowOptions()
 }
 
 HRESULT TAdoProgram::ShowUpgradeWizard() { return ShowUpgradeWizadModal(QApplication::activeWindow()); }
+
+int TAdoProgram::PageSetup(TPageSetupRecord& setup)
+{
+    const auto show = PrintServices().ShowPageSetup;
+    if (!show) return TBrightloomProgam::PageSetup(setup);
+    TPageSetupRecord chosen = setup;
+    bool asDefault = false;
+    if (show(chosen, asDefault) != 0) return 1;
+    chosen.AsDefault = setup.AsDefault;
+    setup = chosen;
+    if (asDefault) SavePrintOption(setup);
+    return 0;
+}

@@ -31,6 +31,10 @@ public:
     HRESULT ShowOptions() override;
     // The upgrade wizard, modal. 0.
     HRESULT ShowUpgradeWizard() override;
+    // The page-setup dialog on the record: 1 when cancelled (the record
+    // stays); otherwise the choices are copied in, kept as the user's
+    // default when asked, and 0.
+    int PageSetup(TPageSetupRecord& setup) override;
 
     // The texts of the log-in loop's messages.
     static const QString kUnsupportedBookText;

@@ -523,6 +523,8 @@ struct TPageSetupRecord {
     int32_t Top = 0;
     int32_t Right = 0;
     int32_t Bottom = 0;
+    // The user asked to keep these settings as the default.
+    bool AsDefault = false;
     friend bool operator==(const TPageSetupRecord&, const TPageSetupRecord&) = default;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 #include "product/ZelvoAccountBook.h"
 #include "product/ZelvoProgam.h"
+#include "support/PagePaperStubs.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ private:
 };
 
 // A page that records what is drawn on it; 1 mm is 10 units, text 4 mm high.
-class TPaper : public Implements<TInterfacedObject, IPagePaper> {
+class TPaper : public TPagePaperStubs<Implements<TInterfacedObject, IPagePaper>> {
 public:
     ZELVO_CLASS(TPaper)
     TPaper() : image(400, 400, QImage::Format_RGB32), painter(&image) { image.fill(Qt::white); }
@@ -137,6 +138,7 @@ public:
         calls << QStringLiteral("Line top=%1 %2 [%3]").arg(rect.top()).arg(pieces.join(QLatin1Char('|')), f.join(QLatin1Char(',')));
     }
     void DrawTable(ICellSet*, QRectF&, int, QRect&) override {}
+    int GetTotalPages() override { return 0; }
 
     QImage image;
     QPainter painter;

@@ -12,6 +12,7 @@
 #include "framework/opclass/CellsetPrint.h"
 #include "interfaces/PrintInterfaces.h"
 #include "platform/MsgBox.h"
+#include "support/PagePaperStubs.h"
 
 using namespace listtest;
 
@@ -20,7 +21,7 @@ namespace {
 // A printer whose pages record every call with its millimetre coordinates.
 // A page is 100 mm of margin area; the title takes 8 mm, a table row 10 mm
 // and the header row 10 mm (rowMM may be set larger than a page).
-class TRecordingPrinter : public Implements<TInterfacedObject, IPrinter, IPagePaper> {
+class TRecordingPrinter : public TPagePaperStubs<Implements<TInterfacedObject, IPrinter, IPagePaper>> {
 public:
     ZELVO_CLASS(TRecordingPrinter)
     QStringList calls;
@@ -50,6 +51,10 @@ public:
     }
     double TextHeightMM(const QString&) override { return 8; }
     void DrawTabbedLine(const QRectF&, const QStringList&, const QList<int>&) override {}
+    // What the list printing does not use.
+    int CmToUnits(float cm) override { return int(cm * 100); }
+    float UnitsToCm(int units) override { return units / 100.0f; }
+    void DoPrintSummary(int) override {}
     void DrawTable(ICellSet* cellset, QRectF& area, int options, QRect& rows) override
     {
         const int count = cellset->GetItems()->Count();

@@ -1,0 +1,81 @@
+#pragma once
+
+// The page-setup dialogs: paper, orientation and margins. The program
+// object's page setup shows TFmCommPageSetup on a page-setup record; the
+// preview's own command shows TFmPageSetup and applies it to itself.
+
+#include <QDialog>
+
+#include "interfaces/AppInterfaces.h"
+#include "printing/PaperTable.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+class TFmPageSetupBase : public QDialog {
+public:
+    // The paper list's entries: A3, A4, B4, B5 and a size of the user's.
+    static int EntryOf(TPaperType type);
+    static TPaperType TypeOfEntry(int entry);
+
+    void ShowPaperType(TPaperType type);
+    TPaperType ChosenType() const;
+    // Whole millimetres of a size edit ("21 厘米"); 0 when it does not read.
+    int ReadSizeMM(const QLineEdit* edit) const;
+    void WriteSizeMM(QLineEdit* edit, int mm);
+    int ReadMarginMM(const QDoubleSpinBox* edit) const;
+    void WriteMarginMM(QDoubleSpinBox* edit, int mm);
+    bool Landscape() const;
+    void SetLandscape(bool landscape);
+
+    QComboBox* EPageSize = nullptr;
+    QLineEdit* EPaperWidth = nullptr;
+    QLineEdit* EPaperHight = nullptr;
+    QToolButton* BtTool1 = nullptr;
+    QToolButton* BtTool2 = nullptr;
+    QRadioButton* EPortrait = nullptr;
+    QRadioButton* ELandscape = nullptr;
+    QDoubleSpinBox* EMarginTop = nullptr;
+    QDoubleSpinBox* EMarginBottom = nullptr;
+    QDoubleSpinBox* EMarginLeft = nullptr;
+    QDoubleSpinBox* EMarginRight = nullptr;
+    QCheckBox* EAsDefault = nullptr;
+    QAction* AcDiv2 = nullptr;
+    QAction* AcDiv3 = nullptr;
+    QAction* AcPaperA4 = nullptr;
+    QAction* AcPaperA3 = nullptr;
+
+protected:
+    // The conversion the paper sizes are shown through.
+    using TConvert = int (*)(int value, TUnits from, TUnits to);
+    TFmPageSetupBase(QWidget* parent, TConvert convert);
+    void accept() override;
+
+private:
+    void halve(int divisor);
+    bool refuse(QWidget* field);
+
+    TConvert m_convert;
+};
+
+class TFmCommPageSetup : public TFmPageSetupBase {
+public:
+    explicit TFmCommPageSetup(QWidget* parent = nullptr);
+    void SetPageSetup(const TPageSetupRecord& setup);
+    // Everything but AsDefault, which the caller reads from the check box.
+    void GetPageSetup(TPageSetupRecord& setup) const;
+};
+
+class TFmPageSetup : public TFmPageSetupBase {
+public:
+    explicit TFmPageSetup(QWidget* parent = nullptr);
+};
+
+// The program object's page setup: 0 with the record changed, 1 cancelled;
+// asDefault tells whether the user ticked "设为系统默认值".
+int ShowCommPageSetup(TPageSetupRecord& setup, bool& asDefault);
