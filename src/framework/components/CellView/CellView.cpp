@@ -178,6 +178,8 @@ TCellView::TCellView(QWidget* parent) : QTableView(parent), m_model(new TCellVie
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     setMouseTracking(true);
+    // The pointer over hot cells is followed without a button held.
+    viewport()->setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -311,8 +313,10 @@ void TCellView::buildColumns(bool computeWidths)
     QList<Qt::Alignment> alignments;
     m_stretchColumn = -1;
     int widest = 0;
+    ComPtr<IInterfaceList> items = m_cellSet->GetItems();
+    const bool hasRows = items && items->Count() > 0;
     for (int i = 0; i < m_model->Count(); ++i) {
-        const quint32 flags = GetItemCount() > 0 ? m_cellSet->GetCellFlags(i, 0) : 0;
+        const quint32 flags = hasRows ? m_cellSet->GetCellFlags(i, 0) : 0;
         Qt::Alignment align = Qt::AlignLeft;
         if ((flags & RightAligned) || (flags & (CellFlags::Number | CellFlags::Money))) align = Qt::AlignRight;
         else if (flags & Centred) align = Qt::AlignHCenter;
@@ -567,6 +571,10 @@ void TCellView::RestoreViewState()
     if (!m_cellSet) return;
     TLVObjParam* state = viewStateOf(m_cellSet.get(), false);
     selectionModel()->clearSelection();
+    // The scroll range follows the new rows only once the layout has run;
+    // a set shown for the first time starts at its top.
+    updateGeometries();
+    verticalScrollBar()->setValue(0);
     if (!state) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
