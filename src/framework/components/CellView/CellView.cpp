@@ -669,9 +669,15 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
         return 0;
     }
 
-    // One row or none selected: the filter items of the cell, then the set's own.
     const int c = hit.column();
     const int r = hit.row();
+    // On the row's picture: the row element's own items.
+    if (c == 0 && m_imageListManager && IconRect(visualRect(hit)).contains(inRows)) {
+        ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(GetElementAt(r));
+        if (!menu || menu->GetMenuItems(items, IPriorityListItem::IID, reload) != 0 || items.isEmpty()) return 1;
+        return 0;
+    }
+    // On a cell: the filter items of the cell, then the set's own.
     TCellsetFilterData base;
     base.Column = c;
     set->GetCellValue(c, r, base.Value);
@@ -813,6 +819,12 @@ void TCellView::SetBKImgURL(const QString& url)
     const int visible = qMax(1, viewport()->height() / rowHeight);
     m_bkOffset = QPoint(95, top < 0 ? 95 : 90 + top * 100 / visible);
     viewport()->update();
+}
+
+QRect TCellView::IconRect(const QRect& cell) const
+{
+    const int side = iconSize().width();
+    return QRect(cell.left() + 2, cell.top() + (cell.height() - side) / 2, side, side);
 }
 
 QImage TCellView::ImageOf(IInterface* element) const

@@ -113,6 +113,8 @@ public:
     int SortColumn() const { return m_sortColumn; }
     // The picture of a row's element; null without one.
     QImage ImageOf(IInterface* element) const;
+    // Where the picture of a row goes in its first cell.
+    QRect IconRect(const QRect& cell) const;
     // The column that takes up the room the others leave (the widest text
     // column); -1 when the list has none.
     int StretchColumn() const { return m_stretchColumn; }

@@ -267,10 +267,9 @@ void TCellViewPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QRect cell = option.rect;
     if (col == 0 && m_view->GetImageListManager()) {
         const QImage icon = m_view->ImageOf(items->Get(row).get());
-        const int side = m_view->iconSize().width();
-        if (!icon.isNull())
-            painter->drawImage(QRect(cell.left() + 2, cell.top() + (cell.height() - side) / 2, side, side), icon);
-        cell.setLeft(cell.left() + side + 4);
+        const QRect place = m_view->IconRect(cell);
+        if (!icon.isNull()) painter->drawImage(place, icon);
+        cell.setLeft(place.right() + 3);
     }
     painter->setFont(option.font);
     PaintCell(*painter, cell, m_view->HotStateOf(col, row, flags), value, flags);

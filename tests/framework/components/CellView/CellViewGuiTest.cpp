@@ -32,18 +32,9 @@ public:
     bool IsStopped() override { return true; }
 };
 
-class CellViewGuiTest : public ::testing::Test {
+class CellViewGuiTest : public CellViewFixture {
 protected:
-    void SetUp() override
-    {
-        InstallListServices();
-        program = NewProgram<TTestProgam>();
-        window = new TRecordingWindow;
-        window->program = program;
-        view.resize(500, 300);
-        view.SetViewWindow(window.get());
-        ShowActive(view);
-    }
+    CellViewGuiTest() : CellViewFixture(QSize(500, 300), true) {}
 
     void clickHeader(int section)
     {
@@ -91,10 +82,6 @@ protected:
             if (a->text() == text) return a;
         return nullptr;
     }
-
-    ComPtr<TTestProgam> program;
-    ComPtr<TRecordingWindow> window;
-    TCellView view;
 };
 
 const QList<TColumn> kMoneyColumns{{QStringLiteral("名称"), CellFlags::MultiLine},
@@ -264,6 +251,58 @@ TEST_F(CellViewGuiTest, HotCellsReactToThePointerAndReachTheirHandlers)
     EXPECT_EQ(links.count(), 1);
 }
 
+// One red picture for every element.
+class TOnePicture : public Implements<TInterfacedObject, IImageListManager> {
+public:
+    ZELVO_CLASS(TOnePicture)
+    QList<QImage> GetImageList() override
+    {
+        QImage red(16, 16, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        return {red};
+    }
+    int GetImageIndex(IInterface*) override { return 0; }
+};
+
+// A row with commands of its own.
+class TCommandRow : public Implements<TGridRow, IContextMenuAble> {
+public:
+    using Implements::Implements;
+    ZELVO_CLASS(TCommandRow)
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent&) override
+    {
+        TMenuItem edit;
+        edit.Caption = kind == IPriorityListItem::IID ? QStringLiteral("编辑(&E)") : QStringLiteral("?");
+        items << edit;
+        return 0;
+    }
+};
+
+TEST_F(CellViewGuiTest, TheRowsPictureHasTheRowsOwnMenu)
+{
+    ComPtr<TCommandRow> row(new TCommandRow(kMoneyColumns, {Variant(QStringLiteral("甲")), Variant(Currency())}));
+    ComPtr<IInterfaceList> items = NewInterfaceList();
+    items->Add(RowOf(row.get()));
+    auto list = TLIstItemCollection::CreateWithItems<TFilterCollection>(items.get());
+    ComPtr<TOnePicture> pictures(new TOnePicture);
+    view.SetImageListManager(pictures.get());
+    view.SetCellSet(CellSetOf(list.get()).get());
+    const QRect cell = view.visualRect(view.model()->index(0, 0));
+    const QRect icon = view.IconRect(cell);
+    EXPECT_EQ(TShot(view).at(icon.center()), QColor(Qt::red));
+
+    QMenu* menu = rightClick(view.viewport(), icon.center());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(actionNamed(menu, QStringLiteral("编辑(&E)")), nullptr);
+    menu->close();
+    // Beside the picture the cell's filters.
+    menu = rightClick(view.viewport(), QPoint(icon.right() + 12, cell.center().y()));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(actionNamed(menu, QStringLiteral("按选定内容筛选(&S)")), nullptr);
+    EXPECT_EQ(actionNamed(menu, QStringLiteral("编辑(&E)")), nullptr);
+    menu->close();
+}
+
 TEST_F(CellViewGuiTest, GoingBackToAListFindsItAsItWasLeft)
 {
     QList<QList<Variant>> values;
@@ -292,6 +331,26 @@ TEST_F(CellViewGuiTest, GoingBackToAListFindsItAsItWasLeft)
     EXPECT_EQ(view.ItemIndex(), 131);
     EXPECT_TRUE(SameObject(view.GetFocusedElement().get(), focused.get()));
     EXPECT_EQ(view.columnWidth(1), 90);
+}
+
+TEST_F(CellViewGuiTest, RememberedWidthsOfAnotherColumnCountAreComputedAfresh)
+{
+    const QList<TColumn> two{{QStringLiteral("名称"), CellFlags::MultiLine}, {QStringLiteral("数量"), CellFlags::Number}};
+    const QList<TColumn> three{{QStringLiteral("名称"), CellFlags::MultiLine},
+                               {QStringLiteral("数量"), CellFlags::Number},
+                               {QStringLiteral("金额"), CellFlags::Money}};
+    // Both lists keep their widths under one key, the class of their list.
+    auto narrow = MakeGrid(two, {{Variant(QStringLiteral("甲")), Variant(1)}});
+    auto wide = MakeGrid(three, {{Variant(QStringLiteral("甲")), Variant(1), Variant(Currency())}});
+    view.SetCellSet(CellSetOf(narrow.get()).get());
+    view.setColumnWidth(1, 33);
+    view.SetCellSet(CellSetOf(wide.get()).get());
+    EXPECT_EQ(view.columnWidth(1), view.ComputeColumnWidth(1, 3));
+    view.setColumnWidth(1, 44);
+    // The same count: the remembered widths stand.
+    auto another = MakeGrid(three, {{Variant(QStringLiteral("乙")), Variant(2), Variant(Currency())}});
+    view.SetCellSet(CellSetOf(another.get()).get());
+    EXPECT_EQ(view.columnWidth(1), 44);
 }
 
 TEST_F(CellViewGuiTest, ListsFitTheirWindowWithTheMoneyInView)

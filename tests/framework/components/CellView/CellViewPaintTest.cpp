@@ -21,28 +21,15 @@ const QColor kBlack(Qt::black);
 const QColor kRed(Qt::red);
 const QColor kBlue(Qt::blue);
 
-class CellViewPaintTest : public ::testing::Test {
+class CellViewPaintTest : public CellViewFixture {
 protected:
-    void SetUp() override
-    {
-        InstallListServices();
-        program = NewProgram<TTestProgam>();
-        window = new TRecordingWindow;
-        window->program = program;
-        view.resize(420, 360);
-        view.SetViewWindow(window.get());
-        ShowActive(view);
-    }
+    CellViewPaintTest() : CellViewFixture(QSize(420, 360), true) {}
 
     // The cell's rectangle inside its 6-pixel margins, as the text is drawn.
     QRect inset(int column, int row) const
     {
         return view.visualRect(view.model()->index(row, column)).adjusted(6, 0, -6, 0);
     }
-
-    ComPtr<TTestProgam> program;
-    ComPtr<TRecordingWindow> window;
-    TCellView view;
 };
 
 enum class TProbe { Has, Lacks, LacksBlue, CentreHas, CentreLacks, BarAt25, BackAt60 };

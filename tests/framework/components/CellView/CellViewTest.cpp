@@ -21,21 +21,9 @@ namespace {
 
 using cvtest::TRecordingWindow;
 
-class CellViewTest : public ::testing::Test {
+class CellViewTest : public cvtest::CellViewFixture {
 protected:
-    void SetUp() override
-    {
-        InstallListServices();
-        program = NewProgram<TTestProgam>();
-        window = new TRecordingWindow;
-        window->program = program;
-        view.resize(600, 300);
-        view.SetViewWindow(window.get());
-    }
-
-    ComPtr<TTestProgam> program;
-    ComPtr<TRecordingWindow> window;
-    TCellView view;
+    CellViewTest() : CellViewFixture(QSize(600, 300)) {}
 };
 
 void selectRows(TCellView& view, const QList<int>& rows)

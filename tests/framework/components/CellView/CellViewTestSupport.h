@@ -7,7 +7,11 @@
 #include <QImage>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "app/History.h"
+#include "app/TestProgram.h"
+#include "framework/opclass/ListServiceMakers.h"
 #include "framework/components/CellView/CellView.h"
 #include "framework/selection/SelectTestSupport.h"
 
@@ -157,6 +161,31 @@ struct TShot {
         const QString dir = qEnvironmentVariable("ZELVO_SHOT_DIR");
         if (!dir.isEmpty()) image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
+};
+
+// A view of the given size reporting to a recording window of a test
+// program; shown as the active window when asked.
+class CellViewFixture : public ::testing::Test {
+protected:
+    explicit CellViewFixture(QSize size, bool shown = false) : m_size(size), m_shown(shown) {}
+    void SetUp() override
+    {
+        InstallListServices();
+        program = NewProgram<TTestProgam>();
+        window = new TRecordingWindow;
+        window->program = program;
+        view.resize(m_size);
+        view.SetViewWindow(window.get());
+        if (m_shown) ShowActive(view);
+    }
+
+    ComPtr<TTestProgam> program;
+    ComPtr<TRecordingWindow> window;
+    TCellView view;
+
+private:
+    QSize m_size;
+    bool m_shown;
 };
 
 }  // namespace cvtest
