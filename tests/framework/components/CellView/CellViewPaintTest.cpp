@@ -75,6 +75,7 @@ TEST_F(CellViewPaintTest, CellsPaintByTheirFlags)
 
     const TShot shot(view);
     shot.keep(QStringLiteral("cellview-cells"));
+    TShot::Keep(view.grab().toImage(), QStringLiteral("cellview-cells-whole"));
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const Case& c = cases[i];
         const QRect cell = inset(1, i);
@@ -152,6 +153,7 @@ TEST_F(CellViewPaintTest, TheSortColumnIsShadedOutsideTheSelection)
     view.SetItemIndex(0);
     const TShot shot(view);
     shot.keep(QStringLiteral("cellview-sorted"));
+    TShot::Keep(view.grab().toImage(), QStringLiteral("cellview-sorted-whole"));
     const QRect unselected = view.visualRect(view.model()->index(1, 1));
     const QRect selected = view.visualRect(view.model()->index(0, 1));
     const QRect otherColumn = view.visualRect(view.model()->index(1, 0));

@@ -156,10 +156,11 @@ struct TShot {
     }
     // Saved beside the others when a folder for pictures is named
     // (ZELVO_SHOT_DIR), to look at the list as a person would.
-    void keep(const QString& name) const
+    void keep(const QString& name) const { Keep(image, name); }
+    static void Keep(const QImage& picture, const QString& name)
     {
         const QString dir = qEnvironmentVariable("ZELVO_SHOT_DIR");
-        if (!dir.isEmpty()) image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (!dir.isEmpty()) picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 };
 
