@@ -1,9 +1,10 @@
 #include <QApplication>
 
 #include "product/ZelvoStartup.h"
+#include "ui/ZelvoMain.h"
 
-// The program block: one application, the program object and its options,
-// the splash and the queued start, the event loop.
+// One application, the program object and its options, then the program
+// block with the main window.
 int main(int argc, char** argv)
 {
     // Without a display the run goes on off screen rather than stopping.
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     InitializeZelvo();
-    const int code = RunZelvo(app.arguments().mid(1));
+    const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;
 }

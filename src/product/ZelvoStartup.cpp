@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include "app/FmCopyRight.h"
 #include "app/Program.h"
@@ -12,6 +14,7 @@
 #include "framework/opclass/ListServiceMakers.h"
 #include "framework/selection/SelectionServiceMakers.h"
 #include "product/ZelvoProgam.h"
+#include "schema/BookSchema.h"
 
 namespace {
 bool g_initialized = false;
@@ -71,15 +74,29 @@ void TZelvoStarter::customEvent(QEvent* event)
     emit Finished();
 }
 
-int RunZelvo(const QStringList& arguments)
+QString EnsureOwnAccountBook(QString* errorText)
 {
     IProgram* program = Program();
-    if (program) QApplication::setApplicationDisplayName(program->GetCaption());
-    auto* splash = new TFmCopyRight(nullptr);
-    splash->show();
-    splash->repaint();
-    TZelvoStarter starter(splash, arguments);
-    QObject::connect(&starter, &TZelvoStarter::Finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    QCoreApplication::postEvent(&starter, new QEvent(kZelvoStartEvent));
-    return QApplication::exec();
+    ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
+    if (!option) return QString();
+    if (!option->GetDefaultUNC().isEmpty() || !option->GetUNCList().trimmed().isEmpty())
+        return option->GetDefaultUNC();
+    const QString file = program->GetDataDir() + QStringLiteral("/Zelvo12Data.zelvo");
+    const QString address = program->FormatConnectionString(file, 3);
+    const QString caption = QStringLiteral("我的帐套");
+    // A book left by an earlier run whose options went is taken as it is.
+    if (!QFileInfo::exists(file)) {
+        try {
+            QDir().mkpath(program->GetDataDir());
+            zelvo::schema::BookOptions book;
+            book.name = caption;
+            zelvo::schema::CreateAccountBook(address, book);
+        } catch (const Exception& e) {
+            if (errorText) *errorText = e.message();
+            return QString();
+        }
+    }
+    option->WriteUNCEntry({address, caption});
+    option->SetDefaultUNC(address);
+    return address;
 }

@@ -1,0 +1,24 @@
+#include "ui/ZelvoMain.h"
+
+#include <QApplication>
+
+#include "app/FmCopyRight.h"
+#include "app/Program.h"
+#include "product/ZelvoStartup.h"
+#include "ui/FmMain.h"
+
+int RunZelvoMain(const QStringList& arguments)
+{
+    if (IProgram* program = Program()) QApplication::setApplicationDisplayName(program->GetCaption());
+    TFmMain window;
+    window.show();
+    auto* splash = new TFmCopyRight(nullptr);
+    splash->show();
+    splash->repaint();
+    window.LoadWindowPlacement();
+    window.SetStartUp(splash, arguments);
+    // Handled once the loop runs, so the window is painted before any
+    // database work begins.
+    QCoreApplication::postEvent(&window, new QEvent(kZelvoStartEvent));
+    return QApplication::exec();
+}
