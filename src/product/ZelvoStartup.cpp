@@ -79,10 +79,13 @@ QString EnsureOwnAccountBook(QString* errorText)
     IProgram* program = Program();
     ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
     if (!option) return QString();
-    if (!option->GetDefaultUNC().isEmpty() || !option->GetUNCList().trimmed().isEmpty())
-        return option->GetDefaultUNC();
     const QString file = program->GetDataDir() + QStringLiteral("/Zelvo12Data.zelvo");
     const QString address = program->FormatConnectionString(file, 3);
+    const QString current = option->GetDefaultUNC();
+    // The own book is made again only when it is the default and its file
+    // is gone; any other registered book is left to the user to choose.
+    const bool ownBookGone = current == address && !QFileInfo::exists(file);
+    if (!ownBookGone && (!current.isEmpty() || !option->GetUNCList().trimmed().isEmpty())) return current;
     const QString caption = QStringLiteral("我的帐套");
     // A book left by an earlier run whose options went is taken as it is.
     if (!QFileInfo::exists(file)) {

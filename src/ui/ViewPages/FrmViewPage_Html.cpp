@@ -55,6 +55,7 @@ void TFrmViewPage_Html::linkClicked(const QUrl& url)
     ComPtr<IAccountBookWindow> window = query<IAccountBookWindow>(ViewWindow());
     if (!window) return;
     ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
-    if (ComPtr<IInterface> target = ResolveViewLink(book.get(), url.toString(QUrl::FullyDecoded)))
+    // The path as written: QUrl keeps the braces of a GUID encoded.
+    if (ComPtr<IInterface> target = ResolveViewLink(book.get(), QUrl::fromPercentEncoding(url.toEncoded())))
         ShowElement(target.get());
 }
