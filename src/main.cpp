@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
     QApplication app(argc, argv);
 
+    SetUpLookAndFeel();
     InitializeZelvo();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();

@@ -29,7 +29,13 @@ void TFmMain::SetSumText(const QString& text)
 
 QList<int> TFmMain::PanelWidths() const
 {
-    return {qMax(0, SBarFoot->width() - 450), 100, 180, 36, 100};
+    // The designed widths, widened where the desktop font needs more room
+    // (a Chinese face at 11 pt or a scale of 2 would cut the texts off).
+    const QFontMetrics fm(SBarFoot->font());
+    const int user = qMax(100, fm.horizontalAdvance(UserPanelText()) + 24);
+    const int sum = qMax(180, fm.horizontalAdvance(m_sumText) + 12);
+    const int date = qMax(100, fm.horizontalAdvance(DatePanelText()) + 10);
+    return {qMax(0, SBarFoot->width() - (user + sum + 36 + date) - 34), user, sum, 36, date};
 }
 
 QString TFmMain::UserPanelText() const
