@@ -5,19 +5,26 @@
 // cellset. Against a bare sqlite3_step loop that makes the same elements
 // from the same columns ("x_bare"), and against the bare query alone, rows
 // stepped through and columns read ("x_step"). Aim: at most 2x.
+//
+// Showing the same list in the cell view: read, cellset, and the first
+// paint of the view offscreen, against the bare read ("x_bare"). Aim: at
+// most 2x.
 
 #include <chrono>
 
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include "app/AccountBookInfo.h"
+#include "core/CellValues.h"
 #include "data/AdoAccountBook.h"
 #include "data/ConnectionBuilders.h"
 #include "data/DBCollection.h"
 #include "data/SQLSVRADOConn.h"
+#include "controls/CellView/CellView.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "schema/BookSchema.h"
 #include "tests/data/TestAdoBook.h"
@@ -41,7 +48,19 @@ public:
     QString GetColumnCaption(int column) override { return kCaptions.value(column); }
     Variant GetColumnValue(int column) override { return m_values.value(column); }
     int GetColumnOption(int) override { return 0; }
-    quint32 GetColumnFlags(int) override { return 0; }
+    quint32 GetColumnFlags(int column) override
+    {
+        // As a voucher list shows them: date, status and quantity as
+        // numbers, the amount as money, the rest as text.
+        switch (column) {
+        case 2:
+        case 9: return CellFlags::DateTime;
+        case 3:
+        case 6: return CellFlags::Number;
+        case 5: return CellFlags::Money | CellFlags::Summed;
+        default: return CellFlags::MultiLine;
+        }
+    }
 
 private:
     QList<Variant> m_values;
@@ -148,42 +167,89 @@ double bareReadSeconds()
     return seconds;
 }
 
-void BM_OpenVoucherListIntoCellset(benchmark::State& state)
+// The time of the bare read and of the bare step alone, three runs each.
+struct BareTimes {
+    double read = 0, step = 0;
+};
+
+BareTimes bareTimes()
 {
-    VoucherBook& b = voucherBook();
-    double bare = 0, step = 0;
+    BareTimes t;
     for (int i = 0; i < 3; ++i) {
-        bare += bareReadSeconds();
-        step += bareStepSeconds();
+        t.read += bareReadSeconds();
+        t.step += bareStepSeconds();
     }
-    bare /= 3;
-    step /= 3;
+    t.read /= 3;
+    t.step /= 3;
+    return t;
+}
+
+// The list read from the book into a cellset, as a page loads it when it
+// shows the list.
+ComPtr<ICellSet> openList(benchmark::State& state, ComPtr<TBenchVoucherList>& list)
+{
+    list = new TBenchVoucherList;
+    list->SetID(TGUID::create());
+    list->SetAccountBook(voucherBook().book.get());
+    IInterface* self = static_cast<ISqlCollection*>(list.get());
+    if (SynchronizeIfNeeded(self, nullptr) != 0) state.SkipWithError("reading the list failed");
+    ComPtr<ICellSet> cells = query<ICellSet>(self);
+    if (!cells || cells->GetItems()->Count() != kRows) state.SkipWithError("the cellset lacks rows");
+    return cells;
+}
+
+void report(benchmark::State& state, double ours, const BareTimes& bare)
+{
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["bare_ms"] = bare.read * 1000;
+    state.counters["x_bare"] = bare.read > 0 ? ours / state.iterations() / bare.read : 0;
+    state.counters["step_ms"] = bare.step * 1000;
+    state.counters["x_step"] = bare.step > 0 ? ours / state.iterations() / bare.step : 0;
+}
+
+// Times opening the list and then showing it as the benchmark says, against
+// the bare read.
+template <class Show>
+void timeShowing(benchmark::State& state, Show show)
+{
+    const BareTimes bare = bareTimes();
     double ours = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        ComPtr<TBenchVoucherList> list(new TBenchVoucherList);
-        list->SetID(TGUID::create());
-        list->SetAccountBook(b.book.get());
-        IInterface* self = static_cast<ISqlCollection*>(list.get());
-        // What the cell view does when it shows the list: load it when
-        // needed, then read its first screen through the cellset.
-        if (SynchronizeIfNeeded(self, nullptr) != 0) state.SkipWithError("reading the list failed");
-        ComPtr<ICellSet> cells = query<ICellSet>(self);
-        if (!cells || cells->GetItems()->Count() != kRows) state.SkipWithError("the cellset lacks rows");
+        ComPtr<TBenchVoucherList> list;
+        ComPtr<ICellSet> cells = openList(state, list);
+        show(cells.get());
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        list->SetAccountBook(nullptr);
+    }
+    report(state, ours, bare);
+}
+
+void BM_OpenVoucherListIntoCellset(benchmark::State& state)
+{
+    timeShowing(state, [](ICellSet* cells) {
+        // What the cell view does when it shows the list: its first screen
+        // read through the cellset.
         Variant v;
         for (int row = 0; row < kScreenRows; ++row)
             for (int col = 0; col < 9; ++col) cells->GetCellValue(col, row, v);
         benchmark::DoNotOptimize(v);
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        list->SetAccountBook(nullptr);
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-    state.counters["bare_ms"] = bare * 1000;
-    state.counters["x_bare"] = bare > 0 ? ours / state.iterations() / bare : 0;
-    state.counters["step_ms"] = step * 1000;
-    state.counters["x_step"] = step > 0 ? ours / state.iterations() / step : 0;
+    });
+}
+
+void BM_ShowVoucherListInCellView(benchmark::State& state)
+{
+    timeShowing(state, [](ICellSet* cells) {
+        TCellView view;
+        view.resize(1000, 800);
+        view.SetCellSet(cells);
+        const QPixmap firstPaint = view.grab();
+        benchmark::DoNotOptimize(firstPaint.cacheKey());
+        view.SetCellSet(nullptr);
+    });
 }
 
 BENCHMARK(BM_OpenVoucherListIntoCellset)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShowVoucherListInCellView)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include "controls/FmSelect/SelectionServiceMakers.h"
 #include "printing/PrintingServices.h"
 #include "product/ZelvoStartup.h"
+#include "ui/ZelvoMain.h"
 
-// The program block: one application, the program object and its options,
-// the splash and the queued start, the event loop.
+// One application, the program object and its options, then the program
+// block with the main window.
 int main(int argc, char** argv)
 {
     // Without a display the run goes on off screen rather than stopping.
@@ -17,12 +18,13 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
     QApplication app(argc, argv);
 
+    SetUpLookAndFeel();
     InitializeZelvo();
     // The controls sit above the program object and register what it offers
     // of them.
     InstallSelectionServices();
     InstallPrintingServices();
-    const int code = RunZelvo(app.arguments().mid(1));
+    const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;
 }

@@ -116,6 +116,19 @@ public:
     void GetWareInRowSQL(const TWareIORec& row, QString& sql) override;
     void GetWareOutRowSQL(const TWareIORec& row, QString& sql) override;
 
+    // The search box of the main window. The mode (0 at creation) outlives
+    // log-out and log-in of the same book object.
+    QString GetSearchCaption() override;
+    // Ten items tagged 0..9; a click sets the mode and calls onChange, which
+    // is kept until the next call. 0.
+    HRESULT GetSearchMenuItems(TMenuItemDynArray& items, const TNotifyEvent& onChange) override;
+    // The hits of the mode as a list captioned "mode (text)"; null for the
+    // modes that search nothing. The text reaches the lists' own filters
+    // only, never a statement of its own making.
+    ComPtr<IInterface> Search(const QString& text, IProgressTaskCallback* progress) override;
+    int GetSearchMode() const { return m_searchMode; }
+    void SetSearchMode(int mode) { m_searchMode = mode; }
+
 private:
     // The period IID of a closing: the typed text only when it is a GUID
     // that no period has yet, else a fresh one.
@@ -126,4 +139,6 @@ private:
     std::array<ComPtr<IBuffPool>, kElementCacheCount> m_caches;
     HRESULT m_loginLogResult = S_OK;
     QList<ComPtr<IInterface>> m_topObjects;
+    int m_searchMode = 0;
+    TNotifyEvent m_searchChanged;
 };

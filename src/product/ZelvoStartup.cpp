@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include "app/FmCopyRight.h"
 #include "interfaces/Program.h"
@@ -10,6 +12,7 @@
 #include "core/Product.h"
 #include "framework/opclass/FmDesignColumns.h"
 #include "product/ZelvoProgam.h"
+#include "schema/BookSchema.h"
 
 namespace {
 bool g_initialized = false;
@@ -67,15 +70,32 @@ void TZelvoStarter::customEvent(QEvent* event)
     emit Finished();
 }
 
-int RunZelvo(const QStringList& arguments)
+QString EnsureOwnAccountBook(QString* errorText)
 {
     IProgram* program = Program();
-    if (program) QApplication::setApplicationDisplayName(program->GetCaption());
-    auto* splash = new TFmCopyRight(nullptr);
-    splash->show();
-    splash->repaint();
-    TZelvoStarter starter(splash, arguments);
-    QObject::connect(&starter, &TZelvoStarter::Finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    QCoreApplication::postEvent(&starter, new QEvent(kZelvoStartEvent));
-    return QApplication::exec();
+    ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
+    if (!option) return QString();
+    const QString file = program->GetDataDir() + QStringLiteral("/Zelvo12Data.zelvo");
+    const QString address = program->FormatConnectionString(file, 3);
+    const QString current = option->GetDefaultUNC();
+    // The own book is made again only when it is the default and its file
+    // is gone; any other registered book is left to the user to choose.
+    const bool ownBookGone = current == address && !QFileInfo::exists(file);
+    if (!ownBookGone && (!current.isEmpty() || !option->GetUNCList().trimmed().isEmpty())) return current;
+    const QString caption = QStringLiteral("我的帐套");
+    // A book left by an earlier run whose options went is taken as it is.
+    if (!QFileInfo::exists(file)) {
+        try {
+            QDir().mkpath(program->GetDataDir());
+            zelvo::schema::BookOptions book;
+            book.name = caption;
+            zelvo::schema::CreateAccountBook(address, book);
+        } catch (const Exception& e) {
+            if (errorText) *errorText = e.message();
+            return QString();
+        }
+    }
+    option->WriteUNCEntry({address, caption});
+    option->SetDefaultUNC(address);
+    return address;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The start and the end of a run: the one program object behind the global
-// IProgram and the one option store at its registry root; and the program
-// block that shows the splash and posts the queued start before the event
-// loop runs.
+// IProgram and the one option store at its registry root; the queued start
+// and how the address of the first book is settled. The program block with
+// the main window is the window layer's (ui/ZelvoMain.h).
 
 #include <QEvent>
 #include <QObject>
@@ -52,6 +52,8 @@ private:
     bool m_started = false;
 };
 
-// The program block: the application title, the splash, the queued start,
-// the event loop. The application object must exist; returns the loop's code.
-int RunZelvo(const QStringList& arguments);
+// The first run on a machine: without a registered book the program makes
+// its user's own embedded book in its data folder, registers it and makes
+// it the default. Answers the default book's address (empty when the book
+// could not be made; the reason goes to errorText).
+QString EnsureOwnAccountBook(QString* errorText = nullptr);

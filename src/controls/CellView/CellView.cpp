@@ -4,11 +4,11 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QIcon>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QContextMenuEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QUrl>
@@ -21,46 +21,9 @@
 #include "core/InterfaceList.h"
 #include "controls/CellView/ColumnFilters.h"
 #include "controls/CellView/MenuItems.h"
+#include "resources/ResourceLibrary.h"
 
-namespace {
-// Cell flag bits the view reads beyond the value kinds of core/CellValues.h.
-constexpr quint32 kLinkCell = CellFlags::Link;
-constexpr quint32 kButtonCell = 0x00400000u;
-constexpr quint32 kWideColumn = 0x00080000u;
-constexpr quint32 kLineFilters = 0x00200000u;
-constexpr quint32 kCentred = CellFlags::Centred;
-constexpr quint32 kRightAligned = CellFlags::RightAligned;
-constexpr quint32 kOliveText = 0x00000800u;
-constexpr quint32 kGreyText = 0x00000400u;
-constexpr quint32 kRedText = 0x00000200u;
-constexpr quint32 kPurpleText = 0x00000010u;
-
-Qt::Alignment alignmentOf(quint32 flags)
-{
-    if (flags & CellFlags::MultiLine) {
-        if (flags & kRightAligned) return Qt::AlignRight | Qt::AlignVCenter;
-        if (flags & kCentred) return Qt::AlignCenter;
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-    if (flags & (CellFlags::Number | CellFlags::Money)) return Qt::AlignRight | Qt::AlignVCenter;
-    if (flags & kRightAligned) return Qt::AlignRight | Qt::AlignVCenter;
-    if (flags & kCentred) return Qt::AlignCenter;
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-QColor textColourOf(quint32 flags)
-{
-    if (flags & CellFlags::Concealed) return QPalette().color(QPalette::Disabled, QPalette::WindowText);
-    if (flags & kRedText) return Qt::red;
-    if (flags & kGreyText) return QPalette().color(QPalette::Disabled, QPalette::Text);
-    if (flags & kOliveText) return QColor(0x80, 0x80, 0x00);
-    if (flags & kPurpleText) return QColor(0xCC, 0x33, 0xFF);
-    if (flags & kLinkCell) return Qt::blue;
-    // Money is red whatever its sign.
-    if ((flags & CellFlags::Money) && !(flags & CellFlags::MultiLine)) return Qt::red;
-    return Qt::black;
-}
-}  // namespace
+using namespace CellViewBits;
 
 // --- the model over the bound set ----------------------------------------------------
 
@@ -90,29 +53,14 @@ public:
             switch (role) {
             case Qt::DisplayRole:
             case Qt::ToolTipRole: {
+                // The painting reads the set itself; these texts serve
+                // tool tips and accessibility.
                 Variant value;
                 set->GetCellValue(col, row, value);
                 return TCellView::FormatCellValue(set->GetCellFlags(col, row), value);
             }
             case Qt::TextAlignmentRole:
-                return QVariant::fromValue(alignmentOf(set->GetCellFlags(col, row)));
-            case Qt::ForegroundRole:
-                return QBrush(textColourOf(set->GetCellFlags(col, row)));
-            case Qt::FontRole: {
-                if (!(set->GetCellFlags(col, row) & kLinkCell)) return {};
-                QFont font = m_view->font();
-                font.setUnderline(m_view->HotActive() && m_hot == QPoint(col, row));
-                return font;
-            }
-            case Qt::DecorationRole: {
-                if (col != 0) return {};
-                ComPtr<IImageListManager> images = m_view->GetImageListManager();
-                if (!images) return {};
-                const int i = images->GetImageIndex(items->Get(row).get());
-                const QList<QImage> strip = images->GetImageList();
-                if (i < 0 || i >= strip.size()) return {};
-                return QIcon(QPixmap::fromImage(strip.at(i)));
-            }
+                return QVariant::fromValue(CellTextAlignment(set->GetCellFlags(col, row)));
             default:
                 return {};
             }
@@ -124,8 +72,10 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        return m_captions.value(section);
+        if (orientation != Qt::Horizontal) return {};
+        if (role == Qt::DisplayRole) return m_captions.value(section);
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(m_alignments.value(section, Qt::AlignLeft | Qt::AlignVCenter));
+        return {};
     }
 
     // TListColumns: the header columns the column set fills.
@@ -167,13 +117,19 @@ public:
         m_captions.clear();
         endResetModel();
     }
-    void setHot(const QPoint& cell) { m_hot = cell; }
+    // A header reads like its column: numbers right-aligned as their
+    // numbers are.
+    void setAlignments(const QList<Qt::Alignment>& alignments)
+    {
+        m_alignments = alignments;
+        if (!m_captions.isEmpty()) Q_EMIT headerDataChanged(Qt::Horizontal, 0, int(m_captions.size()) - 1);
+    }
 
 private:
     TCellView* m_view;
     int m_rows = 0;
     QStringList m_captions;
-    QPoint m_hot{-1, -1};
+    QList<Qt::Alignment> m_alignments;
 };
 
 // --- the view's interfaces -----------------------------------------------------------
@@ -214,6 +170,7 @@ TCellView::TCellView(QWidget* parent) : QTableView(parent), m_model(new TCellVie
 {
     m_intf = new TCellViewIntf(this);
     setModel(m_model);
+    setItemDelegate(new TCellViewPainter(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -221,6 +178,8 @@ TCellView::TCellView(QWidget* parent) : QTableView(parent), m_model(new TCellVie
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     setMouseTracking(true);
+    // The pointer over hot cells is followed without a button held.
+    viewport()->setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -228,6 +187,13 @@ TCellView::TCellView(QWidget* parent) : QTableView(parent), m_model(new TCellVie
     horizontalHeader()->setSortIndicatorShown(false);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { headerClicked(section); });
+    // A right click on the header brings the column menu, unless the owner
+    // shows its own menus.
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (contextMenuPolicy() != Qt::DefaultContextMenu) return;
+        PopupContextMenu(QPoint(pos.x(), qBound(0, pos.y(), clientTop() - 1)), horizontalHeader()->mapToGlobal(pos));
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged2(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { selectionChanged2(); });
 }
@@ -314,7 +280,7 @@ int TCellView::ComputeColumnWidth(int column, int visibleCount)
     }
     w += 20;
     int cap = 260;
-    if (m_cellSet->GetCellFlags(column, 0) & kWideColumn) cap = qMax(width() / 2, 560);
+    if (m_cellSet->GetCellFlags(column, 0) & WideColumn) cap = qMax(width() / 2, 560);
     return qMin(w, cap);
 }
 
@@ -341,12 +307,53 @@ void TCellView::buildColumns(bool computeWidths)
             setColumnWidth(i, w);
         }
     }
+    // Column alignment from the first row: 0x100 right, else 0x8000
+    // centred, else left; numbers and money are right-aligned as their
+    // cells are.
+    QList<Qt::Alignment> alignments;
+    m_stretchColumn = -1;
+    int widest = 0;
+    ComPtr<IInterfaceList> items = m_cellSet->GetItems();
+    const bool hasRows = items && items->Count() > 0;
+    for (int i = 0; i < m_model->Count(); ++i) {
+        const quint32 flags = hasRows ? m_cellSet->GetCellFlags(i, 0) : 0;
+        Qt::Alignment align = Qt::AlignLeft;
+        if ((flags & RightAligned) || (flags & (CellFlags::Number | CellFlags::Money))) align = Qt::AlignRight;
+        else if (flags & Centred) align = Qt::AlignHCenter;
+        alignments << (align | Qt::AlignVCenter);
+        // The column that stretches is a text column, the widest of them.
+        const bool text = !(flags & (CellFlags::Number | CellFlags::Money | CellFlags::DateTime | CellFlags::Boolean));
+        if (text && columnWidth(i) > widest) {
+            widest = columnWidth(i);
+            m_stretchColumn = i;
+        }
+    }
+    m_model->setAlignments(alignments);
     setSortArrow(columns->GetSortDisplayIndex(), columns->GetSortDirection());
+    fitColumns();
+}
+
+void TCellView::fitColumns()
+{
+    // The list fits its window: the stretching column takes the room the
+    // others leave, or gives up room down to a readable width so that the
+    // money columns beside it stay in view.
+    if (m_fitting || m_stretchColumn < 0 || m_stretchColumn >= m_model->Count()) return;
+    m_fitting = true;
+    int others = 0;
+    for (int i = 0; i < m_model->Count(); ++i)
+        if (i != m_stretchColumn && !isColumnHidden(i)) others += columnWidth(i);
+    const int current = columnWidth(m_stretchColumn);
+    const int floor = qMin(current, 80);
+    const int wanted = qMax(viewport()->width() - others, floor);
+    if (wanted != current) setColumnWidth(m_stretchColumn, wanted);
+    m_fitting = false;
 }
 
 void TCellView::setSortArrow(int displayColumn, quint8 direction)
 {
     QHeaderView* header = horizontalHeader();
+    m_sortColumn = direction == 0 ? -1 : displayColumn;
     if (displayColumn < 0 || direction == 0) {
         header->setSortIndicatorShown(false);
         header->setSortIndicator(-1, Qt::AscendingOrder);
@@ -564,6 +571,10 @@ void TCellView::RestoreViewState()
     if (!m_cellSet) return;
     TLVObjParam* state = viewStateOf(m_cellSet.get(), false);
     selectionModel()->clearSelection();
+    // The scroll range follows the new rows only once the layout has run;
+    // a set shown for the first time starts at its top.
+    updateGeometries();
+    verticalScrollBar()->setValue(0);
     if (!state) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
@@ -614,7 +625,7 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
         if (view) view->Reload();
     };
     // Above the rows: the column menu.
-    const int headerHeight = m_model->Count() > 0 ? horizontalHeader()->height() : 16;
+    const int headerHeight = clientTop();
     if (point.y() < headerHeight) {
         ComPtr<IColumnsAble> columns = set->GetColumnsAble();
         if (!columns) return 1;
@@ -658,9 +669,15 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
         return 0;
     }
 
-    // One row or none selected: the filter items of the cell, then the set's own.
     const int c = hit.column();
     const int r = hit.row();
+    // On the row's picture: the row element's own items.
+    if (c == 0 && m_imageListManager && IconRect(visualRect(hit)).contains(inRows)) {
+        ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(GetElementAt(r));
+        if (!menu || menu->GetMenuItems(items, IPriorityListItem::IID, reload) != 0 || items.isEmpty()) return 1;
+        return 0;
+    }
+    // On a cell: the filter items of the cell, then the set's own.
     TCellsetFilterData base;
     base.Column = c;
     set->GetCellValue(c, r, base.Value);
@@ -720,7 +737,7 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
         TCellsetFilterData no = base;
         no.Value = Variant(false);
         items << filterItem(QStringLiteral("= 是(True)"), yes) << filterItem(QStringLiteral("= 否(False)"), no);
-    } else if ((flags & CellFlags::MultiLine) && (flags & kLineFilters)) {
+    } else if ((flags & CellFlags::MultiLine) && (flags & LineFilters)) {
         // Up to three lines of the rich value, each as its own condition.
         set->GetRichCellValue(c, r, base.RichValue);
         const QStringList lines = SplitLines(VarToStr(base.RichValue), QStringLiteral("\r\n"));
@@ -781,55 +798,108 @@ QString TCellView::FormatCellValue(quint32 flags, const Variant& value)
 void TCellView::SetBKImgURL(const QString& url)
 {
     if (url == m_bkImgURL) return;
-    QPixmap picture;
+    QImage picture;
     if (!url.isEmpty()) {
-        const QString path = url.startsWith(QLatin1String("file:")) ? QUrl(url).toLocalFile() : url;
+        QString path = reslib::ResolveResUrl(url);
+        if (path.isEmpty()) path = url.startsWith(QLatin1String("file:")) ? QUrl(url).toLocalFile() : url;
         if (!picture.load(path)) {
+            // A picture the control cannot show is not kept.
             m_bkImgURL.clear();
+            m_bkImage = QImage();
             viewport()->update();
             return;
         }
     }
     m_bkImgURL = url;
-    QPalette palette = viewport()->palette();
-    if (picture.isNull()) palette.setBrush(QPalette::Base, QPalette().brush(QPalette::Base));
-    else palette.setBrush(QPalette::Base, QBrush(picture));
-    viewport()->setPalette(palette);
+    m_bkImage = picture;
+    // Near the bottom right corner; below the rows the list shows when it
+    // is scrolled, in step with how far down it is.
+    const int top = GetItemCount() > 0 ? qMax(0, rowAt(0)) : -1;
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    const int visible = qMax(1, viewport()->height() / rowHeight);
+    m_bkOffset = QPoint(95, top < 0 ? 95 : 90 + top * 100 / visible);
     viewport()->update();
+}
+
+QRect TCellView::IconRect(const QRect& cell) const
+{
+    const int side = iconSize().width();
+    return QRect(cell.left() + 2, cell.top() + (cell.height() - side) / 2, side, side);
+}
+
+QImage TCellView::ImageOf(IInterface* element) const
+{
+    if (!m_imageListManager || !element) return QImage();
+    const int i = m_imageListManager->GetImageIndex(element);
+    const QList<QImage> strip = m_imageListManager->GetImageList();
+    return i >= 0 && i < strip.size() ? strip.at(i) : QImage();
 }
 
 QRect TCellView::cellTextRect(int column, int row)
 {
     const QModelIndex index = m_model->index(row, column);
-    const QRect cell = visualRect(index).adjusted(6, 0, -6, 0);
-    const QString text = m_model->data(index, Qt::DisplayRole).toString();
-    const int w = qMin(cell.width(), fontMetrics().horizontalAdvance(text));
-    const int h = fontMetrics().height();
-    const Qt::Alignment align = alignmentOf(m_cellSet ? m_cellSet->GetCellFlags(column, row) : 0);
-    int left = cell.left();
-    if (align & Qt::AlignRight) left = cell.right() - w;
-    else if (align & Qt::AlignHCenter) left = cell.left() + (cell.width() - w) / 2;
-    return QRect(left, cell.top() + (cell.height() - h) / 2, w, h);
+    quint32 flags = 0;
+    Variant value;
+    if (m_cellSet) {
+        flags = m_cellSet->GetCellFlags(column, row);
+        m_cellSet->GetCellValue(column, row, value);
+    }
+    return CellTextRect(fontMetrics(), visualRect(index), FormatCellValue(flags, value), flags);
+}
+
+THotState TCellView::HotStateOf(int column, int row, quint32 flags) const
+{
+    const bool hot = m_hotActive && m_hotCell == QPoint(column, row);
+    if (flags & LinkCell) return hot ? (m_pressed ? hsLinkPressed : hsLinkHover) : hsLinkIdle;
+    if (flags & ButtonCell) return hot ? (m_pressed ? hsButtonPressed : hsButtonHover) : hsButtonIdle;
+    return hsNone;
+}
+
+void TCellView::invalidateCell(const QPoint& cell)
+{
+    if (cell.x() < 0 || cell.y() < 0) return;
+    viewport()->update(visualRect(m_model->index(cell.y(), cell.x())));
 }
 
 void TCellView::updateHot(const QPoint& pos)
 {
-    bool inside = false;
+    m_lastPointer = pos;
     const QModelIndex index = indexAt(pos);
-    // Only cells after the first column react to the pointer.
-    if (m_cellSet && index.isValid() && index.column() > 0 && index.row() < GetItemCount()) {
-        const quint32 flags = m_cellSet->GetCellFlags(index.column(), index.row());
-        if (flags & kLinkCell) inside = cellTextRect(index.column(), index.row()).contains(pos);
-        else if (flags & kButtonCell) inside = visualRect(index).adjusted(3, 2, -3, -2).contains(pos);
+    if (!m_cellSet || !index.isValid() || index.row() >= GetItemCount()) {
+        // Off the rows nothing is hot: a click there must not open a link.
+        if (m_hotActive) invalidateCell(m_hotCell);
+        m_hotActive = false;
+        m_pressed = false;
+        m_hotCell = QPoint(-1, -1);
+        viewport()->unsetCursor();
+        return;
     }
-    const QPoint cell = index.isValid() ? QPoint(index.column(), index.row()) : QPoint(-1, -1);
+    const QPoint cell(index.column(), index.row());
+    if (cell != m_hotCell) {
+        m_pressed = false;
+        m_hotActive = false;
+        invalidateCell(m_hotCell);
+        invalidateCell(cell);
+        m_hotCell = cell;
+    }
+    // Only cells after the first column react to the pointer.
+    bool inside = false;
+    if (index.column() > 0) {
+        try {
+            const quint32 flags = m_cellSet->GetCellFlags(index.column(), index.row());
+            if (flags & LinkCell) inside = cellTextRect(index.column(), index.row()).contains(pos);
+            else if (flags & ButtonCell) inside = CellButtonRect(visualRect(index)).contains(pos);
+        } catch (const Exception&) {
+            inside = false;
+        }
+    }
+    if (inside) viewport()->setCursor(Qt::PointingHandCursor);
+    else viewport()->unsetCursor();
     if (inside != m_hotActive) {
         m_hotActive = inside;
         if (!inside) m_pressed = false;
-        m_model->setHot(cell);
-        viewport()->update();
+        invalidateCell(cell);
     }
-    viewport()->setCursor(inside ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TCellView::mouseMoveEvent(QMouseEvent* event)
@@ -840,20 +910,30 @@ void TCellView::mouseMoveEvent(QMouseEvent* event)
 
 void TCellView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) m_pressed = true;
     updateHot(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        if (m_hotActive) invalidateCell(m_hotCell);
+    }
     QTableView::mousePressEvent(event);
 }
 
 void TCellView::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool wasHot = m_hotActive && m_pressed && event->button() == Qt::LeftButton;
+    const QPoint cell = m_hotCell;
     m_pressed = false;
     QTableView::mouseReleaseEvent(event);
-    if (wasHot) {
-        const QModelIndex index = indexAt(event->position().toPoint());
-        if (index.isValid()) Q_EMIT linkCellClicked(index.column(), index.row());
+    if (!wasHot || !m_cellSet) return;
+    invalidateCell(cell);
+    quint32 flags = 0;
+    try {
+        flags = m_cellSet->GetCellFlags(cell.x(), cell.y());
+    } catch (const Exception&) {
+        return;
     }
+    if (flags & LinkCell) Q_EMIT linkCellClicked(cell.x(), cell.y());
+    else if (flags & ButtonCell) Q_EMIT buttonCellClicked(cell.x(), cell.y());
 }
 
 void TCellView::startDrag(Qt::DropActions)
@@ -864,19 +944,61 @@ void TCellView::startDrag(Qt::DropActions)
 
 void TCellView::leaveEvent(QEvent* event)
 {
-    if (m_hotActive) {
-        m_hotActive = false;
-        viewport()->update();
-    }
+    if (m_hotActive) invalidateCell(m_hotCell);
+    m_hotActive = false;
+    m_pressed = false;
+    m_hotCell = QPoint(-1, -1);
     QTableView::leaveEvent(event);
+}
+
+bool TCellView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Resize) fitColumns();
+    return handled;
+}
+
+// --- pop-up menus ---------------------------------------------------------------------
+
+int TCellView::clientTop() const
+{
+    // Without columns the header is taken as 16 pixels high.
+    return m_model->Count() > 0 ? horizontalHeader()->height() : 16;
+}
+
+QMenu* TCellView::PopupContextMenu(const QPoint& point, const QPoint& globalPos)
+{
+    TMenuItemDynArray items;
+    if (GetContextMenuItems(point, items) != 0 || items.isEmpty()) return nullptr;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PpmCellView"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    AddMenuItems(menu, items);
+    menu->popup(globalPos);
+    return menu;
+}
+
+void TCellView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The rows' point counts from the top of the header, as the menu's
+    // point does.
+    const QPoint client = event->pos() + QPoint(0, clientTop());
+    if (PopupContextMenu(client, event->globalPos())) event->accept();
+    else event->ignore();
 }
 
 void TCellView::paintEvent(QPaintEvent* event)
 {
+    if (!m_bkImage.isNull()) {
+        QPainter painter(viewport());
+        if (m_cellSet && GetItemCount() == 0) painter.fillRect(viewport()->rect(), viewport()->palette().brush(QPalette::Base));
+        const QSize room = viewport()->size() - m_bkImage.size();
+        painter.drawImage(QPoint(room.width() * m_bkOffset.x() / 100, room.height() * m_bkOffset.y() / 100), m_bkImage);
+    }
     // An empty set shows a line of text instead of an empty grid.
     if (m_cellSet && GetItemCount() == 0) {
         QPainter painter(viewport());
-        painter.fillRect(viewport()->rect(), viewport()->palette().brush(QPalette::Base));
+        if (m_bkImage.isNull()) painter.fillRect(viewport()->rect(), viewport()->palette().brush(QPalette::Base));
         QRect r = viewport()->rect();
         r.setTop(60);
         painter.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, EmptyText());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -18,8 +19,10 @@
 #include "interfaces/AppInterfaces.h"
 #include "core/CellsetFilter.h"
 #include "core/Menu.h"
+#include "controls/CellView/CellViewPainter.h"
 #include "interfaces/ListInterfaces.h"
 
+class QMenu;
 class TCellViewModel;
 class TCellViewIntf;
 
@@ -94,11 +97,31 @@ public:
     void SaveViewState();
     void RestoreViewState();
 
-    // The background picture; empty when none.
+    // The background picture: a file, a "file:" URL or a picture of the
+    // resource library ("res://ZelvoUI.dll/NAME"); empty when none.
     void SetBKImgURL(const QString& url);
     const QString& BKImgURL() const { return m_bkImgURL; }
-    // The pointer is over the text of a link cell.
+    // The picture's place in the list, in percent of the room left beside
+    // and below it.
+    QPoint BKImgOffsetPercent() const { return m_bkOffset; }
+    // The pointer is over the active part of a hot cell: the text of a link
+    // cell, the body of a button cell.
     bool HotActive() const { return m_hotActive; }
+    // The hot state a cell paints in.
+    THotState HotStateOf(int column, int row, quint32 flags) const;
+    // The display index of the sort column; -1 for none.
+    int SortColumn() const { return m_sortColumn; }
+    // The picture of a row's element; null without one.
+    QImage ImageOf(IInterface* element) const;
+    // Where the picture of a row goes in its first cell.
+    QRect IconRect(const QRect& cell) const;
+    // The column that takes up the room the others leave (the widest text
+    // column); -1 when the list has none.
+    int StretchColumn() const { return m_stretchColumn; }
+    // Shows the context menu of a point in client coordinates (the header
+    // on top, the rows below it) at a global position; the menu deletes
+    // itself when closed. Null when the point has no menu.
+    QMenu* PopupContextMenu(const QPoint& point, const QPoint& globalPos);
     // Several rows may be selected.
     void SetMultiSelect(bool on);
     bool MultiSelect() const;
@@ -119,6 +142,8 @@ Q_SIGNALS:
     void selectionChangedByUser();
     // A click landed on a link cell's text.
     void linkCellClicked(int column, int row);
+    // A click landed on the body of a button cell.
+    void buttonCellClicked(int column, int row);
     // The user pressed the left button on a row and dragged, with several
     // rows allowed (OnMouseDropDrag): the owner starts the drag.
     void mouseDropDrag();
@@ -130,6 +155,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class TCellViewIntf;
@@ -142,6 +169,9 @@ private:
     TLVWidthParam* widthsOf(const QString& key, bool create);
     void advise(bool on);
     void updateHot(const QPoint& pos);
+    void invalidateCell(const QPoint& cell);
+    int clientTop() const;
+    void fitColumns();
     QRect cellTextRect(int column, int row);
 
     TCellViewModel* m_model = nullptr;
@@ -153,6 +183,13 @@ private:
     std::vector<std::unique_ptr<TLVObjParam>> m_viewStates;
     std::vector<std::unique_ptr<TLVWidthParam>> m_widthParams;
     QString m_bkImgURL;
+    QImage m_bkImage;
+    QPoint m_bkOffset;
+    QPoint m_hotCell{-1, -1};
+    QPoint m_lastPointer{-1, -1};
+    int m_sortColumn = -1;
+    int m_stretchColumn = -1;
+    bool m_fitting = false;
     bool m_hotActive = false;
     bool m_pressed = false;
     bool m_busy = false;

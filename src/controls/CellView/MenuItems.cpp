@@ -54,7 +54,10 @@ void AddMenuItems(QMenu* menu, const TMenuItemDynArray& items)
         action->setCheckable(item->Checked || item->AutoCheck || item->RadioItem);
         action->setChecked(item->Checked);
         if (!item->Hint.isEmpty()) action->setStatusTip(item->Hint);
-        QObject::connect(action, &QAction::triggered, action, [item] {
+        // An auto-check item has already toggled when its handler runs, so
+        // the handler reads the new state from the item.
+        QObject::connect(action, &QAction::triggered, action, [item](bool checked) {
+            if (item->AutoCheck) item->Checked = checked;
             if (item->OnClick) item->OnClick(*item);
         });
     }

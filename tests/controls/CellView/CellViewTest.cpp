@@ -12,45 +12,17 @@
 #include "controls/CellView/ColumnFilters.h"
 #include "controls/CellView/MenuItems.h"
 #include "controls/FmSelect/SelectTestSupport.h"
+#include "controls/CellView/CellViewTestSupport.h"
 
 using namespace seltest;
 
 namespace {
 
-// The window a view reports to: histories, status and sum texts.
-class TRecordingWindow : public Implements<TInterfacedObject, IViewWindow> {
-public:
-    ZELVO_CLASS(TRecordingWindow)
-    ComPtr<IRoute> GetHistory() override { return history; }
-    ComPtr<IRoute> GetAuxHistory() override { return aux; }
-    void RefreshCurrent() override {}
-    void UpdateView() override {}
-    ComPtr<IProgram> GetProgram() override { return program; }
-    ComPtr<IProgressTaskCallback> GetProgressCallback() override { return nullptr; }
-    void SetStatusText(const QString& text) override { status = text; }
-    void SetSumText(const QString& text) override { sum = text; }
+using cvtest::TRecordingWindow;
 
-    ComPtr<THistory> history{new THistory};
-    ComPtr<THistory> aux{new THistory};
-    ComPtr<IProgram> program;
-    QString status;
-    QString sum;
-};
-
-class CellViewTest : public ::testing::Test {
+class CellViewTest : public cvtest::CellViewFixture {
 protected:
-    void SetUp() override
-    {
-        program = NewProgram<TTestProgam>();
-        window = new TRecordingWindow;
-        window->program = program;
-        view.resize(600, 300);
-        view.SetViewWindow(window.get());
-    }
-
-    ComPtr<TTestProgam> program;
-    ComPtr<TRecordingWindow> window;
-    TCellView view;
+    CellViewTest() : CellViewFixture(QSize(600, 300)) {}
 };
 
 void selectRows(TCellView& view, const QList<int>& rows)

@@ -1,0 +1,226 @@
+#pragma once
+
+// TFmMain: the program's one window. It opens an account book after the
+// event loop has started (log-in, the version refusals, then the window set
+// up for the book), shows the elements of its history on one view page per
+// page kind, offers the commands of its menus and tool bars, draws its
+// status bar and is the progress display of long operations. The rest of
+// the system reaches it through its counted face (IAccountBookWindow,
+// IViewWindow, IProgressTaskCallback, IDataConnSink).
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include "interfaces/AppInterfaces.h"
+#include "app/History.h"
+#include "core/Interfaces.h"
+#include "ui/ViewPages/ViewPageFactory.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TFmCopyRight;
+class TFmMain;
+class TIdleAdviseSink;
+class TStatusBarFoot;
+
+// The window as the rest of the system holds it; answers as a window
+// without a book once the window has gone.
+class TFmMainIntf;
+
+// One view page per page kind, in the order the kinds were first shown;
+// entry i lives on page i of the view notebook. Page is null for a kind
+// without a page.
+struct TViewPage {
+    int Kind = 0;
+    TFrmViewPage* Page = nullptr;
+};
+
+class TFmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFmMain(QWidget* parent = nullptr);
+    ~TFmMain() override;
+
+    // The counted face of the window (IAccountBookWindow and the others).
+    IInterface* Intf() const;
+
+    // --- start-up and the account book
+    // Restores the saved position and the task-tab width.
+    void LoadWindowPlacement();
+    // What the queued start needs: the splash to free and the program's
+    // arguments (without the program path).
+    void SetStartUp(TFmCopyRight* splash, const QStringList& arguments);
+    // The queued start: frees the splash and opens the first account book.
+    void WMStart();
+    int OpenAddress(const QString& address);
+    // 0 when a book is open now, 1 otherwise.
+    int OpenAccountBook(ComPtr<IAccountBookInfoElement> info);
+    int CloseAccountBook();
+    ComPtr<ISqlAccountBookElement> GetAccountBook() const { return m_book; }
+
+    // --- showing elements
+    ComPtr<IRoute> GetHistory() const { return m_history; }
+    ComPtr<IRoute> GetAuxHistory() const { return m_auxHistory; }
+    // Adds an element to the main history, which shows it.
+    void ShowElement(IInterface* element);
+    TFrmViewPage* GetViewPage(int kind);
+    bool ActivateViewPage(TFrmViewPage* page);
+    TFrmViewPage* GetCurrentViewPage() const;
+    const std::vector<TViewPage>& ViewPages() const { return m_pages; }
+    int UpdateView();
+    int RefreshCurrent();
+    ComPtr<IInterface> GetFocusedElement();
+
+    // --- commands
+    // Computes every action's enabled state from its rule (the window's one
+    // updater; also run on a timer while the window is idle).
+    void UpdateActions();
+    QAction* Action(const QString& name) const;
+    // The quick search of the search box.
+    void QuickSearch();
+    // Hints of back and forward: the element one step away, not moving.
+    QString PriorHint();
+    QString NextHint();
+    // The items of the back and forward drop-downs, rebuilt on opening.
+    void FillHistoryMenu(QMenu* menu, bool back);
+    void FillSearchMenu();
+
+    // --- status bar and progress
+    void SetStatusText(const QString& text);
+    void SetSumText(const QString& text);
+    QString StatusText() const { return m_statusText; }
+    QString SumText() const { return m_sumText; }
+    void ConnectionStateChanged(bool lost);
+    // The status bar's panel widths and what panels 1 and 4 say.
+    QList<int> PanelWidths() const;
+    QString UserPanelText() const;
+    QString DatePanelText() const;
+    void StatusPanelDoubleClicked(int panel);
+
+    HRESULT BeginTask(const QString& caption);
+    HRESULT SetProgress(int position, int total, const QString& text);
+    HRESULT StepText(int count, const QString& text);
+    HRESULT Step(const QString& text);
+    bool IsStopped() const { return m_stopped; }
+    void EndTask();
+    bool IsBusy() const { return m_nesting > 0; }
+    // The text the progress display shows, as drawn into panel 0.
+    QString ProgressText() const;
+    // Bar width in thousandths of the panel (total > 0), or -1 for the
+    // marquee.
+    int ProgressPermille() const;
+    int MarqueePosition() const { return m_marquee; }
+    void PaintProgress(QPainter& painter, const QRect& rect);
+    void PaintStatusPanel(QPainter& painter, int panel, const QRect& rect);
+    // The logo band's pictures: 0 idle, the others turn while a task runs.
+    static QList<QImage> MakeLogoImages(int size);
+    int LogoIndex() const { return m_logoIndex; }
+
+    // --- task tabs
+    void SetTaskTabsCollapsed(bool collapsed);
+    bool TaskTabsCollapsed() const { return m_tabsCollapsed; }
+    int TaskTabsWidth() const;
+
+    // Widgets by their names.
+    QStackedWidget* NbGlob;
+    QToolBar* Tbarmenu;
+    QToolBar* TbarMain;
+    QLineEdit* ESearchWord;
+    QToolButton* btSearch;
+    QTabBar* ETabs;
+    QStackedWidget* PlTaskPanel;
+    QSplitter* Splitetleft;
+    QWidget* plView;
+    QStackedWidget* NbView;
+    TStatusBarFoot* SBarFoot;
+    QLabel* ImgLogo;
+    QMenu* PmMain;
+    QMenu* mAccountBookTool;
+    QMenu* pmPrior;
+    QMenu* pmNext;
+    QMenu* ppmSearch;
+    QToolButton* TbCmd;
+    QMenu* ppmCmd;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // The queued start posted before the event loop runs.
+    void customEvent(QEvent* event) override;
+
+private:
+    struct TActionRule;
+    void buildActions();
+    void buildLayout();
+    void buildMenus();
+    QAction* addAction(const QString& name, const QString& caption, const QKeySequence& shortcut,
+                       std::function<void()> handler, std::function<bool()> enabled);
+    bool hasBook() const { return bool(m_book); }
+    // A book is open and no task runs: the book's commands may run.
+    bool bookIdle() const { return m_book && !IsBusy(); }
+    ComPtr<IInterface> current() const;
+    bool currentIs(const TGUID& iid) const;
+    bool pageSupports(const TGUID& cmd) const;
+    bool textBoxFocused() const;
+    void editCommand(const TGUID& cmd, const std::function<void(QLineEdit*)>& edit);
+    void routeCommand(const TGUID& cmd);
+    void currentChanged();
+    void openHomePage();
+    void setHomePage();
+    void goBack(int steps);
+    void goForward(int steps);
+    void repaintProgress();
+    void savePlacement();
+    void loginAsOther();
+    void editCurrent();
+    void recheckCurrent();
+    void fillContextCommands();
+
+    ComPtr<TFmMainIntf> m_intf;
+    ComPtr<ISqlAccountBookElement> m_book;
+    ComPtr<THistory> m_history;
+    ComPtr<THistory> m_auxHistory;
+    std::unique_ptr<TIdleAdviseSink> m_viewTask;
+    std::unique_ptr<TIdleAdviseSink> m_focusTask;
+    bool m_connectionLost = false;
+    TViewPageFactory m_factory;
+    std::vector<TViewPage> m_pages;
+    std::vector<std::pair<QAction*, std::function<bool()>>> m_rules;
+    QTimer* m_updater = nullptr;
+
+    QString m_statusText;
+    QString m_sumText;
+    QStringList m_captions;
+    int m_nesting = 0;
+    bool m_stopped = true;
+    bool m_busy = false;
+    bool m_closeWhenStopped = false;
+    int m_position = 0;
+    int m_total = 0;
+    QString m_progressText;
+    int m_marquee = 0;
+    QElapsedTimer m_lastRepaint;
+    QElapsedTimer m_lastMarquee;
+    QList<QImage> m_logoImages;
+    int m_logoIndex = 0;
+
+    int m_taskWidth = 260;
+    bool m_tabsCollapsed = false;
+
+    QPointer<TFmCopyRight> m_splash;
+    QStringList m_arguments;
+};

@@ -1,0 +1,75 @@
+#include "ui/ViewPages/FrmViewPage.h"
+
+#include <QVBoxLayout>
+
+HRESULT TViewPageIntf::QueryInterface(const TGUID& iid, void** out)
+{
+    // Only the list page has rows to hand out.
+    if (iid == IViewPage2::IID && !(m_frame && m_frame->HasRows())) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    return LocalQuery(iid, out);
+}
+
+bool TViewPageIntf::HasFocus()
+{
+    if (!m_frame) return false;
+    QWidget* control = m_frame->MainControl();
+    return control && control->hasFocus();
+}
+
+void TViewPageIntf::Clear()
+{
+    if (m_frame) m_frame->Clear();
+}
+
+void TViewPageIntf::ShowOn(QWidget* parent)
+{
+    if (!m_frame || !parent) return;
+    // The parent keeps this page alone: every other child is taken off it.
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != m_frame) child->hide();
+    if (!parent->layout()) {
+        auto* layout = new QVBoxLayout(parent);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    m_frame->setParent(parent);
+    parent->layout()->addWidget(m_frame);
+    m_frame->show();
+}
+
+int TViewPageIntf::ShowData(const Variant& data) { return m_frame ? m_frame->ShowData(data) : 0; }
+
+bool TViewPageIntf::SupportsCommand(const TGUID& cmd) { return m_frame && m_frame->Commands().contains(cmd); }
+
+int TViewPageIntf::ExecuteCommand(const TGUID& cmd)
+{
+    if (!SupportsCommand(cmd)) return 0;
+    return m_frame->ExecuteCommand(cmd);
+}
+
+ComPtr<IInterface> TViewPageIntf::GetFocusedElement() { return m_frame ? m_frame->GetFocusedElement() : nullptr; }
+
+ComPtr<IInterfaceList> TViewPageIntf::GetRows() { return m_frame ? m_frame->GetRows() : nullptr; }
+
+ComPtr<IInterfaceList> TViewPageIntf::GetSelectedElements()
+{
+    return m_frame ? m_frame->GetSelectedElements() : nullptr;
+}
+
+TFrmViewPage::TFrmViewPage(QWidget* owner, IViewWindow* window)
+    : QFrame(owner), m_intf(new TViewPageIntf(this)), m_window(window)
+{
+    setFrameShape(QFrame::NoFrame);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+TFrmViewPage::~TFrmViewPage() = default;
+
+void TFrmViewPage::ShowElement(IInterface* element)
+{
+    if (!m_window || !Supports<IViewElement>(element)) return;
+    if (ComPtr<IRoute> history = m_window->GetHistory()) history->Add(element);
+}

@@ -1,0 +1,115 @@
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+
+#include <QKeyEvent>
+#include <QLayout>
+
+#include "interfaces/Program.h"
+#include "core/Format.h"
+#include "core/MoneyText.h"
+#include "controls/CellView/CellView.h"
+#include "framework/opclass/CollectionRoutines.h"
+#include "framework/opclass/SelectedRange.h"
+
+TFrmViewPage_CellView::TFrmViewPage_CellView(QWidget* owner, IViewWindow* window) : TFrmViewPage(owner, window)
+{
+    LView = new TCellView(this);
+    LView->setObjectName(QStringLiteral("LView"));
+    LView->SetViewWindow(window);
+    ComPtr<IProgram> program = window ? window->GetProgram() : nullptr;
+    if (program) {
+        LView->SetProgram(program.get());
+        LView->SetImageListManager(program->GetImageListManager().get());
+    }
+    layout()->addWidget(LView);
+    connect(LView, &TCellView::linkCellClicked, this, &TFrmViewPage_CellView::linkClicked);
+    connect(LView, &QAbstractItemView::doubleClicked, this, [this] { openFocusedRow(); });
+    LView->installEventFilter(this);
+}
+
+QWidget* TFrmViewPage_CellView::MainControl() const { return LView; }
+
+void TFrmViewPage_CellView::Clear() { LView->SetCellSet(nullptr); }
+
+IProgressTaskCallback* TFrmViewPage_CellView::progress() const
+{
+    return ViewWindow() ? ViewWindow()->GetProgressCallback().get() : nullptr;
+}
+
+int TFrmViewPage_CellView::ShowData(const Variant& data)
+{
+    const ComPtr<IInterface> intf = data.toInterface();
+    QString sumText;
+    if (ComPtr<ISumAble> sum = query<ISumAble>(intf))
+        sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
+    ComPtr<ICellSet> set = query<ICellSet>(intf);
+    if (!set) return 0;
+    if (ComPtr<ISynchronizationAble> loader = set->GetSynchronization()) RefreshIfNeeded(loader.get(), progress());
+    LView->SetCellSet(set.get());
+    const QString count = Format(QStringLiteral("共 %0:d 条"), {LView->GetItemCount()});
+    if (ViewWindow()) ViewWindow()->SetSumText(sumText.isEmpty() ? count : sumText + QStringLiteral("|") + count);
+    return 0;
+}
+
+QList<TGUID> TFrmViewPage_CellView::Commands() const
+{
+    return {cmdSelectAll, cmdCopy, cmdReload, cmdSynchronize};
+}
+
+int TFrmViewPage_CellView::ExecuteCommand(const TGUID& cmd)
+{
+    if (cmd == cmdSelectAll) {
+        LView->SelectAll(progress());
+    } else if (cmd == cmdCopy) {
+        ComPtr<IInterface> range;
+        SelectedRangeOfView(LView->CellViewIntf(), range);
+        if (ComPtr<ICopyToClipboardAAble> copy = query<ICopyToClipboardAAble>(range)) copy->CopyToClipboard();
+    } else if (cmd == cmdReload) {
+        LView->Reload();
+    } else if (cmd == cmdSynchronize) {
+        ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(LView->GetFocusedElement());
+        if (sync && sync->IsSynchronized() != 4) sync->Synchronize(0, progress());
+    }
+    return 0;
+}
+
+ComPtr<IInterface> TFrmViewPage_CellView::GetFocusedElement() { return LView->GetFocusedElement(); }
+
+ComPtr<IInterfaceList> TFrmViewPage_CellView::GetRows()
+{
+    ComPtr<ICellSet> set = LView->GetCellSet();
+    return set ? set->GetItems() : nullptr;
+}
+
+ComPtr<IInterfaceList> TFrmViewPage_CellView::GetSelectedElements() { return LView->GetSelectedElements(); }
+
+void TFrmViewPage_CellView::linkClicked(int column, int row)
+{
+    ComPtr<ICellSet> set = LView->GetCellSet();
+    if (!set || !(set->GetCellFlags(column, row) & 0x00100000u)) return;
+    Variant rich;
+    set->GetRichCellValue(column, row, rich);
+    ShowElement(rich.toInterface().get());
+}
+
+void TFrmViewPage_CellView::openFocusedRow()
+{
+    ComPtr<IInterface> element = LView->GetFocusedElement();
+    if (Supports<IViewElement>(element)) {
+        ShowElement(element.get());
+        return;
+    }
+    if (ComPtr<IShortCutElement> shortcut = query<IShortCutElement>(element))
+        if (ComPtr<IInterface> target = shortcut->GetTarget()) ShowElement(target.get());
+}
+
+bool TFrmViewPage_CellView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == LView && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            openFocusedRow();
+            return true;
+        }
+    }
+    return TFrmViewPage::eventFilter(watched, event);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Page kind 1: a list in the cell view. A link cell opens its element, a
+// double click or Enter opens the focused row's element (or a shortcut's
+// target); the list's sum and count go to the window's sum panel.
+
+#include "ui/ViewPages/FrmViewPage.h"
+
+class TCellView;
+
+class TFrmViewPage_CellView : public TFrmViewPage {
+    Q_OBJECT
+public:
+    TFrmViewPage_CellView(QWidget* owner, IViewWindow* window);
+
+    QWidget* MainControl() const override;
+    void Clear() override;
+    int ShowData(const Variant& data) override;
+    QList<TGUID> Commands() const override;
+    int ExecuteCommand(const TGUID& cmd) override;
+
+    bool HasRows() const override { return true; }
+    ComPtr<IInterface> GetFocusedElement() override;
+    ComPtr<IInterfaceList> GetRows() override;
+    ComPtr<IInterfaceList> GetSelectedElements() override;
+
+    TCellView* LView;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void linkClicked(int column, int row);
+    void openFocusedRow();
+    IProgressTaskCallback* progress() const;
+};

@@ -1,0 +1,37 @@
+#include "ui/ViewWindowIdleTasks.h"
+
+#include "app/Syntax.h"
+#include "interfaces/DataInterfaces.h"
+
+bool ElementNeedsRefresh(IInterface* element)
+{
+    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element);
+    ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(element);
+    if (!sync || !bound) return false;
+    ComPtr<ISqlAccountBookElement> book = bound->GetAccountBook();
+    ComPtr<ISqlDataConn> conn = book ? book->GetDataConn() : nullptr;
+    if (!conn || conn->IsConnectionLost() || conn->GetServerKind() == 0) return false;
+    return sync->NeedsRefresh();
+}
+
+int32_t TViewWindow_ViewElement_IdleAdviseSink_AD::DoStep(int32_t)
+{
+    ComPtr<IViewWindow> window = query<IViewWindow>(Controller());
+    ComPtr<IRoute> history = window ? window->GetHistory() : nullptr;
+    if (history && ElementNeedsRefresh(history->GetCurrent().get())) window->RefreshCurrent();
+    return 0;
+}
+
+int32_t TViewWindow_FocuseElements_IdleAdviseSink_AD::DoStep(int32_t)
+{
+    ComPtr<IViewWindow> window = query<IViewWindow>(Controller());
+    ComPtr<IRoute> aux = window ? window->GetAuxHistory() : nullptr;
+    if (!aux) return 0;
+    ComPtr<IInterface> element = aux->GetCurrent();
+    if (ElementNeedsRefresh(element.get()))
+        if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element)) sync->Synchronize(0, nullptr);
+    // Each step visits the next element, round and round.
+    if (aux->IsAtStart()) aux->GoLast();
+    else aux->GoBack(1, true);
+    return 0;
+}

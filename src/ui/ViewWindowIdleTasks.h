@@ -1,0 +1,32 @@
+#pragma once
+
+// The two idle tasks a view window keeps while a book is open: one refreshes
+// the shown element when its source changed on a shared server, the other
+// walks the history of focused elements and brings each up to date in turn.
+
+#include "app/IdleScheduler.h"
+
+class TViewWindow_ViewElement_IdleAdviseSink_AD : public TIdleAdviseSink {
+public:
+    ZELVO_CLASS(TViewWindow_ViewElement_IdleAdviseSink_AD)
+    // controller: the window (IViewWindow).
+    using TIdleAdviseSink::TIdleAdviseSink;
+    QString GetCaption() override { return QStringLiteral("正在刷新 ViewElement"); }
+
+protected:
+    int32_t DoStep(int32_t state) override;
+};
+
+class TViewWindow_FocuseElements_IdleAdviseSink_AD : public TIdleAdviseSink {
+public:
+    ZELVO_CLASS(TViewWindow_FocuseElements_IdleAdviseSink_AD)
+    using TIdleAdviseSink::TIdleAdviseSink;
+    QString GetCaption() override { return QStringLiteral("正在刷新FocuseELement"); }
+
+protected:
+    int32_t DoStep(int32_t state) override;
+};
+
+// An element of a shared-server book whose source changed since it was read
+// (and whose book's connection is not lost).
+bool ElementNeedsRefresh(IInterface* element);

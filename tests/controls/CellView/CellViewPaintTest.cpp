@@ -1,0 +1,199 @@
+// What the cell view paints, read back from grabbed pictures of the real
+// widget: the cell colours and marks by flags, the row shading, the sort
+// column, the empty list and the background picture.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "app/TestProgram.h"
+#include "core/CellValues.h"
+#include "controls/CellView/CellViewTestSupport.h"
+
+using namespace cvtest;
+
+namespace {
+
+const QColor kWhite(Qt::white);
+const QColor kBlack(Qt::black);
+const QColor kRed(Qt::red);
+const QColor kBlue(Qt::blue);
+
+class CellViewPaintTest : public CellViewFixture {
+protected:
+    CellViewPaintTest() : CellViewFixture(QSize(420, 360), true) {}
+
+    // The cell's rectangle inside its 6-pixel margins, as the text is drawn.
+    QRect inset(int column, int row) const
+    {
+        return view.visualRect(view.model()->index(row, column)).adjusted(6, 0, -6, 0);
+    }
+};
+
+enum class TProbe { Has, Lacks, LacksBlue, CentreHas, CentreLacks, BarAt25, BackAt60 };
+
+// One row per case: the second column holds the value under the flags.
+TEST_F(CellViewPaintTest, CellsPaintByTheirFlags)
+{
+    struct Case {
+        const char* what;
+        Variant value;
+        quint32 flags;
+        TProbe probe;
+        QColor colour;
+    } cases[] = {
+        {"money is red whatever its sign", Variant(Currency::fromDouble(-12.5)), CellFlags::Money, TProbe::Has, kRed},
+        {"positive money too", Variant(Currency::fromDouble(12.5)), CellFlags::Money, TProbe::Has, kRed},
+        {"a number is black", Variant(12.5), CellFlags::Number, TProbe::Lacks, kRed},
+        {"red text", Variant(QStringLiteral("abc")), CellFlags::MultiLine | 0x200u, TProbe::Has, kRed},
+        {"olive text", Variant(QStringLiteral("abc")), CellFlags::MultiLine | 0x800u, TProbe::Has, QColor(0x80, 0x80, 0)},
+        {"purple text", Variant(QStringLiteral("abc")), CellFlags::MultiLine | 0x10u, TProbe::Has, QColor(0xCC, 0x33, 0xFF)},
+        {"a percent bar is filled to its value", Variant(0.5), CellFlags::Number | 0x8u, TProbe::BarAt25, QColor()},
+        {"and empty beyond it", Variant(0.5), CellFlags::Number | 0x8u, TProbe::BackAt60, QColor()},
+        {"a checked box", Variant(true), CellFlags::Boolean, TProbe::CentreHas, kBlack},
+        {"an unchecked box", Variant(false), CellFlags::Boolean, TProbe::CentreLacks, kBlack},
+        {"a greyed checked box", Variant(QStringLiteral("gray")), CellFlags::Boolean, TProbe::CentreHas,
+         QColor(0x80, 0x80, 0x80)},
+        {"a greyed unchecked box", Variant(QStringLiteral("gray_false")), CellFlags::Boolean, TProbe::CentreLacks,
+         QColor(0x80, 0x80, 0x80)},
+        {"an idle link is not blue", Variant(QStringLiteral("open")), CellFlags::MultiLine | 0x100000u, TProbe::LacksBlue,
+         kBlue},
+        {"a masked cell hides its text", Variant(QStringLiteral("secret")), 0x02000000u, TProbe::Lacks, kBlack},
+    };
+    const QList<TColumn> columns{{QStringLiteral("情形"), CellFlags::MultiLine},
+                                 {QStringLiteral("值"), 0}};
+    QList<QList<Variant>> values;
+    for (const Case& c : cases) values << QList<Variant>{Variant(QString::fromUtf8(c.what)), c.value};
+    QList<ComPtr<TGridRow>> rows;
+    auto list = MakeGrid(columns, values, &rows);
+    for (int i = 0; i < int(std::size(cases)); ++i) rows[i]->SetCellFlags(1, cases[i].flags);
+    view.SetCellSet(CellSetOf(list.get()).get());
+    view.setColumnWidth(0, 200);
+    view.setColumnWidth(1, 160);
+
+    const TShot shot(view);
+    shot.keep(QStringLiteral("cellview-cells"));
+    TShot::Keep(view.grab().toImage(), QStringLiteral("cellview-cells-whole"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const QRect cell = inset(1, i);
+        // The check box sits in the middle of the cell, one pixel low.
+        const QRect centre(cell.center().x() - 2, cell.center().y() - 1, 5, 5);
+        switch (c.probe) {
+        case TProbe::Has: EXPECT_TRUE(shot.has(cell, c.colour)) << c.what; break;
+        case TProbe::Lacks: EXPECT_FALSE(shot.has(cell, c.colour, 40)) << c.what; break;
+        case TProbe::LacksBlue: EXPECT_FALSE(shot.hasBlue(cell)) << c.what; break;
+        case TProbe::CentreHas: EXPECT_TRUE(shot.has(centre, c.colour, 30)) << c.what; break;
+        case TProbe::CentreLacks: EXPECT_FALSE(shot.has(centre, c.colour, 30)) << c.what; break;
+        case TProbe::BarAt25: {
+            const QColor bar = shot.at(QPoint(cell.left() + cell.width() / 4, cell.center().y()));
+            EXPECT_GT(bar.blue(), bar.red() + 40) << c.what;
+            break;
+        }
+        case TProbe::BackAt60: {
+            const QColor back = shot.at(QPoint(cell.left() + cell.width() * 6 / 10, cell.center().y()));
+            EXPECT_TRUE(TShot::near(back, QColor(back.red(), back.red(), back.red()), 2) && back.red() > 200)
+                << c.what << " " << back.name().toStdString();
+            break;
+        }
+        }
+    }
+    // The masked cell still shows something: its stars.
+    const int masked = int(std::size(cases)) - 1;
+    EXPECT_EQ(view.model()->index(masked, 1).data().toString(), QStringLiteral("***"));
+}
+
+TEST_F(CellViewPaintTest, SelectedRowsAreShadedBlueWhenFocusedAndGreyOtherwise)
+{
+    auto list = MakeGrid({{QStringLiteral("名称"), CellFlags::MultiLine}, {QStringLiteral("数量"), CellFlags::Number}},
+                         {{Variant(QStringLiteral("甲")), Variant(1)}, {Variant(QStringLiteral("乙")), Variant(2)}});
+    view.SetCellSet(CellSetOf(list.get()).get());
+    view.SetItemIndex(0);
+    struct Case {
+        bool focused;
+        QColor frame, top;
+    } cases[] = {
+        {true, QColor(0x99, 0xDE, 0xFD), QColor(0xF6, 0xFB, 0xFD)},
+        {false, QColor(0xD9, 0xD9, 0xD9), QColor(0xFA, 0xFA, 0xFB)},
+    };
+    QLineEdit elsewhere;
+    for (const Case& c : cases) {
+        if (c.focused) {
+            ShowActive(view);
+            view.setFocus();
+        } else {
+            ShowActive(elsewhere);
+            elsewhere.setFocus();
+        }
+        ASSERT_EQ(view.hasFocus(), c.focused);
+        const TShot shot(view);
+        shot.keep(c.focused ? QStringLiteral("cellview-selected") : QStringLiteral("cellview-selected-unfocused"));
+        const QRect cell = view.visualRect(view.model()->index(0, 1));
+        // Left of the right-aligned number, inside the margin: nothing but
+        // the shading.
+        EXPECT_TRUE(TShot::near(shot.at(QPoint(cell.left() + 3, cell.top())), c.frame)) << c.focused;
+        EXPECT_TRUE(TShot::near(shot.at(QPoint(cell.left() + 3, cell.top() + 1)), c.top, 4)) << c.focused;
+        // The row below is not selected.
+        const QRect other = view.visualRect(view.model()->index(1, 1));
+        EXPECT_EQ(shot.at(QPoint(other.left() + 3, other.center().y())), kWhite);
+    }
+}
+
+TEST_F(CellViewPaintTest, TheSortColumnIsShadedOutsideTheSelection)
+{
+    auto list = MakeGrid({{QStringLiteral("名称"), CellFlags::MultiLine}, {QStringLiteral("数量"), CellFlags::Number}},
+                         {{Variant(QStringLiteral("甲")), Variant(3)}, {Variant(QStringLiteral("乙")), Variant(1)}});
+    view.SetCellSet(CellSetOf(list.get()).get());
+    const QHeaderView* header = view.horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+    ASSERT_EQ(view.SortColumn(), 1);
+    view.SetItemIndex(0);
+    const TShot shot(view);
+    shot.keep(QStringLiteral("cellview-sorted"));
+    TShot::Keep(view.grab().toImage(), QStringLiteral("cellview-sorted-whole"));
+    const QRect unselected = view.visualRect(view.model()->index(1, 1));
+    const QRect selected = view.visualRect(view.model()->index(0, 1));
+    const QRect otherColumn = view.visualRect(view.model()->index(1, 0));
+    EXPECT_EQ(shot.at(QPoint(unselected.left() + 3, unselected.center().y())), QColor(0xF7, 0xF7, 0xF7));
+    EXPECT_NE(shot.at(QPoint(selected.left() + 3, selected.center().y())), QColor(0xF7, 0xF7, 0xF7));
+    EXPECT_EQ(shot.at(QPoint(otherColumn.right() - 3, otherColumn.center().y())), kWhite);
+}
+
+TEST_F(CellViewPaintTest, AnEmptyListShowsItsTextAndNoGrid)
+{
+    auto list = MakeGrid({{QStringLiteral("名称"), CellFlags::MultiLine}}, {});
+    view.SetCellSet(CellSetOf(list.get()).get());
+    const TShot shot(view);
+    shot.keep(QStringLiteral("cellview-empty"));
+    const int textHeight = view.fontMetrics().height();
+    const int middle = view.viewport()->width() / 2;
+    const QRect band(middle - 60, 60, 120, textHeight);
+    EXPECT_TRUE(shot.has(band, kBlack, 90));
+    // Above the text the list is blank: no grid lines, no rows.
+    EXPECT_FALSE(shot.has(QRect(0, 0, view.viewport()->width(), 55), kBlack, 200));
+}
+
+TEST_F(CellViewPaintTest, TheBackgroundPictureSitsAtItsOffsets)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bk.png"));
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(file));
+    auto list = MakeGrid({{QStringLiteral("名称"), CellFlags::MultiLine}}, {});
+    view.SetCellSet(CellSetOf(list.get()).get());
+    view.SetBKImgURL(QStringLiteral("file://") + file);
+    // A list without rows has no top row: 95 % across and down.
+    ASSERT_EQ(view.BKImgOffsetPercent(), QPoint(95, 95));
+    const TShot shot(view);
+    shot.keep(QStringLiteral("cellview-picture"));
+    const QSize room = view.viewport()->size() - picture.size();
+    const QPoint corner(room.width() * 95 / 100, room.height() * 95 / 100);
+    EXPECT_EQ(shot.at(corner + QPoint(10, 10)), QColor(Qt::green));
+    EXPECT_NE(shot.at(corner - QPoint(2, 2)), QColor(Qt::green));
+    EXPECT_NE(shot.at(QPoint(10, 10)), QColor(Qt::green));
+}
+
+}  // namespace

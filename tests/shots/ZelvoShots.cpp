@@ -1,0 +1,84 @@
+// zelvo-shots: the program started on a fresh data folder, the log-in
+// answered with the built-in account, and pictures of what a new user sees:
+// the log-in dialog, the main window on its home page and on a list.
+//   zelvo-shots <folder for the pictures>
+// Run under a display (scripts/screenshots starts Xvfb); the data folder and
+// settings live in a scratch home that goes at the end.
+
+#include <cstdio>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "interfaces/Program.h"
+#include "data/FmLogin.h"
+#include "product/ZelvoAccountList.h"
+#include "product/ZelvoStartup.h"
+#include "ui/FmMain.h"
+#include "ui/ZelvoMain.h"
+
+namespace {
+void save(QWidget* widget, const QString& file)
+{
+    QApplication::processEvents();
+    const QImage picture = widget->grab().toImage();
+    picture.save(file);
+    const QWidget* focus = QApplication::focusWidget();
+    std::printf("%s: %dx%d, focus %s\n", qPrintable(QFileInfo(file).fileName()), widget->width(), widget->height(),
+                focus ? qPrintable(focus->objectName()) : "-");
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("ZELVO_MACHINE_CONFIG", (home.path() + QStringLiteral("/machine")).toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("Brightloom"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
+    QApplication app(argc, argv);
+    const QString out = app.arguments().value(1, QStringLiteral("."));
+    QDir().mkpath(out);
+    SetUpLookAndFeel();
+    InitializeZelvo();
+    {
+        TFmMain window;
+        window.resize(1100, 700);
+        window.show();
+        window.LoadWindowPlacement();
+        window.SetStartUp(nullptr, {});
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
+            if (!form || !form->isVisible()) return;
+            answer.stop();
+            save(form, out + QStringLiteral("/login.png"));
+            form->EUserName->setCurrentText(QStringLiteral("Administrator"));
+            form->EPassWrd->setText(QString());
+            form->BtOk->click();
+        });
+        answer.start(200);
+        QCoreApplication::postEvent(&window, new QEvent(kZelvoStartEvent));
+        QCoreApplication::sendPostedEvents(&window);
+        if (!window.GetAccountBook()) {
+            std::fprintf(stderr, "zelvo-shots: the log-in did not open the book\n");
+            return 1;
+        }
+        save(&window, out + QStringLiteral("/main-window.png"));
+        if (ComPtr<IInterface> users = window.GetAccountBook()->ResolvePath(kAllZelvoAccountID.toString())) {
+            window.ShowElement(users.get());
+            save(&window, out + QStringLiteral("/main-window-list.png"));
+        }
+        window.close();
+    }
+    FinalizeZelvo();
+    return 0;
+}

@@ -1,0 +1,72 @@
+// A list of 100,000 rows shown in the main window's list page: sorted by a
+// header click with the column's sum, filtered, the filtered list shown in
+// the same page.
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTest>
+
+#include "core/CellsetFilter.h"
+#include "controls/CellView/CellView.h"
+#include "controls/CellView/CellViewTestSupport.h"
+#include "controls/CellView/ColumnFilters.h"
+#include "ui/MainWindowTestSupport.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+
+using namespace uitest;
+
+namespace {
+
+class MainWindowList : public MainWindowFixture {};
+
+TEST_F(MainWindowList, AHundredThousandRowsSortAndFilterInTheListPage)
+{
+    TFmMain& w = open();
+    constexpr int kRows = 100000;
+    QList<QList<Variant>> values;
+    values.reserve(kRows);
+    // Amounts in a scrambled order: 0.00 .. 999.99, each once.
+    for (int i = 0; i < kRows; ++i)
+        values << QList<Variant>{Variant(QStringLiteral("W%1").arg(i, 6, 10, QLatin1Char('0'))),
+                                 Variant(Currency::fromRaw(qint64((i * 7919) % kRows) * 100))};
+    const QList<cvtest::TColumn> columns{{QStringLiteral("名称"), CellFlags::MultiLine},
+                                         {QStringLiteral("金额"), CellFlags::Money | 0x04000000u}};
+    ComPtr<TFilterCollection> list = cvtest::MakeGrid(columns, values);
+    QElapsedTimer clock;
+    clock.start();
+    w.ShowElement(static_cast<ICollection*>(list.get()));
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    TCellView* view = page->LView;
+    ASSERT_EQ(view->GetItemCount(), kRows);
+    EXPECT_EQ(w.SumText(), QStringLiteral("共 100000 条"));
+    (void)w.grab();
+
+    QHeaderView* header = view->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+    ComPtr<ICellSet> set = view->GetCellSet();
+    Variant first, last;
+    set->GetCellValue(1, 0, first);
+    set->GetCellValue(1, kRows - 1, last);
+    EXPECT_EQ(first.toCurrency(), Currency::fromRaw(0));
+    EXPECT_EQ(last.toCurrency(), Currency::fromRaw(9999900));
+    EXPECT_EQ(w.SumText(), QStringLiteral("求和(金额)=49,999,500.00|共100000条"));
+
+    TCellsetFilterData filter;
+    filter.Column = 1;
+    filter.CellFlags = CellFlags::Money;
+    ParseFilterCondition(QStringLiteral("between 100 and 199.99"), filter.CellFlags, filter);
+    view->Filter(filter);
+    // The filtered list is the window's current element, in the same page.
+    EXPECT_FALSE(SameObject(w.GetHistory()->GetCurrent().get(), static_cast<ICollection*>(list.get())));
+    EXPECT_EQ(w.GetCurrentViewPage(), page);
+    EXPECT_EQ(view->GetItemCount(), 10000);
+    (void)w.grab();
+    // Back shows the whole list again.
+    w.Action(QStringLiteral("acprior"))->trigger();
+    EXPECT_EQ(view->GetItemCount(), kRows);
+    EXPECT_LT(clock.elapsed(), 60000);
+}
+
+}  // namespace

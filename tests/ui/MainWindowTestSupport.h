@@ -1,0 +1,126 @@
+#pragma once
+
+// The main window on a fresh data folder: a new program object and option
+// store per test, the log-in dialog answered by a script, message boxes
+// recorded.
+
+#include <optional>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "interfaces/Program.h"
+#include "core/Option.h"
+#include "data/FmLogin.h"
+#include "platform/MsgBox.h"
+#include "product/ZelvoProgam.h"
+#include "product/ZelvoStartup.h"
+#include "ui/FmMain.h"
+#include "ui/StatusBarFoot.h"
+
+namespace uitest {
+
+// Answers the log-in dialog each time it shows: a user name and password
+// and OK, or Cancel once the script is used up.
+class LoginAnswers {
+public:
+    using Answer = std::optional<std::pair<QString, QString>>;
+    explicit LoginAnswers(QList<Answer> script) : m_script(std::move(script))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(0);
+    }
+    int shown = 0;
+    QStringList titles;
+    QStringList books;
+
+private:
+    void answer()
+    {
+        auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible()) return;
+        ++shown;
+        titles << form->windowTitle();
+        ComPtr<IElement> book = query<IElement>(form->GetElement());
+        books << (book ? book->GetCaption() : QString());
+        const Answer a = m_script.isEmpty() ? Answer() : m_script.takeFirst();
+        if (!a) {
+            form->BtCancel->click();
+            return;
+        }
+        form->EUserName->setCurrentText(a->first);
+        form->EPassWrd->setText(a->second);
+        form->BtOk->click();
+    }
+
+    QList<Answer> m_script;
+    QTimer m_timer;
+};
+
+inline LoginAnswers::Answer Admin(const QString& password = QString())
+{
+    return LoginAnswers::Answer({QStringLiteral("Administrator"), password});
+}
+
+// A fresh program, option store and data folder for each test.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    MainWindowFixture() : program(NewProgram<TZelvoProgam>()), scoped(program.get())
+    {
+        QDir(program->GetDataDir()).removeRecursively();
+        // As on a machine the program never ran on.
+        program->GetOption()->SetDefaultUNC(QString());
+        program->GetOption()->SetLoginUserName(QString());
+        SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
+    }
+    ~MainWindowFixture() override
+    {
+        window.reset();
+        program->EndRun();
+        SetOption(nullptr);
+    }
+
+    // The program block's start without the event loop: the window, the
+    // queued start, and the log-in answered by the script.
+    TFmMain& start(const QStringList& arguments, QList<LoginAnswers::Answer> script)
+    {
+        window = std::make_unique<TFmMain>();
+        window->resize(1000, 680);
+        window->show();
+        window->SetStartUp(nullptr, arguments);
+        LoginAnswers answers(std::move(script));
+        QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
+        QCoreApplication::sendPostedEvents(window.get());
+        QApplication::processEvents();
+        logins = answers.shown;
+        titles = answers.titles;
+        books = answers.books;
+        return *window;
+    }
+    // Started and logged in on the user's own book.
+    TFmMain& open()
+    {
+        TFmMain& w = start({}, {Admin()});
+        EXPECT_TRUE(w.GetAccountBook()) << "log-ins " << logins << " books " << qPrintable(books.join(','))
+                                        << " boxes " << boxes.count()
+                                        << (boxes.count() ? qPrintable(boxes.last().text) : "");
+        return w;
+    }
+    bool enabled(const char* action) const { return window->Action(QLatin1String(action))->isEnabled(); }
+
+    ComPtr<TZelvoProgam> program;
+    TScopedProgram scoped;
+    plat::ScriptedMessageBoxes boxes;
+    std::unique_ptr<TFmMain> window;
+    int logins = 0;
+    QStringList titles;
+    QStringList books;
+};
+
+}  // namespace uitest
