@@ -1,9 +1,10 @@
 #include <cstdio>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "app/Program.h"
 #include "core/Product.h"
+#include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
 
 // Until the main window exists the program starts, identifies itself and ends.
@@ -12,7 +13,8 @@ int main(int argc, char** argv)
     // The data folder and the settings are found under these names.
     QCoreApplication::setOrganizationName(QStringLiteral("Brightloom"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    plat::SetUpUserInterface();
 
     InitializeZelvo();
     std::printf("%s %s\n", zelvo::kProductLine, qPrintable(Program()->GetVersionText()));
