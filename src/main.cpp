@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/Program.h"
+#include "controls/FormControls.h"
 #include "core/Product.h"
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
     QApplication app(argc, argv);
     plat::SetUpUserInterface();
+    InstallFormControls();
 
     InitializeZelvo();
     std::printf("%s %s\n", zelvo::kProductLine, qPrintable(Program()->GetVersionText()));
