@@ -105,6 +105,8 @@ bool IsServerTextValid(const QString& text)
         QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9](?:[A-Za-z0-9._-]*[A-Za-z0-9])?)$"));
     static const QRegularExpression port(QStringLiteral("^[0-9]{1,5}$"));
     static const QRegularExpression database(QStringLiteral("^[\\p{L}\\p{N}_.$-]{1,128}$"));
+    // "server,|db": a comma promises a port.
+    if (text.section(QLatin1Char('|'), 0, 0).endsWith(QLatin1Char(','))) return false;
     QString server, portText, name;
     // The placeholder database only stands for "none typed".
     const QString none = QStringLiteral("_");
