@@ -162,14 +162,8 @@ protected:
         TestBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         program = NewProgram<TZelvoProgam>();
-        if (postgres()) {
-            // The test server's login in place of the built-in one (its
-            // password is in libpq's password file).
-            plat::Registry machine(plat::RegistryHive::LocalMachine);
-            ASSERT_TRUE(machine.openKey(program->GetRegistryRoot() + QStringLiteral("\\Database"), true));
-            machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"));
-            machine.writeString(QStringLiteral("Password"), QString());
-        }
+        useTestServerLogin(program->GetRegistryRoot());
+        if (HasFatalFailure()) return;
         scoped = std::make_unique<TScopedProgram>(program.get());
         info = program->OpenAccountBookInfo(address, nullptr);
         ASSERT_TRUE(info);

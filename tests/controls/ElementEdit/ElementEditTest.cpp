@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ElementEdit/ElementEdit.h"
+#include "controls/support/FocusForm.h"
 #include "core/InterfaceList.h"
 #include "controls/support/NamedElement.h"
 
@@ -17,24 +18,7 @@ ComPtr<IElement> element(const char* caption, const char* description = "")
     return ComPtr<IElement>(new TNamedElement(QString::fromUtf8(caption), QString::fromUtf8(description)));
 }
 
-struct Form {
-    Form()
-    {
-        auto* layout = new QVBoxLayout(&window);
-        edit = new TElementEdit(&window);
-        other = new QLineEdit(&window);
-        layout->addWidget(edit);
-        layout->addWidget(other);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ready = QTest::qWaitForWindowActive(&window);
-    }
-    void leave() { other->setFocus(); }
-    QWidget window;
-    TElementEdit* edit;
-    QLineEdit* other;
-    bool ready = false;
-};
+using Form = FocusForm<TElementEdit>;
 
 TEST(ElementEdit, BindingShowsCaptionAndDescriptionUnbindingKeepsTheText)
 {

@@ -25,7 +25,6 @@
 #include "framework/selection/FmSelect.h"
 #include "framework/selection/SelectionServiceMakers.h"
 #include "platform/MsgBox.h"
-#include "platform/Registry.h"
 #include "product/ZelvoProgam.h"
 
 namespace {
@@ -64,12 +63,8 @@ protected:
         TestBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         program = NewProgram<TZelvoProgam>();
-        if (postgres()) {
-            plat::Registry machine(plat::RegistryHive::LocalMachine);
-            ASSERT_TRUE(machine.openKey(program->GetRegistryRoot() + QStringLiteral("\\Database"), true));
-            machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"));
-            machine.writeString(QStringLiteral("Password"), QString());
-        }
+        useTestServerLogin(program->GetRegistryRoot());
+        if (HasFatalFailure()) return;
         scoped = std::make_unique<TScopedProgram>(program.get());
         InstallFormControls();
         InstallListServices();

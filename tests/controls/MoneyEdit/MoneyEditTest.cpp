@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "controls/MoneyEdit/MoneyEdit.h"
+#include "controls/support/FocusForm.h"
 
 namespace {
 
@@ -21,23 +22,7 @@ void typeText(QWidget* w, const QString& text)
 Currency amount(const char* text) { return *Currency::fromString(QString::fromUtf8(text)); }
 
 // A window with the money edit and a second field to move the focus to.
-struct Form {
-    Form()
-    {
-        auto* layout = new QVBoxLayout(&window);
-        edit = new TMoneyEdit(&window);
-        other = new QLineEdit(&window);
-        layout->addWidget(edit);
-        layout->addWidget(other);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ready = QTest::qWaitForWindowActive(&window);
-    }
-    QWidget window;
-    TMoneyEdit* edit;
-    QLineEdit* other;
-    bool ready = false;
-};
+using Form = FocusForm<TMoneyEdit>;
 
 TEST(MoneyEdit, TypedTextsInEachUnitGiveTheirAmountAndDisplay)
 {
@@ -71,7 +56,7 @@ TEST(MoneyEdit, TypedTextsInEachUnitGiveTheirAmountAndDisplay)
         f.edit->setFocus();
         typeText(f.edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(f.edit->palette().color(QPalette::Text) == QColor(Qt::red), c.red);
-        f.other->setFocus();
+        f.leave();
         EXPECT_EQ(f.edit->palette().color(QPalette::Text), QColor(Qt::black));
         EXPECT_EQ(f.edit->Value(), amount(c.value));
         EXPECT_EQ(f.edit->DisplayText(), QString::fromUtf8(c.shown));
