@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev
   libsqlite3-dev sqlite3 libpq-dev postgresql
   libcurl4-openssl-dev libssl-dev zlib1g-dev libfreexl-dev libsodium-dev
-  fonts-wqy-microhei xvfb xauth
+  fonts-wqy-microhei qt6-translations-l10n xvfb xauth
   poppler-utils
 )
 

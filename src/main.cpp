@@ -1,6 +1,8 @@
 #include <QApplication>
 
 #include "controls/FmSelect/SelectionServiceMakers.h"
+#include "controls/FormControls.h"
+#include "platform/UiSetup.h"
 #include "printing/PrintingServices.h"
 #include "product/ZelvoStartup.h"
 #include "ui/ZelvoMain.h"
@@ -17,8 +19,9 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Brightloom"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
     QApplication app(argc, argv);
+    plat::SetUpUserInterface();
+    InstallFormControls();
 
-    SetUpLookAndFeel();
     InitializeZelvo();
     // The controls sit above the program object and register what it offers
     // of them.

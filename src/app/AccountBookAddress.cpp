@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDomDocument>
+#include <QRegularExpression>
 
 #include "interfaces/Program.h"
 #include "app/WebSVRConnection.h"
@@ -96,6 +97,33 @@ bool ResolveServerName(IWebSVRConnection* web, const QString& host, const QStrin
     if (!found || !isIPAddress(value)) return false;
     ip = value;
     return true;
+}
+
+bool IsServerTextValid(const QString& text)
+{
+    static const QRegularExpression host(
+        QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9](?:[A-Za-z0-9._-]*[A-Za-z0-9])?)$"));
+    static const QRegularExpression port(QStringLiteral("^[0-9]{1,5}$"));
+    static const QRegularExpression database(QStringLiteral("^[\\p{L}\\p{N}_.$-]{1,128}$"));
+    // "server,|db": a comma promises a port.
+    if (text.section(QLatin1Char('|'), 0, 0).endsWith(QLatin1Char(','))) return false;
+    QString server, portText, name;
+    // The placeholder database only stands for "none typed".
+    const QString none = QStringLiteral("_");
+    if (text.contains(QStringLiteral(".varnel"))) ParseNamedServerText(text, none, server, portText, name);
+    else ParseServerText(text, none, server, portText, name);
+    // Without "|" the server part may still hold "host,port".
+    if (portText.isEmpty() && server.contains(QLatin1Char(','))) {
+        portText = server.section(QLatin1Char(','), 1);
+        server = server.section(QLatin1Char(','), 0, 0);
+    }
+    if (!host.match(server).hasMatch()) return false;
+    if (!portText.isEmpty()) {
+        if (!port.match(portText).hasMatch()) return false;
+        const int number = portText.toInt();
+        if (number < 1 || number > 65535) return false;
+    }
+    return database.match(name).hasMatch();
 }
 
 ComPtr<IAccountBookInfoElement> OpenAccountBookInfo(const QString& address, IProgressTaskCallback* progress,

@@ -34,6 +34,14 @@ bool ParseServerText(const QString& text, const QString& defaultDatabase, QStrin
 bool ParseNamedServerText(const QString& text, const QString& defaultDatabase, QString& server, QString& port,
                           QString& database);
 
+// Whether a typed server text (the text after "SRV:") is an address at
+// all, read the way opening reads it: a host name, an IPv4 address or a
+// bracketed IPv6 address, optionally "," and a port 1-65535, optionally "|"
+// and a database name of letters, digits, "_", ".", "$" and "-". Texts that
+// would carry anything else into a connection text (";", "=", quotes,
+// blanks, control characters) are no address.
+bool IsServerTextValid(const QString& text);
+
 // Asks the makers' name service on host (the [Update] Server setting) for
 // the IP address of name: a synchronous POST of "Domain=<name>" to
 // "http://<host>/Domain/QueryIP.asp", answered by an XML document whose first

@@ -87,6 +87,10 @@ void TBrightloomProgam::EndRun()
     // Queued tasks that work for the program count on it; they go first so
     // that releasing the global program reference frees the object.
     if (m_idle) m_idle->Clear();
+    // The lists handed out end with the run: they may hold elements that
+    // hold the program (the log-in dialog's range of book shortcuts), which
+    // would otherwise keep it alive for ever.
+    if (m_lifeManager) m_lifeManager->EndAll();
 }
 
 // --- identity and product definition -----------------------------------------

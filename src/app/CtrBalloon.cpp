@@ -12,10 +12,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/Clock.h"
+
 namespace {
 constexpr int kStemHeight = 12;
 constexpr int kStemOffset = 20;  // from the box's left edge to the stem's tip
 constexpr int kMaxText = 255;
+TCtrBalloon* g_globalBalloon = nullptr;
 }  // namespace
 
 // The balloon's own window: title with icon, text, and a stem at the top
@@ -51,6 +54,7 @@ public:
     QLabel* icon;
     QLabel* title;
     QLabel* text;
+    QColor background;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -65,13 +69,15 @@ protected:
         stem.lineTo(kStemOffset + kStemHeight, kStemHeight + 1);
         stem.closeSubpath();
         path = path.united(stem);
-        p.setBrush(palette().color(QPalette::ToolTipBase));
+        p.setBrush(background.isValid() ? background : palette().color(QPalette::ToolTipBase));
         p.setPen(palette().color(QPalette::ToolTipText));
         p.drawPath(path);
     }
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (e->button() == Qt::LeftButton) m_owner->Hide();
+        if (e->button() != Qt::LeftButton || !m_owner->Visible()) return;
+        Q_EMIT m_owner->clicked();
+        m_owner->Hide();
     }
 
 private:
@@ -82,12 +88,18 @@ TCtrBalloon::TCtrBalloon(QObject* owner) : QObject(owner), m_closeTimer(new QTim
 {
     m_title = QApplication::applicationDisplayName();
     m_prompt = QStringList{QStringLiteral("Corvane Ltd")};
+    Font = QFont(QStringLiteral("Tahoma"), 8);
     m_closeTimer->setInterval(2000);
-    connect(m_closeTimer, &QTimer::timeout, this, [this] { CloseTimerTimer(); });
+    m_closeTimer->setSingleShot(true);
+    connect(m_closeTimer, &QTimer::timeout, this, [this] { CheckCloseTimer(); });
+    g_globalBalloon = this;
 }
+
+TCtrBalloon* TCtrBalloon::GlobalBalloon() { return g_globalBalloon; }
 
 TCtrBalloon::~TCtrBalloon()
 {
+    if (g_globalBalloon == this) g_globalBalloon = nullptr;
     watchInput(false);
     disconnect(m_focusWindowWatch);
     disconnect(m_focusWidgetWatch);
@@ -133,9 +145,21 @@ void TCtrBalloon::ShowAt(int x, int y) { showAtPoint(QPoint(x, y)); }
 
 void TCtrBalloon::showAtPoint(const QPoint& point)
 {
+    Q_EMIT beforeShow();
     if (m_visible) Hide();
     if (!m_window) m_window = new TBalloonWindow(this);
     TBalloonWindow* w = m_window;
+    w->background = BackGroundColor;
+    QFont titleFont = Font;
+    titleFont.setBold(true);
+    w->title->setFont(titleFont);
+    w->text->setFont(Font);
+    QPalette pal = w->palette();
+    if (FontColor.isValid()) pal.setColor(QPalette::WindowText, FontColor);
+    w->title->setPalette(pal);
+    w->text->setPalette(pal);
+    w->text->setWordWrap(MaxTipWidth > 0);
+    w->text->setMaximumWidth(MaxTipWidth > 0 ? MaxTipWidth : QWIDGETSIZE_MAX);
     const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_CustomBase, QStyle::SP_MessageBoxInformation,
                                               QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical};
     if (BalloonIcon == bfNone) {
@@ -154,14 +178,29 @@ void TCtrBalloon::showAtPoint(const QPoint& point)
     m_visible = true;
 
     if (const int interval = CloseInterval()) {
-        m_closeTimer->setInterval(interval);
-        m_closeTimer->start();
+        // Timed on the tick clock, so that a test's clock decides it.
+        m_timerRunning = true;
+        m_timerStart = GetTickCount();
+        m_timerInterval = interval;
+        m_closeTimer->start(interval);
     }
     if (AutoCloseMode == acAction) {
         // Switching to another window closes an action balloon at once.
         m_focusWindowWatch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
                                      [this] { activeWindowChanged(); });
     }
+    Q_EMIT afterShow();
+}
+
+void TCtrBalloon::CheckCloseTimer()
+{
+    if (!m_timerRunning) return;
+    const uint32_t elapsed = GetTickCount() - m_timerStart;
+    if (elapsed < uint32_t(m_timerInterval)) {
+        m_closeTimer->start(int(uint32_t(m_timerInterval) - elapsed));
+        return;
+    }
+    CloseTimerTimer();
 }
 
 void TCtrBalloon::activeWindowChanged()
@@ -173,6 +212,7 @@ void TCtrBalloon::activeWindowChanged()
 void TCtrBalloon::CloseTimerTimer()
 {
     m_closeTimer->stop();
+    m_timerRunning = false;
     if (!m_visible) return;
     if (AutoCloseMode != acAction) {
         Hide();
@@ -216,8 +256,10 @@ void TCtrBalloon::Hide()
     if (!m_visible) return;
     m_visible = false;
     m_closeTimer->stop();
+    m_timerRunning = false;
     watchInput(false);
     disconnect(m_focusWindowWatch);
     disconnect(m_focusWidgetWatch);
     if (m_window) m_window->hide();
+    Q_EMIT afterClose();
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -33,6 +35,16 @@ public:
     TBalloonFlags BalloonIcon = bfInfo;
     TAutoCloseMode AutoCloseMode = acNone;
     int TimeOut = 5000;  // ms, for acTimeOut
+    // Invalid: the palette's tooltip background.
+    QColor BackGroundColor;
+    // Tahoma, 8 points; the text is drawn in Font's colour.
+    QFont Font;
+    QColor FontColor;
+    // Pixels; -1 for no limit.
+    int MaxTipWidth = -1;
+
+    // The last balloon created: the one the user's next action closes.
+    static TCtrBalloon* GlobalBalloon();
 
     // Points the stem at the centre of the control.
     void ShowAtControl(QWidget* control);
@@ -52,11 +64,23 @@ public:
     int CloseInterval() const;
     // The close timer's work (public so tests need not wait for it).
     void CloseTimerTimer();
+    // Whether the close time has come on the tick clock; runs the close
+    // timer's work when it has (the timer calls it; tests with their own
+    // clock call it after advancing the clock).
+    void CheckCloseTimer();
+    bool CloseTimerRunning() const { return m_timerRunning; }
 
     // The balloon's window (null before the first show).
     QWidget* Window() const;
     // The screen point the stem points at.
     QPoint StemPoint() const { return m_stem; }
+
+Q_SIGNALS:
+    void beforeShow();
+    void afterShow();
+    void afterClose();
+    // A click on the balloon; it then closes.
+    void clicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +95,9 @@ private:
     QPoint m_stem;
     bool m_visible = false;
     bool m_watchingInput = false;
+    bool m_timerRunning = false;
+    uint32_t m_timerStart = 0;
+    int m_timerInterval = 0;
     QTimer* m_closeTimer;
     QPointer<TBalloonWindow> m_window;
     QMetaObject::Connection m_focusWindowWatch;

@@ -52,13 +52,35 @@ TFmCopyRight::TFmCopyRight(QWidget* parent, const QString& logoName)
         top += 28;
     }
 
-    // The logo: the resource library's first, the program's own otherwise.
-    QImage logo = program ? program->LoadResourceBitmap(logoName) : QImage();
-    if (logo.isNull()) logo = reslib::LoadModuleBitmap(logoName);
-    if (!logo.isNull()) m_progImage->setPixmap(QPixmap::fromImage(logo));
+    ShowLogo(m_progImage, LoadProgLogo(logoName), m_progImage->size());
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+QImage LoadProgLogo(const QString& name)
+{
+    // The resource library's first, the program's own otherwise.
+    IProgram* program = Program();
+    QImage logo = program ? program->LoadResourceBitmap(name) : QImage();
+    if (logo.isNull()) logo = reslib::LoadModuleBitmap(name);
+    return logo;
+}
+
+void ShowLogo(QLabel* label, const QImage& logo, const QSize& box)
+{
+    if (logo.isNull()) {
+        label->clear();
+        return;
+    }
+    const QSize shown = logo.size().boundedTo(logo.size().scaled(box, Qt::KeepAspectRatio));
+    // Device pixels of the screen: at scale 2 the full picture is drawn, not
+    // an enlarged copy of a reduced one.
+    const qreal dpr = label->devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(
+        logo.scaled(shown * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(dpr);
+    label->setPixmap(pixmap);
 }
 
 void TFmCopyRight::paintEvent(QPaintEvent* event)

@@ -4,9 +4,19 @@
 // lines of text. The start-up shows it before the event loop runs and the
 // main window frees it when it opens the first account book.
 
+#include <QImage>
 #include <QWidget>
 
 class QLabel;
+
+// The program's logo as the splash, the log-in dialog and the about box load
+// it: the picture of that name from the resource library, else from the
+// program's own resources; a null image without either.
+QImage LoadProgLogo(const QString& name = QStringLiteral("ProgLogo"));
+// Shows the picture in the label within box (logical pixels), scaled down
+// with its proportions kept and never up, drawn from the full picture so
+// that it stays sharp at a scale factor above 1.
+void ShowLogo(QLabel* label, const QImage& logo, const QSize& box);
 
 class TFmCopyRight : public QWidget {
     Q_OBJECT

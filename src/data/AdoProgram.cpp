@@ -1,14 +1,13 @@
 #include "data/AdoProgram.h"
 
 #include <QApplication>
-#include <QComboBox>
 
 #include "app/AccountBookInfo.h"
+#include "app/FormServices.h"
 #include "app/FmUpgradeWizad.h"
 #include "app/PrintServices.h"
 #include "core/Format.h"
 #include "data/ConnectionBuilders.h"
-#include "data/FmLogin.h"
 #include "data/FmOption.h"
 #include "platform/MsgBox.h"
 #include "db/Engine.h"
@@ -56,24 +55,18 @@ HRESULT TAdoProgram::ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISq
                                QString& userName, ComPtr<IAccountElement>& user)
 {
     try {
-        TFmLogin form;
-        if (info) {
-            form.SetElement(info.get());
-            QStringList names;
-            info->GetUserNames(names);
-            form.EUserName->addItems(names);
-            form.setWindowTitle(Format(QStringLiteral("登录-%s-%s"), {info->GetCaption(), GetCaption()}));
-        } else {
-            form.setWindowTitle(Format(QStringLiteral("登录-%s"), {GetCaption()}));
-        }
-        form.EUserName->setCurrentText(GetOption()->GetLoginUserName());
-        // The account-book panel is open exactly when no book was given.
-        form.acOption->setChecked(bool(info));
-        form.acOption->trigger();
+        if (!FormServices().MakeLoginForm) return E_FAIL;
+        std::unique_ptr<TLoginForm> form = FormServices().MakeLoginForm();
+        form->SetAccountBook(info.get());
+        if (info) form->SetCaption(Format(QStringLiteral("登录-%s-%s"), {info->GetCaption(), GetCaption()}));
+        else form->SetCaption(Format(QStringLiteral("登录-%s"), {GetCaption()}));
+        form->SetUserName(GetOption()->GetLoginUserName());
+        // Given a book the dialog opens compact, without one with its panel.
+        form->ExecuteOption(bool(info));
 
         int failures = 0;
-        while (form.exec() == QDialog::Accepted) {
-            ComPtr<IAccountBookInfoElement> shown = query<IAccountBookInfoElement>(form.GetElement());
+        while (form->Execute()) {
+            ComPtr<IAccountBookInfoElement> shown = query<IAccountBookInfoElement>(form->GetAccountBook());
             if (!shown) continue;
             info = shown;
             if (!IsAccountBookSupported(shown.get())) {
@@ -81,8 +74,8 @@ HRESULT TAdoProgram::ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISq
                 user = nullptr;
                 continue;
             }
-            const QString name = form.UserName();
-            const QString password = form.Password();
+            const QString name = form->GetUserName();
+            const QString password = form->GetPassword();
             book = OpenAccountBook(shown.get(), name, password);
             ComPtr<IAccountElement> found;
             if (book && book->CheckUser(name, password, found) == 0 && found) {
@@ -99,6 +92,12 @@ HRESULT TAdoProgram::ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISq
         user = nullptr;
         return E_FAIL;
     }
+}
+
+HRESULT TAdoProgram::ShowAbout()
+{
+    if (!FormServices().ShowAbout) return E_NOTIMPL;
+    return FormServices().ShowAbout();
 }
 
 HRESULT TAdoProgram::ShowOptions()

@@ -27,6 +27,8 @@ public:
     // error ended the loop.
     HRESULT ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISqlAccountBookElement>& book, QString& userName,
                       ComPtr<IAccountElement>& user) override;
+    // The about box, modal: 0; E_NOTIMPL before start-up installed it.
+    HRESULT ShowAbout() override;
     // The connection options form, modal. 0.
     HRESULT ShowOptions() override;
     // The upgrade wizard, modal. 0.

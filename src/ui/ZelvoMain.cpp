@@ -27,19 +27,3 @@ int RunZelvoMain(const QStringList& arguments)
     QCoreApplication::postEvent(&window, new QEvent(kZelvoStartEvent));
     return QApplication::exec();
 }
-
-void SetUpLookAndFeel()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QStringList installed{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
-    for (const char* face : {"宋体", "SimSun", "新宋体", "Tahoma", "MS Sans Serif", "Microsoft Sans Serif", "Arial"})
-        QFont::insertSubstitutions(QString::fromUtf8(face), installed);
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-}

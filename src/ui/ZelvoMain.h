@@ -9,7 +9,3 @@
 // arguments: the program's arguments without its path. The loop's code.
 int RunZelvoMain(const QStringList& arguments);
 
-// Once per run, before any window: the Fusion style, the Windows face names
-// mapped to the installed Chinese fonts, Chinese as the default locale and
-// Qt's own Chinese texts.
-void SetUpLookAndFeel();

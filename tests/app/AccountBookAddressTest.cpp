@@ -86,6 +86,36 @@ public:
     void EndTask() override { Calls << "End"; }
 };
 
+TEST(AccountBookAddress, TypedServerTextsAreAddressesOrRefused)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"192.168.1.10", true},
+        {"db.example.com", true},
+        {"srv-01,5432", true},
+        {"srv-01,5432|Zelvo12Data", true},
+        {"srv|账套2024", true},
+        {"[::1],5432|Zelvo12Data", true},
+        {"shop.varnel,1433|Book_1", true},
+        {"", false},
+        {"|Zelvo12Data", false},
+        {"srv,|db", false},
+        {"srv,0", false},
+        {"srv,70000", false},
+        {"srv,54a", false},
+        {"srv|", false},
+        {"srv;Password=x", false},
+        {"srv|db;Trusted_Connection=yes", false},
+        {"srv|db' or '1'='1", false},
+        {"srv name|db", false},
+        {"-srv", false},
+        {"srv|db\nx", false},
+        {"LITE:/tmp/book.zelvo", false},
+    };
+    for (const auto& [text, valid] : cases) {
+        EXPECT_EQ(IsServerTextValid(QString::fromUtf8(text)), valid) << text;
+    }
+}
+
 TEST(AccountBookAddress, OpeningGoesByTheAddressForm)
 {
     QStringList connects;

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "interfaces/AppInterfaces.h"
 #include "app/CtrBalloon.h"
 #include "app/ProgramLink.h"
 #include "app/ProgramMessages.h"
+#include "core/Clock.h"
 #include "platform/MsgBox.h"
 
 namespace {
@@ -205,6 +207,65 @@ TEST(CtrBalloon, AnActionBalloonClosesAtTheFirstKeyOnlyAfterItsTwoSeconds)
     QCoreApplication::sendEvent(&w, &key);
     EXPECT_FALSE(b.Visible());
     EXPECT_FALSE(b.Window()->isVisible());
+}
+
+TEST(CtrBalloon, ClosesByItsModeOnTheTickClock)
+{
+    struct Case {
+        const char* name;
+        TAutoCloseMode mode;
+        int timeOut;
+        const char* title;
+        const char* prompt;
+        int closesAfter;  // ms; 0 never by itself
+    };
+    const Case cases[] = {
+        {"time-out", acTimeOut, 5000, "t", "p", 5000},
+        {"short time-out", acTimeOut, 200, "t", "p", 500},
+        {"auto, short texts", acAutoCalc, 0, "abcd", "0123456789", 2000},
+        {"auto, longer texts", acAutoCalc, 0, "0123456789", "012345678901234567", 3000},
+        {"none", acNone, 0, "t", "p", 0},
+        {"action: input closes it later", acAction, 0, "t", "p", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::ManualClock clock(100000);
+        TCtrBalloon b;
+        b.AutoCloseMode = c.mode;
+        b.TimeOut = c.timeOut;
+        b.SetTitle(c.title);
+        b.SetPrompt({c.prompt});
+        b.ShowAt(40, 40);
+        const int wait = c.closesAfter ? c.closesAfter : 60000;
+        clock.advance(wait - 1);
+        b.CheckCloseTimer();
+        EXPECT_TRUE(b.Visible());
+        clock.advance(1);
+        b.CheckCloseTimer();
+        EXPECT_EQ(b.Visible(), c.closesAfter == 0);
+    }
+}
+
+TEST(CtrBalloon, ReportsShowCloseAndClickAndTheLastOneIsTheGlobalOne)
+{
+    TCtrBalloon first;
+    TCtrBalloon b;
+    EXPECT_EQ(TCtrBalloon::GlobalBalloon(), &b);
+    QStringList events;
+    QObject::connect(&b, &TCtrBalloon::beforeShow, [&] { events << "before"; });
+    QObject::connect(&b, &TCtrBalloon::afterShow, [&] { events << "after"; });
+    QObject::connect(&b, &TCtrBalloon::afterClose, [&] { events << "closed"; });
+    QObject::connect(&b, &TCtrBalloon::clicked, [&] { events << "click"; });
+    b.ShowAt(10, 10);
+    // Showing again closes the shown one first.
+    b.ShowAt(20, 20);
+    EXPECT_EQ(events, (QStringList{"before", "after", "before", "closed", "after"}));
+    events.clear();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 30), QPointF(30, 30), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(b.Window(), &press);
+    EXPECT_EQ(events, (QStringList{"click", "closed"}));
+    EXPECT_FALSE(b.Visible());
 }
 
 // --- program links -------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "core/DateTime.h"
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
+#include "platform/Registry.h"
 #include "db/Engine.h"
 #include "db/TestServer.h"
 #include "schema/BookSchema.h"
@@ -81,6 +82,16 @@ protected:
         return TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
     }
 
+    // On PostgreSQL the program object connects with the test server's login
+    // in place of the built-in one (its password is in libpq's password file).
+    void useTestServerLogin(const QString& registryRoot)
+    {
+        if (!postgres()) return;
+        plat::Registry machine(plat::RegistryHive::LocalMachine);
+        ASSERT_TRUE(machine.openKey(registryRoot + QStringLiteral("\\Database"), true));
+        machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"));
+        machine.writeString(QStringLiteral("Password"), QString());
+    }
     int count(const QString& sql) { return conn->QueryValue(sql).toInt(); }
 
     // A test table's statement for the book's engine, with the column types

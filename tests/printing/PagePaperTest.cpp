@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -152,10 +153,22 @@ TEST_F(PagePaper, TabbedLinePlacesLabelsByTheirFlags)
     };
     EXPECT_NEAR(x(QStringLiteral("AA:")), 20, 0.5);
     EXPECT_NEAR(x(QStringLiteral("BB:")), 60, 0.5);
-    // A value runs on from its label, so the two read as one word; so does
-    // the piece beyond the flags, in style 2.
-    EXPECT_NEAR(x(QStringLiteral("CC:Maker")), 100, 0.5);
-    EXPECT_NEAR(x(QStringLiteral("DD:Tail")), 140, 0.5);
+    // A value runs on from its label; so does the piece beyond the flags, in
+    // style 2. Whether the reader sees one word or two depends on the font's
+    // spacing, so the value is found either inside the label's word or as a
+    // word starting where the label ends.
+    const auto runsOn = [&](const QString& label, const QString& value, double at) {
+        for (const Word& w : words) {
+            if (w.text == label + value) return std::abs(PointsToMM(w.xMin) - at) < 0.5;
+            if (w.text == label) {
+                const Word* v = find(words, value);
+                return std::abs(PointsToMM(w.xMin) - at) < 0.5 && v && std::abs(v->xMin - w.xMax) < 2.0;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(runsOn(QStringLiteral("CC:"), QStringLiteral("Maker"), 100));
+    EXPECT_TRUE(runsOn(QStringLiteral("DD:"), QStringLiteral("Tail"), 140));
     EXPECT_NEAR(x(QStringLiteral("Q1")), 60, 0.5);
     EXPECT_NEAR(x(QStringLiteral("Q2")), 100, 0.5);  // the next quarter after Q1's end
 }

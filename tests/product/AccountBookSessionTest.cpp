@@ -1,18 +1,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <optional>
 
 #include "app/FmChangeOpNow.h"
+#include "app/FormServices.h"
 #include "app/IdleScheduler.h"
 #include "core/Format.h"
 #include "core/MD5.h"
-#include "data/FmLogin.h"
 #include "data/SQLSVRADOConn.h"
 #include "data/LogItems.h"
 #include "data/TestBook.h"
@@ -25,40 +22,55 @@
 
 namespace {
 
-// Answers the log-in form each time it is shown: a user name and password
-// and "确定", or "取消" once the script is used up. Records what it saw.
+// Stands in for the log-in dialog while it lives: each showing answers with
+// the next user name and password and "确定", or "取消" once the script is
+// used up. Records what each showing offered.
 class LoginAnswers {
 public:
     using Answer = std::optional<std::pair<QString, QString>>;
-    explicit LoginAnswers(QList<Answer> script) : m_script(std::move(script))
+    explicit LoginAnswers(QList<Answer> script) : m_script(std::move(script)), m_before(FormServices())
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
-        m_timer.start(0);
+        TFormServices s = m_before;
+        s.MakeLoginForm = [this] { return std::make_unique<Form>(*this); };
+        SetFormServices(s);
     }
+    ~LoginAnswers() { SetFormServices(m_before); }
     int shown = 0;
     QStringList titles;
     QList<bool> panelOpen;
 
 private:
-    void answer()
-    {
-        auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible()) return;
-        ++shown;
-        titles << form->windowTitle();
-        panelOpen << form->acOption->isChecked();
-        const Answer a = m_script.isEmpty() ? Answer() : m_script.takeFirst();
-        if (!a) {
-            form->BtCancel->click();
-            return;
+    class Form : public TLoginForm {
+    public:
+        explicit Form(LoginAnswers& answers) : m_answers(answers) {}
+        void SetAccountBook(IAccountBookInfoElement* info) override { m_book = info; }
+        ComPtr<IInterface> GetAccountBook() override { return m_book; }
+        void SetCaption(const QString& caption) override { m_caption = caption; }
+        void SetUserName(const QString& name) override { m_user = name; }
+        QString GetUserName() override { return m_user; }
+        QString GetPassword() override { return m_password; }
+        void ExecuteOption(bool checked) override { m_panelOpen = !checked; }
+        bool Execute() override
+        {
+            ++m_answers.shown;
+            m_answers.titles << m_caption;
+            m_answers.panelOpen << m_panelOpen;
+            const Answer a = m_answers.m_script.isEmpty() ? Answer() : m_answers.m_script.takeFirst();
+            if (!a) return false;
+            m_user = a->first;
+            m_password = a->second;
+            return true;
         }
-        form->EUserName->setCurrentText(a->first);
-        form->EPassWrd->setText(a->second);
-        form->BtOk->click();
-    }
+
+    private:
+        LoginAnswers& m_answers;
+        ComPtr<IInterface> m_book;
+        QString m_caption, m_user, m_password;
+        bool m_panelOpen = false;
+    };
 
     QList<Answer> m_script;
-    QTimer m_timer;
+    TFormServices m_before;
 };
 
 // The window the book is logged in to.
@@ -152,14 +164,8 @@ protected:
         TestBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         program = NewProgram<TZelvoProgam>();
-        if (postgres()) {
-            // The test server's login in place of the built-in one (its
-            // password is in libpq's password file).
-            plat::Registry machine(plat::RegistryHive::LocalMachine);
-            ASSERT_TRUE(machine.openKey(program->GetRegistryRoot() + QStringLiteral("\\Database"), true));
-            machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"));
-            machine.writeString(QStringLiteral("Password"), QString());
-        }
+        useTestServerLogin(program->GetRegistryRoot());
+        if (HasFatalFailure()) return;
         scoped = std::make_unique<TScopedProgram>(program.get());
         info = program->OpenAccountBookInfo(address, nullptr);
         ASSERT_TRUE(info);

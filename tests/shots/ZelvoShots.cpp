@@ -17,10 +17,12 @@
 #include <QTimer>
 
 #include "interfaces/Program.h"
-#include "data/FmLogin.h"
+#include "controls/FmLogin/FmLogin.h"
+#include "controls/FormControls.h"
 #include "product/ZelvoAccountList.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMain.h"
+#include "platform/UiSetup.h"
 #include "ui/ZelvoMain.h"
 
 namespace {
@@ -47,7 +49,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString out = app.arguments().value(1, QStringLiteral("."));
     QDir().mkpath(out);
-    SetUpLookAndFeel();
+    plat::SetUpUserInterface();
+    InstallFormControls();
     InitializeZelvo();
     {
         TFmMain window;

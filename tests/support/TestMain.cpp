@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/UiSetup.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     qputenv("ZELVO_MACHINE_CONFIG", (scratch.path() + "/machine").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // The same look as the program: style, fonts, Chinese locale and Qt texts.
+    plat::SetUpUserInterface();
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     g_scratch = nullptr;

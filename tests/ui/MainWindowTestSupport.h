@@ -17,7 +17,8 @@
 
 #include "interfaces/Program.h"
 #include "core/Option.h"
-#include "data/FmLogin.h"
+#include "controls/FmLogin/FmLogin.h"
+#include "controls/FormControls.h"
 #include "platform/MsgBox.h"
 #include "product/ZelvoProgam.h"
 #include "product/ZelvoStartup.h"
@@ -47,7 +48,7 @@ private:
         if (!form || !form->isVisible()) return;
         ++shown;
         titles << form->windowTitle();
-        ComPtr<IElement> book = query<IElement>(form->GetElement());
+        ComPtr<IElement> book = query<IElement>(form->GetAccountBook());
         books << (book ? book->GetCaption() : QString());
         const Answer a = m_script.isEmpty() ? Answer() : m_script.takeFirst();
         if (!a) {
@@ -73,6 +74,7 @@ class MainWindowFixture : public ::testing::Test {
 protected:
     MainWindowFixture() : program(NewProgram<TZelvoProgam>()), scoped(program.get())
     {
+        InstallFormControls();
         QDir(program->GetDataDir()).removeRecursively();
         // As on a machine the program never ran on.
         program->GetOption()->SetDefaultUNC(QString());

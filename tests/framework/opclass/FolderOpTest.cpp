@@ -249,7 +249,8 @@ TEST_F(FolderOp, SortsByTheSourceColumnsAndTellsTheViews)
     ComPtr<IColumnsAble> columns = cellset()->GetColumnsAble();
     columns->SortByDisplayColumn(1);
     EXPECT_EQ(root->Op()->Resort(nullptr), 0);
-    EXPECT_EQ(ColumnTexts(cellset(), 1), (QStringList{"丙", "乙", "甲"}));
+    // Texts sort in the program's locale (Chinese): by pinyin, bǐng jiǎ yǐ.
+    EXPECT_EQ(ColumnTexts(cellset(), 1), (QStringList{"丙", "甲", "乙"}));
 }
 
 TEST_F(FolderOp, SumsAndWidths)

@@ -1,0 +1,42 @@
+#pragma once
+
+// The program object's dialogs are made of the form controls, which build
+// on everything below them; the log-in loop and the about command therefore
+// reach them through makers installed at start-up (InstallFormControls,
+// controls/FormControls.h). Without them the log-in ends with E_FAIL and the
+// about box is not implemented.
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "interfaces/AppInterfaces.h"
+
+// What the log-in loop asks of the log-in dialog.
+class TLoginForm {
+public:
+    virtual ~TLoginForm() = default;
+    // Binds the book and lists its users; null leaves no book chosen.
+    virtual void SetAccountBook(IAccountBookInfoElement* info) = 0;
+    // The chosen book (an account-book information element), or null.
+    virtual ComPtr<IInterface> GetAccountBook() = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+    virtual void SetUserName(const QString& name) = 0;
+    virtual QString GetUserName() = 0;
+    virtual QString GetPassword() = 0;
+    // Sets the options action's checked state, then executes it once (which
+    // toggles it): given a book the dialog opens compact.
+    virtual void ExecuteOption(bool checked) = 0;
+    // Shows the dialog modally; true when the user confirmed.
+    virtual bool Execute() = 0;
+};
+
+struct TFormServices {
+    std::function<std::unique_ptr<TLoginForm>()> MakeLoginForm;
+    // Shows the about box modally; 0.
+    std::function<int()> ShowAbout;
+};
+
+const TFormServices& FormServices();
+void SetFormServices(const TFormServices& services);

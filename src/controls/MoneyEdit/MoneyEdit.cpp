@@ -1,0 +1,131 @@
+#include "controls/MoneyEdit/MoneyEdit.h"
+
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "core/Format.h"
+#include "core/JCalc.h"
+
+namespace {
+// The unit caption's colour (Windows' "money green").
+const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
+const Currency kTenThousand = Currency::fromInt(10000);
+}  // namespace
+
+TMoneyEdit::TMoneyEdit(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { textTyped(); });
+}
+
+QString TMoneyEdit::UnitCaption() const
+{
+    return m_unit == Mu_Ten_thousand ? QStringLiteral("万元") : QStringLiteral("元");
+}
+
+void TMoneyEdit::SetShowMoneyUnit(bool show)
+{
+    m_showUnit = show;
+    setTextMargins(0, 0, show ? kUnitStripWidth : 0, 0);
+    update();
+}
+
+QRect TMoneyEdit::UnitStripRect() const
+{
+    if (!m_showUnit) return {};
+    return QRect(width() - kUnitStripWidth, 0, kUnitStripWidth, height());
+}
+
+Currency TMoneyEdit::Value() const
+{
+    if (text() == m_writtenText) return m_value;
+    return ReadAmountText(text(), m_unit == Mu_Ten_thousand ? 4 : 0).value_or(Currency());
+}
+
+void TMoneyEdit::SetValue(Currency value)
+{
+    m_value = value;
+    m_writtenText = value.isZero() ? QString() : CurrToStr(m_unit == Mu_Ten_thousand ? value / kTenThousand : value);
+    setText(m_writtenText);
+    setTextColour(false);
+    update();
+}
+
+void TMoneyEdit::SetMoneyUnit(TMoneyUnit unit)
+{
+    if (unit == m_unit) return;
+    const Currency value = Value();
+    m_unit = unit;
+    SetValue(value);
+    Q_EMIT moneyUnitChanged(unit);
+}
+
+bool TMoneyEdit::IsPlainAmount() const
+{
+    Currency ignored;
+    return TryStrToCurr(text(), ignored);
+}
+
+QString TMoneyEdit::DisplayText() const
+{
+    const Currency value = Value();
+    if (m_unit == Mu_Ten_thousand) return CurrToStr(value / kTenThousand);
+    return m_showUnit ? FormatCurr(QStringLiteral(",0.00"), value) : CurrToStr(value);
+}
+
+void TMoneyEdit::textTyped()
+{
+    setTextColour(hasFocus() && !IsPlainAmount());
+}
+
+void TMoneyEdit::setTextColour(bool red)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Text, red ? QColor(Qt::red) : QColor(Qt::black));
+    setPalette(p);
+}
+
+void TMoneyEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    setTextColour(!text().isEmpty() && !IsPlainAmount());
+}
+
+void TMoneyEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    setTextColour(false);
+}
+
+void TMoneyEdit::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter p(this);
+    QFont font = this->font();
+    if (m_showUnit) {
+        p.setFont(font);
+        p.setPen(kMoneyGreen);
+        p.drawText(UnitStripRect(), Qt::AlignCenter | Qt::TextSingleLine, UnitCaption());
+    }
+    if (hasFocus()) return;
+    // Without the focus the amount is drawn over the text: right-aligned,
+    // 2 points larger, black on white.
+    QRect area = rect().adjusted(2, 2, -2, -2);
+    if (m_showUnit) area.setRight(UnitStripRect().left() - 1);
+    p.fillRect(area, Qt::white);
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() + 2);
+    else font.setPixelSize(font.pixelSize() + 3);
+    font.setBold(false);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(area.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, DisplayText());
+}
+
+void TMoneyEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_showUnit && UnitStripRect().contains(event->position().toPoint())) {
+        SetMoneyUnit(m_unit == Mu_Default ? Mu_Ten_thousand : Mu_Default);
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
+}

@@ -1,0 +1,64 @@
+#include "platform/UiSetup.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTranslator>
+
+namespace plat {
+
+QStringList WindowsFaceNames()
+{
+    return {QStringLiteral("宋体"),          QStringLiteral("新宋体"),         QStringLiteral("黑体"),
+            QStringLiteral("微软雅黑"),      QStringLiteral("SimSun"),         QStringLiteral("NSimSun"),
+            QStringLiteral("SimHei"),        QStringLiteral("Microsoft YaHei"), QStringLiteral("Tahoma"),
+            QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("MS Shell Dlg"),   QStringLiteral("MS Shell Dlg 2"),
+            QStringLiteral("Arial"),         QStringLiteral("Verdana"),        QStringLiteral("Times New Roman"),
+            QStringLiteral("Courier New")};
+}
+
+QStringList SubstituteFamilies()
+{
+    // Noto first when present (it has every weight), WenQuanYi always (setup.sh installs it).
+    const QStringList known{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                            QStringLiteral("WenQuanYi Zen Hei")};
+    const QStringList installed = QFontDatabase::families();
+    QStringList found;
+    for (const QString& family : known)
+        if (installed.contains(family, Qt::CaseInsensitive)) found << family;
+    return found;
+}
+
+bool SetUpUserInterface()
+{
+    static bool done = false;
+    static bool translated = false;
+    if (done || !qApp) return translated;
+    done = true;
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    const QStringList families = SubstituteFamilies();
+    if (!families.isEmpty()) {
+        for (const QString& face : WindowsFaceNames()) QFont::insertSubstitutions(face, families);
+        QFont font = QApplication::font();
+        font.setFamilies(families);
+        QApplication::setFont(font);
+    }
+
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+
+    // Qt's own texts (buttons of message boxes, file dialogs, calendars).
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* qt = new QTranslator(qApp);
+    translated = qt->load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder);
+    if (translated) QCoreApplication::installTranslator(qt);
+    else delete qt;
+    return translated;
+}
+
+}  // namespace plat

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+#include "interfaces/Program.h"
+#include "controls/ElementEdit/ElementEdit.h"
+#include "controls/FmAbout/FmAbout.h"
+#include "controls/FmLogin/FmLogin.h"
+#include "controls/FormControls.h"
+#include "data/TestBook.h"
+#include "controls/CellView/CellView.h"
+#include "controls/FmSelect/FmSelect.h"
+#include "controls/FmSelect/SelectionServiceMakers.h"
+#include "platform/MsgBox.h"
+#include "product/ZelvoProgam.h"
+
+namespace {
+
+// Runs each step on the log-in dialog once it shows modally, in order; a
+// step closes the dialog or leaves it to the next one.
+class DialogSteps {
+public:
+    explicit DialogSteps(QList<std::function<void(TFmLogin&)>> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(10);
+    }
+    int done = 0;
+
+private:
+    void poll()
+    {
+        auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible() || m_steps.isEmpty() || form == m_last) return;
+        m_last = form->isVisible() ? form : nullptr;
+        m_steps.takeFirst()(*form);
+        ++done;
+        // The next step waits until the dialog shows again.
+        if (!form->isVisible()) m_last = nullptr;
+    }
+    QList<std::function<void(TFmLogin&)>> m_steps;
+    QTimer m_timer;
+    TFmLogin* m_last = nullptr;
+};
+
+class LoginDialog : public TestBook {
+protected:
+    void SetUp() override
+    {
+        TestBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        program = NewProgram<TZelvoProgam>();
+        useTestServerLogin(program->GetRegistryRoot());
+        if (HasFatalFailure()) return;
+        scoped = std::make_unique<TScopedProgram>(program.get());
+        InstallFormControls();
+        InstallSelectionServices();
+        info = program->OpenAccountBookInfo(address, nullptr);
+        ASSERT_TRUE(info);
+    }
+    void TearDown() override
+    {
+        info = nullptr;
+        if (program) program->EndRun();
+        scoped.reset();
+        TestBook::TearDown();
+    }
+
+    ComPtr<TZelvoProgam> program;
+    std::unique_ptr<TScopedProgram> scoped;
+    ComPtr<IAccountBookInfoElement> info;
+};
+
+ZELVO_ON_BOTH_ENGINES(LoginDialog);
+
+TEST_P(LoginDialog, WithABookItOpensCompactAndLogsInByKeyboard)
+{
+    plat::ScriptedMessageBoxes boxes;
+    QList<int> compactHeights;
+    DialogSteps steps({
+        [&](TFmLogin& f) {
+            // Compact, the users of the book listed, the focus in the empty password box.
+            EXPECT_FALSE(f.PlMore->isVisible());
+            EXPECT_EQ(f.Button1->text(), QStringLiteral("选项(&O)>>"));
+            EXPECT_EQ(f.height(), f.FullHeight() - f.PanelHeight());
+            EXPECT_GE(f.PanelHeight(), 84);
+            EXPECT_GE(f.width(), 420);
+            EXPECT_GT(f.EUserName->findText(QStringLiteral("Administrator")), -1);
+            EXPECT_EQ(f.focusWidget(), f.EPassWrd);
+            EXPECT_TRUE(f.EPassWrd->text().isEmpty());
+            EXPECT_TRUE(f.BtOk->isDefault());
+            EXPECT_TRUE(f.BtOk->isEnabled());
+            f.EUserName->setEditText(QStringLiteral("Administrator"));
+            QTest::keyClicks(f.EPassWrd, QStringLiteral("wrong"));
+            QTest::keyClick(f.EPassWrd, Qt::Key_Return);
+        },
+        [&](TFmLogin& f) {
+            // Shown again after the refusal: the password box is empty again.
+            EXPECT_TRUE(f.EPassWrd->text().isEmpty());
+            EXPECT_EQ(f.focusWidget(), f.EPassWrd);
+            QTest::keyClick(f.EPassWrd, Qt::Key_Return);  // Administrator has no password yet
+        },
+    });
+    ComPtr<ISqlAccountBookElement> opened;
+    QString name;
+    ComPtr<IAccountElement> found;
+    EXPECT_EQ(program->ShowLogin(info, opened, name, found), S_OK);
+    EXPECT_EQ(steps.done, 2);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("无效的用户名密码"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(name, QStringLiteral("Administrator"));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->GetConnectionString(), address);
+}
+
+// The registered book is picked from the selection on a book file.
+TEST_F(LoginDialog, WithoutABookOKWaitsForABookPickedOrTested)
+{
+    plat::ScriptedMessageBoxes boxes;
+    // The book is registered on this computer under a caption of its own.
+    program->GetOption()->WriteUNCEntry({address, QStringLiteral("维修账套")});
+    auto previous = SetSelectDialogRunner([](TFmSelect& d) {
+        d.LView()->selectionModel()->setCurrentIndex(d.LView()->model()->index(0, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        d.UpdateActions();
+        d.Action(QStringLiteral("acSelect"))->trigger();
+        return QDialog::Accepted;
+    });
+    DialogSteps steps({
+        [&](TFmLogin& f) {
+            EXPECT_TRUE(f.PlMore->isVisible());
+            EXPECT_EQ(f.Button1->text(), QStringLiteral("选项(&O)<<"));
+            EXPECT_EQ(f.height(), f.FullHeight());
+            EXPECT_TRUE(f.CheckBox1->isChecked());
+            EXPECT_TRUE(f.ESrvIP->isVisible());
+            EXPECT_TRUE(f.SpeedButton2->isVisible());
+            EXPECT_EQ(f.SpeedButton2->text(), QStringLiteral("检测"));
+            EXPECT_FALSE(f.BtOk->isEnabled());
+
+            // An address that is none is refused before anything connects.
+            QTest::keyClicks(f.ESrvIP, QStringLiteral("srv;Password=x"));
+            QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.last().caption, QStringLiteral("帐套错误"));
+            EXPECT_EQ(boxes.last().flags, MB_ICONSTOP);
+            EXPECT_FALSE(f.EAccoutBook->HasElement());
+            EXPECT_TRUE(program->GetOption()->GetDefaultUNC().isEmpty());
+
+            // The registered book, picked: OK comes on.
+            f.AcSelectAccountBook->trigger();
+            ASSERT_TRUE(f.EAccoutBook->HasElement());
+            EXPECT_EQ(f.EAccoutBook->text(), QStringLiteral("Test book"));
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("登录-Test book-") + program->GetProductName());
+            f.UpdateActions();
+            EXPECT_TRUE(f.BtOk->isEnabled());
+
+            // A wrong address afterwards takes the book away again, without a message.
+            f.ESrvIP->clear();
+            QTest::keyClicks(f.ESrvIP, QStringLiteral("127.0.0.1,1|NoSuchBook"));
+            boxes.clear();
+            f.AccheckIP->trigger();
+            EXPECT_EQ(boxes.count(), 0);
+            EXPECT_FALSE(f.EAccoutBook->HasElement());
+            f.UpdateActions();
+            EXPECT_FALSE(f.BtOk->isEnabled());
+            f.AcSelectAccountBook->trigger();
+            QTest::keyClick(f.EPassWrd, Qt::Key_Return);
+        },
+    });
+    ComPtr<IAccountBookInfoElement> none;
+    ComPtr<ISqlAccountBookElement> opened;
+    QString name;
+    ComPtr<IAccountElement> found;
+    EXPECT_EQ(program->ShowLogin(none, opened, name, found), S_OK);
+    SetSelectDialogRunner(previous);
+    EXPECT_EQ(steps.done, 1);
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->GetConnectionString(), address);
+}
+
+TEST(LoginDialogForm, TheDesignedPasswordIsASettingAndNeverShown)
+{
+    TFmLogin form;
+    EXPECT_EQ(form.EPassWrd->text(), DefaultLoginPassword());
+    EXPECT_EQ(DefaultLoginPassword(), QStringLiteral("000000"));
+    form.show();
+    EXPECT_TRUE(form.EPassWrd->text().isEmpty());
+    EXPECT_EQ(form.EPassWrd->echoMode(), QLineEdit::Password);
+}
+
+TEST(AboutBox, ShowsTheProductLineAndVersion)
+{
+    ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
+    TScopedProgram scoped(program.get());
+    TFmAbout about;
+    EXPECT_EQ(about.LbVersion->text(), QStringLiteral("Version  ") + program->GetVersionText());
+    EXPECT_EQ(about.ProductName->text(), QStringLiteral("Brightloom for ") + program->GetCaption());
+    EXPECT_EQ(about.Label3->text(), QStringLiteral("基于CorvaneBrightloom RidaZada 3.0 用户交互框架。"));
+    EXPECT_FALSE(about.ProgImage->pixmap().isNull());
+    EXPECT_TRUE(about.OKButton->isDefault());
+    EXPECT_GE(about.width(), 462);
+    program->EndRun();
+}
+
+}  // namespace
