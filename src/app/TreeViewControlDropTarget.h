@@ -14,14 +14,12 @@
 #include <QPointer>
 
 #include "core/Interfaces.h"
+#include "framework/opclass/Interfaces.h"
 
 class QMimeData;
 class QTreeView;
 
-// Drop effects, as the platform counts them.
-inline constexpr int DROPEFFECT_NONE = 0;
-inline constexpr int DROPEFFECT_COPY = 1;
-inline constexpr int DROPEFFECT_MOVE = 2;
+// Drop effects (DROPEFFECT_NONE, _COPY, _MOVE): the list machinery's.
 
 // An element that takes dropped data (folders of basic data, the goods lines
 // of a voucher).

@@ -272,17 +272,6 @@ ComPtr<IBuffPool> TZelvoAccountBookElement::GetCache(TElementCache which) const
     return m_caches[size_t(which)];
 }
 
-ComPtr<IInterface> TZelvoAccountBookElement::GetStoreRoom(const TGUID& id)
-{
-    ComPtr<IBuffPool> cache = GetCache(TElementCache::StoreRooms);
-    if (!cache || id.isNull()) return nullptr;
-    if (ComPtr<IInterface> found = cache->FindByID(id)) return found;
-    ComPtr<ISqlCollection> all = query<ISqlCollection>(ResolvePath(kAllStoreRoomsID.toString()));
-    ComPtr<IInterface> room = all ? all->FindItem(id) : nullptr;
-    if (room) cache->GetItems()->Add(room.get());
-    return room;
-}
-
 ComPtr<IInterfaceList> TZelvoAccountBookElement::GetAllStoreRooms()
 {
     ComPtr<ICollection> all = query<ICollection>(ResolvePath(kAllStoreRoomsID.toString()));

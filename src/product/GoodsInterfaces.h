@@ -1,0 +1,229 @@
+#pragma once
+
+// What goods lines, their sets and the book's look-ups ask of the elements
+// of the kinds that later layers make (wares, organisations, store rooms,
+// hosts, quotations), and what the product account book offers them in
+// return. The element interfaces carry only the operations the product
+// layer reads; the layers that make the kinds implement them and register
+// their classes with the book (RegisterZelvoElementClass, ZelvoLookups.h).
+
+#include <functional>
+
+#include <QString>
+
+#include "app/AppInterfaces.h"
+#include "core/Interfaces.h"
+
+// ---------------------------------------------------------------------------
+// Elements the product looks up.
+
+struct IWareElement : IElement {
+    ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E401}");
+    virtual QString GetSerialCode() = 0;
+    virtual QString GetWareName() = 0;
+    virtual QString GetUnitName() = 0;
+    // The models the ware fits.
+    virtual QString GetApplyFor() = 0;
+    virtual QString GetBarCode() = 0;
+    virtual QString GetFactorySN() = 0;
+    // The specification.
+    virtual QString GetOtherDeploy() = 0;
+    virtual QString GetManufacturerName() = 0;
+    // Reference purchase price and retail price.
+    virtual Currency GetInPrice() = 0;
+    virtual Currency GetOutPrice() = 0;
+    // The current moving-average cost price.
+    virtual Currency GetCostPrice() = 0;
+    // The cost price of a closed period; the current one for the null GUID or
+    // a period without a cost row.
+    virtual Currency GetPeriodCostPrice(const TGUID& period) = 0;
+    // Stock on hand over all store rooms.
+    virtual Currency GetStockAmount() = 0;
+    // An anchor to the ware's page.
+    virtual QString GetLinkHtml() = 0;
+};
+
+// Customers, providers, cooperating units, store rooms and departments.
+struct IOrganElement : IElement {
+    ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E402}");
+    virtual QString GetOrganName() = 0;
+    // 0 customer, 2 provider, 3 cooperating unit, 4 store room, 101 department.
+    virtual int GetOrganType() = 0;
+};
+
+struct ICustElement : IOrganElement {
+    ZELVO_INTERFACE(IOrganElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E403}");
+};
+struct IProviderElement : IOrganElement {
+    ZELVO_INTERFACE(IOrganElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E404}");
+};
+struct IStoreRoomElement : IOrganElement {
+    ZELVO_INTERFACE(IOrganElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E405}");
+    // Not disabled.
+    virtual bool IsNormalState() = 0;
+};
+struct IRefOrganElement : IOrganElement {
+    ZELVO_INTERFACE(IOrganElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E406}");
+};
+struct IDepartmentElement : IOrganElement {
+    ZELVO_INTERFACE(IOrganElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E407}");
+};
+struct IAccountHeadingElement : IElement {
+    ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E408}");
+};
+struct IModelElement : IElement {
+    ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E409}");
+};
+struct ILinkManElement : IElement {
+    ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E40A}");
+};
+struct ICapitalAccountElement : IElement {
+    ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E40B}");
+};
+// The folder kinds the book caches: one marker each.
+struct IWareFolder : IInterface { ZELVO_INTERFACE(IInterface, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E411}"); };
+struct IChargeHeadingFolder : IInterface { ZELVO_INTERFACE(IInterface, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E412}"); };
+struct IIncomeHeadingFolder : IInterface { ZELVO_INTERFACE(IInterface, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E413}"); };
+struct ICustFolder : IInterface { ZELVO_INTERFACE(IInterface, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E414}"); };
+struct IDepartmentFolder : IInterface { ZELVO_INTERFACE(IInterface, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E415}"); };
+struct IProviderFolder : IInterface { ZELVO_INTERFACE(IInterface, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E416}"); };
+struct IRefOrganFolder : IInterface { ZELVO_INTERFACE(IInterface, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E417}"); };
+struct IModelFolder : IInterface { ZELVO_INTERFACE(IInterface, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E418}"); };
+struct ILinkManFolder : IInterface { ZELVO_INTERFACE(IInterface, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E419}"); };
+
+// A folder's parent, as the folder look-ups set it.
+struct IPathFolderElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E41A}");
+    virtual TGUID GetPathIID() = 0;
+    virtual void SetParentFolder(IInterface* parent) = 0;
+};
+
+// The kind of every ware and every goods line (the ware icon).
+inline constexpr TGUID kWareKindIID = TGUID::literal("{659D579D-BF70-49B5-87C1-2B52FA2591A6}");
+
+// The voucher kinds' interface IDs, which choose the goods-line class.
+inline constexpr TGUID kSRVAgreementRowKind = TGUID::literal("{2AD1BEBB-D77B-4F1E-A325-598A864FF399}");
+inline constexpr TGUID kAssignmentRowKind = TGUID::literal("{09FE70B4-4580-4405-88AA-99CB7839FD49}");
+inline constexpr TGUID kOrderRowKind = TGUID::literal("{5DDC7B6B-A7F2-4300-AEB7-165B356483DB}");
+inline constexpr TGUID kInStoreRoomRowKind = TGUID::literal("{1FCBC327-F8A1-4EF4-B562-55C91C64BD4C}");
+inline constexpr TGUID kOutStoreRoomRowKind = TGUID::literal("{E1DFC8C2-6006-46F6-B989-A817F56302CE}");
+// An outbound voucher of a user who must sell at the set price.
+inline constexpr TGUID kOutDefaultPriceRowKind = TGUID::literal("{F33B8F7E-79E1-4D27-BBE4-8654E420C834}");
+inline constexpr TGUID kMoveWareRowKind = TGUID::literal("{0DEFB992-67BE-41CE-ABE2-41A1305849EE}");
+inline constexpr TGUID kQuotationRowKind = TGUID::literal("{5E57AF93-396F-4EA5-A952-32524EA230AB}");
+
+// ---------------------------------------------------------------------------
+// Goods lines and sets.
+
+// Called when a line gets a new ware: may replace the price.
+using TWarePriceCallback = std::function<void(IWareElement* ware, Currency& price)>;
+
+struct IWareRow : IUniqueObject {
+    ZELVO_INTERFACE(IUniqueObject, "{7D3E2A51-0C64-4F8B-9E17-B52A4C6D9F01}");
+    virtual TGUID GetWareIID() = 0;
+    virtual ComPtr<IWareElement> GetWare() = 0;
+    virtual void SetWare(IWareElement* ware) = 0;
+    virtual QString GetUnit() = 0;
+    virtual Currency GetQuantity() = 0;
+    virtual void SetQuantity(Currency quantity) = 0;
+    virtual QString GetRemarks() = 0;
+    virtual Currency GetPrice() = 0;
+    virtual void SetPrice(Currency price) = 0;
+    virtual Currency GetAmount() = 0;
+    virtual Currency GetCost() = 0;
+    virtual void NegateQuantity() = 0;
+    virtual void AssignRow(IWareRow* source) = 0;
+    virtual void AssignWare(IWareElement* ware) = 0;
+};
+
+// A line with a model column.
+struct ICarWareRow : IWareRow {
+    ZELVO_INTERFACE(IWareRow, "{7D3E2A51-0C64-4F8B-9E17-B52A4C6D9F02}");
+    virtual QString GetCarModel() = 0;
+};
+
+struct IWareSet : ICollection {
+    ZELVO_INTERFACE(ICollection, "{7D3E2A51-0C64-4F8B-9E17-B52A4C6D9F03}");
+    virtual Currency GetTotal() = 0;
+    // Exact: the sum of the quantities in fixed point.
+    virtual Currency GetTotalQuantity() = 0;
+    virtual int GetUsedRowCount() = 0;
+    // False with the failing (column, row), or (0, 0) when no line is in use.
+    virtual bool Validate(int& failColumn, int& failRow, QString& message) = 0;
+    virtual void NegateQuantities() = 0;
+    virtual ComPtr<IWareRow> CloneRow(IWareRow* source) = 0;
+    virtual void SetPriceCallback(const TWarePriceCallback& callback) = 0;
+    virtual ComPtr<IWareSet> NewSet() = 0;
+    // The XML text the set was read from (empty for a set made otherwise):
+    // a voucher keeps its set while its stored text is equal to this one.
+    virtual QString GetSourceXml() = 0;
+};
+
+class QComboBox;
+
+// The product services of the account book: look-ups of the elements of a
+// session (the same object for one IID until log-out), goods-line sets made
+// from stored XML, and the lists of wares, store rooms, periods and
+// organisations under the user's rights.
+struct IZelvoAccountBookElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{7D3E2A51-0C64-4F8B-9E17-B52A4C6D9F10}");
+    // Cached look-ups; nil for the null GUID.
+    virtual ComPtr<IWareElement> GetWare(const TGUID& id) = 0;
+    virtual ComPtr<ICustElement> GetCust(const TGUID& id) = 0;
+    virtual ComPtr<IStoreRoomElement> GetStoreRoomElement(const TGUID& id) = 0;
+    virtual ComPtr<IProviderElement> GetProvider(const TGUID& id) = 0;
+    virtual ComPtr<IAccountHeadingElement> GetAccountHeading(const TGUID& id) = 0;
+    virtual ComPtr<IRefOrganElement> GetRefOrgan(const TGUID& id) = 0;
+    virtual ComPtr<IDepartmentElement> GetDepartment(const TGUID& id) = 0;
+    virtual ComPtr<IModelElement> GetModel(const TGUID& id) = 0;
+    virtual ComPtr<ILinkManElement> GetLinkMan(const TGUID& id) = 0;
+    virtual ComPtr<ICapitalAccountElement> GetCapitalAccount(const TGUID& id) = 0;
+    // The folder kinds (one operation, the kind by the folder's class name:
+    // "TWareFolder", "TCustFolder", ...); a parent given is kept as the
+    // folder's parent when it is the folder's.
+    virtual ComPtr<IInterface> GetFolder(const QString& folderClass, const TGUID& id, IInterface* parent) = 0;
+    virtual ComPtr<IProviderElement> GetDefaultProvider() = 0;
+    virtual ComPtr<IInterface> GetHost(const TGUID& id) = 0;
+    virtual ComPtr<IInterface> FindHost(const TGUID& model, const QString& machineNumber) = 0;
+    virtual ComPtr<IOrganElement> GetOrgan(const TGUID& id, int organType) = 0;
+    virtual ComPtr<IWareElement> FindWareBySerialCode(const QString& code) = 0;
+    virtual ComPtr<IWareElement> FindWareByBarCode(const QString& code) = 0;
+    virtual ComPtr<IInterface> GetHostInCard(const TGUID& id) = 0;
+    // Void and red-reversed quotations are not found.
+    virtual ComPtr<IInterface> FindQuotationBySN(const QString& number) = 0;
+    // Every store room, disabled ones included, into the list; the store
+    // room shown is the one given, else the first (whose ID is handed back).
+    virtual void FillStoreRoomList(QComboBox* list, TGUID& storeRoom) = 0;
+    virtual ComPtr<IMyCompanyElement> GetMyCompanyElement() = 0;
+    // The store rooms in use, in the list's order.
+    virtual ComPtr<IInterfaceList> GetStoreRooms() = 0;
+
+    // Goods-line sets from a voucher's stored text; the row kind is the
+    // voucher kind's interface ID.
+    virtual ComPtr<IWareSet> CreateWareRowset(const QString& xml, const TGUID& rowKind) = 0;
+    virtual ComPtr<IInterfaceList> CreateWareSet(const QString& xml) = 0;
+    virtual ComPtr<IWareSet> CreateWareCellset(const QString& xml, const TGUID& rowKind, const TGUID& period) = 0;
+    virtual Currency GetWareSetXmlCost(const QString& xml, const TGUID& period) = 0;
+
+    // Lists by ware.
+    virtual ComPtr<IInterface> GetPriceGuide(IWareElement* ware, IInterface* organ, const TGUID& voucherKind) = 0;
+    virtual ComPtr<IInterface> GetWareDistribution(IWareElement* ware) = 0;
+    virtual ComPtr<IInterface> GetWareLedgerByStoreRoom(IWareElement* ware, IInterface* storeRoom) = 0;
+    virtual ComPtr<IInterface> GetWareLedger(IWareElement* ware) = 0;
+    // Lists by store room and period.
+    virtual ComPtr<IInterface> GetStoreRoomStock(IInterface* storeRoom) = 0;
+    virtual ComPtr<IInterface> GetPeriodStock(IInterface* period) = 0;
+    virtual ComPtr<IInterface> GetStoreRoomPeriodStock(IInterface* period, IInterface* storeRoom) = 0;
+    // Lists by organisation.
+    virtual ComPtr<IInterface> GetAddressBookDetail(IOrganElement* organ) = 0;
+    virtual ComPtr<IInterface> GetOrganStoreRoomVouchers(IOrganElement* organ) = 0;
+    virtual ComPtr<IInterface> GetOrganWareLines(IOrganElement* organ) = 0;
+    virtual ComPtr<IInterface> GetCustReceipts(ICustElement* cust) = 0;
+    virtual ComPtr<IInterface> GetCustSaleOutVouchers(ICustElement* cust) = 0;
+    virtual ComPtr<IInterface> GetCustCurrentAccount(ICustElement* cust) = 0;
+    virtual ComPtr<IInterface> GetProviderCurrentAccount(IProviderElement* provider) = 0;
+};
+
+// The set was read from this very text: a voucher keeps its set only then
+// (never on a mere hash match, which two different texts can share).
+inline bool WareSetMadeFrom(IWareSet* set, const QString& xml) { return set && set->GetSourceXml() == xml; }
