@@ -15,7 +15,7 @@
 #include "data/FmLogin.h"
 #include "data/SQLSVRADOConn.h"
 #include "data/LogItems.h"
-#include "data/TestBook.h"
+#include "ProductSession.h"
 #include "framework/opclass/PrintInterfaces.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
@@ -58,13 +58,6 @@ private:
 
     QList<Answer> m_script;
     QTimer m_timer;
-};
-
-// The window the book is logged in to.
-class TWindow : public Implements<TInterfacedObject, IAccountBookWindow> {
-public:
-    ZELVO_CLASS(TWindow)
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
 };
 
 class TQuietBook : public TZelvoAccountBookElement {
@@ -143,43 +136,8 @@ public:
     QStringList calls;
 };
 
-class Session : public TestBook {
+class Session : public ProductSession {
 protected:
-    void SetUp() override
-    {
-        TestBook::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        program = NewProgram<TZelvoProgam>();
-        if (postgres()) {
-            // The test server's login in place of the built-in one (its
-            // password is in libpq's password file).
-            plat::Registry machine(plat::RegistryHive::LocalMachine);
-            ASSERT_TRUE(machine.openKey(program->GetRegistryRoot() + QStringLiteral("\\Database"), true));
-            machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"));
-            machine.writeString(QStringLiteral("Password"), QString());
-        }
-        scoped = std::make_unique<TScopedProgram>(program.get());
-        info = program->OpenAccountBookInfo(address, nullptr);
-        ASSERT_TRUE(info);
-        book = program->OpenAccountBook(info.get(), QStringLiteral("Administrator"), QString());
-        ASSERT_TRUE(book);
-        window = new TWindow;
-    }
-    void TearDown() override
-    {
-        if (book) book->Logout();
-        book = nullptr;
-        info = nullptr;
-        if (program) program->EndRun();
-        scoped.reset();
-    }
-
-    ComPtr<IAccountElement> user(const QString& name = QStringLiteral("Administrator"), const QString& pw = QString())
-    {
-        ComPtr<IAccountElement> u;
-        book->CheckUser(name, pw, u);
-        return u;
-    }
     void addUser(const QString& name, const QString& password, const QString& status, const QString& nick = {})
     {
         ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,Status) "
@@ -203,11 +161,6 @@ protected:
         return VarToStr(conn->QueryValue("select " + column + " From LLoginLog where IID=" + conn->GuidToSQL(id)));
     }
 
-    ComPtr<TZelvoProgam> program;
-    std::unique_ptr<TScopedProgram> scoped;
-    ComPtr<IAccountBookInfoElement> info;
-    ComPtr<ISqlAccountBookElement> book;
-    ComPtr<IAccountBookWindow> window;
 };
 
 ZELVO_ON_BOTH_ENGINES(Session);
