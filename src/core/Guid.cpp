@@ -18,8 +18,27 @@ std::optional<TGUID> TGUID::fromString(const QString& text)
 
 QString TGUID::toString() const
 {
-    return QString::asprintf("{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", D1, D2, D3, D4[0], D4[1], D4[2],
-                             D4[3], D4[4], D4[5], D4[6], D4[7]);
+    // Written by hand: stored lines write two GUIDs each, thousands at a time.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QChar text[38];
+    int at = 0;
+    auto put = [&](quint64 value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value >>= 4) text[at + i] = QLatin1Char(kHex[value & 15]);
+        at += digits;
+    };
+    text[at++] = u'{';
+    put(D1, 8);
+    text[at++] = u'-';
+    put(D2, 4);
+    text[at++] = u'-';
+    put(D3, 4);
+    text[at++] = u'-';
+    put(D4[0], 2);
+    put(D4[1], 2);
+    text[at++] = u'-';
+    for (int i = 2; i < 8; ++i) put(D4[i], 2);
+    text[at++] = u'}';
+    return QString(text, at);
 }
 
 TGUID TGUID::create() { return fromQUuid(QUuid::createUuid()); }

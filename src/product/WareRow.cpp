@@ -52,13 +52,14 @@ constexpr quint32 kText = 0x10000000, kNumber = 0x40000000, kMoney = 0x20000000;
     {"配件编号", V::SerialCode, true, 0x18000000, -1}, {"工厂编码", V::FactorySN, false, kText, -1},        \
         {"名称", V::WareName, true, kText, -1}, {"规格型号", V::OtherDeploy, false, kText, -1},              \
         {"产地", V::Manufacturer, false, kText, -1}
+// The line's model and the ware's models, bar code and folder.
+#define LINE_FACTS                                                                                            \
+    {"车型", V::LineModel, true, kText, -1}, {"适用车型", V::ApplyFor, false, kText, -1},                     \
+        {"商品条码", V::BarCode, false, kText, -1}, {"配件路径", V::Path, false, kText, -1}
 
 const TWareListColumn kInboundColumns[] = {
     WARE_FACTS,
-    {"车型", V::LineModel, true, kText, -1},
-    {"适用车型", V::ApplyFor, false, kText, -1},
-    {"商品条码", V::BarCode, false, kText, -1},
-    {"配件路径", V::Path, false, kText, -1},
+    LINE_FACTS,
     {"库存数", V::Stock, false, kNumber, -1},
     {"成本价", V::CostPrice, false, kMoney, -1},
     {"单位", V::Unit, true, kText, -1},
@@ -69,10 +70,7 @@ const TWareListColumn kInboundColumns[] = {
 };
 const TWareListColumn kOutboundColumns[] = {
     WARE_FACTS,
-    {"车型", V::LineModel, true, kText, -1},
-    {"适用车型", V::ApplyFor, false, kText, -1},
-    {"商品条码", V::BarCode, false, kText, -1},
-    {"配件路径", V::Path, false, kText, -1},
+    LINE_FACTS,
     {"单位", V::Unit, true, kText, -1},
     {"库存数", V::Stock, false, kNumber, -1},
     {"数量", V::Quantity, true, 0x44000000, -1},
@@ -88,10 +86,7 @@ const TWareListColumn kOutboundColumns[] = {
 };
 const TWareListColumn kQuotationColumns[] = {
     WARE_FACTS,
-    {"车型", V::LineModel, true, kText, -1},
-    {"适用车型", V::ApplyFor, false, kText, -1},
-    {"商品条码", V::BarCode, false, kText, -1},
-    {"配件路径", V::Path, false, kText, -1},
+    LINE_FACTS,
     {"库存数", V::Stock, false, kNumber, -1},
     {"成本价", V::PeriodCostPrice, false, kMoney, 2},
     {"单位", V::Unit, true, kText, -1},
@@ -119,10 +114,7 @@ const TWareListColumn kTransferColumns[] = {
 };
 const TWareListColumn kOrderColumns[] = {
     WARE_FACTS,
-    {"车型", V::LineModel, true, kText, -1},
-    {"适用车型", V::ApplyFor, false, kText, -1},
-    {"商品条码", V::BarCode, false, kText, -1},
-    {"配件路径", V::Path, false, kText, -1},
+    LINE_FACTS,
     {"库存数", V::Stock, false, kNumber, -1},
     {"单位", V::Unit, true, kText, -1},
     {"数量", V::Quantity, true, 0x44000000, -1},
@@ -133,6 +125,7 @@ const TWareListColumn kOrderColumns[] = {
     {"备注", V::Remarks, true, kText, -1},
 };
 #undef WARE_FACTS
+#undef LINE_FACTS
 
 template <size_t N>
 constexpr int count(const TWareListColumn (&)[N])

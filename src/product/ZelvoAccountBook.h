@@ -150,6 +150,9 @@ private:
     // The current user holds right 0 of the stock group; with a store room,
     // the user may also use that store room.
     bool mayReadStock(IInterface* storeRoom);
+    // A customer's list under the outbound group's rights, a provider's
+    // under the inbound group's; nothing for any other organisation.
+    ComPtr<IInterface> organList(IOrganElement* organ, const char* customerList, const char* providerList);
     TZelvoListArgs stockArgs();
     // The GUID the statement reads; nothing for no row, a null GUID or a
     // failed read.

@@ -229,34 +229,30 @@ OrganSide sideOf(IOrganElement* organ)
 }
 }  // namespace
 
-ComPtr<IInterface> TZelvoAccountBookElement::GetOrganStoreRoomVouchers(IOrganElement* organ)
+ComPtr<IInterface> TZelvoAccountBookElement::organList(IOrganElement* organ, const char* customerList,
+                                                       const char* providerList)
 {
     ComPtr<IAccountElement> user = GetCurrentUser();
     TZelvoListArgs args;
     args.Organ = organ;
     switch (sideOf(organ)) {
     case OrganSide::Customer:
-        return user && user->HasAnyRight(kOutStoreRoomRights) ? makeList("TCustOutStoreRoom", args, false) : nullptr;
+        return user && user->HasAnyRight(kOutStoreRoomRights) ? makeList(customerList, args, false) : nullptr;
     case OrganSide::Provider:
-        return user && user->HasAnyRight(kInStoreRoomRights) ? makeList("TProviderInStoreRoom", args, false) : nullptr;
+        return user && user->HasAnyRight(kInStoreRoomRights) ? makeList(providerList, args, false) : nullptr;
     case OrganSide::None: return nullptr;
     }
     return nullptr;
 }
 
+ComPtr<IInterface> TZelvoAccountBookElement::GetOrganStoreRoomVouchers(IOrganElement* organ)
+{
+    return organList(organ, "TCustOutStoreRoom", "TProviderInStoreRoom");
+}
+
 ComPtr<IInterface> TZelvoAccountBookElement::GetOrganWareLines(IOrganElement* organ)
 {
-    ComPtr<IAccountElement> user = GetCurrentUser();
-    TZelvoListArgs args;
-    args.Organ = organ;
-    switch (sideOf(organ)) {
-    case OrganSide::Customer:
-        return user && user->HasAnyRight(kOutStoreRoomRights) ? makeList("TCustOutWare", args, false) : nullptr;
-    case OrganSide::Provider:
-        return user && user->HasAnyRight(kInStoreRoomRights) ? makeList("TProviderInWare", args, false) : nullptr;
-    case OrganSide::None: return nullptr;
-    }
-    return nullptr;
+    return organList(organ, "TCustOutWare", "TProviderInWare");
 }
 
 ComPtr<IInterface> TZelvoAccountBookElement::GetCustReceipts(ICustElement* cust)
