@@ -19,6 +19,8 @@
 class QMimeData;
 class QTreeView;
 
+// Drop effects (DROPEFFECT_NONE, _COPY, _MOVE): the list machinery's.
+
 // An element that takes dropped data (folders of basic data, the goods lines
 // of a voucher).
 struct IDropTargetContainer : IInterface {

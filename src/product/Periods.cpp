@@ -1,3 +1,4 @@
+#include "product/ZelvoInterfaces.h"
 #include "product/Periods.h"
 
 #include "core/Format.h"

@@ -280,17 +280,6 @@ ComPtr<IBuffPool> TZelvoAccountBookElement::GetCache(TElementCache which) const
     return m_caches[size_t(which)];
 }
 
-ComPtr<IInterface> TZelvoAccountBookElement::GetStoreRoom(const TGUID& id)
-{
-    ComPtr<IBuffPool> cache = GetCache(TElementCache::StoreRooms);
-    if (!cache || id.isNull()) return nullptr;
-    if (ComPtr<IInterface> found = cache->FindByID(id)) return found;
-    ComPtr<ISqlCollection> all = query<ISqlCollection>(ResolvePath(kAllStoreRoomsID.toString()));
-    ComPtr<IInterface> room = all ? all->FindItem(id) : nullptr;
-    if (room) cache->GetItems()->Add(room.get());
-    return room;
-}
-
 ComPtr<IInterfaceList> TZelvoAccountBookElement::GetAllStoreRooms()
 {
     ComPtr<ICollection> all = query<ICollection>(ResolvePath(kAllStoreRoomsID.toString()));
@@ -315,68 +304,3 @@ int TZelvoAccountBookElement::GetMenuItems(TMenuItemDynArray& items, const TGUID
     return 0;
 }
 
-// --- the search box ---------------------------------------------------------------------
-
-namespace {
-const QStringList& SearchModeCaptions()
-{
-    static const QStringList captions{QStringLiteral("配件"), QStringLiteral("客户"), QStringLiteral("-"),
-                                      QStringLiteral("联系人"), QStringLiteral("-"), QStringLiteral("通过主机号搜索"),
-                                      QStringLiteral("通过三包单号搜索"), QStringLiteral("通过发动机号搜索"),
-                                      QStringLiteral("-"), QStringLiteral("通过单据编号搜索")};
-    return captions;
-}
-}  // namespace
-
-QString TZelvoAccountBookElement::GetSearchCaption()
-{
-    switch (m_searchMode) {
-    case 0: case 1: case 2: case 4: case 5: case 6: case 7: case 9: return SearchModeCaptions().at(m_searchMode);
-    default: return QStringLiteral("联系人");
-    }
-}
-
-HRESULT TZelvoAccountBookElement::GetSearchMenuItems(TMenuItemDynArray& items, const TNotifyEvent& onChange)
-{
-    m_searchChanged = onChange;
-    const QStringList& captions = SearchModeCaptions();
-    for (int tag = 0; tag < captions.size(); ++tag) {
-        TMenuItem item;
-        item.Caption = captions.at(tag);
-        item.Name = QStringLiteral("SearchMode%1").arg(tag);
-        item.Tag = tag;
-        item.Checked = tag == m_searchMode;
-        if (!item.isSeparator())
-            item.OnClick = [this, tag](TMenuItem&) {
-                m_searchMode = tag;
-                if (m_searchChanged) m_searchChanged();
-            };
-        items.append(item);
-    }
-    return 0;
-}
-
-ComPtr<IInterface> TZelvoAccountBookElement::Search(const QString& text, IProgressTaskCallback* progress)
-{
-    static const TGUID wares = TGUID::literal("{406664D3-0A68-4747-8341-D719F84F29E9}");
-    static const TGUID customers = TGUID::literal("{081F642D-04CA-4E88-B823-EB12575174E5}");
-    static const TGUID linkMen = TGUID::literal("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}");
-    ComPtr<IInterfaceList> hits;
-    auto filterOf = [&](const TGUID& manager) {
-        ComPtr<IFilterAble> filter = query<IFilterAble>(ResolvePath(manager.toString()));
-        ComPtr<IInterface> found;
-        if (filter) filter->FilterByText(text, found, progress);
-        ComPtr<ICollection> list = query<ICollection>(found);
-        return list ? list->GetItems() : NewInterfaceList();
-    };
-    switch (m_searchMode) {
-    case 0: case 2: hits = filterOf(wares); break;
-    case 1: hits = filterOf(customers); break;
-    case 3: hits = filterOf(linkMen); break;
-    case 9: hits = SearchAll(text, progress); break;
-    default: return nullptr;
-    }
-    ComPtr<TFilterCollection> result = TLIstItemCollection::CreateWithItems<TFilterCollection>(hits.get());
-    result->SetCaptionText(Format(QStringLiteral("%s (%s)"), {GetSearchCaption(), text}));
-    return ComPtr<IInterface>(static_cast<ICollection*>(result.get()));
-}

@@ -12,8 +12,10 @@
 
 #include "framework/opclass/BuffPool.h"
 #include "data/AdoAccountBook.h"
+#include "product/GoodsInterfaces.h"
 #include "product/ZelvoAccount.h"
 #include "product/ZelvoInterfaces.h"
+#include "product/ZelvoLookups.h"
 
 // The list of all store rooms among the book's top objects.
 inline constexpr TGUID kAllStoreRoomsID = TGUID::literal("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}");
@@ -81,10 +83,62 @@ public:
     // A cache of the open session; null outside one.
     ComPtr<IBuffPool> GetCache(TElementCache which) const;
 
-    // IZelvoStoreRoomSource: through the store-room cache and the list of
-    // all store rooms; null while the book has no such list.
+    // IZelvoStoreRoomSource: the store-room look-up, and the list of all
+    // store rooms (null while the book has no such list).
     ComPtr<IInterface> GetStoreRoom(const TGUID& id) override;
     ComPtr<IInterfaceList> GetAllStoreRooms() override;
+
+    // The cached look-up of one kind (ZelvoLookups.cpp): the cache of the
+    // session, the kind's manager, else a new element loaded from the book.
+    ComPtr<IInterface> LookupElement(TLookupKind kind, const TGUID& id);
+
+    // IZelvoAccountBookElement (ZelvoLookups.cpp, ZelvoLists.cpp)
+    ComPtr<IWareElement> GetWare(const TGUID& id) override;
+    ComPtr<ICustElement> GetCust(const TGUID& id) override;
+    ComPtr<IStoreRoomElement> GetStoreRoomElement(const TGUID& id) override;
+    ComPtr<IProviderElement> GetProvider(const TGUID& id) override;
+    ComPtr<IAccountHeadingElement> GetAccountHeading(const TGUID& id) override;
+    ComPtr<IRefOrganElement> GetRefOrgan(const TGUID& id) override;
+    ComPtr<IDepartmentElement> GetDepartment(const TGUID& id) override;
+    ComPtr<IModelElement> GetModel(const TGUID& id) override;
+    ComPtr<ILinkManElement> GetLinkMan(const TGUID& id) override;
+    ComPtr<ICapitalAccountElement> GetCapitalAccount(const TGUID& id) override;
+    ComPtr<IInterface> GetFolder(const QString& folderClass, const TGUID& id, IInterface* parent) override;
+    ComPtr<IProviderElement> GetDefaultProvider() override;
+    ComPtr<IInterface> GetHost(const TGUID& id) override;
+    ComPtr<IInterface> FindHost(const TGUID& model, const QString& machineNumber) override;
+    ComPtr<IOrganElement> GetOrgan(const TGUID& id, int organType) override;
+    ComPtr<IWareElement> FindWareBySerialCode(const QString& code) override;
+    ComPtr<IWareElement> FindWareByBarCode(const QString& code) override;
+    ComPtr<IInterface> GetHostInCard(const TGUID& id) override;
+    ComPtr<IInterface> FindQuotationBySN(const QString& number) override;
+    void FillStoreRoomList(QComboBox* list, TGUID& storeRoom) override;
+    ComPtr<IMyCompanyElement> GetMyCompanyElement() override;
+    ComPtr<IInterfaceList> GetStoreRooms() override;
+    ComPtr<IWareSet> CreateWareRowset(const QString& xml, const TGUID& rowKind) override;
+    ComPtr<IInterfaceList> CreateWareSet(const QString& xml) override;
+    ComPtr<IWareSet> CreateWareCellset(const QString& xml, const TGUID& rowKind, const TGUID& period) override;
+    Currency GetWareSetXmlCost(const QString& xml, const TGUID& period) override;
+    ComPtr<IInterface> GetPriceGuide(IWareElement* ware, IInterface* organ, const TGUID& voucherKind) override;
+    ComPtr<IInterface> GetWareDistribution(IWareElement* ware) override;
+    ComPtr<IInterface> GetWareLedgerByStoreRoom(IWareElement* ware, IInterface* storeRoom) override;
+    ComPtr<IInterface> GetWareLedger(IWareElement* ware) override;
+    ComPtr<IInterface> GetStoreRoomStock(IInterface* storeRoom) override;
+    ComPtr<IInterface> GetPeriodStock(IInterface* period) override;
+    ComPtr<IInterface> GetStoreRoomPeriodStock(IInterface* period, IInterface* storeRoom) override;
+    ComPtr<IInterface> GetAddressBookDetail(IOrganElement* organ) override;
+    ComPtr<IInterface> GetOrganStoreRoomVouchers(IOrganElement* organ) override;
+    ComPtr<IInterface> GetOrganWareLines(IOrganElement* organ) override;
+    ComPtr<IInterface> GetCustReceipts(ICustElement* cust) override;
+    ComPtr<IInterface> GetCustSaleOutVouchers(ICustElement* cust) override;
+    ComPtr<IInterface> GetCustCurrentAccount(ICustElement* cust) override;
+    ComPtr<IInterface> GetProviderCurrentAccount(IProviderElement* provider) override;
+
+    // The search box: the mode (0 at creation) survives log-out and log-in.
+    ComPtr<IInterface> Search(const QString& text, IProgressTaskCallback* progress) override;
+    QString GetSearchCaption() override { return ZelvoSearchCaption(m_searchMode); }
+    HRESULT GetSearchMenuItems(TMenuItemDynArray& items, const TNotifyEvent& onChange) override;
+    int SearchMode() const { return m_searchMode; }
 
     // IContextMenuAble: default book, closing and reopening a month (the
     // closing only once a closing wizard is registered).
@@ -116,29 +170,32 @@ public:
     void GetWareInRowSQL(const TWareIORec& row, QString& sql) override;
     void GetWareOutRowSQL(const TWareIORec& row, QString& sql) override;
 
-    // The search box of the main window. The mode (0 at creation) outlives
-    // log-out and log-in of the same book object.
-    QString GetSearchCaption() override;
-    // Ten items tagged 0..9; a click sets the mode and calls onChange, which
-    // is kept until the next call. 0.
-    HRESULT GetSearchMenuItems(TMenuItemDynArray& items, const TNotifyEvent& onChange) override;
-    // The hits of the mode as a list captioned "mode (text)"; null for the
-    // modes that search nothing. The text reaches the lists' own filters
-    // only, never a statement of its own making.
-    ComPtr<IInterface> Search(const QString& text, IProgressTaskCallback* progress) override;
-    int GetSearchMode() const { return m_searchMode; }
-    void SetSearchMode(int mode) { m_searchMode = mode; }
-
 private:
     // The period IID of a closing: the typed text only when it is a GUID
     // that no period has yet, else a fresh one.
     TGUID newPeriodIID(const QString& typed);
     // Tells the user the action is not theirs.
     void refusePeriodAction();
+    // Bound to this book and loaded; null when the class is not registered
+    // or its load fails (the failed element in `failed`).
+    ComPtr<IInterface> loadNew(const QString& className, const TGUID& id, ComPtr<IInterface>* failed = nullptr);
+    // A list of a registered class bound to this book; loaded first when
+    // asked (null when that fails).
+    ComPtr<IInterface> makeList(const char* className, const TZelvoListArgs& args, bool load);
+    // The current user holds right 0 of the stock group; with a store room,
+    // the user may also use that store room.
+    bool mayReadStock(IInterface* storeRoom);
+    // A customer's list under the outbound group's rights, a provider's
+    // under the inbound group's; nothing for any other organisation.
+    ComPtr<IInterface> organList(IOrganElement* organ, const char* customerList, const char* providerList);
+    TZelvoListArgs stockArgs();
+    // The GUID the statement reads; nothing for no row, a null GUID or a
+    // failed read.
+    std::optional<TGUID> queryID(const QString& sql);
 
     std::array<ComPtr<IBuffPool>, kElementCacheCount> m_caches;
+    int m_searchMode = 0;
+    TNotifyEvent m_searchCallback;
     HRESULT m_loginLogResult = S_OK;
     QList<ComPtr<IInterface>> m_topObjects;
-    int m_searchMode = 0;
-    TNotifyEvent m_searchChanged;
 };

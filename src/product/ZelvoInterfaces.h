@@ -13,6 +13,7 @@
 #include "core/Currency.h"
 #include "core/DateTime.h"
 #include "core/Interfaces.h"
+#include "product/GoodsInterfaces.h"
 
 // One stock-journal row to be written for one goods line of a posted
 // voucher. The writer fills it on the stack, one per line, and may reuse it
@@ -70,7 +71,10 @@ struct IReplyLogItems : IInterface {
 };
 
 // The product services of the account book (the generic book's interfaces
-// are answered by the same object).
+// are answered by the same object): periods, replies, stock-journal rows,
+// look-ups of the elements of a session (the same object for one IID until
+// log-out), goods-line sets made from stored XML, and the lists of wares,
+// store rooms, periods and organisations under the user's rights.
 struct IZelvoAccountBookElement : IInterface {
     ZELVO_INTERFACE(IInterface, "{795405C2-437A-4CFA-A628-263B813657F5}");
     // Whether a moment lies in a closed month.
@@ -90,6 +94,62 @@ struct IZelvoAccountBookElement : IInterface {
     // The insert statement of one stock-journal row.
     virtual void GetWareInRowSQL(const TWareIORec& row, QString& sql) = 0;
     virtual void GetWareOutRowSQL(const TWareIORec& row, QString& sql) = 0;
+
+    // Cached look-ups; nil for the null GUID.
+    virtual ComPtr<IWareElement> GetWare(const TGUID& id) = 0;
+    virtual ComPtr<ICustElement> GetCust(const TGUID& id) = 0;
+    virtual ComPtr<IStoreRoomElement> GetStoreRoomElement(const TGUID& id) = 0;
+    virtual ComPtr<IProviderElement> GetProvider(const TGUID& id) = 0;
+    virtual ComPtr<IAccountHeadingElement> GetAccountHeading(const TGUID& id) = 0;
+    virtual ComPtr<IRefOrganElement> GetRefOrgan(const TGUID& id) = 0;
+    virtual ComPtr<IDepartmentElement> GetDepartment(const TGUID& id) = 0;
+    virtual ComPtr<IModelElement> GetModel(const TGUID& id) = 0;
+    virtual ComPtr<ILinkManElement> GetLinkMan(const TGUID& id) = 0;
+    virtual ComPtr<ICapitalAccountElement> GetCapitalAccount(const TGUID& id) = 0;
+    // The folder kinds (one operation, the kind by the folder's class name:
+    // "TWareFolder", "TCustFolder", ...); a parent given is kept as the
+    // folder's parent when it is the folder's.
+    virtual ComPtr<IInterface> GetFolder(const QString& folderClass, const TGUID& id, IInterface* parent) = 0;
+    virtual ComPtr<IProviderElement> GetDefaultProvider() = 0;
+    virtual ComPtr<IInterface> GetHost(const TGUID& id) = 0;
+    virtual ComPtr<IInterface> FindHost(const TGUID& model, const QString& machineNumber) = 0;
+    virtual ComPtr<IOrganElement> GetOrgan(const TGUID& id, int organType) = 0;
+    virtual ComPtr<IWareElement> FindWareBySerialCode(const QString& code) = 0;
+    virtual ComPtr<IWareElement> FindWareByBarCode(const QString& code) = 0;
+    virtual ComPtr<IInterface> GetHostInCard(const TGUID& id) = 0;
+    // Void and red-reversed quotations are not found.
+    virtual ComPtr<IInterface> FindQuotationBySN(const QString& number) = 0;
+    // Every store room, disabled ones included, into the list; the store
+    // room shown is the one given, else the first (whose ID is handed back).
+    virtual void FillStoreRoomList(QComboBox* list, TGUID& storeRoom) = 0;
+    virtual ComPtr<IMyCompanyElement> GetMyCompanyElement() = 0;
+    // The store rooms in use, in the list's order.
+    virtual ComPtr<IInterfaceList> GetStoreRooms() = 0;
+
+    // Goods-line sets from a voucher's stored text; the row kind is the
+    // voucher kind's interface ID.
+    virtual ComPtr<IWareSet> CreateWareRowset(const QString& xml, const TGUID& rowKind) = 0;
+    virtual ComPtr<IInterfaceList> CreateWareSet(const QString& xml) = 0;
+    virtual ComPtr<IWareSet> CreateWareCellset(const QString& xml, const TGUID& rowKind, const TGUID& period) = 0;
+    virtual Currency GetWareSetXmlCost(const QString& xml, const TGUID& period) = 0;
+
+    // Lists by ware.
+    virtual ComPtr<IInterface> GetPriceGuide(IWareElement* ware, IInterface* organ, const TGUID& voucherKind) = 0;
+    virtual ComPtr<IInterface> GetWareDistribution(IWareElement* ware) = 0;
+    virtual ComPtr<IInterface> GetWareLedgerByStoreRoom(IWareElement* ware, IInterface* storeRoom) = 0;
+    virtual ComPtr<IInterface> GetWareLedger(IWareElement* ware) = 0;
+    // Lists by store room and period.
+    virtual ComPtr<IInterface> GetStoreRoomStock(IInterface* storeRoom) = 0;
+    virtual ComPtr<IInterface> GetPeriodStock(IInterface* period) = 0;
+    virtual ComPtr<IInterface> GetStoreRoomPeriodStock(IInterface* period, IInterface* storeRoom) = 0;
+    // Lists by organisation.
+    virtual ComPtr<IInterface> GetAddressBookDetail(IOrganElement* organ) = 0;
+    virtual ComPtr<IInterface> GetOrganStoreRoomVouchers(IOrganElement* organ) = 0;
+    virtual ComPtr<IInterface> GetOrganWareLines(IOrganElement* organ) = 0;
+    virtual ComPtr<IInterface> GetCustReceipts(ICustElement* cust) = 0;
+    virtual ComPtr<IInterface> GetCustSaleOutVouchers(ICustElement* cust) = 0;
+    virtual ComPtr<IInterface> GetCustCurrentAccount(ICustElement* cust) = 0;
+    virtual ComPtr<IInterface> GetProviderCurrentAccount(IProviderElement* provider) = 0;
 };
 
 // What the month-end closing takes from its wizard: the wizard is shown
@@ -120,12 +180,4 @@ struct IHostElement : IUniqueObject {
     virtual QString GetEngineModel() = 0;
     virtual QString GetEngineNo() = 0;
     virtual QString GetHostConfiguration() = 0;
-};
-
-// The look-up of hosts by IID, answered by the account book once hosts are
-// part of the program.
-struct IZelvoHostSource : IInterface {
-    ZELVO_INTERFACE(IInterface, "{E6B03A17-5C8D-4F29-8E41-7D2A9C60B5F3}");
-    // Null when the book has no such host.
-    virtual ComPtr<IHostElement> GetHost(const TGUID& id) = 0;
 };

@@ -1,3 +1,4 @@
+#include "product/ZelvoInterfaces.h"
 #include "product/ZelvoVoucher.h"
 
 #include "core/HtmlHelpers.h"
@@ -79,8 +80,8 @@ ComPtr<IHostElement> TZelvoHostVoucher::GetHost()
 {
     const TGUID id = GetHostIID();
     if (m_host && m_host->GetID() == id) return m_host;
-    ComPtr<IZelvoHostSource> hosts = query<IZelvoHostSource>(m_book);
-    m_host = hosts && !id.isNull() ? hosts->GetHost(id) : nullptr;
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(m_book);
+    m_host = book && !id.isNull() ? query<IHostElement>(book->GetHost(id)) : nullptr;
     return m_host;
 }
 

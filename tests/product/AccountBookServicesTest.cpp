@@ -3,41 +3,14 @@
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "data/Recording.h"
-#include "data/TestBook.h"
-#include "product/ZelvoAccountBook.h"
-#include "product/ZelvoProgam.h"
+#include "ProductSession.h"
 
 namespace {
 
-class TNoWindow : public Implements<TInterfacedObject, IAccountBookWindow> {
-public:
-    ZELVO_CLASS(TNoWindow)
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
-};
-
 // A product book on a fresh SQLite book, the program object installed. The
 // clock is made before the book's connection, so its idle timer starts on it.
-class BookServices : public TestBook {
+class BookServices : public ProductSession {
 protected:
-    void SetUp() override
-    {
-        TestBook::SetUp();
-        if (HasFatalFailure()) return;
-        program = NewProgram<TZelvoProgam>();
-        scoped = std::make_unique<TScopedProgram>(program.get());
-        info = program->OpenAccountBookInfo(address, nullptr);
-        ASSERT_TRUE(info);
-        book = program->OpenAccountBook(info.get(), QStringLiteral("Administrator"), QString());
-        ASSERT_TRUE(book);
-    }
-    void TearDown() override
-    {
-        if (book) book->Logout();
-        book = nullptr;
-        info = nullptr;
-        if (program) program->EndRun();
-        scoped.reset();
-    }
     void login()
     {
         ComPtr<IAccountElement> admin;
@@ -46,11 +19,6 @@ protected:
     }
 
     plat::ManualClock clock;
-    ComPtr<TZelvoProgam> program;
-    std::unique_ptr<TScopedProgram> scoped;
-    ComPtr<IAccountBookInfoElement> info;
-    ComPtr<ISqlAccountBookElement> book;
-    ComPtr<IAccountBookWindow> window{new TNoWindow};
 };
 
 }  // namespace

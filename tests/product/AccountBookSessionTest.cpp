@@ -12,7 +12,7 @@
 #include "core/MD5.h"
 #include "data/SQLSVRADOConn.h"
 #include "data/LogItems.h"
-#include "data/TestBook.h"
+#include "ProductSession.h"
 #include "interfaces/PrintInterfaces.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
@@ -71,13 +71,6 @@ private:
 
     QList<Answer> m_script;
     TFormServices m_before;
-};
-
-// The window the book is logged in to.
-class TWindow : public Implements<TInterfacedObject, IAccountBookWindow> {
-public:
-    ZELVO_CLASS(TWindow)
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
 };
 
 class TQuietBook : public TZelvoAccountBookElement {
@@ -157,37 +150,8 @@ public:
     QStringList calls;
 };
 
-class Session : public TestBook {
+class Session : public ProductSession {
 protected:
-    void SetUp() override
-    {
-        TestBook::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        program = NewProgram<TZelvoProgam>();
-        useTestServerLogin(program->GetRegistryRoot());
-        if (HasFatalFailure()) return;
-        scoped = std::make_unique<TScopedProgram>(program.get());
-        info = program->OpenAccountBookInfo(address, nullptr);
-        ASSERT_TRUE(info);
-        book = program->OpenAccountBook(info.get(), QStringLiteral("Administrator"), QString());
-        ASSERT_TRUE(book);
-        window = new TWindow;
-    }
-    void TearDown() override
-    {
-        if (book) book->Logout();
-        book = nullptr;
-        info = nullptr;
-        if (program) program->EndRun();
-        scoped.reset();
-    }
-
-    ComPtr<IAccountElement> user(const QString& name = QStringLiteral("Administrator"), const QString& pw = QString())
-    {
-        ComPtr<IAccountElement> u;
-        book->CheckUser(name, pw, u);
-        return u;
-    }
     void addUser(const QString& name, const QString& password, const QString& status, const QString& nick = {})
     {
         ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,Status) "
@@ -211,11 +175,6 @@ protected:
         return VarToStr(conn->QueryValue("select " + column + " From LLoginLog where IID=" + conn->GuidToSQL(id)));
     }
 
-    ComPtr<TZelvoProgam> program;
-    std::unique_ptr<TScopedProgram> scoped;
-    ComPtr<IAccountBookInfoElement> info;
-    ComPtr<ISqlAccountBookElement> book;
-    ComPtr<IAccountBookWindow> window;
 };
 
 ZELVO_ON_BOTH_ENGINES(Session);

@@ -50,11 +50,11 @@ public:
     ComPtr<IElement> model;
 };
 
-class TProductTestBook : public Implements<TZelvoAccountBookElement, IZelvoHostSource> {
+class TProductTestBook : public TZelvoAccountBookElement {
 public:
     ZELVO_CLASS(TProductTestBook)
     bool IsLogSuppressed() override { return true; }
-    ComPtr<IHostElement> GetHost(const TGUID& id) override
+    ComPtr<IInterface> GetHost(const TGUID& id) override
     {
         for (const ComPtr<IHostElement>& h : hosts)
             if (h->GetID() == id) return h;

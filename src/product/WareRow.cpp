@@ -1,0 +1,826 @@
+#include "product/ZelvoInterfaces.h"
+#include "product/WareRow.h"
+
+#include <cmath>
+#include <limits>
+
+#include <QInputDialog>
+
+#include "core/CellValues.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "interfaces/FolderInterfaces.h"
+
+// ---------------------------------------------------------------------------
+// Typed expressions.
+
+namespace {
+TExpressionFunction& calcFunction()
+{
+    static TExpressionFunction f;
+    return f;
+}
+TExpressionFunction& evaluateFunction()
+{
+    static TExpressionFunction f;
+    return f;
+}
+}  // namespace
+
+void SetExpressionFunctions(TExpressionFunction calc, TExpressionFunction evaluate)
+{
+    calcFunction() = std::move(calc);
+    evaluateFunction() = std::move(evaluate);
+}
+std::optional<QString> CalcExpression(const QString& text)
+{
+    return calcFunction() ? calcFunction()(text) : std::nullopt;
+}
+std::optional<QString> EvaluateExpression(const QString& text)
+{
+    return evaluateFunction() ? evaluateFunction()(text) : std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Kinds.
+
+namespace {
+using V = TWareListValue;
+constexpr quint32 kText = 0x10000000, kNumber = 0x40000000, kMoney = 0x20000000;
+
+// The first nine columns every voucher list shows.
+#define WARE_FACTS                                                                                            \
+    {"配件编号", V::SerialCode, true, 0x18000000, -1}, {"工厂编码", V::FactorySN, false, kText, -1},        \
+        {"名称", V::WareName, true, kText, -1}, {"规格型号", V::OtherDeploy, false, kText, -1},              \
+        {"产地", V::Manufacturer, false, kText, -1}
+// The line's model and the ware's models, bar code and folder.
+#define LINE_FACTS                                                                                            \
+    {"车型", V::LineModel, true, kText, -1}, {"适用车型", V::ApplyFor, false, kText, -1},                     \
+        {"商品条码", V::BarCode, false, kText, -1}, {"配件路径", V::Path, false, kText, -1}
+
+const TWareListColumn kInboundColumns[] = {
+    WARE_FACTS,
+    LINE_FACTS,
+    {"库存数", V::Stock, false, kNumber, -1},
+    {"成本价", V::CostPrice, false, kMoney, -1},
+    {"单位", V::Unit, true, kText, -1},
+    {"数量", V::Quantity, true, 0x44000000, -1},
+    {"单价", V::Price, true, kMoney, 0},
+    {"合计", V::Amount, true, 0x24001000, 0},
+    {"备注", V::Remarks, false, kText, -1},
+};
+const TWareListColumn kOutboundColumns[] = {
+    WARE_FACTS,
+    LINE_FACTS,
+    {"单位", V::Unit, true, kText, -1},
+    {"库存数", V::Stock, false, kNumber, -1},
+    {"数量", V::Quantity, true, 0x44000000, -1},
+    {"单价", V::Price, true, kMoney, -1},
+    {"合计", V::Amount, true, 0x24001000, -1},
+    {"成本价", V::PeriodCostPrice, false, kMoney, 2},
+    {"成本合计", V::CostTotal, false, 0x24000000, 2},
+    {"毛利", V::Margin, false, 0x24000000, 2},
+    {"毛利率", V::MarginRate, false, 0x40000004, 2},
+    {"参考单价", V::RetailPrice, false, kMoney, -1},
+    {"销售折扣", V::Discount, false, 0x40000004, -1},
+    {"备注", V::Remarks, false, kText, -1},
+};
+const TWareListColumn kQuotationColumns[] = {
+    WARE_FACTS,
+    LINE_FACTS,
+    {"库存数", V::Stock, false, kNumber, -1},
+    {"成本价", V::PeriodCostPrice, false, kMoney, 2},
+    {"单位", V::Unit, true, kText, -1},
+    {"数量", V::Quantity, true, 0x44000000, -1},
+    {"单价", V::Price, true, kMoney, -1},
+    {"合计", V::Amount, true, 0x24001000, -1},
+    {"单价*", V::Empty, false, kMoney, -1},
+    {"合计*", V::Empty, false, kMoney, -1},
+    {"备注", V::Remarks, false, kText, -1},
+};
+const TWareListColumn kTransferColumns[] = {
+    WARE_FACTS,
+    // The transfer line has no model of its own.
+    {"车型", V::ApplyFor, false, kText, -1},
+    {"商品条码", V::BarCode, false, kText, -1},
+    {"配件路径", V::Path, false, kText, -1},
+    {"单位", V::Unit, true, kText, -1},
+    {"数量", V::Quantity, true, 0x44000000, -1},
+    {"库存数", V::Stock, false, kNumber, -1},
+    {"单价", V::Price, true, kMoney, 0},
+    {"合计", V::Amount, true, 0x24000000, 0},
+    {"成本价", V::PeriodCostPrice, false, kMoney, 0},
+    {"成本合计", V::CostTotal, false, 0x24000000, 0},
+    {"备注", V::Remarks, false, kText, -1},
+};
+const TWareListColumn kOrderColumns[] = {
+    WARE_FACTS,
+    LINE_FACTS,
+    {"库存数", V::Stock, false, kNumber, -1},
+    {"单位", V::Unit, true, kText, -1},
+    {"数量", V::Quantity, true, 0x44000000, -1},
+    {"单价", V::PriceUnlessZero, true, kMoney, -1},
+    {"合计", V::AmountUnlessZero, true, 0x24001000, -1},
+    {"单价*", V::Empty, false, kMoney, -1},
+    {"合计*", V::Empty, false, kMoney, -1},
+    {"备注", V::Remarks, true, kText, -1},
+};
+#undef WARE_FACTS
+#undef LINE_FACTS
+
+template <size_t N>
+constexpr int count(const TWareListColumn (&)[N])
+{
+    return int(N);
+}
+
+using L = TWareLayout;
+using D = TWareDropDown;
+using P = TWarePriceInput;
+using C = TWareChecks;
+const TWareLineKind kKinds[] = {
+    {{"TAdvCommWareRow", nullptr}, L::Plain, D::None, P::Evaluate, C::Plain, nullptr, 0, false},
+    {{"TMoveAdvWareRow", nullptr}, L::Plain, D::None, P::Evaluate, C::Transfer, kTransferColumns,
+     count(kTransferColumns), false},
+    {{"TAdvCarWareRow", nullptr}, L::Model, D::Captions, P::Calc, C::Plain, nullptr, 0, false},
+    {{"TInAdvWareRow", nullptr}, L::Model, D::Captions, P::Calc, C::Inbound, kInboundColumns,
+     count(kInboundColumns), false},
+    {{"TOutAdvWareRow", nullptr}, L::Model, D::Outbound, P::Calc, C::Outbound, kOutboundColumns,
+     count(kOutboundColumns), false},
+    {{"TOutDefaultPriceAdvWareRow", nullptr}, L::Model, D::Outbound, P::Fixed, C::Outbound, kOutboundColumns,
+     count(kOutboundColumns), false},
+    {{"TQuotationAdvWareRow", nullptr}, L::Model, D::Captions, P::Calc, C::Quotation, kQuotationColumns,
+     count(kQuotationColumns), true},
+    {{"TOrderAdvWareRow", nullptr}, L::Order, D::Order, P::Calc, C::Order, kOrderColumns, count(kOrderColumns),
+     true},
+};
+
+using W = TWareCell;
+
+// The XML attributes, in the order a line writes them.
+enum class A { IID, WareIID, WareName, SerialCode, Number, PerPrice, UnitName, ApplyCar, Comments };
+const QList<A>& attrsOf(TWareLayout layout)
+{
+    static const QList<A> plain{A::IID, A::WareIID, A::Number, A::PerPrice, A::UnitName, A::Comments};
+    static const QList<A> model{A::IID, A::WareIID, A::Number, A::PerPrice, A::UnitName, A::ApplyCar, A::Comments};
+    static const QList<A> order{A::IID,      A::WareIID,  A::WareName, A::SerialCode, A::Number,
+                                A::PerPrice, A::UnitName, A::ApplyCar, A::Comments};
+    return layout == L::Plain ? plain : layout == L::Model ? model : order;
+}
+const QString& attrName(A a)
+{
+    static const QString names[] = {QStringLiteral("IID"),      QStringLiteral("WareIID"),  QStringLiteral("WareName"),
+                                    QStringLiteral("SerialCode"), QStringLiteral("Number"), QStringLiteral("PerPrice"),
+                                    QStringLiteral("UnitName"), QStringLiteral("ApplyCar"), QStringLiteral("Comments")};
+    return names[int(a)];
+}
+std::optional<A> attrOf(QStringView name)
+{
+    for (int i = 0; i <= int(A::Comments); ++i)
+        if (name == attrName(A(i))) return A(i);
+    return std::nullopt;
+}
+
+TWareRow::TPrompt& prompt()
+{
+    static TWareRow::TPrompt p = [](const QString& caption, const QString& label, QString& text) {
+        bool ok = false;
+        const QString answer = QInputDialog::getText(nullptr, caption, label, QLineEdit::Normal, text, &ok);
+        if (ok) text = answer;
+        return ok;
+    };
+    return p;
+}
+
+// The plain decimal form first (what the lines write), then every form the
+// money reading takes.
+bool readMoney(const QString& text, Currency& value)
+{
+    if (std::optional<Currency> v = Currency::fromString(text)) {
+        value = *v;
+        return true;
+    }
+    return TryStrToMoney(text, value);
+}
+}  // namespace
+
+const TWareLineKind& AdvCommWareRowKind() { return kKinds[0]; }
+
+const TWareLineKind* FindWareLineKind(const QString& className)
+{
+    for (const TWareLineKind& k : kKinds)
+        if (className == QLatin1String(k.Class.Name)) return &k;
+    return nullptr;
+}
+
+const std::vector<const TWareLineKind*>& WareLineKinds()
+{
+    static const std::vector<const TWareLineKind*> all = [] {
+        std::vector<const TWareLineKind*> v;
+        for (const TWareLineKind& k : kKinds) v.push_back(&k);
+        return v;
+    }();
+    return all;
+}
+
+const QList<TWareCell>& WareCells(TWareLayout layout)
+{
+    static const QList<W> plain{W::Code, W::Name, W::Unit, W::Quantity, W::Price, W::Total};
+    static const QList<W> model{W::Code, W::Name, W::Model, W::Unit, W::Quantity, W::Price, W::Total};
+    static const QList<W> order{W::Code, W::Name, W::Model, W::Unit, W::Quantity, W::Price, W::Remarks};
+    return layout == L::Plain ? plain : layout == L::Model ? model : order;
+}
+
+QString WareCellCaption(TWareCell cell)
+{
+    switch (cell) {
+    case W::Code: return QStringLiteral("配件编号");
+    case W::Name: return QStringLiteral("名称");
+    case W::Model: return QStringLiteral("车型");
+    case W::Unit: return QStringLiteral("单位");
+    case W::Quantity: return QStringLiteral("数量");
+    case W::Price: return QStringLiteral("单价");
+    case W::Total: return QStringLiteral("合计");
+    case W::Remarks: return QStringLiteral("备注");
+    }
+    return QString();
+}
+
+Currency MulRoundEven(Currency a, Currency b)
+{
+    const __int128 p = __int128(a.raw()) * b.raw();
+    __int128 q = p / Currency::kScale;
+    const __int128 r = p % Currency::kScale;
+    const __int128 twice = (r < 0 ? -r : r) * 2;
+    if (twice > Currency::kScale || (twice == Currency::kScale && (q & 1) != 0)) q += p < 0 ? -1 : 1;
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
+        throw EConvertError(QStringLiteral("Floating point overflow"));
+    return Currency::fromRaw(qint64(q));
+}
+
+// ---------------------------------------------------------------------------
+// The line.
+
+TWareRow::TWareRow(const TWareLineKind& kind, bool freshID) : m_kind(&kind)
+{
+    if (freshID) SetID(TGUID::create());
+}
+
+TWareRow::~TWareRow() = default;
+
+HRESULT TWareRow::QueryInterface(const TGUID& iid, void** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IXmlNodeAble::IID || iid == IXmlAble::IID) {
+        if (!m_xml) m_xml = std::make_unique<TAttrXmlOp>(static_cast<IRow*>(this));
+        return m_xml->LocalQuery(iid, out);
+    }
+    const bool model = m_kind->Layout == L::Model;
+    if ((iid == ICarWareRow::IID || iid == IContextMenuAble::IID) && !model) return E_NOINTERFACE;
+    if ((iid == IPriorityListItem::IID || iid == IRichListItem::IID) && m_kind->ColumnCount == 0)
+        return E_NOINTERFACE;
+    return LocalQuery(iid, out);
+}
+
+void TWareRow::SetAccountBook(ISqlAccountBookElement* book)
+{
+    m_book = book;
+    // The book is held by m_book; the interface pointer lives as long.
+    m_zelvoBook = nullptr;
+    if (book) {
+        ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(book);
+        m_zelvoBook = z.get();
+    }
+}
+
+ComPtr<IWareElement> TWareRow::GetWare()
+{
+    if (m_wareIID.isNull()) return nullptr;
+    if (!m_ware || m_ware->GetID() != m_wareIID) m_ware = m_zelvoBook ? m_zelvoBook->GetWare(m_wareIID) : nullptr;
+    return m_ware;
+}
+
+void TWareRow::SetWare(IWareElement* ware)
+{
+    if (ware && ware->GetID() == m_wareIID) {
+        if (!m_ware) m_ware = ware;
+        return;
+    }
+    if (ware) {
+        m_wareIID = ware->GetID();
+        m_ware = ware;
+        wareChanged(ware);
+        return;
+    }
+    m_wareIID = TGUID();
+    m_price = Currency();
+}
+
+void TWareRow::wareChanged(IWareElement* ware)
+{
+    m_unit = ware->GetUnitName();
+    if (m_quantity.isZero()) m_quantity = Currency::fromInt(1);
+    m_model = ware->GetApplyFor();
+    if (m_priceCallback) m_priceCallback(ware, m_price);
+    dropFigures();
+    if (m_kind->Layout == L::Order) {
+        m_wareName = ware->GetWareName();
+        m_wareNumber = ware->GetSerialCode();
+    }
+}
+
+void TWareRow::dropFigures()
+{
+    m_stock.reset();
+    m_costPrice.reset();
+}
+
+Currency TWareRow::GetAmount() { return MulRoundEven(m_quantity, m_price); }
+
+Currency TWareRow::GetCost()
+{
+    ComPtr<IWareElement> ware = GetWare();
+    if (!ware) return Currency();
+    return MulRoundEven(ware->GetPeriodCostPrice(m_periodIID), m_quantity);
+}
+
+Currency TWareRow::GetStockAmount()
+{
+    if (!m_stock) {
+        ComPtr<IWareElement> ware = GetWare();
+        m_stock = ware ? ware->GetStockAmount() : Currency();
+    }
+    return *m_stock;
+}
+
+Currency TWareRow::GetCostPrice()
+{
+    if (!m_costPrice) {
+        ComPtr<IWareElement> ware = GetWare();
+        m_costPrice = ware ? ware->GetCostPrice() : Currency();
+    }
+    return *m_costPrice;
+}
+
+void TWareRow::AssignRow(IWareRow* source)
+{
+    if (!source) return;
+    const TGUID before = m_wareIID;
+    ComPtr<IWareElement> ware = source->GetWare();
+    if (ware) {
+        m_wareIID = ware->GetID();
+        m_typedCode = ware->GetSerialCode();
+        m_ware = ware;
+    }
+    m_quantity = source->GetQuantity();
+    m_unit = source->GetUnit();
+    m_price = source->GetPrice();
+    if (ComPtr<ICarWareRow> car = query<ICarWareRow>(source))
+        m_model = car->GetCarModel();
+    else if (ware)
+        m_model = ware->GetApplyFor();
+    if (m_wareIID != before) {
+        dropFigures();
+        // An order line keeps the name and number of its ware in its XML:
+        // they follow the copied ware, or the stored text would name the old one.
+        if (ware && m_kind->Layout == L::Order) {
+            m_wareName = ware->GetWareName();
+            m_wareNumber = ware->GetSerialCode();
+        }
+    }
+}
+
+void TWareRow::Clear()
+{
+    m_wareIID = TGUID();
+    m_quantity = Currency();
+    m_price = Currency();
+    m_typedCode.clear();
+    m_unit.clear();
+    m_model.clear();
+    m_remarks.clear();
+    m_wareName.clear();
+    m_wareNumber.clear();
+    m_ware = nullptr;
+    dropFigures();
+}
+
+QString TWareRow::GetCaption()
+{
+    ComPtr<IWareElement> ware = GetWare();
+    return ware ? ware->GetCaption() : QString();
+}
+
+// ---------------------------------------------------------------------------
+// Cells.
+
+TWareCell TWareRow::cellAt(int column, bool& exists) const
+{
+    const QList<TWareCell>& cells = WareCells(m_kind->Layout);
+    exists = column >= 0 && column < cells.size();
+    return exists ? cells[column] : W::Code;
+}
+
+int TWareRow::columnOf(TWareCell cell) const { return int(WareCells(m_kind->Layout).indexOf(cell)); }
+
+int TWareRow::GetCellCount() { return int(WareCells(m_kind->Layout).size()); }
+
+QString TWareRow::GetCellCaption(int cell)
+{
+    bool exists;
+    const TWareCell c = cellAt(cell, exists);
+    return exists ? WareCellCaption(c) : QString();
+}
+
+Variant TWareRow::GetCellValue(int cell)
+{
+    bool exists;
+    const TWareCell c = cellAt(cell, exists);
+    if (!exists) return Variant(QString());
+    ComPtr<IWareElement> ware;
+    switch (c) {
+    case W::Code: return (ware = GetWare()) ? Variant(ware->GetSerialCode()) : Variant(m_typedCode);
+    case W::Name: return (ware = GetWare()) ? Variant(ware->GetWareName()) : Variant(QString());
+    case W::Model: return Variant(m_model);
+    case W::Unit: return Variant(m_unit);
+    case W::Quantity: return Variant(m_quantity);
+    case W::Price: return Variant(m_price);
+    case W::Total: return Variant(GetAmount());
+    case W::Remarks: return Variant(m_remarks);
+    }
+    return Variant(QString());
+}
+
+Variant TWareRow::GetCellHtml(int cell)
+{
+    bool exists;
+    const TWareCell c = cellAt(cell, exists);
+    if (!exists) return Variant(QString());
+    const QString caption = WareCellCaption(c);
+    switch (m_kind->DropDown) {
+    case D::None: return Variant(QString());
+    case D::Captions: return Variant(caption);
+    case D::Outbound:
+    case D::Order: {
+        if (c == W::Quantity) {
+            ComPtr<IWareElement> ware = GetWare();
+            return ware && m_zelvoBook ? Variant(m_zelvoBook->GetWareDistribution(ware.get())) : Variant();
+        }
+        if (c == W::Price && m_kind->DropDown == D::Outbound) {
+            ComPtr<IWareElement> ware = GetWare();
+            return ware && m_zelvoBook ? Variant(m_zelvoBook->GetPriceGuide(ware.get(), nullptr, kOutStoreRoomRowKind))
+                                       : Variant();
+        }
+        return Variant(caption);
+    }
+    }
+    return Variant(QString());
+}
+
+void TWareRow::SetCellValue(int cell, const Variant& value)
+{
+    bool exists;
+    const TWareCell c = cellAt(cell, exists);
+    if (!exists) return;
+    const QString text = VarToStr(value);
+    switch (c) {
+    case W::Code: setTypedCode(text); break;
+    case W::Model: m_model = text; break;
+    case W::Unit: m_unit = text; break;
+    case W::Quantity: setTypedQuantity(text); break;
+    case W::Price: setTypedPrice(text); break;
+    case W::Remarks: m_remarks = text; break;
+    case W::Name:
+    case W::Total: break;
+    }
+}
+
+void TWareRow::setTypedCode(const QString& text)
+{
+    m_typedCode = text;
+    if (!m_zelvoBook) {
+        SetWare(nullptr);
+        return;
+    }
+    if (text.size() == 13)
+        if (ComPtr<IWareElement> ware = m_zelvoBook->FindWareByBarCode(text)) {
+            SetWare(ware.get());
+            return;
+        }
+    if (ComPtr<IWareElement> ware = GetWare(); ware && ware->GetSerialCode() == text) return;
+    ComPtr<IWareElement> found = m_zelvoBook->FindWareBySerialCode(text);
+    SetWare(found.get());
+}
+
+void TWareRow::setTypedQuantity(const QString& text)
+{
+    if (m_kind->Layout == L::Plain) {
+        double v = 0;
+        if (!TryStrToFloat(text, v) || !std::isfinite(v)) v = 0;
+        const double raw = std::nearbyint(v * double(Currency::kScale));
+        // Beyond the fixed-point range the text does not read either.
+        m_quantity = std::fabs(raw) < 9.2e18 ? Currency::fromRaw(qint64(raw)) : Currency();
+        return;
+    }
+    Currency q;
+    if (readMoney(text, q)) {
+        m_quantity = q;
+        return;
+    }
+    if (std::optional<QString> r = CalcExpression(text); r && readMoney(*r, q)) {
+        m_quantity = q;
+        return;
+    }
+    m_quantity = Currency::fromInt(1);
+}
+
+void TWareRow::setTypedPrice(const QString& text)
+{
+    if (m_kind->PriceInput == P::Fixed) return;
+    Currency p;
+    if (readMoney(text, p)) {
+        m_price = p;
+        return;
+    }
+    const std::optional<QString> r =
+        m_kind->PriceInput == P::Evaluate ? EvaluateExpression(text) : CalcExpression(text);
+    // A currency sign and a blank, or a longer prefix, before the figure.
+    if ((r && readMoney(*r, p)) || readMoney(text.mid(2), p) || readMoney(text.mid(4), p)) {
+        m_price = p;
+        return;
+    }
+    if (text.isEmpty()) m_price = Currency();
+}
+
+bool TWareRow::IsValid()
+{
+    int column;
+    return IsValidAt(column);
+}
+
+bool TWareRow::IsValidAt(int& failColumn)
+{
+    if (!m_wareIID.isNull() && !m_quantity.isZero()) return true;
+    failColumn = columnOf(W::Quantity);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// XML attributes.
+
+int TWareRow::GetAttrCount() { return int(attrsOf(m_kind->Layout).size()); }
+
+QString TWareRow::GetAttrName(int index)
+{
+    const QList<A>& attrs = attrsOf(m_kind->Layout);
+    return index >= 0 && index < attrs.size() ? attrName(attrs[index]) : QString();
+}
+
+Variant TWareRow::GetAttrValue(int index)
+{
+    const QList<A>& attrs = attrsOf(m_kind->Layout);
+    if (index < 0 || index >= attrs.size()) return Variant();
+    switch (attrs[index]) {
+    case A::IID: return Variant(GetID().toString());
+    case A::WareIID: return Variant(m_wareIID.toString());
+    case A::WareName: return Variant(m_wareName);
+    case A::SerialCode: return Variant(m_wareNumber);
+    case A::Number: return Variant(m_quantity);
+    case A::PerPrice: return Variant(m_price);
+    case A::UnitName: return Variant(m_unit);
+    case A::ApplyCar: return Variant(m_model);
+    case A::Comments: return Variant(m_remarks);
+    }
+    return Variant();
+}
+
+namespace {
+// One attribute's text into the line; false for an identity that does not
+// read (the line keeps the one it has).
+bool setAttr(A a, const QString& text, TGUID& id, TGUID& wareIID, QString& wareName, QString& wareNumber,
+             Currency& quantity, Currency& price, QString& unit, QString& model, QString& remarks)
+{
+    switch (a) {
+    case A::IID:
+    case A::WareIID: {
+        const std::optional<TGUID> g = TGUID::fromString(text);
+        if (!g) return false;
+        (a == A::IID ? id : wareIID) = *g;
+        return true;
+    }
+    case A::Number:
+    case A::PerPrice: {
+        Currency v;
+        if (readMoney(text, v)) (a == A::Number ? quantity : price) = v;
+        return true;
+    }
+    case A::WareName: wareName = text; return true;
+    case A::SerialCode: wareNumber = text; return true;
+    case A::UnitName: unit = text; return true;
+    case A::ApplyCar: model = text; return true;
+    case A::Comments: remarks = text; return true;
+    }
+    return true;
+}
+}  // namespace
+
+void TWareRow::SetAttrValue(int index, const Variant& value)
+{
+    const QList<A>& attrs = attrsOf(m_kind->Layout);
+    if (value.isNull() || value.isEmpty() || index < 0 || index >= attrs.size()) return;
+    TGUID id = GetID();
+    setAttr(attrs[index], VarToStr(value), id, m_wareIID, m_wareName, m_wareNumber, m_quantity, m_price, m_unit,
+            m_model, m_remarks);
+    if (id != GetID()) SetID(id);
+}
+
+void TWareRow::WriteXmlAttributes(QXmlStreamWriter& writer)
+{
+    for (A a : attrsOf(m_kind->Layout)) {
+        switch (a) {
+        case A::IID: writer.writeAttribute(attrName(a), GetID().toString()); break;
+        case A::WareIID: writer.writeAttribute(attrName(a), m_wareIID.toString()); break;
+        case A::WareName: writer.writeAttribute(attrName(a), m_wareName); break;
+        case A::SerialCode: writer.writeAttribute(attrName(a), m_wareNumber); break;
+        // The point as decimal separator whatever the locale.
+        case A::Number: writer.writeAttribute(attrName(a), m_quantity.toString()); break;
+        case A::PerPrice: writer.writeAttribute(attrName(a), m_price.toString()); break;
+        case A::UnitName: writer.writeAttribute(attrName(a), m_unit); break;
+        case A::ApplyCar: writer.writeAttribute(attrName(a), m_model); break;
+        case A::Comments: writer.writeAttribute(attrName(a), m_remarks); break;
+        }
+    }
+}
+
+void TWareRow::ReadXmlAttributes(const QXmlStreamAttributes& attributes)
+{
+    const QList<A>& known = attrsOf(m_kind->Layout);
+    TGUID id;
+    bool hasID = false;
+    for (const QXmlStreamAttribute& attr : attributes) {
+        const std::optional<A> a = attrOf(attr.name());
+        if (!a || !known.contains(*a)) continue;
+        const bool ok = setAttr(*a, attr.value().toString(), id, m_wareIID, m_wareName, m_wareNumber, m_quantity,
+                                m_price, m_unit, m_model, m_remarks);
+        if (*a == A::IID) hasID = ok;
+    }
+    SetID(hasID ? id : TGUID::create());
+}
+
+void TWareRow::TakeClone(IWareRow* source)
+{
+    if (!source) return;
+    if (ComPtr<IWareElement> ware = source->GetWare()) {
+        m_wareIID = ware->GetID();
+        m_typedCode = ware->GetSerialCode();
+        m_ware = ware;
+        if (m_kind->Layout == L::Order) {
+            m_wareName = ware->GetWareName();
+            m_wareNumber = ware->GetSerialCode();
+        }
+    }
+    m_quantity = source->GetQuantity();
+    m_unit = source->GetUnit();
+    m_price = source->GetPrice();
+    m_remarks = source->GetRemarks();
+    if (ComPtr<ICarWareRow> car = query<ICarWareRow>(source)) m_model = car->GetCarModel();
+    dropFigures();
+}
+
+void TWareRow::CopyStateFrom(const TWareRow& o)
+{
+    SetID(const_cast<TWareRow&>(o).GetID());
+    m_wareIID = o.m_wareIID;
+    m_typedCode = o.m_typedCode;
+    m_quantity = o.m_quantity;
+    m_unit = o.m_unit;
+    m_model = o.m_model;
+    m_price = o.m_price;
+    m_remarks = o.m_remarks;
+    m_periodIID = o.m_periodIID;
+    m_wareName = o.m_wareName;
+    m_wareNumber = o.m_wareNumber;
+    m_ware = o.m_ware;
+    m_stock = o.m_stock;
+    m_costPrice = o.m_costPrice;
+}
+
+// ---------------------------------------------------------------------------
+// List columns.
+
+bool TWareRow::mayRead(int right)
+{
+    if (right < 0) return true;
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    return user && user->HasRight(kInPriceRightsIID, right);
+}
+
+QString TWareRow::GetColumnCaption(int column)
+{
+    if (column < 0 || column >= m_kind->ColumnCount) return QString();
+    return QString::fromUtf8(m_kind->Columns[column].Caption);
+}
+
+int TWareRow::GetColumnOption(int column)
+{
+    if (column < 0 || column >= m_kind->ColumnCount) return -1;
+    return m_kind->Columns[column].Shown ? 0 : -1;
+}
+
+quint32 TWareRow::GetColumnFlags(int column)
+{
+    if (column < 0 || column >= m_kind->ColumnCount) return 0;
+    const TWareListColumn& c = m_kind->Columns[column];
+    return mayRead(c.Right) ? c.Flags : CellFlags::Concealed;
+}
+
+Variant TWareRow::GetColumnValue(int column)
+{
+    if (column < 0 || column >= m_kind->ColumnCount) return Variant(QString());
+    const TWareListColumn& c = m_kind->Columns[column];
+    if (!mayRead(c.Right)) return Variant(QString());
+    return listValue(c.Value);
+}
+
+Variant TWareRow::GetColumnTitle(int column)
+{
+    if (column == 0) {
+        ComPtr<IWareElement> ware = GetWare();
+        return Variant(ware ? ware->GetLinkHtml() : QString());
+    }
+    if (m_kind->TitleIsCaption) return Variant(GetColumnCaption(column));
+    return GetColumnValue(column);
+}
+
+Variant TWareRow::listValue(TWareListValue value)
+{
+    // Values of the line itself.
+    switch (value) {
+    case V::LineModel: return Variant(m_model);
+    case V::Unit: return Variant(m_unit);
+    case V::Quantity: return Variant(m_quantity);
+    case V::Price: return Variant(m_price);
+    case V::Amount: return Variant(GetAmount());
+    case V::Remarks: return Variant(m_remarks);
+    case V::Empty: return Variant(QString());
+    case V::PriceUnlessZero: return m_price.isZero() ? Variant(QString()) : Variant(m_price);
+    case V::AmountUnlessZero: return m_price.isZero() ? Variant(QString()) : Variant(GetAmount());
+    default: break;
+    }
+    // Values of the ware: empty without one.
+    ComPtr<IWareElement> ware = GetWare();
+    if (!ware) return Variant(QString());
+    switch (value) {
+    case V::SerialCode: return Variant(ware->GetSerialCode());
+    case V::FactorySN: return Variant(ware->GetFactorySN());
+    case V::WareName: return Variant(ware->GetWareName());
+    case V::OtherDeploy: return Variant(ware->GetOtherDeploy());
+    case V::Manufacturer: return Variant(ware->GetManufacturerName());
+    case V::ApplyFor: return Variant(ware->GetApplyFor());
+    case V::BarCode: return Variant(ware->GetBarCode());
+    case V::Path: {
+        ComPtr<IInFolderElement> inFolder = query<IInFolderElement>(ware);
+        return Variant(inFolder ? inFolder->GetPath() : QString());
+    }
+    case V::Stock: return Variant(ware->GetStockAmount());
+    case V::CostPrice: return Variant(ware->GetCostPrice());
+    case V::PeriodCostPrice: return Variant(ware->GetPeriodCostPrice(m_periodIID));
+    case V::CostTotal: return Variant(MulRoundEven(m_quantity, ware->GetPeriodCostPrice(m_periodIID)));
+    case V::Margin: return Variant(MulRoundEven(m_quantity, m_price - ware->GetPeriodCostPrice(m_periodIID)));
+    case V::MarginRate: {
+        const Currency c = ware->GetCostPrice();
+        return c.isZero() ? Variant(QStringLiteral("DIV0")) : Variant(m_price.toDouble() / c.toDouble() - 1);
+    }
+    case V::RetailPrice: return Variant(ware->GetOutPrice());
+    case V::Discount: {
+        const Currency p = ware->GetOutPrice();
+        return p.isZero() ? Variant(QStringLiteral("DIV0")) : Variant(m_price.toDouble() / p.toDouble());
+    }
+    default: return Variant(QString());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Remarks.
+
+int TWareRow::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TNotifyEvent&)
+{
+    TMenuItem item;
+    item.Caption = QStringLiteral("设置行备注");
+    ComPtr<IRow> keep(static_cast<IRow*>(this));
+    item.OnClick = [this, keep](TMenuItem&) { EditRemarks(); };
+    items.append(item);
+    return 0;
+}
+
+void TWareRow::SetPrompt(TPrompt p) { prompt() = std::move(p); }
+
+void TWareRow::EditRemarks()
+{
+    ComPtr<IWareElement> ware = GetWare();
+    const QString caption =
+        ware ? ware->GetSerialCode() + QStringLiteral("  ") + ware->GetWareName() : QStringLiteral("设置备注");
+    QString text = m_remarks;
+    if (prompt()(caption, QStringLiteral("请输入备注信息"), text)) m_remarks = text;
+}

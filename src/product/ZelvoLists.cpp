@@ -1,0 +1,288 @@
+// What the account book makes for vouchers, pages and reports: goods-line
+// sets from a voucher's stored text, and the lists of wares, store rooms,
+// periods and organisations, each under the current user's rights.
+
+#include "interfaces/Program.h"
+#include "core/Format.h"
+#include "framework/opclass/LIstItemCollection.h"
+#include "product/WareSet.h"
+#include "product/ZelvoAccountBook.h"
+
+namespace {
+// The right groups of the lists.
+constexpr TGUID kStockRights = TGUID::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
+constexpr TGUID kOutStoreRoomRights = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+constexpr TGUID kInStoreRoomRights = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
+constexpr TGUID kReceiptRights = TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}");
+constexpr TGUID kLinkManManagerID = TGUID::literal("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}");
+
+// The line kinds by voucher kind, in the order they are compared: the row
+// set (entry form) and the cell set (lists, printing, cost).
+struct RowKind {
+    TGUID Kind;
+    const char* RowsetLine;
+    const char* CellsetLine;
+};
+const RowKind kRowKinds[] = {
+    {kSRVAgreementRowKind, "TOutAdvWareRow", "TOrderAdvWareRow"},
+    {kAssignmentRowKind, "TInAdvWareRow", "TInAdvWareRow"},
+    {kOrderRowKind, "TOrderAdvWareRow", "TOrderAdvWareRow"},
+    {kInStoreRoomRowKind, "TInAdvWareRow", "TInAdvWareRow"},
+    {kOutStoreRoomRowKind, "TOutAdvWareRow", "TOutAdvWareRow"},
+    {kOutDefaultPriceRowKind, "TOutDefaultPriceAdvWareRow", "TAdvCommWareRow"},
+    {kMoveWareRowKind, "TMoveAdvWareRow", "TMoveAdvWareRow"},
+    {kQuotationRowKind, "TQuotationAdvWareRow", "TQuotationAdvWareRow"},
+};
+const TWareLineKind& lineKind(const TGUID& rowKind, bool cellset)
+{
+    for (const RowKind& k : kRowKinds)
+        if (k.Kind == rowKind) return *FindWareLineKind(QLatin1String(cellset ? k.CellsetLine : k.RowsetLine));
+    return AdvCommWareRowKind();
+}
+
+TGUID idOf(IInterface* obj)
+{
+    ComPtr<IUniqueObject> u = query<IUniqueObject>(obj);
+    return u ? u->GetID() : TGUID();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Goods-line sets.
+
+namespace {
+template <class Set>
+ComPtr<Set> readSet(ComPtr<Set> set, ISqlAccountBookElement* book, const QString& xml)
+{
+    set->SetAccountBook(book);
+    // A text that does not read gives an empty set.
+    if (!xml.isEmpty()) set->ReadXmlText(xml);
+    return set;
+}
+}  // namespace
+
+ComPtr<IWareSet> TZelvoAccountBookElement::CreateWareRowset(const QString& xml, const TGUID& rowKind)
+{
+    ComPtr<TWareRowset> set = readSet(ComPtr<TWareRowset>(new TWareRowset(lineKind(rowKind, false))),
+                                      static_cast<ISqlAccountBookElement*>(this), xml);
+    return ComPtr<IWareSet>(static_cast<IWareSet*>(set.get()));
+}
+
+ComPtr<IInterfaceList> TZelvoAccountBookElement::CreateWareSet(const QString& xml)
+{
+    ComPtr<TCommWareset> set =
+        readSet(ComPtr<TCommWareset>(new TCommWareset), static_cast<ISqlAccountBookElement*>(this), xml);
+    return set->GetItems();
+}
+
+ComPtr<IWareSet> TZelvoAccountBookElement::CreateWareCellset(const QString& xml, const TGUID& rowKind,
+                                                             const TGUID& period)
+{
+    ComPtr<TWareCellset> set(new TWareCellset(lineKind(rowKind, true)));
+    set->SetSourceXml(xml);
+    set->SetPeriodIID(period);
+    readSet(set, static_cast<ISqlAccountBookElement*>(this), xml);
+    return ComPtr<IWareSet>(static_cast<IWareSet*>(set.get()));
+}
+
+Currency TZelvoAccountBookElement::GetWareSetXmlCost(const QString& xml, const TGUID& period)
+{
+    ComPtr<IWareSet> set = CreateWareCellset(xml, TGUID(), period);
+    Currency cost;
+    if (!set) return cost;
+    ComPtr<IInterfaceList> lines = set->GetItems();
+    for (int i = 0; i < lines->Count(); ++i)
+        if (ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i))) cost += line->GetCost();
+    return cost;
+}
+
+// ---------------------------------------------------------------------------
+// Lists.
+
+ComPtr<IInterface> TZelvoAccountBookElement::makeList(const char* className, const TZelvoListArgs& args, bool load)
+{
+    ComPtr<IInterface> list = MakeZelvoList(QLatin1String(className), args);
+    if (!list) return nullptr;
+    if (ComPtr<IAccountBookSyntax> bind = query<IAccountBookSyntax>(list))
+        bind->SetAccountBook(static_cast<ISqlAccountBookElement*>(this));
+    if (!load) return list;
+    try {
+        ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
+        return sync && sync->Synchronize(0, nullptr) == 0 ? list : nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+bool TZelvoAccountBookElement::mayReadStock(IInterface* storeRoom)
+{
+    ComPtr<IAccountElement> user = GetCurrentUser();
+    if (!user || !user->HasRight(kStockRights, 0)) return false;
+    if (!storeRoom) return true;
+    ComPtr<IZelvoAccountElement> account = query<IZelvoAccountElement>(user);
+    return account && account->IsStoreRoomAllowed(idOf(storeRoom));
+}
+
+TZelvoListArgs TZelvoAccountBookElement::stockArgs()
+{
+    TZelvoListArgs args;
+    // Lists over every store room show only the rooms the user may use.
+    if (ComPtr<IZelvoAccountElement> account = query<IZelvoAccountElement>(GetCurrentUser()))
+        args.StoreRoomFilter = account->GetStoreRoomFilter({QStringLiteral("StoreRoomIID")});
+    else
+        args.StoreRoomFilter = QStringLiteral("(1=0)");
+    return args;
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetPriceGuide(IWareElement* ware, IInterface* organ,
+                                                           const TGUID& voucherKind)
+{
+    TZelvoListArgs args;
+    args.Ware = ware;
+    args.Organ = organ;
+    args.VoucherKind = voucherKind;
+    return makeList("TPriceguideCollection", args, true);
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetWareDistribution(IWareElement* ware)
+{
+    TZelvoListArgs args;
+    args.Ware = ware;
+    return makeList("TWareDistributionCollection", args, true);
+}
+
+// The ledgers and the stock lists: the stock right and the store-room range
+// of the current stock list, for every one of them.
+ComPtr<IInterface> TZelvoAccountBookElement::GetWareLedgerByStoreRoom(IWareElement* ware, IInterface* storeRoom)
+{
+    if (!storeRoom || !mayReadStock(storeRoom)) return nullptr;
+    TZelvoListArgs args;
+    args.Ware = ware;
+    args.StoreRoom = storeRoom;
+    return makeList("TC_AWare_ByStoreRoomCollection", args, false);
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetWareLedger(IWareElement* ware)
+{
+    if (!mayReadStock(nullptr)) return nullptr;
+    TZelvoListArgs args = stockArgs();
+    args.Ware = ware;
+    return makeList("TC_AWareCollection", args, false);
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetStoreRoomStock(IInterface* storeRoom)
+{
+    if (!storeRoom || !mayReadStock(storeRoom)) return nullptr;
+    TZelvoListArgs args;
+    args.StoreRoom = storeRoom;
+    return makeList("TStoreRoomStoreWare", args, false);
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetPeriodStock(IInterface* period)
+{
+    if (!mayReadStock(nullptr)) return nullptr;
+    TZelvoListArgs args = stockArgs();
+    args.Period = period;
+    return makeList("TAllPeriodStoreWare", args, false);
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetStoreRoomPeriodStock(IInterface* period, IInterface* storeRoom)
+{
+    if (!storeRoom || !mayReadStock(storeRoom)) return nullptr;
+    TZelvoListArgs args;
+    args.Period = period;
+    args.StoreRoom = storeRoom;
+    return makeList("TStoreRoomPeriodStoreWare", args, false);
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetAddressBookDetail(IOrganElement* organ)
+{
+    ComPtr<TFilterCollection> list(new TFilterCollection);
+    ComPtr<IFilterAble> manager = query<IFilterAble>(ResolvePath(kLinkManManagerID.toString()));
+    if (organ && manager) {
+        IProgram* program = Program();
+        ComPtr<IProgressTaskCallback> progress = program ? program->CreateProgressCallback() : nullptr;
+        const QString caption = QStringLiteral("通讯录");
+        if (progress) progress->BeginTask(caption);
+        ComPtr<IInterface> hits;
+        manager->FilterByState(organ->GetID(), hits, progress.get());
+        if (progress) progress->EndTask();
+        if (ComPtr<IInterfaceList> items = query<IInterfaceList>(hits))
+            list->AddItems(items.get());
+        else if (ComPtr<ICollection> c = query<ICollection>(hits))
+            list->AddItems(c->GetItems().get());
+        list->SetCaptionText(Format(QStringLiteral("%s %s明细"), {organ->GetOrganName(), caption}));
+    }
+    return ComPtr<IInterface>(static_cast<ICollection*>(list.get()));
+}
+
+namespace {
+// Customer or provider: the list made for it, when the user has any right
+// of its group.
+enum class OrganSide { None, Customer, Provider };
+OrganSide sideOf(IOrganElement* organ)
+{
+    if (!organ) return OrganSide::None;
+    if (organ->GetOrganType() == 0 && Supports<ICustElement>(organ)) return OrganSide::Customer;
+    if (organ->GetOrganType() == 2 && Supports<IProviderElement>(organ)) return OrganSide::Provider;
+    return OrganSide::None;
+}
+}  // namespace
+
+ComPtr<IInterface> TZelvoAccountBookElement::organList(IOrganElement* organ, const char* customerList,
+                                                       const char* providerList)
+{
+    ComPtr<IAccountElement> user = GetCurrentUser();
+    TZelvoListArgs args;
+    args.Organ = organ;
+    switch (sideOf(organ)) {
+    case OrganSide::Customer:
+        return user && user->HasAnyRight(kOutStoreRoomRights) ? makeList(customerList, args, false) : nullptr;
+    case OrganSide::Provider:
+        return user && user->HasAnyRight(kInStoreRoomRights) ? makeList(providerList, args, false) : nullptr;
+    case OrganSide::None: return nullptr;
+    }
+    return nullptr;
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetOrganStoreRoomVouchers(IOrganElement* organ)
+{
+    return organList(organ, "TCustOutStoreRoom", "TProviderInStoreRoom");
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetOrganWareLines(IOrganElement* organ)
+{
+    return organList(organ, "TCustOutWare", "TProviderInWare");
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetCustReceipts(ICustElement* cust)
+{
+    TZelvoListArgs args;
+    args.Organ = cust;
+    return cust ? makeList("TCustWareReceiveMoney", args, false) : nullptr;
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetCustSaleOutVouchers(ICustElement* cust)
+{
+    TZelvoListArgs args;
+    args.Organ = cust;
+    return cust ? makeList("TCustSaleOutStoreRoom", args, false) : nullptr;
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetCustCurrentAccount(ICustElement* cust)
+{
+    ComPtr<IAccountElement> user = GetCurrentUser();
+    if (!cust || !user || !user->HasAnyRight(kReceiptRights)) return nullptr;
+    TZelvoListArgs args;
+    args.Organ = cust;
+    return makeList("TCustCACollection", args, false);
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetProviderCurrentAccount(IProviderElement* provider)
+{
+    ComPtr<IAccountElement> user = GetCurrentUser();
+    if (!provider || !user || !user->HasAnyRight(kReceiptRights)) return nullptr;
+    TZelvoListArgs args;
+    args.Organ = provider;
+    return makeList("TProviderCACollection", args, false);
+}

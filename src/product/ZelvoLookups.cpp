@@ -1,0 +1,441 @@
+// The account book's look-ups: the element and folder caches of a session,
+// the uncached look-ups by code and number, the default provider, the store
+// rooms and the search box.
+
+#include <QComboBox>
+#include <QHash>
+
+#include "core/Format.h"
+#include "core/InterfaceList.h"
+#include "framework/opclass/LIstItemCollection.h"
+#include "product/ZelvoAccountBook.h"
+
+// ---------------------------------------------------------------------------
+// Registries.
+
+namespace {
+QHash<QString, TZelvoElementMaker>& elementClasses()
+{
+    static QHash<QString, TZelvoElementMaker> classes;
+    return classes;
+}
+QHash<QString, TZelvoListMaker>& listClasses()
+{
+    static QHash<QString, TZelvoListMaker> classes;
+    return classes;
+}
+
+bool supports(IInterface* obj, const TGUID& iid)
+{
+    void* p = nullptr;
+    if (!obj || obj->QueryInterface(iid, &p) != S_OK || !p) return false;
+    static_cast<IInterface*>(p)->Release();
+    return true;
+}
+
+const TLookupKindInfo kLookupKinds[] = {
+    {TLookupKind::Ware, TGUID::literal("{406664D3-0A68-4747-8341-D719F84F29E9}"), "TAdvWareElement", IWareElement::IID,
+     false},
+    {TLookupKind::Cust, TGUID::literal("{081F642D-04CA-4E88-B823-EB12575174E5}"), "TAdvCustElement", ICustElement::IID,
+     true},
+    {TLookupKind::StoreRoom, TGUID::literal("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}"), "TStoreRoomElement",
+     IStoreRoomElement::IID, true},
+    {TLookupKind::Provider, TGUID::literal("{21FAD026-D034-4604-A3A7-E3E6001BAD34}"), "TProviderElement",
+     IProviderElement::IID, false},
+    {TLookupKind::AccountHeading, TGUID::literal("{71BC63AD-E287-448D-B45B-74E0BDCD23B1}"), "TAccountHeadingElement",
+     IAccountHeadingElement::IID, false},
+    {TLookupKind::RefOrgan, TGUID::literal("{2F8BB5FD-F6C0-43A4-A019-054636278155}"), "TRefOrganElement",
+     IRefOrganElement::IID, false},
+    {TLookupKind::Department, TGUID::literal("{02E8A84B-888B-4117-8E20-646600E87509}"), "TDepartmentElement",
+     IDepartmentElement::IID, true},
+    {TLookupKind::Model, TGUID::literal("{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}"), "TAdvModelElement",
+     IModelElement::IID, false},
+    {TLookupKind::LinkMan, TGUID::literal("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}"), "TLinkManElement",
+     ILinkManElement::IID, true},
+    {TLookupKind::CapitalAccount, TGUID::literal("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}"), "TAdvCapitalAccountElement",
+     ICapitalAccountElement::IID, false},
+};
+const TElementCache kLookupCaches[] = {TElementCache::Wares,       TElementCache::Customers,
+                                       TElementCache::StoreRooms,  TElementCache::Providers,
+                                       TElementCache::AccountHeadings, TElementCache::RefOrgans,
+                                       TElementCache::Departments, TElementCache::Models,
+                                       TElementCache::LinkMen,     TElementCache::CapitalAccounts};
+const TElementCache kFolderCaches[] = {
+    TElementCache::WareFolders,      TElementCache::ChargeHeadingFolders, TElementCache::IncomeHeadingFolders,
+    TElementCache::CustomerFolders,  TElementCache::DepartmentFolders,    TElementCache::ProviderFolders,
+    TElementCache::RefOrganFolders,  TElementCache::ModelFolders,         TElementCache::LinkManFolders};
+
+template <class I>
+ComPtr<I> as(const ComPtr<IInterface>& obj)
+{
+    return query<I>(obj);
+}
+
+// The hits of a search, as a list of items.
+ComPtr<IInterfaceList> itemsOf(const ComPtr<IInterface>& hits)
+{
+    if (ComPtr<IInterfaceList> list = query<IInterfaceList>(hits)) return list;
+    if (ComPtr<ICollection> c = query<ICollection>(hits)) return c->GetItems();
+    return nullptr;
+}
+}  // namespace
+
+void RegisterZelvoElementClass(const QString& className, TZelvoElementMaker maker)
+{
+    if (maker)
+        elementClasses().insert(className, std::move(maker));
+    else
+        elementClasses().remove(className);
+}
+
+ComPtr<IInterface> MakeZelvoElement(const QString& className, const TGUID& id)
+{
+    const auto it = elementClasses().constFind(className);
+    return it == elementClasses().constEnd() ? nullptr : (*it)(id);
+}
+
+void RegisterZelvoListClass(const QString& className, TZelvoListMaker maker)
+{
+    if (maker)
+        listClasses().insert(className, std::move(maker));
+    else
+        listClasses().remove(className);
+}
+
+ComPtr<IInterface> MakeZelvoList(const QString& className, const TZelvoListArgs& args)
+{
+    const auto it = listClasses().constFind(className);
+    return it == listClasses().constEnd() ? nullptr : (*it)(args);
+}
+
+const TLookupKindInfo& LookupKindInfo(TLookupKind kind) { return kLookupKinds[int(kind)]; }
+
+const std::vector<TFolderKindInfo>& FolderKindInfos()
+{
+    static const std::vector<TFolderKindInfo> kinds{
+        {"TWareFolder", IWareFolder::IID},           {"TChargeHeadingFolder", IChargeHeadingFolder::IID},
+        {"TIncomeHeadingFolder", IIncomeHeadingFolder::IID}, {"TCustFolder", ICustFolder::IID},
+        {"TDepartmentFolder", IDepartmentFolder::IID}, {"TProviderFolder", IProviderFolder::IID},
+        {"TRefOrganFolder", IRefOrganFolder::IID},   {"TModelFolder", IModelFolder::IID},
+        {"TLinkManFolder", ILinkManFolder::IID}};
+    return kinds;
+}
+
+QString ZelvoSearchCaption(int mode)
+{
+    switch (mode) {
+    case 0: return QStringLiteral("配件");
+    case 1: return QStringLiteral("客户");
+    case 2:
+    case 4: return QStringLiteral("-");
+    case 5: return QStringLiteral("通过主机号搜索");
+    case 6: return QStringLiteral("通过三包单号搜索");
+    case 7: return QStringLiteral("通过发动机号搜索");
+    case 9: return QStringLiteral("通过单据编号搜索");
+    default: return QStringLiteral("联系人");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cached look-ups.
+
+ComPtr<IInterface> TZelvoAccountBookElement::loadNew(const QString& className, const TGUID& id,
+                                                     ComPtr<IInterface>* failed)
+{
+    ComPtr<IInterface> element = MakeZelvoElement(className, id);
+    if (!element) return nullptr;
+    if (ComPtr<IAccountBookSyntax> bind = query<IAccountBookSyntax>(element))
+        bind->SetAccountBook(static_cast<ISqlAccountBookElement*>(this));
+    int loaded = E_FAIL;
+    try {
+        if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element)) loaded = sync->Synchronize(0, nullptr);
+    } catch (const std::exception&) {
+        // A database error is a failed load: nothing is shown here.
+        loaded = E_FAIL;
+    }
+    if (loaded == 0) return element;
+    if (failed) *failed = element;
+    return nullptr;
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::LookupElement(TLookupKind kind, const TGUID& id)
+{
+    if (id.isNull()) return nullptr;
+    const TLookupKindInfo& info = LookupKindInfo(kind);
+    ComPtr<IBuffPool> cache = GetCache(kLookupCaches[int(kind)]);
+    if (cache)
+        if (ComPtr<IInterface> found = cache->FindByID(id); supports(found.get(), info.Interface)) return found;
+    auto keep = [&](const ComPtr<IInterface>& element) {
+        if (cache) cache->GetItems()->Add(element.get());
+        return element;
+    };
+    if (ComPtr<IFilterAble> manager = query<IFilterAble>(ResolvePath(info.ManagerID.toString()))) {
+        ComPtr<IInterface> loaded;
+        manager->GetItemByID(id, loaded);
+        if (supports(loaded.get(), info.Interface)) return keep(loaded);
+    }
+    ComPtr<IInterface> failed;
+    if (ComPtr<IInterface> element = loadNew(QString::fromLatin1(info.ClassName), id, &failed);
+        supports(element.get(), info.Interface))
+        return keep(element);
+    // Customers, store rooms, departments and contact persons that cannot be
+    // read still show as what was asked for, with empty fields.
+    if (info.KeepUnloaded && supports(failed.get(), info.Interface)) return failed;
+    return nullptr;
+}
+
+ComPtr<IWareElement> TZelvoAccountBookElement::GetWare(const TGUID& id)
+{
+    return as<IWareElement>(LookupElement(TLookupKind::Ware, id));
+}
+ComPtr<ICustElement> TZelvoAccountBookElement::GetCust(const TGUID& id)
+{
+    return as<ICustElement>(LookupElement(TLookupKind::Cust, id));
+}
+ComPtr<IStoreRoomElement> TZelvoAccountBookElement::GetStoreRoomElement(const TGUID& id)
+{
+    return as<IStoreRoomElement>(LookupElement(TLookupKind::StoreRoom, id));
+}
+ComPtr<IInterface> TZelvoAccountBookElement::GetStoreRoom(const TGUID& id)
+{
+    return LookupElement(TLookupKind::StoreRoom, id);
+}
+ComPtr<IProviderElement> TZelvoAccountBookElement::GetProvider(const TGUID& id)
+{
+    return as<IProviderElement>(LookupElement(TLookupKind::Provider, id));
+}
+ComPtr<IAccountHeadingElement> TZelvoAccountBookElement::GetAccountHeading(const TGUID& id)
+{
+    return as<IAccountHeadingElement>(LookupElement(TLookupKind::AccountHeading, id));
+}
+ComPtr<IRefOrganElement> TZelvoAccountBookElement::GetRefOrgan(const TGUID& id)
+{
+    return as<IRefOrganElement>(LookupElement(TLookupKind::RefOrgan, id));
+}
+ComPtr<IDepartmentElement> TZelvoAccountBookElement::GetDepartment(const TGUID& id)
+{
+    return as<IDepartmentElement>(LookupElement(TLookupKind::Department, id));
+}
+ComPtr<IModelElement> TZelvoAccountBookElement::GetModel(const TGUID& id)
+{
+    return as<IModelElement>(LookupElement(TLookupKind::Model, id));
+}
+ComPtr<ILinkManElement> TZelvoAccountBookElement::GetLinkMan(const TGUID& id)
+{
+    return as<ILinkManElement>(LookupElement(TLookupKind::LinkMan, id));
+}
+ComPtr<ICapitalAccountElement> TZelvoAccountBookElement::GetCapitalAccount(const TGUID& id)
+{
+    return as<ICapitalAccountElement>(LookupElement(TLookupKind::CapitalAccount, id));
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetFolder(const QString& folderClass, const TGUID& id,
+                                                       IInterface* parent)
+{
+    const std::vector<TFolderKindInfo>& kinds = FolderKindInfos();
+    size_t k = 0;
+    while (k < kinds.size() && folderClass != QLatin1String(kinds[k].ClassName)) ++k;
+    if (k == kinds.size() || id.isNull()) return nullptr;
+    ComPtr<IBuffPool> cache = GetCache(kFolderCaches[k]);
+    if (cache)
+        if (ComPtr<IInterface> found = cache->FindByID(id); supports(found.get(), kinds[k].Interface)) return found;
+    ComPtr<IInterface> folder = loadNew(folderClass, id);
+    if (!supports(folder.get(), kinds[k].Interface)) return nullptr;
+    ComPtr<IUniqueObject> parentID = query<IUniqueObject>(parent);
+    if (ComPtr<IPathFolderElement> path = query<IPathFolderElement>(folder); path && parentID &&
+                                                                            path->GetPathIID() == parentID->GetID())
+        path->SetParentFolder(parent);
+    if (cache) cache->GetItems()->Add(folder.get());
+    return folder;
+}
+
+// ---------------------------------------------------------------------------
+// Uncached look-ups.
+
+std::optional<TGUID> TZelvoAccountBookElement::queryID(const QString& sql)
+{
+    ComPtr<ISqlDataConn> conn = GetDataConn();
+    Variant v;
+    if (!conn || conn->TryQueryValue(sql, v) < 0 || v.isNull() || v.isEmpty()) return std::nullopt;
+    std::optional<TGUID> id = TGUID::fromString(VarToStr(v));
+    if (id && id->isNull()) return std::nullopt;
+    return id;
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetHost(const TGUID& id)
+{
+    return id.isNull() ? nullptr : loadNew(QStringLiteral("THostElement"), id);
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::GetHostInCard(const TGUID& id)
+{
+    return id.isNull() ? nullptr : loadNew(QStringLiteral("TAdvHostInCardElement"), id);
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::FindHost(const TGUID& model, const QString& machineNumber)
+{
+    ComPtr<ISqlDataConn> conn = GetDataConn();
+    if (!conn) return nullptr;
+    const std::optional<TGUID> id =
+        queryID(Format(QStringLiteral("select IID From CHostObject where Host_model_IID=%0:s and Host_serial_number=%1:s;"),
+                       {conn->GuidToSQL(model), conn->StrToSQL(machineNumber)}));
+    return id ? GetHost(*id) : nullptr;
+}
+
+ComPtr<IWareElement> TZelvoAccountBookElement::FindWareBySerialCode(const QString& code)
+{
+    ComPtr<ISqlDataConn> conn = GetDataConn();
+    if (!conn) return nullptr;
+    const std::optional<TGUID> id =
+        queryID(Format(QStringLiteral("select IID  From EWare where SerialCode=%0:s;"), {conn->StrToSQL(code)}));
+    return id ? GetWare(*id) : nullptr;
+}
+
+ComPtr<IWareElement> TZelvoAccountBookElement::FindWareByBarCode(const QString& code)
+{
+    ComPtr<ISqlDataConn> conn = GetDataConn();
+    if (!conn) return nullptr;
+    const std::optional<TGUID> id =
+        queryID(Format(QStringLiteral("select IID  From EWare where BarCode=%0:s;"), {conn->StrToSQL(code)}));
+    return id ? GetWare(*id) : nullptr;
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::FindQuotationBySN(const QString& number)
+{
+    ComPtr<ISqlDataConn> conn = GetDataConn();
+    if (!conn) return nullptr;
+    const std::optional<TGUID> id = queryID(
+        Format(QStringLiteral("select IID From V_Quotation Where SN=%0:s and Status>=0;"), {conn->StrToSQL(number)}));
+    return id ? loadNew(QStringLiteral("TQuotationElement"), *id) : nullptr;
+}
+
+ComPtr<IProviderElement> TZelvoAccountBookElement::GetDefaultProvider()
+{
+    ComPtr<ISqlDataConn> conn = GetDataConn();
+    if (!conn) return nullptr;
+    Variant count;
+    if (conn->TryQueryValue(QStringLiteral("Select Count(1) From EProvider;"), count) < 0 || !count.isNumeric() ||
+        count.toInt64() < 1)
+        return nullptr;
+    // One provider is the default whatever its weight; among several, the
+    // one marked with the weight 1000.
+    const std::optional<TGUID> id =
+        queryID(count.toInt64() == 1 ? QStringLiteral("select Top 1 IID From EProvider")
+                                     : QStringLiteral("select Top 1 IID From EProvider where Frequency=1000"));
+    return id ? GetProvider(*id) : nullptr;
+}
+
+ComPtr<IOrganElement> TZelvoAccountBookElement::GetOrgan(const TGUID& id, int organType)
+{
+    switch (organType) {
+    case 0: return query<IOrganElement>(GetCust(id));
+    case 2: return query<IOrganElement>(GetProvider(id));
+    case 3: return query<IOrganElement>(GetRefOrgan(id));
+    case 4: return query<IOrganElement>(GetStoreRoomElement(id));
+    case 101: return query<IOrganElement>(GetDepartment(id));
+    default: return nullptr;
+    }
+}
+
+ComPtr<IMyCompanyElement> TZelvoAccountBookElement::GetMyCompanyElement()
+{
+    return query<IMyCompanyElement>(GetMyCompany());
+}
+
+// ---------------------------------------------------------------------------
+// Store rooms.
+
+namespace {
+// The list of every store room of the book, loaded; null when there is none.
+ComPtr<ICollection> allStoreRooms(TZelvoAccountBookElement* book)
+{
+    ComPtr<ICollection> all = query<ICollection>(book->ResolvePath(kAllStoreRoomsID.toString()));
+    if (!all) return nullptr;
+    if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(all); sync && sync->IsSynchronized() == 0)
+        sync->Synchronize(0, nullptr);
+    return all;
+}
+}  // namespace
+
+ComPtr<IInterfaceList> TZelvoAccountBookElement::GetStoreRooms()
+{
+    ComPtr<ICollection> all = allStoreRooms(this);
+    if (!all) return nullptr;
+    ComPtr<IInterfaceList> rooms = NewInterfaceList();
+    ComPtr<IInterfaceList> items = all->GetItems();
+    for (int i = 0; items && i < items->Count(); ++i)
+        if (ComPtr<IStoreRoomElement> room = query<IStoreRoomElement>(items->Get(i)); room && room->IsNormalState())
+            rooms->Add(room.get());
+    return rooms;
+}
+
+void TZelvoAccountBookElement::FillStoreRoomList(QComboBox* list, TGUID& storeRoom)
+{
+    if (!list) return;
+    list->clear();
+    ComPtr<ICollection> all = allStoreRooms(this);
+    ComPtr<IInterfaceList> items = all ? all->GetItems() : nullptr;
+    int found = -1;
+    for (int i = 0; items && i < items->Count(); ++i) {
+        ComPtr<IInterface> item = items->Get(i);
+        ComPtr<IElement> element = query<IElement>(item);
+        list->addItem(element ? element->GetCaption() : QStringLiteral("未知"), QVariant::fromValue(Variant(item)));
+        if (found < 0 && element && element->GetID() == storeRoom) found = i;
+    }
+    if (found < 0 && list->count() > 0) {
+        ComPtr<IUniqueObject> first = query<IUniqueObject>(items->Get(0));
+        storeRoom = first ? first->GetID() : TGUID();
+    }
+    list->setCurrentIndex(found < 0 ? 0 : found);
+}
+
+// ---------------------------------------------------------------------------
+// Search box.
+
+HRESULT TZelvoAccountBookElement::GetSearchMenuItems(TMenuItemDynArray& items, const TNotifyEvent& onChange)
+{
+    m_searchCallback = onChange;
+    ComPtr<IInterface> keep(AsInterface());
+    const int tags[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const QStringList captions{QStringLiteral("配件"),           QStringLiteral("客户"),
+                               QStringLiteral("-"),              QStringLiteral("联系人"),
+                               QStringLiteral("-"),              QStringLiteral("通过主机号搜索"),
+                               QStringLiteral("通过三包单号搜索"), QStringLiteral("通过发动机号搜索"),
+                               QStringLiteral("-"),              QStringLiteral("通过单据编号搜索")};
+    for (int tag : tags) {
+        TMenuItem item;
+        item.Caption = captions[tag];
+        item.Tag = tag;
+        item.Checked = m_searchMode < 10 && tag == m_searchMode;
+        item.OnClick = [this, keep, tag](TMenuItem&) {
+            m_searchMode = tag;
+            if (m_searchCallback) m_searchCallback();
+        };
+        items.append(item);
+    }
+    return 0;
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::Search(const QString& text, IProgressTaskCallback* progress)
+{
+    ComPtr<IInterfaceList> hits;
+    auto byManager = [&](TLookupKind kind) {
+        ComPtr<IFilterAble> manager = query<IFilterAble>(ResolvePath(LookupKindInfo(kind).ManagerID.toString()));
+        ComPtr<IInterface> result;
+        if (manager) manager->FilterByText(text, result, progress);
+        hits = itemsOf(result);
+    };
+    switch (m_searchMode) {
+    case 0:
+    case 2: byManager(TLookupKind::Ware); break;
+    case 1: byManager(TLookupKind::Cust); break;
+    case 3: byManager(TLookupKind::LinkMan); break;
+    case 9: hits = SearchAll(text, progress); break;
+    // The host, warranty and engine searches of the menu find nothing.
+    default: return nullptr;
+    }
+    ComPtr<TFilterCollection> list(new TFilterCollection);
+    list->AddItems(hits.get());
+    list->SetCaptionText(Format(QStringLiteral("%s (%s)"), {GetSearchCaption(), text}));
+    return ComPtr<IInterface>(static_cast<ICollection*>(list.get()));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The element and list classes the product account book makes but later
+// layers own (wares, customers, store rooms, hosts, quotations, the stock
+// and ledger lists). Each layer registers its classes here by the class
+// name the book's tables use; until a class is registered the book makes
+// nothing of it (a look-up gives nil, a list nothing).
+
+#include <functional>
+
+#include <QString>
+
+#include "core/Interfaces.h"
+
+// An element of the class with the given ID, neither bound nor loaded.
+using TZelvoElementMaker = std::function<ComPtr<IInterface>(const TGUID& id)>;
+// A null maker takes the class back out.
+void RegisterZelvoElementClass(const QString& className, TZelvoElementMaker maker);
+ComPtr<IInterface> MakeZelvoElement(const QString& className, const TGUID& id);
+
+// What a list is made for. StoreRoomFilter: the user's store-room condition
+// over the list's "StoreRoomIID" column, which a list over every store room
+// adds to its statement.
+struct TZelvoListArgs {
+    ComPtr<IInterface> Ware;
+    ComPtr<IInterface> Organ;
+    ComPtr<IInterface> StoreRoom;
+    ComPtr<IInterface> Period;
+    TGUID VoucherKind;
+    QString StoreRoomFilter;
+};
+using TZelvoListMaker = std::function<ComPtr<IInterface>(const TZelvoListArgs& args)>;
+void RegisterZelvoListClass(const QString& className, TZelvoListMaker maker);
+ComPtr<IInterface> MakeZelvoList(const QString& className, const TZelvoListArgs& args);
+
+// The element kinds the book caches, in the order of its look-ups.
+enum class TLookupKind { Ware, Cust, StoreRoom, Provider, AccountHeading, RefOrgan, Department, Model, LinkMan,
+                         CapitalAccount };
+struct TLookupKindInfo {
+    TLookupKind Kind;
+    // The manager's ID (its object path).
+    TGUID ManagerID;
+    // The class made when neither the cache nor the manager has the element.
+    const char* ClassName;
+    // What every result must answer.
+    TGUID Interface;
+    // A failed load still gives the new, empty element (else nil).
+    bool KeepUnloaded;
+};
+const TLookupKindInfo& LookupKindInfo(TLookupKind kind);
+
+// The folder kinds the book caches.
+struct TFolderKindInfo {
+    const char* ClassName;
+    TGUID Interface;
+};
+const std::vector<TFolderKindInfo>& FolderKindInfos();
+
+// The search box's modes, by tag.
+QString ZelvoSearchCaption(int mode);
