@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-charts-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3 libpq-dev postgresql
   libcurl4-openssl-dev libssl-dev zlib1g-dev libfreexl-dev libsodium-dev
   fonts-wqy-microhei qt6-translations-l10n xvfb xauth

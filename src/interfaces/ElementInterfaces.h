@@ -220,6 +220,26 @@ struct IChartSeriesElement : IInterface {
     virtual ComPtr<IInterfaceList> GetSeriesItems() = 0;
 };
 
+// An item of a one-series chart: its label, value and hint.
+struct IChartValueItem : IInterface {
+    ZELVO_INTERFACE(IInterface, "{3E0B7C21-58A4-4F6D-9B13-C7A20E5D8F41}");
+    virtual QString GetLabel() = 0;
+    virtual double GetValue() = 0;
+    virtual QString GetHint() = 0;
+};
+
+// An item of a chart of several series: one value per series, each with
+// the series caption, a hint and the element it stands for.
+struct IChartSeriesValueItem : IInterface {
+    ZELVO_INTERFACE(IInterface, "{9A64D0E3-1C7B-4B52-8E2F-5D16A3C47B90}");
+    virtual QString GetLabel() = 0;
+    virtual double GetValue(int series) = 0;
+    virtual QString GetCaption(int series) = 0;
+    virtual QString GetHint(int series) = 0;
+    virtual ComPtr<IInterface> GetElement(int series) = 0;
+    virtual int GetSeriesCount() = 0;
+};
+
 // A list that views bind to as advise sinks of its cellset model (the sink
 // kind is the IID of the sink's interface, ICellsetAdviseSink).
 struct IBinderElement : IInterface {

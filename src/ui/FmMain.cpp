@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "app/FmCopyRight.h"
+#include "app/RelationDiagram.h"
 #include "interfaces/Program.h"
 #include "core/Format.h"
 #include "core/Option.h"
@@ -148,7 +149,14 @@ void TFmMain::buildActions()
     addAction(QStringLiteral("AcBatchPrint"), QStringLiteral("批量打印(&B)"), {}, [] {}, notYet);
     addAction(QStringLiteral("AcPageSet"), QStringLiteral("页面设置"), {}, [] {}, notYet);
     addAction(QStringLiteral("AcExportExcel"), QStringLiteral("导出至Excel"), {}, [] {}, notYet);
-    addAction(QStringLiteral("AcViewClue"), QStringLiteral("追根溯源"), {}, [] {}, notYet);
+    addAction(QStringLiteral("AcViewClue"), QStringLiteral("追根溯源"), {},
+              [this] {
+                  // The book's trace service makes the diagram element.
+                  ComPtr<IInterface> element = current();
+                  if (m_book && element)
+                      if (ComPtr<IInterface> diagram = m_book->GetNilObject(element.get())) ShowElement(diagram.get());
+              },
+              [this] { return bookIdle() && currentIs(IClueElement::IID); });
     addAction(QStringLiteral("acCut"), QStringLiteral("剪切(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X),
               [this] { editCommand(cmdCut, [](QLineEdit* e) { e->cut(); }); }, edit(cmdCut));
     addAction(QStringLiteral("acCopy"), QStringLiteral("复制(&C)"), {}, [this] { editCommand(cmdCopy, [](QLineEdit* e) { e->copy(); }); },

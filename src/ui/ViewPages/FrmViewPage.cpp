@@ -9,6 +9,10 @@ HRESULT TViewPageIntf::QueryInterface(const TGUID& iid, void** out)
         *out = nullptr;
         return E_NOINTERFACE;
     }
+    if (iid == IPrintAble::IID && !(m_frame && m_frame->CanPrint())) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
     return LocalQuery(iid, out);
 }
 
@@ -57,6 +61,10 @@ ComPtr<IInterfaceList> TViewPageIntf::GetSelectedElements()
 {
     return m_frame ? m_frame->GetSelectedElements() : nullptr;
 }
+
+bool TViewPageIntf::CanPrint() { return m_frame && m_frame->CanPrint(); }
+
+int TViewPageIntf::PrintTo(IPrinter* dest) { return CanPrint() ? m_frame->PrintTo(dest) : 0; }
 
 TFrmViewPage::TFrmViewPage(QWidget* owner, IViewWindow* window)
     : QFrame(owner), m_intf(new TViewPageIntf(this)), m_window(window)

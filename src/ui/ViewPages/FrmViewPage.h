@@ -10,11 +10,12 @@
 #include <QPointer>
 
 #include "interfaces/AppInterfaces.h"
+#include "interfaces/ListInterfaces.h"
 #include "ui/ViewPages/ViewPageInterfaces.h"
 
 class TFrmViewPage;
 
-class TViewPageIntf : public Implements<TInterfacedObject, IViewPage, ICmdTarget, IViewPage2> {
+class TViewPageIntf : public Implements<TInterfacedObject, IViewPage, ICmdTarget, IViewPage2, IPrintAble> {
 public:
     explicit TViewPageIntf(TFrmViewPage* frame) : m_frame(frame) {}
     ZELVO_CLASS(TViewPageIntf)
@@ -33,6 +34,11 @@ public:
     ComPtr<IInterface> GetFocusedElement() override;
     ComPtr<IInterfaceList> GetRows() override;
     ComPtr<IInterfaceList> GetSelectedElements() override;
+
+    // Only pages that print (the charts) answer IPrintAble.
+    QString GetPrintTitle() override { return QString(); }
+    bool CanPrint() override;
+    int PrintTo(IPrinter* dest) override;
 
     TFrmViewPage* Frame() const { return m_frame.data(); }
 
@@ -61,6 +67,9 @@ public:
     virtual ComPtr<IInterface> GetFocusedElement() { return nullptr; }
     virtual ComPtr<IInterfaceList> GetRows() { return nullptr; }
     virtual ComPtr<IInterfaceList> GetSelectedElements() { return nullptr; }
+    // A page that prints answers IPrintAble and draws itself onto dest.
+    virtual bool CanPrint() const { return false; }
+    virtual int PrintTo(IPrinter*) { return 0; }
 
     // Adds an element to the window's main history when it can be shown.
     void ShowElement(IInterface* element);

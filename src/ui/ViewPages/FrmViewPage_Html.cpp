@@ -1,27 +1,67 @@
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
+#include <QContextMenuEvent>
+#include <QImage>
 #include <QLayout>
-#include <QTextBrowser>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include "app/WebSVRConnection.h"
+#include "controls/CellView/MenuItems.h"
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
+#include "resources/ResourceLibrary.h"
+#include "ui/ViewPages/PageLinks.h"
 #include "ui/ViewResolver.h"
+
+TEmbeddedWB::TEmbeddedWB(QWidget* parent) : QTextBrowser(parent)
+{
+    // Links are the program's to follow.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+}
+
+QVariant TEmbeddedWB::loadResource(int type, const QUrl& name)
+{
+    if (type != QTextDocument::ImageResource) return QVariant();
+    const QString path = reslib::ResolveResUrl(name.toString());
+    if (path.isEmpty()) return QVariant();
+    QImage image(path);
+    return image.isNull() ? QVariant() : QVariant(image);
+}
 
 TFrmViewPage_Html::TFrmViewPage_Html(QWidget* owner, IViewWindow* window) : TFrmViewPage(owner, window)
 {
-    EmbedWB = new QTextBrowser(this);
+    EmbedWB = new TEmbeddedWB(this);
     EmbedWB->setObjectName(QStringLiteral("EmbedWB"));
-    // Links are the program's to follow: an element path, never a file or a
-    // web address opened behind the user's back.
-    EmbedWB->setOpenLinks(false);
-    EmbedWB->setOpenExternalLinks(false);
-    EmbedWB->setFrameShape(QFrame::NoFrame);
+    EmbedWB->setContextMenuPolicy(Qt::CustomContextMenu);
     layout()->addWidget(EmbedWB);
-    connect(EmbedWB, &QTextBrowser::anchorClicked, this, &TFrmViewPage_Html::linkClicked);
+    PpmVIewElement = new QMenu(this);
+    PpmVIewElement->setObjectName(QStringLiteral("PpmVIewElement"));
+    connect(EmbedWB, &QTextBrowser::anchorClicked, this,
+            // The link as written: QUrl keeps the braces of a GUID encoded.
+            [this](const QUrl& url) { FollowLink(QUrl::fromPercentEncoding(url.toEncoded())); });
+    connect(EmbedWB, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = MakeContextMenu(pos);
+        if (menu != PpmVIewElement) menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (!menu->isEmpty()) menu->popup(EmbedWB->viewport()->mapToGlobal(pos));
+    });
+    Download = [this](const QString& url, const QString& file) {
+        IProgram* program = Program();
+        ComPtr<IWebSVRConnection> web = program ? program->GetWebConnection() : nullptr;
+        if (!web) return -1;
+        ComPtr<IProgressTaskCallback> progress = program->CreateProgressCallback();
+        return web->DownloadSync(url, file, progress.get());
+    };
 }
 
 QWidget* TFrmViewPage_Html::MainControl() const { return EmbedWB; }
 
-void TFrmViewPage_Html::Clear() { EmbedWB->clear(); }
+void TFrmViewPage_Html::Clear() { EmbedWB->setHtml(QStringLiteral("<html></html>")); }
 
 int TFrmViewPage_Html::ShowData(const Variant& data)
 {
@@ -50,12 +90,72 @@ int TFrmViewPage_Html::ExecuteCommand(const TGUID& cmd)
     return 0;
 }
 
-void TFrmViewPage_Html::linkClicked(const QUrl& url)
+void TFrmViewPage_Html::FollowLink(const QString& link)
 {
     ComPtr<IAccountBookWindow> window = query<IAccountBookWindow>(ViewWindow());
-    if (!window) return;
-    ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
-    // The path as written: QUrl keeps the braces of a GUID encoded.
-    if (ComPtr<IInterface> target = ResolveViewLink(book.get(), QUrl::fromPercentEncoding(url.toEncoded())))
-        ShowElement(target.get());
+    ComPtr<ISqlAccountBookElement> book = window ? window->GetAccountBook() : nullptr;
+    if (!book) return;
+    static const QString scheme = QStringLiteral("zizorur:");
+    static const QString self = QStringLiteral("self.");
+    if (link.startsWith(scheme)) {
+        const QString rest = link.mid(scheme.size());
+        ComPtr<IInterface> target;
+        if (rest.startsWith(self)) {
+            ComPtr<IRoute> history = ViewWindow()->GetHistory();
+            ComPtr<IInterface> current = history ? history->GetCurrent() : nullptr;
+            if (current) {
+                target = book->ResolvePathFrom(current.get(), rest.mid(self.size()));
+                if (!MayView(book.get(), target.get())) target = nullptr;
+            }
+        } else {
+            target = ResolveViewPath(book.get(), rest);
+        }
+        if (target) ShowElement(target.get());
+        return;
+    }
+    if (link.startsWith(QLatin1String("edown:"), Qt::CaseInsensitive)) download(book.get(), link);
+}
+
+void TFrmViewPage_Html::download(ISqlAccountBookElement* book, const QString& link)
+{
+    TDownloadLink parts;
+    if (!ParseDownloadLink(link, parts)) {
+        if (link.contains(QLatin1Char('|')) && ViewWindow())
+            ViewWindow()->SetStatusText(Format(QStringLiteral("拒绝下载: %s"), {link}));
+        return;
+    }
+    ComPtr<ISimpleAccountBookElement> simple = query<ISimpleAccountBookElement>(book);
+    const QString valueName = DownloadBaseValueName(simple ? simple->GetConnectionString() : QString(), false);
+    ComPtr<IVarField> value = book->GetVarFieldByName(valueName, false);
+    if (!value) return;
+    const QString address = DownloadAddress(value->GetStrValue(), parts.Path);
+    if (address.isEmpty()) return;
+    // A fresh folder only this user can read; the file stays after the
+    // download so that the program it opens in can keep reading it.
+    QTemporaryDir folder;
+    if (!folder.isValid()) return;
+    folder.setAutoRemove(false);
+    LastDownloadFolder = folder.path();
+    const QString file = folder.filePath(parts.FileName);
+    if (Download(address, file) != 0) return;
+    const QString question = Format(QStringLiteral("是否打开从 %s 下载的文件 \"%s\"?"),
+                                    {QUrl(address).host(), parts.FileName});
+    if (plat::messageBox(question, QStringLiteral("下载"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        OpenOnDesktop(QUrl::fromLocalFile(file));
+}
+
+QMenu* TFrmViewPage_Html::MakeContextMenu(const QPoint& pos)
+{
+    // Over selected text the browser's own menu (copy, select all).
+    if (EmbedWB->textCursor().hasSelection()) return EmbedWB->createStandardContextMenu(pos);
+    PpmVIewElement->clear();
+    ComPtr<IRoute> history = ViewWindow() ? ViewWindow()->GetHistory() : nullptr;
+    ComPtr<IContextMenuAble> able = query<IContextMenuAble>(history ? history->GetCurrent() : nullptr);
+    if (able) {
+        TMenuItemDynArray items;
+        ComPtr<IViewWindow> window(ViewWindow());
+        able->GetMenuItems(items, IHtmlAble::IID, [window] { window->RefreshCurrent(); });
+        AddMenuItems(PpmVIewElement, items);
+    }
+    return PpmVIewElement;
 }

@@ -1,13 +1,29 @@
 #pragma once
 
 // Page kind 0: the system's own HTML pages (an HTML text or an element that
-// writes its HTML) in a text browser. A "zizorur:" link opens the element
-// it names in the window; nothing else is followed.
+// writes its HTML) in a text browser that runs no scripts and fetches
+// nothing but the resource library's pictures ("res://...ui.dll/NAME").
+// "zizorur:" links open the element they name (from the book, or with
+// "self." from the element shown); "edown:" links download a file of the
+// makers' https download area into a private folder and open it only when
+// the user agrees. Nothing else is followed.
+
+#include <functional>
+
+#include <QTextBrowser>
 
 #include "ui/ViewPages/FrmViewPage.h"
 
-class QTextBrowser;
+class QMenu;
 class QUrl;
+
+// The browser: the resource library's pictures, nothing from disk or net.
+class TEmbeddedWB : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit TEmbeddedWB(QWidget* parent);
+    QVariant loadResource(int type, const QUrl& name) override;
+};
 
 class TFrmViewPage_Html : public TFrmViewPage {
     Q_OBJECT
@@ -20,8 +36,20 @@ public:
     QList<TGUID> Commands() const override;
     int ExecuteCommand(const TGUID& cmd) override;
 
-    QTextBrowser* EmbedWB;
+    // Follows a page link as a click on it would.
+    void FollowLink(const QString& link);
+    // The menu the browser shows at pos (its own over selected text, else
+    // the shown element's HTML commands); the caller owns it.
+    QMenu* MakeContextMenu(const QPoint& pos);
+
+    TEmbeddedWB* EmbedWB;
+    QMenu* PpmVIewElement;
+    // Fetches url into file: 0 on success. The program's web connection
+    // unless a test puts another one here.
+    std::function<int(const QString& url, const QString& file)> Download;
+    // The folder of the last download.
+    QString LastDownloadFolder;
 
 private:
-    void linkClicked(const QUrl& url);
+    void download(ISqlAccountBookElement* book, const QString& link);
 };
