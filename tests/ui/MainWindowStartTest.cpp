@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "product/ZelvoAccountList.h"
 #include "db/TestServer.h"
+#include "ui/BookWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
@@ -138,22 +139,7 @@ TEST_F(MainWindowStart, ABookOfAnotherDatabaseKindIsRefused)
 
 // An address on the command line opens that book instead of the own one,
 // on either engine.
-class MainWindowAddress : public TestBook {
-protected:
-    void SetUp() override
-    {
-        TestBook::SetUp();
-        if (!postgres()) return;
-        // The test server's login in place of the built-in one (its password
-        // is in libpq's password file).
-        plat::Registry machine(plat::RegistryHive::LocalMachine);
-        ASSERT_TRUE(machine.openKey(program->GetRegistryRoot() + QStringLiteral("\\Database"), true));
-        machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"));
-        machine.writeString(QStringLiteral("Password"), QString());
-    }
-    ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
-    TScopedProgram scoped{program.get()};
-};
+class MainWindowAddress : public BookWindowFixture {};
 
 TEST_P(MainWindowAddress, AnAddressArgumentOpensThatBook)
 {

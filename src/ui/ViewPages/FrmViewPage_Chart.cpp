@@ -8,6 +8,8 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QGraphicsLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -116,13 +118,14 @@ void TFrmViewPage_Chart::addSeries(int tag, const QString& title, const QList<QP
         Chart->addSeries(series);
         return;
     }
-    QBarSeries* series = Chart->series().isEmpty() ? nullptr : qobject_cast<QBarSeries*>(Chart->series().first());
-    if (!series) {
-        series = new QBarSeries();
-        series->setLabelsVisible(true);
-        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-        Chart->addSeries(series);
+    // The bars join the chart once all their sets are in: a series added
+    // first keeps an empty value range.
+    if (!m_bars) {
+        m_bars = new QBarSeries();
+        m_bars->setLabelsVisible(true);
+        m_bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     }
+    QBarSeries* series = m_bars;
     auto* set = new QBarSet(title);
     set->setColor(BarColor(tag));
     set->setBorderColor(BarColor(tag));
@@ -138,7 +141,8 @@ int TFrmViewPage_Chart::ShowData(const Variant& data)
 {
     setUp();
     m_items = nullptr;
-    ComPtr<IChartSeriesElement> element = query<IChartSeriesElement>(data.toInterface());
+    ComPtr<IChartSeriesElement> element =
+        data.type() == VarType::Unknown ? query<IChartSeriesElement>(data.toInterface()) : nullptr;
     if (!element) return 0;
     Chart->setTitle(element->GetSeriesTitle());
     m_items = element->GetSeriesItems();
@@ -181,6 +185,10 @@ int TFrmViewPage_Chart::ShowData(const Variant& data)
             Chart->legend()->setAlignment(Qt::AlignBottom);
         }
     }
+    if (m_bars) {
+        Chart->addSeries(m_bars);
+        m_bars = nullptr;
+    }
     if (!m_pie && !Chart->series().isEmpty()) {
         auto* x = new QBarCategoryAxis();
         x->append(labels);
@@ -191,6 +199,9 @@ int TFrmViewPage_Chart::ShowData(const Variant& data)
         Chart->addAxis(y, Qt::AlignLeft);
         Chart->series().first()->attachAxis(x);
         Chart->series().first()->attachAxis(y);
+        // Room above the highest bar for its value.
+        y->setRange(qMin(0.0, y->min()), y->max() + (y->max() - qMin(0.0, y->min())) * 0.1);
+        y->applyNiceNumbers();
     }
     return 0;
 }
@@ -243,7 +254,21 @@ int TFrmViewPage_Chart::PrintTo(IPrinter* dest)
         paper->GetMarginRectMM(mm);
         QRect area;
         paper->RectMMToUnits(mm, area);
-        Chart1->render(paper->GetCanvas(), QRectF(area), Chart1->viewport()->rect());
+        // The chart as the page shows it, at twice the screen's resolution,
+        // fitted to the margins with its proportions kept: drawing the scene
+        // straight into the page's recording loses the page's scale.
+        // Freshly shown data is laid out on the next event turn: now.
+        if (Chart->layout()) Chart->layout()->activate();
+        const QSize shown = Chart1->viewport()->size().expandedTo(QSize(400, 300));
+        QImage picture(shown * 2, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Chart1->scene()->render(&painter, QRectF(picture.rect()), Chart->sceneBoundingRect());
+        }
+        QSizeF fitted = QSizeF(picture.size()).scaled(QSizeF(area.size()), Qt::KeepAspectRatio);
+        paper->GetCanvas()->drawImage(QRectF(QPointF(area.topLeft()), fitted), picture);
     }
     dest->EndDoc();
     return 0;

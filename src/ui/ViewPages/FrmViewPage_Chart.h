@@ -9,6 +9,7 @@
 
 #include "ui/ViewPages/FrmViewPage.h"
 
+class QBarSeries;
 class QChart;
 class QChartView;
 class QLabel;
@@ -45,6 +46,7 @@ private:
 
     bool m_pie;
     ComPtr<IInterfaceList> m_items;
+    QBarSeries* m_bars = nullptr;
 };
 
 class TFrmViewPage_Pie : public TFrmViewPage_Chart {

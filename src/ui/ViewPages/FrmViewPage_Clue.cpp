@@ -129,7 +129,7 @@ void TFrmViewPage_Clue::Clear() { WorkFlowImage->Clear(); }
 
 int TFrmViewPage_Clue::ShowData(const Variant& data)
 {
-    ComPtr<IClueElement> element = query<IClueElement>(data.toInterface());
+    ComPtr<IClueElement> element = data.type() == VarType::Unknown ? query<IClueElement>(data.toInterface()) : nullptr;
     if (!element) return 0;
     WorkFlowImage->ShowDiagram(element.get(), ViewWindow() ? ViewWindow()->GetProgressCallback().get() : nullptr);
     return 0;

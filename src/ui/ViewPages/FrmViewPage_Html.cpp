@@ -69,6 +69,7 @@ int TFrmViewPage_Html::ShowData(const Variant& data)
         EmbedWB->setHtml(data.toString());
         return 0;
     }
+    if (data.type() != VarType::Unknown) return 0;
     if (ComPtr<IHtmlAble> html = query<IHtmlAble>(data.toInterface())) {
         QString text;
         if (html->GetHtml(ViewWindow() ? ViewWindow()->GetProgressCallback().get() : nullptr, text) == 0)
@@ -154,7 +155,13 @@ QMenu* TFrmViewPage_Html::MakeContextMenu(const QPoint& pos)
     if (able) {
         TMenuItemDynArray items;
         ComPtr<IViewWindow> window(ViewWindow());
-        able->GetMenuItems(items, IHtmlAble::IID, [window] { window->RefreshCurrent(); });
+        const bool synchronized = Supports<ISynchronizationAble>(able.get());
+        // After a command the page shows the element as it is now: a
+        // synchronised element re-reads itself, any other one is shown anew.
+        able->GetMenuItems(items, IHtmlAble::IID, [window, synchronized] {
+            window->RefreshCurrent();
+            if (!synchronized) window->UpdateView();
+        });
         AddMenuItems(PpmVIewElement, items);
     }
     return PpmVIewElement;
