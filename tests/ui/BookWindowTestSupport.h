@@ -15,6 +15,8 @@ protected:
     void SetUp() override
     {
         TestBook::SetUp();
+        // The log-in dialog, also when this test runs alone.
+        InstallFormControls();
         if (!postgres()) return;
         // The test server's login in place of the built-in one (its password
         // is in libpq's password file).
