@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "BenchRow.h"
 #include "core/Format.h"
 #include "data/ConnectionBuilders.h"
 #include "data/DBVoucher.h"
@@ -251,17 +252,7 @@ struct PostBook {
         return PQconnectdbParams(keys, values, 0);
     }
 
-    // A bare connection with the durability the book's own connection has.
-    sqlite3* bareSqlite() const
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, 5000);
-        const QString synchronous = VarToStr(conn->QueryValue(QStringLiteral("PRAGMA synchronous")));
-        const QByteArray pragmas = QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=%1").arg(synchronous).toUtf8();
-        sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
-        return db;
-    }
+    sqlite3* bareSqlite() const { return OpenBareSqlite(file, conn.get()); }
 };
 
 std::map<std::pair<bool, bool>, std::unique_ptr<PostBook>>& postBooks()
