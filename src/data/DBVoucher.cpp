@@ -687,10 +687,7 @@ int TDBVoucher::CountSN(const QString& prefix, const QString& table)
 {
     ComPtr<ISqlDataConn> c = GetConnection();
     if (!c) return -1;
-    const QString sql = Format(
-        QStringLiteral("select Count(1) From %8:s Where SN like %7:s and Status in (%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
-        {-1, 0, 1, -3, -2, -5, -6, LikeToSQL(LikeEscape(prefix) + QLatin1Char('%')), table});
-    const Variant value = c->QueryValue(sql);
+    const Variant value = c->QueryValue(LiveSNCountSQL(c.get(), table, LikeEscape(prefix) + QLatin1Char('%')));
     return value.isNumeric() ? value.toInt() : -1;
 }
 
