@@ -149,12 +149,24 @@ void BM_TranslateNew(benchmark::State& state)
     }
 }
 
+// A statement with nothing to rewrite, as most of a save's are.
+void BM_TranslateNewPlain(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const QString sql = QStringLiteral("insert into R_Line(IID,VIID,LineNo,WareName,Qty,Price,Amount) values "
+                                           "('{A}','{B}',%1,'ware %1',2,12.5,25);").arg(++i);
+        benchmark::DoNotOptimize(plat::db::StatementTranslator::translateSqlite(sql));
+    }
+}
+
 BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRowsBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertBatches)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_InsertBatchesBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TranslateCached);
 BENCHMARK(BM_TranslateNew);
+BENCHMARK(BM_TranslateNewPlain);
 
 // Notes each run's time per iteration, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
