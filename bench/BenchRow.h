@@ -18,6 +18,8 @@ public:
 };
 
 class ISqlAdoConn;
+struct sqlite3;
+class QString;
 namespace benchmark {
 class State;
 }
@@ -38,3 +40,6 @@ void dropPostgresBench();
 // The posting benchmarks' books (PostBench.cpp): the PostgreSQL ones are
 // dropped.
 void dropPostBenchBooks();
+// A bare sqlite3 connection to the book file, committing as durably as the
+// book's own connection does (its journal mode and synchronous setting).
+sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book);

@@ -113,9 +113,7 @@ void BM_InsertBatches(benchmark::State& state)
 
 void BM_InsertBatchesBareSqlite(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(book().file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3* db = OpenBareSqlite(book().file, book().conn.get());
     const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
     for (auto _ : state) {
         for (int i = 0; i < kInserts; ++i) {
@@ -151,12 +149,24 @@ void BM_TranslateNew(benchmark::State& state)
     }
 }
 
+// A statement with nothing to rewrite, as most of a save's are.
+void BM_TranslateNewPlain(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const QString sql = QStringLiteral("insert into R_Line(IID,VIID,LineNo,WareName,Qty,Price,Amount) values "
+                                           "('{A}','{B}',%1,'ware %1',2,12.5,25);").arg(++i);
+        benchmark::DoNotOptimize(plat::db::StatementTranslator::translateSqlite(sql));
+    }
+}
+
 BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRowsBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertBatches)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_InsertBatchesBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TranslateCached);
 BENCHMARK(BM_TranslateNew);
+BENCHMARK(BM_TranslateNewPlain);
 
 // Notes each run's time per iteration, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -218,6 +228,17 @@ void InsertBatches(ISqlAdoConn* conn, benchmark::State& state, int inserts)
         }
     }
     state.SetItemsProcessed(state.iterations() * inserts);
+}
+
+sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    const QString synchronous = VarToStr(book->QueryValue(QStringLiteral("PRAGMA synchronous")));
+    const QByteArray pragmas = QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=%1").arg(synchronous).toUtf8();
+    sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
+    return db;
 }
 
 void ReadRowsIntoElements(ISqlAdoConn* conn, benchmark::State& state, int rows, const char* sql)

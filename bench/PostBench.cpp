@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "BenchRow.h"
 #include "core/Format.h"
 #include "data/ConnectionBuilders.h"
 #include "data/DBVoucher.h"
@@ -51,13 +52,16 @@ QString tableSQL(bool pg, QString sql)
 // and the lines.
 QStringList tablesSQL(bool pg)
 {
-    return {tableSQL(pg, QStringLiteral("create table V_BenchPost (IID ${GUID} NOT NULL PRIMARY KEY, Status INTEGER NOT NULL DEFAULT 0, "
+    QStringList tables{tableSQL(pg, QStringLiteral("create table V_BenchPost (IID ${GUID} NOT NULL PRIMARY KEY, Status INTEGER NOT NULL DEFAULT 0, "
                                         "Comments TEXT, SN ${CITEXT}, VrDate ${DATETIME}, EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}, "
                                         "ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW}, CustName TEXT, Amount ${MONEY});")),
             QStringLiteral("create index IX_V_BenchPost_SN on V_BenchPost (SN, Status);"),
             tableSQL(pg, QStringLiteral("create table R_BenchPostLine (IID ${GUID} NOT NULL PRIMARY KEY, VIID ${GUID} NOT NULL, "
                                         "LineNo INTEGER, WareName TEXT, Qty ${MONEY}, Price ${MONEY}, Amount ${MONEY});")),
             QStringLiteral("create index IX_R_BenchPostLine_VIID on R_BenchPostLine (VIID);")};
+    // The day count's index on PostgreSQL, as every voucher table has it.
+    if (pg) tables << QStringLiteral("create index IX_V_BenchPost_SN_Pattern on V_BenchPost (lower(SN::text) text_pattern_ops, Status);");
+    return tables;
 }
 
 class TBenchUser : public Implements<TStandInUser, IUniqueObject> {
@@ -251,17 +255,7 @@ struct PostBook {
         return PQconnectdbParams(keys, values, 0);
     }
 
-    // A bare connection with the durability the book's own connection has.
-    sqlite3* bareSqlite() const
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, 5000);
-        const QString synchronous = VarToStr(conn->QueryValue(QStringLiteral("PRAGMA synchronous")));
-        const QByteArray pragmas = QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=%1").arg(synchronous).toUtf8();
-        sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
-        return db;
-    }
+    sqlite3* bareSqlite() const { return OpenBareSqlite(file, conn.get()); }
 };
 
 std::map<std::pair<bool, bool>, std::unique_ptr<PostBook>>& postBooks()

@@ -12,7 +12,7 @@
 
 #include "interfaces/Program.h"
 #include "core/Option.h"
-#include "data/FmLogin.h"
+#include "controls/FmLogin/FmLogin.h"
 #include "product/ZelvoProgam.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMain.h"

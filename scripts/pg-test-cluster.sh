@@ -17,8 +17,8 @@
 # CI=true: there a cluster that cannot be had fails the run, so that CI never
 # goes green on SQLite alone.
 # ZELVO_PG_DURABLE=1 (the benchmarks) keeps the server writing its files as a
-# real one does; commits still do not wait for the disk, which is what an
-# SQLite book in WAL mode with synchronous=NORMAL does as well.
+# real one does, each commit waiting for the disk as an SQLite book (WAL,
+# synchronous=FULL) waits for it.
 set -euo pipefail
 
 [ $# -ge 1 ] || { echo "usage: $0 <command> [args...]" >&2; exit 2; }
@@ -89,14 +89,13 @@ without_cluster() {
 cat >>"$server/data/postgresql.conf" <<EOF
 listen_addresses = '127.0.0.1'
 unix_socket_directories = '$server'
-synchronous_commit = off
 max_connections = 200
 log_min_messages = warning
 EOF
 if [ "${ZELVO_PG_DURABLE:-0}" != 1 ]; then
   # A test cluster is thrown away afterwards: nothing needs to survive a
   # crash, so it does not wait for the disk.
-  printf 'fsync = off\nfull_page_writes = off\nshared_buffers = 32MB\n' >>"$server/data/postgresql.conf"
+  printf 'fsync = off\nsynchronous_commit = off\nfull_page_writes = off\nshared_buffers = 32MB\n' >>"$server/data/postgresql.conf"
   # Test databases live for a second or two; vacuuming them only gets in
   # the way of dropping them.
   printf 'autovacuum = off\n' >>"$server/data/postgresql.conf"

@@ -5,7 +5,7 @@ CREATE TABLE V_Quotation (
     IID ${GUID} NOT NULL PRIMARY KEY,
     Status ${INT} NOT NULL DEFAULT 0,
     Comments ${TEXT},
-    SN ${TEXT},
+    SN ${CITEXT},
     VrDate ${DATETIME},
     EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
     ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
@@ -21,4 +21,4 @@ CREATE TABLE V_Quotation (
     Progress ${TEXT},
     PeriodIID ${GUID}
 );
-CREATE INDEX IX_V_Quotation_SN ON V_Quotation (SN);
+CREATE INDEX IX_V_Quotation_SN ON V_Quotation (SN, Status);

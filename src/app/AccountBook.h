@@ -191,6 +191,13 @@ protected:
 // takes only a count of 0), so that the test and the save are one
 // transaction. Every saver of a newly numbered row puts them into its batch.
 QString FreeSNGuardSQL(ISqlDataConn* conn, const QString& table, const QString& sn, const TGUID& voucher);
+// The count of a voucher table's live numbers (the statuses that hold their
+// number) matching a LIKE pattern (parts made literal with
+// SqlLiterals::likeEscape), compared without case as the
+// numbers are. On PostgreSQL a pattern on the case-blind column itself is
+// tested row by row; the lowered number is what the table's pattern index
+// (lower(SN::text) text_pattern_ops) serves, with the same matches.
+QString LiveSNCountSQL(ISqlDataConn* conn, const QString& table, const QString& pattern);
 
 // An entry of the first look-up table.
 struct TLookupEntry1 {

@@ -27,16 +27,24 @@ QString TSqlAccountBookElement::NewDailySN(const QString& prefix, const QString&
     // The pattern ends with the separator after the date, so the numbers of
     // the 12th do not count for the 1st; a prefix holding "%" or "_" matches
     // only itself.
-    std::shared_ptr<plat::db::Connection> ado = m_dataConn ? m_dataConn->GetConnection() : nullptr;
-    const plat::db::SqlLiterals& literals = ado ? ado->literals() : plat::db::sqliteLiterals();
-    const QString pattern = literals.like(plat::db::SqlLiterals::likeEscape(dayText) + QStringLiteral("-%"));
-    const int count = queryCount(Format(
-        QStringLiteral("select Count(1) From %8:s Where SN like %7:s and Status in (%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
-        {-1, 0, 1, -3, -2, -5, -6, pattern, table}));
+    const QString pattern = plat::db::SqlLiterals::likeEscape(dayText) + QStringLiteral("-%");
+    const int count = queryCount(LiveSNCountSQL(m_dataConn.get(), table, pattern));
     int n = count + 1;
     QString sn = Format(QStringLiteral("%s-%d"), {dayText, n});
     while (IsSNTaken(table, sn)) sn = Format(QStringLiteral("%s-%d"), {dayText, ++n});
     return sn;
+}
+
+QString LiveSNCountSQL(ISqlDataConn* conn, const QString& table, const QString& pattern)
+{
+    std::shared_ptr<plat::db::Connection> ado = conn ? conn->GetConnection() : nullptr;
+    const plat::db::SqlLiterals& literals = ado ? ado->literals() : plat::db::sqliteLiterals();
+    const bool postgres = ado && ado->engineName() == QLatin1String("PostgreSQL");
+    const QString text = literals.text(pattern);
+    return Format(QStringLiteral("select Count(1) From %8:s Where %9:s like %7:s ESCAPE '\\' and "
+                                 "Status in (%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
+                  {-1, 0, 1, -3, -2, -5, -6, postgres ? QStringLiteral("lower(") + text + QLatin1Char(')') : text, table,
+                   postgres ? QStringLiteral("lower(SN::text)") : QStringLiteral("SN")});
 }
 
 QString TSqlAccountBookElement::NewSN(const QString& prefix, const QString& table)

@@ -606,16 +606,21 @@ QString TDBVoucher::GetUpdateSQL()
     return m_prem.Status == kVoucherPosted ? JoinSQL({update, GetStockRowsSQL()}) : update;
 }
 
+QString TDBVoucher::statusChangeSQL(int to, int from)
+{
+    return Format(dialectSQL(m_kind->GuardedStatusSQL), {GuidToSQL(GetID()), to, from, m_kind->Table});
+}
+
 QString TDBVoucher::GetRecheckSQL()
 {
     if (!m_kind || m_prem.Status != kVoucherPosted) return {};
-    return Format(dialectSQL(m_kind->GuardedStatusSQL), {GuidToSQL(GetID()), kVoucherRechecked, kVoucherPosted, m_kind->Table});
+    return statusChangeSQL(kVoucherRechecked, kVoucherPosted);
 }
 
 QString TDBVoucher::GetUnCheckSQL()
 {
     if (!m_kind) return {};
-    return Format(dialectSQL(m_kind->GuardedStatusSQL), {GuidToSQL(GetID()), kVoucherPosted, kVoucherRechecked, m_kind->Table});
+    return statusChangeSQL(kVoucherPosted, kVoucherRechecked);
 }
 
 QString TDBVoucher::GetInvalidateSQL()
@@ -623,10 +628,11 @@ QString TDBVoucher::GetInvalidateSQL()
     if (!m_kind) return {};
     for (const auto& [from, to] : m_kind->InvalidatedStatus) {
         if (from != m_prem.Status) continue;
-        QStringList statements{Format(dialectSQL(m_kind->StatusSQL), {GuidToSQL(GetID()), to, m_kind->Table})};
+        QStringList statements;
         // Only a posted voucher has moved stock.
         if (!m_kind->StockTable.isEmpty() && from >= kVoucherPosted)
             statements << Format(QStringLiteral("delete From %s where VIID=%s;"), {m_kind->StockTable, GuidToSQL(GetID())});
+        statements << statusChangeSQL(to, from);
         return JoinSQL(statements);
     }
     return {};
@@ -645,8 +651,7 @@ QString TDBVoucher::GetRedSQL()
         names << col.Name;
         values << ColumnSQL(c.get(), col.Type, v);
     }
-    return JoinSQL({Format(dialectSQL(m_kind->StatusSQL), {GuidToSQL(GetID()), kVoucherRedSource, m_kind->Table}),
-                    c->InsertSQL(m_kind->Table, names, values)});
+    return JoinSQL({c->InsertSQL(m_kind->Table, names, values), statusChangeSQL(kVoucherRedSource, m_prem.Status)});
 }
 
 QString TDBVoucher::GetDeleteSQL()
@@ -682,10 +687,7 @@ int TDBVoucher::CountSN(const QString& prefix, const QString& table)
 {
     ComPtr<ISqlDataConn> c = GetConnection();
     if (!c) return -1;
-    const QString sql = Format(
-        QStringLiteral("select Count(1) From %8:s Where SN like %7:s and Status in (%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
-        {-1, 0, 1, -3, -2, -5, -6, LikeToSQL(LikeEscape(prefix) + QLatin1Char('%')), table});
-    const Variant value = c->QueryValue(sql);
+    const Variant value = c->QueryValue(LiveSNCountSQL(c.get(), table, LikeEscape(prefix) + QLatin1Char('%')));
     return value.isNumeric() ? value.toInt() : -1;
 }
 

@@ -153,8 +153,8 @@ public:
     QString GetInsertSQL() override;
     // The written columns, stamping ModifiedTime; stock rows as the insert.
     QString GetUpdateSQL() override;
-    // The source turns -3; a copy with the source's number and its negated
-    // columns carries -4.
+    // A copy with the source's number and its negated columns carries -4;
+    // then the source turns -3 (the status change last, see statusChangeSQL).
     QString GetRedSQL() override;
     QString GetDeleteSQL() override;
     QString GetReadSQL() override;
@@ -263,8 +263,12 @@ private:
     Variant fieldAt(int index) const;
     // The written columns' names and literals (insert: the insert columns).
     void writtenColumns(bool insert, QStringList& names, QStringList& values);
-    // A status change of the kind (GuardedStatusSQL, StatusSQL) in the book's dialect.
     QString dialectSQL(const TDialectSQL& text);
+    // The kind's guarded status change of this voucher from `from` to `to`.
+    // Every status text ends with it: the row-count check that follows the
+    // text in the batch then counts this update's rows, so a copy whose
+    // row moved on meanwhile changes nothing and is refused.
+    QString statusChangeSQL(int to, int from);
 
     const TVoucherKind* m_kind;
     QList<Variant> m_fields;

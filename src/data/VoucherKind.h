@@ -97,15 +97,12 @@ struct TVoucherKind {
     // not listed cannot be invalidated (no statement).
     QList<QPair<int, int>> InvalidatedStatus = {{-1, -2}, {0, -5}, {1, -6}};
 
-    // The status changes: %0:s the IID literal, %1:d the new status, %2:d
-    // the status the row must still have, %3:s the table.
+    // Every status change (recheck, uncheck, invalidation, the red-reversed
+    // source): %0:s the IID literal, %1:d the new status, %2:d the status
+    // the row must still have, %3:s the table.
     TDialectSQL GuardedStatusSQL = {
         QStringLiteral("update  %3:s set ModifiedTime=now(),Status=%1:d Where IID=%0:s and Status=%2:d;"),
         QStringLiteral("update  %3:s set ModifiedTime=getdate(),Status=%1:d Where IID=%0:s and Status=%2:d;")};
-    // Invalidation and the red-reversed source: %0:s the IID, %1:d the new
-    // status, %2:s the table.
-    TDialectSQL StatusSQL = {QStringLiteral("update  %2:s set Status=%1:d,ModifiedTime=now() Where IID=%0:s;"),
-                             QStringLiteral("update  %2:s set Status=%1:d,ModifiedTime=getdate() Where IID=%0:s;")};
     // The delete, only in the deletable statuses: %0:s the IID, %1:s the table.
     QString DeleteSQL = QStringLiteral("delete From %1:s where IID=%0:s and Status in (-1,-2);");
 

@@ -1,7 +1,10 @@
 #include "db/SqliteEngine.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -57,8 +60,7 @@ private:
     std::shared_ptr<SqliteSession> m_session;
     sqlite3_stmt* m_stmt;
     QStringList m_names;
-    QVector<char> m_dateColumn;  // declared as a date-time
-    QVector<char> m_undeclared;  // an expression: no declared type
+    QVector<char> m_dateColumn;  // declared as a date-time, or a date expression
     bool m_prefetched = false;
     bool m_prefetchRow = false;
 };
@@ -469,21 +471,135 @@ std::unique_ptr<Cursor> SqliteSession::queryCommands(const QString& sql, bool ne
 
 // --- the cursor --------------------------------------------------------------
 
-bool looksLikeStamp(const char* p, int n)
+namespace {
+
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+// The keyword `word` stands at i, as a word of its own.
+bool keywordAt(const QByteArray& s, qsizetype i, const char* word)
 {
-    // yyyy-mm-dd hh:nn:ss.zzz, the form getdate() and every stored
-    // date-time have: an expression over a date column reads as a date.
-    static const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
-    if (n != 23) return false;
-    for (int i = 0; i < n; ++i) {
-        if (shape[i] == 'd') {
-            if (p[i] < '0' || p[i] > '9') return false;
-        } else if (p[i] != shape[i]) {
-            return false;
-        }
-    }
-    return true;
+    const qsizetype n = qsizetype(std::strlen(word));
+    if (i + n > s.size() || (i > 0 && isWordChar(s[i - 1])) || (i + n < s.size() && isWordChar(s[i + n]))) return false;
+    return qstrnicmp(s.constData() + i, word, n) == 0;
 }
+
+// Past the quoted text, bracketed name or comment that starts at i; i
+// itself when none starts there.
+qsizetype skipQuoted(const QByteArray& s, qsizetype i)
+{
+    const char c = s[i];
+    if (c == '\'' || c == '"' || c == '[' || c == '`') {
+        const char close = c == '[' ? ']' : c;
+        for (qsizetype j = i + 1; j < s.size(); ++j)
+            if (s[j] == close) {
+                if (close != ']' && j + 1 < s.size() && s[j + 1] == close) { ++j; continue; }
+                return j + 1;
+            }
+        return s.size();
+    }
+    if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+        const qsizetype e = s.indexOf('\n', i);
+        return e < 0 ? s.size() : e + 1;
+    }
+    if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+        const qsizetype e = s.indexOf("*/", i + 2);
+        return e < 0 ? s.size() : e + 2;
+    }
+    return i;
+}
+
+// The items of the first select list of `sql` as written, and the first
+// table named after its FROM.
+QList<QByteArray> selectItems(const QByteArray& sql, QByteArray& table)
+{
+    static const char* const ends[] = {"from", "where", "group", "order", "union", "limit", "having"};
+    QList<QByteArray> items;
+    qsizetype start = -1, depth = 0;
+    for (qsizetype i = 0; i < sql.size();) {
+        const qsizetype past = skipQuoted(sql, i);
+        if (past != i) { i = past; continue; }
+        const char c = sql[i];
+        if (c == '(') ++depth;
+        else if (c == ')') --depth;
+        else if (depth == 0 && start < 0 && keywordAt(sql, i, "select")) { start = i + 6; i = start; continue; }
+        else if (depth == 0 && start >= 0 && c == ',') { items << sql.mid(start, i - start).trimmed(); start = i + 1; }
+        else if (depth == 0 && start >= 0 && (c == ';' || std::any_of(std::begin(ends), std::end(ends), [&](const char* w) { return keywordAt(sql, i, w); }))) {
+            items << sql.mid(start, i - start).trimmed();
+            if (keywordAt(sql, i, "from")) {
+                qsizetype j = i + 4;
+                while (j < sql.size() && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
+                qsizetype e = j;
+                while (e < sql.size() && isWordChar(sql[e])) ++e;
+                table = sql.mid(j, e - j);
+            }
+            return items;
+        }
+        ++i;
+    }
+    if (start >= 0) items << sql.mid(start).trimmed();
+    return items;
+}
+
+// The expression without an alias and without enclosing parentheses.
+QByteArray bareExpression(QByteArray e)
+{
+    e = e.trimmed();
+    qsizetype end = e.size();
+    while (end > 0 && isWordChar(e[end - 1])) --end;
+    if (end > 0 && end < e.size() && std::isspace(static_cast<unsigned char>(e[end - 1]))) {
+        qsizetype before = end;
+        while (before > 0 && std::isspace(static_cast<unsigned char>(e[before - 1]))) --before;
+        if (before >= 2 && keywordAt(e, before - 2, "as")) e = e.left(before - 2).trimmed();
+        else if (before > 0 && (e[before - 1] == ')' || isWordChar(e[before - 1]) || e[before - 1] == '\'')) e = e.left(before).trimmed();
+    }
+    while (e.startsWith('(') && e.endsWith(')')) {
+        // Only parentheses that enclose all of it.
+        qsizetype depth = 0, i = 0;
+        for (; i < e.size(); ++i) {
+            const qsizetype past = skipQuoted(e, i);
+            if (past != i) { i = past - 1; continue; }
+            if (e[i] == '(') ++depth;
+            else if (e[i] == ')' && --depth == 0) break;
+        }
+        if (i != e.size() - 1) break;
+        e = e.mid(1, e.size() - 2).trimmed();
+    }
+    return e;
+}
+
+bool declaredAsDate(const char* decl)
+{
+    const QByteArray type = QByteArray(decl ? decl : "").toUpper();
+    return type.contains("DATE") || type.contains("TIME");
+}
+
+// An expression whose value is a date-time: a call of getdate(), now() or
+// dateadd(), a column of `table` declared as a date-time, the largest or
+// smallest of one, or a one-value query of these.
+bool isDateExpression(sqlite3* db, QByteArray e, const QByteArray& table, int nesting = 0)
+{
+    e = bareExpression(e);
+    if (nesting < 8 && keywordAt(e, 0, "select")) {
+        QByteArray inner;
+        const QList<QByteArray> items = selectItems(e, inner);
+        return items.size() == 1 && isDateExpression(db, items[0], inner, nesting + 1);
+    }
+    QByteArray compact = e.toLower();
+    compact.replace(' ', "").replace('\t', "").replace('\r', "").replace('\n', "");
+    if (compact == "getdate()" || compact == "now()" || compact.startsWith("dateadd(")) return true;
+    if ((compact.startsWith("max(") || compact.startsWith("min(")) && compact.endsWith(')'))
+        compact = compact.mid(4, compact.size() - 5);
+    if (compact.isEmpty() || table.isEmpty() || !std::all_of(compact.begin(), compact.end(), isWordChar)) return false;
+    const qsizetype dot = compact.lastIndexOf('.');
+    const QByteArray column = dot >= 0 ? compact.mid(dot + 1) : compact;
+    const char* decl = nullptr;
+    if (sqlite3_table_column_metadata(db, nullptr, table.constData(), column.constData(), &decl, nullptr, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+        return false;
+    return declaredAsDate(decl);
+}
+
+}  // namespace
 
 SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt)
     : m_session(std::move(session)), m_stmt(stmt)
@@ -491,13 +607,23 @@ SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt*
     if (!m_stmt) return;
     const int n = sqlite3_column_count(m_stmt);
     m_dateColumn.resize(n);
-    m_undeclared.resize(n);
+    QList<QByteArray> items;
+    QByteArray table;
+    bool itemsRead = false;
     for (int i = 0; i < n; ++i) {
         m_names.append(QString::fromUtf8(sqlite3_column_name(m_stmt, i)));
         const char* decl = sqlite3_column_decltype(m_stmt, i);
-        const QByteArray type = QByteArray(decl ? decl : "").toUpper();
-        m_dateColumn[i] = type.contains("DATE") || type.contains("TIME");
-        m_undeclared[i] = decl == nullptr;
+        if (decl) {
+            m_dateColumn[i] = declaredAsDate(decl);
+            continue;
+        }
+        // An expression is a date only when it is known to give one: a
+        // text that merely looks like a stamp stays the text it is.
+        if (!itemsRead) {
+            items = selectItems(QByteArray(sqlite3_sql(m_stmt)), table);
+            itemsRead = true;
+        }
+        m_dateColumn[i] = items.size() == n && isDateExpression(m_session->db, items[i], table);
     }
 }
 
@@ -551,7 +677,7 @@ Variant SqliteCursor::value(int column) const
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
         const int n = sqlite3_column_bytes(m_stmt, column);
         const QString text = QString::fromUtf8(p, n);
-        if (m_dateColumn[column] || (m_undeclared[column] && looksLikeStamp(p, n))) {
+        if (m_dateColumn[column]) {
             TDateTime dt;
             if (TryStrToDateTime(text, dt)) return Variant(dt);
         }

@@ -482,6 +482,41 @@ std::optional<SqlCommand> contextInfo(const Source& s, const QList<int>& sig)
     return c;
 }
 
+// Whether any rule of the Rewriter can act on the statement: most
+// statements (inserts and updates of plain values) have nothing to rewrite
+// and go out as written, without the Rewriter's per-token copies.
+bool needsRewrite(const Source& s, const QList<int>& sig)
+{
+    static const char* const kWords[] = {"top", "isnull", "datediff", "dateadd", "dbo", "cast", "convert", "@@rowcount"};
+    static const char* const kPostgresWords[] = {"now", "sysprocesses", "last_batch"};
+    for (qsizetype k = 0; k < sig.size(); ++k) {
+        const int t = sig[k];
+        switch (s.toks[t].type) {
+        case TokenType::HexNumber:
+        case TokenType::NString:
+        case TokenType::QuotedName: return true;
+        case TokenType::String:
+            // Two literals side by side are kept apart by the Rewriter.
+            if (t + 1 < s.toks.size() && s.toks[t + 1].type == TokenType::String) return true;
+            break;
+        case TokenType::Symbol:
+            if (s.sym(t, '{')) return true;
+            break;
+        case TokenType::Word: {
+            for (const char* w : kWords)
+                if (s.word(t, w)) return true;
+            if (s.at(t).startsWith(QLatin1String("fn_"), Qt::CaseInsensitive)) return true;
+            if (s.postgres())
+                for (const char* w : kPostgresWords)
+                    if (s.word(t, w)) return true;
+            break;
+        }
+        default: break;
+        }
+    }
+    return false;
+}
+
 void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
 {
     QList<int> sig;
@@ -516,6 +551,12 @@ void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
         return;
     }
     SqlCommand c;
+    if (!needsRewrite(s, sig)) {
+        const Token& last = s.toks[sig.last()];
+        c.sql = s.text.mid(s.toks[first].pos, last.pos + last.len - s.toks[first].pos).toUtf8();
+        out.commands.append(c);
+        return;
+    }
     Rewriter rewriter(s, b, e);
     c.sql = rewriter.run().toUtf8();
     c.rowCountAt = rewriter.rowCountAt;

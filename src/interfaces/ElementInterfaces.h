@@ -95,6 +95,9 @@ struct ISQLVoucherElement : ISqlElement {
     virtual void SetStatus(int status) = 0;
     virtual QString GetInsertSQL() = 0;
     virtual QString GetUpdateSQL() = 0;
+    // The status texts (red reversal, invalidation, recheck, uncheck) end
+    // with the voucher's status update, guarded by the status it was read
+    // in: the caller checks that this last statement changed its one row.
     virtual QString GetRedSQL() = 0;
     virtual QString GetInvalidateSQL() = 0;
     virtual QString GetDeleteSQL() = 0;

@@ -19,6 +19,10 @@ protected:
         ASSERT_EQ(conn->Execute("create table V_Test (IID " + guid + " NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0, "
                                 "SN " + sn + ");\r\ncreate index IX_V_Test_SN on V_Test (SN, Status);"),
                   S_OK);
+        if (postgres())
+            ASSERT_EQ(conn->Execute(QStringLiteral("create index IX_V_Test_SN_Pattern on V_Test "
+                                                   "(lower(SN::text) text_pattern_ops, Status);")),
+                      S_OK);
         book = newBook(conn.get());
     }
     static ComPtr<TTestAdoBook> newBook(ISqlDataConn* c)
@@ -199,13 +203,22 @@ TEST_P(Numbering, NumbersCompareWithoutCaseThroughTheIndex)
 
     const QString probe = QStringLiteral("select Count(1) From V_Test where SN='RK2011-8-1-1' and IID<>") +
                           conn->GuidToSQL(TGUID::create()) + QLatin1Char(';');
-    QStringList statements{probe};
-    // PostgreSQL reads a pattern on a case-blind column without its index;
-    // SQLite's pattern test is case-blind and uses a case-blind index.
-    if (!postgres())
-        statements << QStringLiteral("select Count(1) From V_Test Where SN like 'RK2011-8-1-%' ESCAPE '\\' and "
-                                     "Status in (-1,0,1,-3,-2,-5,-6);");
+    // The day count as the numbering makes it: SQLite's pattern test is
+    // case-blind and uses the case-blind index; PostgreSQL matches the
+    // lowered number, through the pattern index.
+    const QString dayCount = LiveSNCountSQL(conn.get(), QStringLiteral("V_Test"), QStringLiteral("RK2011-8-1-%"));
     if (postgres()) ASSERT_EQ(conn->Execute(QStringLiteral("SET enable_seqscan = off;")), S_OK);
-    for (const QString& sql : statements)
-        EXPECT_TRUE(plan(sql).contains(QLatin1String("ix_v_test_sn"), Qt::CaseInsensitive)) << plan(sql).toStdString();
+    const struct {
+        QString sql;
+        const char* index;
+    } statements[] = {
+        {probe, "ix_v_test_sn"},
+        {dayCount, postgres() ? "ix_v_test_sn_pattern" : "ix_v_test_sn"},
+    };
+    for (const auto& s : statements)
+        EXPECT_TRUE(plan(s.sql).contains(QLatin1String(s.index), Qt::CaseInsensitive)) << plan(s.sql).toStdString();
+    // Through the lowered form the count still finds the number written in
+    // other letter case, and only the day's numbers.
+    voucher(QStringLiteral("RK2011-8-11-1"));
+    EXPECT_EQ(VarToStr(conn->QueryValue(dayCount)), QStringLiteral("1"));
 }

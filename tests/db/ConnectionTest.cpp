@@ -102,6 +102,40 @@ TEST_P(EngineBook, ReadsTypedValuesAndDates)
     EXPECT_TRUE(rs->eof());
 }
 
+// A text that looks like a stamp stays the text it is, to the last digit,
+// when read through an expression; a date read through one stays a date.
+TEST_P(EngineBook, OnlyDateExpressionsReadAsDates)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into T(IID,Name,Stamp) values ('{A}','2010-03-03 09:05:07.251','2010-03-03 09:05:07.250')"));
+    struct Case {
+        const char* expression;
+        bool date;
+    };
+    const Case cases[] = {
+        {"isnull(Name,'')", false},
+        {"isnull(Name,'') as N", false},
+        {"max(Name)", false},
+        {"(select Name from T)", false},
+        {"Name", false},
+        {"Stamp", true},
+        {"max(Stamp)", true},
+        {"(select max(Stamp) from T) Last", true},
+        {"getdate()", true},
+        {"DATEADD(day,1,Stamp) as Tomorrow", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.expression);
+        const Variant v = value(*c, QStringLiteral("select %1 from T").arg(QString::fromLatin1(k.expression)));
+        if (k.date) {
+            EXPECT_EQ(v.type(), VarType::Date);
+        } else {
+            EXPECT_EQ(v.type(), VarType::String);
+            EXPECT_EQ(v.toString(), QStringLiteral("2010-03-03 09:05:07.251"));
+        }
+    }
+}
+
 // getdate() is the local time to the millisecond, the precision stored: a
 // stamp written and read back compares equal to the literal of what was read.
 TEST_P(EngineBook, GetdateStampsLocalTimeToTheMillisecond)

@@ -92,6 +92,8 @@ const Case kCases[] = {
     {"template without blank before where",
      "update V set Cust_LinkMan_Phone='1'where IID= '{A}';", "update V set Cust_LinkMan_Phone='1'where IID= '{A}'"},
     {"empty statements vanish", ";;\r\n;  ", ""},
+    {"what surrounds a plain statement goes", "\r\n  /* lead */ update T set a='x' where b=2 -- tail\n;",
+     "update T set a='x' where b=2"},
     {"context info marks nothing", "SET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF", ""},
     {"context info among statements",
      "select 1\r\nSET CONTEXT_INFO 0x33221100554477668899AABBCCDDEEFF\r\nselect 2", "select 1\nselect 2"},

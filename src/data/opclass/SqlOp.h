@@ -81,7 +81,8 @@ QString UnchangedGuardSQL(const QString& probe);
 QString RowCountGuardSQL(int expected);
 
 // RunBatch behind UnchangedGuardSQL(probe). With expectedRows of 0 or more
-// the first statement is a status change, and RowCountGuardSQL follows it:
+// the first text ends with a status change (a text of several statements
+// puts it last), and RowCountGuardSQL follows it:
 // a change that finds its row no longer in the status it expects (someone
 // else moved it on, in the same millisecond as the stamp that was read)
 // changes nothing and must not count as done. When the batch failed and

@@ -134,18 +134,23 @@ TEST_P(SeveralUsersOnOneBook, ACommandOnTheSameVouchersAtOnceTakesEffectOnce)
 // stands still: the second user's copy carries the very stamp the first
 // user's command wrote, so the stamp cannot tell that the voucher moved on;
 // the command itself finds its voucher no longer as it expects, changes
-// nothing, and the batch is undone with its log row.
+// nothing, and the batch is undone with its log row (and, for a red
+// reversal, with its red copy, written before the status change).
 TEST_P(SeveralUsersOnOneBook, AStaleCommandIsRefusedWhenBothStampsFallInOneMillisecond)
 {
     struct Case {
         const char* name;
         int before, after;
         int (TSQLVoucherOP::*command)(bool silent);
-        int logRows;  // LRecheckLog rows of the voucher afterwards
+        const char* logTable;
+        int logRows;   // rows of the voucher in logTable afterwards
+        int vouchers;  // voucher rows afterwards
     };
     const Case cases[] = {
-        {"recheck", 0, 1, &TSQLVoucherOP::Recheck, 1},
-        {"uncheck", 1, 0, &TSQLVoucherOP::UnCheck, 0},
+        {"recheck", 0, 1, &TSQLVoucherOP::Recheck, "LRecheckLog", 1, 1},
+        {"uncheck", 1, 0, &TSQLVoucherOP::UnCheck, "LRecheckLog", 0, 1},
+        {"red reversal", 0, -3, &TSQLVoucherOP::RedReverse, "LInValidLog", 1, 2},
+        {"invalidate", 0, -5, &TSQLVoucherOP::Invalidate, "LInValidLog", 1, 1},
     };
     // The stamp the vouchers are stored with.
     freezeBookClock(QStringLiteral("2011-07-31 08:00:00.000"));
@@ -162,14 +167,17 @@ TEST_P(SeveralUsersOnOneBook, AStaleCommandIsRefusedWhenBothStampsFallInOneMilli
         plat::ScriptedMessageBoxes boxes({IDYES});  // the confirmation
         EXPECT_EQ((theirs->SqlOp()->*c.command)(true), 1);
         EXPECT_EQ(rowStatus(mine->GetID()), c.after);
-        EXPECT_EQ(logRows("LRecheckLog", mine->GetID()), c.logRows);
+        EXPECT_EQ(logRows(c.logTable, mine->GetID()), c.logRows);
+        EXPECT_EQ(count("select Count(1) From V_TestVoucher;"), c.vouchers);
         EXPECT_EQ(theirs->GetStatus(), c.before);
         // Not silent, the user reads why.
         EXPECT_EQ((theirs->SqlOp()->*c.command)(false), 1);
         ASSERT_GE(boxes.count(), 1);
         EXPECT_EQ(boxes.last().text, kChangedText);
-        EXPECT_EQ(logRows("LRecheckLog", mine->GetID()), c.logRows);
+        EXPECT_EQ(logRows(c.logTable, mine->GetID()), c.logRows);
+        EXPECT_EQ(count("select Count(1) From V_TestVoucher;"), c.vouchers);
         EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
+        ASSERT_EQ(conn->Execute("delete From V_TestVoucher;"), S_OK);
     }
 }
 

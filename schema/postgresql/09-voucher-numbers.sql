@@ -1,0 +1,4 @@
+-- The count of a day's numbers matches the lowered number against the
+-- lowered pattern (a pattern on citext itself cannot use an index): this
+-- index serves it, one per voucher table.
+CREATE INDEX IX_V_Quotation_SN_Pattern ON V_Quotation (lower(SN::text) text_pattern_ops, Status);
