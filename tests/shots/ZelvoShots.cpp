@@ -18,7 +18,7 @@
 
 #include "interfaces/Program.h"
 #include "controls/FmLogin/FmLogin.h"
-#include "controls/FormControls.h"
+#include "ui/ZelvoServices.h"
 #include "product/ZelvoAccountList.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMain.h"
@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     const QString out = app.arguments().value(1, QStringLiteral("."));
     QDir().mkpath(out);
     plat::SetUpUserInterface();
-    InstallFormControls();
+    InstallZelvoServices();
     InitializeZelvo();
     {
         TFmMain window;
