@@ -79,6 +79,11 @@ int main(int argc, char** argv)
         if (ComPtr<IInterface> users = window.GetAccountBook()->ResolvePath(kAllZelvoAccountID.toString())) {
             window.ShowElement(users.get());
             save(&window, out + QStringLiteral("/main-window-list.png"));
+            window.UpdateActions();
+            window.Action(QStringLiteral("acPrintPreview"))->trigger();
+            save(&window, out + QStringLiteral("/main-window-preview.png"));
+            // The first close request only leaves the preview.
+            window.close();
         }
         window.close();
     }
