@@ -2,6 +2,7 @@
 
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
+#include "resources/ResourceLibrary.h"
 #include "ui/ZelvoMain.h"
 #include "ui/ZelvoServices.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
     QApplication app(argc, argv);
     plat::SetUpUserInterface();
+    app.setWindowIcon(reslib::ProgramIcon());
     // The controls and printing sit above the program object and register
     // what it offers of them.
     InstallZelvoServices();

@@ -21,6 +21,7 @@
 #include "ui/ZelvoServices.h"
 #include "product/ZelvoAccountList.h"
 #include "product/ZelvoStartup.h"
+#include "resources/ResourceLibrary.h"
 #include "ui/FmMain.h"
 #include "platform/UiSetup.h"
 #include "ui/ZelvoMain.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     const QString out = app.arguments().value(1, QStringLiteral("."));
     QDir().mkpath(out);
     plat::SetUpUserInterface();
+    app.setWindowIcon(reslib::ProgramIcon());
     InstallZelvoServices();
     InitializeZelvo();
     {
