@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "interfaces/Program.h"
@@ -23,6 +24,13 @@
 #include "product/ZelvoStartup.h"
 #include "resources/ResourceLibrary.h"
 #include "ui/FmMain.h"
+#include "app/FmCopyRight.h"
+#include "app/FmUpgradeWizad.h"
+#include "controls/FmAbout/FmAbout.h"
+#include "controls/FmSelect/FmSelect.h"
+#include "data/FmOption.h"
+#include "framework/dialogs/FmResetPass.h"
+#include "framework/opclass/FmExportToExcel.h"
 #include "platform/UiSetup.h"
 #include "ui/ZelvoMain.h"
 
@@ -35,6 +43,15 @@ void save(QWidget* widget, const QString& file)
     const QWidget* focus = QApplication::focusWidget();
     std::printf("%s: %dx%d, focus %s\n", qPrintable(QFileInfo(file).fileName()), widget->width(), widget->height(),
                 focus ? qPrintable(focus->objectName()) : "-");
+}
+void showAndSave(QWidget* widget, const QString& file)
+{
+    widget->show();
+    widget->activateWindow();
+    QApplication::setActiveWindow(widget);
+    QTest::qWaitForWindowActive(widget, 2000);
+    save(widget, file);
+    widget->hide();
 }
 }  // namespace
 
@@ -86,8 +103,28 @@ int main(int argc, char** argv)
             save(&window, out + QStringLiteral("/main-window-preview.png"));
             // The first close request only leaves the preview.
             window.close();
+            TFmSelect select(&window);
+            select.SetProgram(Program());
+            select.SelectionHistory()->Add(users.get());
+            showAndSave(&select, out + QStringLiteral("/selection.png"));
         }
         window.close();
+    }
+    {
+        // The dialogs as they open, each on its own.
+        TFmOption options;
+        options.LoadOptions();
+        showAndSave(&options, out + QStringLiteral("/options.png"));
+        TFmUpgradeWizad wizard;
+        showAndSave(&wizard, out + QStringLiteral("/upgrade-wizard.png"));
+        TFmExportToExcel exporter;
+        showAndSave(&exporter, out + QStringLiteral("/export-wizard.png"));
+        TFmResetPass reset;
+        showAndSave(&reset, out + QStringLiteral("/reset-password.png"));
+        TFmAbout about;
+        showAndSave(&about, out + QStringLiteral("/about.png"));
+        TFmCopyRight splash;
+        showAndSave(&splash, out + QStringLiteral("/splash.png"));
     }
     FinalizeZelvo();
     return 0;
