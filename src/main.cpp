@@ -1,11 +1,10 @@
 #include <QApplication>
 
-#include "controls/FmSelect/SelectionServiceMakers.h"
-#include "controls/FormControls.h"
 #include "platform/UiSetup.h"
-#include "printing/PrintingServices.h"
 #include "product/ZelvoStartup.h"
+#include "resources/ResourceLibrary.h"
 #include "ui/ZelvoMain.h"
+#include "ui/ZelvoServices.h"
 
 // One application, the program object and its options, then the program
 // block with the main window.
@@ -20,13 +19,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
     QApplication app(argc, argv);
     plat::SetUpUserInterface();
-    InstallFormControls();
-
+    app.setWindowIcon(reslib::ProgramIcon());
+    // The controls and printing sit above the program object and register
+    // what it offers of them.
+    InstallZelvoServices();
     InitializeZelvo();
-    // The controls sit above the program object and register what it offers
-    // of them.
-    InstallSelectionServices();
-    InstallPrintingServices();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;

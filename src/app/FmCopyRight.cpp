@@ -60,11 +60,17 @@ TFmCopyRight::TFmCopyRight(QWidget* parent, const QString& logoName)
 
 QImage LoadProgLogo(const QString& name)
 {
-    // The resource library's first, the program's own otherwise.
+    // The resource library's first, the program's own otherwise; the copy
+    // drawn at twice the size first, so the logo is sharp at scale 2.
     IProgram* program = Program();
-    QImage logo = program ? program->LoadResourceBitmap(name) : QImage();
-    if (logo.isNull()) logo = reslib::LoadModuleBitmap(name);
-    return logo;
+    const auto load = [program](const QString& n) {
+        QImage logo = program ? program->LoadResourceBitmap(n) : QImage();
+        return logo.isNull() ? reslib::LoadModuleBitmap(n) : logo;
+    };
+    QImage twice = load(name + QStringLiteral("@2x"));
+    if (twice.isNull()) return load(name);
+    twice.setDevicePixelRatio(2);
+    return twice;
 }
 
 void ShowLogo(QLabel* label, const QImage& logo, const QSize& box)
@@ -73,7 +79,8 @@ void ShowLogo(QLabel* label, const QImage& logo, const QSize& box)
         label->clear();
         return;
     }
-    const QSize shown = logo.size().boundedTo(logo.size().scaled(box, Qt::KeepAspectRatio));
+    const QSize natural = logo.deviceIndependentSize().toSize();
+    const QSize shown = natural.boundedTo(natural.scaled(box, Qt::KeepAspectRatio));
     // Device pixels of the screen: at scale 2 the full picture is drawn, not
     // an enlarged copy of a reduced one.
     const qreal dpr = label->devicePixelRatioF();

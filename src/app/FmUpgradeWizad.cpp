@@ -113,6 +113,9 @@ TFmUpgradeWizad::TFmUpgradeWizad(QWidget* parent) : QDialog(parent), m_manager(n
     m_nextButton->setDefault(true);
     m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
     m_cancelButton->setObjectName(QStringLiteral("btnCancel"));
+    // Enter goes on with the wizard even while another button has the focus.
+    m_backButton->setAutoDefault(false);
+    m_cancelButton->setAutoDefault(false);
     connect(m_backButton, &QPushButton::clicked, m_acBack, &QAction::trigger);
     connect(m_acBack, &QAction::changed, this, [this] { m_backButton->setEnabled(m_acBack->isEnabled()); });
     connect(m_nextButton, &QPushButton::clicked, this, [this] {
@@ -123,6 +126,7 @@ TFmUpgradeWizad::TFmUpgradeWizad(QWidget* parent) : QDialog(parent), m_manager(n
             if (action != m_nextAction) return;
             m_nextButton->setText(action->text());
             m_nextButton->setEnabled(action->isEnabled());
+            focusNextAfterBusyStep();
         });
     }
     connect(m_cancelButton, &QPushButton::clicked, this, &TFmUpgradeWizad::reject);
@@ -152,6 +156,16 @@ void TFmUpgradeWizad::setNextAction(QAction* action)
     m_nextAction = action;
     m_nextButton->setText(action->text());
     m_nextButton->setEnabled(action->isEnabled());
+    focusNextAfterBusyStep();
+}
+
+void TFmUpgradeWizad::focusNextAfterBusyStep()
+{
+    // A busy step disables Next, and the focus moves on to Cancel; once Next
+    // is back it takes the focus again, so Enter goes on rather than cancels.
+    QWidget* focus = focusWidget();
+    if (m_nextButton->isEnabled() && (!focus || focus == m_cancelButton || focus == m_backButton || !focus->isEnabled()))
+        m_nextButton->setFocus(Qt::OtherFocusReason);
 }
 
 void TFmUpgradeWizad::showPage(int index)

@@ -49,6 +49,7 @@ private:
     void finish();
     void back();
     void setNextAction(QAction* action);
+    void focusNextAfterBusyStep();
     void showPage(int index);
     void downloadFailed(const QString& text, const QString& caption);
     int message(const QString& text, const QString& caption, int flags);

@@ -2,14 +2,25 @@
 
 #include <QApplication>
 
-#include "app/FormServices.h"
 #include "controls/FmAbout/FmAbout.h"
 #include "controls/FmLogin/FmLogin.h"
+#include "core/ComObject.h"
+#include "interfaces/FormService.h"
+
+namespace {
+class TFormService : public Implements<TInterfacedObject, IFormService> {
+public:
+    ZELVO_CLASS(TFormService)
+    std::unique_ptr<TLoginForm> MakeLoginForm() override
+    {
+        return std::unique_ptr<TLoginForm>(new TFmLogin(QApplication::activeWindow()));
+    }
+    int ShowAbout() override { return ShowAboutBox(); }
+};
+}  // namespace
 
 void InstallFormControls()
 {
-    TFormServices s = FormServices();
-    s.MakeLoginForm = [] { return std::unique_ptr<TLoginForm>(new TFmLogin(QApplication::activeWindow())); };
-    s.ShowAbout = [] { return ShowAboutBox(); };
-    SetFormServices(s);
+    if (dynamic_cast<TFormService*>(RegisteredFormService().get())) return;
+    RegisterFormService(ComPtr<IFormService>(new TFormService).get());
 }

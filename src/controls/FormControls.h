@@ -1,6 +1,6 @@
 #pragma once
 
-// Hands the program object the dialogs built of the form controls (the
-// log-in dialog and the about box, app/FormServices.h). Start-up calls it
-// once; calling it again changes nothing.
+// Registers the dialogs built of the form controls that the program object
+// offers (the log-in dialog and the about box, interfaces/FormService.h).
+// Calling it again changes nothing.
 void InstallFormControls();

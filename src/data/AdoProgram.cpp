@@ -3,15 +3,15 @@
 #include <QApplication>
 
 #include "app/AccountBookInfo.h"
-#include "app/FormServices.h"
 #include "app/FmUpgradeWizad.h"
-#include "app/PrintServices.h"
 #include "core/Format.h"
 #include "data/ConnectionBuilders.h"
 #include "data/FmOption.h"
 #include "platform/MsgBox.h"
 #include "db/Engine.h"
 #include "db/Connection.h"
+#include "interfaces/FormService.h"
+#include "interfaces/PrintService.h"
 
 const QString TAdoProgram::kUnsupportedBookText = QStringLiteral("账套不能被该程序解析，请使用其他软件登陆");
 const QString TAdoProgram::kInvalidUserText = QStringLiteral("无效的用户名密码");
@@ -55,8 +55,9 @@ HRESULT TAdoProgram::ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISq
                                QString& userName, ComPtr<IAccountElement>& user)
 {
     try {
-        if (!FormServices().MakeLoginForm) return E_FAIL;
-        std::unique_ptr<TLoginForm> form = FormServices().MakeLoginForm();
+        const ComPtr<IFormService> forms = RegisteredFormService();
+        if (!forms) return E_FAIL;
+        std::unique_ptr<TLoginForm> form = forms->MakeLoginForm();
         form->SetAccountBook(info.get());
         if (info) form->SetCaption(Format(QStringLiteral("登录-%s-%s"), {info->GetCaption(), GetCaption()}));
         else form->SetCaption(Format(QStringLiteral("登录-%s"), {GetCaption()}));
@@ -96,8 +97,9 @@ HRESULT TAdoProgram::ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISq
 
 HRESULT TAdoProgram::ShowAbout()
 {
-    if (!FormServices().ShowAbout) return E_NOTIMPL;
-    return FormServices().ShowAbout();
+    const ComPtr<IFormService> forms = RegisteredFormService();
+    if (!forms) return E_NOTIMPL;
+    return forms->ShowAbout();
 }
 
 HRESULT TAdoProgram::ShowOptions()
@@ -112,11 +114,11 @@ HRESULT TAdoProgram::ShowUpgradeWizard() { return ShowUpgradeWizadModal(QApplica
 
 int TAdoProgram::PageSetup(TPageSetupRecord& setup)
 {
-    const auto show = PrintServices().ShowPageSetup;
-    if (!show) return TBrightloomProgam::PageSetup(setup);
+    const ComPtr<IPrintService> printing = RegisteredPrintService();
+    if (!printing) return TBrightloomProgam::PageSetup(setup);
     TPageSetupRecord chosen = setup;
     bool asDefault = false;
-    if (show(chosen, asDefault) != 0) return 1;
+    if (printing->ShowPageSetup(chosen, asDefault) != 0) return 1;
     chosen.AsDefault = setup.AsDefault;
     setup = chosen;
     if (asDefault) SavePrintOption(setup);

@@ -50,6 +50,9 @@ TFmOption::TFmOption(QWidget* parent) : QDialog(parent)
     serverLayout->addWidget(EAddress, 1);
     serverLayout->addWidget(BtAddress);
     serverLayout->addWidget(BtTest);
+    // Room for a whole server address; the form opens with the focus in it.
+    EAddress->setMinimumWidth(EAddress->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 40);
+    EAddress->setFocus(Qt::OtherFocusReason);
 
     // Where the settings are kept is not a choice here.
     auto* place = new QGroupBox(QStringLiteral("参数保存位置"), page);
@@ -100,6 +103,9 @@ void TFmOption::LoadOptions()
     const QString unc = program ? program->GetOption()->GetDefaultUNC() : QString();
     const qsizetype at = unc.indexOf(QStringLiteral("SRV:"));
     EAddress->setText(at < 0 ? QString() : unc.mid(at + 4));
+    // A longer stored address widens the box to show it whole.
+    const int shown = EAddress->fontMetrics().horizontalAdvance(EAddress->text()) + 16;
+    if (shown > EAddress->minimumWidth()) EAddress->setMinimumWidth(shown);
 }
 
 QString TFmOption::Address() const

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "core/Interfaces.h"
+#include "interfaces/ServiceSlot.h"
 
 struct IProgram;
 
@@ -19,16 +20,7 @@ struct ISelectionService : IInterface {
     virtual ComPtr<IInterfaceList> SelectElements(IProgram* program, IInterface* source, const QString& text) = 0;
 };
 
-namespace selectionslot {
-inline ComPtr<ISelectionService>& Registered()
-{
-    static ComPtr<ISelectionService> service;
-    return service;
-}
-}  // namespace selectionslot
-
 // The registered service; null when none is.
-inline ComPtr<ISelectionService> RegisteredSelectionService() { return selectionslot::Registered(); }
-// Registers (or, with null, withdraws) the service; the slot holds one
-// reference until it is replaced.
-inline void RegisterSelectionService(ISelectionService* service) { selectionslot::Registered() = service; }
+inline ComPtr<ISelectionService> RegisteredSelectionService() { return RegisteredService<ISelectionService>(); }
+// Registers (or, with null, withdraws) the service.
+inline void RegisterSelectionService(ISelectionService* service) { RegisterService(service); }

@@ -1,5 +1,6 @@
 #pragma once
 
-// Hands the layers below the printing services they ask for: the program
-// object's page-setup dialog. Called once at start-up.
+// Registers the printing services the layers below ask for (the program
+// object's page-setup dialog, interfaces/PrintService.h). Calling it again
+// changes nothing.
 void InstallPrintingServices();

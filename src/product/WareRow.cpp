@@ -9,37 +9,27 @@
 #include "core/CellValues.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/JCalc.h"
 #include "interfaces/FolderInterfaces.h"
 
 // ---------------------------------------------------------------------------
-// Typed expressions.
+// Typed expressions: the calculator's value as text, nothing when the text
+// is no formula.
 
 namespace {
-TExpressionFunction& calcFunction()
+std::optional<QString> calcText(const QString& text)
 {
-    static TExpressionFunction f;
-    return f;
+    QString r;
+    if (!CalcExpression(text, r)) return std::nullopt;
+    return r;
 }
-TExpressionFunction& evaluateFunction()
+std::optional<QString> evaluateText(const QString& text)
 {
-    static TExpressionFunction f;
-    return f;
+    QString r;
+    if (!EvaluateExpression(text, r)) return std::nullopt;
+    return r;
 }
 }  // namespace
-
-void SetExpressionFunctions(TExpressionFunction calc, TExpressionFunction evaluate)
-{
-    calcFunction() = std::move(calc);
-    evaluateFunction() = std::move(evaluate);
-}
-std::optional<QString> CalcExpression(const QString& text)
-{
-    return calcFunction() ? calcFunction()(text) : std::nullopt;
-}
-std::optional<QString> EvaluateExpression(const QString& text)
-{
-    return evaluateFunction() ? evaluateFunction()(text) : std::nullopt;
-}
 
 // ---------------------------------------------------------------------------
 // Kinds.
@@ -528,7 +518,7 @@ void TWareRow::setTypedQuantity(const QString& text)
         m_quantity = q;
         return;
     }
-    if (std::optional<QString> r = CalcExpression(text); r && readMoney(*r, q)) {
+    if (std::optional<QString> r = calcText(text); r && readMoney(*r, q)) {
         m_quantity = q;
         return;
     }
@@ -544,7 +534,7 @@ void TWareRow::setTypedPrice(const QString& text)
         return;
     }
     const std::optional<QString> r =
-        m_kind->PriceInput == P::Evaluate ? EvaluateExpression(text) : CalcExpression(text);
+        m_kind->PriceInput == P::Evaluate ? evaluateText(text) : calcText(text);
     // A currency sign and a blank, or a longer prefix, before the figure.
     if ((r && readMoney(*r, p)) || readMoney(text.mid(2), p) || readMoney(text.mid(4), p)) {
         m_price = p;

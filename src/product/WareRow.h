@@ -19,18 +19,6 @@
 #include "product/GoodsInterfaces.h"
 
 // ---------------------------------------------------------------------------
-// Typed expressions. The calculator belongs to the form controls, above
-// this layer; it registers its two functions here. Until it does, a typed
-// formula reads as nothing.
-
-// The value of the formula as text; nothing when it does not evaluate.
-using TExpressionFunction = std::function<std::optional<QString>(const QString& text)>;
-// calc: what model and order lines use; evaluate: what plain lines use.
-void SetExpressionFunctions(TExpressionFunction calc, TExpressionFunction evaluate);
-std::optional<QString> CalcExpression(const QString& text);
-std::optional<QString> EvaluateExpression(const QString& text);
-
-// ---------------------------------------------------------------------------
 // Line kinds.
 
 // What a cell of a line holds.
@@ -40,7 +28,8 @@ enum class TWareCell { Code, Name, Model, Unit, Quantity, Price, Total, Remarks 
 enum class TWareLayout { Plain, Model, Order };
 // Where the grid's drop-down lists come from.
 enum class TWareDropDown { None, Captions, Outbound, Order };
-// How a typed price is read: through EvaluateExpression, CalcExpression, or
+// How a typed price is read: through the calculator's EvaluateExpression or
+// CalcExpression (core/JCalc.h), or
 // not at all (the fixed-price line keeps what the price callback gave).
 enum class TWarePriceInput { Evaluate, Calc, Fixed };
 // The hint and flag rules (WareRowChecks.cpp).

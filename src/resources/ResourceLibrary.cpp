@@ -103,6 +103,30 @@ QImage LoadModuleBitmap(const QString& name)
     return loadImage(findIn(QString::fromLatin1(kModuleRoot), QStringLiteral("bitmaps"), name, true));
 }
 
+QImage LoadPicture(const QString& name)
+{
+    for (QImage (*load)(const QString&) : {&LoadBitmap, &LoadModuleBitmap}) {
+        QImage twice = load(name + QStringLiteral("@2x"));
+        if (!twice.isNull()) {
+            twice.setDevicePixelRatio(2);
+            return twice;
+        }
+        QImage once = load(name);
+        if (!once.isNull()) return once;
+    }
+    return {};
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const char* name : {"ZelvoIcon", "ZelvoIcon@2x"}) {
+        const QImage picture = LoadModuleBitmap(QLatin1String(name));
+        if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
+    }
+    return icon;
+}
+
 QString ResolveResUrl(const QString& url)
 {
     static const QString scheme = QStringLiteral("res://");

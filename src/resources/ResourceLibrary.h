@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -29,6 +30,14 @@ QImage LoadBitmap(const QString& name);
 // A picture of the program's own resources (not the library); a null image
 // when there is none.
 QImage LoadModuleBitmap(const QString& name);
+
+// A picture of the library (or else the program's own) drawn at twice its
+// size when one is ("NAME@2x", device-pixel ratio 2), so it stays sharp at
+// scale 2; the plain picture otherwise; a null image when there is none.
+QImage LoadPicture(const QString& name);
+
+// The program's window icon, at one and two times its size.
+QIcon ProgramIcon();
 
 // "res://<any>ui.dll/NAME" (any case) -> the bundle path of NAME (":/..."),
 // for pages that show the library's pictures; empty for other addresses or a

@@ -128,8 +128,8 @@ void TFmMain::buildActions()
     auto always = [] { return true; };
     auto book = [this] { return bookIdle(); };
     auto viewable = [this] { return bookIdle() && currentIs(IViewElement::IID); };
-    // Printing, the preview, batch printing and the export come with the
-    // print preview; until then they stay disabled rather than do nothing.
+    // Batch printing, the export and the trace are not offered yet; they
+    // stay disabled rather than do nothing.
     auto notYet = [] { return false; };
     auto edit = [this](const TGUID& cmd) { return [this, cmd] { return textBoxFocused() || pageSupports(cmd); }; };
 
@@ -143,11 +143,20 @@ void TFmMain::buildActions()
               [this] { CloseAccountBook(); }, book);
     addAction(QStringLiteral("acLoginAsOther"), QStringLiteral("注销重新登陆"), {}, [this] { loginAsOther(); }, book);
     addAction(QStringLiteral("acExit"), QStringLiteral("退出(&X)"), {}, [this] { close(); }, always);
-    addAction(QStringLiteral("acPageSetup"), QStringLiteral("页面设置(&U)"), {}, [] {}, notYet);
-    addAction(QStringLiteral("acPrintPreview"), QStringLiteral("打印预览(&V)"), {}, [] {}, notYet);
-    addAction(QStringLiteral("acPrint"), QStringLiteral("打印(&P)"), {}, [] {}, notYet);
+    auto printable = [this] { return bookIdle() && bool(printableElement()); };
+    auto previewing = [this] { return PreviewShown() && !IsBusy(); };
+    addAction(QStringLiteral("acPageSetup"), QStringLiteral("页面设置(&U)"), {}, [this] { PageSetupCurrent(); },
+              [this] { return !IsBusy(); });
+    addAction(QStringLiteral("acPrintPreview"), QStringLiteral("打印预览(&V)"), {}, [this] { PrintPreviewCurrent(); },
+              viewable);
+    addAction(QStringLiteral("acPrint"), QStringLiteral("打印(&P)"), {}, [this] { PrintCurrent(); }, viewable);
     addAction(QStringLiteral("AcBatchPrint"), QStringLiteral("批量打印(&B)"), {}, [] {}, notYet);
-    addAction(QStringLiteral("AcPageSet"), QStringLiteral("页面设置"), {}, [] {}, notYet);
+    addAction(QStringLiteral("AcPageSet"), QStringLiteral("页面设置"), {}, [this] { PageSetupCurrent(); }, printable);
+    addAction(QStringLiteral("AcPreviewprint"), QStringLiteral("打印..."), {}, [this] { PrintFromPreview(); },
+              [previewing, printable] { return previewing() && printable(); });
+    addAction(QStringLiteral("acClosePreview"), QStringLiteral("关闭(&C)"), {}, [this] { ClosePreview(); },
+              [this] { return PreviewShown(); });
+    addAction(QStringLiteral("AcZoomtoFit"), QStringLiteral("整页"), {}, [this] { SelectZoom(6); }, previewing);
     addAction(QStringLiteral("AcExportExcel"), QStringLiteral("导出至Excel"), {}, [] {}, notYet);
     addAction(QStringLiteral("AcViewClue"), QStringLiteral("追根溯源"), {},
               [this] {
@@ -301,6 +310,7 @@ void TFmMain::buildLayout()
     preview->setObjectName(QStringLiteral("Preview"));
     NbGlob->addWidget(main);
     NbGlob->addWidget(preview);
+    buildPreviewPage(preview);
     auto* mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
@@ -734,9 +744,9 @@ void TFmMain::ConnectionStateChanged(bool lost)
 
 void TFmMain::closeEvent(QCloseEvent* event)
 {
-    if (NbGlob->currentIndex() == 1) {
+    if (PreviewShown()) {
         // Closing leaves the print preview first.
-        NbGlob->setCurrentIndex(0);
+        ClosePreview();
         event->ignore();
         return;
     }

@@ -18,6 +18,12 @@
 #include <QPointer>
 #include <QStringList>
 
+class QComboBox;
+class TPrintPreview;
+class TThumbnailPreview;
+struct IPrintAble;
+struct IViewElement;
+
 #include "interfaces/AppInterfaces.h"
 #include "app/History.h"
 #include "core/Interfaces.h"
@@ -136,8 +142,26 @@ public:
     bool TaskTabsCollapsed() const { return m_tabsCollapsed; }
     int TaskTabsWidth() const;
 
+    // --- printing and the preview page
+    // Renders the current element (or the current page) into the preview
+    // page; prints it straight to the printer; the page setup.
+    void PrintPreviewCurrent();
+    void PrintCurrent();
+    void PageSetupCurrent();
+    // Prints the previewed document through the print dialog.
+    void PrintFromPreview();
+    // Leaves the preview page.
+    void ClosePreview();
+    bool PreviewShown() const;
+    // The zoom box's entry: 0..3 percentages, 4 width, 5 height, 6 page.
+    void SelectZoom(int item);
+
     // Widgets by their names.
     QStackedWidget* NbGlob;
+    TPrintPreview* PrintPreview;
+    TThumbnailPreview* ThumbView;
+    QToolBar* ToolBar3;
+    QComboBox* ZoomComboBox;
     QToolBar* Tbarmenu;
     QToolBar* TbarMain;
     QLineEdit* ESearchWord;
@@ -189,6 +213,14 @@ private:
     void editCurrent();
     void recheckCurrent();
     void fillContextCommands();
+    void buildPreviewPage(QWidget* page);
+    // The current element when it prints itself.
+    ComPtr<IPrintAble> printableElement() const;
+    // Renders the printable object into the preview; false without one.
+    bool renderPreview(IPrintAble* printable);
+    // Asks for a printer first; false (after saying so) without one.
+    bool printerReady();
+    void setElementCaption(IViewElement* element);
 
     ComPtr<TFmMainIntf> m_intf;
     ComPtr<ISqlAccountBookElement> m_book;

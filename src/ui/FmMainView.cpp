@@ -80,6 +80,15 @@ TFrmViewPage* TFmMain::GetCurrentViewPage() const
                : nullptr;
 }
 
+void TFmMain::setElementCaption(IViewElement* element)
+{
+    ComPtr<IElement> company = m_book ? m_book->GetMyCompany() : nullptr;
+    const QString companyCaption = company ? company->GetCaption() : QString();
+    // Without an own company the caption is the element's alone.
+    setWindowTitle(companyCaption.isEmpty() ? element->GetCaption()
+                                            : Format(QStringLiteral("%s - %s"), {element->GetCaption(), companyCaption}));
+}
+
 int TFmMain::UpdateView()
 {
     ComPtr<IViewElement> element = query<IViewElement>(current());
@@ -87,12 +96,7 @@ int TFmMain::UpdateView()
         m_statusText.clear();
         m_sumText.clear();
         SynchronizeElementIfNeeded(element.get(), static_cast<IProgressTaskCallback*>(m_intf.get()));
-        ComPtr<IElement> company = m_book->GetMyCompany();
-        const QString companyCaption = company ? company->GetCaption() : QString();
-        // Without an own company the caption is the element's alone.
-        setWindowTitle(companyCaption.isEmpty()
-                           ? element->GetCaption()
-                           : Format(QStringLiteral("%s - %s"), {element->GetCaption(), companyCaption}));
+        setElementCaption(element.get());
         if (ComPtr<ISumAble> sum = query<ISumAble>(element))
             m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
         if (TFrmViewPage* page = GetViewPage(element->GetPageKind())) {

@@ -5,6 +5,7 @@
 
 #include "TestProgram.h"
 #include "app/FmCopyRight.h"
+#include "resources/ResourceLibrary.h"
 
 namespace {
 ComPtr<TTestProgam> ProgramWithLibrary(const QString& libName)
@@ -42,6 +43,25 @@ TEST(FmCopyRight, WithoutTheLibraryTheProgramsOwnLogoAndWithoutEitherNoPicture)
     splash.show();
     EXPECT_TRUE(splash.isVisible());
     EXPECT_TRUE(splash.ProgImage()->pixmap().isNull());
+}
+
+TEST(FmCopyRight, LogoAndIconAreDrawnAtTwiceTheirSize)
+{
+    for (const char* lib : {"ZelvoUI.Dll", "Missing.dll"}) {
+        SCOPED_TRACE(lib);
+        ComPtr<TTestProgam> program = ProgramWithLibrary(QLatin1String(lib));
+        TScopedProgram installed(program.get());
+        const QImage logo = LoadProgLogo(QStringLiteral("ProgLogo"));
+        EXPECT_EQ(logo.devicePixelRatio(), 2.0);
+        EXPECT_EQ(logo.deviceIndependentSize(), QSizeF(412, 152));
+        // Shown in its box at the screen's ratio from the full picture.
+        QLabel label;
+        ShowLogo(&label, logo, QSize(206, 200));
+        EXPECT_EQ(label.pixmap().deviceIndependentSize(), QSizeF(206, 76));
+    }
+    const QList<QSize> sizes = reslib::ProgramIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+    EXPECT_TRUE(sizes.contains(QSize(64, 64)));
 }
 
 TEST(FmCopyRight, ShowsWithoutAProgramObject)

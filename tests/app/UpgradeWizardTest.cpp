@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -292,6 +294,22 @@ TEST_F(UpgradeWizard, WithoutAutomaticDownloadItWaitsForDownloadFile)
     EXPECT_EQ(Page(), QStringLiteral("End"));
     EXPECT_TRUE(Requested("/files/update.exe"));
     EXPECT_TRUE(m_starts.empty());
+}
+
+TEST_F(UpgradeWizard, EnterAfterTheBusyStepGoesOnRatherThanCancels)
+{
+    SetAutoDownload(false);
+    QApplication::setActiveWindow(m_wizard.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_wizard.get()));
+    Button("btnCancel")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(Page(), QStringLiteral("Middle"));
+    EXPECT_EQ(NextText(), QStringLiteral("下载文件"));
+    EXPECT_EQ(QApplication::focusWidget(), Button("btnNext"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Page(), QStringLiteral("End"));
+    EXPECT_TRUE(m_wizard->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Button("btnNext"));
 }
 
 TEST_F(UpgradeWizard, SameOrOlderVersionOffersFinish)

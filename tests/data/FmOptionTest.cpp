@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -50,6 +52,24 @@ TEST_F(OptionsForm, ShowsTheServerOfTheDefaultBook)
     program->GetOption()->SetDefaultUNC(QStringLiteral("LITE:/data/book.zelvo"));
     form.LoadOptions();
     EXPECT_EQ(form.EAddress->text(), QString());
+}
+
+TEST_F(OptionsForm, OpensWithTheFocusInTheWholeAddress)
+{
+    for (const char* address : {"192.168.100.200,1433|Zelvo12Data", "accounts-server.branch-office.example,54321|Book"}) {
+        SCOPED_TRACE(address);
+        program->GetOption()->SetDefaultUNC(QStringLiteral("SRV:") + QLatin1String(address));
+        TFmOption form;
+        form.LoadOptions();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_EQ(QApplication::focusWidget(), form.EAddress);
+        EXPECT_TRUE(form.BtOk->isDefault());
+        const QMargins m = form.EAddress->textMargins();
+        EXPECT_GE(form.EAddress->width() - m.left() - m.right() - 8,
+                  form.EAddress->fontMetrics().horizontalAdvance(form.EAddress->text()));
+    }
 }
 
 TEST_F(OptionsForm, ApplyAndOKStoreTheAddressCancelDoesNot)

@@ -6,13 +6,14 @@
 #include <optional>
 
 #include "app/FmChangeOpNow.h"
-#include "app/FormServices.h"
 #include "app/IdleScheduler.h"
+#include "core/ComObject.h"
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "data/SQLSVRADOConn.h"
 #include "data/LogItems.h"
 #include "ProductSession.h"
+#include "interfaces/FormService.h"
 #include "interfaces/PrintInterfaces.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
@@ -28,13 +29,12 @@ namespace {
 class LoginAnswers {
 public:
     using Answer = std::optional<std::pair<QString, QString>>;
-    explicit LoginAnswers(QList<Answer> script) : m_script(std::move(script)), m_before(FormServices())
+    explicit LoginAnswers(QList<Answer> script)
+        : m_script(std::move(script)), m_before(RegisteredFormService()), m_service(new Service(*this))
     {
-        TFormServices s = m_before;
-        s.MakeLoginForm = [this] { return std::make_unique<Form>(*this); };
-        SetFormServices(s);
+        RegisterFormService(m_service.get());
     }
-    ~LoginAnswers() { SetFormServices(m_before); }
+    ~LoginAnswers() { RegisterFormService(m_before.get()); }
     int shown = 0;
     QStringList titles;
     QList<bool> panelOpen;
@@ -69,8 +69,20 @@ private:
         bool m_panelOpen = false;
     };
 
+    class Service : public Implements<TInterfacedObject, IFormService> {
+    public:
+        ZELVO_CLASS(Service)
+        explicit Service(LoginAnswers& answers) : m_answers(answers) {}
+        std::unique_ptr<TLoginForm> MakeLoginForm() override { return std::make_unique<Form>(m_answers); }
+        int ShowAbout() override { return 0; }
+
+    private:
+        LoginAnswers& m_answers;
+    };
+
     QList<Answer> m_script;
-    TFormServices m_before;
+    ComPtr<IFormService> m_before;
+    ComPtr<Service> m_service;
 };
 
 class TQuietBook : public TZelvoAccountBookElement {

@@ -19,21 +19,6 @@ Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text
 // class, nothing is found by code.
 class Lines : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetExpressionFunctions(
-            [](const QString& t) -> std::optional<QString> {
-                if (t == QLatin1String("2*3")) return QStringLiteral("6");
-                return std::nullopt;
-            },
-            [](const QString& t) -> std::optional<QString> {
-                if (t == QLatin1String("2*3")) return QStringLiteral("6");
-                if (t == QLatin1String("1+1")) return QStringLiteral("2");
-                return std::nullopt;
-            });
-    }
-    void TearDown() override { SetExpressionFunctions(nullptr, nullptr); }
-
     ISqlAccountBookElement* sqlBook() { return static_cast<ISqlAccountBookElement*>(book.get()); }
     ComPtr<TWareRow> line(const char* kind = "TInAdvWareRow")
     {
@@ -290,6 +275,7 @@ TEST_F(Lines, TypedQuantitiesAndPricesFollowTheKindsRules)
         // an emptied cell 0, anything else leaves the price.
         {"TInAdvWareRow", 5, "12.50", "1", "12.5"},
         {"TInAdvWareRow", 5, "2*3", "1", "6"},
+        {"TInAdvWareRow", 5, "２＊３", "1", "6"},
         {"TInAdvWareRow", 5, "¥ 12.50", "1", "12.5"},
         {"TInAdvWareRow", 5, "RMB:12.5", "1", "12.5"},
         {"TInAdvWareRow", 5, "", "1", "0"},

@@ -14,14 +14,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "interfaces/Program.h"
 #include "controls/FmLogin/FmLogin.h"
-#include "controls/FormControls.h"
+#include "ui/ZelvoServices.h"
 #include "product/ZelvoAccountList.h"
 #include "product/ZelvoStartup.h"
+#include "resources/ResourceLibrary.h"
 #include "ui/FmMain.h"
+#include "app/FmCopyRight.h"
+#include "app/FmUpgradeWizad.h"
+#include "controls/FmAbout/FmAbout.h"
+#include "controls/FmSelect/FmSelect.h"
+#include "data/FmOption.h"
+#include "framework/dialogs/FmResetPass.h"
+#include "framework/opclass/FmExportToExcel.h"
 #include "platform/UiSetup.h"
 #include "ui/ZelvoMain.h"
 
@@ -34,6 +43,15 @@ void save(QWidget* widget, const QString& file)
     const QWidget* focus = QApplication::focusWidget();
     std::printf("%s: %dx%d, focus %s\n", qPrintable(QFileInfo(file).fileName()), widget->width(), widget->height(),
                 focus ? qPrintable(focus->objectName()) : "-");
+}
+void showAndSave(QWidget* widget, const QString& file)
+{
+    widget->show();
+    widget->activateWindow();
+    QApplication::setActiveWindow(widget);
+    QTest::qWaitForWindowActive(widget, 2000);
+    save(widget, file);
+    widget->hide();
 }
 }  // namespace
 
@@ -50,7 +68,8 @@ int main(int argc, char** argv)
     const QString out = app.arguments().value(1, QStringLiteral("."));
     QDir().mkpath(out);
     plat::SetUpUserInterface();
-    InstallFormControls();
+    app.setWindowIcon(reslib::ProgramIcon());
+    InstallZelvoServices();
     InitializeZelvo();
     {
         TFmMain window;
@@ -79,8 +98,33 @@ int main(int argc, char** argv)
         if (ComPtr<IInterface> users = window.GetAccountBook()->ResolvePath(kAllZelvoAccountID.toString())) {
             window.ShowElement(users.get());
             save(&window, out + QStringLiteral("/main-window-list.png"));
+            window.UpdateActions();
+            window.Action(QStringLiteral("acPrintPreview"))->trigger();
+            save(&window, out + QStringLiteral("/main-window-preview.png"));
+            // The first close request only leaves the preview.
+            window.close();
+            TFmSelect select(&window);
+            select.SetProgram(Program());
+            select.SelectionHistory()->Add(users.get());
+            showAndSave(&select, out + QStringLiteral("/selection.png"));
         }
         window.close();
+    }
+    {
+        // The dialogs as they open, each on its own.
+        TFmOption options;
+        options.LoadOptions();
+        showAndSave(&options, out + QStringLiteral("/options.png"));
+        TFmUpgradeWizad wizard;
+        showAndSave(&wizard, out + QStringLiteral("/upgrade-wizard.png"));
+        TFmExportToExcel exporter;
+        showAndSave(&exporter, out + QStringLiteral("/export-wizard.png"));
+        TFmResetPass reset;
+        showAndSave(&reset, out + QStringLiteral("/reset-password.png"));
+        TFmAbout about;
+        showAndSave(&about, out + QStringLiteral("/about.png"));
+        TFmCopyRight splash;
+        showAndSave(&splash, out + QStringLiteral("/splash.png"));
     }
     FinalizeZelvo();
     return 0;

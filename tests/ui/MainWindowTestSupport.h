@@ -18,7 +18,7 @@
 #include "interfaces/Program.h"
 #include "core/Option.h"
 #include "controls/FmLogin/FmLogin.h"
-#include "controls/FormControls.h"
+#include "ui/ZelvoServices.h"
 #include "platform/MsgBox.h"
 #include "product/ZelvoProgam.h"
 #include "product/ZelvoStartup.h"
@@ -74,7 +74,7 @@ class MainWindowFixture : public ::testing::Test {
 protected:
     MainWindowFixture() : program(NewProgram<TZelvoProgam>()), scoped(program.get())
     {
-        InstallFormControls();
+        InstallZelvoServices();
         QDir(program->GetDataDir()).removeRecursively();
         // As on a machine the program never ran on.
         program->GetOption()->SetDefaultUNC(QString());

@@ -42,7 +42,7 @@ TFmAbout::TFmAbout(QWidget* parent) : QDialog(parent)
     ProgImage->setObjectName(QStringLiteral("ProgImage"));
     ProgImage->setAlignment(Qt::AlignCenter);
     const QImage logo = LoadProgLogo(QStringLiteral("ProgLogo"));
-    ShowLogo(ProgImage, logo, logo.isNull() ? QSize() : logo.size());
+    ShowLogo(ProgImage, logo, logo.isNull() ? QSize() : logo.deviceIndependentSize().toSize());
 
     IProgram* program = Program();
     ProductName = new QLabel(Format(QStringLiteral("Brightloom for %s"), {program ? program->GetCaption() : QString()}),

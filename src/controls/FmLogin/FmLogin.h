@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "app/FormServices.h"
+#include "interfaces/FormService.h"
 #include "core/ComObject.h"
 
 class QAction;

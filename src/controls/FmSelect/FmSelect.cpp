@@ -1,5 +1,6 @@
 #include "controls/FmSelect/FmSelect.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAction>
@@ -7,6 +8,9 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
@@ -656,6 +660,20 @@ void TFmSelect::SearchKeyReleased()
     }
     m_filterShown = false;
     UpdateView();
+}
+
+void TFmSelect::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Wide enough for every column of the list (within the screen), and the
+    // focus on the list with a current row, so "选择" works at once.
+    const int columns = m_view->horizontalHeader()->length() + m_view->verticalHeader()->width() +
+                        2 * m_view->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                        layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 : columns;
+    if (columns > width()) resize(std::min(columns, room), height());
+    focusList();
+    UpdateActions();
 }
 
 void TFmSelect::keyPressEvent(QKeyEvent* event)

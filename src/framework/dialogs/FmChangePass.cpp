@@ -1,8 +1,9 @@
 #include "framework/dialogs/FmChangePass.h"
 
 #include <QLineEdit>
-#include <QStyle>
+#include <QPixmap>
 
+#include "resources/ResourceLibrary.h"
 #include "framework/dialogs/PasswordPolicy.h"
 
 TFmChangePass::TFmChangePass(QWidget* parent) : TFmPassDialog(parent)
@@ -11,8 +12,7 @@ TFmChangePass::TFmChangePass(QWidget* parent) : TFmPassDialog(parent)
     EOldPass = NewPasswordEdit("EOldPass");
     setTabOrder(EOldPass, EPassWrd);
     setTabOrder(EPassWrd, ERptPassWrd);
-    const QPixmap picture = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48);
-    BuildForm(picture, EOldPass);
+    BuildForm(QPixmap::fromImage(reslib::LoadPicture(QStringLiteral("ResetPass"))), EOldPass);
 }
 
 // The old password is the caller's to compare with the stored digest.

@@ -2,18 +2,17 @@
 
 #include <QLineEdit>
 #include <QList>
-#include <QStyle>
+#include <QPixmap>
 
 #include "framework/dialogs/PasswordPolicy.h"
+#include "resources/ResourceLibrary.h"
 
 TFmResetPass::TFmResetPass(QWidget* parent) : TFmPassDialog(parent)
 {
     setObjectName(QStringLiteral("FmResetPass"));
     setTabOrder(EPassWrd, ERptPassWrd);
-    // The form's image list; its second picture is the one shown.
-    const QList<QPixmap> images{style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48),
-                                style()->standardIcon(QStyle::SP_BrowserReload).pixmap(48, 48)};
-    BuildForm(images.at(1), nullptr);
+    // The resource library's own picture, sharp at scale 2.
+    BuildForm(QPixmap::fromImage(reslib::LoadPicture(QStringLiteral("ResetPass"))), nullptr);
 }
 
 // A reset sets a password for someone else: only the repetition is checked.

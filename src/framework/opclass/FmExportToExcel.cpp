@@ -1,5 +1,7 @@
 #include "framework/opclass/FmExportToExcel.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "interfaces/Program.h"
@@ -139,6 +142,8 @@ TFmExportToExcel::TFmExportToExcel(QWidget* parent) : QDialog(parent)
     for (QSpinBox* box : {m_from, m_to, m_perPage})
         connect(box, &QSpinBox::valueChanged, this, &TFmExportToExcel::updatePageCount);
     updatePageCount();
+    // Opens with room for the file row and the checks, not squeezed.
+    resize(std::max(sizeHint().width(), 560), std::max(sizeHint().height(), 360));
 }
 
 void TFmExportToExcel::SetRowCount(int count)
@@ -174,10 +179,26 @@ void TFmExportToExcel::balloon(QWidget* control, const QString& title, const QSt
 
 void TFmExportToExcel::chooseFile()
 {
-    const QString chosen = QFileDialog::getSaveFileName(this, QString(), GetFullFileName(),
-                                                        QStringLiteral("XML电子表格文件(*.XML);;所有文件(*.*)"));
-    if (chosen.isEmpty()) return;
-    QString file = chosen;
+    // The default folder may not exist yet: the dialog starts in its nearest
+    // existing parent, or in the documents (or home) folder, never in the
+    // working one.
+    QString folder = m_filePath->text().trimmed();
+    while (!folder.isEmpty() && !QDir(folder).exists()) {
+        const QString parent = QFileInfo(QDir::cleanPath(folder)).path();
+        folder = parent == QDir::cleanPath(folder) || parent == QStringLiteral(".") ? QString() : parent;
+    }
+    if (folder.isEmpty() || QDir::isRelativePath(folder)) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QDir(folder).exists()) folder = QDir::homePath();
+    }
+    QFileDialog dialog(this, QStringLiteral("另存为"), folder, QStringLiteral("XML电子表格文件(*.XML);;所有文件(*.*)"));
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Qt's own dialog, in the program's language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(m_fileName->text());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    QString file = dialog.selectedFiles().first();
     if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".XML");
     const QFileInfo info(file);
     m_fileName->setText(info.fileName());

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QHeaderView>
 #include <QTest>
 
 #include "app/LifeManager.h"
@@ -447,6 +448,25 @@ TEST_F(SelectionTest, WithoutARegisteredSelectionNothingIsSelectedAndNoDialogSho
 }  // namespace
 
 namespace {
+
+TEST_F(SelectionTest, OpensOnTheListWithACurrentRowAndRoomForItsColumns)
+{
+    TFmSelect d;
+    d.SetProgram(program.get());
+    d.SelectionHistory()->Add(source());
+    // Narrower than the columns: showing widens it.
+    d.resize(120, 300);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    EXPECT_TRUE(d.LView()->hasFocus());
+    EXPECT_EQ(d.LView()->ItemIndex(), 0);
+    EXPECT_TRUE(d.Action(QStringLiteral("acSelect"))->isEnabled());
+    EXPECT_GE(d.LView()->viewport()->width(), d.LView()->horizontalHeader()->length());
+    QTest::keyClick(d.LView(), Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(SameObject(d.GetSelectedElement().get(), X(apple)));
+}
 
 TEST_F(SelectionTest, KeysMoveBetweenTheSearchBoxAndTheList)
 {

@@ -56,6 +56,9 @@ TEST_F(PassDialogs, ResetDialogFormAndFirstFocus)
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("EOldPass")), nullptr);
     EXPECT_EQ(dialog.focusWidget(), dialog.EPassWrd);
     EXPECT_FALSE(dialog.Image1->pixmap().isNull());
+    // The program's own picture, drawn at twice its size, not a style icon.
+    EXPECT_EQ(dialog.Image1->pixmap().devicePixelRatio(), 2.0);
+    EXPECT_EQ(dialog.Image1->pixmap().deviceIndependentSize(), QSizeF(48, 48));
 }
 
 TEST_F(PassDialogs, PassingCheckClosesWithOkAndKeepsTheEntries)

@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "ListTestSupport.h"
 #include "core/DateTime.h"
@@ -251,6 +255,42 @@ TEST_F(Spreadsheet, ExportFolderFromTheRegistry)
 }
 
 // --- the wizard --------------------------------------------------------------------------------
+
+TEST_F(Spreadsheet, WizardOpensRoomyAndItsSaveDialogStartsInAFolderThatExists)
+{
+    QTemporaryDir home;
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(documents).exists()) documents = QDir::homePath();
+    struct Case {
+        QString folder, startsIn;
+    };
+    const Case cases[] = {
+        {home.path() + QStringLiteral("/not/yet/"), home.path()},
+        {QStringLiteral("nowhere/"), documents},
+        {QString(), documents},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        TFmExportToExcel wizard;
+        wizard.SetFilePath(c.folder);
+        wizard.SetFileName(QStringLiteral("list.XML"));
+        wizard.show();
+        EXPECT_GE(wizard.width(), wizard.sizeHint().width());
+        EXPECT_GE(wizard.height(), wizard.sizeHint().height());
+        QString startedIn;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = wizard.findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
+            if (!dialog) return;
+            startedIn = dialog->directory().absolutePath();
+            dialog->selectFile(home.filePath(QStringLiteral("chosen")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        wizard.findChild<QPushButton*>(QStringLiteral("bSelectFile"))->click();
+        EXPECT_EQ(QDir::cleanPath(startedIn), QDir::cleanPath(c.startsIn));
+        EXPECT_EQ(wizard.GetFullFileName(), QDir::toNativeSeparators(home.path()) + QDir::separator() +
+                                                QStringLiteral("chosen.XML"));
+    }
+}
 
 TEST_F(Spreadsheet, WizardChecksInOrder)
 {

@@ -2,16 +2,15 @@
 
 // The program object's dialogs are made of the form controls, which build
 // on everything below them; the log-in loop and the about command therefore
-// reach them through makers installed at start-up (InstallFormControls,
-// controls/FormControls.h). Without them the log-in ends with E_FAIL and the
-// about box is not implemented.
+// reach them through the service the controls register at start-up. Without
+// it the log-in ends with E_FAIL and the about box is not implemented.
 
-#include <functional>
 #include <memory>
 
 #include <QString>
 
 #include "interfaces/AppInterfaces.h"
+#include "interfaces/ServiceSlot.h"
 
 // What the log-in loop asks of the log-in dialog.
 class TLoginForm {
@@ -32,11 +31,12 @@ public:
     virtual bool Execute() = 0;
 };
 
-struct TFormServices {
-    std::function<std::unique_ptr<TLoginForm>()> MakeLoginForm;
+struct IFormService : IInterface {
+    ZELVO_INTERFACE(IInterface, "{B1450A5B-1409-4E6B-AB21-F33C32AD16C4}");
+    virtual std::unique_ptr<TLoginForm> MakeLoginForm() = 0;
     // Shows the about box modally; 0.
-    std::function<int()> ShowAbout;
+    virtual int ShowAbout() = 0;
 };
 
-const TFormServices& FormServices();
-void SetFormServices(const TFormServices& services);
+inline ComPtr<IFormService> RegisteredFormService() { return RegisteredService<IFormService>(); }
+inline void RegisterFormService(IFormService* service) { RegisterService(service); }

@@ -1,0 +1,228 @@
+// The main window's printing: the preview page, printing straight to the
+// printer or from the preview, the page setup and the preview's zoom.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/Format.h"
+#include "interfaces/ListInterfaces.h"
+#include "interfaces/PrintInterfaces.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
+#include "printing/Preview.h"
+#include "printing/ThumbnailPreview.h"
+#include "ui/FmMain.h"
+#include "ui/ViewPages/FrmViewPage.h"
+#include "ui/ViewPages/ViewPageInterfaces.h"
+
+namespace {
+const QString kNoPrinterText = QStringLiteral("尚未安装打印机,操作取消。");
+enum { kZoom100 = 1, kZoomWidth = 4, kZoomHeight = 5, kZoomPage = 6 };
+
+// An arrow key in the zoom box moves on to the preview, as Tab would.
+class TZoomBoxKeys : public QObject {
+public:
+    TZoomBoxKeys(QComboBox* box, QWidget* next) : QObject(box), m_next(next) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            if (m_next->isEnabled() && m_next->isVisible() && m_next->focusPolicy() != Qt::NoFocus)
+                m_next->setFocus(Qt::TabFocusReason);
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    QWidget* m_next;
+};
+}  // namespace
+
+void TFmMain::buildPreviewPage(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ToolBar3 = new QToolBar(page);
+    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar3->addAction(Action(QStringLiteral("AcPreviewprint")));
+    ToolBar3->addAction(Action(QStringLiteral("AcPageSet")));
+    ToolBar3->addAction(Action(QStringLiteral("AcZoomtoFit")));
+    ToolBar3->addWidget(new QLabel(QStringLiteral("  显示比例:"), ToolBar3));
+    ZoomComboBox = new QComboBox(ToolBar3);
+    ZoomComboBox->setObjectName(QStringLiteral("ZoomComboBox"));
+    ZoomComboBox->addItems({QStringLiteral("%50"), QStringLiteral("%100"), QStringLiteral("%150"),
+                            QStringLiteral("%200"), QStringLiteral("页宽"), QStringLiteral("页高"),
+                            QStringLiteral("整页")});
+    ZoomComboBox->setCurrentIndex(kZoom100);
+    ToolBar3->addWidget(ZoomComboBox);
+    ToolBar3->addSeparator();
+    ToolBar3->addAction(Action(QStringLiteral("acClosePreview")));
+    layout->addWidget(ToolBar3);
+
+    auto* split = new QSplitter(Qt::Horizontal, page);
+    PrintPreview = new TPrintPreview(split);
+    PrintPreview->setObjectName(QStringLiteral("PrintPreview"));
+    PrintPreview->SetZoomState(zsZoomOther);
+    PrintPreview->SetZoom(100);
+    ThumbView = new TThumbnailPreview(split);
+    ThumbView->setObjectName(QStringLiteral("ThumbView"));
+    ThumbView->SetZoom(15);
+    ThumbView->MarkerColor = palette().color(QPalette::Highlight);
+    ThumbView->SetPrintPreview(PrintPreview);
+    split->addWidget(ThumbView);
+    split->addWidget(PrintPreview);
+    split->setStretchFactor(1, 1);
+    split->setSizes({180, 800});
+    layout->addWidget(split, 1);
+
+    ZoomComboBox->installEventFilter(new TZoomBoxKeys(ZoomComboBox, PrintPreview));
+    connect(ZoomComboBox, &QComboBox::activated, this, &TFmMain::SelectZoom);
+    PrintPreview->OnEndDoc = [this] {
+        SetStatusText(Format(QStringLiteral("共计%d页"), {PrintPreview->PageCount()}));
+    };
+    // Long documents keep the window answering while they are composed.
+    PrintPreview->OnEndPage = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    // A double click toggles between 100 percent and the whole page.
+    PrintPreview->OnDblClick = [this] {
+        SelectZoom(ZoomComboBox->currentIndex() == kZoom100 && PrintPreview->ZoomState() == zsZoomOther ? kZoomPage
+                                                                                                        : kZoom100);
+    };
+}
+
+bool TFmMain::PreviewShown() const { return NbGlob->currentIndex() == 1; }
+
+void TFmMain::SelectZoom(int item)
+{
+    if (item < 0 || item > kZoomPage) return;
+    ZoomComboBox->setCurrentIndex(item);
+    switch (item) {
+    case kZoomWidth: PrintPreview->SetZoomState(zsZoomToWidth); break;
+    case kZoomHeight: PrintPreview->SetZoomState(zsZoomToHeight); break;
+    case kZoomPage: PrintPreview->SetZoomState(zsZoomToFit); break;
+    default: PrintPreview->SetZoom(50 * (item + 1)); break;
+    }
+}
+
+ComPtr<IPrintAble> TFmMain::printableElement() const { return query<IPrintAble>(current()); }
+
+bool TFmMain::printerReady()
+{
+    if (PrintPreview->PrinterInstalled()) return true;
+    plat::messageBox(kNoPrinterText, Program() ? Program()->GetCaption() : QString(), MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+bool TFmMain::renderPreview(IPrintAble* printable)
+{
+    if (!printable) return false;
+    PrintPreview->DirectPrint = false;
+    PrintPreview->PrintJobTitle = printable->GetPrintTitle();
+    printable->PrintTo(static_cast<IPrinter*>(PrintPreview));
+    SetStatusText(Format(QStringLiteral("共计%d页"), {PrintPreview->PageCount()}));
+    return true;
+}
+
+void TFmMain::PrintPreviewCurrent()
+{
+    PrintPreview->DirectPrint = false;
+    ComPtr<IPrintAble> printable = printableElement();
+    if (!printable)
+        if (TFrmViewPage* page = GetCurrentViewPage()) printable = query<IPrintAble>(page->ViewPage());
+    if (!printable) {
+        routeCommand(cmdPrintPreview);
+        return;
+    }
+    NbGlob->setCurrentIndex(1);
+    setWindowTitle(Format(QStringLiteral("%s(预览)"), {printable->GetPrintTitle()}));
+    renderPreview(printable.get());
+    UpdateActions();
+}
+
+void TFmMain::PrintCurrent()
+{
+    ComPtr<IPrintAble> printable = printableElement();
+    if (!printable) {
+        routeCommand(cmdPrint);
+        return;
+    }
+    if (!printerReady()) return;
+    PrintPreview->SetPrinterOptions();
+    PrintPreview->DirectPrint = true;
+    PrintPreview->PrintJobTitle = printable->GetPrintTitle();
+    printable->PrintTo(static_cast<IPrinter*>(PrintPreview));
+    // Printing straight through leaves the previewed pages as they were.
+    PrintPreview->DirectPrint = false;
+}
+
+void TFmMain::PageSetupCurrent()
+{
+    ComPtr<IPrintAble> printable = printableElement();
+    if (!printable) {
+        routeCommand(cmdPageSetup);
+        return;
+    }
+    if (!printerReady()) return;
+    ComPtr<IPrintAble2> own = query<IPrintAble2>(printable);
+    const int answer = own ? own->PageSetup() : PrintPreview->ShowPageSetup();
+    if (answer == 0 && PreviewShown()) renderPreview(printable.get());
+}
+
+void TFmMain::PrintFromPreview()
+{
+    if (!printerReady()) return;
+    ComPtr<IPrintAble> printable = printableElement();
+    if (!printable) return;
+    PrintPreview->DirectPrint = false;
+    PrintPreview->SetPrinterOptions();
+    const int width = PrintPreview->PaperWidth(), height = PrintPreview->PaperHeight();
+    const TPrinterOrientation orientation = PrintPreview->Orientation();
+    QPrintDialog dialog(&PrintPreview->Printer(), this);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    dialog.setMinMax(1, INT_MAX);
+    dialog.setFromTo(1, 1);
+    // Added to the dialog's own options, which keep printing to a file.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    if (dialog.exec() != QDialog::Accepted) return;
+    PrintPreview->GetPrinterOptions();
+    // A changed paper or orientation is composed anew before it prints.
+    if (PrintPreview->Orientation() != orientation || PrintPreview->PaperWidth() != width ||
+        PrintPreview->PaperHeight() != height)
+        renderPreview(printable.get());
+    PrintPreview->PrintJobTitle = printable->GetPrintTitle();
+    switch (dialog.printRange()) {
+    case QAbstractPrintDialog::Selection:
+        PrintPreview->PrintPages(PrintPreview->CurrentPage(), PrintPreview->CurrentPage());
+        break;
+    case QAbstractPrintDialog::PageRange: PrintPreview->PrintPages(dialog.fromPage(), dialog.toPage()); break;
+    default: PrintPreview->Print(); break;
+    }
+}
+
+void TFmMain::ClosePreview()
+{
+    m_stopped = true;
+    NbGlob->setCurrentIndex(0);
+    if (ComPtr<IViewElement> element = query<IViewElement>(current())) setElementCaption(element.get());
+    UpdateActions();
+}
