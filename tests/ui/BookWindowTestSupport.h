@@ -5,7 +5,7 @@
 // given on the command line opens on SQLite and on PostgreSQL alike.
 
 #include "data/TestBook.h"
-#include "platform/Registry.h"
+#include "ui/ZelvoServices.h"
 #include "ui/MainWindowTestSupport.h"
 
 namespace uitest {
@@ -16,14 +16,8 @@ protected:
     {
         TestBook::SetUp();
         // The log-in dialog, also when this test runs alone.
-        InstallFormControls();
-        if (!postgres()) return;
-        // The test server's login in place of the built-in one (its password
-        // is in libpq's password file).
-        plat::Registry machine(plat::RegistryHive::LocalMachine);
-        ASSERT_TRUE(machine.openKey(program->GetRegistryRoot() + QStringLiteral("\\Database"), true));
-        machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"));
-        machine.writeString(QStringLiteral("Password"), QString());
+        InstallZelvoServices();
+        useTestServerLogin(program->GetRegistryRoot());
     }
     ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
     TScopedProgram scoped{program.get()};
