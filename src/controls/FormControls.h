@@ -4,3 +4,6 @@
 // log-in dialog and the about box, app/FormServices.h). Start-up calls it
 // once; calling it again changes nothing.
 void InstallFormControls();
+
+// Goods lines read typed formulas (quantities, prices) with the calculator.
+void InstallLineCalculator();
