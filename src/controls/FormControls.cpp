@@ -5,6 +5,7 @@
 #include "app/FormServices.h"
 #include "controls/FmAbout/FmAbout.h"
 #include "controls/FmLogin/FmLogin.h"
+#include "controls/FmZelvoAccount/FmZelvoAccount.h"
 #include "core/JCalc.h"
 #include "product/WareRow.h"
 
@@ -23,6 +24,7 @@ void InstallLineCalculator()
 void InstallFormControls()
 {
     InstallLineCalculator();
+    InstallAccountForm();
     TFormServices s = FormServices();
     s.MakeLoginForm = [] { return std::unique_ptr<TLoginForm>(new TFmLogin(QApplication::activeWindow())); };
     s.ShowAbout = [] { return ShowAboutBox(); };

@@ -84,6 +84,21 @@ QString TZelvoAccountElement::quoted(const QString& text) const
     return c->StrToSQL(text);
 }
 
+namespace {
+TZelvoAccountFormMaker& accountFormMaker()
+{
+    static TZelvoAccountFormMaker maker;
+    return maker;
+}
+}  // namespace
+
+void SetZelvoAccountFormMaker(TZelvoAccountFormMaker maker) { accountFormMaker() = std::move(maker); }
+
+ComPtr<IInterface> TZelvoAccountElement::CreateEditForm()
+{
+    return accountFormMaker() ? accountFormMaker()() : nullptr;
+}
+
 void TZelvoAccountElement::SetPassword(const QString& plain)
 {
     m_md5PassWrd = MD5Hex(plain);
