@@ -153,10 +153,10 @@ protected:
         p.setPen(kFixedLine);
         p.drawLine(0, 0, width(), 0);
         int x = 0;
-        const int first = m_grid->verticalHeader()->width() + 1;
+        const int first = m_grid->viewport()->geometry().left();
         p.setPen(Qt::black);
         p.drawText(QRect(x + 5, 0, first - 10, height()), Qt::AlignVCenter | Qt::TextDontClip, m_grid->FootText(0));
-        x = first - m_grid->horizontalScrollBar()->value();
+        x = first - m_grid->horizontalHeader()->offset();
         for (int c = 1; c < m_grid->ColCount(); ++c) {
             const int w = m_grid->columnWidth(c - 1) + 1;
             if (x + w > first) {
@@ -454,7 +454,7 @@ void TAdvDrawGrid::placeEditor()
         m_editor->setGeometry(-200, -200, 10, 10);
         return;
     }
-    m_editor->setGeometry(r.adjusted(0, 0, -1, -1).translated(viewport()->pos()));
+    m_editor->setGeometry(r.adjusted(0, 0, -1, -1));  // the editor lives on the viewport
 }
 
 void TAdvDrawGrid::UpdateEditorContents()

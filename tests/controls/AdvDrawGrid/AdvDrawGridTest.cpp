@@ -22,6 +22,13 @@ namespace {
 
 Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
 
+// With ZELVO_SHOT_DIR set, the window is kept as a picture to look at.
+void shot(QWidget& w, const char* name)
+{
+    const QString dir = qEnvironmentVariable("ZELVO_SHOT_DIR");
+    if (!dir.isEmpty()) w.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 // A shown window with the grid filling it.
 struct GridForm {
     GridForm()
@@ -33,7 +40,8 @@ struct GridForm {
         layout->addWidget(grid);
         window.show();
         QApplication::setActiveWindow(&window);
-        ready = QTest::qWaitForWindowActive(&window);
+        // Without a window manager (a bare X server) the window is only exposed.
+        ready = QTest::qWaitForWindowActive(&window, 1000) || QTest::qWaitForWindowExposed(&window);
     }
     void bind(IRowSet* set)
     {
@@ -135,6 +143,7 @@ TEST_F(GoodsGrid, TypedQuantityFormulaAndPriceGiveTheLineAndTheFoot)
     f.key(Qt::Key_Down);
     EXPECT_EQ(f.grid->FootText(7), QStringLiteral("-18.00"));
     EXPECT_EQ(f.grid->FootColour(7), QColor(Qt::red));
+    shot(f.window, "goods-grid");
     // Escape drops what was typed in the cell.
     f.key(Qt::Key_Up);
     f.editor()->selectAll();
@@ -291,6 +300,7 @@ TEST(GridEditor, PickListTypeAheadNameValueLinesAndCycling)
 
     f.key(Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(f.editor()->ListVisible());
+    shot(f.window, "grid-editor");
     EXPECT_EQ(f.editor()->PickList()->count(), 5);
     EXPECT_EQ(f.editor()->PickList()->height(), 5 * 20 + 4);
     f.type(QStringLiteral("b"));

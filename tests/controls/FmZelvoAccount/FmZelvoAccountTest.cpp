@@ -174,6 +174,8 @@ TEST_P(AccountForm, EditingAnAccountFromItsEditCommandChangesItsRightsAndRange)
         EXPECT_EQ(d->DrawGrid1->Editor()->EditStyle(), 4);
         EXPECT_EQ(query<IAuthorityELement>(d->DrawGrid1->RowSet()->GetRow(0))->GetMask(), 1);
         firstGroup = d->DrawGrid1->RowSet()->GetRow(0)->GetCaption();
+        if (const QString dir = qEnvironmentVariable("ZELVO_SHOT_DIR"); !dir.isEmpty())
+            d->grab().save(dir + QStringLiteral("/account-form.png"));
         QTest::mouseClick(d->BtOK, Qt::LeftButton);  // its own name is no duplicate
         if (d->isVisible()) d->reject();
     });
