@@ -893,11 +893,9 @@ void TAdvDrawGrid::PasteText(const QString& text)
     if (!m_set) return;
     PostEditor();
     CanEdit = false;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the break after the last line
+    const QStringList lines = textLines(text);
     for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const QString& line = lines[i];
         if (setRows() < m_row + i) m_set->AddNewRow();
         if (m_row - 1 + i < setRows()) m_set->SetCellValue(m_col - 1, m_row - 1 + i, Variant(line));
     }

@@ -31,6 +31,15 @@ std::optional<bool> textAsBool(const QString& text)
 
 }  // namespace
 
+QStringList textLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the break after the last line
+    return lines;
+}
+
 // ---------------------------------------------------------------------------
 
 TAdvPopupListbox::TAdvPopupListbox(QWidget* parent) : QListWidget(parent)
@@ -183,21 +192,13 @@ void TAdvInplaceEdit::DoGetPickListItems()
     list->clear();
     const Variant source = m_grid->GetCellLookupSource(m_grid->Col(), m_grid->Row());
     if (source.type() == VarType::String) {
-        QStringList lines = source.textRef().split(QLatin1Char('\n'));
-        for (QString& l : lines)
-            if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        list->addItems(lines);
+        list->addItems(textLines(source.textRef()));
     } else if (source.type() == VarType::Unknown) {
         ComPtr<IInterface> intf = source.toInterface();
         if (ComPtr<ITextAble> text = query<ITextAble>(intf)) {
             QString t;
             text->GetText(nullptr, t);
-            QStringList lines = t.split(QLatin1Char('\n'));
-            for (QString& l : lines)
-                if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-            if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-            list->addItems(lines);
+            list->addItems(textLines(t));
         } else if (ComPtr<IInterfaceList> elements = query<IInterfaceList>(intf)) {
             // Lines and elements stay index for index: elements without a
             // caption give no line and are left out of the list behind it.

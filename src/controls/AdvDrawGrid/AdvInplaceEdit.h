@@ -17,6 +17,10 @@
 
 class TAdvDrawGrid;
 
+// The lines of a text with LF or CR LF breaks; a break after the last line
+// makes no empty line.
+QStringList textLines(const QString& text);
+
 // The drop-down list: shown without taking the focus; typing selects the
 // first line that starts with what was typed within two seconds.
 class TAdvPopupListbox : public QListWidget {
