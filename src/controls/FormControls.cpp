@@ -4,6 +4,7 @@
 
 #include "controls/FmAbout/FmAbout.h"
 #include "controls/FmLogin/FmLogin.h"
+#include "controls/FmZelvoAccount/FmZelvoAccount.h"
 #include "core/ComObject.h"
 #include "interfaces/FormService.h"
 
@@ -16,6 +17,10 @@ public:
         return std::unique_ptr<TLoginForm>(new TFmLogin(QApplication::activeWindow()));
     }
     int ShowAbout() override { return ShowAboutBox(); }
+    ComPtr<IInterface> MakeAccountForm() override
+    {
+        return ComPtr<IInterface>(static_cast<IEditUI*>(new TFmZelvoAccount));
+    }
 };
 }  // namespace
 

@@ -4,3 +4,4 @@
 // offers (the log-in dialog and the about box, interfaces/FormService.h).
 // Calling it again changes nothing.
 void InstallFormControls();
+

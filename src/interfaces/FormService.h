@@ -1,7 +1,8 @@
 #pragma once
 
 // The program object's dialogs are made of the form controls, which build
-// on everything below them; the log-in loop and the about command therefore
+// on everything below them; the log-in loop, the about command and the
+// account's edit command therefore
 // reach them through the service the controls register at start-up. Without
 // it the log-in ends with E_FAIL and the about box is not implemented.
 
@@ -36,6 +37,8 @@ struct IFormService : IInterface {
     virtual std::unique_ptr<TLoginForm> MakeLoginForm() = 0;
     // Shows the about box modally; 0.
     virtual int ShowAbout() = 0;
+    // A new user-account form (an IEditUI), for the account's edit command.
+    virtual ComPtr<IInterface> MakeAccountForm() = 0;
 };
 
 inline ComPtr<IFormService> RegisteredFormService() { return RegisteredService<IFormService>(); }

@@ -1,5 +1,7 @@
 #include "product/ZelvoAccount.h"
 
+#include "interfaces/FormService.h"
+
 #include <QApplication>
 #include <QLineEdit>
 
@@ -82,6 +84,12 @@ QString TZelvoAccountElement::quoted(const QString& text) const
     ComPtr<ISqlDataConn> c = conn();
     if (!c) throw Exception(QStringLiteral("用户帐户没有数据连接"));
     return c->StrToSQL(text);
+}
+
+ComPtr<IInterface> TZelvoAccountElement::CreateEditForm()
+{
+    ComPtr<IFormService> forms = RegisteredFormService();
+    return forms ? forms->MakeAccountForm() : nullptr;
 }
 
 void TZelvoAccountElement::SetPassword(const QString& plain)

@@ -8,6 +8,7 @@
 // while the account's state allows it and the logged-in user holds its
 // right in the "用户账户" group.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -143,8 +144,9 @@ public:
     QString GetStatusCheckSQL(int status) override;
     QString GetChangePasswordSQL(const QString& oldPassword, const QString& newPassword) override;
     QString GetResetPasswordSQL(const QString& newPassword) override;
-    // The account form is not part of the program yet: no dialog.
-    ComPtr<IInterface> CreateEditForm() override { return nullptr; }
+    // The account form the controls registered (the registered form service);
+    // null without one.
+    ComPtr<IInterface> CreateEditForm() override;
 
     // IAuthorityAble: the "用户账户" group; codes 0->0, 1->1, 9->4, 11->2,
     // 12->2, 13->3, 14->2, others -1.
@@ -158,6 +160,7 @@ public:
     void SetNickName(const QString& name) { m_nikeName = name; }
     void SetPassword(const QString& plain);
     void SetAuthorityXML(const QString& xml) { m_authorityXML = xml; }
+    void SetLinkManIID(const TGUID& id) { m_linkManIID = id; }
     // Store rooms: ARangeSet 4 and the listed IDs, or every store room.
     void SetStoreRoomRange(bool restricted, const QList<TGUID>& storeRooms);
     QString ARangeXML() const { return m_aRangeXML; }

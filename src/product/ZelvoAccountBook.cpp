@@ -1,5 +1,7 @@
 #include "product/ZelvoAccountBook.h"
 
+#include "product/LoginLog.h"
+
 #include "app/AccountBookInfo.h"
 #include "interfaces/Program.h"
 #include "core/Format.h"
@@ -172,6 +174,7 @@ const std::vector<TTopObjectMaker>& TopObjectMakers()
 {
     auto id = [](const char* text) { return StringToGUID(QString::fromLatin1(text)); };
     auto allAccounts = [] { return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllZelvoAccount)); };
+    auto loginLog = [] { return ComPtr<IInterface>(static_cast<ISimpleFolder*>(new TzelvoLoginManager)); };
     static const std::vector<TTopObjectMaker> makers{
         {id("{A9591F87-BA0C-4079-8BF7-F3AA60981B84}"), "TRootTreeNode", nullptr, std::nullopt},
         {kAllZelvoAccountID, "TAllZelvoAccount", allAccounts, std::nullopt},
@@ -189,7 +192,7 @@ const std::vector<TTopObjectMaker>& TopObjectMakers()
         {id("{C5AB6D62-EE1D-4307-9680-9D27565DF079}"), "TProductionManager", nullptr, std::nullopt},
         {id("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}"), "TAllCapitalAccount", nullptr, std::nullopt},
         {id("{71BC63AD-E287-448D-B45B-74E0BDCD23B1}"), "TAccountHeadingManager", nullptr, std::nullopt},
-        {id("{F1514A57-A4A9-4F90-949F-5D050C4092D8}"), "TzelvoLoginManager", nullptr, std::nullopt},
+        {id("{F1514A57-A4A9-4F90-949F-5D050C4092D8}"), "TzelvoLoginManager", loginLog, std::nullopt},
         {id("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}"), "THostInCardManager", nullptr, std::nullopt},
         {id("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}"), "TAssignmentManager", nullptr, std::nullopt},
         {id("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}"), "TSRVAgreementManager", nullptr, std::nullopt},

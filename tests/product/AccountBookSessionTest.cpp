@@ -75,6 +75,7 @@ private:
         explicit Service(LoginAnswers& answers) : m_answers(answers) {}
         std::unique_ptr<TLoginForm> MakeLoginForm() override { return std::make_unique<Form>(m_answers); }
         int ShowAbout() override { return 0; }
+        ComPtr<IInterface> MakeAccountForm() override { return nullptr; }
 
     private:
         LoginAnswers& m_answers;

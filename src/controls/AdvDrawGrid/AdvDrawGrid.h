@@ -1,0 +1,138 @@
+#pragma once
+
+// TAdvDrawGrid: the editing grid in which goods lines and other row sets are
+// entered. One grid row per row of the bound IRowSet, one column per cell, a
+// header row of captions and a first column of row numbers that selects whole
+// rows. The grid holds no data: values, flags, hints and painting come from
+// the set and every edit goes back to it. Coordinates are grid coordinates:
+// column c >= 1 is column c - 1 of the set, row r >= 1 is row r - 1.
+
+#include <functional>
+
+#include <QTableView>
+
+#include "core/Menu.h"
+#include "interfaces/ListInterfaces.h"
+
+class TAdvInplaceEdit;
+class TGridFoot;
+class TRowSetModel;
+
+class TAdvDrawGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit TAdvDrawGrid(QWidget* parent = nullptr);
+    ~TAdvDrawGrid() override;
+
+    ComPtr<IRowSet> RowSet() const { return m_set; }
+    void SetRowSet(IRowSet* set);
+
+    bool CanEdit = true;
+    bool ReturnAsTab = false;
+    bool ShowFoot() const { return m_showFoot; }
+    void SetShowFoot(bool show);
+
+    // The selected rows turned into the element that copies them.
+    std::function<ComPtr<IInterface>(IInterfaceList* rows)> OnBuildSelectionEvent;
+    std::function<void(int x, int y, IRowSet* set, QString& hint)> OnCalcCellHintEvent;
+
+    TAdvInplaceEdit* Editor() const { return m_editor; }
+    int Col() const { return m_col; }
+    int Row() const { return m_row; }
+    int RowCount() const;  // grid rows, the header included
+    int ColCount() const;
+    int DefaultRowHeight() const { return m_rowHeight; }
+    int VisibleRowCount() const;
+    int TopRow() const;
+    // Moves through the select hook; false when refused.
+    bool SetCurrentCell(int col, int row);
+    bool EditorShown() const;
+    void ShowEditor();
+    void HideEditor();
+    // Writes the editor's text into its cell when it changed.
+    void PostEditor();
+
+    // False when items were produced; true when the point has no menu.
+    bool GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items);
+    void UpdateEditorContents();
+    void CutRows();
+    void CopyRows();
+    void PasteRows();
+    void PasteText(const QString& text);
+    void InsertBlankRows();
+    void DeleteRows();
+    void ClearRows();
+
+    void SelectAllRows();
+    void SelectSingleRow(int row);
+    void ToggleRowSelection(int row);
+    void SelectRowRange(int row);
+    void ClearRowSelection();
+    bool IsRowSelected(int row) const;
+    bool HasRowSelection() const;
+    QList<int> SelectedRows() const { return m_selected; }
+    ComPtr<IInterfaceList> GetSelectedElements();
+
+    void SetCellVariant(int col, int row, const Variant& value);
+    Variant GetCellLookupSource(int col, int row);
+    int EditStyleOf(int col, int row);
+    QString GetEditText(int col, int row);
+    void SetEditText(int col, int row, const QString& text);
+    QString CellHint(int col, int row);
+    QRect CellRect(int col, int row) const;
+    // The foot strip's text of one grid column (0 is the count).
+    QString FootText(int col) const;
+    QColor FootColour(int col) const;
+    QWidget* Foot() const;
+    // The data rows changed outside the grid.
+    void RowsChanged();
+
+    static QString FormatFootValue(const Variant& value, quint32 flags);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void selectAll() override { SelectAllRows(); }
+
+private:
+    friend class TAdvInplaceEdit;
+    friend class TRowSetModel;
+    friend class TGridFoot;
+    bool selectCell(int col, int row);
+    void updateRowCount();
+    void placeEditor();
+    void moveBy(int dcol, int drow);
+    void nextCell(bool back);
+    int setRows() const;
+    int cellRowAt(const QPoint& viewportPoint) const;
+    int cellColAt(const QPoint& viewportPoint) const;
+    void rowHeaderPress(int row, Qt::KeyboardModifiers mods);
+    void fixedPress(int col, int row, Qt::KeyboardModifiers mods);
+    void showMenuAt(const QPoint& viewportPoint, const QPoint& global);
+    void invalidateRow(int row);
+    friend bool handleEditorKey(TAdvDrawGrid*, QKeyEvent*);
+
+    ComPtr<IRowSet> m_set;
+    TRowSetModel* m_model;
+    TAdvInplaceEdit* m_editor;
+    TGridFoot* m_foot;
+    QList<int> m_selected;
+    int m_col = 1;
+    int m_row = 1;
+    int m_rowHeight = 24;
+    int m_rowCount = 2;
+    bool m_showFoot = false;
+    bool m_clickSeen = false;
+    bool m_editorShown = false;
+    bool m_inGeometry = false;
+};
