@@ -1,5 +1,6 @@
 #include "product/ZelvoAccountBook.h"
 
+#include "app/BarList.h"
 #include "product/Navigator.h"
 
 #include "app/AccountBookInfo.h"
@@ -239,6 +240,14 @@ int TZelvoAccountBookElement::RegisterSyntaxObjects(IAccountElement* user, ISynt
         }
     }
     if (ComPtr<IElement> company = GetMyCompany()) manager->AddObject(company.get(), true);
+    return 0;
+}
+
+int TZelvoAccountBookElement::CreateBarList(IInterface* window, IAccountElement*)
+{
+    ComPtr<IAccountBookWindow> bookWindow = query<IAccountBookWindow>(window);
+    ComPtr<IBarList> bars = MakeBarList(bookWindow.get());
+    m_loginData.BarList = ComPtr<IInterface>(bars.get());
     return 0;
 }
 

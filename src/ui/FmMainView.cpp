@@ -1,6 +1,7 @@
 // The main window's history, its view pages and the commands that work on
 // the element shown.
 
+#include <QTabBar>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -129,6 +130,7 @@ void TFmMain::currentChanged()
 {
     UpdateView();
     UpdateActions();
+    if (ComPtr<ITaskBar> bar = TaskBar(ETabs->currentIndex())) bar->CurrentElementChanged();
 }
 
 // --- history -----------------------------------------------------------------------------------
