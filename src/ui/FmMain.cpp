@@ -669,6 +669,9 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
         for (int i = 0; i < bars->GetCount(); ++i)
             if (ComPtr<ITaskBar> bar = bars->GetBar(i)) bar->RestoreState();
         Splitetleft->widget(0)->show();
+        // The tabs were added while the panel was hidden; their size is
+        // known only now.
+        ETabs->updateGeometry();
     }
     m_auxHistory = new THistory;
     ESearchWord->setPlaceholderText(m_book->GetSearchCaption());

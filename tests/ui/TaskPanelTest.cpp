@@ -150,6 +150,9 @@ TEST_P(TaskPanel, TheClerkSeesTheNodesOfHisTwoGroupsAndTheAlwaysShownOnes)
     ASSERT_TRUE(w.GetAccountBook());
     auto* tabs = w.findChild<QTabBar*>(QStringLiteral("ETabs"));
     ASSERT_EQ(tabs->count(), 4);
+    QApplication::processEvents();
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_GT(tabs->height(), 0) << tabs->geometry().x() << "," << tabs->geometry().y() << " " << tabs->width();
     EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)}),
               QStringList({QStringLiteral("导航"), QStringLiteral("搜索"), QStringLiteral("制单"), QStringLiteral("反馈")}));
     registerManagers(w);
