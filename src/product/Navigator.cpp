@@ -1,5 +1,7 @@
 #include "product/Navigator.h"
 
+#include "app/ViewResolver.h"
+
 namespace {
 
 TGUID id(const char* text) { return StringToGUID(QString::fromLatin1(text)); }
@@ -31,6 +33,15 @@ void addLoaded(ISqlAccountBookElement* book, IInterfaceList* children, Node* nod
     node->SetAccountBook(book);
     node->Load();
     if (node->GetItems()->Count() > 0) children->Add(keep.get());
+}
+
+// A leaf in the tree: its lists show on its own page.
+bool refusesFolderFace(const TGUID& iid, void** out, HRESULT& result)
+{
+    if (iid != ISimpleFolder::IID) return false;
+    if (out) *out = nullptr;
+    result = E_NOINTERFACE;
+    return true;
 }
 
 }  // namespace
@@ -83,14 +94,7 @@ const std::vector<TNavGroupSpec>& NavigatorGroups()
     return groups;
 }
 
-bool NavigatorMayShow(ISqlAccountBookElement* book, IInterface* element)
-{
-    if (!book || !element) return false;
-    ComPtr<IAccountElement> user = book->GetCurrentUser();
-    if (!user) return false;
-    ComPtr<IAuthorityAble> guarded = query<IAuthorityAble>(element);
-    return !guarded || user->HasAnyRight(guarded->GetAuthorityIID());
-}
+bool NavigatorMayShow(ISqlAccountBookElement* book, IInterface* element) { return MayView(book, element); }
 
 // --- TNavTreeNode -------------------------------------------------------------
 
@@ -154,11 +158,8 @@ TNavMergedManager::TNavMergedManager(int spec) : m_spec(spec) { SetID(NavigatorM
 
 HRESULT TNavMergedManager::LocalQuery(const TGUID& iid, void** out)
 {
-    // A leaf in the tree: its two lists show on its own page.
-    if (iid == ISimpleFolder::IID) {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
+    HRESULT refused;
+    if (refusesFolderFace(iid, out, refused)) return refused;
     return TMutiVrManager::LocalQuery(iid, out);
 }
 
@@ -182,10 +183,8 @@ TDraftManager::TDraftManager() { SetID(kDraftManagerID); }
 
 HRESULT TDraftManager::LocalQuery(const TGUID& iid, void** out)
 {
-    if (iid == ISimpleFolder::IID) {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
+    HRESULT refused;
+    if (refusesFolderFace(iid, out, refused)) return refused;
     return TDBSimpleFolder::LocalQuery(iid, out);
 }
 

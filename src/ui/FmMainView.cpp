@@ -22,7 +22,7 @@
 #include "ui/FmMain.h"
 #include "ui/FmMainIntf.h"
 #include "ui/StatusBarFoot.h"
-#include "ui/ViewResolver.h"
+#include "app/ViewResolver.h"
 
 ComPtr<IInterface> TFmMain::current() const { return m_history ? m_history->GetCurrent() : nullptr; }
 

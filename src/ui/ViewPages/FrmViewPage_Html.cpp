@@ -4,7 +4,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "ui/ViewResolver.h"
+#include "app/ViewResolver.h"
 
 TFrmViewPage_Html::TFrmViewPage_Html(QWidget* owner, IViewWindow* window) : TFrmViewPage(owner, window)
 {
