@@ -3,11 +3,13 @@
 // kinds the user may create, the bars' state over a log-out, on both
 // engines; the feedback post against a local HTTPS server.
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include "controls/ElementEdit/ElementEdit.h"
 #include "controls/FolderView/FolderView.h"
 #include "core/Format.h"
 #include "core/MD5.h"
@@ -52,6 +54,18 @@ public:
 private:
     TGUID m_kind;
     QString m_caption;
+};
+
+// The product's program with the balloons recorded as "control|title|text".
+class TBalloonProgram : public TZelvoProgam {
+public:
+    ZELVO_CLASS(TBalloonProgram)
+    bool ShowBalloon(QWidget* control, const QString& title, const QString& text) override
+    {
+        balloons << (control ? control->objectName() : QString()) + "|" + title + "|" + text;
+        return true;
+    }
+    QStringList balloons;
 };
 
 const TGUID kQuotations = TGUID::literal("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}");
@@ -137,7 +151,7 @@ protected:
         return out;
     }
 
-    ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
+    ComPtr<TBalloonProgram> program = NewProgram<TBalloonProgram>();
     TScopedProgram scoped{program.get()};
     plat::ScriptedMessageBoxes boxes;
     std::unique_ptr<TFmMain> window;
@@ -250,6 +264,41 @@ TEST_P(TaskPanel, TheChosenBarAndTheSearchPageAreKeptOverALogOut)
     EXPECT_EQ(againCombo->currentText(), QStringLiteral("搜索基本信息"));
     EXPECT_EQ(again.findChild<QPushButton*>(QStringLiteral("btBeginSearch"))->property("command").toString(),
               QStringLiteral("AcSearchBaseInfo"));
+}
+
+TEST_P(TaskPanel, TheShortMessagePanelCountsAndRefusesBeforeAnythingGoesOut)
+{
+    TFmMain& w = open(QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(w.GetAccountBook());
+    TFrmTaskPanel* frame = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TFrmTaskPanel*>(top)) frame = f;
+    ASSERT_TRUE(frame);
+    struct Count {
+        int length;
+        const char* chars;
+        const char* messages;
+    };
+    for (const Count& c : {Count{0, "0 个字符", "1 条短信"}, Count{63, "63 个字符", "1 条短信"},
+                           Count{64, "64 个字符", "2 条短信"}, Count{800, "700 个字符", "11 条短信"}}) {
+        SCOPED_TRACE(c.length);
+        frame->EGSMTxt->setPlainText(QString(c.length, QLatin1Char('x')));
+        EXPECT_EQ(frame->LNum->text(), QString::fromUtf8(c.chars));
+        EXPECT_EQ(frame->LSpite->text(), QString::fromUtf8(c.messages));
+    }
+    // No contact, then no text, then the right: the message kind is not in
+    // the rights catalogue, so even the administrator is refused.
+    frame->EGSMTxt->clear();
+    EXPECT_FALSE(frame->SendGSMM());
+    ComPtr<IElement> contact(static_cast<IHrefElement*>(new TStandInManager(TGUID::create(), QStringLiteral("张三"))));
+    frame->ELinkManList->AddElement(contact.get());
+    EXPECT_FALSE(frame->SendGSMM());
+    frame->EGSMTxt->setPlainText(QStringLiteral("到货了"));
+    EXPECT_FALSE(frame->SendGSMM());
+    EXPECT_TRUE(frame->PlSMSOption->isHidden());
+    EXPECT_EQ(program->balloons,
+              QStringList({QStringLiteral("ELinkManList|必录项|[联系人]不能为空。\r\n点击 联系人+... 标签按钮可进行选择输入。"),
+                           QStringLiteral("EGSMTxt|必录项|请输入短信内容"), QStringLiteral("EGSMTxt|权限不足|没有发送短信权限")}));
 }
 
 ZELVO_ON_BOTH_ENGINES(TaskPanel);

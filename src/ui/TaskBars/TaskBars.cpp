@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "controls/ElementEdit/ElementEdit.h"
 #include "controls/FolderView/FolderView.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
@@ -56,6 +57,8 @@ ComPtr<IProgressTaskCallback> progressOf(IAccountBookWindow* window)
     ComPtr<IViewWindow> view = query<IViewWindow>(window);
     return view ? view->GetProgressCallback() : nullptr;
 }
+
+const TGUID kSmsKind = TGUID::literal("{13728D24-4A70-4676-9501-EFF8FA9BBD60}");
 
 void balloon(QWidget* at, const QString& title, const QString& text)
 {
@@ -224,6 +227,105 @@ TFrmTaskPanel::TFrmTaskPanel()
     m_buttons->addStretch();
     scroll->setWidget(inner);
     PlButtons = scroll;
+
+    PlSMS = new QWidget(this);
+    PlSMS->setObjectName(QStringLiteral("PlSMS"));
+    PlSMS->hide();
+    auto* sms = new QVBoxLayout(PlSMS);
+    ELinkManList = new TElmentListEdit(PlSMS);
+    ELinkManList->setObjectName(QStringLiteral("ELinkManList"));
+    ELinkManList->setReadOnly(true);
+    sms->addWidget(ELinkManList);
+    sms->addWidget(new QLabel(QStringLiteral("短信内容"), PlSMS));
+    EGSMTxt = new QPlainTextEdit(PlSMS);
+    EGSMTxt->setObjectName(QStringLiteral("EGSMTxt"));
+    sms->addWidget(EGSMTxt);
+    LNum = new QLabel(PlSMS);
+    LNum->setObjectName(QStringLiteral("LNum"));
+    LSpite = new QLabel(PlSMS);
+    LSpite->setObjectName(QStringLiteral("LSpite"));
+    sms->addWidget(LNum);
+    sms->addWidget(LSpite);
+    auto* toggle = new QPushButton(QStringLiteral("企业短信通道设置>>"), PlSMS);
+    toggle->setObjectName(QStringLiteral("AcViewSmsOption"));
+    sms->addWidget(toggle);
+    PlSMSOption = new QWidget(PlSMS);
+    PlSMSOption->setObjectName(QStringLiteral("PlSMSOption"));
+    auto* option = new QVBoxLayout(PlSMSOption);
+    auto edit = [&](const char* name, const char* label) {
+        option->addWidget(new QLabel(QString::fromUtf8(label), PlSMSOption));
+        auto* e = new QLineEdit(PlSMSOption);
+        e->setObjectName(QString::fromLatin1(name));
+        option->addWidget(e);
+        return e;
+    };
+    EUserName = edit("EUserName", "用户名");
+    EPassWrd = edit("EPassWrd", "密码");
+    EPassWrd->setEchoMode(QLineEdit::Password);
+    ECorpID = edit("ECorpID", "企业ID");
+    sms->addWidget(PlSMSOption);
+    PlSMSOption->hide();
+    auto* sendSms = new QPushButton(QStringLiteral("发送"), PlSMS);
+    sendSms->setObjectName(QStringLiteral("AcSendGSMM"));
+    sms->addWidget(sendSms);
+    connect(toggle, &QPushButton::clicked, this, [this] {
+        ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+        ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+        if (user && user->HasRight(kSmsKind, 1)) SetSmsOptionOpen(PlSMSOption->isHidden());
+    });
+    connect(sendSms, &QPushButton::clicked, this, [this] { SendGSMM(); });
+    // At most 700 characters; one message per started 64.
+    connect(EGSMTxt, &QPlainTextEdit::textChanged, this, [this] {
+        QString text = EGSMTxt->toPlainText();
+        if (text.size() > 700) {
+            text.truncate(700);
+            EGSMTxt->setPlainText(text);
+            return;
+        }
+        LNum->setText(Format(QStringLiteral("%d 个字符"), {int(text.size())}));
+        LSpite->setText(Format(QStringLiteral("%d 条短信"), {int(text.size()) / 64 + 1}));
+    });
+    emit EGSMTxt->textChanged();
+}
+
+void TFrmTaskPanel::SetSmsOptionOpen(bool open)
+{
+    PlSMSOption->setVisible(open);
+    if (auto* toggle = PlSMS->findChild<QPushButton*>(QStringLiteral("AcViewSmsOption")))
+        toggle->setText(open ? QStringLiteral("企业短信通道设置<<") : QStringLiteral("企业短信通道设置>>"));
+}
+
+bool TFrmTaskPanel::SendGSMM()
+{
+    if (!ELinkManList->HasElements()) {
+        balloon(ELinkManList, QStringLiteral("必录项"),
+                Format(QStringLiteral("[%s]不能为空。"), {QStringLiteral("联系人")}) + QStringLiteral("\r\n") +
+                    Format(QStringLiteral("点击 %s... 标签按钮可进行选择输入。"), {QStringLiteral("联系人+")}));
+        return false;
+    }
+    if (EGSMTxt->toPlainText().isEmpty()) {
+        balloon(EGSMTxt, QStringLiteral("必录项"), QStringLiteral("请输入短信内容"));
+        return false;
+    }
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    if (user && user->HasRight(kSmsKind, 1)) {
+        if (PlSMSOption->isHidden()) SetSmsOptionOpen(true);
+        const std::pair<QLineEdit*, const char*> required[] = {
+            {ECorpID, "请输入短信企业ID"}, {EUserName, "请输入用户名"}, {EPassWrd, "请输入密码"}};
+        for (const auto& [edit, text] : required)
+            if (edit->text().isEmpty()) {
+                balloon(edit, QStringLiteral("数据无效"), QString::fromUtf8(text));
+                return false;
+            }
+    }
+    // The message kind is not in the rights catalogue, and a kind the
+    // catalogue does not know is refused: nobody passes here until it is.
+    if (!user || !user->HasRight(kSmsKind, 0)) {
+        balloon(EGSMTxt, QStringLiteral("权限不足"), QStringLiteral("没有发送短信权限"));
+        return false;
+    }
+    return true;
 }
 
 void TFrmTaskPanel::ShowSearchPage(int page)

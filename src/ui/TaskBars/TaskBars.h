@@ -19,6 +19,8 @@ class QRadioButton;
 class QStackedWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
+class QLabel;
+class TElmentListEdit;
 class TFolderView;
 
 // The navigator: the book's tree in a folder view; it follows the window.
@@ -53,6 +55,22 @@ public:
     int SearchPage() const;
     QWidget* PlSearch;
     QWidget* PlButtons;
+
+    // The short-message panel: no bar shows it. The gateway settings live
+    // only in its edits while the frame exists.
+    QWidget* PlSMS;
+    TElmentListEdit* ELinkManList;
+    QPlainTextEdit* EGSMTxt;
+    QLabel* LNum;
+    QLabel* LSpite;
+    QWidget* PlSMSOption;
+    QLineEdit* ECorpID;
+    QLineEdit* EUserName;
+    QLineEdit* EPassWrd;
+    // The checks before a message goes out; false with a balloon at the
+    // offending control.
+    bool SendGSMM();
+    void SetSmsOptionOpen(bool open);
 
 private:
     void searchBaseInfo();
