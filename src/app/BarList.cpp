@@ -20,3 +20,20 @@ ComPtr<ITaskBar> TBarList::GetBar(int index)
     if (index < 0 || index >= m_bars.size()) return nullptr;
     return m_bars[index];
 }
+
+namespace {
+TBarListMaker& barListMaker()
+{
+    static TBarListMaker maker;
+    return maker;
+}
+}  // namespace
+
+void SetBarListMaker(TBarListMaker maker) { barListMaker() = std::move(maker); }
+bool HasBarListMaker() { return bool(barListMaker()); }
+
+ComPtr<IBarList> MakeBarList(IAccountBookWindow* window)
+{
+    if (!window || !barListMaker()) return nullptr;
+    return barListMaker()(window);
+}

@@ -4,6 +4,8 @@
 // them for the window (CreateBars) when the session begins, the window shows
 // them in tab order, and the log-out detaches them.
 
+#include <functional>
+
 #include <QList>
 
 #include "interfaces/AppInterfaces.h"
@@ -27,3 +29,11 @@ protected:
     ComPtr<IAccountBookWindow> m_window;
     QList<ComPtr<ITaskBar>> m_bars;
 };
+
+// The bar list of an account-book window is made by the window's own layer,
+// which registers its maker at start; without one a window has no bars.
+using TBarListMaker = std::function<ComPtr<IBarList>(IAccountBookWindow* window)>;
+void SetBarListMaker(TBarListMaker maker);
+bool HasBarListMaker();
+// A new bar list for the window, or null without a maker or window.
+ComPtr<IBarList> MakeBarList(IAccountBookWindow* window);

@@ -25,6 +25,7 @@
 struct IColumnsAble;
 struct IWebSVRConnection;
 struct IProgram;  // interfaces/Program.h
+class QWidget;
 
 // ---------------------------------------------------------------------------
 // Machine information.
@@ -110,6 +111,16 @@ struct ITaskBar : IInterface {
     ZELVO_INTERFACE(IInterface, "{5D07C3A1-9B64-4E2F-8F1A-72C6E0B4D938}");
     // Gives the bar's content back to its own frame and lets the window go.
     virtual void Detach() = 0;
+    // The bar's settings to and from the user options.
+    virtual void SaveState() = 0;
+    virtual void RestoreState() = 0;
+    // The window now shows another element.
+    virtual void CurrentElementChanged() = 0;
+    virtual int GetIndex() = 0;
+    virtual QString GetCaption() = 0;
+    // Puts the bar's content on page as its only control; nothing when it is
+    // there already.
+    virtual void ShowOn(QWidget* page) = 0;
 };
 
 // The task bars of one account-book window (TBarList, app/BarList.h).

@@ -1,5 +1,7 @@
 #include "product/ZelvoAccountBook.h"
 
+#include "app/BarList.h"
+#include "product/Navigator.h"
 #include "product/LoginLog.h"
 
 #include "app/AccountBookInfo.h"
@@ -176,7 +178,7 @@ const std::vector<TTopObjectMaker>& TopObjectMakers()
     auto allAccounts = [] { return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllZelvoAccount)); };
     auto loginLog = [] { return ComPtr<IInterface>(static_cast<ISimpleFolder*>(new TzelvoLoginManager)); };
     static const std::vector<TTopObjectMaker> makers{
-        {id("{A9591F87-BA0C-4079-8BF7-F3AA60981B84}"), "TRootTreeNode", nullptr, std::nullopt},
+        {kNavigatorRootID, "TRootTreeNode", CreateNavigatorRoot, std::nullopt},
         {kAllZelvoAccountID, "TAllZelvoAccount", allAccounts, std::nullopt},
         {id("{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}"), "TModelManager", nullptr, std::nullopt},
         {id("{406664D3-0A68-4747-8341-D719F84F29E9}"), "TWareManager", nullptr, std::nullopt},
@@ -213,7 +215,7 @@ const std::vector<TTopObjectMaker>& TopObjectMakers()
         {id("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}"), "TWareStoreManager", nullptr, std::nullopt},
         {id("{913857D6-C1DF-48CF-B657-28C5D2852135}"), "TReceiveAbleManager", nullptr, kReportRightsIID},
         {id("{458C9069-BF3E-483B-A596-6C7826142D47}"), "TPeriodManager", nullptr, std::nullopt},
-        {id("{3514F114-7D24-46D9-A186-A7BEE8AD87D7}"), "TDraftManager", nullptr, std::nullopt},
+        {kDraftManagerID, "TDraftManager", [] { return ComPtr<IInterface>(static_cast<ISyntax*>(new TDraftManager)); }, std::nullopt},
         {kAllStoreRoomsID, "TAllStoreRoom", nullptr, std::nullopt},
     };
     return makers;
@@ -240,6 +242,14 @@ int TZelvoAccountBookElement::RegisterSyntaxObjects(IAccountElement* user, ISynt
         }
     }
     if (ComPtr<IElement> company = GetMyCompany()) manager->AddObject(company.get(), true);
+    return 0;
+}
+
+int TZelvoAccountBookElement::CreateBarList(IInterface* window, IAccountElement*)
+{
+    ComPtr<IAccountBookWindow> bookWindow = query<IAccountBookWindow>(window);
+    ComPtr<IBarList> bars = MakeBarList(bookWindow.get());
+    m_loginData.BarList = ComPtr<IInterface>(bars.get());
     return 0;
 }
 

@@ -79,6 +79,8 @@ public:
     int Login(IAccountElement* user, IInterface* window) override;
     // The session ends and the caches go.
     int Logout() override;
+    // The window's bar list, from the maker its layer registered.
+    int CreateBarList(IInterface* window, IAccountElement* user) override;
 
     // A cache of the open session; null outside one.
     ComPtr<IBuffPool> GetCache(TElementCache which) const;

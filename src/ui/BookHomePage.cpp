@@ -2,7 +2,7 @@
 
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
-#include "ui/ViewResolver.h"
+#include "app/ViewResolver.h"
 
 TBookHomePage::TBookHomePage(ISqlAccountBookElement* book) : m_book(book) { SetID(NewID()); }
 

@@ -3,6 +3,9 @@
 
 #include "ui/FmMain.h"
 
+#include "app/BarList.h"
+#include "ui/TaskBars/TaskBars.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,6 +80,7 @@ QString makersHost()
 
 TFmMain::TFmMain(QWidget* parent) : QMainWindow(parent), m_intf(new TFmMainIntf(this))
 {
+    if (!HasBarListMaker()) RegisterZelvoBarList();
     setObjectName(QStringLiteral("FmMain"));
     setWindowTitle(programCaption());
     resize(1000, 680);
@@ -341,7 +345,7 @@ void TFmMain::buildLayout()
     taskLayout->addWidget(PlTaskPanel, 1);
     connect(ETabs, &QTabBar::tabBarClicked, this, [this](int index) {
         if (m_tabsCollapsed) SetTaskTabsCollapsed(false);
-        if (index >= 0) PlTaskPanel->setCurrentIndex(index);
+        if (index >= 0) ShowTaskBar(index);
     });
     // The task panel shows only while the book gives it bars.
     tasks->hide();
@@ -666,13 +670,27 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
     ETabs->blockSignals(true);
     while (ETabs->count()) ETabs->removeTab(0);
     ETabs->blockSignals(false);
-    if (ComPtr<IBarList> bars = query<IBarList>(m_book->GetBarList()); bars && bars->GetCount() > 0) {
-        for (int i = 0; i < bars->GetCount(); ++i) ETabs->addTab(QString::number(i + 1));
-        if (Option()) ETabs->setCurrentIndex(qBound(0, Option()->GetCurrentPageIndex(), bars->GetCount() - 1));
-        Splitetleft->widget(0)->show();
-    }
     m_history = new THistory;
     m_history->SetOnChange([this](IRoute*) { Action(QStringLiteral("AcCurrentChanged"))->trigger(); });
+    if (ComPtr<IBarList> bars = query<IBarList>(m_book->GetBarList()); bars && bars->GetCount() > 0) {
+        ETabs->blockSignals(true);
+        for (int i = 0; i < bars->GetCount(); ++i) {
+            ComPtr<ITaskBar> bar = bars->GetBar(i);
+            ETabs->addTab(bar ? bar->GetCaption() : QString::number(i + 1));
+            auto* page = new QWidget(PlTaskPanel);
+            page->setObjectName(QStringLiteral("TaskPage%1").arg(i));
+            PlTaskPanel->addWidget(page);
+        }
+        ETabs->blockSignals(false);
+        // The saved bar first, then every bar's own settings.
+        ShowTaskBar(Option() ? qBound(0, Option()->GetCurrentPageIndex(), bars->GetCount() - 1) : 0);
+        for (int i = 0; i < bars->GetCount(); ++i)
+            if (ComPtr<ITaskBar> bar = bars->GetBar(i)) bar->RestoreState();
+        Splitetleft->widget(0)->show();
+        // The tabs were added while the panel was hidden; their size is
+        // known only now.
+        ETabs->updateGeometry();
+    }
     m_auxHistory = new THistory;
     ESearchWord->setPlaceholderText(m_book->GetSearchCaption());
     if (ComPtr<IContextMenuAble> menu = m_book->GetContextMenu()) {
@@ -696,6 +714,9 @@ int TFmMain::CloseAccountBook()
     if (!m_book) return 0;
     IProgram* program = Program();
     if (Option()) Option()->SetCurrentPageIndex(qMax(0, ETabs->currentIndex()));
+    if (ComPtr<IBarList> bars = query<IBarList>(m_book->GetBarList()))
+        for (int i = 0; i < bars->GetCount(); ++i)
+            if (ComPtr<ITaskBar> bar = bars->GetBar(i)) bar->SaveState();
     if (program) {
         program->RemoveIdleTask(m_viewTask.get());
         program->RemoveIdleTask(m_focusTask.get());
@@ -708,7 +729,14 @@ int TFmMain::CloseAccountBook()
     }
     if (ComPtr<ISqlDataConn> conn = m_book->GetDataConn()) conn->RemoveSink(m_intf.get());
     m_book->Logout();
+    ETabs->blockSignals(true);
     while (ETabs->count()) ETabs->removeTab(0);
+    ETabs->blockSignals(false);
+    while (PlTaskPanel->count()) {
+        QWidget* page = PlTaskPanel->widget(0);
+        PlTaskPanel->removeWidget(page);
+        delete page;
+    }
     Splitetleft->widget(0)->hide();
     if (m_auxHistory) m_auxHistory->Clear();
     mAccountBookTool->clear();
@@ -761,4 +789,21 @@ void TFmMain::closeEvent(QCloseEvent* event)
     savePlacement();
     CloseAccountBook();
     event->accept();
+}
+
+ComPtr<ITaskBar> TFmMain::TaskBar(int index) const
+{
+    ComPtr<IBarList> bars = m_book ? query<IBarList>(m_book->GetBarList()) : nullptr;
+    return bars ? bars->GetBar(index) : nullptr;
+}
+
+void TFmMain::ShowTaskBar(int index)
+{
+    ComPtr<ITaskBar> bar = TaskBar(index);
+    if (!bar || index >= PlTaskPanel->count()) return;
+    ETabs->blockSignals(true);
+    ETabs->setCurrentIndex(index);
+    ETabs->blockSignals(false);
+    PlTaskPanel->setCurrentIndex(index);
+    bar->ShowOn(PlTaskPanel->widget(index));
 }

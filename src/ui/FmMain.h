@@ -139,6 +139,10 @@ public:
 
     // --- task tabs
     void SetTaskTabsCollapsed(bool collapsed);
+    // The bar of the open book's bar list; null without one.
+    ComPtr<ITaskBar> TaskBar(int index) const;
+    // Chooses the bar's tab and puts its content on its page.
+    void ShowTaskBar(int index);
     bool TaskTabsCollapsed() const { return m_tabsCollapsed; }
     int TaskTabsWidth() const;
 

@@ -1,6 +1,7 @@
 // The main window's history, its view pages and the commands that work on
 // the element shown.
 
+#include <QTabBar>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +22,7 @@
 #include "ui/FmMain.h"
 #include "ui/FmMainIntf.h"
 #include "ui/StatusBarFoot.h"
-#include "ui/ViewResolver.h"
+#include "app/ViewResolver.h"
 
 ComPtr<IInterface> TFmMain::current() const { return m_history ? m_history->GetCurrent() : nullptr; }
 
@@ -133,6 +134,7 @@ void TFmMain::currentChanged()
 {
     UpdateView();
     UpdateActions();
+    if (ComPtr<ITaskBar> bar = TaskBar(ETabs->currentIndex())) bar->CurrentElementChanged();
 }
 
 // --- history -----------------------------------------------------------------------------------

@@ -8,6 +8,12 @@ class TBar : public Implements<TInterfacedObject, ITaskBar> {
 public:
     ZELVO_CLASS(TBar)
     void Detach() override { ++detached; }
+    void SaveState() override {}
+    void RestoreState() override {}
+    void CurrentElementChanged() override {}
+    int GetIndex() override { return 0; }
+    QString GetCaption() override { return {}; }
+    void ShowOn(QWidget*) override {}
     int detached = 0;
 };
 

@@ -6,7 +6,7 @@
 #include "app/StandInAccountBook.h"
 #include "app/StandInUser.h"
 #include "interfaces/ElementInterfaces.h"
-#include "ui/ViewResolver.h"
+#include "app/ViewResolver.h"
 
 namespace {
 

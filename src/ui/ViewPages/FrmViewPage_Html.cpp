@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "app/ViewResolver.h"
 #include "app/WebSVRConnection.h"
 #include "controls/CellView/MenuItems.h"
 #include "core/Format.h"
@@ -15,7 +16,6 @@
 #include "platform/MsgBox.h"
 #include "resources/ResourceLibrary.h"
 #include "ui/ViewPages/PageLinks.h"
-#include "ui/ViewResolver.h"
 
 TEmbeddedWB::TEmbeddedWB(QWidget* parent) : QTextBrowser(parent)
 {

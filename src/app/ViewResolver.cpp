@@ -1,4 +1,4 @@
-#include "ui/ViewResolver.h"
+#include "app/ViewResolver.h"
 
 #include "interfaces/ElementInterfaces.h"
 

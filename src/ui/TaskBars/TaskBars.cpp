@@ -1,0 +1,720 @@
+#include "ui/TaskBars/TaskBars.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "controls/ElementEdit/ElementEdit.h"
+#include "controls/FolderView/FolderView.h"
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "core/InterfaceList.h"
+#include "framework/opclass/LIstItemCollection.h"
+#include "interfaces/ElementInterfaces.h"
+#include "interfaces/ListInterfaces.h"
+#include "interfaces/Program.h"
+#include "core/Option.h"
+#include "product/Navigator.h"
+
+namespace {
+
+// Makes content the page's only control.
+void SetSoleChildControl(QWidget* page, QWidget* content)
+{
+    if (!page || !content) return;
+    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != content) {
+            layout->removeWidget(child);
+            child->setParent(nullptr);
+        }
+    content->setParent(page);
+    layout->addWidget(content);
+    content->show();
+}
+
+void addToHistory(IAccountBookWindow* window, IInterface* element)
+{
+    ComPtr<IViewWindow> view = query<IViewWindow>(window);
+    ComPtr<IRoute> history = view ? view->GetHistory() : nullptr;
+    if (history && query<IViewElement>(element)) history->Add(element);
+}
+
+ComPtr<IProgressTaskCallback> progressOf(IAccountBookWindow* window)
+{
+    ComPtr<IViewWindow> view = query<IViewWindow>(window);
+    return view ? view->GetProgressCallback() : nullptr;
+}
+
+const TGUID kSmsKind = TGUID::literal("{13728D24-4A70-4676-9501-EFF8FA9BBD60}");
+
+void balloon(QWidget* at, const QString& title, const QString& text)
+{
+    if (IProgram* program = Program()) program->ShowBalloon(at, title, text);
+}
+
+// The make-voucher kinds, in the order the panel knows them.
+struct TVoucherButton {
+    const char* Action;
+    TGUID Kind;
+    QString Caption;
+};
+const std::vector<TVoucherButton>& voucherButtons()
+{
+    auto id = [](const char* t) { return StringToGUID(QString::fromLatin1(t)); };
+    static const std::vector<TVoucherButton> buttons{
+        {"AcOrder", id("{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}"), QStringLiteral("配件订购单")},
+        {"AcHostInCard", id("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}"), QStringLiteral("主机档案单")},
+        {"AcSrvAgreement", id("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}"), QStringLiteral("维修结算单")},
+        {"AcQuotation", id("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}"), QStringLiteral("销售报价单")},
+        {"AcAssignment", id("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}"), QStringLiteral("维修派工单")},
+        {"acInStoreRoom", id("{C6C32A03-EA36-4382-A774-CB1975CA4CED}"), QStringLiteral("配件入库单")},
+        {"acOutStoreRoom", id("{3E165566-9713-429F-A1A0-CC6BB7FDC105}"), QStringLiteral("配件出库单")},
+        {"acReceiveMoney", id("{6DDD594E-7828-47B4-9318-B427B2A308F8}"), QStringLiteral("配件收款单")},
+        {"AcSrvReceiveMoney", id("{178A9386-F70C-4749-B332-63945CD5D1D4}"), QStringLiteral("维修收款单")},
+        {"acPayMoney", id("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}"), QStringLiteral("配件付款单")},
+        {"AcOutInVoice", id("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}"), QStringLiteral("销项发票")},
+        {"AcInInVoice", id("{570AF632-963E-4217-A1B4-CFE843BFB0A1}"), QStringLiteral("进项发票")},
+        {"acMoveWare", id("{B1A89666-FB75-4804-A405-1D70A556A902}"), QStringLiteral("配件调拨单")},
+        {"acCommJournalAccount", id("{C95B2E89-5EA4-4991-9D31-9112DD31B182}"), QStringLiteral("资金凭证")},
+    };
+    return buttons;
+}
+
+}  // namespace
+
+// --- navigator --------------------------------------------------------------------------------
+
+TFrmTaskPanel_Navagator::TFrmTaskPanel_Navagator() : m_view(new TFolderView(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    connect(m_view, &TFolderView::NodeOpened, this, [this](QTreeWidgetItem* node) { OpenNode(node); });
+}
+
+void TFrmTaskPanel_Navagator::SetWindow(IAccountBookWindow* window)
+{
+    if (!window) Release();
+    m_window = window;
+}
+
+void TFrmTaskPanel_Navagator::Release()
+{
+    m_view->SetRootFolder(nullptr);
+    if (m_view->parentWidget() != this) {
+        m_view->setParent(this);
+        layout()->addWidget(m_view);
+    }
+    m_window = nullptr;
+}
+
+void TFrmTaskPanel_Navagator::LoadTree()
+{
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    ComPtr<ISimpleFolder> root =
+        book ? query<ISimpleFolder>(book->ResolvePath(kNavigatorRootID.toString().toUpper())) : nullptr;
+    m_view->SetRootFolder(root.get(), progressOf(m_window.get()).get());
+}
+
+void TFrmTaskPanel_Navagator::SelectCurrent()
+{
+    ComPtr<IViewWindow> view = query<IViewWindow>(m_window);
+    ComPtr<IRoute> history = view ? view->GetHistory() : nullptr;
+    if (!history) return;
+    ComPtr<IInterface> current = history->GetCurrent();
+    if (current) m_view->SelectElement(current.get());
+}
+
+void TFrmTaskPanel_Navagator::OpenNode(QTreeWidgetItem* node)
+{
+    ComPtr<IInterface> element = TFolderView::ElementOf(node);
+    ComPtr<IViewWindow> view = query<IViewWindow>(m_window);
+    ComPtr<IRoute> history = view ? view->GetHistory() : nullptr;
+    if (!element || !history) return;
+    ComPtr<IInterface> current = history->GetCurrent();
+    if (current && SameIdentity(current.get(), element.get())) return;
+    if (query<IViewElement>(element)) history->Add(element.get());
+}
+
+// --- search and make-voucher frame ------------------------------------------------------------
+
+TFrmTaskPanel::TFrmTaskPanel()
+{
+    PlSearch = new QWidget(this);
+    PlSearch->setObjectName(QStringLiteral("PlSearch"));
+    auto* search = new QVBoxLayout(PlSearch);
+    ComboBox1 = new QComboBox(PlSearch);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("搜索基本信息"), QStringLiteral("通过主机搜索单据"), QStringLiteral("通过编号搜索单据")});
+    search->addWidget(ComboBox1);
+    Notebook2 = new QStackedWidget(PlSearch);
+    Notebook2->setObjectName(QStringLiteral("Notebook2"));
+    search->addWidget(Notebook2);
+
+    auto* ts3 = new QWidget(Notebook2);
+    ts3->setObjectName(QStringLiteral("TS3"));
+    auto* l3 = new QVBoxLayout(ts3);
+    auto* title3 = new QLabel(QStringLiteral("<b>搜索基本数据</b>"), ts3);
+    l3->addWidget(title3);
+    l3->addWidget(new QLabel(QStringLiteral("索引文字或拼音缩写"), ts3));
+    EIndexWord = new QLineEdit(ts3);
+    EIndexWord->setObjectName(QStringLiteral("EIndexWord"));
+    l3->addWidget(EIndexWord);
+    l3->addWidget(new QLabel(QStringLiteral("类型"), ts3));
+    EBaseRange = new QComboBox(ts3);
+    EBaseRange->setObjectName(QStringLiteral("EBaseRange"));
+    EBaseRange->addItems({QStringLiteral("配件目录"), QStringLiteral("客户目录"), QStringLiteral("供货商目录"), QStringLiteral("库房目录")});
+    l3->addWidget(EBaseRange);
+    l3->addStretch();
+
+    auto* ts1 = new QWidget(Notebook2);
+    ts1->setObjectName(QStringLiteral("TS1"));
+    auto* l1 = new QVBoxLayout(ts1);
+    l1->addWidget(new QLabel(QStringLiteral("*主机号"), ts1));
+    auto* host = new QLineEdit(ts1);
+    host->setObjectName(QStringLiteral("EHost_serial_number"));
+    l1->addWidget(host);
+    l1->addStretch();
+
+    auto* ts2 = new QWidget(Notebook2);
+    ts2->setObjectName(QStringLiteral("TS2"));
+    auto* l2 = new QVBoxLayout(ts2);
+    l2->addWidget(new QLabel(QStringLiteral("<b>搜索往来单据</b>"), ts2));
+    l2->addWidget(new QLabel(QStringLiteral("单据编号"), ts2));
+    EVoucherSN = new QLineEdit(ts2);
+    EVoucherSN->setObjectName(QStringLiteral("EVoucherSN"));
+    l2->addWidget(EVoucherSN);
+    CbOP = new QComboBox(ts2);
+    CbOP->setObjectName(QStringLiteral("CbOP"));
+    CbOP->addItems({QStringLiteral("等于"), QStringLiteral("包含")});
+    CbOP->setCurrentIndex(1);
+    l2->addWidget(CbOP);
+    l2->addStretch();
+    Notebook2->addWidget(ts3);
+    Notebook2->addWidget(ts1);
+    Notebook2->addWidget(ts2);
+
+    btBeginSearch = new QPushButton(QStringLiteral("开始搜索(&S)"), PlSearch);
+    btBeginSearch->setObjectName(QStringLiteral("btBeginSearch"));
+    search->addWidget(btBeginSearch);
+    search->addStretch();
+    connect(ComboBox1, &QComboBox::activated, this, [this](int i) { ShowSearchPage(i); });
+    connect(btBeginSearch, &QPushButton::clicked, this, [this] {
+        if (Notebook2->currentIndex() == 0) searchBaseInfo();
+        else if (Notebook2->currentIndex() == 2) searchVoucher();
+    });
+    connect(EIndexWord, &QLineEdit::returnPressed, this, [this] { searchBaseInfo(); });
+    connect(EVoucherSN, &QLineEdit::returnPressed, this, [this] { searchVoucher(); });
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("CategoryButtons1"));
+    scroll->setWidgetResizable(true);
+    auto* inner = new QWidget(scroll);
+    m_buttons = new QVBoxLayout(inner);
+    m_buttons->addStretch();
+    scroll->setWidget(inner);
+    PlButtons = scroll;
+
+    PlSMS = new QWidget(this);
+    PlSMS->setObjectName(QStringLiteral("PlSMS"));
+    PlSMS->hide();
+    auto* sms = new QVBoxLayout(PlSMS);
+    ELinkManList = new TElmentListEdit(PlSMS);
+    ELinkManList->setObjectName(QStringLiteral("ELinkManList"));
+    ELinkManList->setReadOnly(true);
+    sms->addWidget(ELinkManList);
+    sms->addWidget(new QLabel(QStringLiteral("短信内容"), PlSMS));
+    EGSMTxt = new QPlainTextEdit(PlSMS);
+    EGSMTxt->setObjectName(QStringLiteral("EGSMTxt"));
+    sms->addWidget(EGSMTxt);
+    LNum = new QLabel(PlSMS);
+    LNum->setObjectName(QStringLiteral("LNum"));
+    LSpite = new QLabel(PlSMS);
+    LSpite->setObjectName(QStringLiteral("LSpite"));
+    sms->addWidget(LNum);
+    sms->addWidget(LSpite);
+    auto* toggle = new QPushButton(QStringLiteral("企业短信通道设置>>"), PlSMS);
+    toggle->setObjectName(QStringLiteral("AcViewSmsOption"));
+    sms->addWidget(toggle);
+    PlSMSOption = new QWidget(PlSMS);
+    PlSMSOption->setObjectName(QStringLiteral("PlSMSOption"));
+    auto* option = new QVBoxLayout(PlSMSOption);
+    auto edit = [&](const char* name, const char* label) {
+        option->addWidget(new QLabel(QString::fromUtf8(label), PlSMSOption));
+        auto* e = new QLineEdit(PlSMSOption);
+        e->setObjectName(QString::fromLatin1(name));
+        option->addWidget(e);
+        return e;
+    };
+    EUserName = edit("EUserName", "用户名");
+    EPassWrd = edit("EPassWrd", "密码");
+    EPassWrd->setEchoMode(QLineEdit::Password);
+    ECorpID = edit("ECorpID", "企业ID");
+    sms->addWidget(PlSMSOption);
+    PlSMSOption->hide();
+    auto* sendSms = new QPushButton(QStringLiteral("发送"), PlSMS);
+    sendSms->setObjectName(QStringLiteral("AcSendGSMM"));
+    sms->addWidget(sendSms);
+    connect(toggle, &QPushButton::clicked, this, [this] {
+        ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+        ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+        if (user && user->HasRight(kSmsKind, 1)) SetSmsOptionOpen(PlSMSOption->isHidden());
+    });
+    connect(sendSms, &QPushButton::clicked, this, [this] { SendGSMM(); });
+    // At most 700 characters; one message per started 64.
+    connect(EGSMTxt, &QPlainTextEdit::textChanged, this, [this] {
+        QString text = EGSMTxt->toPlainText();
+        if (text.size() > 700) {
+            text.truncate(700);
+            EGSMTxt->setPlainText(text);
+            return;
+        }
+        LNum->setText(Format(QStringLiteral("%d 个字符"), {int(text.size())}));
+        LSpite->setText(Format(QStringLiteral("%d 条短信"), {int(text.size()) / 64 + 1}));
+    });
+    emit EGSMTxt->textChanged();
+}
+
+void TFrmTaskPanel::SetSmsOptionOpen(bool open)
+{
+    PlSMSOption->setVisible(open);
+    if (auto* toggle = PlSMS->findChild<QPushButton*>(QStringLiteral("AcViewSmsOption")))
+        toggle->setText(open ? QStringLiteral("企业短信通道设置<<") : QStringLiteral("企业短信通道设置>>"));
+}
+
+bool TFrmTaskPanel::SendGSMM()
+{
+    if (!ELinkManList->HasElements()) {
+        balloon(ELinkManList, QStringLiteral("必录项"),
+                Format(QStringLiteral("[%s]不能为空。"), {QStringLiteral("联系人")}) + QStringLiteral("\r\n") +
+                    Format(QStringLiteral("点击 %s... 标签按钮可进行选择输入。"), {QStringLiteral("联系人+")}));
+        return false;
+    }
+    if (EGSMTxt->toPlainText().isEmpty()) {
+        balloon(EGSMTxt, QStringLiteral("必录项"), QStringLiteral("请输入短信内容"));
+        return false;
+    }
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    if (user && user->HasRight(kSmsKind, 1)) {
+        if (PlSMSOption->isHidden()) SetSmsOptionOpen(true);
+        const std::pair<QLineEdit*, const char*> required[] = {
+            {ECorpID, "请输入短信企业ID"}, {EUserName, "请输入用户名"}, {EPassWrd, "请输入密码"}};
+        for (const auto& [edit, text] : required)
+            if (edit->text().isEmpty()) {
+                balloon(edit, QStringLiteral("数据无效"), QString::fromUtf8(text));
+                return false;
+            }
+    }
+    // The message kind is not in the rights catalogue, and a kind the
+    // catalogue does not know is refused: nobody passes here until it is.
+    if (!user || !user->HasRight(kSmsKind, 0)) {
+        balloon(EGSMTxt, QStringLiteral("权限不足"), QStringLiteral("没有发送短信权限"));
+        return false;
+    }
+    return true;
+}
+
+void TFrmTaskPanel::ShowSearchPage(int page)
+{
+    if (page < 0 || page > 2) page = 0;
+    Notebook2->setCurrentIndex(page);
+    ComboBox1->setCurrentIndex(page);
+    static const char* const commands[] = {"AcSearchBaseInfo", "AcSearchVoucherByHost", "AcSearchVoucher"};
+    btBeginSearch->setProperty("command", QString::fromLatin1(commands[page]));
+}
+
+int TFrmTaskPanel::SearchPage() const { return Notebook2->currentIndex(); }
+
+void TFrmTaskPanel::PrepareSearchPanel()
+{
+    Notebook2->setCurrentIndex(0);
+    m_rangeFilled = true;
+}
+
+void TFrmTaskPanel::PrepareVoucherButtons()
+{
+    while (m_buttons->count() > 1) {
+        QLayoutItem* item = m_buttons->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    ComPtr<IInterfaceList> rights = user ? user->GetAuthorityElements() : nullptr;
+    // Groups and buttons go to the front, so the later right comes first.
+    QList<QGroupBox*> groups;
+    for (int i = 0; rights && i < rights->Count(); ++i) {
+        ComPtr<IAuthorityELement> right = query<IAuthorityELement>(rights->Get(i));
+        ComPtr<IUniqueObject> kind = query<IUniqueObject>(right);
+        if (!right || !kind || !(right->GetMask() & 2)) continue;
+        const TVoucherButton* found = nullptr;
+        for (const TVoucherButton& b : voucherButtons())
+            if (b.Kind == kind->GetID()) found = &b;
+        if (!found) continue;
+        QGroupBox* group = nullptr;
+        for (QGroupBox* g : groups)
+            if (g->title() == right->GetGroupName()) group = g;
+        if (!group) {
+            group = new QGroupBox(right->GetGroupName());
+            new QVBoxLayout(group);
+            groups.prepend(group);
+            m_buttons->insertWidget(0, group);
+        }
+        auto* button = new QPushButton(found->Caption, group);
+        button->setObjectName(QString::fromLatin1(found->Action));
+        button->setMinimumHeight(48);
+        static_cast<QVBoxLayout*>(group->layout())->insertWidget(0, button);
+        const TGUID id = found->Kind;
+        connect(button, &QPushButton::clicked, this, [this, id] { MakeVoucher(id); });
+    }
+}
+
+void TFrmTaskPanel::MakeVoucher(const TGUID& kind)
+{
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    if (!book) return;
+    ComPtr<INewable> newable = query<INewable>(book->ResolvePath(kind.toString().toUpper()));
+    if (!newable) return;
+    ComPtr<IInterface> made;
+    if (newable->New(made) != 0 || !made) return;
+    addToHistory(m_window.get(), made.get());
+}
+
+void TFrmTaskPanel::showResult(IInterfaceList* items, const QString& caption)
+{
+    ComPtr<TFilterCollection> list(new TFilterCollection);
+    list->AddItems(items);
+    list->SetCaptionText(caption);
+    addToHistory(m_window.get(), static_cast<ICollection*>(list.get()));
+}
+
+void TFrmTaskPanel::searchBaseInfo()
+{
+    static const char* const kinds[] = {"{406664D3-0A68-4747-8341-D719F84F29E9}", "{081F642D-04CA-4E88-B823-EB12575174E5}",
+                                        "{21FAD026-D034-4604-A3A7-E3E6001BAD34}", "{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}"};
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    const int range = EBaseRange->currentIndex();
+    if (!book || range < 0 || range > 3) return;
+    ComPtr<IFilterAble> filter = query<IFilterAble>(book->ResolvePath(QString::fromLatin1(kinds[range])));
+    if (!filter) return;
+    ComPtr<IInterface> result;
+    filter->FilterByText(EIndexWord->text(), result, progressOf(m_window.get()).get());
+    if (result) addToHistory(m_window.get(), result.get());
+}
+
+void TFrmTaskPanel::searchVoucher()
+{
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    if (!book) return;
+    ComPtr<IProgressTaskCallback> progress = progressOf(m_window.get());
+    const int fuzzy = CbOP->currentIndex() == 1 ? 1 : 0;
+    ComPtr<IInterfaceList> found = NewInterfaceList();
+    ComPtr<IInterfaceList> top = book->GetTopObjects();
+    QList<ComPtr<IVSearchAble>> managers;
+    for (int i = 0; top && i < top->Count(); ++i)
+        if (query<IVoucherManager>(top->Get(i)))
+            if (ComPtr<IVSearchAble> s = query<IVSearchAble>(top->Get(i))) managers << s;
+    if (progress) progress->BeginTask(QStringLiteral("搜索单据"));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < managers.size(); ++i) {
+        if (progress && clock.elapsed() >= 101) {
+            progress->SetProgress(i, int(managers.size()) - 1, managers[i]->GetSearchCaption());
+            clock.restart();
+            if (progress->IsStopped()) break;
+        }
+        ComPtr<IInterface> list;
+        // The number reaches the lists' statements only as a literal.
+        managers[i]->Search(EVoucherSN->text(), fuzzy, list, progress.get());
+        if (ComPtr<ICollection> items = query<ICollection>(list)) {
+            ComPtr<IInterfaceList> rows = items->GetItems();
+            for (int r = 0; rows && r < rows->Count(); ++r) found->Add(rows->Get(r).get());
+        }
+    }
+    if (progress) progress->EndTask();
+    showResult(found.get(), EVoucherSN->text());
+}
+
+// --- feedback --------------------------------------------------------------------------------
+
+QString TFeedBackMessage::BuildForm() const
+{
+    auto g = [](const TGUID& id) { return UrlEncodeUtf8(id.toString().toUpper()); };
+    QString body;
+    body += QStringLiteral("IID=") + g(IID);
+    body += QStringLiteral("&ComputerHashCode=") + QString::number(ComputerHashCode);
+    body += QStringLiteral("&AccountBookIID=") + g(AccountBookIID);
+    body += QStringLiteral("&ProgIID=") + g(ProgIID);
+    body += QStringLiteral("&Client=") + UrlEncodeUtf8(Client);
+    body += QStringLiteral("&UserIID=") + g(UserIID);
+    body += QStringLiteral("&UserName=") + UrlEncodeUtf8(UserName);
+    body += QStringLiteral("&Client=") + UrlEncodeUtf8(Client);
+    body += QStringLiteral("&MsgType=") + QString::number(MsgType);
+    body += QStringLiteral("&Title=") + UrlEncodeUtf8(Title);
+    body += QStringLiteral("&Context=") + UrlEncodeUtf8(Context);
+    body += QStringLiteral("&SignName=") + UrlEncodeUtf8(SignName);
+    return body;
+}
+
+QString TFeedBackMessage::GetPostURL()
+{
+    IProgram* program = Program();
+    ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
+    const QString host = option ? option->GetUpdateServer().trimmed() : QString();
+    if (host.isEmpty()) return {};
+    return QStringLiteral("https://%1/Interaction/FeedBack.asp").arg(host);
+}
+
+bool TFeedBackMessage::Send(std::function<void(TFeedBackMessage*)> done)
+{
+    IProgram* program = Program();
+    ComPtr<IWebSVRConnection> web = program ? program->GetWebConnection() : nullptr;
+    const QString url = GetPostURL();
+    if (!web || url.isEmpty()) {
+        ReplyArrived(nullptr);
+        if (done) done(this);
+        return false;
+    }
+    ComPtr<TFeedBackMessage> self(this);
+    TGUID used;
+    web->PostAsync(url, BuildForm(), [self, done](IXMLHTTPRequest* request, const TGUID&) {
+        self->ReplyArrived(request);
+        if (done) done(self.get());
+    }, IID, tpNormal, used);
+    return true;
+}
+
+void TFeedBackMessage::ReplyArrived(IXMLHTTPRequest* request)
+{
+    IProgram* program = Program();
+    TMSNMSG note;
+    note.Kind = 1;
+    if (!request) {
+        ReplyState = 2;
+        ReplyText = QStringLiteral("无网络");
+    } else {
+        ReplyText = request->GetResponseText();
+        // A service that answers 200 but says it failed has not taken the
+        // note.
+        const QString said = ReplyText.trimmed();
+        const bool saysFailure = said.startsWith(QStringLiteral("fail"), Qt::CaseInsensitive) ||
+                                 said.startsWith(QStringLiteral("error"), Qt::CaseInsensitive) ||
+                                 said.contains(QStringLiteral("失败"));
+        ReplyState = IsUsableReply(request) && !saysFailure ? 1 : 2;
+    }
+    if (ReplyState == 1) {
+        note.Title = Format(QStringLiteral("%s:信息反馈成功"), {SignName});
+        note.Text = Context;
+    } else {
+        note.Title = QStringLiteral("信息反馈失败");
+        note.Text = request ? Format(QStringLiteral("反馈服务没有接收这条反馈(%d)。\r\n%s"), {request->GetStatus(), ReplyText.left(200)})
+                            : QStringLiteral("请检查你的网络连接是否正常");
+    }
+    if (program) program->ShowPopUp(note);
+}
+
+TFrmTaskPanel_FeedBack::TFrmTaskPanel_FeedBack()
+{
+    PlFeedBack = new QWidget(this);
+    PlFeedBack->setObjectName(QStringLiteral("PlFeedBack"));
+    auto* l = new QVBoxLayout(PlFeedBack);
+    l->addWidget(new QLabel(QStringLiteral("标题"), PlFeedBack));
+    ETitle_FreedBack = new QLineEdit(PlFeedBack);
+    ETitle_FreedBack->setObjectName(QStringLiteral("ETitle_FreedBack"));
+    l->addWidget(ETitle_FreedBack);
+    l->addWidget(new QLabel(QStringLiteral("内容"), PlFeedBack));
+    EContext_FreedBack = new QPlainTextEdit(PlFeedBack);
+    EContext_FreedBack->setObjectName(QStringLiteral("EContext_FreedBack"));
+    l->addWidget(EContext_FreedBack, 1);
+    auto* r1 = new QRadioButton(QStringLiteral("升级改进建议"), PlFeedBack);
+    r1->setChecked(true);
+    l->addWidget(r1);
+    l->addWidget(new QRadioButton(QStringLiteral("一般留言"), PlFeedBack));
+    l->addWidget(new QLabel(QStringLiteral("签名"), PlFeedBack));
+    ESignName_FreedBack = new QLineEdit(PlFeedBack);
+    ESignName_FreedBack->setObjectName(QStringLiteral("ESignName_FreedBack"));
+    l->addWidget(ESignName_FreedBack);
+    auto* send = new QPushButton(QStringLiteral("发送反馈"), PlFeedBack);
+    send->setObjectName(QStringLiteral("BtFeedBack"));
+    l->addWidget(send);
+    connect(send, &QPushButton::clicked, this, [this] { SendFeedBack(); });
+    auto* own = new QVBoxLayout(this);
+    own->setContentsMargins(0, 0, 0, 0);
+    own->addWidget(PlFeedBack);
+}
+
+void TFrmTaskPanel_FeedBack::ReturnPanel()
+{
+    if (PlFeedBack->parentWidget() != this) {
+        PlFeedBack->setParent(this);
+        layout()->addWidget(PlFeedBack);
+    }
+    m_window = nullptr;
+}
+
+void TFrmTaskPanel_FeedBack::ResetForm()
+{
+    ETitle_FreedBack->clear();
+    EContext_FreedBack->clear();
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    ESignName_FreedBack->setText(user ? user->GetDisplayName() : QString());
+}
+
+bool TFrmTaskPanel_FeedBack::SendFeedBack()
+{
+    const QString empty = QStringLiteral("[%s]不能为空。");
+    if (ETitle_FreedBack->text().isEmpty()) {
+        balloon(ETitle_FreedBack, QStringLiteral("必录项"), Format(empty, {QStringLiteral("标题")}));
+        return false;
+    }
+    if (EContext_FreedBack->toPlainText().isEmpty()) {
+        balloon(EContext_FreedBack, QStringLiteral("必录项"), Format(empty, {QStringLiteral("内容")}));
+        return false;
+    }
+    ComPtr<TFeedBackMessage> message(new TFeedBackMessage);
+    IProgram* program = Program();
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    if (program) {
+        if (ComPtr<IComputer> computer = program->GetComputer()) message->ComputerHashCode = uint32_t(computer->GetHashCode());
+        message->Client = program->GetVersionText();
+        message->ProgIID = program->GetID();
+    }
+    if (user) message->UserIID = query<IUniqueObject>(user)->GetID();
+    if (book)
+        if (ComPtr<IAccountBookInfoElement> info = book->GetAccountBookInfo()) message->AccountBookIID = info->GetBookIID();
+    message->Title = ETitle_FreedBack->text();
+    message->Context = EContext_FreedBack->toPlainText();
+    message->SignName = ESignName_FreedBack->text();
+    LastMessage = message;
+    message->Send();
+    return true;
+}
+
+// --- the bars -------------------------------------------------------------------------------
+
+namespace {
+
+// One tab of the task panel; what it does per operation is the kind's.
+class TTaskBar : public Implements<TInterfacedObject, ITaskBar> {
+public:
+    ZELVO_CLASS(TTaskBar)
+    struct TKind {
+        QString Caption;
+        std::function<QWidget*()> Content;
+        std::function<void()> Prepare;  // before the content moves to a new page
+        std::function<void()> After;    // after it moved
+        std::function<void()> Save, Restore, Changed, Detach;
+    };
+    TTaskBar(int index, TKind kind) : m_index(index), m_kind(std::move(kind)) {}
+    void Detach() override { if (m_kind.Detach) m_kind.Detach(); }
+    void SaveState() override { if (m_kind.Save) m_kind.Save(); }
+    void RestoreState() override { if (m_kind.Restore) m_kind.Restore(); }
+    void CurrentElementChanged() override { if (m_kind.Changed) m_kind.Changed(); }
+    int GetIndex() override { return m_index; }
+    QString GetCaption() override { return m_kind.Caption; }
+    void ShowOn(QWidget* page) override
+    {
+        QWidget* content = m_kind.Content();
+        if (!page || !content || content->parentWidget() == page) return;
+        if (m_kind.Prepare) m_kind.Prepare();
+        SetSoleChildControl(page, content);
+        if (m_kind.After) m_kind.After();
+    }
+
+private:
+    int m_index;
+    TKind m_kind;
+};
+
+class TZelvoBarList : public TBarList {
+public:
+    ZELVO_CLASS(TZelvoBarList)
+    ~TZelvoBarList() override
+    {
+        delete m_navigator;
+        delete m_panel;
+        delete m_feedback;
+    }
+
+protected:
+    void CreateBars() override
+    {
+        m_bars.clear();
+        m_panel = new TFrmTaskPanel;
+        m_panel->SetWindow(m_window.get());
+        m_navigator = new TFrmTaskPanel_Navagator;
+        m_navigator->SetWindow(m_window.get());
+        m_feedback = new TFrmTaskPanel_FeedBack;
+        m_feedback->SetWindow(m_window.get());
+        QPointer<TFrmTaskPanel_Navagator> nav = m_navigator;
+        QPointer<TFrmTaskPanel> panel = m_panel;
+        QPointer<TFrmTaskPanel_FeedBack> feedback = m_feedback;
+        IAccountBookWindow* window = m_window.get();
+
+        TTaskBar::TKind navigator{QStringLiteral("导航"), [nav]() -> QWidget* { return nav ? nav->View() : nullptr; }};
+        navigator.After = [nav] {
+            if (!nav) return;
+            nav->LoadTree();
+            nav->SelectCurrent();
+        };
+        navigator.Changed = [nav] { if (nav) nav->SelectCurrent(); };
+        navigator.Detach = [nav] { if (nav) nav->Release(); };
+
+        TTaskBar::TKind search{QStringLiteral("搜索"), [panel]() -> QWidget* { return panel ? panel->PlSearch : nullptr; }};
+        search.Prepare = [panel] { if (panel) panel->PrepareSearchPanel(); };
+        search.Save = [panel] { if (panel && Option()) Option()->SetCurrentSearchPageIndex(panel->SearchPage()); };
+        search.Restore = [panel] {
+            if (!panel) return;
+            // The saved page is read and tested, but the panel always opens
+            // on its first page.
+            if (Option()) (void)Option()->GetCurrentSearchPageIndex();
+            panel->ShowSearchPage(0);
+        };
+
+        TTaskBar::TKind input{QStringLiteral("制单"), [panel]() -> QWidget* { return panel ? panel->PlButtons : nullptr; }};
+        input.Prepare = [panel] { if (panel) panel->PrepareVoucherButtons(); };
+
+        TTaskBar::TKind back{QStringLiteral("反馈"), [feedback]() -> QWidget* { return feedback ? feedback->PlFeedBack : nullptr; }};
+        back.Prepare = [feedback, window] {
+            if (!feedback) return;
+            feedback->SetWindow(window);
+            feedback->ResetForm();
+        };
+        back.Detach = [feedback] { if (feedback) feedback->ReturnPanel(); };
+
+        m_bars << ComPtr<ITaskBar>(new TTaskBar(0, navigator)) << ComPtr<ITaskBar>(new TTaskBar(1, search))
+               << ComPtr<ITaskBar>(new TTaskBar(2, input)) << ComPtr<ITaskBar>(new TTaskBar(3, back));
+    }
+
+private:
+    QPointer<TFrmTaskPanel_Navagator> m_navigator;
+    QPointer<TFrmTaskPanel> m_panel;
+    QPointer<TFrmTaskPanel_FeedBack> m_feedback;
+};
+
+}  // namespace
+
+void RegisterZelvoBarList()
+{
+    SetBarListMaker([](IAccountBookWindow* window) {
+        ComPtr<TZelvoBarList> list(new TZelvoBarList);
+        list->SetWindow(window);
+        return ComPtr<IBarList>(static_cast<IBarList*>(list.get()));
+    });
+}

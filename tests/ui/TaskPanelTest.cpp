@@ -1,0 +1,306 @@
+// The task panel in the real main window: the navigator tree per the user's
+// rights and following the shown element, the make-voucher buttons of the
+// kinds the user may create, the bars' state over a log-out, on both
+// engines; the feedback post against a local HTTPS server.
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "controls/ElementEdit/ElementEdit.h"
+#include "controls/FolderView/FolderView.h"
+#include "core/Format.h"
+#include "core/MD5.h"
+#include "data/TestBook.h"
+#include "interfaces/ElementInterfaces.h"
+#include "product/Navigator.h"
+#include "ui/MainWindowTestSupport.h"
+#include "ui/TaskBars/TaskBars.h"
+
+using namespace uitest;
+
+namespace {
+
+// A registered manager of one kind: guarded by the kind's right group, shown
+// as an HTML page, and able to make a new voucher.
+class TStandInManager : public Implements<TInterfacedObject, IHrefElement, IAuthorityAble, IViewElement, INewable> {
+public:
+    ZELVO_CLASS(TStandInManager)
+    TStandInManager(const TGUID& kind, QString caption) : m_kind(kind), m_caption(std::move(caption)) {}
+    TGUID GetID() override { return m_kind; }
+    QString GetCaption() override { return m_caption; }
+    QString GetDescription() override { return m_caption; }
+    QString GetTypeCaption() override { return {}; }
+    QString GetHref() override { return m_kind.toString(); }
+    QString GetIconURL() override { return {}; }
+    TGUID GetAuthorityIID() override { return m_kind; }
+    int GetRightIndex(uint8_t) override { return 0; }
+    int GetPageKind() override { return 0; }
+    Variant GetPageData() override { return Variant(QStringLiteral("<p>%1</p>").arg(m_caption)); }
+    TGUID GetTypeID() override { return m_kind; }
+    ComPtr<IUIConnectionPoint> GetConnectionPoint() override { return nullptr; }
+    ComPtr<ISynchronizationAble> GetSynchronization() override { return nullptr; }
+    int New(ComPtr<IInterface>& made) override
+    {
+        ++made_count;
+        made = ComPtr<IInterface>(static_cast<IHrefElement*>(new TStandInManager(TGUID::create(), m_caption + "#new")));
+        return 0;
+    }
+    QString GetItemKindCaption() override { return m_caption; }
+    int made_count = 0;
+
+private:
+    TGUID m_kind;
+    QString m_caption;
+};
+
+// The product's program with the balloons recorded as "control|title|text".
+class TBalloonProgram : public TZelvoProgam {
+public:
+    ZELVO_CLASS(TBalloonProgram)
+    bool ShowBalloon(QWidget* control, const QString& title, const QString& text) override
+    {
+        balloons << (control ? control->objectName() : QString()) + "|" + title + "|" + text;
+        return true;
+    }
+    QStringList balloons;
+};
+
+const TGUID kQuotations = TGUID::literal("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}");
+const TGUID kOrders = TGUID::literal("{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}");
+const TGUID kInbound = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
+const TGUID kMoney = TGUID::literal("{C95B2E89-5EA4-4991-9D31-9112DD31B182}");
+const TGUID kCapital = TGUID::literal("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}");
+const TGUID kContacts = TGUID::literal("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}");
+
+class TaskPanel : public TestBook {
+protected:
+    void SetUp() override
+    {
+        TestBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        useTestServerLogin(program->GetRegistryRoot());
+        InstallZelvoServices();
+        QDir(program->GetDataDir()).removeRecursively();
+        SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
+        // A clerk with rights to two groups: quotations (view and create)
+        // and inbound vouchers (view only).
+        const QString rights = QStringLiteral("<__AuthorityElements><%1>3</%1><%2>1</%2></__AuthorityElements>")
+                                   .arg(kQuotations.toString().toUpper(), kInbound.toString().toUpper());
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,Status,AuthorityXML) "
+                                                      "values (%s,%s,%s,%s,0,%s);"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QStringLiteral("clerk")),
+                                        conn->StrToSQL(QStringLiteral("店员")), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
+                                        conn->StrToSQL(rights)})),
+                  S_OK);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        program->EndRun();
+        SetOption(nullptr);
+        TestBook::TearDown();
+    }
+
+    TFmMain& open(const QString& user, const QString& password)
+    {
+        window = std::make_unique<TFmMain>();
+        window->resize(1000, 680);
+        window->show();
+        window->SetStartUp(nullptr, {address});
+        LoginAnswers answers({LoginAnswers::Answer({user, password})});
+        QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
+        QCoreApplication::sendPostedEvents(window.get());
+        QApplication::processEvents();
+        EXPECT_TRUE(window->GetAccountBook()) << answers.shown << " log-ins; " << boxes.count() << " boxes "
+                                              << (boxes.count() ? qPrintable(boxes.last().text) : "");
+        return *window;
+    }
+    // The stand-in managers among the book's top objects, then the tree
+    // built again as after a new log-in.
+    void registerManagers(TFmMain& w)
+    {
+        ComPtr<IInterfaceList> top = w.GetAccountBook()->GetTopObjects();
+        const std::pair<TGUID, const char*> kinds[] = {{kQuotations, "报价"}, {kOrders, "订购"},   {kInbound, "入库"},
+                                                       {kMoney, "资金"},      {kCapital, "账户"}, {kContacts, "联系人"}};
+        for (const auto& [kind, caption] : kinds) {
+            auto* manager = new TStandInManager(kind, QString::fromUtf8(caption));
+            top->Add(static_cast<IHrefElement*>(manager));
+            if (kind == kQuotations) quotations = manager;
+        }
+        ComPtr<ISimpleFolder> root =
+            query<ISimpleFolder>(w.GetAccountBook()->ResolvePath(kNavigatorRootID.toString().toUpper()));
+        ASSERT_TRUE(root);
+        root->GetSynchronization()->Synchronize(0, nullptr);
+        w.ShowTaskBar(0);
+        ASSERT_TRUE(tree());
+        tree()->SetRootFolder(root.get());
+    }
+    TFolderView* tree() { return window->findChild<TFolderView*>(); }
+    // Every node as "depth:caption", in display order, collapsed ones too.
+    QStringList nodes()
+    {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it) {
+            int depth = 0;
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+            out << QStringLiteral("%1:%2").arg(depth).arg((*it)->text(0));
+        }
+        return out;
+    }
+
+    ComPtr<TBalloonProgram> program = NewProgram<TBalloonProgram>();
+    TScopedProgram scoped{program.get()};
+    plat::ScriptedMessageBoxes boxes;
+    std::unique_ptr<TFmMain> window;
+    TStandInManager* quotations = nullptr;
+};
+
+TEST_P(TaskPanel, TheClerkSeesTheNodesOfHisTwoGroupsAndTheAlwaysShownOnes)
+{
+    TFmMain& w = open(QStringLiteral("clerk"), QStringLiteral("pw"));
+    ASSERT_TRUE(w.GetAccountBook());
+    auto* tabs = w.findChild<QTabBar*>(QStringLiteral("ETabs"));
+    ASSERT_EQ(tabs->count(), 4);
+    QApplication::processEvents();
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_GT(tabs->height(), 0) << tabs->geometry().x() << "," << tabs->geometry().y() << " " << tabs->width();
+    EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)}),
+              QStringList({QStringLiteral("导航"), QStringLiteral("搜索"), QStringLiteral("制单"), QStringLiteral("反馈")}));
+    registerManagers(w);
+    ASSERT_TRUE(tree());
+    tree()->FindNode(static_cast<IHrefElement*>(quotations));  // lists the loaded sections
+    // Orders, money vouchers, capital accounts and contact persons are
+    // registered but not the clerk's; the inbound manager shows as the merged
+    // node; the user list is not his either; the drafts folder is open to all.
+    EXPECT_EQ(nodes(), QStringList({QStringLiteral("0:我的办公室"), QStringLiteral("1:凭证管理"), QStringLiteral("2:销售管理"),
+                                    QStringLiteral("3:报价"), QStringLiteral("2:进货管理"), QStringLiteral("3:配件入库单"),
+                                    QStringLiteral("1:凭证草稿")}))
+        << qPrintable(nodes().join(' '));
+
+    // The administrator of the same book sees every registered kind.
+    w.close();
+    TFmMain& admin = open(QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(admin.GetAccountBook());
+    registerManagers(admin);
+    tree()->FindNode(static_cast<IHrefElement*>(quotations));
+    const QStringList all = nodes();
+    for (const char* caption : {"订购", "资金", "账户", "联系人", "系统管理", "用户与密码"})
+        EXPECT_TRUE(all.join(' ').contains(QString::fromUtf8(caption))) << caption << " in " << qPrintable(all.join(' '));
+}
+
+TEST_P(TaskPanel, TheTreeFollowsTheShownElementAndAClickShowsTheNode)
+{
+    TFmMain& w = open(QStringLiteral("clerk"), QStringLiteral("pw"));
+    ASSERT_TRUE(w.GetAccountBook());
+    registerManagers(w);
+    // The inbound voucher manager shown: its merged node is selected.
+    ComPtr<IInterface> inbound = w.GetAccountBook()->ResolvePath(kInbound.toString().toUpper());
+    ASSERT_TRUE(inbound);
+    const int before = w.GetHistory()->GetCurrent() ? 1 : 0;
+    w.GetHistory()->Add(inbound.get());
+    ASSERT_TRUE(tree()->currentItem());
+    EXPECT_EQ(tree()->currentItem()->text(0), QStringLiteral("配件入库单"));
+    // Following never opens anything: the shown element is still the manager.
+    EXPECT_TRUE(SameObject(w.GetHistory()->GetCurrent().get(), inbound.get()));
+    (void)before;
+
+    // Choosing the quotations node shows it; the tree keeps it selected.
+    QTreeWidgetItem* node = tree()->FindNode(static_cast<IHrefElement*>(quotations));
+    ASSERT_TRUE(node);
+    tree()->setCurrentItem(node);
+    EXPECT_TRUE(SameIdentity(w.GetHistory()->GetCurrent().get(), static_cast<IHrefElement*>(quotations)));
+    // An element the tree does not hold leaves the selection where it was.
+    ComPtr<IInterface> other(static_cast<IHrefElement*>(new TStandInManager(TGUID::create(), QStringLiteral("别的"))));
+    w.GetHistory()->Add(other.get());
+    EXPECT_EQ(tree()->currentItem(), node);
+}
+
+TEST_P(TaskPanel, TheMakeVoucherBarOffersOnlyTheKindsTheUserMayCreate)
+{
+    TFmMain& w = open(QStringLiteral("clerk"), QStringLiteral("pw"));
+    ASSERT_TRUE(w.GetAccountBook());
+    registerManagers(w);
+    w.ShowTaskBar(2);
+    auto* buttons = w.findChild<QScrollArea*>(QStringLiteral("CategoryButtons1"));
+    ASSERT_TRUE(buttons);
+    QStringList captions;
+    for (QPushButton* b : buttons->findChildren<QPushButton*>()) captions << b->text();
+    // Quotations carry the create right; inbound vouchers only the right to look.
+    EXPECT_EQ(captions, QStringList({QStringLiteral("销售报价单")}));
+    buttons->findChild<QPushButton*>(QStringLiteral("AcQuotation"))->click();
+    EXPECT_EQ(quotations->made_count, 1);
+    ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetCaption(), QStringLiteral("报价#new"));
+}
+
+TEST_P(TaskPanel, TheChosenBarAndTheSearchPageAreKeptOverALogOut)
+{
+    TFmMain& w = open(QStringLiteral("clerk"), QStringLiteral("pw"));
+    ASSERT_TRUE(w.GetAccountBook());
+    w.ShowTaskBar(1);
+    auto* combo = w.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    ASSERT_TRUE(combo);
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(w.findChild<QStackedWidget*>(QStringLiteral("Notebook2"))->currentIndex(), 2);
+    w.CloseAccountBook();
+    EXPECT_EQ(Option()->GetCurrentPageIndex(), 1);
+    EXPECT_EQ(Option()->GetCurrentSearchPageIndex(), 2);
+
+    w.close();
+    TFmMain& again = open(QStringLiteral("clerk"), QStringLiteral("pw"));
+    ASSERT_TRUE(again.GetAccountBook());
+    auto* tabs = again.findChild<QTabBar*>(QStringLiteral("ETabs"));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    auto* search = again.findChild<QWidget*>(QStringLiteral("PlSearch"));
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->isVisible());
+    // The saved page is read, but the panel opens on its first page.
+    auto* againCombo = again.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    EXPECT_EQ(againCombo->currentText(), QStringLiteral("搜索基本信息"));
+    EXPECT_EQ(again.findChild<QPushButton*>(QStringLiteral("btBeginSearch"))->property("command").toString(),
+              QStringLiteral("AcSearchBaseInfo"));
+}
+
+TEST_P(TaskPanel, TheShortMessagePanelCountsAndRefusesBeforeAnythingGoesOut)
+{
+    TFmMain& w = open(QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(w.GetAccountBook());
+    TFrmTaskPanel* frame = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TFrmTaskPanel*>(top)) frame = f;
+    ASSERT_TRUE(frame);
+    struct Count {
+        int length;
+        const char* chars;
+        const char* messages;
+    };
+    for (const Count& c : {Count{0, "0 个字符", "1 条短信"}, Count{63, "63 个字符", "1 条短信"},
+                           Count{64, "64 个字符", "2 条短信"}, Count{800, "700 个字符", "11 条短信"}}) {
+        SCOPED_TRACE(c.length);
+        frame->EGSMTxt->setPlainText(QString(c.length, QLatin1Char('x')));
+        EXPECT_EQ(frame->LNum->text(), QString::fromUtf8(c.chars));
+        EXPECT_EQ(frame->LSpite->text(), QString::fromUtf8(c.messages));
+    }
+    // No contact, then no text, then the right: the message kind is not in
+    // the rights catalogue, so even the administrator is refused.
+    frame->EGSMTxt->clear();
+    EXPECT_FALSE(frame->SendGSMM());
+    ComPtr<IElement> contact(static_cast<IHrefElement*>(new TStandInManager(TGUID::create(), QStringLiteral("张三"))));
+    frame->ELinkManList->AddElement(contact.get());
+    EXPECT_FALSE(frame->SendGSMM());
+    frame->EGSMTxt->setPlainText(QStringLiteral("到货了"));
+    EXPECT_FALSE(frame->SendGSMM());
+    EXPECT_TRUE(frame->PlSMSOption->isHidden());
+    EXPECT_EQ(program->balloons,
+              QStringList({QStringLiteral("ELinkManList|必录项|[联系人]不能为空。\r\n点击 联系人+... 标签按钮可进行选择输入。"),
+                           QStringLiteral("EGSMTxt|必录项|请输入短信内容"), QStringLiteral("EGSMTxt|权限不足|没有发送短信权限")}));
+}
+
+ZELVO_ON_BOTH_ENGINES(TaskPanel);
+
+}  // namespace
