@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "basic/BasicKinds.h"
 #include "controls/FmSelect/SelectionServiceMakers.h"
 #include "controls/FormControls.h"
 #include "platform/UiSetup.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     // of them.
     InstallSelectionServices();
     InstallPrintingServices();
+    RegisterBasicKinds();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;

@@ -1,4 +1,5 @@
 #include "product/ZelvoAccountBook.h"
+#include "product/ZelvoLookups.h"
 
 #include "app/AccountBookInfo.h"
 #include "interfaces/Program.h"
@@ -229,9 +230,14 @@ int TZelvoAccountBookElement::RegisterSyntaxObjects(IAccountElement* user, ISynt
     // The top objects in the order of the navigator; those of the kinds the
     // program has so far.
     for (const TTopObjectMaker& make : TopObjectMakers()) {
-        if (!make.Create) continue;
         if (make.OnlyWithAnyRightOf && !(user && user->HasAnyRight(*make.OnlyWithAnyRightOf))) continue;
-        if (ComPtr<IInterface> obj = make.Create()) {
+        // The kinds of later layers come through their registered class.
+        ComPtr<IInterface> obj =
+            make.Create ? make.Create() : MakeZelvoElement(QString::fromLatin1(make.ClassName), make.ID);
+        if (obj && !make.Create)
+            if (ComPtr<IAccountBookSyntax> bind = query<IAccountBookSyntax>(obj))
+                bind->SetAccountBook(static_cast<ISqlAccountBookElement*>(this));
+        if (obj) {
             manager->AddObject(obj.get(), true);
             m_topObjects.append(obj);
         }
