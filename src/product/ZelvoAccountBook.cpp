@@ -278,6 +278,12 @@ int TZelvoAccountBookElement::Logout()
             if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(items->Get(i))) bound->SetAccountBook(nullptr);
     }
     for (ComPtr<IBuffPool>& cache : m_caches) cache = nullptr;
+    // So do the records and folders made during the session (lists, entry
+    // forms, look-ups): a session's objects end with it.
+    if (ComPtr<IInterfaceList> attached = GetAttachedObjects())
+        for (int i = attached->Count() - 1; i >= 0; i = std::min(i - 1, attached->Count() - 1))
+            if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(attached->Get(i)))
+                bound->SetAccountBook(nullptr);
     return r;
 }
 

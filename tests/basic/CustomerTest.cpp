@@ -22,36 +22,12 @@
 #include "basic/cust/FmCust.h"
 #include "controls/SmallEdits/IntEdit.h"
 #include "data/opclass/PathFolderOP.h"
+#include "basic/DialogScript.h"
 #include "product/ProductBookFixture.h"
 
 namespace {
 
-// Runs each step on the dialog once it shows modally; a step that leaves
-// the dialog open is followed by the next step on the same showing only
-// when it closes and shows again.
-class DialogScript {
-public:
-    explicit DialogScript(QList<std::function<void(TFmCust*)>> steps) : m_steps(std::move(steps))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* form = qobject_cast<TFmCust*>(QApplication::activeModalWidget());
-            if (!form || form == m_last || m_steps.isEmpty()) return;
-            m_last = form;
-            ++shown;
-            auto step = m_steps.takeFirst();
-            QObject::connect(form, &QDialog::finished, &m_timer, [this] { m_last = nullptr; },
-                             Qt::SingleShotConnection);
-            step(form);
-        });
-        m_timer.start(5);
-    }
-    int shown = 0;
-
-private:
-    QList<std::function<void(TFmCust*)>> m_steps;
-    QTimer m_timer;
-    TFmCust* m_last = nullptr;
-};
+using DialogScript = DialogScriptOf<TFmCust>;
 
 QString balloonTitle()
 {
