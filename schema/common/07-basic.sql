@@ -81,3 +81,22 @@ CREATE TABLE ECust (
     ImgURL ${TEXT}
 );
 CREATE INDEX IX_ECust_PathIID ON ECust (PathIID);
+
+-- Store rooms: one flat list (PathIID is always the null GUID).
+CREATE TABLE EStoreRoom (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    PathIID ${GUID},
+    Status ${INT} DEFAULT 0,
+    Comments ${TEXT},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    Frequency ${INT} DEFAULT 0,
+    StoreRoomName ${TEXT},
+    SerialCode ${TEXT},
+    Spokesman_Name ${TEXT},
+    Address ${TEXT},
+    Phone ${TEXT},
+    MailCode ${TEXT},
+    Fax ${TEXT},
+    Email ${TEXT}
+);

@@ -1,6 +1,7 @@
 #include "basic/BasicKinds.h"
 
 #include "basic/cust/CustFolder.h"
+#include "basic/storeroom/StoreRoom.h"
 #include "product/ZelvoLookups.h"
 
 namespace {
@@ -21,4 +22,9 @@ void RegisterBasicKinds()
     RegisterZelvoElementClass(QStringLiteral("TAdvCustElement"), make<TAdvCustElement>);
     RegisterZelvoElementClass(QStringLiteral("TCustFolder"), make<TCustFolder>);
     RegisterZelvoElementClass(QStringLiteral("TCustManager"), [](const TGUID&) { return make<TCustManager>(TGUID()); });
+    RegisterZelvoElementClass(QStringLiteral("TStoreRoomElement"), make<TStoreRoomElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvStoreRoomElement"), make<TAdvStoreRoomElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAllStoreRoom"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllStoreRoom));
+    });
 }
