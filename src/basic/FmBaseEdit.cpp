@@ -52,14 +52,14 @@ TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QW
 
 void TFmBaseEdit::setWorking(TDBBaseElement* record)
 {
-    m_working = record;
+    m_holdSource = record;
     loadHoldMask();
 }
 
 void TFmBaseEdit::loadHoldMask()
 {
     m_holdMask = 0;
-    ComPtr<IContextMenuAble> hold = m_working ? m_working->GetHoldMenuAble() : nullptr;
+    ComPtr<IContextMenuAble> hold = m_holdSource ? m_holdSource->GetHoldMenuAble() : nullptr;
     if (!hold) return;
     TMenuItemDynArray items;
     hold->GetMenuItems(items, TGUID(), nullptr);
@@ -69,7 +69,7 @@ void TFmBaseEdit::loadHoldMask()
 
 void TFmBaseEdit::showHoldMenu()
 {
-    ComPtr<IContextMenuAble> hold = m_working ? m_working->GetHoldMenuAble() : nullptr;
+    ComPtr<IContextMenuAble> hold = m_holdSource ? m_holdSource->GetHoldMenuAble() : nullptr;
     if (!hold) return;
     TMenuItemDynArray items;
     hold->GetMenuItems(items, TGUID(), nullptr);
@@ -83,16 +83,17 @@ void TFmBaseEdit::showHoldMenu()
 
 HRESULT TFmBaseEdit::SetEditElement(IInterface* element)
 {
-    TDBBaseElement* record = asRecord(element);
+    IInterface* record = asRecord(element);
     if (!record) return E_FAIL;
-    if (record->IsNullID()) prepareNew(record, m_holdMask);
+    ComPtr<IUniqueObject> id = query<IUniqueObject>(record);
+    if (!id || id->GetID().isNull()) prepareNew(record, m_holdMask);
     showRecord(record);
     return S_OK;
 }
 
 HRESULT TFmBaseEdit::SaveToElement(IInterface* element)
 {
-    TDBBaseElement* record = asRecord(element);
+    IInterface* record = asRecord(element);
     if (!record) return E_FAIL;
     writeRecord(record);
     return S_OK;

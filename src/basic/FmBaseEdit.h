@@ -41,18 +41,18 @@ public:
     QPushButton* BtCancel = nullptr;
 
 protected:
-    // The kind's part.
-    virtual TDBBaseElement* asRecord(IInterface* element) = 0;
+    // The kind's part: the record of the kind the element is, or null.
+    virtual IInterface* asRecord(IInterface* element) = 0;
     // A new record takes the kind's new-entry values (hold mask applied).
-    virtual void prepareNew(TDBBaseElement* record, quint32 holdMask) = 0;
-    virtual void showRecord(TDBBaseElement* record) = 0;
-    virtual void writeRecord(TDBBaseElement* record) = 0;
+    virtual void prepareNew(IInterface* record, quint32 holdMask) = 0;
+    virtual void showRecord(IInterface* record) = 0;
+    virtual void writeRecord(IInterface* record) = 0;
     // False after showing the first refusal at its box.
     virtual bool checkInput() = 0;
     // Where the kind puts its boxes.
     QVBoxLayout* Body() const { return m_body; }
-    // The hold options come from this record (IHoldMenuAble).
-    TDBBaseElement* Working() const { return m_working; }
+    // The hold options come from this record (IHoldMenuAble); a kind
+    // without them gives none.
     void setWorking(TDBBaseElement* record);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,7 +64,7 @@ private:
     void tryAccept();
 
     QVBoxLayout* m_body = nullptr;
-    TDBBaseElement* m_working = nullptr;
+    TDBBaseElement* m_holdSource = nullptr;
     quint32 m_holdMask = 0;
 };
 

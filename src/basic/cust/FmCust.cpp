@@ -126,9 +126,10 @@ TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
     grid->addWidget(EPriceRate1, 1, 1);
     grid->addWidget(EPriceRate2, 2, 1);
     grid->addWidget(EPriceRate3, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("%"), policy), 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("%"), policy), 2, 2);
-    grid->addWidget(new QLabel(QStringLiteral("%"), policy), 3, 2);
+    for (int row = 1; row <= 3; ++row) {
+        m_percent[row - 1] = new QLabel(QStringLiteral("%"), policy);
+        grid->addWidget(m_percent[row - 1], row, 2);
+    }
     grid->setColumnStretch(0, 1);
     EPriceStyle->button(0)->setChecked(true);
     Body()->addWidget(policy);
@@ -159,21 +160,30 @@ void TFmCust::updateRates()
     const int style = EPriceStyle->checkedId();
     EPriceRate1->setVisible(style == 1);
     EPriceRate2->setVisible(style == 2);
+    m_percent[0]->setVisible(style == 1);
+    m_percent[1]->setVisible(style == 2);
 }
 
-TDBBaseElement* TFmCust::asRecord(IInterface* element)
+TCustElement* TFmCust::of(IInterface* record)
+{
+    return dynamic_cast<TCustElement*>(query<ICustElement>(record).get());
+}
+
+IInterface* TFmCust::asRecord(IInterface* element)
 {
     ComPtr<ICustElement> c = query<ICustElement>(element);
-    return dynamic_cast<TCustElement*>(c.get());
+    TCustElement* r = dynamic_cast<TCustElement*>(c.get());
+    return r ? r->Identity() : nullptr;
 }
 
-void TFmCust::prepareNew(TDBBaseElement* record, quint32 holdMask)
+void TFmCust::prepareNew(IInterface* record, quint32 holdMask)
 {
-    static_cast<TCustElement*>(record)->PrepareNew(holdMask);
+    of(record)->PrepareNew(holdMask);
 }
 
-void TFmCust::showRecord(TDBBaseElement* record)
+void TFmCust::showRecord(IInterface* element)
 {
+    TCustElement* record = of(element);
     using namespace cust;
     auto text = [record](int column) { return record->FieldText(column); };
     EComments->setPlainText(text(Comments));
@@ -214,8 +224,9 @@ void TFmCust::showRecord(TDBBaseElement* record)
     ECust_Type->currentIndex() == 0 ? ECust_Name1->setFocus() : ECust_Name2->setFocus();
 }
 
-void TFmCust::writeRecord(TDBBaseElement* record)
+void TFmCust::writeRecord(IInterface* element)
 {
+    TCustElement* record = of(element);
     using namespace cust;
     TCustElement* w = m_working.get();
     const int page = ECust_Type->currentIndex();

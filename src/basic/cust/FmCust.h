@@ -7,6 +7,7 @@
 #include "basic/cust/CustElement.h"
 
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
@@ -33,14 +34,16 @@ public:
     QPlainTextEdit* EComments;
 
 protected:
-    TDBBaseElement* asRecord(IInterface* element) override;
-    void prepareNew(TDBBaseElement* record, quint32 holdMask) override;
-    void showRecord(TDBBaseElement* record) override;
-    void writeRecord(TDBBaseElement* record) override;
+    IInterface* asRecord(IInterface* element) override;
+    void prepareNew(IInterface* record, quint32 holdMask) override;
+    void showRecord(IInterface* record) override;
+    void writeRecord(IInterface* record) override;
     bool checkInput() override;
 
 private:
+    static TCustElement* of(IInterface* record);
     void updateRates();
 
     ComPtr<TCustElement> m_working;
+    QLabel* m_percent[3] = {};
 };

@@ -63,25 +63,33 @@ QList<std::pair<QLineEdit*, int>> TFmStoreRoom::boxes() const
             {EFax, Fax},               {EEmail, Email}};
 }
 
-TDBBaseElement* TFmStoreRoom::asRecord(IInterface* element)
+TStoreRoomElement* TFmStoreRoom::of(IInterface* record)
+{
+    return dynamic_cast<TStoreRoomElement*>(query<IStoreRoomElement>(record).get());
+}
+
+IInterface* TFmStoreRoom::asRecord(IInterface* element)
 {
     ComPtr<IStoreRoomElement> s = query<IStoreRoomElement>(element);
-    return dynamic_cast<TStoreRoomElement*>(s.get());
+    TStoreRoomElement* r = dynamic_cast<TStoreRoomElement*>(s.get());
+    return r ? r->Identity() : nullptr;
 }
 
 // A new store room starts empty.
-void TFmStoreRoom::prepareNew(TDBBaseElement* record, quint32) { record->ChangedHook(); }
+void TFmStoreRoom::prepareNew(IInterface* record, quint32) { of(record)->ChangedHook(); }
 
-void TFmStoreRoom::showRecord(TDBBaseElement* record)
+void TFmStoreRoom::showRecord(IInterface* element)
 {
+    TStoreRoomElement* record = of(element);
     for (const auto& [box, column] : boxes()) box->setText(record->FieldText(column));
     EComments->setPlainText(record->FieldText(storeroom::Comments));
     record->CopyTo(m_working.get());
     EStoreRoomName->setFocus();
 }
 
-void TFmStoreRoom::writeRecord(TDBBaseElement* record)
+void TFmStoreRoom::writeRecord(IInterface* element)
 {
+    TStoreRoomElement* record = of(element);
     for (const auto& [box, column] : boxes()) m_working->SetField(column, box->text());
     m_working->SetField(storeroom::Comments, EComments->toPlainText());
     m_working->CopyTo(record);

@@ -22,13 +22,14 @@ public:
     QPlainTextEdit* EComments;
 
 protected:
-    TDBBaseElement* asRecord(IInterface* element) override;
-    void prepareNew(TDBBaseElement* record, quint32 holdMask) override;
-    void showRecord(TDBBaseElement* record) override;
-    void writeRecord(TDBBaseElement* record) override;
+    IInterface* asRecord(IInterface* element) override;
+    void prepareNew(IInterface* record, quint32 holdMask) override;
+    void showRecord(IInterface* record) override;
+    void writeRecord(IInterface* record) override;
     bool checkInput() override;
 
 private:
+    static TStoreRoomElement* of(IInterface* record);
     QList<std::pair<QLineEdit*, int>> boxes() const;
     ComPtr<TStoreRoomElement> m_working;
 };
