@@ -1,5 +1,6 @@
 #include "basic/BasicKinds.h"
 
+#include "basic/company/MyCompany.h"
 #include "basic/cust/CustFolder.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "product/ZelvoLookups.h"
@@ -22,6 +23,9 @@ void RegisterBasicKinds()
     RegisterZelvoElementClass(QStringLiteral("TAdvCustElement"), make<TAdvCustElement>);
     RegisterZelvoElementClass(QStringLiteral("TCustFolder"), make<TCustFolder>);
     RegisterZelvoElementClass(QStringLiteral("TCustManager"), [](const TGUID&) { return make<TCustManager>(TGUID()); });
+    RegisterZelvoElementClass(QStringLiteral("TMyCompanyElement"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<IHrefElement*>(new TMyCompanyElement));
+    });
     RegisterZelvoElementClass(QStringLiteral("TStoreRoomElement"), make<TStoreRoomElement>);
     RegisterZelvoElementClass(QStringLiteral("TAdvStoreRoomElement"), make<TAdvStoreRoomElement>);
     RegisterZelvoElementClass(QStringLiteral("TAllStoreRoom"), [](const TGUID&) {
