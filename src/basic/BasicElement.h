@@ -9,6 +9,14 @@
 // Every cell of a disabled record carries this flag.
 inline constexpr quint32 kDisabledCellFlag = 0x400;
 
+// A list column showing the column of the kind's column list.
+TBaseListColumn ListColumn(const QString& caption, int column, bool shown = true);
+
+// Whether the current user of book may edit the kind's records (element:
+// the guarded list or folder); else the no-right message naming the
+// operation.
+bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation);
+
 class TBasicElement : public Implements<TZelvoBaseElement, IPriorityListItem> {
 public:
     using Implements::Implements;
@@ -25,6 +33,9 @@ public:
     Variant GetColumnValue(int column) override;
     int GetColumnOption(int column) override;
     quint32 GetColumnFlags(int column) override;
+
+    // The user's order (Frequency), written at once; the connection's result.
+    int SetFrequency(int n);
 
 protected:
     const TBaseListColumn* listColumn(int column) const;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +14,9 @@
 #include <QVBoxLayout>
 
 #include "controls/CellView/MenuItems.h"
+#include "core/Format.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
 #include "data/DBBaseElement.h"
 #include "framework/opclass/HoldMenuOP.h"
 
@@ -48,6 +52,32 @@ TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QW
     connect(BtOK, &QPushButton::clicked, this, &TFmBaseEdit::tryAccept);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
     qApp->installEventFilter(this);
+}
+
+QLineEdit* TFmBaseEdit::newLineEdit(const char* name, int maxLength)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    return e;
+}
+
+QPlainTextEdit* TFmBaseEdit::newMemo(const char* name)
+{
+    auto* e = new QPlainTextEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setTabChangesFocus(true);
+    e->setMaximumHeight(e->fontMetrics().height() * 4);
+    return e;
+}
+
+bool TFmBaseEdit::refuseEmpty(QWidget* box, const QString& label)
+{
+    if (IProgram* program = Program())
+        program->MessageBox(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"), {label}),
+                            windowTitle(), MB_ICONWARNING);
+    box->setFocus();
+    return false;
 }
 
 void TFmBaseEdit::setWorking(TDBBaseElement* record)

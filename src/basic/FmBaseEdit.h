@@ -12,6 +12,8 @@
 #include "core/Interfaces.h"
 
 class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class TDBBaseElement;
@@ -51,6 +53,12 @@ protected:
     virtual bool checkInput() = 0;
     // Where the kind puts its boxes.
     QVBoxLayout* Body() const { return m_body; }
+    // A one-line box (maxLength 0: any length) and a remarks memo, named.
+    QLineEdit* newLineEdit(const char* name, int maxLength = 0);
+    QPlainTextEdit* newMemo(const char* name);
+    // The refusal of an empty required box: a warning box with the label,
+    // the focus on the box. Always false.
+    bool refuseEmpty(QWidget* box, const QString& label);
     // The hold options come from this record (IHoldMenuAble); a kind
     // without them gives none.
     void setWorking(TDBBaseElement* record);
@@ -66,6 +74,22 @@ private:
     QVBoxLayout* m_body = nullptr;
     TDBBaseElement* m_holdSource = nullptr;
     quint32 m_holdMask = 0;
+};
+
+// The dialog of one record class (answering Itf): finds the record in the
+// element handed over.
+template <class Record, class Itf>
+class TFmRecordEdit : public TFmBaseEdit {
+public:
+    using TFmBaseEdit::TFmBaseEdit;
+
+protected:
+    static Record* of(IInterface* element) { return dynamic_cast<Record*>(query<Itf>(element).get()); }
+    IInterface* asRecord(IInterface* element) override
+    {
+        Record* r = of(element);
+        return r ? r->Identity() : nullptr;
+    }
 };
 
 // A dialog handed out as IEditUI: the record's CreateEditForm makes one

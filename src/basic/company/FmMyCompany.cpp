@@ -8,43 +8,27 @@
 #include <QPlainTextEdit>
 
 #include "controls/MoneyEdit/MoneyEdit.h"
-#include "core/Format.h"
-#include "interfaces/Program.h"
-#include "platform/MsgBox.h"
 
-TFmMyCompany::TFmMyCompany(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmBaseEdit(QStringLiteral("本公司"), QString(), parent)
+TFmMyCompany::TFmMyCompany(ISqlAccountBookElement*, QWidget* parent)
+    : TFmRecordEdit(QStringLiteral("本公司"), QString(), parent)
 {
     setObjectName(QStringLiteral("FmMyCompany"));
     m_working = ComPtr<TMyCompanyElement>(new TMyCompanyElement);
-    (void)book;
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    auto memo = [this](const char* name) {
-        auto* e = new QPlainTextEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setTabChangesFocus(true);
-        e->setMaximumHeight(e->fontMetrics().height() * 4);
-        return e;
-    };
-    ECompanyName = edit("ECompanyName");
-    ESpokesman_Name = edit("ESpokesman_Name");
-    EAddress = edit("EAddress");
-    EZip = edit("EZip");
-    EPhone = edit("EPhone");
-    EFax = edit("EFax");
-    EEmail = edit("EEmail");
-    EBankofdeposit = edit("EBankofdeposit");
-    EAccount = edit("EAccount");
-    ETaxCode = edit("ETaxCode");
+    ECompanyName = newLineEdit("ECompanyName");
+    ESpokesman_Name = newLineEdit("ESpokesman_Name");
+    EAddress = newLineEdit("EAddress");
+    EZip = newLineEdit("EZip");
+    EPhone = newLineEdit("EPhone");
+    EFax = newLineEdit("EFax");
+    EEmail = newLineEdit("EEmail");
+    EBankofdeposit = newLineEdit("EBankofdeposit");
+    EAccount = newLineEdit("EAccount");
+    ETaxCode = newLineEdit("ETaxCode");
     EinitialMoney = new TMoneyEdit(this);
     EinitialMoney->setObjectName(QStringLiteral("EinitialMoney"));
     EinitialMoney->SetShowMoneyUnit(true);
-    EAD = memo("EAD");
-    EComments = memo("EComments");
+    EAD = newMemo("EAD");
+    EComments = newMemo("EComments");
     LShortName = new QLabel(QStringLiteral("本公司名称"), this);
     LShortName->setObjectName(QStringLiteral("LShortName"));
 
@@ -82,17 +66,6 @@ QList<std::pair<QLineEdit*, int>> TFmMyCompany::boxes() const
             {ETaxCode, TaxCode}};
 }
 
-TMyCompanyElement* TFmMyCompany::of(IInterface* record)
-{
-    return dynamic_cast<TMyCompanyElement*>(query<IMyCompanyElement>(record).get());
-}
-
-IInterface* TFmMyCompany::asRecord(IInterface* element)
-{
-    TMyCompanyElement* c = of(element);
-    return c ? c->Identity() : nullptr;
-}
-
 void TFmMyCompany::prepareNew(IInterface* record, quint32) { of(record)->Clear(); }
 
 void TFmMyCompany::showRecord(IInterface* element)
@@ -117,11 +90,5 @@ void TFmMyCompany::writeRecord(IInterface* element)
 
 bool TFmMyCompany::checkInput()
 {
-    if (!ECompanyName->text().trimmed().isEmpty()) return true;
-    if (IProgram* program = Program())
-        program->MessageBox(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"),
-                                   {LShortName->text()}),
-                            windowTitle(), MB_ICONWARNING);
-    ECompanyName->setFocus();
-    return false;
+    return !ECompanyName->text().trimmed().isEmpty() || refuseEmpty(ECompanyName, LShortName->text());
 }

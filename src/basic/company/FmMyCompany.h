@@ -11,7 +11,7 @@ class QPlainTextEdit;
 class TMoneyEdit;
 struct ISqlAccountBookElement;
 
-class TFmMyCompany : public TFmBaseEdit {
+class TFmMyCompany : public TFmRecordEdit<TMyCompanyElement, IMyCompanyElement> {
     Q_OBJECT
 public:
     explicit TFmMyCompany(ISqlAccountBookElement* book, QWidget* parent = nullptr);
@@ -23,14 +23,12 @@ public:
     QPlainTextEdit *EAD, *EComments;
 
 protected:
-    IInterface* asRecord(IInterface* element) override;
     void prepareNew(IInterface* record, quint32 holdMask) override;
     void showRecord(IInterface* record) override;
     void writeRecord(IInterface* record) override;
     bool checkInput() override;
 
 private:
-    static TMyCompanyElement* of(IInterface* record);
     QList<std::pair<QLineEdit*, int>> boxes() const;
     ComPtr<TMyCompanyElement> m_working;
 };

@@ -12,15 +12,6 @@ TBaseColumn text(const char* name, int width = 50)
     return TBaseColumn{QString::fromLatin1(name), TBaseColumnType::Text, QString(), width};
 }
 
-TBaseListColumn shown(const QString& caption, int column, bool show = true)
-{
-    TBaseListColumn c;
-    c.Caption = caption;
-    c.Column = column;
-    c.Shown = show;
-    return c;
-}
-
 TBaseListColumn computed(const QString& caption, bool show, quint32 flags,
                          std::function<Variant(TDBBaseElement*)> value)
 {
@@ -59,12 +50,12 @@ TBaseElementKind makeKind()
 
     const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x24000000;
     k.ListColumns = {
-        shown(QStringLiteral("客户名称"), CustName), shown(QStringLiteral("编号"), SerialCode),
-        shown(QStringLiteral("联系人"), Spokesman_Name), shown(QStringLiteral("电话"), Phone),
-        shown(QStringLiteral("地址"), Address), shown(QStringLiteral("邮编"), ZIP, false),
-        shown(QStringLiteral("传真"), Fax, false), shown(QStringLiteral("邮件"), Email, false),
-        shown(QStringLiteral("身份证号"), IDCard, false), shown(QStringLiteral("开户行"), Bankofdeposit, false),
-        shown(QStringLiteral("账号"), Acount, false), shown(QStringLiteral("税号"), TaxCode, false),
+        ListColumn(QStringLiteral("客户名称"), CustName), ListColumn(QStringLiteral("编号"), SerialCode),
+        ListColumn(QStringLiteral("联系人"), Spokesman_Name), ListColumn(QStringLiteral("电话"), Phone),
+        ListColumn(QStringLiteral("地址"), Address), ListColumn(QStringLiteral("邮编"), ZIP, false),
+        ListColumn(QStringLiteral("传真"), Fax, false), ListColumn(QStringLiteral("邮件"), Email, false),
+        ListColumn(QStringLiteral("身份证号"), IDCard, false), ListColumn(QStringLiteral("开户行"), Bankofdeposit, false),
+        ListColumn(QStringLiteral("账号"), Acount, false), ListColumn(QStringLiteral("税号"), TaxCode, false),
         computed(QStringLiteral("往来明细"), true, buttonFlag,
                  [](TDBBaseElement*) { return Variant(QStringLiteral("往来明细...")); }),
         computed(QStringLiteral("客户类型"), false, textFlag,
@@ -78,8 +69,8 @@ TBaseElementKind makeKind()
         computed(QStringLiteral("期初应收"), false, moneyFlag,
                  [](TDBBaseElement* r) { return r->Field(InitReceiveAble); }),
         computed(QStringLiteral("路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
-        shown(QStringLiteral("备注"), Comments), shown(QStringLiteral("建立时间"), EstablishTime, false),
-        shown(QStringLiteral("修改时间"), ModifiedTime, false)};
+        ListColumn(QStringLiteral("备注"), Comments), ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
+        ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
     return k;
 }
 
@@ -169,11 +160,4 @@ QString TCustElement::GetContactName()
 QString TCustElement::GetPriceStyleText()
 {
     return PriceStyleText(Field(cust::PriceStyle).toInt(), Field(cust::PriceRate).toInt());
-}
-
-int TCustElement::SetFrequency(int n)
-{
-    ComPtr<ISqlDataConn> conn = GetConnection();
-    return conn->Execute(Format(QStringLiteral("update ECust Set Frequency=%1:s where IID=%0:s;"),
-                                {conn->GuidToSQL(GetID()), QString::number(n)}));
 }

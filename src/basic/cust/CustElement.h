@@ -69,8 +69,6 @@ public:
     // The person in charge of a company; a person's own name.
     QString GetContactName();
     QString GetPriceStyleText();
-    // The user's order: runs at once; the connection's result.
-    int SetFrequency(int n);
 };
 
 // The class the customer folders list.

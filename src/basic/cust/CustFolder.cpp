@@ -20,15 +20,7 @@ ComPtr<TSpecificDBPathFolder> TCustFolder::NewFolder()
 
 bool TCustFolder::mayEdit(const QString& operation)
 {
-    if (HoldsRight(static_cast<ISqlPathFolder*>(this), kOpEdit)) return true;
-    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
-    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    if (IProgram* program = Program())
-        program->MessageBox(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n"
-                                                  "请联系管理员调整权限或以其他用户登陆。"),
-                                   {user ? user->GetUserName() : QString(), operation}),
-                            program->GetCaption(), MB_ICONINFORMATION);
-    return false;
+    return MayEditRecords(static_cast<ISqlPathFolder*>(this), GetAccountBook().get(), operation);
 }
 
 int TCustFolder::MoveHere(const QList<ComPtr<ICustElement>>& customers)

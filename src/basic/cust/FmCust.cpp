@@ -18,14 +18,6 @@
 
 namespace {
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    return e;
-}
-
 TIntEdit* rateEdit(QWidget* parent, const char* name, int low, int high, int value)
 {
     auto* e = new TIntEdit(parent);
@@ -40,7 +32,7 @@ TIntEdit* rateEdit(QWidget* parent, const char* name, int low, int high, int val
 }  // namespace
 
 TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmBaseEdit(QStringLiteral("客户"), QStringLiteral("保存后,继续新增客户"), parent)
+    : TFmRecordEdit(QStringLiteral("客户"), QStringLiteral("保存后,继续新增客户"), parent)
 {
     setObjectName(QStringLiteral("FmCust"));
     m_working = ComPtr<TCustElement>(new TCustElement);
@@ -49,7 +41,7 @@ TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
 
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(new QLabel(QStringLiteral("编号"), this));
-    ESerialCode = lineEdit(this, "ESerialCode", 50);
+    ESerialCode = newLineEdit("ESerialCode", 50);
     numberRow->addWidget(ESerialCode, 1);
     BSerialCode = new QPushButton(QStringLiteral("客户编号>>"), this);
     BSerialCode->setObjectName(QStringLiteral("BSerialCode"));
@@ -61,12 +53,12 @@ TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
     ECust_Type->setObjectName(QStringLiteral("ECust_Type"));
     auto* person = new QWidget;
     auto* personForm = new QFormLayout(person);
-    ECust_Name1 = lineEdit(person, "ECust_Name1");
-    ECust_Address1 = lineEdit(person, "ECust_Address1");
-    ECust_Phone1 = lineEdit(person, "ECust_Phone1");
-    EIDCard = lineEdit(person, "EIDCard");
-    EEmail = lineEdit(person, "EEmail", 50);
-    ECust_ZIP1 = lineEdit(person, "ECust_ZIP1");
+    ECust_Name1 = newLineEdit("ECust_Name1");
+    ECust_Address1 = newLineEdit("ECust_Address1");
+    ECust_Phone1 = newLineEdit("ECust_Phone1");
+    EIDCard = newLineEdit("EIDCard");
+    EEmail = newLineEdit("EEmail", 50);
+    ECust_ZIP1 = newLineEdit("ECust_ZIP1");
     personForm->addRow(QStringLiteral("姓名"), ECust_Name1);
     personForm->addRow(QStringLiteral("地址"), ECust_Address1);
     personForm->addRow(QStringLiteral("电话"), ECust_Phone1);
@@ -75,16 +67,16 @@ TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
     personForm->addRow(QStringLiteral("邮编"), ECust_ZIP1);
     auto* company = new QWidget;
     auto* companyForm = new QFormLayout(company);
-    ECust_Name2 = lineEdit(company, "ECust_Name2");
-    ELinkManName = lineEdit(company, "ELinkManName");
-    ECust_Address2 = lineEdit(company, "ECust_Address2");
-    ECust_Phone2 = lineEdit(company, "ECust_Phone2");
-    EFax = lineEdit(company, "EFax", 50);
-    EHomePage = lineEdit(company, "EHomePage", 50);
-    ECust_ZIP2 = lineEdit(company, "ECust_ZIP2");
-    EBankofdeposit = lineEdit(company, "EBankofdeposit", 50);
-    EAccount = lineEdit(company, "EAccount", 50);
-    ETaxCode = lineEdit(company, "ETaxCode", 50);
+    ECust_Name2 = newLineEdit("ECust_Name2");
+    ELinkManName = newLineEdit("ELinkManName");
+    ECust_Address2 = newLineEdit("ECust_Address2");
+    ECust_Phone2 = newLineEdit("ECust_Phone2");
+    EFax = newLineEdit("EFax", 50);
+    EHomePage = newLineEdit("EHomePage", 50);
+    ECust_ZIP2 = newLineEdit("ECust_ZIP2");
+    EBankofdeposit = newLineEdit("EBankofdeposit", 50);
+    EAccount = newLineEdit("EAccount", 50);
+    ETaxCode = newLineEdit("ETaxCode", 50);
     companyForm->addRow(QStringLiteral("单位名称"), ECust_Name2);
     companyForm->addRow(QStringLiteral("负责人"), ELinkManName);
     companyForm->addRow(QStringLiteral("地址"), ECust_Address2);
@@ -135,10 +127,7 @@ TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
     Body()->addWidget(policy);
 
     Body()->addWidget(new QLabel(QStringLiteral("备注"), this));
-    EComments = new QPlainTextEdit(this);
-    EComments->setObjectName(QStringLiteral("EComments"));
-    EComments->setTabChangesFocus(true);
-    EComments->setMaximumHeight(EComments->fontMetrics().height() * 4);
+    EComments = newMemo("EComments");
     Body()->addWidget(EComments);
 
     connect(BSerialCode, &QPushButton::clicked, this, [this] {
@@ -162,18 +151,6 @@ void TFmCust::updateRates()
     EPriceRate2->setVisible(style == 2);
     m_percent[0]->setVisible(style == 1);
     m_percent[1]->setVisible(style == 2);
-}
-
-TCustElement* TFmCust::of(IInterface* record)
-{
-    return dynamic_cast<TCustElement*>(query<ICustElement>(record).get());
-}
-
-IInterface* TFmCust::asRecord(IInterface* element)
-{
-    ComPtr<ICustElement> c = query<ICustElement>(element);
-    TCustElement* r = dynamic_cast<TCustElement*>(c.get());
-    return r ? r->Identity() : nullptr;
 }
 
 void TFmCust::prepareNew(IInterface* record, quint32 holdMask)

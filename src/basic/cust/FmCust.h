@@ -16,7 +16,7 @@ class TIntEdit;
 class TMoneyEdit;
 struct ISqlAccountBookElement;
 
-class TFmCust : public TFmBaseEdit {
+class TFmCust : public TFmRecordEdit<TCustElement, ICustElement> {
     Q_OBJECT
 public:
     explicit TFmCust(ISqlAccountBookElement* book, QWidget* parent = nullptr);
@@ -34,14 +34,12 @@ public:
     QPlainTextEdit* EComments;
 
 protected:
-    IInterface* asRecord(IInterface* element) override;
     void prepareNew(IInterface* record, quint32 holdMask) override;
     void showRecord(IInterface* record) override;
     void writeRecord(IInterface* record) override;
     bool checkInput() override;
 
 private:
-    static TCustElement* of(IInterface* record);
     void updateRates();
 
     ComPtr<TCustElement> m_working;

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 struct ISqlAccountBookElement;
 
-class TFmStoreRoom : public TFmBaseEdit {
+class TFmStoreRoom : public TFmRecordEdit<TStoreRoomElement, IStoreRoomElement> {
     Q_OBJECT
 public:
     explicit TFmStoreRoom(ISqlAccountBookElement* book, QWidget* parent = nullptr);
@@ -22,14 +22,12 @@ public:
     QPlainTextEdit* EComments;
 
 protected:
-    IInterface* asRecord(IInterface* element) override;
     void prepareNew(IInterface* record, quint32 holdMask) override;
     void showRecord(IInterface* record) override;
     void writeRecord(IInterface* record) override;
     bool checkInput() override;
 
 private:
-    static TStoreRoomElement* of(IInterface* record);
     QList<std::pair<QLineEdit*, int>> boxes() const;
     ComPtr<TStoreRoomElement> m_working;
 };

@@ -15,15 +15,6 @@ namespace {
 
 TBaseColumn text(const char* name) { return TBaseColumn{QString::fromLatin1(name), TBaseColumnType::Text}; }
 
-TBaseListColumn listed(const QString& caption, int column, bool shown = true)
-{
-    TBaseListColumn c;
-    c.Caption = caption;
-    c.Column = column;
-    c.Shown = shown;
-    return c;
-}
-
 TBaseElementKind makeKind()
 {
     using namespace storeroom;
@@ -48,17 +39,17 @@ TBaseElementKind makeKind()
     // The stock journal names the store room of every posted line.
     k.References = {{QStringLiteral("RWareIn"), QStringLiteral("StoreRoomIID")},
                     {QStringLiteral("RWareOut"), QStringLiteral("StoreRoomIID")}};
-    k.ListColumns = {listed(QStringLiteral("库房名称"), StoreRoomName), listed(QStringLiteral("编号"), SerialCode),
-                     listed(QStringLiteral("联系人"), Spokesman_Name),  listed(QStringLiteral("地址"), Address),
-                     listed(QStringLiteral("电话"), Phone),             listed(QStringLiteral("邮编"), MailCode),
-                     listed(QStringLiteral("传真"), Fax),               listed(QStringLiteral("邮件"), Email),
-                     listed(QStringLiteral("备注"), Comments)};
+    k.ListColumns = {ListColumn(QStringLiteral("库房名称"), StoreRoomName), ListColumn(QStringLiteral("编号"), SerialCode),
+                     ListColumn(QStringLiteral("联系人"), Spokesman_Name),  ListColumn(QStringLiteral("地址"), Address),
+                     ListColumn(QStringLiteral("电话"), Phone),             ListColumn(QStringLiteral("邮编"), MailCode),
+                     ListColumn(QStringLiteral("传真"), Fax),               ListColumn(QStringLiteral("邮件"), Email),
+                     ListColumn(QStringLiteral("备注"), Comments)};
     TBaseListColumn type;
     type.Caption = QStringLiteral("类型");
     type.Shown = false;
     type.Value = [](TDBBaseElement*) { return Variant(QStringLiteral("库房目录")); };
-    k.ListColumns << type << listed(QStringLiteral("建立时间"), EstablishTime, false)
-                  << listed(QStringLiteral("修改时间"), ModifiedTime, false);
+    k.ListColumns << type << ListColumn(QStringLiteral("建立时间"), EstablishTime, false)
+                  << ListColumn(QStringLiteral("修改时间"), ModifiedTime, false);
     return k;
 }
 
@@ -82,13 +73,6 @@ uint8_t TStoreRoomElement::GetOperationMask()
 }
 
 QString TStoreRoomElement::GetHref() { return FormatItemPath(kStoreRoomKindIID, GetID()); }
-
-int TStoreRoomElement::SetFrequency(int n)
-{
-    ComPtr<ISqlDataConn> conn = GetConnection();
-    return conn->Execute(Format(QStringLiteral("update EStoreRoom Set Frequency=%1:s where IID=%0:s;"),
-                                {conn->GuidToSQL(GetID()), QString::number(n)}));
-}
 
 TAllStoreRoom::TAllStoreRoom() { SetID(kStoreRoomKindIID); }
 
@@ -159,16 +143,7 @@ Variant TAllStoreRoom::GetColumnValue(int column)
 
 int TAllStoreRoom::SaveOrder(const QList<ComPtr<IStoreRoomElement>>& rowsInOrder)
 {
-    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
-    if (!HoldsRight(Self(), book.get(), kOpEdit)) {
-        ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-        if (IProgram* program = Program())
-            program->MessageBox(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n"
-                                                      "请联系管理员调整权限或以其他用户登陆。"),
-                                       {user ? user->GetUserName() : QString(), QStringLiteral("设置数据默认顺序")}),
-                                program->GetCaption(), MB_ICONINFORMATION);
-        return 1;
-    }
+    if (!MayEditRecords(Self(), GetAccountBook().get(), QStringLiteral("设置数据默认顺序"))) return 1;
     const int count = int(rowsInOrder.size());
     for (int i = 0; i < count; ++i)
         if (auto* s = dynamic_cast<TStoreRoomElement*>(rowsInOrder[i].get()))

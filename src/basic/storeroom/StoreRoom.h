@@ -41,8 +41,6 @@ public:
 
     QString GetHref() override;
     QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/BRANCHOFFICEELEMENT.BMP"); }
-
-    int SetFrequency(int n);
 };
 
 class TAdvStoreRoomElement : public TStoreRoomElement {
