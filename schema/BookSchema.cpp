@@ -191,6 +191,10 @@ QString SeedScript(const QString& address, const QString& bookName, const TGUID&
                 {L.guid(kBookTypeRow), L.guid(kAccountBookType)});
     s << Format(QStringLiteral("insert into DbValue(IID,IIDValue,StrValue) values (%0:s,%1:s,%2:s);"),
                 {L.guid(kVersionRow), L.guid(kDatabaseKind), L.text(QString::fromLatin1(zelvo::kProductVersion))});
+    // The default store room, which the vouchers fall back on.
+    s << Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode) values (%0:s,%1:s,%2:s,%3:s);"),
+                {L.guid(TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}")), L.guid(TGUID()),
+                 L.text(QStringLiteral("默认库房")), L.text(QStringLiteral("0001"))});
     // The built-in account starts with the empty password and every right;
     // its owner sets a password at the first log-in.
     s << Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,"

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "basic/BasicKinds.h"
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
 #include "resources/ResourceLibrary.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     // what it offers of them.
     InstallZelvoServices();
     InitializeZelvo();
+    // The element kinds of the layers above the main window.
+    RegisterBasicKinds();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;

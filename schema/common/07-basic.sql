@@ -50,3 +50,53 @@ CREATE TABLE EProvider (
     AccountServerURL ${TEXT},
     FactorIIDInProvider ${GUID}
 );
+
+-- Customers: the name is compared without regard to letter case (the
+-- duplicate test is one count).
+CREATE TABLE ECust (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    PathIID ${GUID},
+    Status ${INT} DEFAULT 0,
+    Comments ${TEXT},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    Frequency ${INT} DEFAULT 0,
+    SerialCode ${TEXT},
+    Cust_Type ${INT} DEFAULT 0,
+    CustName ${CITEXT},
+    Spokesman_Name ${TEXT},
+    Address ${TEXT},
+    Phone ${TEXT},
+    ZIP ${TEXT},
+    Fax ${TEXT},
+    Email ${TEXT},
+    IDCard ${TEXT},
+    HomePage ${TEXT},
+    TaxCode ${TEXT},
+    Bankofdeposit ${TEXT},
+    Acount ${TEXT},
+    PriceRate ${INT} DEFAULT 100,
+    PriceStyle ${INT} DEFAULT 0,
+    InitReceiveAble ${MONEY} DEFAULT 0,
+    ImgURL ${TEXT}
+);
+CREATE INDEX IX_ECust_PathIID ON ECust (PathIID);
+
+-- Store rooms: one flat list (PathIID is always the null GUID).
+CREATE TABLE EStoreRoom (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    PathIID ${GUID},
+    Status ${INT} DEFAULT 0,
+    Comments ${TEXT},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    Frequency ${INT} DEFAULT 0,
+    StoreRoomName ${TEXT},
+    SerialCode ${TEXT},
+    Spokesman_Name ${TEXT},
+    Address ${TEXT},
+    Phone ${TEXT},
+    MailCode ${TEXT},
+    Fax ${TEXT},
+    Email ${TEXT}
+);

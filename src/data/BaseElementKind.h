@@ -56,6 +56,24 @@ TBaseColumn RecordColumn(TBaseColumnRole role, const QString& name = QString());
 // in most kinds' select lists.
 QList<TBaseColumn> RecordColumns();
 
+// One column of a kind's list rows (IPriorityListItem). Column: the position
+// in the kind's column list whose value the cell shows; -1 for a cell the
+// kind computes (Value).
+struct TBaseListColumn {
+    QString Caption;
+    int Column = -1;
+    bool Shown = true;
+    quint32 Flags = 0x10000000;
+    std::function<Variant(TDBBaseElement* record)> Value;
+};
+
+// A table column that names a record of the kind; while any row holds the
+// record's IID there, the record is not deleted.
+struct TBaseReference {
+    QString Table;
+    QString Column;
+};
+
 // What the engine knows of one basic-data kind.
 struct TBaseElementKind {
     QString Table;
@@ -86,6 +104,10 @@ struct TBaseElementKind {
     // A new record object of the kind, not bound; null: the engine's own
     // record class, which answers from this description alone.
     std::function<ComPtr<TDBBaseElement>(const TBaseElementKind* kind)> NewElement;
+    // The columns of the kind's list rows; none: the records are no list rows.
+    QList<TBaseListColumn> ListColumns;
+    // Where other rows name a record of the kind (the delete test).
+    QList<TBaseReference> References;
     // The kind's edit dialog bound to the book (IEditUI); none when null.
     std::function<ComPtr<IInterface>(ISqlAccountBookElement* book)> EditForm;
 };

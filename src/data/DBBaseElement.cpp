@@ -219,6 +219,22 @@ bool TDBBaseElement::CanDelete(QString& reason)
         return false;
     }
     reason.clear();
+    if (!m_kind || m_kind->References.isEmpty() || !m_book) return true;
+    // Every table that may name the record is asked; a count that cannot be
+    // made refuses too, so no row is left pointing at a deleted record.
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    for (const TBaseReference& ref : m_kind->References) {
+        Variant n;
+        const HRESULT r = conn->TryQueryValue(Format(QStringLiteral("select Count(1) from %s where %s=%s"),
+                                                     {ref.Table, ref.Column, conn->GuidToSQL(GetID())}),
+                                              n);
+        bool ok = false;
+        const int count = (r != S_OK || n.isNull()) ? -1 : n.toString().toInt(&ok);
+        if (!ok || count != 0) {
+            reason = QStringLiteral("被系统引用，建议使用禁用");
+            return false;
+        }
+    }
     return true;
 }
 

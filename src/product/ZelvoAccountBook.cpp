@@ -1,4 +1,5 @@
 #include "product/ZelvoAccountBook.h"
+#include "product/ZelvoLookups.h"
 
 #include "app/BarList.h"
 #include "product/Navigator.h"
@@ -234,9 +235,14 @@ int TZelvoAccountBookElement::RegisterSyntaxObjects(IAccountElement* user, ISynt
     // The top objects in the order of the navigator; those of the kinds the
     // program has so far.
     for (const TTopObjectMaker& make : TopObjectMakers()) {
-        if (!make.Create) continue;
         if (make.OnlyWithAnyRightOf && !(user && user->HasAnyRight(*make.OnlyWithAnyRightOf))) continue;
-        if (ComPtr<IInterface> obj = make.Create()) {
+        // The kinds of later layers come through their registered class.
+        ComPtr<IInterface> obj =
+            make.Create ? make.Create() : MakeZelvoElement(QString::fromLatin1(make.ClassName), make.ID);
+        if (obj && !make.Create)
+            if (ComPtr<IAccountBookSyntax> bind = query<IAccountBookSyntax>(obj))
+                bind->SetAccountBook(static_cast<ISqlAccountBookElement*>(this));
+        if (obj) {
             manager->AddObject(obj.get(), true);
             m_topObjects.append(obj);
         }
@@ -285,6 +291,12 @@ int TZelvoAccountBookElement::Logout()
             if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(items->Get(i))) bound->SetAccountBook(nullptr);
     }
     for (ComPtr<IBuffPool>& cache : m_caches) cache = nullptr;
+    // So do the records and folders made during the session (lists, entry
+    // forms, look-ups): a session's objects end with it.
+    if (ComPtr<IInterfaceList> attached = GetAttachedObjects())
+        for (int i = attached->Count() - 1; i >= 0; i = std::min(i - 1, attached->Count() - 1))
+            if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(attached->Get(i)))
+                bound->SetAccountBook(nullptr);
     return r;
 }
 

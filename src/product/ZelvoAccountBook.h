@@ -61,7 +61,9 @@ public:
     int CheckUser(const QString& userName, const QString& password, ComPtr<IAccountElement>& user) override;
     // The own company joins the session once its element is part of the
     // program; null until then.
-    ComPtr<IElement> LoadMyCompany() override { return nullptr; }
+    // The own company of the registered class, bound and read; null while
+    // no class is registered.
+    ComPtr<IElement> LoadMyCompany() override;
     // The log-in row (on line) and the user's last on-line time; the
     // transaction's result, 1 without a user.
     int WriteLoginLog(IAccountElement* user) override;

@@ -8,6 +8,7 @@
 #include "core/Format.h"
 #include "core/InterfaceList.h"
 #include "framework/opclass/LIstItemCollection.h"
+#include "app/AccountBookInfo.h"
 #include "product/ZelvoAccountBook.h"
 
 // ---------------------------------------------------------------------------
@@ -335,6 +336,16 @@ ComPtr<IOrganElement> TZelvoAccountBookElement::GetOrgan(const TGUID& id, int or
     case 101: return query<IOrganElement>(GetDepartment(id));
     default: return nullptr;
     }
+}
+
+ComPtr<IElement> TZelvoAccountBookElement::LoadMyCompany()
+{
+    ComPtr<IInterface> company = MakeZelvoElement(QStringLiteral("TMyCompanyElement"), kBookNameRowIID);
+    if (!company) return nullptr;
+    if (ComPtr<IAccountBookSyntax> bind = query<IAccountBookSyntax>(company))
+        bind->SetAccountBook(static_cast<ISqlAccountBookElement*>(this));
+    if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(company)) sync->Synchronize(0, nullptr);
+    return query<IElement>(company);
 }
 
 ComPtr<IMyCompanyElement> TZelvoAccountBookElement::GetMyCompanyElement()

@@ -1,6 +1,7 @@
 // zelvo-shots: the program started on a fresh data folder, the log-in
 // answered with the built-in account, and pictures of what a new user sees:
-// the log-in dialog, the main window on its home page and on a list.
+// the log-in dialog, the main window on its home page and on a list, the
+// customers' page and the customer dialog.
 //   zelvo-shots <folder for the pictures>
 // Run under a display (scripts/screenshots starts Xvfb); the data folder and
 // settings live in a scratch home that goes at the end.
@@ -9,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -17,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "basic/BasicKinds.h"
+#include "basic/cust/FmCust.h"
 #include "interfaces/Program.h"
 #include "controls/FmLogin/FmLogin.h"
 #include "ui/ZelvoServices.h"
@@ -71,6 +76,7 @@ int main(int argc, char** argv)
     app.setWindowIcon(reslib::ProgramIcon());
     InstallZelvoServices();
     InitializeZelvo();
+    RegisterBasicKinds();
     {
         TFmMain window;
         window.resize(1100, 700);
@@ -107,6 +113,34 @@ int main(int argc, char** argv)
             select.SetProgram(Program());
             select.SelectionHistory()->Add(users.get());
             showAndSave(&select, out + QStringLiteral("/selection.png"));
+        }
+        // The customers' page and the new-customer dialog over it.
+        if (ComPtr<IInterface> customers = window.GetAccountBook()->ResolvePath(kCustKindIID.toString())) {
+            window.ShowElement(customers.get());
+            TMenuItemDynArray items;
+            if (ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(customers))
+                menu->GetMenuItems(items, ICellView::IID, nullptr);
+            QTimer fill;
+            QObject::connect(&fill, &QTimer::timeout, [&] {
+                auto* form = qobject_cast<TFmCust*>(QApplication::activeModalWidget());
+                if (!form || !form->isVisible()) return;
+                fill.stop();
+                form->ECust_Name1->setText(QStringLiteral("赵六"));
+                form->ECust_Phone1->setText(QStringLiteral("13800000000"));
+                form->cbContinue->setChecked(true);
+                QApplication::processEvents();
+                save(form, out + QStringLiteral("/customer-dialog.png"));
+                form->ECust_Type->setCurrentIndex(1);
+                QApplication::processEvents();
+                save(form, out + QStringLiteral("/customer-dialog-company.png"));
+                form->ECust_Type->setCurrentIndex(0);
+                form->cbContinue->setChecked(false);
+                form->BtOK->click();
+            });
+            fill.start(200);
+            for (TMenuItem& item : items)
+                if (item.Caption.startsWith(QStringLiteral("新建 客户")) && item.OnClick) item.OnClick(item);
+            save(&window, out + QStringLiteral("/main-window-customers.png"));
         }
         window.close();
     }

@@ -1,0 +1,34 @@
+#include "basic/BasicKinds.h"
+
+#include "basic/company/MyCompany.h"
+#include "basic/cust/CustFolder.h"
+#include "basic/storeroom/StoreRoom.h"
+#include "product/ZelvoLookups.h"
+
+namespace {
+
+template <class T>
+ComPtr<IInterface> make(const TGUID& id)
+{
+    ComPtr<T> element(new T);
+    if (!id.isNull()) element->SetID(id);
+    return ComPtr<IInterface>(element->Identity());
+}
+
+}  // namespace
+
+void RegisterBasicKinds()
+{
+    RegisterZelvoElementClass(QStringLiteral("TCustElement"), make<TCustElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvCustElement"), make<TAdvCustElement>);
+    RegisterZelvoElementClass(QStringLiteral("TCustFolder"), make<TCustFolder>);
+    RegisterZelvoElementClass(QStringLiteral("TCustManager"), [](const TGUID&) { return make<TCustManager>(TGUID()); });
+    RegisterZelvoElementClass(QStringLiteral("TMyCompanyElement"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<IHrefElement*>(new TMyCompanyElement));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TStoreRoomElement"), make<TStoreRoomElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvStoreRoomElement"), make<TAdvStoreRoomElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAllStoreRoom"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllStoreRoom));
+    });
+}

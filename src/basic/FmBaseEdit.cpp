@@ -1,0 +1,187 @@
+#include "basic/FmBaseEdit.h"
+
+#include <memory>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "controls/CellView/MenuItems.h"
+#include "core/Format.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
+#include "data/DBBaseElement.h"
+#include "framework/opclass/HoldMenuOP.h"
+
+TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(caption);
+    auto* outer = new QVBoxLayout(this);
+    m_body = new QVBoxLayout;
+    outer->addLayout(m_body);
+    auto* buttons = new QHBoxLayout;
+    cbContinue = new QCheckBox(continueText, this);
+    cbContinue->setObjectName(QStringLiteral("cbContinue"));
+    BOption = new QPushButton(QStringLiteral(">>"), this);
+    BOption->setObjectName(QStringLiteral("BOption"));
+    BOption->setFixedWidth(BOption->fontMetrics().horizontalAdvance(QStringLiteral(">>")) * 3);
+    BOption->setAutoDefault(false);
+    BOption->hide();
+    BtOK = new QPushButton(QStringLiteral("确定"), this);
+    BtOK->setObjectName(QStringLiteral("BtOK"));
+    BtCancel = new QPushButton(QStringLiteral("取消"), this);
+    BtCancel->setObjectName(QStringLiteral("BtCancel"));
+    // Enter moves between the boxes; only a click or Space presses OK.
+    BtOK->setAutoDefault(false);
+    BtCancel->setAutoDefault(false);
+    buttons->addWidget(cbContinue);
+    buttons->addWidget(BOption);
+    buttons->addStretch(1);
+    buttons->addWidget(BtOK);
+    buttons->addWidget(BtCancel);
+    outer->addLayout(buttons);
+    connect(cbContinue, &QCheckBox::toggled, BOption, &QWidget::setVisible);
+    connect(BOption, &QPushButton::clicked, this, &TFmBaseEdit::showHoldMenu);
+    connect(BtOK, &QPushButton::clicked, this, &TFmBaseEdit::tryAccept);
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+    qApp->installEventFilter(this);
+}
+
+QLineEdit* TFmBaseEdit::newLineEdit(const char* name, int maxLength)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    return e;
+}
+
+QPlainTextEdit* TFmBaseEdit::newMemo(const char* name)
+{
+    auto* e = new QPlainTextEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setTabChangesFocus(true);
+    e->setMaximumHeight(e->fontMetrics().height() * 4);
+    return e;
+}
+
+bool TFmBaseEdit::refuseEmpty(QWidget* box, const QString& label)
+{
+    if (IProgram* program = Program())
+        program->MessageBox(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"), {label}),
+                            windowTitle(), MB_ICONWARNING);
+    box->setFocus();
+    return false;
+}
+
+void TFmBaseEdit::setWorking(TDBBaseElement* record)
+{
+    m_holdSource = record;
+    loadHoldMask();
+}
+
+void TFmBaseEdit::loadHoldMask()
+{
+    m_holdMask = 0;
+    ComPtr<IContextMenuAble> hold = m_holdSource ? m_holdSource->GetHoldMenuAble() : nullptr;
+    if (!hold) return;
+    TMenuItemDynArray items;
+    hold->GetMenuItems(items, TGUID(), nullptr);
+    for (int i = 0; i < items.size() && i < 32; ++i)
+        if (items[i].Checked) m_holdMask |= 1u << i;
+}
+
+void TFmBaseEdit::showHoldMenu()
+{
+    ComPtr<IContextMenuAble> hold = m_holdSource ? m_holdSource->GetHoldMenuAble() : nullptr;
+    if (!hold) return;
+    TMenuItemDynArray items;
+    hold->GetMenuItems(items, TGUID(), nullptr);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("HoldMenu"));
+    AddMenuItems(&menu, items);
+    menu.exec(BOption->mapToGlobal(QPoint(0, BOption->height())));
+    // The choice is stored at once; the next new entry reads it.
+    loadHoldMask();
+}
+
+HRESULT TFmBaseEdit::SetEditElement(IInterface* element)
+{
+    IInterface* record = asRecord(element);
+    if (!record) return E_FAIL;
+    ComPtr<IUniqueObject> id = query<IUniqueObject>(record);
+    if (!id || id->GetID().isNull()) prepareNew(record, m_holdMask);
+    showRecord(record);
+    return S_OK;
+}
+
+HRESULT TFmBaseEdit::SaveToElement(IInterface* element)
+{
+    IInterface* record = asRecord(element);
+    if (!record) return E_FAIL;
+    writeRecord(record);
+    return S_OK;
+}
+
+int TFmBaseEdit::runModal(bool newRecord)
+{
+    cbContinue->setVisible(newRecord);
+    if (!newRecord) cbContinue->setChecked(false);
+    BOption->setVisible(newRecord && cbContinue->isChecked());
+    if (exec() != QDialog::Accepted) return 0;
+    return kEditUISaved | (newRecord && cbContinue->isChecked() ? kEditUIGoOn : 0);
+}
+
+int TFmBaseEdit::EditModal() { return runModal(false); }
+int TFmBaseEdit::NewModal() { return runModal(true); }
+
+void TFmBaseEdit::tryAccept()
+{
+    if (checkInput()) accept();
+}
+
+bool TFmBaseEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible()) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Down && key != Qt::Key_Up) return false;
+    // A memo takes its own line breaks and arrows; a drop-down its arrows.
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || !w->parentWidget()) return false;
+    if (w->inherits("QComboBox") || w->inherits("QAbstractButton")) {
+        if (key == Qt::Key_Down || key == Qt::Key_Up) return false;
+        if (w->inherits("QAbstractButton") && w != cbContinue) return false;
+    }
+    focusNextPrevChild(key != Qt::Key_Up);
+    return true;
+}
+
+namespace {
+
+class TEditUI : public Implements<TInterfacedObject, IEditUI, IUniqueObject> {
+public:
+    explicit TEditUI(TFmBaseEdit* form) : m_form(form) {}
+    ZELVO_CLASS(TEditUI)
+    TGUID GetID() override { return kBasicEditDialogID; }
+    HRESULT SetEditElement(IInterface* element) override { return m_form->SetEditElement(element); }
+    HRESULT SaveToElement(IInterface* element) override { return m_form->SaveToElement(element); }
+    int EditModal() override { return m_form->EditModal(); }
+    int NewModal() override { return m_form->NewModal(); }
+
+private:
+    std::unique_ptr<TFmBaseEdit> m_form;
+};
+
+}  // namespace
+
+ComPtr<IInterface> NewEditUI(TFmBaseEdit* form)
+{
+    return ComPtr<IInterface>(static_cast<IEditUI*>(new TEditUI(form)));
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// The edit dialog of a basic-data record and the protocol every record kind's
+// dialog answers (IEditUI): bind the record, show it modally for a new or a
+// changed record, write the fields back. The dialog brings what all kinds
+// share - OK and Cancel, the "continue with a new one" box and its hold menu
+// ">>", Enter/Down/Up moving between the boxes - and a kind's dialog gives
+// only its fields, how they are shown and written, and its checks.
+
+#include <QDialog>
+
+#include "core/Interfaces.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class TDBBaseElement;
+
+// The identity every basic-data dialog answers.
+inline constexpr TGUID kBasicEditDialogID = TGUID::literal("{58ED6C3D-DA40-40E0-B47E-E79A6242A27E}");
+
+class TFmBaseEdit : public QDialog {
+    Q_OBJECT
+public:
+    // continueText: the box that asks for another new record after saving.
+    TFmBaseEdit(const QString& caption, const QString& continueText, QWidget* parent = nullptr);
+
+    // The IEditUI steps. E_FAIL for a record the dialog does not edit.
+    HRESULT SetEditElement(IInterface* element);
+    HRESULT SaveToElement(IInterface* element);
+    // 0 cancelled, 2 saved, 3 saved and another new record asked for.
+    int EditModal();
+    int NewModal();
+
+    // The hold mask as the dialog read it (bit i: option i keeps its value).
+    quint32 HoldMask() const { return m_holdMask; }
+
+    QCheckBox* cbContinue = nullptr;
+    QPushButton* BOption = nullptr;
+    QPushButton* BtOK = nullptr;
+    QPushButton* BtCancel = nullptr;
+
+protected:
+    // The kind's part: the record of the kind the element is, or null.
+    virtual IInterface* asRecord(IInterface* element) = 0;
+    // A new record takes the kind's new-entry values (hold mask applied).
+    virtual void prepareNew(IInterface* record, quint32 holdMask) = 0;
+    virtual void showRecord(IInterface* record) = 0;
+    virtual void writeRecord(IInterface* record) = 0;
+    // False after showing the first refusal at its box.
+    virtual bool checkInput() = 0;
+    // Where the kind puts its boxes.
+    QVBoxLayout* Body() const { return m_body; }
+    // A one-line box (maxLength 0: any length) and a remarks memo, named.
+    QLineEdit* newLineEdit(const char* name, int maxLength = 0);
+    QPlainTextEdit* newMemo(const char* name);
+    // The refusal of an empty required box: a warning box with the label,
+    // the focus on the box. Always false.
+    bool refuseEmpty(QWidget* box, const QString& label);
+    // The hold options come from this record (IHoldMenuAble); a kind
+    // without them gives none.
+    void setWorking(TDBBaseElement* record);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int runModal(bool newRecord);
+    void loadHoldMask();
+    void showHoldMenu();
+    void tryAccept();
+
+    QVBoxLayout* m_body = nullptr;
+    TDBBaseElement* m_holdSource = nullptr;
+    quint32 m_holdMask = 0;
+};
+
+// The dialog of one record class (answering Itf): finds the record in the
+// element handed over.
+template <class Record, class Itf>
+class TFmRecordEdit : public TFmBaseEdit {
+public:
+    using TFmBaseEdit::TFmBaseEdit;
+
+protected:
+    static Record* of(IInterface* element) { return dynamic_cast<Record*>(query<Itf>(element).get()); }
+    IInterface* asRecord(IInterface* element) override
+    {
+        Record* r = of(element);
+        return r ? r->Identity() : nullptr;
+    }
+};
+
+// A dialog handed out as IEditUI: the record's CreateEditForm makes one
+// and the edit cycle holds it for one run.
+ComPtr<IInterface> NewEditUI(TFmBaseEdit* form);

@@ -1,0 +1,163 @@
+#include "basic/cust/CustElement.h"
+
+#include "basic/cust/FmCust.h"
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "interfaces/DataInterfaces.h"
+
+namespace {
+
+TBaseColumn text(const char* name, int width = 50)
+{
+    return TBaseColumn{QString::fromLatin1(name), TBaseColumnType::Text, QString(), width};
+}
+
+TBaseListColumn computed(const QString& caption, bool show, quint32 flags,
+                         std::function<Variant(TDBBaseElement*)> value)
+{
+    TBaseListColumn c;
+    c.Caption = caption;
+    c.Shown = show;
+    c.Flags = flags;
+    c.Value = std::move(value);
+    return c;
+}
+
+TBaseElementKind makeKind()
+{
+    using namespace cust;
+    TBaseElementKind k;
+    k.Table = QStringLiteral("ECust");
+    k.TypeCaption = QStringLiteral("客户");
+    k.TypeIID = TGUID::literal("{F4BF73ED-BE04-48A5-9A5A-0B2C5F62D044}");
+    k.AuthorityIID = kCustKindIID;
+    k.Columns = RecordColumns();
+    k.Columns << text("SerialCode") << TBaseColumn{QStringLiteral("Cust_Type"), TBaseColumnType::Integer}
+              << text("CustName") << text("Spokesman_Name") << text("Address") << text("Phone") << text("ZIP")
+              << text("Fax") << text("Email") << text("IDCard", 0) << text("HomePage", 0) << text("TaxCode")
+              << text("Bankofdeposit") << text("Acount")
+              << TBaseColumn{QStringLiteral("PriceRate"), TBaseColumnType::Integer}
+              << TBaseColumn{QStringLiteral("PriceStyle"), TBaseColumnType::Integer}
+              << TBaseColumn{QStringLiteral("InitReceiveAble"), TBaseColumnType::Money} << text("ImgURL", 0);
+    k.CaptionColumn = CustName;
+    k.FolderTable = QStringLiteral("ECustFolder");
+    k.ManagerIID = kCustKindIID;
+    k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
+    k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvCustElement(kind)); };
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmCust(book)); };
+    // Quotations name their customer; the other vouchers add theirs here.
+    k.References = {{QStringLiteral("V_Quotation"), QStringLiteral("Cust_IID")}};
+
+    const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x24000000;
+    k.ListColumns = {
+        ListColumn(QStringLiteral("客户名称"), CustName), ListColumn(QStringLiteral("编号"), SerialCode),
+        ListColumn(QStringLiteral("联系人"), Spokesman_Name), ListColumn(QStringLiteral("电话"), Phone),
+        ListColumn(QStringLiteral("地址"), Address), ListColumn(QStringLiteral("邮编"), ZIP, false),
+        ListColumn(QStringLiteral("传真"), Fax, false), ListColumn(QStringLiteral("邮件"), Email, false),
+        ListColumn(QStringLiteral("身份证号"), IDCard, false), ListColumn(QStringLiteral("开户行"), Bankofdeposit, false),
+        ListColumn(QStringLiteral("账号"), Acount, false), ListColumn(QStringLiteral("税号"), TaxCode, false),
+        computed(QStringLiteral("往来明细"), true, buttonFlag,
+                 [](TDBBaseElement*) { return Variant(QStringLiteral("往来明细...")); }),
+        computed(QStringLiteral("客户类型"), false, textFlag,
+                 [](TDBBaseElement* r) {
+                     return Variant(r->Field(Cust_Type).toInt() ? QStringLiteral("企业客户") : QStringLiteral("个人客户"));
+                 }),
+        computed(QStringLiteral("报价方式"), false, textFlag,
+                 [](TDBBaseElement* r) {
+                     return Variant(PriceStyleText(r->Field(PriceStyle).toInt(), r->Field(PriceRate).toInt()));
+                 }),
+        computed(QStringLiteral("期初应收"), false, moneyFlag,
+                 [](TDBBaseElement* r) { return r->Field(InitReceiveAble); }),
+        computed(QStringLiteral("路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
+        ListColumn(QStringLiteral("备注"), Comments), ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
+        ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
+    return k;
+}
+
+}  // namespace
+
+const TBaseElementKind* CustKind()
+{
+    static const TBaseElementKind kind = makeKind();
+    return &kind;
+}
+
+QString PriceStyleText(int style, int rate)
+{
+    switch (style) {
+    case 1: return QStringLiteral("单价=零售价*折扣率%1%").arg(rate);
+    case 2: return QStringLiteral("单价=成本价*加价率%1%").arg(rate);
+    case 3: return QStringLiteral("单价=批发价*加价率%1%").arg(rate);
+    default: return QStringLiteral("单价=对该客户最近销价");
+    }
+}
+
+QString TCustElement::GetDescription()
+{
+    return FieldText(cust::CustName) + QStringLiteral("\r\n") + FieldText(cust::SerialCode);
+}
+
+void TCustElement::SetFieldValue(int column, const Variant& value)
+{
+    TDBBaseElement::SetFieldValue(column, value);
+    InvalidateFilterSpell();
+}
+
+void TCustElement::ChangedHook()
+{
+    using namespace cust;
+    // Carried over from one new entry to the next.
+    const int kept[] = {IDCard, HomePage, PriceStyle, InitReceiveAble, Cust_Type, ImgURL, Comments};
+    QList<Variant> values;
+    for (int c : kept) values << Field(c);
+    TBasicElement::ChangedHook();
+    for (int i = 0; i < int(std::size(kept)); ++i) SetField(kept[i], values[i]);
+    SetField(PriceRate, 120);
+    InvalidateFilterSpell();
+}
+
+void TCustElement::PrepareNew(quint32 holdMask)
+{
+    const Variant style = Field(cust::PriceStyle), rate = Field(cust::PriceRate);
+    ChangedHook();
+    if (holdMask & 1) {
+        QString code;
+        if (NewSerialCode(QStringLiteral("ECust"), code)) SetField(cust::SerialCode, code);
+    }
+    if (holdMask & 2) {
+        SetField(cust::PriceStyle, style);
+        SetField(cust::PriceRate, rate);
+    }
+}
+
+bool TCustElement::IsNameUsed(const QString& name)
+{
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    Variant n;
+    const HRESULT r = conn->TryQueryValue(
+        Format(QStringLiteral("select Count(1) from ECust where CustName=%0:s and IID<>%1:s"),
+               {conn->StrToSQL(name), conn->GuidToSQL(GetID())}),
+        n);
+    return r != S_OK || n.isNull() || n.toInt() != 0;
+}
+
+QString TCustElement::GetHref() { return FormatItemPath(kCustKindIID, GetID()); }
+
+QString TCustElement::GetHoldCaption(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral("自动编号");
+    case 1: return QStringLiteral("保持报价方式");
+    default: return QString();
+    }
+}
+
+QString TCustElement::GetContactName()
+{
+    return FieldText(Field(cust::Cust_Type).toInt() == 1 ? cust::Spokesman_Name : cust::CustName);
+}
+
+QString TCustElement::GetPriceStyleText()
+{
+    return PriceStyleText(Field(cust::PriceStyle).toInt(), Field(cust::PriceRate).toInt());
+}

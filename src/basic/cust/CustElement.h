@@ -1,0 +1,79 @@
+#pragma once
+
+// A customer: one row of ECust, filed in the customer folders. The engine
+// reads and writes the row from the kind's description; the customer adds
+// its texts, the new-entry preparation with the hold options, the name test,
+// the price policy and the user's order.
+
+#include "basic/BasicElement.h"
+#include "framework/opclass/HoldMenuOP.h"
+#include "product/GoodsInterfaces.h"
+
+// The customers' kind GUID: the manager's ID, the first part of every
+// customer path, the customers' right group.
+inline constexpr TGUID kCustKindIID = TGUID::literal("{081F642D-04CA-4E88-B823-EB12575174E5}");
+
+// Positions in the customer column list (after IID).
+namespace cust {
+enum Column {
+    PathIID, Status, Comments, EstablishTime, ModifiedTime, SerialCode, Cust_Type, CustName, Spokesman_Name, Address,
+    Phone, ZIP, Fax, Email, IDCard, HomePage, TaxCode, Bankofdeposit, Acount, PriceRate, PriceStyle, InitReceiveAble,
+    ImgURL
+};
+}  // namespace cust
+
+const TBaseElementKind* CustKind();
+
+// The text of a price policy ("单价=零售价*折扣率120%"); any style but 1..3
+// is the last sale price.
+QString PriceStyleText(int style, int rate);
+
+class TCustElement : public Implements<TBasicElement, ICustElement, IHrefElement, IHoldMenuAble> {
+public:
+    explicit TCustElement(const TBaseElementKind* kind = CustKind()) : Implements(kind) {}
+    ZELVO_CLASS(TCustElement)
+
+    HRESULT QueryInterface(const TGUID& iid, void** out) override { return TDBBaseElement::QueryInterface(iid, out); }
+    TGUID GetID() override { return TDBBaseElement::GetID(); }
+    QString GetCaption() override { return TDBBaseElement::GetCaption(); }
+    // Name, CR LF, number.
+    QString GetDescription() override;
+    QString GetFilterText() override { return GetDescription(); }
+    QString GetTypeCaption() override { return QStringLiteral("客户目录"); }
+    void SetFieldValue(int column, const Variant& value) override;
+
+    // The base's reset, then the values of the previous entry that a run
+    // of new entries does not carry over are emptied; the rate starts at 120.
+    void ChangedHook() override;
+    // A new entry: ChangedHook, then hold bit 0 proposes the next number and
+    // bit 1 keeps the price policy and rate.
+    void PrepareNew(quint32 holdMask);
+    // Another customer (not this one) has the name; true also when the test
+    // could not run, so a name is never taken twice unseen.
+    bool IsNameUsed(const QString& name);
+
+    // IOrganElement
+    QString GetOrganName() override { return FieldText(cust::CustName); }
+    int GetOrganType() override { return 0; }
+
+    // IHrefElement: "{kind}.items[{IID}]".
+    QString GetHref() override;
+    QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/CustELEMENT.BMP"); }
+
+    // IHoldMenuAble: 0 "自动编号", 1 "保持报价方式", both on by default.
+    QString GetClassName() override { return QStringLiteral("TCustElement"); }
+    QString GetHoldCaption(int index) override;
+    bool GetHoldDefault(int index) override { return index == 0 || index == 1; }
+    int GetHoldCount() override { return 2; }
+
+    // The person in charge of a company; a person's own name.
+    QString GetContactName();
+    QString GetPriceStyleText();
+};
+
+// The class the customer folders list.
+class TAdvCustElement : public TCustElement {
+public:
+    using TCustElement::TCustElement;
+    ZELVO_CLASS(TAdvCustElement)
+};

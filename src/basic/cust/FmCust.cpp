@@ -1,0 +1,261 @@
+#include "basic/cust/FmCust.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "controls/MoneyEdit/MoneyEdit.h"
+#include "controls/SmallEdits/IntEdit.h"
+#include "interfaces/Program.h"
+
+namespace {
+
+TIntEdit* rateEdit(QWidget* parent, const char* name, int low, int high, int value)
+{
+    auto* e = new TIntEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->MinValue = low;
+    e->MaxValue = high;
+    e->SetValue(value);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+    return e;
+}
+
+}  // namespace
+
+TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
+    : TFmRecordEdit(QStringLiteral("客户"), QStringLiteral("保存后,继续新增客户"), parent)
+{
+    setObjectName(QStringLiteral("FmCust"));
+    m_working = ComPtr<TCustElement>(new TCustElement);
+    m_working->SetAccountBook(book);
+    setWorking(m_working.get());
+
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(new QLabel(QStringLiteral("编号"), this));
+    ESerialCode = newLineEdit("ESerialCode", 50);
+    numberRow->addWidget(ESerialCode, 1);
+    BSerialCode = new QPushButton(QStringLiteral("客户编号>>"), this);
+    BSerialCode->setObjectName(QStringLiteral("BSerialCode"));
+    BSerialCode->setAutoDefault(false);
+    numberRow->addWidget(BSerialCode);
+    Body()->addLayout(numberRow);
+
+    ECust_Type = new QTabWidget(this);
+    ECust_Type->setObjectName(QStringLiteral("ECust_Type"));
+    auto* person = new QWidget;
+    auto* personForm = new QFormLayout(person);
+    ECust_Name1 = newLineEdit("ECust_Name1");
+    ECust_Address1 = newLineEdit("ECust_Address1");
+    ECust_Phone1 = newLineEdit("ECust_Phone1");
+    EIDCard = newLineEdit("EIDCard");
+    EEmail = newLineEdit("EEmail", 50);
+    ECust_ZIP1 = newLineEdit("ECust_ZIP1");
+    personForm->addRow(QStringLiteral("姓名"), ECust_Name1);
+    personForm->addRow(QStringLiteral("地址"), ECust_Address1);
+    personForm->addRow(QStringLiteral("电话"), ECust_Phone1);
+    personForm->addRow(QStringLiteral("身份证号"), EIDCard);
+    personForm->addRow(QStringLiteral("邮件"), EEmail);
+    personForm->addRow(QStringLiteral("邮编"), ECust_ZIP1);
+    auto* company = new QWidget;
+    auto* companyForm = new QFormLayout(company);
+    ECust_Name2 = newLineEdit("ECust_Name2");
+    ELinkManName = newLineEdit("ELinkManName");
+    ECust_Address2 = newLineEdit("ECust_Address2");
+    ECust_Phone2 = newLineEdit("ECust_Phone2");
+    EFax = newLineEdit("EFax", 50);
+    EHomePage = newLineEdit("EHomePage", 50);
+    ECust_ZIP2 = newLineEdit("ECust_ZIP2");
+    EBankofdeposit = newLineEdit("EBankofdeposit", 50);
+    EAccount = newLineEdit("EAccount", 50);
+    ETaxCode = newLineEdit("ETaxCode", 50);
+    companyForm->addRow(QStringLiteral("单位名称"), ECust_Name2);
+    companyForm->addRow(QStringLiteral("负责人"), ELinkManName);
+    companyForm->addRow(QStringLiteral("地址"), ECust_Address2);
+    companyForm->addRow(QStringLiteral("联系电话"), ECust_Phone2);
+    companyForm->addRow(QStringLiteral("传真"), EFax);
+    companyForm->addRow(QStringLiteral("网址"), EHomePage);
+    companyForm->addRow(QStringLiteral("邮编"), ECust_ZIP2);
+    companyForm->addRow(QStringLiteral("开户行"), EBankofdeposit);
+    companyForm->addRow(QStringLiteral("账号"), EAccount);
+    companyForm->addRow(QStringLiteral("税号"), ETaxCode);
+    ECust_Type->addTab(person, QStringLiteral("个人用户"));
+    ECust_Type->addTab(company, QStringLiteral("企业用户"));
+    Body()->addWidget(ECust_Type);
+
+    auto* receivable = new QHBoxLayout;
+    receivable->addWidget(new QLabel(QStringLiteral("期初应收"), this));
+    EInitReceiveAble = new TMoneyEdit(this);
+    EInitReceiveAble->setObjectName(QStringLiteral("EInitReceiveAble"));
+    EInitReceiveAble->SetShowMoneyUnit(true);
+    receivable->addWidget(EInitReceiveAble, 1);
+    Body()->addLayout(receivable);
+
+    auto* policy = new QGroupBox(QStringLiteral("客户的价格政策"), this);
+    policy->setObjectName(QStringLiteral("EPriceStyleBox"));
+    auto* grid = new QGridLayout(policy);
+    EPriceStyle = new QButtonGroup(this);
+    EPriceStyle->setObjectName(QStringLiteral("EPriceStyle"));
+    const QString items[] = {QStringLiteral("价格=对该客户最近销价"), QStringLiteral("价格=零售价*折扣率"),
+                             QStringLiteral("价格=成本价*加价率"), QStringLiteral("价格=批发价*加价率")};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QRadioButton(items[i], policy);
+        b->setObjectName(QStringLiteral("EPriceStyle%1").arg(i));
+        EPriceStyle->addButton(b, i);
+        grid->addWidget(b, i, 0);
+    }
+    EPriceRate1 = rateEdit(policy, "EPriceRate1", 10, 200, 100);
+    EPriceRate2 = rateEdit(policy, "EPriceRate2", 100, 300, 120);
+    EPriceRate3 = rateEdit(policy, "EPriceRate3", 10, 200, 100);
+    grid->addWidget(EPriceRate1, 1, 1);
+    grid->addWidget(EPriceRate2, 2, 1);
+    grid->addWidget(EPriceRate3, 3, 1);
+    for (int row = 1; row <= 3; ++row) {
+        m_percent[row - 1] = new QLabel(QStringLiteral("%"), policy);
+        grid->addWidget(m_percent[row - 1], row, 2);
+    }
+    grid->setColumnStretch(0, 1);
+    EPriceStyle->button(0)->setChecked(true);
+    Body()->addWidget(policy);
+
+    Body()->addWidget(new QLabel(QStringLiteral("备注"), this));
+    EComments = newMemo("EComments");
+    Body()->addWidget(EComments);
+
+    connect(BSerialCode, &QPushButton::clicked, this, [this] {
+        QString code;
+        if (m_working->NewSerialCode(QStringLiteral("ECust"), code)) ESerialCode->setText(code);
+    });
+    connect(EPriceStyle, &QButtonGroup::idToggled, this, [this] { updateRates(); });
+    updateRates();
+    setWindowModality(Qt::ApplicationModal);
+}
+
+TFmCust::~TFmCust()
+{
+    if (m_working) m_working->SetAccountBook(nullptr);
+}
+
+void TFmCust::updateRates()
+{
+    const int style = EPriceStyle->checkedId();
+    EPriceRate1->setVisible(style == 1);
+    EPriceRate2->setVisible(style == 2);
+    m_percent[0]->setVisible(style == 1);
+    m_percent[1]->setVisible(style == 2);
+}
+
+void TFmCust::prepareNew(IInterface* record, quint32 holdMask)
+{
+    of(record)->PrepareNew(holdMask);
+}
+
+void TFmCust::showRecord(IInterface* element)
+{
+    TCustElement* record = of(element);
+    using namespace cust;
+    auto text = [record](int column) { return record->FieldText(column); };
+    EComments->setPlainText(text(Comments));
+    ESerialCode->setText(text(SerialCode));
+    EInitReceiveAble->SetValue(record->Field(InitReceiveAble).toCurrency());
+    if (record->Field(Cust_Type).toInt() != 0) {
+        ECust_Type->setCurrentIndex(1);
+        ECust_Name2->setText(text(CustName));
+        ELinkManName->setText(text(Spokesman_Name));
+        ECust_Phone2->setText(text(Phone));
+        ECust_Address2->setText(text(Address));
+        ECust_ZIP2->setText(text(ZIP));
+        EFax->setText(text(Fax));
+        EHomePage->setText(text(HomePage));
+        EBankofdeposit->setText(text(Bankofdeposit));
+        ETaxCode->setText(text(TaxCode));
+        EAccount->setText(text(Acount));
+    } else {
+        ECust_Type->setCurrentIndex(0);
+        ECust_Name1->setText(text(CustName));
+        ECust_Phone1->setText(text(Phone));
+        ECust_Address1->setText(text(Address));
+        EIDCard->setText(text(IDCard));
+        ECust_ZIP1->setText(text(ZIP));
+        EEmail->setText(text(Email));
+    }
+    const int style = record->Field(PriceStyle).toInt();
+    const int rate = record->Field(PriceRate).toInt();
+    switch (style) {
+    case 1: EPriceRate1->SetValue(rate); break;
+    case 2: EPriceRate2->SetValue(rate); break;
+    case 3: EPriceRate3->SetValue(rate); break;
+    default: break;
+    }
+    EPriceStyle->button(style >= 1 && style <= 3 ? style : 0)->setChecked(true);
+    updateRates();
+    record->CopyTo(m_working.get());
+    ECust_Type->currentIndex() == 0 ? ECust_Name1->setFocus() : ECust_Name2->setFocus();
+}
+
+void TFmCust::writeRecord(IInterface* element)
+{
+    TCustElement* record = of(element);
+    using namespace cust;
+    TCustElement* w = m_working.get();
+    const int page = ECust_Type->currentIndex();
+    w->SetField(Cust_Type, page);
+    w->SetField(SerialCode, ESerialCode->text());
+    if (page == 0) {
+        w->SetField(CustName, ECust_Name1->text());
+        w->SetField(Spokesman_Name, ECust_Name1->text());
+        w->SetField(Address, ECust_Address1->text());
+        w->SetField(Phone, ECust_Phone1->text());
+        w->SetField(ZIP, ECust_ZIP1->text());
+        w->SetField(Email, EEmail->text());
+        w->SetField(IDCard, EIDCard->text());
+        for (int c : {Fax, HomePage, Bankofdeposit, TaxCode, Acount}) w->SetField(c, QString());
+    } else {
+        w->SetField(CustName, ECust_Name2->text());
+        w->SetField(Spokesman_Name, ELinkManName->text());
+        w->SetField(Address, ECust_Address2->text());
+        w->SetField(Phone, ECust_Phone2->text());
+        w->SetField(ZIP, ECust_ZIP2->text());
+        w->SetField(Fax, EFax->text());
+        w->SetField(HomePage, EHomePage->text());
+        w->SetField(Bankofdeposit, EBankofdeposit->text());
+        w->SetField(TaxCode, ETaxCode->text());
+        w->SetField(Acount, EAccount->text());
+        w->SetField(Email, QString());
+        w->SetField(IDCard, QString());
+    }
+    const int style = std::max(0, EPriceStyle->checkedId());
+    w->SetField(PriceStyle, style);
+    w->SetField(InitReceiveAble, EInitReceiveAble->Value());
+    w->SetField(ImgURL, QString());
+    const int rates[] = {100, EPriceRate1->Value(), EPriceRate2->Value(), EPriceRate3->Value()};
+    w->SetField(PriceRate, rates[style]);
+    w->SetField(Comments, EComments->toPlainText());
+    w->CopyTo(record);
+}
+
+bool TFmCust::checkInput()
+{
+    QLineEdit* name = ECust_Type->currentIndex() == 0 ? ECust_Name1 : ECust_Name2;
+    IProgram* program = Program();
+    if (name->text().isEmpty()) {
+        if (program)
+            program->ShowBalloon(name, QStringLiteral("客户名称不能为空。"), QStringLiteral("提示:在本系统中,该项为必填项"));
+        return false;
+    }
+    if (m_working->IsNameUsed(name->text())) {
+        if (program)
+            program->ShowBalloon(name, QStringLiteral("客户名称 不能重复。"),
+                                 QStringLiteral("\r\n\r\n提示:系统发现该客户名称已存在"));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// Store rooms: one flat list (EStoreRoom) without folders, the list node of
+// all store rooms, and the built-in store room that may be edited only.
+
+#include "basic/BasicElement.h"
+#include "data/DBCollection.h"
+#include "product/GoodsInterfaces.h"
+#include "product/ZelvoAccountBook.h"
+
+// The store rooms' kind GUID: right group, list node, first part of paths.
+inline constexpr TGUID kStoreRoomKindIID = kAllStoreRoomsID;
+// The default store room of every book.
+inline constexpr TGUID kBuiltInStoreRoomIID = TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}");
+
+namespace storeroom {
+enum Column { PathIID, Status, Comments, EstablishTime, ModifiedTime, StoreRoomName, SerialCode, Spokesman_Name,
+              Address, Phone, MailCode, Fax, Email };
+}
+
+const TBaseElementKind* StoreRoomKind();
+
+class TStoreRoomElement : public Implements<TBasicElement, IStoreRoomElement, IHrefElement> {
+public:
+    explicit TStoreRoomElement(const TBaseElementKind* kind = StoreRoomKind()) : Implements(kind) {}
+    ZELVO_CLASS(TStoreRoomElement)
+
+    HRESULT QueryInterface(const TGUID& iid, void** out) override { return TDBBaseElement::QueryInterface(iid, out); }
+    TGUID GetID() override { return TDBBaseElement::GetID(); }
+    QString GetCaption() override { return TDBBaseElement::GetCaption(); }
+    QString GetDescription() override;
+    QString GetFilterText() override { return GetDescription(); }
+    QString GetTypeCaption() override { return QStringLiteral("库房目录"); }
+
+    // The built-in store room is only edited.
+    uint8_t GetOperationMask() override;
+
+    QString GetOrganName() override { return FieldText(storeroom::StoreRoomName); }
+    int GetOrganType() override { return 4; }
+    bool IsNormalState() override { return GetRecordStatus() == 0; }
+
+    QString GetHref() override;
+    QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/BRANCHOFFICEELEMENT.BMP"); }
+};
+
+class TAdvStoreRoomElement : public TStoreRoomElement {
+public:
+    using TStoreRoomElement::TStoreRoomElement;
+    ZELVO_CLASS(TAdvStoreRoomElement)
+};
+
+// Every store room, disabled ones too, in the user's order.
+class TAllStoreRoom : public Implements<TDBCollection, ISyntax, IPriorityListItem> {
+public:
+    TAllStoreRoom();
+    ZELVO_CLASS(TAllStoreRoom)
+
+    TGUID GetID() override { return TDBCollection::GetID(); }
+    QString GetCaption() override { return QStringLiteral("库房目录"); }
+    QString GetDescription() override { return QStringLiteral("库房目录"); }
+    QString GetTypeCaption() override { return QStringLiteral("基本信息"); }
+    QString GetHref() override;
+    QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/FOLDER.BMP"); }
+
+    ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
+    QString GetListSQL() override;
+    // Among the read rows, else read by itself; null when it cannot be read.
+    ComPtr<IInterface> FindItem(const TGUID& id) override;
+    ComPtr<IInterface> NewItem() override;
+    QString GetItemKindCaption() override { return QStringLiteral("库房"); }
+
+    // "items[{IID}]" in any letter case; anything else nothing.
+    ComPtr<IInterface> Resolve(const QString& part) override;
+    uint32_t GetLastUseTick() override { return m_lastUseTick; }
+
+    int GetColumnCount() override { return 2; }
+    QString GetColumnCaption(int column) override;
+    Variant GetColumnValue(int column) override;
+    int GetColumnOption(int column) override { return column == 0 || column == 1 ? 0 : -1; }
+    quint32 GetColumnFlags(int) override { return 0x10000000; }
+
+    // The user's order from the given rows, first highest; the store
+    // rooms' edit right is asked.
+    int SaveOrder(const QList<ComPtr<IStoreRoomElement>>& rowsInOrder);
+
+private:
+    ComPtr<TStoreRoomElement> bound();
+    uint32_t m_lastUseTick = 0;
+};

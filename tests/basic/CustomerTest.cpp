@@ -1,0 +1,321 @@
+// Customers on both engines: a customer's life, numbering, texts that must
+// survive the statements, the folder tree with moves and the user's order,
+// the list row, and the customer dialog driven off screen.
+
+#include <functional>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "app/CtrBalloon.h"
+#include "basic/BasicKinds.h"
+#include "basic/cust/CustFolder.h"
+#include "basic/cust/FmCust.h"
+#include "controls/SmallEdits/IntEdit.h"
+#include "data/opclass/PathFolderOP.h"
+#include "basic/DialogScript.h"
+#include "product/ProductBookFixture.h"
+
+namespace {
+
+using DialogScript = DialogScriptOf<TFmCust>;
+
+QString balloonTitle()
+{
+    TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
+    return b && b->Visible() ? b->Title() : QString();
+}
+
+class Customers : public ProductBook {
+protected:
+    void SetUp() override
+    {
+        RegisterBasicKinds();
+        ProductBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        manager = new TCustManager;
+        manager->SetAccountBook(book.get());
+    }
+    void TearDown() override
+    {
+        if (manager) manager->SetAccountBook(nullptr);
+        manager = nullptr;
+        ProductBook::TearDown();
+    }
+
+    // A new customer filed under the manager, saved.
+    TCustElement* add(const QString& name, int type = 0)
+    {
+        ComPtr<ICustElement> c = query<ICustElement>(manager->NewElement());
+        auto* e = dynamic_cast<TCustElement*>(c.get());
+        if (!e) return nullptr;
+        kept << c;
+        e->SetField(cust::CustName, name);
+        e->SetField(cust::Cust_Type, type);
+        e->SetID(TGUID::create());
+        EXPECT_EQ(e->Save(), 0) << qPrintable(name);
+        return e;
+    }
+    Variant column(const TGUID& id, const char* name)
+    {
+        return conn->QueryValue(Format(QStringLiteral("select %s from ECust where IID=%s"),
+                                       {QString::fromLatin1(name), conn->GuidToSQL(id)}));
+    }
+    ComPtr<TCustElement> reload(const TGUID& id)
+    {
+        ComPtr<IInterface> loaded = manager->LoadElement(id);
+        return ComPtr<TCustElement>(dynamic_cast<TCustElement*>(query<ICustElement>(loaded).get()));
+    }
+    int rows() { return conn->QueryValue(QStringLiteral("select Count(1) from ECust")).toInt(); }
+
+    ComPtr<TCustManager> manager;
+    QList<ComPtr<ICustElement>> kept;
+};
+
+TEST_P(Customers, LifeOfACustomer)
+{
+    TCustElement* c = add(QStringLiteral("东风修理厂"), 1);
+    ASSERT_TRUE(c);
+    c->SetField(cust::Spokesman_Name, QStringLiteral("李四"));
+    c->SetField(cust::PriceStyle, 3);
+    c->SetField(cust::PriceRate, 115);
+    c->SetField(cust::InitReceiveAble, *Currency::fromString(QStringLiteral("1234.56")));
+    ASSERT_EQ(c->Save(), 0);
+    ComPtr<TCustElement> back = reload(c->GetID());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetCaption(), QStringLiteral("东风修理厂"));
+    EXPECT_EQ(back->GetContactName(), QStringLiteral("李四"));
+    EXPECT_EQ(back->GetPriceStyleText(), QStringLiteral("单价=批发价*加价率115%"));
+    EXPECT_EQ(back->Field(cust::InitReceiveAble).toCurrency(), *Currency::fromString(QStringLiteral("1234.56")));
+    EXPECT_EQ(back->FieldGuid(cust::PathIID), kCustKindIID);
+    // The book finds it by its IID.
+    ComPtr<IElement> found = query<IElement>(book->GetCust(c->GetID()));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetCaption(), QStringLiteral("东风修理厂"));
+
+    // Disabled, then enabled again; a disabled row is grey in every column.
+    ASSERT_EQ(query<IHideAble>(static_cast<IViewElement*>(c))->Hide(), 0);
+    EXPECT_EQ(column(c->GetID(), "Status").toInt(), -1);
+    back = reload(c->GetID());
+    EXPECT_EQ(back->GetRecordStatus(), -1);
+    for (int i = 0; i < back->GetColumnCount(); ++i) EXPECT_TRUE(back->GetColumnFlags(i) & kDisabledCellFlag) << i;
+    ASSERT_EQ(query<IDisHideAble>(static_cast<IViewElement*>(back.get()))->DisHide(), 0);
+    EXPECT_EQ(column(c->GetID(), "Status").toInt(), 0);
+
+    // A quotation names it: not deleted.
+    const TGUID q = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_Quotation(IID,SN,Cust_IID,Status) values (%s,'Q1',%s,-2)"),
+                                   {conn->GuidToSQL(q), conn->GuidToSQL(c->GetID())})),
+              S_OK);
+    QString reason;
+    EXPECT_FALSE(c->CanDelete(reason));
+    EXPECT_EQ(reason, QStringLiteral("被系统引用，建议使用禁用"));
+    EXPECT_NE(c->Delete(true), 0);
+    EXPECT_EQ(rows(), 1);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from V_Quotation where IID=%s"), {conn->GuidToSQL(q)})), S_OK);
+    EXPECT_TRUE(c->CanDelete(reason));
+    EXPECT_EQ(c->Delete(true), 0);
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_P(Customers, TextsSurviveTheStatementsAndAreCutTo50)
+{
+    const QString sixty = QString(60, QLatin1Char('x'));
+    const QString names[] = {QStringLiteral("O'Brien \"Mac\""), QStringLiteral("a -- b; drop table ECust"),
+                             QStringLiteral("张三（北京）汽修有限公司"), sixty};
+    for (const QString& name : names) {
+        TCustElement* c = add(name);
+        ASSERT_TRUE(c);
+        c->SetField(cust::IDCard, sixty);
+        ASSERT_EQ(c->Save(), 0);
+        EXPECT_EQ(column(c->GetID(), "CustName").toString(), name.left(50));
+        EXPECT_EQ(column(c->GetID(), "IDCard").toString(), sixty);
+    }
+    EXPECT_EQ(rows(), 4);
+}
+
+TEST_P(Customers, NewNumbersCountTheRows)
+{
+    const std::pair<int, QString> cases[] = {{0, QStringLiteral("0001")}, {41, QStringLiteral("0042")},
+                                             {9999, QStringLiteral("10000")}};
+    int have = 0;
+    for (const auto& [count, expected] : cases) {
+        QStringList batch;
+        for (; have < count; ++have)
+            batch << Format(QStringLiteral("insert into ECust(IID,CustName) values (%s,'c%d');"),
+                            {conn->GuidToSQL(TGUID::create()), QString::number(have)});
+        if (!batch.isEmpty()) ASSERT_EQ(conn->ExecuteTrans(batch.join(QLatin1Char('\n'))), S_OK);
+        ComPtr<ICustElement> fresh = query<ICustElement>(manager->NewElement());
+        QString code;
+        ASSERT_TRUE(dynamic_cast<TCustElement*>(fresh.get())->NewSerialCode(QStringLiteral("ECust"), code));
+        EXPECT_EQ(code, expected) << count;
+    }
+}
+
+TEST_P(Customers, FoldersMovesOrderAndPaths)
+{
+    // A folder under the manager, renamed.
+    const TGUID fid = TGUID::create();
+    ASSERT_EQ(conn->Execute(manager->GetNewSubFolderSQL(fid, QStringLiteral("老客户"))), S_OK);
+    ComPtr<TCustFolder> folder(dynamic_cast<TCustFolder*>(query<ICustFolder>(manager->FindFolder(fid)).get()));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->GetCaption(), QStringLiteral("老客户"));
+    ASSERT_EQ(conn->Execute(folder->GetRenameSQL(QStringLiteral("大客户"))), S_OK);
+    EXPECT_EQ(query<ICustFolder>(manager->FindFolder(fid)) ? dynamic_cast<TCustFolder*>(
+                  query<ICustFolder>(manager->FindFolder(fid)).get())->GetCaption()
+                                                             : QString(),
+              QStringLiteral("大客户"));
+
+    // Three customers moved in one statement.
+    QList<ComPtr<ICustElement>> moving;
+    for (const char* n : {"甲", "乙", "丙"}) moving << ComPtr<ICustElement>(add(QString::fromUtf8(n)));
+    add(QStringLiteral("丁"));
+    ASSERT_EQ(folder->MoveHere(moving), 0);
+    EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select Count(1) from ECust where PathIID=%s"),
+                                      {conn->GuidToSQL(fid)}))
+                  .toInt(),
+              3);
+
+    // The user's order: the given order comes back, the first row highest.
+    QList<ComPtr<ICustElement>> order{moving[2], moving[0], moving[1]};
+    ASSERT_EQ(folder->SaveOrder(order), 0);
+    EXPECT_EQ(column(moving[2]->GetID(), "Frequency").toInt(), 3);
+    EXPECT_EQ(column(moving[1]->GetID(), "Frequency").toInt(), 1);
+    QStringList listed;
+    ASSERT_EQ(conn->QueryStrings(folder->GetElementsSQL(), listed), S_OK);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(StringToGUID(listed[0]), moving[2]->GetID());
+    EXPECT_EQ(StringToGUID(listed[2]), moving[1]->GetID());
+
+    // Paths from the manager in any letter case.
+    const QString id = moving[0]->GetID().toString();
+    EXPECT_TRUE(query<ICustElement>(manager->Resolve(QStringLiteral("ITEMS[%1]").arg(id.toUpper()))));
+    EXPECT_TRUE(query<ICustElement>(manager->Resolve(QStringLiteral("items[%1]").arg(id.toLower()))));
+    EXPECT_TRUE(query<ICustFolder>(manager->Resolve(QStringLiteral("Folders[%1]").arg(fid.toString()))));
+    EXPECT_FALSE(manager->Resolve(QStringLiteral("items[{not-a-guid}]")));
+    EXPECT_EQ(dynamic_cast<TCustElement*>(moving[0].get())->GetHref(),
+              kCustKindIID.toString() + QStringLiteral(".items[") + id + QStringLiteral("]"));
+
+    // The edit right is asked for a move.
+    user->allRights = false;
+    EXPECT_EQ(folder->MoveHere({moving[0]}), 1);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_P(Customers, TheDialogRefusesBadInputAndGoesOnEntering)
+{
+    add(QStringLiteral("老王"));
+    ComPtr<IFolderChildCollection> documents =
+        query<IFolderChildCollection>(manager->SqlPathFolderOp()->GetDocuments());
+    ASSERT_TRUE(documents);
+    QStringList refusals;
+    DialogScript script({
+        [&](TFmCust* f) {
+            EXPECT_TRUE(f->cbContinue->isVisible());
+            EXPECT_EQ(f->ESerialCode->text(), QStringLiteral("0002"));
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            refusals << balloonTitle();
+            // Letter case of Latin names is the database's business; a CJK
+            // name is plainly the same.
+            f->ECust_Name1->insert(QStringLiteral("老王"));
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            refusals << balloonTitle();
+            f->ECust_Name1->clear();
+            f->ECust_Name1->insert(QStringLiteral("小李"));
+            f->ECust_Name1->setFocus();
+            QTest::keyClick(f->ECust_Name1, Qt::Key_Return);
+            EXPECT_EQ(f->focusWidget(), f->ECust_Address1);
+            QTest::keyClick(f->ECust_Address1, Qt::Key_Up);
+            EXPECT_EQ(f->focusWidget(), f->ECust_Name1);
+            // The remarks take their line breaks.
+            f->EComments->setFocus();
+            QTest::keyClick(f->EComments, Qt::Key_Return);
+            EXPECT_EQ(f->focusWidget(), static_cast<QWidget*>(f->EComments));
+            EXPECT_EQ(f->EComments->toPlainText(), QStringLiteral("\n"));
+            QTest::keyClicks(f->ECust_ZIP1, QStringLiteral("100001"));
+            f->EPriceStyle->button(2)->click();
+            f->EPriceRate2->SetValue(150);
+            f->cbContinue->setChecked(true);
+            EXPECT_TRUE(f->BOption->isVisible());
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        },
+        [&](TFmCust* f) {
+            // Number proposed, policy and rate kept, the name emptied.
+            EXPECT_EQ(f->ESerialCode->text(), QStringLiteral("0003"));
+            EXPECT_TRUE(f->ECust_Name1->text().isEmpty());
+            EXPECT_EQ(f->EPriceStyle->checkedId(), 2);
+            EXPECT_EQ(f->EPriceRate2->Value(), 150);
+            f->ECust_Type->setCurrentIndex(1);
+            f->ECust_Name2->insert(QStringLiteral("兴达公司"));
+            QTest::keyClicks(f->EFax, QStringLiteral("010-1"));
+            f->cbContinue->setChecked(false);
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        },
+    });
+    ComPtr<IInterface> made;
+    ASSERT_EQ(documents->NewItem(made), 0);
+    EXPECT_EQ(script.shown, 2);
+    EXPECT_EQ(refusals, (QStringList{QStringLiteral("客户名称不能为空。"), QStringLiteral("客户名称 不能重复。")}));
+    ComPtr<IInterfaceList> list = query<IInterfaceList>(made);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(rows(), 3);
+    auto* li = dynamic_cast<TCustElement*>(query<ICustElement>(list->Get(0)).get());
+    auto* xd = dynamic_cast<TCustElement*>(query<ICustElement>(list->Get(1)).get());
+    ASSERT_TRUE(li && xd);
+    EXPECT_EQ(column(li->GetID(), "ZIP").toString(), QStringLiteral("100001"));
+    EXPECT_EQ(column(li->GetID(), "Spokesman_Name").toString(), QStringLiteral("小李"));
+    EXPECT_EQ(column(li->GetID(), "PriceRate").toInt(), 150);
+    EXPECT_EQ(column(xd->GetID(), "Cust_Type").toInt(), 1);
+    EXPECT_EQ(column(xd->GetID(), "Fax").toString(), QStringLiteral("010-1"));
+    EXPECT_EQ(column(xd->GetID(), "SerialCode").toString(), QStringLiteral("0003"));
+
+    // Editing the company and pressing OK keeps everything; no continue box.
+    DialogScript edit({[&](TFmCust* f) {
+        EXPECT_FALSE(f->cbContinue->isVisible());
+        EXPECT_EQ(f->ECust_Type->currentIndex(), 1);
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    bool again = true;
+    ComPtr<IInterface> form = xd->CreateEditForm();
+    EXPECT_EQ(xd->EditAndSave(form.get(), again), 0);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(column(xd->GetID(), "Fax").toString(), QStringLiteral("010-1"));
+    EXPECT_EQ(column(xd->GetID(), "PriceRate").toInt(), 150);
+}
+
+ZELVO_ON_BOTH_ENGINES(Customers);
+
+TEST(CustomerTexts, PriceStyles)
+{
+    const std::tuple<int, int, QString> cases[] = {
+        {0, 130, QStringLiteral("单价=对该客户最近销价")},   {1, 90, QStringLiteral("单价=零售价*折扣率90%")},
+        {2, 130, QStringLiteral("单价=成本价*加价率130%")}, {3, 110, QStringLiteral("单价=批发价*加价率110%")},
+        {7, 130, QStringLiteral("单价=对该客户最近销价")}};
+    for (const auto& [style, rate, text] : cases) EXPECT_EQ(PriceStyleText(style, rate), text) << style;
+}
+
+TEST(CustomerTexts, ContactOfAPersonIsTheName)
+{
+    ComPtr<TCustElement> c(new TCustElement);
+    c->SetField(cust::CustName, QStringLiteral("王五"));
+    c->SetField(cust::Spokesman_Name, QStringLiteral("别人"));
+    EXPECT_EQ(c->GetContactName(), QStringLiteral("王五"));
+    c->SetField(cust::Cust_Type, 1);
+    EXPECT_EQ(c->GetContactName(), QStringLiteral("别人"));
+    c->SetField(cust::SerialCode, QStringLiteral("0007"));
+    EXPECT_TRUE(c->MatchesFilter(QStringLiteral("0007")));
+    c->SetField(cust::CustName, QStringLiteral("ABC Motors"));
+    EXPECT_TRUE(c->MatchesFilter(QStringLiteral("abc")));
+}
+
+}  // namespace
