@@ -26,7 +26,7 @@ struct IWareElement : IElement {
     virtual QString GetApplyFor() = 0;
     virtual QString GetBarCode() = 0;
     virtual QString GetFactorySN() = 0;
-    // The specification.
+    // The ware's size and build details (规格).
     virtual QString GetOtherDeploy() = 0;
     virtual QString GetManufacturerName() = 0;
     // Reference purchase price and retail price.
