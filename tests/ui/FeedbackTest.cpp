@@ -2,7 +2,9 @@
 // host of the settings over https, and the service's answer decides what the
 // user is told.
 
+#include <QAction>
 #include <QClipboard>
+#include <QListWidget>
 #include <QPlainTextEdit>
 
 #include "app/WebSVRConnection.h"
@@ -166,6 +168,77 @@ TEST_F(Feedback, WithoutAHostTheFailureIsReported)
     send();
     ASSERT_FALSE(program->notices.isEmpty());
     EXPECT_EQ(program->notices.last().Title, QStringLiteral("信息反馈失败"));
+}
+
+TEST_F(Feedback, EarlierFeedbackIsReadBackListedCopiedAndOpened)
+{
+    TFmMain& w = open();
+    ASSERT_TRUE(w.GetAccountBook());
+    auto* list = w.findChild<QListWidget*>(QStringLiteral("LBoxFeedBack"));
+    auto* view = w.findChild<QPushButton*>(QStringLiteral("BtViewFeedBack"));
+    auto* feedBack = w.findChild<QPushButton*>(QStringLiteral("BtFeedBack"));
+    ASSERT_TRUE(list && view && feedBack);
+    const std::string entries =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>"
+        "<Item IID=\"{5E1D3C27-9A41-4F0B-8C6E-2D7F90B1A3C4}\" Title=\"打印慢\" SignName=\"李四\" "
+        "EstablishTime=\"2026-11-02\" ProcessStatus=\"2\"><Context>预览要十秒</Context></Item>"
+        "<Item IID=\"{0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}\" Title=\"导出\"><Context>要 Excel</Context></Item></root>";
+    struct Case {
+        const char* name;
+        int status;
+        const char* type;
+        std::string body;
+        int listed;  // -1: the list stays hidden
+    };
+    const Case cases[] = {
+        {"404", 404, "text/plain", "no such page", -1},
+        {"200 that is not XML", 200, "text/html", "<html>busy</html", -1},
+        {"200 with two entries", 200, "text/xml", entries, 2},
+        {"500 later leaves the list as it was", 500, "text/plain", "down", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.SetRoute("/varnel_QueryFeedBack.asp", c.status, c.type, c.body);
+        view->click();
+        EXPECT_EQ(view->text(), QStringLiteral("查看记录"));
+        EXPECT_EQ(list->isVisible(), c.listed >= 0);
+        if (c.listed >= 0) {
+            EXPECT_EQ(list->count(), c.listed);
+            EXPECT_EQ(feedBack->text(), QStringLiteral("返回反馈"));
+        } else {
+            EXPECT_EQ(feedBack->text(), QStringLiteral("发送反馈"));
+        }
+    }
+    const std::vector<webtest::TRecordedRequest> requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    const QString body = QString::fromStdString(requests.front().Body);
+    const QStringList fields = body.split(QLatin1Char('&'));
+    ASSERT_EQ(fields.size(), 5) << qPrintable(body);
+    const char* names[] = {"ProgIID=%7B", "ComputerHashCode=", "AccountBookTypeIID=%7B", "AccountBookIID=%7B", "UserIID=%7B"};
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(fields[i].startsWith(QString::fromLatin1(names[i]))) << qPrintable(fields[i]);
+    EXPECT_FALSE(fields[1].contains(QLatin1Char('-')));
+
+    // Copy takes the selected entry's content; a click opens its page on
+    // the service with the entry's ID.
+    list->setCurrentRow(1);
+    QApplication::clipboard()->clear();
+    list->findChild<QAction*>(QStringLiteral("AcCopy"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("要 Excel"));
+    list->setCurrentRow(0);
+    emit list->itemClicked(list->item(0));
+    ComPtr<IViewElement> page = query<IViewElement>(w.GetHistory()->GetCurrent());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetPageKind(), 3);
+    const QString url = page->GetPageData().toString();
+    EXPECT_TRUE(url.startsWith(QStringLiteral("https://") + QString::fromStdString(server.Host()) +
+                               QStringLiteral("/Interaction/SingleViewFeedBack.asp?iid={5E1D3C27-9A41-4F0B-8C6E-2D7F90B1A3C4}&useriid={")))
+        << qPrintable(url);
+
+    // Back to the form: the list goes, the button sends again.
+    feedBack->click();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(feedBack->text(), QStringLiteral("发送反馈"));
+    EXPECT_EQ(int(server.Requests().size()), 4);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // engines; the feedback post against a local HTTPS server.
 
 #include <QLabel>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -14,7 +15,10 @@
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "data/TestBook.h"
+#include "framework/opclass/LIstItemCollection.h"
+#include "core/InterfaceList.h"
 #include "interfaces/ElementInterfaces.h"
+#include "product/GoodsInterfaces.h"
 #include "product/Navigator.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/TaskBars/TaskBars.h"
@@ -56,6 +60,37 @@ private:
     QString m_caption;
 };
 
+// A voucher manager whose search by number finds itself, so the result list
+// tells which managers were searched.
+class TStandInVoucherManager : public Implements<TInterfacedObject, IHrefElement, IVoucherManager, IVSearchAble> {
+public:
+    ZELVO_CLASS(TStandInVoucherManager)
+    explicit TStandInVoucherManager(QString caption) : m_caption(std::move(caption)) {}
+    TGUID GetID() override { return m_id; }
+    QString GetCaption() override { return m_caption; }
+    QString GetDescription() override { return m_caption; }
+    QString GetTypeCaption() override { return {}; }
+    QString GetHref() override { return {}; }
+    QString GetIconURL() override { return {}; }
+    ComPtr<ISrchSqlCollection> GetSearchCollection() override { return nullptr; }
+    QString GetSearchCaption() override { return m_caption; }
+    int Search(const QString& text, int fuzzy, ComPtr<IInterface>& result, IProgressTaskCallback*) override
+    {
+        asked << QStringLiteral("%1/%2").arg(text).arg(fuzzy);
+        ComPtr<TFilterCollection> list(new TFilterCollection);
+        ComPtr<IInterfaceList> items = NewInterfaceList();
+        items->Add(static_cast<IHrefElement*>(this));
+        list->AddItems(items.get());
+        result = ComPtr<IInterface>(static_cast<ICollection*>(list.get()));
+        return 0;
+    }
+    QStringList asked;
+
+private:
+    TGUID m_id = TGUID::create();
+    QString m_caption;
+};
+
 // The product's program with the balloons recorded as "control|title|text".
 class TBalloonProgram : public TZelvoProgam {
 public:
@@ -65,7 +100,30 @@ public:
         balloons << (control ? control->objectName() : QString()) + "|" + title + "|" + text;
         return true;
     }
+    // The user's pick: what is handed back, and from where it was asked.
+    ComPtr<IInterfaceList> SelectElements(IInterface* source, const QString&) override
+    {
+        pickedFrom = query<IUniqueObject>(source) ? query<IUniqueObject>(source)->GetID() : TGUID();
+        return picks;
+    }
     QStringList balloons;
+    ComPtr<IInterfaceList> picks;
+    TGUID pickedFrom;
+};
+
+// A contact person as the selection hands it back.
+class TStandInContact : public Implements<TInterfacedObject, ILinkManElement> {
+public:
+    ZELVO_CLASS(TStandInContact)
+    explicit TStandInContact(QString caption) : m_caption(std::move(caption)) {}
+    TGUID GetID() override { return m_id; }
+    QString GetCaption() override { return m_caption; }
+    QString GetDescription() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+
+private:
+    TGUID m_id = TGUID::create();
+    QString m_caption;
 };
 
 const TGUID kQuotations = TGUID::literal("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}");
@@ -299,6 +357,117 @@ TEST_P(TaskPanel, TheShortMessagePanelCountsAndRefusesBeforeAnythingGoesOut)
     EXPECT_EQ(program->balloons,
               QStringList({QStringLiteral("ELinkManList|必录项|[联系人]不能为空。\r\n点击 联系人+... 标签按钮可进行选择输入。"),
                            QStringLiteral("EGSMTxt|必录项|请输入短信内容"), QStringLiteral("EGSMTxt|权限不足|没有发送短信权限")}));
+}
+
+TEST_P(TaskPanel, TheCustomRangeLimitsTheSearchByNumberToTheTickedManagersByPosition)
+{
+    // The search bar must first be shown after the managers arrived.
+    Option()->SetCurrentPageIndex(0);
+    TFmMain& w = open(QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(w.GetAccountBook());
+    ComPtr<IInterfaceList> top = w.GetAccountBook()->GetTopObjects();
+    QList<ComPtr<TStandInVoucherManager>> managers;
+    for (const char* caption : {"甲单", "乙单", "丙单"}) {
+        managers << ComPtr<TStandInVoucherManager>(new TStandInVoucherManager(QString::fromUtf8(caption)));
+        top->Add(static_cast<IHrefElement*>(managers.last().get()));
+    }
+    w.ShowTaskBar(1);
+    auto* range = w.findChild<QListWidget*>(QStringLiteral("clSearchRangeDesign"));
+    auto* toggle = w.findChild<QPushButton*>(QStringLiteral("LbSearchRange"));
+    ASSERT_TRUE(range && toggle);
+    EXPECT_TRUE(range->isHidden());
+    auto row = [&](const char* caption) {
+        const QList<QListWidgetItem*> found = range->findItems(QString::fromUtf8(caption), Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    ASSERT_TRUE(row("甲单") && row("乙单") && row("丙单"));
+    // A fourth manager arrives after the list was filled: beyond its end,
+    // a custom search leaves it out.
+    managers << ComPtr<TStandInVoucherManager>(new TStandInVoucherManager(QStringLiteral("丁单")));
+    top->Add(static_cast<IHrefElement*>(managers.last().get()));
+
+    auto* combo = w.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    w.findChild<QLineEdit*>(QStringLiteral("EVoucherSN"))->setText(QStringLiteral("Q-7"));
+    w.findChild<QComboBox*>(QStringLiteral("CbOP"))->setCurrentIndex(0);  // 等于
+
+    struct Case {
+        const char* name;
+        bool custom;
+        QStringList ticked;
+        QStringList searched;
+    };
+    const Case cases[] = {
+        {"range off: every manager", false, {QStringLiteral("乙单")}, {"甲单", "乙单", "丙单", "丁单"}},
+        {"range on, nothing ticked: nothing, an empty list opens", true, {}, {}},
+        {"range on, one ticked", true, {QStringLiteral("乙单")}, {"乙单"}},
+        {"range on, all ticked: the late one stays out", true, {"甲单", "乙单", "丙单"}, {"甲单", "乙单", "丙单"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < range->count(); ++i)
+            range->item(i)->setCheckState(c.ticked.contains(range->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+        if (toggle->isChecked() != c.custom) toggle->click();
+        EXPECT_EQ(range->isVisible(), c.custom);
+        EXPECT_EQ(toggle->text(), c.custom ? QStringLiteral("自定义搜索范围 <<") : QStringLiteral("自定义搜索范围 >>"));
+        for (auto& m : managers) m->asked.clear();
+        w.findChild<QPushButton*>(QStringLiteral("btBeginSearch"))->click();
+        QStringList searched;
+        for (auto& m : managers)
+            if (!m->asked.isEmpty()) {
+                searched << m->GetCaption();
+                EXPECT_EQ(m->asked, QStringList({QStringLiteral("Q-7/0")}));
+            }
+        EXPECT_EQ(searched, c.searched);
+        ComPtr<ICollection> shown = query<ICollection>(w.GetHistory()->GetCurrent());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->GetItems()->Count(), c.searched.size());
+    }
+}
+
+TEST_P(TaskPanel, ContactsArePickedFromTheContactPersonsAddedOrReplacing)
+{
+    TFmMain& w = open(QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(w.GetAccountBook());
+    registerManagers(w);
+    TFrmTaskPanel* frame = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TFrmTaskPanel*>(top)) frame = f;
+    ASSERT_TRUE(frame);
+    auto contact = [](const char* caption) {
+        return ComPtr<IInterface>(static_cast<ILinkManElement*>(new TStandInContact(QString::fromUtf8(caption))));
+    };
+    ComPtr<IInterface> zhang = contact("张三"), li = contact("李四"), wang = contact("王五");
+    auto* add = frame->findChild<QPushButton*>(QStringLiteral("AcAddLinkMan"));
+    auto* replace = frame->findChild<QPushButton*>(QStringLiteral("AcSelectLinkMan"));
+    ASSERT_TRUE(add && replace);
+    struct Step {
+        QPushButton* button;
+        std::vector<IInterface*> picked;  // empty with cancelled = true: no pick came back
+        bool cancelled;
+        const char* listed;
+    };
+    ComPtr<IInterface> notAContact(static_cast<IHrefElement*>(new TStandInManager(TGUID::create(), QStringLiteral("报价"))));
+    const Step steps[] = {
+        {add, {zhang.get(), notAContact.get()}, false, "张三"},  // what is not a contact stays out
+        {add, {zhang.get(), li.get()}, false, "张三; 李四"},      // one already listed is not added twice
+        {add, {}, true, "张三; 李四"},                             // cancelled: the list stays
+        {replace, {}, true, "张三; 李四"},
+        {replace, {wang.get()}, false, "王五"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.listed);
+        program->picks = nullptr;
+        if (!s.cancelled) {
+            program->picks = NewInterfaceList();
+            for (IInterface* e : s.picked) program->picks->Add(e);
+        }
+        program->pickedFrom = TGUID();
+        s.button->click();
+        EXPECT_EQ(program->pickedFrom, kContacts);
+        EXPECT_EQ(frame->ELinkManList->GetListText(), QString::fromUtf8(s.listed));
+    }
 }
 
 ZELVO_ON_BOTH_ENGINES(TaskPanel);

@@ -1,10 +1,19 @@
 #include "ui/TaskBars/TaskBars.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDomDocument>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,7 +21,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/DynHtmlPageElement.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "core/DateTime.h"
 #include "controls/FolderView/FolderView.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
@@ -22,6 +33,7 @@
 #include "interfaces/ListInterfaces.h"
 #include "interfaces/Program.h"
 #include "core/Option.h"
+#include "product/GoodsInterfaces.h"
 #include "product/Navigator.h"
 
 namespace {
@@ -202,6 +214,17 @@ TFrmTaskPanel::TFrmTaskPanel()
     CbOP->addItems({QStringLiteral("等于"), QStringLiteral("包含")});
     CbOP->setCurrentIndex(1);
     l2->addWidget(CbOP);
+    LbSearchRange = new QPushButton(QStringLiteral("自定义搜索范围 >>"), ts2);
+    LbSearchRange->setObjectName(QStringLiteral("LbSearchRange"));
+    LbSearchRange->setCheckable(true);
+    LbSearchRange->setFlat(true);
+    l2->addWidget(LbSearchRange);
+    clSearchRangeDesign = new QListWidget(ts2);
+    clSearchRangeDesign->setObjectName(QStringLiteral("clSearchRangeDesign"));
+    clSearchRangeDesign->hide();
+    l2->addWidget(clSearchRangeDesign);
+    connect(LbSearchRange, &QPushButton::toggled, this, [this](bool on) { SetCustomRange(on); });
+    SetCustomRange(false);
     l2->addStretch();
     Notebook2->addWidget(ts3);
     Notebook2->addWidget(ts1);
@@ -235,6 +258,16 @@ TFrmTaskPanel::TFrmTaskPanel()
     ELinkManList = new TElmentListEdit(PlSMS);
     ELinkManList->setObjectName(QStringLiteral("ELinkManList"));
     ELinkManList->setReadOnly(true);
+    auto* pick = new QHBoxLayout;
+    auto* addLinkMan = new QPushButton(QStringLiteral("联系人+"), PlSMS);
+    addLinkMan->setObjectName(QStringLiteral("AcAddLinkMan"));
+    auto* selectLinkMan = new QPushButton(QStringLiteral(">>"), PlSMS);
+    selectLinkMan->setObjectName(QStringLiteral("AcSelectLinkMan"));
+    pick->addWidget(addLinkMan);
+    pick->addWidget(selectLinkMan);
+    sms->addLayout(pick);
+    connect(addLinkMan, &QPushButton::clicked, this, [this] { PickLinkMen(false); });
+    connect(selectLinkMan, &QPushButton::clicked, this, [this] { PickLinkMen(true); });
     sms->addWidget(ELinkManList);
     sms->addWidget(new QLabel(QStringLiteral("短信内容"), PlSMS));
     EGSMTxt = new QPlainTextEdit(PlSMS);
@@ -341,9 +374,33 @@ int TFrmTaskPanel::SearchPage() const { return Notebook2->currentIndex(); }
 
 void TFrmTaskPanel::PrepareSearchPanel()
 {
-    Notebook2->setCurrentIndex(0);
-    m_rangeFilled = true;
+    FillSearchRange(m_window ? m_window->GetAccountBook().get() : nullptr);
 }
+
+void TFrmTaskPanel::FillSearchRange(ISqlAccountBookElement* book)
+{
+    clSearchRangeDesign->clear();
+    ComPtr<IInterfaceList> top = book ? book->GetTopObjects() : nullptr;
+    for (int i = 0; top && i < top->Count(); ++i)
+        if (ComPtr<IVoucherManager> manager = query<IVoucherManager>(top->Get(i))) {
+            ComPtr<IElement> element = query<IElement>(manager);
+            auto* item = new QListWidgetItem(element ? element->GetCaption() : QString(), clSearchRangeDesign);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    Notebook2->setCurrentIndex(0);
+}
+
+void TFrmTaskPanel::SetCustomRange(bool on)
+{
+    if (LbSearchRange->isChecked() != on) LbSearchRange->setChecked(on);  // runs this again through toggled
+    LbSearchRange->setText(on ? QStringLiteral("自定义搜索范围 <<") : QStringLiteral("自定义搜索范围 >>"));
+    clSearchRangeDesign->setVisible(on);
+    LbSearchRange->setStyleSheet(on ? QStringLiteral("background: palette(highlight); color: palette(window); text-decoration: none;")
+                                    : QStringLiteral("background: palette(window); color: blue; text-decoration: underline;"));
+}
+
+bool TFrmTaskPanel::CustomRange() const { return LbSearchRange->isChecked(); }
 
 void TFrmTaskPanel::PrepareVoucherButtons()
 {
@@ -381,6 +438,22 @@ void TFrmTaskPanel::PrepareVoucherButtons()
         const TGUID id = found->Kind;
         connect(button, &QPushButton::clicked, this, [this, id] { MakeVoucher(id); });
     }
+}
+
+void TFrmTaskPanel::PickLinkMen(bool replace)
+{
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    IProgram* program = Program();
+    ComPtr<IInterface> manager =
+        book ? book->ResolvePath(QStringLiteral("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}")) : nullptr;
+    if (!manager || !program) return;
+    ComPtr<IInterfaceList> picked = program->SelectElements(manager.get(), QString());
+    // A cancelled pick keeps the contacts already listed.
+    if (!picked) return;
+    if (replace) ELinkManList->ClearElements();
+    for (int i = 0; i < picked->Count(); ++i)
+        if (ComPtr<ILinkManElement> contact = query<ILinkManElement>(picked->Get(i)))
+            ELinkManList->AddElement(contact.get());
 }
 
 void TFrmTaskPanel::MakeVoucher(const TGUID& kind)
@@ -425,9 +498,17 @@ void TFrmTaskPanel::searchVoucher()
     ComPtr<IInterfaceList> found = NewInterfaceList();
     ComPtr<IInterfaceList> top = book->GetTopObjects();
     QList<ComPtr<IVSearchAble>> managers;
-    for (int i = 0; top && i < top->Count(); ++i)
-        if (query<IVoucherManager>(top->Get(i)))
-            if (ComPtr<IVSearchAble> s = query<IVSearchAble>(top->Get(i))) managers << s;
+    // The range list's items stand for the voucher managers by position.
+    int n = -1;
+    for (int i = 0; top && i < top->Count(); ++i) {
+        if (!query<IVoucherManager>(top->Get(i))) continue;
+        ++n;
+        if (CustomRange()) {
+            QListWidgetItem* item = clSearchRangeDesign->item(n);
+            if (!item || item->checkState() != Qt::Checked) continue;
+        }
+        if (ComPtr<IVSearchAble> s = query<IVSearchAble>(top->Get(i))) managers << s;
+    }
     if (progress) progress->BeginTask(QStringLiteral("搜索单据"));
     QElapsedTimer clock;
     clock.start();
@@ -470,13 +551,15 @@ QString TFeedBackMessage::BuildForm() const
     return body;
 }
 
-QString TFeedBackMessage::GetPostURL()
+QString TFeedBackMessage::GetPostURL() { return ServiceURL(QStringLiteral("/Interaction/FeedBack.asp")); }
+
+QString TFeedBackMessage::ServiceURL(const QString& pathAndQuery)
 {
     IProgram* program = Program();
     ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
     const QString host = option ? option->GetUpdateServer().trimmed() : QString();
     if (host.isEmpty()) return {};
-    return QStringLiteral("https://%1/Interaction/FeedBack.asp").arg(host);
+    return QStringLiteral("https://") + host + pathAndQuery;
 }
 
 bool TFeedBackMessage::Send(std::function<void(TFeedBackMessage*)> done)
@@ -527,34 +610,200 @@ void TFeedBackMessage::ReplyArrived(IXMLHTTPRequest* request)
     if (program) program->ShowPopUp(note);
 }
 
+namespace {
+
+const QString kSendFeedBack = QStringLiteral("发送反馈");
+const QString kToFeedBackPage = QStringLiteral("返回反馈");
+const QString kViewLog = QStringLiteral("查看记录");
+const QString kStopQuery = QStringLiteral("中止查询");
+
+// One earlier feedback entry: a gradient card with its number and title,
+// the signature (selected) or date at the right, the content below and a
+// mark once the makers processed it.
+class TFeedBackDelegate : public QStyledItemDelegate {
+public:
+    explicit TFeedBackDelegate(const QList<TFeedBackData>* entries, QObject* parent)
+        : QStyledItemDelegate(parent), m_entries(entries) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), 160};
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.row() < 0 || index.row() >= m_entries->size()) return;
+        const TFeedBackData& e = m_entries->at(index.row());
+        const bool selected = option.state & QStyle::State_Selected;
+        const QRect r = option.rect;
+        p->save();
+        QLinearGradient fill(r.topLeft(), r.bottomLeft());
+        fill.setColorAt(0, selected ? QColor(0xF8, 0xF8, 0xC8) : QColor(0xF8, 0xF8, 0xF8));
+        fill.setColorAt(1, selected ? QColor(0xC7, 0xD4, 0xC1) : QColor(0xC7, 0xD4, 0xF1));
+        p->fillRect(r, fill);
+        if (e.ProcessStatus == 2) {
+            p->setPen(QPen(QColor(0x2E, 0x8B, 0x57), 3));
+            const QRect mark(r.right() - 50, r.bottom() - 50, 40, 40);
+            p->drawEllipse(mark);
+            p->drawText(mark, Qt::AlignCenter, QStringLiteral("✔"));
+        }
+        QFont bold = option.font;
+        bold.setBold(true);
+        p->setFont(bold);
+        const int a = QFontMetrics(bold).height();
+        const QRect header(r.left() + 4, r.top(), r.width() - 8, a + 10);
+        p->setPen(selected ? Qt::black : option.palette.color(QPalette::Text));
+        p->drawText(header, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    QStringLiteral("%1.%2").arg(index.row() + 1).arg(e.Title));
+        p->drawText(header, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                    selected ? e.SignName : DateToStr(e.EstablishTime));
+        if (selected) p->drawLine(r.left(), header.bottom(), r.right(), header.bottom());
+        p->setFont(option.font);
+        p->drawText(QRect(r.left() + 4, r.top() + a + 15, r.width() - 8, r.height() - a - 15), Qt::TextWordWrap, e.Context);
+        p->restore();
+    }
+
+private:
+    const QList<TFeedBackData>* m_entries;
+};
+
+}  // namespace
+
 TFrmTaskPanel_FeedBack::TFrmTaskPanel_FeedBack()
 {
     PlFeedBack = new QWidget(this);
     PlFeedBack->setObjectName(QStringLiteral("PlFeedBack"));
     auto* l = new QVBoxLayout(PlFeedBack);
-    l->addWidget(new QLabel(QStringLiteral("标题"), PlFeedBack));
-    ETitle_FreedBack = new QLineEdit(PlFeedBack);
+    m_form = new QWidget(PlFeedBack);
+    auto* f = new QVBoxLayout(m_form);
+    f->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(m_form, 1);
+    f->addWidget(new QLabel(QStringLiteral("标题"), m_form));
+    ETitle_FreedBack = new QLineEdit(m_form);
     ETitle_FreedBack->setObjectName(QStringLiteral("ETitle_FreedBack"));
-    l->addWidget(ETitle_FreedBack);
-    l->addWidget(new QLabel(QStringLiteral("内容"), PlFeedBack));
-    EContext_FreedBack = new QPlainTextEdit(PlFeedBack);
+    f->addWidget(ETitle_FreedBack);
+    f->addWidget(new QLabel(QStringLiteral("内容"), m_form));
+    EContext_FreedBack = new QPlainTextEdit(m_form);
     EContext_FreedBack->setObjectName(QStringLiteral("EContext_FreedBack"));
-    l->addWidget(EContext_FreedBack, 1);
-    auto* r1 = new QRadioButton(QStringLiteral("升级改进建议"), PlFeedBack);
+    f->addWidget(EContext_FreedBack, 1);
+    auto* r1 = new QRadioButton(QStringLiteral("升级改进建议"), m_form);
     r1->setChecked(true);
-    l->addWidget(r1);
-    l->addWidget(new QRadioButton(QStringLiteral("一般留言"), PlFeedBack));
-    l->addWidget(new QLabel(QStringLiteral("签名"), PlFeedBack));
-    ESignName_FreedBack = new QLineEdit(PlFeedBack);
+    f->addWidget(r1);
+    f->addWidget(new QRadioButton(QStringLiteral("一般留言"), m_form));
+    f->addWidget(new QLabel(QStringLiteral("签名"), m_form));
+    ESignName_FreedBack = new QLineEdit(m_form);
     ESignName_FreedBack->setObjectName(QStringLiteral("ESignName_FreedBack"));
-    l->addWidget(ESignName_FreedBack);
-    auto* send = new QPushButton(QStringLiteral("发送反馈"), PlFeedBack);
-    send->setObjectName(QStringLiteral("BtFeedBack"));
-    l->addWidget(send);
-    connect(send, &QPushButton::clicked, this, [this] { SendFeedBack(); });
+    f->addWidget(ESignName_FreedBack);
+
+    LBoxFeedBack = new QListWidget(PlFeedBack);
+    LBoxFeedBack->setObjectName(QStringLiteral("LBoxFeedBack"));
+    LBoxFeedBack->setItemDelegate(new TFeedBackDelegate(&Entries, LBoxFeedBack));
+    LBoxFeedBack->setUniformItemSizes(true);
+    LBoxFeedBack->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copy = new QAction(QStringLiteral("复制"), LBoxFeedBack);
+    copy->setObjectName(QStringLiteral("AcCopy"));
+    LBoxFeedBack->addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] { CopyEntry(); });
+    connect(LBoxFeedBack, &QListWidget::itemClicked, this, [this] { OpenEntry(); });
+    LBoxFeedBack->hide();
+    l->addWidget(LBoxFeedBack, 1);
+
+    auto* buttons = new QHBoxLayout;
+    BtViewFeedBack = new QPushButton(kViewLog, PlFeedBack);
+    BtViewFeedBack->setObjectName(QStringLiteral("BtViewFeedBack"));
+    BtFeedBack = new QPushButton(kSendFeedBack, PlFeedBack);
+    BtFeedBack->setObjectName(QStringLiteral("BtFeedBack"));
+    buttons->addWidget(BtViewFeedBack);
+    buttons->addWidget(BtFeedBack);
+    l->addLayout(buttons);
+    plProgress = new QWidget(PlFeedBack);
+    plProgress->setObjectName(QStringLiteral("plProgress"));
+    plProgress->setFixedHeight(16);
+    l->addWidget(plProgress);
+    connect(BtFeedBack, &QPushButton::clicked, this, [this] {
+        if (BtFeedBack->text() == kToFeedBackPage) ToFeedBackPage();
+        else SendFeedBack();
+    });
+    connect(BtViewFeedBack, &QPushButton::clicked, this, [this] {
+        if (BtViewFeedBack->text() == kStopQuery) m_stop = true;
+        else ViewFeedBackLog();
+    });
     auto* own = new QVBoxLayout(this);
     own->setContentsMargins(0, 0, 0, 0);
     own->addWidget(PlFeedBack);
+}
+
+ComPtr<ISqlAccountBookElement> TFrmTaskPanel_FeedBack::book() const
+{
+    return m_window ? m_window->GetAccountBook() : nullptr;
+}
+
+bool TFrmTaskPanel_FeedBack::ViewFeedBackLog()
+{
+    BtViewFeedBack->setText(kStopQuery);
+    m_stop = false;
+    // Whatever the outcome, the button offers the query again.
+    const auto restore = qScopeGuard([this] { BtViewFeedBack->setText(kViewLog); });
+    IProgram* program = Program();
+    ComPtr<IWebSVRConnection> web = program ? program->GetWebConnection() : nullptr;
+    const QString url = TFeedBackMessage::ServiceURL(QStringLiteral("/varnel_QueryFeedBack.asp"));
+    if (!web || url.isEmpty()) return false;
+    ComPtr<ISqlAccountBookElement> b = book();
+    ComPtr<IAccountElement> user = b ? b->GetCurrentUser() : nullptr;
+    auto g = [](const TGUID& id) { return UrlEncodeAnsi(id.toString().toUpper()); };
+    auto idOf = [](IInterface* object) {
+        ComPtr<IUniqueObject> unique = query<IUniqueObject>(object);
+        return unique ? unique->GetID() : TGUID();
+    };
+    ComPtr<IComputer> computer = program->GetComputer();
+    ComPtr<IAccountBookInfoElement> info = b ? b->GetAccountBookInfo() : nullptr;
+    QString form = QStringLiteral("ProgIID=") + g(program->GetID());
+    form += QStringLiteral("&ComputerHashCode=") + QString::number(computer ? uint32_t(computer->GetHashCode()) : 0u);
+    form += QStringLiteral("&AccountBookTypeIID=") + g(idOf(b.get()));
+    form += QStringLiteral("&AccountBookIID=") + g(info ? info->GetBookIID() : TGUID());
+    form += QStringLiteral("&UserIID=") + g(idOf(user.get()));
+    ComPtr<IProgressTaskCallback> progress = program->CreateCtrlProgressCallback(plProgress, [this] { return m_stop; });
+    ComPtr<IXMLHTTPRequest> request = web->PostSyncRequest(url, form, progress.get());
+    if (!request || !IsUsableReply(request.get())) return false;
+    const QDomDocument reply = request->GetResponseXML();
+    QList<TFeedBackData> entries;
+    if (reply.isNull() || !program->ParseFeedBackXml(reply, entries)) return false;
+    Entries = entries;
+    LBoxFeedBack->clear();
+    for (const TFeedBackData& e : Entries) LBoxFeedBack->addItem(e.Title);
+    m_form->hide();
+    LBoxFeedBack->show();
+    LBoxFeedBack->raise();
+    BtFeedBack->setText(kToFeedBackPage);
+    return true;
+}
+
+void TFrmTaskPanel_FeedBack::ToFeedBackPage()
+{
+    LBoxFeedBack->hide();
+    m_form->show();
+    BtFeedBack->setText(kSendFeedBack);
+}
+
+void TFrmTaskPanel_FeedBack::CopyEntry()
+{
+    const int row = LBoxFeedBack->currentRow();
+    if (row >= 0 && row < Entries.size()) QApplication::clipboard()->setText(Entries[row].Context);
+}
+
+void TFrmTaskPanel_FeedBack::OpenEntry()
+{
+    const int row = LBoxFeedBack->currentRow();
+    if (row < 0 || row >= Entries.size()) return;
+    IProgram* program = Program();
+    ComPtr<ISqlAccountBookElement> b = book();
+    ComPtr<IUniqueObject> user = query<IUniqueObject>(b ? b->GetCurrentUser() : nullptr);
+    const QString url = TFeedBackMessage::ServiceURL(
+        QStringLiteral("/Interaction/SingleViewFeedBack.asp?iid=%1&useriid=%2&SignName=%3&progiid=%4")
+            .arg(Entries[row].IID.toString().toUpper(), user ? user->GetID().toString().toUpper() : TGUID().toString().toUpper(),
+                 UrlEncodeUtf8(ESignName_FreedBack->text()),
+                 program ? program->GetID().toString().toUpper() : TGUID().toString().toUpper()));
+    if (url.isEmpty()) return;
+    ComPtr<TDynHtmlPageElement> page(new TDynHtmlPageElement(url));
+    addToHistory(m_window.get(), static_cast<IViewElement*>(page.get()));
 }
 
 void TFrmTaskPanel_FeedBack::ReturnPanel()
@@ -573,6 +822,7 @@ void TFrmTaskPanel_FeedBack::ResetForm()
     ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
     ESignName_FreedBack->setText(user ? user->GetDisplayName() : QString());
+    ToFeedBackPage();
 }
 
 bool TFrmTaskPanel_FeedBack::SendFeedBack()

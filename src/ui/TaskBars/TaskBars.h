@@ -9,9 +9,11 @@
 
 #include "app/BarList.h"
 #include "app/WebSVRConnection.h"
+#include "interfaces/AppInterfaces.h"
 
 class QComboBox;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -53,6 +55,14 @@ public:
     // command on the search button.
     void ShowSearchPage(int page);
     int SearchPage() const;
+    // The captions of the book's voucher managers, in top-object order, as
+    // the unticked items of the custom search range.
+    void FillSearchRange(ISqlAccountBookElement* book);
+    // On: the search by number takes only the ticked managers.
+    void SetCustomRange(bool on);
+    bool CustomRange() const;
+    QListWidget* clSearchRangeDesign;
+    QPushButton* LbSearchRange;
     QWidget* PlSearch;
     QWidget* PlButtons;
 
@@ -70,6 +80,9 @@ public:
     // The checks before a message goes out; false with a balloon at the
     // offending control.
     bool SendGSMM();
+    // "联系人+" (replace false) adds the contacts the user picks from the
+    // book's contact persons; ">>" (true) lists only them.
+    void PickLinkMen(bool replace);
     void SetSmsOptionOpen(bool open);
 
 private:
@@ -86,7 +99,6 @@ private:
     QComboBox* CbOP;
     QPushButton* btBeginSearch;
     QVBoxLayout* m_buttons;
-    bool m_rangeFilled = false;
 };
 
 // One feedback note on its way to the makers' service.
@@ -112,6 +124,8 @@ public:
     QString BuildForm() const;
     // https on the makers' host of the settings; empty without one.
     static QString GetPostURL();
+    // The same for any path (and query) of the feedback service.
+    static QString ServiceURL(const QString& pathAndQuery);
     // Posts once; the completion keeps the message alive. False when there
     // is no host or web client (the state is then failed at once).
     bool Send(std::function<void(TFeedBackMessage*)> done = nullptr);
@@ -128,15 +142,33 @@ public:
     void ResetForm();
     // False when a field is missing (a balloon tells which).
     bool SendFeedBack();
+    // Reads the user's earlier feedback back from the service and lists it;
+    // false (the list as it was) when the query failed or was stopped.
+    bool ViewFeedBackLog();
+    // Back from the list to the form.
+    void ToFeedBackPage();
+    // The selected entry's content to the clipboard.
+    void CopyEntry();
+    // Shows the service's page of the selected entry in the main window.
+    void OpenEntry();
     QWidget* PlFeedBack;
+    QListWidget* LBoxFeedBack;
+    QPushButton* BtViewFeedBack;
+    QPushButton* BtFeedBack;
     // The last message sent, for its outcome.
     ComPtr<TFeedBackMessage> LastMessage;
+    // The entries of the last successful query.
+    QList<TFeedBackData> Entries;
 
 private:
+    ComPtr<ISqlAccountBookElement> book() const;
     ComPtr<IAccountBookWindow> m_window;
+    QWidget* m_form;
+    QWidget* plProgress;
     QLineEdit* ETitle_FreedBack;
     QPlainTextEdit* EContext_FreedBack;
     QLineEdit* ESignName_FreedBack;
+    bool m_stop = false;
 };
 
 // Registers the product's bar list as the maker of every window's bars.
