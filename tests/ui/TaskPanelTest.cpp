@@ -106,9 +106,30 @@ public:
         pickedFrom = query<IUniqueObject>(source) ? query<IUniqueObject>(source)->GetID() : TGUID();
         return picks;
     }
+    ComPtr<IInterface> SelectElement(IInterface* source, const QString& text) override
+    {
+        pickedFrom = query<IUniqueObject>(source) ? query<IUniqueObject>(source)->GetID() : TGUID();
+        pickText = text;
+        return pick;
+    }
     QStringList balloons;
     ComPtr<IInterfaceList> picks;
+    ComPtr<IInterface> pick;
+    QString pickText;
     TGUID pickedFrom;
+};
+
+// A host model as the selection hands it back.
+class TStandInModel : public Implements<TInterfacedObject, IModelElement> {
+public:
+    ZELVO_CLASS(TStandInModel)
+    TGUID GetID() override { return m_id; }
+    QString GetCaption() override { return QStringLiteral("PC200-8"); }
+    QString GetDescription() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+
+private:
+    TGUID m_id = TGUID::create();
 };
 
 // A contact person as the selection hands it back.
@@ -468,6 +489,49 @@ TEST_P(TaskPanel, ContactsArePickedFromTheContactPersonsAddedOrReplacing)
         EXPECT_EQ(program->pickedFrom, kContacts);
         EXPECT_EQ(frame->ELinkManList->GetListText(), QString::fromUtf8(s.listed));
     }
+}
+
+TEST_P(TaskPanel, TheHostPageAsksForModelAndNumberAndSaysWhenNoSuchHostIsStored)
+{
+    TFmMain& w = open(QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(w.GetAccountBook());
+    const TGUID modelKind = TGUID::literal("{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}");
+    w.GetAccountBook()->GetTopObjects()->Add(static_cast<IHrefElement*>(new TStandInManager(modelKind, QStringLiteral("主机型号"))));
+    w.ShowTaskBar(1);
+    auto* combo = w.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    auto* model = w.findChild<TElementEdit*>(QStringLiteral("EModelElement"));
+    auto* serial = w.findChild<QLineEdit*>(QStringLiteral("EHost_serial_number"));
+    auto* more = w.findChild<QPlainTextEdit*>(QStringLiteral("EHostMorinfo"));
+    auto* search = w.findChild<QPushButton*>(QStringLiteral("btBeginSearch"));
+    ASSERT_TRUE(model && serial && more && search);
+    EXPECT_EQ(search->property("command").toString(), QStringLiteral("AcSearchVoucherByHost"));
+
+    search->click();  // no model
+    // A cancelled pick binds nothing; a picked model is bound.
+    w.findChild<QPushButton*>(QStringLiteral("AcSelectHotModel"))->click();
+    EXPECT_FALSE(model->HasElement());
+    EXPECT_EQ(program->pickedFrom, modelKind);
+    program->pick = ComPtr<IInterface>(static_cast<IModelElement*>(new TStandInModel));
+    w.findChild<QPushButton*>(QStringLiteral("AcSelectHotModel"))->click();
+    ASSERT_TRUE(model->HasElement());
+    EXPECT_EQ(model->text(), QStringLiteral("PC200-8"));
+    search->click();  // no serial number
+    serial->setText(QStringLiteral("K-1'; drop table CHostObject;--"));
+    search->click();  // no such host
+    w.findChild<QPushButton*>(QStringLiteral("AcMoreHostInfo"))->click();
+    EXPECT_EQ(program->balloons,
+              QStringList({QStringLiteral("EModelElement|请选择主机型号。|请选择主机型号。"),
+                           QStringLiteral("EHost_serial_number|请填写主机号。|请填写主机号。"),
+                           QStringLiteral("btBeginSearch|请确认该主机已经入库|系统没有发现 PC200-8 K-1'; drop table CHostObject;-- 的主机信息"),
+                           QStringLiteral("btBeginSearch|请确认该主机已经入库|系统没有发现 PC200-8 K-1'; drop table CHostObject;-- 的主机信息")}));
+    EXPECT_EQ(more->toPlainText(),
+              QStringLiteral("系统没有发现 PC200-8 K-1'; drop table CHostObject;-- 的主机信息，请确认该主机已经入库"));
+    EXPECT_TRUE(more->isHidden());
+    EXPECT_FALSE(serial->isModified());
+    // The number reached the look-up as a value: the hosts' table is still there.
+    EXPECT_EQ(conn->Execute(QStringLiteral("select count(*) from CHostObject;")), S_OK);
 }
 
 ZELVO_ON_BOTH_ENGINES(TaskPanel);

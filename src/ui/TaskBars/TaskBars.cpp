@@ -35,6 +35,8 @@
 #include "core/Option.h"
 #include "product/GoodsInterfaces.h"
 #include "product/Navigator.h"
+#include "product/ZelvoInterfaces.h"
+#include "ui/FmMain.h"
 
 namespace {
 
@@ -195,11 +197,50 @@ TFrmTaskPanel::TFrmTaskPanel()
     auto* ts1 = new QWidget(Notebook2);
     ts1->setObjectName(QStringLiteral("TS1"));
     auto* l1 = new QVBoxLayout(ts1);
+    auto* model = new QHBoxLayout;
+    EModelElement = new TElementEdit(ts1);
+    EModelElement->setObjectName(QStringLiteral("EModelElement"));
+    EModelElement->NoElementColor = EModelElement->HasElementColor;
+    EModelElement->SelectFun = [this](const QString& text) { return pickModel(text); };
+    auto* pickModelButton = new QPushButton(QStringLiteral("型号..."), ts1);
+    pickModelButton->setObjectName(QStringLiteral("AcSelectHotModel"));
+    model->addWidget(EModelElement, 1);
+    model->addWidget(pickModelButton);
+    l1->addLayout(model);
     l1->addWidget(new QLabel(QStringLiteral("*主机号"), ts1));
-    auto* host = new QLineEdit(ts1);
-    host->setObjectName(QStringLiteral("EHost_serial_number"));
-    l1->addWidget(host);
+    auto* serial = new QHBoxLayout;
+    EHost_serial_number = new QLineEdit(ts1);
+    EHost_serial_number->setObjectName(QStringLiteral("EHost_serial_number"));
+    auto* takeHost = new QPushButton(QStringLiteral("<<"), ts1);
+    takeHost->setObjectName(QStringLiteral("acSearchGetHostInfo"));
+    serial->addWidget(EHost_serial_number, 1);
+    serial->addWidget(takeHost);
+    l1->addLayout(serial);
+    auto* more = new QPushButton(QStringLiteral("获取更多详细信息  "), ts1);
+    more->setObjectName(QStringLiteral("AcMoreHostInfo"));
+    l1->addWidget(more);
+    EHostMorinfo = new QPlainTextEdit(QStringLiteral("更多主机信息"), ts1);
+    EHostMorinfo->setObjectName(QStringLiteral("EHostMorinfo"));
+    EHostMorinfo->setReadOnly(true);
+    EHostMorinfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EHostMorinfo->hide();
+    l1->addWidget(EHostMorinfo);
     l1->addStretch();
+    connect(pickModelButton, &QPushButton::clicked, this, [this] {
+        if (ComPtr<IElement> picked = query<IElement>(pickModel(QString()))) EModelElement->SetElement(picked.get());
+    });
+    connect(EModelElement, &QLineEdit::returnPressed, this, [this] {
+        if (EModelElement->isModified()) {
+            ComPtr<IElement> picked = query<IElement>(pickModel(EModelElement->text()));
+            if (!picked) return;
+            EModelElement->SetElement(picked.get());
+            EModelElement->setModified(false);
+        }
+        EHost_serial_number->setFocus();
+    });
+    connect(takeHost, &QPushButton::clicked, this, [this] { TakeFocusedHost(); });
+    connect(more, &QPushButton::clicked, this, [this] { MoreHostInfo(); });
+    connect(EHost_serial_number, &QLineEdit::returnPressed, this, [this] { SearchVoucherByHost(); });
 
     auto* ts2 = new QWidget(Notebook2);
     ts2->setObjectName(QStringLiteral("TS2"));
@@ -237,6 +278,7 @@ TFrmTaskPanel::TFrmTaskPanel()
     connect(ComboBox1, &QComboBox::activated, this, [this](int i) { ShowSearchPage(i); });
     connect(btBeginSearch, &QPushButton::clicked, this, [this] {
         if (Notebook2->currentIndex() == 0) searchBaseInfo();
+        else if (Notebook2->currentIndex() == 1) SearchVoucherByHost();
         else if (Notebook2->currentIndex() == 2) searchVoucher();
     });
     connect(EIndexWord, &QLineEdit::returnPressed, this, [this] { searchBaseInfo(); });
@@ -438,6 +480,75 @@ void TFrmTaskPanel::PrepareVoucherButtons()
         const TGUID id = found->Kind;
         connect(button, &QPushButton::clicked, this, [this, id] { MakeVoucher(id); });
     }
+}
+
+ComPtr<IInterface> TFrmTaskPanel::pickModel(const QString& text)
+{
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    IProgram* program = Program();
+    ComPtr<IInterface> manager =
+        book ? book->ResolvePath(QStringLiteral("{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}")) : nullptr;
+    if (!manager || !program) return nullptr;
+    ComPtr<IInterface> picked = program->SelectElement(manager.get(), text);
+    return query<IModelElement>(picked) ? picked : nullptr;
+}
+
+ComPtr<IInterface> TFrmTaskPanel::findHost(bool showBalloons)
+{
+    if (!EModelElement->HasElement()) {
+        balloon(EModelElement, QStringLiteral("请选择主机型号。"), QStringLiteral("请选择主机型号。"));
+        return nullptr;
+    }
+    if (EHost_serial_number->text().isEmpty()) {
+        balloon(EHost_serial_number, QStringLiteral("请填写主机号。"), QStringLiteral("请填写主机号。"));
+        return nullptr;
+    }
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(m_window ? m_window->GetAccountBook() : nullptr);
+    ComPtr<IInterface> host = book ? book->FindHost(EModelElement->GetElementID(), EHost_serial_number->text()) : nullptr;
+    if (!host && showBalloons)
+        balloon(btBeginSearch, QStringLiteral("请确认该主机已经入库"),
+                Format(QStringLiteral("系统没有发现 %s %s 的主机信息"), {EModelElement->text(), EHost_serial_number->text()}));
+    return host;
+}
+
+void TFrmTaskPanel::SearchVoucherByHost()
+{
+    ComPtr<IInterface> host = findHost(true);
+    // No kind lists the vouchers of a host yet; once one does, its list is
+    // gathered here like the search by number.
+    (void)host;
+}
+
+void TFrmTaskPanel::MoreHostInfo()
+{
+    if (!EModelElement->HasElement() || EHost_serial_number->text().isEmpty()) {
+        findHost(true);  // the balloon of the missing value
+        return;
+    }
+    ComPtr<IInterface> host = findHost(true);
+    EModelElement->setModified(false);
+    EHost_serial_number->setModified(false);
+    if (!host) {
+        EHostMorinfo->setPlainText(Format(QStringLiteral("系统没有发现 %s %s 的主机信息，请确认该主机已经入库"),
+                                          {EModelElement->text(), EHost_serial_number->text()}));
+        return;
+    }
+    QString text;
+    if (ComPtr<ITextAble> able = query<ITextAble>(host); able && able->GetText(progressOf(m_window.get()).get(), text) == 0)
+        EHostMorinfo->setPlainText(text);
+    EHostMorinfo->show();
+}
+
+void TFrmTaskPanel::TakeFocusedHost()
+{
+    auto* main = dynamic_cast<TFmMain*>(m_window.get());
+    ComPtr<IInterface> focused = main ? main->GetFocusedElement() : nullptr;
+    ComPtr<IHostElement> host = query<IHostElement>(focused);
+    if (!host) return;
+    ComPtr<IElement> model = host->GetHostModel();
+    EModelElement->SetElement(model.get());
+    EHost_serial_number->setText(host->GetHostSerialNo());
+    EHost_serial_number->setModified(true);
 }
 
 void TFrmTaskPanel::PickLinkMen(bool replace)

@@ -23,6 +23,7 @@ class QTreeWidgetItem;
 class QVBoxLayout;
 class QLabel;
 class TElmentListEdit;
+class TElementEdit;
 class TFolderView;
 
 // The navigator: the book's tree in a folder view; it follows the window.
@@ -83,12 +84,26 @@ public:
     // "联系人+" (replace false) adds the contacts the user picks from the
     // book's contact persons; ">>" (true) lists only them.
     void PickLinkMen(bool replace);
+
+    // The search by host page: a host model and a serial number.
+    TElementEdit* EModelElement;
+    QLineEdit* EHost_serial_number;
+    QPlainTextEdit* EHostMorinfo;
+    void SearchVoucherByHost();
+    void MoreHostInfo();
+    // "<<": model and serial number of the host the window's focused
+    // element is.
+    void TakeFocusedHost();
     void SetSmsOptionOpen(bool open);
 
 private:
     void searchBaseInfo();
     void searchVoucher();
     void showResult(IInterfaceList* items, const QString& caption);
+    ComPtr<IInterface> pickModel(const QString& text);
+    // The host of the two edits; null with the balloon of what is missing
+    // or (showBalloons) that no such host is stored.
+    ComPtr<IInterface> findHost(bool showBalloons);
 
     ComPtr<IAccountBookWindow> m_window;
     QComboBox* ComboBox1;
