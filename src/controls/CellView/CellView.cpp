@@ -678,17 +678,27 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
         return 0;
     }
     // On a cell: the filter items of the cell, then the set's own.
+    QPointer<TCellView> view(this);
+    AppendCellFilterItems(set.get(), c, r, [view](const TCellsetFilterData& data) {
+        if (view) view->Filter(data);
+    }, items);
+    TMenuItemDynArray own;
+    if (setItems(own) == 0 && !own.isEmpty()) items << TMenuItem::separator() << own;
+    return 0;
+}
+
+void TCellView::AppendCellFilterItems(ICellSet* set, int c, int r,
+                                      const std::function<void(const TCellsetFilterData&)>& run,
+                                      TMenuItemDynArray& items)
+{
     TCellsetFilterData base;
     base.Column = c;
     set->GetCellValue(c, r, base.Value);
     base.CellFlags = set->GetCellFlags(c, r);
-    QPointer<TCellView> view(this);
-    auto filterItem = [view](const QString& caption, TCellsetFilterData data) {
+    auto filterItem = [run](const QString& caption, TCellsetFilterData data) {
         TMenuItem item;
         item.Caption = caption;
-        item.OnClick = [view, data](TMenuItem&) {
-            if (view) view->Filter(data);
-        };
+        item.OnClick = [run, data](TMenuItem&) { run(data); };
         return item;
     };
     TCellsetFilterData equal = base;
@@ -702,11 +712,10 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
     edit.Name = QString::fromLatin1(kMenuEditItemName);
     if (ComPtr<IColumnsAble> columns = set->GetColumnsAble()) edit.Caption = columns->GetColumnCaption(c);
     edit.Hint = VarToStr(base.Value);
-    edit.OnClick = [view, base](TMenuItem& sender) {
-        if (!view) return;
+    edit.OnClick = [run, base](TMenuItem& sender) {
         TCellsetFilterData typed = base;
         ParseFilterCondition(sender.Hint, typed.CellFlags, typed);
-        view->Filter(typed);
+        run(typed);
     };
     items << edit;
     const quint32 flags = base.CellFlags;
@@ -748,9 +757,6 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
             items << filterItem(Format(QStringLiteral("=  %s"), {lines.at(k)}), line);
         }
     }
-    TMenuItemDynArray own;
-    if (setItems(own) == 0 && !own.isEmpty()) items << TMenuItem::separator() << own;
-    return 0;
 }
 
 void TCellView::Filter(const TCellsetFilterData& filter)

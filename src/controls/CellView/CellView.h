@@ -7,6 +7,7 @@
 // and the column widths, so that going back to a list finds it as it was
 // left. It reports to the window it lives in through IViewWindow.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,11 @@ public:
 
     // The display text of a cell value.
     static QString FormatCellValue(quint32 flags, const Variant& value);
+    // The filter items of one cell (display column c, row r of the set);
+    // each picked item hands its filter to run.
+    static void AppendCellFilterItems(ICellSet* set, int c, int r,
+                                      const std::function<void(const TCellsetFilterData&)>& run,
+                                      TMenuItemDynArray& items);
 
     void RebuildColumns();
     QList<int> GetColumnWidths() const;
