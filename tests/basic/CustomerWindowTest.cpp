@@ -37,6 +37,7 @@ TEST_F(CustomerWindow, NewCustomerFromTheListPageShowsInTheListAndTheBook)
     auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->LView->GetItemCount(), 0);
+    EXPECT_EQ(w.SumText(), QStringLiteral("共 0 条"));
 
     TMenuItemDynArray items;
     ASSERT_EQ(query<IContextMenuAble>(manager)->GetMenuItems(items, ICellView::IID, nullptr), 0);
@@ -51,6 +52,8 @@ TEST_F(CustomerWindow, NewCustomerFromTheListPageShowsInTheListAndTheBook)
     it->OnClick(*it);
     EXPECT_EQ(script.shown, 1);
     ASSERT_EQ(page->LView->GetItemCount(), 1);
+    // The status bar counts the saved row without a refresh.
+    EXPECT_EQ(w.SumText(), QStringLiteral("共 1 条"));
     ComPtr<ICellSet> set = page->LView->GetCellSet();
     Variant name;
     set->GetCellValue(0, 0, name);

@@ -496,7 +496,10 @@ void TCellView::SyncItemCount()
     if (m_cellSet) {
         ComPtr<IInterfaceList> items = m_cellSet->GetItems();
         const int count = items ? items->Count() : 0;
-        if (count != GetItemCount()) m_model->setRows(count);
+        if (count != GetItemCount()) {
+            m_model->setRows(count);
+            emit itemCountChanged(count);
+        }
         if (ComPtr<IColumnsAble> columns = m_cellSet->GetColumnsAble())
             setSortArrow(columns->GetSortDisplayIndex(), columns->GetSortDirection());
     }

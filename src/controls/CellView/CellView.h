@@ -148,6 +148,9 @@ Q_SIGNALS:
     void selectionChangedByUser();
     // A click landed on a link cell's text.
     void linkCellClicked(int column, int row);
+    // The set's rows changed in number while it is shown (a row added or
+    // deleted elsewhere).
+    void itemCountChanged(int count);
     // A click landed on the body of a button cell.
     void buttonCellClicked(int column, int row);
     // The user pressed the left button on a row and dragged, with several
