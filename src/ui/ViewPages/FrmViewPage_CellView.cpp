@@ -7,6 +7,7 @@
 #include "core/Format.h"
 #include "core/MoneyText.h"
 #include "controls/CellView/CellView.h"
+#include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "framework/opclass/SelectedRange.h"
 
@@ -26,6 +27,12 @@ TFrmViewPage_CellView::TFrmViewPage_CellView(QWidget* owner, IViewWindow* window
     LView->installEventFilter(this);
     // A row saved or deleted while the list shows changes the count at once.
     connect(LView, &TCellView::itemCountChanged, this, [this] { showCount(); });
+    // Selected rows dragged out of the list carry the elements themselves.
+    connect(LView, &TCellView::mouseDropDrag, this, [this] {
+        ComPtr<IInterface> range;
+        SelectedRangeOfView(LView->CellViewIntf(), range);
+        if (range) DragListData(range.get(), LView);
+    });
 }
 
 void TFrmViewPage_CellView::showCount()
