@@ -650,20 +650,6 @@ void TAdvGridView::contextMenuEvent(QContextMenuEvent* event)
 
 void TAdvGridView::Filter(const TCellsetFilterData& filter)
 {
-    if (!m_set) return;
-    ComPtr<ICellsetFunc> func = m_set->GetCellsetFunc();
-    if (!func) return;
-    ComPtr<IProgressTaskCallback> progress = m_window ? m_window->GetProgressCallback() : nullptr;
-    ComPtr<IInterface> result;
-    try {
-        func->Filter(filter, progress.get(), result);
-    } catch (const Exception&) {
-        return;
-    }
-    if (!result) return;
-    if (ComPtr<ICellSet> resultSet = query<ICellSet>(result))
-        if (ComPtr<IColumnsAble> columns = resultSet->GetColumnsAble())
-            widthsOf(columns->GetOptionKey(), true)->Widths = currentWidths();
-    if (m_window)
-        if (ComPtr<IRoute> history = m_window->GetHistory()) history->Add(result.get());
+    TCellView::RunFilter(m_set.get(), m_window.get(), filter,
+                         [this](const QString& key) { widthsOf(key, true)->Widths = currentWidths(); });
 }

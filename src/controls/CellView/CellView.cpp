@@ -766,21 +766,28 @@ void TCellView::Filter(const TCellsetFilterData& filter)
 {
     if (!m_cellSet) return;
     m_filterData = filter;
-    ComPtr<ICellsetFunc> func = m_cellSet->GetCellsetFunc();
+    RunFilter(m_cellSet.get(), m_viewWindow.get(), filter,
+              [this](const QString& key) { widthsOf(key, true)->Widths = GetColumnWidths(); });
+}
+
+void TCellView::RunFilter(ICellSet* set, IViewWindow* window, const TCellsetFilterData& filter,
+                          const std::function<void(const QString& key)>& keepWidths)
+{
+    ComPtr<ICellsetFunc> func = set ? set->GetCellsetFunc() : nullptr;
     if (!func) return;
-    ComPtr<IProgressTaskCallback> progress = m_viewWindow ? m_viewWindow->GetProgressCallback() : nullptr;
+    ComPtr<IProgressTaskCallback> progress = window ? window->GetProgressCallback() : nullptr;
     ComPtr<IInterface> result;
     try {
-        func->Filter(m_filterData, progress.get(), result);
+        func->Filter(filter, progress.get(), result);
     } catch (const Exception&) {
         return;
     }
     if (!result) return;
+    // The filtered list opens with the widths the user sees now.
     if (ComPtr<ICellSet> resultSet = query<ICellSet>(result))
-        if (ComPtr<IColumnsAble> columns = resultSet->GetColumnsAble())
-            widthsOf(columns->GetOptionKey(), true)->Widths = GetColumnWidths();
-    if (m_viewWindow)
-        if (ComPtr<IRoute> history = m_viewWindow->GetHistory()) history->Add(result.get());
+        if (ComPtr<IColumnsAble> columns = resultSet->GetColumnsAble()) keepWidths(columns->GetOptionKey());
+    if (window)
+        if (ComPtr<IRoute> history = window->GetHistory()) history->Add(result.get());
 }
 
 // --- cell texts -----------------------------------------------------------------------

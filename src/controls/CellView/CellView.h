@@ -92,6 +92,11 @@ public:
     static void AppendCellFilterItems(ICellSet* set, int c, int r,
                                       const std::function<void(const TCellsetFilterData&)>& run,
                                       TMenuItemDynArray& items);
+    // Runs a filter over the set and shows the result in the window's
+    // history; keepWidths remembers the current widths under the result's
+    // column-set key first.
+    static void RunFilter(ICellSet* set, IViewWindow* window, const TCellsetFilterData& filter,
+                          const std::function<void(const QString& key)>& keepWidths);
 
     void RebuildColumns();
     QList<int> GetColumnWidths() const;
