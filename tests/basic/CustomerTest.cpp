@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "basic/cust/FmCust.h"
 #include "controls/SmallEdits/IntEdit.h"
 #include "data/opclass/PathFolderOP.h"
+#include "framework/opclass/SelectedRange.h"
 #include "basic/DialogScript.h"
 #include "product/ProductBookFixture.h"
 
@@ -209,6 +211,53 @@ TEST_P(Customers, FoldersMovesOrderAndPaths)
     user->allRights = false;
     EXPECT_EQ(folder->MoveHere({moving[0]}), 1);
     EXPECT_EQ(boxes.count(), 1);
+}
+
+// Customers dragged out of a list onto a folder move there; the folder
+// refuses other data and, without the edit right, customers too.
+TEST_P(Customers, DraggedCustomersDropOnAFolderWhenTheUserMayEditThem)
+{
+    const TGUID fid = TGUID::create();
+    ASSERT_EQ(conn->Execute(manager->GetNewSubFolderSQL(fid, QStringLiteral("大客户"))), S_OK);
+    ComPtr<IDropTargetContainer> target = query<IDropTargetContainer>(manager->FindFolder(fid));
+    ASSERT_TRUE(target);
+    ComPtr<IInterfaceList> rows = NewInterfaceList();
+    for (const char* n : {"甲", "乙"}) rows->Add(static_cast<ICustElement*>(add(QString::fromUtf8(n))));
+    auto dataOf = [](IInterfaceList* items) {
+        ComPtr<IDataObject> object = query<IDataObject>(NewSelectedRange(items, nullptr));
+        return std::unique_ptr<QMimeData>(object ? object->CreateMimeData() : nullptr);
+    };
+    std::unique_ptr<QMimeData> customers = dataOf(rows.get());
+    ASSERT_TRUE(customers);
+    auto inFolder = [&] {
+        return conn->QueryValue(Format(QStringLiteral("select Count(1) from ECust where PathIID=%s"),
+                                       {conn->GuidToSQL(fid)}))
+            .toInt();
+    };
+
+    QMimeData text;
+    text.setText(QStringLiteral("甲"));
+    ComPtr<IInterfaceList> mixed = NewInterfaceList();
+    mixed->Add(rows->Get(0).get());
+    mixed->Add(manager->FindFolder(fid).get());
+    std::unique_ptr<QMimeData> withFolder = dataOf(mixed.get());
+    const struct {
+        const char* name;
+        const QMimeData* data;
+    } refused[] = {{"plain text", &text}, {"a folder among them", withFolder.get()}};
+    for (const auto& c : refused) {
+        EXPECT_EQ(target->GetDropEffect(c.data), DROPEFFECT_NONE) << c.name;
+        EXPECT_NE(target->Drop(c.data, DROPEFFECT_MOVE), S_OK) << c.name;
+    }
+    EXPECT_EQ(inFolder(), 0);
+
+    EXPECT_EQ(target->GetDropEffect(customers.get()), DROPEFFECT_MOVE);
+    ASSERT_EQ(target->Drop(customers.get(), DROPEFFECT_MOVE), S_OK);
+    EXPECT_EQ(inFolder(), 2);
+
+    user->allRights = false;
+    EXPECT_EQ(target->GetDropEffect(customers.get()), DROPEFFECT_NONE);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_P(Customers, TheDialogRefusesBadInputAndGoesOnEntering)

@@ -5,6 +5,7 @@
 #include "interfaces/DataInterfaces.h"
 #include "data/opclass/PathFolderOP.h"
 #include "data/opclass/RightsGate.h"
+#include "framework/opclass/CellsetOP.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 
@@ -21,6 +22,39 @@ ComPtr<TSpecificDBPathFolder> TCustFolder::NewFolder()
 bool TCustFolder::mayEdit(const QString& operation)
 {
     return MayEditRecords(static_cast<ISqlPathFolder*>(this), GetAccountBook().get(), operation);
+}
+
+namespace {
+
+// The customers the data carries; empty when it carries anything else too.
+QList<ComPtr<ICustElement>> draggedCustomers(const QMimeData* data)
+{
+    QList<ComPtr<ICustElement>> customers;
+    ComPtr<IInterfaceList> list = InterfaceListFromMimeData(data);
+    if (!list) return customers;
+    for (int i = 0; i < list->Count(); ++i) {
+        ComPtr<ICustElement> c = query<ICustElement>(list->Get(i));
+        if (!c) return {};
+        customers << c;
+    }
+    return customers;
+}
+
+}  // namespace
+
+int TCustFolder::GetDropEffect(const QMimeData* data)
+{
+    if (draggedCustomers(data).isEmpty()) return DROPEFFECT_NONE;
+    return HoldsRight(static_cast<ISqlPathFolder*>(this), GetAccountBook().get(), kOpEdit) ? DROPEFFECT_MOVE
+                                                                                          : DROPEFFECT_NONE;
+}
+
+HRESULT TCustFolder::Drop(const QMimeData* data, int effect)
+{
+    if (effect != DROPEFFECT_MOVE) return E_FAIL;
+    const QList<ComPtr<ICustElement>> customers = draggedCustomers(data);
+    if (customers.isEmpty()) return E_FAIL;
+    return MoveHere(customers) == 0 ? S_OK : E_FAIL;
 }
 
 int TCustFolder::MoveHere(const QList<ComPtr<ICustElement>>& customers)

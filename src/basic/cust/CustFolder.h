@@ -4,9 +4,10 @@
 // the engine's folder over the customer kind, with the customer's commands
 // on top - the user's order and moving customers by drag and drop.
 
+#include "app/TreeViewControlDropTarget.h"
 #include "basic/cust/CustElement.h"
 
-class TCustFolder : public Implements<TZelvoDBPathFolder, ICustFolder, IHrefElement> {
+class TCustFolder : public Implements<TZelvoDBPathFolder, ICustFolder, IHrefElement, IDropTargetContainer> {
 public:
     explicit TCustFolder(const TBaseElementKind* kind = CustKind()) : Implements(kind) {}
     ZELVO_CLASS(TCustFolder)
@@ -32,6 +33,11 @@ public:
     // The user's order: the first of the given rows gets the highest
     // Frequency, the last 1. Needs the customers' edit right.
     int SaveOrder(const QList<ComPtr<ICustElement>>& rowsInOrder);
+
+    // Customers dragged from a list of this program move here, when the
+    // user may edit customers; anything else is refused.
+    int GetDropEffect(const QMimeData* data) override;
+    HRESULT Drop(const QMimeData* data, int effect) override;
 
 protected:
     ComPtr<TSpecificDBPathFolder> NewFolder() override;

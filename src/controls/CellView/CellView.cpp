@@ -496,7 +496,10 @@ void TCellView::SyncItemCount()
     if (m_cellSet) {
         ComPtr<IInterfaceList> items = m_cellSet->GetItems();
         const int count = items ? items->Count() : 0;
-        if (count != GetItemCount()) m_model->setRows(count);
+        if (count != GetItemCount()) {
+            m_model->setRows(count);
+            emit itemCountChanged(count);
+        }
         if (ComPtr<IColumnsAble> columns = m_cellSet->GetColumnsAble())
             setSortArrow(columns->GetSortDisplayIndex(), columns->GetSortDirection());
     }
@@ -678,17 +681,27 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
         return 0;
     }
     // On a cell: the filter items of the cell, then the set's own.
+    QPointer<TCellView> view(this);
+    AppendCellFilterItems(set.get(), c, r, [view](const TCellsetFilterData& data) {
+        if (view) view->Filter(data);
+    }, items);
+    TMenuItemDynArray own;
+    if (setItems(own) == 0 && !own.isEmpty()) items << TMenuItem::separator() << own;
+    return 0;
+}
+
+void TCellView::AppendCellFilterItems(ICellSet* set, int c, int r,
+                                      const std::function<void(const TCellsetFilterData&)>& run,
+                                      TMenuItemDynArray& items)
+{
     TCellsetFilterData base;
     base.Column = c;
     set->GetCellValue(c, r, base.Value);
     base.CellFlags = set->GetCellFlags(c, r);
-    QPointer<TCellView> view(this);
-    auto filterItem = [view](const QString& caption, TCellsetFilterData data) {
+    auto filterItem = [run](const QString& caption, TCellsetFilterData data) {
         TMenuItem item;
         item.Caption = caption;
-        item.OnClick = [view, data](TMenuItem&) {
-            if (view) view->Filter(data);
-        };
+        item.OnClick = [run, data](TMenuItem&) { run(data); };
         return item;
     };
     TCellsetFilterData equal = base;
@@ -702,11 +715,10 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
     edit.Name = QString::fromLatin1(kMenuEditItemName);
     if (ComPtr<IColumnsAble> columns = set->GetColumnsAble()) edit.Caption = columns->GetColumnCaption(c);
     edit.Hint = VarToStr(base.Value);
-    edit.OnClick = [view, base](TMenuItem& sender) {
-        if (!view) return;
+    edit.OnClick = [run, base](TMenuItem& sender) {
         TCellsetFilterData typed = base;
         ParseFilterCondition(sender.Hint, typed.CellFlags, typed);
-        view->Filter(typed);
+        run(typed);
     };
     items << edit;
     const quint32 flags = base.CellFlags;
@@ -748,30 +760,34 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
             items << filterItem(Format(QStringLiteral("=  %s"), {lines.at(k)}), line);
         }
     }
-    TMenuItemDynArray own;
-    if (setItems(own) == 0 && !own.isEmpty()) items << TMenuItem::separator() << own;
-    return 0;
 }
 
 void TCellView::Filter(const TCellsetFilterData& filter)
 {
     if (!m_cellSet) return;
     m_filterData = filter;
-    ComPtr<ICellsetFunc> func = m_cellSet->GetCellsetFunc();
+    RunFilter(m_cellSet.get(), m_viewWindow.get(), filter,
+              [this](const QString& key) { widthsOf(key, true)->Widths = GetColumnWidths(); });
+}
+
+void TCellView::RunFilter(ICellSet* set, IViewWindow* window, const TCellsetFilterData& filter,
+                          const std::function<void(const QString& key)>& keepWidths)
+{
+    ComPtr<ICellsetFunc> func = set ? set->GetCellsetFunc() : nullptr;
     if (!func) return;
-    ComPtr<IProgressTaskCallback> progress = m_viewWindow ? m_viewWindow->GetProgressCallback() : nullptr;
+    ComPtr<IProgressTaskCallback> progress = window ? window->GetProgressCallback() : nullptr;
     ComPtr<IInterface> result;
     try {
-        func->Filter(m_filterData, progress.get(), result);
+        func->Filter(filter, progress.get(), result);
     } catch (const Exception&) {
         return;
     }
     if (!result) return;
+    // The filtered list opens with the widths the user sees now.
     if (ComPtr<ICellSet> resultSet = query<ICellSet>(result))
-        if (ComPtr<IColumnsAble> columns = resultSet->GetColumnsAble())
-            widthsOf(columns->GetOptionKey(), true)->Widths = GetColumnWidths();
-    if (m_viewWindow)
-        if (ComPtr<IRoute> history = m_viewWindow->GetHistory()) history->Add(result.get());
+        if (ComPtr<IColumnsAble> columns = resultSet->GetColumnsAble()) keepWidths(columns->GetOptionKey());
+    if (window)
+        if (ComPtr<IRoute> history = window->GetHistory()) history->Add(result.get());
 }
 
 // --- cell texts -----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // and the column widths, so that going back to a list finds it as it was
 // left. It reports to the window it lives in through IViewWindow.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,16 @@ public:
 
     // The display text of a cell value.
     static QString FormatCellValue(quint32 flags, const Variant& value);
+    // The filter items of one cell (display column c, row r of the set);
+    // each picked item hands its filter to run.
+    static void AppendCellFilterItems(ICellSet* set, int c, int r,
+                                      const std::function<void(const TCellsetFilterData&)>& run,
+                                      TMenuItemDynArray& items);
+    // Runs a filter over the set and shows the result in the window's
+    // history; keepWidths remembers the current widths under the result's
+    // column-set key first.
+    static void RunFilter(ICellSet* set, IViewWindow* window, const TCellsetFilterData& filter,
+                          const std::function<void(const QString& key)>& keepWidths);
 
     void RebuildColumns();
     QList<int> GetColumnWidths() const;
@@ -142,6 +153,9 @@ Q_SIGNALS:
     void selectionChangedByUser();
     // A click landed on a link cell's text.
     void linkCellClicked(int column, int row);
+    // The set's rows changed in number while it is shown (a row added or
+    // deleted elsewhere).
+    void itemCountChanged(int count);
     // A click landed on the body of a button cell.
     void buttonCellClicked(int column, int row);
     // The user pressed the left button on a row and dragged, with several

@@ -170,16 +170,21 @@ void PaintPercentBar(QPainter& painter, const QRect& rect, double value, const Q
     drawOneLine(painter, rect, Qt::AlignRight | Qt::AlignVCenter, text);
 }
 
-void PaintCell(QPainter& painter, const QRect& cell, THotState state, const Variant& value, quint32 flags)
+void PaintCell(QPainter& painter, const QRect& cell, THotState state, const Variant& value, quint32 flags,
+               TCellLook look)
 {
+    const bool grid = look == TCellLook::GridView;
     painter.save();
     QFont font = painter.font();
     font.setUnderline(state == hsLinkHover || state == hsLinkPressed || state == hsButtonIdle);
+    if (grid && (flags & 0x1u)) font.setBold(true);
     painter.setFont(font);
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.setPen(CellTextColour(flags, state));
+    if (grid && (flags & LinkCell)) painter.setPen(GridLinkColour);
+    else painter.setPen(CellTextColour(flags, state));
     if (state == hsButtonHover || state == hsButtonPressed)
-        paintButtonFrame(painter, cell.adjusted(2, 1, -2, -1), state == hsButtonPressed);
+        paintButtonFrame(painter, grid ? cell.adjusted(2, 1, -2, -2) : cell.adjusted(2, 1, -2, -1),
+                         state == hsButtonPressed);
     QRect inset = insetOf(cell);
     if (state == hsButtonPressed) inset.translate(1, 1);
     const QString text = TCellView::FormatCellValue(flags, value);
@@ -198,8 +203,16 @@ void PaintCell(QPainter& painter, const QRect& cell, THotState state, const Vari
         }
         break;
     case TCellKind::Money:
-        // Money is red whatever its sign.
-        painter.setPen(QColor(Qt::red));
+        // The cell view paints money red whatever its sign; the grid view
+        // only money below zero.
+        if (!grid) {
+            painter.setPen(QColor(Qt::red));
+        } else if (painter.pen().color() == QColor(Qt::black)) {
+            try {
+                if (value.isNumeric() && value.toDouble() < 0) painter.setPen(QColor(Qt::red));
+            } catch (const Exception&) {
+            }
+        }
         break;
     case TCellKind::CheckBox: {
         const QRect box = inset.translated(0, 1);

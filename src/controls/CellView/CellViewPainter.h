@@ -77,9 +77,17 @@ void PaintSelectedRow(QPainter& painter, const QRect& row, bool focused);
 // A percent bar over the rectangle, filled to round(value x 100) percent,
 // with the text right-aligned over it.
 void PaintPercentBar(QPainter& painter, const QRect& rect, double value, const QString& text);
+// The two lists that paint cells: the cell view paints money red and link
+// text by its hot state; the grid view keeps link text one dark blue (the
+// state shows in the underline), paints money in its text colour (red only
+// below zero) and makes bit 0x1 bold.
+enum class TCellLook : quint8 { CellView, GridView };
+inline const QColor GridLinkColour(0x1F, 0x3A, 0x87);
+
 // One cell's content by its flags and hot state; the background is already
 // filled. The painter's font is the list's font.
-void PaintCell(QPainter& painter, const QRect& cell, THotState state, const Variant& value, quint32 flags);
+void PaintCell(QPainter& painter, const QRect& cell, THotState state, const Variant& value, quint32 flags,
+               TCellLook look = TCellLook::CellView);
 
 // The cell view's painting: every cell of a row through PaintCell over the
 // row's shading. Rows beyond the set's rows paint nothing.

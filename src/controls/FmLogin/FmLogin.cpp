@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,8 +136,15 @@ TFmLogin::TFmLogin(QWidget* parent) : QDialog(parent), m_actionUpdate(new QTimer
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
                        static_cast<QWidget*>(SpeedButton1), static_cast<QWidget*>(CheckBox1)})
         labelColumn = std::max(labelColumn, w->sizeHint().width());
+    // One fixed width for the label column of both grids and one spacing,
+    // so the fields start at the same x.
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
+                       static_cast<QWidget*>(SpeedButton1), static_cast<QWidget*>(CheckBox1)})
+        w->setFixedWidth(labelColumn);
     fields->setColumnMinimumWidth(0, labelColumn);
     more->setColumnMinimumWidth(0, labelColumn);
+    fields->setHorizontalSpacing(6);
+    more->setHorizontalSpacing(6);
     fields->setColumnStretch(1, 1);
     more->setColumnStretch(1, 1);
     PlMore->setMinimumHeight(std::max(kPanelHeight, more->sizeHint().height()));
@@ -188,9 +196,24 @@ TFmLogin::TFmLogin(QWidget* parent) : QDialog(parent), m_actionUpdate(new QTimer
     AcOption->setChecked(true);
     m_fullHeight = sizeHint().height();
     m_panelHeight = PlMore->minimumHeight() + body->spacing();
-    setFixedWidth(std::max(kClientWidth, sizeHint().width()));
+    fitWidth();
     setFixedHeight(m_fullHeight);
     UpdateActions();
+}
+
+void TFmLogin::fitWidth()
+{
+    // The title bar holds the icon and three buttons beside the text; the
+    // window manager draws it about in the application's font.
+    const QFontMetrics title(QApplication::font());
+    const int titleWidth = title.horizontalAdvance(windowTitle()) + 6 * title.height();
+    setFixedWidth(std::max({kClientWidth, layout() ? layout()->minimumSize().width() : 0, titleWidth}));
+}
+
+void TFmLogin::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange) fitWidth();
 }
 
 TFmLogin::~TFmLogin() = default;
@@ -218,6 +241,11 @@ void TFmLogin::showEvent(QShowEvent* event)
     m_actionUpdate->start();
     EPassWrd->setFocus(Qt::ActiveWindowFocusReason);
     EPassWrd->clear();
+    // A window manager may hand the focus to the first field when it
+    // activates the window, after this event: the password box again then.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && focusWidget() != EPassWrd) EPassWrd->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 void TFmLogin::UpdateActions()

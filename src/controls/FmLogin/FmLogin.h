@@ -70,6 +70,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void LoadLogo();
@@ -80,6 +81,8 @@ private:
     void takeBook(IAccountBookInfoElement* info, const QString& caption);
     void dropBook(bool clearUsers);
     void fitHeight();
+    // The designed width, widened to what the layout and the title need.
+    void fitWidth();
 
     int m_fullHeight = 0;
     int m_panelHeight = 0;

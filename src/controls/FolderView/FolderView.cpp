@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "app/TreeViewControlDropTarget.h"
 #include "core/InterfaceList.h"
 #include "product/Navigator.h"
 
@@ -35,7 +36,9 @@ TFolderView::TFolderView(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         // A click on the node already chosen opens it again.
         if (!m_quiet && item && item == currentItem()) emit NodeOpened(item);
-    });
+    });    // Rows dragged from a list drop on the folder under the pointer, which
+    // decides whether it takes them; the registration lives with the tree.
+    new TTreeViewControlDropTarget(this, [this](const QModelIndex& node) { return ElementOf(itemFromIndex(node)); });
 }
 
 TFolderView::~TFolderView() = default;

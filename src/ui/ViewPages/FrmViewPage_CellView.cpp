@@ -7,6 +7,7 @@
 #include "core/Format.h"
 #include "core/MoneyText.h"
 #include "controls/CellView/CellView.h"
+#include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "framework/opclass/SelectedRange.h"
 
@@ -24,6 +25,21 @@ TFrmViewPage_CellView::TFrmViewPage_CellView(QWidget* owner, IViewWindow* window
     connect(LView, &TCellView::linkCellClicked, this, &TFrmViewPage_CellView::linkClicked);
     connect(LView, &QAbstractItemView::doubleClicked, this, [this] { openFocusedRow(); });
     LView->installEventFilter(this);
+    // A row saved or deleted while the list shows changes the count at once.
+    connect(LView, &TCellView::itemCountChanged, this, [this] { showCount(); });
+    // Selected rows dragged out of the list carry the elements themselves.
+    connect(LView, &TCellView::mouseDropDrag, this, [this] {
+        ComPtr<IInterface> range;
+        SelectedRangeOfView(LView->CellViewIntf(), range);
+        if (range) DragListData(range.get(), LView);
+    });
+}
+
+void TFrmViewPage_CellView::showCount()
+{
+    if (!ViewWindow() || !LView->GetCellSet()) return;
+    const QString count = Format(QStringLiteral("共 %0:d 条"), {LView->GetItemCount()});
+    ViewWindow()->SetSumText(m_sumText.isEmpty() ? count : m_sumText + QStringLiteral("|") + count);
 }
 
 QWidget* TFrmViewPage_CellView::MainControl() const { return LView; }
@@ -38,15 +54,14 @@ IProgressTaskCallback* TFrmViewPage_CellView::progress() const
 int TFrmViewPage_CellView::ShowData(const Variant& data)
 {
     const ComPtr<IInterface> intf = data.toInterface();
-    QString sumText;
+    m_sumText.clear();
     if (ComPtr<ISumAble> sum = query<ISumAble>(intf))
-        sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
+        m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
     ComPtr<ICellSet> set = query<ICellSet>(intf);
     if (!set) return 0;
     if (ComPtr<ISynchronizationAble> loader = set->GetSynchronization()) RefreshIfNeeded(loader.get(), progress());
     LView->SetCellSet(set.get());
-    const QString count = Format(QStringLiteral("共 %0:d 条"), {LView->GetItemCount()});
-    if (ViewWindow()) ViewWindow()->SetSumText(sumText.isEmpty() ? count : sumText + QStringLiteral("|") + count);
+    showCount();
     return 0;
 }
 

@@ -33,4 +33,7 @@ private:
     void linkClicked(int column, int row);
     void openFocusedRow();
     IProgressTaskCallback* progress() const;
+    void showCount();
+
+    QString m_sumText;  // the element's sum, shown before the count
 };

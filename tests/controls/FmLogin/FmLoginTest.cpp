@@ -202,6 +202,37 @@ TEST(LoginDialogForm, TheDesignedPasswordIsASettingAndNeverShown)
     EXPECT_EQ(form.EPassWrd->echoMode(), QLineEdit::Password);
 }
 
+// Looked at as a person would: the title is read whole, the book row starts
+// where the user name and password start, typing goes to the password and
+// Enter is OK. Run it under Xvfb (QT_QPA_PLATFORM=xcb, QT_SCALE_FACTOR=2) too.
+TEST(LoginDialogForm, OpensOnThePasswordWithOKAsDefaultAndFitsItsTitleAndRows)
+{
+    for (const QString& title : {QStringLiteral("登录--Zelvo"),
+                                 QStringLiteral("登录-华东区第二维修服务中心二零二六年度正式帐套-Zelvo 汽配维修管理")}) {
+        TFmLogin form;
+        form.setWindowTitle(title);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QTest::qWait(50);
+        EXPECT_EQ(form.focusWidget(), form.EPassWrd);
+        // The options open with the button, as a person opens them.
+        if (!form.PlMore->isVisible()) QTest::mouseClick(form.Button1, Qt::LeftButton);
+        const QFontMetrics metrics(QApplication::font());
+        EXPECT_GE(form.width(), metrics.horizontalAdvance(title) + 4 * metrics.height()) << qPrintable(title);
+        EXPECT_GE(form.width(), 420);
+        EXPECT_TRUE(form.BtOk->isDefault());
+        EXPECT_FALSE(form.BtCancel->isDefault());
+        ASSERT_TRUE(form.PlMore->isVisible());
+        const int userLeft = form.EUserName->mapTo(&form, QPoint(0, 0)).x();
+        EXPECT_EQ(form.EPassWrd->mapTo(&form, QPoint(0, 0)).x(), userLeft);
+        EXPECT_EQ(form.EAccoutBook->mapTo(&form, QPoint(0, 0)).x(), userLeft);
+        EXPECT_EQ(form.EAccoutBook->mapTo(&form, QPoint(form.EAccoutBook->width(), 0)).x(),
+                  form.EUserName->mapTo(&form, QPoint(form.EUserName->width(), 0)).x());
+        const QString shots = qEnvironmentVariable("ZELVO_SHOT_DIR");
+        if (!shots.isEmpty()) form.grab().save(shots + QStringLiteral("/login-%1.png").arg(title.size()));
+    }
+}
+
 TEST(AboutBox, ShowsTheProductLineAndVersion)
 {
     ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
