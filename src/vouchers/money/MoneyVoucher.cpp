@@ -117,3 +117,15 @@ Variant TMoneyVoucher::GetOwnColumnValue(int column)
     default: return Variant();
     }
 }
+
+Variant TMoneySearchRow::GetColumnValue(int column)
+{
+    switch (column) {
+    case 1: return GetOwnColumnValue(1);
+    case 2: return Field(QStringLiteral("EmployeeName"));
+    case 3: return Field(QStringLiteral("PayStyle"));
+    case 4: return GetSum();
+    case 6: return m_kind->TypeCaption;
+    default: return GetBaseColumnValue(column);
+    }
+}

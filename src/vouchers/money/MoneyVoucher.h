@@ -64,8 +64,25 @@ public:
     int GetOwnColumnOption(int column) override;
     quint32 GetOwnColumnFlags(int column) override;
 
-private:
+protected:
     const TMoneyVoucherKind* m_kind;
+
+private:
     ComPtr<IOrganElement> m_counterpart;
     ComPtr<ICapitalAccountElement> m_account;
+};
+
+// A money voucher as a row of the number search: the eleven columns every
+// voucher search shows (number, counterpart, employee, pay style, amount,
+// date, kind, then the engine's).
+class TMoneySearchRow : public TMoneyVoucher {
+public:
+    using TMoneyVoucher::TMoneyVoucher;
+    ZELVO_CLASS(TMoneySearchRow)
+
+    int GetColumnCount() override { return GetBaseColumnCount(); }
+    QString GetColumnCaption(int column) override { return GetBaseColumnCaption(column); }
+    Variant GetColumnValue(int column) override;
+    int GetColumnOption(int column) override { return column >= 0 && column < 11 ? 0 : -1; }
+    quint32 GetColumnFlags(int column) override { return GetBaseColumnFlags(column); }
 };
