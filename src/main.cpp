@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "basic/BasicKinds.h"
+#include "vouchers/money/MoneyKinds.h"
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
 #include "resources/ResourceLibrary.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     InitializeZelvo();
     // The element kinds of the layers above the main window.
     RegisterBasicKinds();
+    RegisterMoneyVoucherKinds();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;

@@ -4,6 +4,8 @@
 
 #include "basic/BasicKinds.h"
 #include "product/ProductBookFixture.h"
+#include "product/ZelvoLookups.h"
+#include "vouchers/money/MoneyKinds.h"
 #include "vouchers/money/Receipt.h"
 
 namespace {
@@ -142,6 +144,26 @@ TEST_P(ReceiptLists, EachFolderListsItsReceipts)
         search->SetFuzzyMatch(c.fuzzy ? 1 : 0);
         EXPECT_EQ(numbers(search.get()), c.found);
     }
+}
+
+TEST_P(ReceiptLists, TheBookMakesTheNodeAndFindsReceipts)
+{
+    RegisterMoneyVoucherKinds();
+    ComPtr<IVoucherManager> made =
+        query<IVoucherManager>(MakeZelvoElement(QStringLiteral("TWareReceiveMoneyManager"), TGUID()));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(query<IUniqueObject>(made)->GetID(), kReceiptKindIID);
+    // A receipt that no folder shows is still found by IID.
+    receipt(QStringLiteral("X-1"), -5, today);
+    const TGUID id = ColumnGuid(conn->QueryValue(QStringLiteral("select IID from V_WareReceiveMoney where SN='X-1'")));
+    ComPtr<TVoucherFolder> all(new TVoucherFolder(ReceiptFolders(), TVoucherFolderKind::All));
+    all->SetAccountBook(book.get());
+    ComPtr<IVoucherElement> found = query<IVoucherElement>(all->FindItem(id));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetSN(), QStringLiteral("X-1"));
+    EXPECT_FALSE(all->FindItem(TGUID::create()));
+    found = nullptr;
+    all->SetAccountBook(nullptr);
 }
 
 ZELVO_ON_BOTH_ENGINES(ReceiptLists);
