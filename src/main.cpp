@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "basic/BasicKinds.h"
+#include "periods/PeriodKinds.h"
 #include "vouchers/money/MoneyKinds.h"
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     // The element kinds of the layers above the main window.
     RegisterBasicKinds();
     RegisterMoneyVoucherKinds();
+    RegisterPeriodKinds();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;
