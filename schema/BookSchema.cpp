@@ -195,6 +195,10 @@ QString SeedScript(const QString& address, const QString& bookName, const TGUID&
     s << Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode) values (%0:s,%1:s,%2:s,%3:s);"),
                 {L.guid(TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}")), L.guid(TGUID()),
                  L.text(QStringLiteral("默认库房")), L.text(QStringLiteral("0001"))});
+    // The cash account cash settlements write their receipts on.
+    s << Format(QStringLiteral("insert into ECapitalAccount(IID,PathIID,CapitalAccountName,SN) values (%0:s,%1:s,%2:s,%3:s);"),
+                {L.guid(TGUID::literal("{65C5916A-8FB6-4FB6-948B-AD293E31F3D7}")), L.guid(TGUID()),
+                 L.text(QStringLiteral("现金")), L.text(QStringLiteral("现金"))});
     // The built-in account starts with the empty password and every right;
     // its owner sets a password at the first log-in.
     s << Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,"

@@ -1,6 +1,8 @@
 #include <QApplication>
 
 #include "basic/BasicKinds.h"
+#include "periods/PeriodKinds.h"
+#include "vouchers/money/MoneyKinds.h"
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
 #include "resources/ResourceLibrary.h"
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
     InitializeZelvo();
     // The element kinds of the layers above the main window.
     RegisterBasicKinds();
+    RegisterMoneyVoucherKinds();
+    RegisterPeriodKinds();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;

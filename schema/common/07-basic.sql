@@ -100,3 +100,18 @@ CREATE TABLE EStoreRoom (
     Fax ${TEXT},
     Email ${TEXT}
 );
+
+-- Capital accounts: one flat list (PathIID is always the null GUID).
+CREATE TABLE ECapitalAccount (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    PathIID ${GUID},
+    Status ${INT} DEFAULT 0,
+    Comments ${TEXT},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    Frequency ${INT} DEFAULT 0,
+    CapitalAccountName ${TEXT},
+    SN ${TEXT},
+    Bankofdeposit ${TEXT},
+    Acount ${TEXT}
+);

@@ -1,5 +1,6 @@
 #include "basic/BasicKinds.h"
 
+#include "basic/capital/CapitalAccount.h"
 #include "basic/company/MyCompany.h"
 #include "basic/cust/CustFolder.h"
 #include "basic/storeroom/StoreRoom.h"
@@ -30,5 +31,10 @@ void RegisterBasicKinds()
     RegisterZelvoElementClass(QStringLiteral("TAdvStoreRoomElement"), make<TAdvStoreRoomElement>);
     RegisterZelvoElementClass(QStringLiteral("TAllStoreRoom"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllStoreRoom));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TCapitalAccountElement"), make<TCapitalAccountElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvCapitalAccountElement"), make<TAdvCapitalAccountElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAllCapitalAccount"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllCapitalAccount));
     });
 }

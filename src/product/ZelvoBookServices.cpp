@@ -136,7 +136,10 @@ int TZelvoAccountBookElement::ClosePeriod()
         const TGUID period = newPeriodIID(wizard->GetDescription());
         ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
         const QString build =
-            Format(QStringLiteral("Exec   dbo.Pro_Build_Period @PeriodIID=%0:s"), {c->GuidToSQL(period)});
+            // The month goes with the IID ('yyyy-mm-dd' text): the period's
+            // row is written after the call.
+            Format(QStringLiteral("Exec   dbo.Pro_Build_Period @PeriodIID=%0:s, @YM=%1:s"),
+                   {c->GuidToSQL(period), c->StrToSQL(FormatDateTime(QStringLiteral("yyyy-mm-dd"), month))});
         const QString row = c->InsertSQL(
             QStringLiteral("P_Period"),
             {QStringLiteral("IID"), QStringLiteral("Title"), QStringLiteral("Comments"), QStringLiteral("YM"),

@@ -74,79 +74,11 @@ uint8_t TStoreRoomElement::GetOperationMask()
 
 QString TStoreRoomElement::GetHref() { return FormatItemPath(kStoreRoomKindIID, GetID()); }
 
-TAllStoreRoom::TAllStoreRoom() { SetID(kStoreRoomKindIID); }
-
-QString TAllStoreRoom::GetHref()
-{
-    return Format(QStringLiteral("%s.folders[%s]"), {kStoreRoomKindIID.toString(), GetID().toString()});
-}
-
-ComPtr<TStoreRoomElement> TAllStoreRoom::bound()
-{
-    ComPtr<TStoreRoomElement> e(new TAdvStoreRoomElement);
-    e->SetAccountBook(GetAccountBook().get());
-    return e;
-}
-
-ComPtr<IInterface> TAllStoreRoom::ItemFromRow(const QList<Variant>& row)
-{
-    ComPtr<TStoreRoomElement> e = bound();
-    e->SetID(ColumnGuid(row.value(0)));
-    for (int i = 1; i < row.size(); ++i) e->SetFieldValue(i, row[i]);
-    e->GetSynchronization()->SetSynchronized(1);
-    return ComPtr<IInterface>(e->Identity());
-}
-
-QString TAllStoreRoom::GetListSQL()
-{
-    QStringList names{QStringLiteral("IID")};
-    for (const TBaseColumn& c : StoreRoomKind()->Columns) names << c.Name;
-    return QStringLiteral("select ") + names.join(QLatin1Char(',')) +
-           QStringLiteral(" From EStoreRoom order by Frequency DESC, EstablishTime asc ;");
-}
-
-ComPtr<IInterface> TAllStoreRoom::FindItem(const TGUID& id)
-{
-    if (ComPtr<IInterface> found = TDBCollection::FindItem(id)) return found;
-    if (id.isNull()) return nullptr;
-    ComPtr<TStoreRoomElement> e = bound();
-    e->SetID(id);
-    if (e->GetSynchronization()->Synchronize(0, nullptr) != 0) {
-        e->SetAccountBook(nullptr);
-        return nullptr;
-    }
-    return ComPtr<IInterface>(e->Identity());
-}
-
-ComPtr<IInterface> TAllStoreRoom::NewItem() { return ComPtr<IInterface>(bound()->Identity()); }
-
-ComPtr<IInterface> TAllStoreRoom::Resolve(const QString& part)
-{
-    m_lastUseTick = GetTickCount();
-    const QString lower = part.toLower();
-    if (!lower.contains(QStringLiteral("items"))) return nullptr;
-    const int open = lower.indexOf(QLatin1Char('[')), close = lower.indexOf(QLatin1Char(']'));
-    if (open < 0 || close <= open) return nullptr;
-    TGUID id;
-    return TryStringToGUID(part.mid(open + 1, close - open - 1), id) ? FindItem(id) : nullptr;
-}
-
-QString TAllStoreRoom::GetColumnCaption(int column)
-{
-    return column == 0 ? QStringLiteral("名称") : column == 1 ? QStringLiteral("类型") : QString();
-}
-
-Variant TAllStoreRoom::GetColumnValue(int column)
-{
-    return column == 0 ? Variant(GetCaption()) : column == 1 ? Variant(QStringLiteral("文件夹")) : Variant();
-}
+TAllStoreRoom::TAllStoreRoom() : TFlatRecordList(StoreRoomKind(), QStringLiteral("库房目录"), QStringLiteral("库房")) {}
 
 int TAllStoreRoom::SaveOrder(const QList<ComPtr<IStoreRoomElement>>& rowsInOrder)
 {
-    if (!MayEditRecords(Self(), GetAccountBook().get(), QStringLiteral("设置数据默认顺序"))) return 1;
-    const int count = int(rowsInOrder.size());
-    for (int i = 0; i < count; ++i)
-        if (auto* s = dynamic_cast<TStoreRoomElement*>(rowsInOrder[i].get()))
-            if (const int r = s->SetFrequency(count - i); r != 0) return r;
-    return 0;
+    QList<TBasicElement*> rows;
+    for (const ComPtr<IStoreRoomElement>& r : rowsInOrder) rows << dynamic_cast<TBasicElement*>(r.get());
+    return saveOrder(rows);
 }

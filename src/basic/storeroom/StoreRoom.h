@@ -4,7 +4,7 @@
 // all store rooms, and the built-in store room that may be edited only.
 
 #include "basic/BasicElement.h"
-#include "data/DBCollection.h"
+#include "basic/FlatList.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoAccountBook.h"
 
@@ -50,40 +50,12 @@ public:
 };
 
 // Every store room, disabled ones too, in the user's order.
-class TAllStoreRoom : public Implements<TDBCollection, ISyntax, IPriorityListItem> {
+class TAllStoreRoom : public TFlatRecordList {
 public:
     TAllStoreRoom();
     ZELVO_CLASS(TAllStoreRoom)
 
-    TGUID GetID() override { return TDBCollection::GetID(); }
-    QString GetCaption() override { return QStringLiteral("库房目录"); }
-    QString GetDescription() override { return QStringLiteral("库房目录"); }
-    QString GetTypeCaption() override { return QStringLiteral("基本信息"); }
-    QString GetHref() override;
-    QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/FOLDER.BMP"); }
-
-    ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
-    QString GetListSQL() override;
-    // Among the read rows, else read by itself; null when it cannot be read.
-    ComPtr<IInterface> FindItem(const TGUID& id) override;
-    ComPtr<IInterface> NewItem() override;
-    QString GetItemKindCaption() override { return QStringLiteral("库房"); }
-
-    // "items[{IID}]" in any letter case; anything else nothing.
-    ComPtr<IInterface> Resolve(const QString& part) override;
-    uint32_t GetLastUseTick() override { return m_lastUseTick; }
-
-    int GetColumnCount() override { return 2; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override { return column == 0 || column == 1 ? 0 : -1; }
-    quint32 GetColumnFlags(int) override { return 0x10000000; }
-
     // The user's order from the given rows, first highest; the store
     // rooms' edit right is asked.
     int SaveOrder(const QList<ComPtr<IStoreRoomElement>>& rowsInOrder);
-
-private:
-    ComPtr<TStoreRoomElement> bound();
-    uint32_t m_lastUseTick = 0;
 };

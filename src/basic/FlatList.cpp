@@ -1,0 +1,94 @@
+#include "basic/FlatList.h"
+
+#include "core/Clock.h"
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "core/TextUtils.h"
+#include "data/ColumnValues.h"
+
+TFlatRecordList::TFlatRecordList(const TBaseElementKind* kind, QString caption, QString itemCaption)
+    : m_kind(kind), m_caption(std::move(caption)), m_itemCaption(std::move(itemCaption))
+{
+    SetID(kind->ManagerIID);
+}
+
+QString TFlatRecordList::GetHref()
+{
+    return Format(QStringLiteral("%s.folders[%s]"), {m_kind->ManagerIID.toString(), GetID().toString()});
+}
+
+ComPtr<TBasicElement> TFlatRecordList::bound()
+{
+    ComPtr<TBasicElement> e(dynamic_cast<TBasicElement*>(m_kind->NewElement(m_kind).get()));
+    if (e) e->SetAccountBook(GetAccountBook().get());
+    return e;
+}
+
+ComPtr<IInterface> TFlatRecordList::ItemFromRow(const QList<Variant>& row)
+{
+    ComPtr<TBasicElement> e = bound();
+    if (!e) return nullptr;
+    e->SetID(ColumnGuid(row.value(0)));
+    for (int i = 1; i < row.size(); ++i) e->SetFieldValue(i, row[i]);
+    e->GetSynchronization()->SetSynchronized(1);
+    return ComPtr<IInterface>(e->Identity());
+}
+
+QString TFlatRecordList::GetListSQL()
+{
+    QStringList names{QStringLiteral("IID")};
+    for (const TBaseColumn& c : m_kind->Columns) names << c.Name;
+    return QStringLiteral("select ") + names.join(QLatin1Char(',')) + QStringLiteral(" From ") + m_kind->Table +
+           QStringLiteral(" order by Frequency DESC, EstablishTime asc ;");
+}
+
+ComPtr<IInterface> TFlatRecordList::FindItem(const TGUID& id)
+{
+    if (ComPtr<IInterface> found = TDBCollection::FindItem(id)) return found;
+    if (id.isNull()) return nullptr;
+    ComPtr<TBasicElement> e = bound();
+    if (!e) return nullptr;
+    e->SetID(id);
+    if (e->GetSynchronization()->Synchronize(0, nullptr) != 0) {
+        e->SetAccountBook(nullptr);
+        return nullptr;
+    }
+    return ComPtr<IInterface>(e->Identity());
+}
+
+ComPtr<IInterface> TFlatRecordList::NewItem()
+{
+    ComPtr<TBasicElement> e = bound();
+    return e ? ComPtr<IInterface>(e->Identity()) : nullptr;
+}
+
+ComPtr<IInterface> TFlatRecordList::Resolve(const QString& part)
+{
+    m_lastUseTick = GetTickCount();
+    const QString lower = part.toLower();
+    if (!lower.contains(QStringLiteral("items"))) return nullptr;
+    const int open = lower.indexOf(QLatin1Char('[')), close = lower.indexOf(QLatin1Char(']'));
+    if (open < 0 || close <= open) return nullptr;
+    TGUID id;
+    return TryStringToGUID(part.mid(open + 1, close - open - 1), id) ? FindItem(id) : nullptr;
+}
+
+QString TFlatRecordList::GetColumnCaption(int column)
+{
+    return column == 0 ? QStringLiteral("名称") : column == 1 ? QStringLiteral("类型") : QString();
+}
+
+Variant TFlatRecordList::GetColumnValue(int column)
+{
+    return column == 0 ? Variant(GetCaption()) : column == 1 ? Variant(QStringLiteral("文件夹")) : Variant();
+}
+
+int TFlatRecordList::saveOrder(const QList<TBasicElement*>& rowsInOrder)
+{
+    if (!MayEditRecords(Self(), GetAccountBook().get(), QStringLiteral("设置数据默认顺序"))) return 1;
+    const int count = int(rowsInOrder.size());
+    for (int i = 0; i < count; ++i)
+        if (TBasicElement* s = rowsInOrder[i])
+            if (const int r = s->SetFrequency(count - i); r != 0) return r;
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "basic/capital/CapitalAccount.h"
+
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+
+namespace {
+
+TBaseColumn text(const char* name, int width = 0)
+{
+    TBaseColumn c{QString::fromLatin1(name), TBaseColumnType::Text};
+    c.Width = width;
+    return c;
+}
+
+TBaseElementKind makeKind()
+{
+    using namespace capital;
+    TBaseElementKind k;
+    k.Table = QStringLiteral("ECapitalAccount");
+    k.TypeCaption = QStringLiteral("资金账户");
+    k.TypeIID = TGUID::literal("{5F241296-BD3C-4B3A-8C6A-EF463D612BE1}");
+    k.AuthorityIID = kCapitalAccountKindIID;
+    k.Columns = RecordColumns();
+    TBaseColumn name = text("CapitalAccountName");
+    name.Caption = QStringLiteral("账户名称");
+    name.Required = true;
+    k.Columns << name << text("SN") << text("Bankofdeposit", 50) << text("Acount", 50);
+    k.CaptionColumn = CapitalAccountName;
+    k.ManagerIID = kCapitalAccountKindIID;
+    k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime asc");
+    k.NewElement = [](const TBaseElementKind* kind) {
+        return ComPtr<TDBBaseElement>(new TAdvCapitalAccountElement(kind));
+    };
+    // Only receipts hold an account back, void ones included; payments and
+    // general money vouchers do not.
+    k.References = {{QStringLiteral("V_WareReceiveMoney"), QStringLiteral("CapitalAccountIID")}};
+    k.ListColumns = {ListColumn(QStringLiteral("账户简称"), SN), ListColumn(QStringLiteral("账户名称"), CapitalAccountName),
+                     ListColumn(QStringLiteral("开户行"), Bankofdeposit), ListColumn(QStringLiteral("帐号"), Acount),
+                     ListColumn(QStringLiteral("备注"), Comments, false)};
+    TBaseListColumn type;
+    type.Caption = QStringLiteral("类型");
+    type.Shown = false;
+    type.Value = [](TDBBaseElement*) { return Variant(QStringLiteral("资金账户")); };
+    k.ListColumns << type << ListColumn(QStringLiteral("建立时间"), EstablishTime, false)
+                  << ListColumn(QStringLiteral("修改时间"), ModifiedTime, false);
+    return k;
+}
+
+}  // namespace
+
+const TBaseElementKind* CapitalAccountKind()
+{
+    static const TBaseElementKind kind = makeKind();
+    return &kind;
+}
+
+QString TCapitalAccountElement::GetDescription()
+{
+    return FieldText(capital::CapitalAccountName) + QStringLiteral("\r\n") + FieldText(capital::SN);
+}
+
+uint8_t TCapitalAccountElement::GetOperationMask()
+{
+    if (GetID() == kCashCapitalAccountIID) return TBasicElement::GetOperationMask() ? kBaseMaskEdit : 0;
+    return TBasicElement::GetOperationMask();
+}
+
+QString TCapitalAccountElement::GetHref() { return FormatItemPath(kCapitalAccountKindIID, GetID()); }
+
+QString TCapitalAccountElement::GetLinkHtml()
+{
+    return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
+                  {GetHref(), HtmlEscape(GetCaption()), HtmlEscape(GetDescription())});
+}
+
+TAllCapitalAccount::TAllCapitalAccount()
+    : TFlatRecordList(CapitalAccountKind(), QStringLiteral("资金账户"), QStringLiteral("资金账户"))
+{
+}
+
+int TAllCapitalAccount::SaveOrder(const QList<ComPtr<ICapitalAccountElement>>& rowsInOrder)
+{
+    QList<TBasicElement*> rows;
+    for (const ComPtr<ICapitalAccountElement>& r : rowsInOrder) rows << dynamic_cast<TBasicElement*>(r.get());
+    return saveOrder(rows);
+}

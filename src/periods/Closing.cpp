@@ -1,0 +1,199 @@
+#include "periods/Closing.h"
+
+#include <cmath>
+#include <map>
+
+#include <QDate>
+
+#include "core/DateTime.h"
+#include "core/Format.h"
+#include "core/TextUtils.h"
+#include "db/DbTypes.h"
+#include "db/Routines.h"
+
+using plat::db::ProcedureArgs;
+using plat::db::Session;
+
+namespace {
+
+QStringList& stampedTables()
+{
+    static QStringList tables{QStringLiteral("RWareIn"), QStringLiteral("RWareOut"),
+                              QStringLiteral("V_WareReceiveMoney")};
+    return tables;
+}
+
+TGUID guidArg(const ProcedureArgs& args, const char* name)
+{
+    const Variant v = plat::db::procedureArg(args, QString::fromLatin1(name));
+    TGUID id;
+    if (v.isNull() || !TryStringToGUID(v.toString(), id) || id.isNull())
+        throw plat::db::DbError(QStringLiteral("Pro_Build_Period needs @%1.").arg(QString::fromLatin1(name)));
+    return id;
+}
+
+double num(const Variant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+// Key of a result row's first columns as text.
+QString key(const plat::db::Cursor& c, int n)
+{
+    QStringList parts;
+    for (int i = 0; i < n; ++i) parts << c.value(i).toString().toUpper();
+    return parts.join(QLatin1Char('|'));
+}
+
+void buildPeriod(Session& s, const ProcedureArgs& args)
+{
+    const auto& L = s.literals();
+    const TGUID period = guidArg(args, "PeriodIID");
+    const QDate ym = QDate::fromString(plat::db::procedureArg(args, QStringLiteral("YM")).toString().left(10),
+                                       QStringLiteral("yyyy-MM-dd"));
+    if (!ym.isValid()) throw plat::db::DbError(QStringLiteral("Pro_Build_Period needs @YM."));
+    const QDate next = QDate(ym.year(), ym.month(), 1).addMonths(1);
+    const QString p = L.guid(period);
+    const QString before = L.dateTime(EncodeDate(next.year(), next.month(), 1));
+    // The newest period so far (this one's row is inserted after the call).
+    const Variant priorValue = s.queryValue(QStringLiteral("select top 1 IID From P_Period order by EstablishTime desc;"));
+    TGUID priorID;
+    const bool hasPrior = !priorValue.isNull() && TryStringToGUID(priorValue.toString(), priorID);
+    const QString prior = L.guid(priorID);
+
+    for (const QString& t : stampedTables())
+        s.execute(Format(QStringLiteral("update %s set PeriodIID=%s where PeriodIID is NULL and VrDate<%s;"),
+                         {t, p, before}));
+
+    // Cost price per ware.
+    struct Ware { double priorNum = 0, priorSum = 0, priorPrice = 0, inNum = 0, inSum = 0; QString id; };
+    std::map<QString, Ware> wares;
+    if (hasPrior) {
+        auto c = s.query(Format(QStringLiteral("select s.WareIID, sum(s.Amount), sum(s.Amount*s.PeriodPrice) From P_WareStorage s "
+                                               "where s.PeriodIID=%s group by s.WareIID;"), {prior}));
+        while (c->next()) {
+            Ware& w = wares[key(*c, 1)];
+            w.id = c->value(0).toString();
+            w.priorNum = num(c->value(1));
+            w.priorSum = num(c->value(2));
+        }
+        c = s.query(Format(QStringLiteral("select WareIID, PeriodPrice From P_WarePrice where PeriodIID=%s;"), {prior}));
+        while (c->next()) {
+            Ware& w = wares[key(*c, 1)];
+            w.id = c->value(0).toString();
+            w.priorPrice = num(c->value(1));
+        }
+    }
+    {
+        auto c = s.query(Format(QStringLiteral("select WareIID, sum(Amount), sum(Amount*PerPrice) From RWareIn "
+                                               "where PeriodIID=%s group by WareIID;"), {p}));
+        while (c->next()) {
+            Ware& w = wares[key(*c, 1)];
+            w.id = c->value(0).toString();
+            w.inNum = num(c->value(1));
+            w.inSum = num(c->value(2));
+        }
+    }
+    std::map<QString, double> price;
+    for (auto& [k, w] : wares) {
+        const double n = w.priorNum + w.inNum;
+        const double cost = std::abs(n) > 1e-9 ? round4((w.priorSum + w.inSum) / n) : w.priorPrice;
+        price[k] = cost;
+        s.execute(Format(QStringLiteral("insert into P_WarePrice(IID,PeriodIID,WareIID,PeriodPrice,InSum,InNum,"
+                                        "PriorPeriodStorageNum,PriorPeriodStorageSum) values (%s,%s,%s,%s,%s,%s,%s,%s);"),
+                         {L.guid(TGUID::create()), p, L.guid(StringToGUID(w.id)), L.number(cost), L.number(round4(w.inSum)),
+                          L.number(w.inNum), L.number(w.priorNum), L.number(round4(w.priorSum))}));
+    }
+
+    // Period-end stock per store room and ware: carried over, in, out.
+    {
+        auto c = s.query(Format(
+            QStringLiteral("select StoreRoomIID, WareIID, sum(Q) From ("
+                           "select StoreRoomIID, WareIID, Amount as Q From P_WareStorage where PeriodIID=%s "
+                           "union all select StoreRoomIID, WareIID, Amount From RWareIn where PeriodIID=%s "
+                           "union all select StoreRoomIID, WareIID, -Amount From RWareOut where PeriodIID=%s) t "
+                           "group by StoreRoomIID, WareIID order by StoreRoomIID, WareIID;"),
+            {prior, p, p}));
+        QStringList rows;
+        int frequency = 0;
+        while (c->next()) {
+            const double amount = num(c->value(2));
+            if (std::abs(amount) < 1e-9) continue;
+            const QString room = L.guid(StringToGUID(c->value(0).toString()));
+            const QString ware = L.guid(StringToGUID(c->value(1).toString()));
+            const auto it = price.find(c->value(1).toString().toUpper());
+            rows << Format(QStringLiteral("insert into P_WareStorage(PeriodIID,StoreRoomIID,WareIID,Amount,PeriodPrice,"
+                                          "Frequency) values (%s,%s,%s,%s,%s,%d);"),
+                           {p, room, ware, L.number(amount), L.number(it == price.end() ? 0.0 : it->second), ++frequency})
+                 << Format(QStringLiteral("insert into LStoreRoomStockDetailLog(PeriodIID,StoreRoomIID,WareIID) "
+                                          "values (%s,%s,%s);"), {p, room, ware});
+        }
+        c.reset();
+        for (const QString& r : rows) s.execute(r);
+    }
+
+    // Receivables per customer: carried over, less the month's receipts.
+    {
+        auto c = s.query(Format(
+            QStringLiteral("select CustIID, sum(R), sum(G) From ("
+                           "select CustIID, PeriodReceiveAble as R, 0 as G From P_CustReceiveAble where PeriodIID=%s "
+                           "union all select Cust_IID, -Amount, Amount From V_WareReceiveMoney "
+                           "where PeriodIID=%s and Status>=0 and Cust_IID is not NULL) t group by CustIID;"),
+            {prior, p}));
+        QStringList rows;
+        while (c->next())
+            rows << Format(QStringLiteral("insert into P_CustReceiveAble(PeriodIID,CustIID,PeriodReceiveAble,"
+                                          "PeriodSaleAmount,PeriodReceiveAmount,PeriodSrvAmount,PeriodSrvReceiveAmount) "
+                                          "values (%s,%s,%s,0,%s,0,0);"),
+                           {p, L.guid(StringToGUID(c->value(0).toString())), L.number(round4(num(c->value(1)))),
+                            L.number(round4(num(c->value(2))))});
+        c.reset();
+        for (const QString& r : rows) s.execute(r);
+    }
+    // Payables per provider: carried over.
+    {
+        auto c = s.query(Format(QStringLiteral("select ProviderIID, PeriodPayAble From P_ProviderPayAble "
+                                               "where PeriodIID=%s;"), {prior}));
+        QStringList rows;
+        while (c->next())
+            rows << Format(QStringLiteral("insert into P_ProviderPayAble(PeriodIID,ProviderIID,PeriodPayAble,"
+                                          "PeriodInAmount,PeriodPayAmount) values (%s,%s,%s,0,0);"),
+                           {p, L.guid(StringToGUID(c->value(0).toString())), L.number(num(c->value(1)))});
+        c.reset();
+        for (const QString& r : rows) s.execute(r);
+    }
+}
+
+void cancelPeriod(Session& s, const ProcedureArgs&)
+{
+    const Variant newest = s.queryValue(QStringLiteral("select top 1 IID From P_Period order by EstablishTime desc;"));
+    TGUID id;
+    if (newest.isNull() || !TryStringToGUID(newest.toString(), id))
+        throw plat::db::DbError(QStringLiteral("There is no closed month to reopen."));
+    const QString p = s.literals().guid(id);
+    for (const char* t : {"P_WareStorage", "P_WarePrice", "P_CustReceiveAble", "P_ProviderPayAble",
+                          "LStoreRoomStockDetailLog"})
+        s.execute(Format(QStringLiteral("delete From %s where PeriodIID=%s;"), {QString::fromLatin1(t), p}));
+    for (const QString& t : stampedTables())
+        s.execute(Format(QStringLiteral("update %s set PeriodIID=NULL where PeriodIID=%s;"), {t, p}));
+    s.execute(Format(QStringLiteral("delete From P_Period where IID=%s;"), {p}));
+}
+
+}  // namespace
+
+void AddPeriodStampedTable(const QString& table)
+{
+    if (!stampedTables().contains(table, Qt::CaseInsensitive)) stampedTables() << table;
+}
+
+QStringList PeriodStampedTables() { return stampedTables(); }
+
+void RegisterClosingProcedures()
+{
+    plat::db::registerProcedure(QStringLiteral("Pro_Build_Period"), buildPeriod);
+    plat::db::registerProcedure(QStringLiteral("Pro_Cancel_Period"), cancelPeriod);
+}
+
+void UnregisterClosingProcedures()
+{
+    plat::db::unregisterProcedure(QStringLiteral("Pro_Build_Period"));
+    plat::db::unregisterProcedure(QStringLiteral("Pro_Cancel_Period"));
+}

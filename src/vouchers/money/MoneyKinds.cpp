@@ -1,0 +1,17 @@
+#include "vouchers/money/MoneyKinds.h"
+
+#include "product/ZelvoLookups.h"
+#include "vouchers/money/Receipt.h"
+
+void RegisterMoneyVoucherKinds()
+{
+    RegisterZelvoElementClass(QStringLiteral("TWareReceiveMoneyManager"), [](const TGUID&) {
+        ComPtr<TWareReceiveMoneyManager> m(new TWareReceiveMoneyManager);
+        return ComPtr<IInterface>(m->Identity());
+    });
+    RegisterZelvoElementClass(QStringLiteral("TAdvWareReceiveMoneyElement"), [](const TGUID& id) {
+        ComPtr<TAdvWareReceiveMoneyElement> r(new TAdvWareReceiveMoneyElement);
+        if (!id.isNull()) r->SetID(id);
+        return ComPtr<IInterface>(r->Identity());
+    });
+}

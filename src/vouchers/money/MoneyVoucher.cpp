@@ -1,0 +1,131 @@
+#include "vouchers/money/MoneyVoucher.h"
+
+#include "interfaces/Operations.h"
+
+QList<QPair<int, uint8_t>> MoneyVoucherStatusMasks()
+{
+    // draft: edit, void, post, delete; posted: void, recheck; rechecked:
+    // undo recheck; voided draft: delete; the voided posted ones are final.
+    return {{-1, 0x47}, {0, 0x0A}, {1, 0x10}, {-2, 0x40}};
+}
+
+TMoneyVoucher::TMoneyVoucher(const TMoneyVoucherKind* kind) : Implements(kind), m_kind(kind) {}
+
+void TMoneyVoucher::Reset()
+{
+    TZelvoVoucher::Reset();
+    SetField(QStringLiteral("PayStyle"), QString());
+    SetField(QStringLiteral("Amount"), Currency());
+}
+
+int TMoneyVoucher::PrepareSave()
+{
+    SetField(QStringLiteral("Summary"), m_kind->Summary);
+    return TZelvoVoucher::PrepareSave();
+}
+
+bool TMoneyVoucher::CanInvalidate(QString& reason)
+{
+    if (!TZelvoVoucher::CanInvalidate(reason)) return false;
+    if (!m_kind->GeneratedBy.isNull() &&
+        ColumnGuid(Field(QStringLiteral("VSourceTypeIID"))) == m_kind->GeneratedBy) {
+        reason = m_kind->GeneratedRefusal;
+        return false;
+    }
+    return true;
+}
+
+ComPtr<IOrganElement> TMoneyVoucher::GetCounterpart()
+{
+    const TGUID id = ColumnGuid(Field(m_kind->CounterpartColumn));
+    if (!m_counterpart || m_counterpart->GetID() != id) {
+        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+        m_counterpart = book && !id.isNull() && m_kind->Counterpart ? m_kind->Counterpart(book.get(), id) : nullptr;
+    }
+    return m_counterpart;
+}
+
+ComPtr<ICapitalAccountElement> TMoneyVoucher::GetCapitalAccount()
+{
+    const TGUID id = ColumnGuid(Field(QStringLiteral("CapitalAccountIID")));
+    if (!m_account || m_account->GetID() != id) {
+        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+        m_account = book && !id.isNull() ? book->GetCapitalAccount(id) : nullptr;
+    }
+    return m_account;
+}
+
+namespace {
+
+struct TOwnColumn {
+    const char* caption;
+    int option;
+    quint32 flags;
+};
+// Caption 1 is the kind's ("付款单位"); "金额 " keeps its trailing blank.
+const TOwnColumn kOwnColumns[12] = {
+    {"单据编号", 0, 0x10000000}, {nullptr, 0, 0x10000000},   {"单位电话", -1, 0x10000000},
+    {"金额 ", 0, 0x24000000},    {"用途", 0, 0x10000000},    {"出库单号", 0, 0x10000000},
+    {"经办人", 0, 0x10000000},   {"资金账户", 0, 0x10000000}, {"付款方式", 0, 0x10000000},
+    {"付款日期", 0, 0x10000000}, {"帐期", 0, 0x10000000},    {"备注", 0, 0x10000000}};
+
+}  // namespace
+
+QString TMoneyVoucher::GetOwnColumnCaption(int column)
+{
+    if (column < 0 || column >= 12) return {};
+    if (column == 1) return m_kind->CounterpartCaption;
+    return QString::fromUtf8(kOwnColumns[column].caption);
+}
+
+int TMoneyVoucher::GetOwnColumnOption(int column)
+{
+    return column < 0 || column >= 12 ? -1 : kOwnColumns[column].option;
+}
+
+quint32 TMoneyVoucher::GetOwnColumnFlags(int column)
+{
+    return column < 0 || column >= 12 ? 0 : kOwnColumns[column].flags;
+}
+
+Variant TMoneyVoucher::GetOwnColumnValue(int column)
+{
+    switch (column) {
+    case 0: return GetSN();
+    case 1: {
+        ComPtr<IOrganElement> c = GetCounterpart();
+        return c ? c->GetCaption() : QString();
+    }
+    case 2: return QString();  // the organisations give no phone yet
+    case 3: return GetSum();
+    case 4: return m_kind->Purpose;
+    case 5:
+        return ColumnGuid(Field(QStringLiteral("VSourceIID"))).isNull() ? Field(QStringLiteral("Agreement_SN"))
+                                                                        : Field(QStringLiteral("VSourceSN"));
+    case 6: return Field(QStringLiteral("EmployeeName"));
+    case 7: {
+        ComPtr<ICapitalAccountElement> a = GetCapitalAccount();
+        return a ? a->GetCaption() : QString();
+    }
+    case 8: return Field(QStringLiteral("PayStyle"));
+    case 9: return GetVrDate();
+    case 10: {
+        ComPtr<IPeriodElement> p = GetPeriod();
+        return p ? p->GetMonthCaption() : QStringLiteral("未结帐");
+    }
+    case 11: return GetComments();
+    default: return Variant();
+    }
+}
+
+Variant TMoneySearchRow::GetColumnValue(int column)
+{
+    switch (column) {
+    case 1: return GetOwnColumnValue(1);
+    case 2: return Field(QStringLiteral("EmployeeName"));
+    case 3: return Field(QStringLiteral("PayStyle"));
+    case 4: return GetSum();
+    case 6: return m_kind->TypeCaption;
+    default: return GetBaseColumnValue(column);
+    }
+}

@@ -1,0 +1,70 @@
+#include "vouchers/money/Receipt.h"
+
+namespace {
+
+TMoneyVoucherKind makeKind()
+{
+    using T = TBaseColumnType;
+    TMoneyVoucherKind k;
+    k.Table = QStringLiteral("V_WareReceiveMoney");
+    k.TypeCaption = QStringLiteral("配件收款单");
+    k.KindIID = kReceiptKindIID;
+    k.AuthorityIID = kReceiptKindIID;
+    k.MonthlyNumbers = true;
+    k.StatusMasks = MoneyVoucherStatusMasks();
+    // The source columns are the cash settlement's to write; the closing
+    // stamps the period.
+    auto readOnly = [](const char* name, T type) {
+        TVoucherColumn c{QString::fromLatin1(name), type};
+        c.Insert = c.Update = false;
+        return c;
+    };
+    auto col = [](const char* name, T type) { return TVoucherColumn{QString::fromLatin1(name), type}; };
+    k.Columns << readOnly("VSourceSN", T::Text) << readOnly("VSourceIID", T::Guid)
+              << readOnly("VSourceTypeIID", T::Guid) << col("Cust_IID", T::Guid) << col("CustName", T::Text)
+              << col("CapitalAccountIID", T::Guid) << col("PayStyle", T::Text) << col("PayStyleEx", T::Integer)
+              << col("AcceptDateFrom", T::DateTime) << col("AcceptDateToo", T::DateTime)
+              << col("BankdraftSN", T::Text) << col("Amount", T::Money) << col("EmployeeName", T::Text)
+              << col("Agreement_SN", T::Text) << readOnly("PeriodIID", T::Guid) << col("Summary", T::Text);
+    k.Summary = QStringLiteral("配件款");
+    k.CounterpartColumn = QStringLiteral("Cust_IID");
+    k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id) {
+        return ComPtr<IOrganElement>(book->GetCust(id));
+    };
+    k.Purpose = QStringLiteral("配件收款");
+    k.CounterpartCaption = QStringLiteral("付款单位");
+    k.GeneratedBy = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+    k.GeneratedRefusal = QStringLiteral("该单据由现结生成,建议由出库单弃结");
+    return k;
+}
+
+}  // namespace
+
+const TMoneyVoucherKind* ReceiptKind()
+{
+    static const TMoneyVoucherKind kind = makeKind();
+    static const TVoucherKind* registered = RegisterVoucherKind(&kind);
+    (void)registered;
+    return &kind;
+}
+
+const TVoucherFolderSet* ReceiptFolders()
+{
+    static const TVoucherFolderSet set = [] {
+        TVoucherFolderSet s;
+        s.Kind = ReceiptKind();
+        s.NewRow = [] { return ComPtr<TDBVoucher>(new TAdvWareReceiveMoneyElement); };
+        s.NewSearchRow = [] { return ComPtr<TDBVoucher>(new TSrchWareReceiveMoneyElement); };
+        s.Today = TGUID::literal("{4BDFADBE-BBDC-4BDE-91B8-6B2052A5A523}");
+        s.ThisWeek = TGUID::literal("{2D395868-8F37-4319-A835-BF966861CDAB}");
+        s.ThisMonth = TGUID::literal("{C78FB280-8410-4104-889B-027E87EE47A7}");
+        s.PriorMonth = TGUID::literal("{715519DE-6CD9-4B69-BA59-AEAD2F02D26A}");
+        s.ThisYear = TGUID::literal("{E9E827CE-A248-48C9-A3B2-C274AD895AD9}");
+        s.PriorYear = TGUID::literal("{CE1B7E2A-3F1A-4ED2-A762-8FE80DFE9247}");
+        s.All = TGUID::literal("{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}");
+        s.NoPeriod = TGUID::literal("{B9F03248-1AA0-40AF-BD74-D925B7A06AE0}");
+        s.SortColumn = 9;
+        return s;
+    }();
+    return &set;
+}

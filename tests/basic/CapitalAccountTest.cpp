@@ -1,0 +1,135 @@
+// Capital accounts on both engines: the cash account every book starts with,
+// the list's default columns, the user's order, the delete test over the
+// receipts, and the book's look-up.
+
+#include "basic/BasicKinds.h"
+#include "basic/capital/CapitalAccount.h"
+#include "interfaces/DataInterfaces.h"
+#include "product/ProductBookFixture.h"
+
+namespace {
+
+class CapitalAccounts : public ProductBook {
+protected:
+    void SetUp() override
+    {
+        RegisterBasicKinds();
+        ProductBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        all = new TAllCapitalAccount;
+        all->SetAccountBook(book.get());
+    }
+    void TearDown() override
+    {
+        kept.clear();
+        if (all) all->SetAccountBook(nullptr);
+        all = nullptr;
+        ProductBook::TearDown();
+    }
+    TCapitalAccountElement* add(const QString& name, const QString& sn)
+    {
+        ComPtr<ICapitalAccountElement> s = query<ICapitalAccountElement>(all->NewItem());
+        auto* e = dynamic_cast<TCapitalAccountElement*>(s.get());
+        if (!e) return nullptr;
+        kept << s;
+        e->SetField(capital::CapitalAccountName, name);
+        e->SetField(capital::SN, sn);
+        e->SetID(TGUID::create());
+        EXPECT_EQ(e->Save(), 0);
+        return e;
+    }
+    QStringList listed()
+    {
+        ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(static_cast<ISqlCollection*>(all.get()));
+        EXPECT_EQ(sync->Synchronize(0, nullptr), 0);
+        QStringList names;
+        ComPtr<IInterfaceList> items = all->GetItems();
+        for (int i = 0; i < items->Count(); ++i) names << query<IElement>(items->Get(i))->GetCaption();
+        return names;
+    }
+    void receiptOn(const TGUID& account, int status)
+    {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_WareReceiveMoney(IID,Status,SN,CapitalAccountIID,"
+                                                      "Amount) values (%s,%s,'R1',%s,10)"),
+                                       {conn->GuidToSQL(TGUID::create()), QString::number(status),
+                                        conn->GuidToSQL(account)})),
+                  S_OK);
+    }
+
+    ComPtr<TAllCapitalAccount> all;
+    QList<ComPtr<ICapitalAccountElement>> kept;
+};
+
+TEST_P(CapitalAccounts, TheCashAccountIsThereAndOnlyEdited)
+{
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("现金")});
+    ComPtr<ICapitalAccountElement> cash = book->GetCapitalAccount(kCashCapitalAccountIID);
+    ASSERT_TRUE(cash);
+    auto* e = dynamic_cast<TCapitalAccountElement*>(cash.get());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetOperationMask(), kBaseMaskEdit);
+    EXPECT_FALSE(query<IDelAble>(cash));
+    EXPECT_EQ(e->GetHref(), QStringLiteral("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}.items[%1]")
+                                .arg(kCashCapitalAccountIID.toString()));
+}
+
+TEST_P(CapitalAccounts, ListColumnsAndOrder)
+{
+    TCapitalAccountElement* bank = add(QStringLiteral("工行 <基本户>"), QStringLiteral("工行"));
+    TCapitalAccountElement* post = add(QStringLiteral("邮储"), QStringLiteral("邮"));
+    ASSERT_TRUE(bank && post);
+    bank->SetField(capital::Bankofdeposit, QString(60, QLatin1Char('B')));
+    ASSERT_EQ(bank->Save(), 0);
+
+    // Shown by default: short name, name, bank, account number; the rest hidden.
+    struct Col { int n; const char* caption; bool shown; };
+    for (const Col& c : {Col{0, "账户简称", true}, Col{1, "账户名称", true}, Col{2, "开户行", true},
+                         Col{3, "帐号", true}, Col{4, "备注", false}, Col{5, "类型", false},
+                         Col{6, "建立时间", false}, Col{7, "修改时间", false}}) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(bank->GetColumnCaption(c.n), QString::fromUtf8(c.caption));
+        EXPECT_EQ(bank->GetColumnOption(c.n) == 0, c.shown);
+    }
+    EXPECT_EQ(bank->GetColumnCount(), 8);
+    EXPECT_EQ(bank->GetColumnValue(5).toString(), QStringLiteral("资金账户"));
+    EXPECT_EQ(bank->GetDescription(), QStringLiteral("工行 <基本户>\r\n工行"));
+    EXPECT_EQ(bank->GetLinkHtml(),
+              QStringLiteral("<A title=\"工行 &lt;基本户&gt;\r\n工行\" href=\"zizorur:%1\">工行 &lt;基本户&gt;</A>")
+                  .arg(bank->GetHref()));
+
+    // Two accounts in the user's order get Frequency 2 and 1.
+    ASSERT_EQ(all->SaveOrder({kept[1], kept[0]}), 0);
+    for (auto [e, f] : {std::pair{post, 2}, std::pair{bank, 1}})
+        EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select Frequency from ECapitalAccount where IID=%s"),
+                                          {conn->GuidToSQL(e->GetID())}))
+                      .toInt(),
+                  f);
+    EXPECT_EQ(listed().mid(0, 2), (QStringList{QStringLiteral("邮储"), QStringLiteral("工行 <基本户>")}));
+
+    // Read back through the list: the bank is cut to 50 characters.
+    ComPtr<ICapitalAccountElement> again = query<ICapitalAccountElement>(
+        all->Resolve(QStringLiteral("ITEMS[%1]").arg(bank->GetID().toString())));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(dynamic_cast<TCapitalAccountElement*>(again.get())->FieldText(capital::Bankofdeposit).size(), 50);
+}
+
+TEST_P(CapitalAccounts, AReceiptHoldsTheAccountBack)
+{
+    struct Case { const char* name; int receiptStatus; bool deletable; };
+    for (const Case& c : {Case{"no receipt", 99, true}, Case{"posted receipt", 0, false},
+                          Case{"void receipt", -5, false}}) {
+        SCOPED_TRACE(c.name);
+        TCapitalAccountElement* a = add(QString::fromUtf8(c.name), QString());
+        ASSERT_TRUE(a);
+        if (c.receiptStatus != 99) receiptOn(a->GetID(), c.receiptStatus);
+        QString reason;
+        EXPECT_EQ(a->CanDelete(reason), c.deletable);
+        if (!c.deletable) EXPECT_EQ(reason, QStringLiteral("被系统引用，建议使用禁用"));
+        EXPECT_EQ(a->Delete(true) == 0, c.deletable);
+    }
+    EXPECT_EQ(listed().size(), 3);
+}
+
+ZELVO_ON_BOTH_ENGINES(CapitalAccounts);
+
+}  // namespace

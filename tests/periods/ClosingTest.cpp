@@ -1,0 +1,178 @@
+// Month-end closing on both engines: two months with inbound and outbound
+// journal rows and receipts closed, reopened and closed again, the period's
+// rows checked against figures worked by hand, and a closing that fails
+// part-way leaving no trace.
+
+#include "periods/Closing.h"
+#include "product/ProductBookFixture.h"
+
+namespace {
+
+const TGUID kWare = TGUID::literal("{A1000000-0000-4000-8000-000000000001}");
+const TGUID kRoomA = TGUID::literal("{A2000000-0000-4000-8000-00000000000A}");
+const TGUID kRoomB = TGUID::literal("{A2000000-0000-4000-8000-00000000000B}");
+const TGUID kCust = TGUID::literal("{A3000000-0000-4000-8000-000000000001}");
+
+class Closing : public ProductBook {
+protected:
+    void SetUp() override
+    {
+        ProductBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        RegisterClosingProcedures();
+        // July: 10 @ 5 into A, 10 @ 8 into B, 4 out of A, a receipt of 100
+        // and a void one of 30. August: 5 @ 10 into A.
+        journal("RWareIn", kRoomA, 10, 5, EncodeDate(2011, 7, 3));
+        journal("RWareIn", kRoomB, 10, 8, EncodeDate(2011, 7, 10));
+        journal("RWareOut", kRoomA, 4, 9, EncodeDate(2011, 7, 20));
+        receipt(100, 0, EncodeDate(2011, 7, 21));
+        receipt(30, -5, EncodeDate(2011, 7, 22));
+        journal("RWareIn", kRoomA, 5, 10, EncodeDateTime(2011, 8, 1, 0, 0, 0, 0));
+    }
+    void TearDown() override
+    {
+        UnregisterClosingProcedures();
+        ProductBook::TearDown();
+    }
+    void journal(const char* table, const TGUID& room, double amount, double price, TDateTime date)
+    {
+        ASSERT_EQ(conn->Execute(Format(
+                      QStringLiteral("insert into %s(IID,WareIID,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,"
+                                     "CatalogIID,VrDate,VIID,VTypeIID,VDiscount) values (%s,%s,%s,%s,%s,%s,0,%s,%s,%s,%s,0)"),
+                      {QString::fromLatin1(table), conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kWare),
+                       QString::number(amount), QString::number(price), conn->GuidToSQL(room),
+                       conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(TGUID::create()), conn->DateTimeToSQL(date),
+                       conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(TGUID::create())})),
+                  S_OK);
+    }
+    void receipt(double amount, int status, TDateTime date)
+    {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_WareReceiveMoney(IID,Status,SN,VrDate,Cust_IID,"
+                                                      "Amount) values (%s,%s,'R',%s,%s,%s)"),
+                                       {conn->GuidToSQL(TGUID::create()), QString::number(status),
+                                        conn->DateTimeToSQL(date), conn->GuidToSQL(kCust), QString::number(amount)})),
+                  S_OK);
+    }
+    // Closes the month in one transaction as the book does; the batch's code.
+    HRESULT close(int year, int month, TGUID& period, const QString& after = QString())
+    {
+        period = TGUID::create();
+        ++closings;
+        QStringList batch{
+            Format(QStringLiteral("Exec   dbo.Pro_Build_Period @PeriodIID=%0:s, @YM=%1:s"),
+                   {conn->GuidToSQL(period), conn->StrToSQL(QStringLiteral("%1-%2-01").arg(year).arg(month, 2, 10, QLatin1Char('0')))}),
+            Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values (%s,'月结',%s,%s,'zhang');"),
+                   {conn->GuidToSQL(period), conn->DateTimeToSQL(EncodeDate(year, month, 1)),
+                    conn->DateTimeToSQL(EncodeDateTime(2012, 1, 1, 0, 0, closings, 0))})};
+        if (!after.isEmpty()) batch << after;
+        return conn->ExecuteTrans(conn->JoinSQL(batch));
+    }
+    HRESULT reopen() { return conn->ExecuteTrans(QStringLiteral("Exec Pro_Cancel_Period")); }
+
+    QString rows(const QString& sql)
+    {
+        QStringList out;
+        std::unique_ptr<TADORecordset> r = query<ISqlAdoConn>(conn)->OpenRecordset(sql);
+        for (; r && !r->eof(); r->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < r->fieldCount(); ++i) {
+                const Variant v = r->fields().value(i);
+                cells << (v.isNull() ? QStringLiteral("-") : QString::number(v.toDouble(), 'f', 4));
+            }
+            out << cells.join(QLatin1Char(' '));
+        }
+        return out.join(QStringLiteral("; "));
+    }
+    int count(const QString& sql) { return conn->QueryValue(sql).toInt(); }
+    QString g(const TGUID& id) { return conn->GuidToSQL(id); }
+    int unstamped()
+    {
+        return count(QStringLiteral("select Count(1) from RWareIn where PeriodIID is NULL")) +
+               count(QStringLiteral("select Count(1) from RWareOut where PeriodIID is NULL")) +
+               count(QStringLiteral("select Count(1) from V_WareReceiveMoney where PeriodIID is NULL"));
+    }
+    int periodRows()
+    {
+        int n = 0;
+        for (const char* t : {"P_WareStorage", "P_WarePrice", "P_CustReceiveAble", "P_ProviderPayAble",
+                              "LStoreRoomStockDetailLog", "P_Period"})
+            n += count(QStringLiteral("select Count(1) from %1").arg(QString::fromLatin1(t)));
+        return n;
+    }
+    void checkJuly(const TGUID& july)
+    {
+        // 20 in for 130: 6.5; A keeps 6, B 10.
+        EXPECT_EQ(rows(Format(QStringLiteral("select PeriodPrice, InSum, InNum, PriorPeriodStorageNum, PriorPeriodStorageSum "
+                                             "from P_WarePrice where PeriodIID=%s"), {g(july)})),
+                  QStringLiteral("6.5000 130.0000 20.0000 0.0000 0.0000"));
+        EXPECT_EQ(rows(Format(QStringLiteral("select Amount, PeriodPrice from P_WareStorage where PeriodIID=%s "
+                                             "order by Frequency"), {g(july)})),
+                  QStringLiteral("6.0000 6.5000; 10.0000 6.5000"));
+        EXPECT_EQ(count(Format(QStringLiteral("select Count(1) from LStoreRoomStockDetailLog where PeriodIID=%s"),
+                               {g(july)})), 2);
+        // The void receipt is taken in but owes nothing.
+        EXPECT_EQ(rows(Format(QStringLiteral("select PeriodReceiveAble, PeriodReceiveAmount from P_CustReceiveAble "
+                                             "where PeriodIID=%s"), {g(july)})),
+                  QStringLiteral("-100.0000 100.0000"));
+        EXPECT_EQ(count(Format(QStringLiteral("select Count(1) from V_WareReceiveMoney where PeriodIID=%s"), {g(july)})), 2);
+        EXPECT_EQ(count(Format(QStringLiteral("select Count(1) from RWareIn where PeriodIID=%s"), {g(july)})), 2);
+    }
+    void checkAugust(const TGUID& august)
+    {
+        // 16 carried at 6.5 (104) and 5 in for 50: 154 / 21 = 7.3333.
+        EXPECT_EQ(rows(Format(QStringLiteral("select PeriodPrice, InSum, InNum, PriorPeriodStorageNum, PriorPeriodStorageSum "
+                                             "from P_WarePrice where PeriodIID=%s"), {g(august)})),
+                  QStringLiteral("7.3333 50.0000 5.0000 16.0000 104.0000"));
+        EXPECT_EQ(rows(Format(QStringLiteral("select Amount, PeriodPrice from P_WareStorage where PeriodIID=%s "
+                                             "order by Frequency"), {g(august)})),
+                  QStringLiteral("11.0000 7.3333; 10.0000 7.3333"));
+        EXPECT_EQ(rows(Format(QStringLiteral("select PeriodReceiveAble, PeriodReceiveAmount from P_CustReceiveAble "
+                                             "where PeriodIID=%s"), {g(august)})),
+                  QStringLiteral("-100.0000 0.0000"));
+        EXPECT_EQ(unstamped(), 0);
+    }
+
+    int closings = 0;
+};
+
+TEST_P(Closing, TwoMonthsClosedReopenedAndClosedAgain)
+{
+    const int before = periodRows();
+    TGUID july, august;
+    ASSERT_EQ(close(2011, 7, july), S_OK);
+    checkJuly(july);
+    EXPECT_EQ(unstamped(), 1);  // August's row waits
+    ASSERT_EQ(close(2011, 8, august), S_OK);
+    checkAugust(august);
+
+    // Reopen August and close it again: the same figures.
+    ASSERT_EQ(reopen(), S_OK);
+    EXPECT_EQ(unstamped(), 1);
+    EXPECT_EQ(count(Format(QStringLiteral("select Count(1) from P_WareStorage where PeriodIID=%s"), {g(august)})), 0);
+    checkJuly(july);
+    ASSERT_EQ(close(2011, 8, august), S_OK);
+    checkAugust(august);
+
+    // Reopen both, newest first: nothing is left.
+    ASSERT_EQ(reopen(), S_OK);
+    ASSERT_EQ(reopen(), S_OK);
+    EXPECT_EQ(unstamped(), 6);
+    EXPECT_EQ(periodRows(), before);
+    EXPECT_NE(reopen(), S_OK);
+}
+
+TEST_P(Closing, AFailedClosingLeavesNothing)
+{
+    TGUID july;
+    EXPECT_NE(close(2011, 7, july, QStringLiteral("insert into NoSuchTable(IID) values (1);")), S_OK);
+    EXPECT_EQ(unstamped(), 6);
+    EXPECT_EQ(periodRows(), 0);
+    // The month is required.
+    EXPECT_NE(conn->ExecuteTrans(Format(QStringLiteral("Exec dbo.Pro_Build_Period @PeriodIID=%s"), {g(TGUID::create())})),
+              S_OK);
+    EXPECT_EQ(unstamped(), 6);
+}
+
+ZELVO_ON_BOTH_ENGINES(Closing);
+
+}  // namespace
