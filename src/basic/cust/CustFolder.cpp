@@ -1,5 +1,7 @@
 #include "basic/cust/CustFolder.h"
 
+#include "basic/BasicFolder.h"
+
 #include "core/Format.h"
 #include "core/InterfaceList.h"
 #include "interfaces/DataInterfaces.h"
@@ -25,30 +27,9 @@ bool TCustFolder::mayEdit(const QString& operation)
 
 int TCustFolder::MoveHere(const QList<ComPtr<ICustElement>>& customers)
 {
-    if (customers.isEmpty()) return 1;
-    if (!mayEdit(QStringLiteral("移动客户"))) return 1;
-    ComPtr<ISqlDataConn> conn = GetConnection();
-    if (!conn) return E_FAIL;
-    QStringList ids;
-    for (const ComPtr<ICustElement>& c : customers) ids << conn->GuidToSQL(c->GetID());
-    const int r = conn->ExecuteTrans(Format(QStringLiteral("update ECust set PathIID=%0:s   Where IID in (%1:s)"),
-                                            {conn->GuidToSQL(GetID()), ids.join(QLatin1Char(','))}));
-    if (r != 0) return r;
-    ComPtr<IInterfaceList> moved = NewInterfaceList();
-    for (const ComPtr<ICustElement>& c : customers) {
-        // The folders that listed the customer let it go.
-        if (ComPtr<IInnerELement> inner = query<IInnerELement>(c))
-            if (ComPtr<IInterfaceList> parents = inner->GetParents()) {
-                ComPtr<IInterfaceList> one = NewInterfaceList();
-                one->Add(c.get());
-                for (int i = parents->Count() - 1; i >= 0; --i)
-                    if (ComPtr<IFolderChildCollection> list = query<IFolderChildCollection>(parents->Get(i)))
-                        list->RemoveItems(one.get());
-            }
-        moved->Add(c.get());
-    }
-    if (ComPtr<IFolderChildCollection> documents = SqlPathFolderOp()->GetDocuments()) documents->AttachItems(moved.get());
-    return 0;
+    QList<ComPtr<IInterface>> records;
+    for (const ComPtr<ICustElement>& c : customers) records << ComPtr<IInterface>(c.get());
+    return MoveRecordsHere(this, records, QStringLiteral("移动客户"));
 }
 
 int TCustFolder::SaveOrder(const QList<ComPtr<ICustElement>>& rowsInOrder)
