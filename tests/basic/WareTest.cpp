@@ -18,6 +18,7 @@
 #include "basic/DialogScript.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/ware/FmWare.h"
+#include "basic/ware/WareFigures.h"
 #include "basic/ware/WareFolder.h"
 #include "core/Option.h"
 #include "data/opclass/PathFolderOP.h"
@@ -126,6 +127,11 @@ TEST_P(Wares, SavedWithCutsFoundByTheBookAndBarCodeNeverUpdated)
     EXPECT_EQ(byId->GetStockAmount(), Currency());
     EXPECT_EQ(byId->GetCostPrice(), byId->GetInPrice());
     EXPECT_EQ(byId->GetPeriodCostPrice(TGUID()), byId->GetInPrice());
+    const TGUID room = TGUID::create();
+    EXPECT_EQ(w->GetStockAmountByStoreRoom(room), Currency());
+    EXPECT_EQ(w->GetLastInDate(), TDateTime());
+    EXPECT_EQ(w->GetBestStock(room), Currency());
+    EXPECT_EQ(w->GetStockState(room), 0);
     EXPECT_TRUE(byId->GetLinkHtml().contains(QStringLiteral("zizorur:") + kWaresIID.toString() + QStringLiteral(".items[")));
 
     // Disabled: grey in every column, kept in the table.
@@ -410,3 +416,66 @@ TEST_P(Wares, ProvidersSavedWholeAndMadeDefault)
 }  // namespace
 
 ZELVO_ON_BOTH_ENGINES(Wares);
+
+namespace {
+
+TDateTime daysBefore(TDateTime d, double days) { return TDateTime(d.value - days); }
+
+TEST(WareFigures, BestStock)
+{
+    const TDateTime end = EncodeDateTime(2026, 6, 30, 10, 0, 0, 0);
+    const TDateTime start = IncMonthKeepTime(end, -kWareStockCycle);
+    struct Case {
+        double firstOutDaysAgo;  // 0: never sold here
+        const char* sold;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, "10", 0},       // never sold here
+        {61, "10", 20},     // two months: scaled up to four
+        {10, "3", 12},      // under a month counts as one
+        {365, "7.5", 7},    // sold longer than a cycle: the cycle's sales, rounded down
+        {92, "3", 4},       // three months: 3 x 4/3 is 4, not 3.9999
+    };
+    for (const Case& c : cases) {
+        const TDateTime first = c.firstOutDaysAgo ? daysBefore(end, c.firstOutDaysAgo) : TDateTime();
+        EXPECT_EQ(BestStockOf(first, start, end, *Currency::fromString(QString::fromLatin1(c.sold))),
+                  Currency::fromInt(c.expected))
+            << c.firstOutDaysAgo << " " << c.sold;
+    }
+    // The start is four calendar months back, the day clamped.
+    int y, m, d;
+    DecodeDate(IncMonthKeepTime(EncodeDate(2026, 6, 30), -4), y, m, d);
+    EXPECT_EQ((QList<int>{y, m, d}), (QList<int>{2026, 2, 28}));
+}
+
+TEST(WareFigures, StockRating)
+{
+    const TDateTime now = EncodeDateTime(2026, 6, 30, 10, 0, 0, 0);
+    const double month = 30.4375;
+    struct Case {
+        const char* best;
+        const char* stock;
+        double lastInMonthsAgo;       // < 0: never came in
+        double firstInHereMonthsAgo;  // < 0: never came in here
+        int expected;
+    };
+    const Case cases[] = {
+        {"10", "2", 1, 1, 5},     {"10", "7", 1, 1, 4},     {"10", "15", 1, 1, 1},
+        {"10", "16", 1, 1, 2},    {"10", "26", 1, 1, 2},    {"10", "26.5", 1, 1, 3},
+        {"0", "5", 20, 20, 8},    {"0", "5", 10, 10, 7},    {"0", "5", 2.1, 5.1, 7},
+        {"0", "5", 2.1, 1.1, 6},  {"0", "1", 20, 20, 7},    {"0", "1", 33, 33, 8},
+        {"0", "-2", 1, 1, 4},     {"0", "0.5", 40, 40, 0},  {"0", "5", -1, -1, 8},
+    };
+    auto ago = [&](double months) { return months < 0 ? TDateTime() : TDateTime(now.value - months * month); };
+    for (const Case& c : cases)
+        EXPECT_EQ(StockStateOf(*Currency::fromString(QString::fromLatin1(c.best)),
+                               *Currency::fromString(QString::fromLatin1(c.stock)), ago(c.lastInMonthsAgo),
+                               ago(c.firstInHereMonthsAgo), now),
+                  c.expected)
+            << c.best << " " << c.stock << " " << c.lastInMonthsAgo;
+    EXPECT_EQ(StockStateText(7), QStringLiteral("滞销"));
+    EXPECT_EQ(StockStateText(9), QStringLiteral("未知"));
+}
+
+}  // namespace

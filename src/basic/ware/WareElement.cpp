@@ -3,6 +3,7 @@
 #include <QTime>
 
 #include "basic/ware/FmWare.h"
+#include "basic/ware/WareFigures.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "core/MoneyText.h"
@@ -242,6 +243,64 @@ Currency TWareElement::GetPeriodCostPrice(const TGUID& period)
     const auto v = figure(Format(QStringLiteral("select PeriodPrice From P_WarePrice where PeriodIID=%0:s and WareIID=%1:s;"),
                                  {GuidToSQL(period), GuidToSQL(GetID())}));
     return v ? v->toCurrency() : GetCostPrice();
+}
+
+TDateTime TWareElement::dateFigure(const QString& sql)
+{
+    if (!GetAccountBook()) return TDateTime();
+    Variant v;
+    if (GetConnection()->TryQueryValue(sql, v) != S_OK || v.isNull()) return TDateTime();
+    return v.toDateTime();
+}
+
+Currency TWareElement::GetStockAmountByStoreRoom(const TGUID& storeRoom)
+{
+    if (!GetAccountBook()) return Currency();
+    const auto v = figure(
+        Format(QStringLiteral("Select Amount From R_WareStorageByStoreRoom Where WareIID=%0:s and StoreRoomIID=%1:s;"),
+               {GuidToSQL(GetID()), GuidToSQL(storeRoom)}));
+    return v ? v->toCurrency() : Currency();
+}
+
+Currency TWareElement::GetOutAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom)
+{
+    if (!GetAccountBook()) return Currency();
+    const auto v = figure(Format(
+        QStringLiteral("select Sum(Amount) From RWareOut_ByOut where WareIID=%0:s and  StoreRoomIID=%1:s and %2:s;"),
+        {GuidToSQL(GetID()), GuidToSQL(storeRoom), BetweenSQL(QStringLiteral("VrDate"), from, to)}));
+    return v ? v->toCurrency() : Currency();
+}
+
+TDateTime TWareElement::GetLastInDate()
+{
+    if (!GetAccountBook()) return TDateTime();
+    return dateFigure(Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}));
+}
+
+TDateTime TWareElement::GetFirstInDateByStoreRoom(const TGUID& storeRoom)
+{
+    if (!GetAccountBook()) return TDateTime();
+    return dateFigure(Format(QStringLiteral("Select min(VrDate) From RWareIn Where WareIID=%0:s and StoreRoomIID=%1:s;"),
+                             {GuidToSQL(GetID()), GuidToSQL(storeRoom)}));
+}
+
+Currency TWareElement::GetBestStock(const TGUID& storeRoom)
+{
+    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
+    if (!book) return Currency();
+    const TDateTime firstOut =
+        dateFigure(Format(QStringLiteral("Select min(VrDate) From RWareOut Where WareIID=%0:s and StoreRoomIID=%1:s;"),
+                          {GuidToSQL(GetID()), GuidToSQL(storeRoom)}));
+    if (firstOut.value == 0) return Currency();
+    const TDateTime end = book->GetBusinessDate();
+    const TDateTime start = IncMonthKeepTime(end, -kWareStockCycle);
+    return BestStockOf(firstOut, start, end, GetOutAmountByStoreRoom(start, end, storeRoom));
+}
+
+int TWareElement::GetStockState(const TGUID& storeRoom)
+{
+    return StockStateOf(GetBestStock(storeRoom), GetStockAmountByStoreRoom(storeRoom), GetLastInDate(),
+                        GetFirstInDateByStoreRoom(storeRoom), Now());
 }
 
 QString TWareElement::GetLinkHtml()

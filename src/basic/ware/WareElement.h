@@ -84,6 +84,16 @@ public:
     Currency GetStockAmount() override;
     QString GetLinkHtml() override;
 
+    // Stock figures of one store room (its IID); 0 when nothing could be read.
+    Currency GetStockAmountByStoreRoom(const TGUID& storeRoom);
+    Currency GetOutAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
+    TDateTime GetLastInDate();
+    TDateTime GetFirstInDateByStoreRoom(const TGUID& storeRoom);
+    // The best stock over the last cycle before the book's business date,
+    // and the rating of the stock held against it (codes of StockStateOf).
+    Currency GetBestStock(const TGUID& storeRoom);
+    int GetStockState(const TGUID& storeRoom);
+
     quint32 GetColumnFlags(int column) override;
 
     // IHrefElement: "{kind}.items[{IID}]".
@@ -100,6 +110,7 @@ public:
 private:
     // One figure; nothing when the read failed or found no value.
     std::optional<Variant> figure(const QString& sql);
+    TDateTime dateFigure(const QString& sql);
 };
 
 // The class the ware folders list and the book's look-ups make.
