@@ -4,8 +4,7 @@
 #include "data/opclass/PathFolderOP.h"
 #include "interfaces/DataInterfaces.h"
 
-int MoveRecordsHere(TSpecificDBPathFolder* folder, const QList<ComPtr<IInterface>>& records,
-                    const QString& operation)
+int MoveRecordsHere(TSpecificDBPathFolder* folder, const QList<ComPtr<IInterface>>& records, const QString& operation)
 {
     if (records.isEmpty()) return 1;
     if (!MayEditRecords(static_cast<ISqlPathFolder*>(folder), folder->GetAccountBook().get(), operation)) return 1;
@@ -15,9 +14,9 @@ int MoveRecordsHere(TSpecificDBPathFolder* folder, const QList<ComPtr<IInterface
     for (const ComPtr<IInterface>& r : records)
         if (ComPtr<IUniqueObject> u = query<IUniqueObject>(r)) ids << conn->GuidToSQL(u->GetID());
     if (ids.isEmpty()) return 1;
-    const int r = conn->ExecuteTrans(Format(QStringLiteral("update %2:s set PathIID=%0:s   Where IID in (%1:s)"),
-                                            {conn->GuidToSQL(folder->GetID()), ids.join(QLatin1Char(',')),
-                                             folder->Kind()->Table}));
+    const int r = conn->ExecuteTrans(
+        Format(QStringLiteral("update %2:s set PathIID=%0:s   Where IID in (%1:s)"),
+               {conn->GuidToSQL(folder->GetID()), ids.join(QLatin1Char(',')), folder->Kind()->Table}));
     if (r != 0) return r;
     ComPtr<IInterfaceList> moved = NewInterfaceList();
     for (const ComPtr<IInterface>& c : records) {

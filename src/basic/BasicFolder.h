@@ -15,8 +15,7 @@
 // folders that listed them let them go and folder takes them. Needs the
 // kind's edit right (operation: the name in the no-right message). 0 moved,
 // 1 refused or nothing to move, else the connection's failure.
-int MoveRecordsHere(TSpecificDBPathFolder* folder, const QList<ComPtr<IInterface>>& records,
-                    const QString& operation);
+int MoveRecordsHere(TSpecificDBPathFolder* folder, const QList<ComPtr<IInterface>>& records, const QString& operation);
 
 template <class Self, class FolderItf>
 class TBasicFolder : public Implements<TZelvoDBPathFolder, FolderItf, IHrefElement> {
@@ -41,10 +40,7 @@ public:
     QString GetIconURL() override { return QString(); }
 
 protected:
-    ComPtr<TSpecificDBPathFolder> NewFolder() override
-    {
-        return ComPtr<TSpecificDBPathFolder>(new Self(this->Kind()));
-    }
+    ComPtr<TSpecificDBPathFolder> NewFolder() override { return ComPtr<TSpecificDBPathFolder>(new Self(this->Kind())); }
 };
 
 // The root of a kind's folders, the navigator's node of the kind.

@@ -55,7 +55,8 @@ protected:
     }
 
     // A new ware filed under folder (the manager by default), saved.
-    TWareElement* add(const QString& code, const QString& name = QStringLiteral("刹车片"), TWareFolder* folder = nullptr)
+    TWareElement* add(const QString& code, const QString& name = QStringLiteral("刹车片"),
+                      TWareFolder* folder = nullptr)
     {
         ComPtr<IWareElement> w = query<IWareElement>((folder ? folder : manager.get())->NewElement());
         auto* e = dynamic_cast<TWareElement*>(w.get());
@@ -132,7 +133,8 @@ TEST_P(Wares, SavedWithCutsFoundByTheBookAndBarCodeNeverUpdated)
     EXPECT_EQ(w->GetLastInDate(), TDateTime());
     EXPECT_EQ(w->GetBestStock(room), Currency());
     EXPECT_EQ(w->GetStockState(room), 0);
-    EXPECT_TRUE(byId->GetLinkHtml().contains(QStringLiteral("zizorur:") + kWaresIID.toString() + QStringLiteral(".items[")));
+    EXPECT_TRUE(
+        byId->GetLinkHtml().contains(QStringLiteral("zizorur:") + kWaresIID.toString() + QStringLiteral(".items[")));
 
     // Disabled: grey in every column, kept in the table.
     ASSERT_EQ(query<IHideAble>(static_cast<IViewElement*>(w))->Hide(), 0);
@@ -212,7 +214,8 @@ TEST_P(Wares, FoldersMoveWaresOnlyAndSaveTheShownOrder)
     ASSERT_EQ(conn->Execute(manager->GetNewSubFolderSQL(fid, QStringLiteral("发动机"))), S_OK);
     ComPtr<TWareFolder> folder(dynamic_cast<TWareFolder*>(query<IWareFolder>(manager->FindFolder(fid)).get()));
     ASSERT_TRUE(folder);
-    EXPECT_EQ(folder->GetHref(), kWaresIID.toString() + QStringLiteral(".folders[") + fid.toString() + QStringLiteral("]"));
+    EXPECT_EQ(folder->GetHref(),
+              kWaresIID.toString() + QStringLiteral(".folders[") + fid.toString() + QStringLiteral("]"));
 
     TWareElement* a = add(QStringLiteral("A"));
     TWareElement* b = add(QStringLiteral("B"));
@@ -222,10 +225,10 @@ TEST_P(Wares, FoldersMoveWaresOnlyAndSaveTheShownOrder)
     ASSERT_EQ(folder->MoveHere({ComPtr<IInterface>(static_cast<IWareElement*>(a)),
                                 ComPtr<IInterface>(static_cast<IWareElement*>(b)), customer}),
               0);
-    EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select Count(1) from EWare where PathIID=%s"),
-                                      {conn->GuidToSQL(fid)}))
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        conn->QueryValue(Format(QStringLiteral("select Count(1) from EWare where PathIID=%s"), {conn->GuidToSQL(fid)}))
+            .toInt(),
+        2);
     EXPECT_EQ(folder->MoveHere({customer}), 1);
 
     ASSERT_EQ(folder->SaveOrder({ComPtr<IInterface>(static_cast<IWareElement*>(b)),
@@ -431,11 +434,11 @@ TEST(WareFigures, BestStock)
         int expected;
     };
     const Case cases[] = {
-        {0, "10", 0},       // never sold here
-        {61, "10", 20},     // two months: scaled up to four
-        {10, "3", 12},      // under a month counts as one
-        {365, "7.5", 7},    // sold longer than a cycle: the cycle's sales, rounded down
-        {92, "3", 4},       // three months: 3 x 4/3 is 4, not 3.9999
+        {0, "10", 0},     // never sold here
+        {61, "10", 20},   // two months: scaled up to four
+        {10, "3", 12},    // under a month counts as one
+        {365, "7.5", 7},  // sold longer than a cycle: the cycle's sales, rounded down
+        {92, "3", 4},     // three months: 3 x 4/3 is 4, not 3.9999
     };
     for (const Case& c : cases) {
         const TDateTime first = c.firstOutDaysAgo ? daysBefore(end, c.firstOutDaysAgo) : TDateTime();
@@ -461,11 +464,10 @@ TEST(WareFigures, StockRating)
         int expected;
     };
     const Case cases[] = {
-        {"10", "2", 1, 1, 5},     {"10", "7", 1, 1, 4},     {"10", "15", 1, 1, 1},
-        {"10", "16", 1, 1, 2},    {"10", "26", 1, 1, 2},    {"10", "26.5", 1, 1, 3},
-        {"0", "5", 20, 20, 8},    {"0", "5", 10, 10, 7},    {"0", "5", 2.1, 5.1, 7},
-        {"0", "5", 2.1, 1.1, 6},  {"0", "1", 20, 20, 7},    {"0", "1", 33, 33, 8},
-        {"0", "-2", 1, 1, 4},     {"0", "0.5", 40, 40, 0},  {"0", "5", -1, -1, 8},
+        {"10", "2", 1, 1, 5},    {"10", "7", 1, 1, 4},    {"10", "15", 1, 1, 1}, {"10", "16", 1, 1, 2},
+        {"10", "26", 1, 1, 2},   {"10", "26.5", 1, 1, 3}, {"0", "5", 20, 20, 8}, {"0", "5", 10, 10, 7},
+        {"0", "5", 2.1, 5.1, 7}, {"0", "5", 2.1, 1.1, 6}, {"0", "1", 20, 20, 7}, {"0", "1", 33, 33, 8},
+        {"0", "-2", 1, 1, 4},    {"0", "0.5", 40, 40, 0}, {"0", "5", -1, -1, 8},
     };
     auto ago = [&](double months) { return months < 0 ? TDateTime() : TDateTime(now.value - months * month); };
     for (const Case& c : cases)

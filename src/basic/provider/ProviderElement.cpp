@@ -8,11 +8,8 @@
 
 namespace {
 
-TBaseColumn text(const char* name)
-{
-    // Provider texts are saved whole.
-    return TBaseColumn{QString::fromLatin1(name), TBaseColumnType::Text, QString(), 0};
-}
+// Provider texts are saved whole.
+TBaseColumn text(const char* name) { return TextColumn(name, 0); }
 
 TBaseElementKind makeKind()
 {
@@ -32,9 +29,7 @@ TBaseElementKind makeKind()
     k.FolderTable = QStringLiteral("EProviderFolder");
     k.ManagerIID = kProviderKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
-    k.NewElement = [](const TBaseElementKind* kind) {
-        return ComPtr<TDBBaseElement>(new TAdvProviderElement(kind));
-    };
+    k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvProviderElement(kind)); };
     // Inbound vouchers name their provider.
     k.References = {{QStringLiteral("V_InStoreRoom"), QStringLiteral("Provider_IID")}};
 
@@ -44,15 +39,22 @@ TBaseElementKind makeKind()
     path.Caption = QStringLiteral("路径");
     path.Shown = false;
     path.Value = [](TDBBaseElement*) { return Variant(QString()); };
-    k.ListColumns = {
-        ListColumn(QStringLiteral("供货商名称"), ProviderName), ListColumn(QStringLiteral("编号"), SerialCode),
-        ListColumn(QStringLiteral("联系人"), Spokesman_Name), ListColumn(QStringLiteral("电话"), Phone),
-        ListColumn(QStringLiteral("地址"), Address), ListColumn(QStringLiteral("邮编"), ZIP, false),
-        ListColumn(QStringLiteral("传真"), Fax, false), ListColumn(QStringLiteral("邮件"), Email, false), payable, path,
-        ListColumn(QStringLiteral("开户行"), Bankofdeposit, false), ListColumn(QStringLiteral("账号"), Acount, false),
-        ListColumn(QStringLiteral("税号"), TaxCode, false), ListColumn(QStringLiteral("备注"), Comments),
-        ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
-        ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
+    k.ListColumns = {ListColumn(QStringLiteral("供货商名称"), ProviderName),
+                     ListColumn(QStringLiteral("编号"), SerialCode),
+                     ListColumn(QStringLiteral("联系人"), Spokesman_Name),
+                     ListColumn(QStringLiteral("电话"), Phone),
+                     ListColumn(QStringLiteral("地址"), Address),
+                     ListColumn(QStringLiteral("邮编"), ZIP, false),
+                     ListColumn(QStringLiteral("传真"), Fax, false),
+                     ListColumn(QStringLiteral("邮件"), Email, false),
+                     payable,
+                     path,
+                     ListColumn(QStringLiteral("开户行"), Bankofdeposit, false),
+                     ListColumn(QStringLiteral("账号"), Acount, false),
+                     ListColumn(QStringLiteral("税号"), TaxCode, false),
+                     ListColumn(QStringLiteral("备注"), Comments),
+                     ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
+                     ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
     return k;
 }
 
@@ -129,9 +131,8 @@ int TProviderElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, 
 int TProviderElement::SetAsDefault()
 {
     IProgram* program = Program();
-    if (!program ||
-        program->MessageBox(QStringLiteral("确实要将对该供货商设置为默认供货商吗?\r\n\r\n"), QStringLiteral("确认调整"),
-                            MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+    if (!program || program->MessageBox(QStringLiteral("确实要将对该供货商设置为默认供货商吗?\r\n\r\n"),
+                                        QStringLiteral("确认调整"), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
         return 1;
     if (!MayEditRecords(static_cast<IProviderElement*>(this), GetAccountBook().get(),
                         QStringLiteral("设置为默认供货商")))
@@ -157,8 +158,9 @@ Currency TProviderElement::GetPaidAmount()
 
 Currency TProviderElement::GetInStoreAmount()
 {
-    return sum(Format(QStringLiteral("select Sum(WareAmount) From V_InstoreRoom where Provider_IID=%0:s and (Status>=0)"),
-                      {GuidToSQL(GetID())}));
+    return sum(
+        Format(QStringLiteral("select Sum(WareAmount) From V_InstoreRoom where Provider_IID=%0:s and (Status>=0)"),
+               {GuidToSQL(GetID())}));
 }
 
 QString TProviderElement::GetHref() { return FormatItemPath(kProviderKindIID, GetID()); }

@@ -16,8 +16,8 @@ inline constexpr TGUID kProviderKindIID = TGUID::literal("{21FAD026-D034-4604-A3
 // Positions in the provider column list (after IID).
 namespace provider {
 enum Column {
-    PathIID, Status, Comments, EstablishTime, ModifiedTime, SerialCode, ProviderName, Spokesman_Name, Address, Phone,
-    ZIP, Fax, Email, TaxCode, Bankofdeposit, Acount, PayAble, AccountServerURL, FactorIIDInProvider
+    PathIID, Status, Comments, EstablishTime, ModifiedTime, SerialCode, ProviderName, Spokesman_Name, Address,
+    Phone, ZIP, Fax, Email, TaxCode, Bankofdeposit, Acount, PayAble, AccountServerURL, FactorIIDInProvider
 };
 }  // namespace provider
 

@@ -270,7 +270,8 @@ bool TFmWareAutoSNRule::Edit(QWidget* parent)
 {
     TFmWareAutoSNRule dialog(parent);
     if (dialog.exec() != QDialog::Accepted || !Option()) return false;
-    Option()->WriteAutoSNRule(QStringLiteral("TWareElement"), dialog.cbNoPre->isChecked() ? QString() : dialog.ESNPre->text(),
+    Option()->WriteAutoSNRule(QStringLiteral("TWareElement"),
+                              dialog.cbNoPre->isChecked() ? QString() : dialog.ESNPre->text(),
                               std::max(0, dialog.ERuleStyle->checkedId()));
     return true;
 }

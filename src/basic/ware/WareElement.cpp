@@ -12,32 +12,13 @@
 
 namespace {
 
-TBaseColumn text(const char* name, int width = 50)
-{
-    return TBaseColumn{QString::fromLatin1(name), TBaseColumnType::Text, QString(), width};
-}
-
-TBaseColumn typed(const char* name, TBaseColumnType type)
-{
-    return TBaseColumn{QString::fromLatin1(name), type};
-}
+TBaseColumn typed(const char* name, TBaseColumnType type) { return TBaseColumn{QString::fromLatin1(name), type}; }
 
 // Read by the kind, written only by the commands that own them.
 TBaseColumn notWritten(TBaseColumn c, bool insert = false)
 {
     c.Insert = insert;
     c.Update = false;
-    return c;
-}
-
-TBaseListColumn computed(const QString& caption, bool show, quint32 flags,
-                         std::function<Variant(TDBBaseElement*)> value)
-{
-    TBaseListColumn c;
-    c.Caption = caption;
-    c.Shown = show;
-    c.Flags = flags;
-    c.Value = std::move(value);
     return c;
 }
 
@@ -59,12 +40,13 @@ TBaseElementKind makeKind()
     k.Columns = RecordColumns();
     // The order is the folder's to save, the bar code the import's to set,
     // the storage positions the position dialog's to write.
-    k.Columns << notWritten(typed("Frequency", TBaseColumnType::Integer)) << text("SerialCode")
-              << text("FactorySN", 0) << text("WareName") << text("Manufacturer_Name") << text("ApplyFor", 0)
-              << typed("InPrice", TBaseColumnType::Money) << typed("OutPrice", TBaseColumnType::Money)
-              << typed("AgentPrice", TBaseColumnType::Money) << text("UnitName", 10)
-              << typed("UnitisDecimal", TBaseColumnType::Bool) << text("OtherDeploy")
-              << notWritten(text("BarCode"), true) << notWritten(text("StockPostionXml", 0)) << text("ImgURL", 0);
+    k.Columns << notWritten(typed("Frequency", TBaseColumnType::Integer)) << TextColumn("SerialCode")
+              << TextColumn("FactorySN", 0) << TextColumn("WareName") << TextColumn("Manufacturer_Name")
+              << TextColumn("ApplyFor", 0) << typed("InPrice", TBaseColumnType::Money)
+              << typed("OutPrice", TBaseColumnType::Money) << typed("AgentPrice", TBaseColumnType::Money)
+              << TextColumn("UnitName", 10) << typed("UnitisDecimal", TBaseColumnType::Bool)
+              << TextColumn("OtherDeploy") << notWritten(TextColumn("BarCode"), true)
+              << notWritten(TextColumn("StockPostionXml", 0)) << TextColumn("ImgURL", 0);
     k.CaptionColumn = WareName;
     k.FolderTable = QStringLiteral("EWareFolder");
     k.ManagerIID = kWaresIID;
@@ -77,26 +59,30 @@ TBaseElementKind makeKind()
 
     const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x20000000;
     k.ListColumns = {
-        ListColumn(QStringLiteral("编号"), SerialCode), ListColumn(QStringLiteral("原厂编号"), FactorySN, false),
-        ListColumn(QStringLiteral("配件名称"), WareName), ListColumn(QStringLiteral("规格型号"), OtherDeploy),
-        ListColumn(QStringLiteral("车型"), ApplyFor), ListColumn(QStringLiteral("产地"), Manufacturer_Name),
+        ListColumn(QStringLiteral("编号"), SerialCode),
+        ListColumn(QStringLiteral("原厂编号"), FactorySN, false),
+        ListColumn(QStringLiteral("配件名称"), WareName),
+        ListColumn(QStringLiteral("规格型号"), OtherDeploy),
+        ListColumn(QStringLiteral("车型"), ApplyFor),
+        ListColumn(QStringLiteral("产地"), Manufacturer_Name),
         ListColumn(QStringLiteral("单位"), UnitName),
-        computed(QStringLiteral("计量方式"), false, textFlag,
-                 [](TDBBaseElement* r) {
-                     return Variant(r->Field(UnitisDecimal).toBool() ? QStringLiteral("小数计量")
-                                                                    : QStringLiteral("整数计量"));
-                 }),
-        computed(QStringLiteral("参考销价"), true, moneyFlag,
-                 [](TDBBaseElement* r) {
-                     return userHolds(r, kOutPriceRightsIID, 1) ? r->Field(OutPrice) : Variant(QString());
-                 }),
-        computed(QStringLiteral("库存分布"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
-        computed(QStringLiteral("库存分布"), true, buttonFlag,
-                 [](TDBBaseElement*) { return Variant(QStringLiteral("库存分布...")); }),
-        computed(QStringLiteral("价格参考"), true, buttonFlag,
-                 [](TDBBaseElement*) { return Variant(QStringLiteral("价格参考...")); }),
-        computed(QStringLiteral("配件路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
-        ListColumn(QStringLiteral("图释"), ImgURL, false), ListColumn(QStringLiteral("备注"), Comments),
+        ComputedColumn(QStringLiteral("计量方式"), false, textFlag,
+                       [](TDBBaseElement* r) {
+                           return Variant(r->Field(UnitisDecimal).toBool() ? QStringLiteral("小数计量")
+                                                                           : QStringLiteral("整数计量"));
+                       }),
+        ComputedColumn(QStringLiteral("参考销价"), true, moneyFlag,
+                       [](TDBBaseElement* r) {
+                           return userHolds(r, kOutPriceRightsIID, 1) ? r->Field(OutPrice) : Variant(QString());
+                       }),
+        ComputedColumn(QStringLiteral("库存分布"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
+        ComputedColumn(QStringLiteral("库存分布"), true, buttonFlag,
+                       [](TDBBaseElement*) { return Variant(QStringLiteral("库存分布...")); }),
+        ComputedColumn(QStringLiteral("价格参考"), true, buttonFlag,
+                       [](TDBBaseElement*) { return Variant(QStringLiteral("价格参考...")); }),
+        ComputedColumn(QStringLiteral("配件路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
+        ListColumn(QStringLiteral("图释"), ImgURL, false),
+        ListColumn(QStringLiteral("备注"), Comments),
         ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
         ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
     return k;
@@ -112,8 +98,7 @@ const TBaseElementKind* WareKind()
 
 QString WareNumberText(const QString& prefix, int style, qint64 n)
 {
-    if (prefix.isEmpty() || style < 0 || style > 2)
-        return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+    if (prefix.isEmpty() || style < 0 || style > 2) return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
     static const char* const separators[] = {".", "", "-"};
     return prefix + QLatin1String(separators[style]) + QString::number(n);
 }
@@ -181,10 +166,10 @@ bool TWareElement::SerialCodeExists(const QString& code)
 {
     ComPtr<ISqlDataConn> conn = GetConnection();
     Variant n;
-    const HRESULT r = conn->TryQueryValue(
-        Format(QStringLiteral("Select Count(1) From EWare Where SerialCode=%0:s  and IID<>%1:s;"),
-               {conn->StrToSQL(code), conn->GuidToSQL(GetID())}),
-        n);
+    const HRESULT r =
+        conn->TryQueryValue(Format(QStringLiteral("Select Count(1) From EWare Where SerialCode=%0:s  and IID<>%1:s;"),
+                                   {conn->StrToSQL(code), conn->GuidToSQL(GetID())}),
+                            n);
     return r != S_OK || n.isNull() || n.toInt() != 0;
 }
 
@@ -225,8 +210,8 @@ std::optional<Variant> TWareElement::figure(const QString& sql)
 Currency TWareElement::GetStockAmount()
 {
     if (GetID().isNull() || !GetAccountBook()) return Currency();
-    const auto v = figure(Format(QStringLiteral("Select Amount From R_WareAllStorage Where WareIID=%0:s;"),
-                                 {GuidToSQL(GetID())}));
+    const auto v =
+        figure(Format(QStringLiteral("Select Amount From R_WareAllStorage Where WareIID=%0:s;"), {GuidToSQL(GetID())}));
     return v ? v->toCurrency() : Currency();
 }
 
@@ -240,8 +225,9 @@ Currency TWareElement::GetCostPrice()
 Currency TWareElement::GetPeriodCostPrice(const TGUID& period)
 {
     if (period.isNull() || !GetAccountBook()) return GetCostPrice();
-    const auto v = figure(Format(QStringLiteral("select PeriodPrice From P_WarePrice where PeriodIID=%0:s and WareIID=%1:s;"),
-                                 {GuidToSQL(period), GuidToSQL(GetID())}));
+    const auto v =
+        figure(Format(QStringLiteral("select PeriodPrice From P_WarePrice where PeriodIID=%0:s and WareIID=%1:s;"),
+                      {GuidToSQL(period), GuidToSQL(GetID())}));
     return v ? v->toCurrency() : GetCostPrice();
 }
 
@@ -274,14 +260,16 @@ Currency TWareElement::GetOutAmountByStoreRoom(TDateTime from, TDateTime to, con
 TDateTime TWareElement::GetLastInDate()
 {
     if (!GetAccountBook()) return TDateTime();
-    return dateFigure(Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}));
+    return dateFigure(
+        Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}));
 }
 
 TDateTime TWareElement::GetFirstInDateByStoreRoom(const TGUID& storeRoom)
 {
     if (!GetAccountBook()) return TDateTime();
-    return dateFigure(Format(QStringLiteral("Select min(VrDate) From RWareIn Where WareIID=%0:s and StoreRoomIID=%1:s;"),
-                             {GuidToSQL(GetID()), GuidToSQL(storeRoom)}));
+    return dateFigure(
+        Format(QStringLiteral("Select min(VrDate) From RWareIn Where WareIID=%0:s and StoreRoomIID=%1:s;"),
+               {GuidToSQL(GetID()), GuidToSQL(storeRoom)}));
 }
 
 Currency TWareElement::GetBestStock(const TGUID& storeRoom)
