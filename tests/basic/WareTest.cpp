@@ -24,6 +24,7 @@
 #include "data/opclass/PathFolderOP.h"
 #include "platform/MsgBox.h"
 #include "product/ProductBookFixture.h"
+#include "product/StockJournal.h"
 
 namespace {
 
@@ -140,6 +141,55 @@ TEST_P(Wares, SavedWithCutsFoundByTheBookAndBarCodeNeverUpdated)
     ASSERT_EQ(query<IHideAble>(static_cast<IViewElement*>(w))->Hide(), 0);
     for (int i = 0; i < w->GetColumnCount(); ++i) EXPECT_TRUE(w->GetColumnFlags(i) & kDisabledCellFlag) << i;
     EXPECT_EQ(column(w->GetID(), "Status").toInt(), -1);
+}
+
+TEST_P(Wares, FiguresFromTheStockJournalInTwoStoreRooms)
+{
+    TWareElement* w = add(QStringLiteral("J-1"));
+    TWareElement* unmoved = add(QStringLiteral("J-2"));
+    ASSERT_TRUE(w && unmoved);
+    const TDateTime today = book->GetBusinessDate();
+    const TGUID roomA = TGUID::create(), roomB = TGUID::create();
+    struct Row {
+        const char* table;
+        TGUID room;
+        int amount;
+        int daysAgo;
+    };
+    const Row rows[] = {{kWareInTable, roomA, 10, 100}, {kWareInTable, roomA, 4, 30}, {kWareInTable, roomB, 3, 10},
+                        {kWareOutTable, roomA, 2, 20},  {kWareOutTable, roomB, 1, 5}};
+    QStringList batch;
+    for (const Row& r : rows) {
+        TWareIORec rec;
+        rec.WareIID = w->GetID();
+        rec.Amount = Currency::fromInt(r.amount);
+        rec.PerPrice = Currency::fromInt(5);
+        rec.StoreRoomIID = r.room;
+        rec.VrDate = TDateTime(today.value - r.daysAgo);
+        rec.VIID = TGUID::create();
+        batch << WareIORowSQL(conn.get(), QString::fromLatin1(r.table), rec);
+    }
+    ASSERT_EQ(conn->ExecuteTrans(batch.join(QLatin1Char('\n'))), S_OK);
+
+    EXPECT_EQ(w->GetStockAmount(), Currency::fromInt(14));
+    EXPECT_EQ(w->GetStockAmountByStoreRoom(roomA), Currency::fromInt(12));
+    EXPECT_EQ(w->GetStockAmountByStoreRoom(roomB), Currency::fromInt(2));
+    EXPECT_EQ(w->GetStockAmountByStoreRoom(TGUID::create()), Currency());
+    EXPECT_EQ(DaysBetween(w->GetLastInDate(), today), 10);
+    EXPECT_EQ(DaysBetween(w->GetFirstInDateByStoreRoom(roomA), today), 100);
+    EXPECT_EQ(w->GetOutAmountByStoreRoom(TDateTime(today.value - 30), today, roomA), Currency::fromInt(2));
+    EXPECT_EQ(w->GetOutAmountByStoreRoom(TDateTime(today.value - 30), TDateTime(today.value - 25), roomA), Currency());
+    // Sold here for under a month: 2 units scaled to the four-month cycle.
+    EXPECT_EQ(w->GetBestStock(roomA), Currency::fromInt(8));
+    EXPECT_EQ(w->GetStockState(roomA), 1);
+
+    // Named by the journal: kept; a ware never moved goes.
+    QString reason;
+    EXPECT_FALSE(w->CanDelete(reason));
+    EXPECT_EQ(reason, QStringLiteral("被系统引用，建议使用禁用"));
+    EXPECT_TRUE(unmoved->CanDelete(reason));
+    EXPECT_EQ(unmoved->Delete(true), 0);
+    EXPECT_EQ(unmoved->GetStockAmount(), Currency());
 }
 
 TEST_P(Wares, NumberingRule)

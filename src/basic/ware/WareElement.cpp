@@ -210,8 +210,7 @@ std::optional<Variant> TWareElement::figure(const QString& sql)
 Currency TWareElement::GetStockAmount()
 {
     if (GetID().isNull() || !GetAccountBook()) return Currency();
-    const auto v =
-        figure(Format(QStringLiteral("Select Amount From R_WareAllStorage Where WareIID=%0:s;"), {GuidToSQL(GetID())}));
+    const auto v = figure(stockSQL(QString()));
     return v ? v->toCurrency() : Currency();
 }
 
@@ -231,6 +230,17 @@ Currency TWareElement::GetPeriodCostPrice(const TGUID& period)
     return v ? v->toCurrency() : GetCostPrice();
 }
 
+QString TWareElement::stockSQL(const QString& storeRoom)
+{
+    // What came in less what went out, read from the journal itself (one
+    // index range per table).
+    const QString where = storeRoom.isEmpty() ? QStringLiteral("WareIID=%0:s")
+                                              : QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s");
+    return Format(QStringLiteral("select (select coalesce(Sum(Amount),0) From RWareIn where %2:s)"
+                                 " - (select coalesce(Sum(Amount),0) From RWareOut where %2:s);"),
+                  {GuidToSQL(GetID()), storeRoom, Format(where, {GuidToSQL(GetID()), storeRoom})});
+}
+
 TDateTime TWareElement::dateFigure(const QString& sql)
 {
     if (!GetAccountBook()) return TDateTime();
@@ -242,9 +252,7 @@ TDateTime TWareElement::dateFigure(const QString& sql)
 Currency TWareElement::GetStockAmountByStoreRoom(const TGUID& storeRoom)
 {
     if (!GetAccountBook()) return Currency();
-    const auto v = figure(
-        Format(QStringLiteral("Select Amount From R_WareStorageByStoreRoom Where WareIID=%0:s and StoreRoomIID=%1:s;"),
-               {GuidToSQL(GetID()), GuidToSQL(storeRoom)}));
+    const auto v = figure(stockSQL(GuidToSQL(storeRoom)));
     return v ? v->toCurrency() : Currency();
 }
 
@@ -252,7 +260,7 @@ Currency TWareElement::GetOutAmountByStoreRoom(TDateTime from, TDateTime to, con
 {
     if (!GetAccountBook()) return Currency();
     const auto v = figure(Format(
-        QStringLiteral("select Sum(Amount) From RWareOut_ByOut where WareIID=%0:s and  StoreRoomIID=%1:s and %2:s;"),
+        QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and  StoreRoomIID=%1:s and %2:s;"),
         {GuidToSQL(GetID()), GuidToSQL(storeRoom), BetweenSQL(QStringLiteral("VrDate"), from, to)}));
     return v ? v->toCurrency() : Currency();
 }

@@ -111,6 +111,8 @@ private:
     // One figure; nothing when the read failed or found no value.
     std::optional<Variant> figure(const QString& sql);
     TDateTime dateFigure(const QString& sql);
+    // The stock statement over all store rooms (empty) or one (its literal).
+    QString stockSQL(const QString& storeRoom);
 };
 
 // The class the ware folders list and the book's look-ups make.
