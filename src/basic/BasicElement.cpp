@@ -15,6 +15,22 @@ TBaseListColumn ListColumn(const QString& caption, int column, bool shown)
     return c;
 }
 
+TBaseListColumn ComputedColumn(const QString& caption, bool shown, quint32 flags,
+                               std::function<Variant(TDBBaseElement*)> value)
+{
+    TBaseListColumn c;
+    c.Caption = caption;
+    c.Shown = shown;
+    c.Flags = flags;
+    c.Value = std::move(value);
+    return c;
+}
+
+TBaseColumn TextColumn(const char* name, int width)
+{
+    return TBaseColumn{QString::fromLatin1(name), TBaseColumnType::Text, QString(), width};
+}
+
 bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation)
 {
     if (HoldsRight(element, book, kOpEdit)) return true;

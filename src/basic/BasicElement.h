@@ -11,6 +11,11 @@ inline constexpr quint32 kDisabledCellFlag = 0x400;
 
 // A list column showing the column of the kind's column list.
 TBaseListColumn ListColumn(const QString& caption, int column, bool shown = true);
+// A list column whose value the kind computes from the record.
+TBaseListColumn ComputedColumn(const QString& caption, bool shown, quint32 flags,
+                               std::function<Variant(TDBBaseElement* record)> value);
+// A text column of the kind's select list, cut to width characters (0: not cut).
+TBaseColumn TextColumn(const char* name, int width = 50);
 
 // Whether the current user of book may edit the kind's records (element:
 // the guarded list or folder); else the no-right message naming the

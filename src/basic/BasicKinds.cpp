@@ -3,7 +3,9 @@
 #include "basic/capital/CapitalAccount.h"
 #include "basic/company/MyCompany.h"
 #include "basic/cust/CustFolder.h"
+#include "basic/provider/ProviderElement.h"
 #include "basic/storeroom/StoreRoom.h"
+#include "basic/ware/WareFolder.h"
 #include "product/ZelvoLookups.h"
 
 namespace {
@@ -27,6 +29,15 @@ void RegisterBasicKinds()
     RegisterZelvoElementClass(QStringLiteral("TMyCompanyElement"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<IHrefElement*>(new TMyCompanyElement));
     });
+    RegisterZelvoElementClass(QStringLiteral("TWareElement"), make<TWareElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvWareElement"), make<TAdvWareElement>);
+    RegisterZelvoElementClass(QStringLiteral("TWareFolder"), make<TWareFolder>);
+    RegisterZelvoElementClass(QStringLiteral("TWareManager"), [](const TGUID&) { return make<TWareManager>(TGUID()); });
+    RegisterZelvoElementClass(QStringLiteral("TProviderElement"), make<TProviderElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvProviderElement"), make<TAdvProviderElement>);
+    RegisterZelvoElementClass(QStringLiteral("TProviderFolder"), make<TProviderFolder>);
+    RegisterZelvoElementClass(QStringLiteral("TProviderManager"),
+                              [](const TGUID&) { return make<TProviderManager>(TGUID()); });
     RegisterZelvoElementClass(QStringLiteral("TStoreRoomElement"), make<TStoreRoomElement>);
     RegisterZelvoElementClass(QStringLiteral("TAdvStoreRoomElement"), make<TAdvStoreRoomElement>);
     RegisterZelvoElementClass(QStringLiteral("TAllStoreRoom"), [](const TGUID&) {

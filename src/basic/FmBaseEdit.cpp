@@ -103,6 +103,7 @@ void TFmBaseEdit::showHoldMenu()
     if (!hold) return;
     TMenuItemDynArray items;
     hold->GetMenuItems(items, TGUID(), nullptr);
+    addHoldMenuItems(items);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("HoldMenu"));
     AddMenuItems(&menu, items);

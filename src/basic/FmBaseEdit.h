@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include "core/Interfaces.h"
+#include "core/Menu.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -51,6 +52,8 @@ protected:
     virtual void writeRecord(IInterface* record) = 0;
     // False after showing the first refusal at its box.
     virtual bool checkInput() = 0;
+    // The kind's own items after the hold options (none by default).
+    virtual void addHoldMenuItems(TMenuItemDynArray& items) { (void)items; }
     // Where the kind puts its boxes.
     QVBoxLayout* Body() const { return m_body; }
     // A one-line box (maxLength 0: any length) and a remarks memo, named.

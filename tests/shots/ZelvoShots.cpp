@@ -22,6 +22,7 @@
 
 #include "basic/BasicKinds.h"
 #include "basic/cust/FmCust.h"
+#include "basic/ware/FmWare.h"
 #include "interfaces/Program.h"
 #include "controls/FmLogin/FmLogin.h"
 #include "ui/ZelvoServices.h"
@@ -141,6 +142,31 @@ int main(int argc, char** argv)
             for (TMenuItem& item : items)
                 if (item.Caption.startsWith(QStringLiteral("新建 客户")) && item.OnClick) item.OnClick(item);
             save(&window, out + QStringLiteral("/main-window-customers.png"));
+        }
+        // The wares' page and the ware form over it.
+        if (ComPtr<IInterface> wares = window.GetAccountBook()->ResolvePath(kWaresIID.toString())) {
+            window.ShowElement(wares.get());
+            TMenuItemDynArray items;
+            if (ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(wares))
+                menu->GetMenuItems(items, ICellView::IID, nullptr);
+            QTimer fill;
+            QObject::connect(&fill, &QTimer::timeout, [&] {
+                auto* form = qobject_cast<TFmWare*>(QApplication::activeModalWidget());
+                if (!form || !form->isVisible()) return;
+                fill.stop();
+                form->EWareName->setText(QStringLiteral("机油滤芯"));
+                form->ESerialCode->setText(QStringLiteral("JL-0001"));
+                form->EManufacturer_Name->setText(QStringLiteral("潍柴"));
+                form->cbContinue->setChecked(true);
+                QApplication::processEvents();
+                save(form, out + QStringLiteral("/ware-form.png"));
+                form->cbContinue->setChecked(false);
+                form->BtOK->click();
+            });
+            fill.start(200);
+            for (TMenuItem& item : items)
+                if (item.Caption.startsWith(QStringLiteral("新建 配件")) && item.OnClick) item.OnClick(item);
+            save(&window, out + QStringLiteral("/main-window-wares.png"));
         }
         window.close();
     }

@@ -7,22 +7,6 @@
 
 namespace {
 
-TBaseColumn text(const char* name, int width = 50)
-{
-    return TBaseColumn{QString::fromLatin1(name), TBaseColumnType::Text, QString(), width};
-}
-
-TBaseListColumn computed(const QString& caption, bool show, quint32 flags,
-                         std::function<Variant(TDBBaseElement*)> value)
-{
-    TBaseListColumn c;
-    c.Caption = caption;
-    c.Shown = show;
-    c.Flags = flags;
-    c.Value = std::move(value);
-    return c;
-}
-
 TBaseElementKind makeKind()
 {
     using namespace cust;
@@ -32,13 +16,13 @@ TBaseElementKind makeKind()
     k.TypeIID = TGUID::literal("{F4BF73ED-BE04-48A5-9A5A-0B2C5F62D044}");
     k.AuthorityIID = kCustKindIID;
     k.Columns = RecordColumns();
-    k.Columns << text("SerialCode") << TBaseColumn{QStringLiteral("Cust_Type"), TBaseColumnType::Integer}
-              << text("CustName") << text("Spokesman_Name") << text("Address") << text("Phone") << text("ZIP")
-              << text("Fax") << text("Email") << text("IDCard", 0) << text("HomePage", 0) << text("TaxCode")
-              << text("Bankofdeposit") << text("Acount")
-              << TBaseColumn{QStringLiteral("PriceRate"), TBaseColumnType::Integer}
+    k.Columns << TextColumn("SerialCode") << TBaseColumn{QStringLiteral("Cust_Type"), TBaseColumnType::Integer}
+              << TextColumn("CustName") << TextColumn("Spokesman_Name") << TextColumn("Address") << TextColumn("Phone")
+              << TextColumn("ZIP") << TextColumn("Fax") << TextColumn("Email") << TextColumn("IDCard", 0)
+              << TextColumn("HomePage", 0) << TextColumn("TaxCode") << TextColumn("Bankofdeposit")
+              << TextColumn("Acount") << TBaseColumn{QStringLiteral("PriceRate"), TBaseColumnType::Integer}
               << TBaseColumn{QStringLiteral("PriceStyle"), TBaseColumnType::Integer}
-              << TBaseColumn{QStringLiteral("InitReceiveAble"), TBaseColumnType::Money} << text("ImgURL", 0);
+              << TBaseColumn{QStringLiteral("InitReceiveAble"), TBaseColumnType::Money} << TextColumn("ImgURL", 0);
     k.CaptionColumn = CustName;
     k.FolderTable = QStringLiteral("ECustFolder");
     k.ManagerIID = kCustKindIID;
@@ -50,26 +34,34 @@ TBaseElementKind makeKind()
 
     const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x24000000;
     k.ListColumns = {
-        ListColumn(QStringLiteral("客户名称"), CustName), ListColumn(QStringLiteral("编号"), SerialCode),
-        ListColumn(QStringLiteral("联系人"), Spokesman_Name), ListColumn(QStringLiteral("电话"), Phone),
-        ListColumn(QStringLiteral("地址"), Address), ListColumn(QStringLiteral("邮编"), ZIP, false),
-        ListColumn(QStringLiteral("传真"), Fax, false), ListColumn(QStringLiteral("邮件"), Email, false),
-        ListColumn(QStringLiteral("身份证号"), IDCard, false), ListColumn(QStringLiteral("开户行"), Bankofdeposit, false),
-        ListColumn(QStringLiteral("账号"), Acount, false), ListColumn(QStringLiteral("税号"), TaxCode, false),
-        computed(QStringLiteral("往来明细"), true, buttonFlag,
-                 [](TDBBaseElement*) { return Variant(QStringLiteral("往来明细...")); }),
-        computed(QStringLiteral("客户类型"), false, textFlag,
-                 [](TDBBaseElement* r) {
-                     return Variant(r->Field(Cust_Type).toInt() ? QStringLiteral("企业客户") : QStringLiteral("个人客户"));
-                 }),
-        computed(QStringLiteral("报价方式"), false, textFlag,
-                 [](TDBBaseElement* r) {
-                     return Variant(PriceStyleText(r->Field(PriceStyle).toInt(), r->Field(PriceRate).toInt()));
-                 }),
-        computed(QStringLiteral("期初应收"), false, moneyFlag,
-                 [](TDBBaseElement* r) { return r->Field(InitReceiveAble); }),
-        computed(QStringLiteral("路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
-        ListColumn(QStringLiteral("备注"), Comments), ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
+        ListColumn(QStringLiteral("客户名称"), CustName),
+        ListColumn(QStringLiteral("编号"), SerialCode),
+        ListColumn(QStringLiteral("联系人"), Spokesman_Name),
+        ListColumn(QStringLiteral("电话"), Phone),
+        ListColumn(QStringLiteral("地址"), Address),
+        ListColumn(QStringLiteral("邮编"), ZIP, false),
+        ListColumn(QStringLiteral("传真"), Fax, false),
+        ListColumn(QStringLiteral("邮件"), Email, false),
+        ListColumn(QStringLiteral("身份证号"), IDCard, false),
+        ListColumn(QStringLiteral("开户行"), Bankofdeposit, false),
+        ListColumn(QStringLiteral("账号"), Acount, false),
+        ListColumn(QStringLiteral("税号"), TaxCode, false),
+        ComputedColumn(QStringLiteral("往来明细"), true, buttonFlag,
+                       [](TDBBaseElement*) { return Variant(QStringLiteral("往来明细...")); }),
+        ComputedColumn(QStringLiteral("客户类型"), false, textFlag,
+                       [](TDBBaseElement* r) {
+                           return Variant(r->Field(Cust_Type).toInt() ? QStringLiteral("企业客户")
+                                                                      : QStringLiteral("个人客户"));
+                       }),
+        ComputedColumn(QStringLiteral("报价方式"), false, textFlag,
+                       [](TDBBaseElement* r) {
+                           return Variant(PriceStyleText(r->Field(PriceStyle).toInt(), r->Field(PriceRate).toInt()));
+                       }),
+        ComputedColumn(QStringLiteral("期初应收"), false, moneyFlag,
+                       [](TDBBaseElement* r) { return r->Field(InitReceiveAble); }),
+        ComputedColumn(QStringLiteral("路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
+        ListColumn(QStringLiteral("备注"), Comments),
+        ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
         ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
     return k;
 }
@@ -134,10 +126,10 @@ bool TCustElement::IsNameUsed(const QString& name)
 {
     ComPtr<ISqlDataConn> conn = GetConnection();
     Variant n;
-    const HRESULT r = conn->TryQueryValue(
-        Format(QStringLiteral("select Count(1) from ECust where CustName=%0:s and IID<>%1:s"),
-               {conn->StrToSQL(name), conn->GuidToSQL(GetID())}),
-        n);
+    const HRESULT r =
+        conn->TryQueryValue(Format(QStringLiteral("select Count(1) from ECust where CustName=%0:s and IID<>%1:s"),
+                                   {conn->StrToSQL(name), conn->GuidToSQL(GetID())}),
+                            n);
     return r != S_OK || n.isNull() || n.toInt() != 0;
 }
 

@@ -2,28 +2,16 @@
 
 // The customer folders (ECustFolder) and their root, the customer manager:
 // the engine's folder over the customer kind, with the customer's commands
-// on top - the user's order and moving customers by drag and drop.
+// on top - the user's order; moving customers by drag and drop is every
+// kind's (basic/BasicFolder.h).
 
-#include "app/TreeViewControlDropTarget.h"
+#include "basic/BasicFolder.h"
 #include "basic/cust/CustElement.h"
 
-class TCustFolder : public Implements<TZelvoDBPathFolder, ICustFolder, IHrefElement, IDropTargetContainer> {
+class TCustFolder : public TBasicFolder<TCustFolder, ICustFolder> {
 public:
-    explicit TCustFolder(const TBaseElementKind* kind = CustKind()) : Implements(kind) {}
+    explicit TCustFolder(const TBaseElementKind* kind = CustKind()) : TBasicFolder(kind) {}
     ZELVO_CLASS(TCustFolder)
-
-    HRESULT QueryInterface(const TGUID& iid, void** out) override
-    {
-        return TSpecificDBPathFolder::QueryInterface(iid, out);
-    }
-    TGUID GetID() override { return TSpecificDBPathFolder::GetID(); }
-    QString GetCaption() override { return TSpecificDBPathFolder::GetCaption(); }
-    QString GetDescription() override { return TSpecificDBPathFolder::GetDescription(); }
-    QString GetTypeCaption() override { return TSpecificDBPathFolder::GetTypeCaption(); }
-
-    // "{kind}.folders[{IID}]"; no icon.
-    QString GetHref() override;
-    QString GetIconURL() override { return QString(); }
 
     // Moves the customers into this folder with one statement; the folders
     // that listed them let them go and this one takes them. Needs the
@@ -33,43 +21,11 @@ public:
     // The user's order: the first of the given rows gets the highest
     // Frequency, the last 1. Needs the customers' edit right.
     int SaveOrder(const QList<ComPtr<ICustElement>>& rowsInOrder);
-
-    // Customers dragged from a list of this program move here, when the
-    // user may edit customers; anything else is refused.
-    int GetDropEffect(const QMimeData* data) override;
-    HRESULT Drop(const QMimeData* data, int effect) override;
-
-protected:
-    ComPtr<TSpecificDBPathFolder> NewFolder() override;
-
-private:
-    bool mayEdit(const QString& operation);
 };
 
 // The root of the customer folders and the navigator's "客户" node.
-class TCustManager : public Implements<TCustFolder, ISyntax, IPriorityListItem> {
+class TCustManager : public TBasicManager<TCustFolder> {
 public:
-    TCustManager();
+    TCustManager() : TBasicManager(QStringLiteral("客户")) {}
     ZELVO_CLASS(TCustManager)
-
-    HRESULT QueryInterface(const TGUID& iid, void** out) override
-    {
-        return TSpecificDBPathFolder::QueryInterface(iid, out);
-    }
-    TGUID GetID() override { return TSpecificDBPathFolder::GetID(); }
-    QString GetCaption() override { return QStringLiteral("客户"); }
-    QString GetDescription() override { return QString(); }
-    QString GetTypeCaption() override { return QStringLiteral("管理器"); }
-    QString GetHref() override { return GetID().toString(); }
-
-    // ISyntax: "items[{IID}]" and "folders[{IID}]" in any letter case.
-    ComPtr<IInterface> Resolve(const QString& part) override { return LoadFromText(part); }
-    uint32_t GetLastUseTick() override { return TSpecificDBPathFolder::GetLastUseTick(); }
-
-    // IPriorityListItem: name and kind.
-    int GetColumnCount() override { return 2; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override { return column == 0 || column == 1 ? 0 : -1; }
-    quint32 GetColumnFlags(int) override { return 0x10000000; }
 };

@@ -1,0 +1,166 @@
+#include "basic/provider/ProviderElement.h"
+
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "interfaces/DataInterfaces.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
+
+namespace {
+
+// Provider texts are saved whole.
+TBaseColumn text(const char* name) { return TextColumn(name, 0); }
+
+TBaseElementKind makeKind()
+{
+    using namespace provider;
+    TBaseElementKind k;
+    k.Table = QStringLiteral("EProvider");
+    k.TypeCaption = QStringLiteral("供货商");
+    k.TypeIID = TGUID::literal("{84AE6311-2F28-4CC2-95DD-7D0E41307673}");
+    k.AuthorityIID = kProviderKindIID;
+    k.Columns = RecordColumns();
+    k.Columns << text("SerialCode") << text("ProviderName") << text("Spokesman_Name") << text("Address")
+              << text("Phone") << text("ZIP") << text("Fax") << text("Email") << text("TaxCode")
+              << text("Bankofdeposit") << text("Acount")
+              << TBaseColumn{QStringLiteral("PayAble"), TBaseColumnType::Money} << text("AccountServerURL")
+              << TBaseColumn{QStringLiteral("FactorIIDInProvider"), TBaseColumnType::Guid};
+    k.CaptionColumn = ProviderName;
+    k.FolderTable = QStringLiteral("EProviderFolder");
+    k.ManagerIID = kProviderKindIID;
+    k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
+    k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvProviderElement(kind)); };
+    // Inbound vouchers name their provider.
+    k.References = {{QStringLiteral("V_InStoreRoom"), QStringLiteral("Provider_IID")}};
+
+    TBaseListColumn payable = ListColumn(QStringLiteral("期初应付"), PayAble, false);
+    payable.Flags = 0x24000000;
+    TBaseListColumn path;
+    path.Caption = QStringLiteral("路径");
+    path.Shown = false;
+    path.Value = [](TDBBaseElement*) { return Variant(QString()); };
+    k.ListColumns = {ListColumn(QStringLiteral("供货商名称"), ProviderName),
+                     ListColumn(QStringLiteral("编号"), SerialCode),
+                     ListColumn(QStringLiteral("联系人"), Spokesman_Name),
+                     ListColumn(QStringLiteral("电话"), Phone),
+                     ListColumn(QStringLiteral("地址"), Address),
+                     ListColumn(QStringLiteral("邮编"), ZIP, false),
+                     ListColumn(QStringLiteral("传真"), Fax, false),
+                     ListColumn(QStringLiteral("邮件"), Email, false),
+                     payable,
+                     path,
+                     ListColumn(QStringLiteral("开户行"), Bankofdeposit, false),
+                     ListColumn(QStringLiteral("账号"), Acount, false),
+                     ListColumn(QStringLiteral("税号"), TaxCode, false),
+                     ListColumn(QStringLiteral("备注"), Comments),
+                     ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
+                     ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
+    return k;
+}
+
+}  // namespace
+
+const TBaseElementKind* ProviderKind()
+{
+    static const TBaseElementKind kind = makeKind();
+    return &kind;
+}
+
+QString TProviderElement::GetDescription()
+{
+    return FieldText(provider::ProviderName) + QStringLiteral("\r\n") + FieldText(provider::Phone);
+}
+
+QString TProviderElement::GetFilterText()
+{
+    return FieldText(provider::ProviderName) + QStringLiteral("\r\n") + FieldText(provider::SerialCode);
+}
+
+void TProviderElement::SetFieldValue(int column, const Variant& value)
+{
+    TDBBaseElement::SetFieldValue(column, value);
+    InvalidateFilterSpell();
+}
+
+void TProviderElement::ChangedHook()
+{
+    using namespace provider;
+    const int kept[] = {PayAble, AccountServerURL, FactorIIDInProvider, Comments};
+    QList<Variant> values;
+    for (int c : kept) values << Field(c);
+    TBasicElement::ChangedHook();
+    for (int i = 0; i < int(std::size(kept)); ++i) SetField(kept[i], values[i]);
+    InvalidateFilterSpell();
+}
+
+void TProviderElement::PrepareNew(quint32 holdMask)
+{
+    ChangedHook();
+    if (holdMask & 1) {
+        QString code;
+        if (NewSerialCode(QStringLiteral("EProvider"), code)) SetField(provider::SerialCode, code);
+    }
+}
+
+bool TProviderElement::IsNameUsed(const QString& name)
+{
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    Variant n;
+    const HRESULT r = conn->TryQueryValue(
+        Format(QStringLiteral("Select Count(1) From EProvider Where ProviderName=%0:s  and IID<>%1:s;"),
+               {conn->StrToSQL(name), conn->GuidToSQL(GetID())}),
+        n);
+    return r != S_OK || n.isNull() || n.toInt() != 0;
+}
+
+int TProviderElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    const int r = TBasicElement::GetMenuItems(items, kind, onChange);
+    ComPtr<IViewElement> self(this);
+    TMenuItem makeDefault;
+    makeDefault.Caption = QStringLiteral("设置为默认供货商(&D)");
+    makeDefault.Name = QStringLiteral("SetAsDefault");
+    makeDefault.OnClick = [self, onChange](TMenuItem&) {
+        if (static_cast<TProviderElement*>(static_cast<TDBBaseElement*>(self.get()))->SetAsDefault() == 0 && onChange)
+            onChange();
+    };
+    items << TMenuItem::separator() << makeDefault;
+    return r;
+}
+
+int TProviderElement::SetAsDefault()
+{
+    IProgram* program = Program();
+    if (!program || program->MessageBox(QStringLiteral("确实要将对该供货商设置为默认供货商吗?\r\n\r\n"),
+                                        QStringLiteral("确认调整"), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+        return 1;
+    if (!MayEditRecords(static_cast<IProviderElement*>(this), GetAccountBook().get(),
+                        QStringLiteral("设置为默认供货商")))
+        return 1;
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    return conn->Execute(
+        Format(QStringLiteral("update EProvider  set Frequency=1000 where IID=%0:s "), {conn->GuidToSQL(GetID())}));
+}
+
+Currency TProviderElement::sum(const QString& sql)
+{
+    if (!GetAccountBook()) return Currency();
+    Variant v;
+    if (GetConnection()->TryQueryValue(sql, v) != S_OK || v.isNull() || !v.isNumeric()) return Currency();
+    return v.toCurrency();
+}
+
+Currency TProviderElement::GetPaidAmount()
+{
+    return sum(Format(QStringLiteral("select Sum(Amount) From V_WarePayMoney where Provider_IID=%0:s and (Status>=0)"),
+                      {GuidToSQL(GetID())}));
+}
+
+Currency TProviderElement::GetInStoreAmount()
+{
+    return sum(
+        Format(QStringLiteral("select Sum(WareAmount) From V_InstoreRoom where Provider_IID=%0:s and (Status>=0)"),
+               {GuidToSQL(GetID())}));
+}
+
+QString TProviderElement::GetHref() { return FormatItemPath(kProviderKindIID, GetID()); }

@@ -1,0 +1,96 @@
+#pragma once
+
+// A provider: one row of EProvider, filed in the provider folders. Built
+// like the customer from the kind's description; texts are saved whole, a
+// disabled row is not painted grey, and a provider can be made the default
+// one (Frequency 1000).
+
+#include "basic/BasicFolder.h"
+#include "framework/opclass/HoldMenuOP.h"
+#include "product/GoodsInterfaces.h"
+
+// The providers' kind GUID: the manager's ID, the first part of every
+// provider path, the providers' right group.
+inline constexpr TGUID kProviderKindIID = TGUID::literal("{21FAD026-D034-4604-A3A7-E3E6001BAD34}");
+
+// Positions in the provider column list (after IID).
+namespace provider {
+enum Column {
+    PathIID, Status, Comments, EstablishTime, ModifiedTime, SerialCode, ProviderName, Spokesman_Name, Address,
+    Phone, ZIP, Fax, Email, TaxCode, Bankofdeposit, Acount, PayAble, AccountServerURL, FactorIIDInProvider
+};
+}  // namespace provider
+
+const TBaseElementKind* ProviderKind();
+
+class TProviderElement : public Implements<TBasicElement, IProviderElement, IHrefElement, IHoldMenuAble> {
+public:
+    explicit TProviderElement(const TBaseElementKind* kind = ProviderKind()) : Implements(kind) {}
+    ZELVO_CLASS(TProviderElement)
+
+    HRESULT QueryInterface(const TGUID& iid, void** out) override { return TDBBaseElement::QueryInterface(iid, out); }
+    TGUID GetID() override { return TDBBaseElement::GetID(); }
+    QString GetCaption() override { return TDBBaseElement::GetCaption(); }
+    // Name, CR LF, phone.
+    QString GetDescription() override;
+    // Name, CR LF, number.
+    QString GetFilterText() override;
+    QString GetTypeCaption() override { return QStringLiteral("供货商目录"); }
+    void SetFieldValue(int column, const Variant& value) override;
+    void ChangedHook() override;
+    // A new entry: the reset, then bit 0 proposes the next number.
+    void PrepareNew(quint32 holdMask);
+    // Another provider has the name; true also when the test could not run.
+    bool IsNameUsed(const QString& name);
+
+    // The base menu, then "设置为默认供货商(&D)".
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+    // Asks, then marks this provider as the default one (Frequency 1000);
+    // other providers keep theirs. Needs the providers' edit right. 1 when
+    // not confirmed or refused, else the connection's result.
+    int SetAsDefault();
+
+    // The disabled mark is not painted for providers.
+    quint32 GetColumnFlags(int column) override { return TBasicElement::GetColumnFlags(column) & ~kDisabledCellFlag; }
+
+    // IOrganElement
+    QString GetOrganName() override { return FieldText(provider::ProviderName); }
+    int GetOrganType() override { return 2; }
+
+    // The sums of the provider's payment vouchers and inbound vouchers in
+    // force; 0 when there are none or they could not be read.
+    Currency GetPaidAmount();
+    Currency GetInStoreAmount();
+
+    // IHrefElement: "{kind}.items[{IID}]".
+    QString GetHref() override;
+    QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/PROVIDERELEMENT.BMP"); }
+
+    // IHoldMenuAble: 0 "自动编号", on by default.
+    QString GetClassName() override { return QStringLiteral("TProviderElement"); }
+    QString GetHoldCaption(int index) override { return index == 0 ? QStringLiteral("自动编号") : QString(); }
+    bool GetHoldDefault(int index) override { return index == 0; }
+    int GetHoldCount() override { return 1; }
+
+private:
+    Currency sum(const QString& sql);
+};
+
+// The class the provider folders list.
+class TAdvProviderElement : public TProviderElement {
+public:
+    using TProviderElement::TProviderElement;
+    ZELVO_CLASS(TAdvProviderElement)
+};
+
+class TProviderFolder : public TBasicFolder<TProviderFolder, IProviderFolder> {
+public:
+    explicit TProviderFolder(const TBaseElementKind* kind = ProviderKind()) : TBasicFolder(kind) {}
+    ZELVO_CLASS(TProviderFolder)
+};
+
+class TProviderManager : public TBasicManager<TProviderFolder> {
+public:
+    TProviderManager() : TBasicManager(QStringLiteral("供货商")) {}
+    ZELVO_CLASS(TProviderManager)
+};

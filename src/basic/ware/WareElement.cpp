@@ -1,0 +1,328 @@
+#include "basic/ware/WareElement.h"
+
+#include <QTime>
+
+#include "basic/ware/FmWare.h"
+#include "basic/ware/WareFigures.h"
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "core/MoneyText.h"
+#include "core/Option.h"
+#include "interfaces/DataInterfaces.h"
+
+namespace {
+
+TBaseColumn typed(const char* name, TBaseColumnType type) { return TBaseColumn{QString::fromLatin1(name), type}; }
+
+// Read by the kind, written only by the commands that own them.
+TBaseColumn notWritten(TBaseColumn c, bool insert = false)
+{
+    c.Insert = insert;
+    c.Update = false;
+    return c;
+}
+
+bool userHolds(TDBBaseElement* record, const TGUID& group, int right)
+{
+    ComPtr<ISqlAccountBookElement> book = record->GetAccountBook();
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    return user && user->HasRight(group, right);
+}
+
+TBaseElementKind makeKind()
+{
+    using namespace ware;
+    TBaseElementKind k;
+    k.Table = QStringLiteral("EWare");
+    k.TypeCaption = QStringLiteral("配件");
+    k.TypeIID = kWareKindIID;
+    k.AuthorityIID = kWaresIID;
+    k.Columns = RecordColumns();
+    // The order is the folder's to save, the bar code the import's to set,
+    // the storage positions the position dialog's to write.
+    k.Columns << notWritten(typed("Frequency", TBaseColumnType::Integer)) << TextColumn("SerialCode")
+              << TextColumn("FactorySN", 0) << TextColumn("WareName") << TextColumn("Manufacturer_Name")
+              << TextColumn("ApplyFor", 0) << typed("InPrice", TBaseColumnType::Money)
+              << typed("OutPrice", TBaseColumnType::Money) << typed("AgentPrice", TBaseColumnType::Money)
+              << TextColumn("UnitName", 10) << typed("UnitisDecimal", TBaseColumnType::Bool)
+              << TextColumn("OtherDeploy") << notWritten(TextColumn("BarCode"), true)
+              << notWritten(TextColumn("StockPostionXml", 0)) << TextColumn("ImgURL", 0);
+    k.CaptionColumn = WareName;
+    k.FolderTable = QStringLiteral("EWareFolder");
+    k.ManagerIID = kWaresIID;
+    k.ElementOrder = QStringLiteral("Frequency Asc,EstablishTime Asc");
+    k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvWareElement(kind)); };
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmWare(book)); };
+    // The stock journal names its wares.
+    k.References = {{QStringLiteral("RWareIn"), QStringLiteral("WareIID")},
+                    {QStringLiteral("RWareOut"), QStringLiteral("WareIID")}};
+
+    const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x20000000;
+    k.ListColumns = {
+        ListColumn(QStringLiteral("编号"), SerialCode),
+        ListColumn(QStringLiteral("原厂编号"), FactorySN, false),
+        ListColumn(QStringLiteral("配件名称"), WareName),
+        ListColumn(QStringLiteral("规格型号"), OtherDeploy),
+        ListColumn(QStringLiteral("车型"), ApplyFor),
+        ListColumn(QStringLiteral("产地"), Manufacturer_Name),
+        ListColumn(QStringLiteral("单位"), UnitName),
+        ComputedColumn(QStringLiteral("计量方式"), false, textFlag,
+                       [](TDBBaseElement* r) {
+                           return Variant(r->Field(UnitisDecimal).toBool() ? QStringLiteral("小数计量")
+                                                                           : QStringLiteral("整数计量"));
+                       }),
+        ComputedColumn(QStringLiteral("参考销价"), true, moneyFlag,
+                       [](TDBBaseElement* r) {
+                           return userHolds(r, kOutPriceRightsIID, 1) ? r->Field(OutPrice) : Variant(QString());
+                       }),
+        ComputedColumn(QStringLiteral("库存分布"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
+        ComputedColumn(QStringLiteral("库存分布"), true, buttonFlag,
+                       [](TDBBaseElement*) { return Variant(QStringLiteral("库存分布...")); }),
+        ComputedColumn(QStringLiteral("价格参考"), true, buttonFlag,
+                       [](TDBBaseElement*) { return Variant(QStringLiteral("价格参考...")); }),
+        ComputedColumn(QStringLiteral("配件路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
+        ListColumn(QStringLiteral("图释"), ImgURL, false),
+        ListColumn(QStringLiteral("备注"), Comments),
+        ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
+        ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
+    return k;
+}
+
+}  // namespace
+
+const TBaseElementKind* WareKind()
+{
+    static const TBaseElementKind kind = makeKind();
+    return &kind;
+}
+
+QString WareNumberText(const QString& prefix, int style, qint64 n)
+{
+    if (prefix.isEmpty() || style < 0 || style > 2) return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+    static const char* const separators[] = {".", "", "-"};
+    return prefix + QLatin1String(separators[style]) + QString::number(n);
+}
+
+QString LikePrefixPattern(const QString& prefix)
+{
+    QString p;
+    for (QChar c : prefix) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_')) p += QLatin1Char('!');
+        p += c;
+    }
+    return p + QLatin1Char('%');
+}
+
+QString TWareElement::GetDescription()
+{
+    using namespace ware;
+    QStringList parts;
+    for (int c : {WareName, SerialCode, OtherDeploy, ApplyFor})
+        if (const QString t = FieldText(c); !t.isEmpty()) parts << t;
+    return parts.join(QStringLiteral("\r\n"));
+}
+
+QString TWareElement::GetFilterText()
+{
+    using namespace ware;
+    QStringList parts;
+    for (int c : {WareName, SerialCode, FactorySN, Manufacturer_Name, OtherDeploy, ApplyFor}) parts << FieldText(c);
+    return parts.join(QStringLiteral("\r\n"));
+}
+
+void TWareElement::SetFieldValue(int column, const Variant& value)
+{
+    TDBBaseElement::SetFieldValue(column, value);
+    InvalidateFilterSpell();
+}
+
+void TWareElement::ChangedHook()
+{
+    using namespace ware;
+    // Carried over from one new entry to the next.
+    const int kept[] = {AgentPrice, UnitisDecimal, ImgURL, Comments};
+    QList<Variant> values;
+    for (int c : kept) values << Field(c);
+    TBasicElement::ChangedHook();
+    for (int i = 0; i < int(std::size(kept)); ++i) SetField(kept[i], values[i]);
+    SetField(InPrice, Currency());
+    SetField(OutPrice, Currency());
+    SetField(UnitName, QStringLiteral("件"));
+    InvalidateFilterSpell();
+}
+
+void TWareElement::PrepareNew(quint32 holdMask)
+{
+    using namespace ware;
+    const Variant maker = Field(Manufacturer_Name), models = Field(ApplyFor), unit = Field(UnitName);
+    ChangedHook();
+    if (holdMask & 1) SetField(SerialCode, GenerateSerialCode());
+    if (holdMask & 2) SetField(Manufacturer_Name, maker);
+    if (holdMask & 4) SetField(ApplyFor, models);
+    if (holdMask & 8) SetField(UnitName, unit);
+}
+
+bool TWareElement::SerialCodeExists(const QString& code)
+{
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    Variant n;
+    const HRESULT r =
+        conn->TryQueryValue(Format(QStringLiteral("Select Count(1) From EWare Where SerialCode=%0:s  and IID<>%1:s;"),
+                                   {conn->StrToSQL(code), conn->GuidToSQL(GetID())}),
+                            n);
+    return r != S_OK || n.isNull() || n.toInt() != 0;
+}
+
+QString TWareElement::GenerateSerialCode()
+{
+    QString prefix;
+    int style = 0;
+    const bool ruled = Option() && Option()->ReadAutoSNRule(QStringLiteral("TWareElement"), prefix, style) &&
+                       !prefix.isEmpty() && style >= 0 && style < 3;
+    qint64 n = 0;
+    if (ruled) {
+        ComPtr<ISqlDataConn> conn = GetConnection();
+        Variant count;
+        conn->TryQueryValue(Format(QStringLiteral("select Count(1) From EWare where SerialCode like %0:s escape '!';"),
+                                   {conn->StrToSQL(LikePrefixPattern(prefix))}),
+                            count);
+        n = (count.isNull() || !count.isNumeric() ? QTime::currentTime().hour() : count.toInt64()) + 1;
+    } else {
+        n = std::max(0, CountRows(QStringLiteral("EWare")));
+    }
+    // Each pass tries a higher number, so the loop ends; a failed test counts
+    // as taken.
+    QString code = WareNumberText(ruled ? prefix : QString(), style, n);
+    for (int guard = 0; SerialCodeExists(code) && guard < 100000; ++guard)
+        code = WareNumberText(ruled ? prefix : QString(), style, ++n);
+    return code;
+}
+
+std::optional<Variant> TWareElement::figure(const QString& sql)
+{
+    if (!GetAccountBook()) return std::nullopt;
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    Variant v;
+    if (conn->TryQueryValue(sql, v) != S_OK || v.isNull() || !v.isNumeric()) return std::nullopt;
+    return v;
+}
+
+Currency TWareElement::GetStockAmount()
+{
+    if (GetID().isNull() || !GetAccountBook()) return Currency();
+    const auto v = figure(stockSQL(QString()));
+    return v ? v->toCurrency() : Currency();
+}
+
+Currency TWareElement::GetCostPrice()
+{
+    if (GetID().isNull() || !GetAccountBook()) return GetInPrice();
+    const auto v = figure(Format(QStringLiteral("Select dbo.Fn_QueryWare_MoveAvgPrice(%0:s);"), {GuidToSQL(GetID())}));
+    return v ? RoundMoney(2, v->toCurrency()) : GetInPrice();
+}
+
+Currency TWareElement::GetPeriodCostPrice(const TGUID& period)
+{
+    if (period.isNull() || !GetAccountBook()) return GetCostPrice();
+    const auto v =
+        figure(Format(QStringLiteral("select PeriodPrice From P_WarePrice where PeriodIID=%0:s and WareIID=%1:s;"),
+                      {GuidToSQL(period), GuidToSQL(GetID())}));
+    return v ? v->toCurrency() : GetCostPrice();
+}
+
+QString TWareElement::stockSQL(const QString& storeRoom)
+{
+    // What came in less what went out, read from the journal itself (one
+    // index range per table).
+    const QString where = storeRoom.isEmpty() ? QStringLiteral("WareIID=%0:s")
+                                              : QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s");
+    return Format(QStringLiteral("select (select coalesce(Sum(Amount),0) From RWareIn where %2:s)"
+                                 " - (select coalesce(Sum(Amount),0) From RWareOut where %2:s);"),
+                  {GuidToSQL(GetID()), storeRoom, Format(where, {GuidToSQL(GetID()), storeRoom})});
+}
+
+TDateTime TWareElement::dateFigure(const QString& sql)
+{
+    if (!GetAccountBook()) return TDateTime();
+    Variant v;
+    if (GetConnection()->TryQueryValue(sql, v) != S_OK || v.isNull()) return TDateTime();
+    return v.toDateTime();
+}
+
+Currency TWareElement::GetStockAmountByStoreRoom(const TGUID& storeRoom)
+{
+    if (!GetAccountBook()) return Currency();
+    const auto v = figure(stockSQL(GuidToSQL(storeRoom)));
+    return v ? v->toCurrency() : Currency();
+}
+
+Currency TWareElement::GetOutAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom)
+{
+    if (!GetAccountBook()) return Currency();
+    const auto v = figure(Format(
+        QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and  StoreRoomIID=%1:s and %2:s;"),
+        {GuidToSQL(GetID()), GuidToSQL(storeRoom), BetweenSQL(QStringLiteral("VrDate"), from, to)}));
+    return v ? v->toCurrency() : Currency();
+}
+
+TDateTime TWareElement::GetLastInDate()
+{
+    if (!GetAccountBook()) return TDateTime();
+    return dateFigure(
+        Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}));
+}
+
+TDateTime TWareElement::GetFirstInDateByStoreRoom(const TGUID& storeRoom)
+{
+    if (!GetAccountBook()) return TDateTime();
+    return dateFigure(
+        Format(QStringLiteral("Select min(VrDate) From RWareIn Where WareIID=%0:s and StoreRoomIID=%1:s;"),
+               {GuidToSQL(GetID()), GuidToSQL(storeRoom)}));
+}
+
+Currency TWareElement::GetBestStock(const TGUID& storeRoom)
+{
+    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
+    if (!book) return Currency();
+    const TDateTime firstOut =
+        dateFigure(Format(QStringLiteral("Select min(VrDate) From RWareOut Where WareIID=%0:s and StoreRoomIID=%1:s;"),
+                          {GuidToSQL(GetID()), GuidToSQL(storeRoom)}));
+    if (firstOut.value == 0) return Currency();
+    const TDateTime end = book->GetBusinessDate();
+    const TDateTime start = IncMonthKeepTime(end, -kWareStockCycle);
+    return BestStockOf(firstOut, start, end, GetOutAmountByStoreRoom(start, end, storeRoom));
+}
+
+int TWareElement::GetStockState(const TGUID& storeRoom)
+{
+    return StockStateOf(GetBestStock(storeRoom), GetStockAmountByStoreRoom(storeRoom), GetLastInDate(),
+                        GetFirstInDateByStoreRoom(storeRoom), Now());
+}
+
+QString TWareElement::GetLinkHtml()
+{
+    return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
+                  {GetHref(), HtmlEscape(GetSerialCode()), HtmlEscape(GetDescription())});
+}
+
+quint32 TWareElement::GetColumnFlags(int column)
+{
+    const quint32 flags = TBasicElement::GetColumnFlags(column);
+    // Without the retail-price right the price cell is empty and says so.
+    if (column == kPriceListColumn && !userHolds(this, kOutPriceRightsIID, 1))
+        return kMaskedPriceFlag | (flags & kDisabledCellFlag);
+    return flags;
+}
+
+QString TWareElement::GetHref() { return FormatItemPath(kWaresIID, GetID()); }
+
+QString TWareElement::GetHoldCaption(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral("自动生成配件编号");
+    case 1: return QStringLiteral("保持产地");
+    case 2: return QStringLiteral("保持车型");
+    case 3: return QStringLiteral("保持单位");
+    default: return QString();
+    }
+}

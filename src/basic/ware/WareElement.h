@@ -1,0 +1,123 @@
+#pragma once
+
+// A ware: one row of EWare, filed in the ware folders. The engine reads and
+// writes the row from the kind's description; the ware adds its texts, the
+// numbering rule, the new-entry preparation with the hold options, the
+// figures the goods lines read and its price-masked list row.
+
+#include <optional>
+
+#include "basic/BasicElement.h"
+#include "framework/opclass/HoldMenuOP.h"
+#include "product/GoodsInterfaces.h"
+
+// The wares' GUID (not the type kWareKindIID): the manager's ID, the first part of every ware path,
+// the wares' right group.
+inline constexpr TGUID kWaresIID = TGUID::literal("{406664D3-0A68-4747-8341-D719F84F29E9}");
+// The sale-price right group; right 1 shows the retail price.
+inline constexpr TGUID kOutPriceRightsIID = TGUID::literal("{F979314D-0B74-4ADE-B929-813FBFAA4999}");
+
+// Positions in the ware column list (after IID).
+namespace ware {
+enum Column {
+    PathIID, Status, Comments, EstablishTime, ModifiedTime, Frequency, SerialCode, FactorySN, WareName,
+    Manufacturer_Name, ApplyFor, InPrice, OutPrice, AgentPrice, UnitName, UnitisDecimal, OtherDeploy, BarCode,
+    StockPostionXml, ImgURL
+};
+}  // namespace ware
+
+const TBaseElementKind* WareKind();
+
+// The list row's retail-price column and its flags for a user without the
+// retail-price right.
+inline constexpr int kPriceListColumn = 8;
+inline constexpr quint32 kMaskedPriceFlag = 0x2000100;
+
+// The numbering rule's number for n: "AB.7", "AB7", "AB-7" by style; without
+// a usable rule (empty prefix, style outside 0..2) n in at least four digits.
+QString WareNumberText(const QString& prefix, int style, qint64 n);
+// The prefix as a LIKE pattern that matches the texts starting with it
+// (its own '%', '_' and the escape character match only themselves).
+QString LikePrefixPattern(const QString& prefix);
+
+class TWareElement : public Implements<TBasicElement, IWareElement, IHrefElement, IHoldMenuAble> {
+public:
+    explicit TWareElement(const TBaseElementKind* kind = WareKind()) : Implements(kind) {}
+    ZELVO_CLASS(TWareElement)
+
+    HRESULT QueryInterface(const TGUID& iid, void** out) override { return TDBBaseElement::QueryInterface(iid, out); }
+    TGUID GetID() override { return TDBBaseElement::GetID(); }
+    QString GetCaption() override { return TDBBaseElement::GetCaption(); }
+    // The non-empty ones of name, number, specification and models, one a line.
+    QString GetDescription() override;
+    // Name, number, maker's number, maker, specification, models.
+    QString GetFilterText() override;
+    QString GetTypeCaption() override { return QStringLiteral("配件"); }
+    void SetFieldValue(int column, const Variant& value) override;
+
+    // The base's reset, then the previous entry's own values are emptied,
+    // prices 0, unit "件"; specification price, unit kind, picture and
+    // remarks carry over.
+    void ChangedHook() override;
+    // A new entry: the reset, then bit 0 proposes a number, bits 1-3 keep
+    // maker, models and unit.
+    void PrepareNew(quint32 holdMask);
+    // Another ware (not this one) has the number; true also when the test
+    // could not run, so a number is never taken twice unseen.
+    bool SerialCodeExists(const QString& code);
+    // The next free number by the user's rule, else the running number.
+    QString GenerateSerialCode();
+
+    // IWareElement
+    QString GetSerialCode() override { return FieldText(ware::SerialCode); }
+    QString GetWareName() override { return FieldText(ware::WareName); }
+    QString GetUnitName() override { return FieldText(ware::UnitName); }
+    QString GetApplyFor() override { return FieldText(ware::ApplyFor); }
+    QString GetBarCode() override { return FieldText(ware::BarCode); }
+    QString GetFactorySN() override { return FieldText(ware::FactorySN); }
+    QString GetOtherDeploy() override { return FieldText(ware::OtherDeploy); }
+    QString GetManufacturerName() override { return FieldText(ware::Manufacturer_Name); }
+    Currency GetInPrice() override { return Field(ware::InPrice).toCurrency(); }
+    Currency GetOutPrice() override { return Field(ware::OutPrice).toCurrency(); }
+    Currency GetCostPrice() override;
+    Currency GetPeriodCostPrice(const TGUID& period) override;
+    Currency GetStockAmount() override;
+    QString GetLinkHtml() override;
+
+    // Stock figures of one store room (its IID); 0 when nothing could be read.
+    Currency GetStockAmountByStoreRoom(const TGUID& storeRoom);
+    Currency GetOutAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
+    TDateTime GetLastInDate();
+    TDateTime GetFirstInDateByStoreRoom(const TGUID& storeRoom);
+    // The best stock over the last cycle before the book's business date,
+    // and the rating of the stock held against it (codes of StockStateOf).
+    Currency GetBestStock(const TGUID& storeRoom);
+    int GetStockState(const TGUID& storeRoom);
+
+    quint32 GetColumnFlags(int column) override;
+
+    // IHrefElement: "{kind}.items[{IID}]".
+    QString GetHref() override;
+    QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/WAREELEMENT.BMP"); }
+
+    // IHoldMenuAble: 0 "自动生成配件编号" (off), 1 "保持产地", 2 "保持车型",
+    // 3 "保持单位" (on).
+    QString GetClassName() override { return QStringLiteral("TWareElement"); }
+    QString GetHoldCaption(int index) override;
+    bool GetHoldDefault(int index) override { return index >= 1 && index <= 3; }
+    int GetHoldCount() override { return 4; }
+
+private:
+    // One figure; nothing when the read failed or found no value.
+    std::optional<Variant> figure(const QString& sql);
+    TDateTime dateFigure(const QString& sql);
+    // The stock statement over all store rooms (empty) or one (its literal).
+    QString stockSQL(const QString& storeRoom);
+};
+
+// The class the ware folders list and the book's look-ups make.
+class TAdvWareElement : public TWareElement {
+public:
+    using TWareElement::TWareElement;
+    ZELVO_CLASS(TAdvWareElement)
+};
