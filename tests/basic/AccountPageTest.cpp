@@ -70,13 +70,6 @@ protected:
         }
         return -1;
     }
-    QAction* command(TFmMain& w, const QString& caption)
-    {
-        emit w.ppmCmd->aboutToShow();
-        for (QAction* a : w.ppmCmd->actions())
-            if (a->text() == caption) return a;
-        return nullptr;
-    }
 };
 
 TEST_F(AccountPage, OpenedFromTheUserListItShowsItsPageAndRunsItsCommands)
@@ -125,12 +118,12 @@ TEST_F(AccountPage, OpenedFromTheUserListItShowsItsPageAndRunsItsCommands)
     EXPECT_TRUE(html->EmbedWB->toHtml().contains(QStringLiteral("zizorur:linkmen.items[")));
 
     // The account's commands: an enabled account offers disable, not enable.
-    QAction* reset = command(w, QStringLiteral("重置用户密码(&P)"));
+    QAction* reset = contextCommand(QStringLiteral("重置用户密码(&P)"));
     ASSERT_TRUE(reset);
     EXPECT_TRUE(reset->isEnabled());
-    EXPECT_TRUE(command(w, QStringLiteral("更改用户权限(&M)")));
-    EXPECT_FALSE(command(w, QStringLiteral("启用该用户(&A)")));
-    QAction* disable = command(w, QStringLiteral("禁用该用户(&L)"));
+    EXPECT_TRUE(contextCommand(QStringLiteral("更改用户权限(&M)")));
+    EXPECT_FALSE(contextCommand(QStringLiteral("启用该用户(&A)")));
+    QAction* disable = contextCommand(QStringLiteral("禁用该用户(&L)"));
     ASSERT_TRUE(disable);
     boxes.answer(IDOK);
     disable->trigger();
@@ -140,8 +133,8 @@ TEST_F(AccountPage, OpenedFromTheUserListItShowsItsPageAndRunsItsCommands)
     };
     EXPECT_EQ(status(), -1);
     // Disabled, it offers enable only; enabling brings it back.
-    EXPECT_FALSE(command(w, QStringLiteral("禁用该用户(&L)")));
-    QAction* enable = command(w, QStringLiteral("启用该用户(&A)"));
+    EXPECT_FALSE(contextCommand(QStringLiteral("禁用该用户(&L)")));
+    QAction* enable = contextCommand(QStringLiteral("启用该用户(&A)"));
     ASSERT_TRUE(enable);
     boxes.answer(IDOK);
     enable->trigger();

@@ -46,13 +46,6 @@ protected:
         EXPECT_EQ(e->Save(), 0);
         return c;
     }
-    QAction* command(TFmMain& w, const QString& caption)
-    {
-        emit w.ppmCmd->aboutToShow();
-        for (QAction* a : w.ppmCmd->actions())
-            if (a->text() == caption) return a;
-        return nullptr;
-    }
 };
 
 TEST_F(CustomerWindow, TheCustomersCardShowsItsNameAsTextAndItsLinks)
@@ -83,7 +76,7 @@ TEST_F(CustomerWindow, SavingTheShownOrderFromTheMenuKeepsItForTheNextLoad)
     ASSERT_TRUE(page);
     // Three customers entered through the page's new-customer command.
     for (const char* n : {"a", "b", "c"}) {
-        QAction* add = command(w, QStringLiteral("新建 客户 (&N)"));
+        QAction* add = contextCommand(QStringLiteral("新建 客户 (&N)"));
         ASSERT_TRUE(add);
         const QString name = QString::fromLatin1(n);
         DialogScriptOf<TFmCust> script({[name](TFmCust* f) {
@@ -98,7 +91,7 @@ TEST_F(CustomerWindow, SavingTheShownOrderFromTheMenuKeepsItForTheNextLoad)
     // The user sorts by name, last first.
     ASSERT_TRUE(set->GetCellsetFunc());
     set->GetCellsetFunc()->SortByColumns({0}, true, nullptr);
-    QAction* save = command(w, QStringLiteral("保存当前目录顺序(&Q)"));
+    QAction* save = contextCommand(QStringLiteral("保存当前目录顺序(&Q)"));
     ASSERT_TRUE(save);
     save->trigger();
     ComPtr<ISqlDataConn> conn = w.GetAccountBook()->GetDataConn();
