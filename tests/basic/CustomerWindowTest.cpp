@@ -66,6 +66,24 @@ TEST_F(CustomerWindow, TheCustomersCardShowsItsNameAsTextAndItsLinks)
     (void)w.grab();
 }
 
+TEST_F(CustomerWindow, TheManagersPageListsTheCustomersTheBookHolds)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlDataConn> conn = w.GetAccountBook()->GetDataConn();
+    for (const char* n : {"a", "b"})
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,%s)"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kCustKindIID),
+                                        conn->StrToSQL(QString::fromLatin1(n))})),
+                  S_OK);
+    ComPtr<TCustManager> m = manager(w);
+    ASSERT_TRUE(m);
+    // The manager has no row of its own in the folder table.
+    w.ShowElement(static_cast<ISqlPathFolder*>(m.get()));
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->LView->GetItemCount(), 2);
+}
+
 TEST_F(CustomerWindow, SavingTheShownOrderFromTheMenuKeepsItForTheNextLoad)
 {
     TFmMain& w = open();

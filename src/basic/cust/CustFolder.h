@@ -61,6 +61,8 @@ public:
     QString GetDescription() override { return QString(); }
     QString GetTypeCaption() override { return QStringLiteral("管理器"); }
     QString GetHref() override { return GetID().toString(); }
+    // The root of the customer folders is no ECustFolder row.
+    bool HasOwnRow() override { return false; }
 
     // ISyntax: "items[{IID}]" and "folders[{IID}]" in any letter case.
     ComPtr<IInterface> Resolve(const QString& part) override { return LoadFromText(part); }
