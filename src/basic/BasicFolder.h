@@ -87,6 +87,8 @@ public:
     QString GetDescription() override { return QString(); }
     QString GetTypeCaption() override { return QStringLiteral("管理器"); }
     QString GetHref() override { return GetID().toString(); }
+    // The root of a kind's folders is no row of its folder table.
+    bool HasOwnRow() override { return false; }
 
     // ISyntax: "items[{IID}]" and "folders[{IID}]" in any letter case.
     ComPtr<IInterface> Resolve(const QString& part) override { return this->LoadFromText(part); }

@@ -90,6 +90,9 @@ public:
 
     // The fields of the folder's row.
     TGUID GetPathIID() const { return m_pathIID; }
+    // False for a folder that stands for a kind's whole tree without a row
+    // in the folder table (a manager): its own record is not read.
+    virtual bool HasOwnRow() { return true; }
     void SetPathIID(const TGUID& id) { m_pathIID = id; }
     QString GetFolderName() const { return m_folderName; }
     void SetFolderName(const QString& name) { m_folderName = name; }

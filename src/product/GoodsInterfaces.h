@@ -76,6 +76,8 @@ struct IModelElement : IElement {
 };
 struct ILinkManElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E40A}");
+    // The unit (department, customer...) the person belongs to; null when none.
+    virtual ComPtr<IOrganElement> GetOrgan() = 0;
 };
 struct ICapitalAccountElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E40B}");

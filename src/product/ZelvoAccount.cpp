@@ -14,6 +14,9 @@
 #include "framework/dialogs/FmChangePass.h"
 #include "product/PasswordHash.h"
 #include "product/ZelvoRights.h"
+#include "product/ZelvoInterfaces.h"
+#include "core/HtmlHelpers.h"
+#include "interfaces/Program.h"
 
 #include <QDomDocument>
 
@@ -413,4 +416,92 @@ void TZelvoAccountElement::CopyTo(TZelvoAccountElement& target)
     target.m_lastChangePassTime = m_lastChangePassTime;
     target.m_lastOnLineTime = m_lastOnLineTime;
     target.SmartBuff()->InvalidateString(&TZelvoAccountElement::storeRoomLiterals, &target);
+}
+
+// --- the page and the menu ----------------------------------------------------------------
+
+namespace {
+// A link that opens the element from its page; text and path escaped, so no
+// stored name can add markup. Plain caption for an element without a path.
+QString elementAnchor(IInterface* element)
+{
+    ComPtr<IElement> e = query<IElement>(element);
+    const QString caption = e ? e->GetCaption() : QString();
+    ComPtr<IHrefElement> href = query<IHrefElement>(element);
+    const QString path = href ? href->GetHref() : QString();
+    if (path.isEmpty()) return HtmlEscape(caption);
+    return Format(QStringLiteral("<a href=\"zizorur:%0:s\">%1:s</a>"), {HtmlEscape(path), HtmlEscape(caption)});
+}
+}  // namespace
+
+ComPtr<ISynchronizationAble> TZelvoAccountElement::GetSynchronization()
+{
+    void* p = nullptr;
+    if (SqlOp()->LocalQuery(ISynchronizationAble::IID, &p) != S_OK || !p) return nullptr;
+    return ComPtr<ISynchronizationAble>::attach(static_cast<ISynchronizationAble*>(p));
+}
+
+ComPtr<ILinkManElement> TZelvoAccountElement::LinkMan()
+{
+    if (m_linkManIID.isNull()) return nullptr;
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(m_book);
+    return book ? book->GetLinkMan(m_linkManIID) : nullptr;
+}
+
+QString TZelvoAccountElement::GetDocumentHtml()
+{
+    IProgram* program = Program();
+    const QString page = program ? program->LoadResourceText(QStringLiteral("Account.htm")) : QString();
+    ComPtr<ILinkManElement> man = LinkMan();
+    const QString person = man && !man->GetCaption().isEmpty() ? elementAnchor(man.get()) : HtmlEscape(GetDisplayName());
+    QString rooms;
+    if (!IsRestricted()) {
+        rooms = QStringLiteral("所有库房");
+    } else {
+        QStringList anchors;
+        if (ComPtr<IInterfaceList> list = GetStoreRooms())
+            for (int i = 0; i < list->Count(); ++i) anchors << elementAnchor(list->Get(i).get());
+        rooms = anchors.join(QLatin1Char(','));
+    }
+    QString rights;
+    if (m_book)
+        if (ComPtr<IHtmlAble> set = query<IHtmlAble>(m_book->CreateAuthoritySet(m_authorityXML)))
+            if (set->GetHtml(nullptr, rights) != 0) rights.clear();
+    return Format(page, {HtmlEscape(m_userName), person, rooms + rights});
+}
+
+int TZelvoAccountElement::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TNotifyEvent& onChange)
+{
+    items.clear();
+    // The handlers keep the account alive while the menu lives.
+    ComPtr<IInterface> self(Identity());
+    auto command = [self, onChange](auto run) {
+        return [self, onChange, run](TMenuItem&) {
+            if (run() == 0 && onChange) onChange();
+        };
+    };
+    auto item = [](const QString& caption) {
+        TMenuItem m;
+        m.Caption = caption;
+        return m;
+    };
+    TMenuItem reset = item(QStringLiteral("重置用户密码(&P)"));
+    if (ComPtr<IResetPassAble> c = query<IResetPassAble>(self)) reset.OnClick = command([c] { return c->ResetPassword(); });
+    else reset.Enabled = false;
+    TMenuItem edit = item(QStringLiteral("更改用户权限(&M)"));
+    if (ComPtr<IEditable> c = query<IEditable>(self)) edit.OnClick = command([c] { return c->Edit(); });
+    else edit.Enabled = false;
+    items << reset << edit << TMenuItem::separator();
+    // Disable and enable show only where they apply.
+    if (ComPtr<IHideAble> c = query<IHideAble>(self)) {
+        TMenuItem hide = item(QStringLiteral("禁用该用户(&L)"));
+        hide.OnClick = command([c] { return c->Hide(); });
+        items << hide;
+    }
+    if (ComPtr<IDisHideAble> c = query<IDisHideAble>(self)) {
+        TMenuItem show = item(QStringLiteral("启用该用户(&A)"));
+        show.OnClick = command([c] { return c->DisHide(); });
+        items << show;
+    }
+    return 0;
 }

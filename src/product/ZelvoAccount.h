@@ -14,9 +14,11 @@
 
 #include "interfaces/Operations.h"
 #include "interfaces/AppInterfaces.h"
+#include "interfaces/ListInterfaces.h"
 #include "app/Syntax.h"
 #include "core/UniqueElement.h"
 #include "data/opclass/AccountElementOP.h"
+#include "product/GoodsInterfaces.h"
 
 // The kind of every user account.
 inline constexpr TGUID kZelvoAccountKindIID = TGUID::literal("{977426C5-7CAE-42C3-8A57-220E96E85220}");
@@ -53,8 +55,8 @@ struct IZelvoStoreRoomSource : IInterface {
 QString ZelvoAccountColumns();
 
 class TZelvoAccountElement
-    : public Implements<TAggregateParentUniqueElement, IZelvoAccountElement, IElement, ITypedElement,
-                        ISqlAccountElement, IAuthorityAble, IAccountBookSyntax> {
+    : public Implements<TAggregateParentUniqueElement, IZelvoAccountElement, IViewElement, ITypedElement,
+                        ISqlAccountElement, IAuthorityAble, IAccountBookSyntax, IDoc, IContextMenuAble> {
 public:
     TZelvoAccountElement();
     ~TZelvoAccountElement() override;
@@ -147,6 +149,24 @@ public:
     // The account form the controls registered (the registered form service);
     // null without one.
     ComPtr<IInterface> CreateEditForm() override;
+
+    // IViewElement, IDoc: the account's page, from the resource library's
+    // "Account.htm" with the log-in name, the contact person (a link when the
+    // book finds one) and the store rooms followed by the rights. Every text
+    // taken from the row is escaped.
+    int GetPageKind() override { return 0; }
+    Variant GetPageData() override { return Variant(GetDocumentHtml()); }
+    TGUID GetTypeID() override { return TGUID(); }
+    ComPtr<IUIConnectionPoint> GetConnectionPoint() override { return nullptr; }
+    ComPtr<ISynchronizationAble> GetSynchronization() override;
+    QString GetDocumentHtml() override;
+    // The contact person the book finds for the account; null without one.
+    ComPtr<ILinkManElement> LinkMan();
+
+    // IContextMenuAble: reset password, change rights, disable, enable, each
+    // only as far as the account offers it to the logged-in user; a command
+    // that succeeded tells onChange.
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
 
     // IAuthorityAble: the "用户账户" group; codes 0->0, 1->1, 9->4, 11->2,
     // 12->2, 13->3, 14->2, others -1.

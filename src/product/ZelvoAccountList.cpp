@@ -33,8 +33,11 @@ Variant TAdvZelvoAccountElement::GetColumnValue(int column)
     switch (column) {
     case 0: return Variant(m_userName);
     case 1: return Variant(GetDisplayName());
-    // The contact person's organisation comes with the contact persons.
-    case 2: return Variant(QString());
+    case 2: {
+        ComPtr<ILinkManElement> man = LinkMan();
+        ComPtr<IOrganElement> organ = man ? man->GetOrgan() : nullptr;
+        return Variant(organ ? organ->GetOrganName() : QString());
+    }
     case 3: return Variant(SmartBuff()->GetBoolean(&TAdvZelvoAccountElement::computeOnline, this));
     case 4: return Variant(m_md5PassWrd == MD5Hex(QString()));
     case 5:

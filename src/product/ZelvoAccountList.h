@@ -18,6 +18,11 @@ class TAdvZelvoAccountElement : public Implements<TZelvoAccountElement, IPriorit
 public:
     ZELVO_CLASS(TAdvZelvoAccountElement)
 
+    // The account decides per request (its commands by state and right).
+    HRESULT QueryInterface(const TGUID& iid, void** out) override
+    {
+        return TZelvoAccountElement::QueryInterface(iid, out);
+    }
     TGUID GetID() override { return TZelvoAccountElement::GetID(); }
     // IPriorityListItem: 用户名, 使用者姓名, 使用者部门, 是否在线, 空密码,
     // 密码验证强度, 最后在线时间, 累计在线时长 (hidden), 建立日期, 修改日期;

@@ -129,6 +129,45 @@ TEST_P(Customers, LifeOfACustomer)
     EXPECT_EQ(rows(), 0);
 }
 
+TEST_P(Customers, TheCardShowsItsTextsAsTextAndLinksOnlyToListsTheUserMayOpen)
+{
+    TCustElement* c = add(QStringLiteral("A&B <i>厂</i>"));
+    ASSERT_TRUE(c);
+    c->SetField(cust::Spokesman_Name, QStringLiteral("\"李\" <script>"));
+    c->SetField(cust::Comments, QStringLiteral("--'x'"));
+    const QString card = c->GetPageData().toString();
+    EXPECT_TRUE(card.contains(QStringLiteral("A&amp;B &lt;i&gt;厂&lt;/i&gt;"))) << qPrintable(card);
+    EXPECT_TRUE(card.contains(QStringLiteral("&quot;李&quot; &lt;script&gt;")));
+    EXPECT_TRUE(card.contains(QStringLiteral("--'x'")));
+    EXPECT_FALSE(card.contains(QStringLiteral("<script>")));
+
+    const TGUID receipts = TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}");
+    const TGUID outbound = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+    const QString path = QStringLiteral("zizorur:") + c->GetHref();
+    struct Case {
+        QList<TGUID> without;
+        bool statement, goods;
+    };
+    const Case cases[] = {
+        {{}, true, true},
+        {{receipts}, true, true},   // the statement link then opens the store-room vouchers
+        {{outbound}, true, false},  // the statement of account needs only the receipts
+        {{receipts, outbound}, false, false},
+    };
+    for (const Case& k : cases) {
+        user->noGroups = k.without;
+        const QString page = c->GetPageData().toString();
+        EXPECT_EQ(page.contains(path + QStringLiteral(".c_a_v\" title=\"往来对账\">往来对账</a>")), k.statement)
+            << k.without.size();
+        EXPECT_EQ(page.contains(path + QStringLiteral(".c_a_w")), k.goods) << k.without.size();
+        if (!k.statement) EXPECT_FALSE(c->Resolve(QStringLiteral("C_A_V")));
+        if (!k.goods) EXPECT_FALSE(c->Resolve(QStringLiteral("c_a_w")));
+    }
+    user->noGroups.clear();
+    EXPECT_FALSE(c->Resolve(QStringLiteral("hostlist")));
+    EXPECT_FALSE(c->Resolve(QStringLiteral("other")));
+}
+
 TEST_P(Customers, TextsSurviveTheStatementsAndAreCutTo50)
 {
     const QString sixty = QString(60, QLatin1Char('x'));

@@ -12,6 +12,11 @@
 #include "basic/DialogScript.h"
 #include "basic/cust/CustFolder.h"
 #include "basic/cust/FmCust.h"
+#include "basic/company/FmMyCompany.h"
+#include "basic/company/MyCompany.h"
+#include "core/Format.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
+#include <QMenu>
 #include "controls/CellView/CellView.h"
 #include "controls/FolderView/FolderView.h"
 #include "core/Format.h"
@@ -28,7 +33,121 @@ namespace {
 class CustomerWindow : public MainWindowFixture {
 protected:
     CustomerWindow() { RegisterBasicKinds(); }
+
+    ComPtr<TCustManager> manager(TFmMain& w)
+    {
+        ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+        ComPtr<IInterface> m = book ? book->ResolvePath(kCustKindIID.toString()) : nullptr;
+        return ComPtr<TCustManager>(dynamic_cast<TCustManager*>(query<ICustFolder>(m).get()));
+    }
+    // A saved customer filed under the manager.
+    ComPtr<ICustElement> add(TCustManager* m, const QString& name)
+    {
+        ComPtr<ICustElement> c = query<ICustElement>(m->NewElement());
+        auto* e = dynamic_cast<TCustElement*>(c.get());
+        if (!e) return nullptr;
+        e->SetField(cust::CustName, name);
+        e->SetID(TGUID::create());
+        EXPECT_EQ(e->Save(), 0);
+        return c;
+    }
 };
+
+TEST_F(CustomerWindow, TheCustomersCardShowsItsNameAsTextAndItsLinks)
+{
+    TFmMain& w = open();
+    ComPtr<TCustManager> m = manager(w);
+    ASSERT_TRUE(m);
+    ComPtr<ICustElement> c = add(m.get(), QStringLiteral("<b>东风</b> & 子"));
+    ASSERT_TRUE(c);
+    w.ShowElement(c.get());
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    const QString text = html->EmbedWB->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("<b>东风</b> & 子"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("往来对账")));
+    EXPECT_TRUE(text.contains(QStringLiteral("购货清单")));
+    EXPECT_TRUE(html->EmbedWB->toHtml().contains(QStringLiteral(".c_a_w")));
+    (void)w.grab();
+}
+
+TEST_F(CustomerWindow, TheManagersPageListsTheCustomersTheBookHolds)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlDataConn> conn = w.GetAccountBook()->GetDataConn();
+    for (const char* n : {"a", "b"})
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,%s)"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kCustKindIID),
+                                        conn->StrToSQL(QString::fromLatin1(n))})),
+                  S_OK);
+    ComPtr<TCustManager> m = manager(w);
+    ASSERT_TRUE(m);
+    // The manager has no row of its own in the folder table.
+    w.ShowElement(static_cast<ISqlPathFolder*>(m.get()));
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->LView->GetItemCount(), 2);
+}
+
+TEST_F(CustomerWindow, SavingTheShownOrderFromTheMenuKeepsItForTheNextLoad)
+{
+    TFmMain& w = open();
+    ComPtr<TCustManager> m = manager(w);
+    ASSERT_TRUE(m);
+    w.ShowElement(static_cast<ISqlPathFolder*>(m.get()));
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    // Three customers entered through the page's new-customer command.
+    for (const char* n : {"a", "b", "c"}) {
+        QAction* add = contextCommand(QStringLiteral("新建 客户 (&N)"));
+        ASSERT_TRUE(add);
+        const QString name = QString::fromLatin1(n);
+        DialogScriptOf<TFmCust> script({[name](TFmCust* f) {
+            f->ECust_Name1->insert(name);
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        }});
+        add->trigger();
+        ASSERT_EQ(script.shown, 1);
+    }
+    ASSERT_EQ(page->LView->GetItemCount(), 3);
+    ComPtr<ICellSet> set = page->LView->GetCellSet();
+    // The user sorts by name, last first.
+    ASSERT_TRUE(set->GetCellsetFunc());
+    set->GetCellsetFunc()->SortByColumns({0}, true, nullptr);
+    QAction* save = contextCommand(QStringLiteral("保存当前目录顺序(&Q)"));
+    ASSERT_TRUE(save);
+    save->trigger();
+    ComPtr<ISqlDataConn> conn = w.GetAccountBook()->GetDataConn();
+    QStringList names;
+    ASSERT_EQ(conn->QueryStrings(QStringLiteral("select CustName from ECust order by Frequency DESC, EstablishTime Asc"),
+                                 names),
+              S_OK);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+TEST_F(CustomerWindow, TheOwnCompanyIsEditedFromTheMainWindow)
+{
+    TFmMain& w = open();
+    QAction* edit = w.Action(QStringLiteral("AcAboutMyCompany"));
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(edit->isEnabled());
+    DialogScriptOf<TFmMyCompany> script({[](TFmMyCompany* f) {
+        f->ECompanyName->clear();
+        f->ECompanyName->insert(QStringLiteral("东方机械"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    edit->trigger();
+    EXPECT_EQ(script.shown, 1);
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book->GetMyCompany());
+    EXPECT_EQ(book->GetMyCompany()->GetCaption(), QStringLiteral("东方机械"));
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select StrValue from DbValue where IID=%s"),
+                                      {conn->GuidToSQL(kMyCompanyRowIID)}))
+                  .toString(),
+              QStringLiteral("东方机械"));
+    EXPECT_TRUE(QApplication::applicationDisplayName().startsWith(QStringLiteral("东方机械-")));
+}
 
 TEST_F(CustomerWindow, NewCustomerFromTheListPageShowsInTheListAndTheBook)
 {
@@ -99,8 +218,12 @@ TEST_F(CustomerWindow, ACustomerDraggedOntoAFolderOfTheFolderTreeMovesThere)
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
     }});
     it->OnClick(*it);
-    ASSERT_EQ(page->LView->GetItemCount(), 1);
-    page->LView->SetItemIndex(0);
+    // The page lists the new sub-folder as well as the customer.
+    int row = -1;
+    for (int i = 0; i < page->LView->GetItemCount(); ++i)
+        if (query<ICustElement>(page->LView->GetElementAt(i))) row = i;
+    ASSERT_GE(row, 0);
+    page->LView->SetItemIndex(row);
     ComPtr<IInterface> range;
     SelectedRangeOfView(page->LView->CellViewIntf(), range);
     ComPtr<IDataObject> object = query<IDataObject>(range);

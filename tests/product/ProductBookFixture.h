@@ -27,11 +27,13 @@ public:
         asked << right;
         return right >= 0 && (allRights || rights.contains(std::make_pair(group, right)));
     }
-    bool HasAnyRight(const TGUID&) override { return true; }
+    bool HasAnyRight(const TGUID& group) override { return !noGroups.contains(group); }
 
     TGUID id = TGUID::create();
     bool allRights = true;
     QList<std::pair<TGUID, int>> rights;
+    // Groups the user holds no right of (HasAnyRight); every other group some.
+    QList<TGUID> noGroups;
     QList<int> asked;
 };
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QDir>
 #include <QTimer>
@@ -115,6 +116,15 @@ protected:
         return w;
     }
     bool enabled(const char* action) const { return window->Action(QLatin1String(action))->isEnabled(); }
+    // The action of the window's command menu with the caption, as the menu
+    // shows it for the current element; null when it offers none.
+    QAction* contextCommand(const QString& caption)
+    {
+        emit window->ppmCmd->aboutToShow();
+        for (QAction* a : window->ppmCmd->actions())
+            if (a->text() == caption) return a;
+        return nullptr;
+    }
 
     ComPtr<TZelvoProgam> program;
     TScopedProgram scoped;

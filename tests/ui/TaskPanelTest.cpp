@@ -141,6 +141,7 @@ public:
     QString GetCaption() override { return m_caption; }
     QString GetDescription() override { return {}; }
     QString GetTypeCaption() override { return {}; }
+    ComPtr<IOrganElement> GetOrgan() override { return nullptr; }
 
 private:
     TGUID m_id = TGUID::create();

@@ -163,5 +163,5 @@ int TMyCompanyElement::EditCompany()
                                 program->GetCaption(), MB_ICONINFORMATION);
         return 1;
     }
-    return Edit();
+    return TInfoElement::Edit();
 }

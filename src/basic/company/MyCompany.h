@@ -30,7 +30,7 @@ QString MyCompanyPropertyText(const QStringList& values);
 void ReadMyCompanyProperties(const QString& text, QStringList& values);
 
 class TMyCompanyElement : public Implements<TInfoElement, IHrefElement, IMyCompanyElement, ISynchronizationAble,
-                                            IAccountBookSyntax> {
+                                            IAccountBookSyntax, IEditable> {
 public:
     TMyCompanyElement();
     ~TMyCompanyElement() override;
@@ -70,6 +70,8 @@ public:
     // Edits in the dialog and saves; refused (1, with the message) without
     // the administrators' right.
     int EditCompany();
+    // IEditable: the main window's "修改本公司信息" (EditCompany).
+    int Edit() override { return EditCompany(); }
 
     QString Value(int property) const { return m_values.value(property); }
     void SetValue(int property, const QString& value);

@@ -8,6 +8,7 @@
 #include "basic/BasicElement.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "product/GoodsInterfaces.h"
+#include "interfaces/Syntax.h"
 
 // The customers' kind GUID: the manager's ID, the first part of every
 // customer path, the customers' right group.
@@ -28,7 +29,7 @@ const TBaseElementKind* CustKind();
 // is the last sale price.
 QString PriceStyleText(int style, int rate);
 
-class TCustElement : public Implements<TBasicElement, ICustElement, IHrefElement, IHoldMenuAble> {
+class TCustElement : public Implements<TBasicElement, ICustElement, IHrefElement, IHoldMenuAble, ISyntax> {
 public:
     explicit TCustElement(const TBaseElementKind* kind = CustKind()) : Implements(kind) {}
     ZELVO_CLASS(TCustElement)
@@ -66,9 +67,22 @@ public:
     bool GetHoldDefault(int index) override { return index == 0 || index == 1; }
     int GetHoldCount() override { return 2; }
 
+    // The card: "Cust.htm" with the customer's texts escaped and the links
+    // to the customer's lists the logged-in user may open, two blanks apart.
+    Variant GetPageData() override;
+    // ISyntax: the card's links - "c_a_v" the statement of account (or,
+    // without a right of the receipts, the store-room vouchers), "c_a_w" the
+    // goods lines; nothing for another part or a list the user may not open.
+    ComPtr<IInterface> Resolve(const QString& part) override;
+    uint32_t GetLastUseTick() override { return m_lastUse; }
+
     // The person in charge of a company; a person's own name.
     QString GetContactName();
     QString GetPriceStyleText();
+
+private:
+    bool mayOpen(const char* view);
+    uint32_t m_lastUse = 0;
 };
 
 // The class the customer folders list.

@@ -8,6 +8,7 @@
 #include "data/opclass/RightsGate.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "data/DBPathFolder.h"
 #include "data/opclass/FolderChildCollections.h"
 #include "data/opclass/SqlOp.h"
 #include "framework/opclass/CollectionRoutines.h"
@@ -182,6 +183,12 @@ int TSQLPathFolderOP::Synchronize(int direction, IProgressTaskCallback*)
     try {
         if (!Supports<IAccountBookSyntax>(Controller())) return 0;
         ComPtr<ISqlPathFolder> f = folder();
+        // A kind's manager is no row of the folder table: there is nothing of
+        // its own to read, and its lists still show.
+        if (auto* root = dynamic_cast<TDBPathFolder*>(f.get()); root && !root->HasOwnRow()) {
+            m_loaded = 1;
+            return 0;
+        }
         ComPtr<ISqlAdoConn> conn = query<ISqlAdoConn>(sqlop::DataConnOf(Controller()));
         if (!conn) return E_FAIL;
         const HRESULT r = conn->ReadFirstRowResult(f->GetSelectSQL(), [&](const TFields& fields) {
