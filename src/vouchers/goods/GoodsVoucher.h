@@ -8,6 +8,8 @@
 // the cached line set. A kind's own class adds only what its statements
 // spell differently.
 
+#include <functional>
+
 #include <QStringList>
 
 #include "product/ZelvoVoucher.h"
@@ -26,6 +28,14 @@ struct TGoodsVoucherKind : TVoucherKind {
     QStringList SummaryAttributes;
     // The row kind of the voucher's line sets.
     TGUID LinesRowKind;
+    // The header column of the receiving (giving) store room: the user's
+    // store-room range limits the lists by it.
+    QString StoreRoomColumn = QStringLiteral("StoreRoomIID");
+    // The drafts folder's caption and description.
+    QString DraftsCaption;
+    QString DraftsDescription;
+    // A voucher of the kind as a list row (unbound, without ID).
+    std::function<class TGoodsVoucher*()> NewRow;
 };
 
 class TGoodsVoucher : public TZelvoVoucher {

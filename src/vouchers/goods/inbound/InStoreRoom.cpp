@@ -39,6 +39,9 @@ TGoodsVoucherKind makeKind()
     k.SummaryElement = QStringLiteral("InStoreRoom");
     k.SummaryAttributes = {QStringLiteral("EmployeeName")};
     k.LinesRowKind = kInStoreRoomRowKind;
+    k.DraftsCaption = QStringLiteral("所有配件入库草稿");
+    k.DraftsDescription = QStringLiteral("所有入库草稿  ");
+    k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TInStoreRoomElement); };
     return k;
 }
 
