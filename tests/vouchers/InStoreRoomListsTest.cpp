@@ -5,6 +5,7 @@
 
 #include "core/DateRanges.h"
 #include "core/Format.h"
+#include "core/MD5.h"
 #include "product/ProductSession.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
@@ -153,4 +154,87 @@ TEST_P(InStoreRoomLists, EachFolderListsItsVouchers)
         search->SetFuzzyMatch(s.fuzzy);
         EXPECT_EQ(rows(search.get()), s.found);
     }
+}
+
+// A user of some store rooms sees only their vouchers, in every folder the
+// drafts included, and in the number search.
+TEST_P(InStoreRoomLists, AUserOfSomeStoreRoomsSeesOnlyTheirVouchers)
+{
+    const TGUID mine = voucher("202601-01", 0, today);
+    const TGUID myDraft = voucher("202601-02", -1, today);
+    const TGUID ownRoom = room;
+    room = TGUID::create();
+    const TGUID other = voucher("202601-03", 0, today);
+    const TGUID otherDraft = voucher("202601-04", -1, today);
+    ASSERT_EQ(conn->Execute(Format(
+                  QStringLiteral("insert into Audit(IID,UserName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,Status) "
+                                 "values (%s,'clerk',%s,'<__AuthorityElements></__AuthorityElements>',4,%s,0);"),
+                  {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
+                   conn->StrToSQL(QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%1\"/></StoreRoomList></ARangeXML> ")
+                                      .arg(ownRoom.toString()))})),
+              S_OK);
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "clerk" : "administrator");
+        if (limited) {
+            ComPtr<IAccountElement> clerk = user(QStringLiteral("clerk"), QStringLiteral("pw"));
+            ASSERT_TRUE(clerk);
+            book->Logout();
+            ASSERT_EQ(book->Login(clerk.get(), window.get()), 0);
+        }
+        const QList<ComPtr<ISqlCollection>> lists = folders();
+        const QSet<TGUID> drafts = limited ? QSet<TGUID>{myDraft} : QSet<TGUID>{myDraft, otherDraft};
+        const QSet<TGUID> posted = limited ? QSet<TGUID>{mine} : QSet<TGUID>{mine, other};
+        EXPECT_EQ(rows(lists[0].get()), drafts);
+        EXPECT_EQ(rows(lists[1].get()), posted);
+        EXPECT_EQ(rows(lists.last().get()), posted);
+        ComPtr<ISrchSqlCollection> search = manager->GetSearchCollection();
+        search->SetSearchText(QStringLiteral("202601"));
+        search->SetFuzzyMatch(1);
+        EXPECT_EQ(rows(search.get()).size(), limited ? 2 : 4);
+    }
+}
+
+// The list row's own columns, a settled and an unsettled voucher.
+TEST_P(InStoreRoomLists, ListRowsShowTheVouchersColumns)
+{
+    const TGUID closed = period(2025, 1, 1);
+    const TGUID settled = voucher("202501-07", 0, EncodeDate(2025, 1, 20), closed);
+    const TGUID open = voucher("202601-08", 0, today);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_InStoreRoom set EmployeeName='李四',WareAmount=90,"
+                                                  "WareAmountbeforeDiscount=100,WareNumber=3.5,WaresetLineCnt=2,"
+                                                  "WareSetSummary='A-1 x2',CatalogIID=%s,Comments='备' where IID=%s;"),
+                                   {conn->GuidToSQL(TGUID::literal("{75D14C8F-CE2E-487E-AA71-C2C8D2EA183C}")),
+                                    conn->GuidToSQL(settled)})),
+              S_OK);
+    const QList<ComPtr<ISqlCollection>> lists = folders();
+    ComPtr<IPriorityListItem> row = query<IPriorityListItem>(lists.last()->FindItem(settled));
+    ASSERT_TRUE(row);
+    ASSERT_GE(row->GetColumnCount(), 14);
+    const struct {
+        int column;
+        const char* caption;
+        QString value;
+    } cells[] = {
+        {0, "单据编号", QStringLiteral("202501-07")},
+        {2, "供货商", QString()},
+        {4, "经办人", QStringLiteral("李四")},
+        {5, "配件金额 ", QStringLiteral("90")},
+        {6, "优惠额 ", QStringLiteral("10")},
+        {7, "配件数量", QStringLiteral("3.5")},
+        {8, "清单行数", QStringLiteral("2")},
+        {9, "配件清单", QStringLiteral("A-1 x2")},
+        {10, "入库类别", QStringLiteral("赠送入库")},
+        {12, "帐期", QStringLiteral("2025年 1月")},
+        {13, "备注", QStringLiteral("备")},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(row->GetColumnCaption(c.column), QString::fromUtf8(c.caption));
+        EXPECT_EQ(VarToStr(row->GetColumnValue(c.column)), c.value);
+    }
+    EXPECT_EQ(DateOf(row->GetColumnValue(11).toDateTime()), EncodeDate(2025, 1, 20));
+    ComPtr<IPriorityListItem> unsettled = query<IPriorityListItem>(lists.last()->FindItem(open));
+    ASSERT_TRUE(unsettled);
+    EXPECT_EQ(VarToStr(unsettled->GetColumnValue(12)), QStringLiteral("待结帐"));
+    EXPECT_EQ(VarToStr(unsettled->GetColumnValue(10)), QString());
 }

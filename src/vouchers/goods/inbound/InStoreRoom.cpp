@@ -1,5 +1,6 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
+#include "product/WareRow.h"
 #include "vouchers/goods/MovementKinds.h"
 
 namespace {
@@ -63,4 +64,85 @@ void TInStoreRoomElement::Reset()
     for (const char* c : {"Provider_IID", "StoreRoomIID", "EmployeeName", "WareSetXML", "WareSetSummary", "WareAmount",
                           "WareAmountbeforeDiscount", "FirstPayed"})
         SetField(QString::fromLatin1(c), Variant());
+}
+
+namespace {
+
+struct TListColumn {
+    const char* caption;
+    int option;
+    quint32 flags;
+};
+
+constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kDate = 0x80000000;
+
+const TListColumn kListColumns[] = {
+    {"单据编号", 0, kText},   {"库房", 0, kText},       {"供货商", 0, kText},    {"供方电话", -1, kText},
+    {"经办人", 0, kText},     {"配件金额 ", 0, kMoney}, {"优惠额 ", -1, kMoney}, {"配件数量", 0, kNumber},
+    {"清单行数", -1, kNumber}, {"配件清单", 0, kText},   {"入库类别", 0, kText},  {"入库日期", 0, kDate},
+    {"帐期", 0, kText},       {"备注", 0, kText},
+};
+constexpr int kListColumnCount = int(sizeof kListColumns / sizeof kListColumns[0]);
+
+}  // namespace
+
+int TInStoreRoomElement::GetOwnColumnCount() { return kListColumnCount; }
+
+QString TInStoreRoomElement::GetOwnColumnCaption(int column)
+{
+    return column >= 0 && column < kListColumnCount ? QString::fromUtf8(kListColumns[column].caption) : QString();
+}
+
+int TInStoreRoomElement::GetOwnColumnOption(int column)
+{
+    return column >= 0 && column < kListColumnCount ? kListColumns[column].option : 0;
+}
+
+quint32 TInStoreRoomElement::GetOwnColumnFlags(int column)
+{
+    if (column == 5 && !seesInPrices()) return 0x02000000;
+    return column >= 0 && column < kListColumnCount ? kListColumns[column].flags : 0;
+}
+
+bool TInStoreRoomElement::seesInPrices()
+{
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    return user && user->HasRight(kInPriceRightsIID, 0);
+}
+
+Variant TInStoreRoomElement::GetOwnColumnValue(int column)
+{
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    auto caption = [&](bool provider) -> QString {
+        const TGUID id = Guid(provider ? "Provider_IID" : "StoreRoomIID");
+        if (id.isNull() || !book) return {};
+        ComPtr<IElement> e = provider ? ComPtr<IElement>(book->GetProvider(id).get())
+                                      : ComPtr<IElement>(book->GetStoreRoomElement(id).get());
+        return e ? e->GetCaption() : QString();
+    };
+    switch (column) {
+    case 0: return GetSN();
+    case 1: return caption(false);
+    case 2: return caption(true);
+    // The look-up's organisations carry no telephone yet.
+    case 3: return QString();
+    case 4: return Text("EmployeeName");
+    case 5: return seesInPrices() ? Variant(Money("WareAmount")) : Variant();
+    case 6: return Money("WareAmountbeforeDiscount") - Money("WareAmount");
+    case 7: return Money("WareNumber");
+    case 8: return Field(QStringLiteral("WaresetLineCnt")).toInt();
+    case 9: return Text("WareSetSummary");
+    case 10: {
+        QString name;
+        GetCatalogName(Guid("CatalogIID"), name);
+        return name;
+    }
+    case 11: return DateOf(GetVrDate());
+    case 12: {
+        ComPtr<IPeriodElement> period = GetPeriod();
+        return period ? period->GetMonthCaption() : QStringLiteral("待结帐");
+    }
+    case 13: return GetComments();
+    default: return QString();
+    }
 }

@@ -19,4 +19,15 @@ public:
     // amounts are cleared; remarks and the movement kind stay for the next
     // voucher.
     void Reset() override;
+
+    // The fourteen columns of the inbound lists' rows.
+    int GetOwnColumnCount() override;
+    QString GetOwnColumnCaption(int column) override;
+    Variant GetOwnColumnValue(int column) override;
+    int GetOwnColumnOption(int column) override;
+    quint32 GetOwnColumnFlags(int column) override;
+
+private:
+    // The user may see purchase prices.
+    bool seesInPrices();
 };
