@@ -290,3 +290,27 @@ TEST_P(InStoreRoom, OtherStatusesSaveNothing)
         EXPECT_TRUE(v->GetUpdateSQL().isEmpty()) << s;
     }
 }
+
+// The page shows the voucher's values escaped, its lines, the total only
+// to users who may see purchase prices, and the replies after it.
+TEST_P(InStoreRoom, ThePageShowsTheVoucherEscaped)
+{
+    const TGUID a = addWare("A-1");
+    ComPtr<TInStoreRoomElement> v = fresh({{a, "2", "10.5"}}, kVoucherDraft);
+    v->SetField(QStringLiteral("SN"), QStringLiteral("<b>202608-99</b>"));
+    v->SetField(QStringLiteral("Comments"), QStringLiteral("<script>x()</script>"));
+    v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("李&四"));
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    ComPtr<TInStoreRoomElement> r = read(v->GetID());
+    for (const bool prices : {true, false}) {
+        SCOPED_TRACE(prices);
+        user->allRights = prices;
+        const QString page = r->GetPageData().toString();
+        EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;202608-99&lt;/b&gt;"))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("<script>")));
+        EXPECT_TRUE(page.contains(QStringLiteral("李&amp;四")));
+        EXPECT_TRUE(page.contains(QStringLiteral("现款订购")));
+        EXPECT_TRUE(page.contains(QStringLiteral("A-1")));
+        EXPECT_EQ(page.contains(QStringLiteral("总金额21 =1.00 * 配件款(21)")), prices);
+    }
+}

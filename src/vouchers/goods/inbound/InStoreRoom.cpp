@@ -1,5 +1,8 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "interfaces/Program.h"
 #include "product/WareRow.h"
 #include "vouchers/goods/MovementKinds.h"
 
@@ -145,4 +148,47 @@ Variant TInStoreRoomElement::GetOwnColumnValue(int column)
     case 13: return GetComments();
     default: return QString();
     }
+}
+
+Variant TInStoreRoomElement::GetPageData() { return GetHtml(); }
+
+QString TInStoreRoomElement::GetHtml()
+{
+    QString page;
+    IProgram* program = Program();
+    ComPtr<IHtmlAble> lines = query<IHtmlAble>(GetWareSet());
+    if (program && lines) {
+        QString linesHtml;
+        lines->GetHtml(nullptr, linesHtml);
+        if (seesInPrices())
+            linesHtml += HtmlEscape(Format(QStringLiteral("总金额%0:s =%1:f * 配件款(%2:s)"),
+                                           {Money("WareAmount").toString(), GetDiscountRate().toDouble(),
+                                            Money("WareAmountbeforeDiscount").toString()}));
+        auto link = [](IElement* e) -> QString {
+            if (!e) return {};
+            ComPtr<IHrefElement> href = query<IHrefElement>(e);
+            const QString caption = HtmlEscape(e->GetCaption());
+            return href ? Format(QStringLiteral("<a href=\"%s\">%s</a>"), {HtmlEscape(href->GetHref()), caption})
+                        : caption;
+        };
+        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+        ComPtr<IElement> provider, room;
+        if (book && !Guid("Provider_IID").isNull()) provider = ComPtr<IElement>(book->GetProvider(Guid("Provider_IID")).get());
+        if (book && !Guid("StoreRoomIID").isNull())
+            room = ComPtr<IElement>(book->GetStoreRoomElement(Guid("StoreRoomIID")).get());
+        QString kind, log;
+        GetCatalogName(Guid("CatalogIID"), kind);
+        GetLogCaption(log);
+        try {
+            page = Format(program->LoadResourceText(QStringLiteral("InStoreRoom.htm")),
+                          {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()), link(provider.get()),
+                           link(room.get()), HtmlEscape(Text("EmployeeName")), HtmlEscape(kind), linesHtml, log});
+        } catch (...) {
+            // Without its template the page shows the replies alone.
+            page.clear();
+        }
+    }
+    QString replies;
+    GetReplyLogHtml(replies);
+    return page + replies;
 }
