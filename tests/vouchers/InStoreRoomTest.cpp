@@ -314,3 +314,41 @@ TEST_P(InStoreRoom, ThePageShowsTheVoucherEscaped)
         EXPECT_EQ(page.contains(QStringLiteral("总金额21 =1.00 * 配件款(21)")), prices);
     }
 }
+
+// Going on to the next voucher keeps what the hold options say, and always
+// the remarks and the movement kind.
+TEST_P(InStoreRoom, TheNextVoucherKeepsWhatTheHoldOptionsSay)
+{
+    ComPtr<TInStoreRoomElement> v = fresh({{addWare("A-1"), "1", "2"}}, kVoucherDraft);
+    ASSERT_EQ(v->GetHoldCount(), 5);
+    const bool defaults[] = {true, true, false, true, true};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(v->GetHoldDefault(i), defaults[i]) << i;
+    EXPECT_EQ(v->GetHoldCaption(2), QStringLiteral("保持供货商"));
+    EXPECT_EQ(v->GetHoldCaption(5), QString());
+
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    const struct {
+        quint32 mask;
+        bool number, date, provider, employee, room;
+    } cases[] = {
+        {0x00, false, false, false, false, false},
+        {0x1B, true, true, false, true, true},  // the defaults
+        {0x1F, true, true, true, true, true},
+        {0x04, false, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        ComPtr<TInStoreRoomElement> next = read(v->GetID());
+        next->ResetForNext(c.mask);
+        EXPECT_EQ(next->GetSN().isEmpty(), !c.number);
+        if (c.number) EXPECT_NE(next->GetSN(), v->GetSN());
+        EXPECT_EQ(next->GetVrDate() == EncodeDate(2026, 8, 3), c.date);
+        EXPECT_EQ(next->Guid("Provider_IID") == provider, c.provider);
+        EXPECT_EQ(next->Text("EmployeeName") == QStringLiteral("李四"), c.employee);
+        EXPECT_EQ(next->Guid("StoreRoomIID") == room, c.room);
+        EXPECT_TRUE(next->Text("WareSetXML").isEmpty());
+        EXPECT_EQ(next->Money("WareAmount"), Currency());
+        EXPECT_EQ(next->GetComments(), QStringLiteral("到货 O'Brien"));
+        EXPECT_EQ(next->Guid("CatalogIID"), movement::kCashPurchase);
+    }
+}

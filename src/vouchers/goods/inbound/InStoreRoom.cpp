@@ -43,6 +43,13 @@ TGoodsVoucherKind makeKind()
     k.SummaryElement = QStringLiteral("InStoreRoom");
     k.SummaryAttributes = {QStringLiteral("EmployeeName")};
     k.LinesRowKind = kInStoreRoomRowKind;
+    k.HoldOptions = {{QStringLiteral("自动编号"), true},
+                     {QStringLiteral("保持入库时间"), true},
+                     {QStringLiteral("保持供货商"), false},
+                     {QStringLiteral("保持经办人"), true},
+                     {QStringLiteral("保持库房"), true}};
+    k.HoldColumns = {QStringLiteral("VrDate"), QStringLiteral("Provider_IID"), QStringLiteral("EmployeeName"),
+                     QStringLiteral("StoreRoomIID")};
     k.DraftsCaption = QStringLiteral("所有配件入库草稿");
     k.DraftsDescription = QStringLiteral("所有入库草稿  ");
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TInStoreRoomElement); };
