@@ -352,3 +352,17 @@ TEST_P(InStoreRoom, TheNextVoucherKeepsWhatTheHoldOptionsSay)
         EXPECT_EQ(next->Guid("CatalogIID"), movement::kCashPurchase);
     }
 }
+
+// Two users post the same draft: the second finds it changed and writes
+// nothing, so the journal holds the lines once.
+TEST_P(InStoreRoom, TwoPostingsOfOneDraftWriteTheRowsOnce)
+{
+    ComPtr<TInStoreRoomElement> v = fresh({{addWare("A-1"), "1", "2"}, {addWare("B-2"), "3", "4"}}, kVoucherDraft);
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    ComPtr<TInStoreRoomElement> first = read(v->GetID());
+    ComPtr<TInStoreRoomElement> second = read(v->GetID());
+    EXPECT_EQ(first->SqlOp()->Post(true), 0);
+    EXPECT_NE(second->SqlOp()->Post(true), 0);
+    EXPECT_EQ(status(v->GetID()), kVoucherPosted);
+    EXPECT_EQ(rows(v->GetID()), 2);
+}
