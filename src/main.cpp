@@ -8,6 +8,7 @@
 #include "resources/ResourceLibrary.h"
 #include "ui/ZelvoMain.h"
 #include "ui/ZelvoServices.h"
+#include "vouchers/VoucherKinds.h"
 
 // One application, the program object and its options, then the program
 // block with the main window.
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     InitializeZelvo();
     // The element kinds of the layers above the main window.
     RegisterBasicKinds();
+    RegisterVoucherKinds();
     RegisterMoneyVoucherKinds();
     RegisterPeriodKinds();
     const int code = RunZelvoMain(app.arguments().mid(1));

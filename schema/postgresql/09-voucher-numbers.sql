@@ -2,3 +2,4 @@
 -- lowered pattern (a pattern on citext itself cannot use an index): this
 -- index serves it, one per voucher table.
 CREATE INDEX IX_V_Quotation_SN_Pattern ON V_Quotation (lower(SN::text) text_pattern_ops, Status);
+CREATE INDEX IX_V_InStoreRoom_SN_Pattern ON V_InStoreRoom (lower(SN::text) text_pattern_ops, Status);

@@ -1,0 +1,17 @@
+#include "vouchers/VoucherKinds.h"
+
+#include "product/ZelvoLookups.h"
+#include "vouchers/goods/GoodsVoucherLists.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+
+void RegisterVoucherKinds()
+{
+    RegisterZelvoElementClass(QStringLiteral("TInStoreRoomManager"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(InStoreRoomKind())));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TInStoreRoomElement"), [](const TGUID& id) {
+        ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+        if (!id.isNull()) v->SetID(id);
+        return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
+    });
+}

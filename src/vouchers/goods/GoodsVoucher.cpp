@@ -1,0 +1,125 @@
+#include "vouchers/goods/GoodsVoucher.h"
+
+#include <QXmlStreamWriter>
+
+#include "core/Format.h"
+#include "data/ColumnValues.h"
+#include "interfaces/Operations.h"
+
+TGoodsVoucher::TGoodsVoucher(const TGoodsVoucherKind* kind) : TZelvoVoucher(kind), m_goodsKind(kind) {}
+
+TGUID TGoodsVoucher::Guid(const char* column) const { return ColumnGuid(Field(QString::fromLatin1(column))); }
+
+Currency TGoodsVoucher::GetDiscountRate()
+{
+    const Currency before = Money("WareAmountbeforeDiscount");
+    if (before.raw() == 0) return Currency::fromInt(1);
+    return Currency::fromDouble(double(float(Money("WareAmount").toDouble()) / float(before.toDouble())));
+}
+
+namespace {
+bool saved(int status) { return status == kVoucherDraft || status == kVoucherPosted; }
+}  // namespace
+
+QString TGoodsVoucher::GetInsertSQL() { return saved(GetStatus()) ? TZelvoVoucher::GetInsertSQL() : QString(); }
+QString TGoodsVoucher::GetUpdateSQL() { return saved(GetStatus()) ? TZelvoVoucher::GetUpdateSQL() : QString(); }
+
+QString TGoodsVoucher::GetSummaryXml()
+{
+    QString xml;
+    QXmlStreamWriter w(&xml);
+    w.writeStartElement(m_goodsKind->SummaryElement);
+    for (const QString& a : m_goodsKind->SummaryAttributes) w.writeAttribute(a, Field(a).toString());
+    w.writeEndElement();
+    return xml;
+}
+
+QString TGoodsVoucher::GetStockRowsSQL()
+{
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    if (!m_goodsKind->JournalRows || !book) return {};
+    ComPtr<IInterfaceList> lines = book->CreateWareSet(Text("WareSetXML"));
+    if (!lines || lines->Count() == 0) return {};
+    TWareIORec r;
+    r.StoreRoomIID = Guid("StoreRoomIID");
+    r.OrganIID = ColumnGuid(Field(m_goodsKind->OrganColumn));
+    r.OrganType = m_goodsKind->OrganType;
+    r.CatalogIID = Guid("CatalogIID");
+    r.VrDate = GetVrDate();
+    r.Comments = GetComments();
+    r.VIID = GetID();
+    r.VTypeIID = GetVoucherKindIID();
+    r.VDiscount = GetDiscountRate();
+    r.VSN = GetSN();
+    r.VSummyXML = GetSummaryXml();
+    QStringList rows;
+    for (int i = 0; i < lines->Count(); ++i) {
+        ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
+        if (!line) continue;
+        r.WareIID = line->GetWareIID();
+        // The ware's display weight is not offered by the ware look-up yet.
+        r.Frequency = 0;
+        r.Amount = line->GetQuantity();
+        r.PerPrice = line->GetPrice();
+        QString sql;
+        if (m_goodsKind->Inbound) book->GetWareInRowSQL(r, sql);
+        else book->GetWareOutRowSQL(r, sql);
+        rows << sql;
+    }
+    return JoinSQL(rows);
+}
+
+bool TGoodsVoucher::CanPost(QString& reason)
+{
+    if (!TZelvoVoucher::CanPost(reason)) return false;
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    ComPtr<IWareSet> set = GetWareSet();
+    if (!book || !set) return true;
+    ComPtr<IInterfaceList> lines = set->GetItems();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
+        if (!line || line->GetWareIID().isNull() || book->GetWare(line->GetWareIID())) continue;
+        reason = Format(QStringLiteral("第 %d 行配件清单无效,无法过账出库"), {i + 1});
+        return false;
+    }
+    return true;
+}
+
+ComPtr<IWareSet> TGoodsVoucher::GetWareSet()
+{
+    const QString xml = Text("WareSetXML");
+    if (m_cellset && WareSetMadeFrom(m_cellset.get(), xml)) return m_cellset;
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    if (!book) return nullptr;
+    m_cellset = book->CreateWareCellset(xml, m_goodsKind->LinesRowKind, GetPeriodIID());
+    return m_cellset;
+}
+
+ComPtr<IWareSet> TGoodsVoucher::CreateEditRowset()
+{
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    return book ? book->CreateWareRowset(Text("WareSetXML"), m_goodsKind->LinesRowKind) : nullptr;
+}
+
+QString TGoodsVoucher::GetHoldCaption(int index) const
+{
+    return index >= 0 && index < GetHoldCount() ? m_goodsKind->HoldOptions[index].first : QString();
+}
+
+bool TGoodsVoucher::GetHoldDefault(int index) const
+{
+    return index >= 0 && index < GetHoldCount() && m_goodsKind->HoldOptions[index].second;
+}
+
+void TGoodsVoucher::ResetForNext(quint32 mask)
+{
+    QList<Variant> kept;
+    for (const QString& c : m_goodsKind->HoldColumns) kept << Field(c);
+    Reset();
+    for (int i = 0; i < kept.size(); ++i)
+        if (mask & (1u << (i + 1))) SetField(m_goodsKind->HoldColumns[i], kept[i]);
+    if (mask & 1u) {
+        QString sn;
+        if (NewSN(sn) == 0) SetField(QStringLiteral("SN"), sn);
+    }
+}

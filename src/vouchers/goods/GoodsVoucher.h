@@ -1,0 +1,84 @@
+#pragma once
+
+// The goods vouchers' engine. A goods-voucher kind (inbound, outbound,
+// transfer, quotation, order...) is a TGoodsVoucherKind description: the
+// voucher engine's table, columns, masks and statements, plus what its goods
+// lines do to the stock journal. TGoodsVoucher reads it: the stock rows a
+// posting writes, the may-post test over the lines, the discount factor and
+// the cached line set. A kind's own class adds only what its statements
+// spell differently.
+
+#include <functional>
+
+#include <QStringList>
+
+#include "product/ZelvoVoucher.h"
+
+struct TGoodsVoucherKind : TVoucherKind {
+    // Posting writes RWareIn rows (else RWareOut rows); no journal when
+    // JournalRows is false (quotations, orders).
+    bool JournalRows = true;
+    bool Inbound = true;
+    // The header column naming the counterpart of the rows and its type.
+    QString OrganColumn;
+    int OrganType = 0;
+    // The rows' VSummyXML: one element of this name with these header
+    // columns as attributes.
+    QString SummaryElement;
+    QStringList SummaryAttributes;
+    // The row kind of the voucher's line sets.
+    TGUID LinesRowKind;
+    // The header column of the receiving (giving) store room: the user's
+    // store-room range limits the lists by it.
+    QString StoreRoomColumn = QStringLiteral("StoreRoomIID");
+    // The drafts folder's caption and description.
+    QString DraftsCaption;
+    QString DraftsDescription;
+    // The entry form's keep-value options (caption, on by default); option
+    // 0 draws a new number, option i > 0 keeps HoldColumns[i - 1].
+    QList<std::pair<QString, bool>> HoldOptions;
+    QStringList HoldColumns;
+    // A voucher of the kind as a list row (unbound, without ID).
+    std::function<class TGoodsVoucher*()> NewRow;
+};
+
+class TGoodsVoucher : public TZelvoVoucher {
+public:
+    explicit TGoodsVoucher(const TGoodsVoucherKind* kind);
+    ZELVO_CLASS(TGoodsVoucher)
+
+    const TGoodsVoucherKind* GoodsKind() const { return m_goodsKind; }
+
+    // Only drafts and posted vouchers are saved: any other status gives
+    // no statement.
+    QString GetInsertSQL() override;
+    QString GetUpdateSQL() override;
+    // One journal row per goods line, joined; empty without lines or book.
+    QString GetStockRowsSQL() override;
+    // The rows' voucher summary.
+    QString GetSummaryXml();
+    // WareAmount / WareAmountbeforeDiscount to four decimals; 1 without a
+    // lines' total.
+    Currency GetDiscountRate();
+    // The engine's test, then every line naming a ware must find it.
+    bool CanPost(QString& reason) override;
+    // The lines of WareSetXML as a cell set, kept while the text stays.
+    ComPtr<IWareSet> GetWareSet();
+    // The editable lines of WareSetXML.
+    ComPtr<IWareSet> CreateEditRowset();
+
+    // Before the next voucher: the reset, then what the hold mask keeps
+    // (bit i: option i of the kind).
+    void ResetForNext(quint32 mask);
+    int GetHoldCount() const { return int(m_goodsKind->HoldOptions.size()); }
+    QString GetHoldCaption(int index) const;
+    bool GetHoldDefault(int index) const;
+
+    QString Text(const char* column) const { return Field(QString::fromLatin1(column)).toString(); }
+    TGUID Guid(const char* column) const;
+    Currency Money(const char* column) const { return Field(QString::fromLatin1(column)).toCurrency(); }
+
+private:
+    const TGoodsVoucherKind* m_goodsKind;
+    ComPtr<IWareSet> m_cellset;
+};

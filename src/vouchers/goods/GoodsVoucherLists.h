@@ -1,0 +1,77 @@
+#pragma once
+
+// The goods vouchers' folders and manager, for every kind that has drafts
+// and month-end periods: one list class whose folder kind decides its
+// caption and its statements, and one manager that builds the folders the
+// closings call for. The rows are the kind's vouchers (its NewRow maker).
+
+#include <functional>
+
+#include "core/DateRanges.h"
+#include "data/DBCollection.h"
+#include "data/DBManagers.h"
+#include "vouchers/goods/GoodsVoucher.h"
+
+enum class TGoodsFolder { Drafts, Today, ThisWeek, ThisMonth, PriorMonth, ThisYear, PriorYear, All, NoPeriod, Period, Provider, Search };
+
+class TGoodsVoucherList : public Implements<TDBVoucherCollection, ISrchSqlCollection> {
+public:
+    TGoodsVoucherList(const TGoodsVoucherKind* kind, TGoodsFolder folder);
+    ZELVO_CLASS(TGoodsVoucherList)
+
+    // A period folder lists what that closing settled; a provider folder
+    // that provider's vouchers.
+    void SetPeriod(const ComPtr<IPeriodElement>& period);
+    void SetOrgan(const ComPtr<IOrganElement>& organ);
+    TGoodsFolder Folder() const { return m_folder; }
+
+    QString GetCaption() override;
+    QString GetDescription() override;
+    QString GetHref() override;
+    QString GetIconURL() override;
+
+    void SetSearchText(const QString& text) override { m_search = text; }
+    void SetFuzzyMatch(int value) override { m_fuzzy = value != 0; }
+
+    // ISrchSqlCollection repeats the list interface: the list's own answers.
+    void SetID(const TGUID& id) override { TDBVoucherCollection::SetID(id); }
+    ComPtr<IAccountBookSyntax> GetAccountBookSyntax() override { return TDBVoucherCollection::GetAccountBookSyntax(); }
+    ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
+    ComPtr<IInterface> FindItem(const TGUID& id) override;
+    ComPtr<IInterface> NewItem() override;
+    QString GetListSQL() override;
+    QString GetListCountSQL() override;
+    QString GetItemKindCaption() override { return m_kind->TypeCaption; }
+
+    // The folder's dates from the book's business date (date folders).
+    TDateRange Range();
+
+private:
+    ComPtr<TGoodsVoucher> newRow();
+    // The user's store-room condition on the kind's store-room column.
+    QString rooms();
+    QString selectList();
+
+    const TGoodsVoucherKind* m_kind;
+    TGoodsFolder m_folder;
+    ComPtr<IPeriodElement> m_period;
+    ComPtr<IOrganElement> m_organ;
+    QString m_search;
+    bool m_fuzzy = false;
+};
+
+class TGoodsVoucherManager : public TVrManager {
+public:
+    explicit TGoodsVoucherManager(const TGoodsVoucherKind* kind);
+    ZELVO_CLASS(TGoodsVoucherManager)
+
+    ComPtr<ISrchSqlCollection> GetSearchCollection() override;
+    // Drafts, today; with a closed period the vouchers awaiting closing
+    // and the last three periods, else this week, this month and last
+    // month; then this year, last year, all.
+    int BuildCollections() override;
+
+private:
+    const TGoodsVoucherKind* m_kind;
+    ComPtr<TGoodsVoucherList> m_search;
+};

@@ -1,0 +1,201 @@
+#include "vouchers/goods/inbound/InStoreRoom.h"
+
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "interfaces/Program.h"
+#include "product/WareRow.h"
+#include "vouchers/goods/MovementKinds.h"
+
+namespace {
+
+TGoodsVoucherKind makeKind()
+{
+    using T = TBaseColumnType;
+    using R = TVoucherColumnRole;
+    TGoodsVoucherKind k;
+    k.Table = QStringLiteral("V_InStoreRoom");
+    k.TypeCaption = QStringLiteral("配件入库单");
+    k.KindIID = kInStoreRoomKindIID;
+    k.AuthorityIID = kInStoreRoomKindIID;
+    // The movement kind is written by updates too: a draft whose kind was
+    // changed must post rows of the kind the voucher keeps.
+    k.Columns += QList<TVoucherColumn>{{QStringLiteral("Provider_IID"), T::Guid},
+                                       {QStringLiteral("StoreRoomIID"), T::Guid},
+                                       {QStringLiteral("EmployeeName"), T::Text, R::Own, true, true, 50},
+                                       {QStringLiteral("WareSetXML"), T::Text},
+                                       {QStringLiteral("WareSetSummary"), T::Text, R::Own, true, true, 100},
+                                       {QStringLiteral("WareAmount"), T::Money},
+                                       {QStringLiteral("WareAmountbeforeDiscount"), T::Money},
+                                       {QStringLiteral("WareNumber"), T::Money},
+                                       {QStringLiteral("WaresetLineCnt"), T::Integer},
+                                       {QStringLiteral("FirstPayed"), T::Money},
+                                       {QStringLiteral("CatalogIID"), T::Guid},
+                                       {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false}};
+    k.StockTable = QStringLiteral("RWareIn");
+    k.MonthlyNumbers = true;
+    // Rechecked vouchers are unchecked before voiding; no red reversal.
+    k.StatusMasks = {{-1, 0x47}, {0, 0x0A}, {1, 0x10}, {-2, 0x40}};
+    k.InvalidatedStatus = {{-1, -2}, {0, -5}, {1, -5}};
+    k.JournalRows = true;
+    k.Inbound = true;
+    k.OrganColumn = QStringLiteral("Provider_IID");
+    k.OrganType = kOrganProvider;
+    k.SummaryElement = QStringLiteral("InStoreRoom");
+    k.SummaryAttributes = {QStringLiteral("EmployeeName")};
+    k.LinesRowKind = kInStoreRoomRowKind;
+    k.HoldOptions = {{QStringLiteral("自动编号"), true},
+                     {QStringLiteral("保持入库时间"), true},
+                     {QStringLiteral("保持供货商"), false},
+                     {QStringLiteral("保持经办人"), true},
+                     {QStringLiteral("保持库房"), true}};
+    k.HoldColumns = {QStringLiteral("VrDate"), QStringLiteral("Provider_IID"), QStringLiteral("EmployeeName"),
+                     QStringLiteral("StoreRoomIID")};
+    k.DraftsCaption = QStringLiteral("所有配件入库草稿");
+    k.DraftsDescription = QStringLiteral("所有入库草稿  ");
+    k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TInStoreRoomElement); };
+    return k;
+}
+
+}  // namespace
+
+const TGoodsVoucherKind* InStoreRoomKind()
+{
+    static const TGoodsVoucherKind kind = makeKind();
+    static const bool registered = (RegisterVoucherKind(&kind), true);
+    (void)registered;
+    return &kind;
+}
+
+TInStoreRoomElement::TInStoreRoomElement() : TGoodsVoucher(InStoreRoomKind()) {}
+
+void TInStoreRoomElement::Reset()
+{
+    TGoodsVoucher::Reset();
+    for (const char* c : {"Provider_IID", "StoreRoomIID", "EmployeeName", "WareSetXML", "WareSetSummary", "WareAmount",
+                          "WareAmountbeforeDiscount", "FirstPayed"})
+        SetField(QString::fromLatin1(c), Variant());
+}
+
+namespace {
+
+struct TListColumn {
+    const char* caption;
+    int option;
+    quint32 flags;
+};
+
+constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kDate = 0x80000000;
+
+const TListColumn kListColumns[] = {
+    {"单据编号", 0, kText},   {"库房", 0, kText},       {"供货商", 0, kText},    {"供方电话", -1, kText},
+    {"经办人", 0, kText},     {"配件金额 ", 0, kMoney}, {"优惠额 ", -1, kMoney}, {"配件数量", 0, kNumber},
+    {"清单行数", -1, kNumber}, {"配件清单", 0, kText},   {"入库类别", 0, kText},  {"入库日期", 0, kDate},
+    {"帐期", 0, kText},       {"备注", 0, kText},
+};
+constexpr int kListColumnCount = int(sizeof kListColumns / sizeof kListColumns[0]);
+
+}  // namespace
+
+int TInStoreRoomElement::GetOwnColumnCount() { return kListColumnCount; }
+
+QString TInStoreRoomElement::GetOwnColumnCaption(int column)
+{
+    return column >= 0 && column < kListColumnCount ? QString::fromUtf8(kListColumns[column].caption) : QString();
+}
+
+int TInStoreRoomElement::GetOwnColumnOption(int column)
+{
+    return column >= 0 && column < kListColumnCount ? kListColumns[column].option : 0;
+}
+
+quint32 TInStoreRoomElement::GetOwnColumnFlags(int column)
+{
+    if (column == 5 && !seesInPrices()) return 0x02000000;
+    return column >= 0 && column < kListColumnCount ? kListColumns[column].flags : 0;
+}
+
+bool TInStoreRoomElement::seesInPrices()
+{
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    return user && user->HasRight(kInPriceRightsIID, 0);
+}
+
+Variant TInStoreRoomElement::GetOwnColumnValue(int column)
+{
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    auto caption = [&](bool provider) -> QString {
+        const TGUID id = Guid(provider ? "Provider_IID" : "StoreRoomIID");
+        if (id.isNull() || !book) return {};
+        ComPtr<IElement> e = provider ? ComPtr<IElement>(book->GetProvider(id).get())
+                                      : ComPtr<IElement>(book->GetStoreRoomElement(id).get());
+        return e ? e->GetCaption() : QString();
+    };
+    switch (column) {
+    case 0: return GetSN();
+    case 1: return caption(false);
+    case 2: return caption(true);
+    // The look-up's organisations carry no telephone yet.
+    case 3: return QString();
+    case 4: return Text("EmployeeName");
+    case 5: return seesInPrices() ? Variant(Money("WareAmount")) : Variant();
+    case 6: return Money("WareAmountbeforeDiscount") - Money("WareAmount");
+    case 7: return Money("WareNumber");
+    case 8: return Field(QStringLiteral("WaresetLineCnt")).toInt();
+    case 9: return Text("WareSetSummary");
+    case 10: {
+        QString name;
+        GetCatalogName(Guid("CatalogIID"), name);
+        return name;
+    }
+    case 11: return DateOf(GetVrDate());
+    case 12: {
+        ComPtr<IPeriodElement> period = GetPeriod();
+        return period ? period->GetMonthCaption() : QStringLiteral("待结帐");
+    }
+    case 13: return GetComments();
+    default: return QString();
+    }
+}
+
+Variant TInStoreRoomElement::GetPageData() { return GetHtml(); }
+
+QString TInStoreRoomElement::GetHtml()
+{
+    QString page;
+    IProgram* program = Program();
+    ComPtr<IHtmlAble> lines = query<IHtmlAble>(GetWareSet());
+    if (program && lines) {
+        QString linesHtml;
+        lines->GetHtml(nullptr, linesHtml);
+        if (seesInPrices())
+            linesHtml += HtmlEscape(Format(QStringLiteral("总金额%0:s =%1:f * 配件款(%2:s)"),
+                                           {Money("WareAmount").toString(), GetDiscountRate().toDouble(),
+                                            Money("WareAmountbeforeDiscount").toString()}));
+        auto link = [](IElement* e) -> QString {
+            if (!e) return {};
+            ComPtr<IHrefElement> href = query<IHrefElement>(e);
+            const QString caption = HtmlEscape(e->GetCaption());
+            return href ? Format(QStringLiteral("<a href=\"%s\">%s</a>"), {HtmlEscape(href->GetHref()), caption})
+                        : caption;
+        };
+        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+        ComPtr<IElement> provider, room;
+        if (book && !Guid("Provider_IID").isNull()) provider = ComPtr<IElement>(book->GetProvider(Guid("Provider_IID")).get());
+        if (book && !Guid("StoreRoomIID").isNull())
+            room = ComPtr<IElement>(book->GetStoreRoomElement(Guid("StoreRoomIID")).get());
+        QString kind, log;
+        GetCatalogName(Guid("CatalogIID"), kind);
+        GetLogCaption(log);
+        try {
+            page = Format(program->LoadResourceText(QStringLiteral("InStoreRoom.htm")),
+                          {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()), link(provider.get()),
+                           link(room.get()), HtmlEscape(Text("EmployeeName")), HtmlEscape(kind), linesHtml, log});
+        } catch (...) {
+            // Without its template the page shows the replies alone.
+            page.clear();
+        }
+    }
+    QString replies;
+    GetReplyLogHtml(replies);
+    return page + replies;
+}

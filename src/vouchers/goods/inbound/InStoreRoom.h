@@ -1,0 +1,39 @@
+#pragma once
+
+// The inbound store-room voucher ("配件入库单"): goods received from one
+// provider into one store room. A goods-voucher description; posting writes
+// one RWareIn row per goods line.
+
+#include "vouchers/goods/GoodsVoucher.h"
+
+inline constexpr TGUID kInStoreRoomKindIID = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
+
+const TGoodsVoucherKind* InStoreRoomKind();
+
+class TInStoreRoomElement : public TGoodsVoucher {
+public:
+    TInStoreRoomElement();
+    ZELVO_CLASS(TInStoreRoomElement)
+
+    // The engine's reset, then the provider, store room, employee, lines and
+    // amounts are cleared; remarks and the movement kind stay for the next
+    // voucher.
+    void Reset() override;
+
+    // The fourteen columns of the inbound lists' rows.
+    int GetOwnColumnCount() override;
+    QString GetOwnColumnCaption(int column) override;
+    Variant GetOwnColumnValue(int column) override;
+    int GetOwnColumnOption(int column) override;
+    quint32 GetOwnColumnFlags(int column) override;
+
+    // The voucher's page: the "InStoreRoom.htm" template filled with the
+    // header, the goods lines and the total, then the replies. Every value
+    // is escaped; the lines and the log come as HTML of their own.
+    Variant GetPageData() override;
+    QString GetHtml();
+
+private:
+    // The user may see purchase prices.
+    bool seesInPrices();
+};

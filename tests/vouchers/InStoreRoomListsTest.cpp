@@ -1,0 +1,240 @@
+// The inbound vouchers' folders: which the manager builds as closings come,
+// and which vouchers each lists, on both engines.
+
+#include <gtest/gtest.h>
+
+#include "core/DateRanges.h"
+#include "core/Format.h"
+#include "core/MD5.h"
+#include "product/ProductSession.h"
+#include "vouchers/goods/GoodsVoucherLists.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+
+namespace {
+
+class InStoreRoomLists : public ProductSession {
+protected:
+    void SetUp() override
+    {
+        ProductSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_EQ(book->Login(user().get(), window.get()), 0);
+        today = DateOf(book->GetBusinessDate());
+    }
+    void TearDown() override
+    {
+        manager = nullptr;
+        ProductSession::TearDown();
+    }
+    TGUID voucher(const QString& sn, int status, TDateTime date, const TGUID& period = TGUID())
+    {
+        const TGUID id = TGUID::create();
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into V_InStoreRoom(IID,Status,SN,VrDate,StoreRoomIID,"
+                                                      "PeriodIID) values (%s,%d,%s,%s,%s,%s);"),
+                                       {conn->GuidToSQL(id), status, conn->StrToSQL(sn), conn->DateTimeToSQL(date),
+                                        conn->GuidToSQL(room),
+                                        period.isNull() ? QStringLiteral("NULL") : conn->GuidToSQL(period)})),
+                  S_OK);
+        return id;
+    }
+    TGUID period(int year, int month, int order)
+    {
+        const TGUID id = TGUID::create();
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) "
+                                                      "values (%s,'月结',%s,%s,'zhang');"),
+                                       {conn->GuidToSQL(id), conn->DateTimeToSQL(EncodeDate(year, month, 1)),
+                                        conn->DateTimeToSQL(EncodeDate(2020, 1, order))})),
+                  S_OK);
+        return id;
+    }
+    QList<ComPtr<ISqlCollection>> folders()
+    {
+        manager = new TGoodsVoucherManager(InStoreRoomKind());
+        manager->SetAccountBook(book.get());
+        EXPECT_EQ(manager->BuildCollections(), 0);
+        QList<ComPtr<ISqlCollection>> result;
+        ComPtr<IInterfaceList> items = manager->GetItems();
+        for (int i = 0; i < items->Count(); ++i) result << query<ISqlCollection>(items->Get(i));
+        return result;
+    }
+    static QStringList captions(const QList<ComPtr<ISqlCollection>>& lists)
+    {
+        QStringList c;
+        for (const auto& l : lists) c << query<IElement>(l)->GetCaption();
+        return c;
+    }
+    static QSet<TGUID> rows(ISqlCollection* list)
+    {
+        query<ISynchronizationAble>(list)->Synchronize(0, nullptr);
+        QSet<TGUID> ids;
+        ComPtr<IInterfaceList> items = query<ICollection>(list)->GetItems();
+        for (int i = 0; i < items->Count(); ++i) ids << query<IUniqueObject>(items->Get(i))->GetID();
+        return ids;
+    }
+
+    TGUID room = TGUID::create();
+    TDateTime today;
+    ComPtr<TGoodsVoucherManager> manager;
+};
+
+ZELVO_ON_BOTH_ENGINES(InStoreRoomLists);
+
+const QString kKind = QStringLiteral("配件入库单");
+
+}  // namespace
+
+// Without closings the date folders; with closings the vouchers awaiting
+// one and the last three closed months.
+TEST_P(InStoreRoomLists, TheManagerBuildsTheFoldersTheClosingsCallFor)
+{
+    EXPECT_EQ(captions(folders()),
+              (QStringList{QStringLiteral("所有配件入库草稿"), "本日" + kKind, "本周" + kKind, "本月" + kKind, "上月" + kKind,
+                           "本年" + kKind, "去年" + kKind, "所有" + kKind}));
+    period(2025, 1, 1);
+    EXPECT_EQ(captions(folders()),
+              (QStringList{QStringLiteral("所有配件入库草稿"), "本日" + kKind, "本期待结的" + kKind,
+                           QStringLiteral("2025年 1月") + kKind, "本年" + kKind, "去年" + kKind, "所有" + kKind}));
+    period(2025, 2, 2);
+    period(2025, 3, 3);
+    period(2025, 4, 4);
+    const QStringList c = captions(folders());
+    ASSERT_EQ(c.size(), 9);
+    EXPECT_EQ(c.mid(2, 4), (QStringList{"本期待结的" + kKind, QStringLiteral("2025年 4月") + kKind,
+                                        QStringLiteral("2025年 3月") + kKind, QStringLiteral("2025年 2月") + kKind}));
+    // The same folder of the kind keeps its ID from build to build.
+    EXPECT_EQ(query<IUniqueObject>(folders()[0])->GetID(), query<IUniqueObject>(folders()[0])->GetID());
+}
+
+// Drafts only in the drafts folder; voided vouchers in no folder but found
+// by their number; the settled ones under their period.
+TEST_P(InStoreRoomLists, EachFolderListsItsVouchers)
+{
+    const TGUID closed = period(2025, 1, 1);
+    const TGUID draft = voucher("202601-01", -1, today);
+    const TGUID posted = voucher("202601-02", 0, today);
+    const TGUID rechecked = voucher("202601-03", 1, today);
+    const TGUID voided = voucher("202601-04", -5, today);
+    const TGUID settled = voucher("202501-01", 0, EncodeDate(2025, 1, 20), closed);
+    const TGUID old = voucher("199901-01", 0, EncodeDate(1999, 1, 2));
+
+    const QList<ComPtr<ISqlCollection>> lists = folders();
+    ASSERT_EQ(lists.size(), 7);
+    // drafts, today, awaiting closing, the closed month, this year, last year, all
+    EXPECT_EQ(rows(lists[0].get()), (QSet<TGUID>{draft}));
+    EXPECT_EQ(rows(lists[1].get()), (QSet<TGUID>{posted, rechecked}));
+    EXPECT_EQ(rows(lists[2].get()), (QSet<TGUID>{posted, rechecked, old}));
+    EXPECT_EQ(rows(lists[3].get()), (QSet<TGUID>{settled}));
+    EXPECT_EQ(rows(lists[4].get()), (QSet<TGUID>{posted, rechecked}));
+    EXPECT_EQ(rows(lists[6].get()), (QSet<TGUID>{posted, rechecked, settled, old}));
+    for (const auto& l : lists) EXPECT_FALSE(rows(l.get()).contains(voided));
+
+    // A found row is a voucher of the kind, read with its columns.
+    ComPtr<IVoucherElement> found = query<IVoucherElement>(lists[1]->FindItem(posted));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetSN(), QStringLiteral("202601-02"));
+    EXPECT_EQ(found->GetVoucherKindIID(), kInStoreRoomKindIID);
+    EXPECT_FALSE(lists[1]->FindItem(TGUID::create()));
+
+    ComPtr<ISrchSqlCollection> search = manager->GetSearchCollection();
+    EXPECT_EQ(search.get(), manager->GetSearchCollection().get());
+    const struct {
+        const char* text;
+        bool fuzzy;
+        QSet<TGUID> found;
+    } searches[] = {
+        {"202601-04", false, {voided}},
+        {"202601-0", false, {}},
+        {"202601-0", true, {draft, posted, rechecked, voided}},
+        {"01-01", true, {draft, settled, old}},
+        {"'; drop table V_InStoreRoom; --", true, {}},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.text);
+        search->SetSearchText(QString::fromUtf8(s.text));
+        search->SetFuzzyMatch(s.fuzzy);
+        EXPECT_EQ(rows(search.get()), s.found);
+    }
+}
+
+// A user of some store rooms sees only their vouchers, in every folder the
+// drafts included, and in the number search.
+TEST_P(InStoreRoomLists, AUserOfSomeStoreRoomsSeesOnlyTheirVouchers)
+{
+    const TGUID mine = voucher("202601-01", 0, today);
+    const TGUID myDraft = voucher("202601-02", -1, today);
+    const TGUID ownRoom = room;
+    room = TGUID::create();
+    const TGUID other = voucher("202601-03", 0, today);
+    const TGUID otherDraft = voucher("202601-04", -1, today);
+    ASSERT_EQ(conn->Execute(Format(
+                  QStringLiteral("insert into Audit(IID,UserName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,Status) "
+                                 "values (%s,'clerk',%s,'<__AuthorityElements></__AuthorityElements>',4,%s,0);"),
+                  {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
+                   conn->StrToSQL(QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%1\"/></StoreRoomList></ARangeXML> ")
+                                      .arg(ownRoom.toString()))})),
+              S_OK);
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "clerk" : "administrator");
+        if (limited) {
+            ComPtr<IAccountElement> clerk = user(QStringLiteral("clerk"), QStringLiteral("pw"));
+            ASSERT_TRUE(clerk);
+            book->Logout();
+            ASSERT_EQ(book->Login(clerk.get(), window.get()), 0);
+        }
+        const QList<ComPtr<ISqlCollection>> lists = folders();
+        const QSet<TGUID> drafts = limited ? QSet<TGUID>{myDraft} : QSet<TGUID>{myDraft, otherDraft};
+        const QSet<TGUID> posted = limited ? QSet<TGUID>{mine} : QSet<TGUID>{mine, other};
+        EXPECT_EQ(rows(lists[0].get()), drafts);
+        EXPECT_EQ(rows(lists[1].get()), posted);
+        EXPECT_EQ(rows(lists.last().get()), posted);
+        ComPtr<ISrchSqlCollection> search = manager->GetSearchCollection();
+        search->SetSearchText(QStringLiteral("202601"));
+        search->SetFuzzyMatch(1);
+        EXPECT_EQ(rows(search.get()).size(), limited ? 2 : 4);
+    }
+}
+
+// The list row's own columns, a settled and an unsettled voucher.
+TEST_P(InStoreRoomLists, ListRowsShowTheVouchersColumns)
+{
+    const TGUID closed = period(2025, 1, 1);
+    const TGUID settled = voucher("202501-07", 0, EncodeDate(2025, 1, 20), closed);
+    const TGUID open = voucher("202601-08", 0, today);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_InStoreRoom set EmployeeName='李四',WareAmount=90,"
+                                                  "WareAmountbeforeDiscount=100,WareNumber=3.5,WaresetLineCnt=2,"
+                                                  "WareSetSummary='A-1 x2',CatalogIID=%s,Comments='备' where IID=%s;"),
+                                   {conn->GuidToSQL(TGUID::literal("{75D14C8F-CE2E-487E-AA71-C2C8D2EA183C}")),
+                                    conn->GuidToSQL(settled)})),
+              S_OK);
+    const QList<ComPtr<ISqlCollection>> lists = folders();
+    ComPtr<IPriorityListItem> row = query<IPriorityListItem>(lists.last()->FindItem(settled));
+    ASSERT_TRUE(row);
+    ASSERT_GE(row->GetColumnCount(), 14);
+    const struct {
+        int column;
+        const char* caption;
+        QString value;
+    } cells[] = {
+        {0, "单据编号", QStringLiteral("202501-07")},
+        {2, "供货商", QString()},
+        {4, "经办人", QStringLiteral("李四")},
+        {5, "配件金额 ", QStringLiteral("90")},
+        {6, "优惠额 ", QStringLiteral("10")},
+        {7, "配件数量", QStringLiteral("3.5")},
+        {8, "清单行数", QStringLiteral("2")},
+        {9, "配件清单", QStringLiteral("A-1 x2")},
+        {10, "入库类别", QStringLiteral("赠送入库")},
+        {12, "帐期", QStringLiteral("2025年 1月")},
+        {13, "备注", QStringLiteral("备")},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(row->GetColumnCaption(c.column), QString::fromUtf8(c.caption));
+        EXPECT_EQ(VarToStr(row->GetColumnValue(c.column)), c.value);
+    }
+    EXPECT_EQ(DateOf(row->GetColumnValue(11).toDateTime()), EncodeDate(2025, 1, 20));
+    ComPtr<IPriorityListItem> unsettled = query<IPriorityListItem>(lists.last()->FindItem(open));
+    ASSERT_TRUE(unsettled);
+    EXPECT_EQ(VarToStr(unsettled->GetColumnValue(12)), QStringLiteral("待结帐"));
+    EXPECT_EQ(VarToStr(unsettled->GetColumnValue(10)), QString());
+}

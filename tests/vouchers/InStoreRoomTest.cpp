@@ -1,0 +1,368 @@
+// Inbound vouchers through their statements on both engines: what a draft,
+// a posting and the later status changes do to the voucher row and to its
+// stock-journal rows.
+
+#include <gtest/gtest.h>
+
+#include "data/ColumnValues.h"
+#include "data/opclass/SQLVoucherOP.h"
+#include "product/GoodsStandIns.h"
+#include "product/ProductBookFixture.h"
+#include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+
+namespace {
+
+Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
+
+struct Line {
+    TGUID ware;
+    const char* quantity;
+    const char* price;
+};
+
+class InStoreRoom : public ProductBook {
+protected:
+    TGUID addWare(const QString& serial)
+    {
+        const TGUID id = addTestWare({serial, QStringLiteral("件") + serial, QStringLiteral("个"), QString(), QString(),
+                                      {}, {}, {}, {}, {}});
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,WareName) values (%s,%s,%s);"),
+                                       {conn->GuidToSQL(id), conn->StrToSQL(serial), conn->StrToSQL(serial)})),
+                  S_OK);
+        return id;
+    }
+    static QString linesXml(const QList<Line>& lines)
+    {
+        QString xml = QStringLiteral("<Wareset>");
+        for (const Line& l : lines)
+            xml += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"%3\"/>")
+                       .arg(l.ware.toString(), QLatin1String(l.quantity), QLatin1String(l.price));
+        return xml + QStringLiteral("</Wareset>");
+    }
+    // A new voucher of the lines, filled as the entry form fills it.
+    ComPtr<TInStoreRoomElement> fresh(const QList<Line>& lines, int status)
+    {
+        ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+        v->SetAccountBook(book.get());
+        v->Reset();
+        v->SetField(QStringLiteral("SN"), QStringLiteral("202608-%1").arg(++numbers, 2, 10, QLatin1Char('0')));
+        v->SetField(QStringLiteral("VrDate"), EncodeDate(2026, 8, 3));
+        v->SetField(QStringLiteral("Comments"), QStringLiteral("到货 O'Brien"));
+        v->SetField(QStringLiteral("Status"), status);
+        v->SetField(QStringLiteral("Provider_IID"), provider.toString());
+        v->SetField(QStringLiteral("StoreRoomIID"), room.toString());
+        v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("李四"));
+        v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
+        v->SetField(QStringLiteral("WareSetXML"), linesXml(lines));
+        Currency total;
+        for (const Line& l : lines) total += cur(l.quantity) * cur(l.price);
+        v->SetField(QStringLiteral("WareAmount"), total);
+        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
+        v->SetField(QStringLiteral("WaresetLineCnt"), int(lines.size()));
+        return v;
+    }
+    ComPtr<TInStoreRoomElement> read(const TGUID& id)
+    {
+        ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+        v->SetID(id);
+        v->SetAccountBook(book.get());
+        EXPECT_EQ(v->GetSynchronization()->Synchronize(0, nullptr), 0);
+        return v;
+    }
+    int count(const QString& sql) { return conn->QueryValue(sql).toInt(); }
+    int rows(const TGUID& voucher)
+    {
+        return count("select Count(1) From RWareIn where VIID=" + conn->GuidToSQL(voucher));
+    }
+    int status(const TGUID& voucher)
+    {
+        return count("select Status From V_InStoreRoom where IID=" + conn->GuidToSQL(voucher));
+    }
+
+    Registrations registrations;
+    TGUID provider = TGUID::create();
+    TGUID room = TGUID::create();
+    int numbers = 0;
+};
+
+ZELVO_ON_BOTH_ENGINES(InStoreRoom);
+
+}  // namespace
+
+// Posting writes one journal row per line carrying the voucher's facts, in
+// the voucher's own batch; a draft writes none.
+TEST_P(InStoreRoom, PostingWritesOneRowPerLineWithTheVouchersFacts)
+{
+    const TGUID a = addWare("A-1"), b = addWare("B-2"), c = addWare("C-3");
+    ComPtr<TInStoreRoomElement> v = fresh({{a, "2", "10.5"}, {b, "1.25", "3"}, {c, "4", "0"}}, kVoucherDraft);
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    EXPECT_EQ(status(v->GetID()), kVoucherDraft);
+    EXPECT_EQ(rows(v->GetID()), 0);
+    // Saving the draft again still moves nothing.
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    EXPECT_EQ(rows(v->GetID()), 0);
+
+    ComPtr<TInStoreRoomElement> draft = read(v->GetID());
+    EXPECT_EQ(draft->Guid("CatalogIID"), movement::kCashPurchase);
+    EXPECT_EQ(draft->Money("WareAmount"), cur("24.75"));
+    ASSERT_EQ(draft->SqlOp()->Post(true), 0);
+    EXPECT_EQ(status(v->GetID()), kVoucherPosted);
+    ASSERT_EQ(rows(v->GetID()), 3);
+
+    const QString where = " From RWareIn where VIID=" + conn->GuidToSQL(v->GetID());
+    const QString ofWare = where + " and WareIID=";
+    const struct {
+        TGUID ware;
+        const char* quantity;
+        const char* price;
+    } expected[] = {{a, "2", "10.5"}, {b, "1.25", "3"}, {c, "4", "0"}};
+    for (const auto& e : expected) {
+        const QString w = ofWare + conn->GuidToSQL(e.ware);
+        EXPECT_EQ(Currency::fromDouble(conn->QueryValue("select Amount" + w).toDouble()), cur(e.quantity));
+        EXPECT_EQ(Currency::fromDouble(conn->QueryValue("select PerPrice" + w).toDouble()), cur(e.price));
+    }
+    auto same = [&](const char* column) {
+        return count(QStringLiteral("select Count(distinct %1)").arg(QLatin1String(column)) + where);
+    };
+    for (const char* column : {"VTypeIID", "StoreRoomIID", "OrganIID", "CatalogIID", "VrDate", "VSN", "Comments"})
+        EXPECT_EQ(same(column), 1) << column;
+    auto guid = [&](const char* column) {
+        return ColumnGuid(conn->QueryValue(QStringLiteral("select %1").arg(QLatin1String(column)) + ofWare +
+                                           conn->GuidToSQL(a)));
+    };
+    auto text = [&](const char* column) {
+        return conn->QueryValue(QStringLiteral("select %1").arg(QLatin1String(column)) + ofWare + conn->GuidToSQL(a))
+            .toString();
+    };
+    EXPECT_EQ(guid("VTypeIID"), kInStoreRoomKindIID);
+    EXPECT_EQ(guid("StoreRoomIID"), room);
+    EXPECT_EQ(guid("OrganIID"), provider);
+    EXPECT_EQ(guid("CatalogIID"), movement::kCashPurchase);
+    EXPECT_EQ(text("OrganType").toInt(), kOrganProvider);
+    EXPECT_EQ(text("VSN"), draft->GetSN());
+    EXPECT_EQ(text("Comments"), QStringLiteral("到货 O'Brien"));
+    EXPECT_EQ(Currency::fromDouble(text("VDiscount").toDouble()), Currency::fromInt(1));
+    EXPECT_EQ(text("VSummyXML"), QStringLiteral("<InStoreRoom EmployeeName=\"李四\"/>"));
+    EXPECT_EQ(DateOf(conn->QueryValue("select VrDate" + ofWare + conn->GuidToSQL(a)).toDateTime()),
+              EncodeDate(2026, 8, 3));
+}
+
+// Each command from each status: the status it leaves and the journal rows
+// that are then there (lines: 2).
+TEST_P(InStoreRoom, StatusCommandsKeepOrRemoveTheRows)
+{
+    const TGUID a = addWare("A-1"), b = addWare("B-2");
+    enum Command { Post, Recheck, UnCheck, Invalidate, Delete };
+    const struct {
+        const char* what;
+        int from;  // the voucher is saved in this status (draft or posted) and moved there
+        Command command;
+        int result;  // of the command
+        int status;
+        int rows;
+    } cases[] = {
+        {"post a draft", kVoucherDraft, Post, 0, kVoucherPosted, 2},
+        {"void a draft", kVoucherDraft, Invalidate, 0, kVoucherVoidDraft, 0},
+        {"delete a draft", kVoucherDraft, Delete, 0, -100, 0},
+        {"recheck a posted voucher", kVoucherPosted, Recheck, 0, kVoucherRechecked, 2},
+        {"void a posted voucher", kVoucherPosted, Invalidate, 0, kVoucherVoidPosted, 0},
+        {"post a posted voucher again", kVoucherPosted, Post, 1, kVoucherPosted, 2},
+        {"delete a posted voucher", kVoucherPosted, Delete, 1, kVoucherPosted, 2},
+        {"undo a recheck", kVoucherRechecked, UnCheck, 0, kVoucherPosted, 2},
+        {"void a rechecked voucher", kVoucherRechecked, Invalidate, 1, kVoucherRechecked, 2},
+        {"void a voided draft", kVoucherVoidDraft, Invalidate, 1, kVoucherVoidDraft, 0},
+        {"delete a voided draft", kVoucherVoidDraft, Delete, 0, -100, 0},
+        {"recheck a voided voucher", kVoucherVoidPosted, Recheck, 1, kVoucherVoidPosted, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool posted = c.from >= kVoucherPosted || c.from == kVoucherVoidPosted;
+        ComPtr<TInStoreRoomElement> v =
+            fresh({{a, "1", "2"}, {b, "3", "4"}}, posted ? kVoucherPosted : kVoucherDraft);
+        ASSERT_EQ(v->SqlOp()->Save(true), 0);
+        ASSERT_EQ(rows(v->GetID()), posted ? 2 : 0);
+        TSQLVoucherOP* op = v->SqlOp();
+        if (c.from == kVoucherRechecked) ASSERT_EQ(op->Recheck(true), 0);
+        if (c.from == kVoucherVoidDraft || c.from == kVoucherVoidPosted) ASSERT_EQ(op->Invalidate(true), 0);
+        ASSERT_EQ(status(v->GetID()), c.from);
+        ComPtr<TInStoreRoomElement> r = read(v->GetID());
+        TSQLVoucherOP* rop = r->SqlOp();
+        int result = -1;
+        switch (c.command) {
+        case Post: result = rop->Post(true); break;
+        case Recheck: result = rop->Recheck(true); break;
+        case UnCheck: result = rop->UnCheck(true); break;
+        case Invalidate: result = rop->Invalidate(true); break;
+        case Delete: result = rop->Delete(true); break;
+        }
+        EXPECT_EQ(result, c.result);
+        if (c.status == -100) EXPECT_EQ(count("select Count(1) From V_InStoreRoom where IID=" + conn->GuidToSQL(v->GetID())), 0);
+        else EXPECT_EQ(status(v->GetID()), c.status);
+        EXPECT_EQ(rows(v->GetID()), c.rows);
+    }
+}
+
+// A voucher a month-end closing settled is not voided: its rows stay.
+TEST_P(InStoreRoom, ASettledVoucherRefusesVoiding)
+{
+    ComPtr<TInStoreRoomElement> v = fresh({{addWare("A-1"), "1", "2"}}, kVoucherPosted);
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    const TGUID period = closedMonth(2026, 8, EncodeDate(2026, 9, 1));
+    ASSERT_EQ(conn->Execute("update V_InStoreRoom set PeriodIID=" + conn->GuidToSQL(period) +
+                            " where IID=" + conn->GuidToSQL(v->GetID())),
+              S_OK);
+    ComPtr<TInStoreRoomElement> r = read(v->GetID());
+    QString reason;
+    EXPECT_FALSE(r->CanInvalidate(reason));
+    EXPECT_EQ(reason, QStringLiteral("该单据已经结帐,建议红字冲销"));
+    EXPECT_NE(r->SqlOp()->Invalidate(true), 0);
+    EXPECT_EQ(status(v->GetID()), kVoucherPosted);
+    EXPECT_EQ(rows(v->GetID()), 1);
+}
+
+// A line naming a ware the book no longer finds stops the posting, counted
+// from 1; lines without ware pass.
+TEST_P(InStoreRoom, ALineOfAMissingWareRefusesPosting)
+{
+    const TGUID a = addWare("A-1");
+    ComPtr<TInStoreRoomElement> v = fresh({{a, "1", "2"}, {TGUID::create(), "1", "1"}}, kVoucherDraft);
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    ComPtr<TInStoreRoomElement> r = read(v->GetID());
+    QString reason;
+    EXPECT_FALSE(r->CanPost(reason));
+    EXPECT_EQ(reason, QStringLiteral("第 2 行配件清单无效,无法过账出库"));
+    EXPECT_NE(r->SqlOp()->Post(true), 0);
+    EXPECT_EQ(status(v->GetID()), kVoucherDraft);
+    EXPECT_EQ(rows(v->GetID()), 0);
+
+    ComPtr<TInStoreRoomElement> fine = fresh({{a, "1", "2"}, {TGUID(), "1", "1"}}, kVoucherDraft);
+    ASSERT_EQ(fine->SqlOp()->Save(true), 0);
+    EXPECT_TRUE(read(fine->GetID())->CanPost(reason)) << reason.toStdString();
+}
+
+// The discount factor the rows carry, the kind kept by an update, and the
+// texts cut to their widths.
+TEST_P(InStoreRoom, DiscountKindAndWidthsAsSaved)
+{
+    const TGUID a = addWare("A-1");
+    const struct {
+        const char* amount;
+        const char* before;
+        const char* factor;
+    } discounts[] = {{"90", "100", "0.9"}, {"0", "0", "1"}, {"10", "0", "1"}, {"1", "3", "0.3333"}};
+    for (const auto& d : discounts) {
+        SCOPED_TRACE(d.amount);
+        ComPtr<TInStoreRoomElement> v = fresh({{a, "1", "2"}}, kVoucherPosted);
+        v->SetField(QStringLiteral("WareAmount"), cur(d.amount));
+        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), cur(d.before));
+        EXPECT_EQ(v->GetDiscountRate(), cur(d.factor));
+        ASSERT_EQ(v->SqlOp()->Save(true), 0);
+        EXPECT_EQ(Currency::fromDouble(
+                      conn->QueryValue("select VDiscount From RWareIn where VIID=" + conn->GuidToSQL(v->GetID())).toDouble()),
+                  cur(d.factor));
+    }
+
+    // A draft whose kind changes posts rows of the kind the voucher keeps.
+    ComPtr<TInStoreRoomElement> v = fresh({{a, "1", "2"}}, kVoucherDraft);
+    v->SetField(QStringLiteral("EmployeeName"), QString(60, QLatin1Char('e')));
+    v->SetField(QStringLiteral("WareSetSummary"), QString(120, QLatin1Char('s')));
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    ComPtr<TInStoreRoomElement> r = read(v->GetID());
+    EXPECT_EQ(r->Text("EmployeeName"), QString(50, QLatin1Char('e')));
+    EXPECT_EQ(r->Text("WareSetSummary"), QString(100, QLatin1Char('s')));
+    r->SetField(QStringLiteral("CatalogIID"), movement::kGiftIn.toString());
+    r->SetField(QStringLiteral("Status"), kVoucherPosted);
+    ASSERT_EQ(r->SqlOp()->Save(true), 0);
+    EXPECT_EQ(read(v->GetID())->Guid("CatalogIID"), movement::kGiftIn);
+    EXPECT_EQ(ColumnGuid(conn->QueryValue("select CatalogIID From RWareIn where VIID=" + conn->GuidToSQL(v->GetID()))),
+              movement::kGiftIn);
+}
+
+// Statuses the voucher never saves in give no statement.
+TEST_P(InStoreRoom, OtherStatusesSaveNothing)
+{
+    ComPtr<TInStoreRoomElement> v = fresh({{addWare("A-1"), "1", "2"}}, kVoucherDraft);
+    v->SetID(TGUID::create());
+    for (int s : {kVoucherRechecked, kVoucherVoidDraft, kVoucherVoidPosted}) {
+        v->SetField(QStringLiteral("Status"), s);
+        EXPECT_TRUE(v->GetInsertSQL().isEmpty()) << s;
+        EXPECT_TRUE(v->GetUpdateSQL().isEmpty()) << s;
+    }
+}
+
+// The page shows the voucher's values escaped, its lines, the total only
+// to users who may see purchase prices, and the replies after it.
+TEST_P(InStoreRoom, ThePageShowsTheVoucherEscaped)
+{
+    const TGUID a = addWare("A-1");
+    ComPtr<TInStoreRoomElement> v = fresh({{a, "2", "10.5"}}, kVoucherDraft);
+    v->SetField(QStringLiteral("SN"), QStringLiteral("<b>202608-99</b>"));
+    v->SetField(QStringLiteral("Comments"), QStringLiteral("<script>x()</script>"));
+    v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("李&四"));
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    ComPtr<TInStoreRoomElement> r = read(v->GetID());
+    for (const bool prices : {true, false}) {
+        SCOPED_TRACE(prices);
+        user->allRights = prices;
+        const QString page = r->GetPageData().toString();
+        EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;202608-99&lt;/b&gt;"))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("<script>")));
+        EXPECT_TRUE(page.contains(QStringLiteral("李&amp;四")));
+        EXPECT_TRUE(page.contains(QStringLiteral("现款订购")));
+        EXPECT_TRUE(page.contains(QStringLiteral("A-1")));
+        EXPECT_EQ(page.contains(QStringLiteral("总金额21 =1.00 * 配件款(21)")), prices);
+    }
+}
+
+// Going on to the next voucher keeps what the hold options say, and always
+// the remarks and the movement kind.
+TEST_P(InStoreRoom, TheNextVoucherKeepsWhatTheHoldOptionsSay)
+{
+    ComPtr<TInStoreRoomElement> v = fresh({{addWare("A-1"), "1", "2"}}, kVoucherDraft);
+    ASSERT_EQ(v->GetHoldCount(), 5);
+    const bool defaults[] = {true, true, false, true, true};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(v->GetHoldDefault(i), defaults[i]) << i;
+    EXPECT_EQ(v->GetHoldCaption(2), QStringLiteral("保持供货商"));
+    EXPECT_EQ(v->GetHoldCaption(5), QString());
+
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    const struct {
+        quint32 mask;
+        bool number, date, provider, employee, room;
+    } cases[] = {
+        {0x00, false, false, false, false, false},
+        {0x1B, true, true, false, true, true},  // the defaults
+        {0x1F, true, true, true, true, true},
+        {0x04, false, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        ComPtr<TInStoreRoomElement> next = read(v->GetID());
+        next->ResetForNext(c.mask);
+        EXPECT_EQ(next->GetSN().isEmpty(), !c.number);
+        if (c.number) EXPECT_NE(next->GetSN(), v->GetSN());
+        EXPECT_EQ(next->GetVrDate() == EncodeDate(2026, 8, 3), c.date);
+        EXPECT_EQ(next->Guid("Provider_IID") == provider, c.provider);
+        EXPECT_EQ(next->Text("EmployeeName") == QStringLiteral("李四"), c.employee);
+        EXPECT_EQ(next->Guid("StoreRoomIID") == room, c.room);
+        EXPECT_TRUE(next->Text("WareSetXML").isEmpty());
+        EXPECT_EQ(next->Money("WareAmount"), Currency());
+        EXPECT_EQ(next->GetComments(), QStringLiteral("到货 O'Brien"));
+        EXPECT_EQ(next->Guid("CatalogIID"), movement::kCashPurchase);
+    }
+}
+
+// Two users post the same draft: the second finds it changed and writes
+// nothing, so the journal holds the lines once.
+TEST_P(InStoreRoom, TwoPostingsOfOneDraftWriteTheRowsOnce)
+{
+    ComPtr<TInStoreRoomElement> v = fresh({{addWare("A-1"), "1", "2"}, {addWare("B-2"), "3", "4"}}, kVoucherDraft);
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    ComPtr<TInStoreRoomElement> first = read(v->GetID());
+    ComPtr<TInStoreRoomElement> second = read(v->GetID());
+    EXPECT_EQ(first->SqlOp()->Post(true), 0);
+    EXPECT_NE(second->SqlOp()->Post(true), 0);
+    EXPECT_EQ(status(v->GetID()), kVoucherPosted);
+    EXPECT_EQ(rows(v->GetID()), 2);
+}
