@@ -1,5 +1,6 @@
 #include "core/CellValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCollator>
@@ -221,6 +222,15 @@ TCellSortKey::TCellSortKey(Variant value) : m_value(std::move(value))
         } else {
             // Code point by code point, as the C collator's comparison
             // without case folds them.
+            // Most texts (Chinese, digits, lower case) fold to themselves:
+            // those share the text instead of building a copy.
+            const bool foldsToItself = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+                return !c.isSurrogate() && QChar::toCaseFolded(c.unicode()) == c.unicode();
+            });
+            if (foldsToItself) {
+                m_folded = text;
+                break;
+            }
             m_folded.reserve(text.size());
             for (char32_t c : text.toUcs4()) {
                 const char32_t f = QChar::toCaseFolded(c);
@@ -265,26 +275,59 @@ int compareOrdered(const T& a, const T& b)
 
 }  // namespace
 
-int CompareCellSortKeys(const TCellSortKey& a, const TCellSortKey& b)
+TCellSortSlot TCellSortKey::Slot() const
+{
+    TCellSortSlot slot;
+    slot.kind = quint8(m_kind);
+    slot.num.i = m_num.i;
+    if (m_kind == Kind::Text) {
+        slot.numericText = m_numericText;
+        slot.emptyText = m_value.textRef().isEmpty();
+        slot.collated = m_collation.has_value();
+        if (m_collation) {
+            slot.text = &*m_collation;
+        } else {
+            slot.text = m_folded.constData();
+            slot.textSize = qint32(m_folded.size());
+            for (qsizetype i = 0; i < 4; ++i)
+                slot.prefix = (slot.prefix << 16) | (i < m_folded.size() ? m_folded.at(i).unicode() : 0u);
+        }
+    }
+    return slot;
+}
+
+// Two keys of one kind that the slots carry in full compare by their slots;
+// anything else by the values themselves.
+int CompareCellSortSlotsAll(const TCellSortSlot& a, const TCellSortSlot& b)
 {
     using Kind = TCellSortKey::Kind;
-    if (a.m_kind == b.m_kind) switch (a.m_kind) {
-        case Kind::Blank: return kCompareEqual;
-        case Kind::Text: {
-            if (a.m_numericText && b.m_numericText)
-                return a.m_num.d < b.m_num.d ? kCompareLess : (a.m_num.d > b.m_num.d ? kCompareGreater : kCompareEqual);
-            // An empty text sorts first whatever the collator makes of it.
-            const QString& x = a.m_value.textRef();
-            const QString& y = b.m_value.textRef();
-            if (x.isEmpty() || y.isEmpty()) return compareOrdered(!x.isEmpty(), !y.isEmpty());
-            if (a.m_collation && b.m_collation) return fromSign(a.m_collation->compare(*b.m_collation));
-            return fromSign(a.m_folded.compare(b.m_folded, Qt::CaseSensitive));
-        }
-        case Kind::Integer:
-        case Kind::Money: return compareOrdered(a.m_num.i, b.m_num.i);
-        case Kind::Float: return compareOrdered(a.m_num.d, b.m_num.d);
-        case Kind::Date: return compareOrdered(TDateTime(a.m_num.d), TDateTime(b.m_num.d));
-        case Kind::Other: break;
-        }
-    return CompareCellValues(a.m_value, b.m_value);
+    static_assert(quint8(Kind::Text) == TCellSortSlot::kText && quint8(Kind::Integer) == TCellSortSlot::kInteger &&
+                  quint8(Kind::Money) == TCellSortSlot::kMoney);
+    if (a.kind != b.kind) return kCompareAskKeys;
+    switch (Kind(a.kind)) {
+    case Kind::Blank: return kCompareEqual;
+    case Kind::Text:
+        if (a.numericText && b.numericText)
+            return a.num.d < b.num.d ? kCompareLess : (a.num.d > b.num.d ? kCompareGreater : kCompareEqual);
+        if (a.emptyText || b.emptyText) return compareOrdered(!a.emptyText, !b.emptyText);
+        if (a.collated && b.collated)
+            return fromSign(static_cast<const QCollatorSortKey*>(a.text)->compare(*static_cast<const QCollatorSortKey*>(b.text)));
+        if (!a.collated && !b.collated)
+            return fromSign(QtPrivate::compareStrings(QStringView(static_cast<const QChar*>(a.text), a.textSize),
+                                                      QStringView(static_cast<const QChar*>(b.text), b.textSize),
+                                                      Qt::CaseSensitive));
+        return kCompareAskKeys;
+    case Kind::Integer:
+    case Kind::Money: return compareOrdered(a.num.i, b.num.i);
+    case Kind::Float: return compareOrdered(a.num.d, b.num.d);
+    case Kind::Date: return compareOrdered(TDateTime(a.num.d), TDateTime(b.num.d));
+    case Kind::Other: break;
+    }
+    return kCompareAskKeys;
+}
+
+int CompareCellSortKeys(const TCellSortKey& a, const TCellSortKey& b)
+{
+    const int r = CompareCellSortSlots(a.Slot(), b.Slot());
+    return r != kCompareAskKeys ? r : CompareCellValues(a.m_value, b.m_value);
 }

@@ -63,6 +63,33 @@ int CompareCellValues(const Variant& a, const Variant& b);
 // The collator list texts are compared with (the user's locale, no case).
 const QCollator& CellTextCollator();
 
+// The part of a sort key a comparison reads first, small enough to be kept
+// next to the row in the sort's own array: comparing two slots touches no
+// other memory for numbers and one collation key per side for texts.
+struct TCellSortSlot {
+    // The kinds, in TCellSortKey's order.
+    enum : quint8 { kBlank, kText, kInteger, kMoney, kFloat, kDate, kOther };
+    union {
+        qint64 i;
+        double d;
+    } num{};
+    // The collation key, or the folded text's characters (textSize of them).
+    const void* text = nullptr;
+    // The folded text's first four code units, the first one highest (0 for
+    // none): two texts whose prefixes differ are ordered by them alone,
+    // without reading the characters from memory elsewhere.
+    quint64 prefix = 0;
+    qint32 textSize = 0;
+    quint8 kind = 0;
+    bool numericText = false;
+    bool emptyText = false;
+    bool collated = false;
+};
+// CompareCellSortSlots' answer when the two slots alone cannot tell (mixed
+// or rare kinds): CompareCellSortKeys on the keys decides.
+inline constexpr int kCompareAskKeys = 4;
+
+
 // A cell value read once for sorting: classified as a number, a text (with
 // its collation key, or a numeric reading) or a rarer kind, so that comparing
 // two keys copies no text and parses nothing. CompareCellSortKeys gives what
@@ -72,7 +99,10 @@ class TCellSortKey {
 public:
     explicit TCellSortKey(Variant value = Variant());
     const Variant& Value() const { return m_value; }
+    // Points into this key: valid while the key is neither moved nor freed.
+    TCellSortSlot Slot() const;
     friend int CompareCellSortKeys(const TCellSortKey& a, const TCellSortKey& b);
+    friend int CompareCellSortSlotsAll(const TCellSortSlot& a, const TCellSortSlot& b);
 
 private:
     enum class Kind : quint8 { Blank, Text, Integer, Money, Float, Date, Other };
@@ -89,3 +119,27 @@ private:
     QString m_folded;
 };
 int CompareCellSortKeys(const TCellSortKey& a, const TCellSortKey& b);
+// The result of CompareCellSortKeys for the slots' keys, or kCompareAskKeys.
+int CompareCellSortSlotsAll(const TCellSortSlot& a, const TCellSortSlot& b);
+// The same, with the kinds a list sort meets most (money and integers, texts
+// compared by their folded characters) answered without a call.
+inline int CompareCellSortSlots(const TCellSortSlot& a, const TCellSortSlot& b)
+{
+    if (a.kind == b.kind) {
+        if (a.kind == TCellSortSlot::kMoney || a.kind == TCellSortSlot::kInteger)
+            return a.num.i < b.num.i ? kCompareLess : (b.num.i < a.num.i ? kCompareGreater : kCompareEqual);
+        if (a.kind == TCellSortSlot::kText && !a.collated && !b.collated && !a.emptyText && !b.emptyText &&
+            !(a.numericText && b.numericText)) {
+            // By UTF-16 code unit, then by length: QString::compare's order
+            // with case, without its call for texts of a few characters.
+            if (a.prefix != b.prefix) return a.prefix < b.prefix ? kCompareLess : kCompareGreater;
+            const auto* x = static_cast<const char16_t*>(a.text);
+            const auto* y = static_cast<const char16_t*>(b.text);
+            const qint32 n = qMin(a.textSize, b.textSize);
+            for (qint32 i = 0; i < n; ++i)
+                if (x[i] != y[i]) return x[i] < y[i] ? kCompareLess : kCompareGreater;
+            return a.textSize < b.textSize ? kCompareLess : (a.textSize > b.textSize ? kCompareGreater : kCompareEqual);
+        }
+    }
+    return CompareCellSortSlotsAll(a, b);
+}

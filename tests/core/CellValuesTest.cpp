@@ -143,7 +143,10 @@ TEST(CellValuesTest, Compare)
 }
 
 // The sort keys stand in for the values in the list sort: for every pair of
-// a table of mixed values they must compare as the values themselves do.
+// a table of mixed values they must compare as the values themselves do, and
+// so must their slots (which hand the rarer pairs back to the keys). Texts
+// that share their first four characters, or differ only past them, or by
+// length, or hold a NUL, test the slots' prefix.
 TEST(CellValuesTest, SortKeysCompareAsTheValues)
 {
     const QList<Variant> values{
@@ -155,14 +158,22 @@ TEST(CellValuesTest, SortKeysCompareAsTheValues)
         Variant("2011-08-29"), Variant(true), Variant(false), Variant("true"), Variant(QList<Variant>{1, 2}),
         Variant("Straße"), Variant("STRASSE"), Variant("ΣΊΣΥΦΟΣ"), Variant("σίσυφος"), Variant("ǅ"), Variant("ǆ"),
         Variant("😀a"), Variant("😀B"), Variant("\uFF21"),
+        Variant("类别42"), Variant("类别17"), Variant("类别100"), Variant("abcdef"), Variant("abcdeg"), Variant("abcd"),
+        Variant("ABCDE"), Variant("ab"), Variant(QString::fromUtf16(u"ab\0", 3)), Variant(QString::fromUtf16(u"ab\0c", 4)),
+        Variant("\uFFFF"), Variant("😀"), Variant("e\u0301"),
     };
     std::vector<TCellSortKey> keys;
     for (const Variant& v : values) keys.emplace_back(v);
     for (int i = 0; i < values.size(); ++i)
-        for (int j = 0; j < values.size(); ++j)
-            EXPECT_EQ(CompareCellSortKeys(keys[size_t(i)], keys[size_t(j)]), CompareCellValues(values[i], values[j]))
+        for (int j = 0; j < values.size(); ++j) {
+            const int expected = CompareCellValues(values[i], values[j]);
+            EXPECT_EQ(CompareCellSortKeys(keys[size_t(i)], keys[size_t(j)]), expected)
                 << i << " ? " << j << " (" << VarToStr(values[i]).toStdString() << ", "
                 << values[j].toQVariant().toString().toStdString() << ")";
+            int bySlots = CompareCellSortSlots(keys[size_t(i)].Slot(), keys[size_t(j)].Slot());
+            if (bySlots == kCompareAskKeys) bySlots = CompareCellSortKeys(keys[size_t(i)], keys[size_t(j)]);
+            EXPECT_EQ(bySlots, expected) << "slots " << i << " ? " << j;
+        }
 }
 
 // A value is 32 bytes, whatever it holds: the cells of a large list are most

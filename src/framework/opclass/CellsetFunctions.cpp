@@ -1,5 +1,6 @@
 #include "framework/opclass/CellsetFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -145,45 +146,62 @@ void SumCellsetSelection(TCellReader& reader, int col, int top, int bottom, Vari
 
 namespace {
 
-// Sorts a permutation of the rows by keys read and classified once (see
-// TCellSortKey), with the comparison and
-// the partition scheme of the list sort: the pivot is followed by index, so
-// exchanges keep comparing against the same row. Rows equal in every sort
-// column keep their order (the row index breaks the tie), so sorting again
-// never shuffles them and the earlier sort columns stay visible in ties.
+// Sorts the rows by keys read and classified once (see TCellSortKey), with
+// the comparison and the partition scheme of the list sort: the pivot is
+// followed by position, so exchanges keep comparing against the same row.
+// Rows equal in every sort column keep their order (the row index breaks the
+// tie), so sorting again never shuffles them and the earlier sort columns
+// stay visible in ties.
+// What is sorted is an array of entries, each the row's number followed by
+// the small slots of its keys: the partition walks it in order, so the
+// comparisons read memory one after the other instead of one row's keys here
+// and the next one's far away. The full keys answer only what the slots
+// cannot (mixed kinds in one column).
 class TRowSorter {
 public:
     TRowSorter(int rows, int keysPerRow, bool descending, IProgressTaskCallback* progress, const TSortStyle& style)
-        : m_keys(size_t(rows) * size_t(keysPerRow)), m_width(keysPerRow), m_descending(descending),
-          m_progress(progress), m_style(style), m_last(GetTickCount())
+        : m_keys(size_t(rows) * size_t(keysPerRow)), m_rows(rows), m_width(keysPerRow), m_stride(size_t(keysPerRow) + 1),
+          m_descending(descending), m_progress(progress), m_style(style), m_last(GetTickCount())
     {
-        m_order.resize(size_t(rows));
-        for (int i = 0; i < rows; ++i) m_order[size_t(i)] = i;
     }
 
     TCellSortKey& key(int row, int k) { return m_keys[size_t(row) * size_t(m_width) + size_t(k)]; }
-    const std::vector<int>& order() const { return m_order; }
     bool stopped() const { return m_stopped; }
 
     void sort()
     {
-        if (!m_order.empty()) quickSort(0, int(m_order.size()) - 1);
+        m_entries.resize(size_t(m_rows) * m_stride);
+        for (int row = 0; row < m_rows; ++row) {
+            TCellSortSlot* e = entry(row);
+            e[0].num.i = row;
+            for (int k = 0; k < m_width; ++k) e[k + 1] = key(row, k).Slot();
+        }
+        if (m_rows > 0) quickSort(0, m_rows - 1);
+    }
+
+    std::vector<int> order() const
+    {
+        std::vector<int> rows(static_cast<size_t>(m_rows));
+        for (int i = 0; i < m_rows; ++i) rows[size_t(i)] = int(m_entries[size_t(i) * m_stride].num.i);
+        return rows;
     }
 
 private:
-    int compareKeys(int a, int b)
+    TCellSortSlot* entry(int position) { return m_entries.data() + size_t(position) * m_stride; }
+
+    int compareKeys(const TCellSortSlot* a, const TCellSortSlot* b)
     {
         for (int k = 0; k < m_width; ++k) {
-            const TCellSortKey& x = key(a, k);
-            const TCellSortKey& y = key(b, k);
-            switch (CompareCellSortKeys(x, y)) {
+            int r = CompareCellSortSlots(a[k + 1], b[k + 1]);
+            if (r == kCompareAskKeys) r = CompareCellSortKeys(key(int(a[0].num.i), k), key(int(b[0].num.i), k));
+            switch (r) {
             case kCompareLess: return -1;
             case kCompareGreater: return 1;
             case kCompareEqual: continue;
             default: {
                 QString text;
                 try {
-                    text = VarToStr(x.Value());
+                    text = VarToStr(key(int(a[0].num.i), k).Value());
                 } catch (const Exception&) {
                 }
                 return text.isEmpty() ? -1 : 1;
@@ -193,14 +211,23 @@ private:
         return 0;
     }
 
-    // Negative when row a sorts before row b.
+    // Negative when the entry at position a sorts before the one at b.
     int compare(int a, int b)
     {
-        if (a == b) return 0;
-        int c = compareKeys(a, b);
+        const TCellSortSlot* x = entry(a);
+        const TCellSortSlot* y = entry(b);
+        const qint64 rowA = x[0].num.i, rowB = y[0].num.i;
+        if (rowA == rowB) return 0;
+        int c = compareKeys(x, y);
         if (m_descending) c = -c;
-        if (c == 0) c = a < b ? -1 : 1;
+        if (c == 0) c = rowA < rowB ? -1 : 1;
         return c;
+    }
+
+    void exchange(int a, int b)
+    {
+        TCellSortSlot* x = entry(a);
+        std::swap_ranges(x, x + m_stride, entry(b));
     }
 
     // Reads the clock every so often only: the comparison is the hot path.
@@ -225,16 +252,16 @@ private:
             int i = left, j = right;
             int p = (left + right) >> 1;
             do {
-                while (compare(m_order[size_t(i)], m_order[size_t(p)]) < 0) {
+                while (compare(i, p) < 0) {
                     ++i;
                     if (!keepGoing(i)) return;
                 }
-                while (compare(m_order[size_t(j)], m_order[size_t(p)]) > 0) {
+                while (compare(j, p) > 0) {
                     --j;
                     if (!keepGoing(j)) return;
                 }
                 if (i <= j) {
-                    std::swap(m_order[size_t(i)], m_order[size_t(j)]);
+                    exchange(i, j);
                     if (p == i)
                         p = j;
                     else if (p == j)
@@ -258,8 +285,10 @@ private:
     }
 
     std::vector<TCellSortKey> m_keys;
-    std::vector<int> m_order;
+    std::vector<TCellSortSlot> m_entries;
+    int m_rows;
     int m_width;
+    size_t m_stride;
     bool m_descending;
     IProgressTaskCallback* m_progress;
     TSortStyle m_style;
@@ -289,11 +318,20 @@ int SortCellsetRows(TCellReader& reader, const QList<int>& columns, bool descend
     // The progress window lets events through: when the list changed under
     // the sort, the keys read no longer describe it and nothing is moved.
     if (items->Count() != count) return 1;
-    std::vector<ComPtr<IInterface>> rows(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) rows[size_t(i)] = items->Get(i);
-    const std::vector<int>& order = sorter.order();
-    for (int i = 0; i < count; ++i)
-        if (order[size_t(i)] != i) items->Put(i, rows[size_t(order[size_t(i)])].get());
+    // Position i takes the row that was at order[i]: each cycle of the
+    // permutation is walked with exchanges, which move the rows without
+    // touching them (no reference counting, no lookups).
+    std::vector<int> order = sorter.order();
+    for (int start = 0; start < count; ++start) {
+        int j = start;
+        while (order[size_t(j)] >= 0) {
+            const int from = order[size_t(j)];
+            order[size_t(j)] = -1;
+            if (from == start) break;
+            items->Exchange(j, from);
+            j = from;
+        }
+    }
     return sorter.stopped() ? 1 : 0;
 }
 
