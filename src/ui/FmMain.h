@@ -159,6 +159,17 @@ public:
     bool PreviewShown() const;
     // The zoom box's entry: 0..3 percentages, 4 width, 5 height, 6 page.
     void SelectZoom(int item);
+    // Prints several rows of the current list through the batch dialog.
+    void BatchPrint();
+    // The rows a batch prints for the dialog's range (from..to counted from 1).
+    static QList<ComPtr<IInterface>> BatchElements(IInterfaceList* rows, IInterfaceList* selected, int range, int from,
+                                                   int to);
+    // Prints the elements straight to the printer, as one job.
+    void PrintElements(const QList<ComPtr<IInterface>>& elements, IProgressTaskCallback* progress);
+    // Hands the current list to the spreadsheet program.
+    void ExportToExcel();
+    // Fills the preview's context menu from the current element.
+    QMenu* MakePreviewMenu();
 
     // Widgets by their names.
     QStackedWidget* NbGlob;
@@ -166,6 +177,7 @@ public:
     TThumbnailPreview* ThumbView;
     QToolBar* ToolBar3;
     QComboBox* ZoomComboBox;
+    QMenu* PpmContext;
     QToolBar* Tbarmenu;
     QToolBar* TbarMain;
     QLineEdit* ESearchWord;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSplitter>
@@ -14,7 +15,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "controls/CellView/MenuItems.h"
 #include "core/Format.h"
+#include "core/OfficeHelpers.h"
+#include "framework/opclass/CellsetOP.h"
 #include "interfaces/ListInterfaces.h"
 #include "interfaces/PrintInterfaces.h"
 #include "interfaces/Program.h"
@@ -22,6 +26,7 @@
 #include "printing/Preview.h"
 #include "printing/ThumbnailPreview.h"
 #include "ui/FmMain.h"
+#include "ui/FmMainIntf.h"
 #include "ui/ViewPages/FrmViewPage.h"
 #include "ui/ViewPages/ViewPageInterfaces.h"
 
@@ -66,6 +71,7 @@ void TFmMain::buildPreviewPage(QWidget* page)
     ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ToolBar3->addAction(Action(QStringLiteral("AcPreviewprint")));
     ToolBar3->addAction(Action(QStringLiteral("AcPageSet")));
+    ToolBar3->addAction(Action(QStringLiteral("acStop")));
     ToolBar3->addAction(Action(QStringLiteral("AcZoomtoFit")));
     ToolBar3->addWidget(new QLabel(QStringLiteral("  显示比例:"), ToolBar3));
     ZoomComboBox = new QComboBox(ToolBar3);
@@ -94,6 +100,14 @@ void TFmMain::buildPreviewPage(QWidget* page)
     split->setStretchFactor(1, 1);
     split->setSizes({180, 800});
     layout->addWidget(split, 1);
+
+    PpmContext = new QMenu(this);
+    PpmContext->setObjectName(QStringLiteral("PpmContext"));
+    PrintPreview->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PrintPreview, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = MakePreviewMenu();
+        if (!menu->isEmpty()) menu->popup(PrintPreview->mapToGlobal(pos));
+    });
 
     ZoomComboBox->installEventFilter(new TZoomBoxKeys(ZoomComboBox, PrintPreview));
     connect(ZoomComboBox, &QComboBox::activated, this, &TFmMain::SelectZoom);
@@ -225,4 +239,116 @@ void TFmMain::ClosePreview()
     NbGlob->setCurrentIndex(0);
     if (ComPtr<IViewElement> element = query<IViewElement>(current())) setElementCaption(element.get());
     UpdateActions();
+}
+
+QMenu* TFmMain::MakePreviewMenu()
+{
+    PpmContext->clear();
+    if (ComPtr<IContextMenuAble> able = query<IContextMenuAble>(current())) {
+        TMenuItemDynArray items;
+        QPointer<TFmMain> self(this);
+        // After a command the preview shows the element as it is now.
+        able->GetMenuItems(items, IPrintAble::IID, [self] {
+            if (!self) return;
+            self->UpdateView();
+            ComPtr<IPrintAble> printable = self->printableElement();
+            if (printable && self->PreviewShown()) {
+                self->setWindowTitle(Format(QStringLiteral("%s(预览)"), {printable->GetPrintTitle()}));
+                self->renderPreview(printable.get());
+            }
+        });
+        AddMenuItems(PpmContext, items);
+    }
+    return PpmContext;
+}
+
+QList<ComPtr<IInterface>> TFmMain::BatchElements(IInterfaceList* rows, IInterfaceList* selected, int range, int from,
+                                                 int to)
+{
+    QList<ComPtr<IInterface>> elements;
+    switch (range) {
+    case QAbstractPrintDialog::Selection:
+        for (int i = 0; selected && i < selected->Count(); ++i) elements << selected->Get(i);
+        break;
+    case QAbstractPrintDialog::PageRange:
+        for (int i = std::max(from, 1); rows && i <= to && i <= rows->Count(); ++i) elements << rows->Get(i - 1);
+        break;
+    default:
+        for (int i = 0; rows && i < rows->Count(); ++i) elements << rows->Get(i);
+        break;
+    }
+    return elements;
+}
+
+void TFmMain::BatchPrint()
+{
+    TFrmViewPage* page = GetCurrentViewPage();
+    ComPtr<IViewPage2> list = page ? query<IViewPage2>(page->ViewPage()) : nullptr;
+    if (!list) return;
+    ComPtr<IInterfaceList> selected = list->GetSelectedElements();
+    if (!selected || selected->Count() == 0) return;
+    QPrintDialog dialog(&PrintPreview->Printer(), this);
+    dialog.setObjectName(QStringLiteral("PrintDialog2"));
+    dialog.setMinMax(1, INT_MAX);
+    dialog.setFromTo(1, 1);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The dialog's page numbers count rows of the list here.
+    ComPtr<IInterfaceList> rows = list->GetRows();
+    const QList<ComPtr<IInterface>> elements =
+        BatchElements(rows.get(), selected.get(), dialog.printRange(), dialog.fromPage(), dialog.toPage());
+    if (elements.isEmpty()) return;
+    ComPtr<IProgressTaskCallback> progress = Program() ? Program()->CreateProgressCallback() : nullptr;
+    PrintElements(elements, progress.get());
+}
+
+void TFmMain::PrintElements(const QList<ComPtr<IInterface>>& elements, IProgressTaskCallback* progress)
+{
+    if (!printerReady()) return;
+    PrintPreview->SetPrinterOptions();
+    PrintPreview->DirectPrint = true;
+    if (progress) progress->BeginTask(QStringLiteral("批量打印"));
+    PrintPreview->BeginPrintJob();
+    try {
+        for (int i = 0; i < elements.size(); ++i) {
+            ComPtr<IPrintAble> printable = query<IPrintAble>(elements[i]);
+            if (!printable) continue;
+            const QString title = printable->GetPrintTitle();
+            if (progress) {
+                progress->SetProgress(i + 1, int(elements.size()), title);
+                if (progress->IsStopped()) break;
+            }
+            PrintPreview->PrintJobTitle = title;
+            printable->PrintTo(static_cast<IPrinter*>(PrintPreview));
+        }
+    } catch (...) {
+        PrintPreview->EndPrintJob();
+        PrintPreview->DirectPrint = false;
+        if (progress) progress->EndTask();
+        throw;
+    }
+    PrintPreview->EndPrintJob();
+    PrintPreview->DirectPrint = false;
+    if (progress) progress->EndTask();
+}
+
+void TFmMain::ExportToExcel()
+{
+    ComPtr<IInterface> element = current();
+    ComPtr<ICopyToClipboardAAble> copy = query<ICopyToClipboardAAble>(element);
+    if (!copy) return;
+    // A stopped preparation leaves the clipboard and the spreadsheet alone.
+    if (copy->PrepareCopy(static_cast<IProgressTaskCallback*>(m_intf.get()))) return;
+    copy->CopyToClipboard();
+    ComPtr<IElement> named = query<IElement>(element);
+    ComPtr<IPrintAble> printable = query<IPrintAble>(element);
+    const QString sheet = named ? named->GetCaption() : printable ? printable->GetPrintTitle() : QString();
+    // A list goes as the spreadsheet file the list's own export writes;
+    // anything else as what it put on the clipboard.
+    if (ComPtr<ICellSet> cells = query<ICellSet>(element))
+        OpenInSpreadsheet(cells.get(), sheet, static_cast<IProgressTaskCallback*>(m_intf.get()));
+    else
+        PasteToExcel(sheet);
 }
