@@ -104,6 +104,7 @@ TFmMain::TFmMain(QWidget* parent) : QMainWindow(parent), m_intf(new TFmMainIntf(
 TFmMain::~TFmMain()
 {
     m_updater->stop();
+    releasePrintLayer();
     CloseAccountBook();
     if (IProgram* program = Program())
         if (SameObject(program->GetMainWindow().get(), static_cast<IAccountBookWindow*>(m_intf.get())))
@@ -165,6 +166,10 @@ void TFmMain::buildActions()
               [previewing, printable] { return previewing() && printable(); });
     addAction(QStringLiteral("acClosePreview"), QStringLiteral("关闭(&C)"), {}, [this] { ClosePreview(); },
               [this] { return PreviewShown(); });
+    QAction* layer = addAction(QStringLiteral("AcViewByDesignPrintLayer"), QStringLiteral("布局设置"), {},
+                               [this] { SetupPrintLayer(); }, previewing);
+    layer->setCheckable(true);
+    layer->setIconText(QStringLiteral("布局视图"));
     addAction(QStringLiteral("AcZoomtoFit"), QStringLiteral("整页"), {}, [this] { SelectZoom(6); }, previewing);
     addAction(QStringLiteral("AcExportExcel"), QStringLiteral("导出至Excel"), {}, [this] { ExportToExcel(); },
               [this] { return bookIdle() && currentIs(ICopyToClipboardAAble::IID); });

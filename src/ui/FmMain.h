@@ -32,6 +32,7 @@ struct IViewElement;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
@@ -170,6 +171,11 @@ public:
     void ExportToExcel();
     // Fills the preview's context menu from the current element.
     QMenu* MakePreviewMenu();
+    // Shows the current element's print-layer settings beside the preview
+    // when the layout action is checked and the element has them; hides them
+    // otherwise. Apply writes them back and renders again.
+    void SetupPrintLayer();
+    void ApplyPrintLayer();
 
     // Widgets by their names.
     QStackedWidget* NbGlob;
@@ -178,6 +184,10 @@ public:
     QToolBar* ToolBar3;
     QComboBox* ZoomComboBox;
     QMenu* PpmContext;
+    QWidget* PlPrintDocLayer;
+    QWidget* PlDocLayer;
+    QWidget* SpLayer;
+    QPushButton* BtPrintLayerApply;
     QToolBar* Tbarmenu;
     QToolBar* TbarMain;
     QLineEdit* ESearchWord;
@@ -237,6 +247,8 @@ private:
     // Asks for a printer first; false (after saying so) without one.
     bool printerReady();
     void setElementCaption(IViewElement* element);
+    // Hands the shown print-layer frame back to its element.
+    void releasePrintLayer();
 
     ComPtr<TFmMainIntf> m_intf;
     ComPtr<ISqlAccountBookElement> m_book;
@@ -270,5 +282,7 @@ private:
     bool m_tabsCollapsed = false;
 
     QPointer<TFmCopyRight> m_splash;
+    QPointer<QWidget> m_layerFrame;
+    ComPtr<ISynchronizationAble> m_layer;
     QStringList m_arguments;
 };

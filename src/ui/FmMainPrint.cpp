@@ -4,12 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -71,6 +73,7 @@ void TFmMain::buildPreviewPage(QWidget* page)
     ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ToolBar3->addAction(Action(QStringLiteral("AcPreviewprint")));
     ToolBar3->addAction(Action(QStringLiteral("AcPageSet")));
+    ToolBar3->addAction(Action(QStringLiteral("AcViewByDesignPrintLayer")));
     ToolBar3->addAction(Action(QStringLiteral("acStop")));
     ToolBar3->addAction(Action(QStringLiteral("AcZoomtoFit")));
     ToolBar3->addWidget(new QLabel(QStringLiteral("  显示比例:"), ToolBar3));
@@ -84,6 +87,32 @@ void TFmMain::buildPreviewPage(QWidget* page)
     ToolBar3->addSeparator();
     ToolBar3->addAction(Action(QStringLiteral("acClosePreview")));
     layout->addWidget(ToolBar3);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    PlPrintDocLayer = new QWidget(page);
+    PlPrintDocLayer->setObjectName(QStringLiteral("PlPrintDocLayer"));
+    auto* layerLayout = new QVBoxLayout(PlPrintDocLayer);
+    layerLayout->setContentsMargins(4, 4, 4, 4);
+    PlDocLayer = new QWidget(PlPrintDocLayer);
+    PlDocLayer->setObjectName(QStringLiteral("PlDocLayer"));
+    auto* holder = new QVBoxLayout(PlDocLayer);
+    holder->setContentsMargins(0, 0, 0, 0);
+    layerLayout->addWidget(PlDocLayer, 1);
+    BtPrintLayerApply = new QPushButton(QStringLiteral("应用"), PlPrintDocLayer);
+    BtPrintLayerApply->setObjectName(QStringLiteral("BtPrintLayerApply"));
+    layerLayout->addWidget(BtPrintLayerApply, 0, Qt::AlignRight);
+    connect(BtPrintLayerApply, &QPushButton::clicked, this, &TFmMain::ApplyPrintLayer);
+    auto* line = new QFrame(page);
+    line->setObjectName(QStringLiteral("SpLayer"));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    SpLayer = line;
+    PlPrintDocLayer->hide();
+    SpLayer->hide();
+    body->addWidget(PlPrintDocLayer);
+    body->addWidget(SpLayer);
 
     auto* split = new QSplitter(Qt::Horizontal, page);
     PrintPreview = new TPrintPreview(split);
@@ -99,7 +128,8 @@ void TFmMain::buildPreviewPage(QWidget* page)
     split->addWidget(PrintPreview);
     split->setStretchFactor(1, 1);
     split->setSizes({180, 800});
-    layout->addWidget(split, 1);
+    body->addWidget(split, 1);
+    layout->addLayout(body, 1);
 
     PpmContext = new QMenu(this);
     PpmContext->setObjectName(QStringLiteral("PpmContext"));
@@ -167,6 +197,7 @@ void TFmMain::PrintPreviewCurrent()
         return;
     }
     NbGlob->setCurrentIndex(1);
+    SetupPrintLayer();
     setWindowTitle(Format(QStringLiteral("%s(预览)"), {printable->GetPrintTitle()}));
     renderPreview(printable.get());
     UpdateActions();
@@ -351,4 +382,41 @@ void TFmMain::ExportToExcel()
         OpenInSpreadsheet(cells.get(), sheet, static_cast<IProgressTaskCallback*>(m_intf.get()));
     else
         PasteToExcel(sheet);
+}
+
+void TFmMain::releasePrintLayer()
+{
+    // The frame belongs to its element, which deletes it; it must not go
+    // with this window.
+    if (m_layerFrame) {
+        m_layerFrame->hide();
+        m_layerFrame->setParent(nullptr);
+    }
+    m_layerFrame = nullptr;
+    m_layer = nullptr;
+}
+
+void TFmMain::SetupPrintLayer()
+{
+    releasePrintLayer();
+    ComPtr<IPrintAble2> own = query<IPrintAble2>(current());
+    QWidget* frame = nullptr;
+    if (Action(QStringLiteral("AcViewByDesignPrintLayer"))->isChecked() && own) frame = own->GetPrintLayerFrame();
+    if (frame) {
+        own->GetPrintLayer(m_layer);
+        frame->setParent(PlDocLayer);
+        PlDocLayer->layout()->addWidget(frame);
+        frame->show();
+        m_layerFrame = frame;
+        if (m_layer) m_layer->Synchronize(0, static_cast<IProgressTaskCallback*>(m_intf.get()));
+    }
+    PlPrintDocLayer->setVisible(frame != nullptr);
+    SpLayer->setVisible(frame != nullptr);
+}
+
+void TFmMain::ApplyPrintLayer()
+{
+    if (!m_layer) return;
+    m_layer->Synchronize(1, static_cast<IProgressTaskCallback*>(m_intf.get()));
+    if (ComPtr<IPrintAble> printable = printableElement()) renderPreview(printable.get());
 }

@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -354,6 +356,50 @@ TEST_F(MainWindowPrint, PreviewMenuOffersTheListsPrintCommandsAndRendersAfterThe
     // Filled anew each time it opens.
     EXPECT_EQ(w.MakePreviewMenu()->actions().size(), captions.size());
     EXPECT_TRUE(w.ToolBar3->actions().contains(w.Action(QStringLiteral("acStop"))));
+}
+
+TEST_F(MainWindowPrint, LayoutPanelChangesWhatThePreviewPrints)
+{
+    TFmMain& w = openList(20);
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    ASSERT_TRUE(w.PreviewShown());
+    QAction* layout = w.Action(QStringLiteral("AcViewByDesignPrintLayer"));
+    EXPECT_FALSE(w.PlPrintDocLayer->isVisible());
+    EXPECT_FALSE(w.SpLayer->isVisible());
+    w.UpdateActions();
+    ASSERT_TRUE(layout->isEnabled());
+
+    layout->trigger();
+    ASSERT_TRUE(layout->isChecked());
+    EXPECT_TRUE(w.PlPrintDocLayer->isVisible());
+    EXPECT_TRUE(w.SpLayer->isVisible());
+    auto* caption = w.PlDocLayer->findChild<QLineEdit*>(QStringLiteral("EPrintCaption"));
+    ASSERT_TRUE(caption);
+    (void)w.grab();
+    w.PlDocLayer->findChild<QRadioButton*>(QStringLiteral("EIsCustCaption"))->click();
+    caption->clear();
+    QTest::keyClicks(caption, QStringLiteral("StockTake42"));
+    QTest::mouseClick(w.BtPrintLayerApply, Qt::LeftButton);
+
+    // The preview was composed anew with the caption typed.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("layer.pdf"));
+    w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
+    w.PrintPreview->Printer().setOutputFileName(pdf);
+    w.PrintPreview->Print();
+    EXPECT_TRUE(pdftest::PageText(pdf, 1).contains(QStringLiteral("StockTake42")));
+
+    // Leaving the layout view hides the panel and gives the frame back.
+    layout->trigger();
+    EXPECT_FALSE(layout->isChecked());
+    EXPECT_FALSE(w.PlPrintDocLayer->isVisible());
+    EXPECT_EQ(w.PlDocLayer->findChild<QLineEdit*>(QStringLiteral("EPrintCaption")), nullptr);
+    // Shown again when the next preview opens with the action checked.
+    layout->trigger();
+    w.ClosePreview();
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    EXPECT_TRUE(w.PlPrintDocLayer->isVisible());
+    EXPECT_EQ(w.PlDocLayer->findChild<QLineEdit*>(QStringLiteral("EPrintCaption"))->text(), QStringLiteral("StockTake42"));
 }
 
 }  // namespace
