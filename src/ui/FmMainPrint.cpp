@@ -61,6 +61,18 @@ protected:
 private:
     QWidget* m_next;
 };
+
+// Both print dialogs: pages from 1 without an end, with page numbers and
+// the selection added to the dialog's own options (which keep printing to a
+// file).
+void preparePrintDialog(QPrintDialog& dialog, const QString& name)
+{
+    dialog.setObjectName(name);
+    dialog.setMinMax(1, INT_MAX);
+    dialog.setFromTo(1, 1);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection);
+}
 }  // namespace
 
 void TFmMain::buildPreviewPage(QWidget* page)
@@ -242,12 +254,7 @@ void TFmMain::PrintFromPreview()
     const int width = PrintPreview->PaperWidth(), height = PrintPreview->PaperHeight();
     const TPrinterOrientation orientation = PrintPreview->Orientation();
     QPrintDialog dialog(&PrintPreview->Printer(), this);
-    dialog.setObjectName(QStringLiteral("PrintDialog1"));
-    dialog.setMinMax(1, INT_MAX);
-    dialog.setFromTo(1, 1);
-    // Added to the dialog's own options, which keep printing to a file.
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    preparePrintDialog(dialog, QStringLiteral("PrintDialog1"));
     if (dialog.exec() != QDialog::Accepted) return;
     PrintPreview->GetPrinterOptions();
     // A changed paper or orientation is composed anew before it prints.
@@ -319,11 +326,7 @@ void TFmMain::BatchPrint()
     ComPtr<IInterfaceList> selected = list->GetSelectedElements();
     if (!selected || selected->Count() == 0) return;
     QPrintDialog dialog(&PrintPreview->Printer(), this);
-    dialog.setObjectName(QStringLiteral("PrintDialog2"));
-    dialog.setMinMax(1, INT_MAX);
-    dialog.setFromTo(1, 1);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    preparePrintDialog(dialog, QStringLiteral("PrintDialog2"));
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     if (dialog.exec() != QDialog::Accepted) return;
     // The dialog's page numbers count rows of the list here.
