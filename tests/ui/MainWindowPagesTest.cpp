@@ -450,6 +450,14 @@ TEST_F(MainWindowPages, ABarChartOfThreeSeriesShowsHintsOpensElementsAndPrintsAs
     ASSERT_TRUE(printable);
     EXPECT_TRUE(printable->CanPrint());
     EXPECT_FALSE(query<IPrintAble>(w.GetViewPage(0)->ViewPage()));
+    // Through the window's preview command: the chart as one page.
+    w.UpdateActions();
+    ASSERT_TRUE(w.Action(QStringLiteral("acPrintPreview"))->isEnabled());
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    EXPECT_TRUE(w.PreviewShown());
+    EXPECT_EQ(w.PrintPreview->PageCount(), 1);
+    EXPECT_EQ(w.StatusText(), QStringLiteral("共计1页"));
+    w.ClosePreview();
     TPrintPreview preview;
     preview.resize(600, 800);
     EXPECT_EQ(printable->PrintTo(static_cast<IPrinter*>(&preview)), 0);
