@@ -37,6 +37,7 @@ TPrintPreview::TPrintPreview(QWidget* parent) : QScrollArea(parent)
 
 TPrintPreview::~TPrintPreview()
 {
+    EndPrintJob();
     m_pages.OnChange = nullptr;
     m_pages.OnItemChange = nullptr;
     for (const auto& view : std::as_const(m_thumbnails))
@@ -216,9 +217,11 @@ void TPrintPreview::BeginDoc()
         m_pagesPrinted = 0;
         if (UsePrinterOptions)
             GetPrinterOptions();
-        else
-            SetPrinterOptions();
-        Printer().setDocName(PrintJobTitle);
+        // A running job keeps the paper and the name it began with.
+        if (!m_jobCanvas) {
+            if (!UsePrinterOptions) SetPrinterOptions();
+            Printer().setDocName(PrintJobTitle);
+        }
     } else {
         m_pages.Clear();
         setState(psComposing);
@@ -278,6 +281,7 @@ void TPrintPreview::CancelDoc()
         if (m_direct) {
             Printer().abort();
             m_canvas.reset();
+            m_jobCanvas.reset();
             m_direct = false;
         } else if (m_printPainter && m_printPainter->isActive()) {
             Printer().abort();
@@ -326,11 +330,32 @@ void TPrintPreview::preparePageCanvas(QPainter* canvas)
     canvas->setBackgroundMode(Qt::TransparentMode);
 }
 
+void TPrintPreview::BeginPrintJob()
+{
+    EndPrintJob();
+    m_inJob = true;
+}
+
+void TPrintPreview::EndPrintJob()
+{
+    m_inJob = false;
+    if (m_jobCanvas && m_jobCanvas->isActive()) m_jobCanvas->end();
+    m_jobCanvas.reset();
+}
+
 void TPrintPreview::openPrinterCanvas()
 {
     QPrinter& printer = Printer();
-    auto canvas = std::make_unique<QPainter>();
-    if (!canvas->begin(&printer)) throw Exception(QStringLiteral("无法开始打印: %1").arg(printer.docName()));
+    std::unique_ptr<QPainter> canvas = std::move(m_jobCanvas);
+    // The next document of a job starts on a fresh sheet, with nothing left
+    // of the last one's clipping or transformation.
+    if (canvas && !(canvas->isActive() && printer.newPage())) canvas.reset();
+    if (!canvas) {
+        canvas = std::make_unique<QPainter>();
+        if (!canvas->begin(&printer)) throw Exception(QStringLiteral("无法开始打印: %1").arg(printer.docName()));
+    }
+    canvas->setClipping(false);
+    canvas->resetTransform();
     // The printer's pixels per page unit, from the paper's corner.
     const double scale = double(printerResolution()) / unitsPerInch(m_units);
     canvas->scale(scale, scale);
@@ -340,6 +365,10 @@ void TPrintPreview::openPrinterCanvas()
 
 void TPrintPreview::closePrinterCanvas()
 {
+    if (m_inJob && m_canvas && m_canvas->isActive()) {
+        m_jobCanvas = std::move(m_canvas);
+        return;
+    }
     if (m_canvas) m_canvas->end();
     m_canvas.reset();
 }

@@ -77,6 +77,11 @@ public:
     QString PrintJobTitle;
     bool DirectPrint = false;
     bool UsePrinterOptions = false;
+    // Direct documents between these two go to the printer as one job, one
+    // document after the other (a file printer would otherwise keep only the
+    // last of them).
+    void BeginPrintJob();
+    void EndPrintJob();
     int CacheSize() const { return m_pages.CacheSize(); }
     void SetCacheSize(int size) { m_pages.SetCacheSize(size); }
 
@@ -256,6 +261,8 @@ private:
     TMetafileList m_pages;
     std::unique_ptr<QPicture> m_pagePicture;  // the open page while composing
     std::unique_ptr<QPainter> m_canvas;       // its canvas, or the printer's in a direct document
+    bool m_inJob = false;
+    std::unique_ptr<QPainter> m_jobCanvas;    // the job's printer canvas between its documents
     std::unique_ptr<QPicture> m_measurePicture;
     std::unique_ptr<QPainter> m_measureCanvas;
 

@@ -39,6 +39,8 @@
 #include "platform/MsgBox.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMainIntf.h"
+#include "ui/ViewPages/FrmViewPage.h"
+#include "ui/ViewPages/ViewPageInterfaces.h"
 #include "ui/StatusBarFoot.h"
 #include "ui/ViewWindowIdleTasks.h"
 
@@ -102,6 +104,7 @@ TFmMain::TFmMain(QWidget* parent) : QMainWindow(parent), m_intf(new TFmMainIntf(
 TFmMain::~TFmMain()
 {
     m_updater->stop();
+    releasePrintLayer();
     CloseAccountBook();
     if (IProgram* program = Program())
         if (SameObject(program->GetMainWindow().get(), static_cast<IAccountBookWindow*>(m_intf.get())))
@@ -134,7 +137,6 @@ void TFmMain::buildActions()
     auto viewable = [this] { return bookIdle() && currentIs(IViewElement::IID); };
     // Batch printing, the export and the trace are not offered yet; they
     // stay disabled rather than do nothing.
-    auto notYet = [] { return false; };
     auto edit = [this](const TGUID& cmd) { return [this, cmd] { return textBoxFocused() || pageSupports(cmd); }; };
 
     addAction(QStringLiteral("acOpenAccountBook"), QStringLiteral("连接帐套(&O)..."), QKeySequence(Qt::CTRL | Qt::Key_O),
@@ -154,14 +156,23 @@ void TFmMain::buildActions()
     addAction(QStringLiteral("acPrintPreview"), QStringLiteral("打印预览(&V)"), {}, [this] { PrintPreviewCurrent(); },
               viewable);
     addAction(QStringLiteral("acPrint"), QStringLiteral("打印(&P)"), {}, [this] { PrintCurrent(); }, viewable);
-    addAction(QStringLiteral("AcBatchPrint"), QStringLiteral("批量打印(&B)"), {}, [] {}, notYet);
+    addAction(QStringLiteral("AcBatchPrint"), QStringLiteral("批量打印(&B)"), {}, [this] { BatchPrint(); },
+              [this] {
+                  TFrmViewPage* page = GetCurrentViewPage();
+                  return bookIdle() && page && Supports<IViewPage2>(page->ViewPage());
+              });
     addAction(QStringLiteral("AcPageSet"), QStringLiteral("页面设置"), {}, [this] { PageSetupCurrent(); }, printable);
     addAction(QStringLiteral("AcPreviewprint"), QStringLiteral("打印..."), {}, [this] { PrintFromPreview(); },
               [previewing, printable] { return previewing() && printable(); });
     addAction(QStringLiteral("acClosePreview"), QStringLiteral("关闭(&C)"), {}, [this] { ClosePreview(); },
               [this] { return PreviewShown(); });
+    QAction* layer = addAction(QStringLiteral("AcViewByDesignPrintLayer"), QStringLiteral("布局设置"), {},
+                               [this] { SetupPrintLayer(); }, previewing);
+    layer->setCheckable(true);
+    layer->setIconText(QStringLiteral("布局视图"));
     addAction(QStringLiteral("AcZoomtoFit"), QStringLiteral("整页"), {}, [this] { SelectZoom(6); }, previewing);
-    addAction(QStringLiteral("AcExportExcel"), QStringLiteral("导出至Excel"), {}, [] {}, notYet);
+    addAction(QStringLiteral("AcExportExcel"), QStringLiteral("导出至Excel"), {}, [this] { ExportToExcel(); },
+              [this] { return bookIdle() && currentIs(ICopyToClipboardAAble::IID); });
     addAction(QStringLiteral("AcViewClue"), QStringLiteral("追根溯源"), {},
               [this] {
                   // The book's trace service makes the diagram element.

@@ -32,6 +32,7 @@ struct IViewElement;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
@@ -159,6 +160,22 @@ public:
     bool PreviewShown() const;
     // The zoom box's entry: 0..3 percentages, 4 width, 5 height, 6 page.
     void SelectZoom(int item);
+    // Prints several rows of the current list through the batch dialog.
+    void BatchPrint();
+    // The rows a batch prints for the dialog's range (from..to counted from 1).
+    static QList<ComPtr<IInterface>> BatchElements(IInterfaceList* rows, IInterfaceList* selected, int range, int from,
+                                                   int to);
+    // Prints the elements straight to the printer, as one job.
+    void PrintElements(const QList<ComPtr<IInterface>>& elements, IProgressTaskCallback* progress);
+    // Hands the current list to the spreadsheet program.
+    void ExportToExcel();
+    // Fills the preview's context menu from the current element.
+    QMenu* MakePreviewMenu();
+    // Shows the current element's print-layer settings beside the preview
+    // when the layout action is checked and the element has them; hides them
+    // otherwise. Apply writes them back and renders again.
+    void SetupPrintLayer();
+    void ApplyPrintLayer();
 
     // Widgets by their names.
     QStackedWidget* NbGlob;
@@ -166,6 +183,11 @@ public:
     TThumbnailPreview* ThumbView;
     QToolBar* ToolBar3;
     QComboBox* ZoomComboBox;
+    QMenu* PpmContext;
+    QWidget* PlPrintDocLayer;
+    QWidget* PlDocLayer;
+    QWidget* SpLayer;
+    QPushButton* BtPrintLayerApply;
     QToolBar* Tbarmenu;
     QToolBar* TbarMain;
     QLineEdit* ESearchWord;
@@ -225,6 +247,8 @@ private:
     // Asks for a printer first; false (after saying so) without one.
     bool printerReady();
     void setElementCaption(IViewElement* element);
+    // Hands the shown print-layer frame back to its element.
+    void releasePrintLayer();
 
     ComPtr<TFmMainIntf> m_intf;
     ComPtr<ISqlAccountBookElement> m_book;
@@ -258,5 +282,7 @@ private:
     bool m_tabsCollapsed = false;
 
     QPointer<TFmCopyRight> m_splash;
+    QPointer<QWidget> m_layerFrame;
+    ComPtr<ISynchronizationAble> m_layer;
     QStringList m_arguments;
 };

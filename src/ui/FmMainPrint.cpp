@@ -4,17 +4,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "controls/CellView/MenuItems.h"
 #include "core/Format.h"
+#include "core/OfficeHelpers.h"
+#include "framework/opclass/CellsetOP.h"
 #include "interfaces/ListInterfaces.h"
 #include "interfaces/PrintInterfaces.h"
 #include "interfaces/Program.h"
@@ -22,6 +28,7 @@
 #include "printing/Preview.h"
 #include "printing/ThumbnailPreview.h"
 #include "ui/FmMain.h"
+#include "ui/FmMainIntf.h"
 #include "ui/ViewPages/FrmViewPage.h"
 #include "ui/ViewPages/ViewPageInterfaces.h"
 
@@ -54,6 +61,18 @@ protected:
 private:
     QWidget* m_next;
 };
+
+// Both print dialogs: pages from 1 without an end, with page numbers and
+// the selection added to the dialog's own options (which keep printing to a
+// file).
+void preparePrintDialog(QPrintDialog& dialog, const QString& name)
+{
+    dialog.setObjectName(name);
+    dialog.setMinMax(1, INT_MAX);
+    dialog.setFromTo(1, 1);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection);
+}
 }  // namespace
 
 void TFmMain::buildPreviewPage(QWidget* page)
@@ -66,6 +85,8 @@ void TFmMain::buildPreviewPage(QWidget* page)
     ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ToolBar3->addAction(Action(QStringLiteral("AcPreviewprint")));
     ToolBar3->addAction(Action(QStringLiteral("AcPageSet")));
+    ToolBar3->addAction(Action(QStringLiteral("AcViewByDesignPrintLayer")));
+    ToolBar3->addAction(Action(QStringLiteral("acStop")));
     ToolBar3->addAction(Action(QStringLiteral("AcZoomtoFit")));
     ToolBar3->addWidget(new QLabel(QStringLiteral("  显示比例:"), ToolBar3));
     ZoomComboBox = new QComboBox(ToolBar3);
@@ -78,6 +99,32 @@ void TFmMain::buildPreviewPage(QWidget* page)
     ToolBar3->addSeparator();
     ToolBar3->addAction(Action(QStringLiteral("acClosePreview")));
     layout->addWidget(ToolBar3);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    PlPrintDocLayer = new QWidget(page);
+    PlPrintDocLayer->setObjectName(QStringLiteral("PlPrintDocLayer"));
+    auto* layerLayout = new QVBoxLayout(PlPrintDocLayer);
+    layerLayout->setContentsMargins(4, 4, 4, 4);
+    PlDocLayer = new QWidget(PlPrintDocLayer);
+    PlDocLayer->setObjectName(QStringLiteral("PlDocLayer"));
+    auto* holder = new QVBoxLayout(PlDocLayer);
+    holder->setContentsMargins(0, 0, 0, 0);
+    layerLayout->addWidget(PlDocLayer, 1);
+    BtPrintLayerApply = new QPushButton(QStringLiteral("应用"), PlPrintDocLayer);
+    BtPrintLayerApply->setObjectName(QStringLiteral("BtPrintLayerApply"));
+    layerLayout->addWidget(BtPrintLayerApply, 0, Qt::AlignRight);
+    connect(BtPrintLayerApply, &QPushButton::clicked, this, &TFmMain::ApplyPrintLayer);
+    auto* line = new QFrame(page);
+    line->setObjectName(QStringLiteral("SpLayer"));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    SpLayer = line;
+    PlPrintDocLayer->hide();
+    SpLayer->hide();
+    body->addWidget(PlPrintDocLayer);
+    body->addWidget(SpLayer);
 
     auto* split = new QSplitter(Qt::Horizontal, page);
     PrintPreview = new TPrintPreview(split);
@@ -93,7 +140,16 @@ void TFmMain::buildPreviewPage(QWidget* page)
     split->addWidget(PrintPreview);
     split->setStretchFactor(1, 1);
     split->setSizes({180, 800});
-    layout->addWidget(split, 1);
+    body->addWidget(split, 1);
+    layout->addLayout(body, 1);
+
+    PpmContext = new QMenu(this);
+    PpmContext->setObjectName(QStringLiteral("PpmContext"));
+    PrintPreview->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PrintPreview, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = MakePreviewMenu();
+        if (!menu->isEmpty()) menu->popup(PrintPreview->mapToGlobal(pos));
+    });
 
     ZoomComboBox->installEventFilter(new TZoomBoxKeys(ZoomComboBox, PrintPreview));
     connect(ZoomComboBox, &QComboBox::activated, this, &TFmMain::SelectZoom);
@@ -153,6 +209,7 @@ void TFmMain::PrintPreviewCurrent()
         return;
     }
     NbGlob->setCurrentIndex(1);
+    SetupPrintLayer();
     setWindowTitle(Format(QStringLiteral("%s(预览)"), {printable->GetPrintTitle()}));
     renderPreview(printable.get());
     UpdateActions();
@@ -197,12 +254,7 @@ void TFmMain::PrintFromPreview()
     const int width = PrintPreview->PaperWidth(), height = PrintPreview->PaperHeight();
     const TPrinterOrientation orientation = PrintPreview->Orientation();
     QPrintDialog dialog(&PrintPreview->Printer(), this);
-    dialog.setObjectName(QStringLiteral("PrintDialog1"));
-    dialog.setMinMax(1, INT_MAX);
-    dialog.setFromTo(1, 1);
-    // Added to the dialog's own options, which keep printing to a file.
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    preparePrintDialog(dialog, QStringLiteral("PrintDialog1"));
     if (dialog.exec() != QDialog::Accepted) return;
     PrintPreview->GetPrinterOptions();
     // A changed paper or orientation is composed anew before it prints.
@@ -225,4 +277,149 @@ void TFmMain::ClosePreview()
     NbGlob->setCurrentIndex(0);
     if (ComPtr<IViewElement> element = query<IViewElement>(current())) setElementCaption(element.get());
     UpdateActions();
+}
+
+QMenu* TFmMain::MakePreviewMenu()
+{
+    PpmContext->clear();
+    if (ComPtr<IContextMenuAble> able = query<IContextMenuAble>(current())) {
+        TMenuItemDynArray items;
+        QPointer<TFmMain> self(this);
+        // After a command the preview shows the element as it is now.
+        able->GetMenuItems(items, IPrintAble::IID, [self] {
+            if (!self) return;
+            self->UpdateView();
+            ComPtr<IPrintAble> printable = self->printableElement();
+            if (printable && self->PreviewShown()) {
+                self->setWindowTitle(Format(QStringLiteral("%s(预览)"), {printable->GetPrintTitle()}));
+                self->renderPreview(printable.get());
+            }
+        });
+        AddMenuItems(PpmContext, items);
+    }
+    return PpmContext;
+}
+
+QList<ComPtr<IInterface>> TFmMain::BatchElements(IInterfaceList* rows, IInterfaceList* selected, int range, int from,
+                                                 int to)
+{
+    QList<ComPtr<IInterface>> elements;
+    switch (range) {
+    case QAbstractPrintDialog::Selection:
+        for (int i = 0; selected && i < selected->Count(); ++i) elements << selected->Get(i);
+        break;
+    case QAbstractPrintDialog::PageRange:
+        for (int i = std::max(from, 1); rows && i <= to && i <= rows->Count(); ++i) elements << rows->Get(i - 1);
+        break;
+    default:
+        for (int i = 0; rows && i < rows->Count(); ++i) elements << rows->Get(i);
+        break;
+    }
+    return elements;
+}
+
+void TFmMain::BatchPrint()
+{
+    TFrmViewPage* page = GetCurrentViewPage();
+    ComPtr<IViewPage2> list = page ? query<IViewPage2>(page->ViewPage()) : nullptr;
+    if (!list) return;
+    ComPtr<IInterfaceList> selected = list->GetSelectedElements();
+    if (!selected || selected->Count() == 0) return;
+    QPrintDialog dialog(&PrintPreview->Printer(), this);
+    preparePrintDialog(dialog, QStringLiteral("PrintDialog2"));
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The dialog's page numbers count rows of the list here.
+    ComPtr<IInterfaceList> rows = list->GetRows();
+    const QList<ComPtr<IInterface>> elements =
+        BatchElements(rows.get(), selected.get(), dialog.printRange(), dialog.fromPage(), dialog.toPage());
+    if (elements.isEmpty()) return;
+    ComPtr<IProgressTaskCallback> progress = Program() ? Program()->CreateProgressCallback() : nullptr;
+    PrintElements(elements, progress.get());
+}
+
+void TFmMain::PrintElements(const QList<ComPtr<IInterface>>& elements, IProgressTaskCallback* progress)
+{
+    if (!printerReady()) return;
+    PrintPreview->SetPrinterOptions();
+    PrintPreview->DirectPrint = true;
+    if (progress) progress->BeginTask(QStringLiteral("批量打印"));
+    PrintPreview->BeginPrintJob();
+    try {
+        for (int i = 0; i < elements.size(); ++i) {
+            ComPtr<IPrintAble> printable = query<IPrintAble>(elements[i]);
+            if (!printable) continue;
+            const QString title = printable->GetPrintTitle();
+            if (progress) {
+                progress->SetProgress(i + 1, int(elements.size()), title);
+                if (progress->IsStopped()) break;
+            }
+            PrintPreview->PrintJobTitle = title;
+            printable->PrintTo(static_cast<IPrinter*>(PrintPreview));
+        }
+    } catch (...) {
+        PrintPreview->EndPrintJob();
+        PrintPreview->DirectPrint = false;
+        if (progress) progress->EndTask();
+        throw;
+    }
+    PrintPreview->EndPrintJob();
+    PrintPreview->DirectPrint = false;
+    if (progress) progress->EndTask();
+}
+
+void TFmMain::ExportToExcel()
+{
+    ComPtr<IInterface> element = current();
+    ComPtr<ICopyToClipboardAAble> copy = query<ICopyToClipboardAAble>(element);
+    if (!copy) return;
+    // A stopped preparation leaves the clipboard and the spreadsheet alone.
+    if (copy->PrepareCopy(static_cast<IProgressTaskCallback*>(m_intf.get()))) return;
+    copy->CopyToClipboard();
+    ComPtr<IElement> named = query<IElement>(element);
+    ComPtr<IPrintAble> printable = query<IPrintAble>(element);
+    const QString sheet = named ? named->GetCaption() : printable ? printable->GetPrintTitle() : QString();
+    // A list goes as the spreadsheet file the list's own export writes;
+    // anything else as what it put on the clipboard.
+    if (ComPtr<ICellSet> cells = query<ICellSet>(element))
+        OpenInSpreadsheet(cells.get(), sheet, static_cast<IProgressTaskCallback*>(m_intf.get()));
+    else
+        PasteToExcel(sheet);
+}
+
+void TFmMain::releasePrintLayer()
+{
+    // The frame belongs to its element, which deletes it; it must not go
+    // with this window.
+    if (m_layerFrame) {
+        m_layerFrame->hide();
+        m_layerFrame->setParent(nullptr);
+    }
+    m_layerFrame = nullptr;
+    m_layer = nullptr;
+}
+
+void TFmMain::SetupPrintLayer()
+{
+    releasePrintLayer();
+    ComPtr<IPrintAble2> own = query<IPrintAble2>(current());
+    QWidget* frame = nullptr;
+    if (Action(QStringLiteral("AcViewByDesignPrintLayer"))->isChecked() && own) frame = own->GetPrintLayerFrame();
+    if (frame) {
+        own->GetPrintLayer(m_layer);
+        frame->setParent(PlDocLayer);
+        PlDocLayer->layout()->addWidget(frame);
+        frame->show();
+        m_layerFrame = frame;
+        if (m_layer) m_layer->Synchronize(0, static_cast<IProgressTaskCallback*>(m_intf.get()));
+    }
+    PlPrintDocLayer->setVisible(frame != nullptr);
+    SpLayer->setVisible(frame != nullptr);
+}
+
+void TFmMain::ApplyPrintLayer()
+{
+    if (!m_layer) return;
+    m_layer->Synchronize(1, static_cast<IProgressTaskCallback*>(m_intf.get()));
+    if (ComPtr<IPrintAble> printable = printableElement()) renderPreview(printable.get());
 }

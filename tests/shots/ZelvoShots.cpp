@@ -108,6 +108,11 @@ int main(int argc, char** argv)
             window.UpdateActions();
             window.Action(QStringLiteral("acPrintPreview"))->trigger();
             save(&window, out + QStringLiteral("/main-window-preview.png"));
+            // The same preview with the list's layout settings beside it.
+            window.UpdateActions();
+            window.Action(QStringLiteral("AcViewByDesignPrintLayer"))->trigger();
+            save(&window, out + QStringLiteral("/main-window-preview-layout.png"));
+            window.Action(QStringLiteral("AcViewByDesignPrintLayer"))->trigger();
             // The first close request only leaves the preview.
             window.close();
             TFmSelect select(&window);

@@ -11,14 +11,19 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/RelationDiagram.h"
 #include "core/UniqueElement.h"
@@ -27,6 +32,7 @@
 #include "interfaces/ElementInterfaces.h"
 #include "interfaces/Syntax.h"
 #include "platform/Registry.h"
+#include "printing/PdfSupport.h"
 #include "printing/Preview.h"
 #include "product/ZelvoAccountList.h"
 #include "ui/BookWindowTestSupport.h"
@@ -222,6 +228,48 @@ TEST_F(MainWindowPages, HtmlLinksOpenElementsAndSelfPathsAndPicturesComeFromTheL
         EXPECT_EQ(html->EmbedWB->loadResource(QTextDocument::ImageResource, QUrl(QLatin1String(p.url))).isValid(),
                   p.image)
             << p.url;
+}
+
+TEST_F(MainWindowPages, AnHtmlPagePrintsPreviewsAndSetsUpThroughTheBrowsersOwnDialogs)
+{
+    TFmMain& w = open();
+    ComPtr<TPageElement> page = Page(0, QStringLiteral("报表页"), Variant(QStringLiteral("<h1>Quarterly42</h1><p>text</p>")));
+    w.ShowElement(page->AsView());
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    w.UpdateActions();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    html->Printer().setOutputFormat(QPrinter::PdfFormat);
+    html->Printer().setOutputFileName(pdf);
+
+    // Each command opens the browser's own dialog; the window's preview
+    // page is not used for it.
+    struct Case {
+        const char* action;
+        QString dialog;
+        bool accept;
+    };
+    const QList<Case> cases{{"acPageSetup", QStringLiteral("BrowserPageSetup"), true},
+                            {"acPrintPreview", QStringLiteral("BrowserPreview"), false},
+                            {"acPrint", QStringLiteral("BrowserPrintDialog"), false},
+                            {"acPrint", QStringLiteral("BrowserPrintDialog"), true}};
+    for (const Case& c : cases) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = dialog->objectName();
+                c.accept ? dialog->accept() : dialog->reject();
+            }
+        });
+        ASSERT_TRUE(w.Action(QLatin1String(c.action))->isEnabled()) << c.action;
+        w.Action(QLatin1String(c.action))->trigger();
+        EXPECT_EQ(shown, c.dialog) << c.action;
+        EXPECT_FALSE(w.PreviewShown()) << c.action;
+        // Only the accepted print dialog prints.
+        EXPECT_EQ(QFile::exists(pdf), c.accept && c.dialog == QStringLiteral("BrowserPrintDialog")) << c.action;
+    }
+    EXPECT_TRUE(pdftest::PageText(pdf, 1).contains(QStringLiteral("Quarterly42")));
 }
 
 TEST_F(MainWindowPages, TheHtmlMenuOffersTheElementsCommandsAndRereadsAfterOne)
@@ -450,6 +498,14 @@ TEST_F(MainWindowPages, ABarChartOfThreeSeriesShowsHintsOpensElementsAndPrintsAs
     ASSERT_TRUE(printable);
     EXPECT_TRUE(printable->CanPrint());
     EXPECT_FALSE(query<IPrintAble>(w.GetViewPage(0)->ViewPage()));
+    // Through the window's preview command: the chart as one page.
+    w.UpdateActions();
+    ASSERT_TRUE(w.Action(QStringLiteral("acPrintPreview"))->isEnabled());
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    EXPECT_TRUE(w.PreviewShown());
+    EXPECT_EQ(w.PrintPreview->PageCount(), 1);
+    EXPECT_EQ(w.StatusText(), QStringLiteral("共计1页"));
+    w.ClosePreview();
     TPrintPreview preview;
     preview.resize(600, 800);
     EXPECT_EQ(printable->PrintTo(static_cast<IPrinter*>(&preview)), 0);

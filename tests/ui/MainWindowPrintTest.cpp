@@ -1,7 +1,15 @@
 // Printing from the main window: a list previewed on the preview page,
-// zoomed, printed to a PDF file through the print dialog and left again.
+// zoomed, printed to a PDF file through the print dialog and left again;
+// several rows printed at once; the list handed to the spreadsheet program.
 
 #include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolBar>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QStackedWidget>
@@ -10,6 +18,8 @@
 #include <QTimer>
 
 #include "controls/CellView/CellViewTestSupport.h"
+#include "framework/opclass/ListSupport.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "printing/PdfSupport.h"
 #include "printing/Preview.h"
 #include "printing/ThumbnailPreview.h"
@@ -18,6 +28,26 @@
 using namespace uitest;
 
 namespace {
+
+// A row that prints itself: one page with its name.
+class TPrintedRow : public Implements<cvtest::TGridRow, IPrintAble> {
+public:
+    using Implements::Implements;
+    QString GetPrintTitle() override { return GetColumnValue(0).toString(); }
+    bool CanPrint() override { return true; }
+    int PrintTo(IPrinter* dest) override
+    {
+        ++printed;
+        dest->BeginDoc();
+        ComPtr<IPagePaper> paper;
+        dest->GetPagePaper(paper);
+        QRectF line(20, 20, 150, 10);
+        paper->DrawText(QStringLiteral("单据 ") + GetPrintTitle(), line, 0);
+        dest->EndDoc();
+        return 0;
+    }
+    int printed = 0;
+};
 
 class MainWindowPrint : public MainWindowFixture {
 protected:
@@ -46,7 +76,83 @@ protected:
         });
     }
 
+    // A list of rows that print themselves, R1..Rn.
+    TFmMain& openPrintedRows(int count)
+    {
+        TFmMain& w = open();
+        const QList<cvtest::TColumn> columns{{QStringLiteral("单号"), 0}};
+        ComPtr<IInterfaceList> items = NewInterfaceList();
+        for (int i = 1; i <= count; ++i) {
+            ComPtr<TPrintedRow> row(new TPrintedRow(columns, QList<Variant>{Variant(QStringLiteral("R%1").arg(i))}));
+            items->Add(cvtest::RowOf(row.get()));
+            rows << row;
+        }
+        list = TLIstItemCollection::CreateWithItems<TFilterCollection>(items.get());
+        list->SetCaptionText(QStringLiteral("单据列表"));
+        w.ShowElement(static_cast<ICollection*>(list.get()));
+        w.UpdateActions();
+        return w;
+    }
+    TCellView* listView(TFmMain& w)
+    {
+        auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+        return page ? page->LView : nullptr;
+    }
+    // The rows (0-based) the user has selected, and nothing else.
+    void selectRows(TFmMain& w, const QList<int>& wanted)
+    {
+        TCellView* view = listView(w);
+        ASSERT_TRUE(view);
+        view->selectionModel()->clearSelection();
+        for (int row : wanted)
+            view->selectionModel()->select(view->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Answers the batch dialog when it shows, choosing its range by its own
+    // buttons; records that it showed.
+    void answerBatchDialog(const QString& range, int from = 0, int to = 0)
+    {
+        dialogShown = false;
+        QTimer::singleShot(0, [this, range, from, to] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialogShown = true;
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("PrintDialog2"));
+            if (auto* button = dialog->findChild<QRadioButton*>(range)) {
+                // The dialog opens on all pages.
+                EXPECT_TRUE(dialog->findChild<QRadioButton*>(QStringLiteral("printAll"))->isChecked());
+                button->click();
+            } else {
+                ADD_FAILURE() << "no range button " << qPrintable(range);
+            }
+            if (from > 0) {
+                dialog->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(from);
+                dialog->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(to);
+            }
+            dialog->accept();
+        });
+    }
+    QString printToFile(TFmMain& w, const QTemporaryDir& dir)
+    {
+        const QString pdf = dir.filePath(QStringLiteral("batch.pdf"));
+        w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
+        w.PrintPreview->Printer().setOutputFileName(pdf);
+        return pdf;
+    }
+    QStringList printedPages(const QString& pdf)
+    {
+        QStringList found;
+        for (int page = 1; page <= pdftest::PageCount(pdf); ++page) {
+            const QString text = pdftest::PageText(pdf, page).simplified();
+            const int at = text.indexOf(QStringLiteral("单据 R"));
+            found << (at < 0 ? text : text.mid(at + 3).section(QLatin1Char(' '), 0, 0));
+        }
+        return found;
+    }
+
     ComPtr<TFilterCollection> list;
+    QList<ComPtr<TPrintedRow>> rows;
+    bool dialogShown = false;
 };
 
 TEST_F(MainWindowPrint, PreviewShowsThePagesPrintsThemAndClosingLeavesThePreview)
@@ -123,6 +229,177 @@ TEST_F(MainWindowPrint, PrintingStraightThroughGoesToThePrinterAndNeedsOne)
     EXPECT_EQ(w.PrintPreview->PageCount(), 0);
     EXPECT_EQ(pdftest::PageCount(pdf), 1);
     EXPECT_TRUE(pdftest::PageText(pdf, 1).contains(QStringLiteral("W029")));
+}
+
+TEST(MainWindowBatchRows, TheDialogsRangeChoosesTheRows)
+{
+    ComPtr<IInterfaceList> all = NewInterfaceList();
+    QList<ComPtr<cvtest::TGridRow>> made;
+    for (int i = 0; i < 6; ++i) {
+        made << ComPtr<cvtest::TGridRow>(new cvtest::TGridRow({}, {}));
+        all->Add(cvtest::RowOf(made.last().get()));
+    }
+    ComPtr<IInterfaceList> selected = NewInterfaceList();
+    selected->Add(all->Get(4).get());
+    selected->Add(all->Get(1).get());
+    struct Case {
+        int range, from, to;
+        QList<int> rows;
+    };
+    const QList<Case> cases{
+        {QAbstractPrintDialog::AllPages, 0, 0, {0, 1, 2, 3, 4, 5}},
+        {QAbstractPrintDialog::Selection, 0, 0, {4, 1}},
+        {QAbstractPrintDialog::PageRange, 1, 3, {0, 1, 2}},
+        // Past the end of the list: the rows that are there.
+        {QAbstractPrintDialog::PageRange, 5, 9, {4, 5}},
+        {QAbstractPrintDialog::PageRange, 7, 9, {}},
+        {QAbstractPrintDialog::PageRange, 3, 2, {}},
+    };
+    for (const Case& c : cases) {
+        const QList<ComPtr<IInterface>> got = TFmMain::BatchElements(all.get(), selected.get(), c.range, c.from, c.to);
+        QList<int> positions;
+        for (const ComPtr<IInterface>& e : got) positions << all->IndexOf(e.get());
+        EXPECT_EQ(positions, c.rows) << c.range << " " << c.from << ".." << c.to;
+    }
+}
+
+TEST_F(MainWindowPrint, BatchPrintPutsTheChosenRowsPagesIntoOneJob)
+{
+    TFmMain& w = openPrintedRows(6);
+    ASSERT_TRUE(enabled("AcBatchPrint"));
+    QTemporaryDir dir;
+    const QString pdf = printToFile(w, dir);
+
+    // The selected rows, in the list's order of selection, one page each.
+    selectRows(w, {1, 3, 4});
+    answerBatchDialog(QStringLiteral("printSelection"));
+    w.Action(QStringLiteral("AcBatchPrint"))->trigger();
+    ASSERT_TRUE(dialogShown);
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(printedPages(pdf), (QStringList{QStringLiteral("R2"), QStringLiteral("R4"), QStringLiteral("R5")}));
+    // Printing straight through does not touch the preview.
+    EXPECT_EQ(w.PrintPreview->PageCount(), 0);
+    EXPECT_FALSE(w.PrintPreview->DirectPrint);
+
+    // Row numbers past the end print the rows that are there.
+    QFile::remove(pdf);
+    answerBatchDialog(QStringLiteral("printRange"), 5, 9);
+    w.Action(QStringLiteral("AcBatchPrint"))->trigger();
+    ASSERT_TRUE(dialogShown);
+    EXPECT_EQ(printedPages(pdf), (QStringList{QStringLiteral("R5"), QStringLiteral("R6")}));
+
+    // Cancelled: nothing printed.
+    QFile::remove(pdf);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    w.Action(QStringLiteral("AcBatchPrint"))->trigger();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Without a selected row nothing happens, not even the dialog.
+    selectRows(w, {});
+    int printed = 0;
+    for (const auto& row : rows) printed += row->printed;
+    answerBatchDialog(QStringLiteral("printAll"));
+    w.Action(QStringLiteral("AcBatchPrint"))->trigger();
+    EXPECT_FALSE(dialogShown);
+    QApplication::processEvents();
+    int after = 0;
+    for (const auto& row : rows) after += row->printed;
+    EXPECT_EQ(after, printed);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(MainWindowPrint, ExportHandsTheListToTheSpreadsheetProgram)
+{
+    TFmMain& w = openList(12);
+    ASSERT_TRUE(enabled("AcExportExcel"));
+    QStringList opened;
+    TDocumentOpener previous =
+        SetDocumentOpener({[&](const QString& path) { return opened << path, true; }, [](const QString&) { return true; }});
+    w.Action(QStringLiteral("AcExportExcel"))->trigger();
+    SetDocumentOpener(previous);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened[0]).fileName(), QStringLiteral("列表.xml"));
+    QFile file(opened[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    file.close();
+    QFile::remove(opened[0]);
+    EXPECT_TRUE(xml.contains(QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("名称")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("W000")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("W011")));
+}
+
+TEST_F(MainWindowPrint, PreviewMenuOffersTheListsPrintCommandsAndRendersAfterThem)
+{
+    TFmMain& w = openList(40);
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    ASSERT_TRUE(w.PreviewShown());
+    QMenu* menu = w.MakePreviewMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("PpmContext"));
+    QAction* showAll = nullptr;
+    QStringList captions;
+    for (QAction* a : menu->actions()) {
+        captions << a->text();
+        if (a->text() == QStringLiteral("显示所有列(&A)")) showAll = a;
+    }
+    EXPECT_TRUE(captions.contains(QStringLiteral("复制(&C)"))) << qPrintable(captions.join(u','));
+    ASSERT_TRUE(showAll) << qPrintable(captions.join(u','));
+    w.SetStatusText(QString());
+    showAll->trigger();
+    EXPECT_TRUE(w.PreviewShown());
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("(预览)")));
+    EXPECT_EQ(w.StatusText(), QStringLiteral("共计%1页").arg(w.PrintPreview->PageCount()));
+    // Filled anew each time it opens.
+    EXPECT_EQ(w.MakePreviewMenu()->actions().size(), captions.size());
+    EXPECT_TRUE(w.ToolBar3->actions().contains(w.Action(QStringLiteral("acStop"))));
+}
+
+TEST_F(MainWindowPrint, LayoutPanelChangesWhatThePreviewPrints)
+{
+    TFmMain& w = openList(20);
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    ASSERT_TRUE(w.PreviewShown());
+    QAction* layout = w.Action(QStringLiteral("AcViewByDesignPrintLayer"));
+    EXPECT_FALSE(w.PlPrintDocLayer->isVisible());
+    EXPECT_FALSE(w.SpLayer->isVisible());
+    w.UpdateActions();
+    ASSERT_TRUE(layout->isEnabled());
+
+    layout->trigger();
+    ASSERT_TRUE(layout->isChecked());
+    EXPECT_TRUE(w.PlPrintDocLayer->isVisible());
+    EXPECT_TRUE(w.SpLayer->isVisible());
+    auto* caption = w.PlDocLayer->findChild<QLineEdit*>(QStringLiteral("EPrintCaption"));
+    ASSERT_TRUE(caption);
+    (void)w.grab();
+    w.PlDocLayer->findChild<QRadioButton*>(QStringLiteral("EIsCustCaption"))->click();
+    caption->clear();
+    QTest::keyClicks(caption, QStringLiteral("StockTake42"));
+    QTest::mouseClick(w.BtPrintLayerApply, Qt::LeftButton);
+
+    // The preview was composed anew with the caption typed.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("layer.pdf"));
+    w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
+    w.PrintPreview->Printer().setOutputFileName(pdf);
+    w.PrintPreview->Print();
+    EXPECT_TRUE(pdftest::PageText(pdf, 1).contains(QStringLiteral("StockTake42")));
+
+    // Leaving the layout view hides the panel and gives the frame back.
+    layout->trigger();
+    EXPECT_FALSE(layout->isChecked());
+    EXPECT_FALSE(w.PlPrintDocLayer->isVisible());
+    EXPECT_EQ(w.PlDocLayer->findChild<QLineEdit*>(QStringLiteral("EPrintCaption")), nullptr);
+    // Shown again when the next preview opens with the action checked.
+    layout->trigger();
+    w.ClosePreview();
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    EXPECT_TRUE(w.PlPrintDocLayer->isVisible());
+    EXPECT_EQ(w.PlDocLayer->findChild<QLineEdit*>(QStringLiteral("EPrintCaption"))->text(), QStringLiteral("StockTake42"));
 }
 
 }  // namespace

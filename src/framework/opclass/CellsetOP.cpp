@@ -208,10 +208,21 @@ HRESULT TCellsetOP::AnalyseInExcel()
         ComPtr<IProgressTaskCallback> progress = NewProgressWindow();
         if (PrepareCopy(progress.get())) return 1;
         CopyToClipboard();
+    } catch (const Exception& e) {
+        ListMessageBox(e.message(), QStringLiteral("信息提示"), MB_ICONWARNING);
+        return E_FAIL;
+    }
+    return OpenInSpreadsheet(CellSet(), GetPrintTitle(), NewProgressWindow().get());
+}
+
+HRESULT OpenInSpreadsheet(ICellSet* cellset, const QString& sheetName, IProgressTaskCallback* progress)
+{
+    if (!cellset) return E_FAIL;
+    try {
         // Here a spreadsheet program opens a file: the list goes to a
         // spreadsheet file named after the sheet and is opened with it.
-        const QString file = handoverFile(GetPrintTitle(), QStringLiteral(".xml"));
-        TExcelXML::SaveCellsetToFile(file, CellSet(), progress.get(), 65535);
+        const QString file = handoverFile(sheetName, QStringLiteral(".xml"));
+        TExcelXML::SaveCellsetToFile(file, cellset, progress, 65535);
         return OpenDocument(file) ? S_OK : E_FAIL;
     } catch (const Exception& e) {
         ListMessageBox(e.message(), QStringLiteral("信息提示"), MB_ICONWARNING);

@@ -77,6 +77,10 @@ private:
     ICellSet* m_cellset = nullptr;
 };
 
+// Writes the list as a spreadsheet file named after the sheet and opens it
+// with the desktop's spreadsheet program; a failure is told to the user.
+HRESULT OpenInSpreadsheet(ICellSet* cellset, const QString& sheetName, IProgressTaskCallback* progress);
+
 // The element list a drag or the clipboard carries, when the data comes from
 // a list of this very program; null for anything else (another program's
 // data, or data that only claims the format).

@@ -1,5 +1,9 @@
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QLayout>
@@ -85,10 +89,33 @@ QList<TGUID> TFrmViewPage_Html::Commands() const
 
 int TFrmViewPage_Html::ExecuteCommand(const TGUID& cmd)
 {
-    if (cmd == cmdSelectAll) EmbedWB->selectAll();
-    else if (cmd == cmdCopy) EmbedWB->copy();
-    // Page set-up and printing come with the print preview.
+    if (cmd == cmdSelectAll) {
+        EmbedWB->selectAll();
+    } else if (cmd == cmdCopy) {
+        EmbedWB->copy();
+    } else if (cmd == cmdPageSetup) {
+        QPageSetupDialog dialog(&Printer(), this);
+        dialog.setObjectName(QStringLiteral("BrowserPageSetup"));
+        dialog.exec();
+    } else if (cmd == cmdPrintPreview) {
+        QPrintPreviewDialog dialog(&Printer(), this);
+        dialog.setObjectName(QStringLiteral("BrowserPreview"));
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { EmbedWB->print(printer); });
+        dialog.exec();
+    } else if (cmd == cmdPrint) {
+        QPrintDialog dialog(&Printer(), this);
+        dialog.setObjectName(QStringLiteral("BrowserPrintDialog"));
+        if (dialog.exec() == QDialog::Accepted) EmbedWB->print(&Printer());
+    }
     return 0;
+}
+
+TFrmViewPage_Html::~TFrmViewPage_Html() = default;
+
+QPrinter& TFrmViewPage_Html::Printer()
+{
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
 }
 
 void TFrmViewPage_Html::FollowLink(const QString& link)

@@ -9,12 +9,14 @@
 // the user agrees. Nothing else is followed.
 
 #include <functional>
+#include <memory>
 
 #include <QTextBrowser>
 
 #include "ui/ViewPages/FrmViewPage.h"
 
 class QMenu;
+class QPrinter;
 class QUrl;
 
 // The browser: the resource library's pictures, nothing from disk or net.
@@ -29,6 +31,7 @@ class TFrmViewPage_Html : public TFrmViewPage {
     Q_OBJECT
 public:
     TFrmViewPage_Html(QWidget* owner, IViewWindow* window);
+    ~TFrmViewPage_Html() override;
 
     QWidget* MainControl() const override;
     void Clear() override;
@@ -49,7 +52,10 @@ public:
     std::function<int(const QString& url, const QString& file)> Download;
     // The folder of the last download.
     QString LastDownloadFolder;
+    // The browser's own printer: its page setup, preview and print.
+    QPrinter& Printer();
 
 private:
+    std::unique_ptr<QPrinter> m_printer;
     void download(ISqlAccountBookElement* book, const QString& link);
 };
