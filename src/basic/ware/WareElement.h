@@ -48,15 +48,15 @@ public:
     HRESULT QueryInterface(const TGUID& iid, void** out) override { return TDBBaseElement::QueryInterface(iid, out); }
     TGUID GetID() override { return TDBBaseElement::GetID(); }
     QString GetCaption() override { return TDBBaseElement::GetCaption(); }
-    // The non-empty ones of name, number, specification and models, one a line.
+    // The non-empty ones of name, number, size-and-build details and models, one a line.
     QString GetDescription() override;
-    // Name, number, maker's number, maker, specification, models.
+    // Name, number, maker's number, maker, size-and-build details, models.
     QString GetFilterText() override;
     QString GetTypeCaption() override { return QStringLiteral("配件"); }
     void SetFieldValue(int column, const Variant& value) override;
 
     // The base's reset, then the previous entry's own values are emptied,
-    // prices 0, unit "件"; specification price, unit kind, picture and
+    // prices 0, unit "件"; agent price, unit kind, picture and
     // remarks carry over.
     void ChangedHook() override;
     // A new entry: the reset, then bit 0 proposes a number, bits 1-3 keep
