@@ -1,5 +1,7 @@
 #include "vouchers/money/Receipt.h"
 
+#include "vouchers/money/FmWareReceiveMoney.h"
+
 namespace {
 
 TMoneyVoucherKind makeKind()
@@ -35,6 +37,7 @@ TMoneyVoucherKind makeKind()
     k.CounterpartCaption = QStringLiteral("付款单位");
     k.GeneratedBy = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
     k.GeneratedRefusal = QStringLiteral("该单据由现结生成,建议由出库单弃结");
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmWareReceiveMoney(book)); };
     return k;
 }
 
