@@ -64,22 +64,28 @@ TFmWareReceiveMoney::TFmWareReceiveMoney(ISqlAccountBookElement* book, QWidget* 
     EVrDate = newDate(this, "EVrDate");
     form->addRow(QStringLiteral("收款日期"), EVrDate);
 
-    bSelectCust = new QPushButton(QStringLiteral("付款单位..."), this);
-    bSelectCust->setObjectName(QStringLiteral("bSelectCust"));
-    ECustElement = new TElementEdit(this);
-    ECustElement->setObjectName(QStringLiteral("ECustElement"));
-    form->addRow(bSelectCust, ECustElement);
+    // A picked element's row: the button and a double click pick from the
+    // list, a typed text is looked up when the edit is left.
+    auto pickRow = [this, form](const char* buttonName, const QString& caption, const char* editName,
+                                QPushButton*& button, TElementEdit*& edit, TElementFun find) {
+        button = new QPushButton(caption, this);
+        button->setObjectName(QString::fromLatin1(buttonName));
+        edit = new TElementEdit(this);
+        edit->setObjectName(QString::fromLatin1(editName));
+        edit->SelectFun = edit->FindFun = std::move(find);
+        connect(button, &QPushButton::clicked, edit, &TElementEdit::SelectElement);
+        form->addRow(button, edit);
+    };
+    pickRow("bSelectCust", QStringLiteral("付款单位..."), "ECustElement", bSelectCust, ECustElement,
+            [this](const QString& text) { return pickCustomer(text); });
     EOrganName = newLineEdit("EOrganName");
     form->addRow(QStringLiteral("单位名称"), EOrganName);
     EReceiveAble = new QLabel(this);
     EReceiveAble->setObjectName(QStringLiteral("EReceiveAble"));
     form->addRow(QStringLiteral("应收余额"), EReceiveAble);
 
-    SpeedButton4 = new QPushButton(QStringLiteral("资金账户..."), this);
-    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
-    ECapitalAccountElement = new TElementEdit(this);
-    ECapitalAccountElement->setObjectName(QStringLiteral("ECapitalAccountElement"));
-    form->addRow(SpeedButton4, ECapitalAccountElement);
+    pickRow("SpeedButton4", QStringLiteral("资金账户..."), "ECapitalAccountElement", SpeedButton4,
+            ECapitalAccountElement, [this](const QString& text) { return pickCapitalAccount(text); });
     Body()->addLayout(form);
 
     EPayStyle = new QTabWidget(this);
@@ -126,12 +132,6 @@ TFmWareReceiveMoney::TFmWareReceiveMoney(ISqlAccountBookElement* book, QWidget* 
     EComments = newMemo("EComments");
     Body()->addWidget(EComments);
 
-    ECustElement->SelectFun = [this](const QString& text) { return pickCustomer(text); };
-    ECustElement->FindFun = ECustElement->SelectFun;
-    ECapitalAccountElement->SelectFun = [this](const QString& text) { return pickCapitalAccount(text); };
-    ECapitalAccountElement->FindFun = ECapitalAccountElement->SelectFun;
-    connect(bSelectCust, &QPushButton::clicked, ECustElement, &TElementEdit::SelectElement);
-    connect(SpeedButton4, &QPushButton::clicked, ECapitalAccountElement, &TElementEdit::SelectElement);
     connect(lSn, &QPushButton::clicked, this, [this] {
         QString sn;
         if (m_working->NewSN(sn) == S_OK) ESN->setText(sn);
