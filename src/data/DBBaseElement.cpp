@@ -100,8 +100,12 @@ QList<TBaseColumn> RecordColumns()
 
 TDBBaseElement::TDBBaseElement(const TBaseElementKind* kind) : m_kind(kind)
 {
-    if (m_kind)
+    if (m_kind) {
+        // Exact size: a list holds one of these per row, and append's growth
+        // slack would be paid a million times over.
+        m_fields.reserve(m_kind->Columns.size());
         for (const TBaseColumn& c : m_kind->Columns) m_fields.append(ColumnValue(c.Type, Variant()));
+    }
 }
 
 TDBBaseElement::~TDBBaseElement() = default;

@@ -45,8 +45,12 @@ QString VoucherStatusCaption(int status)
 
 TDBVoucher::TDBVoucher(const TVoucherKind* kind) : m_kind(kind)
 {
-    if (m_kind)
+    if (m_kind) {
+        // Exact size: a list holds one of these per row, and append's growth
+        // slack would be paid a million times over.
+        m_fields.reserve(m_kind->Columns.size());
         for (const TVoucherColumn& c : m_kind->Columns) m_fields.append(ColumnValue(c.Type, Variant()));
+    }
 }
 TDBVoucher::~TDBVoucher() = default;
 
