@@ -5,6 +5,7 @@
 #include "interfaces/Program.h"
 #include "product/WareRow.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/inbound/FmInStoreRoom.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ TGoodsVoucherKind makeKind()
                      QStringLiteral("StoreRoomIID")};
     k.DraftsCaption = QStringLiteral("所有配件入库草稿");
     k.DraftsDescription = QStringLiteral("所有入库草稿  ");
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmInStoreRoom(book)); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TInStoreRoomElement); };
     return k;
 }
