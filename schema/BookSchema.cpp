@@ -80,6 +80,17 @@ QString folderTable(const QString& name, const QString& extra)
     return QStringLiteral("CREATE TABLE %1 (\n%2\n);\nCREATE INDEX IX_%1_PathIID ON %1 (PathIID);\n").arg(name, columns);
 }
 
+// The columns every basic-data record starts with, in the order the
+// record base reads them ("@record_columns" in a table's column list).
+const char* const kRecordColumns =
+    "    IID ${GUID} NOT NULL PRIMARY KEY,\n"
+    "    PathIID ${GUID},\n"
+    "    Status ${INT} DEFAULT 0,\n"
+    "    Comments ${TEXT},\n"
+    "    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},\n"
+    "    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},\n"
+    "    Frequency ${INT} DEFAULT 0,\n";
+
 QString expand(const QString& text, const QHash<QString, QString>& types, const QString& file)
 {
     QString out;
@@ -97,6 +108,8 @@ QString expand(const QString& text, const QHash<QString, QString>& types, const 
                 out += QString(block).replace(QLatin1String("${TABLE}"), table);
         } else if (!tables.isEmpty()) {
             block += line + QLatin1Char('\n');
+        } else if (line.trimmed() == QLatin1String("@record_columns")) {
+            out += QLatin1String(kRecordColumns);
         } else if (line.startsWith(QLatin1String("@folder_table"))) {
             const QString rest = line.mid(13).trimmed();
             const int blank = rest.indexOf(QLatin1Char(' '));

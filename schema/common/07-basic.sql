@@ -2,13 +2,7 @@
 -- code) and providers (the default one carries the weight 1000).
 
 CREATE TABLE EWare (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    PathIID ${GUID},
-    Status ${INT} DEFAULT 0,
-    Comments ${TEXT},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    Frequency ${INT} DEFAULT 0,
+    @record_columns
     SerialCode ${TEXT},
     FactorySN ${TEXT},
     WareName ${TEXT},
@@ -28,13 +22,7 @@ CREATE INDEX IX_EWare_SerialCode ON EWare (SerialCode);
 CREATE INDEX IX_EWare_BarCode ON EWare (BarCode);
 
 CREATE TABLE EProvider (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    PathIID ${GUID},
-    Status ${INT} DEFAULT 0,
-    Comments ${TEXT},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    Frequency ${INT} DEFAULT 0,
+    @record_columns
     SerialCode ${TEXT},
     ProviderName ${TEXT},
     Spokesman_Name ${TEXT},
@@ -54,13 +42,7 @@ CREATE TABLE EProvider (
 -- Customers: the name is compared without regard to letter case (the
 -- duplicate test is one count).
 CREATE TABLE ECust (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    PathIID ${GUID},
-    Status ${INT} DEFAULT 0,
-    Comments ${TEXT},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    Frequency ${INT} DEFAULT 0,
+    @record_columns
     SerialCode ${TEXT},
     Cust_Type ${INT} DEFAULT 0,
     CustName ${CITEXT},
@@ -84,13 +66,7 @@ CREATE INDEX IX_ECust_PathIID ON ECust (PathIID);
 
 -- Store rooms: one flat list (PathIID is always the null GUID).
 CREATE TABLE EStoreRoom (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    PathIID ${GUID},
-    Status ${INT} DEFAULT 0,
-    Comments ${TEXT},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    Frequency ${INT} DEFAULT 0,
+    @record_columns
     StoreRoomName ${TEXT},
     SerialCode ${TEXT},
     Spokesman_Name ${TEXT},
@@ -103,13 +79,7 @@ CREATE TABLE EStoreRoom (
 
 -- Capital accounts: one flat list (PathIID is always the null GUID).
 CREATE TABLE ECapitalAccount (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    PathIID ${GUID},
-    Status ${INT} DEFAULT 0,
-    Comments ${TEXT},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    Frequency ${INT} DEFAULT 0,
+    @record_columns
     CapitalAccountName ${TEXT},
     SN ${TEXT},
     Bankofdeposit ${TEXT},
