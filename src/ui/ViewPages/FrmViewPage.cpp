@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "core/CellValues.h"
+
 HRESULT TViewPageIntf::QueryInterface(const TGUID& iid, void** out)
 {
     // Only the list page has rows to hand out.
@@ -75,6 +77,14 @@ TFrmViewPage::TFrmViewPage(QWidget* owner, IViewWindow* window)
 }
 
 TFrmViewPage::~TFrmViewPage() = default;
+
+void TFrmViewPage::ShowLinkedElement(ICellSet* set, int column, int row)
+{
+    if (!set || !(set->GetCellFlags(column, row) & CellFlags::Link)) return;
+    Variant rich;
+    set->GetRichCellValue(column, row, rich);
+    ShowElement(rich.toInterface().get());
+}
 
 void TFrmViewPage::ShowElement(IInterface* element)
 {

@@ -73,6 +73,8 @@ public:
 
     // Adds an element to the window's main history when it can be shown.
     void ShowElement(IInterface* element);
+    // Shows the element a link cell of the set holds; other cells do nothing.
+    void ShowLinkedElement(ICellSet* set, int column, int row);
 
 private:
     ComPtr<TViewPageIntf> m_intf;

@@ -99,11 +99,7 @@ ComPtr<IInterfaceList> TFrmViewPage_CellView::GetSelectedElements() { return LVi
 
 void TFrmViewPage_CellView::linkClicked(int column, int row)
 {
-    ComPtr<ICellSet> set = LView->GetCellSet();
-    if (!set || !(set->GetCellFlags(column, row) & 0x00100000u)) return;
-    Variant rich;
-    set->GetRichCellValue(column, row, rich);
-    ShowElement(rich.toInterface().get());
+    ShowLinkedElement(LView->GetCellSet().get(), column, row);
 }
 
 void TFrmViewPage_CellView::openFocusedRow()

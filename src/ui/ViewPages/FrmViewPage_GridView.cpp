@@ -57,11 +57,7 @@ ComPtr<IInterfaceList> TFrmViewPage_GridView::GetSelectedElements() { return GVi
 
 void TFrmViewPage_GridView::linkClicked(int column, int row)
 {
-    ComPtr<ICellSet> set = GView->GetCellSet();
-    if (!set) return;
-    Variant rich;
-    set->GetRichCellValue(column, row, rich);
-    ShowElement(rich.toInterface().get());
+    ShowLinkedElement(GView->GetCellSet().get(), column, row);
 }
 
 void TFrmViewPage_GridView::openCurrentRow()
