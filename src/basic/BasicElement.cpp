@@ -84,3 +84,11 @@ quint32 TBasicElement::GetColumnFlags(int column)
     if (!c) return 0;
     return c->Flags | (GetRecordStatus() == -1 ? kDisabledCellFlag : 0);
 }
+
+Currency TBasicElement::querySum(const QString& sql)
+{
+    if (!GetAccountBook()) return Currency();
+    Variant v;
+    if (GetConnection()->TryQueryValue(sql, v) != S_OK || v.isNull() || !v.isNumeric()) return Currency();
+    return v.toCurrency();
+}

@@ -44,4 +44,7 @@ public:
 
 protected:
     const TBaseListColumn* listColumn(int column) const;
+    // A figure of the record's vouchers (a Sum); 0 when unbound, without a
+    // row, NULL or the statement fails (a voucher table not there yet).
+    Currency querySum(const QString& sql);
 };

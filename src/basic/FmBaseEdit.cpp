@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 #include "data/DBBaseElement.h"
+#include "data/DBVoucher.h"
 #include "framework/opclass/HoldMenuOP.h"
 
 TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QWidget* parent) : QDialog(parent)
@@ -80,29 +82,38 @@ bool TFmBaseEdit::refuseEmpty(QWidget* box, const QString& label)
     return false;
 }
 
-void TFmBaseEdit::setWorking(TDBBaseElement* record)
+void TFmBaseEdit::showEmployee(QComboBox* box, TDBVoucher* voucher, const QString& text)
 {
-    m_holdSource = record;
+    box->clear();
+    if (voucher) box->addItems(voucher->LoadEmployeeNames());
+    box->setEditText(text);
+}
+
+void TFmBaseEdit::setWorking(TDBBaseElement* record) { setHoldMenu(record ? record->GetHoldMenuAble() : nullptr); }
+
+void TFmBaseEdit::setWorking(TDBVoucher* voucher) { setHoldMenu(voucher ? voucher->GetHoldMenuAble() : nullptr); }
+
+void TFmBaseEdit::setHoldMenu(ComPtr<IContextMenuAble> hold)
+{
+    m_hold = std::move(hold);
     loadHoldMask();
 }
 
 void TFmBaseEdit::loadHoldMask()
 {
     m_holdMask = 0;
-    ComPtr<IContextMenuAble> hold = m_holdSource ? m_holdSource->GetHoldMenuAble() : nullptr;
-    if (!hold) return;
+    if (!m_hold) return;
     TMenuItemDynArray items;
-    hold->GetMenuItems(items, TGUID(), nullptr);
+    m_hold->GetMenuItems(items, TGUID(), nullptr);
     for (int i = 0; i < items.size() && i < 32; ++i)
         if (items[i].Checked) m_holdMask |= 1u << i;
 }
 
 void TFmBaseEdit::showHoldMenu()
 {
-    ComPtr<IContextMenuAble> hold = m_holdSource ? m_holdSource->GetHoldMenuAble() : nullptr;
-    if (!hold) return;
+    if (!m_hold) return;
     TMenuItemDynArray items;
-    hold->GetMenuItems(items, TGUID(), nullptr);
+    m_hold->GetMenuItems(items, TGUID(), nullptr);
     addHoldMenuItems(items);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("HoldMenu"));

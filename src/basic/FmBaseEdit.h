@@ -13,11 +13,13 @@
 #include "core/Menu.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class TDBBaseElement;
+class TDBVoucher;
 
 // The identity every basic-data dialog answers.
 inline constexpr TGUID kBasicEditDialogID = TGUID::literal("{58ED6C3D-DA40-40E0-B47E-E79A6242A27E}");
@@ -62,9 +64,13 @@ protected:
     // The refusal of an empty required box: a warning box with the label,
     // the focus on the box. Always false.
     bool refuseEmpty(QWidget* box, const QString& label);
-    // The hold options come from this record (IHoldMenuAble); a kind
-    // without them gives none.
+    // The employee box of a voucher form: the kind's employee names as its
+    // list, the given text in the box.
+    static void showEmployee(QComboBox* box, TDBVoucher* voucher, const QString& text);
+    // The hold options come from this record or voucher (IHoldMenuAble);
+    // a kind without them gives none.
     void setWorking(TDBBaseElement* record);
+    void setWorking(TDBVoucher* voucher);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,7 +81,10 @@ private:
     void tryAccept();
 
     QVBoxLayout* m_body = nullptr;
-    TDBBaseElement* m_holdSource = nullptr;
+    void setHoldMenu(ComPtr<IContextMenuAble> hold);
+
+    // Counted through its record, which it keeps alive with the dialog.
+    ComPtr<IContextMenuAble> m_hold;
     quint32 m_holdMask = 0;
 };
 

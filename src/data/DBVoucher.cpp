@@ -83,6 +83,9 @@ HRESULT TDBVoucher::LocalQuery(const TGUID& iid, void** out)
         // Only a kind with a right group is asked for rights.
         if (GetAuthorityIID().isNull()) return E_NOINTERFACE;
         return Implements::LocalQuery(iid, out);
+    } else if (iid == IHoldMenuAble::IID) {
+        if (!GetHoldCount()) return E_NOINTERFACE;
+        return Implements::LocalQuery(iid, out);
     } else if (iid == IDelAble::IID) {
         if (!GetDelAble()) return E_NOINTERFACE;
         return Implements::LocalQuery(iid, out);  // the voucher's own delete
@@ -379,6 +382,32 @@ ComPtr<IContextMenuAble> TDBVoucher::GetHoldMenuAble()
     if (!Supports<IHoldMenuAble>(Identity())) return nullptr;
     if (!m_holdMenuOp) m_holdMenuOp = std::make_unique<THoldMenuOP>(Identity());
     return ComPtr<IContextMenuAble>(m_holdMenuOp.get());
+}
+
+QString TDBVoucher::GetClassName() { return QString::fromLatin1(ElementClass()->Name); }
+
+QString TDBVoucher::GetHoldCaption(int index)
+{
+    return index >= 0 && index < GetHoldCount() ? m_kind->HoldOptions[index].first : QString();
+}
+
+bool TDBVoucher::GetHoldDefault(int index)
+{
+    return index >= 0 && index < GetHoldCount() && m_kind->HoldOptions[index].second;
+}
+
+void TDBVoucher::ResetForNext(quint32 mask)
+{
+    QList<Variant> kept;
+    if (m_kind)
+        for (const QString& c : m_kind->HoldColumns) kept << Field(c);
+    Reset();
+    for (int i = 0; i < kept.size(); ++i)
+        if (mask & (1u << (i + 1))) SetField(m_kind->HoldColumns[i], kept[i]);
+    if (mask & 1u) {
+        QString sn;
+        if (NewSN(sn) == S_OK) SetField(QStringLiteral("SN"), sn);
+    }
 }
 
 int TDBVoucher::Delete(bool silent)
@@ -733,6 +762,22 @@ HRESULT TDBVoucher::NewSN(QString& sn)
 {
     sn.clear();
     return m_kind ? drawSN(m_kind->MonthlyNumbers, m_kind->Table, sn) : E_FAIL;
+}
+
+QStringList TDBVoucher::LoadEmployeeNames()
+{
+    QStringList names;
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c || !m_kind || columnIndex(QStringLiteral("EmployeeName")) < 0) return names;
+    if (c->QueryStrings(Format(QStringLiteral("select EmployeeName From %s where (Status>=0) Group by EmployeeName  "
+                                              "order by EmployeeName asc"),
+                               {m_kind->Table}),
+                        names) != S_OK)
+        names.clear();
+    // A voucher without an employee is no name to offer (and the engines
+    // sort the empty group apart).
+    names.removeAll(QString());
+    return names;
 }
 
 QString TDBVoucher::GetFreeSNGuardSQL()

@@ -19,6 +19,7 @@
 #include "interfaces/Operations.h"
 #include "interfaces/DataInterfaces.h"
 #include "data/VoucherKind.h"
+#include "framework/opclass/HoldMenuOP.h"
 
 class TSQLVoucherOP;
 class TNoPowerVoucherOP;
@@ -39,7 +40,7 @@ QString VoucherStatusCaption(int status);
 
 class TDBVoucher : public Implements<TVoucher, IDelAble, IViewElement, IPriorityListItem, IContextMenuAble,
                                      ITypedElement, IAccountBookSyntax, ISQLVoucherElement, IVoucherElement,
-                                     IADvEdit, IVoucherNumberGuard, IAuthorityAble> {
+                                     IADvEdit, IVoucherNumberGuard, IAuthorityAble, IHoldMenuAble> {
 public:
     // kind: the description the engine works from (it must outlive the
     // voucher); null for a voucher that supplies every statement itself.
@@ -131,8 +132,18 @@ public:
     ComPtr<IDelAble> GetDelAble();
     ComPtr<INewOneAble> GetNewOneAble();
     // The entry form's keep-value menu; null unless the voucher answers
-    // IHoldMenuAble.
+    // IHoldMenuAble (its kind lists hold options).
     ComPtr<IContextMenuAble> GetHoldMenuAble();
+    // IHoldMenuAble from the kind's options; the choice is kept under the
+    // voucher's class name.
+    QString GetClassName() override;
+    QString GetHoldCaption(int index) override;
+    bool GetHoldDefault(int index) override;
+    int GetHoldCount() override { return m_kind ? int(m_kind->HoldOptions.size()) : 0; }
+    // Before the next voucher of a run: the reset, then what the hold mask
+    // keeps (bit 0 a new number, bit i > 0 the kind's HoldColumns[i - 1]
+    // as it was before the reset).
+    void ResetForNext(quint32 mask);
 
     // IDelAble: the delete capability's delete, then the voucher leaves
     // the lists that show it. 1 without the capability.
@@ -189,6 +200,9 @@ public:
     HRESULT NewMonthSN(const QString& table, QString& sn);
     // The next number of the kind's table in the kind's form.
     HRESULT NewSN(QString& sn);
+    // The employees named on the kind's valid vouchers, sorted: the entry
+    // form's "经办人" list. Empty for a kind without the column or unbound.
+    QStringList LoadEmployeeNames();
     // IVoucherNumberGuard: while the voucher carries the number drawn
     // last, the first save refuses a number another voucher took meanwhile
     // and draws the next one.

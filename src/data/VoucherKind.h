@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include "core/ComObject.h"
 #include "core/Guid.h"
@@ -71,6 +72,10 @@ struct TVoucherListColumn {
     int Option = 0;              // -1: hidden by default
 };
 
+// What a valid voucher (Status >= 0) adds, at a month-end closing, to its
+// counterpart's balance of the period.
+enum class TPeriodFigure { None, CustomerSales, CustomerReceipts, ProviderInbound, ProviderPayments };
+
 struct TVoucherKind {
     QString Table;
     // The kind's name ("配件入库单"), the vouchers' type caption.
@@ -107,6 +112,20 @@ struct TVoucherKind {
     QString DeleteSQL = QStringLiteral("delete From %1:s where IID=%0:s and Status in (-1,-2);");
 
     QList<TVoucherListColumn> ListColumns;
+
+    // A closing stamps the vouchers of every registered kind whose table has
+    // a PeriodIID column; the figure, its counterpart column and its amount
+    // column go into the period's receivables or payables.
+    TPeriodFigure PeriodFigure = TPeriodFigure::None;
+    QString PeriodCounterpart;
+    QString PeriodAmount;
+
+    // The entry form's keep-value options (caption, on by default), kept
+    // per user under the voucher's class name: option 0 draws a new number,
+    // option i > 0 keeps HoldColumns[i - 1] for the next voucher of a run.
+    // A kind without options has no hold menu.
+    QList<std::pair<QString, bool>> HoldOptions;
+    QStringList HoldColumns;
 
     // The kind's entry form bound to the book (IEditUI, some also
     // IEditUI2); none when null.

@@ -1,5 +1,6 @@
 #include "periods/Closing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -8,6 +9,7 @@
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/TextUtils.h"
+#include "data/VoucherKind.h"
 #include "db/DbTypes.h"
 #include "db/Routines.h"
 
@@ -15,13 +17,6 @@ using plat::db::ProcedureArgs;
 using plat::db::Session;
 
 namespace {
-
-QStringList& stampedTables()
-{
-    static QStringList tables{QStringLiteral("RWareIn"), QStringLiteral("RWareOut"),
-                              QStringLiteral("V_WareReceiveMoney")};
-    return tables;
-}
 
 TGUID guidArg(const ProcedureArgs& args, const char* name)
 {
@@ -34,6 +29,71 @@ TGUID guidArg(const ProcedureArgs& args, const char* name)
 
 double num(const Variant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+// Tables stamped besides the registered voucher kinds' own.
+QStringList& extraTables()
+{
+    static QStringList tables{QStringLiteral("RWareIn"), QStringLiteral("RWareOut")};
+    return tables;
+}
+
+bool hasPeriodColumn(const TVoucherKind* kind)
+{
+    return !kind->Table.isEmpty() &&
+           std::any_of(kind->Columns.begin(), kind->Columns.end(), [](const TVoucherColumn& c) {
+               return c.Name.compare(QLatin1String("PeriodIID"), Qt::CaseInsensitive) == 0;
+           });
+}
+
+// The stock journal, the tables added by hand, then every registered
+// voucher kind's table that carries a PeriodIID.
+QStringList stampedTables()
+{
+    QStringList tables = extraTables();
+    for (const TVoucherKind* kind : TKindRegistry<TVoucherKind>::Kinds())
+        if (hasPeriodColumn(kind) && !tables.contains(kind->Table, Qt::CaseInsensitive)) tables << kind->Table;
+    return tables;
+}
+
+// The month's valid vouchers of the kinds giving these figures, as rows of
+// (counterpart, balance change, first figure, second figure): the first
+// figure adds to the balance, the second takes from it.
+QString figureRows(TPeriodFigure adds, TPeriodFigure takes, const QString& period)
+{
+    QStringList parts;
+    QStringList seen;
+    for (const TVoucherKind* kind : TKindRegistry<TVoucherKind>::Kinds()) {
+        if (kind->PeriodFigure != adds && kind->PeriodFigure != takes) continue;
+        if (!hasPeriodColumn(kind) || seen.contains(kind->Table, Qt::CaseInsensitive)) continue;
+        seen << kind->Table;
+        const bool add = kind->PeriodFigure == adds;
+        const QString a = kind->PeriodAmount;
+        parts << Format(QStringLiteral("select %0:s, %1:s, %2:s, %3:s From %4:s where PeriodIID=%5:s and Status>=0 "
+                                       "and %0:s is not NULL"),
+                        {kind->PeriodCounterpart, add ? a : QStringLiteral("-") + a, add ? a : QStringLiteral("0"),
+                         add ? QStringLiteral("0") : a, kind->Table, period});
+    }
+    QString text;
+    for (const QString& p : parts) text += QStringLiteral(" union all ") + p;
+    return text;
+}
+
+// One period balance per counterpart: the prior period's balance carried,
+// plus the month's figures; written as (counterpart, balance, figure one,
+// figure two) by the insert text.
+void writeBalances(Session& s, const QString& carried, const QString& month, const QString& insert,
+                   const QString& period)
+{
+    const auto& L = s.literals();
+    auto c = s.query(Format(QStringLiteral("select K, sum(R), sum(F1), sum(F2) From (%s%s) t group by K;"),
+                            {carried, month}));
+    QStringList rows;
+    while (c->next())
+        rows << Format(insert, {period, L.guid(StringToGUID(c->value(0).toString())), L.number(round4(num(c->value(1)))),
+                                L.number(round4(num(c->value(2)))), L.number(round4(num(c->value(3))))});
+    c.reset();
+    for (const QString& r : rows) s.execute(r);
+}
 
 // Key of a result row's first columns as text.
 QString key(const plat::db::Cursor& c, int n)
@@ -130,36 +190,24 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
         for (const QString& r : rows) s.execute(r);
     }
 
-    // Receivables per customer: carried over, less the month's receipts.
-    {
-        auto c = s.query(Format(
-            QStringLiteral("select CustIID, sum(R), sum(G) From ("
-                           "select CustIID, PeriodReceiveAble as R, 0 as G From P_CustReceiveAble where PeriodIID=%s "
-                           "union all select Cust_IID, -Amount, Amount From V_WareReceiveMoney "
-                           "where PeriodIID=%s and Status>=0 and Cust_IID is not NULL) t group by CustIID;"),
-            {prior, p}));
-        QStringList rows;
-        while (c->next())
-            rows << Format(QStringLiteral("insert into P_CustReceiveAble(PeriodIID,CustIID,PeriodReceiveAble,"
-                                          "PeriodSaleAmount,PeriodReceiveAmount,PeriodSrvAmount,PeriodSrvReceiveAmount) "
-                                          "values (%s,%s,%s,0,%s,0,0);"),
-                           {p, L.guid(StringToGUID(c->value(0).toString())), L.number(round4(num(c->value(1)))),
-                            L.number(round4(num(c->value(2))))});
-        c.reset();
-        for (const QString& r : rows) s.execute(r);
-    }
-    // Payables per provider: carried over.
-    {
-        auto c = s.query(Format(QStringLiteral("select ProviderIID, PeriodPayAble From P_ProviderPayAble "
-                                               "where PeriodIID=%s;"), {prior}));
-        QStringList rows;
-        while (c->next())
-            rows << Format(QStringLiteral("insert into P_ProviderPayAble(PeriodIID,ProviderIID,PeriodPayAble,"
-                                          "PeriodInAmount,PeriodPayAmount) values (%s,%s,%s,0,0);"),
-                           {p, L.guid(StringToGUID(c->value(0).toString())), L.number(num(c->value(1)))});
-        c.reset();
-        for (const QString& r : rows) s.execute(r);
-    }
+    // Receivables per customer: carried over, plus the month's sales, less
+    // its receipts; payables per provider: carried over, plus the month's
+    // inbound, less its payments. Void and draft vouchers owe nothing.
+    writeBalances(s,
+                  Format(QStringLiteral("select CustIID as K, PeriodReceiveAble as R, 0 as F1, 0 as F2 "
+                                        "From P_CustReceiveAble where PeriodIID=%s"), {prior}),
+                  figureRows(TPeriodFigure::CustomerSales, TPeriodFigure::CustomerReceipts, p),
+                  QStringLiteral("insert into P_CustReceiveAble(PeriodIID,CustIID,PeriodReceiveAble,PeriodSaleAmount,"
+                                 "PeriodReceiveAmount,PeriodSrvAmount,PeriodSrvReceiveAmount) "
+                                 "values (%s,%s,%s,%s,%s,0,0);"),
+                  p);
+    writeBalances(s,
+                  Format(QStringLiteral("select ProviderIID as K, PeriodPayAble as R, 0 as F1, 0 as F2 "
+                                        "From P_ProviderPayAble where PeriodIID=%s"), {prior}),
+                  figureRows(TPeriodFigure::ProviderInbound, TPeriodFigure::ProviderPayments, p),
+                  QStringLiteral("insert into P_ProviderPayAble(PeriodIID,ProviderIID,PeriodPayAble,PeriodInAmount,"
+                                 "PeriodPayAmount) values (%s,%s,%s,%s,%s);"),
+                  p);
 }
 
 void cancelPeriod(Session& s, const ProcedureArgs&)
@@ -181,7 +229,7 @@ void cancelPeriod(Session& s, const ProcedureArgs&)
 
 void AddPeriodStampedTable(const QString& table)
 {
-    if (!stampedTables().contains(table, Qt::CaseInsensitive)) stampedTables() << table;
+    if (!extraTables().contains(table, Qt::CaseInsensitive)) extraTables() << table;
 }
 
 QStringList PeriodStampedTables() { return stampedTables(); }

@@ -19,8 +19,10 @@
 #include <QString>
 #include <QStringList>
 
-// The tables whose rows carry the PeriodIID a closing stamps (the voucher
-// kinds add theirs when they register).
+// The tables whose rows carry the PeriodIID a closing stamps: the stock
+// journal, every registered voucher kind's table that has the column (its
+// description also says what its vouchers add to the period's receivables
+// or payables), and what is added here for tables no kind describes.
 void AddPeriodStampedTable(const QString& table);
 QStringList PeriodStampedTables();
 

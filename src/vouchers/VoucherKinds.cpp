@@ -6,6 +6,9 @@
 
 void RegisterVoucherKinds()
 {
+    // The kinds' descriptions are registered before anything asks for them
+    // (the closing stamps every registered kind's table).
+    InStoreRoomKind();
     RegisterZelvoElementClass(QStringLiteral("TInStoreRoomManager"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(InStoreRoomKind())));
     });

@@ -2,7 +2,15 @@
 // the list's default columns, the user's order, the delete test over the
 // receipts, and the book's look-up.
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
 #include "basic/BasicKinds.h"
+#include "basic/DialogScript.h"
+#include "basic/capital/FmCapitalAccount.h"
 #include "basic/capital/CapitalAccount.h"
 #include "interfaces/DataInterfaces.h"
 #include "product/ProductBookFixture.h"
@@ -128,6 +136,61 @@ TEST_P(CapitalAccounts, AReceiptHoldsTheAccountBack)
         EXPECT_EQ(a->Delete(true) == 0, c.deletable);
     }
     EXPECT_EQ(listed().size(), 3);
+}
+
+// The dialog: a new account is refused without its name, then saved with
+// every box (bank and account number cut to 50); an existing one is edited
+// without the continue box. The card shows the texts escaped.
+TEST_P(CapitalAccounts, TheDialogAddsAndEditsAnAccount)
+{
+    const QString longBank = QString(60, QChar(u'银'));
+    DialogScriptOf<TFmCapitalAccount> script({[&](TFmCapitalAccount* f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("资金账户"));
+        EXPECT_TRUE(f->cbContinue->isVisible());
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        EXPECT_TRUE(f->isVisible());
+        QTest::keyClicks(f->ESN, QStringLiteral("GH"));
+        f->ECapitalAccountName->insert(QStringLiteral("工行<基本户>"));
+        f->EBankofdeposit->insert(longBank);
+        f->EAccount->insert(QStringLiteral("6222 & 01"));
+        f->EComments->setPlainText(QStringLiteral("对公"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    ComPtr<ICapitalAccountElement> fresh = query<ICapitalAccountElement>(all->NewItem());
+    kept << fresh;
+    ComPtr<IADvEdit> edit = query<IADvEdit>(fresh);
+    ASSERT_TRUE(edit);
+    ComPtr<IInterface> form = edit->CreateEditForm();
+    ASSERT_TRUE(form);
+    bool again = true;
+    edit->SetID(TGUID());
+    EXPECT_EQ(edit->Save(again, form.get()), 0);
+    EXPECT_FALSE(again);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("账户名称 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"));
+    const QString where = Format(QStringLiteral(" from ECapitalAccount where IID=%s"), {conn->GuidToSQL(fresh->GetID())});
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select CapitalAccountName") + where).toString(), QStringLiteral("工行<基本户>"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select SN") + where).toString(), QStringLiteral("GH"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Bankofdeposit") + where).toString(), longBank.left(50));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Acount") + where).toString(), QStringLiteral("6222 & 01"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Comments") + where).toString(), QStringLiteral("对公"));
+
+    auto* account = dynamic_cast<TCapitalAccountElement*>(fresh.get());
+    ASSERT_TRUE(account);
+    const QString card = account->GetPageData().toString();
+    EXPECT_TRUE(card.contains(QStringLiteral("工行&lt;基本户&gt;"))) << qPrintable(card);
+    EXPECT_TRUE(card.contains(QStringLiteral("6222 &amp; 01")));
+    EXPECT_FALSE(card.contains(QStringLiteral("<基本户>")));
+
+    DialogScriptOf<TFmCapitalAccount> change({[&](TFmCapitalAccount* f) {
+        EXPECT_FALSE(f->cbContinue->isVisible());
+        EXPECT_EQ(f->ECapitalAccountName->text(), QStringLiteral("工行<基本户>"));
+        f->EAccount->setText(QStringLiteral("6222-02"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    EXPECT_EQ(edit->Save(again, edit->CreateEditForm().get()), 0);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Acount") + where).toString(), QStringLiteral("6222-02"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select CapitalAccountName") + where).toString(), QStringLiteral("工行<基本户>"));
 }
 
 ZELVO_ON_BOTH_ENGINES(CapitalAccounts);

@@ -47,14 +47,21 @@ public:
     int syncs = 0;
 };
 
-// A kind whose entry form keeps values.
-class THoldTestVoucher : public Implements<TTestVoucher, IHoldMenuAble> {
+// A kind whose entry form keeps values: the options are the kind's.
+const TVoucherKind* holdingKind()
+{
+    static const TVoucherKind kind = [] {
+        TVoucherKind k = kTestVoucher;
+        k.HoldOptions = {{QStringLiteral("自动编号"), true}};
+        return k;
+    }();
+    return &kind;
+}
+
+class THoldTestVoucher : public TTestVoucher {
 public:
+    THoldTestVoucher() : TTestVoucher(holdingKind()) {}
     ZELVO_CLASS(THoldTestVoucher)
-    QString GetClassName() override { return ClassName(); }
-    QString GetHoldCaption(int) override { return QStringLiteral("自动编号"); }
-    bool GetHoldDefault(int) override { return true; }
-    int GetHoldCount() override { return 1; }
 };
 
 }  // namespace
@@ -63,6 +70,7 @@ TEST_F(DBVoucher, OnlyAKindWithKeepValueOptionsHasAHoldMenu)
 {
     ComPtr<TTestVoucher> plain(new TTestVoucher);
     EXPECT_FALSE(plain->GetHoldMenuAble());
+    EXPECT_FALSE(query<IHoldMenuAble>(plain->Identity()));
     ComPtr<THoldTestVoucher> holding(new THoldTestVoucher);
     ComPtr<IContextMenuAble> menu = holding->GetHoldMenuAble();
     ASSERT_TRUE(menu);
@@ -71,6 +79,7 @@ TEST_F(DBVoucher, OnlyAKindWithKeepValueOptionsHasAHoldMenu)
     EXPECT_EQ(menu->GetMenuItems(items, TGUID(), nullptr), 0);
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].Caption, QStringLiteral("自动编号"));
+    EXPECT_EQ(query<IHoldMenuAble>(holding->Identity())->GetClassName(), QStringLiteral("THoldTestVoucher"));
 }
 
 TEST_F(DBVoucher, EachStatusOffersItsOperations)

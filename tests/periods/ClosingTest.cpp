@@ -3,8 +3,11 @@
 // rows checked against figures worked by hand, and a closing that fails
 // part-way leaving no trace.
 
+#include "data/VoucherKind.h"
 #include "periods/Closing.h"
 #include "product/ProductBookFixture.h"
+#include "vouchers/VoucherKinds.h"
+#include "vouchers/money/MoneyKinds.h"
 
 namespace {
 
@@ -20,6 +23,9 @@ protected:
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         RegisterClosingProcedures();
+        // As the program starts: the voucher kinds the closing takes in.
+        RegisterVoucherKinds();
+        RegisterMoneyVoucherKinds();
         // July: 10 @ 5 into A, 10 @ 8 into B, 4 out of A, a receipt of 100
         // and a void one of 30. August: 5 @ 10 into A.
         journal("RWareIn", kRoomA, 10, 5, EncodeDate(2011, 7, 3));
@@ -174,5 +180,112 @@ TEST_P(Closing, AFailedClosingLeavesNothing)
 }
 
 ZELVO_ON_BOTH_ENGINES(Closing);
+
+const TGUID kProvider = TGUID::literal("{A4000000-0000-4000-8000-000000000001}");
+
+// A kind of sales vouchers over a table of the test's own, as the outbound
+// vouchers describe theirs.
+const TVoucherKind* salesKind()
+{
+    static const TVoucherKind kind = [] {
+        TVoucherKind k;
+        k.Table = QStringLiteral("T_SaleOut");
+        k.Columns << TVoucherColumn{QStringLiteral("Cust_IID"), TBaseColumnType::Guid}
+                  << TVoucherColumn{QStringLiteral("WareAmount"), TBaseColumnType::Money}
+                  << TVoucherColumn{QStringLiteral("PeriodIID"), TBaseColumnType::Guid, TVoucherColumnRole::Own, false, false};
+        k.PeriodFigure = TPeriodFigure::CustomerSales;
+        k.PeriodCounterpart = QStringLiteral("Cust_IID");
+        k.PeriodAmount = QStringLiteral("WareAmount");
+        return k;
+    }();
+    return &kind;
+}
+
+class ClosingBalances : public Closing {
+protected:
+    void SetUp() override
+    {
+        Closing::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const QString guid = postgres() ? QStringLiteral("uuid") : QStringLiteral("TEXT");
+        const QString money = postgres() ? QStringLiteral("numeric(19,4)") : QStringLiteral("REAL");
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("create table T_SaleOut(IID %0:s primary key, Status integer, "
+                                                      "VrDate timestamp, Cust_IID %0:s, WareAmount %1:s, PeriodIID %0:s)"),
+                                       {guid, money})),
+                  S_OK);
+        RegisterVoucherKind(salesKind());
+        // July: sales of 300 and a void 40, inbound of 200, a draft of 50
+        // and a void 70; August: sales of 60, a rechecked inbound of 30 and
+        // a receipt of 50.
+        voucher("T_SaleOut", "Cust_IID", kCust, 300, 0, EncodeDate(2011, 7, 5));
+        voucher("T_SaleOut", "Cust_IID", kCust, 40, -5, EncodeDate(2011, 7, 6));
+        voucher("T_SaleOut", "Cust_IID", kCust, 60, 0, EncodeDate(2011, 8, 9));
+        voucher("V_InStoreRoom", "Provider_IID", kProvider, 200, 0, EncodeDate(2011, 7, 2));
+        voucher("V_InStoreRoom", "Provider_IID", kProvider, 50, -1, EncodeDate(2011, 7, 3));
+        voucher("V_InStoreRoom", "Provider_IID", kProvider, 70, -5, EncodeDate(2011, 7, 4));
+        voucher("V_InStoreRoom", "Provider_IID", kProvider, 30, 1, EncodeDate(2011, 8, 4));
+        receipt(50, 0, EncodeDate(2011, 8, 15));
+    }
+    void TearDown() override
+    {
+        TKindRegistry<TVoucherKind>::Kinds().removeAll(salesKind());
+        Closing::TearDown();
+    }
+    void voucher(const char* table, const char* counterpart, const TGUID& who, double amount, int status, TDateTime date)
+    {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into %s(IID,Status,VrDate,%s,WareAmount) values (%s,%s,%s,%s,%s)"),
+                                       {QString::fromLatin1(table), QString::fromLatin1(counterpart),
+                                        conn->GuidToSQL(TGUID::create()), QString::number(status),
+                                        conn->DateTimeToSQL(date), conn->GuidToSQL(who), QString::number(amount)})),
+                  S_OK);
+    }
+    int stampedIn(const char* table, const TGUID& period)
+    {
+        return count(Format(QStringLiteral("select Count(1) from %s where PeriodIID=%s"),
+                            {QString::fromLatin1(table), g(period)}));
+    }
+    // Balance, first and second figure of the month.
+    QString customer(const TGUID& period)
+    {
+        return rows(Format(QStringLiteral("select PeriodReceiveAble, PeriodSaleAmount, PeriodReceiveAmount "
+                                          "from P_CustReceiveAble where PeriodIID=%s"), {g(period)}));
+    }
+    QString provider(const TGUID& period)
+    {
+        return rows(Format(QStringLiteral("select PeriodPayAble, PeriodInAmount, PeriodPayAmount "
+                                          "from P_ProviderPayAble where PeriodIID=%s"), {g(period)}));
+    }
+};
+
+// Worked by hand. July: owed 300 - 100 = 200 by the customer, 200 to the
+// provider. August: 200 + 60 - 50 = 210 and 200 + 30 = 230. Drafts and void
+// vouchers are stamped but owe nothing.
+TEST_P(ClosingBalances, SalesInboundAndReceiptsClosedAndReopenedTwice)
+{
+    TGUID july, august;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(close(2011, 7, july), S_OK);
+        EXPECT_EQ(customer(july), QStringLiteral("200.0000 300.0000 100.0000"));
+        EXPECT_EQ(provider(july), QStringLiteral("200.0000 200.0000 0.0000"));
+        EXPECT_EQ(stampedIn("T_SaleOut", july), 2);
+        EXPECT_EQ(stampedIn("V_InStoreRoom", july), 3);
+        ASSERT_EQ(close(2011, 8, august), S_OK);
+        EXPECT_EQ(customer(august), QStringLiteral("210.0000 60.0000 50.0000"));
+        EXPECT_EQ(provider(august), QStringLiteral("230.0000 30.0000 0.0000"));
+        EXPECT_EQ(stampedIn("T_SaleOut", august), 1);
+        EXPECT_EQ(stampedIn("V_InStoreRoom", august), 1);
+        EXPECT_EQ(stampedIn("V_WareReceiveMoney", august), 1);
+        // Reopened newest first: August, then July.
+        ASSERT_EQ(reopen(), S_OK);
+        EXPECT_EQ(count(QStringLiteral("select Count(1) from T_SaleOut where PeriodIID is NULL")), 1);
+        EXPECT_EQ(customer(july), QStringLiteral("200.0000 300.0000 100.0000"));
+        ASSERT_EQ(reopen(), S_OK);
+        EXPECT_EQ(count(QStringLiteral("select Count(1) from V_InStoreRoom where PeriodIID is NULL")), 4);
+        EXPECT_EQ(count(QStringLiteral("select Count(1) from P_ProviderPayAble")), 0);
+    }
+}
+
+ZELVO_ON_BOTH_ENGINES(ClosingBalances);
 
 }  // namespace

@@ -256,6 +256,87 @@ TEST_P(Receipts, ListRowCells)
     EXPECT_EQ(orphan->GetOwnColumnValue(1).toString(), QString());
 }
 
+// The next receipt of a run: the held options decide number and date; the
+// customer, bill data, employee and remarks stay, amount and pay style go.
+TEST_P(Receipts, TheNextReceiptKeepsWhatTheHoldOptionsSay)
+{
+    TAdvWareReceiveMoneyElement* first = saved(Currency::fromDouble(10), TGUID::create());
+    ComPtr<IHoldMenuAble> hold = query<IHoldMenuAble>(first->Identity());
+    ASSERT_TRUE(hold);
+    ASSERT_EQ(hold->GetHoldCount(), 2);
+    EXPECT_EQ(hold->GetHoldCaption(0), QStringLiteral("自动编号"));
+    EXPECT_EQ(hold->GetHoldCaption(1), QStringLiteral("保持收款时间"));
+    EXPECT_EQ(hold->GetHoldCaption(2), QString());
+    EXPECT_TRUE(hold->GetHoldDefault(0) && hold->GetHoldDefault(1));
+    EXPECT_TRUE(first->GetHoldMenuAble());
+
+    const TDateTime earlier = EncodeDate(2011, 8, 5);
+    const struct {
+        quint32 mask;
+        bool number, date;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        ComPtr<TAdvWareReceiveMoneyElement> next = read(first->GetID());
+        next->SetID(TGUID());
+        next->SetField(QStringLiteral("VrDate"), earlier);
+        next->ResetForNext(c.mask);
+        EXPECT_EQ(next->GetSN(), c.number ? prefix + QStringLiteral("02") : QString());
+        EXPECT_EQ(next->GetVrDate(), c.date ? earlier : DateOf(book->GetBusinessDate()));
+        EXPECT_EQ(next->GetSum(), Currency());
+        EXPECT_EQ(next->Field(QStringLiteral("PayStyle")).toString(), QString());
+        EXPECT_EQ(next->Field(QStringLiteral("Cust_IID")).toString(), first->Field(QStringLiteral("Cust_IID")).toString());
+        for (const char* kept : {"CustName", "BankdraftSN", "EmployeeName", "Agreement_SN"})
+            EXPECT_EQ(next->Field(QString::fromLatin1(kept)).toString(), first->Field(QString::fromLatin1(kept)).toString())
+                << kept;
+        EXPECT_EQ(next->GetComments(), first->GetComments());
+    }
+}
+
+// The form's employee list: the names of valid receipts, once each, sorted;
+// drafts, void receipts and receipts without an employee name none.
+TEST_P(Receipts, EmployeeNamesOfValidReceipts)
+{
+    const struct {
+        const char* name;
+        int status;
+    } rows[] = {{"Wang", 0}, {"Li", 1}, {"Wang", 0}, {"Zhao", -5}, {"", 0}, {"Chen", -1}};
+    for (const auto& r : rows) {
+        const TGUID id = saved(Currency::fromDouble(1))->GetID();
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_WareReceiveMoney set EmployeeName=%s, Status=%s where IID=%s"),
+                                       {conn->StrToSQL(QString::fromLatin1(r.name)), QString::number(r.status),
+                                        conn->GuidToSQL(id)})),
+                  S_OK);
+    }
+    EXPECT_EQ(made.first()->LoadEmployeeNames(), (QStringList{QStringLiteral("Li"), QStringLiteral("Wang")}));
+    ComPtr<TAdvWareReceiveMoneyElement> unbound(new TAdvWareReceiveMoneyElement);
+    EXPECT_TRUE(unbound->LoadEmployeeNames().isEmpty());
+}
+
+// The customer's receivable line: opening receivable, sales of valid
+// outbound vouchers (none while that table is not in the book) and the
+// valid receipts.
+TEST_P(Receipts, CustomerReceivableFigures)
+{
+    ComPtr<TCustElement> cust(new TAdvCustElement);
+    cust->SetAccountBook(book.get());
+    cust->SetField(cust::CustName, QStringLiteral("鑫达机械"));
+    cust->SetField(cust::InitReceiveAble, Currency::fromDouble(500));
+    cust->SetID(TGUID::create());
+    ASSERT_EQ(cust->Save(), 0);
+    EXPECT_EQ(cust->GetSaleReceivedAmount(), Currency());
+    saved(Currency::fromDouble(100.25), cust->GetID());
+    saved(Currency::fromDouble(50), cust->GetID());
+    setStatus(saved(Currency::fromDouble(30), cust->GetID())->GetID(), -5);
+    saved(Currency::fromDouble(7), TGUID::create());
+    EXPECT_EQ(cust->GetSaleReceivedAmount(), Currency::fromDouble(150.25));
+    EXPECT_EQ(cust->GetInitReceiveAble(), Currency::fromDouble(500));
+    EXPECT_EQ(cust->GetSaleOutAmount(), Currency());
+    // The connection still works after the figure of a missing table.
+    EXPECT_EQ(cust->GetSaleReceivedAmount(), Currency::fromDouble(150.25));
+    cust->SetAccountBook(nullptr);
+}
+
 ZELVO_ON_BOTH_ENGINES(Receipts);
 
 }  // namespace

@@ -2,11 +2,14 @@
 // command opens the entry form, the required boxes are refused one by one
 // with their balloons, and the saved receipt is in the list and the book.
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "app/CtrBalloon.h"
 #include "basic/BasicKinds.h"
@@ -15,7 +18,9 @@
 #include "controls/CellView/CellView.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
+#include "core/DateTime.h"
 #include "core/Format.h"
+#include "core/Option.h"
 #include "product/ZelvoInterfaces.h"
 #include "basic/cust/CustElement.h"
 #include "ui/MainWindowTestSupport.h"
@@ -145,6 +150,100 @@ TEST_F(ReceiptWindow, ANewReceiptIsRefusedUntilCompleteThenListedAndInTheBook)
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select CustName") + where).toString(), QStringLiteral("东风机械"));
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Status") + where).toInt(), 0);
     (void)w.grab();
+}
+
+// Continued entry: the hold menu is the user's choice, stored at once; the
+// next receipt keeps the date ("保持收款时间") and, with "自动编号" taken off,
+// comes without a number.
+TEST_F(ReceiptWindow, TheHoldMenuKeepsTheDateForTheNextReceipt)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    const TGUID custID = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,%s)"),
+                                   {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID),
+                                    conn->StrToSQL(QStringLiteral("东风机械"))})),
+              S_OK);
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
+    ComPtr<ICustElement> cust = zelvo->GetCust(custID);
+    ComPtr<ICapitalAccountElement> cash = zelvo->GetCapitalAccount(kCashCapitalAccountIID);
+    ASSERT_TRUE(cust && cash);
+    // As the first run on this machine: the options' defaults.
+    const QString holdKey = QStringLiteral("TAdvWareReceiveMoneyElement");
+    Option()->WriteHoldParam(holdKey, 3);
+
+    ComPtr<IInterface> node = book->ResolvePath(kReceiptKindIID.toString());
+    auto* manager = dynamic_cast<TVrManager*>(query<ICollection>(node).get());
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(manager->BuildCollections(), 0);
+    ComPtr<IInterface> today = manager->GetItems()->Get(0);
+    w.ShowElement(today.get());
+    TMenuItemDynArray items;
+    ASSERT_EQ(query<IContextMenuAble>(today)->GetMenuItems(items, ICellView::IID, nullptr), 0);
+    auto it = std::find_if(items.begin(), items.end(), [](const TMenuItem& m) {
+        return m.Caption == QStringLiteral("新建 配件收款单 (&N)");
+    });
+    ASSERT_NE(it, items.end());
+
+    const QDate earlier(2011, 8, 5);
+    QString firstSN;
+    QStringList menuSeen;
+    struct Next {
+        QString sn, cust, name;
+        QDate date;
+        bool boptionShown = false;
+    } next;
+    DialogScriptOf<TFmWareReceiveMoney> script(
+        {[&](TFmWareReceiveMoney* f) {
+             firstSN = f->ESN->text();
+             f->EVrDate->setDate(earlier);
+             f->ECustElement->SetElement(query<IElement>(cust).get());
+             f->EOrganName->setText(QStringLiteral("东风机械"));
+             f->ECapitalAccountElement->SetElement(query<IElement>(cash).get());
+             f->EAmount->setFocus();
+             QTest::keyClicks(f->EAmount, QStringLiteral("100"));
+             EXPECT_FALSE(f->BOption->isVisible());
+             QTest::mouseClick(f->cbContinue, Qt::LeftButton);
+             EXPECT_TRUE(f->BOption->isVisible());
+             // Take "自动编号" off in the menu under ">>".
+             QTimer::singleShot(0, f, [&] {
+                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                 ASSERT_TRUE(menu);
+                 for (QAction* a : menu->actions()) {
+                     menuSeen << Format(QStringLiteral("%s:%d"), {a->text(), int(a->isChecked())});
+                     if (a->text() == QStringLiteral("自动编号")) a->trigger();
+                 }
+                 menu->close();
+             });
+             QTest::mouseClick(f->BOption, Qt::LeftButton);
+             QTest::mouseClick(f->BtOK, Qt::LeftButton);
+         },
+         [&](TFmWareReceiveMoney* f) {
+             next = {f->ESN->text(), f->ECustElement->text(), f->EOrganName->text(), f->EVrDate->date(),
+                     f->BOption->isVisible()};
+             QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+         }});
+    it->OnClick(*it);
+    EXPECT_EQ(script.shown, 2);
+
+    EXPECT_EQ(menuSeen, (QStringList{QStringLiteral("自动编号:1"), QStringLiteral("保持收款时间:1")}));
+    EXPECT_FALSE(firstSN.isEmpty());  // numbered by the held default
+    int stored = 0;
+    ASSERT_TRUE(Option()->ReadHoldParam(holdKey, stored));
+    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(next.date, earlier);
+    EXPECT_EQ(next.sn, QString());
+    EXPECT_EQ(next.name, QStringLiteral("东风机械"));
+    EXPECT_FALSE(next.cust.isEmpty());
+    EXPECT_TRUE(next.boptionShown);
+    // One receipt saved, on the chosen date.
+    const QString where = Format(QStringLiteral(" from V_WareReceiveMoney where Cust_IID=%s"), {conn->GuidToSQL(custID)});
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1)") + where).toInt(), 1);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select SN") + where).toString(), firstSN);
+    EXPECT_EQ(toQDateTime(conn->QueryValue(QStringLiteral("select VrDate") + where).toDateTime()).date(), earlier);
+    Option()->WriteHoldParam(holdKey, 3);
 }
 
 }  // namespace

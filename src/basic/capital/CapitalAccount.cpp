@@ -1,7 +1,9 @@
 #include "basic/capital/CapitalAccount.h"
 
+#include "basic/capital/FmCapitalAccount.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
+#include "interfaces/Program.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ TBaseElementKind makeKind()
     // Only receipts hold an account back, void ones included; payments and
     // general money vouchers do not.
     k.References = {{QStringLiteral("V_WareReceiveMoney"), QStringLiteral("CapitalAccountIID")}};
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmCapitalAccount(book)); };
     k.ListColumns = {ListColumn(QStringLiteral("账户简称"), SN), ListColumn(QStringLiteral("账户名称"), CapitalAccountName),
                      ListColumn(QStringLiteral("开户行"), Bankofdeposit), ListColumn(QStringLiteral("帐号"), Acount),
                      ListColumn(QStringLiteral("备注"), Comments, false)};
@@ -71,6 +74,16 @@ QString TCapitalAccountElement::GetLinkHtml()
 {
     return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
                   {GetHref(), HtmlEscape(GetCaption()), HtmlEscape(GetDescription())});
+}
+
+Variant TCapitalAccountElement::GetPageData()
+{
+    using namespace capital;
+    IProgram* program = Program();
+    const QString page = program ? program->LoadResourceText(QStringLiteral("CapitalAccount.htm")) : QString();
+    QStringList values;
+    for (int column : {SN, CapitalAccountName, Bankofdeposit, Acount, Comments}) values << HtmlEscape(FieldText(column));
+    return Variant(Format(page, {values[0], values[1], values[2], values[3], values[4]}));
 }
 
 TAllCapitalAccount::TAllCapitalAccount()

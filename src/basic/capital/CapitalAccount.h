@@ -35,6 +35,9 @@ public:
     uint8_t GetOperationMask() override;
 
     QString GetCapitalAccountName() { return FieldText(capital::CapitalAccountName); }
+    // The card "CapitalAccount.htm": short name, name, bank, account
+    // number, remarks, each escaped.
+    Variant GetPageData() override;
     // The account as a link titled with its description.
     QString GetLinkHtml();
 

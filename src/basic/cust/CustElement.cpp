@@ -217,3 +217,18 @@ ComPtr<IInterface> TCustElement::Resolve(const QString& part)
     if (p.contains(QLatin1String("c_a_w"))) return mayOpen("c_a_w") ? book->GetOrganWareLines(self) : nullptr;
     return nullptr;
 }
+
+Currency TCustElement::GetInitReceiveAble() { return Field(cust::InitReceiveAble).toCurrency(); }
+
+Currency TCustElement::GetSaleOutAmount()
+{
+    return querySum(
+        Format(QStringLiteral("select Sum(WareAmount) From V_OutStoreRoom where Cust_IID=%0:s and (Status>=0)"),
+               {GuidToSQL(GetID())}));
+}
+
+Currency TCustElement::GetSaleReceivedAmount()
+{
+    return querySum(Format(QStringLiteral("select Sum(Amount) From V_WareReceiveMoney where Cust_IID=%0:s and (Status>=0)"),
+                           {GuidToSQL(GetID())}));
+}

@@ -76,6 +76,13 @@ public:
     ComPtr<IInterface> Resolve(const QString& part) override;
     uint32_t GetLastUseTick() override { return m_lastUse; }
 
+    // The receivable's figures: the opening receivable, the valid outbound
+    // vouchers' amounts and the valid receipts' amounts (0 while a table
+    // is not there).
+    Currency GetInitReceiveAble();
+    Currency GetSaleOutAmount();
+    Currency GetSaleReceivedAmount();
+
     // The person in charge of a company; a person's own name.
     QString GetContactName();
     QString GetPriceStyleText();

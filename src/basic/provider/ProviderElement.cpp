@@ -142,23 +142,15 @@ int TProviderElement::SetAsDefault()
         Format(QStringLiteral("update EProvider  set Frequency=1000 where IID=%0:s "), {conn->GuidToSQL(GetID())}));
 }
 
-Currency TProviderElement::sum(const QString& sql)
-{
-    if (!GetAccountBook()) return Currency();
-    Variant v;
-    if (GetConnection()->TryQueryValue(sql, v) != S_OK || v.isNull() || !v.isNumeric()) return Currency();
-    return v.toCurrency();
-}
-
 Currency TProviderElement::GetPaidAmount()
 {
-    return sum(Format(QStringLiteral("select Sum(Amount) From V_WarePayMoney where Provider_IID=%0:s and (Status>=0)"),
+    return querySum(Format(QStringLiteral("select Sum(Amount) From V_WarePayMoney where Provider_IID=%0:s and (Status>=0)"),
                       {GuidToSQL(GetID())}));
 }
 
 Currency TProviderElement::GetInStoreAmount()
 {
-    return sum(
+    return querySum(
         Format(QStringLiteral("select Sum(WareAmount) From V_InstoreRoom where Provider_IID=%0:s and (Status>=0)"),
                {GuidToSQL(GetID())}));
 }

@@ -71,9 +71,6 @@ public:
     QString GetHoldCaption(int index) override { return index == 0 ? QStringLiteral("自动编号") : QString(); }
     bool GetHoldDefault(int index) override { return index == 0; }
     int GetHoldCount() override { return 1; }
-
-private:
-    Currency sum(const QString& sql);
 };
 
 // The class the provider folders list.

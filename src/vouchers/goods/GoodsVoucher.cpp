@@ -101,25 +101,3 @@ ComPtr<IWareSet> TGoodsVoucher::CreateEditRowset()
     return book ? book->CreateWareRowset(Text("WareSetXML"), m_goodsKind->LinesRowKind) : nullptr;
 }
 
-QString TGoodsVoucher::GetHoldCaption(int index) const
-{
-    return index >= 0 && index < GetHoldCount() ? m_goodsKind->HoldOptions[index].first : QString();
-}
-
-bool TGoodsVoucher::GetHoldDefault(int index) const
-{
-    return index >= 0 && index < GetHoldCount() && m_goodsKind->HoldOptions[index].second;
-}
-
-void TGoodsVoucher::ResetForNext(quint32 mask)
-{
-    QList<Variant> kept;
-    for (const QString& c : m_goodsKind->HoldColumns) kept << Field(c);
-    Reset();
-    for (int i = 0; i < kept.size(); ++i)
-        if (mask & (1u << (i + 1))) SetField(m_goodsKind->HoldColumns[i], kept[i]);
-    if (mask & 1u) {
-        QString sn;
-        if (NewSN(sn) == 0) SetField(QStringLiteral("SN"), sn);
-    }
-}

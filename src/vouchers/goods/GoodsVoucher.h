@@ -34,10 +34,6 @@ struct TGoodsVoucherKind : TVoucherKind {
     // The drafts folder's caption and description.
     QString DraftsCaption;
     QString DraftsDescription;
-    // The entry form's keep-value options (caption, on by default); option
-    // 0 draws a new number, option i > 0 keeps HoldColumns[i - 1].
-    QList<std::pair<QString, bool>> HoldOptions;
-    QStringList HoldColumns;
     // A voucher of the kind as a list row (unbound, without ID).
     std::function<class TGoodsVoucher*()> NewRow;
 };
@@ -66,13 +62,6 @@ public:
     ComPtr<IWareSet> GetWareSet();
     // The editable lines of WareSetXML.
     ComPtr<IWareSet> CreateEditRowset();
-
-    // Before the next voucher: the reset, then what the hold mask keeps
-    // (bit i: option i of the kind).
-    void ResetForNext(quint32 mask);
-    int GetHoldCount() const { return int(m_goodsKind->HoldOptions.size()); }
-    QString GetHoldCaption(int index) const;
-    bool GetHoldDefault(int index) const;
 
     QString Text(const char* column) const { return Field(QString::fromLatin1(column)).toString(); }
     TGUID Guid(const char* column) const;

@@ -18,6 +18,7 @@
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
+#include "core/MoneyText.h"
 #include "interfaces/Program.h"
 
 namespace {
@@ -44,6 +45,7 @@ TFmWareReceiveMoney::TFmWareReceiveMoney(ISqlAccountBookElement* book, QWidget* 
     setObjectName(QStringLiteral("FmWareReceiveMoney"));
     m_working = ComPtr<TAdvWareReceiveMoneyElement>(new TAdvWareReceiveMoneyElement);
     m_working->SetAccountBook(book);
+    setWorking(m_working.get());
 
     Label3 = new QLabel(QStringLiteral("配件收款单"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -156,6 +158,14 @@ ComPtr<IInterface> TFmWareReceiveMoney::pickCustomer(const QString& text)
     ComPtr<ICustElement> cust = query<ICustElement>(pick(kCustKindIID, text));
     if (!cust) return nullptr;
     EOrganName->setText(cust->GetOrganName());
+    if (auto* c = dynamic_cast<TCustElement*>(cust.get())) {
+        const Currency sales = c->GetSaleOutAmount(), received = c->GetSaleReceivedAmount(),
+                       opening = c->GetInitReceiveAble();
+        EReceiveAble->setText(Format(QStringLiteral("应收%s=销售%s-已收%s+期初%s"),
+                                     {FormatMoneyTenThousands(opening + sales - received),
+                                      FormatMoneyTenThousands(sales), FormatMoneyTenThousands(received),
+                                      FormatMoneyTenThousands(opening)}));
+    }
     return ComPtr<IInterface>(cust);
 }
 
@@ -164,8 +174,9 @@ ComPtr<IInterface> TFmWareReceiveMoney::pickCapitalAccount(const QString& text)
     return ComPtr<IInterface>(query<ICapitalAccountElement>(pick(kCapitalAccountKindIID, text)));
 }
 
-// A new receipt keeps what the list's reset gave it.
-void TFmWareReceiveMoney::prepareNew(IInterface*, quint32) {}
+// The next receipt of a run keeps customer, bill data, employee and remarks;
+// the held options decide the number and the date.
+void TFmWareReceiveMoney::prepareNew(IInterface* record, quint32 holdMask) { of(record)->ResetForNext(holdMask); }
 
 void TFmWareReceiveMoney::setEditMode(bool edit)
 {
@@ -195,7 +206,7 @@ void TFmWareReceiveMoney::showRecord(IInterface* element)
     const QDate too = dateOf(r->Field(QStringLiteral("AcceptDateToo")));
     EAcceptDateFrom->setDate(from.isValid() && from.year() > 1900 ? from : EVrDate->date());
     EAcceptDateToo->setDate(too.isValid() && too.year() > 1900 ? too : EVrDate->date());
-    EEmployeeName->setEditText(r->Field(QStringLiteral("EmployeeName")).toString());
+    showEmployee(EEmployeeName, r, r->Field(QStringLiteral("EmployeeName")).toString());
     EAmount->SetValue(r->Field(QStringLiteral("Amount")).toCurrency());
     r->CopyTo(m_working.get());
     ESN->setFocus();

@@ -5,6 +5,8 @@
 
 void RegisterMoneyVoucherKinds()
 {
+    // Registered at once: the closing stamps every registered kind's table.
+    ReceiptKind();
     RegisterZelvoElementClass(QStringLiteral("TWareReceiveMoneyManager"), [](const TGUID&) {
         ComPtr<TWareReceiveMoneyManager> m(new TWareReceiveMoneyManager);
         return ComPtr<IInterface>(m->Identity());

@@ -1,6 +1,11 @@
 #include "vouchers/money/MoneyVoucher.h"
 
+#include "core/DateTime.h"
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "core/MoneyText.h"
 #include "interfaces/Operations.h"
+#include "interfaces/Program.h"
 
 QList<QPair<int, uint8_t>> MoneyVoucherStatusMasks()
 {
@@ -53,6 +58,36 @@ ComPtr<ICapitalAccountElement> TMoneyVoucher::GetCapitalAccount()
         m_account = book && !id.isNull() ? book->GetCapitalAccount(id) : nullptr;
     }
     return m_account;
+}
+
+Variant TMoneyVoucher::GetPageData()
+{
+    IProgram* program = Program();
+    const QString page = program && !m_kind->PageTemplate.isEmpty() ? program->LoadResourceText(m_kind->PageTemplate)
+                                                                     : QString();
+    if (page.isEmpty()) return QString();
+    auto text = [this](const char* column) { return HtmlEscape(Field(QString::fromLatin1(column)).toString()); };
+    // The counterpart's link; the stored name beside it once the name
+    // changed, alone when the counterpart is gone.
+    const QString storedName = Field(m_kind->CounterpartNameColumn).toString();
+    QString counterpart = HtmlEscape(storedName);
+    if (ComPtr<IOrganElement> c = GetCounterpart()) {
+        ComPtr<IHrefElement> href = query<IHrefElement>(c);
+        const QString anchor = Format(QStringLiteral("<A href=\"zizorur:%s\">%s</A>"),
+                                      {HtmlEscape(href ? href->GetHref() : QString()), HtmlEscape(c->GetOrganName())});
+        counterpart = c->GetOrganName() == storedName ? anchor : Format(QStringLiteral("%s(%s)"), {anchor, counterpart});
+    }
+    ComPtr<ICapitalAccountElement> account = GetCapitalAccount();
+    const TGUID source = ColumnGuid(Field(QStringLiteral("VSourceIID")));
+    const QString settled = source.isNull() ? text("Agreement_SN")
+                                            : FormatElementLink(Field(QStringLiteral("VSourceSN")).toString(),
+                                                                ColumnGuid(Field(QStringLiteral("VSourceTypeIID"))), source);
+    QString log;
+    GetLogCaption(log);
+    return Variant(Format(page, {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()), counterpart,
+                                 HtmlEscape(account ? account->GetCaption() : QString()),
+                                 FormatMoneyTenThousands(GetSum()), settled, text("EmployeeName"), text("PayStyle"),
+                                 text("BankdraftSN"), log}));
 }
 
 namespace {

@@ -14,6 +14,8 @@ struct TMoneyVoucherKind : TVoucherKind {
     QString Summary;
     // The counterpart's IID column and the book's look-up of it.
     QString CounterpartColumn;
+    // The counterpart's name as stored with the voucher.
+    QString CounterpartNameColumn;
     std::function<ComPtr<IOrganElement>(IZelvoAccountBookElement* book, const TGUID& id)> Counterpart;
     // The list's "用途" cell and its caption of the counterpart ("付款单位").
     QString Purpose;
@@ -22,6 +24,10 @@ struct TMoneyVoucherKind : TVoucherKind {
     // there: the refusal text.
     TGUID GeneratedBy;
     QString GeneratedRefusal;
+    // The voucher's page: the resource template filled with number, date,
+    // remarks, counterpart, account, amount, settled document, employee,
+    // pay style, bill number and the log lines.
+    QString PageTemplate;
 };
 
 // The money vouchers' operation masks: no red reversal in any status.
@@ -49,6 +55,8 @@ public:
     bool CanInvalidate(QString& reason) override;
 
     Currency GetSum() override { return Field(QStringLiteral("Amount")).toCurrency(); }
+    // The kind's page, every user text escaped; empty without a template.
+    Variant GetPageData() override;
 
     // The counterpart and the capital account, kept while their IIDs stay;
     // null when the book has none.

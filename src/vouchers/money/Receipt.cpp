@@ -14,6 +14,11 @@ TMoneyVoucherKind makeKind()
     k.AuthorityIID = kReceiptKindIID;
     k.MonthlyNumbers = true;
     k.StatusMasks = MoneyVoucherStatusMasks();
+    k.HoldOptions = {{QStringLiteral("自动编号"), true}, {QStringLiteral("保持收款时间"), true}};
+    k.HoldColumns = {QStringLiteral("VrDate")};
+    k.PeriodFigure = TPeriodFigure::CustomerReceipts;
+    k.PeriodCounterpart = QStringLiteral("Cust_IID");
+    k.PeriodAmount = QStringLiteral("Amount");
     // The source columns are the cash settlement's to write; the closing
     // stamps the period.
     auto readOnly = [](const char* name, T type) {
@@ -30,6 +35,8 @@ TMoneyVoucherKind makeKind()
               << col("Agreement_SN", T::Text) << readOnly("PeriodIID", T::Guid) << col("Summary", T::Text);
     k.Summary = QStringLiteral("配件款");
     k.CounterpartColumn = QStringLiteral("Cust_IID");
+    k.CounterpartNameColumn = QStringLiteral("CustName");
+    k.PageTemplate = QStringLiteral("WareReceiveMoney.htm");
     k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id) {
         return ComPtr<IOrganElement>(book->GetCust(id));
     };

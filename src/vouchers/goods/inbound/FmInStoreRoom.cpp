@@ -33,6 +33,7 @@ TFmInStoreRoom::TFmInStoreRoom(ISqlAccountBookElement* book, QWidget* parent)
     setObjectName(QStringLiteral("FmInStoreRoom"));
     m_working = ComPtr<TInStoreRoomElement>(new TInStoreRoomElement);
     m_working->SetAccountBook(book);
+    setWorking(m_working.get());
 
     auto* form = new QFormLayout;
     ESN = newLineEdit("ESN", 50);
@@ -132,15 +133,8 @@ ComPtr<IInterface> TFmInStoreRoom::pickProvider(const QString& text)
     return picked;
 }
 
-// A new voucher: the kind's keep-value defaults (a fresh number among them).
-void TFmInStoreRoom::prepareNew(IInterface* record, quint32 holdMask)
-{
-    TInStoreRoomElement* v = of(record);
-    if (!holdMask)
-        for (int i = 0; i < v->GetHoldCount(); ++i)
-            if (v->GetHoldDefault(i)) holdMask |= 1u << i;
-    v->ResetForNext(holdMask);
-}
+// A new voucher: what the user's held options keep (a fresh number among them).
+void TFmInStoreRoom::prepareNew(IInterface* record, quint32 holdMask) { of(record)->ResetForNext(holdMask); }
 
 void TFmInStoreRoom::showRecord(IInterface* element)
 {
@@ -168,7 +162,7 @@ void TFmInStoreRoom::showRecord(IInterface* element)
     if (!room.isNull()) EStoreRoomElement->SelectByID(room);
 
     ECatalog->setCurrentIndex(InboundItemOfCatalog(v->Guid("CatalogIID")));
-    EEmployee_Name->setEditText(v->Text("EmployeeName"));
+    showEmployee(EEmployee_Name, v, v->Text("EmployeeName"));
 
     m_lines = v->CreateEditRowset();
     if (ComPtr<IRowSet> rows = query<IRowSet>(m_lines)) {

@@ -44,6 +44,9 @@ TGoodsVoucherKind makeKind()
     k.SummaryElement = QStringLiteral("InStoreRoom");
     k.SummaryAttributes = {QStringLiteral("EmployeeName")};
     k.LinesRowKind = kInStoreRoomRowKind;
+    k.PeriodFigure = TPeriodFigure::ProviderInbound;
+    k.PeriodCounterpart = QStringLiteral("Provider_IID");
+    k.PeriodAmount = QStringLiteral("WareAmount");
     k.HoldOptions = {{QStringLiteral("自动编号"), true},
                      {QStringLiteral("保持入库时间"), true},
                      {QStringLiteral("保持供货商"), false},
