@@ -33,6 +33,8 @@ TFmFlatEdit::TFmFlatEdit(const TBaseElementKind* kind, const TFlatEditForm& form
     Body()->addWidget(new QLabel(QStringLiteral("备注"), this));
     EComments = newMemo("EComments");
     Body()->addWidget(EComments);
+    // A dialog taller than its boxes keeps them together at the top.
+    Body()->addStretch(1);
     setWindowModality(Qt::ApplicationModal);
 }
 

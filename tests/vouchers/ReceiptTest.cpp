@@ -3,6 +3,8 @@
 // cash settlement wrote, the monthly numbers, and the list row's cells.
 
 #include "basic/BasicKinds.h"
+#include "core/HtmlHelpers.h"
+#include "core/MoneyText.h"
 #include "basic/capital/CapitalAccount.h"
 #include "basic/cust/CustElement.h"
 #include "data/opclass/SQLVoucherOP.h"
@@ -335,6 +337,61 @@ TEST_P(Receipts, CustomerReceivableFigures)
     // The connection still works after the figure of a missing table.
     EXPECT_EQ(cust->GetSaleReceivedAmount(), Currency::fromDouble(150.25));
     cust->SetAccountBook(nullptr);
+}
+
+// The receipt's page: every user text escaped; the customer's link, with
+// the stored name beside it once the customer was renamed, the stored name
+// alone once the customer is gone; the settled outbound voucher as a link.
+TEST_P(Receipts, ThePageShowsTheCustomerAsStoredAndEscaped)
+{
+    ComPtr<TCustElement> cust(new TAdvCustElement);
+    cust->SetAccountBook(book.get());
+    cust->SetField(cust::CustName, QStringLiteral("O'Brien 机械"));
+    cust->SetID(TGUID::create());
+    ASSERT_EQ(cust->Save(), 0);
+    TAdvWareReceiveMoneyElement* r = saved(Currency::fromDouble(12345.5), cust->GetID());
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_WareReceiveMoney set EmployeeName='<b>李</b>' where IID=%s"),
+                                   {conn->GuidToSQL(r->GetID())})),
+              S_OK);
+    auto page = [&] { return read(r->GetID())->GetPageData().toString(); };
+    QString text = page();
+    ASSERT_FALSE(text.isEmpty());
+    const QString escapedName = HtmlEscape(QStringLiteral("O'Brien 机械"));
+    EXPECT_TRUE(text.contains(QStringLiteral("zizorur:") + HtmlEscape(cust->GetHref()))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral(")</td>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("&lt;b&gt;李&lt;/b&gt;")));
+    EXPECT_FALSE(text.contains(QStringLiteral("<b>李")));
+    EXPECT_TRUE(text.contains(HtmlEscape(QStringLiteral("尾款 -- 'x'"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("201108-003")));
+    EXPECT_TRUE(text.contains(FormatMoneyTenThousands(Currency::fromDouble(12345.5))));
+    EXPECT_TRUE(text.contains(QStringLiteral("现金")));
+
+    // Renamed (the book's own copy): the link, then the stored name in
+    // parentheses.
+    auto* shared = dynamic_cast<TCustElement*>(query<IZelvoAccountBookElement>(book)->GetCust(cust->GetID()).get());
+    ASSERT_TRUE(shared);
+    shared->SetField(cust::CustName, QStringLiteral("新名"));
+    ASSERT_EQ(shared->Save(), 0);
+    text = page();
+    EXPECT_TRUE(text.contains(QStringLiteral(">新名</A>(") + escapedName + QStringLiteral(")"))) << qPrintable(text);
+
+    // Gone: the stored name alone, no link.
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from ECust where IID=%s"), {conn->GuidToSQL(cust->GetID())})), S_OK);
+    cust->SetAccountBook(nullptr);
+    ComPtr<TAdvWareReceiveMoneyElement> orphan = read(r->GetID());
+    orphan->SetField(QStringLiteral("Cust_IID"), TGUID::create().toString());
+    text = orphan->GetPageData().toString();
+    EXPECT_TRUE(text.contains(escapedName));
+    EXPECT_FALSE(text.contains(QStringLiteral("zizorur:") + HtmlEscape(FormatItemPath(kCustKindIID, cust->GetID()))));
+
+    // Settled from an outbound voucher: its number links to it.
+    const TGUID source = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_WareReceiveMoney set VSourceIID=%s, VSourceSN='OUT-7', "
+                                                  "VSourceTypeIID=%s where IID=%s"),
+                                   {conn->GuidToSQL(source), conn->GuidToSQL(ReceiptKind()->GeneratedBy),
+                                    conn->GuidToSQL(r->GetID())})),
+              S_OK);
+    EXPECT_TRUE(page().contains(FormatElementLink(QStringLiteral("OUT-7"), ReceiptKind()->GeneratedBy, source)));
 }
 
 ZELVO_ON_BOTH_ENGINES(Receipts);
