@@ -2,8 +2,11 @@
 // the entry form, its checks refuse in their order, the typed voucher is
 // saved posted after the question, and the book holds it and its stock rows.
 
+#include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "basic/BasicKinds.h"
 #include "basic/DialogScript.h"
@@ -12,6 +15,7 @@
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
+#include "core/Option.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
@@ -143,6 +147,41 @@ TEST_F(InStoreRoomWindow, TheBarsButtonEntersAVoucherThatIsPostedIntoTheStockJou
               S_OK);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toDouble(), 3.0);
+}
+
+// The form follows the user's stored hold options: without "自动编号" a new
+// voucher comes without a number; the ">>" menu lists the kind's options as
+// stored.
+TEST_F(InStoreRoomWindow, TheFormFollowsTheStoredHoldOptions)
+{
+    TFmMain& w = open();
+    ASSERT_TRUE(w.GetAccountBook());
+    const QString holdKey = QStringLiteral("TInStoreRoomElement");
+    Option()->WriteHoldParam(holdKey, 0x1A);
+    w.ShowTaskBar(2);
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+    ASSERT_TRUE(button);
+    QStringList menuSeen;
+    QString sn = QStringLiteral("?");
+    DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
+        sn = f->ESN->text();
+        QTest::mouseClick(f->cbContinue, Qt::LeftButton);
+        QTimer::singleShot(0, f, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            for (QAction* a : menu->actions()) menuSeen << Format(QStringLiteral("%s:%d"), {a->text(), int(a->isChecked())});
+            menu->close();
+        });
+        QTest::mouseClick(f->BOption, Qt::LeftButton);
+        QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+    }});
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(script.shown, 1);
+    EXPECT_EQ(sn, QString());
+    EXPECT_EQ(menuSeen, (QStringList{QStringLiteral("自动编号:0"), QStringLiteral("保持入库时间:1"),
+                                     QStringLiteral("保持供货商:0"), QStringLiteral("保持经办人:1"),
+                                     QStringLiteral("保持库房:1")}));
+    Option()->WriteHoldParam(holdKey, 0x1B);
 }
 
 }  // namespace

@@ -45,24 +45,37 @@ protected:
         RegisterBasicKinds();
         RegisterMoneyVoucherKinds();
     }
+    // The window open on the book, with the customer "东风机械" and the
+    // book's cash account.
+    void openWithCustomer()
+    {
+        open();
+        book = window->GetAccountBook();
+        ASSERT_TRUE(book);
+        conn = book->GetDataConn();
+        custID = TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,%s)"),
+                                       {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID),
+                                        conn->StrToSQL(QStringLiteral("东风机械"))})),
+                  S_OK);
+        ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
+        ASSERT_TRUE(zelvo);
+        cust = zelvo->GetCust(custID);
+        cash = zelvo->GetCapitalAccount(kCashCapitalAccountIID);
+        ASSERT_TRUE(cust && cash);
+    }
+
+    ComPtr<ISqlAccountBookElement> book;
+    ComPtr<ISqlDataConn> conn;
+    TGUID custID;
+    ComPtr<ICustElement> cust;
+    ComPtr<ICapitalAccountElement> cash;
 };
 
 TEST_F(ReceiptWindow, ANewReceiptIsRefusedUntilCompleteThenListedAndInTheBook)
 {
-    TFmMain& w = open();
-    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
-    ASSERT_TRUE(book);
-    ComPtr<ISqlDataConn> conn = book->GetDataConn();
-    const TGUID custID = TGUID::create();
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,%s)"),
-                                   {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID),
-                                    conn->StrToSQL(QStringLiteral("东风机械"))})),
-              S_OK);
-    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
-    ASSERT_TRUE(zelvo);
-    ComPtr<ICustElement> cust = zelvo->GetCust(custID);
-    ComPtr<ICapitalAccountElement> cash = zelvo->GetCapitalAccount(kCashCapitalAccountIID);
-    ASSERT_TRUE(cust && cash);
+    ASSERT_NO_FATAL_FAILURE(openWithCustomer());
+    TFmMain& w = *window;
 
     ComPtr<IInterface> node = book->ResolvePath(kReceiptKindIID.toString());
     auto* manager = dynamic_cast<TVrManager*>(query<ICollection>(node).get());
@@ -157,19 +170,8 @@ TEST_F(ReceiptWindow, ANewReceiptIsRefusedUntilCompleteThenListedAndInTheBook)
 // comes without a number.
 TEST_F(ReceiptWindow, TheHoldMenuKeepsTheDateForTheNextReceipt)
 {
-    TFmMain& w = open();
-    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
-    ASSERT_TRUE(book);
-    ComPtr<ISqlDataConn> conn = book->GetDataConn();
-    const TGUID custID = TGUID::create();
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,%s)"),
-                                   {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID),
-                                    conn->StrToSQL(QStringLiteral("东风机械"))})),
-              S_OK);
-    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
-    ComPtr<ICustElement> cust = zelvo->GetCust(custID);
-    ComPtr<ICapitalAccountElement> cash = zelvo->GetCapitalAccount(kCashCapitalAccountIID);
-    ASSERT_TRUE(cust && cash);
+    ASSERT_NO_FATAL_FAILURE(openWithCustomer());
+    TFmMain& w = *window;
     // As the first run on this machine: the options' defaults.
     const QString holdKey = QStringLiteral("TAdvWareReceiveMoneyElement");
     Option()->WriteHoldParam(holdKey, 3);
