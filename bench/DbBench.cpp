@@ -207,6 +207,7 @@ int main(int argc, char** argv)
     ratio("BM_SaveAndPostVouchersPostgres/iterations:1", "BM_SaveAndPostVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
     ratio("BM_SaveAndPostVouchersFullBookPostgres/iterations:1", "BM_SaveAndPostVouchersPostgres/iterations:1",
           "the empty book", 2.0);
+    ratio("BM_CloseMonth/iterations:2", "BM_CloseMonthBareSqlite/iterations:2", "bare SQLite", 2.0);
     dropPostBenchBooks();
     dropPostgresBench();
     benchmark::Shutdown();

@@ -1,0 +1,167 @@
+// The month-end closing of a month of 100,000 stock-journal rows (50,000 in,
+// 50,000 out) over 5,000 wares and 10 store rooms on SQLite, against the
+// same statements - the stamps, the aggregates and the period rows they
+// give - run through bare sqlite3 in one transaction (aim: at most 2x).
+// Each run's closing is undone outside the timing.
+
+#include <cmath>
+#include <map>
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "BenchRow.h"
+#include "core/DateTime.h"
+#include "core/Format.h"
+#include "data/ConnectionBuilders.h"
+#include "data/SQLSVRADOConn.h"
+#include "periods/Closing.h"
+#include "schema/BookSchema.h"
+
+namespace {
+
+constexpr int kJournalRows = 100000;
+constexpr int kWares = 5000;
+constexpr int kRooms = 10;
+
+struct ClosingBook {
+    QTemporaryDir dir;
+    QString file;
+    ComPtr<ISqlAdoConn> conn;
+    QList<TGUID> wares, rooms;
+
+    ClosingBook()
+    {
+        file = dir.filePath(QStringLiteral("closing.zelvo"));
+        const QString address = QStringLiteral("LITE:") + file;
+        zelvo::schema::CreateAccountBook(address);
+        auto ado = std::make_shared<TADOConnection>(address);
+        ado->open();
+        conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+        for (int i = 0; i < kWares; ++i) wares << TGUID::create();
+        for (int i = 0; i < kRooms; ++i) rooms << TGUID::create();
+        QStringList rows;
+        for (int i = 0; i < kJournalRows; ++i) {
+            const bool in = i % 2 == 0;
+            rows << Format(QStringLiteral("insert into %s(IID,WareIID,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,"
+                                          "CatalogIID,VrDate,VIID,VTypeIID,VDiscount) values (%s,%s,%s,%s,%s,%s,0,%s,%s,%s,%s,0);"),
+                           {in ? QStringLiteral("RWareIn") : QStringLiteral("RWareOut"), conn->GuidToSQL(TGUID::create()),
+                            conn->GuidToSQL(wares[(i / 2) % kWares]), QString::number(in ? 3 + i % 5 : 1 + i % 2),
+                            QString::number(2.5 + i % 7), conn->GuidToSQL(rooms[(i / (2 * kWares)) % kRooms]),
+                            conn->GuidToSQL(rooms[0]), conn->GuidToSQL(rooms[1]),
+                            conn->DateTimeToSQL(EncodeDate(2011, 7, 1 + i % 28)), conn->GuidToSQL(TGUID::create()),
+                            conn->GuidToSQL(rooms[2])});
+        }
+        conn->ExecuteTrans(rows.join(QStringLiteral("\r\n")));
+    }
+    QString periodRow(const TGUID& period) const
+    {
+        return Format(QStringLiteral("insert into P_Period(IID,Title,YM,UserName) values (%s,'bench',%s,'bench');"),
+                      {conn->GuidToSQL(period), conn->DateTimeToSQL(EncodeDate(2011, 7, 1))});
+    }
+    bool reopen() { return conn->ExecuteTrans(QStringLiteral("Exec Pro_Cancel_Period")) == S_OK; }
+};
+
+ClosingBook& closingBook()
+{
+    static ClosingBook b;
+    return b;
+}
+
+void BM_CloseMonth(benchmark::State& state)
+{
+    ClosingBook& b = closingBook();
+    RegisterClosingProcedures();
+    for (auto _ : state) {
+        const TGUID period = TGUID::create();
+        const QString batch = b.conn->JoinSQL(
+            {Format(QStringLiteral("Exec   dbo.Pro_Build_Period @PeriodIID=%0:s, @YM='2011-07-01'"), {b.conn->GuidToSQL(period)}),
+             b.periodRow(period)});
+        if (b.conn->ExecuteTrans(batch) != S_OK) state.SkipWithError("closing failed");
+        state.PauseTiming();
+        if (!b.reopen()) state.SkipWithError("reopening failed");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kJournalRows);
+}
+
+// One query's rows through a callback.
+bool eachRow(sqlite3* db, const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return false;
+    while (sqlite3_step(st) == SQLITE_ROW) row(st);
+    return sqlite3_finalize(st) == SQLITE_OK;
+}
+
+QString text(sqlite3_stmt* st, int c)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+}
+
+void BM_CloseMonthBareSqlite(benchmark::State& state)
+{
+    ClosingBook& b = closingBook();
+    RegisterClosingProcedures();
+    sqlite3* db = OpenBareSqlite(b.file, b.conn.get());
+    auto exec = [&](const QString& sql) {
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError(sqlite3_errmsg(db));
+    };
+    const QString before = b.conn->DateTimeToSQL(EncodeDate(2011, 8, 1));
+    for (auto _ : state) {
+        const TGUID period = TGUID::create();
+        const QString p = b.conn->GuidToSQL(period);
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        for (const char* t : {"RWareIn", "RWareOut"})
+            exec(Format(QStringLiteral("update %s set PeriodIID=%s where PeriodIID is NULL and VrDate<%s;"),
+                        {QString::fromLatin1(t), p, before}));
+        std::map<QString, double> price;
+        QStringList rows;
+        eachRow(db,
+                Format(QStringLiteral("select WareIID, sum(Amount), sum(Amount*PerPrice) From RWareIn where PeriodIID=%s "
+                                      "group by WareIID;"), {p}).toUtf8(),
+                [&](sqlite3_stmt* st) {
+                    const double n = sqlite3_column_double(st, 1), sum = sqlite3_column_double(st, 2);
+                    const double cost = std::round(sum / n * 10000.0) / 10000.0;
+                    price[text(st, 0).toUpper()] = cost;
+                    rows << Format(QStringLiteral("insert into P_WarePrice(IID,PeriodIID,WareIID,PeriodPrice,InSum,InNum,"
+                                                  "PriorPeriodStorageNum,PriorPeriodStorageSum) values (%s,%s,%s,%s,%s,%s,0,0);"),
+                                   {b.conn->GuidToSQL(TGUID::create()), p, b.conn->GuidToSQL(StringToGUID(text(st, 0))),
+                                    QString::number(cost), QString::number(sum), QString::number(n)});
+                });
+        for (const QString& r : rows) exec(r);
+        rows.clear();
+        int frequency = 0;
+        eachRow(db,
+                Format(QStringLiteral("select StoreRoomIID, WareIID, sum(Q) From (select StoreRoomIID, WareIID, Amount as Q "
+                                      "From RWareIn where PeriodIID=%0:s union all select StoreRoomIID, WareIID, -Amount "
+                                      "From RWareOut where PeriodIID=%0:s) t group by StoreRoomIID, WareIID "
+                                      "order by StoreRoomIID, WareIID;"), {p}).toUtf8(),
+                [&](sqlite3_stmt* st) {
+                    const QString room = b.conn->GuidToSQL(StringToGUID(text(st, 0)));
+                    const QString ware = b.conn->GuidToSQL(StringToGUID(text(st, 1)));
+                    rows << Format(QStringLiteral("insert into P_WareStorage(PeriodIID,StoreRoomIID,WareIID,Amount,PeriodPrice,"
+                                                  "Frequency) values (%s,%s,%s,%s,%s,%d);"),
+                                   {p, room, ware, QString::number(sqlite3_column_double(st, 2)),
+                                    QString::number(price[text(st, 1).toUpper()]), ++frequency})
+                         << Format(QStringLiteral("insert into LStoreRoomStockDetailLog(PeriodIID,StoreRoomIID,WareIID) "
+                                                  "values (%s,%s,%s);"), {p, room, ware});
+                });
+        for (const QString& r : rows) exec(r);
+        exec(b.periodRow(period));
+        exec(QStringLiteral("COMMIT"));
+        state.PauseTiming();
+        if (!b.reopen()) state.SkipWithError("reopening failed");
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kJournalRows);
+}
+
+BENCHMARK(BM_CloseMonth)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CloseMonthBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
