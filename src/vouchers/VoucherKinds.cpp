@@ -10,6 +10,7 @@ void RegisterVoucherKinds()
     // The kinds' descriptions are registered before anything asks for them
     // (the closing stamps every registered kind's table).
     InStoreRoomKind();
+    OutStoreRoomKind();
     RegisterZelvoElementClass(QStringLiteral("TInStoreRoomManager"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(InStoreRoomKind())));
     });

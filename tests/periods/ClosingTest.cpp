@@ -183,53 +183,23 @@ ZELVO_ON_BOTH_ENGINES(Closing);
 
 const TGUID kProvider = TGUID::literal("{A4000000-0000-4000-8000-000000000001}");
 
-// A kind of sales vouchers over a table of the test's own, as the outbound
-// vouchers describe theirs.
-const TVoucherKind* salesKind()
-{
-    static const TVoucherKind kind = [] {
-        TVoucherKind k;
-        k.Table = QStringLiteral("T_SaleOut");
-        k.Columns << TVoucherColumn{QStringLiteral("Cust_IID"), TBaseColumnType::Guid}
-                  << TVoucherColumn{QStringLiteral("WareAmount"), TBaseColumnType::Money}
-                  << TVoucherColumn{QStringLiteral("PeriodIID"), TBaseColumnType::Guid, TVoucherColumnRole::Own, false, false};
-        k.PeriodFigure = TPeriodFigure::CustomerSales;
-        k.PeriodCounterpart = QStringLiteral("Cust_IID");
-        k.PeriodAmount = QStringLiteral("WareAmount");
-        return k;
-    }();
-    return &kind;
-}
-
 class ClosingBalances : public Closing {
 protected:
     void SetUp() override
     {
         Closing::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        const QString guid = postgres() ? QStringLiteral("uuid") : QStringLiteral("TEXT");
-        const QString money = postgres() ? QStringLiteral("numeric(19,4)") : QStringLiteral("REAL");
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("create table T_SaleOut(IID %0:s primary key, Status integer, "
-                                                      "VrDate timestamp, Cust_IID %0:s, WareAmount %1:s, PeriodIID %0:s)"),
-                                       {guid, money})),
-                  S_OK);
-        RegisterVoucherKind(salesKind());
         // July: sales of 300 and a void 40, inbound of 200, a draft of 50
         // and a void 70; August: sales of 60, a rechecked inbound of 30 and
         // a receipt of 50.
-        voucher("T_SaleOut", "Cust_IID", kCust, 300, 0, EncodeDate(2011, 7, 5));
-        voucher("T_SaleOut", "Cust_IID", kCust, 40, -5, EncodeDate(2011, 7, 6));
-        voucher("T_SaleOut", "Cust_IID", kCust, 60, 0, EncodeDate(2011, 8, 9));
+        voucher("V_OutStoreRoom", "Cust_IID", kCust, 300, 0, EncodeDate(2011, 7, 5));
+        voucher("V_OutStoreRoom", "Cust_IID", kCust, 40, -5, EncodeDate(2011, 7, 6));
+        voucher("V_OutStoreRoom", "Cust_IID", kCust, 60, 0, EncodeDate(2011, 8, 9));
         voucher("V_InStoreRoom", "Provider_IID", kProvider, 200, 0, EncodeDate(2011, 7, 2));
         voucher("V_InStoreRoom", "Provider_IID", kProvider, 50, -1, EncodeDate(2011, 7, 3));
         voucher("V_InStoreRoom", "Provider_IID", kProvider, 70, -5, EncodeDate(2011, 7, 4));
         voucher("V_InStoreRoom", "Provider_IID", kProvider, 30, 1, EncodeDate(2011, 8, 4));
         receipt(50, 0, EncodeDate(2011, 8, 15));
-    }
-    void TearDown() override
-    {
-        TKindRegistry<TVoucherKind>::Kinds().removeAll(salesKind());
-        Closing::TearDown();
     }
     void voucher(const char* table, const char* counterpart, const TGUID& who, double amount, int status, TDateTime date)
     {
@@ -268,17 +238,17 @@ TEST_P(ClosingBalances, SalesInboundAndReceiptsClosedAndReopenedTwice)
         ASSERT_EQ(close(2011, 7, july), S_OK);
         EXPECT_EQ(customer(july), QStringLiteral("200.0000 300.0000 100.0000"));
         EXPECT_EQ(provider(july), QStringLiteral("200.0000 200.0000 0.0000"));
-        EXPECT_EQ(stampedIn("T_SaleOut", july), 2);
+        EXPECT_EQ(stampedIn("V_OutStoreRoom", july), 2);
         EXPECT_EQ(stampedIn("V_InStoreRoom", july), 3);
         ASSERT_EQ(close(2011, 8, august), S_OK);
         EXPECT_EQ(customer(august), QStringLiteral("210.0000 60.0000 50.0000"));
         EXPECT_EQ(provider(august), QStringLiteral("230.0000 30.0000 0.0000"));
-        EXPECT_EQ(stampedIn("T_SaleOut", august), 1);
+        EXPECT_EQ(stampedIn("V_OutStoreRoom", august), 1);
         EXPECT_EQ(stampedIn("V_InStoreRoom", august), 1);
         EXPECT_EQ(stampedIn("V_WareReceiveMoney", august), 1);
         // Reopened newest first: August, then July.
         ASSERT_EQ(reopen(), S_OK);
-        EXPECT_EQ(count(QStringLiteral("select Count(1) from T_SaleOut where PeriodIID is NULL")), 1);
+        EXPECT_EQ(count(QStringLiteral("select Count(1) from V_OutStoreRoom where PeriodIID is NULL")), 1);
         EXPECT_EQ(customer(july), QStringLiteral("200.0000 300.0000 100.0000"));
         ASSERT_EQ(reopen(), S_OK);
         EXPECT_EQ(count(QStringLiteral("select Count(1) from V_InStoreRoom where PeriodIID is NULL")), 4);

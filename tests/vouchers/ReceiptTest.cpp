@@ -316,8 +316,7 @@ TEST_P(Receipts, EmployeeNamesOfValidReceipts)
 }
 
 // The customer's receivable line: opening receivable, sales of valid
-// outbound vouchers (none while that table is not in the book) and the
-// valid receipts.
+// outbound vouchers and the valid receipts.
 TEST_P(Receipts, CustomerReceivableFigures)
 {
     ComPtr<TCustElement> cust(new TAdvCustElement);
@@ -334,7 +333,21 @@ TEST_P(Receipts, CustomerReceivableFigures)
     EXPECT_EQ(cust->GetSaleReceivedAmount(), Currency::fromDouble(150.25));
     EXPECT_EQ(cust->GetInitReceiveAble(), Currency::fromDouble(500));
     EXPECT_EQ(cust->GetSaleOutAmount(), Currency());
-    // The connection still works after the figure of a missing table.
+    // Sales: the valid outbound vouchers of the customer.
+    const struct {
+        double amount;
+        int status;
+        bool ours;
+    } sales[] = {{300, 0, true}, {20.5, 1, true}, {40, -5, true}, {15, -1, true}, {99, 0, false}};
+    for (const auto& v : sales)
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_OutStoreRoom(IID,Status,SN,VrDate,Cust_IID,WareAmount) "
+                                                      "values (%s,%s,'S',%s,%s,%s)"),
+                                       {conn->GuidToSQL(TGUID::create()), QString::number(v.status),
+                                        conn->DateTimeToSQL(EncodeDate(2011, 7, 5)),
+                                        conn->GuidToSQL(v.ours ? cust->GetID() : TGUID::create()),
+                                        QString::number(v.amount)})),
+                  S_OK);
+    EXPECT_EQ(cust->GetSaleOutAmount(), Currency::fromDouble(320.5));
     EXPECT_EQ(cust->GetSaleReceivedAmount(), Currency::fromDouble(150.25));
     cust->SetAccountBook(nullptr);
 }

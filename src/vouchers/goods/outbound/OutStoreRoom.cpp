@@ -53,6 +53,9 @@ TGoodsVoucherKind makeKind()
     k.SummaryElement = QStringLiteral("OutStoreRoom");
     k.SummaryAttributes = {QStringLiteral("EmployeeName")};
     k.LinesRowKind = kOutStoreRoomRowKind;
+    k.PeriodFigure = TPeriodFigure::CustomerSales;
+    k.PeriodCounterpart = QStringLiteral("Cust_IID");
+    k.PeriodAmount = QStringLiteral("WareAmount");
     k.HoldOptions = {{QStringLiteral("自动编号"), true},
                      {QStringLiteral("保持出库日期"), true},
                      {QStringLiteral("保持客户"), false},
