@@ -102,7 +102,7 @@ QString TVoucherFolder::where()
     using K = TVoucherFolderKind;
     if (isDateFolder(m_kind)) {
         const TDateRange r = CalcDateRange();
-        return QStringLiteral("((%1) and (%2) )").arg(kShown, BetweenSQL(QStringLiteral("VrDate"), r.Begin, r.End));
+        return QStringLiteral("((%1) and (%2) )").arg(kShown, BetweenSQL(m_set->DateColumn, r.Begin, r.End));
     }
     if (m_kind == K::Period)
         return QStringLiteral("(%1 and (PeriodIID=%2))").arg(kShown, GuidToSQL(m_period ? m_period->GetID() : TGUID()));
@@ -200,6 +200,10 @@ int TVoucherFolderManager::BuildCollections()
     for (int i = 0; i < PeriodLists()->Count(); ++i)
         if (ComPtr<IAccountBookSyntax> s = query<IAccountBookSyntax>(PeriodLists()->Get(i))) s->SetAccountBook(nullptr);
     PeriodLists()->Clear();
+    if (!m_set->Folders.isEmpty()) {
+        for (K kind : m_set->Folders) add(kind);
+        return 0;
+    }
     add(K::Today);
     ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(GetAccountBook());
     ComPtr<IPeriodElement> period = book ? book->GetLastPeriod() : nullptr;
