@@ -126,7 +126,11 @@ ComPtr<IInterface> TVoucherFolder::fill(ComPtr<TDBVoucher> v, const QList<Varian
 {
     if (!v) return nullptr;
     v->SetAccountBook(GetAccountBook().get());
-    for (int i = 0; i < row.size(); ++i) v->SetFieldValue(i, row[i]);
+    // Column 0 is the IID, which the field setter leaves alone: without it a
+    // listed voucher offers no command.
+    if (!row.isEmpty()) v->SetID(ColumnGuid(row[0]));
+    for (int i = 1; i < row.size(); ++i) v->SetFieldValue(i, row[i]);
+    v->SetStored(true);
     v->GetSynchronization()->SetSynchronized(1);
     return ComPtr<IInterface>(v->Identity());
 }

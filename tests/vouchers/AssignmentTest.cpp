@@ -153,6 +153,13 @@ TEST_P(Assignments, ListsAndSearch)
         return out;
     };
     EXPECT_EQ(sns(node->GetItems()->Get(4)), QStringList{a->GetSN()});
+    // A listed dispatch is the stored one: its IID and its commands.
+    ComPtr<TDBVoucher> row(dynamic_cast<TDBVoucher*>(
+        query<IVoucherElement>(query<ICollection>(node->GetItems()->Get(4))->GetItems()->Get(0)).get()));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->GetID(), a->GetID());
+    EXPECT_EQ(row->GetOperationMask(), 0x0B);
+    EXPECT_TRUE(query<IEditable>(row->Identity()));
     ComPtr<ISrchSqlCollection> search = query<IVoucherManager>(nodeObj)->GetSearchCollection();
     search->SetSearchText(QStringLiteral("05"));
     search->SetFuzzyMatch(1);

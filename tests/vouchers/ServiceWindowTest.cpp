@@ -162,6 +162,30 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
     EXPECT_EQ(refusals, QStringList{QStringLiteral("确认主机档案 |已有 PC200M-1 的主机档案")}) << qPrintable(refusals.join(QLatin1Char('\n')));
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from V_HostInCard")).toInt(), 1);
 
+    // The saved card edited: the machine and number are fixed, the engine
+    // number now at most 10 characters, the host rewritten.
+    cards = showWeek(w, kHostInCardKindIID);
+    ComPtr<ICollection> cardRows = query<ICollection>(cards);
+    ASSERT_EQ(cardRows->GetItems()->Count(), 1);
+    ComPtr<IEditable> editCard = query<IEditable>(cardRows->GetItems()->Get(0));
+    ASSERT_TRUE(editCard);
+    QString tooLong;
+    DialogScriptOf<TFmHostInCard> edit({[&](TFmHostInCard* f) {
+        EXPECT_FALSE(f->ESN->isEnabled());
+        EXPECT_FALSE(f->EHost_serial_number->isEnabled());
+        EXPECT_EQ(f->EHost_serial_number->text(), QStringLiteral("M-1"));
+        EXPECT_EQ(f->EEngine_serial_number->text(), QStringLiteral("ENGINE-0001"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        tooLong = balloon().first;
+        f->EEngine_serial_number->setText(QStringLiteral("ENGINE-002"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    editCard->Edit();
+    EXPECT_EQ(edit.shown, 1);
+    EXPECT_EQ(tooLong, QStringLiteral("字符超长"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Engine_serial_number from CHostObject")).toString(),
+              QStringLiteral("ENGINE-002"));
+
     // The dispatch: a number another dispatch has, then an unrecorded
     // machine, are refused; the host check brings the card's customer.
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_Assignment(IID,Status,SN) values (%s,-5,'USED-1')"),
@@ -211,6 +235,26 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
     EXPECT_EQ(ColumnGuid(conn->QueryValue(QStringLiteral("select Cust_IID") + where)), custID);
     ComPtr<IInterface> listed = showWeek(w, kAssignmentKindIID);
     EXPECT_EQ(rows(w), 1);
+
+    // The task panel's search by host shows the machine's card and dispatch.
+    w.ShowTaskBar(1);
+    auto* combo = w.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    ASSERT_TRUE(combo);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    auto* hostModel = w.findChild<TElementEdit*>(QStringLiteral("EModelElement"));
+    auto* hostNumber = w.findChild<QLineEdit*>(QStringLiteral("EHost_serial_number"));
+    ASSERT_TRUE(hostModel && hostNumber);
+    hostModel->SetElement(query<IElement>(model).get());
+    hostNumber->setText(QStringLiteral("M-1"));
+    w.findChild<QPushButton*>(QStringLiteral("btBeginSearch"))->click();
+    ComPtr<ICollection> byHost = query<ICollection>(w.GetHistory()->GetCurrent());
+    ASSERT_TRUE(byHost);
+    QStringList kinds;
+    for (int i = 0; i < byHost->GetItems()->Count(); ++i)
+        kinds << query<IPriorityListItem>(byHost->GetItems()->Get(i))->GetColumnValue(9).toString();
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("主机档案单"), QStringLiteral("维修派工单")}));
 
     // The work order: one page with the dispatch's data.
     ComPtr<ICollection> list = query<ICollection>(listed);
