@@ -1,5 +1,25 @@
 #include "vouchers/service/HostVouchers.h"
 
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+
+QString CustomerLinkHtml(ICustElement* cust)
+{
+    if (!cust) return {};
+    ComPtr<IHrefElement> href = query<IHrefElement>(cust);
+    const QString name = HtmlEscape(cust->GetCaption());
+    return href ? Format(QStringLiteral("<a href=\"zizorur:%s\">%s</a>"), {HtmlEscape(href->GetHref()), name}) : name;
+}
+
+ComPtr<ICustElement> HostVoucherCust(TZelvoHostVoucher* voucher, ComPtr<ICustElement>& cache)
+{
+    const TGUID id = ColumnGuid(voucher->Field(QStringLiteral("Cust_IID")));
+    if (cache && cache->GetID() == id) return cache;
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(voucher->GetAccountBook());
+    cache = book && !id.isNull() ? book->GetCust(id) : nullptr;
+    return cache;
+}
+
 THostVoucherList::THostVoucherList(const TVoucherFolderSet* set, const TGUID& host)
     : TVoucherFolder(set, TVoucherFolderKind::All), m_host(host)
 {

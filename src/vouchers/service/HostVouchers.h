@@ -14,6 +14,13 @@ inline constexpr quint32 kServiceTextCell = 0x10000000;
 inline constexpr quint32 kServiceNumberCell = 0x40000000;
 inline constexpr quint32 kServiceDateCell = 0x80000000;
 
+// The customer as a link to its page (escaped), its name without one;
+// empty without customer.
+QString CustomerLinkHtml(ICustElement* cust);
+// The customer a host voucher names in its Cust_IID column, kept in cache
+// while the IID stays; null when the book has none.
+ComPtr<ICustElement> HostVoucherCust(TZelvoHostVoucher* voucher, ComPtr<ICustElement>& cache);
+
 // One own list column: caption, cell flags, 0 shown by default or -1
 // hidden, the value.
 template <class V>

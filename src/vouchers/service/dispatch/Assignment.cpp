@@ -102,14 +102,7 @@ void TAssignmentElement::CopyDispatchTo(TAssignmentElement* other)
     other->Mileage = Mileage;
 }
 
-ComPtr<ICustElement> TAssignmentElement::GetCust()
-{
-    const TGUID id = ColumnGuid(Field(QStringLiteral("Cust_IID")));
-    if (m_cust && m_cust->GetID() == id) return m_cust;
-    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-    m_cust = book && !id.isNull() ? book->GetCust(id) : nullptr;
-    return m_cust;
-}
+ComPtr<ICustElement> TAssignmentElement::GetCust() { return HostVoucherCust(this, m_cust); }
 
 void TAssignmentElement::Reset()
 {
@@ -210,12 +203,7 @@ Variant TAssignmentElement::GetPageData()
     IProgram* program = Program();
     QString page;
     if (program) {
-        ComPtr<ICustElement> cust = GetCust();
-        ComPtr<IHrefElement> href = query<IHrefElement>(cust);
-        QString custPart = cust ? (href ? Format(QStringLiteral("<a href=\"zizorur:%s\">%s</a>"),
-                                                 {HtmlEscape(href->GetHref()), HtmlEscape(cust->GetCaption())})
-                                        : HtmlEscape(cust->GetCaption()))
-                                : QString();
+        QString custPart = CustomerLinkHtml(GetCust().get());
         const QString phone = Text("Cust_Linkman_Phone");
         custPart += QStringLiteral("  ") +
                     HtmlEscape(phone.isEmpty() ? Text("Cust_Linkman_Name")

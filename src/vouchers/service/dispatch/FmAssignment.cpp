@@ -18,11 +18,8 @@
 #include "core/Format.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
+#include "vouchers/VoucherFormParts.h"
 
-namespace {
-QDate dateOf(TDateTime d) { return d.value == 0 ? QDate::currentDate() : toQDateTime(d).date(); }
-TDateTime fromDate(const QDate& d) { return fromQDateTime(d.startOfDay()); }
-}  // namespace
 
 TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
     : TFmRecordEdit(QStringLiteral("维修派工单"), QStringLiteral("保存后,继续新增维修派工单"), parent), m_book(book)
@@ -48,10 +45,7 @@ TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
     lSn->setToolTip(QStringLiteral("单击自动生成编号"));
     ESN = newLineEdit("ESN");
     form->addRow(lSn, ESN);
-    EVrDate = new QDateEdit(this);
-    EVrDate->setObjectName(QStringLiteral("EVrDate"));
-    EVrDate->setCalendarPopup(true);
-    EVrDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    EVrDate = NewDateEdit(this, "EVrDate");
     form->addRow(QStringLiteral("日期"), EVrDate);
     auto combo = [this](const char* name) {
         auto* c = new QComboBox(this);
@@ -62,23 +56,13 @@ TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
     EEmployee_Name = combo("EEmployee_Name");
     form->addRow(QStringLiteral("维修人员"), EEmployee_Name);
 
-    auto pickRow = [this, form](const char* buttonName, const QString& caption, const char* editName,
-                                QPushButton*& button, TElementEdit*& edit, TElementFun find) {
-        button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        edit = new TElementEdit(this);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->SelectFun = edit->FindFun = std::move(find);
-        connect(button, &QPushButton::clicked, edit, &TElementEdit::SelectElement);
-        form->addRow(button, edit);
-    };
-    pickRow("bSelectFactor", QStringLiteral("客户...   "), "ECustElement", bSelectFactor, ECustElement,
+    AddPickRow(this, form, "bSelectFactor", QStringLiteral("客户...   "), "ECustElement", bSelectFactor, ECustElement,
             [this](const QString& text) { return pickCustomer(text); });
     ELinkMan_Name = newLineEdit("ELinkMan_Name");
     form->addRow(QStringLiteral("联系人"), ELinkMan_Name);
     ELinkMan_Phone = newLineEdit("ELinkMan_Phone");
     form->addRow(QStringLiteral("联系电话"), ELinkMan_Phone);
-    pickRow("BHost_model_IID", QStringLiteral("车型... "), "EModelElement", BHost_model_IID, EModelElement,
+    AddPickRow(this, form, "BHost_model_IID", QStringLiteral("车型... "), "EModelElement", BHost_model_IID, EModelElement,
             [this](const QString& text) { return pickModel(text); });
     LHost_serial_number = new QLabel(QStringLiteral("车号"), this);
     LHost_serial_number->setObjectName(QStringLiteral("LHost_serial_number"));
@@ -146,10 +130,7 @@ TFmAssignment::~TFmAssignment()
 
 ComPtr<IInterface> TFmAssignment::pickCustomer(const QString& text)
 {
-    IProgram* program = Program();
-    ComPtr<IInterface> manager = m_book ? m_book->ResolvePath(kCustKindIID.toString()) : nullptr;
-    ComPtr<ICustElement> cust =
-        query<ICustElement>(program && manager ? program->SelectElement(manager.get(), text) : nullptr);
+    ComPtr<ICustElement> cust = query<ICustElement>(PickFromKind(m_book, kCustKindIID, text));
     if (!cust) return nullptr;
     auto* record = dynamic_cast<TCustElement*>(cust.get());
     ELinkMan_Name->setText(record ? record->FieldText(cust::Spokesman_Name) : QString());
@@ -170,10 +151,7 @@ ComPtr<IInterface> TFmAssignment::pickModel(const QString& text)
     IProgram* program = Program();
     if (!program || !m_book) return nullptr;
     ComPtr<ICustElement> cust = query<ICustElement>(ECustElement->Element());
-    if (!cust) {
-        ComPtr<IInterface> manager = m_book->ResolvePath(kModelKindIID.toString());
-        return ComPtr<IInterface>(query<IModelElement>(manager ? program->SelectElement(manager.get(), text) : nullptr));
-    }
+    if (!cust) return ComPtr<IInterface>(query<IModelElement>(PickFromKind(m_book, kModelKindIID, text)));
     // With a customer: one of the customer's machines.
     ComPtr<TCustHostList> hosts(new TCustHostList(cust->GetID(), cust->GetOrganName()));
     hosts->SetAccountBook(m_book);
@@ -210,7 +188,7 @@ void TFmAssignment::showRecord(IInterface* element)
 {
     TAssignmentElement* r = of(element);
     ESN->setText(r->GetSN());
-    EVrDate->setDate(dateOf(r->GetVrDate()));
+    EVrDate->setDate(DateOfField(r->GetVrDate()));
     EComments->setPlainText(r->GetComments());
     EEmployee_Name->clear();
     EEmployee_Name->addItems(r->GetEmployeeNames());
@@ -243,7 +221,7 @@ void TFmAssignment::writeRecord(IInterface* element)
     TAssignmentElement* w = m_working.get();
     w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     w->SetField(QStringLiteral("SN"), ESN->text());
-    w->SetField(QStringLiteral("VrDate"), Variant(fromDate(EVrDate->date())));
+    w->SetField(QStringLiteral("VrDate"), Variant(FieldOfDate(EVrDate->date())));
     w->SetField(QStringLiteral("EmployeeName"), EEmployee_Name->currentText());
     w->Vehicle = ENumberplate->currentText();
     w->Mileage = EKmDistance->Value();
@@ -257,24 +235,17 @@ void TFmAssignment::writeRecord(IInterface* element)
     w->CopyDispatchTo(r);
 }
 
-bool TFmAssignment::refuse(QWidget* at, const QString& title, const QString& text)
-{
-    if (IProgram* program = Program()) program->ShowBalloon(at, title, text);
-    at->setFocus();
-    return false;
-}
-
 bool TFmAssignment::VerifyHost()
 {
     if (!EModelElement->HasElement())
-        return refuse(EModelElement, QStringLiteral("请选择主机型号。"), QStringLiteral("请选择主机型号。"));
+        return RefuseAt(EModelElement, QStringLiteral("请选择主机型号。"), QStringLiteral("请选择主机型号。"));
     if (EHost_serial_number->text().isEmpty())
-        return refuse(EHost_serial_number, QStringLiteral("请输入主机号。"), QStringLiteral("请输入主机号。"));
+        return RefuseAt(EHost_serial_number, QStringLiteral("请输入主机号。"), QStringLiteral("请输入主机号。"));
     ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(m_book);
     ComPtr<IHostElement> host = query<IHostElement>(
         book ? book->FindHost(EModelElement->GetElementID(), EHost_serial_number->text()) : nullptr);
     if (!host)
-        return refuse(EHost_serial_number, QStringLiteral("确认主机入库"),
+        return RefuseAt(EHost_serial_number, QStringLiteral("确认主机入库"),
                       Format(QStringLiteral("系统发现该主机%s %s信息没有入库。\r\n\r\n"),
                              {EModelElement->text(), EHost_serial_number->text()}));
     m_working->SetField(QStringLiteral("Host_IID"), host->GetID().toString());
@@ -284,15 +255,15 @@ bool TFmAssignment::VerifyHost()
 bool TFmAssignment::checkInput()
 {
     if (ESN->text().isEmpty())
-        return refuse(ESN, Format(QStringLiteral("%s 不能为空。"), {lSn->text()}), QStringLiteral("\r\n\r\n请双击编辑框中选择录入"));
+        return RefuseAt(ESN, Format(QStringLiteral("%s 不能为空。"), {lSn->text()}), QStringLiteral("\r\n\r\n请双击编辑框中选择录入"));
     if (m_working->IsSNUsed(ESN->text()))
-        return refuse(ESN, Format(QStringLiteral("%s 不能为重复。"), {lSn->text()}),
+        return RefuseAt(ESN, Format(QStringLiteral("%s 不能为重复。"), {lSn->text()}),
                       QStringLiteral("\r\n\r\n提示:在本系统中,已经存在该单据编号"));
     if (!VerifyHost()) return false;
     if (!ECustElement->HasElement())
-        return refuse(ECustElement, Format(QStringLiteral("%s 不能为空。"), {QStringLiteral("客户")}),
+        return RefuseAt(ECustElement, Format(QStringLiteral("%s 不能为空。"), {QStringLiteral("客户")}),
                       QStringLiteral("\r\n\r\n请双击编辑框中选择录入"));
     if (ELinkMan_Name->text().isEmpty())
-        return refuse(ELinkMan_Name, QStringLiteral("联系人 不能为空。"), QStringLiteral("联系人 不能为空。"));
+        return RefuseAt(ELinkMan_Name, QStringLiteral("联系人 不能为空。"), QStringLiteral("联系人 不能为空。"));
     return true;
 }

@@ -49,7 +49,6 @@ private:
     ComPtr<IInterface> pickModel(const QString& text);
     void showHost(IHostElement* host);
     void showPurchaseDate(IHostElement* host);
-    bool refuse(QWidget* at, const QString& title, const QString& text);
 
     ISqlAccountBookElement* m_book;
     ComPtr<TAssignmentElement> m_working;

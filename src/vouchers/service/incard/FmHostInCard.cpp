@@ -14,22 +14,8 @@
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "interfaces/Program.h"
+#include "vouchers/VoucherFormParts.h"
 
-namespace {
-
-QDateEdit* newDate(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
-QDate dateOf(TDateTime d) { return d.value == 0 ? QDate::currentDate() : toQDateTime(d).date(); }
-TDateTime fromDate(const QDate& d) { return fromQDateTime(d.startOfDay()); }
-
-}  // namespace
 
 TFmHostInCard::TFmHostInCard(ISqlAccountBookElement* book, QWidget* parent)
     : TFmRecordEdit(QStringLiteral("主机档案"), QStringLiteral("保存后,继续新增主机档案"), parent), m_book(book)
@@ -45,26 +31,16 @@ TFmHostInCard::TFmHostInCard(ISqlAccountBookElement* book, QWidget* parent)
     LSN->setFocusPolicy(Qt::NoFocus);
     ESN = newLineEdit("ESN");
     form->addRow(LSN, ESN);
-    EInstorage_date = newDate(this, "EInstorage_date");
+    EInstorage_date = NewDateEdit(this, "EInstorage_date");
     form->addRow(QStringLiteral("购买日期"), EInstorage_date);
 
-    auto pickRow = [this, form](const char* buttonName, const QString& caption, const char* editName,
-                                QPushButton*& button, TElementEdit*& edit, TElementFun find) {
-        button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        edit = new TElementEdit(this);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->SelectFun = edit->FindFun = std::move(find);
-        connect(button, &QPushButton::clicked, edit, &TElementEdit::SelectElement);
-        form->addRow(button, edit);
-    };
-    pickRow("bSelectCustomer", QStringLiteral("客户..."), "ECustElement", bSelectCustomer, ECustElement,
+    AddPickRow(this, form, "bSelectCustomer", QStringLiteral("客户..."), "ECustElement", bSelectCustomer, ECustElement,
             [this](const QString& text) { return pickCustomer(text); });
     ELinkMan_Name = newLineEdit("ELinkMan_Name");
     form->addRow(QStringLiteral("联系人"), ELinkMan_Name);
     ELinkMan_Phone = newLineEdit("ELinkMan_Phone");
     form->addRow(QStringLiteral("联系电话"), ELinkMan_Phone);
-    pickRow("BHost_model_IID", QStringLiteral("主机型号..."), "EModelElement", BHost_model_IID, EModelElement,
+    AddPickRow(this, form, "BHost_model_IID", QStringLiteral("主机型号..."), "EModelElement", BHost_model_IID, EModelElement,
             [this](const QString& text) { return pickModel(text); });
     LHost_serial_number = new QLabel(QStringLiteral("*主机号"), this);
     LHost_serial_number->setObjectName(QStringLiteral("LHost_serial_number"));
@@ -78,7 +54,7 @@ TFmHostInCard::TFmHostInCard(ISqlAccountBookElement* book, QWidget* parent)
     LEngine_serial_number->setObjectName(QStringLiteral("LEngine_serial_number"));
     EEngine_serial_number = newLineEdit("EEngine_serial_number");
     form->addRow(LEngine_serial_number, EEngine_serial_number);
-    EcompleteDate = newDate(this, "EcompleteDate");
+    EcompleteDate = NewDateEdit(this, "EcompleteDate");
     form->addRow(QStringLiteral("完工时间"), EcompleteDate);
     EDisposition = newLineEdit("EDisposition");
     form->addRow(QStringLiteral("特殊配置"), EDisposition);
@@ -102,10 +78,7 @@ TFmHostInCard::~TFmHostInCard()
 
 ComPtr<IInterface> TFmHostInCard::pickModel(const QString& text)
 {
-    IProgram* program = Program();
-    ComPtr<IInterface> manager = m_book ? m_book->ResolvePath(kModelKindIID.toString()) : nullptr;
-    ComPtr<IModelElement> m =
-        query<IModelElement>(program && manager ? program->SelectElement(manager.get(), text) : nullptr);
+    ComPtr<IModelElement> m = query<IModelElement>(PickFromKind(m_book, kModelKindIID, text));
     if (!m) return nullptr;
     EEngine_model->clear();
     EEngine_model->addItems(m->GetEngineModelList());
@@ -114,10 +87,7 @@ ComPtr<IInterface> TFmHostInCard::pickModel(const QString& text)
 
 ComPtr<IInterface> TFmHostInCard::pickCustomer(const QString& text)
 {
-    IProgram* program = Program();
-    ComPtr<IInterface> manager = m_book ? m_book->ResolvePath(kCustKindIID.toString()) : nullptr;
-    ComPtr<ICustElement> cust =
-        query<ICustElement>(program && manager ? program->SelectElement(manager.get(), text) : nullptr);
+    ComPtr<ICustElement> cust = query<ICustElement>(PickFromKind(m_book, kCustKindIID, text));
     if (!cust) return nullptr;
     ELinkMan_Name->setText(cust->GetOrganName());
     auto* record = dynamic_cast<TCustElement*>(cust.get());
@@ -147,7 +117,7 @@ void TFmHostInCard::showRecord(IInterface* element)
     // A saved card shows its host as it is now.
     if (r->IsStored()) r->LoadHostDetails();
     ESN->setText(r->GetSN());
-    EInstorage_date->setDate(dateOf(r->GetVrDate()));
+    EInstorage_date->setDate(DateOfField(r->GetVrDate()));
     EComments->setPlainText(r->GetComments());
     EEngine_model->clear();
     if (ComPtr<IHostElement> host = r->GetHost()) {
@@ -168,7 +138,7 @@ void TFmHostInCard::showRecord(IInterface* element)
     EHostGuaranteSn->setText(r->Details.GuaranteSn);
     EEngine_model->setEditText(r->Details.EngineModelName);
     EEngine_serial_number->setText(r->Details.EngineSerialNumber);
-    EcompleteDate->setDate(dateOf(r->Details.CompleteDate));
+    EcompleteDate->setDate(DateOfField(r->Details.CompleteDate));
     EDisposition->setText(r->Details.Disposition);
     ELinkMan_Phone->setText(r->GetCustLinkManPhone());
     ELinkMan_Name->setText(r->GetCustLinkManName());
@@ -181,7 +151,7 @@ void TFmHostInCard::writeRecord(IInterface* element)
     THostInCardElement* r = of(element);
     THostInCardElement* w = m_working.get();
     w->SetField(QStringLiteral("SN"), ESN->text());
-    w->SetField(QStringLiteral("VrDate"), Variant(fromDate(EInstorage_date->date())));
+    w->SetField(QStringLiteral("VrDate"), Variant(FieldOfDate(EInstorage_date->date())));
     w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     w->SetField(QStringLiteral("Cust_IID"), ECustElement->GetElementID().toString());
     w->SetField(QStringLiteral("Cust_LinkMan_Name"), ELinkMan_Name->text());
@@ -190,7 +160,7 @@ void TFmHostInCard::writeRecord(IInterface* element)
     w->SetField(QStringLiteral("Host_serial_number"), EHost_serial_number->text());
     w->Details.EngineModelName = EEngine_model->currentText();
     w->Details.EngineSerialNumber = EEngine_serial_number->text();
-    w->Details.CompleteDate = fromDate(EcompleteDate->date());
+    w->Details.CompleteDate = FieldOfDate(EcompleteDate->date());
     w->Details.Disposition = EDisposition->text();
     w->Details.GuaranteSn = EHostGuaranteSn->text();
     w->CopyCardTo(r);
@@ -198,12 +168,7 @@ void TFmHostInCard::writeRecord(IInterface* element)
 
 bool TFmHostInCard::checkInput()
 {
-    IProgram* program = Program();
-    auto refuse = [program](QWidget* at, const QString& title, const QString& text) {
-        if (program) program->ShowBalloon(at, title, text);
-        at->setFocus();
-        return false;
-    };
+    auto refuse = RefuseAt;
     const QString required = QStringLiteral("必录项");
     if (!ESN->isEnabled()) {
         // A saved card: only the engine number's length.

@@ -74,14 +74,7 @@ const TVoucherFolderSet* HostInCardFolders()
     return &set;
 }
 
-ComPtr<ICustElement> THostInCardElement::GetCust()
-{
-    const TGUID id = ColumnGuid(Field(QStringLiteral("Cust_IID")));
-    if (m_cust && m_cust->GetID() == id) return m_cust;
-    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-    m_cust = book && !id.isNull() ? book->GetCust(id) : nullptr;
-    return m_cust;
-}
+ComPtr<ICustElement> THostInCardElement::GetCust() { return HostVoucherCust(this, m_cust); }
 
 ComPtr<IModelElement> THostInCardElement::GetModel()
 {
@@ -200,13 +193,7 @@ Variant THostInCardElement::GetPageData()
             model = m ? m->GetCaption() : QString();
             number = host->GetHostSerialNo();
         }
-        ComPtr<ICustElement> cust = GetCust();
-        ComPtr<IHrefElement> href = query<IHrefElement>(cust);
-        const QString custLink =
-            cust ? (href ? Format(QStringLiteral("<a href=\"zizorur:%s\">%s</a>"),
-                                  {HtmlEscape(href->GetHref()), HtmlEscape(cust->GetCaption())})
-                         : HtmlEscape(cust->GetCaption()))
-                 : QString();
+        const QString custLink = CustomerLinkHtml(GetCust().get());
         QString log;
         GetLogCaption(log);
         try {
