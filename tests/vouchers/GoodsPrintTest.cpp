@@ -1,0 +1,288 @@
+// How an inbound voucher leaves the program: the print options each user
+// keeps per kind, the frame that edits them, the printed pages (to PDF), the
+// spreadsheet export and where it may write.
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "framework/opclass/FmExportToExcel.h"
+#include "framework/opclass/ListSupport.h"
+#include "printing/PdfSupport.h"
+#include "printing/Preview.h"
+#include "vouchers/InStoreRoomFixture.h"
+#include "vouchers/goods/GoodsVoucherPrint.h"
+
+namespace {
+
+const TGoodsPrintKind& inbound() { return *InStoreRoomKind()->Print; }
+
+class GoodsPrint : public InStoreRoom {
+protected:
+    // A fresh voucher of the logged-in user (its options not yet loaded).
+    ComPtr<TInStoreRoomElement> bound()
+    {
+        ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+        v->SetAccountBook(book.get());
+        return v;
+    }
+    QString stored(const TGUID& userId, const char* word)
+    {
+        ComPtr<IVarField> f = book->GetVarFieldByName(userId.toString() + QLatin1Char('\\') + QLatin1String(word), false);
+        return f ? f->GetXmlValue() : QStringLiteral("<none>");
+    }
+    void store(const QString& xml)
+    {
+        ComPtr<IVarField> f = book->GetVarFieldByName(user->id.toString() + QStringLiteral("\\In"), true);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->SetXmlValue(xml), 0);
+    }
+    void relogin(ComPtr<TProductTestUser> next)
+    {
+        book->Logout();
+        user = next;
+        ASSERT_EQ(book->Login(user.get(), window.get()), 0);
+    }
+    QString printToPdf(TInStoreRoomElement* v)
+    {
+        const QString file = dir.filePath(QStringLiteral("voucher.pdf"));
+        QFile::remove(file);
+        TPrintPreview preview;
+        preview.Printer().setOutputFormat(QPrinter::PdfFormat);
+        preview.Printer().setOutputFileName(file);
+        preview.DirectPrint = true;
+        EXPECT_EQ(v->PrintTo(static_cast<IPrinter*>(&preview)), 0);
+        QString text;
+        for (int page = 1; page <= pdftest::PageCount(file); ++page) text += pdftest::PageText(file, page);
+        return text.simplified();
+    }
+
+    QTemporaryDir dir;
+};
+
+ZELVO_ON_BOTH_ENGINES(GoodsPrint);
+
+}  // namespace
+
+// Options as stored text: the kind's attributes in their order, read back
+// whole; absent attributes and unreadable texts keep what was there.
+TEST(GoodsPrintOptions, XmlKeepsTheKindsAttributesAndReadersKeepDefaults)
+{
+    TGoodsPrintOptions o = inbound().Defaults;
+    o.PrintCaption = QStringLiteral("A&B \"公司\"");
+    o.GrideFontSize = 4;
+    o.bPrintSign = true;
+    o.bPrintComments = false;
+    const QString xml = GoodsPrintOptionsToXml(inbound(), o);
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<TInStoreRoomElement_PrintLayer PrintCaption=")));
+    QStringList order;
+    for (const char* a : {"PrintCaption=", "GrideFontSize=", "bPrintComments=", "bPrintSumPerPage=", "bPrintFoot=",
+                          "bCompactPageFoot=", "bPrintSign="})
+        order << QString::number(xml.indexOf(QLatin1String(a)));
+    for (int i = 1; i < order.size(); ++i) EXPECT_LT(order[i - 1].toInt(), order[i].toInt()) << i;
+    EXPECT_FALSE(xml.contains(QStringLiteral("bPrintAD")));
+    TGoodsPrintOptions back = inbound().Defaults;
+    GoodsPrintOptionsFromXml(inbound(), xml, back);
+    EXPECT_EQ(back, o);
+
+    const struct {
+        const char* xml;
+        bool comments, sumPerPage, foot;
+        int size;
+    } cases[] = {
+        {"<X/>", true, false, true, 2},
+        {"", true, false, true, 2},
+        {"<X bPrintComments=\"False\" GrideFontSize=\"1\"", true, false, true, 2},  // not well-formed
+        {"<Other bPrintComments=\"FALSE\" bPrintSumPerPage=\"true\"/>", false, true, true, 2},
+        {"<X bPrintComments=\"0\" bPrintSumPerPage=\"7\" bPrintFoot=\"-1\" GrideFontSize=\"3\"/>", false, true, true, 3},
+        {"<X bPrintFoot=\"maybe\" GrideFontSize=\"big\"/>", true, false, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        TGoodsPrintOptions r = inbound().Defaults;
+        GoodsPrintOptionsFromXml(inbound(), QString::fromUtf8(c.xml), r);
+        EXPECT_EQ(r.bPrintComments, c.comments);
+        EXPECT_EQ(r.bPrintSumPerPage, c.sumPerPage);
+        EXPECT_EQ(r.bPrintFoot, c.foot);
+        EXPECT_EQ(r.GrideFontSize, c.size);
+        EXPECT_TRUE(r.bCompactPageFoot);
+        EXPECT_FALSE(r.bPrintSign);
+    }
+    EXPECT_EQ(GoodsGridFontPoints(inbound(), 0), 13);
+    EXPECT_EQ(GoodsGridFontPoints(inbound(), 4), 9);
+    EXPECT_EQ(GoodsGridFontPoints(inbound(), 7), 11);
+    EXPECT_EQ(GoodsGridFontPoints(inbound(), -1), 11);
+}
+
+// Voucher numbers come from users and other programs: the proposed export
+// name never leaves its folder, hides itself or carries control characters.
+TEST(GoodsPrintOptions, ExportFileNamesAreSafe)
+{
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("导出配件入库单-202608-01.XML"), QStringLiteral("导出配件入库单-202608-01.XML")},
+        {QStringLiteral("导出配件入库单-../../etc/passwd.XML"), QStringLiteral("导出配件入库单-.._.._etc_passwd.XML")},
+        {QStringLiteral("..\\..\\boot.ini"), QStringLiteral("_.._boot.ini")},
+        {QStringLiteral("../x"), QStringLiteral("_x")},
+        {QStringLiteral(".hidden"), QStringLiteral("hidden")},
+        {QStringLiteral(" . .x"), QStringLiteral("x")},
+        {QStringLiteral(".."), QStringLiteral("_")},
+        {QString(), QStringLiteral("_")},
+        {QStringLiteral("C:evil"), QStringLiteral("C_evil")},
+        {QStringLiteral("a\nb\tc\x01" "d\x7f"), QStringLiteral("a_b_c_d_")},
+        {QStringLiteral("a*b?c\"d<e>f|g"), QStringLiteral("a_b_c_d_e_f_g")},
+        {QStringLiteral("/abs/path"), QStringLiteral("_abs_path")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SafeExportFileName(c.in), c.out) << c.in.toStdString();
+}
+
+// A user who never saved options gets the kind's defaults; the frame's
+// button stores them for that user and kind only; the next voucher of that
+// user prints with them.
+TEST_P(GoodsPrint, OptionsAreKeptPerUserAndKind)
+{
+    ComPtr<TInStoreRoomElement> first = bound();
+    EXPECT_EQ(first->PrintOptions(), inbound().Defaults);
+    const TGoodsPrintOptions& d = first->PrintOptions();
+    EXPECT_TRUE(d.PrintCaption.isEmpty());
+    EXPECT_EQ(d.GrideFontSize, 2);
+    EXPECT_TRUE(d.bPrintComments && d.bPrintFoot && d.bCompactPageFoot);
+    EXPECT_FALSE(d.bPrintSumPerPage || d.bPrintSign);
+
+    // Through the frame: "默认标题" with text left in the edit stores no title.
+    auto* frame = dynamic_cast<TFrmGoodsPrintLayer*>(first->GetPrintLayerFrame());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->objectName(), QStringLiteral("FrmInStoreRoomPrintLayer"));
+    EXPECT_EQ(frame->SpeedButton1->text(), QStringLiteral("设为入库单打印缺省值"));
+    EXPECT_FALSE(frame->EbPrintExtAD);
+    ComPtr<ISynchronizationAble> layer;
+    ASSERT_TRUE(first->GetPrintLayer(layer));
+    EXPECT_EQ(layer->Synchronize(0, nullptr), 0);
+    EXPECT_FALSE(frame->EbPrintSign->isChecked());
+    EXPECT_TRUE(frame->EbCompactPageFoot->isChecked());
+    frame->EPrintCaption->setText(QStringLiteral("留下的字"));
+    frame->EIsDefaultCaption->setChecked(true);
+    frame->EbPrintSign->setChecked(true);
+    frame->EbPrintFoot->setChecked(false);
+    frame->EGridFontSize->button(4)->click();
+    frame->SpeedButton1->click();
+    EXPECT_EQ(layer->Synchronize(2, nullptr), 1);
+    const QString saved = stored(user->id, "In");
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("<TInStoreRoomElement_PrintLayer"))) << saved.toStdString();
+    EXPECT_EQ(stored(user->id, "Out"), QStringLiteral("<none>"));
+
+    ComPtr<TInStoreRoomElement> next = bound();
+    EXPECT_TRUE(next->PrintOptions().PrintCaption.isEmpty());
+    EXPECT_EQ(next->PrintOptions().GrideFontSize, 4);
+    EXPECT_TRUE(next->PrintOptions().bPrintSign);
+    EXPECT_FALSE(next->PrintOptions().bPrintFoot);
+
+    // A second user of the book keeps the defaults and saves separately.
+    const TGUID firstUser = user->id;
+    ComPtr<TProductTestUser> other(new TProductTestUser);
+    relogin(other);
+    ComPtr<TInStoreRoomElement> theirs = bound();
+    EXPECT_EQ(theirs->PrintOptions(), inbound().Defaults);
+    theirs->PrintOptions().PrintCaption = QStringLiteral("王五的标题");
+    ASSERT_EQ(theirs->SavePrintLayer(), 0);
+    EXPECT_TRUE(stored(other->id, "In").contains(QStringLiteral("王五的标题")));
+    EXPECT_EQ(stored(firstUser, "In"), saved);
+    // Saving again replaces the one stored value.
+    theirs->PrintOptions().PrintCaption = QStringLiteral("新标题");
+    ASSERT_EQ(theirs->SavePrintLayer(), 0);
+    EXPECT_TRUE(stored(other->id, "In").contains(QStringLiteral("新标题")));
+    EXPECT_EQ(count(Format(QStringLiteral("select Count(1) from DbValue where FdName=%s"),
+                           {conn->StrToSQL(other->id.toString() + QStringLiteral("\\In"))})),
+              1);
+}
+
+// A stored value without attributes, or one that does not read, leaves the
+// defaults.
+TEST_P(GoodsPrint, BrokenStoredOptionsLeaveTheDefaults)
+{
+    for (const char* xml : {"<TInStoreRoomElement_PrintLayer/>", "not xml at all", ""}) {
+        SCOPED_TRACE(xml);
+        store(QString::fromUtf8(xml));
+        EXPECT_EQ(bound()->PrintOptions(), inbound().Defaults);
+    }
+}
+
+// The printout through the preview's printer into a PDF: title, header,
+// lines, the amount line, comments; the signature row only when asked for;
+// drafts and voided vouchers say so in the default title.
+TEST_P(GoodsPrint, ThePrintoutHoldsTheVoucherAndItsLines)
+{
+    const TGUID a = addWare("A-1"), b = addWare("B-2");
+    TTestProvider::known() << provider;
+    ComPtr<TInStoreRoomElement> v = fresh({{a, "2", "10.5"}, {b, "3", "4"}}, kVoucherPosted);
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    ComPtr<TInStoreRoomElement> r = read(v->GetID());
+    EXPECT_EQ(r->GetPrintTitle(), QStringLiteral("配件入库单"));
+
+    QString text = printToPdf(r.get());
+    for (const char* expected : {"配件入库单", "供货商:", "单位2", "单号:", "202608-01", "入库类型:", "现款订购", "经办人:",
+                                 "李四", "A-1", "B-2", "到货 O'Brien"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("入库验货:")));
+
+    r->PrintOptions().bPrintSign = true;
+    r->PrintOptions().bPrintComments = false;
+    r->PrintOptions().PrintCaption = QStringLiteral("自定义标题");
+    text = printToPdf(r.get());
+    for (const char* expected : {"自定义标题", "部门经理:", "入库验货:", "制单:", "收货:"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("O'Brien")));
+
+    for (const auto& [status, suffix] : {std::pair{kVoucherDraft, "草稿"}, std::pair{-2, "废单"}, std::pair{-5, "废单"}}) {
+        ComPtr<TInStoreRoomElement> s = fresh({{a, "1", "1"}}, status);
+        EXPECT_EQ(s->GetPrintTitle(), QStringLiteral("配件入库单") + QString::fromUtf8(suffix)) << status;
+    }
+}
+
+// The export writes the voucher into the chosen folder under a safe name,
+// whatever the voucher number holds; a cancelled wizard writes nothing.
+TEST_P(GoodsPrint, TheExportWritesOnlyInTheChosenFolder)
+{
+    const TGUID a = addWare("A-1");
+    TTestProvider::known() << provider;
+    ComPtr<TInStoreRoomElement> v = fresh({{a, "2", "10.5"}}, kVoucherPosted);
+    v->SetField(QStringLiteral("SN"), QStringLiteral("../../out\x01side"));
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    ComPtr<TInStoreRoomElement> r = read(v->GetID());
+    const QString folder = dir.filePath(QStringLiteral("chosen"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    QString proposed;
+    bool accept = false;
+    TExportWizardRunner previous = SetExportWizardRunner([&](TFmExportToExcel& wizard) {
+        proposed = wizard.findChild<QLineEdit*>(QStringLiteral("EFileName"))->text();
+        EXPECT_TRUE(wizard.findChild<QRadioButton*>(QStringLiteral("EAll"))->isHidden());
+        wizard.SetFilePath(folder + QLatin1Char('/'));
+        wizard.findChild<QCheckBox*>(QStringLiteral("ESaveAndOpen"))->setChecked(false);
+        return accept && wizard.Next() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    EXPECT_EQ(r->SaveAsExcelXml(), 1);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    accept = true;
+    EXPECT_EQ(r->SaveAsExcelXml(), S_OK);
+    SetExportWizardRunner(previous);
+
+    EXPECT_EQ(proposed, QStringLiteral("导出配件入库单-.._.._out_side.XML"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{proposed});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+    QFile file(QDir(folder).filePath(proposed));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    for (const char* expected : {"配件入库单", "供货商:", "单位2", "单号:", "../../out", "库房:", "入库方式:", "现款订购",
+                                 "经办人:", "李四", "制单:", "A-1", "Sheet1"})
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(expected))) << expected;
+    // The control character cannot be carried in the sheet.
+    EXPECT_FALSE(xml.contains(QChar(1)));
+}
