@@ -2,8 +2,16 @@
 // the entry form, its checks refuse in their order, the typed voucher is
 // saved posted after the question, and the book holds it and its stock rows.
 
+#include <QCheckBox>
+#include <QDir>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "basic/BasicKinds.h"
 #include "basic/DialogScript.h"
@@ -12,6 +20,14 @@
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
+#include "data/opclass/SQLVoucherOP.h"
+#include "framework/opclass/FmExportToExcel.h"
+#include "printing/PdfSupport.h"
+#include "printing/Preview.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
+#include "vouchers/goods/GoodsVoucherPrint.h"
+#include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
@@ -143,6 +159,99 @@ TEST_F(InStoreRoomWindow, TheBarsButtonEntersAVoucherThatIsPostedIntoTheStockJou
               S_OK);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toDouble(), 3.0);
+}
+
+// A posted voucher's page in the window: its print command prints it to the
+// (PDF) printer, the preview's layout panel changes and keeps the options,
+// and the page's menu exports it into the chosen folder.
+TEST_F(InStoreRoomWindow, APostedVouchersPagePrintsAndExports)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    const TGUID ware = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%s,%s,'',%s);"),
+                                   {conn->GuidToSQL(ware), conn->StrToSQL(QStringLiteral("A-7")),
+                                    conn->StrToSQL(QStringLiteral("滤清器"))})),
+              S_OK);
+    ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+    v->SetAccountBook(book.get());
+    v->Reset();
+    v->SetField(QStringLiteral("SN"), QStringLiteral("202612-<77>"));
+    v->SetField(QStringLiteral("Status"), kVoucherPosted);
+    v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("赵六"));
+    v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
+    v->SetField(QStringLiteral("WareSetXML"),
+                QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"3\" PerPrice=\"4\"/></Wareset>").arg(ware.toString()));
+    v->SetField(QStringLiteral("WareAmount"), Currency::fromInt(12));
+    v->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(12));
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+
+    w.ShowElement(static_cast<IVoucherElement*>(v.get()));
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("202612-<77>")));
+    EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("A-7")));
+
+    // The window's print command: straight to the printer, a PDF here.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+    w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
+    w.PrintPreview->Printer().setOutputFileName(pdf);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    ASSERT_EQ(pdftest::PageCount(pdf), 1);
+    QString text = pdftest::PageText(pdf, 1);
+    for (const char* expected : {"配件入库单", "202612-<77>", "A-7", "赵六", "现款订购"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("入库验货:")));
+
+    // The preview with its layout panel: the signature row asked for and
+    // made the user's default by the frame's button.
+    w.Action(QStringLiteral("AcViewByDesignPrintLayer"))->setChecked(true);
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    ASSERT_TRUE(w.PreviewShown());
+    auto* frame = w.PlDocLayer->findChild<TFrmGoodsPrintLayer*>();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible());
+    QTest::mouseClick(frame->EbPrintSign, Qt::LeftButton, {}, QPoint(4, frame->EbPrintSign->height() / 2));
+    QTest::mouseClick(w.BtPrintLayerApply, Qt::LeftButton);
+    EXPECT_GE(w.PrintPreview->PageCount(), 1);
+    QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);
+    const QString user = query<IUniqueObject>(book->GetCurrentUser())->GetID().toString();
+    ComPtr<IVarField> stored = book->GetVarFieldByName(user + QStringLiteral("\\In"), false);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->GetXmlValue().contains(QStringLiteral("bPrintSign=\"True\"")));
+    QFile::remove(pdf);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    EXPECT_TRUE(pdftest::PageText(pdf, 1).contains(QStringLiteral("入库验货:")));
+    w.Action(QStringLiteral("acClosePreview"))->trigger();
+    w.Action(QStringLiteral("AcViewByDesignPrintLayer"))->setChecked(false);
+
+    // The page's menu: the export into the folder the wizard was given.
+    auto* page = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    QMenu* menu = page->MakeContextMenu(QPoint(5, 5));
+    QAction* save = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("保存为Excel Xml电子表格(&S)")) save = a;
+    ASSERT_TRUE(save);
+    const QString folder = dir.filePath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TExportWizardRunner previous = SetExportWizardRunner([&](TFmExportToExcel& wizard) {
+        wizard.SetFilePath(folder + QLatin1Char('/'));
+        wizard.findChild<QCheckBox*>(QStringLiteral("ESaveAndOpen"))->setChecked(false);
+        return wizard.Next() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    save->trigger();
+    SetExportWizardRunner(previous);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList{QStringLiteral("导出配件入库单-202612-_77_.XML")});
+    QFile file(QDir(folder).filePath(files[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(xml.contains(QStringLiteral("202612-&lt;77&gt;")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("A-7")));
 }
 
 }  // namespace
