@@ -71,7 +71,7 @@ public:
     bool CanPost(QString& reason) override;
     // The lines of WareSetXML as a cell set, kept while the text stays.
     ComPtr<IWareSet> GetWareSet();
-    // The editable lines of WareSetXML.
+    // The editable lines of WareSetXML, of the edit row kind.
     ComPtr<IWareSet> CreateEditRowset();
 
     // Before the next voucher: the reset, then what the hold mask keeps
@@ -106,6 +106,10 @@ public:
     // 0 written, 1 cancelled, E_FAIL not written.
     HRESULT SaveAsExcelXml();
     int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+
+protected:
+    // The row kind of the entry form's lines: the kind's.
+    virtual TGUID EditRowKind() { return m_goodsKind->LinesRowKind; }
 
 private:
     const TGoodsVoucherKind* m_goodsKind;
