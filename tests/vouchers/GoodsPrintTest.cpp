@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -18,10 +19,12 @@
 #include "printing/Preview.h"
 #include "vouchers/InStoreRoomFixture.h"
 #include "vouchers/goods/GoodsVoucherPrint.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
 
 namespace {
 
 const TGoodsPrintKind& inbound() { return *InStoreRoomKind()->Print; }
+const TGoodsPrintKind& outbound() { return *OutStoreRoomKind()->Print; }
 
 class GoodsPrint : public InStoreRoom {
 protected:
@@ -49,7 +52,33 @@ protected:
         user = next;
         ASSERT_EQ(book->Login(user.get(), window.get()), 0);
     }
-    QString printToPdf(TInStoreRoomElement* v)
+    // An outbound voucher of one line to a known customer, not saved.
+    ComPtr<TOutStoreRoomElement> outVoucher(int status)
+    {
+        const TGUID a = addWare("O-1");
+        TTestCust::known() << customer;
+        ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+        v->SetAccountBook(book.get());
+        v->Reset();
+        v->SetField(QStringLiteral("SN"), QStringLiteral("2026008-<001>"));
+        v->SetField(QStringLiteral("Status"), status);
+        v->SetField(QStringLiteral("Cust_IID"), customer.toString());
+        v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("王五"));
+        v->SetField(QStringLiteral("Comments"), QStringLiteral("发货"));
+        v->SetField(QStringLiteral("CatalogIID"), movement::kCreditSale.toString());
+        v->SetField(QStringLiteral("WareSetXML"), linesXml({{a, "2", "5"}}));
+        v->SetField(QStringLiteral("WareAmount"), cur("9"));
+        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), cur("10"));
+        outs << v;
+        return v;
+    }
+    void TearDown() override
+    {
+        for (auto& v : outs) v->SetAccountBook(nullptr);
+        outs.clear();
+        InStoreRoom::TearDown();
+    }
+    QString printToPdf(TGoodsVoucher* v)
     {
         const QString file = dir.filePath(QStringLiteral("voucher.pdf"));
         QFile::remove(file);
@@ -64,6 +93,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    TGUID customer = TGUID::create();
+    QList<ComPtr<TOutStoreRoomElement>> outs;
 };
 
 ZELVO_ON_BOTH_ENGINES(GoodsPrint);
@@ -114,6 +145,22 @@ TEST(GoodsPrintOptions, XmlKeepsTheKindsAttributesAndReadersKeepDefaults)
         EXPECT_TRUE(r.bCompactPageFoot);
         EXPECT_FALSE(r.bPrintSign);
     }
+    // The outbound kind adds the advertisement between the compact foot
+    // and the signature.
+    TGoodsPrintOptions out = outbound().Defaults;
+    EXPECT_TRUE(out.bCompactPageFoot);
+    EXPECT_FALSE(out.bPrintAD || out.bPrintSign);
+    out.AD = QStringLiteral("欢迎<再次>光临");
+    out.bPrintAD = true;
+    const QString outXml = GoodsPrintOptionsToXml(outbound(), out);
+    EXPECT_TRUE(outXml.startsWith(QStringLiteral("<TOutStoreRoomElement_PrintLayer ")));
+    EXPECT_LT(outXml.indexOf(QStringLiteral("bCompactPageFoot=")), outXml.indexOf(QStringLiteral("AD=")));
+    EXPECT_LT(outXml.indexOf(QStringLiteral(" AD=")), outXml.indexOf(QStringLiteral("bPrintAD=")));
+    EXPECT_LT(outXml.indexOf(QStringLiteral("bPrintAD=")), outXml.indexOf(QStringLiteral("bPrintSign=")));
+    TGoodsPrintOptions outBack = outbound().Defaults;
+    GoodsPrintOptionsFromXml(outbound(), outXml, outBack);
+    EXPECT_EQ(outBack, out);
+
     EXPECT_EQ(GoodsGridFontPoints(inbound(), 0), 13);
     EXPECT_EQ(GoodsGridFontPoints(inbound(), 4), 9);
     EXPECT_EQ(GoodsGridFontPoints(inbound(), 7), 11);
@@ -285,4 +332,65 @@ TEST_P(GoodsPrint, TheExportWritesOnlyInTheChosenFolder)
         EXPECT_TRUE(xml.contains(QString::fromUtf8(expected))) << expected;
     // The control character cannot be carried in the sheet.
     EXPECT_FALSE(xml.contains(QChar(1)));
+}
+
+// The outbound kind on the same engine: its own stored value beside the
+// inbound one, its frame with the advertisement, its printout, page and
+// export texts.
+TEST_P(GoodsPrint, OutboundVouchersKeepTheirOwnOptionsAndTexts)
+{
+    ComPtr<TInStoreRoomElement> in = bound();
+    in->PrintOptions().PrintCaption = QStringLiteral("入库标题");
+    ASSERT_EQ(in->SavePrintLayer(), 0);
+    ComPtr<TOutStoreRoomElement> v = outVoucher(kVoucherDraft);
+    EXPECT_EQ(v->PrintOptions(), outbound().Defaults);
+    EXPECT_EQ(v->GetPrintTitle(), QStringLiteral("配件出库单草稿"));
+
+    auto* frame = dynamic_cast<TFrmGoodsPrintLayer*>(v->GetPrintLayerFrame());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->SpeedButton1->text(), QStringLiteral("设为出库单打印缺省值"));
+    frame->Synchronize(0, nullptr);
+    ASSERT_TRUE(frame->EbPrintExtAD && frame->EExtAD);
+    EXPECT_TRUE(frame->EExtAD->isHidden());
+    frame->EbPrintExtAD->click();
+    EXPECT_FALSE(frame->EExtAD->isHidden());
+    frame->EExtAD->setPlainText(QStringLiteral("欢迎再次光临"));
+    frame->EbPrintSign->setChecked(true);
+    frame->SpeedButton1->click();
+    EXPECT_TRUE(stored(user->id, "Out").startsWith(QStringLiteral("<TOutStoreRoomElement_PrintLayer")));
+    EXPECT_TRUE(stored(user->id, "In").contains(QStringLiteral("入库标题")));
+    EXPECT_TRUE(outVoucher(kVoucherDraft)->PrintOptions().bPrintAD);
+    EXPECT_TRUE(bound()->PrintOptions().PrintCaption == QStringLiteral("入库标题"));
+
+    QString text = printToPdf(v.get());
+    for (const char* expected : {"配件出库单草稿", "客户名称:", "单位0", "出库类型:", "王五", "O-1", "欢迎再次光临",
+                                 "出库验货:", "领货:", "本单折扣90%"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    // The advertisement only while asked for.
+    v->PrintOptions().bPrintAD = false;
+    EXPECT_FALSE(printToPdf(v.get()).contains(QStringLiteral("欢迎再次光临")));
+
+    user->allRights = false;
+    const QString page = v->GetPageData().toString();
+    EXPECT_TRUE(page.contains(QStringLiteral("<h2>配件出库单</h2>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("2026008-&lt;001&gt;")));
+    EXPECT_TRUE(page.contains(QStringLiteral("单位0")));
+    EXPECT_TRUE(page.contains(QStringLiteral("总金额9 =0.90 * 配件款(10)"))) << page.toStdString();
+
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TExportWizardRunner previous = SetExportWizardRunner([&](TFmExportToExcel& wizard) {
+        wizard.SetFilePath(folder + QLatin1Char('/'));
+        wizard.findChild<QCheckBox*>(QStringLiteral("ESaveAndOpen"))->setChecked(false);
+        return wizard.Next() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    EXPECT_EQ(v->SaveAsExcelXml(), S_OK);
+    SetExportWizardRunner(previous);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList{QStringLiteral("导出配件出库单-2026008-_001_.XML")});
+    QFile file(QDir(folder).filePath(files[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    for (const char* expected : {"配件出库单", "客户:", "单位0", "出库方式:", "经办人:", "王五", "O-1"})
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(expected))) << expected;
 }
