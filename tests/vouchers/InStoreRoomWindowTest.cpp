@@ -15,6 +15,7 @@
 
 #include "basic/BasicKinds.h"
 #include "basic/DialogScript.h"
+#include "basic/cust/CustElement.h"
 #include "basic/provider/ProviderElement.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
@@ -28,6 +29,7 @@
 #include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
@@ -252,6 +254,53 @@ TEST_F(InStoreRoomWindow, APostedVouchersPagePrintsAndExports)
     const QString xml = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(xml.contains(QStringLiteral("202612-&lt;77&gt;")));
     EXPECT_TRUE(xml.contains(QStringLiteral("A-7")));
+}
+
+// An outbound voucher's page in the window prints with its own texts and
+// offers the same export.
+TEST_F(InStoreRoomWindow, AnOutboundVouchersPagePrintsWithItsOwnTexts)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    const TGUID cust = TGUID::create(), ware = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,%s)"),
+                                   {conn->GuidToSQL(cust), conn->GuidToSQL(kCustKindIID),
+                                    conn->StrToSQL(QStringLiteral("东风机械"))})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%s,%s,'',%s);"),
+                                   {conn->GuidToSQL(ware), conn->StrToSQL(QStringLiteral("B-9")),
+                                    conn->StrToSQL(QStringLiteral("机油"))})),
+              S_OK);
+    ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+    v->SetAccountBook(book.get());
+    v->Reset();
+    v->SetField(QStringLiteral("SN"), QStringLiteral("2026012-001"));
+    v->SetField(QStringLiteral("Status"), kVoucherDraft);
+    v->SetField(QStringLiteral("Cust_IID"), cust.toString());
+    v->SetField(QStringLiteral("CatalogIID"), movement::kCreditSale.toString());
+    v->SetField(QStringLiteral("WareSetXML"),
+                QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"2\" PerPrice=\"5\"/></Wareset>").arg(ware.toString()));
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+
+    w.ShowElement(static_cast<IVoucherElement*>(v.get()));
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("东风机械")));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
+    w.PrintPreview->Printer().setOutputFileName(pdf);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    const QString text = pdftest::PageText(pdf, 1);
+    for (const char* expected : {"配件出库单草稿", "客户名称:", "东风机械", "2026012-001", "出库类型:", "B-9"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    QMenu* menu = html->MakeContextMenu(QPoint(5, 5));
+    QStringList captions;
+    for (QAction* a : menu->actions()) captions << a->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("保存为Excel Xml电子表格(&S)"))) << captions.join(u'|').toStdString();
 }
 
 }  // namespace
