@@ -47,6 +47,42 @@ protected:
         RegisterBasicKinds();
         RegisterVoucherKinds();
     }
+    // A ware row of the window's book.
+    static TGUID addWare(ISqlDataConn* conn, const QString& serial, const QString& name)
+    {
+        const TGUID ware = TGUID::create();
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%s,%s,'',%s);"),
+                                       {conn->GuidToSQL(ware), conn->StrToSQL(serial), conn->StrToSQL(name)})),
+                  S_OK);
+        return ware;
+    }
+    // A voucher of one line saved in the window's book.
+    template <class V>
+    static void fill(V* v, ISqlAccountBookElement* book, const QString& sn, int status, const TGUID& kind,
+                     const TGUID& ware, int quantity, int price)
+    {
+        v->SetAccountBook(book);
+        v->Reset();
+        v->SetField(QStringLiteral("SN"), sn);
+        v->SetField(QStringLiteral("Status"), status);
+        v->SetField(QStringLiteral("CatalogIID"), kind.toString());
+        v->SetField(QStringLiteral("WareSetXML"),
+                    QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"%3\"/></Wareset>")
+                        .arg(ware.toString())
+                        .arg(quantity)
+                        .arg(price));
+        v->SetField(QStringLiteral("WareAmount"), Currency::fromInt(quantity * price));
+        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(quantity * price));
+    }
+    // The window's printer writes this PDF file.
+    static QString printToPdf(TFmMain& w, const QTemporaryDir& dir)
+    {
+        const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+        QFile::remove(pdf);
+        w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
+        w.PrintPreview->Printer().setOutputFileName(pdf);
+        return pdf;
+    }
 };
 
 TEST_F(InStoreRoomWindow, TheBarsButtonEntersAVoucherThatIsPostedIntoTheStockJournal)
@@ -171,23 +207,10 @@ TEST_F(InStoreRoomWindow, APostedVouchersPagePrintsAndExports)
     TFmMain& w = open();
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
-    ComPtr<ISqlDataConn> conn = book->GetDataConn();
-    const TGUID ware = TGUID::create();
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%s,%s,'',%s);"),
-                                   {conn->GuidToSQL(ware), conn->StrToSQL(QStringLiteral("A-7")),
-                                    conn->StrToSQL(QStringLiteral("滤清器"))})),
-              S_OK);
+    const TGUID ware = addWare(book->GetDataConn().get(), QStringLiteral("A-7"), QStringLiteral("滤清器"));
     ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
-    v->SetAccountBook(book.get());
-    v->Reset();
-    v->SetField(QStringLiteral("SN"), QStringLiteral("202612-<77>"));
-    v->SetField(QStringLiteral("Status"), kVoucherPosted);
+    fill(v.get(), book.get(), QStringLiteral("202612-<77>"), kVoucherPosted, movement::kCashPurchase, ware, 3, 4);
     v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("赵六"));
-    v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
-    v->SetField(QStringLiteral("WareSetXML"),
-                QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"3\" PerPrice=\"4\"/></Wareset>").arg(ware.toString()));
-    v->SetField(QStringLiteral("WareAmount"), Currency::fromInt(12));
-    v->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(12));
     ASSERT_EQ(v->SqlOp()->Save(true), 0);
 
     w.ShowElement(static_cast<IVoucherElement*>(v.get()));
@@ -198,9 +221,7 @@ TEST_F(InStoreRoomWindow, APostedVouchersPagePrintsAndExports)
 
     // The window's print command: straight to the printer, a PDF here.
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
-    w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
-    w.PrintPreview->Printer().setOutputFileName(pdf);
+    const QString pdf = printToPdf(w, dir);
     w.Action(QStringLiteral("acPrint"))->trigger();
     ASSERT_EQ(pdftest::PageCount(pdf), 1);
     QString text = pdftest::PageText(pdf, 1);
@@ -264,24 +285,15 @@ TEST_F(InStoreRoomWindow, AnOutboundVouchersPagePrintsWithItsOwnTexts)
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
     ComPtr<ISqlDataConn> conn = book->GetDataConn();
-    const TGUID cust = TGUID::create(), ware = TGUID::create();
+    const TGUID cust = TGUID::create();
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,%s)"),
                                    {conn->GuidToSQL(cust), conn->GuidToSQL(kCustKindIID),
                                     conn->StrToSQL(QStringLiteral("东风机械"))})),
               S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%s,%s,'',%s);"),
-                                   {conn->GuidToSQL(ware), conn->StrToSQL(QStringLiteral("B-9")),
-                                    conn->StrToSQL(QStringLiteral("机油"))})),
-              S_OK);
+    const TGUID ware = addWare(conn.get(), QStringLiteral("B-9"), QStringLiteral("机油"));
     ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
-    v->SetAccountBook(book.get());
-    v->Reset();
-    v->SetField(QStringLiteral("SN"), QStringLiteral("2026012-001"));
-    v->SetField(QStringLiteral("Status"), kVoucherDraft);
+    fill(v.get(), book.get(), QStringLiteral("2026012-001"), kVoucherDraft, movement::kCreditSale, ware, 2, 5);
     v->SetField(QStringLiteral("Cust_IID"), cust.toString());
-    v->SetField(QStringLiteral("CatalogIID"), movement::kCreditSale.toString());
-    v->SetField(QStringLiteral("WareSetXML"),
-                QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"2\" PerPrice=\"5\"/></Wareset>").arg(ware.toString()));
     ASSERT_EQ(v->SqlOp()->Save(true), 0);
 
     w.ShowElement(static_cast<IVoucherElement*>(v.get()));
@@ -289,9 +301,7 @@ TEST_F(InStoreRoomWindow, AnOutboundVouchersPagePrintsWithItsOwnTexts)
     ASSERT_TRUE(html);
     EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("东风机械")));
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
-    w.PrintPreview->Printer().setOutputFileName(pdf);
+    const QString pdf = printToPdf(w, dir);
     w.Action(QStringLiteral("acPrint"))->trigger();
     const QString text = pdftest::PageText(pdf, 1);
     for (const char* expected : {"配件出库单草稿", "客户名称:", "东风机械", "2026012-001", "出库类型:", "B-9"})
