@@ -293,6 +293,39 @@ TEST_P(GoodsPrint, ThePrintoutHoldsTheVoucherAndItsLines)
     }
 }
 
+// Per-page sums: every page's table ends in its sum row, and the totals
+// line follows only when the voucher spans more than one page (or page sums
+// are off); a voucher without discount prints no discount line.
+TEST_P(GoodsPrint, PageSumsAndTheTotalsLine)
+{
+    const TGUID a = addWare("A-1");
+    const struct {
+        int lines;
+        bool sumPerPage;
+        bool multiPage, totals;
+    } cases[] = {{2, false, false, true}, {2, true, false, false}, {80, true, true, true}, {80, false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines, page sums " << c.sumPerPage);
+        QList<Line> lines;
+        for (int i = 0; i < c.lines; ++i) lines << Line{a, "1", "2"};
+        ComPtr<TInStoreRoomElement> v = fresh(lines, kVoucherPosted);
+        v->PrintOptions().bPrintSumPerPage = c.sumPerPage;
+        printToPdf(v.get());
+        const QString file = dir.filePath(QStringLiteral("voucher.pdf"));
+        const int pages = pdftest::PageCount(file);
+        EXPECT_EQ(pages > 1, c.multiPage) << pages;
+        QString all;
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = pdftest::PageText(file, page);
+            // The narrow serial column breaks "本页合计" over two lines.
+            EXPECT_EQ(text.contains(QStringLiteral("本页")), c.sumPerPage) << page;
+            all += text;
+        }
+        EXPECT_EQ(all.contains(QStringLiteral("合计(金额大写):")), c.totals);
+        EXPECT_FALSE(all.contains(QStringLiteral("本单折扣")));
+    }
+}
+
 // The export writes the voucher into the chosen folder under a safe name,
 // whatever the voucher number holds; a cancelled wizard writes nothing.
 TEST_P(GoodsPrint, TheExportWritesOnlyInTheChosenFolder)
