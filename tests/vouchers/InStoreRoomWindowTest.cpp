@@ -4,6 +4,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
+#include <QTimer>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +27,7 @@
 #include "data/opclass/SQLVoucherOP.h"
 #include "framework/opclass/FmExportToExcel.h"
 #include "printing/PdfSupport.h"
+#include "printing/PageSetupDialogs.h"
 #include "printing/Preview.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 #include "vouchers/goods/GoodsVoucherPrint.h"
@@ -311,6 +315,44 @@ TEST_F(InStoreRoomWindow, AnOutboundVouchersPagePrintsWithItsOwnTexts)
     QStringList captions;
     for (QAction* a : menu->actions()) captions << a->text();
     EXPECT_TRUE(captions.contains(QStringLiteral("保存为Excel Xml电子表格(&S)"))) << captions.join(u'|').toStdString();
+}
+
+// The window's page setup on a voucher's page edits the voucher's own page
+// record (A4, 15 mm margins to begin with); its next printout uses it.
+TEST_F(InStoreRoomWindow, AVouchersPageSetupIsUsedByItsPrintout)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    const TGUID ware = addWare(book->GetDataConn().get(), QStringLiteral("A-8"), QStringLiteral("皮带"));
+    ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+    fill(v.get(), book.get(), QStringLiteral("202612-08"), kVoucherDraft, movement::kCashPurchase, ware, 1, 1);
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    w.ShowElement(static_cast<IVoucherElement*>(v.get()));
+    QTemporaryDir dir;
+    const QString pdf = printToPdf(w, dir);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    EXPECT_EQ(pdftest::PageSize(pdf), QStringLiteral("595 x 842"));
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TFmCommPageSetup*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            // Another window would keep the test waiting.
+            if (QWidget* other = QApplication::activeModalWidget()) other->close();
+            return;
+        }
+        shown = true;
+        EXPECT_DOUBLE_EQ(dialog->EMarginLeft->value(), 1.5);
+        dialog->ELandscape->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("BtOk"))->click();
+    });
+    w.Action(QStringLiteral("acPageSetup"))->trigger();
+    ASSERT_TRUE(shown);
+    QFile::remove(pdf);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    EXPECT_EQ(pdftest::PageSize(pdf), QStringLiteral("842 x 595"));
+    EXPECT_TRUE(pdftest::PageText(pdf, 1).contains(QStringLiteral("配件入库单草稿")));
 }
 
 }  // namespace
