@@ -326,6 +326,29 @@ TEST_P(GoodsPrint, PageSumsAndTheTotalsLine)
     }
 }
 
+// The page ends in the voucher's replies, their texts escaped as well; a
+// provider the book cannot find leaves its place empty.
+TEST_P(GoodsPrint, ThePageEndsInTheRepliesEscaped)
+{
+    const TGUID a = addWare("A-1");
+    ComPtr<TInStoreRoomElement> v = fresh({{a, "1", "1"}}, kVoucherPosted);
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into LVReplyLog(IID,VIID,UserName,UserIID,EstablishTime,"
+                                                  "HandlingStatus,Title,InfoTxt,InfoHtml) values "
+                                                  "(%s,%s,%s,%s,%s,2,%s,'t','');"),
+                                   {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(v->GetID()),
+                                    conn->StrToSQL(QStringLiteral("<i>王</i>")), conn->GuidToSQL(user->id),
+                                    conn->DateTimeToSQL(EncodeDate(2026, 8, 4)),
+                                    conn->StrToSQL(QStringLiteral("<script>x()</script>"))})),
+              S_OK);
+    const QString page = read(v->GetID())->GetPageData().toString();
+    EXPECT_TRUE(page.contains(QStringLiteral("&lt;i&gt;王&lt;/i&gt;"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;")));
+    EXPECT_FALSE(page.contains(QStringLiteral("<script>")));
+    EXPECT_FALSE(page.contains(QStringLiteral("单位2")));
+    EXPECT_LT(page.indexOf(QStringLiteral("A-1")), page.indexOf(QStringLiteral("&lt;i&gt;")));
+}
+
 // The export writes the voucher into the chosen folder under a safe name,
 // whatever the voucher number holds; a cancelled wizard writes nothing.
 TEST_P(GoodsPrint, TheExportWritesOnlyInTheChosenFolder)
