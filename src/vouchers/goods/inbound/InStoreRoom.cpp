@@ -1,7 +1,6 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
 #include "core/Format.h"
-#include "interfaces/Program.h"
 #include "product/WareRow.h"
 #include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/goods/MovementKinds.h"
