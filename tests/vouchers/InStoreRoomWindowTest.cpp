@@ -3,19 +3,38 @@
 // saved posted after the question, and the book holds it and its stock rows.
 
 #include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "basic/BasicKinds.h"
 #include "basic/DialogScript.h"
+#include "basic/cust/CustElement.h"
 #include "basic/provider/ProviderElement.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
 #include "core/Option.h"
+#include "data/opclass/SQLVoucherOP.h"
+#include "framework/opclass/FmExportToExcel.h"
+#include "printing/PageSetupDialogs.h"
+#include "printing/PdfSupport.h"
+#include "printing/Preview.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
+#include "vouchers/goods/GoodsVoucherPrint.h"
+#include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
@@ -32,6 +51,42 @@ protected:
     {
         RegisterBasicKinds();
         RegisterVoucherKinds();
+    }
+    // A ware row of the window's book.
+    static TGUID addWare(ISqlDataConn* conn, const QString& serial, const QString& name)
+    {
+        const TGUID ware = TGUID::create();
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%s,%s,'',%s);"),
+                                       {conn->GuidToSQL(ware), conn->StrToSQL(serial), conn->StrToSQL(name)})),
+                  S_OK);
+        return ware;
+    }
+    // A voucher of one line saved in the window's book.
+    template <class V>
+    static void fill(V* v, ISqlAccountBookElement* book, const QString& sn, int status, const TGUID& kind,
+                     const TGUID& ware, int quantity, int price)
+    {
+        v->SetAccountBook(book);
+        v->Reset();
+        v->SetField(QStringLiteral("SN"), sn);
+        v->SetField(QStringLiteral("Status"), status);
+        v->SetField(QStringLiteral("CatalogIID"), kind.toString());
+        v->SetField(QStringLiteral("WareSetXML"),
+                    QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"%3\"/></Wareset>")
+                        .arg(ware.toString())
+                        .arg(quantity)
+                        .arg(price));
+        v->SetField(QStringLiteral("WareAmount"), Currency::fromInt(quantity * price));
+        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(quantity * price));
+    }
+    // The window's printer writes this PDF file.
+    static QString printToPdf(TFmMain& w, const QTemporaryDir& dir)
+    {
+        const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+        QFile::remove(pdf);
+        w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
+        w.PrintPreview->Printer().setOutputFileName(pdf);
+        return pdf;
     }
 };
 
@@ -182,6 +237,158 @@ TEST_F(InStoreRoomWindow, TheFormFollowsTheStoredHoldOptions)
                                      QStringLiteral("保持供货商:0"), QStringLiteral("保持经办人:1"),
                                      QStringLiteral("保持库房:1")}));
     Option()->WriteHoldParam(holdKey, 0x1B);
+}
+
+// A posted voucher's page in the window: its print command prints it to the
+// (PDF) printer, the preview's layout panel changes and keeps the options,
+// and the page's menu exports it into the chosen folder.
+TEST_F(InStoreRoomWindow, APostedVouchersPagePrintsAndExports)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    const TGUID ware = addWare(book->GetDataConn().get(), QStringLiteral("A-7"), QStringLiteral("滤清器"));
+    ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+    fill(v.get(), book.get(), QStringLiteral("202612-<77>"), kVoucherPosted, movement::kCashPurchase, ware, 3, 4);
+    v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("赵六"));
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+
+    w.ShowElement(static_cast<IVoucherElement*>(v.get()));
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("202612-<77>")));
+    EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("A-7")));
+
+    // The window's print command: straight to the printer, a PDF here.
+    QTemporaryDir dir;
+    const QString pdf = printToPdf(w, dir);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    ASSERT_EQ(pdftest::PageCount(pdf), 1);
+    QString text = pdftest::PageText(pdf, 1);
+    for (const char* expected : {"配件入库单", "202612-<77>", "A-7", "赵六", "现款订购"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("入库验货:")));
+
+    // The preview with its layout panel: the signature row asked for and
+    // made the user's default by the frame's button.
+    w.Action(QStringLiteral("AcViewByDesignPrintLayer"))->setChecked(true);
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    ASSERT_TRUE(w.PreviewShown());
+    auto* frame = w.PlDocLayer->findChild<TFrmGoodsPrintLayer*>();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible());
+    QTest::mouseClick(frame->EbPrintSign, Qt::LeftButton, {}, QPoint(4, frame->EbPrintSign->height() / 2));
+    QTest::mouseClick(w.BtPrintLayerApply, Qt::LeftButton);
+    EXPECT_GE(w.PrintPreview->PageCount(), 1);
+    QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);
+    const QString user = query<IUniqueObject>(book->GetCurrentUser())->GetID().toString();
+    ComPtr<IVarField> stored = book->GetVarFieldByName(user + QStringLiteral("\\In"), false);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->GetXmlValue().contains(QStringLiteral("bPrintSign=\"True\"")));
+    QFile::remove(pdf);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    EXPECT_TRUE(pdftest::PageText(pdf, 1).contains(QStringLiteral("入库验货:")));
+    w.Action(QStringLiteral("acClosePreview"))->trigger();
+    w.Action(QStringLiteral("AcViewByDesignPrintLayer"))->setChecked(false);
+
+    // The page's menu: the export into the folder the wizard was given.
+    auto* page = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    QMenu* menu = page->MakeContextMenu(QPoint(5, 5));
+    QAction* save = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("保存为Excel Xml电子表格(&S)")) save = a;
+    ASSERT_TRUE(save);
+    const QString folder = dir.filePath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TExportWizardRunner previous = SetExportWizardRunner([&](TFmExportToExcel& wizard) {
+        wizard.SetFilePath(folder + QLatin1Char('/'));
+        wizard.findChild<QCheckBox*>(QStringLiteral("ESaveAndOpen"))->setChecked(false);
+        return wizard.Next() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    save->trigger();
+    SetExportWizardRunner(previous);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList{QStringLiteral("导出配件入库单-202612-_77_.XML")});
+    QFile file(QDir(folder).filePath(files[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(xml.contains(QStringLiteral("202612-&lt;77&gt;")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("A-7")));
+}
+
+// An outbound voucher's page in the window prints with its own texts and
+// offers the same export.
+TEST_F(InStoreRoomWindow, AnOutboundVouchersPagePrintsWithItsOwnTexts)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    const TGUID cust = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,%s)"),
+                                   {conn->GuidToSQL(cust), conn->GuidToSQL(kCustKindIID),
+                                    conn->StrToSQL(QStringLiteral("东风机械"))})),
+              S_OK);
+    const TGUID ware = addWare(conn.get(), QStringLiteral("B-9"), QStringLiteral("机油"));
+    ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+    fill(v.get(), book.get(), QStringLiteral("2026012-001"), kVoucherDraft, movement::kCreditSale, ware, 2, 5);
+    v->SetField(QStringLiteral("Cust_IID"), cust.toString());
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+
+    w.ShowElement(static_cast<IVoucherElement*>(v.get()));
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("东风机械")));
+    QTemporaryDir dir;
+    const QString pdf = printToPdf(w, dir);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    const QString text = pdftest::PageText(pdf, 1);
+    for (const char* expected : {"配件出库单草稿", "客户名称:", "东风机械", "2026012-001", "出库类型:", "B-9"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    QMenu* menu = html->MakeContextMenu(QPoint(5, 5));
+    QStringList captions;
+    for (QAction* a : menu->actions()) captions << a->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("保存为Excel Xml电子表格(&S)"))) << captions.join(u'|').toStdString();
+}
+
+// The window's page setup on a voucher's page edits the voucher's own page
+// record (A4, 15 mm margins to begin with); its next printout uses it.
+TEST_F(InStoreRoomWindow, AVouchersPageSetupIsUsedByItsPrintout)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    const TGUID ware = addWare(book->GetDataConn().get(), QStringLiteral("A-8"), QStringLiteral("皮带"));
+    ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+    fill(v.get(), book.get(), QStringLiteral("202612-08"), kVoucherDraft, movement::kCashPurchase, ware, 1, 1);
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    w.ShowElement(static_cast<IVoucherElement*>(v.get()));
+    QTemporaryDir dir;
+    const QString pdf = printToPdf(w, dir);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    EXPECT_EQ(pdftest::PageSize(pdf), QStringLiteral("595 x 842"));
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TFmCommPageSetup*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            // Another window would keep the test waiting.
+            if (QWidget* other = QApplication::activeModalWidget()) other->close();
+            return;
+        }
+        shown = true;
+        EXPECT_DOUBLE_EQ(dialog->EMarginLeft->value(), 1.5);
+        dialog->ELandscape->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("BtOk"))->click();
+    });
+    w.Action(QStringLiteral("acPageSetup"))->trigger();
+    ASSERT_TRUE(shown);
+    QFile::remove(pdf);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    EXPECT_EQ(pdftest::PageSize(pdf), QStringLiteral("842 x 595"));
+    EXPECT_TRUE(pdftest::PageText(pdf, 1).contains(QStringLiteral("配件入库单草稿")));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "data/ColumnValues.h"
 #include "interfaces/Operations.h"
 
-TGoodsVoucher::TGoodsVoucher(const TGoodsVoucherKind* kind) : TZelvoVoucher(kind), m_goodsKind(kind) {}
+TGoodsVoucher::TGoodsVoucher(const TGoodsVoucherKind* kind) : Implements(kind), m_goodsKind(kind) {}
 
 TGUID TGoodsVoucher::Guid(const char* column) const { return ColumnGuid(Field(QString::fromLatin1(column))); }
 

@@ -12,7 +12,11 @@
 
 #include <QStringList>
 
+#include "interfaces/PrintInterfaces.h"
 #include "product/ZelvoVoucher.h"
+
+struct TGoodsPrintKind;
+struct TGoodsPrintOptions;
 
 struct TGoodsVoucherKind : TVoucherKind {
     // Posting writes RWareIn rows (else RWareOut rows); no journal when
@@ -36,11 +40,14 @@ struct TGoodsVoucherKind : TVoucherKind {
     QString DraftsDescription;
     // A voucher of the kind as a list row (unbound, without ID).
     std::function<class TGoodsVoucher*()> NewRow;
+    // What the kind prints, shows and exports (GoodsVoucherPrint.h).
+    const TGoodsPrintKind* Print = nullptr;
 };
 
-class TGoodsVoucher : public TZelvoVoucher {
+class TGoodsVoucher : public Implements<TZelvoVoucher, IPrintAble2> {
 public:
     explicit TGoodsVoucher(const TGoodsVoucherKind* kind);
+    ~TGoodsVoucher() override;
     ZELVO_CLASS(TGoodsVoucher)
 
     const TGoodsVoucherKind* GoodsKind() const { return m_goodsKind; }
@@ -67,11 +74,35 @@ public:
     TGUID Guid(const char* column) const;
     Currency Money(const char* column) const { return Field(QString::fromLatin1(column)).toCurrency(); }
 
+    // --- page, printing and export (GoodsVoucherPrint.cpp) ---
+    // The user's options of the kind, loaded once: defaults, then the
+    // user's stored value.
+    TGoodsPrintOptions& PrintOptions();
+    QString GetPrintLayerName();
+    TPageSetupRecord& PageSettings();
+    // The user may see purchase prices.
+    bool SeesInPrices();
+    QString GetPrintTitle() override;
+    bool CanPrint() override { return true; }
+    int PrintTo(IPrinter* dest) override;
+    bool GetPrintLayer(ComPtr<ISynchronizationAble>& layer) override;
+    QWidget* GetPrintLayerFrame() override;
+    int SavePrintLayer() override;
+    int PageSetup() override;
+    int AssignPageSettings(IPrinter* target) override;
+    Variant GetPageData() override;
+    QString GetHtml();
+    // 0 written, 1 cancelled, E_FAIL not written.
+    HRESULT SaveAsExcelXml();
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+
 protected:
     // The row kind of the entry form's lines: the kind's.
     virtual TGUID EditRowKind() { return m_goodsKind->LinesRowKind; }
 
 private:
     const TGoodsVoucherKind* m_goodsKind;
+    // Made on first use; owned (GoodsVoucherPrint.cpp).
+    struct TGoodsPrintState* m_print = nullptr;
     ComPtr<IWareSet> m_cellset;
 };

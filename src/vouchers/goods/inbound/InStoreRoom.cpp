@@ -1,13 +1,31 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
 #include "core/Format.h"
-#include "core/HtmlHelpers.h"
-#include "interfaces/Program.h"
 #include "product/WareRow.h"
+#include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 
 namespace {
+
+TGoodsPrintKind makePrintKind()
+{
+    TGoodsPrintKind p;
+    p.ClassName = QStringLiteral("TInStoreRoomElement");
+    p.OptionsWord = QStringLiteral("In");
+    p.Defaults.bCompactPageFoot = true;
+    p.HasCompactFoot = true;
+    p.HasSign = true;
+    p.DefaultButton = QStringLiteral("设为入库单打印缺省值");
+    p.PageTemplate = QStringLiteral("InStoreRoom.htm");
+    p.TotalNeedsInPriceRight = true;
+    p.CounterpartLabel = QStringLiteral("供货商:");
+    p.KindLabel = QStringLiteral("入库类型:");
+    p.SignLabels = {QStringLiteral("部门经理:"), QStringLiteral("入库验货:"), QStringLiteral("制单:"), QStringLiteral("收货:")};
+    p.ExportCounterpartLabel = QStringLiteral("供货商:");
+    p.ExportKindLabel = QStringLiteral("入库方式:");
+    return p;
+}
 
 TGoodsVoucherKind makeKind()
 {
@@ -58,6 +76,8 @@ TGoodsVoucherKind makeKind()
     k.DraftsDescription = QStringLiteral("所有入库草稿  ");
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmInStoreRoom(book)); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TInStoreRoomElement); };
+    static const TGoodsPrintKind print = makePrintKind();
+    k.Print = &print;
     return k;
 }
 
@@ -115,14 +135,8 @@ int TInStoreRoomElement::GetOwnColumnOption(int column)
 
 quint32 TInStoreRoomElement::GetOwnColumnFlags(int column)
 {
-    if (column == 5 && !seesInPrices()) return 0x02000000;
+    if (column == 5 && !SeesInPrices()) return 0x02000000;
     return column >= 0 && column < kListColumnCount ? kListColumns[column].flags : 0;
-}
-
-bool TInStoreRoomElement::seesInPrices()
-{
-    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
-    return user && user->HasRight(kInPriceRightsIID, 0);
 }
 
 Variant TInStoreRoomElement::GetOwnColumnValue(int column)
@@ -142,7 +156,7 @@ Variant TInStoreRoomElement::GetOwnColumnValue(int column)
     // The look-up's organisations carry no telephone yet.
     case 3: return QString();
     case 4: return Text("EmployeeName");
-    case 5: return seesInPrices() ? Variant(Money("WareAmount")) : Variant();
+    case 5: return SeesInPrices() ? Variant(Money("WareAmount")) : Variant();
     case 6: return Money("WareAmountbeforeDiscount") - Money("WareAmount");
     case 7: return Money("WareNumber");
     case 8: return Field(QStringLiteral("WaresetLineCnt")).toInt();
@@ -160,47 +174,4 @@ Variant TInStoreRoomElement::GetOwnColumnValue(int column)
     case 13: return GetComments();
     default: return QString();
     }
-}
-
-Variant TInStoreRoomElement::GetPageData() { return GetHtml(); }
-
-QString TInStoreRoomElement::GetHtml()
-{
-    QString page;
-    IProgram* program = Program();
-    ComPtr<IHtmlAble> lines = query<IHtmlAble>(GetWareSet());
-    if (program && lines) {
-        QString linesHtml;
-        lines->GetHtml(nullptr, linesHtml);
-        if (seesInPrices())
-            linesHtml += HtmlEscape(Format(QStringLiteral("总金额%0:s =%1:f * 配件款(%2:s)"),
-                                           {Money("WareAmount").toString(), GetDiscountRate().toDouble(),
-                                            Money("WareAmountbeforeDiscount").toString()}));
-        auto link = [](IElement* e) -> QString {
-            if (!e) return {};
-            ComPtr<IHrefElement> href = query<IHrefElement>(e);
-            const QString caption = HtmlEscape(e->GetCaption());
-            return href ? Format(QStringLiteral("<a href=\"%s\">%s</a>"), {HtmlEscape(href->GetHref()), caption})
-                        : caption;
-        };
-        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-        ComPtr<IElement> provider, room;
-        if (book && !Guid("Provider_IID").isNull()) provider = ComPtr<IElement>(book->GetProvider(Guid("Provider_IID")).get());
-        if (book && !Guid("StoreRoomIID").isNull())
-            room = ComPtr<IElement>(book->GetStoreRoomElement(Guid("StoreRoomIID")).get());
-        QString kind, log;
-        GetCatalogName(Guid("CatalogIID"), kind);
-        GetLogCaption(log);
-        try {
-            page = Format(program->LoadResourceText(QStringLiteral("InStoreRoom.htm")),
-                          {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()), link(provider.get()),
-                           link(room.get()), HtmlEscape(Text("EmployeeName")), HtmlEscape(kind), linesHtml, log});
-        } catch (...) {
-            // Without its template the page shows the replies alone.
-            page.clear();
-        }
-    }
-    QString replies;
-    GetReplyLogHtml(replies);
-    return page + replies;
 }

@@ -26,14 +26,4 @@ public:
     Variant GetOwnColumnValue(int column) override;
     int GetOwnColumnOption(int column) override;
     quint32 GetOwnColumnFlags(int column) override;
-
-    // The voucher's page: the "InStoreRoom.htm" template filled with the
-    // header, the goods lines and the total, then the replies. Every value
-    // is escaped; the lines and the log come as HTML of their own.
-    Variant GetPageData() override;
-    QString GetHtml();
-
-private:
-    // The user may see purchase prices.
-    bool seesInPrices();
 };

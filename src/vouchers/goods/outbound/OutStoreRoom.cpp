@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "product/ZelvoAccount.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/outbound/OutStoreRoomPrint.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ TGoodsVoucherKind makeKind()
     k.DraftsCaption = QStringLiteral("所有配件出库草稿");
     k.DraftsDescription = QStringLiteral("所有出库草稿  ");
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TOutStoreRoomElement); };
+    k.Print = OutStoreRoomPrintKind();
     return k;
 }
 
