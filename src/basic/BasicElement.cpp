@@ -1,10 +1,13 @@
 #include "basic/BasicElement.h"
 
 #include "core/Format.h"
+#include "core/HtmlHelpers.h"
 #include "data/opclass/RightsGate.h"
 #include "interfaces/DataInterfaces.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
+#include "product/GoodsInterfaces.h"
+#include "product/ZelvoInterfaces.h"
 
 TBaseListColumn ListColumn(const QString& caption, int column, bool shown)
 {
@@ -29,6 +32,72 @@ TBaseListColumn ComputedColumn(const QString& caption, bool shown, quint32 flags
 TBaseColumn TextColumn(const char* name, int width)
 {
     return TBaseColumn{QString::fromLatin1(name), TBaseColumnType::Text, QString(), width};
+}
+
+QString FillCard(const QString& page, const QStringList& texts, const QStringList& markup)
+{
+    if (page.isEmpty()) return QString();
+    QList<Variant> values;
+    for (const QString& text : texts) values << Variant(HtmlEscape(text));
+    for (const QString& piece : markup) values << Variant(piece);
+    try {
+        return Format(page, values);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QString CardTemplate(const char* name)
+{
+    IProgram* program = Program();
+    try {
+        return program ? program->LoadResourceText(QString::fromLatin1(name)) : QString();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QString CardAddress(const QString& path, const char* view)
+{
+    return Format(QStringLiteral("zizorur:%s.%s"), {path, QString::fromLatin1(view)});
+}
+
+QString CardLink(const QString& address, const QString& label)
+{
+    const QString text = HtmlEscape(label);
+    return Format(QStringLiteral("<a href=\"%1:s\" title=\"%2:s\">%0:s</a>"), {text, HtmlEscape(address), text});
+}
+
+namespace {
+bool holdsAny(TDBBaseElement* record, const TGUID& group)
+{
+    ComPtr<ISqlAccountBookElement> book = record->GetAccountBook();
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    return user && user->HasAnyRight(group);
+}
+}  // namespace
+
+bool MayOpenOrganList(TDBBaseElement* record, const TOrganCardRights& rights, const char* view)
+{
+    if (qstrcmp(view, "c_a_v") == 0) return holdsAny(record, rights.Money) || holdsAny(record, rights.Goods);
+    if (qstrcmp(view, "c_a_w") == 0) return holdsAny(record, rights.Goods);
+    return false;
+}
+
+ComPtr<IInterface> ResolveOrganList(TDBBaseElement* record, IOrganElement* organ, const TOrganCardRights& rights,
+                                    const QString& part,
+                                    const std::function<ComPtr<IInterface>(IZelvoAccountBookElement*)>& statement)
+{
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(record->GetAccountBook());
+    if (!book) return nullptr;
+    const QString p = part.toLower();
+    if (p.contains(QLatin1String("c_a_v"))) {
+        if (!MayOpenOrganList(record, rights, "c_a_v")) return nullptr;
+        return holdsAny(record, rights.Money) ? statement(book.get()) : book->GetOrganStoreRoomVouchers(organ);
+    }
+    if (p.contains(QLatin1String("c_a_w")))
+        return MayOpenOrganList(record, rights, "c_a_w") ? book->GetOrganWareLines(organ) : nullptr;
+    return nullptr;
 }
 
 bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation)

@@ -22,6 +22,35 @@ TBaseColumn TextColumn(const char* name, int width = 50);
 // operation.
 bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation);
 
+// The record cards. A template's places are filled by position: the texts
+// first, HTML-escaped so that no stored value can add markup or links, then
+// the markup pieces (links the card builds itself) as they are. A missing
+// template, or one that does not take the values, leaves the card empty.
+QString FillCard(const QString& page, const QStringList& texts, const QStringList& markup = {});
+// A template of the resource library ("Ware.htm"); empty when missing.
+QString CardTemplate(const char* name);
+// "zizorur:{path}.{view}": the address of one of a record's linked lists.
+QString CardAddress(const QString& path, const char* view);
+// The card's anchor to that address, the label also its title.
+QString CardLink(const QString& address, const QString& label);
+
+// The lists a business party's card links to: "c_a_v" its statement of
+// account for a user with a right of the money vouchers (receipts,
+// payments), else its store-room vouchers for one with a right of its goods
+// vouchers; "c_a_w" its goods lines (goods vouchers).
+struct TOrganCardRights {
+    TGUID Money;
+    TGUID Goods;
+};
+struct IZelvoAccountBookElement;
+struct IOrganElement;
+bool MayOpenOrganList(TDBBaseElement* record, const TOrganCardRights& rights, const char* view);
+// The list a card link names (part in any case); nothing for another part or
+// a list the user may not open. statement: the party's statement of account.
+ComPtr<IInterface> ResolveOrganList(TDBBaseElement* record, IOrganElement* organ, const TOrganCardRights& rights,
+                                    const QString& part,
+                                    const std::function<ComPtr<IInterface>(IZelvoAccountBookElement*)>& statement);
+
 class TBasicElement : public Implements<TZelvoBaseElement, IPriorityListItem> {
 public:
     using Implements::Implements;

@@ -160,60 +160,34 @@ QString TCustElement::GetPriceStyleText()
 // --- the card and its links ---------------------------------------------------------------
 
 namespace {
-// The right groups the card's lists belong to.
-constexpr TGUID kReceiptRights = TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}");
-constexpr TGUID kOutStoreRoomRights = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+// The card's lists belong to the receipts and the outbound vouchers.
+const TOrganCardRights kCardRights = {TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}"),
+                                      TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")};
 
-struct CardLink {
+struct CustLink {
     const char* view;
     const char* label;
 };
-// The host list joins these once hosts can be listed per customer.
-const CardLink kCardLinks[] = {{"c_a_v", "往来对账"}, {"c_a_w", "购货清单"}};
+const CustLink kCardLinks[] = {{"c_a_v", "往来对账"}, {"c_a_w", "购货清单"}};
 }  // namespace
 
-bool TCustElement::mayOpen(const char* view)
-{
-    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
-    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    if (!user) return false;
-    if (qstrcmp(view, "c_a_v") == 0) return user->HasAnyRight(kReceiptRights) || user->HasAnyRight(kOutStoreRoomRights);
-    if (qstrcmp(view, "c_a_w") == 0) return user->HasAnyRight(kOutStoreRoomRights);
-    return false;
-}
+bool TCustElement::mayOpen(const char* view) { return MayOpenOrganList(this, kCardRights, view); }
 
 Variant TCustElement::GetPageData()
 {
     using namespace cust;
-    IProgram* program = Program();
-    const QString page = program ? program->LoadResourceText(QStringLiteral("Cust.htm")) : QString();
     QStringList links;
-    for (const CardLink& link : kCardLinks) {
-        if (!mayOpen(link.view)) continue;
-        const QString label = QString::fromUtf8(link.label);
-        const QString href = Format(QStringLiteral("zizorur:%s.%s"), {GetHref(), QString::fromLatin1(link.view)});
-        links << Format(QStringLiteral("<a href=\"%1:s\" title=\"%2:s\">%0:s</a>"), {label, HtmlEscape(href), label});
-    }
-    QStringList values;
-    for (int column : {CustName, Spokesman_Name, Address, Phone, Email, ZIP, Comments})
-        values << HtmlEscape(FieldText(column));
-    return Variant(Format(page, {values[0], values[1], values[2], values[3], values[4], values[5], values[6],
-                                 links.join(QStringLiteral("  ")), QString()}));
+    for (const CustLink& link : kCardLinks)
+        if (mayOpen(link.view)) links << CardLink(CardAddress(GetHref(), link.view), QString::fromUtf8(link.label));
+    QStringList texts;
+    for (int column : {CustName, Spokesman_Name, Address, Phone, Email, ZIP, Comments}) texts << FieldText(column);
+    return Variant(FillCard(CardTemplate("Cust.htm"), texts, {links.join(QStringLiteral("  ")), QString()}));
 }
 
 ComPtr<IInterface> TCustElement::Resolve(const QString& part)
 {
     m_lastUse = GetTickCount();
-    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(GetAccountBook());
-    if (!book) return nullptr;
-    const QString p = part.toLower();
     ICustElement* self = this;
-    if (p.contains(QLatin1String("c_a_v"))) {
-        if (!mayOpen("c_a_v")) return nullptr;
-        ComPtr<IAccountElement> user = GetAccountBook()->GetCurrentUser();
-        if (user->HasAnyRight(kReceiptRights)) return book->GetCustCurrentAccount(self);
-        return book->GetOrganStoreRoomVouchers(self);
-    }
-    if (p.contains(QLatin1String("c_a_w"))) return mayOpen("c_a_w") ? book->GetOrganWareLines(self) : nullptr;
-    return nullptr;
+    return ResolveOrganList(this, self, kCardRights, part,
+                            [self](IZelvoAccountBookElement* book) { return book->GetCustCurrentAccount(self); });
 }

@@ -8,7 +8,10 @@
 #include "core/HtmlHelpers.h"
 #include "core/MoneyText.h"
 #include "core/Option.h"
+#include "core/Clock.h"
 #include "interfaces/DataInterfaces.h"
+#include "product/ZelvoInterfaces.h"
+#include "product/ZelvoLookups.h"
 
 namespace {
 
@@ -303,6 +306,53 @@ QString TWareElement::GetLinkHtml()
 {
     return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
                   {GetHref(), HtmlEscape(GetSerialCode()), HtmlEscape(GetDescription())});
+}
+
+// --- the card and its links ---------------------------------------------------------------
+
+namespace {
+constexpr TGUID kInPriceRightsIID = TGUID::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
+constexpr TGUID kOutStoreRoomRights = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+constexpr TGUID kInStoreRoomRights = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
+constexpr TGUID kMoveWareRights = TGUID::literal("{B1A89666-FB75-4804-A405-1D70A556A902}");
+}  // namespace
+
+Variant TWareElement::GetPageData()
+{
+    using namespace ware;
+    QString prices;
+    if (userHolds(this, kOutPriceRightsIID, 1))
+        prices += Format(QStringLiteral("参考销价:%s"), {FormatMoneyTenThousands(GetOutPrice())});
+    if (userHolds(this, kInPriceRightsIID, 1))
+        prices += Format(QStringLiteral("参考进价:%s"), {FormatMoneyTenThousands(GetInPrice())});
+    QStringList links;
+    // The ledger link only for a user who may open a ledger at all.
+    if (userHolds(this, kOutStoreRoomRights, 0)) links << CardLink(CardAddress(GetHref(), "C_A"), QStringLiteral("往来明细"));
+    links << CardLink(CardAddress(GetHref(), "PRICEGUIDE"), QStringLiteral("价格参考"))
+          << CardLink(CardAddress(GetHref(), "Distribution"), QStringLiteral("库存分布"));
+    const QStringList texts = {FieldText(SerialCode), FieldText(WareName), FieldText(Manufacturer_Name), prices,
+                               FieldText(OtherDeploy), FieldText(ApplyFor), FieldText(Comments)};
+    return Variant(FillCard(CardTemplate("Ware.htm"), texts, {links.join(QStringLiteral("  ")), QString()}));
+}
+
+ComPtr<IInterface> TWareElement::Resolve(const QString& part)
+{
+    m_lastUse = GetTickCount();
+    ComPtr<ISqlAccountBookElement> sqlBook = GetAccountBook();
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(sqlBook);
+    if (!book) return nullptr;
+    const QString p = part.toUpper();
+    IWareElement* self = this;
+    if (p.contains(QLatin1String("PRICEGUIDE"))) return book->GetPriceGuide(self, nullptr, TGUID());
+    if (p.contains(QLatin1String("DISTRIBUTION"))) return book->GetWareDistribution(self);
+    if (!p.contains(QLatin1String("C_A"))) return nullptr;
+    if (!userHolds(this, kOutStoreRoomRights, 0)) return nullptr;
+    if (userHolds(this, kInStoreRoomRights, 0) && userHolds(this, kMoveWareRights, 0)) return book->GetWareLedger(self);
+    TZelvoListArgs args;
+    args.Ware = self;
+    ComPtr<IInterface> outbound = MakeZelvoList(QStringLiteral("TC_AOutWareCollection"), args);
+    if (ComPtr<IAccountBookSyntax> bind = query<IAccountBookSyntax>(outbound)) bind->SetAccountBook(sqlBook.get());
+    return outbound;
 }
 
 quint32 TWareElement::GetColumnFlags(int column)

@@ -40,7 +40,7 @@ QString WareNumberText(const QString& prefix, int style, qint64 n);
 // (its own '%', '_' and the escape character match only themselves).
 QString LikePrefixPattern(const QString& prefix);
 
-class TWareElement : public Implements<TBasicElement, IWareElement, IHrefElement, IHoldMenuAble> {
+class TWareElement : public Implements<TBasicElement, IWareElement, IHrefElement, IHoldMenuAble, ISyntax> {
 public:
     explicit TWareElement(const TBaseElementKind* kind = WareKind()) : Implements(kind) {}
     ZELVO_CLASS(TWareElement)
@@ -100,6 +100,16 @@ public:
     QString GetHref() override;
     QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/WAREELEMENT.BMP"); }
 
+    // The card: "Ware.htm" with the ware's texts, the prices the user may
+    // see, and the links to its ledger, price guide and stock distribution.
+    Variant GetPageData() override;
+    // ISyntax, the part in any case: "PRICEGUIDE" the price guide,
+    // "DISTRIBUTION" the stock over the store rooms, "C_A" the in/out ledger
+    // (the outbound half only for a user who may read outbound vouchers
+    // alone); nothing else, nothing without the rights.
+    ComPtr<IInterface> Resolve(const QString& part) override;
+    uint32_t GetLastUseTick() override { return m_lastUse; }
+
     // IHoldMenuAble: 0 "自动生成配件编号" (off), 1 "保持产地", 2 "保持车型",
     // 3 "保持单位" (on).
     QString GetClassName() override { return QStringLiteral("TWareElement"); }
@@ -108,6 +118,7 @@ public:
     int GetHoldCount() override { return 4; }
 
 private:
+    uint32_t m_lastUse = 0;
     // One figure; nothing when the read failed or found no value.
     std::optional<Variant> figure(const QString& sql);
     TDateTime dateFigure(const QString& sql);
