@@ -93,6 +93,36 @@ public:
     // and the rating of the stock held against it (codes of StockStateOf).
     Currency GetBestStock(const TGUID& storeRoom);
     int GetStockState(const TGUID& storeRoom);
+    // In and out quantities over a range of voucher dates (both ends in), of
+    // every store room or one; 0 when there were none.
+    Currency GetInAmount(TDateTime from, TDateTime to);
+    Currency GetOutAmount(TDateTime from, TDateTime to);
+    Currency GetInAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
+    TDateTime GetLastInDateByStoreRoom(const TGUID& storeRoom);
+    // Prices of the journal rows; "last" is the row written last. Without
+    // rows the purchase prices fall back to InPrice, the sale ones to
+    // OutPrice.
+    Currency GetLastInPrice();
+    Currency GetMaxInPrice();
+    Currency GetMinInPrice();
+    Currency GetAvgOutPrice();
+    Currency GetMaxOutPrice();
+    Currency GetMinOutPrice();
+    Currency GetLastOutPrice();
+    Currency GetLastOutPriceToOrgan(const TGUID& organ);
+    // The unit price for a customer by its price policy (retail, cost or
+    // agent price times its rate, else the last price it paid), to the cent
+    // with halves to even; OutPrice for no customer.
+    Currency GetCustPrice(const TGUID& cust);
+    // The stock over the store rooms the user may use: "总库: 7,分库: 5"
+    // (the total alone with one store room) and the same one a line for a
+    // hint. The text is kept for the list row until ResetCachedFigures.
+    QString GetStockDistributionText();
+    QString GetStockDistributionHint();
+    int ResetCachedFigures();
+    // The user's order, written and kept.
+    int SetFrequency(int n);
+    int GetFrequency() { return Field(ware::Frequency).toInt(); }
 
     quint32 GetColumnFlags(int column) override;
 
@@ -119,11 +149,17 @@ public:
 
 private:
     uint32_t m_lastUse = 0;
+    std::optional<QString> m_distribution;
+    // The last figure read failed (the user was told).
+    bool m_figureFailed = false;
+    // A figure's value; NULL when there is none or the read failed.
+    // report: a failed read is told to the user (once per connection).
+    Variant readFigure(const QString& sql, bool report = true);
+    Currency moneyFigure(const char* sql, Currency fallback, const QStringList& others = {});
+    void stockDistribution(QString* text, QString* hint);
     // One figure; nothing when the read failed or found no value.
-    std::optional<Variant> figure(const QString& sql);
+    std::optional<Variant> figure(const QString& sql, bool report = true);
     TDateTime dateFigure(const QString& sql);
-    // The stock statement over all store rooms (empty) or one (its literal).
-    QString stockSQL(const QString& storeRoom);
 };
 
 // The class the ware folders list and the book's look-ups make.
