@@ -1,5 +1,7 @@
 #include "basic/BasicElement.h"
 
+#include <QElapsedTimer>
+
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "data/opclass/RightsGate.h"
@@ -115,8 +117,63 @@ bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QSt
 int TBasicElement::SetFrequency(int n)
 {
     ComPtr<ISqlDataConn> conn = GetConnection();
-    return conn->Execute(Format(QStringLiteral("update %2:s Set Frequency=%1:s where IID=%0:s;"),
-                                {conn->GuidToSQL(GetID()), QString::number(n), Kind()->Table}));
+    const int r = conn->Execute(Format(QStringLiteral("update %2:s Set Frequency=%1:s where IID=%0:s;"),
+                                       {conn->GuidToSQL(GetID()), QString::number(n), Kind()->Table}));
+    if (r != 0) return r;
+    for (int i = 0; i < Kind()->Columns.size(); ++i)
+        if (Kind()->Columns[i].Name.compare(QLatin1String("Frequency"), Qt::CaseInsensitive) == 0) SetField(i, n);
+    return 0;
+}
+
+int SaveRecordOrder(IInterface* guarded, ISqlAccountBookElement* book, const TBaseElementKind* kind,
+                    const QList<TBasicElement*>& rowsInOrder)
+{
+    if (!MayEditRecords(guarded, book, QStringLiteral("设置数据默认顺序"))) return 1;
+    const bool ascending = kind->ElementOrder.trimmed().startsWith(QLatin1String("Frequency Asc"), Qt::CaseInsensitive);
+    const int count = int(rowsInOrder.size());
+    IProgram* program = Program();
+    ComPtr<IProgressTaskCallback> progress = program ? program->CreateProgressCallback() : nullptr;
+    if (progress) progress->BeginTask(Format(QStringLiteral("开始保存%s目录顺序"), {kind->TypeCaption}));
+    const QString step = Format(QStringLiteral("正在设置%s顺序..."), {kind->TypeCaption});
+    QElapsedTimer sinceReport;
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        if (progress && (i == 0 || sinceReport.elapsed() > 100)) {
+            progress->SetProgress(i, count, step);
+            sinceReport.start();
+            if (progress->IsStopped()) break;
+        }
+        if (TBasicElement* record = rowsInOrder[i])
+            if ((result = record->SetFrequency(ascending ? i : count - i)) != 0) break;
+    }
+    if (progress) progress->EndTask();
+    return result;
+}
+
+QList<TBasicElement*> ShownRecords(IInterface* list, const TBaseElementKind* kind)
+{
+    QList<TBasicElement*> rows;
+    ComPtr<ICellSet> set = query<ICellSet>(list);
+    ComPtr<IInterfaceList> items = set ? set->GetItems() : nullptr;
+    for (int i = 0; items && i < items->Count(); ++i) {
+        auto* record = dynamic_cast<TBasicElement*>(query<IPriorityListItem>(items->Get(i)).get());
+        rows << (record && record->Kind() == kind ? record : nullptr);
+    }
+    return rows;
+}
+
+void AddSaveOrderMenuItem(TMenuItemDynArray& items, IInterface* list, ISqlAccountBookElement* book,
+                          const TBaseElementKind* kind, const TNotifyEvent& onChange)
+{
+    TMenuItem order;
+    order.Caption = QStringLiteral("保存当前目录顺序(&Q)");
+    // The item keeps the list and its book alive while the menu lives.
+    ComPtr<IInterface> keep(list);
+    ComPtr<ISqlAccountBookElement> held(book);
+    order.OnClick = [keep, held, kind, onChange](TMenuItem&) {
+        if (SaveRecordOrder(keep.get(), held.get(), kind, ShownRecords(keep.get(), kind)) == 0 && onChange) onChange();
+    };
+    items << TMenuItem::separator() << order;
 }
 
 const TBaseListColumn* TBasicElement::listColumn(int column) const

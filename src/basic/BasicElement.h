@@ -51,6 +51,24 @@ ComPtr<IInterface> ResolveOrganList(TDBBaseElement* record, IOrganElement* organ
                                     const QString& part,
                                     const std::function<ComPtr<IInterface>(IZelvoAccountBookElement*)>& statement);
 
+class TBasicElement;
+// The user's order of the records in the order a list shows them (null
+// entries: rows of something else, which keep their place in the count).
+// The kind's edit right first (else the no-right message, result 1); then,
+// in a progress task, each record's Frequency by its position: n..1 for a
+// kind listed by Frequency descending, 0, 1, ... for one listed ascending.
+// The progress shows "正在设置<kind>顺序..." at most every 100 ms; the user
+// may stop, the rows written stay written. 0, 1, or the connection's failure.
+int SaveRecordOrder(IInterface* guarded, ISqlAccountBookElement* book, const TBaseElementKind* kind,
+                    const QList<TBasicElement*>& rowsInOrder);
+// The rows a list (folder or flat list) shows now, in its cell set's order:
+// its records of the kind, null for any other row.
+QList<TBasicElement*> ShownRecords(IInterface* list, const TBaseElementKind* kind);
+// "-" and "保存当前目录顺序(&Q)": saves the order list shows now; onChange
+// after it was saved.
+void AddSaveOrderMenuItem(TMenuItemDynArray& items, IInterface* list, ISqlAccountBookElement* book,
+                          const TBaseElementKind* kind, const TNotifyEvent& onChange);
+
 class TBasicElement : public Implements<TZelvoBaseElement, IPriorityListItem> {
 public:
     using Implements::Implements;
@@ -68,7 +86,8 @@ public:
     int GetColumnOption(int column) override;
     quint32 GetColumnFlags(int column) override;
 
-    // The user's order (Frequency), written at once; the connection's result.
+    // The user's order (Frequency), written at once and kept in the record
+    // when the kind reads it; the connection's result.
     int SetFrequency(int n);
 
 protected:

@@ -384,13 +384,6 @@ Currency TWareElement::GetCustPrice(const TGUID& cust)
     return centsHalfEven(price);
 }
 
-int TWareElement::SetFrequency(int n)
-{
-    const int r = TBasicElement::SetFrequency(n);
-    if (r == 0) SetField(ware::Frequency, n);
-    return r;
-}
-
 int TWareElement::ResetCachedFigures()
 {
     m_distribution.reset();

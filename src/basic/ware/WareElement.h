@@ -120,8 +120,6 @@ public:
     QString GetStockDistributionText();
     QString GetStockDistributionHint();
     int ResetCachedFigures();
-    // The user's order, written and kept.
-    int SetFrequency(int n);
     int GetFrequency() { return Field(ware::Frequency).toInt(); }
 
     quint32 GetColumnFlags(int column) override;
