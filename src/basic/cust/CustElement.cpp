@@ -32,8 +32,10 @@ TBaseElementKind makeKind()
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
     k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvCustElement(kind)); };
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmCust(book)); };
-    // Quotations name their customer; the other vouchers add theirs here.
-    k.References = {{QStringLiteral("V_Quotation"), QStringLiteral("Cust_IID")}};
+    // Quotations and outbound vouchers name their customer; later vouchers
+    // add theirs here.
+    k.References = {{QStringLiteral("V_Quotation"), QStringLiteral("Cust_IID")},
+                    {QStringLiteral("V_OutStoreRoom"), QStringLiteral("Cust_IID")}};
 
     const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x24000000;
     k.ListColumns = {
@@ -150,6 +152,44 @@ QString TCustElement::GetHoldCaption(int index)
 QString TCustElement::GetContactName()
 {
     return FieldText(Field(cust::Cust_Type).toInt() == 1 ? cust::Spokesman_Name : cust::CustName);
+}
+
+namespace {
+Currency moneyOf(const Variant& v) { return v.isNumeric() ? v.toCurrency() : Currency(); }
+}  // namespace
+
+Currency TCustElement::GetSaleOutAmount()
+{
+    if (!GetAccountBook()) return Currency();
+    return moneyOf(GetConnection()->QueryValue(Format(
+        QStringLiteral("select  SaleOutAmount From R_CustReceiveAble where Cust_IID=%0:s"), {GuidToSQL(GetID())})));
+}
+
+Currency TCustElement::GetSaleReceivedAmount()
+{
+    if (!GetAccountBook()) return Currency();
+    return moneyOf(GetConnection()->QueryValue(Format(
+        QStringLiteral("select  SaleReceivedAmount From R_CustReceiveAble where Cust_IID=%0:s"), {GuidToSQL(GetID())})));
+}
+
+QString TCustElement::GetSalesEmployees()
+{
+    if (!GetAccountBook()) return QString();
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    QStringList names;
+    try {
+        if (conn->QueryStrings(Format(QStringLiteral("select  DISTINCT top 3 EmployeeName From  V_OutStoreRoom  where "
+                                                     "Cust_IID=%0:s and EmployeeName<>%1:s and Status>=0;"),
+                                      {GuidToSQL(GetID()), conn->StrToSQL(QString())}),
+                               names) != S_OK)
+            return QString();
+    } catch (const std::exception&) {
+        return QString();
+    }
+    for (QString& name : names)
+        if (name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"')))
+            name = QLatin1Char('"') + name.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    return names.join(QLatin1Char(','));
 }
 
 QString TCustElement::GetPriceStyleText()

@@ -76,6 +76,14 @@ public:
     ComPtr<IInterface> Resolve(const QString& part) override;
     uint32_t GetLastUseTick() override { return m_lastUse; }
 
+    // What the customer bought (sale vouchers in force) and paid for it;
+    // 0 when there is nothing or it cannot be read.
+    Currency GetSaleOutAmount();
+    Currency GetSaleReceivedAmount();
+    // Up to three names of the employees who issued its outbound vouchers,
+    // joined by commas; a name with a blank, comma or double quote quoted.
+    QString GetSalesEmployees();
+
     // The person in charge of a company; a person's own name.
     QString GetContactName();
     QString GetPriceStyleText();
