@@ -1,6 +1,6 @@
 // The record cards in the real main window: each kind's card shows its
-// stored texts as text with its links, and a ware card's link, clicked as a
-// person would, opens the list made for that ware.
+// stored texts as text with its links, and a card's links, clicked as a
+// person would, open the lists made for that record.
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -118,28 +118,50 @@ TEST_F(CardWindow, EveryKindsCardShowsItsTextsAsTextAndItsLinks)
     TMyCompanyElement::PageFolder.clear();
 }
 
-TEST_F(CardWindow, AWareCardsPriceGuideLinkOpensTheListMadeForTheWare)
+TEST_F(CardWindow, ACardsLinksOpenTheListsMadeForItsRecord)
 {
+    // Each list the book makes is a page naming what it was made for.
     QList<ComPtr<IInterface>> asked;
-    RegisterZelvoListClass(QStringLiteral("TPriceguideCollection"), [&asked](const TZelvoListArgs& a) {
-        asked << a.Ware;
-        ComPtr<IWareElement> ware = query<IWareElement>(a.Ware);
-        return ComPtr<IInterface>(
-            static_cast<IViewElement*>(new TWareListPage(QStringLiteral("价格参考 ") + ware->GetWareName())));
-    });
+    static const char* const lists[] = {"TPriceguideCollection", "TWareDistributionCollection", "TStoreRoomStoreWare"};
+    // Taken back out however the test ends.
+    struct Unregister {
+        ~Unregister()
+        {
+            for (const char* cls : lists) RegisterZelvoListClass(QLatin1String(cls), nullptr);
+        }
+    } unregister;
+    for (const char* cls : lists)
+        RegisterZelvoListClass(QLatin1String(cls), [&asked, cls](const TZelvoListArgs& a) {
+            const ComPtr<IInterface> of = a.Ware ? a.Ware : a.StoreRoom;
+            asked << of;
+            return ComPtr<IInterface>(static_cast<IViewElement*>(
+                new TWareListPage(QLatin1String(cls) + QLatin1Char(' ') + query<IElement>(of)->GetCaption())));
+        });
     TFmMain& w = open();
     ComPtr<IInterface> ware = add<IWareElement>(w, kWaresIID, ware::WareName);
-    ASSERT_TRUE(ware);
-    w.ShowElement(ware.get());
-    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
-    ASSERT_TRUE(html);
-    ClickLink(html->EmbedWB, QStringLiteral("价格参考"));
-    RegisterZelvoListClass(QStringLiteral("TPriceguideCollection"), nullptr);
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(query<IWareElement>(asked[0])->GetID(), query<IWareElement>(ware)->GetID());
-    ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->GetCaption(), QStringLiteral("价格参考 ") + kHostile);
+    ComPtr<IInterface> room = add<IStoreRoomElement>(w, kStoreRoomKindIID, storeroom::StoreRoomName);
+    ASSERT_TRUE(ware && room);
+    struct Case {
+        ComPtr<IInterface> record;
+        QString label;
+        const char* list;
+    };
+    const Case cases[] = {{ware, QStringLiteral("价格参考"), lists[0]},
+                          {ware, QStringLiteral("库存分布"), lists[1]},
+                          {room, QStringLiteral("库存"), lists[2]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        w.ShowElement(c.record.get());
+        auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+        ASSERT_TRUE(html);
+        asked.clear();
+        ClickLink(html->EmbedWB, c.label);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(query<IUniqueObject>(asked[0])->GetID(), query<IUniqueObject>(c.record)->GetID());
+        ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->GetCaption(), QLatin1String(c.list) + QLatin1Char(' ') + kHostile);
+    }
 }
 
 }  // namespace
