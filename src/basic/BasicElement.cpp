@@ -126,13 +126,14 @@ int TBasicElement::SetFrequency(int n)
 }
 
 int SaveRecordOrder(IInterface* guarded, ISqlAccountBookElement* book, const TBaseElementKind* kind,
-                    const QList<TBasicElement*>& rowsInOrder)
+                    const QList<TBasicElement*>& rowsInOrder, IProgressTaskCallback* given)
 {
     if (!MayEditRecords(guarded, book, QStringLiteral("设置数据默认顺序"))) return 1;
     const bool ascending = kind->ElementOrder.trimmed().startsWith(QLatin1String("Frequency Asc"), Qt::CaseInsensitive);
     const int count = int(rowsInOrder.size());
     IProgram* program = Program();
-    ComPtr<IProgressTaskCallback> progress = program ? program->CreateProgressCallback() : nullptr;
+    ComPtr<IProgressTaskCallback> progress(given);
+    if (!progress && program) progress = program->CreateProgressCallback();
     if (progress) progress->BeginTask(Format(QStringLiteral("开始保存%s目录顺序"), {kind->TypeCaption}));
     const QString step = Format(QStringLiteral("正在设置%s顺序..."), {kind->TypeCaption});
     QElapsedTimer sinceReport;

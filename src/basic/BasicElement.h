@@ -59,8 +59,9 @@ class TBasicElement;
 // kind listed by Frequency descending, 0, 1, ... for one listed ascending.
 // The progress shows "正在设置<kind>顺序..." at most every 100 ms; the user
 // may stop, the rows written stay written. 0, 1, or the connection's failure.
+// progress: the task's window; the program's progress window when none.
 int SaveRecordOrder(IInterface* guarded, ISqlAccountBookElement* book, const TBaseElementKind* kind,
-                    const QList<TBasicElement*>& rowsInOrder);
+                    const QList<TBasicElement*>& rowsInOrder, IProgressTaskCallback* progress = nullptr);
 // The rows a list (folder or flat list) shows now, in its cell set's order:
 // its records of the kind, null for any other row.
 QList<TBasicElement*> ShownRecords(IInterface* list, const TBaseElementKind* kind);

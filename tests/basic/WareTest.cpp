@@ -443,6 +443,48 @@ TEST_P(Wares, FoldersMoveWaresOnlyAndSaveTheShownOrder)
     EXPECT_EQ(column(c->GetID(), "PathIID").toString(), column(other->GetID(), "PathIID").toString());
 }
 
+// A progress window that records what it is told and stops when asked to.
+class TRecordedProgress : public Implements<TInterfacedObject, IProgressTaskCallback> {
+public:
+    ZELVO_CLASS(TRecordedProgress)
+    HRESULT BeginTask(const QString& caption) override
+    {
+        said << caption;
+        return S_OK;
+    }
+    HRESULT SetProgress(int position, int maximum, const QString& text) override
+    {
+        said << QStringLiteral("%1/%2 %3").arg(position).arg(maximum).arg(text);
+        return S_OK;
+    }
+    HRESULT StepText(int, const QString&) override { return S_OK; }
+    HRESULT Step(const QString&) override { return S_OK; }
+    bool IsStopped() override { return stop; }
+    bool IsEnabled() override { return true; }
+    void EndTask() override { said << QStringLiteral("end"); }
+    QStringList said;
+    bool stop = false;
+};
+
+TEST_P(Wares, SavingTheOrderShowsItsProgressAndAStopWritesNoMore)
+{
+    TWareElement* a = add(QStringLiteral("A"));
+    TWareElement* b = add(QStringLiteral("B"));
+    ASSERT_TRUE(a && b);
+    for (bool stop : {true, false}) {
+        ComPtr<TRecordedProgress> progress(new TRecordedProgress);
+        progress->stop = stop;
+        ASSERT_EQ(SaveRecordOrder(static_cast<ISqlPathFolder*>(manager.get()), book.get(), WareKind(), {b, a},
+                                  progress.get()),
+                  0);
+        EXPECT_EQ(progress->said, (QStringList{QStringLiteral("开始保存配件目录顺序"),
+                                               QStringLiteral("0/2 正在设置配件顺序..."), QStringLiteral("end")}));
+        // Wares are listed by Frequency ascending: the first shown gets 0.
+        EXPECT_EQ(column(a->GetID(), "Frequency").toInt(), stop ? 0 : 1) << stop;
+        EXPECT_EQ(a->Field(ware::Frequency).toInt(), stop ? 0 : 1) << stop;
+    }
+}
+
 TEST_P(Wares, TheFormChecksAndHoldsValuesAcrossEntries)
 {
     add(QStringLiteral("0001"), QStringLiteral("旧件"));
