@@ -1,10 +1,15 @@
 #include "basic/BasicElement.h"
 
+#include <QElapsedTimer>
+
 #include "core/Format.h"
+#include "core/HtmlHelpers.h"
 #include "data/opclass/RightsGate.h"
 #include "interfaces/DataInterfaces.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
+#include "product/GoodsInterfaces.h"
+#include "product/ZelvoInterfaces.h"
 
 TBaseListColumn ListColumn(const QString& caption, int column, bool shown)
 {
@@ -31,6 +36,72 @@ TBaseColumn TextColumn(const char* name, int width)
     return TBaseColumn{QString::fromLatin1(name), TBaseColumnType::Text, QString(), width};
 }
 
+QString FillCard(const QString& page, const QStringList& texts, const QStringList& markup)
+{
+    if (page.isEmpty()) return QString();
+    QList<Variant> values;
+    for (const QString& text : texts) values << Variant(HtmlEscape(text));
+    for (const QString& piece : markup) values << Variant(piece);
+    try {
+        return Format(page, values);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QString CardTemplate(const char* name)
+{
+    IProgram* program = Program();
+    try {
+        return program ? program->LoadResourceText(QString::fromLatin1(name)) : QString();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QString CardAddress(const QString& path, const char* view)
+{
+    return Format(QStringLiteral("zizorur:%s.%s"), {path, QString::fromLatin1(view)});
+}
+
+QString CardLink(const QString& address, const QString& label)
+{
+    const QString text = HtmlEscape(label);
+    return Format(QStringLiteral("<a href=\"%1:s\" title=\"%2:s\">%0:s</a>"), {text, HtmlEscape(address), text});
+}
+
+namespace {
+bool holdsAny(TDBBaseElement* record, const TGUID& group)
+{
+    ComPtr<ISqlAccountBookElement> book = record->GetAccountBook();
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    return user && user->HasAnyRight(group);
+}
+}  // namespace
+
+bool MayOpenOrganList(TDBBaseElement* record, const TOrganCardRights& rights, const char* view)
+{
+    if (qstrcmp(view, "c_a_v") == 0) return holdsAny(record, rights.Money) || holdsAny(record, rights.Goods);
+    if (qstrcmp(view, "c_a_w") == 0) return holdsAny(record, rights.Goods);
+    return false;
+}
+
+ComPtr<IInterface> ResolveOrganList(TDBBaseElement* record, IOrganElement* organ, const TOrganCardRights& rights,
+                                    const QString& part,
+                                    const std::function<ComPtr<IInterface>(IZelvoAccountBookElement*)>& statement)
+{
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(record->GetAccountBook());
+    if (!book) return nullptr;
+    const QString p = part.toLower();
+    if (p.contains(QLatin1String("c_a_v"))) {
+        if (!MayOpenOrganList(record, rights, "c_a_v")) return nullptr;
+        return holdsAny(record, rights.Money) ? statement(book.get()) : book->GetOrganStoreRoomVouchers(organ);
+    }
+    if (p.contains(QLatin1String("c_a_w")))
+        return MayOpenOrganList(record, rights, "c_a_w") ? book->GetOrganWareLines(organ) : nullptr;
+    return nullptr;
+}
+
 bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation)
 {
     if (HoldsRight(element, book, kOpEdit)) return true;
@@ -46,8 +117,64 @@ bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QSt
 int TBasicElement::SetFrequency(int n)
 {
     ComPtr<ISqlDataConn> conn = GetConnection();
-    return conn->Execute(Format(QStringLiteral("update %2:s Set Frequency=%1:s where IID=%0:s;"),
-                                {conn->GuidToSQL(GetID()), QString::number(n), Kind()->Table}));
+    const int r = conn->Execute(Format(QStringLiteral("update %2:s Set Frequency=%1:s where IID=%0:s;"),
+                                       {conn->GuidToSQL(GetID()), QString::number(n), Kind()->Table}));
+    if (r != 0) return r;
+    for (int i = 0; i < Kind()->Columns.size(); ++i)
+        if (Kind()->Columns[i].Name.compare(QLatin1String("Frequency"), Qt::CaseInsensitive) == 0) SetField(i, n);
+    return 0;
+}
+
+int SaveRecordOrder(IInterface* guarded, ISqlAccountBookElement* book, const TBaseElementKind* kind,
+                    const QList<TBasicElement*>& rowsInOrder, IProgressTaskCallback* given)
+{
+    if (!MayEditRecords(guarded, book, QStringLiteral("设置数据默认顺序"))) return 1;
+    const bool ascending = kind->ElementOrder.trimmed().startsWith(QLatin1String("Frequency Asc"), Qt::CaseInsensitive);
+    const int count = int(rowsInOrder.size());
+    IProgram* program = Program();
+    ComPtr<IProgressTaskCallback> progress(given);
+    if (!progress && program) progress = program->CreateProgressCallback();
+    if (progress) progress->BeginTask(Format(QStringLiteral("开始保存%s目录顺序"), {kind->TypeCaption}));
+    const QString step = Format(QStringLiteral("正在设置%s顺序..."), {kind->TypeCaption});
+    QElapsedTimer sinceReport;
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        if (progress && (i == 0 || sinceReport.elapsed() > 100)) {
+            progress->SetProgress(i, count, step);
+            sinceReport.start();
+            if (progress->IsStopped()) break;
+        }
+        if (TBasicElement* record = rowsInOrder[i])
+            if ((result = record->SetFrequency(ascending ? i : count - i)) != 0) break;
+    }
+    if (progress) progress->EndTask();
+    return result;
+}
+
+QList<TBasicElement*> ShownRecords(IInterface* list, const TBaseElementKind* kind)
+{
+    QList<TBasicElement*> rows;
+    ComPtr<ICellSet> set = query<ICellSet>(list);
+    ComPtr<IInterfaceList> items = set ? set->GetItems() : nullptr;
+    for (int i = 0; items && i < items->Count(); ++i) {
+        auto* record = dynamic_cast<TBasicElement*>(query<IPriorityListItem>(items->Get(i)).get());
+        rows << (record && record->Kind() == kind ? record : nullptr);
+    }
+    return rows;
+}
+
+void AddSaveOrderMenuItem(TMenuItemDynArray& items, IInterface* list, ISqlAccountBookElement* book,
+                          const TBaseElementKind* kind, const TNotifyEvent& onChange)
+{
+    TMenuItem order;
+    order.Caption = QStringLiteral("保存当前目录顺序(&Q)");
+    // The item keeps the list and its book alive while the menu lives.
+    ComPtr<IInterface> keep(list);
+    ComPtr<ISqlAccountBookElement> held(book);
+    order.OnClick = [keep, held, kind, onChange](TMenuItem&) {
+        if (SaveRecordOrder(keep.get(), held.get(), kind, ShownRecords(keep.get(), kind)) == 0 && onChange) onChange();
+    };
+    items << TMenuItem::separator() << order;
 }
 
 const TBaseListColumn* TBasicElement::listColumn(int column) const

@@ -22,6 +22,54 @@ TBaseColumn TextColumn(const char* name, int width = 50);
 // operation.
 bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation);
 
+// The record cards. A template's places are filled by position: the texts
+// first, HTML-escaped so that no stored value can add markup or links, then
+// the markup pieces (links the card builds itself) as they are. A missing
+// template, or one that does not take the values, leaves the card empty.
+QString FillCard(const QString& page, const QStringList& texts, const QStringList& markup = {});
+// A template of the resource library ("Ware.htm"); empty when missing.
+QString CardTemplate(const char* name);
+// "zizorur:{path}.{view}": the address of one of a record's linked lists.
+QString CardAddress(const QString& path, const char* view);
+// The card's anchor to that address, the label also its title.
+QString CardLink(const QString& address, const QString& label);
+
+// The lists a business party's card links to: "c_a_v" its statement of
+// account for a user with a right of the money vouchers (receipts,
+// payments), else its store-room vouchers for one with a right of its goods
+// vouchers; "c_a_w" its goods lines (goods vouchers).
+struct TOrganCardRights {
+    TGUID Money;
+    TGUID Goods;
+};
+struct IZelvoAccountBookElement;
+struct IOrganElement;
+bool MayOpenOrganList(TDBBaseElement* record, const TOrganCardRights& rights, const char* view);
+// The list a card link names (part in any case); nothing for another part or
+// a list the user may not open. statement: the party's statement of account.
+ComPtr<IInterface> ResolveOrganList(TDBBaseElement* record, IOrganElement* organ, const TOrganCardRights& rights,
+                                    const QString& part,
+                                    const std::function<ComPtr<IInterface>(IZelvoAccountBookElement*)>& statement);
+
+class TBasicElement;
+// The user's order of the records in the order a list shows them (null
+// entries: rows of something else, which keep their place in the count).
+// The kind's edit right first (else the no-right message, result 1); then,
+// in a progress task, each record's Frequency by its position: n..1 for a
+// kind listed by Frequency descending, 0, 1, ... for one listed ascending.
+// The progress shows "正在设置<kind>顺序..." at most every 100 ms; the user
+// may stop, the rows written stay written. 0, 1, or the connection's failure.
+// progress: the task's window; the program's progress window when none.
+int SaveRecordOrder(IInterface* guarded, ISqlAccountBookElement* book, const TBaseElementKind* kind,
+                    const QList<TBasicElement*>& rowsInOrder, IProgressTaskCallback* progress = nullptr);
+// The rows a list (folder or flat list) shows now, in its cell set's order:
+// its records of the kind, null for any other row.
+QList<TBasicElement*> ShownRecords(IInterface* list, const TBaseElementKind* kind);
+// "-" and "保存当前目录顺序(&Q)": saves the order list shows now; onChange
+// after it was saved.
+void AddSaveOrderMenuItem(TMenuItemDynArray& items, IInterface* list, ISqlAccountBookElement* book,
+                          const TBaseElementKind* kind, const TNotifyEvent& onChange);
+
 class TBasicElement : public Implements<TZelvoBaseElement, IPriorityListItem> {
 public:
     using Implements::Implements;
@@ -39,7 +87,8 @@ public:
     int GetColumnOption(int column) override;
     quint32 GetColumnFlags(int column) override;
 
-    // The user's order (Frequency), written at once; the connection's result.
+    // The user's order (Frequency), written at once and kept in the record
+    // when the kind reads it; the connection's result.
     int SetFrequency(int n);
 
 protected:

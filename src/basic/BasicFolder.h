@@ -47,6 +47,16 @@ public:
     }
     QString GetIconURL() override { return QString(); }
 
+    // The folder's menu, then "保存当前目录顺序(&Q)" (the order shown now).
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override
+    {
+        if (const int r = TZelvoDBPathFolder::GetMenuItems(items, kind, onChange); r != 0) return r;
+        if (kind == IPrintAble::IID) return 0;
+        AddSaveOrderMenuItem(items, static_cast<ISqlPathFolder*>(this), this->GetAccountBook().get(), this->Kind(),
+                             onChange);
+        return 0;
+    }
+
     // Records of the kind dragged from a list of this program move here,
     // when the user may edit the kind; anything else is refused.
     int GetDropEffect(const QMimeData* data) override

@@ -85,10 +85,13 @@ Variant TFlatRecordList::GetColumnValue(int column)
 
 int TFlatRecordList::saveOrder(const QList<TBasicElement*>& rowsInOrder)
 {
-    if (!MayEditRecords(Self(), GetAccountBook().get(), QStringLiteral("设置数据默认顺序"))) return 1;
-    const int count = int(rowsInOrder.size());
-    for (int i = 0; i < count; ++i)
-        if (TBasicElement* s = rowsInOrder[i])
-            if (const int r = s->SetFrequency(count - i); r != 0) return r;
+    return SaveRecordOrder(Self(), GetAccountBook().get(), m_kind, rowsInOrder);
+}
+
+int TFlatRecordList::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    if (const int r = TDBCollection::GetMenuItems(items, kind, onChange); r != 0) return r;
+    if (kind == IPrintAble::IID) return 0;
+    AddSaveOrderMenuItem(items, Self(), GetAccountBook().get(), m_kind, onChange);
     return 0;
 }

@@ -32,6 +32,9 @@ public:
     ComPtr<IInterface> Resolve(const QString& part) override;
     uint32_t GetLastUseTick() override { return m_lastUseTick; }
 
+    // The list's menu, then "保存当前目录顺序(&Q)" (the order shown now).
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+
     int GetColumnCount() override { return 2; }
     QString GetColumnCaption(int column) override;
     Variant GetColumnValue(int column) override;

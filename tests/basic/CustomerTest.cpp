@@ -174,6 +174,59 @@ TEST_P(Customers, TheCardShowsItsTextsAsTextAndLinksOnlyToListsTheUserMayOpen)
     EXPECT_FALSE(c->Resolve(QStringLiteral("other")));
 }
 
+TEST_P(Customers, SalesReceiptsAndSalesEmployeesFromTheVouchersInForce)
+{
+    TCustElement* c = add(QStringLiteral("买家"));
+    TCustElement* other = add(QStringLiteral("别家"));
+    ASSERT_TRUE(c && other);
+    const QString cashSale = QStringLiteral("{300AA32E-A8B0-498C-885B-5022BA52927E}");
+    const QString onAccount = QStringLiteral("{FA7C0096-3B02-4457-B0C3-799D0D128972}");
+    const QString notASale = QStringLiteral("{00000000-0000-0000-0000-0000000000AA}");
+    struct Out {
+        TCustElement* cust;
+        const char* kind;
+        int amount, status;
+        const char* employee;
+    };
+    const Out outs[] = {{c, "cash", 100, 0, "李 四"},    {c, "account", 25, 1, "x\"y"}, {c, "account", 50, -1, "王五"},
+                        {c, "other", 30, 0, "李 四"},    {c, "cash", 7, 0, ""},          {other, "cash", 999, 0, "赵"}};
+    for (const Out& o : outs) {
+        const QString kind = qstrcmp(o.kind, "cash") == 0      ? cashSale
+                             : qstrcmp(o.kind, "account") == 0 ? onAccount
+                                                               : notASale;
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_OutStoreRoom(IID,Status,Cust_IID,CatalogIID,"
+                                                      "WareAmount,EmployeeName) values (%s,%d,%s,%s,%d,%s)"),
+                                       {conn->GuidToSQL(TGUID::create()), o.status, conn->GuidToSQL(o.cust->GetID()),
+                                        conn->GuidToSQL(StringToGUID(kind)), o.amount,
+                                        conn->StrToSQL(QString::fromUtf8(o.employee))})),
+                  S_OK);
+    }
+    for (const auto& [amount, status] : {std::pair{40, 0}, std::pair{10, -1}, std::pair{5, 1}})
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_WareReceiveMoney(IID,Status,Cust_IID,Amount) "
+                                                      "values (%s,%d,%s,%d)"),
+                                       {conn->GuidToSQL(TGUID::create()), status, conn->GuidToSQL(c->GetID()), amount})),
+                  S_OK);
+    // Sales: the two sale kinds in force (100 + 25 + 7); receipts in force.
+    EXPECT_EQ(c->GetSaleOutAmount(), Currency::fromInt(132));
+    EXPECT_EQ(c->GetSaleReceivedAmount(), Currency::fromInt(45));
+    // Nothing bought: 0, as for a customer without a row.
+    TCustElement* none = add(QStringLiteral("新客"));
+    EXPECT_EQ(none->GetSaleOutAmount(), Currency());
+    EXPECT_EQ(none->GetSaleReceivedAmount(), Currency());
+    EXPECT_EQ(none->GetSalesEmployees(), QString());
+
+    // Employees of vouchers in force, named once, empty names left out.
+    QStringList names = c->GetSalesEmployees().split(QLatin1Char(','));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("\"x\"\"y\""), QStringLiteral("\"李 四\"")}));
+
+    // Named by an outbound voucher: kept.
+    QString reason;
+    EXPECT_FALSE(other->CanDelete(reason));
+    EXPECT_EQ(reason, QStringLiteral("被系统引用，建议使用禁用"));
+    EXPECT_TRUE(none->CanDelete(reason));
+}
+
 TEST_P(Customers, TextsSurviveTheStatementsAndAreCutTo50)
 {
     const QString sixty = QString(60, QLatin1Char('x'));

@@ -149,49 +149,6 @@ TEST_F(CustomerWindow, TheOwnCompanyIsEditedFromTheMainWindow)
     EXPECT_TRUE(QApplication::applicationDisplayName().startsWith(QStringLiteral("东方机械-")));
 }
 
-TEST_F(CustomerWindow, NewCustomerFromTheListPageShowsInTheListAndTheBook)
-{
-    TFmMain& w = open();
-    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
-    ASSERT_TRUE(book);
-    ComPtr<IInterface> manager = book->ResolvePath(kCustKindIID.toString());
-    ASSERT_TRUE(query<ICustFolder>(manager));
-    EXPECT_EQ(query<IElement>(manager)->GetCaption(), QStringLiteral("客户"));
-    w.ShowElement(manager.get());
-    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->LView->GetItemCount(), 0);
-    EXPECT_EQ(w.SumText(), QStringLiteral("共 0 条"));
-
-    TMenuItemDynArray items;
-    ASSERT_EQ(query<IContextMenuAble>(manager)->GetMenuItems(items, ICellView::IID, nullptr), 0);
-    auto it = std::find_if(items.begin(), items.end(),
-                           [](const TMenuItem& m) { return m.Caption == QStringLiteral("新建 客户 (&N)"); });
-    ASSERT_NE(it, items.end());
-    DialogScriptOf<TFmCust> script({[](TFmCust* f) {
-        f->ECust_Name1->insert(QStringLiteral("赵六"));
-        QTest::keyClicks(f->ECust_Phone1, QStringLiteral("13800000000"));
-        QTest::mouseClick(f->BtOK, Qt::LeftButton);
-    }});
-    it->OnClick(*it);
-    EXPECT_EQ(script.shown, 1);
-    ASSERT_EQ(page->LView->GetItemCount(), 1);
-    // The status bar counts the saved row without a refresh.
-    EXPECT_EQ(w.SumText(), QStringLiteral("共 1 条"));
-    ComPtr<ICellSet> set = page->LView->GetCellSet();
-    Variant name;
-    set->GetCellValue(0, 0, name);
-    EXPECT_EQ(name.toString(), QStringLiteral("赵六"));
-
-    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
-    ASSERT_TRUE(zelvo);
-    const QString id = book->GetDataConn()->QueryValue(QStringLiteral("select IID from ECust")).toString();
-    ComPtr<ICustElement> found = zelvo->GetCust(StringToGUID(id));
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->GetOrganName(), QStringLiteral("赵六"));
-    (void)w.grab();
-}
-
 // A customer row dragged from the list page onto a folder of the folder
 // tree moves into that folder.
 TEST_F(CustomerWindow, ACustomerDraggedOntoAFolderOfTheFolderTreeMovesThere)

@@ -16,6 +16,7 @@
 #include "app/CtrBalloon.h"
 #include "basic/BasicKinds.h"
 #include "basic/DialogScript.h"
+#include "basic/cust/CustElement.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/ware/FmWare.h"
 #include "basic/ware/WareFigures.h"
@@ -85,6 +86,17 @@ protected:
     ComPtr<TWareElement> fresh()
     {
         return ComPtr<TWareElement>(dynamic_cast<TWareElement*>(query<IWareElement>(manager->NewElement()).get()));
+    }
+
+    // A customer row with its price policy; its IID.
+    TGUID newCust(const TGUID& id, int style, int rate)
+    {
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,PriceStyle,PriceRate) "
+                                                      "values (%s,%s,%s,%d,%d)"),
+                                       {conn->GuidToSQL(id), conn->GuidToSQL(kCustKindIID),
+                                        conn->StrToSQL(id.toString()), style, rate})),
+                  S_OK);
+        return id;
     }
 
     ComPtr<TWareManager> manager;
@@ -190,6 +202,134 @@ TEST_P(Wares, FiguresFromTheStockJournalInTwoStoreRooms)
     EXPECT_TRUE(unmoved->CanDelete(reason));
     EXPECT_EQ(unmoved->Delete(true), 0);
     EXPECT_EQ(unmoved->GetStockAmount(), Currency());
+}
+
+TEST_P(Wares, SumsPricesAndCustomerPricesFromTheJournal)
+{
+    TWareElement* w = add(QStringLiteral("K-1"));
+    TWareElement* unmoved = add(QStringLiteral("K-2"));
+    ASSERT_TRUE(w && unmoved);
+    for (TWareElement* e : {w, unmoved}) {
+        e->SetField(ware::InPrice, *Currency::fromString(QStringLiteral("8")));
+        e->SetField(ware::OutPrice, *Currency::fromString(QStringLiteral("20")));
+        e->SetField(ware::AgentPrice, *Currency::fromString(QStringLiteral("15")));
+    }
+    const TDateTime today = book->GetBusinessDate();
+    const TGUID roomA = TGUID::create(), roomB = TGUID::create(), buyer = TGUID::create(), other = TGUID::create();
+    struct Row {
+        const char* table;
+        TGUID room, organ;
+        int amount, price, daysAgo;
+    };
+    // Written in this order; "last" is the row written last.
+    const Row rows[] = {{kWareInTable, roomA, {}, 10, 5, 100}, {kWareInTable, roomB, {}, 3, 6, 10},
+                        {kWareInTable, roomA, {}, 4, 7, 30},   {kWareOutTable, roomA, buyer, 2, 9, 20},
+                        {kWareOutTable, roomB, other, 1, 12, 5}};
+    QStringList batch;
+    int written = 0;
+    for (const Row& r : rows) {
+        TWareIORec rec;
+        rec.WareIID = w->GetID();
+        rec.Amount = Currency::fromInt(r.amount);
+        rec.PerPrice = Currency::fromInt(r.price);
+        rec.StoreRoomIID = r.room;
+        rec.OrganIID = r.organ;
+        rec.VrDate = TDateTime(today.value - r.daysAgo);
+        rec.VIID = TGUID::create();
+        batch << WareIORowSQL(conn.get(), QString::fromLatin1(r.table), rec);
+        batch << Format(QStringLiteral("update %s set EstablishTime=%s where VIID=%s;"),
+                        {QString::fromLatin1(r.table), conn->DateTimeToSQL(EncodeDate(2026, 1, 1 + written++)),
+                         conn->GuidToSQL(rec.VIID)});
+    }
+    ASSERT_EQ(conn->ExecuteTrans(batch.join(QLatin1Char('\n'))), S_OK);
+    const TDateTime longAgo(today.value - 1000);
+    auto days = [&](int n) { return TDateTime(today.value - n); };
+
+    EXPECT_EQ(w->GetInAmount(longAgo, today), Currency::fromInt(17));
+    EXPECT_EQ(w->GetInAmount(days(40), today), Currency::fromInt(7));
+    EXPECT_EQ(w->GetInAmountByStoreRoom(longAgo, today, roomA), Currency::fromInt(14));
+    EXPECT_EQ(w->GetInAmountByStoreRoom(days(40), days(20), roomB), Currency());
+    EXPECT_EQ(w->GetOutAmount(longAgo, today), Currency::fromInt(3));
+    EXPECT_EQ(w->GetOutAmount(days(10), today), Currency::fromInt(1));
+    EXPECT_EQ(DaysBetween(w->GetLastInDateByStoreRoom(roomA), today), 30);
+    EXPECT_EQ(w->GetLastInDateByStoreRoom(TGUID::create()), TDateTime());
+
+    // Prices of the journal; a ware without rows falls back to its own.
+    struct Price {
+        const char* name;
+        Currency (TWareElement::*get)();
+        int moved, unmovedPrice;
+    };
+    const Price prices[] = {{"last in", &TWareElement::GetLastInPrice, 7, 8},
+                            {"max in", &TWareElement::GetMaxInPrice, 7, 8},
+                            {"min in", &TWareElement::GetMinInPrice, 5, 8},
+                            {"avg out", &TWareElement::GetAvgOutPrice, 10, 20},
+                            {"max out", &TWareElement::GetMaxOutPrice, 12, 20},
+                            {"min out", &TWareElement::GetMinOutPrice, 9, 20},
+                            {"last out", &TWareElement::GetLastOutPrice, 12, 20}};
+    for (const Price& p : prices) {
+        EXPECT_EQ((w->*p.get)(), Currency::fromInt(p.moved)) << p.name;
+        EXPECT_EQ((unmoved->*p.get)(), Currency::fromInt(p.unmovedPrice)) << p.name;
+    }
+    EXPECT_EQ(w->GetLastOutPriceToOrgan(buyer), Currency::fromInt(9));
+    EXPECT_EQ(w->GetLastOutPriceToOrgan(TGUID::create()), Currency::fromInt(20));
+
+    // The customer's price policy: style with rate; the cost is the
+    // purchase price while the book has no moving average.
+    struct Policy {
+        int style, rate;
+        const char* price;
+    };
+    const Policy policies[] = {{1, 110, "22"},     {2, 125, "10"},    {3, 90, "13.5"}, {0, 100, "9"},
+                               {1, 33, "6.6"},     {3, 1, "0.15"},    {2, 1, "0.08"}};
+    for (const Policy& p : policies) {
+        // Style 0: the last price this customer paid.
+        const TGUID cust = p.style == 0 ? buyer : TGUID::create();
+        EXPECT_EQ(w->GetCustPrice(newCust(cust, p.style, p.rate)), *Currency::fromString(QString::fromLatin1(p.price)))
+            << p.style << " " << p.rate;
+    }
+    EXPECT_EQ(w->GetCustPrice(TGUID::create()), Currency::fromInt(20));
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
+}
+
+TEST_P(Wares, HalvesOfACentGoToTheEvenCentInTheCustomersPrice)
+{
+    TWareElement* w = add(QStringLiteral("E-1"));
+    ASSERT_TRUE(w);
+    // Retail price times the rate, then to the cent: .125 -> .12, .135 -> .14.
+    struct Case {
+        const char* outPrice;
+        int rate;
+        const char* price;
+    };
+    for (const Case& c : {Case{"0.125", 100, "0.12"}, Case{"0.135", 100, "0.14"}, Case{"1.0050", 100, "1"},
+                          Case{"2.5", 5, "0.12"}}) {
+        w->SetField(ware::OutPrice, *Currency::fromString(QString::fromLatin1(c.outPrice)));
+        EXPECT_EQ(w->GetCustPrice(newCust(TGUID::create(), 1, c.rate)),
+                  *Currency::fromString(QString::fromLatin1(c.price)))
+            << c.outPrice;
+    }
+}
+
+TEST_P(Wares, AFigureThatCannotBeReadIsToldOnceAndNotTakenAsZero)
+{
+    TWareElement* w = add(QStringLiteral("F-1"));
+    ASSERT_TRUE(w);
+    w->SetField(ware::OutPrice, *Currency::fromString(QStringLiteral("20")));
+    // The journal's outbound half is gone: every read of it fails.
+    ASSERT_EQ(conn->Execute(QStringLiteral("drop table RWareOut")), S_OK);
+    EXPECT_EQ(w->GetStockAmount(), Currency());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("F-1")) || boxes.last().text.contains(QStringLiteral("刹车片")))
+        << qPrintable(boxes.last().text);
+    EXPECT_EQ(boxes.last().flags & 0xF0, 0x10);
+    // Told once for the connection, not for every figure or row.
+    EXPECT_EQ(w->GetMaxOutPrice(), Currency::fromInt(20));
+    EXPECT_EQ(add(QStringLiteral("F-2"))->GetStockAmount(), Currency());
+    EXPECT_EQ(boxes.count(), 1);
+    // The list's distribution text shows nothing rather than a stock of 0.
+    EXPECT_EQ(w->GetStockDistributionText(), QString());
+    EXPECT_EQ(w->GetStockDistributionHint(), QString());
 }
 
 TEST_P(Wares, NumberingRule)
@@ -301,6 +441,48 @@ TEST_P(Wares, FoldersMoveWaresOnlyAndSaveTheShownOrder)
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_EQ(column(a->GetID(), "Frequency").toInt(), 1);
     EXPECT_EQ(column(c->GetID(), "PathIID").toString(), column(other->GetID(), "PathIID").toString());
+}
+
+// A progress window that records what it is told and stops when asked to.
+class TRecordedProgress : public Implements<TInterfacedObject, IProgressTaskCallback> {
+public:
+    ZELVO_CLASS(TRecordedProgress)
+    HRESULT BeginTask(const QString& caption) override
+    {
+        said << caption;
+        return S_OK;
+    }
+    HRESULT SetProgress(int position, int maximum, const QString& text) override
+    {
+        said << QStringLiteral("%1/%2 %3").arg(position).arg(maximum).arg(text);
+        return S_OK;
+    }
+    HRESULT StepText(int, const QString&) override { return S_OK; }
+    HRESULT Step(const QString&) override { return S_OK; }
+    bool IsStopped() override { return stop; }
+    bool IsEnabled() override { return true; }
+    void EndTask() override { said << QStringLiteral("end"); }
+    QStringList said;
+    bool stop = false;
+};
+
+TEST_P(Wares, SavingTheOrderShowsItsProgressAndAStopWritesNoMore)
+{
+    TWareElement* a = add(QStringLiteral("A"));
+    TWareElement* b = add(QStringLiteral("B"));
+    ASSERT_TRUE(a && b);
+    for (bool stop : {true, false}) {
+        ComPtr<TRecordedProgress> progress(new TRecordedProgress);
+        progress->stop = stop;
+        ASSERT_EQ(SaveRecordOrder(static_cast<ISqlPathFolder*>(manager.get()), book.get(), WareKind(), {b, a},
+                                  progress.get()),
+                  0);
+        EXPECT_EQ(progress->said, (QStringList{QStringLiteral("开始保存配件目录顺序"),
+                                               QStringLiteral("0/2 正在设置配件顺序..."), QStringLiteral("end")}));
+        // Wares are listed by Frequency ascending: the first shown gets 0.
+        EXPECT_EQ(column(a->GetID(), "Frequency").toInt(), stop ? 0 : 1) << stop;
+        EXPECT_EQ(a->Field(ware::Frequency).toInt(), stop ? 0 : 1) << stop;
+    }
 }
 
 TEST_P(Wares, TheFormChecksAndHoldsValuesAcrossEntries)

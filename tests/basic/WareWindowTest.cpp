@@ -1,7 +1,5 @@
-// The wares in the real main window: the ware manager is among the book's
-// objects, its page lists the wares, the page's new-entry command opens the
-// ware form, and the saved ware is in the list and found by the book's
-// number look-up the goods lines use.
+// The wares in the real main window beyond entering one (NewEntryWindowTest):
+// the stock distribution the ware's list row shows.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,7 +8,10 @@
 #include "basic/BasicKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/ware/FmWare.h"
+#include "basic/storeroom/StoreRoom.h"
 #include "basic/ware/WareFolder.h"
+#include "core/Format.h"
+#include "product/StockJournal.h"
 #include "controls/CellView/CellView.h"
 #include "interfaces/DataInterfaces.h"
 #include "product/ZelvoInterfaces.h"
@@ -26,44 +27,59 @@ protected:
     WareWindow() { RegisterBasicKinds(); }
 };
 
-TEST_F(WareWindow, NewWareFromTheListPageShowsInTheListAndTheBook)
+// The stock distribution of the ware's list row over the store rooms the
+// logged-in user may use.
+TEST_F(WareWindow, TheDistributionNamesTheStoreRoomsHoldingStock)
 {
     TFmMain& w = open();
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
-    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
     ComPtr<IInterface> manager = book->ResolvePath(kWaresIID.toString());
-    ASSERT_TRUE(query<IWareFolder>(manager));
-    EXPECT_EQ(query<IElement>(manager)->GetCaption(), QStringLiteral("配件目录"));
-    w.ShowElement(manager.get());
-    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->LView->GetItemCount(), 0);
+    ComPtr<IWareElement> made = query<IWareElement>(query<ISqlPathFolder>(manager)->NewElement());
+    auto* ware = dynamic_cast<TWareElement*>(made.get());
+    ASSERT_TRUE(ware);
+    ware->SetField(ware::WareName, QStringLiteral("火花塞"));
+    ware->SetID(TGUID::create());
+    ASSERT_EQ(ware->Save(), 0);
+    auto move = [&](const TGUID& room, int amount) {
+        TWareIORec rec;
+        rec.WareIID = ware->GetID();
+        rec.Amount = Currency::fromInt(amount);
+        rec.StoreRoomIID = room;
+        rec.VrDate = book->GetBusinessDate();
+        rec.VIID = TGUID::create();
+        ASSERT_EQ(conn->Execute(WareIORowSQL(conn.get(), QStringLiteral("RWareIn"), rec)), S_OK);
+    };
+    // The built-in store room alone: the total.
+    move(kBuiltInStoreRoomIID, 12);
+    EXPECT_EQ(ware->GetStockDistributionText(), QStringLiteral("12"));
+    EXPECT_EQ(ware->GetStockDistributionHint(), QStringLiteral("库存=12"));
 
-    TMenuItemDynArray items;
-    ASSERT_EQ(query<IContextMenuAble>(manager)->GetMenuItems(items, ICellView::IID, nullptr), 0);
-    auto it = std::find_if(items.begin(), items.end(),
-                           [](const TMenuItem& m) { return m.Caption.startsWith(QStringLiteral("新建 配件")); });
-    ASSERT_NE(it, items.end());
-    DialogScriptOf<TFmWare> script({[](TFmWare* f) {
-        f->EWareName->insert(QStringLiteral("火花塞"));
-        QTest::keyClicks(f->ESerialCode, QStringLiteral("HS-01"));
-        QTest::mouseClick(f->BtOK, Qt::LeftButton);
-    }});
-    it->OnClick(*it);
-    EXPECT_EQ(script.shown, 1);
-    ASSERT_EQ(page->LView->GetItemCount(), 1);
-    ComPtr<ICellSet> set = page->LView->GetCellSet();
-    Variant code;
-    set->GetCellValue(0, 0, code);
-    EXPECT_EQ(code.toString(), QStringLiteral("HS-01"));
-
-    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
-    ASSERT_TRUE(zelvo);
-    ComPtr<IWareElement> found = zelvo->FindWareBySerialCode(QStringLiteral("HS-01"));
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->GetWareName(), QStringLiteral("火花塞"));
-    EXPECT_EQ(found->GetUnitName(), QStringLiteral("件"));
-    (void)w.grab();
+    // Two more; the built-in one is emptied and left out.
+    const TGUID main = TGUID::create(), branch = TGUID::create();
+    for (const auto& [id, name] : {std::pair{main, QStringLiteral("总库房")}, std::pair{branch, QStringLiteral("分库房")}})
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,StoreRoomName) values (%s,%s,%s)"),
+                                       {conn->GuidToSQL(id), conn->GuidToSQL(TGUID()), conn->StrToSQL(name)})),
+                  S_OK);
+    ComPtr<ISynchronizationAble> rooms = query<ISynchronizationAble>(book->ResolvePath(kStoreRoomKindIID.toString()));
+    ASSERT_TRUE(rooms);
+    ASSERT_EQ(rooms->Synchronize(0, nullptr), 0);
+    move(kBuiltInStoreRoomIID, -12);
+    move(main, 7);
+    move(branch, 5);
+    // The list row keeps its text until the figures are reset.
+    EXPECT_EQ(ware->GetStockDistributionText(), QStringLiteral("12"));
+    EXPECT_EQ(ware->ResetCachedFigures(), 0);
+    const QString text = ware->GetStockDistributionText();
+    EXPECT_TRUE(text == QStringLiteral("总库: 7,分库: 5") || text == QStringLiteral("分库: 5,总库: 7")) << qPrintable(text);
+    EXPECT_EQ(ware->GetColumnValue(9).toString(), text);
+    const QString hint = ware->GetStockDistributionHint();
+    EXPECT_TRUE(hint.contains(QStringLiteral("总库房　= 7"))) << qPrintable(hint);
+    EXPECT_TRUE(hint.contains(QStringLiteral("\r\n")));
+    // Nothing in stock anywhere: the hint says so.
+    move(main, -7);
+    move(branch, -5);
+    EXPECT_EQ(ware->GetStockDistributionHint(), QStringLiteral("库存*= 0"));
 }
 
 }  // namespace

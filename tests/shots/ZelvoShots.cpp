@@ -24,6 +24,7 @@
 #include "basic/cust/FmCust.h"
 #include "basic/ware/FmWare.h"
 #include "interfaces/Program.h"
+#include "product/ZelvoInterfaces.h"
 #include "controls/FmLogin/FmLogin.h"
 #include "ui/ZelvoServices.h"
 #include "product/ZelvoAccountList.h"
@@ -172,6 +173,18 @@ int main(int argc, char** argv)
             for (TMenuItem& item : items)
                 if (item.Caption.startsWith(QStringLiteral("新建 配件")) && item.OnClick) item.OnClick(item);
             save(&window, out + QStringLiteral("/main-window-wares.png"));
+            // The saved ware's card, and the built-in store room's.
+            ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(window.GetAccountBook());
+            if (ComPtr<IWareElement> ware = zelvo ? zelvo->FindWareBySerialCode(QStringLiteral("JL-0001")) : nullptr) {
+                window.ShowElement(ware.get());
+                save(&window, out + QStringLiteral("/main-window-ware-card.png"));
+            }
+            if (ComPtr<IStoreRoomElement> room =
+                    zelvo ? zelvo->GetStoreRoomElement(TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}"))
+                          : nullptr) {
+                window.ShowElement(room.get());
+                save(&window, out + QStringLiteral("/main-window-storeroom-card.png"));
+            }
         }
         window.close();
     }

@@ -1,6 +1,10 @@
 #include "basic/company/MyCompany.h"
 
 #include "basic/company/FmMyCompany.h"
+#include <QCoreApplication>
+#include <QFile>
+
+#include "basic/BasicElement.h"
 #include "core/Format.h"
 #include "interfaces/DataInterfaces.h"
 #include "interfaces/Program.h"
@@ -164,4 +168,19 @@ int TMyCompanyElement::EditCompany()
         return 1;
     }
     return TInfoElement::Edit();
+}
+
+QString TMyCompanyElement::PageFolder;
+
+QString TMyCompanyElement::GetDocumentHtml()
+{
+    using namespace mycompany;
+    QFile file((PageFolder.isEmpty() ? QCoreApplication::applicationDirPath() : PageFolder) +
+               QStringLiteral("/MyCompany.htm"));
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    // The system's own code page (UTF-8 here).
+    const QString page = QString::fromLocal8Bit(file.readAll());
+    QStringList texts;
+    for (int property : {CompanyName, Spokesman_Name, Address, Phone, Email, MailCode}) texts << Value(property);
+    return FillCard(page, texts);
 }

@@ -9,6 +9,7 @@
 
 #include "app/InfoElement.h"
 #include "core/Currency.h"
+#include "interfaces/ListInterfaces.h"
 #include "interfaces/Syntax.h"
 
 inline constexpr TGUID kMyCompanyRowIID = TGUID::literal("{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}");
@@ -30,7 +31,7 @@ QString MyCompanyPropertyText(const QStringList& values);
 void ReadMyCompanyProperties(const QString& text, QStringList& values);
 
 class TMyCompanyElement : public Implements<TInfoElement, IHrefElement, IMyCompanyElement, ISynchronizationAble,
-                                            IAccountBookSyntax, IEditable> {
+                                            IAccountBookSyntax, IEditable, IViewElement, IDoc> {
 public:
     TMyCompanyElement();
     ~TMyCompanyElement() override;
@@ -72,6 +73,18 @@ public:
     int EditCompany();
     // IEditable: the main window's "修改本公司信息" (EditCompany).
     int Edit() override { return EditCompany(); }
+
+    // IViewElement, IDoc: the page, "MyCompany.htm" of the program's own
+    // folder (not the resource library, so a dealer may word it) with name,
+    // representative, address, phone, e-mail and postal code, each as text.
+    int GetPageKind() override { return 0; }
+    Variant GetPageData() override { return Variant(GetDocumentHtml()); }
+    TGUID GetTypeID() override { return TGUID(); }
+    ComPtr<IUIConnectionPoint> GetConnectionPoint() override { return nullptr; }
+    ComPtr<ISynchronizationAble> GetSynchronization() override { return ComPtr<ISynchronizationAble>(this); }
+    QString GetDocumentHtml() override;
+    // The folder the page file is read from; the program's own by default.
+    static QString PageFolder;
 
     QString Value(int property) const { return m_values.value(property); }
     void SetValue(int property, const QString& value);

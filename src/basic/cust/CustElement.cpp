@@ -33,8 +33,10 @@ TBaseElementKind makeKind()
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
     k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvCustElement(kind)); };
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmCust(book)); };
-    // Quotations name their customer; the other vouchers add theirs here.
-    k.References = {{QStringLiteral("V_Quotation"), QStringLiteral("Cust_IID")}};
+    // Quotations and outbound vouchers name their customer; later vouchers
+    // add theirs here.
+    k.References = {{QStringLiteral("V_Quotation"), QStringLiteral("Cust_IID")},
+                    {QStringLiteral("V_OutStoreRoom"), QStringLiteral("Cust_IID")}};
 
     const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x24000000;
     k.ListColumns = {
@@ -153,6 +155,44 @@ QString TCustElement::GetContactName()
     return FieldText(Field(cust::Cust_Type).toInt() == 1 ? cust::Spokesman_Name : cust::CustName);
 }
 
+namespace {
+Currency moneyOf(const Variant& v) { return v.isNumeric() ? v.toCurrency() : Currency(); }
+}  // namespace
+
+Currency TCustElement::GetSaleOutAmount()
+{
+    if (!GetAccountBook()) return Currency();
+    return moneyOf(GetConnection()->QueryValue(Format(
+        QStringLiteral("select  SaleOutAmount From R_CustReceiveAble where Cust_IID=%0:s"), {GuidToSQL(GetID())})));
+}
+
+Currency TCustElement::GetSaleReceivedAmount()
+{
+    if (!GetAccountBook()) return Currency();
+    return moneyOf(GetConnection()->QueryValue(Format(
+        QStringLiteral("select  SaleReceivedAmount From R_CustReceiveAble where Cust_IID=%0:s"), {GuidToSQL(GetID())})));
+}
+
+QString TCustElement::GetSalesEmployees()
+{
+    if (!GetAccountBook()) return QString();
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    QStringList names;
+    try {
+        if (conn->QueryStrings(Format(QStringLiteral("select  DISTINCT top 3 EmployeeName From  V_OutStoreRoom  where "
+                                                     "Cust_IID=%0:s and EmployeeName<>%1:s and Status>=0;"),
+                                      {GuidToSQL(GetID()), conn->StrToSQL(QString())}),
+                               names) != S_OK)
+            return QString();
+    } catch (const std::exception&) {
+        return QString();
+    }
+    for (QString& name : names)
+        if (name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"')))
+            name = QLatin1Char('"') + name.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    return names.join(QLatin1Char(','));
+}
+
 QString TCustElement::GetPriceStyleText()
 {
     return PriceStyleText(Field(cust::PriceStyle).toInt(), Field(cust::PriceRate).toInt());
@@ -161,82 +201,50 @@ QString TCustElement::GetPriceStyleText()
 // --- the card and its links ---------------------------------------------------------------
 
 namespace {
-// The right groups the card's lists belong to.
-constexpr TGUID kReceiptRights = TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}");
-constexpr TGUID kOutStoreRoomRights = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+// The card's lists belong to the receipts and the outbound vouchers.
+const TOrganCardRights kCardRights = {TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}"),
+                                      TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")};
 // The customer's machines are recorded by the intake cards.
 constexpr TGUID kHostInCardRights = TGUID::literal("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}");
 
-struct CardLink {
+struct CustLink {
     const char* view;
     const char* label;
 };
-const CardLink kCardLinks[] = {{"c_a_v", "往来对账"}, {"c_a_w", "购货清单"}, {"hostlist", "主机列表"}};
+const CustLink kCardLinks[] = {{"c_a_v", "往来对账"}, {"c_a_w", "购货清单"}, {"hostlist", "主机列表"}};
 }  // namespace
 
 bool TCustElement::mayOpen(const char* view)
 {
+    if (qstrcmp(view, "hostlist") != 0) return MayOpenOrganList(this, kCardRights, view);
     ComPtr<ISqlAccountBookElement> book = GetAccountBook();
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    if (!user) return false;
-    if (qstrcmp(view, "c_a_v") == 0) return user->HasAnyRight(kReceiptRights) || user->HasAnyRight(kOutStoreRoomRights);
-    if (qstrcmp(view, "c_a_w") == 0) return user->HasAnyRight(kOutStoreRoomRights);
-    if (qstrcmp(view, "hostlist") == 0) return user->HasAnyRight(kHostInCardRights);
-    return false;
+    return user && user->HasAnyRight(kHostInCardRights);
 }
 
 Variant TCustElement::GetPageData()
 {
     using namespace cust;
-    IProgram* program = Program();
-    const QString page = program ? program->LoadResourceText(QStringLiteral("Cust.htm")) : QString();
     QStringList links;
-    for (const CardLink& link : kCardLinks) {
-        if (!mayOpen(link.view)) continue;
-        const QString label = QString::fromUtf8(link.label);
-        const QString href = Format(QStringLiteral("zizorur:%s.%s"), {GetHref(), QString::fromLatin1(link.view)});
-        links << Format(QStringLiteral("<a href=\"%1:s\" title=\"%2:s\">%0:s</a>"), {label, HtmlEscape(href), label});
-    }
-    QStringList values;
-    for (int column : {CustName, Spokesman_Name, Address, Phone, Email, ZIP, Comments})
-        values << HtmlEscape(FieldText(column));
-    return Variant(Format(page, {values[0], values[1], values[2], values[3], values[4], values[5], values[6],
-                                 links.join(QStringLiteral("  ")), QString()}));
+    for (const CustLink& link : kCardLinks)
+        if (mayOpen(link.view)) links << CardLink(CardAddress(GetHref(), link.view), QString::fromUtf8(link.label));
+    QStringList texts;
+    for (int column : {CustName, Spokesman_Name, Address, Phone, Email, ZIP, Comments}) texts << FieldText(column);
+    return Variant(FillCard(CardTemplate("Cust.htm"), texts, {links.join(QStringLiteral("  ")), QString()}));
 }
 
 ComPtr<IInterface> TCustElement::Resolve(const QString& part)
 {
     m_lastUse = GetTickCount();
-    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(GetAccountBook());
-    if (!book) return nullptr;
-    const QString p = part.toLower();
     ICustElement* self = this;
-    if (p.contains(QLatin1String("c_a_v"))) {
-        if (!mayOpen("c_a_v")) return nullptr;
-        ComPtr<IAccountElement> user = GetAccountBook()->GetCurrentUser();
-        if (user->HasAnyRight(kReceiptRights)) return book->GetCustCurrentAccount(self);
-        return book->GetOrganStoreRoomVouchers(self);
-    }
-    if (p.contains(QLatin1String("c_a_w"))) return mayOpen("c_a_w") ? book->GetOrganWareLines(self) : nullptr;
-    if (p.contains(QLatin1String("hostlist")) && mayOpen("hostlist")) {
+    if (part.contains(QLatin1String("hostlist"), Qt::CaseInsensitive)) {
+        if (!mayOpen("hostlist")) return nullptr;
         ComPtr<TCustHostList> hosts(new TCustHostList(GetID(), GetOrganName()));
         hosts->SetAccountBook(GetAccountBook().get());
         return ComPtr<IInterface>(static_cast<ISqlCollection*>(hosts.get()));
     }
-    return nullptr;
+    return ResolveOrganList(this, self, kCardRights, part,
+                            [self](IZelvoAccountBookElement* book) { return book->GetCustCurrentAccount(self); });
 }
 
 Currency TCustElement::GetInitReceiveAble() { return Field(cust::InitReceiveAble).toCurrency(); }
-
-Currency TCustElement::GetSaleOutAmount()
-{
-    return querySum(
-        Format(QStringLiteral("select Sum(WareAmount) From V_OutStoreRoom where Cust_IID=%0:s and (Status>=0)"),
-               {GuidToSQL(GetID())}));
-}
-
-Currency TCustElement::GetSaleReceivedAmount()
-{
-    return querySum(Format(QStringLiteral("select Sum(Amount) From V_WareReceiveMoney where Cust_IID=%0:s and (Status>=0)"),
-                           {GuidToSQL(GetID())}));
-}

@@ -76,12 +76,15 @@ public:
     ComPtr<IInterface> Resolve(const QString& part) override;
     uint32_t GetLastUseTick() override { return m_lastUse; }
 
-    // The receivable's figures: the opening receivable, the valid outbound
-    // vouchers' amounts and the valid receipts' amounts (0 while a table
-    // is not there).
+    // The opening receivable (the customer's own field).
     Currency GetInitReceiveAble();
+    // What the customer bought (sale vouchers in force) and paid for it;
+    // 0 when there is nothing or it cannot be read.
     Currency GetSaleOutAmount();
     Currency GetSaleReceivedAmount();
+    // Up to three names of the employees who issued its outbound vouchers,
+    // joined by commas; a name with a blank, comma or double quote quoted.
+    QString GetSalesEmployees();
 
     // The person in charge of a company; a person's own name.
     QString GetContactName();

@@ -21,12 +21,6 @@ public:
     // The user's order: the first of the given rows gets the highest
     // Frequency, the last 1. Needs the customers' edit right.
     int SaveOrder(const QList<ComPtr<ICustElement>>& rowsInOrder);
-    // The menu command: the order of the folder's rows as the user sees
-    // them now becomes the stored order.
-    int SaveShownOrder();
-
-    // The folder's menu, then "保存当前目录顺序(&Q)".
-    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
 };
 
 // The root of the customer folders and the navigator's "客户" node.

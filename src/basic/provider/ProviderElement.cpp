@@ -1,10 +1,12 @@
 #include "basic/provider/ProviderElement.h"
 
+#include "core/Clock.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "interfaces/DataInterfaces.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
+#include "product/ZelvoInterfaces.h"
 
 namespace {
 
@@ -156,3 +158,27 @@ Currency TProviderElement::GetInStoreAmount()
 }
 
 QString TProviderElement::GetHref() { return FormatItemPath(kProviderKindIID, GetID()); }
+
+namespace {
+// The card's lists belong to the payments and the inbound vouchers.
+const TOrganCardRights kCardRights = {TGUID::literal("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}"),
+                                      TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}")};
+}  // namespace
+
+Variant TProviderElement::GetPageData()
+{
+    using namespace provider;
+    QStringList texts;
+    for (int column : {ProviderName, Spokesman_Name, Address, Phone, Email, ZIP, Comments}) texts << FieldText(column);
+    return Variant(FillCard(CardTemplate("Provider.htm"), texts,
+                            {HtmlEscape(CardAddress(GetHref(), "c_a_v")), HtmlEscape(CardAddress(GetHref(), "c_a_w")),
+                             QString()}));
+}
+
+ComPtr<IInterface> TProviderElement::Resolve(const QString& part)
+{
+    m_lastUse = GetTickCount();
+    IProviderElement* self = this;
+    return ResolveOrganList(this, self, kCardRights, part,
+                            [self](IZelvoAccountBookElement* book) { return book->GetProviderCurrentAccount(self); });
+}

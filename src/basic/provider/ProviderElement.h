@@ -23,7 +23,7 @@ enum Column {
 
 const TBaseElementKind* ProviderKind();
 
-class TProviderElement : public Implements<TBasicElement, IProviderElement, IHrefElement, IHoldMenuAble> {
+class TProviderElement : public Implements<TBasicElement, IProviderElement, IHrefElement, IHoldMenuAble, ISyntax> {
 public:
     explicit TProviderElement(const TBaseElementKind* kind = ProviderKind()) : Implements(kind) {}
     ZELVO_CLASS(TProviderElement)
@@ -71,6 +71,19 @@ public:
     QString GetHoldCaption(int index) override { return index == 0 ? QStringLiteral("自动编号") : QString(); }
     bool GetHoldDefault(int index) override { return index == 0; }
     int GetHoldCount() override { return 1; }
+
+    // The card: "Provider.htm" with the provider's texts and the addresses
+    // of its statement ("c_a_v") and goods lines ("c_a_w").
+    Variant GetPageData() override;
+    // ISyntax: "c_a_v" the statement of account (without a right of the
+    // payments, the store-room vouchers), "c_a_w" the goods lines; nothing
+    // for another part or a list the user may not open.
+    ComPtr<IInterface> Resolve(const QString& part) override;
+    uint32_t GetLastUseTick() override { return m_lastUse; }
+
+private:
+    Currency sum(const QString& sql);
+    uint32_t m_lastUse = 0;
 };
 
 // The class the provider folders list.

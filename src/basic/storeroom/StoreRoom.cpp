@@ -74,6 +74,24 @@ uint8_t TStoreRoomElement::GetOperationMask()
 
 QString TStoreRoomElement::GetHref() { return FormatItemPath(kStoreRoomKindIID, GetID()); }
 
+Variant TStoreRoomElement::GetPageData()
+{
+    using namespace storeroom;
+    QStringList texts;
+    for (int column : {StoreRoomName, Spokesman_Name, Address, Phone, Email, MailCode, Comments})
+        texts << FieldText(column);
+    return Variant(FillCard(CardTemplate("StoreRoom.htm"), texts,
+                            {HtmlEscape(CardAddress(GetHref(), "storage")), QString()}));
+}
+
+ComPtr<IInterface> TStoreRoomElement::Resolve(const QString& part)
+{
+    m_lastUse = GetTickCount();
+    if (!part.toLower().contains(QLatin1String("storage"))) return nullptr;
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(GetAccountBook());
+    return book ? book->GetStoreRoomStock(static_cast<IStoreRoomElement*>(this)) : nullptr;
+}
+
 TAllStoreRoom::TAllStoreRoom() : TFlatRecordList(StoreRoomKind(), QStringLiteral("库房目录"), QStringLiteral("库房")) {}
 
 int TAllStoreRoom::SaveOrder(const QList<ComPtr<IStoreRoomElement>>& rowsInOrder)

@@ -20,7 +20,7 @@ enum Column { PathIID, Status, Comments, EstablishTime, ModifiedTime, StoreRoomN
 
 const TBaseElementKind* StoreRoomKind();
 
-class TStoreRoomElement : public Implements<TBasicElement, IStoreRoomElement, IHrefElement> {
+class TStoreRoomElement : public Implements<TBasicElement, IStoreRoomElement, IHrefElement, ISyntax> {
 public:
     explicit TStoreRoomElement(const TBaseElementKind* kind = StoreRoomKind()) : Implements(kind) {}
     ZELVO_CLASS(TStoreRoomElement)
@@ -41,6 +41,17 @@ public:
 
     QString GetHref() override;
     QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/BRANCHOFFICEELEMENT.BMP"); }
+
+    // The card: "StoreRoom.htm" with the store room's texts and the address
+    // of its stock list.
+    Variant GetPageData() override;
+    // ISyntax: "storage" (any case) is the store room's stock list, which the
+    // book hands out only to a user who may read this store room's stock.
+    ComPtr<IInterface> Resolve(const QString& part) override;
+    uint32_t GetLastUseTick() override { return m_lastUse; }
+
+private:
+    uint32_t m_lastUse = 0;
 };
 
 class TAdvStoreRoomElement : public TStoreRoomElement {

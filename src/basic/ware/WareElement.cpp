@@ -8,7 +8,15 @@
 #include "core/HtmlHelpers.h"
 #include "core/MoneyText.h"
 #include "core/Option.h"
+#include "core/Clock.h"
 #include "interfaces/DataInterfaces.h"
+#include "product/ZelvoInterfaces.h"
+#include "product/ZelvoLookups.h"
+#include "basic/cust/CustElement.h"
+#include "basic/storeroom/StoreRoom.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
+#include "product/ZelvoAccount.h"
 
 namespace {
 
@@ -75,7 +83,11 @@ TBaseElementKind makeKind()
                        [](TDBBaseElement* r) {
                            return userHolds(r, kOutPriceRightsIID, 1) ? r->Field(OutPrice) : Variant(QString());
                        }),
-        ComputedColumn(QStringLiteral("库存分布"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
+        ComputedColumn(QStringLiteral("库存分布"), false, textFlag,
+                       [](TDBBaseElement* r) {
+                           auto* w = dynamic_cast<TWareElement*>(r);
+                           return Variant(w ? w->GetStockDistributionText() : QString());
+                       }),
         ComputedColumn(QStringLiteral("库存分布"), true, buttonFlag,
                        [](TDBBaseElement*) { return Variant(QStringLiteral("库存分布...")); }),
         ComputedColumn(QStringLiteral("价格参考"), true, buttonFlag,
@@ -198,26 +210,65 @@ QString TWareElement::GenerateSerialCode()
     return code;
 }
 
-std::optional<Variant> TWareElement::figure(const QString& sql)
+namespace {
+// To the cent, an exact half to the even cent.
+Currency centsHalfEven(Currency amount)
 {
-    if (!GetAccountBook()) return std::nullopt;
+    const qint64 raw = amount.raw(), rest = raw % 100;
+    qint64 down = raw - rest;
+    const qint64 half = rest < 0 ? -rest : rest;
+    if (half > 50 || (half == 50 && (down / 100) % 2 != 0)) down += raw < 0 ? -100 : 100;
+    return Currency::fromRaw(down);
+}
+
+// The connection whose failed figure read the user was last told of.
+const void* g_figureFailureShown = nullptr;
+}  // namespace
+
+Variant TWareElement::readFigure(const QString& sql, bool report)
+{
+    if (!GetAccountBook()) return Variant();
     ComPtr<ISqlDataConn> conn = GetConnection();
     Variant v;
-    if (conn->TryQueryValue(sql, v) != S_OK || v.isNull() || !v.isNumeric()) return std::nullopt;
+    const HRESULT read = conn->TryQueryValue(sql, v);
+    if (read == S_OK) return v;
+    // No row is a figure's own default, not a failure.
+    if (read == S_FALSE || !report) return Variant();
+    // A figure that could not be read is not a zero: the user is told, once
+    // per connection (a list of many wares would repeat it for every row).
+    if (g_figureFailureShown != conn.get()) {
+        g_figureFailureShown = conn.get();
+        if (IProgram* program = Program())
+            program->MessageBox(Format(QStringLiteral("读取配件 %s 的库存和价格数据失败，显示的数字不可信。\r\n\r\n"
+                                                      "请检查数据库连接后刷新。"),
+                                       {GetCaption()}),
+                                program->GetCaption(), MB_ICONERROR);
+    }
+    m_figureFailed = true;
+    return Variant();
+}
+
+std::optional<Variant> TWareElement::figure(const QString& sql, bool report)
+{
+    const Variant v = readFigure(sql, report);
+    if (v.isNull() || !v.isNumeric()) return std::nullopt;
     return v;
 }
 
 Currency TWareElement::GetStockAmount()
 {
     if (GetID().isNull() || !GetAccountBook()) return Currency();
-    const auto v = figure(stockSQL(QString()));
+    const auto v = figure(WareStockSQL(GuidToSQL(GetID())));
     return v ? v->toCurrency() : Currency();
 }
 
 Currency TWareElement::GetCostPrice()
 {
     if (GetID().isNull() || !GetAccountBook()) return GetInPrice();
-    const auto v = figure(Format(QStringLiteral("Select dbo.Fn_QueryWare_MoveAvgPrice(%0:s);"), {GuidToSQL(GetID())}));
+    // Read quietly: the books have no moving-average function yet, and the
+    // purchase price stands in for the cost until they do.
+    const auto v =
+        figure(Format(QStringLiteral("Select dbo.Fn_QueryWare_MoveAvgPrice(%0:s);"), {GuidToSQL(GetID())}), false);
     return v ? RoundMoney(2, v->toCurrency()) : GetInPrice();
 }
 
@@ -230,29 +281,174 @@ Currency TWareElement::GetPeriodCostPrice(const TGUID& period)
     return v ? v->toCurrency() : GetCostPrice();
 }
 
-QString TWareElement::stockSQL(const QString& storeRoom)
-{
-    // What came in less what went out, read from the journal itself (one
-    // index range per table).
-    const QString where = storeRoom.isEmpty() ? QStringLiteral("WareIID=%0:s")
-                                              : QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s");
-    return Format(QStringLiteral("select (select coalesce(Sum(Amount),0) From RWareIn where %2:s)"
-                                 " - (select coalesce(Sum(Amount),0) From RWareOut where %2:s);"),
-                  {GuidToSQL(GetID()), storeRoom, Format(where, {GuidToSQL(GetID()), storeRoom})});
-}
-
 TDateTime TWareElement::dateFigure(const QString& sql)
 {
+    const Variant v = readFigure(sql);
+    return v.isNull() ? TDateTime() : v.toDateTime();
+}
+
+Currency TWareElement::moneyFigure(const char* sql, Currency fallback, const QStringList& others)
+{
+    if (GetID().isNull() || !GetAccountBook()) return fallback;
+    QList<Variant> args = {Variant(GuidToSQL(GetID()))};
+    for (const QString& other : others) args << Variant(other);
+    const auto v = figure(Format(QString::fromLatin1(sql), args));
+    return v ? RoundMoney(4, v->toCurrency()) : fallback;
+}
+
+Currency TWareElement::GetInAmount(TDateTime from, TDateTime to)
+{
+    return moneyFigure("select Sum(Amount) From RWareIn where WareIID=%0:s and %1:s;", Currency(),
+                       {BetweenSQL(QStringLiteral("VrDate"), from, to)});
+}
+
+Currency TWareElement::GetOutAmount(TDateTime from, TDateTime to)
+{
+    return moneyFigure("select Sum(Amount) From RWareOut where WareIID=%0:s and %1:s;", Currency(),
+                       {BetweenSQL(QStringLiteral("VrDate"), from, to)});
+}
+
+Currency TWareElement::GetInAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom)
+{
+    return moneyFigure("select Sum(Amount) From RWareIn where WareIID=%0:s and StoreRoomIID=%1:s and %2:s;", Currency(),
+                       {GuidToSQL(storeRoom), BetweenSQL(QStringLiteral("VrDate"), from, to)});
+}
+
+TDateTime TWareElement::GetLastInDateByStoreRoom(const TGUID& storeRoom)
+{
     if (!GetAccountBook()) return TDateTime();
-    Variant v;
-    if (GetConnection()->TryQueryValue(sql, v) != S_OK || v.isNull()) return TDateTime();
-    return v.toDateTime();
+    return dateFigure(
+        Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s and StoreRoomIID=%1:s;"),
+               {GuidToSQL(GetID()), GuidToSQL(storeRoom)}));
+}
+
+Currency TWareElement::GetLastInPrice()
+{
+    return moneyFigure("Select top 1 PerPrice From RWareIn Where WareIID=%0:s order by EstablishTime desc;",
+                       GetInPrice());
+}
+
+Currency TWareElement::GetMaxInPrice()
+{
+    return moneyFigure("Select Max(PerPrice) From RWareIn Where WareIID=%0:s;", GetInPrice());
+}
+
+Currency TWareElement::GetMinInPrice()
+{
+    return moneyFigure("Select Min(PerPrice) From RWareIn Where WareIID=%0:s;", GetInPrice());
+}
+
+Currency TWareElement::GetAvgOutPrice()
+{
+    return moneyFigure("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where WareIID=%0:s;", GetOutPrice());
+}
+
+Currency TWareElement::GetMaxOutPrice()
+{
+    return moneyFigure("Select Max(PerPrice) From RWareOut Where WareIID=%0:s;", GetOutPrice());
+}
+
+Currency TWareElement::GetMinOutPrice()
+{
+    return moneyFigure("Select min(PerPrice) From RWareOut Where WareIID=%0:s;", GetOutPrice());
+}
+
+Currency TWareElement::GetLastOutPrice()
+{
+    return moneyFigure("Select top 1 PerPrice From RWareOut Where WareIID=%0:s order by EstablishTime Desc;",
+                       GetOutPrice());
+}
+
+Currency TWareElement::GetLastOutPriceToOrgan(const TGUID& organ)
+{
+    return moneyFigure(
+        "Select top 1 PerPrice  From RWareOut Where WareIID=%0:s and OrganIID=%1:s order by EstablishTime Desc;",
+        GetOutPrice(), {GuidToSQL(organ)});
+}
+
+Currency TWareElement::GetCustPrice(const TGUID& cust)
+{
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(GetAccountBook());
+    ComPtr<ICustElement> found = book && !cust.isNull() ? book->GetCust(cust) : nullptr;
+    auto* c = dynamic_cast<TCustElement*>(found.get());
+    if (!c) return GetOutPrice();
+    const Currency rate = Currency::fromRaw(qint64(c->Field(cust::PriceRate).toInt()) * Currency::kScale);
+    const Currency hundred = Currency::fromRaw(100 * Currency::kScale);
+    Currency price;
+    switch (c->Field(cust::PriceStyle).toInt()) {
+    case 1: price = RoundMoney(4, GetOutPrice() * rate / hundred); break;
+    case 2: price = RoundMoney(4, GetCostPrice() * rate / hundred); break;
+    case 3: price = RoundMoney(4, Field(ware::AgentPrice).toCurrency() * rate / hundred); break;
+    default: price = GetLastOutPriceToOrgan(cust); break;
+    }
+    return centsHalfEven(price);
+}
+
+int TWareElement::ResetCachedFigures()
+{
+    m_distribution.reset();
+    m_figureFailed = false;
+    return 0;
+}
+
+void TWareElement::stockDistribution(QString* text, QString* hint)
+{
+    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
+    auto* rooms = book ? dynamic_cast<TAllStoreRoom*>(query<ISqlCollection>(book->ResolvePath(kStoreRoomKindIID.toString())).get())
+                       : nullptr;
+    if (!rooms) return;
+    ComPtr<IInterfaceList> items = rooms->GetItems();
+    if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(static_cast<ISqlCollection*>(rooms)))
+        if (!sync->IsSynchronized()) sync->Synchronize(0, nullptr);
+    items = rooms->GetItems();
+    const int count = items ? items->Count() : 0;
+    if (count == 1) {
+        const QString total = CurrToStr(GetStockAmount());
+        if (text) *text = total;
+        if (hint) *hint = Format(QStringLiteral("%s=%2s"), {QStringLiteral("库存"), total});
+        return;
+    }
+    ComPtr<IZelvoAccountElement> user = query<IZelvoAccountElement>(book->GetCurrentUser());
+    QStringList texts, hints;
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IStoreRoomElement> room = query<IStoreRoomElement>(items->Get(i));
+        if (!room || !user || !user->IsStoreRoomAllowed(room->GetID())) continue;
+        const Currency stock = GetStockAmountByStoreRoom(room->GetID());
+        if (m_figureFailed) return;
+        if (stock == Currency()) continue;
+        const QString amount = CurrToStr(stock);
+        texts << Format(QStringLiteral("%s:%2s"), {room->GetCaption().left(2), amount});
+        hints << Format(QStringLiteral("%s=%2s"), {(room->GetCaption() + QStringLiteral("　　　　")).left(4), amount});
+    }
+    if (text) *text = texts.join(QLatin1Char(','));
+    if (hint)
+        *hint = hints.isEmpty() ? Format(QStringLiteral("%s=%2d"), {QStringLiteral("库存*"), 0})
+                                : hints.join(QStringLiteral("\r\n"));
+}
+
+QString TWareElement::GetStockDistributionText()
+{
+    if (m_distribution) return *m_distribution;
+    m_figureFailed = false;
+    QString text;
+    stockDistribution(&text, nullptr);
+    // A text read in part is not kept: the next showing tries again.
+    if (!m_figureFailed) m_distribution = text;
+    return m_figureFailed ? QString() : text;
+}
+
+QString TWareElement::GetStockDistributionHint()
+{
+    m_figureFailed = false;
+    QString hint;
+    stockDistribution(nullptr, &hint);
+    return m_figureFailed ? QString() : hint;
 }
 
 Currency TWareElement::GetStockAmountByStoreRoom(const TGUID& storeRoom)
 {
     if (!GetAccountBook()) return Currency();
-    const auto v = figure(stockSQL(GuidToSQL(storeRoom)));
+    const auto v = figure(WareStockSQL(GuidToSQL(GetID()), GuidToSQL(storeRoom)));
     return v ? v->toCurrency() : Currency();
 }
 
@@ -303,6 +499,53 @@ QString TWareElement::GetLinkHtml()
 {
     return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
                   {GetHref(), HtmlEscape(GetSerialCode()), HtmlEscape(GetDescription())});
+}
+
+// --- the card and its links ---------------------------------------------------------------
+
+namespace {
+constexpr TGUID kInPriceRightsIID = TGUID::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
+constexpr TGUID kOutStoreRoomRights = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+constexpr TGUID kInStoreRoomRights = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
+constexpr TGUID kMoveWareRights = TGUID::literal("{B1A89666-FB75-4804-A405-1D70A556A902}");
+}  // namespace
+
+Variant TWareElement::GetPageData()
+{
+    using namespace ware;
+    QString prices;
+    if (userHolds(this, kOutPriceRightsIID, 1))
+        prices += Format(QStringLiteral("参考销价:%s"), {FormatMoneyTenThousands(GetOutPrice())});
+    if (userHolds(this, kInPriceRightsIID, 1))
+        prices += Format(QStringLiteral("参考进价:%s"), {FormatMoneyTenThousands(GetInPrice())});
+    QStringList links;
+    // The ledger link only for a user who may open a ledger at all.
+    if (userHolds(this, kOutStoreRoomRights, 0)) links << CardLink(CardAddress(GetHref(), "C_A"), QStringLiteral("往来明细"));
+    links << CardLink(CardAddress(GetHref(), "PRICEGUIDE"), QStringLiteral("价格参考"))
+          << CardLink(CardAddress(GetHref(), "Distribution"), QStringLiteral("库存分布"));
+    const QStringList texts = {FieldText(SerialCode), FieldText(WareName), FieldText(Manufacturer_Name), prices,
+                               FieldText(OtherDeploy), FieldText(ApplyFor), FieldText(Comments)};
+    return Variant(FillCard(CardTemplate("Ware.htm"), texts, {links.join(QStringLiteral("  ")), QString()}));
+}
+
+ComPtr<IInterface> TWareElement::Resolve(const QString& part)
+{
+    m_lastUse = GetTickCount();
+    ComPtr<ISqlAccountBookElement> sqlBook = GetAccountBook();
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(sqlBook);
+    if (!book) return nullptr;
+    const QString p = part.toUpper();
+    IWareElement* self = this;
+    if (p.contains(QLatin1String("PRICEGUIDE"))) return book->GetPriceGuide(self, nullptr, TGUID());
+    if (p.contains(QLatin1String("DISTRIBUTION"))) return book->GetWareDistribution(self);
+    if (!p.contains(QLatin1String("C_A"))) return nullptr;
+    if (!userHolds(this, kOutStoreRoomRights, 0)) return nullptr;
+    if (userHolds(this, kInStoreRoomRights, 0) && userHolds(this, kMoveWareRights, 0)) return book->GetWareLedger(self);
+    TZelvoListArgs args;
+    args.Ware = self;
+    ComPtr<IInterface> outbound = MakeZelvoList(QStringLiteral("TC_AOutWareCollection"), args);
+    if (ComPtr<IAccountBookSyntax> bind = query<IAccountBookSyntax>(outbound)) bind->SetAccountBook(sqlBook.get());
+    return outbound;
 }
 
 quint32 TWareElement::GetColumnFlags(int column)

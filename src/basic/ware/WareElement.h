@@ -40,7 +40,7 @@ QString WareNumberText(const QString& prefix, int style, qint64 n);
 // (its own '%', '_' and the escape character match only themselves).
 QString LikePrefixPattern(const QString& prefix);
 
-class TWareElement : public Implements<TBasicElement, IWareElement, IHrefElement, IHoldMenuAble> {
+class TWareElement : public Implements<TBasicElement, IWareElement, IHrefElement, IHoldMenuAble, ISyntax> {
 public:
     explicit TWareElement(const TBaseElementKind* kind = WareKind()) : Implements(kind) {}
     ZELVO_CLASS(TWareElement)
@@ -93,12 +93,50 @@ public:
     // and the rating of the stock held against it (codes of StockStateOf).
     Currency GetBestStock(const TGUID& storeRoom);
     int GetStockState(const TGUID& storeRoom);
+    // In and out quantities over a range of voucher dates (both ends in), of
+    // every store room or one; 0 when there were none.
+    Currency GetInAmount(TDateTime from, TDateTime to);
+    Currency GetOutAmount(TDateTime from, TDateTime to);
+    Currency GetInAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
+    TDateTime GetLastInDateByStoreRoom(const TGUID& storeRoom);
+    // Prices of the journal rows; "last" is the row written last. Without
+    // rows the purchase prices fall back to InPrice, the sale ones to
+    // OutPrice.
+    Currency GetLastInPrice();
+    Currency GetMaxInPrice();
+    Currency GetMinInPrice();
+    Currency GetAvgOutPrice();
+    Currency GetMaxOutPrice();
+    Currency GetMinOutPrice();
+    Currency GetLastOutPrice();
+    Currency GetLastOutPriceToOrgan(const TGUID& organ);
+    // The unit price for a customer by its price policy (retail, cost or
+    // agent price times its rate, else the last price it paid), to the cent
+    // with halves to even; OutPrice for no customer.
+    Currency GetCustPrice(const TGUID& cust);
+    // The stock over the store rooms the user may use: "总库: 7,分库: 5"
+    // (the total alone with one store room) and the same one a line for a
+    // hint. The text is kept for the list row until ResetCachedFigures.
+    QString GetStockDistributionText();
+    QString GetStockDistributionHint();
+    int ResetCachedFigures();
+    int GetFrequency() { return Field(ware::Frequency).toInt(); }
 
     quint32 GetColumnFlags(int column) override;
 
     // IHrefElement: "{kind}.items[{IID}]".
     QString GetHref() override;
     QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/WAREELEMENT.BMP"); }
+
+    // The card: "Ware.htm" with the ware's texts, the prices the user may
+    // see, and the links to its ledger, price guide and stock distribution.
+    Variant GetPageData() override;
+    // ISyntax, the part in any case: "PRICEGUIDE" the price guide,
+    // "DISTRIBUTION" the stock over the store rooms, "C_A" the in/out ledger
+    // (the outbound half only for a user who may read outbound vouchers
+    // alone); nothing else, nothing without the rights.
+    ComPtr<IInterface> Resolve(const QString& part) override;
+    uint32_t GetLastUseTick() override { return m_lastUse; }
 
     // IHoldMenuAble: 0 "自动生成配件编号" (off), 1 "保持产地", 2 "保持车型",
     // 3 "保持单位" (on).
@@ -108,11 +146,18 @@ public:
     int GetHoldCount() override { return 4; }
 
 private:
+    uint32_t m_lastUse = 0;
+    std::optional<QString> m_distribution;
+    // The last figure read failed (the user was told).
+    bool m_figureFailed = false;
+    // A figure's value; NULL when there is none or the read failed.
+    // report: a failed read is told to the user (once per connection).
+    Variant readFigure(const QString& sql, bool report = true);
+    Currency moneyFigure(const char* sql, Currency fallback, const QStringList& others = {});
+    void stockDistribution(QString* text, QString* hint);
     // One figure; nothing when the read failed or found no value.
-    std::optional<Variant> figure(const QString& sql);
+    std::optional<Variant> figure(const QString& sql, bool report = true);
     TDateTime dateFigure(const QString& sql);
-    // The stock statement over all store rooms (empty) or one (its literal).
-    QString stockSQL(const QString& storeRoom);
 };
 
 // The class the ware folders list and the book's look-ups make.

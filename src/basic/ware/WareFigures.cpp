@@ -4,9 +4,21 @@
 
 #include <QDateTime>
 
+#include "core/Format.h"
+
 namespace {
 Currency tenths(int n) { return Currency::fromRaw(qint64(n) * Currency::kScale / 10); }
 }  // namespace
+
+QString WareStockSQL(const QString& ware, const QString& storeRoom)
+{
+    // One index range per table: (WareIID, StoreRoomIID).
+    const QString where = storeRoom.isEmpty() ? Format(QStringLiteral("WareIID=%s"), {ware})
+                                              : Format(QStringLiteral("WareIID=%s and StoreRoomIID=%s"), {ware, storeRoom});
+    return Format(QStringLiteral("select (select coalesce(Sum(Amount),0) From RWareIn where %0:s)"
+                                 " - (select coalesce(Sum(Amount),0) From RWareOut where %0:s);"),
+                  {where});
+}
 
 qint64 WholeMonthsBetween(TDateTime a, TDateTime b)
 {

@@ -8,6 +8,12 @@
 #include "core/Currency.h"
 #include "core/DateTime.h"
 
+// The statement of a ware's stock: what came into the store room (storeRoom
+// a GUID literal) or into every one (empty) less what went out, read from
+// the stock journal itself. The one place that rule is written; the stock
+// lists and reports read stock through it.
+QString WareStockSQL(const QString& ware, const QString& storeRoom = QString());
+
 // The months a ware's sales are looked back over.
 inline constexpr int kWareStockCycle = 4;
 

@@ -12,10 +12,7 @@ int TWareFolder::MoveHere(const QList<ComPtr<IInterface>>& records)
 
 int TWareFolder::SaveOrder(const QList<ComPtr<IInterface>>& rowsInOrder)
 {
-    if (!MayEditRecords(static_cast<ISqlPathFolder*>(this), GetAccountBook().get(), QStringLiteral("设置数据默认顺序")))
-        return 1;
-    for (int i = 0; i < rowsInOrder.size(); ++i)
-        if (auto* w = dynamic_cast<TWareElement*>(query<IWareElement>(rowsInOrder[i]).get()))
-            if (const int r = w->SetFrequency(i); r != 0) return r;
-    return 0;
+    QList<TBasicElement*> rows;
+    for (const ComPtr<IInterface>& r : rowsInOrder) rows << dynamic_cast<TWareElement*>(query<IWareElement>(r).get());
+    return SaveRecordOrder(static_cast<ISqlPathFolder*>(this), GetAccountBook().get(), Kind(), rows);
 }
