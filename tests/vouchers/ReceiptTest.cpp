@@ -10,6 +10,7 @@
 #include "data/opclass/SQLVoucherOP.h"
 #include "interfaces/Operations.h"
 #include "product/ProductBookFixture.h"
+#include "vouchers/goods/MovementKinds.h"
 #include "vouchers/money/Receipt.h"
 
 namespace {
@@ -333,19 +334,23 @@ TEST_P(Receipts, CustomerReceivableFigures)
     EXPECT_EQ(cust->GetSaleReceivedAmount(), Currency::fromDouble(150.25));
     EXPECT_EQ(cust->GetInitReceiveAble(), Currency::fromDouble(500));
     EXPECT_EQ(cust->GetSaleOutAmount(), Currency());
-    // Sales: the valid outbound vouchers of the customer.
+    // Sales: the valid outbound vouchers of the customer's sale kinds (an
+    // outbound voucher of another movement kind is no sale).
     const struct {
         double amount;
         int status;
         bool ours;
-    } sales[] = {{300, 0, true}, {20.5, 1, true}, {40, -5, true}, {15, -1, true}, {99, 0, false}};
+        TGUID kind;
+    } sales[] = {{300, 0, true, movement::kCashSale},  {20.5, 1, true, movement::kCreditSale},
+                 {40, -5, true, movement::kCashSale},  {15, -1, true, movement::kCashSale},
+                 {99, 0, false, movement::kCashSale},  {61, 0, true, TGUID::create()}};
     for (const auto& v : sales)
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_OutStoreRoom(IID,Status,SN,VrDate,Cust_IID,WareAmount) "
-                                                      "values (%s,%s,'S',%s,%s,%s)"),
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_OutStoreRoom(IID,Status,SN,VrDate,Cust_IID,WareAmount,CatalogIID) "
+                                                      "values (%s,%s,'S',%s,%s,%s,%s)"),
                                        {conn->GuidToSQL(TGUID::create()), QString::number(v.status),
                                         conn->DateTimeToSQL(EncodeDate(2011, 7, 5)),
                                         conn->GuidToSQL(v.ours ? cust->GetID() : TGUID::create()),
-                                        QString::number(v.amount)})),
+                                        QString::number(v.amount), conn->GuidToSQL(v.kind)})),
                   S_OK);
     EXPECT_EQ(cust->GetSaleOutAmount(), Currency::fromDouble(320.5));
     EXPECT_EQ(cust->GetSaleReceivedAmount(), Currency::fromDouble(150.25));
