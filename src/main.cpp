@@ -9,6 +9,7 @@
 #include "ui/ZelvoMain.h"
 #include "ui/ZelvoServices.h"
 #include "vouchers/VoucherKinds.h"
+#include "stock/StockKinds.h"
 
 // One application, the program object and its options, then the program
 // block with the main window.
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     RegisterVoucherKinds();
     RegisterMoneyVoucherKinds();
     RegisterPeriodKinds();
+    RegisterStockKinds();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;

@@ -232,12 +232,11 @@ Currency TWareElement::GetPeriodCostPrice(const TGUID& period)
 
 QString TWareElement::stockSQL(const QString& storeRoom)
 {
-    // What came in less what went out, read from the journal itself (one
-    // index range per table).
+    // The stock the reports list (R_WareStorageByStoreRoom: what came in
+    // less what went out), read for this ware alone.
     const QString where = storeRoom.isEmpty() ? QStringLiteral("WareIID=%0:s")
                                               : QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s");
-    return Format(QStringLiteral("select (select coalesce(Sum(Amount),0) From RWareIn where %2:s)"
-                                 " - (select coalesce(Sum(Amount),0) From RWareOut where %2:s);"),
+    return Format(QStringLiteral("select coalesce(Sum(Amount),0) From R_WareStorageByStoreRoom where %2:s;"),
                   {GuidToSQL(GetID()), storeRoom, Format(where, {GuidToSQL(GetID()), storeRoom})});
 }
 
@@ -256,12 +255,36 @@ Currency TWareElement::GetStockAmountByStoreRoom(const TGUID& storeRoom)
     return v ? v->toCurrency() : Currency();
 }
 
+namespace {
+QString movedSQL(const char* table)
+{
+    return QStringLiteral("select Sum(Amount) From ") + QLatin1String(table) +
+           QStringLiteral(" where WareIID=%0:s and  StoreRoomIID=%1:s and %2:s;");
+}
+}  // namespace
+
 Currency TWareElement::GetOutAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom)
 {
     if (!GetAccountBook()) return Currency();
-    const auto v = figure(Format(
-        QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and  StoreRoomIID=%1:s and %2:s;"),
-        {GuidToSQL(GetID()), GuidToSQL(storeRoom), BetweenSQL(QStringLiteral("VrDate"), from, to)}));
+    const auto v = figure(Format(movedSQL("RWareOut"), {GuidToSQL(GetID()), GuidToSQL(storeRoom),
+                                                        BetweenSQL(QStringLiteral("VrDate"), from, to)}));
+    return v ? v->toCurrency() : Currency();
+}
+
+Currency TWareElement::GetInAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom)
+{
+    if (!GetAccountBook()) return Currency();
+    const auto v = figure(Format(movedSQL("RWareIn"), {GuidToSQL(GetID()), GuidToSQL(storeRoom),
+                                                       BetweenSQL(QStringLiteral("VrDate"), from, to)}));
+    return v ? v->toCurrency() : Currency();
+}
+
+Currency TWareElement::GetLastInPrice()
+{
+    if (!GetAccountBook()) return Currency();
+    const auto v = figure(Format(QStringLiteral("select top 1 PerPrice From RWareIn where WareIID=%0:s "
+                                                "order by VrDate desc, EstablishTime desc;"),
+                                 {GuidToSQL(GetID())}));
     return v ? v->toCurrency() : Currency();
 }
 

@@ -87,6 +87,9 @@ public:
     // Stock figures of one store room (its IID); 0 when nothing could be read.
     Currency GetStockAmountByStoreRoom(const TGUID& storeRoom);
     Currency GetOutAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
+    Currency GetInAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
+    // The price of the latest inbound row; 0 when it never came in.
+    Currency GetLastInPrice();
     TDateTime GetLastInDate();
     TDateTime GetFirstInDateByStoreRoom(const TGUID& storeRoom);
     // The best stock over the last cycle before the book's business date,
