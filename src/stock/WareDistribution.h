@@ -49,6 +49,8 @@ public:
     TWareDistributionCollection(IWareElement* ware = nullptr, ISqlAccountBookElement* book = nullptr);
     ZELVO_CLASS(TWareDistributionCollection)
     TGUID GetID() override { return TLIstItemCollection::GetID(); }
+    // The list's own answers first (its cell set among them).
+    HRESULT QueryInterface(const TGUID& iid, void** out) override { return TLIstItemCollection::QueryInterface(iid, out); }
 
     QString GetCaption() override;
     QString GetDescription() override { return {}; }

@@ -81,8 +81,26 @@ TEST_F(StockWindow, TheStockReportShowsTheFiguresAndTheTotalOpensTheDistribution
     // The text's place in the cell is the view's own; its link signal is
     // what a click on it sends.
     if (page->LView->GetCellSet() == set) emit page->LView->linkCellClicked(shown, 0);
-    // The link was followed: the list's rows are no longer shown.
-    EXPECT_NE(page->LView->GetCellSet(), set);
+    // The distribution's rows come in while the window idles.
+    TFrmViewPage_CellView* now = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        QApplication::processEvents();
+        now = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+        if (now && now->LView->GetCellSet() && now->LView->GetCellSet() != set) break;
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(now);
+    ComPtr<ICellSet> spread = now->LView->GetCellSet();
+    ASSERT_TRUE(spread);
+    EXPECT_EQ(spread->GetCaption(), QStringLiteral("火花塞库存分布"));
+    ASSERT_EQ(now->LView->GetItemCount(), 1);
+    QStringList cells;
+    for (int c = 0; c < now->LView->model()->columnCount(); ++c) {
+        spread->GetCellValue(c, 0, v);
+        cells << v.toString();
+    }
+    EXPECT_TRUE(cells.contains(QStringLiteral("默认库房"))) << qPrintable(cells.join('|'));
+    EXPECT_TRUE(cells.contains(QStringLiteral("12"))) << qPrintable(cells.join('|'));
     (void)w.grab();
 }
 
