@@ -114,19 +114,10 @@ int TStoreWareRow::GetColumnOption(int column)
 Variant TStoreWareRow::GetColumnValue(int column)
 {
     ComPtr<IWareElement> w = GetWare();
-    if (column >= 0 && column <= 8 && column != 6 && column != 7) {
-        if (!w) return column == 0 && !m_room ? Variant(WareIID.toString()) : Variant(QString());
-        switch (column) {
-        case 0: return w->GetSerialCode();
-        case 1: return w->GetFactorySN();
-        case 2: return w->GetWareName();
-        case 3: return w->GetOtherDeploy();
-        case 4: return w->GetManufacturerName();
-        case 5: return w->GetApplyFor();
-        case 8: return w->GetUnitName();
-        }
-    }
-    if (column == 6) return w ? WarePath(w.get()) : QString();
+    // Without a ware the all-stock list still names it by its IID.
+    if (column == 0 && !w && !m_room) return WareIID.toString();
+    if (column >= 0 && column <= 6) return WareColumnText(w.get(), column);
+    if (column == 8) return w ? w->GetUnitName() : QString();
     if (column == 7) {
         TWareElement* f = Figures(w.get());
         return f ? Variant(f->Field(ware::Frequency).toInt()) : Variant(QString());
@@ -421,7 +412,10 @@ ComPtr<IInterface> makeRow(ISqlAccountBookElement* book, const QList<Variant>& r
 }
 }  // namespace
 
-QString TAllStoreWare::GetListCountSQL() { return QStringLiteral("SELECT Count(1) FROM R_WareAllStorage;"); }
+// Counting the rows first would sum the whole journal twice (the count of
+// R_WareAllStorage is as dear as the list itself); the progress display does
+// without a total instead.
+QString TAllStoreWare::GetListCountSQL() { return QString(); }
 
 QString TAllStoreWare::GetListSQL()
 {

@@ -43,6 +43,21 @@ QString WarePath(IWareElement* ware)
     return filed ? filed->GetPath() : QString();
 }
 
+QString WareColumnText(IWareElement* w, int column)
+{
+    if (!w) return {};
+    switch (column) {
+    case 0: return w->GetSerialCode();
+    case 1: return w->GetFactorySN();
+    case 2: return w->GetWareName();
+    case 3: return w->GetOtherDeploy();
+    case 4: return w->GetManufacturerName();
+    case 5: return w->GetApplyFor();
+    case 6: return WarePath(w);
+    default: return {};
+    }
+}
+
 QString Caption(IInterface* element)
 {
     ComPtr<IElement> e = query<IElement>(element);

@@ -49,6 +49,10 @@ ComPtr<IWareElement> BookWare(ISqlAccountBookElement* book, const TGUID& id);
 TWareElement* Figures(IWareElement* ware);
 // The ware's folder path; empty when it is filed nowhere.
 QString WarePath(IWareElement* ware);
+// The ware's texts in the order every stock list starts with: 0 number,
+// 1 maker's number, 2 name, 3 size and build, 4 maker, 5 models, 6 folder
+// path; empty without a ware or for another column.
+QString WareColumnText(IWareElement* ware, int column);
 QString Caption(IInterface* element);
 TGUID IdOf(IInterface* element);
 TGUID GuidValue(const Variant& v);

@@ -78,15 +78,8 @@ quint32 TWareDistributionElement::GetColumnFlags(int column)
 Variant TWareDistributionElement::GetColumnValue(int column)
 {
     IWareElement* w = m_ware.get();
-    if (column >= 0 && column <= 6 && !w) return QString();
+    if (column >= 0 && column <= 6) return WareColumnText(w, column);
     switch (column) {
-    case 0: return w->GetSerialCode();
-    case 1: return w->GetFactorySN();
-    case 2: return w->GetWareName();
-    case 3: return w->GetOtherDeploy();
-    case 4: return w->GetManufacturerName();
-    case 5: return w->GetApplyFor();
-    case 6: return WarePath(w);
     case 7: return m_room ? m_room->GetCaption() : QString();
     case 8: {
         TWareElement* f = Figures(w);
