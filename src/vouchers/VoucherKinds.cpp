@@ -3,6 +3,7 @@
 #include "product/ZelvoLookups.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
 
 void RegisterVoucherKinds()
 {
@@ -11,6 +12,14 @@ void RegisterVoucherKinds()
     });
     RegisterZelvoElementClass(QStringLiteral("TInStoreRoomElement"), [](const TGUID& id) {
         ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+        if (!id.isNull()) v->SetID(id);
+        return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TOutStoreRoomManager"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(OutStoreRoomKind())));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TOutStoreRoomElement"), [](const TGUID& id) {
+        ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
         if (!id.isNull()) v->SetID(id);
         return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
     });
