@@ -10,6 +10,7 @@
 #include "basic/ware/WareFigures.h"
 #include "product/WareRow.h"
 #include "product/ZelvoInterfaces.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
 
 namespace stock {
 
@@ -21,8 +22,6 @@ inline constexpr TGUID kStoreRoomStoreWareID = TGUID::literal("{F8608A55-B318-46
 inline constexpr TGUID kInitStockID = TGUID::literal("{D6DE47CD-C32B-49DA-9E2B-7DE7AA084BA5}");
 inline constexpr TGUID kPLWareID = TGUID::literal("{743E78DE-CA36-4EBD-9CB4-4A46AEC3DB60}");
 inline constexpr TGUID kWareLedgerID = TGUID::literal("{604DF7BF-E0C5-48BE-AAEB-F14A19C160C7}");
-// The outbound vouchers' kind: their rows' prices are sale prices.
-inline constexpr TGUID kOutStoreRoomKindIID = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
 
 // Cell flags.
 inline constexpr quint32 kText = 0x10000000;
