@@ -38,6 +38,7 @@ public:
 };
 
 class TFmWareAbjustStockPos : public QDialog {
+    Q_OBJECT
 public:
     explicit TFmWareAbjustStockPos(const QString& wareName, QWidget* parent = nullptr);
     QLabel* LbTitle;
@@ -67,6 +68,7 @@ private:
 };
 
 class TFmWareInventory : public QDialog {
+    Q_OBJECT
 public:
     explicit TFmWareInventory(const QString& wareName, QWidget* parent = nullptr);
     QLabel* LbTitle;
