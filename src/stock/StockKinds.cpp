@@ -1,6 +1,7 @@
 #include "stock/StockKinds.h"
 
 #include "product/ZelvoLookups.h"
+#include "stock/StockCount.h"
 #include "stock/StockReport.h"
 #include "stock/WareDistribution.h"
 
@@ -17,6 +18,9 @@ IStoreRoomElement* roomOf(const TZelvoListArgs& a) { return query<IStoreRoomElem
 
 void RegisterStockKinds()
 {
+    RegisterWareStockCommands(
+        {[](TWareElement* w) { return ExecSetStockPositions(w, w->GetAccountBook().get()); },
+         [](TWareElement* w) { return ExecAdjustStock(w, w->GetAccountBook().get()); }});
     RegisterZelvoElementClass(QStringLiteral("TWareStoreManager"),
                               [](const TGUID&) { return identity(new TWareStoreManager); });
     RegisterZelvoListClass(QStringLiteral("TWareDistributionCollection"), [](const TZelvoListArgs& a) {

@@ -126,6 +126,28 @@ TEST_P(StockCountDialogs, EachCommandAsksItsRightBeforeItsDialog)
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from RWareIn")).toInt(), journal);
 }
 
+TEST_P(StockCountDialogs, TheWaresOwnMenuEndsWithBothCommands)
+{
+    ComPtr<IContextMenuAble> ware = query<IContextMenuAble>(zelvo->GetWare(kPlug));
+    ASSERT_TRUE(ware);
+    TMenuItemDynArray items;
+    ware->GetMenuItems(items, TGUID(), nullptr);
+    QStringList captions;
+    for (const TMenuItem& m : items) captions << m.Caption;
+    ASSERT_GE(captions.size(), 4);
+    EXPECT_EQ(captions.mid(captions.size() - 4), (QStringList{"-", "-", "设置仓位(&L)", "调整库存数量(&A)"}));
+    DialogScriptOf<TFmWareInventory> script({[](TFmWareInventory* f) {
+        auto* north = f->findChild<TFrmWareInventory*>(QStringLiteral("FrmWareInventory1"));
+        ASSERT_TRUE(north);
+        north->BtAdjust->click();
+        north->ECount->setText(QStringLiteral("6"));
+        f->BtOK->click();
+    }});
+    items.last().OnClick(items.last());
+    EXPECT_EQ(script.shown, 1);
+    EXPECT_EQ(stock::Figures(zelvo->GetWare(kPlug).get())->GetStockAmountByStoreRoom(kNorthRoom), Currency::fromInt(6));
+}
+
 ZELVO_ON_BOTH_ENGINES(StockCountDialogs);
 
 }  // namespace

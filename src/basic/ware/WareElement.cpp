@@ -337,6 +337,35 @@ quint32 TWareElement::GetColumnFlags(int column)
     return flags;
 }
 
+namespace {
+TWareStockCommands& stockCommands()
+{
+    static TWareStockCommands commands;
+    return commands;
+}
+}  // namespace
+
+void RegisterWareStockCommands(TWareStockCommands commands) { stockCommands() = std::move(commands); }
+
+int TWareElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    const int r = TBasicElement::GetMenuItems(items, kind, onChange);
+    const TWareStockCommands& commands = stockCommands();
+    if (!commands.SetStockPositions || !commands.AdjustStock) return r;
+    ComPtr<TWareElement> self(this);
+    auto command = [&](const char* caption, const std::function<int(TWareElement*)>& run) {
+        TMenuItem item;
+        item.Caption = QString::fromUtf8(caption);
+        item.OnClick = [self, run, onChange](TMenuItem&) {
+            if (run(self.get()) == 0 && onChange) onChange();
+        };
+        return item;
+    };
+    items << TMenuItem::separator() << TMenuItem::separator()
+          << command("设置仓位(&L)", commands.SetStockPositions) << command("调整库存数量(&A)", commands.AdjustStock);
+    return r;
+}
+
 QString TWareElement::GetHref() { return FormatItemPath(kWaresIID, GetID()); }
 
 QString TWareElement::GetHoldCaption(int index)
