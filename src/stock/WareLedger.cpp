@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
+#include "framework/opclass/CollectoinOp.h"
 #include "vouchers/goods/MovementKinds.h"
 
 using namespace stock;
@@ -166,6 +167,13 @@ TC_AWareCollection::TC_AWareCollection(IWareElement* ware, const QString& roomFi
     : m_ware(ware), m_roomFilter(roomFilter)
 {
     SetID(kWareLedgerID);
+    // By the voucher date, oldest first.
+    ListItemOp()->SetDefaultSort(15, 1);
+}
+
+TC_AOutWareCollection::TC_AOutWareCollection(IWareElement* ware) : TC_AWareCollection(ware)
+{
+    ListItemOp()->SetDefaultSort(14, 1);
 }
 
 QString TC_AWareCollection::GetCaption()

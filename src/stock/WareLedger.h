@@ -105,7 +105,7 @@ protected:
 
 class TC_AOutWareCollection : public TC_AWareCollection {
 public:
-    using TC_AWareCollection::TC_AWareCollection;
+    explicit TC_AOutWareCollection(IWareElement* ware = nullptr);
     ZELVO_CLASS(TC_AOutWareCollection)
     QString GetListSQL() override;
 
