@@ -19,6 +19,7 @@ public:
 
 class ISqlAdoConn;
 struct sqlite3;
+struct pg_conn;
 class QString;
 namespace benchmark {
 class State;
@@ -43,3 +44,7 @@ void dropPostBenchBooks();
 // A bare sqlite3 connection to the book file, committing as durably as the
 // book's own connection does (its journal mode and synchronous setting).
 sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book);
+
+// A libpq connection to the benchmark server's database (the server of
+// scripts/bench, from its environment).
+pg_conn* ConnectBarePostgres(const QString& database);

@@ -80,13 +80,7 @@ struct PgBook {
     // libpq's own parameters for the bare benchmarks.
     PGconn* bareConnection() const
     {
-        const QByteArray host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER").toUtf8();
-        const QByteArray port = qEnvironmentVariable("ZELVO_TEST_PG_PORT").toUtf8();
-        const QByteArray user = qEnvironmentVariable("ZELVO_TEST_PG_USER").toUtf8();
-        const QByteArray db = database.toUtf8();
-        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-        const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
-        return PQconnectdbParams(keys, values, 0);
+        return ConnectBarePostgres(database);
     }
 };
 
@@ -212,4 +206,15 @@ void dropPostgresBench()
     }
     delete b;
     pgBookSlot() = nullptr;
+}
+
+PGconn* ConnectBarePostgres(const QString& database)
+{
+    const QByteArray host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER").toUtf8();
+    const QByteArray port = qEnvironmentVariable("ZELVO_TEST_PG_PORT").toUtf8();
+    const QByteArray user = qEnvironmentVariable("ZELVO_TEST_PG_USER").toUtf8();
+    const QByteArray db = database.toUtf8();
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
+    return PQconnectdbParams(keys, values, 0);
 }

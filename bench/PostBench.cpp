@@ -246,13 +246,7 @@ struct PostBook {
 
     PGconn* bareConnection() const
     {
-        const QByteArray host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER").toUtf8();
-        const QByteArray port = qEnvironmentVariable("ZELVO_TEST_PG_PORT").toUtf8();
-        const QByteArray pgUser = qEnvironmentVariable("ZELVO_TEST_PG_USER").toUtf8();
-        const QByteArray db = database.toUtf8();
-        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-        const char* values[] = {host.constData(), port.constData(), pgUser.constData(), db.constData(), nullptr};
-        return PQconnectdbParams(keys, values, 0);
+        return ConnectBarePostgres(database);
     }
 
     sqlite3* bareSqlite() const { return OpenBareSqlite(file, conn.get()); }

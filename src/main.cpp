@@ -10,6 +10,7 @@
 #include "ui/ZelvoMain.h"
 #include "ui/ZelvoServices.h"
 #include "vouchers/VoucherKinds.h"
+#include "stock/StockKinds.h"
 
 // One application, the program object and its options, then the program
 // block with the main window.
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     RegisterMoneyVoucherKinds();
     RegisterServiceVoucherKinds();
     RegisterPeriodKinds();
+    RegisterStockKinds();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;

@@ -1,8 +1,8 @@
 #include "product/StockJournal.h"
 
-QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec& row)
+namespace {
+const QStringList& rowNames()
 {
-    if (!conn) return {};
     static const QStringList names{
         QStringLiteral("IID"),        QStringLiteral("WareIID"),   QStringLiteral("Frequency"),
         QStringLiteral("Amount"),     QStringLiteral("PerPrice"),  QStringLiteral("StoreRoomIID"),
@@ -10,6 +10,11 @@ QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec&
         QStringLiteral("VrDate"),     QStringLiteral("Comments"),  QStringLiteral("VIID"),
         QStringLiteral("VTypeIID"),   QStringLiteral("VDiscount"), QStringLiteral("VSN"),
         QStringLiteral("VSummyXML")};
+    return names;
+}
+
+QStringList rowValues(ISqlDataConn* conn, const TWareIORec& row)
+{
     // Money goes in as plain decimal text: no separators, at most four
     // decimals, no trailing zeros.
     const QStringList values{conn->GuidToSQL(TGUID::create()),
@@ -28,5 +33,23 @@ QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec&
                              row.VDiscount.toString(),
                              conn->StrToSQL(row.VSN),
                              conn->StrToSQL(row.VSummyXML)};
-    return conn->InsertSQL(table, names, values);
+    return values;
+}
+}  // namespace
+
+QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec& row)
+{
+    if (!conn) return {};
+    return conn->InsertSQL(table, rowNames(), rowValues(conn, row));
+}
+
+QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec& row, const QString& amount,
+                     const QString& from, const QString& condition)
+{
+    if (!conn) return {};
+    QStringList values = rowValues(conn, row);
+    values[rowNames().indexOf(QStringLiteral("Amount"))] = amount;
+    return QStringLiteral("insert into %1(%2) select %3%4 where %5;")
+        .arg(table, rowNames().join(QLatin1Char(',')), values.join(QLatin1Char(',')),
+             from.isEmpty() ? QString() : QStringLiteral(" from ") + from, condition);
 }

@@ -14,3 +14,9 @@ inline constexpr const char* kWareOutTable = "RWareOut";
 // "insert into <table>(IID,WareIID,...,VSummyXML) values (...);" with a
 // fresh IID. Empty without a connection.
 QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec& row);
+// The same row with a quantity the database computes as the statement
+// runs: "insert into <table>(...) select ... where <condition>;", the
+// quantity the expression amount (over the columns of from, which may be
+// empty), the row written only where condition holds.
+QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec& row, const QString& amount,
+                     const QString& from, const QString& condition);

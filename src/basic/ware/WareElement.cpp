@@ -452,12 +452,36 @@ Currency TWareElement::GetStockAmountByStoreRoom(const TGUID& storeRoom)
     return v ? v->toCurrency() : Currency();
 }
 
+namespace {
+QString movedSQL(const char* table)
+{
+    return QStringLiteral("select Sum(Amount) From ") + QLatin1String(table) +
+           QStringLiteral(" where WareIID=%0:s and  StoreRoomIID=%1:s and %2:s;");
+}
+}  // namespace
+
 Currency TWareElement::GetOutAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom)
 {
     if (!GetAccountBook()) return Currency();
-    const auto v = figure(Format(
-        QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and  StoreRoomIID=%1:s and %2:s;"),
-        {GuidToSQL(GetID()), GuidToSQL(storeRoom), BetweenSQL(QStringLiteral("VrDate"), from, to)}));
+    const auto v = figure(Format(movedSQL("RWareOut"), {GuidToSQL(GetID()), GuidToSQL(storeRoom),
+                                                        BetweenSQL(QStringLiteral("VrDate"), from, to)}));
+    return v ? v->toCurrency() : Currency();
+}
+
+Currency TWareElement::GetInAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom)
+{
+    if (!GetAccountBook()) return Currency();
+    const auto v = figure(Format(movedSQL("RWareIn"), {GuidToSQL(GetID()), GuidToSQL(storeRoom),
+                                                       BetweenSQL(QStringLiteral("VrDate"), from, to)}));
+    return v ? v->toCurrency() : Currency();
+}
+
+Currency TWareElement::GetLastInPrice()
+{
+    if (!GetAccountBook()) return Currency();
+    const auto v = figure(Format(QStringLiteral("select top 1 PerPrice From RWareIn where WareIID=%0:s "
+                                                "order by VrDate desc, EstablishTime desc;"),
+                                 {GuidToSQL(GetID())}));
     return v ? v->toCurrency() : Currency();
 }
 
@@ -555,6 +579,35 @@ quint32 TWareElement::GetColumnFlags(int column)
     if (column == kPriceListColumn && !userHolds(this, kOutPriceRightsIID, 1))
         return kMaskedPriceFlag | (flags & kDisabledCellFlag);
     return flags;
+}
+
+namespace {
+TWareStockCommands& stockCommands()
+{
+    static TWareStockCommands commands;
+    return commands;
+}
+}  // namespace
+
+void RegisterWareStockCommands(TWareStockCommands commands) { stockCommands() = std::move(commands); }
+
+int TWareElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    const int r = TBasicElement::GetMenuItems(items, kind, onChange);
+    const TWareStockCommands& commands = stockCommands();
+    if (!commands.SetStockPositions || !commands.AdjustStock) return r;
+    ComPtr<TWareElement> self(this);
+    auto command = [&](const char* caption, const std::function<int(TWareElement*)>& run) {
+        TMenuItem item;
+        item.Caption = QString::fromUtf8(caption);
+        item.OnClick = [self, run, onChange](TMenuItem&) {
+            if (run(self.get()) == 0 && onChange) onChange();
+        };
+        return item;
+    };
+    items << TMenuItem::separator() << TMenuItem::separator()
+          << command("设置仓位(&L)", commands.SetStockPositions) << command("调整库存数量(&A)", commands.AdjustStock);
+    return r;
 }
 
 QString TWareElement::GetHref() { return FormatItemPath(kWaresIID, GetID()); }

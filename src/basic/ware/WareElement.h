@@ -5,6 +5,7 @@
 // numbering rule, the new-entry preparation with the hold options, the
 // figures the goods lines read and its price-masked list row.
 
+#include <functional>
 #include <optional>
 
 #include "basic/BasicElement.h"
@@ -39,6 +40,15 @@ QString WareNumberText(const QString& prefix, int style, qint64 n);
 // The prefix as a LIKE pattern that matches the texts starting with it
 // (its own '%', '_' and the escape character match only themselves).
 QString LikePrefixPattern(const QString& prefix);
+
+class TWareElement;
+// A ware's stock commands, which the stock layer supplies: its storage
+// positions and its stock count; 0 when something was written.
+struct TWareStockCommands {
+    std::function<int(TWareElement* ware)> SetStockPositions;
+    std::function<int(TWareElement* ware)> AdjustStock;
+};
+void RegisterWareStockCommands(TWareStockCommands commands);
 
 class TWareElement : public Implements<TBasicElement, IWareElement, IHrefElement, IHoldMenuAble, ISyntax> {
 public:
@@ -87,6 +97,9 @@ public:
     // Stock figures of one store room (its IID); 0 when nothing could be read.
     Currency GetStockAmountByStoreRoom(const TGUID& storeRoom) override;
     Currency GetOutAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
+    Currency GetInAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
+    // The price of the latest inbound row; 0 when it never came in.
+    Currency GetLastInPrice();
     TDateTime GetLastInDate();
     TDateTime GetFirstInDateByStoreRoom(const TGUID& storeRoom);
     // The best stock over the last cycle before the book's business date,
@@ -123,6 +136,10 @@ public:
     int GetFrequency() { return Field(ware::Frequency).toInt(); }
 
     quint32 GetColumnFlags(int column) override;
+
+    // The basic-data menu, then "-", "-", "设置仓位(&L)", "调整库存数量(&A)"
+    // (while the stock commands are registered).
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
 
     // IHrefElement: "{kind}.items[{IID}]".
     QString GetHref() override;

@@ -12,12 +12,12 @@ Currency tenths(int n) { return Currency::fromRaw(qint64(n) * Currency::kScale /
 
 QString WareStockSQL(const QString& ware, const QString& storeRoom)
 {
-    // One index range per table: (WareIID, StoreRoomIID).
+    // The stock the reports list (what came in less what went out, per
+    // store room), read for this ware alone so that a figure and a report
+    // never disagree.
     const QString where = storeRoom.isEmpty() ? Format(QStringLiteral("WareIID=%s"), {ware})
                                               : Format(QStringLiteral("WareIID=%s and StoreRoomIID=%s"), {ware, storeRoom});
-    return Format(QStringLiteral("select (select coalesce(Sum(Amount),0) From RWareIn where %0:s)"
-                                 " - (select coalesce(Sum(Amount),0) From RWareOut where %0:s);"),
-                  {where});
+    return Format(QStringLiteral("select coalesce(Sum(Amount),0) From R_WareStorageByStoreRoom where %0:s;"), {where});
 }
 
 qint64 WholeMonthsBetween(TDateTime a, TDateTime b)

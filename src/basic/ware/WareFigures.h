@@ -10,8 +10,8 @@
 
 // The statement of a ware's stock: what came into the store room (storeRoom
 // a GUID literal) or into every one (empty) less what went out, read from
-// the stock journal itself. The one place that rule is written; the stock
-// lists and reports read stock through it.
+// the stock view the stock reports list (R_WareStorageByStoreRoom, over the
+// journal). The one place a ware's own stock is read.
 QString WareStockSQL(const QString& ware, const QString& storeRoom = QString());
 
 // The months a ware's sales are looked back over.

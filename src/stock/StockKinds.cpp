@@ -1,0 +1,41 @@
+#include "stock/StockKinds.h"
+
+#include "product/ZelvoLookups.h"
+#include "stock/StockCount.h"
+#include "stock/StockReport.h"
+#include "stock/WareDistribution.h"
+
+namespace {
+template <class T>
+ComPtr<IInterface> identity(T* object)
+{
+    ComPtr<T> keep(object);
+    return ComPtr<IInterface>(keep->Identity());
+}
+IWareElement* wareOf(const TZelvoListArgs& a) { return query<IWareElement>(a.Ware).get(); }
+IStoreRoomElement* roomOf(const TZelvoListArgs& a) { return query<IStoreRoomElement>(a.StoreRoom).get(); }
+}  // namespace
+
+void RegisterStockKinds()
+{
+    RegisterWareStockCommands(
+        {[](TWareElement* w) { return ExecSetStockPositions(w, w->GetAccountBook().get()); },
+         [](TWareElement* w) { return ExecAdjustStock(w, w->GetAccountBook().get()); }});
+    RegisterZelvoElementClass(QStringLiteral("TWareStoreManager"),
+                              [](const TGUID&) { return identity(new TWareStoreManager); });
+    RegisterZelvoListClass(QStringLiteral("TWareDistributionCollection"), [](const TZelvoListArgs& a) {
+        return identity(new TWareDistributionCollection(wareOf(a)));
+    });
+    RegisterZelvoListClass(QStringLiteral("TC_AWareCollection"), [](const TZelvoListArgs& a) {
+        return identity(new TC_AWareCollection(wareOf(a), a.StoreRoomFilter));
+    });
+    RegisterZelvoListClass(QStringLiteral("TC_AWare_ByStoreRoomCollection"), [](const TZelvoListArgs& a) {
+        return identity(new TC_AWare_ByStoreRoomCollection(wareOf(a), roomOf(a)));
+    });
+    RegisterZelvoListClass(QStringLiteral("TC_AOutWareCollection"), [](const TZelvoListArgs& a) {
+        return identity(new TC_AOutWareCollection(wareOf(a)));
+    });
+    RegisterZelvoListClass(QStringLiteral("TStoreRoomStoreWare"), [](const TZelvoListArgs& a) {
+        return identity(new TStoreRoomStoreWare(roomOf(a)));
+    });
+}

@@ -1,0 +1,88 @@
+#include "stock/StockShared.h"
+
+#include "interfaces/FolderInterfaces.h"
+#include "product/ZelvoAccount.h"
+
+namespace stock {
+
+bool UserHolds(ISqlAccountBookElement* book, const TGUID& group, int right)
+{
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    return user && user->HasRight(group, right);
+}
+
+bool StoreRoomAllowed(ISqlAccountBookElement* book, const TGUID& room)
+{
+    ComPtr<IZelvoAccountElement> user = query<IZelvoAccountElement>(book ? book->GetCurrentUser() : nullptr);
+    // A session user of another kind has no store-room range: every room.
+    if (!user) return book && book->GetCurrentUser();
+    return user->IsStoreRoomAllowed(room);
+}
+
+QList<ComPtr<IStoreRoomElement>> AllStoreRooms(ISqlAccountBookElement* book)
+{
+    QList<ComPtr<IStoreRoomElement>> rooms;
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
+    ComPtr<IInterfaceList> items = zelvo ? zelvo->GetStoreRooms() : nullptr;
+    for (int i = 0; items && i < items->Count(); ++i)
+        if (ComPtr<IStoreRoomElement> room = query<IStoreRoomElement>(items->Get(i))) rooms << room;
+    return rooms;
+}
+
+ComPtr<IWareElement> BookWare(ISqlAccountBookElement* book, const TGUID& id)
+{
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
+    return zelvo && !id.isNull() ? zelvo->GetWare(id) : nullptr;
+}
+
+TWareElement* Figures(IWareElement* ware) { return dynamic_cast<TWareElement*>(ware); }
+
+QString WarePath(IWareElement* ware)
+{
+    ComPtr<IInFolderElement> filed = query<IInFolderElement>(ware);
+    return filed ? filed->GetPath() : QString();
+}
+
+QString WareColumnText(IWareElement* w, int column)
+{
+    if (!w) return {};
+    switch (column) {
+    case 0: return w->GetSerialCode();
+    case 1: return w->GetFactorySN();
+    case 2: return w->GetWareName();
+    case 3: return w->GetOtherDeploy();
+    case 4: return w->GetManufacturerName();
+    case 5: return w->GetApplyFor();
+    case 6: return WarePath(w);
+    default: return {};
+    }
+}
+
+QString Caption(IInterface* element)
+{
+    ComPtr<IElement> e = query<IElement>(element);
+    return e ? e->GetCaption() : QString();
+}
+
+TGUID IdOf(IInterface* element)
+{
+    ComPtr<IUniqueObject> u = query<IUniqueObject>(element);
+    return u ? u->GetID() : TGUID();
+}
+
+TGUID GuidValue(const Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return TGUID();
+    return TGUID::fromString(v.toString()).value_or(TGUID());
+}
+
+quint32 RatingColour(int code)
+{
+    switch (code) {
+    case 2: case 4: case 7: return kViolet;
+    case 3: case 5: case 8: return kRed;
+    default: return 0;
+    }
+}
+
+}  // namespace stock

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the stock lists share: their identities, the rights they ask, the
+// store rooms in the order of the store-room list, the ware's stock
+// figures and the rating texts and colours.
+
+#include <optional>
+
+#include "basic/ware/WareElement.h"
+#include "basic/ware/WareFigures.h"
+#include "product/WareRow.h"
+#include "product/ZelvoInterfaces.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
+
+namespace stock {
+
+// The stock node; also the stock right group ("库存管理": 0 view, 1 count).
+inline constexpr TGUID kStockRightsIID = TGUID::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
+inline constexpr TGUID kWareStoreKindIID = TGUID::literal("{D892C726-7911-45C4-B42D-0A2EB9C774E3}");
+inline constexpr TGUID kAllStoreWareID = TGUID::literal("{2988930C-BBDE-4B46-B2EB-764F9C512BCA}");
+inline constexpr TGUID kStoreRoomStoreWareID = TGUID::literal("{F8608A55-B318-46B9-9AD9-23F94DBA367B}");
+inline constexpr TGUID kInitStockID = TGUID::literal("{D6DE47CD-C32B-49DA-9E2B-7DE7AA084BA5}");
+inline constexpr TGUID kPLWareID = TGUID::literal("{743E78DE-CA36-4EBD-9CB4-4A46AEC3DB60}");
+inline constexpr TGUID kWareLedgerID = TGUID::literal("{604DF7BF-E0C5-48BE-AAEB-F14A19C160C7}");
+
+// Cell flags.
+inline constexpr quint32 kText = 0x10000000;
+inline constexpr quint32 kNumber = 0x40000000;
+inline constexpr quint32 kMoney = 0x20000000;
+inline constexpr quint32 kSummed = 0x04000000;
+inline constexpr quint32 kLink = 0x00100000;
+inline constexpr quint32 kGrey = 0x00000400;
+inline constexpr quint32 kRed = 0x00000200;
+inline constexpr quint32 kViolet = 0x00000010;
+inline constexpr quint32 kRight = 0x00000100;
+// A price the user may not see: an empty value the views show as "***".
+inline constexpr quint32 kMasked = 0x02000100;
+
+// The session user of the book holds the right.
+bool UserHolds(ISqlAccountBookElement* book, const TGUID& group, int right);
+// The session user may work in the store room.
+bool StoreRoomAllowed(ISqlAccountBookElement* book, const TGUID& room);
+// Every store room, in the store-room list's order.
+QList<ComPtr<IStoreRoomElement>> AllStoreRooms(ISqlAccountBookElement* book);
+// The book's ware of that IID, nil when there is none.
+ComPtr<IWareElement> BookWare(ISqlAccountBookElement* book, const TGUID& id);
+// The stock figures of a ware of this program; nil for any other.
+TWareElement* Figures(IWareElement* ware);
+// The ware's folder path; empty when it is filed nowhere.
+QString WarePath(IWareElement* ware);
+// The ware's texts in the order every stock list starts with: 0 number,
+// 1 maker's number, 2 name, 3 size and build, 4 maker, 5 models, 6 folder
+// path; empty without a ware or for another column.
+QString WareColumnText(IWareElement* ware, int column);
+QString Caption(IInterface* element);
+TGUID IdOf(IInterface* element);
+TGUID GuidValue(const Variant& v);
+
+// The colour of a stock rating: violet for 2, 4, 7, red for 3, 5, 8.
+quint32 RatingColour(int code);
+
+// The value of a price cell: the value, or the empty masked text.
+inline Variant Priced(bool visible, const Variant& value) { return visible ? value : Variant(QString()); }
+
+}  // namespace stock

@@ -1,0 +1,272 @@
+// The stock report, a ware's distribution and its ledgers on both engines,
+// over the movements of StockFigures.h: every figure as worked by hand, the
+// prices a user may not see masked, and a user of one store room seeing that
+// room only.
+
+#include "data/DBCollection.h"
+#include "product/ZelvoAccount.h"
+#include "stock/StockFigures.h"
+#include "stock/StockReport.h"
+#include "stock/WareDistribution.h"
+
+using namespace stockfixture;
+
+namespace {
+
+QList<ComPtr<IPriorityListItem>> rowsOf(IInterface* list)
+{
+    QList<ComPtr<IPriorityListItem>> rows;
+    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
+    EXPECT_TRUE(sync);
+    if (!sync) return rows;
+    EXPECT_EQ(sync->Synchronize(0, nullptr), 0);
+    ComPtr<IInterfaceList> items;
+    if (auto* db = dynamic_cast<TDBListElement*>(list)) items = db->GetItems();
+    else if (ComPtr<ICollection> c = query<ICollection>(list)) items = c->GetItems();
+    for (int i = 0; items && i < items->Count(); ++i) rows << query<IPriorityListItem>(items->Get(i));
+    return rows;
+}
+
+QStringList column(const QList<ComPtr<IPriorityListItem>>& rows, int c)
+{
+    QStringList out;
+    for (const auto& r : rows) out << cell(r.get(), c);
+    return out;
+}
+
+QString textOf(IInterface* element)
+{
+    QString text;
+    if (ComPtr<ITextAble> t = query<ITextAble>(element)) t->GetText(nullptr, text);
+    return text;
+}
+
+class StockReport : public StockBook {
+protected:
+    ComPtr<IInterface> manager()
+    {
+        ComPtr<IInterface> m = book->ResolvePath(stock::kStockRightsIID.toString());
+        if (!m) {
+            // Made as the book makes it at log-in.
+            ComPtr<TWareStoreManager> made(new TWareStoreManager);
+            made->SetAccountBook(book.get());
+            m = ComPtr<IInterface>(made->Identity());
+            ownManager = made;
+        }
+        return m;
+    }
+    void TearDown() override
+    {
+        if (ownManager) ownManager->SetAccountBook(nullptr);
+        ownManager = nullptr;
+        StockBook::TearDown();
+    }
+    ComPtr<TWareStoreManager> ownManager;
+    QList<ComPtr<IInterface>> lists()
+    {
+        QList<ComPtr<IInterface>> out;
+        ComPtr<IInterface> m = manager();
+        if (ComPtr<ISynchronizationAble> s = query<ISynchronizationAble>(m)) s->Synchronize(0, nullptr);
+        ComPtr<ISimpleFolder> c = query<ISimpleFolder>(m);
+        EXPECT_TRUE(c);
+        ComPtr<IInterfaceList> items = c ? c->GetChildren() : nullptr;
+        for (int i = 0; items && i < items->Count(); ++i) out << items->Get(i);
+        return out;
+    }
+    QStringList captions(const QList<ComPtr<IInterface>>& ls)
+    {
+        QStringList out;
+        for (const auto& l : ls) out << stock::Caption(l.get());
+        return out;
+    }
+};
+
+TEST_P(StockReport, ReportDistributionAndLedgersAgreeWithTheHandWorkedFigures)
+{
+    // The ware's own figures read the same stock the lists do.
+    ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
+    TWareElement* figures = stock::Figures(plug.get());
+    ASSERT_TRUE(figures);
+    EXPECT_EQ(figures->GetStockAmountByStoreRoom(kDefaultRoom), Currency::fromInt(5));
+    EXPECT_EQ(figures->GetStockAmountByStoreRoom(kNorthRoom), Currency::fromInt(4));
+    EXPECT_EQ(plug->GetStockAmount(), Currency::fromInt(9));
+
+    // The fixture's user has no store-room range, so the book hands out no
+    // store-room lists; they are made here as the book makes them.
+    QList<ComPtr<IInterface>> ls = lists();
+    ASSERT_EQ(captions(ls), (QStringList{"配件库存分布", "配件盘盈盘亏", "结存期初库存"}));
+    for (const TGUID& room : {kNorthRoom, kDefaultRoom}) {
+        ComPtr<TStoreRoomStoreWare> list(new TStoreRoomStoreWare(zelvo->GetStoreRoomElement(room).get()));
+        list->SetAccountBook(book.get());
+        ls.insert(1, ComPtr<IInterface>(list->Identity()));
+    }
+    EXPECT_EQ(captions(ls), (QStringList{"配件库存分布", "默认库房 配件库存", "北库 配件库存", "配件盘盈盘亏", "结存期初库存"}));
+
+    // All stock: by the wares' order, a column per store room.
+    const auto all = rowsOf(ls[0].get());
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0]->GetColumnCount(), 25);
+    EXPECT_EQ(all[0]->GetColumnCaption(23), QStringLiteral("默认库房"));
+    EXPECT_EQ(all[0]->GetColumnCaption(24), QStringLiteral("北库"));
+    EXPECT_EQ(column(all, 0), (QStringList{"HS-01", "JL-02"}));
+    EXPECT_EQ(column(all, 9), (QStringList{"9", "7"}));
+    EXPECT_EQ(column(all, 23), (QStringList{"5", "0"}));
+    EXPECT_EQ(column(all, 24), (QStringList{"4", "7"}));
+    EXPECT_EQ(column(all, 12), (QStringList{"45", "140"}));
+    EXPECT_EQ(all[0]->GetColumnFlags(9), 0x40100000u);
+    EXPECT_EQ(query<ISumAble>(all[0])->GetSum(), Currency::fromInt(45));
+
+    // The stock total opens the distribution.
+    ComPtr<IRichListItem> rich = query<IRichListItem>(all[0]);
+    ComPtr<IInterface> distribution = rich->GetColumnTitle(9).toInterface();
+    ASSERT_TRUE(distribution);
+    EXPECT_EQ(stock::Caption(distribution.get()), QStringLiteral("火花塞库存分布"));
+    EXPECT_EQ(textOf(distribution.get()), QStringLiteral("默认库房= 5\r\n北库= 4"));
+    const auto spread = rowsOf(distribution.get());
+    ASSERT_EQ(spread.size(), 2);
+    EXPECT_EQ(column(spread, 7), (QStringList{"默认库房", "北库"}));
+    EXPECT_EQ(column(spread, 9), (QStringList{"5", "4"}));
+    EXPECT_EQ(column(spread, 12), (QStringList{"25", "20"}));
+    // The ware held nowhere.
+    ComPtr<IWareElement> filter = zelvo->GetWare(kFilter);
+    EXPECT_EQ(textOf(zelvo->GetWareDistribution(filter.get()).get()), QStringLiteral("北库= 7"));
+
+    // One store room each; the filter is gone from the default room.
+    const auto home = rowsOf(ls[1].get());
+    EXPECT_EQ(column(home, 0), QStringList{"HS-01"});
+    EXPECT_EQ(column(home, 9), QStringList{"5"});
+    const auto north = rowsOf(ls[2].get());
+    EXPECT_EQ(column(north, 0), (QStringList{"HS-01", "JL-02"}));
+    EXPECT_EQ(column(north, 9), (QStringList{"4", "7"}));
+    EXPECT_EQ(column(north, 18), (QStringList{"北库", "北库"}));
+
+    // Gains and losses, opening stock.
+    const auto counts = rowsOf(ls[3].get());
+    ASSERT_EQ(counts.size(), 1);
+    EXPECT_EQ(cell(counts[0].get(), 0), QStringLiteral("盘亏"));
+    EXPECT_EQ(cell(counts[0].get(), 1), QStringLiteral("默认库房"));
+    EXPECT_EQ(cell(counts[0].get(), 8), QStringLiteral("-2"));
+    EXPECT_EQ(cell(counts[0].get(), 13), QStringLiteral("zhang"));
+    const auto opening = rowsOf(ls[4].get());
+    ASSERT_EQ(opening.size(), 1);
+    EXPECT_EQ(cell(opening[0].get(), 0), QStringLiteral("期初库存"));
+    EXPECT_EQ(cell(opening[0].get(), 4), QStringLiteral("机油滤"));
+    EXPECT_EQ(cell(opening[0].get(), 10), QStringLiteral("140"));
+
+    // The ledger in the default room: in 10, out 3, counted -2.
+    // (The book hands ledgers to users with a store-room range; the
+    // fixture's user has none, so they are made here as the book makes them.)
+    ComPtr<TC_AWare_ByStoreRoomCollection> byRoom(
+        new TC_AWare_ByStoreRoomCollection(plug.get(), zelvo->GetStoreRoomElement(kDefaultRoom).get()));
+    byRoom->SetAccountBook(book.get());
+    ComPtr<IInterface> ledger(byRoom->Identity());
+    for (int pass = 0; pass < 2; ++pass) {  // a refreshed ledger shows the same balances
+        const auto moves = rowsOf(ledger.get());
+        EXPECT_EQ(column(moves, 0), (QStringList{"挂账订购", "现款销售", "盘点调整"}));
+        EXPECT_EQ(column(moves, 10), (QStringList{"10", "-3", "-2"}));
+        EXPECT_EQ(column(moves, 11), (QStringList{"10", "7", "5"}));
+        Currency foot;
+        for (const auto& m : moves) foot += query<ISumAble>(m)->GetSum();
+        EXPECT_EQ(foot, Currency::fromInt(5));
+    }
+    // Every store room, and the outbound movements alone.
+    ComPtr<TC_AWareCollection> full(new TC_AWareCollection(plug.get(), QStringLiteral("1=1")));
+    full->SetAccountBook(book.get());
+    const auto everything = rowsOf(full->Identity());
+    EXPECT_EQ(column(everything, 2), (QStringList{"默认库房", "北库", "默认库房", "默认库房"}));
+    EXPECT_EQ(column(everything, 11), (QStringList{"10", "14", "11", "9"}));
+    ComPtr<TC_AOutWareCollection> outs(new TC_AOutWareCollection(plug.get()));
+    outs->SetAccountBook(book.get());
+    const auto sold = rowsOf(outs->Identity());
+    EXPECT_EQ(column(sold, 9), QStringList{"3"});
+    EXPECT_EQ(column(sold, 11), QStringList{"0"});
+    outs->SetAccountBook(nullptr);
+}
+
+TEST_P(StockReport, PricesTheUserMayNotSeeAreMasked)
+{
+    user->allRights = false;
+    user->rights = {{stock::kStockRightsIID, 0}, {kInPriceRightsIID, 2}};
+    const QList<ComPtr<IInterface>> ls = lists();
+    ASSERT_EQ(ls.size(), 3);
+    const auto all = rowsOf(ls[0].get());
+    ASSERT_FALSE(all.isEmpty());
+    // Cost shown (right 2), reference and retail prices masked.
+    EXPECT_EQ(all[0]->GetColumnFlags(11), stock::kMoney);
+    for (int c : {13, 15, 17, 18}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(all[0]->GetColumnFlags(c), stock::kMasked);
+        EXPECT_EQ(cell(all[0].get(), c), QString());
+    }
+    // In the ledger the sale's price needs the sale-price right, the
+    // purchase's the purchase-price right.
+    ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
+    ComPtr<TC_AWareCollection> full(new TC_AWareCollection(plug.get(), QStringLiteral("1=1")));
+    full->SetAccountBook(book.get());
+    const auto moves = rowsOf(full->Identity());
+    EXPECT_EQ(column(moves, 13), (QStringList{"5", "6", "***", "5"}));
+
+    // Without the cost right: cost masked everywhere, the order amount not.
+    user->rights = {{stock::kStockRightsIID, 0}};
+    ComPtr<TStoreRoomStoreWare> homeList(new TStoreRoomStoreWare(zelvo->GetStoreRoomElement(kDefaultRoom).get()));
+    homeList->SetAccountBook(book.get());
+    const auto home = rowsOf(homeList->Identity());
+    ASSERT_FALSE(home.isEmpty());
+    EXPECT_EQ(home[0]->GetColumnFlags(10), stock::kMasked);
+    EXPECT_EQ(home[0]->GetColumnFlags(22), stock::kMoney | stock::kSummed);
+    const auto spread = rowsOf(zelvo->GetWareDistribution(plug.get()).get());
+    EXPECT_EQ(spread[0]->GetColumnFlags(11), stock::kMasked);
+    EXPECT_EQ(cell(spread[0].get(), 12), QString());
+}
+
+// An account that may use the north room only.
+class TNorthOnlyUser : public TZelvoAccountElement {
+public:
+    bool HasRight(const TGUID&, int right) override { return right >= 0; }
+    bool HasAnyRight(const TGUID&) override { return true; }
+};
+
+TEST_P(StockReport, AUserOfOneStoreRoomSeesThatRoomOnly)
+{
+    ComPtr<TNorthOnlyUser> north(new TNorthOnlyUser);
+    north->SetAccountBook(book.get());
+    north->SetStoreRoomRange(true, {kNorthRoom});
+    ASSERT_EQ(book->Logout(), 0);
+    ASSERT_EQ(book->Login(north.get(), window.get()), 0);
+
+    const QList<ComPtr<IInterface>> ls = lists();
+    EXPECT_EQ(captions(ls), (QStringList{"配件库存分布", "北库 配件库存", "配件盘盈盘亏", "结存期初库存"}));
+    const auto all = rowsOf(ls[0].get());
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0]->GetColumnFlags(23), stock::kMasked);
+    EXPECT_EQ(column(all, 23), (QStringList{"0", "0"}));
+    EXPECT_EQ(column(all, 24), (QStringList{"4", "7"}));
+    ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
+    EXPECT_EQ(column(rowsOf(zelvo->GetWareLedger(plug.get()).get()), 2), QStringList{"北库"});
+    EXPECT_FALSE(zelvo->GetStoreRoomStock(zelvo->GetStoreRoomElement(kDefaultRoom).get()));
+    north->SetAccountBook(nullptr);
+}
+
+TEST_P(StockReport, AStockCountWritesOnlyDifferencesAndAllOrNothing)
+{
+    ComPtr<IWareElement> filter = zelvo->GetWare(kFilter);
+    TWareElement* f = stock::Figures(filter.get());
+    const auto rows = [&] { return conn->QueryValue(QStringLiteral("select Count(1) from RWareIn")).toInt(); };
+    const int before = rows();
+    // Counted as held: nothing to write.
+    EXPECT_EQ(conn->ExecuteTrans(AdjustStockSQL(filter.get(), book.get(), kNorthRoom, Currency::fromInt(7))), S_OK);
+    EXPECT_EQ(rows(), before);
+    // Where it never was (no stock row) counted 4: a gain of 4; and a failing
+    // second statement takes the first correction back with it.
+    const QString gain = AdjustStockSQL(filter.get(), book.get(), kDefaultRoom, Currency::fromInt(4));
+    EXPECT_NE(conn->ExecuteTrans(conn->JoinSQL({gain, QStringLiteral("insert into NoSuchTable(IID) values (1);")})), S_OK);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(conn->ExecuteTrans(gain), S_OK);
+    EXPECT_EQ(rows(), before + 1);
+    EXPECT_EQ(f->GetStockAmountByStoreRoom(kDefaultRoom), Currency::fromInt(4));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from RWareIn_ByInventory")).toInt(), 2);
+}
+
+ZELVO_ON_BOTH_ENGINES(StockReport);
+
+}  // namespace
