@@ -316,8 +316,10 @@ TEST_P(Wares, AFigureThatCannotBeReadIsToldOnceAndNotTakenAsZero)
     TWareElement* w = add(QStringLiteral("F-1"));
     ASSERT_TRUE(w);
     w->SetField(ware::OutPrice, *Currency::fromString(QStringLiteral("20")));
-    // The journal's outbound half is gone: every read of it fails.
-    ASSERT_EQ(conn->Execute(QStringLiteral("drop table RWareOut")), S_OK);
+    // The journal's outbound half is gone: every read of it fails (the stock
+    // views over it go with it on PostgreSQL, which keeps them bound).
+    ASSERT_EQ(conn->Execute(postgres() ? QStringLiteral("drop table RWareOut cascade") : QStringLiteral("drop table RWareOut")),
+              S_OK);
     EXPECT_EQ(w->GetStockAmount(), Currency());
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("F-1")) || boxes.last().text.contains(QStringLiteral("刹车片")))

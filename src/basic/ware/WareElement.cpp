@@ -308,12 +308,6 @@ Currency TWareElement::GetOutAmount(TDateTime from, TDateTime to)
                        {BetweenSQL(QStringLiteral("VrDate"), from, to)});
 }
 
-Currency TWareElement::GetInAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom)
-{
-    return moneyFigure("select Sum(Amount) From RWareIn where WareIID=%0:s and StoreRoomIID=%1:s and %2:s;", Currency(),
-                       {GuidToSQL(storeRoom), BetweenSQL(QStringLiteral("VrDate"), from, to)});
-}
-
 TDateTime TWareElement::GetLastInDateByStoreRoom(const TGUID& storeRoom)
 {
     if (!GetAccountBook()) return TDateTime();
@@ -473,15 +467,6 @@ Currency TWareElement::GetInAmountByStoreRoom(TDateTime from, TDateTime to, cons
     if (!GetAccountBook()) return Currency();
     const auto v = figure(Format(movedSQL("RWareIn"), {GuidToSQL(GetID()), GuidToSQL(storeRoom),
                                                        BetweenSQL(QStringLiteral("VrDate"), from, to)}));
-    return v ? v->toCurrency() : Currency();
-}
-
-Currency TWareElement::GetLastInPrice()
-{
-    if (!GetAccountBook()) return Currency();
-    const auto v = figure(Format(QStringLiteral("select top 1 PerPrice From RWareIn where WareIID=%0:s "
-                                                "order by VrDate desc, EstablishTime desc;"),
-                                 {GuidToSQL(GetID())}));
     return v ? v->toCurrency() : Currency();
 }
 

@@ -98,8 +98,6 @@ public:
     Currency GetStockAmountByStoreRoom(const TGUID& storeRoom) override;
     Currency GetOutAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
     Currency GetInAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
-    // The price of the latest inbound row; 0 when it never came in.
-    Currency GetLastInPrice();
     TDateTime GetLastInDate();
     TDateTime GetFirstInDateByStoreRoom(const TGUID& storeRoom);
     // The best stock over the last cycle before the book's business date,
@@ -110,7 +108,6 @@ public:
     // every store room or one; 0 when there were none.
     Currency GetInAmount(TDateTime from, TDateTime to);
     Currency GetOutAmount(TDateTime from, TDateTime to);
-    Currency GetInAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
     TDateTime GetLastInDateByStoreRoom(const TGUID& storeRoom);
     // Prices of the journal rows; "last" is the row written last. Without
     // rows the purchase prices fall back to InPrice, the sale ones to
