@@ -86,10 +86,16 @@ void TFmBaseEdit::setWorking(TDBBaseElement* record)
     loadHoldMask();
 }
 
+void TFmBaseEdit::setHoldMenu(const ComPtr<IContextMenuAble>& menu)
+{
+    m_holdMenu = menu;
+    loadHoldMask();
+}
+
 void TFmBaseEdit::loadHoldMask()
 {
     m_holdMask = 0;
-    ComPtr<IContextMenuAble> hold = m_holdSource ? m_holdSource->GetHoldMenuAble() : nullptr;
+    ComPtr<IContextMenuAble> hold = m_holdSource ? m_holdSource->GetHoldMenuAble() : m_holdMenu;
     if (!hold) return;
     TMenuItemDynArray items;
     hold->GetMenuItems(items, TGUID(), nullptr);
@@ -99,7 +105,7 @@ void TFmBaseEdit::loadHoldMask()
 
 void TFmBaseEdit::showHoldMenu()
 {
-    ComPtr<IContextMenuAble> hold = m_holdSource ? m_holdSource->GetHoldMenuAble() : nullptr;
+    ComPtr<IContextMenuAble> hold = m_holdSource ? m_holdSource->GetHoldMenuAble() : m_holdMenu;
     if (!hold) return;
     TMenuItemDynArray items;
     hold->GetMenuItems(items, TGUID(), nullptr);

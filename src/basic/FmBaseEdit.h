@@ -65,6 +65,9 @@ protected:
     // The hold options come from this record (IHoldMenuAble); a kind
     // without them gives none.
     void setWorking(TDBBaseElement* record);
+    // The hold options come from this menu (the same for every record the
+    // dialog shows).
+    void setHoldMenu(const ComPtr<IContextMenuAble>& menu);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -76,6 +79,7 @@ private:
 
     QVBoxLayout* m_body = nullptr;
     TDBBaseElement* m_holdSource = nullptr;
+    ComPtr<IContextMenuAble> m_holdMenu;
     quint32 m_holdMask = 0;
 };
 

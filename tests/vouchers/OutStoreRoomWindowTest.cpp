@@ -113,6 +113,8 @@ TEST_F(OutStoreRoomWindow, PartOfTheStockGoesOutThroughTheForm)
         auto ok = [&] { refused([&] { QTest::mouseClick(f->BtOK, Qt::LeftButton); }); };
         EXPECT_TRUE(f->ESN->text().startsWith(QString::number(QDate::currentDate().year()))) << "a new voucher draws its number";
         EXPECT_EQ(f->LbPriceRate->text(), QStringLiteral("单价=参考销售"));
+        // The hold options as nothing is stored yet: all but the customer.
+        EXPECT_EQ(f->HoldMask(), 0x1Bu);
         EXPECT_GT(f->EStoreRoomElement->count(), 0) << "the user's store rooms right after log-in";
         f->ESN->clear();
         ok();

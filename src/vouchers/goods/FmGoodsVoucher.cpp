@@ -1,5 +1,7 @@
 #include "vouchers/goods/FmGoodsVoucher.h"
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,6 +20,7 @@
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
+#include "framework/opclass/HoldMenuOP.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 #include "product/WareSet.h"
@@ -25,6 +28,36 @@
 #include "product/ZelvoInterfaces.h"
 
 namespace {
+
+// The kind's hold options as the hold menu reads them, stored per user
+// under the form kind's class name.
+class TGoodsHoldOptions : public Implements<TInterfacedObject, IHoldMenuAble> {
+public:
+    explicit TGoodsHoldOptions(const TGoodsFormKind* kind) : m_kind(kind) {}
+    ZELVO_CLASS(TGoodsHoldOptions)
+    QString GetClassName() override { return m_kind->HoldClassName; }
+    QString GetHoldCaption(int index) override
+    {
+        const auto& o = m_kind->Voucher->HoldOptions;
+        return index >= 0 && index < o.size() ? o[index].first : QString();
+    }
+    bool GetHoldDefault(int index) override
+    {
+        const auto& o = m_kind->Voucher->HoldOptions;
+        return index >= 0 && index < o.size() && o[index].second;
+    }
+    int GetHoldCount() override { return int(m_kind->Voucher->HoldOptions.size()); }
+    ComPtr<IContextMenuAble> Menu()
+    {
+        if (!m_menu) m_menu = std::make_unique<THoldMenuOP>(Identity());
+        return ComPtr<IContextMenuAble>(m_menu.get());
+    }
+
+private:
+    const TGoodsFormKind* m_kind;
+    std::unique_ptr<THoldMenuOP> m_menu;
+};
+
 const QString kRequired = QStringLiteral("必录项");
 const QString kInvalid = QStringLiteral("数据无效");
 const QString kNumberCaption = QStringLiteral("单据编号");
@@ -103,6 +136,10 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     // OK asks before posting; the draft / post items clear the flag first.
     connect(BtOK, &QPushButton::pressed, this, [this] { m_confirm = true; });
 
+    ComPtr<TGoodsHoldOptions> hold(new TGoodsHoldOptions(kind));
+    m_holdOptions = ComPtr<IInterface>(hold->Identity());
+    setHoldMenu(hold->Menu());
+
     connect(Lsn, &QPushButton::clicked, this, [this] {
         QString sn;
         if (m_working->NewSN(sn) == S_OK) ESN->setText(sn);
@@ -157,15 +194,9 @@ TGUID TFmGoodsVoucher::ChosenStoreRoom() const
     return room.isNull() && m_kind->EmptyRoomIsBuiltIn ? kBuiltInStoreRoomIID : room;
 }
 
-// A new voucher: the kind's keep-value defaults (a fresh number among them).
-void TFmGoodsVoucher::prepareNew(IInterface* record, quint32 holdMask)
-{
-    TGoodsVoucher* v = of(record);
-    if (!holdMask)
-        for (int i = 0; i < v->GetHoldCount(); ++i)
-            if (v->GetHoldDefault(i)) holdMask |= 1u << i;
-    v->ResetForNext(holdMask);
-}
+// A new voucher: what the user's hold options keep (a fresh number among
+// them by default).
+void TFmGoodsVoucher::prepareNew(IInterface* record, quint32 holdMask) { of(record)->ResetForNext(holdMask); }
 
 void TFmGoodsVoucher::showRecord(IInterface* element)
 {
@@ -318,7 +349,6 @@ void TFmGoodsVoucher::SelectWares()
     ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(m_book);
     if (!set || !zelvo) return;
     const QString text = DrawGrid1->Editor()->text().trimmed();
-    const int col = DrawGrid1->Col() - 1;
     const int row = qMax(0, DrawGrid1->Row() - 1);
     // The number (or the scanned bar code) of one ware needs no choice.
     ComPtr<IWareElement> exact;
@@ -334,24 +364,12 @@ void TFmGoodsVoucher::SelectWares()
     }
     const int count = wares ? wares->Count() : 0;
     if (count == 0) return;
-    ComPtr<IProgressTaskCallback> progress;
-    if (count > 1) {
-        IProgram* program = Program();
-        progress = program ? program->CreateProgressCallback() : nullptr;
-        if (progress) progress->BeginTask(QStringLiteral("开始导入数据"));
-    }
-    for (int i = 0; i < count; ++i) {
-        while (set->GetItems()->Count() < row + i + 1) set->AddNewRow();
-        set->SetCellValue(col, row + i, Variant(wares->Get(i)));
-        if (progress) {
-            progress->SetProgress(i, count - 1, QStringLiteral("正在填充数据"));
-            if (progress->IsStopped()) break;
-        }
-    }
-    if (progress) progress->EndTask();
+    DrawGrid1->Editor()->PutElements(wares.get());
     // A line to type the next ware into.
-    if (set->GetItems()->Count() < row + count + 1) set->AddNewRow();
-    DrawGrid1->RowsChanged();
+    if (set->GetItems()->Count() < row + count + 1) {
+        set->AddNewRow();
+        DrawGrid1->RowsChanged();
+    }
     DrawGrid1->UpdateEditorContents();
     // A scanned bar code goes on to the next line; a typed number to the
     // quantity.

@@ -57,6 +57,8 @@ struct TGoodsFormKind {
     QString OrganButtonCaption;
     TGUID OrganManagerIID;
     QString OrganMissingText;
+    // The key of the user's stored hold options.
+    QString HoldClassName;
     // The price rule label's first text.
     QString PriceLabel;
     // The column of the settled amount a form-entered voucher starts with 0.
@@ -140,6 +142,7 @@ private:
     ComPtr<IInterface> pickOrgan(const QString& text);
 
     ComPtr<TGoodsVoucher> m_working;
+    ComPtr<IInterface> m_holdOptions;
     // False after the draft/post items: they save without asking.
     bool m_confirm = true;
 };

@@ -14,6 +14,12 @@
 
 #include "product/ZelvoVoucher.h"
 
+// The header columns a stock voucher keeps of its store room and lines, in
+// the order the kinds' select lists have them: StoreRoomIID, EmployeeName
+// (50), WareSetXML, WareSetSummary (100), WareAmount,
+// WareAmountbeforeDiscount, WareNumber, WaresetLineCnt.
+QList<TVoucherColumn> GoodsLineColumns();
+
 struct TGoodsVoucherKind : TVoucherKind {
     // Posting writes RWareIn rows (else RWareOut rows); no journal when
     // JournalRows is false (quotations, orders).

@@ -26,6 +26,7 @@ TGoodsFormKind makeFormKind()
     k.OrganButtonCaption = QStringLiteral("供货商...  ");
     k.OrganManagerIID = kProviderKindIID;
     k.OrganMissingText = QStringLiteral("[供货商]不能为空。\r\n点击 供货商... 标签按钮可进行选择输入。");
+    k.HoldClassName = QStringLiteral("TAdVInStoreRoomElement");
     k.PriceLabel = QStringLiteral("单价=参考进价");
     k.SettledColumn = QStringLiteral("FirstPayed");
     k.ConfirmText = QStringLiteral("确认过账配件入库单。\r\n\r\n提示:在本系统中,单据一旦过账将不能再编辑\r\n"

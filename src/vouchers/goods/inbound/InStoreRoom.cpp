@@ -20,16 +20,9 @@ TGoodsVoucherKind makeKind()
     k.AuthorityIID = kInStoreRoomKindIID;
     // The movement kind is written by updates too: a draft whose kind was
     // changed must post rows of the kind the voucher keeps.
-    k.Columns += QList<TVoucherColumn>{{QStringLiteral("Provider_IID"), T::Guid},
-                                       {QStringLiteral("StoreRoomIID"), T::Guid},
-                                       {QStringLiteral("EmployeeName"), T::Text, R::Own, true, true, 50},
-                                       {QStringLiteral("WareSetXML"), T::Text},
-                                       {QStringLiteral("WareSetSummary"), T::Text, R::Own, true, true, 100},
-                                       {QStringLiteral("WareAmount"), T::Money},
-                                       {QStringLiteral("WareAmountbeforeDiscount"), T::Money},
-                                       {QStringLiteral("WareNumber"), T::Money},
-                                       {QStringLiteral("WaresetLineCnt"), T::Integer},
-                                       {QStringLiteral("FirstPayed"), T::Money},
+    k.Columns += TVoucherColumn{QStringLiteral("Provider_IID"), T::Guid};
+    k.Columns += GoodsLineColumns();
+    k.Columns += QList<TVoucherColumn>{{QStringLiteral("FirstPayed"), T::Money},
                                        {QStringLiteral("CatalogIID"), T::Guid},
                                        {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false}};
     k.StockTable = QStringLiteral("RWareIn");

@@ -47,6 +47,7 @@ TGoodsFormKind makeFormKind()
     k.OrganButtonCaption = QStringLiteral("客户...  ");
     k.OrganManagerIID = kCustKindIID;
     k.OrganMissingText = Format(QStringLiteral("%s 不能为空。"), {QStringLiteral("客户")});
+    k.HoldClassName = QStringLiteral("TAdVOutStoreRoomElement");
     k.PriceLabel = QStringLiteral("单价=参考销售");
     k.SettledColumn = QStringLiteral("FirstReceived");
     k.EmptyRoomIsBuiltIn = true;

@@ -26,16 +26,9 @@ TGoodsVoucherKind makeKind()
     // so that a draft whose kind was changed posts rows of the kind it
     // keeps.
     k.Columns += QList<TVoucherColumn>{{QStringLiteral("Host_IID"), T::Guid, R::Own, true, false},
-                                       {QStringLiteral("Cust_IID"), T::Guid},
-                                       {QStringLiteral("StoreRoomIID"), T::Guid},
-                                       {QStringLiteral("EmployeeName"), T::Text, R::Own, true, true, 50},
-                                       {QStringLiteral("WareSetXML"), T::Text},
-                                       {QStringLiteral("WareSetSummary"), T::Text, R::Own, true, true, 100},
-                                       {QStringLiteral("WareAmount"), T::Money},
-                                       {QStringLiteral("WareAmountbeforeDiscount"), T::Money},
-                                       {QStringLiteral("WareNumber"), T::Money},
-                                       {QStringLiteral("WaresetLineCnt"), T::Integer},
-                                       {QStringLiteral("FirstReceived"), T::Money},
+                                       {QStringLiteral("Cust_IID"), T::Guid}};
+    k.Columns += GoodsLineColumns();
+    k.Columns += QList<TVoucherColumn>{{QStringLiteral("FirstReceived"), T::Money},
                                        {QStringLiteral("CatalogIID"), T::Guid},
                                        {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false},
                                        {QStringLiteral("PeriodAmount"), T::Money, R::Own, false, false}};
