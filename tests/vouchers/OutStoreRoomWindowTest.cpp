@@ -1,8 +1,9 @@
 // The outbound voucher in the real main window: after goods came in, the
 // make-voucher bar opens the entry form, its checks refuse in their order
-// (the stock and negative-quantity rules on every way of posting), a ware
-// typed by its number into the grid is taken, the voucher is posted after
-// the question, and the ware's stock falls by what left.
+// (the store-room right, the stock and negative-quantity rules on every way
+// of posting), a ware typed by its number into the grid is taken, the
+// voucher is posted after the question, and the ware's stock falls by what
+// left.
 
 #include <QCheckBox>
 #include <QLabel>
@@ -150,6 +151,13 @@ TEST_F(OutStoreRoomWindow, PartOfTheStockGoesOutThroughTheForm)
         quantity("-1");
         ok();
         quantity("3");
+        // Limited to another store room, the user may not enter this one's.
+        const int rangeSet = 12, rangeXml = 13;
+        account->SetFieldValue(rangeSet, 4);
+        account->SetFieldValue(rangeXml, QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%1\"/></StoreRoomList>"
+                                                        "</ARangeXML>").arg(TGUID::create().toString()));
+        ok();
+        account->SetFieldValue(rangeSet, 1);
         // No store room chosen: the built-in one.
         f->EStoreRoomElement->setCurrentIndex(-1);
         ok();  // the question declined: still open
@@ -168,6 +176,7 @@ TEST_F(OutStoreRoomWindow, PartOfTheStockGoesOutThroughTheForm)
         QStringLiteral("数据无效|无权限负库存出库"),
         QStringLiteral("数据无效|无权限负库存出库"),
         QStringLiteral("数据无效|无权限负数出库"),
+        QStringLiteral("权限不足|无权录入 '默认库房' 的相关单据。"),
         QStringLiteral("|"),
         QStringLiteral("|"),
     };
