@@ -190,3 +190,19 @@ TEST_P(OutStoreRoomLists, ACustomerOrStoreRoomAVoucherNamesStays)
         EXPECT_TRUE(query<IDelAble>(r)->CanDelete(reason)) << reason.toStdString();
     }
 }
+
+// The book hands out the outbound manager under the kind's GUID after
+// log-in: "配件出库单", whose folders are the eight of a book without closings.
+TEST_P(OutStoreRoomLists, TheBookHandsOutTheManagerWithItsFolders)
+{
+    ComPtr<IInterface> node = book->ResolvePath(kOutStoreRoomKindIID.toString());
+    ASSERT_TRUE(node);
+    EXPECT_EQ(query<IElement>(node)->GetCaption(), kKind);
+    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(node);
+    ASSERT_TRUE(sync);
+    EXPECT_EQ(sync->Synchronize(0, nullptr), 0);
+    ComPtr<ICollection> lists = query<ICollection>(node);
+    ASSERT_TRUE(lists);
+    ASSERT_EQ(lists->GetItems()->Count(), 8);
+    EXPECT_EQ(query<IElement>(lists->GetItems()->Get(0))->GetCaption(), QStringLiteral("所有配件出库草稿"));
+}
