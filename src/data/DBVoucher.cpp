@@ -384,7 +384,10 @@ ComPtr<IContextMenuAble> TDBVoucher::GetHoldMenuAble()
     return ComPtr<IContextMenuAble>(m_holdMenuOp.get());
 }
 
-QString TDBVoucher::GetClassName() { return QString::fromLatin1(ElementClass()->Name); }
+QString TDBVoucher::GetClassName()
+{
+    return m_kind && !m_kind->HoldClassName.isEmpty() ? m_kind->HoldClassName : QString::fromLatin1(ElementClass()->Name);
+}
 
 QString TDBVoucher::GetHoldCaption(int index)
 {

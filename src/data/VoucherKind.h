@@ -130,6 +130,9 @@ struct TVoucherKind {
     // A kind without options has no hold menu.
     QList<std::pair<QString, bool>> HoldOptions;
     QStringList HoldColumns;
+    // The class name the hold set is kept under when it is not the
+    // voucher's own (a form that works on a list-row voucher).
+    QString HoldClassName;
 
     // The kind's entry form bound to the book (IEditUI, some also
     // IEditUI2); none when null.

@@ -211,7 +211,7 @@ TEST_F(InStoreRoomWindow, TheFormFollowsTheStoredHoldOptions)
 {
     TFmMain& w = open();
     ASSERT_TRUE(w.GetAccountBook());
-    const QString holdKey = QStringLiteral("TInStoreRoomElement");
+    const QString holdKey = QStringLiteral("TAdVInStoreRoomElement");
     Option()->WriteHoldParam(holdKey, 0x1A);
     w.ShowTaskBar(2);
     auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));

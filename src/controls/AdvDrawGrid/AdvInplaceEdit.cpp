@@ -292,12 +292,17 @@ void TAdvInplaceEdit::LookupElements()
 {
     ComPtr<IRowSet> set = m_grid->RowSet();
     if (!set) return;
-    const int r = m_grid->Row() - 1;
-    const int c = m_grid->Col() - 1;
     const Variant source = m_grid->GetCellLookupSource(m_grid->Col(), m_grid->Row());
     if (source.type() != VarType::Unknown || !source.toInterface()) return;
-    ComPtr<IInterfaceList> elements = set->SelectElements(source.toInterface().get(), text());
-    if (!elements) return;
+    PutElements(set->SelectElements(source.toInterface().get(), text()).get());
+}
+
+void TAdvInplaceEdit::PutElements(IInterfaceList* elements)
+{
+    ComPtr<IRowSet> set = m_grid->RowSet();
+    if (!set || !elements) return;
+    const int r = m_grid->Row() - 1;
+    const int c = m_grid->Col() - 1;
     const int count = elements->Count();
     if (count < 2) {
         if (count == 1) {

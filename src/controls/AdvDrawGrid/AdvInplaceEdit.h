@@ -84,6 +84,9 @@ public:
 
     // The element look-up of the button when the form gave no action.
     void LookupElements();
+    // The elements into the current column, one a row from the current row
+    // on (rows added as needed; a progress for more than one).
+    void PutElements(IInterfaceList* elements);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

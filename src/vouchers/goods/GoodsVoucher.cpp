@@ -6,6 +6,20 @@
 #include "data/ColumnValues.h"
 #include "interfaces/Operations.h"
 
+QList<TVoucherColumn> GoodsLineColumns()
+{
+    using T = TBaseColumnType;
+    using R = TVoucherColumnRole;
+    return {{QStringLiteral("StoreRoomIID"), T::Guid},
+            {QStringLiteral("EmployeeName"), T::Text, R::Own, true, true, 50},
+            {QStringLiteral("WareSetXML"), T::Text},
+            {QStringLiteral("WareSetSummary"), T::Text, R::Own, true, true, 100},
+            {QStringLiteral("WareAmount"), T::Money},
+            {QStringLiteral("WareAmountbeforeDiscount"), T::Money},
+            {QStringLiteral("WareNumber"), T::Money},
+            {QStringLiteral("WaresetLineCnt"), T::Integer}};
+}
+
 TGoodsVoucher::TGoodsVoucher(const TGoodsVoucherKind* kind) : Implements(kind), m_goodsKind(kind) {}
 
 TGUID TGoodsVoucher::Guid(const char* column) const { return ColumnGuid(Field(QString::fromLatin1(column))); }

@@ -17,6 +17,11 @@
 
 struct TGoodsPrintKind;
 struct TGoodsPrintOptions;
+// The header columns a stock voucher keeps of its store room and lines, in
+// the order the kinds' select lists have them: StoreRoomIID, EmployeeName
+// (50), WareSetXML, WareSetSummary (100), WareAmount,
+// WareAmountbeforeDiscount, WareNumber, WaresetLineCnt.
+QList<TVoucherColumn> GoodsLineColumns();
 
 struct TGoodsVoucherKind : TVoucherKind {
     // Posting writes RWareIn rows (else RWareOut rows); no journal when
@@ -38,6 +43,13 @@ struct TGoodsVoucherKind : TVoucherKind {
     // The drafts folder's caption and description.
     QString DraftsCaption;
     QString DraftsDescription;
+    // The counterpart's folder of the kind's vouchers: its path under the
+    // counterpart's own ("c_a_v"); empty: under the kind.
+    QString OrganFolderView;
+    // What the counterpart's sales folder reads instead of the table.
+    QString SalesSource;
+    // The header column of the host (customer's machine) the goods went to.
+    QString HostColumn;
     // A voucher of the kind as a list row (unbound, without ID).
     std::function<class TGoodsVoucher*()> NewRow;
     // What the kind prints, shows and exports (GoodsVoucherPrint.h).

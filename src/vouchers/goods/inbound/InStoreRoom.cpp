@@ -38,16 +38,9 @@ TGoodsVoucherKind makeKind()
     k.AuthorityIID = kInStoreRoomKindIID;
     // The movement kind is written by updates too: a draft whose kind was
     // changed must post rows of the kind the voucher keeps.
-    k.Columns += QList<TVoucherColumn>{{QStringLiteral("Provider_IID"), T::Guid},
-                                       {QStringLiteral("StoreRoomIID"), T::Guid},
-                                       {QStringLiteral("EmployeeName"), T::Text, R::Own, true, true, 50},
-                                       {QStringLiteral("WareSetXML"), T::Text},
-                                       {QStringLiteral("WareSetSummary"), T::Text, R::Own, true, true, 100},
-                                       {QStringLiteral("WareAmount"), T::Money},
-                                       {QStringLiteral("WareAmountbeforeDiscount"), T::Money},
-                                       {QStringLiteral("WareNumber"), T::Money},
-                                       {QStringLiteral("WaresetLineCnt"), T::Integer},
-                                       {QStringLiteral("FirstPayed"), T::Money},
+    k.Columns += TVoucherColumn{QStringLiteral("Provider_IID"), T::Guid};
+    k.Columns += GoodsLineColumns();
+    k.Columns += QList<TVoucherColumn>{{QStringLiteral("FirstPayed"), T::Money},
                                        {QStringLiteral("CatalogIID"), T::Guid},
                                        {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false}};
     k.StockTable = QStringLiteral("RWareIn");
@@ -65,6 +58,8 @@ TGoodsVoucherKind makeKind()
     k.PeriodFigure = TPeriodFigure::ProviderInbound;
     k.PeriodCounterpart = QStringLiteral("Provider_IID");
     k.PeriodAmount = QStringLiteral("WareAmount");
+    // The entry form works on a list-row voucher, whose class keys the hold set.
+    k.HoldClassName = QStringLiteral("TAdVInStoreRoomElement");
     k.HoldOptions = {{QStringLiteral("自动编号"), true},
                      {QStringLiteral("保持入库时间"), true},
                      {QStringLiteral("保持供货商"), false},

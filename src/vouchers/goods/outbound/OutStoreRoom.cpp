@@ -9,6 +9,7 @@
 #include "product/ZelvoAccount.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/outbound/OutStoreRoomPrint.h"
+#include "vouchers/goods/outbound/FmOutStoreRoom.h"
 
 namespace {
 
@@ -26,16 +27,9 @@ TGoodsVoucherKind makeKind()
     // so that a draft whose kind was changed posts rows of the kind it
     // keeps.
     k.Columns += QList<TVoucherColumn>{{QStringLiteral("Host_IID"), T::Guid, R::Own, true, false},
-                                       {QStringLiteral("Cust_IID"), T::Guid},
-                                       {QStringLiteral("StoreRoomIID"), T::Guid},
-                                       {QStringLiteral("EmployeeName"), T::Text, R::Own, true, true, 50},
-                                       {QStringLiteral("WareSetXML"), T::Text},
-                                       {QStringLiteral("WareSetSummary"), T::Text, R::Own, true, true, 100},
-                                       {QStringLiteral("WareAmount"), T::Money},
-                                       {QStringLiteral("WareAmountbeforeDiscount"), T::Money},
-                                       {QStringLiteral("WareNumber"), T::Money},
-                                       {QStringLiteral("WaresetLineCnt"), T::Integer},
-                                       {QStringLiteral("FirstReceived"), T::Money},
+                                       {QStringLiteral("Cust_IID"), T::Guid}};
+    k.Columns += GoodsLineColumns();
+    k.Columns += QList<TVoucherColumn>{{QStringLiteral("FirstReceived"), T::Money},
                                        {QStringLiteral("CatalogIID"), T::Guid},
                                        {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false},
                                        {QStringLiteral("PeriodAmount"), T::Money, R::Own, false, false}};
@@ -57,6 +51,8 @@ TGoodsVoucherKind makeKind()
     k.PeriodFigure = TPeriodFigure::CustomerSales;
     k.PeriodCounterpart = QStringLiteral("Cust_IID");
     k.PeriodAmount = QStringLiteral("WareAmount");
+    // The entry form works on a list-row voucher, whose class keys the hold set.
+    k.HoldClassName = QStringLiteral("TAdVOutStoreRoomElement");
     k.HoldOptions = {{QStringLiteral("自动编号"), true},
                      {QStringLiteral("保持出库日期"), true},
                      {QStringLiteral("保持客户"), false},
@@ -66,6 +62,10 @@ TGoodsVoucherKind makeKind()
                      QStringLiteral("StoreRoomIID")};
     k.DraftsCaption = QStringLiteral("所有配件出库草稿");
     k.DraftsDescription = QStringLiteral("所有出库草稿  ");
+    k.OrganFolderView = QStringLiteral("c_a_v");
+    k.SalesSource = QStringLiteral("Fn_SaleOutStoreRoom() Fn_SaleOutStoreRoom");
+    k.HostColumn = QStringLiteral("Host_IID");
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmOutStoreRoom(book)); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TOutStoreRoomElement); };
     k.Print = OutStoreRoomPrintKind();
     return k;
