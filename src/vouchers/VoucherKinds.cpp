@@ -3,6 +3,7 @@
 #include "product/ZelvoLookups.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/service/settlement/SRVAgreement.h"
 
 void RegisterVoucherKinds()
 {
@@ -11,6 +12,14 @@ void RegisterVoucherKinds()
     });
     RegisterZelvoElementClass(QStringLiteral("TInStoreRoomElement"), [](const TGUID& id) {
         ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+        if (!id.isNull()) v->SetID(id);
+        return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TSRVAgreementManager"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TSRVAgreementManager));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TSRVAgreementElement"), [](const TGUID& id) {
+        ComPtr<TSRVAgreementElement> v(new TSRVAgreementElement);
         if (!id.isNull()) v->SetID(id);
         return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
     });
