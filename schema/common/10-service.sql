@@ -16,6 +16,81 @@ CREATE TABLE CHostObject (
 );
 CREATE INDEX IX_CHostObject_Model ON CHostObject (Host_model_IID, Host_serial_number);
 
+-- Host models: the machine types hosts are recorded under, with the engine
+-- models each comes with (one per line).
+CREATE TABLE EModel (
+    @record_columns
+    ModelName ${TEXT},
+    Factory_Name ${TEXT},
+    ProductName ${TEXT},
+    EngineModelList ${TEXT},
+    DisposeList ${TEXT},
+    StandPrice ${MONEY} DEFAULT 0
+);
+
+-- Host intake cards: a machine entering the books for a customer. VrDate is
+-- the purchase date, EstablishTime the record date the date lists filter on;
+-- a saved card is posted (its statements never write Status).
+CREATE TABLE V_HostInCard (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    Status ${INT} NOT NULL DEFAULT 0,
+    Comments ${TEXT},
+    SN ${CITEXT},
+    VrDate ${DATETIME},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    Host_IID ${GUID},
+    Host_model_IID ${GUID},
+    Host_serial_number ${TEXT},
+    Cust_IID ${GUID},
+    Cust_LinkMan_Name ${TEXT},
+    Cust_LinkMan_Phone ${TEXT}
+);
+CREATE INDEX IX_V_HostInCard_SN ON V_HostInCard (SN, Status);
+CREATE INDEX IX_V_HostInCard_Host ON V_HostInCard (Host_IID);
+CREATE INDEX IX_V_HostInCard_Cust ON V_HostInCard (Cust_IID);
+
+-- Repair dispatches: a technician sent to one host.
+CREATE TABLE V_Assignment (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    Status ${INT} NOT NULL DEFAULT 0,
+    Comments ${TEXT},
+    SN ${CITEXT},
+    VrDate ${DATETIME},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    Host_IID ${GUID},
+    Cust_IID ${GUID},
+    Cust_Linkman_Name ${TEXT},
+    Cust_Linkman_Phone ${TEXT},
+    EmployeeName ${TEXT},
+    UsedHours ${INT} DEFAULT 0,
+    UseAddess ${TEXT},
+    FaultDescription ${TEXT},
+    CatalogIID ${GUID}
+);
+CREATE INDEX IX_V_Assignment_SN ON V_Assignment (SN, Status);
+CREATE INDEX IX_V_Assignment_Host ON V_Assignment (Host_IID);
+CREATE INDEX IX_V_Assignment_Cust ON V_Assignment (Cust_IID);
+
+-- Which voucher generated which: written with the reply on the source in
+-- the target's save; nothing reads it back.
+CREATE TABLE RWorkFlowLog (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    UserName ${TEXT},
+    UserIID ${GUID},
+    Title ${TEXT},
+    VSourceSN ${TEXT},
+    VSourceIID ${GUID},
+    VSourceTypeIID ${GUID},
+    VDestSN ${TEXT},
+    VDestIID ${GUID},
+    VDestTypeIID ${GUID},
+    VReplyLogIID ${GUID},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}
+);
+CREATE INDEX IX_RWorkFlowLog_Source ON RWorkFlowLog (VSourceIID);
+
 -- Repair settlements: the labour fee and the replaced parts (goods lines in
 -- WareSetXML) of one repair of a host. A settlement moves no stock itself:
 -- its parts leave the store through the outbound voucher generated from it.
@@ -48,21 +123,3 @@ CREATE TABLE V_SRVAgreement (
 CREATE INDEX IX_V_SRVAgreement_SN ON V_SRVAgreement (SN, Status);
 CREATE INDEX IX_V_SRVAgreement_Host ON V_SRVAgreement (Host_IID);
 CREATE INDEX IX_V_SRVAgreement_VrDate ON V_SRVAgreement (VrDate);
-
--- Which voucher was generated from which, written in the generating
--- transaction together with the source's reply row (VReplyLogIID).
-CREATE TABLE RWorkFlowLog (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    UserName ${TEXT},
-    UserIID ${GUID},
-    Title ${TEXT},
-    VSourceSN ${TEXT},
-    VSourceIID ${GUID},
-    VSourceTypeIID ${GUID},
-    VDestSN ${TEXT},
-    VDestIID ${GUID},
-    VDestTypeIID ${GUID},
-    VReplyLogIID ${GUID},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}
-);
-CREATE INDEX IX_RWorkFlowLog_Source ON RWorkFlowLog (VSourceIID);

@@ -3,6 +3,8 @@
 #include "basic/capital/CapitalAccount.h"
 #include "basic/company/MyCompany.h"
 #include "basic/cust/CustFolder.h"
+#include "basic/host/HostElement.h"
+#include "basic/host/HostModel.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "basic/ware/WareFolder.h"
@@ -47,5 +49,11 @@ void RegisterBasicKinds()
     RegisterZelvoElementClass(QStringLiteral("TAdvCapitalAccountElement"), make<TAdvCapitalAccountElement>);
     RegisterZelvoElementClass(QStringLiteral("TAllCapitalAccount"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllCapitalAccount));
+    });
+    RegisterZelvoElementClass(QStringLiteral("THostElement"), make<THostElement>);
+    RegisterZelvoElementClass(QStringLiteral("TModelElement"), make<TModelElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvModelElement"), make<TAdvModelElement>);
+    RegisterZelvoElementClass(QStringLiteral("TModelManager"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllModel));
     });
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 #include "interfaces/AppInterfaces.h"
 #include "core/Interfaces.h"
@@ -73,6 +74,9 @@ struct IAccountHeadingElement : IElement {
 };
 struct IModelElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E409}");
+    virtual QString GetModelName() = 0;
+    // The engine models the host model comes with, one per line.
+    virtual QStringList GetEngineModelList() = 0;
 };
 struct ILinkManElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E40A}");

@@ -180,4 +180,30 @@ struct IHostElement : IUniqueObject {
     virtual QString GetEngineModel() = 0;
     virtual QString GetEngineNo() = 0;
     virtual QString GetHostConfiguration() = 0;
+    // The completion date (whole days) and the warranty number (三包单号).
+    virtual TDateTime GetCompleteDate() = 0;
+    virtual QString GetGuaranteSn() = 0;
+    // Whether a posted or rechecked repair settlement names the host; false
+    // while the book keeps no settlements.
+    virtual bool HasSrvAgreement() = 0;
+    // The posted or rechecked intake card with the latest voucher date
+    // (IHostInCardElement); null when there is none.
+    virtual ComPtr<IInterface> GetCurrentInCard() = 0;
+};
+
+// An intake card: the customer and contact a machine was recorded for.
+struct IHostInCardElement : IInterface {
+    ZELVO_INTERFACE(IInterface, "{6B3E0C52-81D4-4A7F-9E26-C0F4A85D1B37}");
+    virtual ComPtr<ICustElement> GetCust() = 0;
+    virtual QString GetCustLinkManName() = 0;
+    virtual QString GetCustLinkManPhone() = 0;
+};
+
+// A voucher kind's node that lists the vouchers about one host (every
+// status), for the task panel's search by host.
+struct IByHostSearchAble : IInterface {
+    ZELVO_INTERFACE(IInterface, "{0D9A47C1-3E5B-4F28-B6A1-72E8C4D05F93}");
+    virtual QString GetCaption() = 0;
+    // A new list of that host's vouchers, bound and not yet read.
+    virtual ComPtr<IInterface> SearchByHost(IHostElement* host) = 0;
 };

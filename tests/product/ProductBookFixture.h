@@ -47,6 +47,10 @@ public:
     QString GetEngineModel() override { return QStringLiteral("6BT"); }
     QString GetEngineNo() override { return QStringLiteral("E-9"); }
     QString GetHostConfiguration() override { return QStringLiteral("标准"); }
+    TDateTime GetCompleteDate() override { return {}; }
+    QString GetGuaranteSn() override { return {}; }
+    bool HasSrvAgreement() override { return false; }
+    ComPtr<IInterface> GetCurrentInCard() override { return nullptr; }
 
     TGUID id = TGUID::create();
     ComPtr<IElement> model;
@@ -60,7 +64,7 @@ public:
     {
         for (const ComPtr<IHostElement>& h : hosts)
             if (h->GetID() == id) return h;
-        return nullptr;
+        return TZelvoAccountBookElement::GetHost(id);
     }
 
     QList<ComPtr<IHostElement>> hosts;

@@ -127,6 +127,8 @@ public:
     QString GetCaption() override { return QStringLiteral("PC200-8"); }
     QString GetDescription() override { return {}; }
     QString GetTypeCaption() override { return {}; }
+    QString GetModelName() override { return GetCaption(); }
+    QStringList GetEngineModelList() override { return {}; }
 
 private:
     TGUID m_id = TGUID::create();
