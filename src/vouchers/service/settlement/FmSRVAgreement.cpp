@@ -164,6 +164,15 @@ TFmSRVAgreement::TFmSRVAgreement(ISqlAccountBookElement* book, QWidget* parent)
     });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         if (!VerifyHost()) return;
+        // The host's current intake card names its customer and contact.
+        ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(m_book);
+        ComPtr<IHostElement> host = m_working->GetHost();
+        ComPtr<IHostInCardElement> card = host ? query<IHostInCardElement>(host->GetCurrentInCard()) : nullptr;
+        if (card) {
+            if (ComPtr<IElement> cust = query<IElement>(card->GetCust())) ECustElement->SetElement(cust.get());
+            ELinkMan_Name->setText(card->GetCustLinkManName());
+            ELinkMan_Phone->setText(card->GetCustLinkManPhone());
+        }
         if (IProgram* p = Program()) p->MessageBox(QStringLiteral("该主机信息正确"), kCaption, MB_ICONINFORMATION);
     });
     setWindowModality(Qt::ApplicationModal);

@@ -401,3 +401,10 @@ ComPtr<TSettlementsOfHost> TSRVAgreementManager::SearchByHost(const TGUID& host)
     list->SetAccountBook(GetAccountBook().get());
     return list;
 }
+
+ComPtr<IInterface> TSRVAgreementManager::SearchByHost(IHostElement* host)
+{
+    if (!host) return nullptr;
+    ComPtr<TSettlementsOfHost> list = SearchByHost(host->GetID());
+    return ComPtr<IInterface>(static_cast<ISqlCollection*>(static_cast<TDBVoucherCollection*>(list.get())));
+}

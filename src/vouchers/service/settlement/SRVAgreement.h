@@ -134,9 +134,12 @@ private:
     TGUID m_host;
 };
 
-class TSRVAgreementManager : public TGoodsVoucherManager {
+class TSRVAgreementManager : public Implements<TGoodsVoucherManager, IByHostSearchAble> {
 public:
-    TSRVAgreementManager() : TGoodsVoucherManager(SRVAgreementKind()) {}
+    TSRVAgreementManager() : Implements(SRVAgreementKind()) {}
     ZELVO_CLASS(TSRVAgreementManager)
+    QString GetCaption() override { return TGoodsVoucherManager::GetCaption(); }
     ComPtr<TSettlementsOfHost> SearchByHost(const TGUID& host);
+    // IByHostSearchAble: a new list of the host's settlements.
+    ComPtr<IInterface> SearchByHost(IHostElement* host) override;
 };
