@@ -3,3 +3,4 @@
 -- index serves it, one per voucher table.
 CREATE INDEX IX_V_Quotation_SN_Pattern ON V_Quotation (lower(SN::text) text_pattern_ops, Status);
 CREATE INDEX IX_V_InStoreRoom_SN_Pattern ON V_InStoreRoom (lower(SN::text) text_pattern_ops, Status);
+CREATE INDEX IX_V_OutStoreRoom_SN_Pattern ON V_OutStoreRoom (lower(SN::text) text_pattern_ops, Status);

@@ -702,12 +702,13 @@ HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
     if (!c) return E_FAIL;
     int y = 0, m = 0, d = 0;
     DecodeDate(m_book->GetBusinessDate(), y, m, d);
-    const QString prefix = monthly ? Format(QStringLiteral("%d%.2d"), {y, m}) : Format(QStringLiteral("%d-%.2d-%.2d"), {y, m, d});
+    const QString monthPrefix = m_kind ? m_kind->MonthPrefixForm : QStringLiteral("%d%.2d");
+    const QString prefix = monthly ? Format(monthPrefix, {y, m}) : Format(QStringLiteral("%d-%.2d-%.2d"), {y, m, d});
     const int count = CountSN(monthly ? prefix + QLatin1Char('-') : prefix, table);
     // A count that cannot be read gives no number: a number made from a
     // guess could be one that is taken.
     if (count < 0) return E_FAIL;
-    const QString form = monthly ? QStringLiteral("%s-%.2d") : QStringLiteral("%s-%d");
+    const QString form = monthly ? (m_kind ? m_kind->MonthNumberForm : QStringLiteral("%s-%.2d")) : QStringLiteral("%s-%d");
     // After a delete the count is lower than the highest number: pass over
     // the numbers some row still holds.
     for (int n = count + 1; n < count + 10000; ++n) {

@@ -87,6 +87,10 @@ struct TVoucherKind {
     QString StockTable;
     // Numbers by month ("201108-04") instead of by day ("2011-08-01-4").
     bool MonthlyNumbers = false;
+    // A monthly number: the prefix made of year and month, then the number
+    // made of the prefix and the month's sequence.
+    QString MonthPrefixForm = QStringLiteral("%d%.2d");
+    QString MonthNumberForm = QStringLiteral("%s-%.2d");
 
     // The operation mask of each status; a status not listed allows nothing.
     QList<QPair<int, uint8_t>> StatusMasks = {{-1, 0x47}, {0, 0x2A}, {1, 0x30}, {-2, 0x40}};

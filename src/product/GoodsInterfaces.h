@@ -40,6 +40,8 @@ struct IWareElement : IElement {
     virtual Currency GetPeriodCostPrice(const TGUID& period) = 0;
     // Stock on hand over all store rooms.
     virtual Currency GetStockAmount() = 0;
+    // Stock on hand in one store room (its IID); 0 when it cannot be read.
+    virtual Currency GetStockAmountByStoreRoom(const TGUID& storeRoom) = 0;
     // An anchor to the ware's page.
     virtual QString GetLinkHtml() = 0;
 };

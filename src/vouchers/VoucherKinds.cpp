@@ -3,6 +3,7 @@
 #include "product/ZelvoLookups.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
 
 void RegisterVoucherKinds()
@@ -15,6 +16,14 @@ void RegisterVoucherKinds()
         if (!id.isNull()) v->SetID(id);
         return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
     });
+    RegisterZelvoElementClass(QStringLiteral("TOutStoreRoomManager"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(OutStoreRoomKind())));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TOutStoreRoomElement"), [](const TGUID& id) {
+        ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+        if (!id.isNull()) v->SetID(id);
+        return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
+    });
     RegisterZelvoElementClass(QStringLiteral("TSRVAgreementManager"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TSRVAgreementManager));
     });
@@ -23,4 +32,6 @@ void RegisterVoucherKinds()
         if (!id.isNull()) v->SetID(id);
         return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
     });
+    // A settlement's parts leave the store through an outbound draft.
+    RegisterSettlementOutbound([] { return ComPtr<TGoodsVoucher>(new TOutStoreRoomElement); });
 }

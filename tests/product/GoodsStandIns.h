@@ -50,6 +50,7 @@ public:
     }
     Currency GetPeriodCostPrice(const TGUID& period) override { return f.periodCost.value(period, f.cost); }
     Currency GetStockAmount() override { return f.stock; }
+    Currency GetStockAmountByStoreRoom(const TGUID&) override { return f.stock; }
     QString GetLinkHtml() override { return Format(QStringLiteral("<a href=\"zizorur:%s\">%s</a>"), {m_id.toString(), f.serial}); }
 
     int Synchronize(int, IProgressTaskCallback*) override

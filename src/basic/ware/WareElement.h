@@ -85,7 +85,7 @@ public:
     QString GetLinkHtml() override;
 
     // Stock figures of one store room (its IID); 0 when nothing could be read.
-    Currency GetStockAmountByStoreRoom(const TGUID& storeRoom);
+    Currency GetStockAmountByStoreRoom(const TGUID& storeRoom) override;
     Currency GetOutAmountByStoreRoom(TDateTime from, TDateTime to, const TGUID& storeRoom);
     TDateTime GetLastInDate();
     TDateTime GetFirstInDateByStoreRoom(const TGUID& storeRoom);

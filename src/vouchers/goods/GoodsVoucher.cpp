@@ -109,7 +109,7 @@ ComPtr<IWareSet> TGoodsVoucher::GetWareSet()
 ComPtr<IWareSet> TGoodsVoucher::CreateEditRowset()
 {
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-    return book ? book->CreateWareRowset(Text("WareSetXML"), m_goodsKind->LinesRowKind) : nullptr;
+    return book ? book->CreateWareRowset(Text("WareSetXML"), EditRowKind()) : nullptr;
 }
 
 QString TGoodsVoucher::GetHoldCaption(int index) const

@@ -77,7 +77,7 @@ public:
     bool CanPost(QString& reason) override;
     // The lines of WareSetXML as a cell set, kept while the text stays.
     ComPtr<IWareSet> GetWareSet();
-    // The editable lines of WareSetXML.
+    // The editable lines of WareSetXML, of the edit row kind.
     ComPtr<IWareSet> CreateEditRowset();
 
     // Before the next voucher: the reset, then what the hold mask keeps
@@ -90,6 +90,10 @@ public:
     QString Text(const char* column) const { return Field(QString::fromLatin1(column)).toString(); }
     TGUID Guid(const char* column) const;
     Currency Money(const char* column) const { return Field(QString::fromLatin1(column)).toCurrency(); }
+
+protected:
+    // The row kind of the entry form's lines: the kind's.
+    virtual TGUID EditRowKind() { return m_goodsKind->LinesRowKind; }
 
 private:
     const TGoodsVoucherKind* m_goodsKind;

@@ -1,0 +1,377 @@
+#include "vouchers/goods/outbound/OutStoreRoom.h"
+
+#include <QHash>
+
+#include "core/Format.h"
+#include "core/MoneyText.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
+#include "product/ZelvoAccount.h"
+#include "vouchers/goods/MovementKinds.h"
+
+namespace {
+
+TGoodsVoucherKind makeKind()
+{
+    using T = TBaseColumnType;
+    using R = TVoucherColumnRole;
+    TGoodsVoucherKind k;
+    k.Table = QStringLiteral("V_OutStoreRoom");
+    k.TypeCaption = QStringLiteral("配件出库单");
+    k.KindIID = kOutStoreRoomKindIID;
+    k.AuthorityIID = kOutStoreRoomKindIID;
+    // The host is set only by the voucher that generated this one; an
+    // update never moves it. The movement kind is written by updates too,
+    // so that a draft whose kind was changed posts rows of the kind it
+    // keeps.
+    k.Columns += QList<TVoucherColumn>{{QStringLiteral("Host_IID"), T::Guid, R::Own, true, false},
+                                       {QStringLiteral("Cust_IID"), T::Guid},
+                                       {QStringLiteral("StoreRoomIID"), T::Guid},
+                                       {QStringLiteral("EmployeeName"), T::Text, R::Own, true, true, 50},
+                                       {QStringLiteral("WareSetXML"), T::Text},
+                                       {QStringLiteral("WareSetSummary"), T::Text, R::Own, true, true, 100},
+                                       {QStringLiteral("WareAmount"), T::Money},
+                                       {QStringLiteral("WareAmountbeforeDiscount"), T::Money},
+                                       {QStringLiteral("WareNumber"), T::Money},
+                                       {QStringLiteral("WaresetLineCnt"), T::Integer},
+                                       {QStringLiteral("FirstReceived"), T::Money},
+                                       {QStringLiteral("CatalogIID"), T::Guid},
+                                       {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false},
+                                       {QStringLiteral("PeriodAmount"), T::Money, R::Own, false, false}};
+    k.StockTable = QStringLiteral("RWareOut");
+    k.MonthlyNumbers = true;
+    // "2011008-001": the month and the sequence in three digits.
+    k.MonthPrefixForm = QStringLiteral("%d%.3d");
+    k.MonthNumberForm = QStringLiteral("%s-%.3d");
+    // Drafts are never deleted; no state allows red reversal.
+    k.StatusMasks = {{-1, 0x07}, {0, 0x0A}, {1, 0x10}};
+    k.InvalidatedStatus = {{-1, -2}, {0, -5}, {1, -5}};
+    k.JournalRows = true;
+    k.Inbound = false;
+    k.OrganColumn = QStringLiteral("Cust_IID");
+    k.OrganType = kOrganCustomer;
+    k.SummaryElement = QStringLiteral("OutStoreRoom");
+    k.SummaryAttributes = {QStringLiteral("EmployeeName")};
+    k.LinesRowKind = kOutStoreRoomRowKind;
+    k.HoldOptions = {{QStringLiteral("自动编号"), true},
+                     {QStringLiteral("保持出库日期"), true},
+                     {QStringLiteral("保持客户"), false},
+                     {QStringLiteral("保持经办人"), true},
+                     {QStringLiteral("保持库房"), true}};
+    k.HoldColumns = {QStringLiteral("VrDate"), QStringLiteral("Cust_IID"), QStringLiteral("EmployeeName"),
+                     QStringLiteral("StoreRoomIID")};
+    k.DraftsCaption = QStringLiteral("所有配件出库草稿");
+    k.DraftsDescription = QStringLiteral("所有出库草稿  ");
+    k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TOutStoreRoomElement); };
+    return k;
+}
+
+}  // namespace
+
+const TGoodsVoucherKind* OutStoreRoomKind()
+{
+    static TGoodsVoucherKind kind = makeKind();
+    static const bool registered = (RegisterVoucherKind(&kind), true);
+    (void)registered;
+    return &kind;
+}
+
+TOutLineRefusal CheckOutboundLines(IZelvoAccountBookElement* book, IAccountElement* user, IWareSet* lines,
+                                   const TGUID& storeRoom)
+{
+    TOutLineRefusal refusal;
+    ComPtr<IInterfaceList> rows = lines ? lines->GetItems() : nullptr;
+    if (!book || !rows) return refusal;
+    auto refuse = [&](TOutLineRefusal::Kind what, int row, IWareElement* ware) {
+        refusal.What = what;
+        refusal.Row = row;
+        refusal.WareName = ware ? ware->GetWareName() : QString();
+        return refusal;
+    };
+    struct Line {
+        ComPtr<IWareElement> ware;
+        Currency quantity;
+    };
+    QList<Line> used;
+    for (int i = 0; i < rows->Count(); ++i) {
+        ComPtr<IWareRow> row = query<IWareRow>(rows->Get(i));
+        Line line;
+        if (row && !row->GetWareIID().isNull()) {
+            line.ware = book->GetWare(row->GetWareIID());
+            if (!line.ware) return refuse(TOutLineRefusal::InvalidLine, i, nullptr);
+            line.quantity = row->GetQuantity();
+        }
+        used << line;
+    }
+    const bool negativeStock = user && user->HasRight(kOutWareRulesIID, kRuleNegativeStock);
+    const bool negativeQuantity = user && user->HasRight(kOutWareRulesIID, kRuleNegativeQuantity);
+    if (!negativeStock) {
+        // Two lines of one ware draw on one stock: what the lines so far
+        // issue is compared with it.
+        QHash<TGUID, Currency> issued, stock;
+        for (int i = 0; i < used.size(); ++i) {
+            IWareElement* ware = used[i].ware.get();
+            if (!ware || used[i].quantity.raw() <= 0) continue;
+            const TGUID id = ware->GetID();
+            if (!stock.contains(id)) stock.insert(id, ware->GetStockAmountByStoreRoom(storeRoom));
+            issued[id] += used[i].quantity;
+            if (issued[id] > stock[id]) return refuse(TOutLineRefusal::OverStock, i, ware);
+        }
+    }
+    if (!negativeQuantity)
+        for (int i = 0; i < used.size(); ++i)
+            if (used[i].ware && used[i].quantity.raw() < 0)
+                return refuse(TOutLineRefusal::NegativeQuantity, i, used[i].ware.get());
+    return refusal;
+}
+
+TOutStoreRoomElement::TOutStoreRoomElement() : TGoodsVoucher(OutStoreRoomKind()) {}
+
+void TOutStoreRoomElement::Reset()
+{
+    TGoodsVoucher::Reset();
+    for (const char* c : {"Cust_IID", "StoreRoomIID", "CatalogIID", "EmployeeName", "WareSetXML", "WareSetSummary",
+                          "WareAmount", "WareAmountbeforeDiscount", "FirstReceived"})
+        SetField(QString::fromLatin1(c), Variant());
+}
+
+bool TOutStoreRoomElement::hasRule(int right)
+{
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    return user && user->HasRight(kOutWareRulesIID, right);
+}
+
+TGUID TOutStoreRoomElement::EditRowKind()
+{
+    return hasRule(kRuleFixedPrice) ? kOutDefaultPriceRowKind : kOutStoreRoomRowKind;
+}
+
+bool TOutStoreRoomElement::SNExists(const QString& sn)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c) return true;
+    // A voided voucher keeps its number: it is never given twice.
+    Variant count;
+    if (c->TryQueryValue(Format(QStringLiteral("select Count(1) From V_OutStoreRoom where SN=%0:s and IID<>%1:s and "
+                                               "Status<>%2:d"),
+                                {c->StrToSQL(sn), c->GuidToSQL(GetID()), kVoucherDeleted}),
+                         count) != S_OK ||
+        !count.isNumeric())
+        return true;
+    return count.toInt64() > 0;
+}
+
+bool TOutStoreRoomElement::CanPost(QString& reason)
+{
+    if (!TZelvoVoucher::CanPost(reason)) return false;
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    const TOutLineRefusal r = CheckOutboundLines(book.get(), user.get(), GetWareSet().get(), Guid("StoreRoomIID"));
+    switch (r.What) {
+    case TOutLineRefusal::None: return true;
+    case TOutLineRefusal::InvalidLine:
+        reason = Format(QStringLiteral("第 %d 行配件清单无效,无法过账出库"), {r.Row + 1});
+        return false;
+    case TOutLineRefusal::OverStock:
+        reason = Format(QStringLiteral("配件 %s 库存不足,无法出库过账"), {r.WareName});
+        return false;
+    case TOutLineRefusal::NegativeQuantity:
+        reason = Format(QStringLiteral("配件 %s 数量不能小于0,无法负数出库过账"), {r.WareName});
+        return false;
+    }
+    return false;
+}
+
+bool TOutStoreRoomElement::CanInvalidate(QString& reason)
+{
+    if (!TZelvoVoucher::CanInvalidate(reason)) return false;
+    if (!Money("FirstReceived").isZero()) {
+        reason = QStringLiteral("该单据已经现结,建议先弃结");
+        return false;
+    }
+    return true;
+}
+
+QString TOutStoreRoomElement::GetStockRowsSQL()
+{
+    const QString rows = TGoodsVoucher::GetStockRowsSQL();
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (rows.isEmpty() || !book || !c || hasRule(kRuleNegativeStock)) return rows;
+    // The test before the save read the stock outside the transaction;
+    // another user may have issued the same goods since. Inside it (write
+    // transactions take turns) the stock the rows leave must not be below
+    // zero: the guard's check then fails the whole batch.
+    ComPtr<IInterfaceList> lines = book->CreateWareSet(Text("WareSetXML"));
+    QHash<TGUID, Currency> issued;
+    for (int i = 0; lines && i < lines->Count(); ++i)
+        if (ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i)); line && !line->GetWareIID().isNull())
+            issued[line->GetWareIID()] += line->GetQuantity();
+    QStringList guards{rows};
+    const QString room = c->GuidToSQL(Guid("StoreRoomIID"));
+    for (auto it = issued.cbegin(); it != issued.cend(); ++it) {
+        if (it.value().raw() <= 0) continue;
+        const QString where = Format(QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s"), {c->GuidToSQL(it.key()), room});
+        guards << Format(QStringLiteral("insert into StockGuard(Short) select Count(1) From (select "
+                                        "(select coalesce(Sum(Amount),0) From RWareIn where %0:s) - "
+                                        "(select coalesce(Sum(Amount),0) From RWareOut where %0:s) as Stock) s "
+                                        "where s.Stock<0;\r\ndelete From StockGuard;"),
+                         {where});
+    }
+    return JoinSQL(guards);
+}
+
+Currency TOutStoreRoomElement::GetCost()
+{
+    const QString xml = Text("WareSetXML");
+    if (m_costOf != xml || xml.isEmpty()) {
+        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID()) : Currency();
+        m_costOf = xml;
+    }
+    return m_cost;
+}
+
+ComPtr<ICustElement> TOutStoreRoomElement::GetCust()
+{
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    const TGUID id = Guid("Cust_IID");
+    return book && !id.isNull() ? book->GetCust(id) : nullptr;
+}
+
+ComPtr<IStoreRoomElement> TOutStoreRoomElement::GetStoreRoom()
+{
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    const TGUID id = Guid("StoreRoomIID");
+    return book && !id.isNull() ? book->GetStoreRoomElement(id) : nullptr;
+}
+
+// --- list rows -----------------------------------------------------------------------------
+
+namespace {
+
+struct TListColumn {
+    const char* caption;
+    int option;
+    quint32 flags;
+};
+
+constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kRate = 0x40000008,
+                  kBool = 0x1000000, kKind = 0x10200000, kDate = 0x80000000;
+
+const TListColumn kListColumns[] = {
+    {"单据编号", 0, kText},   {"库房", 0, kText},        {"客户", 0, kText},      {"客户电话", -1, kText},
+    {"客户路径", -1, kText},  {"经办人", 0, kText},      {"配件金额 ", 0, kMoney}, {"现结金额", 0, kMoney},
+    {"优惠额", -1, kMoney},   {"优惠率", -1, kRate},     {"配件成本 ", -1, kMoney}, {"毛利", -1, kMoney},
+    {"毛利率", -1, kRate},    {"配件数量", 0, kNumber},  {"清单行数", -1, kNumber}, {"配件清单", 0, kText},
+    {"现结", 0, kBool},       {"出库类型", 0, kKind},    {"出库日期", 0, kDate},   {"账期", 0, kText},
+    {"备注", 0, kText},
+};
+constexpr int kListColumnCount = int(sizeof kListColumns / sizeof kListColumns[0]);
+
+// a / b - 1 as a number; "DIV0" without a divisor.
+Variant rateOver(Currency a, Currency b)
+{
+    if (b.isZero()) return QStringLiteral("DIV0");
+    return a.toDouble() / b.toDouble() - 1.0;
+}
+
+}  // namespace
+
+int TOutStoreRoomElement::GetOwnColumnCount() { return kListColumnCount; }
+
+QString TOutStoreRoomElement::GetOwnColumnCaption(int column)
+{
+    return column >= 0 && column < kListColumnCount ? QString::fromUtf8(kListColumns[column].caption) : QString();
+}
+
+Variant TOutStoreRoomElement::GetOwnColumnTitle(int column)
+{
+    if (column == 17) return QStringLiteral("现款销售\r\n挂账销售\r\n赠送出库\r\n三包出库");
+    return GetOwnColumnCaption(column);
+}
+
+int TOutStoreRoomElement::GetOwnColumnOption(int column)
+{
+    return column >= 0 && column < kListColumnCount ? kListColumns[column].option : 0;
+}
+
+quint32 TOutStoreRoomElement::GetOwnColumnFlags(int column)
+{
+    return column >= 0 && column < kListColumnCount ? kListColumns[column].flags : 0;
+}
+
+Variant TOutStoreRoomElement::GetOwnColumnValue(int column)
+{
+    // A closed voucher's cost is the one its closing stamped.
+    auto cost = [this] { return GetPeriodIID().isNull() ? GetCost() : Money("PeriodAmount"); };
+    switch (column) {
+    case 0: return GetSN();
+    case 1: {
+        ComPtr<IElement> room = query<IElement>(GetStoreRoom());
+        return room ? room->GetCaption() : QString();
+    }
+    case 2: {
+        ComPtr<IElement> cust = query<IElement>(GetCust());
+        return cust ? cust->GetCaption() : QString();
+    }
+    // The look-up's customers carry no telephone or folder path yet.
+    case 3:
+    case 4: return QString();
+    case 5: return Text("EmployeeName");
+    case 6: return Money("WareAmount");
+    case 7: return Money("FirstReceived");
+    case 8: return Money("WareAmountbeforeDiscount") - Money("WareAmount");
+    case 9: return rateOver(Money("WareAmountbeforeDiscount"), Money("WareAmount"));
+    case 10: return cost();
+    case 11: return Money("WareAmount") - cost();
+    case 12: return rateOver(Money("WareAmount"), cost());
+    case 13: return Money("WareNumber");
+    case 14: return Field(QStringLiteral("WaresetLineCnt")).toInt();
+    case 15: return Text("WareSetSummary");
+    case 16: return !Money("FirstReceived").isZero();
+    case 17: {
+        QString name;
+        GetCatalogName(Guid("CatalogIID"), name);
+        return name;
+    }
+    case 18: return DateOf(GetVrDate());
+    case 19: {
+        ComPtr<IPeriodElement> period = GetPeriod();
+        return period ? period->GetMonthCaption() : QStringLiteral("待结帐");
+    }
+    case 20: return GetComments();
+    default: return QString();
+    }
+}
+
+// --- menus ---------------------------------------------------------------------------------
+
+int TOutStoreRoomElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    const int r = TGoodsVoucher::GetMenuItems(items, kind, onChange);
+    if (r != 0 || kind != IPriorityListItem::IID) return r;
+    ComPtr<IInterface> keep(Identity());
+    TMenuItem profit;
+    profit.Caption = QStringLiteral("利润核算(&R)");
+    profit.Name = QStringLiteral("acProfit");
+    profit.OnClick = [this, keep](TMenuItem&) { ShowProfit(); };
+    items << TMenuItem::separator() << profit;
+    return 0;
+}
+
+QString TOutStoreRoomElement::ProfitText()
+{
+    // The box shows the cost in whole units.
+    const Currency c = Currency::fromInt(qRound64(GetCost().toDouble()));
+    const Currency amount = Money("WareAmount");
+    const QString rate = c.raw() > 0 ? FormatPercent(amount.toDouble() / c.toDouble() - 1.0) : QStringLiteral("*0%");
+    return Format(QStringLiteral("成本%0:f 毛利%1:f 毛利率%2:s"), {c.toDouble(), (amount - c).toDouble(), rate});
+}
+
+int TOutStoreRoomElement::ShowProfit()
+{
+    if (IProgram* p = Program())
+        p->MessageBox(ProfitText(), Format(QStringLiteral("%s利润核算"), {GetSN()}), MB_ICONINFORMATION);
+    return 0;
+}

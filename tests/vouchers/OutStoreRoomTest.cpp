@@ -1,0 +1,387 @@
+// Outbound vouchers on both engines: their numbers, the outbound rules that
+// guard posting, the stock an inbound and then an outbound voucher leave, two
+// users taking the last units at once, what each status allows, and the
+// list row's computed cells.
+
+#include <gtest/gtest.h>
+
+#include "basic/BasicKinds.h"
+#include "data/ColumnValues.h"
+#include "data/opclass/SQLVoucherOP.h"
+#include "product/ProductBookFixture.h"
+#include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
+
+namespace {
+
+Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
+
+struct Line {
+    TGUID ware;
+    const char* quantity;
+    const char* price;
+};
+
+QString linesXml(const QList<Line>& lines)
+{
+    QString xml = QStringLiteral("<Wareset>");
+    for (const Line& l : lines)
+        xml += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"%3\"/>")
+                   .arg(l.ware.toString(), QLatin1String(l.quantity), QLatin1String(l.price));
+    return xml + QStringLiteral("</Wareset>");
+}
+
+class OutStoreRoom : public ProductBook {
+protected:
+    void SetUp() override
+    {
+        RegisterBasicKinds();
+        ProductBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        int d = 0;
+        DecodeDate(book->GetBusinessDate(), year, month, d);
+        prefix = QStringLiteral("%1%2-").arg(year).arg(month, 3, 10, QLatin1Char('0'));
+    }
+    void TearDown() override
+    {
+        for (auto& v : made) v->SetAccountBook(nullptr);
+        made.clear();
+        ProductBook::TearDown();
+    }
+    TGUID addWare(const QString& serial)
+    {
+        const TGUID id = TGUID::create();
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,WareName) values (%s,%s,%s);"),
+                                       {conn->GuidToSQL(id), conn->StrToSQL(serial), conn->StrToSQL(serial)})),
+                  S_OK);
+        return id;
+    }
+    // Goods received into the store room by a posted inbound voucher.
+    void receive(const QList<Line>& lines, ISqlAccountBookElement* on = nullptr)
+    {
+        ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+        v->SetAccountBook(on ? on : book.get());
+        v->Reset();
+        v->SetField(QStringLiteral("SN"), QStringLiteral("IN-%1").arg(++numbers));
+        v->SetField(QStringLiteral("Status"), kVoucherPosted);
+        v->SetField(QStringLiteral("StoreRoomIID"), room.toString());
+        v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
+        v->SetField(QStringLiteral("WareSetXML"), linesXml(lines));
+        ASSERT_EQ(v->SqlOp()->Save(true), 0);
+        v->SetAccountBook(nullptr);
+    }
+    // A new outbound voucher of the lines, filled as the entry form fills it.
+    ComPtr<TOutStoreRoomElement> fresh(const QList<Line>& lines, int status, ISqlAccountBookElement* on = nullptr)
+    {
+        ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+        v->SetAccountBook(on ? on : book.get());
+        v->Reset();
+        v->SetField(QStringLiteral("SN"), QStringLiteral("OUT-%1").arg(++numbers));
+        v->SetField(QStringLiteral("VrDate"), EncodeDate(2026, 8, 3));
+        v->SetField(QStringLiteral("Comments"), QStringLiteral("发货 O'Brien"));
+        v->SetField(QStringLiteral("Status"), status);
+        v->SetField(QStringLiteral("Cust_IID"), cust.toString());
+        v->SetField(QStringLiteral("StoreRoomIID"), room.toString());
+        v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("王五"));
+        v->SetField(QStringLiteral("CatalogIID"), movement::kCreditSale.toString());
+        v->SetField(QStringLiteral("WareSetXML"), linesXml(lines));
+        Currency total, quantity;
+        for (const Line& l : lines) {
+            total += cur(l.quantity) * cur(l.price);
+            quantity += cur(l.quantity);
+        }
+        v->SetField(QStringLiteral("WareAmount"), total);
+        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
+        v->SetField(QStringLiteral("WareNumber"), quantity);
+        v->SetField(QStringLiteral("WaresetLineCnt"), int(lines.size()));
+        made << v;
+        return v;
+    }
+    ComPtr<TOutStoreRoomElement> read(const TGUID& id)
+    {
+        ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+        v->SetID(id);
+        v->SetAccountBook(book.get());
+        EXPECT_EQ(v->GetSynchronization()->Synchronize(0, nullptr), 0);
+        made << v;
+        return v;
+    }
+    Currency stock(const TGUID& ware)
+    {
+        return Currency::fromDouble(
+            conn->QueryValue(Format(QStringLiteral("select (select coalesce(Sum(Amount),0) From RWareIn where WareIID=%0:s) "
+                                                   "- (select coalesce(Sum(Amount),0) From RWareOut where WareIID=%0:s)"),
+                                    {conn->GuidToSQL(ware)}))
+                .toDouble());
+    }
+    int rows(const TGUID& voucher) { return count("select Count(1) From RWareOut where VIID=" + conn->GuidToSQL(voucher)); }
+    int status(const TGUID& voucher)
+    {
+        return count("select Status From V_OutStoreRoom where IID=" + conn->GuidToSQL(voucher));
+    }
+    // The user holds the outbound kind's rights and the listed outbound rules.
+    void rules(std::initializer_list<int> held, TProductTestUser* who = nullptr)
+    {
+        TProductTestUser* u = who ? who : user.get();
+        u->allRights = false;
+        u->rights.clear();
+        for (int r = 0; r < 6; ++r) u->rights << std::make_pair(kOutStoreRoomKindIID, r);
+        for (int r : held) u->rights << std::make_pair(kOutWareRulesIID, r);
+    }
+    void insertRow(const QString& sn, int st)
+    {
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into V_OutStoreRoom(IID,SN,Status) values (%s,%s,%d);"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(sn), st})),
+                  S_OK);
+    }
+
+    QList<ComPtr<TOutStoreRoomElement>> made;
+    TGUID cust = TGUID::create();
+    TGUID room = TGUID::create();
+    int numbers = 0;
+    int year = 0, month = 0;
+    QString prefix;
+};
+
+ZELVO_ON_BOTH_ENGINES(OutStoreRoom);
+
+}  // namespace
+
+// Numbers run by month with three-digit month and sequence, pass over the
+// numbers other vouchers hold and never hand out a voided voucher's number.
+TEST_P(OutStoreRoom, NumbersPassOverTakenAndVoidedNumbers)
+{
+    const struct {
+        const char* what;
+        QList<std::pair<const char*, int>> existing;  // sequence, status
+        const char* expected;
+    } cases[] = {
+        {"the first of the month", {}, "001"},
+        {"a draft holds the first", {{"001", kVoucherDraft}}, "002"},
+        {"a voided voucher holds the first", {{"001", kVoucherVoidPosted}}, "002"},
+        {"a voided draft holds the second", {{"001", kVoucherPosted}, {"002", kVoucherVoidDraft}}, "003"},
+        {"a gap below a taken number", {{"002", kVoucherPosted}}, "003"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(conn->Execute(QStringLiteral("delete From V_OutStoreRoom;")), S_OK);
+        for (const auto& [seq, st] : c.existing) insertRow(prefix + QLatin1String(seq), st);
+        ComPtr<TOutStoreRoomElement> v = fresh({}, kVoucherDraft);
+        QString sn;
+        ASSERT_EQ(v->NewSN(sn), S_OK);
+        EXPECT_EQ(sn, prefix + QLatin1String(c.expected));
+        // The number in use: held by any other voucher, voided ones too.
+        for (const auto& [seq, st] : c.existing) EXPECT_TRUE(v->SNExists(prefix + QLatin1String(seq))) << seq;
+        EXPECT_FALSE(v->SNExists(sn));
+    }
+    EXPECT_TRUE(prefix.startsWith(QString::number(year)));
+    EXPECT_EQ(prefix.size(), 8);
+}
+
+// The outbound rules decide the post test; the first refused line ends it.
+// Lines of one ware draw on one stock; a line of a ware that is gone is
+// refused whatever the rules.
+TEST_P(OutStoreRoom, TheOutboundRulesGuardPosting)
+{
+    const TGUID a = addWare("A-1"), b = addWare("B-2");
+    receive({{a, "3", "1"}, {b, "1", "1"}});
+    const TGUID gone = TGUID::create();
+    const struct {
+        const char* what;
+        std::initializer_list<int> held;
+        QList<Line> lines;
+        const char* refusal;  // empty: posted
+    } cases[] = {
+        {"all rules, over stock and negative", {0, 2}, {{a, "5", "1"}, {b, "-1", "1"}}, ""},
+        {"all rules, a ware that is gone", {0, 2}, {{a, "1", "1"}, {gone, "1", "1"}}, "第 2 行配件清单无效,无法过账出库"},
+        {"all rules, an empty line", {0, 2}, {{a, "1", "1"}, {TGUID(), "1", "1"}}, ""},
+        {"negative stock only, over stock", {0}, {{a, "5", "1"}}, ""},
+        {"negative stock only, a negative line", {0}, {{a, "1", "1"}, {b, "-1", "1"}}, "配件 B-2 数量不能小于0,无法负数出库过账"},
+        {"no rule, within stock", {}, {{a, "3", "1"}}, ""},
+        {"no rule, over stock", {}, {{a, "1", "1"}, {b, "2", "1"}}, "配件 B-2 库存不足,无法出库过账"},
+        {"no rule, two lines of one ware over its stock", {}, {{a, "2", "1"}, {a, "2", "1"}}, "配件 A-1 库存不足,无法出库过账"},
+        {"no rule, a ware that is gone", {}, {{gone, "1", "1"}}, "第 1 行配件清单无效,无法过账出库"},
+        {"no rule, a negative line", {}, {{a, "-3", "1"}}, "配件 A-1 数量不能小于0,无法负数出库过账"},
+        {"negative quantities only, over stock", {2}, {{a, "1", "1"}, {a, "3", "1"}}, "配件 A-1 库存不足,无法出库过账"},
+        {"negative quantities only, a negative line", {2}, {{a, "-3", "1"}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rules(c.held);
+        ComPtr<TOutStoreRoomElement> v = fresh(c.lines, kVoucherDraft);
+        ASSERT_EQ(v->SqlOp()->Save(true), 0);
+        ComPtr<TOutStoreRoomElement> r = read(v->GetID());
+        QString reason;
+        const bool ok = r->CanPost(reason);
+        const int result = r->SqlOp()->Post(true);
+        if (*c.refusal) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(reason, QString::fromUtf8(c.refusal));
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(status(v->GetID()), kVoucherDraft);
+            EXPECT_EQ(rows(v->GetID()), 0);
+        } else {
+            EXPECT_TRUE(ok) << reason.toStdString();
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(status(v->GetID()), kVoucherPosted);
+            // Voided again: the next case starts from the same stock.
+            EXPECT_EQ(read(v->GetID())->SqlOp()->Invalidate(true), 0);
+        }
+        EXPECT_EQ(stock(a), cur("3"));
+    }
+}
+
+// Goods received and then issued in part: the journal rows carry the
+// voucher's facts and the stock falls by what left; a void gives it back.
+TEST_P(OutStoreRoom, StockAfterInboundThenOutbound)
+{
+    rules({});
+    const TGUID a = addWare("A-1"), b = addWare("B-2"), c = addWare("C-3");
+    receive({{a, "5", "2"}, {b, "2.5", "3"}, {c, "1", "1"}});
+    ComPtr<TOutStoreRoomElement> v = fresh({{a, "3", "4"}, {b, "1.25", "6"}, {c, "1", "2"}}, kVoucherPosted);
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    EXPECT_EQ(rows(v->GetID()), 3);
+    EXPECT_EQ(stock(a), cur("2"));
+    EXPECT_EQ(stock(b), cur("1.25"));
+    EXPECT_EQ(stock(c), cur("0"));
+
+    ComPtr<TOutStoreRoomElement> r = read(v->GetID());
+    EXPECT_EQ(r->Money("WareNumber"), cur("5.25"));
+    const QString ofA = " From RWareOut where VIID=" + conn->GuidToSQL(v->GetID()) + " and WareIID=" + conn->GuidToSQL(a);
+    auto value = [&](const char* column) { return conn->QueryValue(QStringLiteral("select %1").arg(QLatin1String(column)) + ofA); };
+    EXPECT_EQ(Currency::fromDouble(value("Amount").toDouble()), cur("3"));
+    EXPECT_EQ(Currency::fromDouble(value("PerPrice").toDouble()), cur("4"));
+    EXPECT_EQ(value("OrganType").toInt(), kOrganCustomer);
+    EXPECT_EQ(ColumnGuid(value("OrganIID")), cust);
+    EXPECT_EQ(ColumnGuid(value("StoreRoomIID")), room);
+    EXPECT_EQ(ColumnGuid(value("VTypeIID")), kOutStoreRoomKindIID);
+    EXPECT_EQ(ColumnGuid(value("CatalogIID")), movement::kCreditSale);
+    EXPECT_EQ(Currency::fromDouble(value("VDiscount").toDouble()), Currency::fromInt(1));
+    EXPECT_EQ(value("VSN").toString(), r->GetSN());
+    EXPECT_EQ(value("VSummyXML").toString(), QStringLiteral("<OutStoreRoom EmployeeName=\"王五\"/>"));
+
+    // More than is left is refused when saved as posted too.
+    ComPtr<TOutStoreRoomElement> more = fresh({{a, "3", "4"}}, kVoucherPosted);
+    EXPECT_NE(more->SqlOp()->Save(true), 0);
+    EXPECT_EQ(stock(a), cur("2"));
+
+    ASSERT_EQ(r->SqlOp()->Invalidate(true), 0);
+    EXPECT_EQ(status(v->GetID()), kVoucherVoidPosted);
+    EXPECT_EQ(rows(v->GetID()), 0);
+    EXPECT_EQ(stock(a), cur("5"));
+}
+
+// Two users on two connections both see the last two units and both post
+// them: the second batch finds them gone and is refused whole. A user who
+// may take the stock below zero gets both through.
+TEST_P(OutStoreRoom, TwoUsersTakingTheLastUnits)
+{
+    ComPtr<ISqlAdoConn> conn2 = connect();
+    ComPtr<TProductTestUser> user2(new TProductTestUser);
+    ComPtr<TProductTestBook> book2(new TProductTestBook);
+    book2->AttachDataConn(conn2.get());
+    ComPtr<TProductTestWindow> window2(new TProductTestWindow);
+    ASSERT_EQ(book2->Login(user2.get(), window2.get()), 0);
+
+    const TGUID a = addWare("A-1");
+    for (const bool mayGoNegative : {false, true}) {
+        SCOPED_TRACE(mayGoNegative);
+        receive({{a, "2", "1"}});
+        const Currency before = stock(a);
+        rules(mayGoNegative ? std::initializer_list<int>{0} : std::initializer_list<int>{});
+        rules(mayGoNegative ? std::initializer_list<int>{0} : std::initializer_list<int>{}, user2.get());
+        ComPtr<TOutStoreRoomElement> first = fresh({{a, "2", "9"}}, kVoucherDraft);
+        ComPtr<TOutStoreRoomElement> second = fresh({{a, "2", "9"}}, kVoucherDraft, book2.get());
+        ASSERT_EQ(first->SqlOp()->Save(true), 0);
+        ASSERT_EQ(second->SqlOp()->Save(true), 0);
+        // Both tests pass before either posts.
+        QString reason;
+        EXPECT_TRUE(first->CanPost(reason)) << reason.toStdString();
+        EXPECT_TRUE(second->CanPost(reason)) << reason.toStdString();
+        first->SetField(QStringLiteral("Status"), kVoucherPosted);
+        second->SetField(QStringLiteral("Status"), kVoucherPosted);
+        EXPECT_EQ(first->SqlOp()->Save(true), 0);
+        const int late = second->SqlOp()->Save(true);
+        if (mayGoNegative) {
+            EXPECT_EQ(late, 0);
+            EXPECT_EQ(stock(a), before - cur("4"));
+        } else {
+            EXPECT_NE(late, 0);
+            EXPECT_EQ(status(second->GetID()), kVoucherDraft);
+            EXPECT_EQ(rows(second->GetID()), 0);
+            EXPECT_EQ(stock(a), cur("0"));
+        }
+        second->SetAccountBook(nullptr);
+    }
+    book2->Logout();
+}
+
+// What each status allows: drafts are never deleted, no state reverses in
+// red, a voided voucher allows nothing; a cash-settled voucher is not voided.
+TEST_P(OutStoreRoom, StatusesAndTheCashSettledRefusal)
+{
+    const struct {
+        int status;
+        uint8_t mask;
+    } masks[] = {{kVoucherDraft, 0x07}, {kVoucherPosted, 0x0A}, {kVoucherRechecked, 0x10},
+                 {kVoucherVoidDraft, 0},  {kVoucherVoidPosted, 0}, {kVoucherRedSource, 0}};
+    ComPtr<TOutStoreRoomElement> v = fresh({}, kVoucherDraft);
+    for (const auto& m : masks) EXPECT_EQ(v->GetStatusOperations(m.status), m.mask) << m.status;
+
+    const TGUID a = addWare("A-1");
+    receive({{a, "2", "1"}});
+    ComPtr<TOutStoreRoomElement> posted = fresh({{a, "1", "2"}}, kVoucherPosted);
+    ASSERT_EQ(posted->SqlOp()->Save(true), 0);
+    ASSERT_EQ(conn->Execute("update V_OutStoreRoom set FirstReceived=2 where IID=" + conn->GuidToSQL(posted->GetID())),
+              S_OK);
+    ComPtr<TOutStoreRoomElement> r = read(posted->GetID());
+    QString reason;
+    EXPECT_FALSE(r->CanInvalidate(reason));
+    EXPECT_EQ(reason, QStringLiteral("该单据已经现结,建议先弃结"));
+    EXPECT_NE(r->SqlOp()->Invalidate(true), 0);
+    EXPECT_EQ(rows(posted->GetID()), 1);
+    // The host is set by the voucher that made this one; updates keep it.
+    const TGUID host = TGUID::create();
+    ASSERT_EQ(conn->Execute("update V_OutStoreRoom set Host_IID=" + conn->GuidToSQL(host) +
+                            " where IID=" + conn->GuidToSQL(posted->GetID())),
+              S_OK);
+    ComPtr<TOutStoreRoomElement> draft = fresh({{a, "1", "2"}}, kVoucherDraft);
+    ASSERT_EQ(draft->SqlOp()->Save(true), 0);
+    ComPtr<TOutStoreRoomElement> d = read(draft->GetID());
+    d->SetField(QStringLiteral("Host_IID"), host.toString());
+    d->SetField(QStringLiteral("Comments"), QStringLiteral("改"));
+    ASSERT_EQ(d->SqlOp()->Save(true), 0);
+    EXPECT_TRUE(read(draft->GetID())->Guid("Host_IID").isNull());
+}
+
+// The list row's computed cells: discounts and margins with "DIV0" for a
+// zero divisor, the cost a closing stamped once the voucher is closed, the
+// profit box's text.
+TEST_P(OutStoreRoom, TheListRowComputesDiscountAndMargin)
+{
+    ComPtr<TOutStoreRoomElement> v = fresh({}, kVoucherPosted);
+    v->SetField(QStringLiteral("WareAmount"), cur("0"));
+    v->SetField(QStringLiteral("WareAmountbeforeDiscount"), cur("0"));
+    EXPECT_EQ(v->GetOwnColumnCount(), 21);
+    EXPECT_EQ(v->GetOwnColumnValue(9).toString(), QStringLiteral("DIV0"));
+    EXPECT_EQ(v->GetOwnColumnValue(12).toString(), QStringLiteral("DIV0"));
+    EXPECT_EQ(v->GetOwnColumnValue(19).toString(), QStringLiteral("待结帐"));
+    EXPECT_EQ(v->GetOwnColumnTitle(17).toString(), QStringLiteral("现款销售\r\n挂账销售\r\n赠送出库\r\n三包出库"));
+    EXPECT_EQ(v->GetOwnColumnValue(17).toString(), QStringLiteral("挂账销售"));
+    EXPECT_EQ(v->ProfitText(), QStringLiteral("成本0.00 毛利0.00 毛利率*0%"));
+
+    v->SetField(QStringLiteral("WareAmount"), cur("80"));
+    v->SetField(QStringLiteral("WareAmountbeforeDiscount"), cur("100"));
+    v->SetField(QStringLiteral("FirstReceived"), cur("80"));
+    EXPECT_EQ(v->GetOwnColumnValue(8).toCurrency(), cur("20"));
+    EXPECT_DOUBLE_EQ(v->GetOwnColumnValue(9).toDouble(), 0.25);
+    EXPECT_TRUE(v->GetOwnColumnValue(16).toBool());
+    const TGUID period = closedMonth(2026, 8, EncodeDate(2026, 9, 1));
+    v->SetField(QStringLiteral("PeriodIID"), period.toString());
+    v->SetField(QStringLiteral("PeriodAmount"), cur("64"));
+    EXPECT_EQ(v->GetOwnColumnValue(10).toCurrency(), cur("64"));
+    EXPECT_EQ(v->GetOwnColumnValue(11).toCurrency(), cur("16"));
+    EXPECT_DOUBLE_EQ(v->GetOwnColumnValue(12).toDouble(), 0.25);
+    EXPECT_NE(v->GetOwnColumnValue(19).toString(), QStringLiteral("待结帐"));
+}
