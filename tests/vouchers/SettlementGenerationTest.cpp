@@ -176,3 +176,85 @@ TEST_P(SettlementGeneration, MovementKindOfEachCategory)
                   movementKind);
     }
 }
+
+// From the settlement's two parts to the store: the generated outbound draft,
+// once posted, lowers the stock of both parts.
+#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
+
+namespace {
+
+class SettlementToStock : public SettlementGeneration {
+protected:
+    void SetUp() override
+    {
+        SettlementGeneration::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        RegisterSettlementOutbound([] { return ComPtr<TGoodsVoucher>(new TOutStoreRoomElement); });
+    }
+    TGUID ware(const QString& serial)
+    {
+        const TGUID id = TGUID::create();
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,WareName) values (%s,%s,%s);"),
+                                       {conn->GuidToSQL(id), conn->StrToSQL(serial), conn->StrToSQL(serial)})),
+                  S_OK);
+        return id;
+    }
+    Currency stock(const TGUID& w)
+    {
+        return Currency::fromDouble(
+            conn->QueryValue(Format(QStringLiteral("select (select coalesce(Sum(Amount),0) From RWareIn where WareIID=%0:s) "
+                                                   "- (select coalesce(Sum(Amount),0) From RWareOut where WareIID=%0:s)"),
+                                    {conn->GuidToSQL(w)}))
+                .toDouble());
+    }
+    TGUID room = TGUID::create();
+};
+
+ZELVO_ON_BOTH_ENGINES(SettlementToStock);
+
+}  // namespace
+
+TEST_P(SettlementToStock, PostingTheGeneratedVoucherLowersThePartsStock)
+{
+    const TGUID a = ware(QStringLiteral("A-1")), b = ware(QStringLiteral("B-2"));
+    const QString lines = QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"%3\" PerPrice=\"5\"/>"
+                                         "<WareRow WareIID=\"%2\" Number=\"%4\" PerPrice=\"3\"/></Wareset>");
+    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+    in->SetAccountBook(book.get());
+    in->Reset();
+    in->SetField(QStringLiteral("SN"), QStringLiteral("IN-1"));
+    in->SetField(QStringLiteral("Status"), kVoucherPosted);
+    in->SetField(QStringLiteral("StoreRoomIID"), room.toString());
+    in->SetField(QStringLiteral("WareSetXML"), lines.arg(a.toString(), b.toString(), QStringLiteral("5"), QStringLiteral("3")));
+    ASSERT_EQ(in->SqlOp()->Save(true), 0);
+    in->SetAccountBook(nullptr);
+    ASSERT_EQ(stock(a), cur("5"));
+
+    ComPtr<TSRVAgreementElement> s = settlement(repair::kGeneral);
+    s->SetField(QStringLiteral("WareSetXML"), lines.arg(a.toString(), b.toString(), QStringLiteral("2"), QStringLiteral("1")));
+    ASSERT_EQ(s->SqlOp()->Save(true), 0);
+    // The outbound form: the store room is chosen, the draft saved.
+    ASSERT_EQ(s->GenerateOutStoreRoom([&](TGoodsVoucher& out) {
+        out.SetField(QStringLiteral("SN"), QStringLiteral("202608-001"));
+        out.SetField(QStringLiteral("StoreRoomIID"), room.toString());
+        return out.SqlOp()->Save(true);
+    }),
+              0);
+    const TGUID outID = s->LastGenerated()->GetID();
+    const QString where = " From V_OutStoreRoom where IID=" + of(outID);
+    EXPECT_EQ(value("select Status" + where).toInt(), kVoucherDraft);
+    EXPECT_EQ(ColumnGuid(value("select Host_IID" + where)), hostID);
+    EXPECT_EQ(ColumnGuid(value("select Cust_IID" + where)), cust);
+    EXPECT_EQ(count("select Count(1) From RWorkFlowLog where VDestIID=" + of(outID)), 1);
+    EXPECT_EQ(stock(a), cur("5")) << "a draft moves nothing";
+
+    ComPtr<TOutStoreRoomElement> out(new TOutStoreRoomElement);
+    out->SetID(outID);
+    out->SetAccountBook(book.get());
+    ASSERT_EQ(out->GetSynchronization()->Synchronize(0, nullptr), 0);
+    ASSERT_EQ(out->SqlOp()->Post(true), 0);
+    EXPECT_EQ(stock(a), cur("3"));
+    EXPECT_EQ(stock(b), cur("2"));
+    out->SetAccountBook(nullptr);
+}
