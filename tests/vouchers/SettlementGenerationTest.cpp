@@ -179,6 +179,7 @@ TEST_P(SettlementGeneration, MovementKindOfEachCategory)
 
 // From the settlement's two parts to the store: the generated outbound draft,
 // once posted, lowers the stock of both parts.
+#include "product/GoodsStandIns.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 
@@ -194,7 +195,7 @@ protected:
     }
     TGUID ware(const QString& serial)
     {
-        const TGUID id = TGUID::create();
+        const TGUID id = addTestWare({serial, serial, QStringLiteral("个"), QString(), QString(), {}, {}, {}, {}, {}});
         EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,WareName) values (%s,%s,%s);"),
                                        {conn->GuidToSQL(id), conn->StrToSQL(serial), conn->StrToSQL(serial)})),
                   S_OK);
@@ -208,6 +209,7 @@ protected:
                                     {conn->GuidToSQL(w)}))
                 .toDouble());
     }
+    Registrations registrations;
     TGUID room = TGUID::create();
 };
 
