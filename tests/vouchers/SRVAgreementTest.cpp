@@ -2,6 +2,14 @@
 // the status commands, numbering, the lists, the page and the print
 // options kept per user.
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
 #include <gtest/gtest.h>
 
 #include "core/DateRanges.h"
@@ -10,6 +18,7 @@
 #include "product/GoodsStandIns.h"
 #include "product/ProductBookFixture.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
+#include "vouchers/service/settlement/SRVAgreementPrintLayer.h"
 
 namespace {
 
@@ -372,4 +381,38 @@ TEST_P(SRVAgreement, PrintOptionsAreKeptPerUser)
     // A value that does not parse leaves the defaults.
     ASSERT_EQ(row->SetXmlValue(QStringLiteral("<broken")), S_OK);
     EXPECT_EQ(fresh(kVoucherDraft)->PrintLayer().GrideFontSize, 2);
+}
+
+// The options frame: what it shows, what it stores (an own title left empty
+// stores the default title), and its button keeps them as the default.
+TEST_P(SRVAgreement, ThePrintOptionsFrame)
+{
+    ComPtr<TSRVAgreementElement> v = fresh(kVoucherDraft);
+    v->PrintLayer().PrintCaption = QStringLiteral("自修单");
+    v->PrintLayer().bPrintSumPerPage = false;
+    ComPtr<ISynchronizationAble> layer;
+    ASSERT_TRUE(v->GetPrintLayer(layer));
+    ASSERT_EQ(v->GetPrintLayerFrame(), v->GetPrintLayerFrame());
+    auto* frame = dynamic_cast<TFrmSRVAgreementPrintLayer*>(v->GetPrintLayerFrame());
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(layer->Synchronize(0, nullptr), 0);
+    EXPECT_TRUE(frame->EIsCustCaption->isChecked());
+    EXPECT_EQ(frame->EPrintCaption->text(), QStringLiteral("自修单"));
+    EXPECT_FALSE(frame->EbPrintSumPerPage->isChecked());
+    EXPECT_TRUE(frame->EGridFontSize->button(2)->isChecked());
+
+    frame->EPrintCaption->clear();
+    frame->EGridFontSize->button(0)->click();
+    EXPECT_EQ(frame->StaticText1->font().pointSize(), 13);
+    frame->EbPrintFoot->setChecked(false);
+    EXPECT_EQ(layer->Synchronize(7, nullptr), 1);
+    EXPECT_EQ(v->PrintLayer().GrideFontSize, 2) << "an unknown direction changes nothing";
+    frame->SpeedButton1->click();
+    EXPECT_TRUE(v->PrintLayer().PrintCaption.isEmpty());
+    EXPECT_EQ(v->PrintLayer().GrideFontSize, 0);
+    EXPECT_FALSE(v->PrintLayer().bPrintFoot);
+    ComPtr<TSRVAgreementElement> other = fresh(kVoucherDraft);
+    EXPECT_EQ(other->PrintLayer().GrideFontSize, 0);
+    EXPECT_FALSE(other->PrintLayer().bPrintFoot);
+    EXPECT_TRUE(other->GetPrintTitle().endsWith(QStringLiteral("维修结算单")));
 }
