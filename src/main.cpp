@@ -3,6 +3,7 @@
 #include "basic/BasicKinds.h"
 #include "periods/PeriodKinds.h"
 #include "vouchers/money/MoneyKinds.h"
+#include "vouchers/service/ServiceKinds.h"
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
 #include "resources/ResourceLibrary.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     RegisterBasicKinds();
     RegisterVoucherKinds();
     RegisterMoneyVoucherKinds();
+    RegisterServiceVoucherKinds();
     RegisterPeriodKinds();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();

@@ -102,7 +102,7 @@ QString TVoucherFolder::where()
     using K = TVoucherFolderKind;
     if (isDateFolder(m_kind)) {
         const TDateRange r = CalcDateRange();
-        return QStringLiteral("((%1) and (%2) )").arg(kShown, BetweenSQL(QStringLiteral("VrDate"), r.Begin, r.End));
+        return QStringLiteral("((%1) and (%2) )").arg(kShown, BetweenSQL(m_set->DateColumn, r.Begin, r.End));
     }
     if (m_kind == K::Period)
         return QStringLiteral("(%1 and (PeriodIID=%2))").arg(kShown, GuidToSQL(m_period ? m_period->GetID() : TGUID()));
@@ -126,7 +126,11 @@ ComPtr<IInterface> TVoucherFolder::fill(ComPtr<TDBVoucher> v, const QList<Varian
 {
     if (!v) return nullptr;
     v->SetAccountBook(GetAccountBook().get());
-    for (int i = 0; i < row.size(); ++i) v->SetFieldValue(i, row[i]);
+    // Column 0 is the IID, which the field setter leaves alone: without it a
+    // listed voucher offers no command.
+    if (!row.isEmpty()) v->SetID(ColumnGuid(row[0]));
+    for (int i = 1; i < row.size(); ++i) v->SetFieldValue(i, row[i]);
+    v->SetStored(true);
     v->GetSynchronization()->SetSynchronized(1);
     return ComPtr<IInterface>(v->Identity());
 }
@@ -200,6 +204,10 @@ int TVoucherFolderManager::BuildCollections()
     for (int i = 0; i < PeriodLists()->Count(); ++i)
         if (ComPtr<IAccountBookSyntax> s = query<IAccountBookSyntax>(PeriodLists()->Get(i))) s->SetAccountBook(nullptr);
     PeriodLists()->Clear();
+    if (!m_set->Folders.isEmpty()) {
+        for (K kind : m_set->Folders) add(kind);
+        return 0;
+    }
     add(K::Today);
     ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(GetAccountBook());
     ComPtr<IPeriodElement> period = book ? book->GetLastPeriod() : nullptr;

@@ -24,6 +24,11 @@ struct TVoucherFolderSet {
     TGUID Today, ThisWeek, ThisMonth, PriorMonth, ThisYear, PriorYear, All, NoPeriod;
     // The own column the lists open sorted by, descending; -1: unsorted.
     int SortColumn = -1;
+    // The date the date folders filter on.
+    QString DateColumn = QStringLiteral("VrDate");
+    // The kind's fixed folders in this order; empty: the dated node (today,
+    // closed months or the recent ones, year, last year, all).
+    QList<TVoucherFolderKind> Folders;
 };
 
 // The date's day of the month moved months back (or on), the month's last

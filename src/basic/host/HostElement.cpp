@@ -31,6 +31,7 @@ TBaseElementKind makeKind()
     k.StampsModifiedTime = false;
     // A host offers no operation of its own.
     k.MaskInUse = k.MaskDisabled = 0;
+    k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new THostElement(kind)); };
     auto host = [](TDBBaseElement* r) { return static_cast<THostElement*>(r); };
     auto text = [](const QString& caption, int col, bool shown) {
         TBaseListColumn c = ListColumn(caption, col, shown);
@@ -133,4 +134,19 @@ int THostElement::GetText(IProgressTaskCallback* progress, QString& text)
     GetHtml(progress, text);
     text += QStringLiteral("交车省区:\r\n交车日期:\r\n");
     return 0;
+}
+
+TCustHostList::TCustHostList(const TGUID& cust, const QString& custName)
+    : TFlatRecordList(HostKind(), Format(QStringLiteral("%s 购车明细"), {custName}), QStringLiteral("主机")), m_cust(cust)
+{
+    SetID(TGUID::create());
+}
+
+QString TCustHostList::GetListSQL()
+{
+    QStringList names{QStringLiteral("IID")};
+    for (const TBaseColumn& c : HostKind()->Columns) names << c.Name;
+    return QStringLiteral("select ") + names.join(QLatin1Char(',')) +
+           QStringLiteral(" From CHostObject where IID in (select Host_IID From V_HostInCard where Cust_IID=") +
+           GuidToSQL(m_cust) + QStringLiteral(" and Status in (0,1)) order by Host_serial_number asc;");
 }

@@ -6,6 +6,7 @@
 // and delete it again when the card is voided.
 
 #include "basic/BasicElement.h"
+#include "basic/FlatList.h"
 #include "product/ZelvoInterfaces.h"
 
 namespace host {
@@ -52,4 +53,16 @@ public:
 private:
     QString modelName();
     ComPtr<IModelElement> m_model;
+};
+
+// A customer's machines: the hosts of the customer's posted and rechecked
+// intake cards, as host rows; the dispatch form picks a host from it.
+class TCustHostList : public TFlatRecordList {
+public:
+    TCustHostList(const TGUID& cust, const QString& custName);
+    ZELVO_CLASS(TCustHostList)
+    QString GetListSQL() override;
+
+private:
+    TGUID m_cust;
 };

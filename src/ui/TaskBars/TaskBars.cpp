@@ -513,10 +513,24 @@ ComPtr<IInterface> TFrmTaskPanel::findHost(bool showBalloons)
 
 void TFrmTaskPanel::SearchVoucherByHost()
 {
-    ComPtr<IInterface> host = findHost(true);
-    // No kind lists the vouchers of a host yet; once one does, its list is
-    // gathered here like the search by number.
-    (void)host;
+    ComPtr<IHostElement> host = query<IHostElement>(findHost(true));
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    if (!host || !book) return;
+    // Every kind that lists a host's vouchers gives its list; the rows are
+    // shown together.
+    ComPtr<IInterfaceList> found = NewInterfaceList();
+    ComPtr<IInterfaceList> top = book->GetTopObjects();
+    for (int i = 0; top && i < top->Count(); ++i) {
+        ComPtr<IByHostSearchAble> kind = query<IByHostSearchAble>(top->Get(i));
+        ComPtr<IInterface> list = kind ? kind->SearchByHost(host.get()) : nullptr;
+        ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
+        if (!sync || sync->Synchronize(0, progressOf(m_window.get()).get()) != 0) continue;
+        if (ComPtr<ICollection> items = query<ICollection>(list)) {
+            ComPtr<IInterfaceList> rows = items->GetItems();
+            for (int r = 0; rows && r < rows->Count(); ++r) found->Add(rows->Get(r).get());
+        }
+    }
+    showResult(found.get(), EModelElement->text() + QLatin1Char(' ') + EHost_serial_number->text());
 }
 
 void TFrmTaskPanel::MoreHostInfo()

@@ -1,0 +1,48 @@
+#include "product/VoucherFlow.h"
+
+#include "core/Format.h"
+#include "interfaces/DataInterfaces.h"
+
+namespace {
+TSettlementGenerator& generator()
+{
+    static TSettlementGenerator g;
+    return g;
+}
+}  // namespace
+
+void RegisterSettlementGenerator(TSettlementGenerator g) { generator() = std::move(g); }
+const TSettlementGenerator& SettlementGenerator() { return generator(); }
+
+QString GeneratedVoucherLogSQL(ISqlDataConn* conn, IAccountElement* user, const TVoucherFlowEnd& source,
+                               const TVoucherFlowEnd& target, const QString& targetKindCaption)
+{
+    const TGUID reply = TGUID::create();
+    ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
+    const QString userIID = conn->GuidToSQL(userID ? userID->GetID() : TGUID());
+    const QString link = Format(QStringLiteral("<A href=\"zizorur:%0:s\">%1:s</A>"),
+                                {Format(QStringLiteral("%s.items[%s]"), {target.KindIID.toString(), target.IID.toString()}),
+                                 target.SN.toHtmlEscaped()});
+    const QString replySQL = conn->InsertSQL(
+        QStringLiteral("LVReplyLog"),
+        {QStringLiteral("IID"), QStringLiteral("VIID"), QStringLiteral("VTypeIID"), QStringLiteral("UserName"),
+         QStringLiteral("UserIID"), QStringLiteral("HandlingStatus"), QStringLiteral("Title"), QStringLiteral("InfoTxt"),
+         QStringLiteral("InfoHtml"), QStringLiteral("Comments")},
+        {conn->GuidToSQL(reply), conn->GuidToSQL(source.IID), conn->GuidToSQL(source.KindIID),
+         conn->StrToSQL(user ? user->GetDisplayName() : QString()), userIID, QStringLiteral("2"),
+         conn->StrToSQL(QStringLiteral("生成") + targetKindCaption),
+         conn->StrToSQL(Format(QStringLiteral("生成%s %s"), {targetKindCaption, target.SN})),
+         conn->StrToSQL(Format(QStringLiteral("生成%s %s"), {targetKindCaption, link})),
+         conn->StrToSQL(Format(QStringLiteral("生成%s"), {targetKindCaption}))});
+    const QString flowSQL = conn->InsertSQL(
+        QStringLiteral("RWorkFlowLog"),
+        {QStringLiteral("IID"), QStringLiteral("UserName"), QStringLiteral("UserIID"), QStringLiteral("Title"),
+         QStringLiteral("VSourceSN"), QStringLiteral("VSourceIID"), QStringLiteral("VSourceTypeIID"),
+         QStringLiteral("VDestSN"), QStringLiteral("VDestIID"), QStringLiteral("VDestTypeIID"),
+         QStringLiteral("VReplyLogIID")},
+        {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(user ? user->GetAccountName() : QString()), userIID,
+         conn->StrToSQL(QStringLiteral("生成单据")), conn->StrToSQL(source.SN), conn->GuidToSQL(source.IID),
+         conn->GuidToSQL(source.KindIID), conn->StrToSQL(target.SN), conn->GuidToSQL(target.IID),
+         conn->GuidToSQL(target.KindIID), conn->GuidToSQL(reply)});
+    return conn->JoinSQL({replySQL, flowSQL});
+}

@@ -1,0 +1,45 @@
+#include "vouchers/VoucherFormParts.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QPushButton>
+
+#include "interfaces/Program.h"
+
+QDateEdit* NewDateEdit(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+QDate DateOfField(TDateTime value) { return value.value == 0 ? QDate::currentDate() : toQDateTime(value).date(); }
+TDateTime FieldOfDate(const QDate& date) { return fromQDateTime(date.startOfDay()); }
+
+void AddPickRow(QWidget* owner, QFormLayout* form, const char* buttonName, const QString& caption,
+                const char* editName, QPushButton*& button, TElementEdit*& edit, TElementFun find)
+{
+    button = new QPushButton(caption, owner);
+    button->setObjectName(QString::fromLatin1(buttonName));
+    edit = new TElementEdit(owner);
+    edit->setObjectName(QString::fromLatin1(editName));
+    edit->SelectFun = edit->FindFun = std::move(find);
+    QObject::connect(button, &QPushButton::clicked, edit, &TElementEdit::SelectElement);
+    form->addRow(button, edit);
+}
+
+ComPtr<IInterface> PickFromKind(ISqlAccountBookElement* book, const TGUID& kind, const QString& text)
+{
+    IProgram* program = Program();
+    ComPtr<IInterface> node = book ? book->ResolvePath(kind.toString()) : nullptr;
+    return program && node ? program->SelectElement(node.get(), text) : nullptr;
+}
+
+bool RefuseAt(QWidget* box, const QString& title, const QString& text)
+{
+    if (IProgram* program = Program()) program->ShowBalloon(box, title, text);
+    box->setFocus();
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The pieces the voucher entry forms build their boxes from: a date box, a
+// picked-element row (button and element edit), picking from a kind's node
+// of the book, and the refusal balloon at a box.
+
+#include <QString>
+
+#include "controls/ElementEdit/ElementEdit.h"
+#include "core/DateTime.h"
+
+class QDate;
+class QDateEdit;
+class QFormLayout;
+class QPushButton;
+class QWidget;
+struct ISqlAccountBookElement;
+
+// A named date box with a calendar, "yyyy-MM-dd".
+QDateEdit* NewDateEdit(QWidget* parent, const char* name);
+// The date of a voucher field; today for an empty one.
+QDate DateOfField(TDateTime value);
+TDateTime FieldOfDate(const QDate& date);
+
+// A row of the form: the button picks (as a double click in the edit), a
+// typed text is looked up with find.
+void AddPickRow(QWidget* owner, QFormLayout* form, const char* buttonName, const QString& caption,
+                const char* editName, QPushButton*& button, TElementEdit*& edit, TElementFun find);
+
+// The user's pick from the node of a kind (its GUID) in book; null when
+// cancelled or there is no such node.
+ComPtr<IInterface> PickFromKind(ISqlAccountBookElement* book, const TGUID& kind, const QString& text);
+
+// The balloon at the box, which takes the focus. Always false.
+bool RefuseAt(QWidget* box, const QString& title, const QString& text);

@@ -1,0 +1,47 @@
+#include "vouchers/service/HostVouchers.h"
+
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+
+QString CustomerLinkHtml(ICustElement* cust)
+{
+    if (!cust) return {};
+    ComPtr<IHrefElement> href = query<IHrefElement>(cust);
+    const QString name = HtmlEscape(cust->GetCaption());
+    return href ? Format(QStringLiteral("<a href=\"zizorur:%s\">%s</a>"), {HtmlEscape(href->GetHref()), name}) : name;
+}
+
+ComPtr<ICustElement> HostVoucherCust(TZelvoHostVoucher* voucher, ComPtr<ICustElement>& cache)
+{
+    const TGUID id = ColumnGuid(voucher->Field(QStringLiteral("Cust_IID")));
+    if (cache && cache->GetID() == id) return cache;
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(voucher->GetAccountBook());
+    cache = book && !id.isNull() ? book->GetCust(id) : nullptr;
+    return cache;
+}
+
+THostVoucherList::THostVoucherList(const TVoucherFolderSet* set, const TGUID& host)
+    : TVoucherFolder(set, TVoucherFolderKind::All), m_host(host)
+{
+    SetID(TGUID::create());
+}
+
+ComPtr<IInterface> THostVoucherList::ItemFromRow(const QList<Variant>& row)
+{
+    return fill(m_set->NewSearchRow ? m_set->NewSearchRow() : m_set->NewRow(), row);
+}
+
+QString THostVoucherList::GetListSQL()
+{
+    return QStringLiteral("select ") + VoucherSelectList(m_set->Kind) + QStringLiteral(" From ") + m_set->Kind->Table +
+           QStringLiteral(" Where (Host_IID=") + GuidToSQL(m_host) +
+           QStringLiteral(")  order by VrDate desc ,EstablishTime desc;");
+}
+
+ComPtr<IInterface> THostVoucherManager::SearchByHost(IHostElement* host)
+{
+    if (!host) return nullptr;
+    ComPtr<THostVoucherList> list(new THostVoucherList(m_set, host->GetID()));
+    list->SetAccountBook(GetAccountBook().get());
+    return ComPtr<IInterface>(static_cast<ISqlCollection*>(list.get()));
+}

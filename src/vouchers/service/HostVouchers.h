@@ -1,0 +1,109 @@
+#pragma once
+
+// What the vouchers about a customer's machine share: their own list
+// columns as a table of computed cells, the search-result row with the
+// host-voucher columns, the list of one host's vouchers (every status) and
+// the kind's navigator node, which answers the task panel's search by host.
+
+#include <functional>
+
+#include "product/ZelvoVoucher.h"
+#include "vouchers/VoucherFolders.h"
+
+inline constexpr quint32 kServiceTextCell = 0x10000000;
+inline constexpr quint32 kServiceNumberCell = 0x40000000;
+inline constexpr quint32 kServiceDateCell = 0x80000000;
+
+// The customer as a link to its page (escaped), its name without one;
+// empty without customer.
+QString CustomerLinkHtml(ICustElement* cust);
+// The customer a host voucher names in its Cust_IID column, kept in cache
+// while the IID stays; null when the book has none.
+ComPtr<ICustElement> HostVoucherCust(TZelvoHostVoucher* voucher, ComPtr<ICustElement>& cache);
+
+// One own list column: caption, cell flags, 0 shown by default or -1
+// hidden, the value.
+template <class V>
+struct THostVoucherColumn {
+    const char* Caption;
+    quint32 Flags;
+    int Option;
+    std::function<Variant(V*)> Value;
+};
+
+// A kind's list row over its column table (then the base columns).
+template <class V>
+class THostVoucherRow : public V {
+public:
+    using V::V;
+    using Columns = QList<THostVoucherColumn<V>>;
+    virtual const Columns& OwnColumns() = 0;
+
+    int GetOwnColumnCount() override { return int(OwnColumns().size()); }
+    QString GetOwnColumnCaption(int c) override
+    {
+        return c >= 0 && c < OwnColumns().size() ? QString::fromUtf8(OwnColumns()[c].Caption) : QString();
+    }
+    Variant GetOwnColumnValue(int c) override
+    {
+        return c >= 0 && c < OwnColumns().size() ? OwnColumns()[c].Value(this) : Variant();
+    }
+    int GetOwnColumnOption(int c) override { return c >= 0 && c < OwnColumns().size() ? OwnColumns()[c].Option : -1; }
+    quint32 GetOwnColumnFlags(int c) override
+    {
+        return c >= 0 && c < OwnColumns().size() ? OwnColumns()[c].Flags : kServiceTextCell;
+    }
+};
+
+// A search result: the fourteen host-voucher columns with the contact person
+// as the company, no amount, and the kind's name as the voucher type.
+template <class V>
+class THostVoucherSearchRow : public V {
+public:
+    using V::V;
+    int GetColumnCount() override { return this->GetHostColumnCount(); }
+    QString GetColumnCaption(int c) override { return this->GetHostColumnCaption(c); }
+    Variant GetColumnValue(int c) override
+    {
+        switch (c) {
+        case 6: return this->Field(QStringLiteral("Cust_LinkMan_Name"));
+        case 7: return Variant(QString());
+        case 9: return this->GetTypeCaption();
+        default: return this->GetHostColumnValue(c);
+        }
+    }
+    int GetColumnOption(int c) override { return this->GetHostColumnOption(c); }
+    quint32 GetColumnFlags(int c) override { return this->GetHostColumnFlags(c); }
+};
+
+// Every voucher of the kind about one host, whatever its status, the latest
+// first.
+class THostVoucherList : public TVoucherFolder {
+public:
+    THostVoucherList(const TVoucherFolderSet* set, const TGUID& host);
+    ZELVO_CLASS(THostVoucherList)
+
+    QString GetCaption() override { return {}; }
+    QString GetDescription() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
+    QString GetListSQL() override;
+    QString GetListCountSQL() override { return {}; }
+    TGUID GetHostIID() const { return m_host; }
+
+private:
+    TGUID m_host;
+};
+
+// The navigator node of a host voucher kind.
+class THostVoucherManager : public Implements<TVoucherFolderManager, IByHostSearchAble> {
+public:
+    explicit THostVoucherManager(const TVoucherFolderSet* set) : Implements(set), m_set(set) {}
+    ZELVO_CLASS(THostVoucherManager)
+
+    QString GetCaption() override { return TVoucherFolderManager::GetCaption(); }
+    ComPtr<IInterface> SearchByHost(IHostElement* host) override;
+
+private:
+    const TVoucherFolderSet* m_set;
+};

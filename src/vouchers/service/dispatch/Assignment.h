@@ -1,0 +1,99 @@
+#pragma once
+
+// The repair dispatch ("维修派工单"): a technician sent to one recorded
+// host of a customer, with the place, the hours the machine has run, the
+// fault and the kind of repair. A saved dispatch is posted and stays
+// editable; its number is unique over the whole table. From a posted or
+// rechecked dispatch the user generates the repair settlement, and the
+// dispatch prints as a one-page work order.
+
+#include "interfaces/PrintInterfaces.h"
+#include "vouchers/service/HostVouchers.h"
+
+inline constexpr TGUID kAssignmentKindIID = TGUID::literal("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}");
+// The repair settlement's kind: the target of the generate command.
+inline constexpr TGUID kSettlementKindIID = TGUID::literal("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}");
+
+// The repair kinds (CatalogIID); anything else reads as the first.
+inline constexpr TGUID kRepairGeneral = TGUID::literal("{F3303596-3CB6-49A1-9023-E01C4A736AEB}");
+inline constexpr TGUID kRepairInspection = TGUID::literal("{BAE6C6FE-4A69-4F40-BB92-95B6A1F758BB}");
+inline constexpr TGUID kRepairWarranty = TGUID::literal("{AF9EB49F-DE12-4790-8A2B-4DBBB3A6FE5A}");
+// 0 general repair, 1 inspection, 2 warranty repair.
+int RepairKindIndex(const TGUID& catalog);
+TGUID RepairKindOf(int index);
+QString RepairKindCaption(const TGUID& catalog);
+
+const TVoucherKind* AssignmentKind();
+const TVoucherFolderSet* AssignmentFolders();
+
+class TAssignmentElement : public Implements<TZelvoHostVoucher, IPrintAble> {
+public:
+    explicit TAssignmentElement(const TVoucherKind* kind = AssignmentKind()) : Implements(kind) {}
+    ZELVO_CLASS(TAssignmentElement)
+
+    IInterface* AsInterface() override { return TZelvoHostVoucher::AsInterface(); }
+
+    // Kept in memory only: the dispatch's table has no column for them.
+    int RepairState = 0;
+    QString Vehicle;
+    int Mileage = 0;
+    // "派工", "维修中", "完工"; empty for anything else.
+    QString GetRepairStateText();
+    // The dispatch and its in-memory fields into other.
+    void CopyDispatchTo(TAssignmentElement* other);
+
+    ComPtr<ICustElement> GetCust();
+    QString Text(const char* column) { return Field(QString::fromLatin1(column)).toString(); }
+    QString GetCatalogCaption() { return RepairKindCaption(ColumnGuid(Field(QStringLiteral("CatalogIID")))); }
+
+    // The engine's reset, then no technician.
+    void Reset() override;
+    // A new dispatch: reset, then by the held options a new number (bit 0),
+    // the previous date (bit 1) and technician (bit 3).
+    void PrepareNext(quint32 mask);
+    // Another dispatch, in any status, has the number.
+    bool IsSNUsed(const QString& sn);
+    // The technicians of live dispatches, by name.
+    QStringList GetEmployeeNames();
+
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+    // Opens the prefilled draft settlement (the registered generator); its
+    // save writes the reply and flow rows with it. 0 when it was saved.
+    int GenerateSettlement();
+
+    Variant GetPageData() override;
+    QString GetHref();
+
+    // The one-page work order.
+    QString GetPrintTitle() override;
+    bool CanPrint() override { return true; }
+    int PrintTo(IPrinter* dest) override;
+    // The print options (defaults: the company's title, size 2, comments
+    // and foot printed).
+    QString PrintCaption;
+    int GrideFontSize = 2;
+    bool bPrintComments = true;
+    bool bPrintFoot = true;
+
+private:
+    ComPtr<ICustElement> m_cust;
+};
+
+class TAdVAssignmentElement : public THostVoucherRow<TAssignmentElement> {
+public:
+    using THostVoucherRow::THostVoucherRow;
+    ZELVO_CLASS(TAdVAssignmentElement)
+    const Columns& OwnColumns() override;
+};
+
+class TSrchAssignmentElement : public THostVoucherSearchRow<TAssignmentElement> {
+public:
+    using THostVoucherSearchRow::THostVoucherSearchRow;
+    ZELVO_CLASS(TSrchAssignmentElement)
+};
+
+class TAssignmentManager : public THostVoucherManager {
+public:
+    TAssignmentManager() : THostVoucherManager(AssignmentFolders()) {}
+    ZELVO_CLASS(TAssignmentManager)
+};

@@ -1,0 +1,277 @@
+// Service vouchers in the real main window: an intake card entered for a new
+// machine through this week's card list (refused until complete, the
+// machine's host created), then a dispatch for that machine (refused for an
+// unrecorded machine and a used number, the customer taken from the card by
+// the host check), both seen in their lists, and the dispatch printed as a
+// one-page work order.
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/CtrBalloon.h"
+#include "basic/BasicKinds.h"
+#include "basic/DialogScript.h"
+#include "basic/cust/CustElement.h"
+#include "controls/CellView/CellView.h"
+#include "controls/ElementEdit/ElementEdit.h"
+#include "controls/SmallEdits/IntEdit.h"
+#include "core/Format.h"
+#include "printing/PdfSupport.h"
+#include "printing/Preview.h"
+#include "product/ZelvoInterfaces.h"
+#include "ui/MainWindowTestSupport.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "vouchers/service/ServiceKinds.h"
+#include "vouchers/service/dispatch/FmAssignment.h"
+#include "vouchers/service/incard/FmHostInCard.h"
+
+using namespace uitest;
+
+namespace {
+
+std::pair<QString, QString> balloon()
+{
+    TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
+    return b && b->Visible() ? std::pair{b->Title(), b->Text()} : std::pair<QString, QString>{};
+}
+
+class ServiceWindow : public MainWindowFixture {
+protected:
+    ServiceWindow()
+    {
+        RegisterBasicKinds();
+        RegisterServiceVoucherKinds();
+    }
+    // The kind's first list (this week's), shown; its row count.
+    ComPtr<IInterface> showWeek(TFmMain& w, const TGUID& kind)
+    {
+        ComPtr<IInterface> node = w.GetAccountBook()->ResolvePath(kind.toString());
+        auto* manager = dynamic_cast<TVrManager*>(query<ICollection>(node).get());
+        EXPECT_TRUE(manager);
+        if (!manager) return nullptr;
+        EXPECT_EQ(manager->BuildCollections(), 0);
+        ComPtr<IInterface> week = manager->GetItems()->Get(0);
+        w.ShowElement(week.get());
+        return week;
+    }
+    int rows(TFmMain& w)
+    {
+        auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+        return page ? page->LView->GetItemCount() : -1;
+    }
+    static TMenuItem newCommand(const ComPtr<IInterface>& list, const QString& caption)
+    {
+        TMenuItemDynArray items;
+        EXPECT_EQ(query<IContextMenuAble>(list)->GetMenuItems(items, ICellView::IID, nullptr), 0);
+        for (const TMenuItem& m : items)
+            if (m.Caption == caption) return m;
+        ADD_FAILURE() << "no " << qPrintable(caption);
+        return {};
+    }
+};
+
+TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrder)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    const TGUID custID = TGUID::create(), modelID = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,Phone) values (%s,%s,%s,'0571-8')"),
+                                   {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID),
+                                    conn->StrToSQL(QStringLiteral("东风 <机械>"))})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) values "
+                                                  "(%s,'PC200','挖掘机','6BT')"),
+                                   {conn->GuidToSQL(modelID)})),
+              S_OK);
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
+    ComPtr<ICustElement> cust = zelvo->GetCust(custID);
+    ComPtr<IModelElement> model = zelvo->GetModel(modelID);
+    ASSERT_TRUE(cust && model);
+
+    // The intake card.
+    ComPtr<IInterface> cards = showWeek(w, kHostInCardKindIID);
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(rows(w), 0);
+    TMenuItem newCard = newCommand(cards, QStringLiteral("新建 主机档案单 (&N)"));
+    QStringList refusals;
+    QString cardSN;
+    DialogScriptOf<TFmHostInCard> cardScript({[&](TFmHostInCard* f) {
+        auto ok = [&] {
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            refusals << (f->focusWidget() ? f->focusWidget()->objectName() : QString()) + QLatin1Char('|') +
+                            balloon().second.simplified();
+        };
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("主机档案"));
+        f->ESN->clear();
+        ok();
+        QTest::mouseClick(f->LSN, Qt::LeftButton);
+        cardSN = f->ESN->text();
+        ok();
+        f->ECustElement->SetElement(query<IElement>(cust).get());
+        f->ELinkMan_Name->setText(QStringLiteral("王五"));
+        f->ELinkMan_Phone->setText(QStringLiteral("139"));
+        ok();
+        f->EModelElement->SetElement(query<IElement>(model).get());
+        f->EHost_serial_number->setFocus();
+        QTest::keyClicks(f->EHost_serial_number, QStringLiteral("M-1"));
+        f->EEngine_model->setEditText(QStringLiteral("6BT"));
+        QTest::keyClicks(f->EEngine_serial_number, QStringLiteral("ENGINE-0001"));  // 11 characters: new cards take it
+        QTest::keyClicks(f->EHostGuaranteSn, QStringLiteral("HG-7"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    newCard.OnClick(newCard);
+    EXPECT_EQ(cardScript.shown, 1);
+    EXPECT_EQ(refusals, (QStringList{QStringLiteral("ESN|[单据编号]不能为空。 点击 单据编号>> 标签按钮可自动生成编号。"),
+                                     QStringLiteral("ECustElement|[客户]不能为空。 点击 客户... 标签按钮可进行选择输入。"),
+                                     QStringLiteral("EModelElement|[主机型号]不能为空。 点击 主机型号... 标签按钮可进行选择输入。")}));
+    ASSERT_FALSE(cardSN.isEmpty());
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from CHostObject")).toInt(), 1);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Engine_serial_number from CHostObject")).toString(),
+              QStringLiteral("ENGINE-0001"));
+    // Showing the lists again makes them anew: the new command of the list
+    // shown now.
+    cards = showWeek(w, kHostInCardKindIID);
+    EXPECT_EQ(rows(w), 1);
+    newCard = newCommand(cards, QStringLiteral("新建 主机档案单 (&N)"));
+    ComPtr<IHostElement> host = query<IHostElement>(zelvo->FindHost(modelID, QStringLiteral("M-1")));
+    ASSERT_TRUE(host);
+
+    // A second card for the same machine is refused at the machine number.
+    refusals.clear();
+    DialogScriptOf<TFmHostInCard> again({[&](TFmHostInCard* f) {
+        QTest::mouseClick(f->LSN, Qt::LeftButton);
+        f->ECustElement->SetElement(query<IElement>(cust).get());
+        f->ELinkMan_Name->setText(QStringLiteral("王五"));
+        f->ELinkMan_Phone->setText(QStringLiteral("139"));
+        f->EModelElement->SetElement(query<IElement>(model).get());
+        f->EHost_serial_number->setText(QStringLiteral("M-1"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        refusals << balloon().first + QLatin1Char('|') + balloon().second;
+        QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+    }});
+    newCard.OnClick(newCard);
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("确认主机档案 |已有 PC200M-1 的主机档案")}) << qPrintable(refusals.join(QLatin1Char('\n')));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from V_HostInCard")).toInt(), 1);
+
+    // The saved card edited: the machine and number are fixed, the engine
+    // number now at most 10 characters, the host rewritten.
+    cards = showWeek(w, kHostInCardKindIID);
+    ComPtr<ICollection> cardRows = query<ICollection>(cards);
+    ASSERT_EQ(cardRows->GetItems()->Count(), 1);
+    ComPtr<IEditable> editCard = query<IEditable>(cardRows->GetItems()->Get(0));
+    ASSERT_TRUE(editCard);
+    QString tooLong;
+    DialogScriptOf<TFmHostInCard> edit({[&](TFmHostInCard* f) {
+        EXPECT_FALSE(f->ESN->isEnabled());
+        EXPECT_FALSE(f->EHost_serial_number->isEnabled());
+        EXPECT_EQ(f->EHost_serial_number->text(), QStringLiteral("M-1"));
+        EXPECT_EQ(f->EEngine_serial_number->text(), QStringLiteral("ENGINE-0001"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        tooLong = balloon().first;
+        f->EEngine_serial_number->setText(QStringLiteral("ENGINE-002"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    editCard->Edit();
+    EXPECT_EQ(edit.shown, 1);
+    EXPECT_EQ(tooLong, QStringLiteral("字符超长"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Engine_serial_number from CHostObject")).toString(),
+              QStringLiteral("ENGINE-002"));
+
+    // The dispatch: a number another dispatch has, then an unrecorded
+    // machine, are refused; the host check brings the card's customer.
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_Assignment(IID,Status,SN) values (%s,-5,'USED-1')"),
+                                   {conn->GuidToSQL(TGUID::create())})),
+              S_OK);
+    ComPtr<IInterface> dispatches = showWeek(w, kAssignmentKindIID);
+    ASSERT_TRUE(dispatches);
+    EXPECT_EQ(rows(w), 0);
+    TMenuItem newDispatch = newCommand(dispatches, QStringLiteral("新建 维修派工单 (&N)"));
+    refusals.clear();
+    QString dispatchSN;
+    DialogScriptOf<TFmAssignment> dispatchScript({[&](TFmAssignment* f) {
+        auto ok = [&] {
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            refusals << (f->focusWidget() ? f->focusWidget()->objectName() : QString()) + QLatin1Char('|') +
+                            balloon().first;
+        };
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("维修派工单"));
+        f->ESN->setText(QStringLiteral("USED-1"));
+        ok();
+        QTest::mouseClick(f->lSn, Qt::LeftButton);
+        dispatchSN = f->ESN->text();
+        f->EModelElement->SetElement(query<IElement>(model).get());
+        f->EHost_serial_number->setText(QStringLiteral("M-2"));
+        ok();
+        f->EHost_serial_number->setText(QStringLiteral("M-1"));
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        EXPECT_TRUE(f->ECustElement->HasElement());
+        EXPECT_EQ(f->ELinkMan_Name->text(), QStringLiteral("王五"));
+        EXPECT_TRUE(f->LSaleDate->text().startsWith(QStringLiteral("购车日期:")));
+        f->EEmployee_Name->setEditText(QStringLiteral("赵师傅"));
+        f->EUsedHours->SetValue(1200);
+        f->ECatalog->setCurrentIndex(2);
+        f->EFaultDescription->setPlainText(QStringLiteral("液压泵漏油 <严重>"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    const int boxesBefore = boxes.count();
+    newDispatch.OnClick(newDispatch);
+    EXPECT_EQ(dispatchScript.shown, 1);
+    EXPECT_EQ(refusals, (QStringList{QStringLiteral("ESN|单据编号>> 不能为重复。"),
+                                     QStringLiteral("EHost_serial_number|确认主机入库")}));
+    ASSERT_EQ(boxes.count(), boxesBefore + 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("该主机信息正确"));
+    const QString where = Format(QStringLiteral(" from V_Assignment where SN=%s"), {conn->StrToSQL(dispatchSN)});
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Status") + where).toInt(), 0);
+    EXPECT_EQ(ColumnGuid(conn->QueryValue(QStringLiteral("select Host_IID") + where)), host->GetID());
+    EXPECT_EQ(ColumnGuid(conn->QueryValue(QStringLiteral("select Cust_IID") + where)), custID);
+    ComPtr<IInterface> listed = showWeek(w, kAssignmentKindIID);
+    EXPECT_EQ(rows(w), 1);
+
+    // The task panel's search by host shows the machine's card and dispatch.
+    w.ShowTaskBar(1);
+    auto* combo = w.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    ASSERT_TRUE(combo);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    auto* hostModel = w.findChild<TElementEdit*>(QStringLiteral("EModelElement"));
+    auto* hostNumber = w.findChild<QLineEdit*>(QStringLiteral("EHost_serial_number"));
+    ASSERT_TRUE(hostModel && hostNumber);
+    hostModel->SetElement(query<IElement>(model).get());
+    hostNumber->setText(QStringLiteral("M-1"));
+    w.findChild<QPushButton*>(QStringLiteral("btBeginSearch"))->click();
+    ComPtr<ICollection> byHost = query<ICollection>(w.GetHistory()->GetCurrent());
+    ASSERT_TRUE(byHost);
+    QStringList kinds;
+    for (int i = 0; i < byHost->GetItems()->Count(); ++i)
+        kinds << query<IPriorityListItem>(byHost->GetItems()->Get(i))->GetColumnValue(9).toString();
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("主机档案单"), QStringLiteral("维修派工单")}));
+
+    // The work order: one page with the dispatch's data.
+    ComPtr<ICollection> list = query<ICollection>(listed);
+    ASSERT_EQ(list->GetItems()->Count(), 1);
+    w.ShowElement(list->GetItems()->Get(0).get());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
+    w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
+    w.PrintPreview->Printer().setOutputFileName(pdf);
+    w.Action(QStringLiteral("acPrint"))->trigger();
+    ASSERT_EQ(pdftest::PageCount(pdf), 1);
+    const QString text = pdftest::PageText(pdf, 1);
+    for (const QString& part : {QStringLiteral("维修派工单"), QStringLiteral("用户(单位):"), QStringLiteral("东风 <机械>"),
+                                dispatchSN, QStringLiteral("产品型号:"), QStringLiteral("PC200"), QStringLiteral("M-1"),
+                                QStringLiteral("1200"), QStringLiteral("赵师傅"), QStringLiteral("液压泵漏油 <严重>")})
+        EXPECT_TRUE(text.contains(part)) << qPrintable(part) << "\n" << qPrintable(text);
+    (void)w.grab();
+}
+
+}  // namespace
