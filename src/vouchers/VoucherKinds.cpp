@@ -34,4 +34,7 @@ void RegisterVoucherKinds()
     });
     // A settlement's parts leave the store through an outbound draft.
     RegisterSettlementOutbound([] { return ComPtr<TGoodsVoucher>(new TOutStoreRoomElement); });
+    // A dispatch's "生成维修结算单" opens a prefilled draft settlement.
+    RegisterSettlementGenerator(
+        [](ISqlAccountBookElement* book, const TSettlementSeed& seed) { return GenerateSettlementFromSeed(book, seed); });
 }

@@ -260,3 +260,49 @@ TEST_P(SettlementToStock, PostingTheGeneratedVoucherLowersThePartsStock)
     EXPECT_EQ(stock(b), cur("2"));
     out->SetAccountBook(nullptr);
 }
+
+// A dispatch's hand-over: the draft settlement prefilled from the seed is
+// saved with the dispatch's reply and flow rows, or not at all.
+TEST_P(SettlementGeneration, ADraftFromADispatch)
+{
+    const TVoucherFlowEnd dispatch{TGUID::create(), TGUID::literal("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}"),
+                                   QStringLiteral("PG-1")};
+    TSettlementSeed seed;
+    seed.CustIID = cust;
+    seed.HostIID = hostID;
+    seed.LinkManName = QStringLiteral("赵六");
+    seed.LinkManPhone = QStringLiteral("137");
+    seed.EmployeeName = QStringLiteral("小王");
+    ComPtr<IAccountElement> who(user.get());
+    ComPtr<ISqlDataConn> c = conn;
+    seed.SourceLogSQL = [c, who, dispatch](const TGUID& id, const QString& sn) {
+        return GeneratedVoucherLogSQL(c.get(), who.get(), dispatch, TVoucherFlowEnd{id, kSRVAgreementKindIID, sn},
+                                      QStringLiteral("维修结算单"));
+    };
+    TGUID made;
+    auto save = [&](TGoodsVoucher& s) {
+        made = s.GetID();
+        EXPECT_FALSE(s.GetSN().isEmpty()) << "the draft has its number";
+        s.SetField(QStringLiteral("HoursFee"), cur("50"));
+        return s.SqlOp()->Save(true);
+    };
+    // The flow table refuses: neither the settlement nor the reply is written.
+    ASSERT_EQ(conn->Execute(QStringLiteral("alter table RWorkFlowLog rename to RWorkFlowLogAway;")), S_OK);
+    EXPECT_NE(GenerateSettlementFromSeed(book.get(), seed, save), 0);
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From V_SRVAgreement")), 0);
+    EXPECT_EQ(count("select Count(1) From LVReplyLog where VIID=" + of(dispatch.IID)), 0);
+    ASSERT_EQ(conn->Execute(QStringLiteral("alter table RWorkFlowLogAway rename to RWorkFlowLog;")), S_OK);
+
+    ASSERT_EQ(GenerateSettlementFromSeed(book.get(), seed, save), 0);
+    const QString where = " From V_SRVAgreement where IID=" + of(made);
+    EXPECT_EQ(value("select Status" + where).toInt(), kVoucherDraft);
+    EXPECT_EQ(ColumnGuid(value("select Host_IID" + where)), hostID);
+    EXPECT_EQ(ColumnGuid(value("select Cust_IID" + where)), cust);
+    EXPECT_EQ(value("select Cust_Linkman_Name" + where).toString(), QStringLiteral("赵六"));
+    EXPECT_EQ(value("select EmployeeName" + where).toString(), QStringLiteral("小王"));
+    EXPECT_EQ(count("select Count(1) From LVReplyLog where VIID=" + of(dispatch.IID)), 1);
+    EXPECT_EQ(ColumnGuid(value("select VDestIID From RWorkFlowLog where VSourceIID=" + of(dispatch.IID))), made);
+    // Cancelled: nothing more.
+    EXPECT_EQ(GenerateSettlementFromSeed(book.get(), seed, [](TGoodsVoucher&) { return 1; }), 1);
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From V_SRVAgreement")), 1);
+}

@@ -374,11 +374,51 @@ int TSRVAgreementElement::GenerateOutStoreRoom(const TEditRun& edit)
         result = editable->Edit();
     }
     out->SetInsertTail({});
-    if (result != 0) return result;
+    if (result != 0) {
+        out->SetAccountBook(nullptr);
+        return result;
+    }
     m_generated = out;
     if (ComPtr<IViewWindow> window = query<IViewWindow>(m_book->GetBookWindow()))
         if (ComPtr<IRoute> history = window->GetHistory()) history->Add(static_cast<IVoucherElement*>(out.get()));
     return 0;
+}
+
+int GenerateSettlementFromSeed(ISqlAccountBookElement* book, const TSettlementSeed& seed,
+                               const TSRVAgreementElement::TEditRun& edit)
+{
+    if (!book) return E_FAIL;
+    ComPtr<TSRVAgreementElement> s(new TSRVAgreementElement);
+    s->SetAccountBook(book);
+    s->Reset();
+    s->SetField(QStringLiteral("Status"), kVoucherDraft);
+    s->SetField(QStringLiteral("Cust_IID"), seed.CustIID.toString());
+    s->SetField(QStringLiteral("Cust_Linkman_Name"), seed.LinkManName);
+    s->SetField(QStringLiteral("Cust_Linkman_Phone"), seed.LinkManPhone);
+    s->SetField(QStringLiteral("Host_IID"), seed.HostIID.toString());
+    s->SetField(QStringLiteral("EmployeeName"), seed.EmployeeName);
+    s->SetField(QStringLiteral("CatalogIID"), repair::kGeneral.toString());
+    s->SetField(QStringLiteral("WareSetSummary"), kNoPartsSummary);
+    QString sn;
+    if (s->NewSN(sn) == S_OK) s->SetField(QStringLiteral("SN"), sn);
+    // The entry form edits a voucher that has its ID; the insert stays the
+    // first one, and carries the dispatch's rows.
+    s->SetID(TGUID::create());
+    const auto log = seed.SourceLogSQL;
+    if (log) s->SetInsertTail([log](TGoodsVoucher& v) { return log(v.GetID(), v.GetSN()); });
+    int result = E_FAIL;
+    if (edit) {
+        result = edit(*s);
+    } else if (ComPtr<IEditable> editable = s->GetEditable()) {
+        result = editable->Edit();
+    }
+    s->SetInsertTail({});
+    if (result == 0)
+        if (ComPtr<IViewWindow> window = query<IViewWindow>(book->GetBookWindow()))
+            if (ComPtr<IRoute> history = window->GetHistory()) history->Add(static_cast<IVoucherElement*>(s.get()));
+    // A settlement that was not saved leaves the book.
+    if (result != 0) s->SetAccountBook(nullptr);
+    return result;
 }
 
 // --- settlements of one host -------------------------------------------------------------------

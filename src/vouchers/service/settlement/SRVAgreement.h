@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "interfaces/PrintInterfaces.h"
+#include "product/VoucherFlow.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 
 inline constexpr TGUID kSRVAgreementKindIID = TGUID::literal("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}");
@@ -122,6 +123,12 @@ private:
     bool m_pageReady = false;
     TFrmSRVAgreementPrintLayer* m_frame = nullptr;
 };
+
+// A new draft settlement from what a dispatch hands over, opened in its
+// entry form (or edit, which saves it) and saved with the dispatch's reply
+// and flow rows in the settlement's own insert; 0 when it was saved.
+int GenerateSettlementFromSeed(ISqlAccountBookElement* book, const TSettlementSeed& seed,
+                               const TSRVAgreementElement::TEditRun& edit = {});
 
 // Every settlement of one host, in every status.
 class TSettlementsOfHost : public TGoodsVoucherList {
