@@ -150,3 +150,87 @@ TEST_F(SRVAgreementWindow, TheFormsChecksRefuseInOrderAndTheSettlementIsPosted)
 }
 
 }  // namespace
+
+#include "vouchers/service/ServiceKinds.h"
+#include "vouchers/service/dispatch/Assignment.h"
+
+namespace {
+
+class DispatchToSettlementWindow : public SRVAgreementWindow {
+protected:
+    DispatchToSettlementWindow() { RegisterServiceVoucherKinds(); }
+};
+
+// A posted dispatch's "生成维修结算单(&B)..." opens the settlement form on a
+// draft prefilled with its customer, contact, technician and host; saved as
+// a draft, the book holds it and the dispatch's reply.
+TEST_F(DispatchToSettlementWindow, TheDispatchsCommandOpensAPrefilledDraft)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    ComPtr<TCustManager> custs(new TCustManager);
+    custs->SetAccountBook(book.get());
+    ComPtr<ICustElement> cust = query<ICustElement>(custs->NewElement());
+    auto* c = dynamic_cast<TCustElement*>(cust.get());
+    ASSERT_TRUE(c);
+    c->SetField(cust::CustName, QStringLiteral("宏达工程"));
+    c->SetID(TGUID::create());
+    ASSERT_EQ(c->Save(), 0);
+    const TGUID model = TGUID::create(), host = TGUID::create(), dispatch = TGUID::create();
+    auto g = [&](const TGUID& id) { return conn->GuidToSQL(id); };
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName) values (%s,'PC200');"), {g(model)})), S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into CHostObject(IID,Host_model_IID,Host_serial_number) "
+                                                  "values (%s,%s,'M-100');"),
+                                   {g(host), g(model)})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_Assignment(IID,Status,SN,VrDate,Host_IID,Cust_IID,"
+                                                  "Cust_Linkman_Name,Cust_Linkman_Phone,EmployeeName,CatalogIID) values "
+                                                  "(%s,0,'PG-1',%s,%s,%s,'王经理','135','小李',%s);"),
+                                   {g(dispatch), conn->DateTimeToSQL(book->GetBusinessDate()), g(host),
+                                    g(query<IUniqueObject>(cust)->GetID()), g(repair::kGeneral)})),
+              S_OK);
+    ComPtr<TAssignmentElement> d(new TAssignmentElement);
+    d->SetID(dispatch);
+    d->SetAccountBook(book.get());
+    ASSERT_EQ(d->GetSynchronization()->Synchronize(0, nullptr), 0);
+    TMenuItemDynArray items;
+    d->GetMenuItems(items, TGUID(), {});
+    TMenuItem* generate = nullptr;
+    for (TMenuItem& i : items)
+        if (i.Name == QStringLiteral("AcGenerateSettlement")) generate = &i;
+    ASSERT_TRUE(generate);
+    ASSERT_TRUE(generate->Enabled);
+
+    DialogScriptOf<TFmSRVAgreement> script({[&](TFmSRVAgreement* f) {
+        EXPECT_FALSE(f->ESN->text().isEmpty());
+        EXPECT_EQ(f->ECustElement->GetElementID(), query<IUniqueObject>(cust)->GetID());
+        EXPECT_EQ(f->ELinkMan_Name->text(), QStringLiteral("王经理"));
+        EXPECT_EQ(f->EEmployee_Name->currentText(), QStringLiteral("小李"));
+        EXPECT_EQ(f->EModelElement->GetElementID(), model);
+        EXPECT_EQ(f->EHost_serial_number->text(), QStringLiteral("M-100"));
+        f->EHoursFee->selectAll();
+        QTest::keyClicks(f->EHoursFee, QStringLiteral("60"));
+        f->PageControl1->setCurrentWidget(f->Tabsheet2);
+        f->SaveAsDraft();
+        if (f->isVisible()) {
+            ADD_FAILURE() << f->LastBalloonTitle.toStdString() << " " << f->LastBalloonText.toStdString();
+            f->reject();
+        }
+    }});
+    generate->OnClick(*generate);
+    ASSERT_EQ(script.shown, 1);
+
+    const QString where = " From V_SRVAgreement where Host_IID=" + g(host);
+    QStringList rows;
+    ASSERT_EQ(conn->QueryStrings("select Status" + where, rows), S_OK);
+    ASSERT_EQ(rows, QStringList{QStringLiteral("-1")});
+    EXPECT_EQ(conn->QueryValue("select EmployeeName" + where).toString(), QStringLiteral("小李"));
+    EXPECT_EQ(conn->QueryValue("select HoursFee" + where).toDouble(), 60.0);
+    EXPECT_EQ(conn->QueryValue("select Count(1) From LVReplyLog where VIID=" + g(dispatch)).toInt(), 1);
+    EXPECT_EQ(conn->QueryValue("select Count(1) From RWorkFlowLog where VSourceIID=" + g(dispatch)).toInt(), 1);
+    d->SetAccountBook(nullptr);
+}
+
+}  // namespace

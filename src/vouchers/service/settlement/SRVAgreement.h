@@ -53,6 +53,9 @@ public:
     ~TSRVAgreementElement() override;
     ZELVO_CLASS(TSRVAgreementElement)
 
+    // The voucher's identity stays the voucher base's.
+    IInterface* AsInterface() override { return TGoodsVoucher::AsInterface(); }
+
     // The engine's reset, then the parts and their total go; host,
     // customer, contact, technician, description, fee and category stay.
     void Reset() override;
