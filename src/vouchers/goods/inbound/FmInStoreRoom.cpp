@@ -21,6 +21,7 @@
 #include "product/WareSet.h"
 #include "product/ZelvoAccount.h"
 #include "product/ZelvoInterfaces.h"
+#include "vouchers/VoucherFormParts.h"
 #include "vouchers/goods/MovementKinds.h"
 
 namespace {
@@ -238,13 +239,7 @@ bool TFmInStoreRoom::checkInput()
         LastBalloonControl = DrawGrid1;
         LastBalloonTitle = title;
         LastBalloonText = text;
-        DrawGrid1->SetCurrentCell(col + 1, row + 1);
-        const QModelIndex cell = DrawGrid1->model() ? DrawGrid1->model()->index(row, col + 1) : QModelIndex();
-        const QRect r = cell.isValid() ? DrawGrid1->visualRect(cell) : DrawGrid1->viewport()->rect();
-        const QPoint at = DrawGrid1->viewport()->mapToGlobal(r.bottomRight() - QPoint(2, 2));
-        if (IProgram* p = Program()) p->ShowBalloonAt(at.x(), at.y(), title, text, 1);
-        DrawGrid1->setFocus();
-        return false;
+        return RefuseAtCell(DrawGrid1, col, row, title, text);
     }
     if (!EisDraft->isChecked() && m_confirm) {
         IProgram* p = Program();

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 
 #include "basic/cust/CustElement.h"
+#include "basic/host/HostModel.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
@@ -22,12 +23,11 @@
 #include "platform/MsgBox.h"
 #include "product/WareSet.h"
 #include "product/ZelvoInterfaces.h"
+#include "vouchers/VoucherFormParts.h"
 
 namespace {
 const QString kRequired = QStringLiteral("必录项");
 const QString kCaption = QStringLiteral("维修结算单");
-// The host models' catalogue.
-constexpr TGUID kModelCatalogIID = TGUID::literal("{C5AB6D62-EE1D-4307-9680-9D27565DF079}");
 }  // namespace
 
 ComPtr<IInterface> NewSRVAgreementForm(ISqlAccountBookElement* book) { return NewEditUI(new TFmSRVAgreement(book)); }
@@ -199,19 +199,13 @@ void TFmSRVAgreement::SaveAsPosted()
 
 ComPtr<IInterface> TFmSRVAgreement::pickCust(const QString& text)
 {
-    IProgram* program = Program();
-    ComPtr<IInterface> manager = m_book ? m_book->ResolvePath(kCustKindIID.toString()) : nullptr;
-    ComPtr<IInterface> picked = program && manager ? program->SelectElement(manager.get(), text) : nullptr;
-    ComPtr<ICustElement> cust = query<ICustElement>(picked);
-    if (!cust) return nullptr;
-    return picked;
+    ComPtr<IInterface> picked = PickFromKind(m_book.get(), kCustKindIID, text);
+    return query<ICustElement>(picked) ? picked : nullptr;
 }
 
 ComPtr<IInterface> TFmSRVAgreement::pickModel(const QString& text)
 {
-    IProgram* program = Program();
-    ComPtr<IInterface> manager = m_book ? m_book->ResolvePath(kModelCatalogIID.toString()) : nullptr;
-    ComPtr<IInterface> picked = program && manager ? program->SelectElement(manager.get(), text) : nullptr;
+    ComPtr<IInterface> picked = PickFromKind(m_book.get(), kModelKindIID, text);
     return query<IElement>(picked) ? picked : nullptr;
 }
 
@@ -337,13 +331,7 @@ bool TFmSRVAgreement::checkInput()
         LastBalloonControl = WarGrid;
         LastBalloonTitle = title;
         LastBalloonText = text;
-        WarGrid->SetCurrentCell(col + 1, row + 1);
-        const QModelIndex cell = WarGrid->model() ? WarGrid->model()->index(row, col + 1) : QModelIndex();
-        const QRect r = cell.isValid() ? WarGrid->visualRect(cell) : WarGrid->viewport()->rect();
-        const QPoint at = WarGrid->viewport()->mapToGlobal(r.bottomRight() - QPoint(2, 2));
-        if (IProgram* p = Program()) p->ShowBalloonAt(at.x(), at.y(), title, text, 1);
-        WarGrid->setFocus();
-        return false;
+        return RefuseAtCell(WarGrid, col, row, title, text);
     }
     if (!EIsDraft->isChecked() && m_confirm) {
         IProgram* p = Program();
