@@ -156,6 +156,9 @@ bool TFmBaseEdit::eventFilter(QObject* watched, QEvent* event)
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Down && key != Qt::Key_Up) return false;
     // A memo takes its own line breaks and arrows; a drop-down its arrows.
     if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || !w->parentWidget()) return false;
+    // A grid and its in-place editor take their own keys.
+    for (QWidget* p = w; p && p != this; p = p->parentWidget())
+        if (p->inherits("QAbstractItemView")) return false;
     if (w->inherits("QComboBox") || w->inherits("QAbstractButton")) {
         if (key == Qt::Key_Down || key == Qt::Key_Up) return false;
         if (w->inherits("QAbstractButton") && w != cbContinue) return false;

@@ -103,6 +103,14 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
                           L.number(w.inNum), L.number(w.priorNum), L.number(round4(w.priorSum))}));
     }
 
+    // An outbound voucher's cost at the period's prices, read by its lists
+    // once the voucher is closed.
+    if (stampedTables().contains(QStringLiteral("V_OutStoreRoom"), Qt::CaseInsensitive))
+        s.execute(Format(QStringLiteral("update V_OutStoreRoom set PeriodAmount=(select coalesce(sum(o.Amount*w.PeriodPrice),0) "
+                                        "From RWareOut o, P_WarePrice w where o.VIID=V_OutStoreRoom.IID and "
+                                        "w.WareIID=o.WareIID and w.PeriodIID=%0:s) where PeriodIID=%0:s;"),
+                         {p}));
+
     // Period-end stock per store room and ware: carried over, in, out.
     {
         auto c = s.query(Format(
@@ -172,6 +180,8 @@ void cancelPeriod(Session& s, const ProcedureArgs&)
     for (const char* t : {"P_WareStorage", "P_WarePrice", "P_CustReceiveAble", "P_ProviderPayAble",
                           "LStoreRoomStockDetailLog"})
         s.execute(Format(QStringLiteral("delete From %s where PeriodIID=%s;"), {QString::fromLatin1(t), p}));
+    if (stampedTables().contains(QStringLiteral("V_OutStoreRoom"), Qt::CaseInsensitive))
+        s.execute(Format(QStringLiteral("update V_OutStoreRoom set PeriodAmount=NULL where PeriodIID=%s;"), {p}));
     for (const QString& t : stampedTables())
         s.execute(Format(QStringLiteral("update %s set PeriodIID=NULL where PeriodIID=%s;"), {t, p}));
     s.execute(Format(QStringLiteral("delete From P_Period where IID=%s;"), {p}));

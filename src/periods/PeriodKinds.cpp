@@ -35,6 +35,7 @@ private:
 void RegisterPeriodKinds()
 {
     RegisterClosingProcedures();
+    AddPeriodStampedTable(QStringLiteral("V_OutStoreRoom"));
     RegisterPeriodCloseWizard([](IInterface* book) { return ComPtr<IPeriodCloseWizard>(new TPeriodCloseWizard(book)); });
     RegisterZelvoElementClass(QStringLiteral("TPeriodManager"), [](const TGUID&) {
         ComPtr<TPeriodManager> m(new TPeriodManager);

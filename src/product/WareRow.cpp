@@ -473,6 +473,14 @@ void TWareRow::SetCellValue(int cell, const Variant& value)
     bool exists;
     const TWareCell c = cellAt(cell, exists);
     if (!exists) return;
+    // A ware picked for the line (the look-up of its cell) is taken as it is.
+    if (value.type() == VarType::Unknown) {
+        if (ComPtr<IWareElement> ware = query<IWareElement>(value.toInterface()); ware && c == W::Code) {
+            SetWare(ware.get());
+            m_typedCode = ware->GetSerialCode();
+        }
+        return;
+    }
     const QString text = VarToStr(value);
     switch (c) {
     case W::Code: setTypedCode(text); break;

@@ -308,7 +308,12 @@ ComPtr<IBuffPool> TZelvoAccountBookElement::GetCache(TElementCache which) const
 ComPtr<IInterfaceList> TZelvoAccountBookElement::GetAllStoreRooms()
 {
     ComPtr<ICollection> all = query<ICollection>(ResolvePath(kAllStoreRoomsID.toString()));
-    return all ? all->GetItems() : nullptr;
+    if (!all) return nullptr;
+    // Nobody may have read the list yet in this session (right after
+    // log-in): the user's store rooms are read from it.
+    if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(all); sync && sync->IsSynchronized() == 0)
+        sync->Synchronize(0, nullptr);
+    return all->GetItems();
 }
 
 int TZelvoAccountBookElement::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TNotifyEvent&)

@@ -19,6 +19,14 @@ void RegisterVoucherKinds()
     RegisterZelvoElementClass(QStringLiteral("TOutStoreRoomManager"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(OutStoreRoomKind())));
     });
+    // A customer's outbound vouchers and sales, as the customer's views open them.
+    for (const auto& [name, folder] : {std::pair{"TCustOutStoreRoom", TGoodsFolder::Provider},
+                                       std::pair{"TCustSaleOutStoreRoom", TGoodsFolder::OrganSales}})
+        RegisterZelvoListClass(QLatin1String(name), [folder](const TZelvoListArgs& args) {
+            ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(OutStoreRoomKind(), folder));
+            list->SetOrgan(query<IOrganElement>(args.Organ));
+            return ComPtr<IInterface>(static_cast<ISqlCollection*>(static_cast<TDBVoucherCollection*>(list.get())));
+        });
     RegisterZelvoElementClass(QStringLiteral("TOutStoreRoomElement"), [](const TGUID& id) {
         ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
         if (!id.isNull()) v->SetID(id);

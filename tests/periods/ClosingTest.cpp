@@ -176,3 +176,24 @@ TEST_P(Closing, AFailedClosingLeavesNothing)
 ZELVO_ON_BOTH_ENGINES(Closing);
 
 }  // namespace
+
+// An outbound voucher taken in by a closing gets its cost at the period's
+// prices; reopening the month takes it back.
+TEST_P(Closing, AClosedOutboundVoucherCarriesItsCost)
+{
+    AddPeriodStampedTable(QStringLiteral("V_OutStoreRoom"));
+    const TGUID voucher = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_OutStoreRoom(IID,Status,SN,VrDate) values (%s,0,'O',%s)"),
+                                   {g(voucher), conn->DateTimeToSQL(EncodeDate(2011, 7, 25))})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update RWareOut set VIID=%s"), {g(voucher)})), S_OK);
+    TGUID july;
+    ASSERT_EQ(close(2011, 7, july), S_OK);
+    // 4 out at July's 6.5.
+    EXPECT_EQ(rows(Format(QStringLiteral("select PeriodAmount from V_OutStoreRoom where PeriodIID=%s"), {g(july)})),
+              QStringLiteral("26.0000"));
+    ASSERT_EQ(reopen(), S_OK);
+    EXPECT_EQ(rows(Format(QStringLiteral("select PeriodAmount from V_OutStoreRoom where IID=%s and PeriodIID is NULL"),
+                          {g(voucher)})),
+              QStringLiteral("-"));
+}

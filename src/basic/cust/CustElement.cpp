@@ -33,7 +33,8 @@ TBaseElementKind makeKind()
     k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvCustElement(kind)); };
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmCust(book)); };
     // Quotations name their customer; the other vouchers add theirs here.
-    k.References = {{QStringLiteral("V_Quotation"), QStringLiteral("Cust_IID")}};
+    k.References = {{QStringLiteral("V_Quotation"), QStringLiteral("Cust_IID")},
+                    {QStringLiteral("V_OutStoreRoom"), QStringLiteral("Cust_IID")}};
 
     const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x24000000;
     k.ListColumns = {

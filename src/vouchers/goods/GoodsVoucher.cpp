@@ -134,3 +134,15 @@ void TGoodsVoucher::ResetForNext(quint32 mask)
         if (NewSN(sn) == 0) SetField(QStringLiteral("SN"), sn);
     }
 }
+
+QStringList TGoodsVoucher::LoadEmployeeNames()
+{
+    QStringList names;
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c || c->QueryStrings(Format(QStringLiteral("select EmployeeName From %s where (Status>=0) and EmployeeName is "
+                                                    "not NULL Group by EmployeeName  order by EmployeeName asc"),
+                                     {m_goodsKind->Table}),
+                              names) != S_OK)
+        return {};
+    return names;
+}

@@ -39,6 +39,13 @@ struct TGoodsVoucherKind : TVoucherKind {
     // 0 draws a new number, option i > 0 keeps HoldColumns[i - 1].
     QList<std::pair<QString, bool>> HoldOptions;
     QStringList HoldColumns;
+    // The counterpart's folder of the kind's vouchers: its path under the
+    // counterpart's own ("c_a_v"); empty: under the kind.
+    QString OrganFolderView;
+    // What the counterpart's sales folder reads instead of the table.
+    QString SalesSource;
+    // The header column of the host (customer's machine) the goods went to.
+    QString HostColumn;
     // A voucher of the kind as a list row (unbound, without ID).
     std::function<class TGoodsVoucher*()> NewRow;
     // The manager's folders in order; empty: the folders the closings call
@@ -79,6 +86,10 @@ public:
     ComPtr<IWareSet> GetWareSet();
     // The editable lines of WareSetXML, of the edit row kind.
     ComPtr<IWareSet> CreateEditRowset();
+
+    // The employees of the kind's live vouchers, by name; none when they
+    // cannot be read.
+    QStringList LoadEmployeeNames();
 
     // Before the next voucher: the reset, then what the hold mask keeps
     // (bit i: option i of the kind).

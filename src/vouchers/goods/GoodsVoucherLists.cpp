@@ -45,7 +45,7 @@ TGUID folderID(const TGoodsVoucherKind* k, TGoodsFolder f)
 
 TGoodsVoucherList::TGoodsVoucherList(const TGoodsVoucherKind* kind, TGoodsFolder folder) : m_kind(kind), m_folder(folder)
 {
-    if (folder != TGoodsFolder::Search) SetID(folderID(kind, folder));
+    if (folder != TGoodsFolder::Search && folder != TGoodsFolder::Host) SetID(folderID(kind, folder));
     else SetID(TGUID::create());
 }
 
@@ -78,9 +78,11 @@ QString TGoodsVoucherList::GetCaption()
 {
     switch (m_folder) {
     case TGoodsFolder::Drafts: return m_kind->DraftsCaption;
-    case TGoodsFolder::Search: return {};
+    case TGoodsFolder::Search:
+    case TGoodsFolder::Host: return {};
     case TGoodsFolder::Period: return (m_period ? m_period->GetMonthCaption() : QString()) + m_kind->TypeCaption;
     case TGoodsFolder::Provider:
+    case TGoodsFolder::OrganSales:
         return m_organ ? Format(QStringLiteral("%s %s"), {m_organ->GetCaption(), m_kind->TypeCaption}) : m_kind->TypeCaption;
     default: return prefixOf(m_folder) + m_kind->TypeCaption;
     }
@@ -89,6 +91,7 @@ QString TGoodsVoucherList::GetCaption()
 QString TGoodsVoucherList::GetDescription()
 {
     if (m_folder == TGoodsFolder::Drafts) return m_kind->DraftsDescription;
+    if (m_folder == TGoodsFolder::Host) return {};
     if (isDateFolder(m_folder)) {
         const TDateRange r = Range();
         return Format(QStringLiteral("From %s To %s"), {DateToStr(r.Begin), DateToStr(r.End)});
@@ -98,6 +101,10 @@ QString TGoodsVoucherList::GetDescription()
 
 QString TGoodsVoucherList::GetHref()
 {
+    const bool organs = m_folder == TGoodsFolder::Provider || m_folder == TGoodsFolder::OrganSales;
+    if (organs && !m_kind->OrganFolderView.isEmpty())
+        if (ComPtr<IHrefElement> href = query<IHrefElement>(m_organ))
+            return Format(QStringLiteral("%s.folders.%s"), {href->GetHref(), m_kind->OrganFolderView});
     return Format(QStringLiteral("%s.folders[%s]"), {m_kind->KindIID.toString(), GetID().toString()});
 }
 
@@ -142,9 +149,12 @@ QString TGoodsVoucherList::GetListSQL()
         where = "(" + kListed + ") and " + rooms() + " and (PeriodIID=" + c->GuidToSQL(m_period ? m_period->GetID() : TGUID()) + ")";
         break;
     case TGoodsFolder::Provider:
+    case TGoodsFolder::OrganSales:
         where = "(" + kListed + ") and (" + m_kind->OrganColumn + "=" +
                 c->GuidToSQL(m_organ ? m_organ->GetID() : TGUID()) + ") and " + rooms();
         break;
+    // Every status: a host's history shows its voided vouchers too.
+    case TGoodsFolder::Host: where = "(" + m_kind->HostColumn + "=" + c->GuidToSQL(m_host) + ") and " + rooms(); break;
     case TGoodsFolder::Search:
         where = "(SN" + (m_fuzzy ? " like " + c->StrToSQL("%" + m_search + "%") : "=" + c->StrToSQL(m_search)) + ") and " +
                 rooms();
@@ -154,7 +164,9 @@ QString TGoodsVoucherList::GetListSQL()
         where = "(" + kListed + ") and (" + c->BetweenSQL(QStringLiteral("VrDate"), r.Begin, r.End) + ") and " + rooms();
     }
     }
-    return "select " + selectList() + " From " + m_kind->Table + " Where " + where + kOrder;
+    const QString source =
+        m_folder == TGoodsFolder::OrganSales && !m_kind->SalesSource.isEmpty() ? m_kind->SalesSource : m_kind->Table;
+    return "select " + selectList() + " From " + source + " Where " + where + kOrder;
 }
 
 QString TGoodsVoucherList::GetListCountSQL()
@@ -163,10 +175,12 @@ QString TGoodsVoucherList::GetListCountSQL()
     if (!c) return {};
     QString where;
     switch (m_folder) {
-    case TGoodsFolder::Search: return {};
+    case TGoodsFolder::Search:
+    case TGoodsFolder::Host: return {};
     case TGoodsFolder::Drafts: where = QStringLiteral("(status=-1)"); break;
     case TGoodsFolder::All:
-    case TGoodsFolder::Provider: where = "(" + kListed + ")"; break;
+    case TGoodsFolder::Provider:
+    case TGoodsFolder::OrganSales: where = "(" + kListed + ")"; break;
     case TGoodsFolder::NoPeriod: where = "(" + kListed + ") and (PeriodIID is NULL)"; break;
     case TGoodsFolder::Period:
         where = "(" + kListed + ") and (PeriodIID=" + c->GuidToSQL(m_period ? m_period->GetID() : TGUID()) + ")";
@@ -222,6 +236,14 @@ ComPtr<ISrchSqlCollection> TGoodsVoucherManager::GetSearchCollection()
         m_search->SetAccountBook(GetAccountBook().get());
     }
     return ComPtr<ISrchSqlCollection>(static_cast<ISrchSqlCollection*>(m_search.get()));
+}
+
+ComPtr<TGoodsVoucherList> TGoodsVoucherManager::SearchByHost(const TGUID& host)
+{
+    ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(m_kind, TGoodsFolder::Host));
+    list->SetHost(host);
+    list->SetAccountBook(GetAccountBook().get());
+    return list;
 }
 
 int TGoodsVoucherManager::BuildCollections()

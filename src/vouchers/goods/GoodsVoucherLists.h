@@ -12,7 +12,12 @@
 #include "data/DBManagers.h"
 #include "vouchers/goods/GoodsVoucher.h"
 
-enum class TGoodsFolder { Drafts, Today, ThisWeek, ThisMonth, PriorMonth, ThisYear, PriorYear, All, NoPeriod, Period, Provider, Search };
+// Provider: the counterpart's vouchers (a provider's or a customer's);
+// OrganSales: the counterpart's sales; Host: the vouchers of one host.
+enum class TGoodsFolder {
+    Drafts, Today, ThisWeek, ThisMonth, PriorMonth, ThisYear, PriorYear, All, NoPeriod, Period, Provider, Search,
+    OrganSales, Host
+};
 
 class TGoodsVoucherList : public Implements<TDBVoucherCollection, ISrchSqlCollection> {
 public:
@@ -23,6 +28,7 @@ public:
     // that provider's vouchers.
     void SetPeriod(const ComPtr<IPeriodElement>& period);
     void SetOrgan(const ComPtr<IOrganElement>& organ);
+    void SetHost(const TGUID& host) { m_host = host; }
     TGoodsFolder Folder() const { return m_folder; }
 
     QString GetCaption() override;
@@ -58,6 +64,7 @@ private:
     ComPtr<IOrganElement> m_organ;
     QString m_search;
     bool m_fuzzy = false;
+    TGUID m_host;
 };
 
 class TGoodsVoucherManager : public TVrManager {
@@ -66,6 +73,8 @@ public:
     ZELVO_CLASS(TGoodsVoucherManager)
 
     ComPtr<ISrchSqlCollection> GetSearchCollection() override;
+    // A new list of the vouchers of one host, bound to the manager's book.
+    ComPtr<TGoodsVoucherList> SearchByHost(const TGUID& host);
     // Drafts, today; with a closed period the vouchers awaiting closing
     // and the last three periods, else this week, this month and last
     // month; then this year, last year, all.

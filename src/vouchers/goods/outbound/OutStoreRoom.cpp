@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "product/ZelvoAccount.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/outbound/FmOutStoreRoom.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ TGoodsVoucherKind makeKind()
                      QStringLiteral("StoreRoomIID")};
     k.DraftsCaption = QStringLiteral("所有配件出库草稿");
     k.DraftsDescription = QStringLiteral("所有出库草稿  ");
+    k.OrganFolderView = QStringLiteral("c_a_v");
+    k.SalesSource = QStringLiteral("Fn_SaleOutStoreRoom() Fn_SaleOutStoreRoom");
+    k.HostColumn = QStringLiteral("Host_IID");
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmOutStoreRoom(book)); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TOutStoreRoomElement); };
     return k;
 }

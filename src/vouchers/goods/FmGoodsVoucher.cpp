@@ -1,0 +1,360 @@
+#include "vouchers/goods/FmGoodsVoucher.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "basic/storeroom/StoreRoom.h"
+#include "basic/ware/WareElement.h"
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/AdvDrawGrid/AdvInplaceEdit.h"
+#include "controls/ElementEdit/ElementEdit.h"
+#include "core/DateTime.h"
+#include "core/Format.h"
+#include "core/InterfaceList.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
+#include "product/WareSet.h"
+#include "product/ZelvoAccount.h"
+#include "product/ZelvoInterfaces.h"
+
+namespace {
+const QString kRequired = QStringLiteral("必录项");
+const QString kInvalid = QStringLiteral("数据无效");
+const QString kNumberCaption = QStringLiteral("单据编号");
+const QString kNumberHint = QStringLiteral("点击 单据编号>> 标签按钮可自动生成编号。");
+}  // namespace
+
+TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElement* book, QWidget* parent)
+    : TFmRecordEdit(kind->Caption, kind->ContinueText, parent), m_kind(kind), m_book(book)
+{
+    setObjectName(kind->ObjectName);
+    const TGoodsVoucherKind* vk = kind->Voucher;
+    m_working = ComPtr<TGoodsVoucher>(vk->NewRow ? vk->NewRow() : new TGoodsVoucher(vk));
+    m_working->SetAccountBook(book);
+
+    auto* form = new QFormLayout;
+    ESN = newLineEdit("ESN", 50);
+    Lsn = new QPushButton(QStringLiteral("单据编号>>"), this);
+    Lsn->setObjectName(kind->NumberButtonName);
+    Lsn->setToolTip(QStringLiteral("单击自动生成编号"));
+    Lsn->setAutoDefault(false);
+    form->addRow(Lsn, ESN);
+    OrganEdit = new TElementEdit(this);
+    OrganEdit->setObjectName(kind->OrganEditName);
+    OrganEdit->SelectFun = [this](const QString& text) { return pickOrgan(text); };
+    OrganEdit->FindFun = OrganEdit->SelectFun;
+    OrganButton = new QPushButton(kind->OrganButtonCaption, this);
+    OrganButton->setObjectName(kind->OrganButtonName);
+    OrganButton->setToolTip(QStringLiteral("单击选择..."));
+    OrganButton->setAutoDefault(false);
+    connect(OrganButton, &QPushButton::clicked, OrganEdit, &TElementEdit::SelectElement);
+    form->addRow(OrganButton, OrganEdit);
+    LbPriceRate = new QLabel(kind->PriceLabel, this);
+    LbPriceRate->setObjectName(QStringLiteral("LbPriceRate"));
+    form->addRow(QString(), LbPriceRate);
+    EStoreRoomElement = new TElmentListCombo(this);
+    EStoreRoomElement->setObjectName(QStringLiteral("EStoreRoomElement"));
+    form->addRow(kind->StoreRoomLabel, EStoreRoomElement);
+    ECatalog = new QComboBox(this);
+    ECatalog->setObjectName(QStringLiteral("ECatalog"));
+    ECatalog->addItems(kind->CatalogCaptions);
+    form->addRow(kind->CatalogLabel, ECatalog);
+    EVrDate = new QDateEdit(this);
+    EVrDate->setObjectName(QStringLiteral("EVrDate"));
+    EVrDate->setCalendarPopup(true);
+    EVrDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    form->addRow(kind->DateLabel, EVrDate);
+    EEmployee_Name = new QComboBox(this);
+    EEmployee_Name->setObjectName(QStringLiteral("EEmployee_Name"));
+    EEmployee_Name->setEditable(true);
+    EEmployee_Name->lineEdit()->setMaxLength(50);
+    form->addRow(QStringLiteral("经办人"), EEmployee_Name);
+    Body()->addLayout(form);
+
+    DrawGrid1 = new TAdvDrawGrid(this);
+    DrawGrid1->setObjectName(QStringLiteral("DrawGrid1"));
+    DrawGrid1->SetShowFoot(true);
+    DrawGrid1->setMinimumSize(640, 240);
+    DrawGrid1->Editor()->OnEditButtonClick = [this](TAdvDrawGrid*) { SelectWares(); };
+    Body()->addWidget(DrawGrid1, 1);
+    Body()->addWidget(new QLabel(QStringLiteral("备注"), this));
+    EComments = newMemo("EComments");
+    Body()->addWidget(EComments);
+    EisDraft = new QCheckBox(QStringLiteral("草稿?"), this);
+    EisDraft->setObjectName(kind->DraftBoxName);
+    Body()->addWidget(EisDraft);
+
+    // The draft / post choices save without the question.
+    SbSave = new QPushButton(QStringLiteral("▼"), this);
+    SbSave->setObjectName(QStringLiteral("SbSave"));
+    SbSave->setAutoDefault(false);
+    auto* saveMenu = new QMenu(SbSave);
+    saveMenu->addAction(QStringLiteral("存为草稿(&D)"), this, &TFmGoodsVoucher::SaveAsDraft);
+    saveMenu->addAction(QStringLiteral("单据过帐(&P)"), this, &TFmGoodsVoucher::SaveAsPosted);
+    SbSave->setMenu(saveMenu);
+    Body()->addWidget(SbSave, 0, Qt::AlignRight);
+    // OK asks before posting; the draft / post items clear the flag first.
+    connect(BtOK, &QPushButton::pressed, this, [this] { m_confirm = true; });
+
+    connect(Lsn, &QPushButton::clicked, this, [this] {
+        QString sn;
+        if (m_working->NewSN(sn) == S_OK) ESN->setText(sn);
+    });
+    setWindowModality(Qt::ApplicationModal);
+}
+
+TFmGoodsVoucher::~TFmGoodsVoucher()
+{
+    if (m_working) m_working->SetAccountBook(nullptr);
+}
+
+IInterface* TFmGoodsVoucher::asRecord(IInterface* element)
+{
+    TGoodsVoucher* v = of(element);
+    return v && v->GoodsKind() == m_kind->Voucher ? v->Identity() : nullptr;
+}
+
+void TFmGoodsVoucher::SaveAsDraft()
+{
+    EisDraft->setChecked(true);
+    m_confirm = false;
+    if (checkInput()) accept();
+}
+
+void TFmGoodsVoucher::SaveAsPosted()
+{
+    EisDraft->setChecked(false);
+    m_confirm = false;
+    if (checkInput()) accept();
+}
+
+ComPtr<IInterface> TFmGoodsVoucher::pickOrgan(const QString& text)
+{
+    IProgram* program = Program();
+    ComPtr<IInterface> manager = m_book ? m_book->ResolvePath(m_kind->OrganManagerIID.toString()) : nullptr;
+    ComPtr<IInterface> picked = program && manager ? program->SelectElement(manager.get(), text) : nullptr;
+    return picked ? acceptOrgan(picked) : nullptr;
+}
+
+ComPtr<IElement> TFmGoodsVoucher::organOf(TGoodsVoucher*) { return nullptr; }
+
+bool TFmGoodsVoucher::linePrice(IWareElement*, Currency&) { return false; }
+
+bool TFmGoodsVoucher::lineRulesPass(int&, QString&) { return true; }
+
+bool TFmGoodsVoucher::numberInUse(const QString&) { return false; }
+
+TGUID TFmGoodsVoucher::ChosenStoreRoom() const
+{
+    const TGUID room = EStoreRoomElement->GetSelectedID();
+    return room.isNull() && m_kind->EmptyRoomIsBuiltIn ? kBuiltInStoreRoomIID : room;
+}
+
+// A new voucher: the kind's keep-value defaults (a fresh number among them).
+void TFmGoodsVoucher::prepareNew(IInterface* record, quint32 holdMask)
+{
+    TGoodsVoucher* v = of(record);
+    if (!holdMask)
+        for (int i = 0; i < v->GetHoldCount(); ++i)
+            if (v->GetHoldDefault(i)) holdMask |= 1u << i;
+    v->ResetForNext(holdMask);
+}
+
+void TFmGoodsVoucher::showRecord(IInterface* element)
+{
+    TGoodsVoucher* v = of(element);
+    if (v->GetStatus() == kVoucherDraft) EisDraft->setChecked(true);
+    ESN->setText(v->GetSN());
+    EVrDate->setDate(toQDateTime(v->GetVrDate()).date());
+    EComments->setPlainText(v->GetComments());
+
+    if (ComPtr<IElement> e = organOf(v)) OrganEdit->SetElement(e.get());
+    else OrganEdit->Clear();
+
+    ComPtr<IZelvoAccountElement> user =
+        query<IZelvoAccountElement>(m_book ? m_book->GetCurrentUser() : ComPtr<IAccountElement>());
+    ComPtr<IInterfaceList> rooms = user ? user->GetStoreRooms() : nullptr;
+    EStoreRoomElement->SetElements(rooms.get());
+    EStoreRoomElement->setCurrentIndex(EStoreRoomElement->count() ? 0 : -1);
+    if (const TGUID room = v->Guid("StoreRoomIID"); !room.isNull()) EStoreRoomElement->SelectByID(room);
+
+    ECatalog->setCurrentIndex(m_kind->ItemOfCatalog(v->Guid("CatalogIID")));
+    EEmployee_Name->clear();
+    EEmployee_Name->addItems(v->LoadEmployeeNames());
+    EEmployee_Name->setEditText(v->Text("EmployeeName"));
+    shown(v);
+
+    m_lines = v->CreateEditRowset();
+    if (m_lines)
+        m_lines->SetPriceCallback([this](IWareElement* ware, Currency& price) {
+            Currency p;
+            if (ware && linePrice(ware, p)) price = p;
+        });
+    if (ComPtr<IRowSet> rows = query<IRowSet>(m_lines)) {
+        rows->AddNewRow();
+        DrawGrid1->SetRowSet(rows.get());
+    }
+    v->CopyTo(m_working.get());
+    ESN->setFocus();
+}
+
+void TFmGoodsVoucher::writeRecord(IInterface* element)
+{
+    TGoodsVoucher* v = of(element);
+    TGoodsVoucher* w = m_working.get();
+    DrawGrid1->PostEditor();
+    w->SetField(QStringLiteral("Status"), EisDraft->isChecked() ? kVoucherDraft : kVoucherPosted);
+    w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
+    w->SetField(QStringLiteral("SN"), ESN->text());
+    w->SetField(QStringLiteral("VrDate"), fromQDateTime(EVrDate->date().startOfDay()));
+    w->SetField(m_kind->Voucher->OrganColumn, OrganEdit->GetElementID().toString());
+    w->SetField(QStringLiteral("StoreRoomIID"), ChosenStoreRoom().toString());
+    w->SetField(QStringLiteral("CatalogIID"), m_kind->CatalogOfItem(ECatalog->currentIndex()).toString());
+    w->SetField(QStringLiteral("EmployeeName"), EEmployee_Name->currentText());
+    auto* set = dynamic_cast<TWareSet*>(m_lines.get());
+    const Currency total = m_lines ? m_lines->GetTotal() : Currency();
+    w->SetField(QStringLiteral("WareSetXML"), set ? set->GetXmlText() : QString());
+    w->SetField(QStringLiteral("WareSetSummary"), set ? set->GetDescription() : QString());
+    // A voucher entered here has no discount: that is adjusted later.
+    w->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
+    w->SetField(QStringLiteral("WareAmount"), total);
+    // The set's total is in fixed point already: it is stored as it is.
+    w->SetField(QStringLiteral("WareNumber"), m_lines ? m_lines->GetTotalQuantity() : Currency());
+    w->SetField(QStringLiteral("WaresetLineCnt"), m_lines ? m_lines->GetUsedRowCount() : 0);
+    if (!m_kind->SettledColumn.isEmpty()) w->SetField(m_kind->SettledColumn, Currency());
+    w->CopyTo(v);
+}
+
+bool TFmGoodsVoucher::balloon(QWidget* control, const QString& title, const QString& text)
+{
+    LastBalloonControl = control;
+    LastBalloonTitle = title;
+    LastBalloonText = text;
+    if (IProgram* p = Program()) p->ShowBalloon(control, title, text);
+    control->setFocus();
+    return false;
+}
+
+bool TFmGoodsVoucher::cellBalloon(int col, int row, const QString& title, const QString& text)
+{
+    LastBalloonControl = DrawGrid1;
+    LastBalloonTitle = title;
+    LastBalloonText = text;
+    DrawGrid1->SetCurrentCell(col, row);
+    const QModelIndex cell = DrawGrid1->model() ? DrawGrid1->model()->index(row - 1, col) : QModelIndex();
+    const QRect r = cell.isValid() ? DrawGrid1->visualRect(cell) : DrawGrid1->viewport()->rect();
+    const QPoint at = DrawGrid1->viewport()->mapToGlobal(r.bottomRight() - QPoint(2, 2));
+    if (IProgram* p = Program()) p->ShowBalloonAt(at.x(), at.y(), title, text, 1);
+    DrawGrid1->setFocus();
+    return false;
+}
+
+bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
+{
+    switch (check) {
+    case TGoodsFormCheck::Number:
+        if (!ESN->text().trimmed().isEmpty()) return true;
+        return balloon(ESN, kRequired, Format(QStringLiteral("[%s]不能为空。\r\n"), {kNumberCaption}) + kNumberHint);
+    case TGoodsFormCheck::NumberInUse:
+        if (!numberInUse(ESN->text())) return true;
+        return balloon(ESN, Format(QStringLiteral("%s 不能为重复。"), {kNumberCaption}),
+                       QStringLiteral("提示:在本系统中,已经存在该单据编号\r\n") + kNumberHint);
+    case TGoodsFormCheck::Organ:
+        if (OrganEdit->HasElement()) return true;
+        return balloon(OrganEdit, kRequired, m_kind->OrganMissingText);
+    case TGoodsFormCheck::StoreRoom: {
+        ComPtr<IZelvoAccountElement> user =
+            query<IZelvoAccountElement>(m_book ? m_book->GetCurrentUser() : ComPtr<IAccountElement>());
+        const TGUID room = ChosenStoreRoom();
+        if (!room.isNull() && user && user->IsStoreRoomAllowed(room)) return true;
+        return balloon(EStoreRoomElement, QStringLiteral("权限不足"),
+                       Format(QStringLiteral("无权录入 '%s' 的相关单据。"), {EStoreRoomElement->currentText()}));
+    }
+    case TGoodsFormCheck::Lines: {
+        int col = 0, row = 0;
+        QString message;
+        if (m_lines && m_lines->Validate(col, row, message)) return true;
+        return cellBalloon(col + 1, row + 1, kInvalid, QStringLiteral("配件清单无条目或配件数量为0"));
+    }
+    case TGoodsFormCheck::LineRules: {
+        if (EisDraft->isChecked()) return true;
+        int row = 0;
+        QString text;
+        if (lineRulesPass(row, text)) return true;
+        // The quantity cell of the refused line.
+        return cellBalloon(5, row + 1, kInvalid, text);
+    }
+    case TGoodsFormCheck::Confirm: {
+        if (EisDraft->isChecked() || !m_confirm) return true;
+        IProgram* p = Program();
+        const int answer = p ? p->MessageBox(m_kind->ConfirmText, m_kind->ConfirmCaption, MB_OKCANCEL | MB_ICONWARNING)
+                             : IDCANCEL;
+        if (answer == IDOK) return true;
+        EisDraft->setFocus();
+        return false;
+    }
+    }
+    return true;
+}
+
+bool TFmGoodsVoucher::checkInput()
+{
+    DrawGrid1->PostEditor();
+    for (TGoodsFormCheck check : m_kind->Checks)
+        if (!runCheck(check)) return false;
+    return true;
+}
+
+void TFmGoodsVoucher::SelectWares()
+{
+    ComPtr<IRowSet> set = DrawGrid1->RowSet();
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(m_book);
+    if (!set || !zelvo) return;
+    const QString text = DrawGrid1->Editor()->text().trimmed();
+    const int col = DrawGrid1->Col() - 1;
+    const int row = qMax(0, DrawGrid1->Row() - 1);
+    // The number (or the scanned bar code) of one ware needs no choice.
+    ComPtr<IWareElement> exact;
+    if (text.size() == 13) exact = zelvo->FindWareByBarCode(text);
+    if (!exact && !text.isEmpty()) exact = zelvo->FindWareBySerialCode(text);
+    ComPtr<IInterfaceList> wares;
+    if (exact) {
+        wares = NewInterfaceList();
+        wares->Add(exact.get());
+    } else if (IProgram* program = Program()) {
+        if (ComPtr<IInterface> manager = m_book->ResolvePath(kWaresIID.toString()))
+            wares = program->SelectElements(manager.get(), text);
+    }
+    const int count = wares ? wares->Count() : 0;
+    if (count == 0) return;
+    ComPtr<IProgressTaskCallback> progress;
+    if (count > 1) {
+        IProgram* program = Program();
+        progress = program ? program->CreateProgressCallback() : nullptr;
+        if (progress) progress->BeginTask(QStringLiteral("开始导入数据"));
+    }
+    for (int i = 0; i < count; ++i) {
+        while (set->GetItems()->Count() < row + i + 1) set->AddNewRow();
+        set->SetCellValue(col, row + i, Variant(wares->Get(i)));
+        if (progress) {
+            progress->SetProgress(i, count - 1, QStringLiteral("正在填充数据"));
+            if (progress->IsStopped()) break;
+        }
+    }
+    if (progress) progress->EndTask();
+    // A line to type the next ware into.
+    if (set->GetItems()->Count() < row + count + 1) set->AddNewRow();
+    DrawGrid1->RowsChanged();
+    DrawGrid1->UpdateEditorContents();
+    // A scanned bar code goes on to the next line; a typed number to the
+    // quantity.
+    if (count == 1 && text.size() == 13) DrawGrid1->SetCurrentCell(1, row + 2);
+    else DrawGrid1->SetCurrentCell(5, row + 1);
+}

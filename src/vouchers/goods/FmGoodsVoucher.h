@@ -1,0 +1,145 @@
+#pragma once
+
+// The entry form every stock voucher shares: number, date, counterpart,
+// store room, movement kind, employee, remarks, the draft box, the goods
+// lines, and the save menu ("存为草稿(&D)", "单据过帐(&P)"). A kind describes
+// its captions, names and the checks it makes before closing with OK, in
+// their order (TGoodsFormKind); its form overrides only what differs (which
+// counterpart it takes, the line prices, the rules over the lines).
+
+#include <functional>
+
+#include "basic/FmBaseEdit.h"
+#include "vouchers/goods/GoodsVoucher.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TAdvDrawGrid;
+class TElementEdit;
+class TElmentListCombo;
+struct ISqlAccountBookElement;
+struct IWareSet;
+
+// The checks before the form closes with OK. The draft box ends them after
+// Lines: a draft is saved without the rules over its lines and unasked.
+enum class TGoodsFormCheck {
+    Number,       // a number is typed
+    NumberInUse,  // no other voucher of the kind holds it
+    Organ,        // a counterpart is chosen
+    StoreRoom,    // the user may enter vouchers of the store room
+    Lines,        // the goods lines are valid
+    LineRules,    // the kind's rules over the lines (posting only)
+    Confirm,      // the posting question (OK only, not the save menu)
+};
+
+struct TGoodsFormKind {
+    const TGoodsVoucherKind* Voucher = nullptr;
+    QString ObjectName;
+    QString Caption;
+    QString ContinueText;
+    QString NumberButtonName = QStringLiteral("Lsn");
+    QString DraftBoxName = QStringLiteral("EisDraft");
+    QString DateLabel;
+    QString StoreRoomLabel;
+    QString CatalogLabel;
+    QStringList CatalogCaptions;
+    std::function<TGUID(int item)> CatalogOfItem;
+    std::function<int(const TGUID& kind)> ItemOfCatalog;
+    // The counterpart: its edit, its button, the manager it is chosen from,
+    // the refusal text when none is chosen.
+    QString OrganEditName;
+    QString OrganButtonName;
+    QString OrganButtonCaption;
+    TGUID OrganManagerIID;
+    QString OrganMissingText;
+    // The price rule label's first text.
+    QString PriceLabel;
+    // The column of the settled amount a form-entered voucher starts with 0.
+    QString SettledColumn;
+    // No store room chosen: the voucher goes to the built-in one.
+    bool EmptyRoomIsBuiltIn = false;
+    QString ConfirmText;
+    QString ConfirmCaption;
+    QList<TGoodsFormCheck> Checks;
+};
+
+class TFmGoodsVoucher : public TFmRecordEdit<TGoodsVoucher, IVoucherElement> {
+    Q_OBJECT
+public:
+    TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElement* book, QWidget* parent = nullptr);
+    ~TFmGoodsVoucher() override;
+
+    QLineEdit* ESN;
+    QPushButton* Lsn;
+    QDateEdit* EVrDate;
+    TElementEdit* OrganEdit;
+    QPushButton* OrganButton;
+    TElmentListCombo* EStoreRoomElement;
+    QComboBox* ECatalog;
+    QComboBox* EEmployee_Name;
+    QPlainTextEdit* EComments;
+    QCheckBox* EisDraft;
+    TAdvDrawGrid* DrawGrid1;
+    QLabel* LbPriceRate;
+    QPushButton* SbSave;
+
+    // The last refusal shown (title and text), for whoever drives the form.
+    QString LastBalloonTitle, LastBalloonText;
+    QWidget* LastBalloonControl = nullptr;
+
+    // Saves as a draft / as posted, without the posting question.
+    void SaveAsDraft();
+    void SaveAsPosted();
+    // The ware look-up of the grid's ware cell: a ware whose number (or,
+    // 13 characters long, bar code) is the text is taken at once; otherwise
+    // the wares matching the text are chosen in the selection dialog and
+    // set into the rows from the current one on.
+    void SelectWares();
+
+    // The store room the voucher goes to: the chosen one, else the
+    // built-in one when the kind says so.
+    TGUID ChosenStoreRoom() const;
+
+protected:
+    IInterface* asRecord(IInterface* element) override;
+    void prepareNew(IInterface* record, quint32 holdMask) override;
+    void showRecord(IInterface* record) override;
+    void writeRecord(IInterface* record) override;
+    bool checkInput() override;
+
+    // The counterpart the voucher shows; none by default.
+    virtual ComPtr<IElement> organOf(TGoodsVoucher* voucher);
+    // A picked element as the counterpart, or null when it is none.
+    virtual ComPtr<IInterface> acceptOrgan(const ComPtr<IInterface>& picked) = 0;
+    // After the voucher is shown (labels that depend on the user or it).
+    virtual void shown(TGoodsVoucher* voucher) { (void)voucher; }
+    // The price a line takes when its ware is chosen; false: the line's own.
+    virtual bool linePrice(IWareElement* ware, Currency& price);
+    // The kind's rules over the lines: false with the refused row (from 0)
+    // and its text.
+    virtual bool lineRulesPass(int& row, QString& text);
+    // The number is held by another voucher of the kind.
+    virtual bool numberInUse(const QString& sn);
+
+    bool balloon(QWidget* control, const QString& title, const QString& text);
+    // A refusal at one cell of the grid (column and row from 1).
+    bool cellBalloon(int col, int row, const QString& title, const QString& text);
+    TGoodsVoucher* working() const { return m_working.get(); }
+
+    const TGoodsFormKind* m_kind;
+    ComPtr<ISqlAccountBookElement> m_book;
+    ComPtr<IWareSet> m_lines;
+
+private:
+    bool runCheck(TGoodsFormCheck check);
+    ComPtr<IInterface> pickOrgan(const QString& text);
+
+    ComPtr<TGoodsVoucher> m_working;
+    // False after the draft/post items: they save without asking.
+    bool m_confirm = true;
+};

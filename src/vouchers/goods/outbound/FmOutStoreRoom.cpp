@@ -1,0 +1,180 @@
+#include "vouchers/goods/outbound/FmOutStoreRoom.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "basic/cust/CustElement.h"
+#include "basic/ware/WareElement.h"
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/ElementEdit/ElementEdit.h"
+#include "core/Format.h"
+#include "core/MoneyText.h"
+#include "product/ZelvoAccount.h"
+#include "product/ZelvoInterfaces.h"
+#include "vouchers/goods/MovementKinds.h"
+
+namespace {
+
+QStringList outboundCaptions()
+{
+    QStringList captions;
+    for (int i = 0; i < 7; ++i) {
+        QString name;
+        GetCatalogName(OutboundCatalogOfItem(i), name);
+        captions << name;
+    }
+    return captions;
+}
+
+TGoodsFormKind makeFormKind()
+{
+    TGoodsFormKind k;
+    k.Voucher = OutStoreRoomKind();
+    k.ObjectName = QStringLiteral("FmOutStoreRoom");
+    k.Caption = QStringLiteral("配件出库单");
+    k.ContinueText = QStringLiteral("保存后,继续新增出库单");
+    k.NumberButtonName = QStringLiteral("lSn");
+    k.DraftBoxName = QStringLiteral("EIsDraft");
+    k.DateLabel = QStringLiteral("出库日期");
+    k.StoreRoomLabel = QStringLiteral("出库库房");
+    k.CatalogLabel = QStringLiteral("出库类型");
+    k.CatalogCaptions = outboundCaptions();
+    k.CatalogOfItem = OutboundCatalogOfItem;
+    k.ItemOfCatalog = OutboundItemOfCatalog;
+    k.OrganEditName = QStringLiteral("ECustElement");
+    k.OrganButtonName = QStringLiteral("LOrganElement");
+    k.OrganButtonCaption = QStringLiteral("客户...  ");
+    k.OrganManagerIID = kCustKindIID;
+    k.OrganMissingText = Format(QStringLiteral("%s 不能为空。"), {QStringLiteral("客户")});
+    k.PriceLabel = QStringLiteral("单价=参考销售");
+    k.SettledColumn = QStringLiteral("FirstReceived");
+    k.EmptyRoomIsBuiltIn = true;
+    k.ConfirmText = QStringLiteral("确认过账出库单。\r\n\r\n提示:在本系统中,单据一旦过账将不能再编辑\r\n"
+                                   "若不能确定该单据的准确性，建议将其保存为草稿");
+    k.ConfirmCaption = QStringLiteral("出库录入");
+    using C = TGoodsFormCheck;
+    k.Checks = {C::Number, C::NumberInUse, C::Organ, C::StoreRoom, C::Lines, C::LineRules, C::Confirm};
+    return k;
+}
+
+const TGoodsFormKind* formKind()
+{
+    static const TGoodsFormKind kind = makeFormKind();
+    return &kind;
+}
+
+}  // namespace
+
+Currency CustomerPrice(IWareElement* ware, IInterface* customer)
+{
+    if (!ware) return Currency();
+    auto* cust = dynamic_cast<TCustElement*>(query<ICustElement>(customer).get());
+    if (!cust) return ware->GetOutPrice();
+    const int rate = cust->Field(cust::PriceRate).toInt();
+    auto ofRate = [rate](Currency base) { return Currency::fromDouble(base.toDouble() * rate / 100.0); };
+    switch (cust->Field(cust::PriceStyle).toInt()) {
+    case 1: return ofRate(ware->GetOutPrice());
+    case 2: return ofRate(ware->GetCostPrice());
+    case 3: {
+        auto* w = dynamic_cast<TWareElement*>(ware);
+        return ofRate(w ? w->Field(ware::AgentPrice).toCurrency() : ware->GetOutPrice());
+    }
+    default: {
+        ComPtr<ISqlAccountBookElement> book = cust->GetAccountBook();
+        ComPtr<ISqlDataConn> c = book ? book->GetDataConn() : nullptr;
+        Variant last;
+        if (c && c->TryQueryValue(Format(QStringLiteral("select top 1 PerPrice From RWareOut where WareIID=%0:s and "
+                                                        "OrganIID=%1:s and OrganType=0 order by EstablishTime desc;"),
+                                         {c->GuidToSQL(ware->GetID()), c->GuidToSQL(cust->GetID())}),
+                                  last) == S_OK &&
+            !last.isNull())
+            return last.toCurrency();
+        return ware->GetOutPrice();
+    }
+    }
+}
+
+TFmOutStoreRoom::TFmOutStoreRoom(ISqlAccountBookElement* book, QWidget* parent)
+    : TFmGoodsVoucher(formKind(), book, parent), ECustElement(OrganEdit), LOrganElement(OrganButton), lSn(Lsn),
+      EIsDraft(EisDraft)
+{
+    auto* heading = new QLabel(QStringLiteral("配件出库单"), this);
+    heading->setObjectName(QStringLiteral("lbl1"));
+    QFont f = heading->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    heading->setFont(f);
+    Body()->insertWidget(0, heading, 0, Qt::AlignHCenter);
+    // The stock of the ware in the store room chosen now, at the unit cell.
+    DrawGrid1->OnCalcCellHintEvent = [this](int x, int y, IRowSet* set, QString& hint) {
+        if (x != 4 || !set || y < 1) return;
+        ComPtr<IWareRow> line = query<IWareRow>(set->GetRow(y - 1));
+        ComPtr<IWareElement> ware = line ? line->GetWare() : nullptr;
+        if (!ware) return;
+        hint = Format(QStringLiteral("%s 存量 %s"), {EStoreRoomElement->currentText(),
+                                                     ware->GetStockAmountByStoreRoom(ChosenStoreRoom()).toString()});
+    };
+}
+
+ComPtr<IElement> TFmOutStoreRoom::organOf(TGoodsVoucher* v)
+{
+    auto* out = dynamic_cast<TOutStoreRoomElement*>(v);
+    return out ? query<IElement>(out->GetCust()) : nullptr;
+}
+
+void TFmOutStoreRoom::shown(TGoodsVoucher*)
+{
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    m_fixedPrice = user && user->HasRight(kOutWareRulesIID, kRuleFixedPrice);
+    if (m_fixedPrice) {
+        LbPriceRate->setText(QStringLiteral("单价=零售价_定价销售"));
+        LbPriceRate->setEnabled(false);
+    } else if (auto* cust = dynamic_cast<TCustElement*>(query<ICustElement>(OrganEdit->Element()).get())) {
+        LbPriceRate->setText(cust->GetPriceStyleText());
+    }
+}
+
+ComPtr<IInterface> TFmOutStoreRoom::acceptOrgan(const ComPtr<IInterface>& picked)
+{
+    ComPtr<ICustElement> cust = query<ICustElement>(picked);
+    if (!cust) return nullptr;
+    if (!m_fixedPrice)
+        if (auto* c = dynamic_cast<TCustElement*>(cust.get())) LbPriceRate->setText(c->GetPriceStyleText());
+    return picked;
+}
+
+Currency TFmOutStoreRoom::LinePrice(IWareElement* ware)
+{
+    if (!ware) return Currency();
+    if (m_fixedPrice || !OrganEdit->HasElement()) return ware->GetOutPrice();
+    return CustomerPrice(ware, OrganEdit->Element().get());
+}
+
+bool TFmOutStoreRoom::linePrice(IWareElement* ware, Currency& price)
+{
+    price = LinePrice(ware);
+    return true;
+}
+
+bool TFmOutStoreRoom::numberInUse(const QString& sn)
+{
+    auto* out = dynamic_cast<TOutStoreRoomElement*>(working());
+    return out && out->SNExists(sn);
+}
+
+bool TFmOutStoreRoom::lineRulesPass(int& row, QString& text)
+{
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(m_book);
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    const TOutLineRefusal r = CheckOutboundLines(zelvo.get(), user.get(), m_lines.get(), ChosenStoreRoom());
+    row = r.Row;
+    switch (r.What) {
+    case TOutLineRefusal::None: return true;
+    // The lines' own test let it pass only while the ware was there.
+    case TOutLineRefusal::InvalidLine: text = Format(QStringLiteral("第 %d 行配件清单无效,无法过账出库"), {r.Row + 1}); break;
+    case TOutLineRefusal::OverStock: text = QStringLiteral("无权限负库存出库"); break;
+    case TOutLineRefusal::NegativeQuantity: text = QStringLiteral("无权限负数出库"); break;
+    }
+    return false;
+}
