@@ -164,7 +164,13 @@ TEST_P(Customers, TheCardShowsItsTextsAsTextAndLinksOnlyToListsTheUserMayOpen)
         if (!k.goods) EXPECT_FALSE(c->Resolve(QStringLiteral("c_a_w")));
     }
     user->noGroups.clear();
+    // The customer's machines, for a user who may see the intake cards.
+    EXPECT_TRUE(c->GetPageData().toString().contains(path + QStringLiteral(".hostlist\" title=\"主机列表\">主机列表</a>")));
+    EXPECT_TRUE(c->Resolve(QStringLiteral("hostlist")));
+    user->noGroups = {TGUID::literal("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}")};
+    EXPECT_FALSE(c->GetPageData().toString().contains(QStringLiteral(".hostlist")));
     EXPECT_FALSE(c->Resolve(QStringLiteral("hostlist")));
+    user->noGroups.clear();
     EXPECT_FALSE(c->Resolve(QStringLiteral("other")));
 }
 

@@ -5,6 +5,7 @@
 // host; the lists by record date and the search by host.
 
 #include "ServiceFixture.h"
+#include "interfaces/Syntax.h"
 
 namespace {
 
@@ -228,6 +229,27 @@ TEST_P(HostInCards, ListsByRecordDateAndSearchByHost)
         EXPECT_EQ(listed->GetColumnValue(col.n).toString(), col.value ? QString::fromUtf8(col.value) : a->GetSN());
     }
     EXPECT_EQ(listed->GetColumnOption(10), -1);
+}
+
+TEST_P(HostInCards, TheCustomersMachines)
+{
+    savedCard(QStringLiteral("M-2"));
+    savedCard(QStringLiteral("M-1"));
+    savedCard(QStringLiteral("M-1"));  // a second card of a machine lists it once
+    THostInCardElement* gone = savedCard(QStringLiteral("M-3"));
+    setStatus(QStringLiteral("V_HostInCard"), gone->GetID(), -1);
+    ComPtr<IUniqueObject> c = query<IUniqueObject>(book->GetCust(cust));
+    ComPtr<ISyntax> syntax = query<ISyntax>(c);
+    ASSERT_TRUE(syntax);
+    ComPtr<IInterface> list = syntax->Resolve(QStringLiteral("hostlist"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(query<IElement>(list)->GetCaption(), QStringLiteral("<大地> 工程 购车明细"));
+    ASSERT_EQ(query<ISynchronizationAble>(list)->Synchronize(0, nullptr), 0);
+    QStringList machines;
+    ComPtr<IInterfaceList> rows = query<ICollection>(list)->GetItems();
+    for (int i = 0; i < rows->Count(); ++i) machines << query<IHostElement>(rows->Get(i))->GetHostSerialNo();
+    EXPECT_EQ(machines, (QStringList{QStringLiteral("M-1"), QStringLiteral("M-2")}));
+    EXPECT_EQ(query<IPriorityListItem>(rows->Get(0))->GetColumnValue(0).toString(), QStringLiteral("PC200"));
 }
 
 TEST_P(HostInCards, PageEscapesEveryValue)

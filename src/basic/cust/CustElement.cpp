@@ -1,6 +1,7 @@
 #include "basic/cust/CustElement.h"
 
 #include "basic/cust/FmCust.h"
+#include "basic/host/HostElement.h"
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "interfaces/Program.h"
@@ -164,13 +165,14 @@ namespace {
 // The right groups the card's lists belong to.
 constexpr TGUID kReceiptRights = TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}");
 constexpr TGUID kOutStoreRoomRights = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+// The customer's machines are recorded by the intake cards.
+constexpr TGUID kHostInCardRights = TGUID::literal("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}");
 
 struct CardLink {
     const char* view;
     const char* label;
 };
-// The host list joins these once hosts can be listed per customer.
-const CardLink kCardLinks[] = {{"c_a_v", "往来对账"}, {"c_a_w", "购货清单"}};
+const CardLink kCardLinks[] = {{"c_a_v", "往来对账"}, {"c_a_w", "购货清单"}, {"hostlist", "主机列表"}};
 }  // namespace
 
 bool TCustElement::mayOpen(const char* view)
@@ -180,6 +182,7 @@ bool TCustElement::mayOpen(const char* view)
     if (!user) return false;
     if (qstrcmp(view, "c_a_v") == 0) return user->HasAnyRight(kReceiptRights) || user->HasAnyRight(kOutStoreRoomRights);
     if (qstrcmp(view, "c_a_w") == 0) return user->HasAnyRight(kOutStoreRoomRights);
+    if (qstrcmp(view, "hostlist") == 0) return user->HasAnyRight(kHostInCardRights);
     return false;
 }
 
@@ -216,5 +219,10 @@ ComPtr<IInterface> TCustElement::Resolve(const QString& part)
         return book->GetOrganStoreRoomVouchers(self);
     }
     if (p.contains(QLatin1String("c_a_w"))) return mayOpen("c_a_w") ? book->GetOrganWareLines(self) : nullptr;
+    if (p.contains(QLatin1String("hostlist")) && mayOpen("hostlist")) {
+        ComPtr<TCustHostList> hosts(new TCustHostList(GetID(), GetOrganName()));
+        hosts->SetAccountBook(GetAccountBook().get());
+        return ComPtr<IInterface>(static_cast<ISqlCollection*>(hosts.get()));
+    }
     return nullptr;
 }
