@@ -90,3 +90,36 @@ CREATE TABLE RWorkFlowLog (
     EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}
 );
 CREATE INDEX IX_RWorkFlowLog_Source ON RWorkFlowLog (VSourceIID);
+
+-- Repair settlements: the labour fee and the replaced parts (goods lines in
+-- WareSetXML) of one repair of a host. A settlement moves no stock itself:
+-- its parts leave the store through the outbound voucher generated from it.
+-- The two before-discount columns always repeat the fee and the parts total.
+CREATE TABLE V_SRVAgreement (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    Status ${INT} NOT NULL DEFAULT 0,
+    Comments ${TEXT},
+    SN ${CITEXT},
+    VrDate ${DATETIME},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    Host_IID ${GUID},
+    Cust_IID ${GUID},
+    Cust_Linkman_Name ${TEXT},
+    Cust_Linkman_Phone ${TEXT},
+    EmployeeName ${TEXT},
+    RepairDesc ${TEXT},
+    HoursFee ${MONEY} DEFAULT 0,
+    HoursFeeBeforeDiscount ${MONEY} DEFAULT 0,
+    WareSetXML ${XML},
+    WareSetSummary ${TEXT},
+    WareAmount ${MONEY} DEFAULT 0,
+    WareAmountbeforeDiscount ${MONEY} DEFAULT 0,
+    WareNumber ${MONEY} DEFAULT 0,
+    WaresetLineCnt ${INT} DEFAULT 0,
+    CatalogIID ${GUID},
+    PeriodIID ${GUID}
+);
+CREATE INDEX IX_V_SRVAgreement_SN ON V_SRVAgreement (SN, Status);
+CREATE INDEX IX_V_SRVAgreement_Host ON V_SRVAgreement (Host_IID);
+CREATE INDEX IX_V_SRVAgreement_VrDate ON V_SRVAgreement (VrDate);

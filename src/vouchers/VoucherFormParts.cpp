@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QPushButton>
 
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "interfaces/Program.h"
 
 QDateEdit* NewDateEdit(QWidget* parent, const char* name)
@@ -41,5 +42,16 @@ bool RefuseAt(QWidget* box, const QString& title, const QString& text)
 {
     if (IProgram* program = Program()) program->ShowBalloon(box, title, text);
     box->setFocus();
+    return false;
+}
+
+bool RefuseAtCell(TAdvDrawGrid* grid, int column, int row, const QString& title, const QString& text)
+{
+    grid->SetCurrentCell(column + 1, row + 1);
+    const QModelIndex cell = grid->model() ? grid->model()->index(row, column + 1) : QModelIndex();
+    const QRect r = cell.isValid() ? grid->visualRect(cell) : grid->viewport()->rect();
+    const QPoint at = grid->viewport()->mapToGlobal(r.bottomRight() - QPoint(2, 2));
+    if (IProgram* p = Program()) p->ShowBalloonAt(at.x(), at.y(), title, text, 1);
+    grid->setFocus();
     return false;
 }

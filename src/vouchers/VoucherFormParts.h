@@ -14,6 +14,7 @@ class QDateEdit;
 class QFormLayout;
 class QPushButton;
 class QWidget;
+class TAdvDrawGrid;
 struct ISqlAccountBookElement;
 
 // A named date box with a calendar, "yyyy-MM-dd".
@@ -33,3 +34,6 @@ ComPtr<IInterface> PickFromKind(ISqlAccountBookElement* book, const TGUID& kind,
 
 // The balloon at the box, which takes the focus. Always false.
 bool RefuseAt(QWidget* box, const QString& title, const QString& text);
+// The balloon at a goods line's cell (row and column of the line set, from
+// 0), which becomes the grid's current cell. Always false.
+bool RefuseAtCell(TAdvDrawGrid* grid, int column, int row, const QString& title, const QString& text);

@@ -4,6 +4,7 @@
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "vouchers/service/settlement/SRVAgreement.h"
 
 void RegisterVoucherKinds()
 {
@@ -35,4 +36,17 @@ void RegisterVoucherKinds()
         if (!id.isNull()) v->SetID(id);
         return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
     });
+    RegisterZelvoElementClass(QStringLiteral("TSRVAgreementManager"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TSRVAgreementManager));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TSRVAgreementElement"), [](const TGUID& id) {
+        ComPtr<TSRVAgreementElement> v(new TSRVAgreementElement);
+        if (!id.isNull()) v->SetID(id);
+        return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
+    });
+    // A settlement's parts leave the store through an outbound draft.
+    RegisterSettlementOutbound([] { return ComPtr<TGoodsVoucher>(new TOutStoreRoomElement); });
+    // A dispatch's "生成维修结算单" opens a prefilled draft settlement.
+    RegisterSettlementGenerator(
+        [](ISqlAccountBookElement* book, const TSettlementSeed& seed) { return GenerateSettlementFromSeed(book, seed); });
 }

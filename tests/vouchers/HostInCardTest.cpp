@@ -133,14 +133,11 @@ TEST_P(HostInCards, ALiveSettlementKeepsTheCardFromBeingVoided)
     ASSERT_TRUE(host);
     // While the book keeps no settlements the host has none.
     EXPECT_FALSE(host->HasSrvAgreement());
-    ASSERT_EQ(conn->Execute(tableSQL(QStringLiteral("create table V_SRVAgreement (IID ${GUID} primary key, "
-                                                    "Host_IID ${GUID}, Status INTEGER)"))),
-              S_OK);
     struct Case { int status; bool live; };
     for (const Case& c : {Case{-1, false}, Case{-5, false}, Case{-3, false}, Case{0, true}, Case{1, true}}) {
         SCOPED_TRACE(c.status);
         ASSERT_EQ(conn->Execute(QStringLiteral("delete from V_SRVAgreement")), S_OK);
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_SRVAgreement values (%s,%s,%s)"),
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_SRVAgreement(IID,Host_IID,Status) values (%s,%s,%s)"),
                                        {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(card->GetHostIID()),
                                         QString::number(c.status)})),
                   S_OK);

@@ -35,8 +35,19 @@ namespace {
 bool saved(int status) { return status == kVoucherDraft || status == kVoucherPosted; }
 }  // namespace
 
-QString TGoodsVoucher::GetInsertSQL() { return saved(GetStatus()) ? TZelvoVoucher::GetInsertSQL() : QString(); }
-QString TGoodsVoucher::GetUpdateSQL() { return saved(GetStatus()) ? TZelvoVoucher::GetUpdateSQL() : QString(); }
+QString TGoodsVoucher::GetInsertSQL()
+{
+    if (!saved(GetStatus())) return {};
+    QString sql = TZelvoHostVoucher::GetInsertSQL();
+    if (m_insertTail) {
+        const QString tail = m_insertTail(*this);
+        // Without its tail the insert would be written alone.
+        if (tail.isEmpty()) return {};
+        sql = JoinSQL({sql, tail});
+    }
+    return sql;
+}
+QString TGoodsVoucher::GetUpdateSQL() { return saved(GetStatus()) ? TZelvoHostVoucher::GetUpdateSQL() : QString(); }
 
 QString TGoodsVoucher::GetSummaryXml()
 {
@@ -85,7 +96,7 @@ QString TGoodsVoucher::GetStockRowsSQL()
 
 bool TGoodsVoucher::CanPost(QString& reason)
 {
-    if (!TZelvoVoucher::CanPost(reason)) return false;
+    if (!TZelvoHostVoucher::CanPost(reason)) return false;
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
     ComPtr<IWareSet> set = GetWareSet();
     if (!book || !set) return true;

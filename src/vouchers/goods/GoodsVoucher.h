@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include <QList>
 #include <QStringList>
 
 #include "interfaces/PrintInterfaces.h"
@@ -54,9 +55,16 @@ struct TGoodsVoucherKind : TVoucherKind {
     std::function<class TGoodsVoucher*()> NewRow;
     // What the kind prints, shows and exports (GoodsVoucherPrint.h).
     const TGoodsPrintKind* Print = nullptr;
+    // The manager's folders in order; empty: the folders the closings call
+    // for (see TGoodsVoucherManager). Fixed folder IDs by folder number
+    // (TGoodsFolder); a folder not named here gets the kind's derived ID.
+    QList<int> Folders;
+    QList<std::pair<int, TGUID>> FolderIDs;
 };
 
-class TGoodsVoucher : public Implements<TZelvoVoucher, IPrintAble2> {
+// Host vouchers among the goods kinds (repair settlements, outbound vouchers
+// made from them) name their host in a Host_IID column; the others have none.
+class TGoodsVoucher : public Implements<TZelvoHostVoucher, IPrintAble2> {
 public:
     explicit TGoodsVoucher(const TGoodsVoucherKind* kind);
     ~TGoodsVoucher() override;
@@ -68,6 +76,11 @@ public:
     // no statement.
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;
+    // Statements that must be written in the same transaction as the
+    // voucher's first insert (the logs of the voucher it was made from);
+    // asked each time the insert is built, so they see the number as the
+    // voucher carries it then.
+    void SetInsertTail(std::function<QString(TGoodsVoucher&)> tail) { m_insertTail = std::move(tail); }
     // One journal row per goods line, joined; empty without lines or book.
     QString GetStockRowsSQL() override;
     // The rows' voucher summary.
@@ -117,4 +130,5 @@ private:
     // Made on first use; owned (GoodsVoucherPrint.cpp).
     struct TGoodsPrintState* m_print = nullptr;
     ComPtr<IWareSet> m_cellset;
+    std::function<QString(TGoodsVoucher&)> m_insertTail;
 };

@@ -32,9 +32,11 @@ bool isDateFolder(TGoodsFolder f) { return f >= TGoodsFolder::Today && f <= TGoo
 
 // A folder's fixed ID: the kind's GUID with the folder's number in its last
 // byte, so the same folder of the same kind has the same path every time.
-TGUID folderID(const TGUID& kind, TGoodsFolder f)
+TGUID folderID(const TGoodsVoucherKind* k, TGoodsFolder f)
 {
-    QString text = kind.toString();
+    for (const auto& [folder, id] : k->FolderIDs)
+        if (folder == int(f)) return id;
+    QString text = k->KindIID.toString();
     text.replace(text.size() - 3, 2, QStringLiteral("%1").arg(0xA0 + int(f), 2, 16, QLatin1Char('0')).toUpper());
     return TGUID::fromString(text).value_or(TGUID::create());
 }
@@ -43,7 +45,7 @@ TGUID folderID(const TGUID& kind, TGoodsFolder f)
 
 TGoodsVoucherList::TGoodsVoucherList(const TGoodsVoucherKind* kind, TGoodsFolder folder) : m_kind(kind), m_folder(folder)
 {
-    if (folder != TGoodsFolder::Search && folder != TGoodsFolder::Host) SetID(folderID(kind->KindIID, folder));
+    if (folder != TGoodsFolder::Search && folder != TGoodsFolder::Host) SetID(folderID(kind, folder));
     else SetID(TGUID::create());
 }
 
@@ -116,6 +118,8 @@ QString TGoodsVoucherList::GetIconURL()
 
 QString TGoodsVoucherList::rooms()
 {
+    // A kind kept in no store room is not limited by the user's rooms.
+    if (m_kind->StoreRoomColumn.isEmpty()) return QStringLiteral("(1=1)");
     ComPtr<ISqlAccountBookElement> book = GetAccountBook();
     ComPtr<IZelvoAccountElement> user = book ? query<IZelvoAccountElement>(book->GetCurrentUser()) : nullptr;
     // Nobody logged in sees nothing rather than everything.
@@ -253,6 +257,10 @@ int TGoodsVoucherManager::BuildCollections()
         l->SetAccountBook(book.get());
         lists->Add(static_cast<ISqlCollection*>(static_cast<TDBVoucherCollection*>(l.get())));
     };
+    if (!m_kind->Folders.isEmpty()) {
+        for (int f : m_kind->Folders) add(TGoodsFolder(f));
+        return 0;
+    }
     add(TGoodsFolder::Drafts);
     add(TGoodsFolder::Today);
     ComPtr<IZelvoAccountBookElement> zbook = query<IZelvoAccountBookElement>(book);

@@ -1,0 +1,450 @@
+#include "vouchers/service/settlement/SRVAgreement.h"
+
+#include <QDomDocument>
+#include <QXmlStreamWriter>
+
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "core/MoneyText.h"
+#include "interfaces/Program.h"
+#include "vouchers/goods/MovementKinds.h"
+#include "vouchers/service/settlement/FmSRVAgreement.h"
+#include "vouchers/service/settlement/SRVAgreementPrintLayer.h"
+
+// --- repair categories ------------------------------------------------------------------------
+
+namespace repair {
+namespace {
+const TGUID kCategories[] = {kGeneral, kInspection, kWarranty};
+const char* const kCaptions[] = {"一般维修", "点检", "三包维修"};
+}  // namespace
+
+TGUID CategoryOfItem(int item) { return item >= 0 && item < 3 ? kCategories[item] : kGeneral; }
+
+int ItemOfCategory(const TGUID& category)
+{
+    for (int i = 0; i < 3; ++i)
+        if (kCategories[i] == category) return i;
+    return 0;
+}
+
+QString CategoryCaption(const TGUID& category) { return QString::fromUtf8(kCaptions[ItemOfCategory(category)]); }
+}  // namespace repair
+
+// --- the kind ---------------------------------------------------------------------------------
+
+namespace {
+
+TGoodsVoucherKind makeKind()
+{
+    using T = TBaseColumnType;
+    using R = TVoucherColumnRole;
+    TGoodsVoucherKind k;
+    k.Table = QStringLiteral("V_SRVAgreement");
+    k.TypeCaption = QStringLiteral("维修结算单");
+    k.KindIID = kSRVAgreementKindIID;
+    k.AuthorityIID = kSRVAgreementKindIID;
+    k.Columns += QList<TVoucherColumn>{{QStringLiteral("Host_IID"), T::Guid},
+                                       {QStringLiteral("Cust_IID"), T::Guid},
+                                       {QStringLiteral("Cust_Linkman_Name"), T::Text},
+                                       {QStringLiteral("Cust_Linkman_Phone"), T::Text},
+                                       {QStringLiteral("EmployeeName"), T::Text},
+                                       {QStringLiteral("RepairDesc"), T::Text},
+                                       {QStringLiteral("HoursFee"), T::Money},
+                                       {QStringLiteral("HoursFeeBeforeDiscount"), T::Money},
+                                       {QStringLiteral("WareSetXML"), T::Text},
+                                       {QStringLiteral("WareSetSummary"), T::Text, R::Own, true, true, 100},
+                                       {QStringLiteral("WareAmount"), T::Money},
+                                       {QStringLiteral("WareAmountbeforeDiscount"), T::Money},
+                                       {QStringLiteral("WareNumber"), T::Money},
+                                       {QStringLiteral("WaresetLineCnt"), T::Integer},
+                                       {QStringLiteral("CatalogIID"), T::Guid},
+                                       {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false}};
+    // No stock table: voiding a posted settlement has no rows to take back.
+    k.MonthlyNumbers = false;
+    k.StatusMasks = {{-1, 0x47}, {0, 0x0A}, {1, 0x10}, {-2, 0x40}};
+    k.InvalidatedStatus = {{-1, -2}, {0, -5}, {1, -6}};
+    k.JournalRows = false;
+    k.Inbound = false;
+    k.OrganColumn = QStringLiteral("Cust_IID");
+    k.OrganType = 0;
+    k.StoreRoomColumn.clear();
+    k.LinesRowKind = kSRVAgreementRowKind;
+    k.HoldOptions = {{QStringLiteral("自动编号"), true},  {QStringLiteral("保持维修结算时间"), true},
+                     {QStringLiteral("保持供货商"), false}, {QStringLiteral("保持经办人"), true},
+                     {QStringLiteral("保持库房"), true},   {QStringLiteral("保持折扣"), false}};
+    // Only the number and the date act; the other options keep nothing.
+    k.HoldColumns = {QStringLiteral("VrDate")};
+    k.DraftsCaption = QStringLiteral("所有维修结算草稿");
+    k.DraftsDescription = QStringLiteral("所有维修结算草稿  ");
+    k.Folders = {int(TGoodsFolder::Drafts),    int(TGoodsFolder::ThisWeek), int(TGoodsFolder::ThisMonth),
+                 int(TGoodsFolder::PriorMonth), int(TGoodsFolder::ThisYear), int(TGoodsFolder::All)};
+    auto id = [](const char* text) { return *TGUID::fromString(QLatin1String(text)); };
+    k.FolderIDs = {{int(TGoodsFolder::Drafts), id("{82A49161-6C6A-47FE-82E4-571C5A40CD8D}")},
+                   {int(TGoodsFolder::ThisWeek), id("{944A27A3-2CA1-496D-9ACC-17C13FA7ECD5}")},
+                   {int(TGoodsFolder::ThisMonth), id("{F6713997-35CB-450B-A20D-6274EBC80225}")},
+                   {int(TGoodsFolder::PriorMonth), id("{5A704543-2464-4DDC-97FE-60E3B40AB3BE}")},
+                   {int(TGoodsFolder::ThisYear), id("{C31F9A33-2B14-4685-953E-94F93A543DD1}")},
+                   {int(TGoodsFolder::All), id("{B725B107-6489-41CE-BDED-604ED0F9ADF4}")}};
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewSRVAgreementForm(book); };
+    k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TSRVAgreementElement); };
+    return k;
+}
+
+TOutboundMaker& outboundMaker()
+{
+    static TOutboundMaker maker;
+    return maker;
+}
+
+}  // namespace
+
+const TGoodsVoucherKind* SRVAgreementKind()
+{
+    static const TGoodsVoucherKind kind = makeKind();
+    static const bool registered = (RegisterVoucherKind(&kind), true);
+    (void)registered;
+    return &kind;
+}
+
+void RegisterSettlementOutbound(TOutboundMaker maker) { outboundMaker() = std::move(maker); }
+
+// --- the element ------------------------------------------------------------------------------
+
+TSRVAgreementElement::TSRVAgreementElement() : Implements(SRVAgreementKind()) {}
+
+TSRVAgreementElement::~TSRVAgreementElement() { delete m_frame; }
+
+void TSRVAgreementElement::Reset()
+{
+    TGoodsVoucher::Reset();
+    SetField(QStringLiteral("WareSetXML"), QString());
+    SetField(QStringLiteral("WareSetSummary"), QString());
+    SetField(QStringLiteral("WareAmount"), Currency());
+}
+
+int TSRVAgreementElement::PrepareSave()
+{
+    SetField(QStringLiteral("HoursFeeBeforeDiscount"), Money("HoursFee"));
+    SetField(QStringLiteral("WareAmountbeforeDiscount"), Money("WareAmount"));
+    return TGoodsVoucher::PrepareSave();
+}
+
+ComPtr<ICustElement> TSRVAgreementElement::GetCust()
+{
+    const TGUID id = Guid("Cust_IID");
+    if (m_cust && m_cust->GetID() == id) return m_cust;
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    m_cust = book && !id.isNull() ? book->GetCust(id) : nullptr;
+    return m_cust;
+}
+
+QString TSRVAgreementElement::GetCustName()
+{
+    ComPtr<ICustElement> cust = GetCust();
+    return cust ? cust->GetCaption() : QString();
+}
+
+QStringList TSRVAgreementElement::LoadEmployeeNames()
+{
+    QStringList names;
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c) return names;
+    try {
+        c->QueryStrings(QStringLiteral("select EmployeeName From V_SRVAgreement where (Status>=0) Group by EmployeeName  "
+                                       "order by EmployeeName asc"),
+                        names);
+    } catch (...) {
+        names.clear();
+    }
+    names.removeAll(QString());
+    return names;
+}
+
+// --- list rows --------------------------------------------------------------------------------
+
+namespace {
+
+struct TListColumn {
+    const char* caption;
+    int option;
+    quint32 flags;
+};
+
+constexpr quint32 kText = 0x10000000, kMoneyCell = 0x20000000, kSummed = 0x24000000, kNumber = 0x40000000,
+                  kDate = 0x80000000;
+
+const TListColumn kListColumns[] = {
+    {"单号", 0, kText},        {"维修类型", 0, kText},  {"主机型号", 0, kText},      {"主机号", 0, kText},
+    {"配置", -1, kText},       {"发动机型号", -1, kText}, {"发动机号", -1, kText},    {"保修单号", -1, kText},
+    {"客户", 0, kText},        {"联系人", 0, kText},    {"联系电话", 0, kText},      {"维修情况", 0, kText},
+    {"工时费", 0, kMoneyCell}, {"配件数量", -1, kNumber}, {"配件清单", -1, kText},   {"配件金额 ", 0, kSummed},
+    {"合计金额 ", 0, kSummed}, {"日期", 0, kDate},      {"帐期", 0, kText},          {"备注", 0, kText},
+};
+constexpr int kListColumnCount = int(sizeof kListColumns / sizeof kListColumns[0]);
+
+}  // namespace
+
+int TSRVAgreementElement::GetOwnColumnCount() { return kListColumnCount; }
+
+QString TSRVAgreementElement::GetOwnColumnCaption(int column)
+{
+    return column >= 0 && column < kListColumnCount ? QString::fromUtf8(kListColumns[column].caption) : QString();
+}
+
+int TSRVAgreementElement::GetOwnColumnOption(int column)
+{
+    return column >= 0 && column < kListColumnCount ? kListColumns[column].option : 0;
+}
+
+quint32 TSRVAgreementElement::GetOwnColumnFlags(int column)
+{
+    return column >= 0 && column < kListColumnCount ? kListColumns[column].flags : 0;
+}
+
+Variant TSRVAgreementElement::GetOwnColumnValue(int column)
+{
+    switch (column) {
+    case 0: return GetSN();
+    case 1: return GetCatalogName();
+    case 2: return GetHostModelName();
+    // The configuration column shows the serial number, the warranty
+    // number column the host's configuration text.
+    case 3:
+    case 4: return GetHostSerialNo();
+    case 5: return GetEngineModel();
+    case 6: return GetEngineNo();
+    case 7: return GetHostConfiguration();
+    case 8: return GetCustName();
+    case 9: return Text("Cust_Linkman_Name");
+    case 10: return Text("Cust_Linkman_Phone");
+    case 11: return Text("RepairDesc");
+    case 12: return Money("HoursFee");
+    case 13: return Money("WareNumber");
+    case 14: return Text("WareSetSummary");
+    case 15: return Money("WareAmount");
+    case 16: return Money("HoursFee") + Money("WareAmount");
+    case 17: return GetVrDate();
+    case 18: {
+        ComPtr<IPeriodElement> period = GetPeriod();
+        return period ? period->GetMonthCaption() : QString();
+    }
+    case 19: return GetComments();
+    default: return QString();
+    }
+}
+
+Variant TSRVAgreementElement::GetHostColumnValue(int column)
+{
+    switch (column) {
+    case 6: return Text("Cust_Linkman_Name");
+    case 7: return Money("WareAmount") + Money("HoursFee");
+    case 9: return QStringLiteral("维修结算单");
+    default: return TGoodsVoucher::GetHostColumnValue(column);
+    }
+}
+
+// --- page -------------------------------------------------------------------------------------
+
+Variant TSRVAgreementElement::GetPageData() { return GetHtml(); }
+
+QString TSRVAgreementElement::GetHtml()
+{
+    QString page;
+    IProgram* program = Program();
+    if (program) {
+        QString linesHtml;
+        if (ComPtr<IHtmlAble> lines = query<IHtmlAble>(GetWareSet())) lines->GetHtml(nullptr, linesHtml);
+        QString cust;
+        if (ComPtr<ICustElement> c = GetCust()) {
+            ComPtr<IHrefElement> href = query<IHrefElement>(c);
+            const QString caption = HtmlEscape(c->GetCaption());
+            cust = href ? Format(QStringLiteral("<a href=\"%s\">%s</a>"), {HtmlEscape(href->GetHref()), caption}) : caption;
+        }
+        const QString name = Text("Cust_Linkman_Name"), phone = Text("Cust_Linkman_Phone");
+        cust += QStringLiteral("  ") +
+                HtmlEscape(phone.isEmpty() ? name : Format(QStringLiteral("%s(%s)"), {name, phone}));
+        QString log;
+        GetLogCaption(log);
+        const bool hasModel = GetHostModel() != nullptr;
+        try {
+            page = Format(program->LoadResourceText(QStringLiteral("SRVAgreement.htm")),
+                          {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()), cust,
+                           HtmlEscape(GetHostModelName()), hasModel ? HtmlEscape(GetHostSerialNo()) : QString(),
+                           HtmlEscape(Text("EmployeeName")), HtmlEscape(FormatMoneyTenThousands(Money("HoursFee"))),
+                           HtmlEscape(GetCatalogName()), HtmlEscape(Text("RepairDesc")), linesHtml, log});
+        } catch (...) {
+            // Without its template the page shows the replies alone.
+            page.clear();
+        }
+    }
+    QString replies;
+    GetReplyLogHtml(replies);
+    return page + replies;
+}
+
+// --- menus and the generated outbound voucher --------------------------------------------------
+
+int TSRVAgreementElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    const int r = TGoodsVoucher::GetMenuItems(items, kind, onChange);
+    items << TMenuItem::separator();
+    TMenuItem generate;
+    generate.Caption = QStringLiteral("生成出库单(&B)...");
+    generate.Name = QStringLiteral("GenerateOutStoreRoom");
+    ComPtr<TSRVAgreementElement> self(this);
+    generate.OnClick = [self, onChange](TMenuItem&) {
+        if (self->GenerateOutStoreRoom() == 0 && onChange) onChange();
+    };
+    items << generate << TMenuItem::separator();
+    TMenuItem parts;
+    parts.Caption = QStringLiteral("配件清单");
+    TMenuItem columns;
+    columns.Caption = QStringLiteral("显示列");
+    ComPtr<IWareSet> set = GetWareSet();
+    if (ComPtr<IColumnsAble> c = query<IColumnsAble>(set)) c->BuildColumnMenu(columns.Items, onChange);
+    parts.Items << columns << TMenuItem::separator();
+    if (ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(set)) menu->GetMenuItems(parts.Items, kind, onChange);
+    items << parts;
+    return r;
+}
+
+QString TSRVAgreementElement::linkSQL(TGoodsVoucher& out, const TGUID& reply, const TGUID& flow)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
+    if (!c) return {};
+    const QString link = FormatElementLink(out.GetSN(), kOutStoreRoomKindIIDForSettlement, out.GetID());
+    const QString info = Format(QStringLiteral("生成出库单 %s"), {link});
+    const QString userIID = c->GuidToSQL(userID ? userID->GetID() : TGUID());
+    const QString replySQL = c->InsertSQL(
+        QStringLiteral("LVReplyLog"),
+        QStringLiteral("IID,VIID,VTypeIID,UserName,UserIID,HandlingStatus,Title,InfoTxt,InfoHtml,Comments").split(','),
+        {c->GuidToSQL(reply), c->GuidToSQL(GetID()), c->GuidToSQL(kSRVAgreementKindIID),
+         c->StrToSQL(user ? user->GetDisplayName() : QString()), userIID, QStringLiteral("2"),
+         c->StrToSQL(QStringLiteral("生成出库单")), c->StrToSQL(QStringLiteral("生成出库单")), c->StrToSQL(info),
+         c->StrToSQL(info)});
+    const QString flowSQL = c->InsertSQL(
+        QStringLiteral("RWorkFlowLog"),
+        QStringLiteral("IID,UserName,UserIID,Title,VSourceSN,VSourceIID,VSourceTypeIID,VDestSN,VDestIID,VDestTypeIID,"
+                       "VReplyLogIID")
+            .split(','),
+        {c->GuidToSQL(flow), c->StrToSQL(user ? user->GetAccountName() : QString()), userIID,
+         c->StrToSQL(QStringLiteral("生成单据")), c->StrToSQL(GetSN()), c->GuidToSQL(GetID()),
+         c->GuidToSQL(kSRVAgreementKindIID), c->StrToSQL(out.GetSN()), c->GuidToSQL(out.GetID()),
+         c->GuidToSQL(kOutStoreRoomKindIIDForSettlement), c->GuidToSQL(reply)});
+    return JoinSQL({replySQL, flowSQL});
+}
+
+int TSRVAgreementElement::GenerateOutStoreRoom(const TEditRun& edit)
+{
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    if (!book || !outboundMaker() || GetID().isNull()) return E_FAIL;
+    ComPtr<TGoodsVoucher> out = outboundMaker()();
+    if (!out) return E_FAIL;
+    out->SetAccountBook(m_book.get());
+    out->Reset();
+    out->SetID(TGUID::create());
+    out->SetField(QStringLiteral("VrDate"), DateOf(m_book->GetBusinessDate()));
+    out->SetField(QStringLiteral("Cust_IID"), Guid("Cust_IID").toString());
+    out->SetField(QStringLiteral("Status"), kVoucherDraft);
+    for (const char* column : {"WareSetXML", "WareSetSummary", "WareNumber", "WareAmount", "WaresetLineCnt"})
+        out->SetField(QString::fromLatin1(column), Field(QString::fromLatin1(column)));
+    out->SetField(QStringLiteral("Host_IID"), Guid("Host_IID").toString());
+    // Only a general repair uses the parts as repair material; inspections,
+    // warranty repairs and unknown categories give them out under warranty.
+    out->SetField(QStringLiteral("CatalogIID"),
+                  (Guid("CatalogIID") == repair::kGeneral ? movement::kRepairUse : movement::kWarrantyOut).toString());
+    ComPtr<IAccountElement> user = m_book->GetCurrentUser();
+    out->SetField(QStringLiteral("EmployeeName"), user ? user->GetDisplayName() : QString());
+
+    const TGUID reply = TGUID::create(), flow = TGUID::create();
+    ComPtr<TSRVAgreementElement> self(this);
+    out->SetInsertTail([self, reply, flow](TGoodsVoucher& v) { return self->linkSQL(v, reply, flow); });
+    int result;
+    if (edit) {
+        result = edit(*out);
+    } else {
+        ComPtr<IEditable> editable = out->GetEditable();
+        if (!editable) {
+            out->SetInsertTail({});
+            return E_FAIL;
+        }
+        result = editable->Edit();
+    }
+    out->SetInsertTail({});
+    if (result != 0) {
+        out->SetAccountBook(nullptr);
+        return result;
+    }
+    m_generated = out;
+    if (ComPtr<IViewWindow> window = query<IViewWindow>(m_book->GetBookWindow()))
+        if (ComPtr<IRoute> history = window->GetHistory()) history->Add(static_cast<IVoucherElement*>(out.get()));
+    return 0;
+}
+
+int GenerateSettlementFromSeed(ISqlAccountBookElement* book, const TSettlementSeed& seed,
+                               const TSRVAgreementElement::TEditRun& edit)
+{
+    if (!book) return E_FAIL;
+    ComPtr<TSRVAgreementElement> s(new TSRVAgreementElement);
+    s->SetAccountBook(book);
+    s->Reset();
+    s->SetField(QStringLiteral("Status"), kVoucherDraft);
+    s->SetField(QStringLiteral("Cust_IID"), seed.CustIID.toString());
+    s->SetField(QStringLiteral("Cust_Linkman_Name"), seed.LinkManName);
+    s->SetField(QStringLiteral("Cust_Linkman_Phone"), seed.LinkManPhone);
+    s->SetField(QStringLiteral("Host_IID"), seed.HostIID.toString());
+    s->SetField(QStringLiteral("EmployeeName"), seed.EmployeeName);
+    s->SetField(QStringLiteral("CatalogIID"), repair::kGeneral.toString());
+    s->SetField(QStringLiteral("WareSetSummary"), kNoPartsSummary);
+    QString sn;
+    if (s->NewSN(sn) == S_OK) s->SetField(QStringLiteral("SN"), sn);
+    // The entry form edits a voucher that has its ID; the insert stays the
+    // first one, and carries the dispatch's rows.
+    s->SetID(TGUID::create());
+    const auto log = seed.SourceLogSQL;
+    if (log) s->SetInsertTail([log](TGoodsVoucher& v) { return log(v.GetID(), v.GetSN()); });
+    int result = E_FAIL;
+    if (edit) {
+        result = edit(*s);
+    } else if (ComPtr<IEditable> editable = s->GetEditable()) {
+        result = editable->Edit();
+    }
+    s->SetInsertTail({});
+    if (result == 0)
+        if (ComPtr<IViewWindow> window = query<IViewWindow>(book->GetBookWindow()))
+            if (ComPtr<IRoute> history = window->GetHistory()) history->Add(static_cast<IVoucherElement*>(s.get()));
+    // A settlement that was not saved leaves the book.
+    if (result != 0) s->SetAccountBook(nullptr);
+    return result;
+}
+
+// --- settlements of one host -------------------------------------------------------------------
+
+TSettlementsOfHost::TSettlementsOfHost(const TGUID& host) : TGoodsVoucherList(SRVAgreementKind(), TGoodsFolder::Search), m_host(host) {}
+
+QString TSettlementsOfHost::GetListSQL()
+{
+    ComPtr<ISqlDataConn> c = GetAccountBook() ? GetAccountBook()->GetDataConn() : nullptr;
+    if (!c) return {};
+    QStringList names{QStringLiteral("IID")};
+    for (const TVoucherColumn& col : SRVAgreementKind()->Columns) names << col.Name;
+    return "select " + names.join(QLatin1Char(',')) + " From V_SRVAgreement Where (Host_IID=" + c->GuidToSQL(m_host) +
+           ")  order by VrDate desc  ,EstablishTime desc;";
+}
+
+ComPtr<TSettlementsOfHost> TSRVAgreementManager::SearchByHost(const TGUID& host)
+{
+    ComPtr<TSettlementsOfHost> list(new TSettlementsOfHost(host));
+    list->SetAccountBook(GetAccountBook().get());
+    return list;
+}
+
+ComPtr<IInterface> TSRVAgreementManager::SearchByHost(IHostElement* host)
+{
+    if (!host) return nullptr;
+    ComPtr<TSettlementsOfHost> list = SearchByHost(host->GetID());
+    return ComPtr<IInterface>(static_cast<ISqlCollection*>(static_cast<TDBVoucherCollection*>(list.get())));
+}
