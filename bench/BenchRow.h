@@ -40,6 +40,8 @@ void dropPostgresBench();
 // The posting benchmarks' books (PostBench.cpp): the PostgreSQL ones are
 // dropped.
 void dropPostBenchBooks();
+// The inbound posting benchmarks' books (InboundBench.cpp).
+void dropInboundBenchBooks();
 // A bare sqlite3 connection to the book file, committing as durably as the
 // book's own connection does (its journal mode and synchronous setting).
 sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book);

@@ -207,7 +207,12 @@ int main(int argc, char** argv)
     ratio("BM_SaveAndPostVouchersPostgres/iterations:1", "BM_SaveAndPostVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
     ratio("BM_SaveAndPostVouchersFullBookPostgres/iterations:1", "BM_SaveAndPostVouchersPostgres/iterations:1",
           "the empty book", 2.0);
+    ratio("BM_PostNewVouchers/iterations:1", "BM_SaveAndPostVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
+    ratio("BM_PostNewVouchersPostgres/iterations:1", "BM_SaveAndPostVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
+    ratio("BM_PostInboundVouchers/iterations:1", "BM_PostInboundVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
+    ratio("BM_PostInboundVouchersPostgres/iterations:1", "BM_PostInboundVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
     dropPostBenchBooks();
+    dropInboundBenchBooks();
     dropPostgresBench();
     benchmark::Shutdown();
     return 0;

@@ -274,8 +274,9 @@ PostBook& postBook(bool pg, bool earlier)
 }
 
 // What the voucher commands do for every voucher: a new draft with the
-// day's next number, saved, then posted.
-void saveAndPost(benchmark::State& state, bool pg, bool earlier)
+// day's next number, saved, then posted; or (atOnce) a new voucher posted
+// from its entry form, which is one save at status 0.
+void saveAndPost(benchmark::State& state, bool pg, bool earlier, bool atOnce = false)
 {
     PostBook& b = postBook(pg, earlier);
     if (!b.error.isEmpty()) {
@@ -291,7 +292,8 @@ void saveAndPost(benchmark::State& state, bool pg, bool earlier)
             QString sn;
             if (v->NewDaySN(kHeader, sn) != S_OK) state.SkipWithError("drawing a number failed");
             v->Prem().SN = sn;
-            if (v->SqlOp()->Save(true) != S_OK || v->SqlOp()->Post(true) != S_OK) {
+            if (atOnce) v->SetStatus(0);
+            if (v->SqlOp()->Save(true) != S_OK || (!atOnce && v->SqlOp()->Post(true) != S_OK)) {
                 state.SkipWithError("save or post failed");
                 return;
             }
@@ -305,6 +307,8 @@ void BM_SaveAndPostVouchers(benchmark::State& state) { saveAndPost(state, false,
 void BM_SaveAndPostVouchersFullBook(benchmark::State& state) { saveAndPost(state, false, true); }
 void BM_SaveAndPostVouchersPostgres(benchmark::State& state) { saveAndPost(state, true, false); }
 void BM_SaveAndPostVouchersFullBookPostgres(benchmark::State& state) { saveAndPost(state, true, true); }
+void BM_PostNewVouchers(benchmark::State& state) { saveAndPost(state, false, false, true); }
+void BM_PostNewVouchersPostgres(benchmark::State& state) { saveAndPost(state, true, false, true); }
 
 // The bare loop's statements of one voucher, without BEGIN and COMMIT.
 QByteArray bareVoucherSQL(int i, const QString& admin)
@@ -370,6 +374,8 @@ BENCHMARK(BM_SaveAndPostVouchersFullBook)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_SaveAndPostVouchersPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveAndPostVouchersBarePostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveAndPostVouchersFullBookPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PostNewVouchers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PostNewVouchersPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
