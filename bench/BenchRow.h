@@ -3,6 +3,8 @@
 // The element the row-reading benchmarks make from each row of ten columns,
 // on every engine and on the bare client libraries alike.
 
+#include <functional>
+
 #include "core/ComObject.h"
 #include "core/DateTime.h"
 #include "core/Interfaces.h"
@@ -20,6 +22,7 @@ public:
 class ISqlAdoConn;
 struct sqlite3;
 class QString;
+class QByteArray;
 namespace benchmark {
 class State;
 }
@@ -45,3 +48,13 @@ void dropInboundBenchBooks();
 // A bare sqlite3 connection to the book file, committing as durably as the
 // book's own connection does (its journal mode and synchronous setting).
 sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book);
+// A bare libpq connection to a database of the benchmarks' server.
+struct pg_conn;
+pg_conn* OpenBarePostgres(const QString& database);
+// The bare loops: per iteration, `count` transactions of body(i), each one
+// text (sqlite3: BEGIN IMMEDIATE ... COMMIT; libpq: `begin` ... COMMIT).
+void RunBareTransactions(benchmark::State& state, sqlite3* db, int count, const std::function<QByteArray(int)>& body);
+void RunBareTransactions(benchmark::State& state, pg_conn* pg, const char* begin, int count,
+                         const std::function<QByteArray(int)>& body);
+// What the engine's transactions begin with on PostgreSQL: its write lock.
+inline constexpr const char* kBarePgWriteBegin = "BEGIN;SELECT pg_advisory_xact_lock(7386097216398161263);";

@@ -132,17 +132,6 @@ struct InboundBook {
         }
     }
 
-    PGconn* bareConnection() const
-    {
-        const QByteArray host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER").toUtf8();
-        const QByteArray port = qEnvironmentVariable("ZELVO_TEST_PG_PORT").toUtf8();
-        const QByteArray pgUser = qEnvironmentVariable("ZELVO_TEST_PG_USER").toUtf8();
-        const QByteArray db = database.toUtf8();
-        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-        const char* values[] = {host.constData(), port.constData(), pgUser.constData(), db.constData(), nullptr};
-        return PQconnectdbParams(keys, values, 0);
-    }
-
     // One new inbound voucher, filled as the entry form fills it, posted as
     // its post button does: a draw of the month's number, then one save at
     // status 0.
@@ -238,13 +227,8 @@ void BM_PostInboundVouchersBareSqlite(benchmark::State& state)
         return;
     }
     sqlite3* db = OpenBareSqlite(b.file, b.conn.get());
-    for (auto _ : state)
-        for (int i = 0; i < kVouchers; ++i) {
-            const QByteArray sql = "BEGIN IMMEDIATE;" + b.bareSQL(i) + "COMMIT";
-            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("bare insert failed");
-        }
+    RunBareTransactions(state, db, kVouchers, [&](int i) { return b.bareSQL(i); });
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kVouchers);
 }
 
 void BM_PostInboundVouchersBarePostgres(benchmark::State& state)
@@ -254,17 +238,9 @@ void BM_PostInboundVouchersBarePostgres(benchmark::State& state)
         state.SkipWithError(qPrintable(b.error));
         return;
     }
-    PGconn* pg = b.bareConnection();
-    for (auto _ : state)
-        for (int i = 0; i < kVouchers; ++i) {
-            // The write lock every transaction of the engine takes first.
-            const QByteArray sql = "BEGIN;SELECT pg_advisory_xact_lock(7386097216398161263);" + b.bareSQL(i) + "COMMIT";
-            PGresult* r = PQexec(pg, sql.constData());
-            if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError("bare insert failed");
-            PQclear(r);
-        }
+    PGconn* pg = OpenBarePostgres(b.database);
+    RunBareTransactions(state, pg, kBarePgWriteBegin, kVouchers, [&](int i) { return b.bareSQL(i); });
     PQfinish(pg);
-    state.SetItemsProcessed(state.iterations() * kVouchers);
 }
 
 BENCHMARK(BM_PostInboundVouchers)->Unit(benchmark::kMillisecond)->Iterations(1);

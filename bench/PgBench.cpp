@@ -78,16 +78,7 @@ struct PgBook {
     }
 
     // libpq's own parameters for the bare benchmarks.
-    PGconn* bareConnection() const
-    {
-        const QByteArray host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER").toUtf8();
-        const QByteArray port = qEnvironmentVariable("ZELVO_TEST_PG_PORT").toUtf8();
-        const QByteArray user = qEnvironmentVariable("ZELVO_TEST_PG_USER").toUtf8();
-        const QByteArray db = database.toUtf8();
-        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-        const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
-        return PQconnectdbParams(keys, values, 0);
-    }
+    PGconn* bareConnection() const { return OpenBarePostgres(database); }
 };
 
 PgBook*& pgBookSlot()
@@ -168,22 +159,15 @@ void BM_InsertBatchesBarePostgres(benchmark::State& state)
     if (!b) return;
     PGconn* pg = b->bareConnection();
     const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
-    for (auto _ : state) {
-        for (int i = 0; i < kInserts; ++i) {
-            const QString id = TGUID::create().toString();
-            const QByteArray sql = QStringLiteral("BEGIN;insert into I(IID,Name,Amount) values ('%1','row %2',%2);"
-                                                  "insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%3');COMMIT")
-                                       .arg(id)
-                                       .arg(i)
-                                       .arg(admin)
-                                       .toUtf8();
-            PGresult* r = PQexec(pg, sql.constData());
-            if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError("bare insert failed");
-            PQclear(r);
-        }
-    }
+    RunBareTransactions(state, pg, "BEGIN;", kInserts, [&](int i) {
+        return QStringLiteral("insert into I(IID,Name,Amount) values ('%1','row %2',%2);"
+                              "insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%3');")
+            .arg(TGUID::create().toString())
+            .arg(i)
+            .arg(admin)
+            .toUtf8();
+    });
     PQfinish(pg);
-    state.SetItemsProcessed(state.iterations() * kInserts);
 }
 
 BENCHMARK(BM_ReadRowsPostgres)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -244,16 +244,7 @@ struct PostBook {
         }
     }
 
-    PGconn* bareConnection() const
-    {
-        const QByteArray host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER").toUtf8();
-        const QByteArray port = qEnvironmentVariable("ZELVO_TEST_PG_PORT").toUtf8();
-        const QByteArray pgUser = qEnvironmentVariable("ZELVO_TEST_PG_USER").toUtf8();
-        const QByteArray db = database.toUtf8();
-        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-        const char* values[] = {host.constData(), port.constData(), pgUser.constData(), db.constData(), nullptr};
-        return PQconnectdbParams(keys, values, 0);
-    }
+    PGconn* bareConnection() const { return OpenBarePostgres(database); }
 
     sqlite3* bareSqlite() const { return OpenBareSqlite(file, conn.get()); }
 };
@@ -334,14 +325,8 @@ void BM_SaveAndPostVouchersBareSqlite(benchmark::State& state)
     PostBook& b = postBook(false, false);
     sqlite3* db = b.bareSqlite();
     const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
-    for (auto _ : state) {
-        for (int i = 0; i < kVouchers; ++i) {
-            const QByteArray sql = "BEGIN IMMEDIATE;" + bareVoucherSQL(i, admin) + "COMMIT";
-            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("bare insert failed");
-        }
-    }
+    RunBareTransactions(state, db, kVouchers, [&](int i) { return bareVoucherSQL(i, admin); });
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kVouchers);
 }
 
 void BM_SaveAndPostVouchersBarePostgres(benchmark::State& state)
@@ -353,17 +338,8 @@ void BM_SaveAndPostVouchersBarePostgres(benchmark::State& state)
     }
     PGconn* pg = b.bareConnection();
     const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
-    for (auto _ : state) {
-        for (int i = 0; i < kVouchers; ++i) {
-            // The write lock every transaction of the engine takes first.
-            const QByteArray sql = "BEGIN;SELECT pg_advisory_xact_lock(7386097216398161263);" + bareVoucherSQL(i, admin) + "COMMIT";
-            PGresult* r = PQexec(pg, sql.constData());
-            if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError("bare insert failed");
-            PQclear(r);
-        }
-    }
+    RunBareTransactions(state, pg, kBarePgWriteBegin, kVouchers, [&](int i) { return bareVoucherSQL(i, admin); });
     PQfinish(pg);
-    state.SetItemsProcessed(state.iterations() * kVouchers);
 }
 
 // The bare loop and the loop on the empty book share the book: the bare
