@@ -73,9 +73,6 @@ struct InboundBook {
     bool pg = false;
     QString address, database, file, error;
     ComPtr<ISqlAdoConn> conn;
-    ComPtr<TZelvoProgam> program;
-    std::unique_ptr<TScopedProgram> scoped;
-    std::unique_ptr<Registrations> registrations;
     ComPtr<TInboundUser> user;
     ComPtr<TInboundBook> book;
     ComPtr<TInboundWindow> window;
@@ -106,9 +103,6 @@ struct InboundBook {
             error = e.message();
             return;
         }
-        program = NewProgram<TZelvoProgam>();
-        scoped = std::make_unique<TScopedProgram>(program.get());
-        registrations = std::make_unique<Registrations>();
         user = new TInboundUser;
         book = new TInboundBook;
         book->AttachDataConn(conn.get());
@@ -119,9 +113,6 @@ struct InboundBook {
     {
         if (book) book->Logout();
         book = nullptr;
-        if (program) program->EndRun();
-        scoped.reset();
-        registrations.reset();
         conn = nullptr;
         if (pg && !database.isEmpty()) {
             try {
@@ -187,6 +178,21 @@ struct InboundBook {
     }
 };
 
+// The product's program object and the goods look-ups, one for both books:
+// made before the first book, ended after the last.
+struct InboundProgram {
+    ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
+    TScopedProgram scoped{program.get()};
+    Registrations registrations;
+    ~InboundProgram() { program->EndRun(); }
+};
+
+std::unique_ptr<InboundProgram>& inboundProgram()
+{
+    static std::unique_ptr<InboundProgram> program;
+    return program;
+}
+
 std::unique_ptr<InboundBook>& inboundBook(bool pg)
 {
     static std::unique_ptr<InboundBook> books[2];
@@ -195,6 +201,7 @@ std::unique_ptr<InboundBook>& inboundBook(bool pg)
 
 InboundBook& bookOf(bool pg)
 {
+    if (!inboundProgram()) inboundProgram() = std::make_unique<InboundProgram>();
     auto& slot = inboundBook(pg);
     if (!slot) slot = std::make_unique<InboundBook>(pg);
     return *slot;
@@ -254,4 +261,5 @@ void dropInboundBenchBooks()
 {
     inboundBook(false).reset();
     inboundBook(true).reset();
+    inboundProgram().reset();
 }
