@@ -56,5 +56,12 @@ pg_conn* OpenBarePostgres(const QString& database);
 void RunBareTransactions(benchmark::State& state, sqlite3* db, int count, const std::function<QByteArray(int)>& body);
 void RunBareTransactions(benchmark::State& state, pg_conn* pg, const char* begin, int count,
                          const std::function<QByteArray(int)>& body);
+// A new account book for a posting benchmark (PostBench.cpp): a file in
+// `folder` on SQLite, a database of the benchmarks' server on PostgreSQL;
+// null with `error` when it cannot be made.
+ComPtr<ISqlAdoConn> CreateBenchBook(bool pg, const QString& folder, const QString& name, QString& address,
+                                    QString& database, QString& file, QString& error);
+// One transaction's statements of the insert benchmarks' bare loops.
+QByteArray BareInsertBatchSQL(int i, const QString& admin);
 // What the engine's transactions begin with on PostgreSQL: its write lock.
 inline constexpr const char* kBarePgWriteBegin = "BEGIN;SELECT pg_advisory_xact_lock(7386097216398161263);";

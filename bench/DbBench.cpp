@@ -116,14 +116,7 @@ void BM_InsertBatchesBareSqlite(benchmark::State& state)
 {
     sqlite3* db = OpenBareSqlite(book().file, book().conn.get());
     const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
-    RunBareTransactions(state, db, kInserts, [&](int i) {
-        return QStringLiteral("insert into I(IID,Name,Amount) values ('%1','row %2',%2);"
-                              "insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%3');")
-            .arg(TGUID::create().toString())
-            .arg(i)
-            .arg(admin)
-            .toUtf8();
-    });
+    RunBareTransactions(state, db, kInserts, [&](int i) { return BareInsertBatchSQL(i, admin); });
     sqlite3_close(db);
 }
 
@@ -240,6 +233,16 @@ sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book)
     const QByteArray pragmas = QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=%1").arg(synchronous).toUtf8();
     sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
     return db;
+}
+
+QByteArray BareInsertBatchSQL(int i, const QString& admin)
+{
+    return QStringLiteral("insert into I(IID,Name,Amount) values ('%1','row %2',%2);"
+                          "insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%3');")
+        .arg(TGUID::create().toString())
+        .arg(i)
+        .arg(admin)
+        .toUtf8();
 }
 
 pg_conn* OpenBarePostgres(const QString& database)

@@ -81,28 +81,8 @@ struct InboundBook {
 
     explicit InboundBook(bool postgres) : pg(postgres)
     {
-        if (pg) {
-            const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
-            if (host.isEmpty()) {
-                error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
-                return;
-            }
-            plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
-            database = QStringLiteral("zelvo_inbound_%1").arg(QCoreApplication::applicationPid());
-            address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
-        } else {
-            file = dir.filePath(QStringLiteral("inbound.zelvo"));
-            address = QStringLiteral("LITE:") + file;
-        }
-        try {
-            zelvo::schema::CreateAccountBook(address);
-            auto ado = std::make_shared<TADOConnection>(address);
-            ado->open();
-            conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
-        } catch (const Exception& e) {
-            error = e.message();
-            return;
-        }
+        conn = CreateBenchBook(pg, dir.path(), QStringLiteral("inbound"), address, database, file, error);
+        if (!conn) return;
         user = new TInboundUser;
         book = new TInboundBook;
         book->AttachDataConn(conn.get());

@@ -159,14 +159,7 @@ void BM_InsertBatchesBarePostgres(benchmark::State& state)
     if (!b) return;
     PGconn* pg = b->bareConnection();
     const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
-    RunBareTransactions(state, pg, "BEGIN;", kInserts, [&](int i) {
-        return QStringLiteral("insert into I(IID,Name,Amount) values ('%1','row %2',%2);"
-                              "insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%3');")
-            .arg(TGUID::create().toString())
-            .arg(i)
-            .arg(admin)
-            .toUtf8();
-    });
+    RunBareTransactions(state, pg, "BEGIN;", kInserts, [&](int i) { return BareInsertBatchSQL(i, admin); });
     PQfinish(pg);
 }
 

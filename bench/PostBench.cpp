@@ -142,6 +142,39 @@ public:
     int GetOwnColumnOption(int) override { return 0; }
 };
 
+}  // namespace
+
+// A new account book for a posting benchmark: a file in `folder` on SQLite,
+// a database of the benchmarks' server on PostgreSQL (`database` names it).
+ComPtr<ISqlAdoConn> CreateBenchBook(bool pg, const QString& folder, const QString& name, QString& address,
+                                    QString& database, QString& file, QString& error)
+{
+    if (pg) {
+        const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
+        if (host.isEmpty()) {
+            error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
+            return nullptr;
+        }
+        plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
+        database = QStringLiteral("zelvo_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
+        address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
+    } else {
+        file = folder + QLatin1Char('/') + name + QStringLiteral(".zelvo");
+        address = QStringLiteral("LITE:") + file;
+    }
+    try {
+        zelvo::schema::CreateAccountBook(address);
+        auto ado = std::make_shared<TADOConnection>(address);
+        ado->open();
+        return TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+    } catch (const Exception& e) {
+        error = e.message();
+        return nullptr;
+    }
+}
+
+namespace {
+
 // One book of either engine with the voucher tables; the earlier vouchers
 // are spread over the days before the business date, 50 a day.
 struct PostBook {
@@ -154,28 +187,8 @@ struct PostBook {
 
     PostBook(bool postgres, const QString& name, int earlier) : pg(postgres)
     {
-        if (pg) {
-            const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
-            if (host.isEmpty()) {
-                error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
-                return;
-            }
-            plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
-            database = QStringLiteral("zelvo_post_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
-            address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
-        } else {
-            file = dir.filePath(name + QStringLiteral(".zelvo"));
-            address = QStringLiteral("LITE:") + file;
-        }
-        try {
-            zelvo::schema::CreateAccountBook(address);
-            auto ado = std::make_shared<TADOConnection>(address);
-            ado->open();
-            conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
-        } catch (const Exception& e) {
-            error = e.message();
-            return;
-        }
+        conn = CreateBenchBook(pg, dir.path(), QStringLiteral("post_") + name, address, database, file, error);
+        if (!conn) return;
         if (conn->ExecuteTrans(tablesSQL(pg).join(QStringLiteral("\r\n"))) != S_OK) error = QStringLiteral("tables failed");
         if (earlier > 0) fillEarlier(earlier);
         user = new TBenchUser;
