@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <QTemporaryDir>
+
 #include "core/ComObject.h"
 #include "core/DateTime.h"
 #include "core/Interfaces.h"
@@ -56,11 +58,18 @@ pg_conn* OpenBarePostgres(const QString& database);
 void RunBareTransactions(benchmark::State& state, sqlite3* db, int count, const std::function<QByteArray(int)>& body);
 void RunBareTransactions(benchmark::State& state, pg_conn* pg, const char* begin, int count,
                          const std::function<QByteArray(int)>& body);
-// A new account book for a posting benchmark (PostBench.cpp): a file in
-// `folder` on SQLite, a database of the benchmarks' server on PostgreSQL;
-// null with `error` when it cannot be made.
-ComPtr<ISqlAdoConn> CreateBenchBook(bool pg, const QString& folder, const QString& name, QString& address,
-                                    QString& database, QString& file, QString& error);
+// A new account book of a posting benchmark (PostBench.cpp): a file in a
+// folder of its own on SQLite, a database of the benchmarks' server on
+// PostgreSQL, dropped again with the object; no connection and `error` when
+// it cannot be made.
+struct BenchBookStore {
+    BenchBookStore(bool pg, const QString& name);
+    ~BenchBookStore();
+    QTemporaryDir dir;
+    bool pg = false;
+    QString address, database, file, error;
+    ComPtr<ISqlAdoConn> conn;
+};
 // One transaction's statements of the insert benchmarks' bare loops.
 QByteArray BareInsertBatchSQL(int i, const QString& admin);
 // What the engine's transactions begin with on PostgreSQL: its write lock.

@@ -68,20 +68,15 @@ struct InboundLines {
     static QString total() { return QStringLiteral("750.3"); }  // (1+2+3+4+5) x 50.02
 };
 
-struct InboundBook {
-    QTemporaryDir dir;
-    bool pg = false;
-    QString address, database, file, error;
-    ComPtr<ISqlAdoConn> conn;
+struct InboundBook : BenchBookStore {
     ComPtr<TInboundUser> user;
     ComPtr<TInboundBook> book;
     ComPtr<TInboundWindow> window;
     TGUID provider = TGUID::create(), room = TGUID::create();
     InboundLines lines;
 
-    explicit InboundBook(bool postgres) : pg(postgres)
+    explicit InboundBook(bool postgres) : BenchBookStore(postgres, QStringLiteral("inbound"))
     {
-        conn = CreateBenchBook(pg, dir.path(), QStringLiteral("inbound"), address, database, file, error);
         if (!conn) return;
         user = new TInboundUser;
         book = new TInboundBook;
@@ -92,15 +87,6 @@ struct InboundBook {
     ~InboundBook()
     {
         if (book) book->Logout();
-        book = nullptr;
-        conn = nullptr;
-        if (pg && !database.isEmpty()) {
-            try {
-                const plat::db::EngineKind& kind = plat::db::postgresEngineKind();
-                kind.dropDatabase(*kind.target(address));
-            } catch (const Exception&) {
-            }
-        }
     }
 
     // One new inbound voucher, filled as the entry form fills it, posted as

@@ -144,32 +144,40 @@ public:
 
 }  // namespace
 
-// A new account book for a posting benchmark: a file in `folder` on SQLite,
-// a database of the benchmarks' server on PostgreSQL (`database` names it).
-ComPtr<ISqlAdoConn> CreateBenchBook(bool pg, const QString& folder, const QString& name, QString& address,
-                                    QString& database, QString& file, QString& error)
+BenchBookStore::BenchBookStore(bool postgres, const QString& name) : pg(postgres)
 {
     if (pg) {
         const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
         if (host.isEmpty()) {
             error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
-            return nullptr;
+            return;
         }
         plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
         database = QStringLiteral("zelvo_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
         address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
     } else {
-        file = folder + QLatin1Char('/') + name + QStringLiteral(".zelvo");
+        file = dir.filePath(name + QStringLiteral(".zelvo"));
         address = QStringLiteral("LITE:") + file;
     }
     try {
         zelvo::schema::CreateAccountBook(address);
         auto ado = std::make_shared<TADOConnection>(address);
         ado->open();
-        return TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+        conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
     } catch (const Exception& e) {
         error = e.message();
-        return nullptr;
+    }
+}
+
+BenchBookStore::~BenchBookStore()
+{
+    conn = nullptr;
+    if (pg && !database.isEmpty()) {
+        try {
+            const plat::db::EngineKind& kind = plat::db::postgresEngineKind();
+            kind.dropDatabase(*kind.target(address));
+        } catch (const Exception&) {
+        }
     }
 }
 
@@ -177,17 +185,12 @@ namespace {
 
 // One book of either engine with the voucher tables; the earlier vouchers
 // are spread over the days before the business date, 50 a day.
-struct PostBook {
-    QTemporaryDir dir;
-    bool pg = false;
-    QString address, database, file, error;
-    ComPtr<ISqlAdoConn> conn;
+struct PostBook : BenchBookStore {
     ComPtr<TBenchBook> book;
     ComPtr<TBenchUser> user;
 
-    PostBook(bool postgres, const QString& name, int earlier) : pg(postgres)
+    PostBook(bool postgres, const QString& name, int earlier) : BenchBookStore(postgres, QStringLiteral("post_") + name)
     {
-        conn = CreateBenchBook(pg, dir.path(), QStringLiteral("post_") + name, address, database, file, error);
         if (!conn) return;
         if (conn->ExecuteTrans(tablesSQL(pg).join(QStringLiteral("\r\n"))) != S_OK) error = QStringLiteral("tables failed");
         if (earlier > 0) fillEarlier(earlier);
@@ -197,19 +200,6 @@ struct PostBook {
         book->SetBusinessDate(EncodeDate(2011, 8, 1));
         book->SetUser(user.get());
     }
-    ~PostBook()
-    {
-        book = nullptr;
-        conn = nullptr;
-        if (pg && !database.isEmpty()) {
-            try {
-                const plat::db::EngineKind& kind = plat::db::postgresEngineKind();
-                kind.dropDatabase(*kind.target(address));
-            } catch (const Exception&) {
-            }
-        }
-    }
-
     void fillEarlier(int earlier)
     {
         QStringList statements, heads, lines, logs;
