@@ -29,31 +29,10 @@ namespace {
 constexpr int kReadRows = 100000;  // as in DbBench.cpp
 constexpr int kInserts = 10000;
 
-struct PgBook {
-    QString address;
-    QString database;
-    QString error;
-    ComPtr<ISqlAdoConn> conn;
-
-    PgBook()
+struct PgBook : BenchBookStore {
+    PgBook() : BenchBookStore(true, QStringLiteral("bench"))
     {
-        const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
-        if (host.isEmpty()) {
-            error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
-            return;
-        }
-        plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
-        database = QStringLiteral("zelvo_bench_%1").arg(QCoreApplication::applicationPid());
-        address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
-        try {
-            zelvo::schema::CreateAccountBook(address);
-            auto ado = std::make_shared<TADOConnection>(address);
-            ado->open();
-            conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
-        } catch (const Exception& e) {
-            error = e.message();
-            return;
-        }
+        if (!conn) return;
         conn->Execute(QStringLiteral(
             "create table B (IID uuid PRIMARY KEY, Name text, Amount numeric(19,4), Qty numeric(19,4), Stamp timestamp(3), "
             "Status integer, Comments text, PathIID uuid, Frequency integer, Flag smallint)"));
@@ -177,16 +156,6 @@ void preparePostgresBench()
 
 void dropPostgresBench()
 {
-    PgBook* b = pgBookSlot();
-    if (!b) return;
-    b->conn = nullptr;
-    if (!b->address.isEmpty()) {
-        try {
-            const plat::db::EngineKind& kind = plat::db::postgresEngineKind();
-            kind.dropDatabase(*kind.target(b->address));
-        } catch (const Exception&) {
-        }
-    }
-    delete b;
+    delete pgBookSlot();
     pgBookSlot() = nullptr;
 }
