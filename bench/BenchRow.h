@@ -3,6 +3,10 @@
 // The element the row-reading benchmarks make from each row of ten columns,
 // on every engine and on the bare client libraries alike.
 
+#include <functional>
+
+#include <QTemporaryDir>
+
 #include "core/ComObject.h"
 #include "core/DateTime.h"
 #include "core/Interfaces.h"
@@ -21,6 +25,7 @@ class ISqlAdoConn;
 struct sqlite3;
 struct pg_conn;
 class QString;
+class QByteArray;
 namespace benchmark {
 class State;
 }
@@ -41,10 +46,31 @@ void dropPostgresBench();
 // The posting benchmarks' books (PostBench.cpp): the PostgreSQL ones are
 // dropped.
 void dropPostBenchBooks();
+// The inbound posting benchmarks' books (InboundBench.cpp).
+void dropInboundBenchBooks();
 // A bare sqlite3 connection to the book file, committing as durably as the
 // book's own connection does (its journal mode and synchronous setting).
 sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book);
-
-// A libpq connection to the benchmark server's database (the server of
-// scripts/bench, from its environment).
-pg_conn* ConnectBarePostgres(const QString& database);
+// A bare libpq connection to a database of the benchmarks' server.
+pg_conn* OpenBarePostgres(const QString& database);
+// The bare loops: per iteration, `count` transactions of body(i), each one
+// text (sqlite3: BEGIN IMMEDIATE ... COMMIT; libpq: `begin` ... COMMIT).
+void RunBareTransactions(benchmark::State& state, sqlite3* db, int count, const std::function<QByteArray(int)>& body);
+void RunBareTransactions(benchmark::State& state, pg_conn* pg, const char* begin, int count,
+                         const std::function<QByteArray(int)>& body);
+// A new account book of a posting benchmark (PostBench.cpp): a file in a
+// folder of its own on SQLite, a database of the benchmarks' server on
+// PostgreSQL, dropped again with the object; no connection and `error` when
+// it cannot be made.
+struct BenchBookStore {
+    BenchBookStore(bool pg, const QString& name);
+    ~BenchBookStore();
+    QTemporaryDir dir;
+    bool pg = false;
+    QString address, database, file, error;
+    ComPtr<ISqlAdoConn> conn;
+};
+// One transaction's statements of the insert benchmarks' bare loops.
+QByteArray BareInsertBatchSQL(int i, const QString& admin);
+// What the engine's transactions begin with on PostgreSQL: its write lock.
+inline constexpr const char* kBarePgWriteBegin = "BEGIN;SELECT pg_advisory_xact_lock(7386097216398161263);";

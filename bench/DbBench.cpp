@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "BenchRow.h"
@@ -115,20 +116,8 @@ void BM_InsertBatchesBareSqlite(benchmark::State& state)
 {
     sqlite3* db = OpenBareSqlite(book().file, book().conn.get());
     const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
-    for (auto _ : state) {
-        for (int i = 0; i < kInserts; ++i) {
-            const QString id = TGUID::create().toString();
-            const QByteArray sql = QStringLiteral("BEGIN IMMEDIATE;insert into I(IID,Name,Amount) values ('%1','row %2',%2);"
-                                                  "insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%3');COMMIT")
-                                       .arg(id)
-                                       .arg(i)
-                                       .arg(admin)
-                                       .toUtf8();
-            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("bare insert failed");
-        }
-    }
+    RunBareTransactions(state, db, kInserts, [&](int i) { return BareInsertBatchSQL(i, admin); });
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kInserts);
 }
 
 void BM_TranslateCached(benchmark::State& state)
@@ -208,7 +197,12 @@ int main(int argc, char** argv)
     ratio("BM_SaveAndPostVouchersFullBookPostgres/iterations:1", "BM_SaveAndPostVouchersPostgres/iterations:1",
           "the empty book", 2.0);
     ratio("BM_CloseMonth/iterations:2", "BM_CloseMonthBareSqlite/iterations:2", "bare SQLite", 2.0);
+    ratio("BM_PostNewVouchers/iterations:1", "BM_SaveAndPostVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
+    ratio("BM_PostNewVouchersPostgres/iterations:1", "BM_SaveAndPostVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
+    ratio("BM_PostInboundVouchers/iterations:1", "BM_PostInboundVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
+    ratio("BM_PostInboundVouchersPostgres/iterations:1", "BM_PostInboundVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
     dropPostBenchBooks();
+    dropInboundBenchBooks();
     dropPostgresBench();
     benchmark::Shutdown();
     return 0;
@@ -240,6 +234,50 @@ sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book)
     const QByteArray pragmas = QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=%1").arg(synchronous).toUtf8();
     sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
     return db;
+}
+
+QByteArray BareInsertBatchSQL(int i, const QString& admin)
+{
+    return QStringLiteral("insert into I(IID,Name,Amount) values ('%1','row %2',%2);"
+                          "insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%3');")
+        .arg(TGUID::create().toString())
+        .arg(i)
+        .arg(admin)
+        .toUtf8();
+}
+
+pg_conn* OpenBarePostgres(const QString& database)
+{
+    const QByteArray host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER").toUtf8();
+    const QByteArray port = qEnvironmentVariable("ZELVO_TEST_PG_PORT").toUtf8();
+    const QByteArray user = qEnvironmentVariable("ZELVO_TEST_PG_USER").toUtf8();
+    const QByteArray db = database.toUtf8();
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
+void RunBareTransactions(benchmark::State& state, sqlite3* db, int count, const std::function<QByteArray(int)>& body)
+{
+    for (auto _ : state)
+        for (int i = 0; i < count; ++i) {
+            const QByteArray sql = "BEGIN IMMEDIATE;" + body(i) + "COMMIT";
+            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("bare insert failed");
+        }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void RunBareTransactions(benchmark::State& state, pg_conn* pg, const char* begin, int count,
+                         const std::function<QByteArray(int)>& body)
+{
+    for (auto _ : state)
+        for (int i = 0; i < count; ++i) {
+            const QByteArray sql = begin + body(i) + "COMMIT";
+            PGresult* r = PQexec(pg, sql.constData());
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError("bare insert failed");
+            PQclear(r);
+        }
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void ReadRowsIntoElements(ISqlAdoConn* conn, benchmark::State& state, int rows, const char* sql)

@@ -144,7 +144,7 @@ void BM_ListSortTwoColumns(benchmark::State& state)
         raw.reserve(kRows);
         const QCollator& collator = CellTextCollator();
         for (int i = 0; i < kRows; ++i)
-            raw.push_back({collator.sortKey(groups[size_t(i)].textRef()), amounts[size_t(i)].toCurrency().raw(), i});
+            raw.push_back({collator.sortKey(groups[size_t(i)].toString()), amounts[size_t(i)].toCurrency().raw(), i});
         const auto t2 = std::chrono::steady_clock::now();
         std::sort(raw.begin(), raw.end(), [](const RawKey& a, const RawKey& b) {
             if (const int c = a.text.compare(b.text)) return c < 0;

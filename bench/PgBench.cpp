@@ -29,31 +29,10 @@ namespace {
 constexpr int kReadRows = 100000;  // as in DbBench.cpp
 constexpr int kInserts = 10000;
 
-struct PgBook {
-    QString address;
-    QString database;
-    QString error;
-    ComPtr<ISqlAdoConn> conn;
-
-    PgBook()
+struct PgBook : BenchBookStore {
+    PgBook() : BenchBookStore(true, QStringLiteral("bench"))
     {
-        const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
-        if (host.isEmpty()) {
-            error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
-            return;
-        }
-        plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
-        database = QStringLiteral("zelvo_bench_%1").arg(QCoreApplication::applicationPid());
-        address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
-        try {
-            zelvo::schema::CreateAccountBook(address);
-            auto ado = std::make_shared<TADOConnection>(address);
-            ado->open();
-            conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
-        } catch (const Exception& e) {
-            error = e.message();
-            return;
-        }
+        if (!conn) return;
         conn->Execute(QStringLiteral(
             "create table B (IID uuid PRIMARY KEY, Name text, Amount numeric(19,4), Qty numeric(19,4), Stamp timestamp(3), "
             "Status integer, Comments text, PathIID uuid, Frequency integer, Flag smallint)"));
@@ -78,10 +57,7 @@ struct PgBook {
     }
 
     // libpq's own parameters for the bare benchmarks.
-    PGconn* bareConnection() const
-    {
-        return ConnectBarePostgres(database);
-    }
+    PGconn* bareConnection() const { return OpenBarePostgres(database); }
 };
 
 PgBook*& pgBookSlot()
@@ -162,22 +138,8 @@ void BM_InsertBatchesBarePostgres(benchmark::State& state)
     if (!b) return;
     PGconn* pg = b->bareConnection();
     const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
-    for (auto _ : state) {
-        for (int i = 0; i < kInserts; ++i) {
-            const QString id = TGUID::create().toString();
-            const QByteArray sql = QStringLiteral("BEGIN;insert into I(IID,Name,Amount) values ('%1','row %2',%2);"
-                                                  "insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%3');COMMIT")
-                                       .arg(id)
-                                       .arg(i)
-                                       .arg(admin)
-                                       .toUtf8();
-            PGresult* r = PQexec(pg, sql.constData());
-            if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError("bare insert failed");
-            PQclear(r);
-        }
-    }
+    RunBareTransactions(state, pg, "BEGIN;", kInserts, [&](int i) { return BareInsertBatchSQL(i, admin); });
     PQfinish(pg);
-    state.SetItemsProcessed(state.iterations() * kInserts);
 }
 
 BENCHMARK(BM_ReadRowsPostgres)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -194,27 +156,6 @@ void preparePostgresBench()
 
 void dropPostgresBench()
 {
-    PgBook* b = pgBookSlot();
-    if (!b) return;
-    b->conn = nullptr;
-    if (!b->address.isEmpty()) {
-        try {
-            const plat::db::EngineKind& kind = plat::db::postgresEngineKind();
-            kind.dropDatabase(*kind.target(b->address));
-        } catch (const Exception&) {
-        }
-    }
-    delete b;
+    delete pgBookSlot();
     pgBookSlot() = nullptr;
-}
-
-PGconn* ConnectBarePostgres(const QString& database)
-{
-    const QByteArray host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER").toUtf8();
-    const QByteArray port = qEnvironmentVariable("ZELVO_TEST_PG_PORT").toUtf8();
-    const QByteArray user = qEnvironmentVariable("ZELVO_TEST_PG_USER").toUtf8();
-    const QByteArray db = database.toUtf8();
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(), nullptr};
-    return PQconnectdbParams(keys, values, 0);
 }

@@ -142,40 +142,56 @@ public:
     int GetOwnColumnOption(int) override { return 0; }
 };
 
+}  // namespace
+
+BenchBookStore::BenchBookStore(bool postgres, const QString& name) : pg(postgres)
+{
+    if (pg) {
+        const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
+        if (host.isEmpty()) {
+            error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
+            return;
+        }
+        plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
+        database = QStringLiteral("zelvo_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
+        address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
+    } else {
+        file = dir.filePath(name + QStringLiteral(".zelvo"));
+        address = QStringLiteral("LITE:") + file;
+    }
+    try {
+        zelvo::schema::CreateAccountBook(address);
+        auto ado = std::make_shared<TADOConnection>(address);
+        ado->open();
+        conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+    } catch (const Exception& e) {
+        error = e.message();
+    }
+}
+
+BenchBookStore::~BenchBookStore()
+{
+    conn = nullptr;
+    if (pg && !database.isEmpty()) {
+        try {
+            const plat::db::EngineKind& kind = plat::db::postgresEngineKind();
+            kind.dropDatabase(*kind.target(address));
+        } catch (const Exception&) {
+        }
+    }
+}
+
+namespace {
+
 // One book of either engine with the voucher tables; the earlier vouchers
 // are spread over the days before the business date, 50 a day.
-struct PostBook {
-    QTemporaryDir dir;
-    bool pg = false;
-    QString address, database, file, error;
-    ComPtr<ISqlAdoConn> conn;
+struct PostBook : BenchBookStore {
     ComPtr<TBenchBook> book;
     ComPtr<TBenchUser> user;
 
-    PostBook(bool postgres, const QString& name, int earlier) : pg(postgres)
+    PostBook(bool postgres, const QString& name, int earlier) : BenchBookStore(postgres, QStringLiteral("post_") + name)
     {
-        if (pg) {
-            const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
-            if (host.isEmpty()) {
-                error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
-                return;
-            }
-            plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
-            database = QStringLiteral("zelvo_post_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
-            address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
-        } else {
-            file = dir.filePath(name + QStringLiteral(".zelvo"));
-            address = QStringLiteral("LITE:") + file;
-        }
-        try {
-            zelvo::schema::CreateAccountBook(address);
-            auto ado = std::make_shared<TADOConnection>(address);
-            ado->open();
-            conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
-        } catch (const Exception& e) {
-            error = e.message();
-            return;
-        }
+        if (!conn) return;
         if (conn->ExecuteTrans(tablesSQL(pg).join(QStringLiteral("\r\n"))) != S_OK) error = QStringLiteral("tables failed");
         if (earlier > 0) fillEarlier(earlier);
         user = new TBenchUser;
@@ -184,19 +200,6 @@ struct PostBook {
         book->SetBusinessDate(EncodeDate(2011, 8, 1));
         book->SetUser(user.get());
     }
-    ~PostBook()
-    {
-        book = nullptr;
-        conn = nullptr;
-        if (pg && !database.isEmpty()) {
-            try {
-                const plat::db::EngineKind& kind = plat::db::postgresEngineKind();
-                kind.dropDatabase(*kind.target(address));
-            } catch (const Exception&) {
-            }
-        }
-    }
-
     void fillEarlier(int earlier)
     {
         QStringList statements, heads, lines, logs;
@@ -244,10 +247,7 @@ struct PostBook {
         }
     }
 
-    PGconn* bareConnection() const
-    {
-        return ConnectBarePostgres(database);
-    }
+    PGconn* bareConnection() const { return OpenBarePostgres(database); }
 
     sqlite3* bareSqlite() const { return OpenBareSqlite(file, conn.get()); }
 };
@@ -268,8 +268,9 @@ PostBook& postBook(bool pg, bool earlier)
 }
 
 // What the voucher commands do for every voucher: a new draft with the
-// day's next number, saved, then posted.
-void saveAndPost(benchmark::State& state, bool pg, bool earlier)
+// day's next number, saved, then posted; or (atOnce) a new voucher posted
+// from its entry form, which is one save at status 0.
+void saveAndPost(benchmark::State& state, bool pg, bool earlier, bool atOnce = false)
 {
     PostBook& b = postBook(pg, earlier);
     if (!b.error.isEmpty()) {
@@ -285,7 +286,8 @@ void saveAndPost(benchmark::State& state, bool pg, bool earlier)
             QString sn;
             if (v->NewDaySN(kHeader, sn) != S_OK) state.SkipWithError("drawing a number failed");
             v->Prem().SN = sn;
-            if (v->SqlOp()->Save(true) != S_OK || v->SqlOp()->Post(true) != S_OK) {
+            if (atOnce) v->SetStatus(0);
+            if (v->SqlOp()->Save(true) != S_OK || (!atOnce && v->SqlOp()->Post(true) != S_OK)) {
                 state.SkipWithError("save or post failed");
                 return;
             }
@@ -299,6 +301,8 @@ void BM_SaveAndPostVouchers(benchmark::State& state) { saveAndPost(state, false,
 void BM_SaveAndPostVouchersFullBook(benchmark::State& state) { saveAndPost(state, false, true); }
 void BM_SaveAndPostVouchersPostgres(benchmark::State& state) { saveAndPost(state, true, false); }
 void BM_SaveAndPostVouchersFullBookPostgres(benchmark::State& state) { saveAndPost(state, true, true); }
+void BM_PostNewVouchers(benchmark::State& state) { saveAndPost(state, false, false, true); }
+void BM_PostNewVouchersPostgres(benchmark::State& state) { saveAndPost(state, true, false, true); }
 
 // The bare loop's statements of one voucher, without BEGIN and COMMIT.
 QByteArray bareVoucherSQL(int i, const QString& admin)
@@ -324,14 +328,8 @@ void BM_SaveAndPostVouchersBareSqlite(benchmark::State& state)
     PostBook& b = postBook(false, false);
     sqlite3* db = b.bareSqlite();
     const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
-    for (auto _ : state) {
-        for (int i = 0; i < kVouchers; ++i) {
-            const QByteArray sql = "BEGIN IMMEDIATE;" + bareVoucherSQL(i, admin) + "COMMIT";
-            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("bare insert failed");
-        }
-    }
+    RunBareTransactions(state, db, kVouchers, [&](int i) { return bareVoucherSQL(i, admin); });
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kVouchers);
 }
 
 void BM_SaveAndPostVouchersBarePostgres(benchmark::State& state)
@@ -343,17 +341,8 @@ void BM_SaveAndPostVouchersBarePostgres(benchmark::State& state)
     }
     PGconn* pg = b.bareConnection();
     const QString admin = TGUID(zelvo::schema::kAdministratorID).toString();
-    for (auto _ : state) {
-        for (int i = 0; i < kVouchers; ++i) {
-            // The write lock every transaction of the engine takes first.
-            const QByteArray sql = "BEGIN;SELECT pg_advisory_xact_lock(7386097216398161263);" + bareVoucherSQL(i, admin) + "COMMIT";
-            PGresult* r = PQexec(pg, sql.constData());
-            if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError("bare insert failed");
-            PQclear(r);
-        }
-    }
+    RunBareTransactions(state, pg, kBarePgWriteBegin, kVouchers, [&](int i) { return bareVoucherSQL(i, admin); });
     PQfinish(pg);
-    state.SetItemsProcessed(state.iterations() * kVouchers);
 }
 
 // The bare loop and the loop on the empty book share the book: the bare
@@ -364,6 +353,8 @@ BENCHMARK(BM_SaveAndPostVouchersFullBook)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_SaveAndPostVouchersPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveAndPostVouchersBarePostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveAndPostVouchersFullBookPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PostNewVouchers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PostNewVouchersPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -150,7 +150,7 @@ struct StockBook {
 
     PGconn* bare() const
     {
-        return ConnectBarePostgres(database);
+        return OpenBarePostgres(database);
     }
 
     // The bare aggregate, every result row read; the number of rows.

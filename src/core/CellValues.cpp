@@ -214,7 +214,9 @@ TCellSortKey::TCellSortKey(Variant value) : m_value(std::move(value))
     case VarType::Null: m_kind = Kind::Blank; break;
     case VarType::String: {
         m_kind = Kind::Text;
-        const QString& text = m_value.textRef();
+        // The text is read once: a short one is built from the value's own
+        // storage, a long one shares the value's string.
+        const QString text = m_value.toString();
         m_numericText = TryStrToFloat(text, m_num.d);
         if (text.isEmpty()) break;
         if (collatorHasKeys()) {
@@ -282,7 +284,7 @@ TCellSortSlot TCellSortKey::Slot() const
     slot.num.i = m_num.i;
     if (m_kind == Kind::Text) {
         slot.numericText = m_numericText;
-        slot.emptyText = m_value.textRef().isEmpty();
+        slot.emptyText = m_value.textView().isEmpty();
         slot.collated = m_collation.has_value();
         if (m_collation) {
             slot.text = &*m_collation;

@@ -75,8 +75,21 @@ Variant::Variant(qint64 v) : m_type(VarType::Int64) { m_u.i64 = v; }
 Variant::Variant(double v) : m_type(VarType::Double) { m_u.d = v; }
 Variant::Variant(Currency v) : m_type(VarType::Currency) { m_u.i64 = v.raw(); }
 Variant::Variant(TDateTime v) : m_type(VarType::Date) { m_u.d = v.value; }
-Variant::Variant(const QString& v) : m_type(VarType::String) { new (&m_u.str) QString(v); }
-Variant::Variant(const char* utf8) : m_type(VarType::String) { new (&m_u.str) QString(QString::fromUtf8(utf8)); }
+Variant::Variant(const QString& v) : m_type(VarType::String)
+{
+    // A longer text shares the caller's string; a null or empty one stays
+    // a QString, so the difference between the two survives.
+    if (v.size() > 0 && v.size() <= kShortText) setText(v);
+    else new (&m_u.str) QString(v);
+}
+Variant::Variant(const char* utf8) : Variant(QString::fromUtf8(utf8)) {}
+
+void Variant::setText(QStringView text)
+{
+    m_short = quint8(text.size());
+    std::copy_n(text.utf16(), text.size(), m_u.shortText);
+    std::fill(m_u.shortText + text.size(), m_u.shortText + kShortText, u'\0');
+}
 Variant::Variant(const QList<Variant>& items) : m_type(VarType::Array)
 {
     new (&m_u.array) std::shared_ptr<const QList<Variant>>(std::make_shared<const QList<Variant>>(items));
@@ -84,12 +97,6 @@ Variant::Variant(const QList<Variant>& items) : m_type(VarType::Array)
 Variant::Variant(const ComPtr<IInterface>& intf) : m_type(VarType::Unknown)
 {
     new (&m_u.intf) ComPtr<IInterface>(intf);
-}
-
-const QString& Variant::textRef() const
-{
-    static const QString none;
-    return m_type == VarType::String ? m_u.str : none;
 }
 
 bool Variant::isNumeric() const
@@ -123,11 +130,11 @@ bool Variant::toBool() const
     case VarType::Date:
         return m_u.d != 0;
     case VarType::String: {
-        const QString t = m_u.str.trimmed();
+        const QString t = text().trimmed();
         if (t.compare(u"True", Qt::CaseInsensitive) == 0) return true;
         if (t.compare(u"False", Qt::CaseInsensitive) == 0) return false;
         double d;
-        if (TryStrToFloat(m_u.str, d)) return d != 0;
+        if (TryStrToFloat(text(), d)) return d != 0;
         break;
     }
     default:
@@ -162,9 +169,9 @@ qint64 Variant::toInt64() const
         if (!roundEven(m_u.d, out)) overflow(m_type, "Int64");
         return out;
     case VarType::String: {
-        if (TryStrToInt64(m_u.str, out)) return out;
+        if (TryStrToInt64(text(), out)) return out;
         double d;
-        if (TryStrToFloat(m_u.str, d)) {
+        if (TryStrToFloat(text(), d)) {
             if (!roundEven(d, out)) overflow(m_type, "Int64");
             return out;
         }
@@ -194,7 +201,7 @@ double Variant::toDouble() const
         return m_u.d;
     case VarType::String: {
         double d;
-        if (TryStrToFloat(m_u.str, d)) return d;
+        if (TryStrToFloat(text(), d)) return d;
         break;
     }
     default:
@@ -221,7 +228,7 @@ Currency Variant::toCurrency() const
         case VarType::Date:
             return Currency::fromDouble(m_u.d);
         case VarType::String:
-            if (const auto c = Currency::fromString(m_u.str)) return *c;
+            if (const auto c = Currency::fromString(text())) return *c;
             break;
         default:
             break;
@@ -247,9 +254,9 @@ TDateTime Variant::toDateTime() const
         return TDateTime(toDouble());
     case VarType::String: {
         TDateTime dt;
-        if (TryStrToDateTime(m_u.str, dt)) return dt;
+        if (TryStrToDateTime(text(), dt)) return dt;
         double d;
-        if (TryStrToFloat(m_u.str, d)) return TDateTime(d);
+        if (TryStrToFloat(text(), d)) return TDateTime(d);
         break;
     }
     default:
@@ -276,7 +283,7 @@ QString Variant::toString() const
     case VarType::Date:
         return DateTimeToStr(TDateTime(m_u.d));
     case VarType::String:
-        return m_u.str;
+        return text();
     default:
         break;
     }
@@ -316,7 +323,7 @@ QVariant Variant::toQVariant() const
     case VarType::Date:
         return QVariant(toQDateTime(TDateTime(m_u.d)));
     case VarType::String:
-        return QVariant(m_u.str);
+        return QVariant(text());
     case VarType::Array: {
         QVariantList list;
         list.reserve(m_u.array->size());
@@ -450,7 +457,7 @@ int VarCompare(const Variant& a, const Variant& b)
         int r;
         switch (other.type()) {
         case VarType::String:
-            r = sign3(QString().compare(other.toString(), Qt::CaseSensitive), 0);
+            r = sign3(QStringView().compare(other.textView(), Qt::CaseSensitive), 0);
             break;
         case VarType::Array:
             r = -1;  // nothing comes before an array's elements
@@ -479,7 +486,7 @@ int VarCompare(const Variant& a, const Variant& b)
         return sign3(reinterpret_cast<quintptr>(pa), reinterpret_cast<quintptr>(pb));
     }
     if (ta == VarType::String && tb == VarType::String)
-        return sign3(a.toString().compare(b.toString(), Qt::CaseSensitive), 0);
+        return sign3(a.textView().compare(b.textView(), Qt::CaseSensitive), 0);
     if (ta == VarType::String) return compareTextWith(a, b);
     if (tb == VarType::String) return -compareTextWith(b, a);
     if (ta == VarType::Boolean && tb == VarType::Boolean) return sign3(a.toBool(), b.toBool());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <memory>
 #include <type_traits>
@@ -93,7 +94,12 @@ public:
     // Date as DateTimeToStr. Null, arrays and interfaces raise.
     QString toString() const;
     // The text of a String value without a copy; an empty text for others.
-    const QString& textRef() const;
+    // It lives as long as this value is neither changed nor destroyed.
+    QStringView textView() const
+    {
+        if (m_type != VarType::String) return {};
+        return m_short ? QStringView(m_u.shortText, m_short) : QStringView(m_u.str);
+    }
     QList<Variant> toArray() const;        // raises for anything but an array
     ComPtr<IInterface> toInterface() const;  // Empty gives null
 
@@ -131,10 +137,24 @@ private:
 
     // A value holds one of its kinds at a time: the payloads share their
     // storage, so a cell of a large list costs 32 bytes, not the sum of them.
+    // A text of up to kShortText code units is kept in that storage itself
+    // (m_short counts them): most cells of a list are short texts, and each
+    // would otherwise be an allocation of its own beside the cell.
+    static constexpr qsizetype kShortText = 12;
+    void setText(QStringView text);
+    QString text() const { return m_short ? QStringView(m_u.shortText, m_short).toString() : m_u.str; }
+
     void copyFrom(const Variant& o)
     {
         switch (m_type) {
-        case VarType::String: new (&m_u.str) QString(o.m_u.str); break;
+        case VarType::String:
+            if (o.m_short) {
+                m_short = o.m_short;
+                std::copy_n(o.m_u.shortText, kShortText, m_u.shortText);
+            } else {
+                new (&m_u.str) QString(o.m_u.str);
+            }
+            break;
         case VarType::Array: new (&m_u.array) std::shared_ptr<const QList<Variant>>(o.m_u.array); break;
         case VarType::Unknown: new (&m_u.intf) ComPtr<IInterface>(o.m_u.intf); break;
         default: m_u.i64 = o.m_u.i64; break;
@@ -145,7 +165,14 @@ private:
     {
         m_type = o.m_type;
         switch (m_type) {
-        case VarType::String: new (&m_u.str) QString(std::move(o.m_u.str)); break;
+        case VarType::String:
+            if (o.m_short) {
+                m_short = o.m_short;
+                std::copy_n(o.m_u.shortText, kShortText, m_u.shortText);
+            } else {
+                new (&m_u.str) QString(std::move(o.m_u.str));
+            }
+            break;
         case VarType::Array: new (&m_u.array) std::shared_ptr<const QList<Variant>>(std::move(o.m_u.array)); break;
         case VarType::Unknown: new (&m_u.intf) ComPtr<IInterface>(std::move(o.m_u.intf)); break;
         default: m_u.i64 = o.m_u.i64; break;
@@ -155,16 +182,20 @@ private:
     void destroy() noexcept
     {
         switch (m_type) {
-        case VarType::String: m_u.str.~QString(); break;
+        case VarType::String:
+            if (!m_short) m_u.str.~QString();
+            break;
         case VarType::Array: m_u.array.~shared_ptr(); break;
         case VarType::Unknown: m_u.intf.~ComPtr(); break;
         default: break;
         }
         m_type = VarType::Empty;
+        m_short = 0;
         m_u.i64 = 0;
     }
 
     VarType m_type = VarType::Empty;
+    quint8 m_short = 0;  // code units in shortText; 0: a String's text is str
     union Payload {
         Payload() : i64(0) {}
         ~Payload() {}
@@ -173,6 +204,7 @@ private:
         qint64 i64;
         double d;
         QString str;
+        char16_t shortText[kShortText];
         std::shared_ptr<const QList<Variant>> array;
         ComPtr<IInterface> intf;
     } m_u;

@@ -161,6 +161,11 @@ TEST(CellValuesTest, SortKeysCompareAsTheValues)
         Variant("类别42"), Variant("类别17"), Variant("类别100"), Variant("abcdef"), Variant("abcdeg"), Variant("abcd"),
         Variant("ABCDE"), Variant("ab"), Variant(QString::fromUtf16(u"ab\0", 3)), Variant(QString::fromUtf16(u"ab\0c", 4)),
         Variant("\uFFFF"), Variant("😀"), Variant("e\u0301"),
+        // Around the length a value keeps inside itself (12 code units):
+        // the same leading text kept inside and kept in a string of its own.
+        Variant("abcdefghijkl"), Variant("abcdefghijklm"), Variant("ABCDEFGHIJKLM"), Variant("北京螺丝厂北京螺丝厂北京"),
+        Variant("北京螺丝厂北京螺丝厂北京螺"), Variant("1234567890123"), Variant("123456789012"),
+        Variant("abcdefghij😀"), Variant("abcdefghijk😀"),
     };
     std::vector<TCellSortKey> keys;
     for (const Variant& v : values) keys.emplace_back(v);
@@ -195,8 +200,8 @@ TEST(CellValuesTest, ValuesKeepTheirPayloadThroughCopiesAndMoves)
     Variant array = values[1];
     EXPECT_EQ(VarArrayHighBound(array), 1);
     array = values[0];
-    EXPECT_EQ(array.textRef(), QStringLiteral("text"));
-    EXPECT_TRUE(values[2].textRef().isEmpty());
+    EXPECT_EQ(array.textView(), QStringLiteral("text"));
+    EXPECT_TRUE(values[2].textView().isEmpty());
 }
 
 }  // namespace

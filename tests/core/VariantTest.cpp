@@ -261,4 +261,70 @@ TEST(Variant, QVariantBoundary)
     EXPECT_EQ(Variant::fromQVariant(QVariant(uint(7))).type(), VarType::Int64);
 }
 
+// A text of up to twelve code units is kept inside the value, a longer one in
+// a string of its own: both must read, copy, compare and convert alike, at
+// the limit, with surrogate pairs across it, and after copies and moves.
+TEST(Variant, ShortAndLongTextsBehaveAlike)
+{
+    const QString texts[] = {
+        QStringLiteral("a"),
+        QStringLiteral("abcdefghijk"),       // 11
+        QStringLiteral("abcdefghijkl"),      // 12: the last one kept inside
+        QStringLiteral("abcdefghijklm"),     // 13
+        QStringLiteral("北京螺丝厂北京螺丝厂北京"),  // 12
+        QStringLiteral("abcdefghij😀"),      // 12 with a surrogate pair at the end
+        QStringLiteral("abcdefghijk😀"),     // 13: the pair would straddle the limit
+        QStringLiteral("123456789012"),
+        QStringLiteral("-1234.5"),
+        QString::fromUtf16(u"ab\0cd", 5),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const Variant v(text);
+        EXPECT_EQ(v.type(), VarType::String);
+        EXPECT_EQ(v.toString(), text);
+        EXPECT_EQ(v.textView(), text);
+        EXPECT_EQ(v.textView().size(), text.size());
+        EXPECT_EQ(VarToStr(v), text);
+        EXPECT_EQ(v.toQVariant().toString(), text);
+        EXPECT_EQ(Variant::fromQVariant(v.toQVariant()).toString(), text);
+
+        Variant copy(v);
+        Variant assigned;
+        assigned = v;
+        Variant moved(std::move(copy));
+        EXPECT_TRUE(copy.isEmpty());
+        for (const Variant* other : {&assigned, &moved}) {
+            EXPECT_EQ(other->toString(), text);
+            EXPECT_EQ(VarCompare(*other, v), 0);
+        }
+        // Reassigned to a text of the other form, and back.
+        assigned = Variant(text + text);
+        EXPECT_EQ(assigned.toString(), text + text);
+        assigned = v;
+        EXPECT_EQ(assigned.toString(), text);
+
+        // Compared with a text one unit longer and with the text one unit
+        // shorter, whichever form each of them takes.
+        const Variant longer(text + QLatin1Char('a'));
+        EXPECT_EQ(VarCompare(v, longer), -1);
+        EXPECT_EQ(VarCompare(longer, v), 1);
+        if (text.size() > 1) EXPECT_EQ(VarCompare(Variant(text.chopped(1)), v), -1);
+        EXPECT_EQ(VarCompare(v, Variant(QString(text))), 0);
+
+        // Concatenation gives the joined text in either form.
+        EXPECT_EQ((v + longer).toString(), text + text + QLatin1Char('a'));
+    }
+    // Numbers and dates read from a text kept inside the value.
+    EXPECT_EQ(Variant(QStringLiteral("123456789012")).toInt64(), 123456789012LL);
+    EXPECT_EQ(Variant(QStringLiteral("-1234.5")).toDouble(), -1234.5);
+    EXPECT_TRUE(Variant(QStringLiteral(" True ")).toBool());
+    EXPECT_EQ(VarCompare(Variant(QStringLiteral("10")), Variant(9)), 1);
+    // A null text and an empty text stay apart.
+    EXPECT_TRUE(Variant(QString()).toString().isNull());
+    EXPECT_FALSE(Variant(QStringLiteral("")).toString().isNull());
+    EXPECT_TRUE(Variant(QStringLiteral("")).textView().isEmpty());
+    EXPECT_TRUE(Variant(5).textView().isEmpty());
+}
+
 }  // namespace

@@ -192,7 +192,7 @@ void TAdvInplaceEdit::DoGetPickListItems()
     list->clear();
     const Variant source = m_grid->GetCellLookupSource(m_grid->Col(), m_grid->Row());
     if (source.type() == VarType::String) {
-        list->addItems(textLines(source.textRef()));
+        list->addItems(textLines(source.toString()));
     } else if (source.type() == VarType::Unknown) {
         ComPtr<IInterface> intf = source.toInterface();
         if (ComPtr<ITextAble> text = query<ITextAble>(intf)) {

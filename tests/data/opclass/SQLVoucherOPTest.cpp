@@ -53,6 +53,16 @@ public:
     }
 };
 
+// A kind whose insert fails after its voucher row was written.
+class TBrokenInsertVoucher : public TTestVoucher {
+public:
+    ZELVO_CLASS(TBrokenInsertVoucher)
+    QString GetInsertSQL() override
+    {
+        return TTestVoucher::GetInsertSQL() + QStringLiteral("\r\ninsert into NoSuchTable(A) values (1);");
+    }
+};
+
 // A read-only element (a period) over the test table.
 class TTestPeriod : public Implements<TInterfacedObject, ISqlReadAbleElement, IAccountBookSyntax> {
 public:
@@ -332,6 +342,40 @@ TEST_P(SQLVoucherOP, TwoSessionsSavingAtOnceKeepTheirNumbersApart)
     typed->Prem().SN = QStringLiteral("2011-08-01-1");
     EXPECT_EQ(typed->SqlOp()->Save(), 0);
     EXPECT_EQ(typed->GetSN(), QStringLiteral("2011-08-01-1"));
+}
+
+// A new voucher posted from its entry form is one save at status 0: the row,
+// its made-by log and the number check commit together, or nothing does.
+TEST_P(SQLVoucherOP, PostingANewVoucherWritesItWholeOrNotAtAll)
+{
+    ComPtr<TVoucherTestBook> other = secondSession();
+    // Another user saves the number this voucher drew first: the post moves
+    // on to the next number inside its own transaction.
+    ComPtr<TTestVoucher> v = NewTestDraft(book.get());
+    ASSERT_EQ(NewTestDraft(other.get())->SqlOp()->Save(true), 0);
+    plat::ScriptedMessageBoxes boxes;
+    v->SetStatus(0);
+    EXPECT_EQ(v->SqlOp()->Save(true), 0);
+    EXPECT_EQ(v->GetStatus(), 0);
+    EXPECT_EQ(v->GetSN(), QStringLiteral("2011-08-01-2"));
+    EXPECT_TRUE(rows(v->GetID()) == (Rows{0, 1, 0, 0, 2}));
+    EXPECT_FALSE(v->SqlOp()->IsModified());  // read back: the next command passes the probe
+    EXPECT_EQ(count("select Count(1) From SNGuard;"), 0);
+
+    // A statement of the batch fails: no row, no log, no guard is left, and
+    // the voucher is not taken for stored (a later save inserts it).
+    ComPtr<TBrokenInsertVoucher> broken(new TBrokenInsertVoucher);
+    broken->SetAccountBook(book.get());
+    broken->Reset();
+    broken->SetStatus(0);
+    broken->Prem().SN = QStringLiteral("2011-08-01-9");
+    EXPECT_EQ(broken->SqlOp()->Save(true), E_FAIL);
+    EXPECT_FALSE(broken->IsStored());
+    EXPECT_EQ(count("select Count(1) From V_TestVoucher where SN='2011-08-01-9';"), 0);
+    EXPECT_EQ(count("select Count(1) From LNewLog;"), 2);
+    EXPECT_EQ(count("select Count(1) From SNGuard;"), 0);
+    EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_P(SQLVoucherOP, EditingRunsTheEntryForm)
