@@ -111,7 +111,7 @@ void RegisterSettlementOutbound(TOutboundMaker maker) { outboundMaker() = std::m
 
 // --- the element ------------------------------------------------------------------------------
 
-TSRVAgreementElement::TSRVAgreementElement() : Implements(SRVAgreementKind()) {}
+TSRVAgreementElement::TSRVAgreementElement() : TGoodsVoucher(SRVAgreementKind()) {}
 
 TSRVAgreementElement::~TSRVAgreementElement() { delete m_frame; }
 

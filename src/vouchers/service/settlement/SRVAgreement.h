@@ -47,7 +47,7 @@ struct TSettlementPrintLayer {
 
 class TFrmSRVAgreementPrintLayer;
 
-class TSRVAgreementElement : public Implements<TGoodsVoucher, IPrintAble2> {
+class TSRVAgreementElement : public TGoodsVoucher {
 public:
     TSRVAgreementElement();
     ~TSRVAgreementElement() override;
