@@ -88,6 +88,10 @@ protected:
 
 TEST_P(Providers, FoldersTakeProvidersAndRefuseOtherRecords)
 {
+    EXPECT_EQ(manager->GetCaption(), QStringLiteral("供货商"));
+    EXPECT_EQ(manager->GetDescription(), QStringLiteral("供货商"));
+    EXPECT_EQ(manager->GetTypeCaption(), QStringLiteral("管理器"));
+    for (int c : {0, 1}) EXPECT_EQ(manager->GetColumnFlags(c), 0u) << c;
     const TGUID fid = TGUID::create();
     ASSERT_EQ(conn->Execute(manager->GetNewSubFolderSQL(fid, QStringLiteral("本地"))), S_OK);
     EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select FolderName from EProviderFolder where IID=%s"),
