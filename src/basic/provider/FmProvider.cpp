@@ -28,41 +28,39 @@ TFmProvider::TFmProvider(ISqlAccountBookElement* book, QWidget* parent)
     // Enter in the remarks does not break the line either.
     setMemoKeysSwallowed(true);
 
+    using namespace provider;
     auto* form = new QFormLayout;
+    auto textRow = [&](QLineEdit*& box, const char* name, const QString& label, int column) {
+        box = newLineEdit(name, kTextLength);
+        m_texts.append({box, column});
+        form->addRow(label, box);
+    };
     LFullName = new QLabel(QStringLiteral("供货商名称"), this);
     LFullName->setObjectName(QStringLiteral("LFullName"));
     EProviderName = newLineEdit("EProviderName", kTextLength);
+    m_texts.append({EProviderName, ProviderName});
     form->addRow(LFullName, EProviderName);
     auto* numberRow = new QHBoxLayout;
     ESerialCode = newLineEdit("ESerialCode", kTextLength);
+    m_texts.append({ESerialCode, SerialCode});
     BSerialCode = newNumberButton(QStringLiteral("编号>>   "), ESerialCode, m_working.get(), QStringLiteral("EProvider"));
     numberRow->addWidget(ESerialCode, 1);
     numberRow->addWidget(BSerialCode);
     form->addRow(QStringLiteral("编号"), numberRow);
-    ESpokesman_Name = newLineEdit("ESpokesman_Name", kTextLength);
-    EAddress = newLineEdit("EAddress", kTextLength);
-    EPhone = newLineEdit("EPhone", kTextLength);
-    EMailCode = newLineEdit("EMailCode", kTextLength);
-    EFax = newLineEdit("EFax", kTextLength);
-    EEmail = newLineEdit("EEmail", kTextLength);
-    form->addRow(QStringLiteral("代表人"), ESpokesman_Name);
-    form->addRow(QStringLiteral("地址"), EAddress);
-    form->addRow(QStringLiteral("电话"), EPhone);
-    form->addRow(QStringLiteral("邮编"), EMailCode);
-    form->addRow(QStringLiteral("传真"), EFax);
-    form->addRow(QStringLiteral("邮件"), EEmail);
+    textRow(ESpokesman_Name, "ESpokesman_Name", QStringLiteral("代表人"), Spokesman_Name);
+    textRow(EAddress, "EAddress", QStringLiteral("地址"), Address);
+    textRow(EPhone, "EPhone", QStringLiteral("电话"), Phone);
+    textRow(EMailCode, "EMailCode", QStringLiteral("邮编"), ZIP);
+    textRow(EFax, "EFax", QStringLiteral("传真"), Fax);
+    textRow(EEmail, "EEmail", QStringLiteral("邮件"), Email);
     EPayAble = new TMoneyEdit(this);
     EPayAble->setObjectName(QStringLiteral("EPayAble"));
     EPayAble->SetShowMoneyUnit(true);
     form->addRow(QStringLiteral("期初应付"), EPayAble);
-    EBankofdeposit = newLineEdit("EBankofdeposit", kTextLength);
-    EAccount = newLineEdit("EAccount", kTextLength);
-    ETaxCode = newLineEdit("ETaxCode", kTextLength);
-    EAccountServerURL = newLineEdit("EAccountServerURL", kTextLength);
-    form->addRow(QStringLiteral("开户行"), EBankofdeposit);
-    form->addRow(QStringLiteral("账号"), EAccount);
-    form->addRow(QStringLiteral("税号"), ETaxCode);
-    form->addRow(QStringLiteral("订货服务器"), EAccountServerURL);
+    textRow(EBankofdeposit, "EBankofdeposit", QStringLiteral("开户行"), Bankofdeposit);
+    textRow(EAccount, "EAccount", QStringLiteral("账号"), Acount);
+    textRow(ETaxCode, "ETaxCode", QStringLiteral("税号"), TaxCode);
+    textRow(EAccountServerURL, "EAccountServerURL", QStringLiteral("订货服务器"), AccountServerURL);
     Body()->addLayout(form);
 
     EisAgent = new QCheckBox(QStringLiteral("我方为该供货商备案客户"), this);
@@ -98,12 +96,7 @@ void TFmProvider::showRecord(IInterface* element)
 {
     TProviderElement* record = of(element);
     using namespace provider;
-    const std::pair<QLineEdit*, int> texts[] = {
-        {EProviderName, ProviderName}, {ESerialCode, SerialCode}, {ESpokesman_Name, Spokesman_Name},
-        {EAddress, Address},           {EPhone, Phone},           {EMailCode, ZIP},
-        {EFax, Fax},                   {EEmail, Email},           {EBankofdeposit, Bankofdeposit},
-        {EAccount, Acount},            {ETaxCode, TaxCode},       {EAccountServerURL, AccountServerURL}};
-    for (const auto& [box, column] : texts) box->setText(record->FieldText(column));
+    for (const auto& [box, column] : m_texts) box->setText(record->FieldText(column));
     EPayAble->SetValue(record->Field(PayAble).toCurrency());
     const TGUID factor = record->FieldGuid(FactorIIDInProvider);
     EisAgent->setChecked(!factor.isNull());
@@ -118,12 +111,7 @@ void TFmProvider::writeRecord(IInterface* element)
     TProviderElement* record = of(element);
     using namespace provider;
     TProviderElement* w = m_working.get();
-    const std::pair<QLineEdit*, int> texts[] = {
-        {EProviderName, ProviderName}, {ESerialCode, SerialCode}, {ESpokesman_Name, Spokesman_Name},
-        {EAddress, Address},           {EPhone, Phone},           {EMailCode, ZIP},
-        {EFax, Fax},                   {EEmail, Email},           {EBankofdeposit, Bankofdeposit},
-        {EAccount, Acount},            {ETaxCode, TaxCode},       {EAccountServerURL, AccountServerURL}};
-    for (const auto& [box, column] : texts) w->SetField(column, box->text());
+    for (const auto& [box, column] : m_texts) w->SetField(column, box->text());
     w->SetField(PayAble, EPayAble->Value());
     // Kept whatever the box's state; an incomplete ID is none.
     w->SetField(FactorIIDInProvider, TGUID::fromString(EFactorIIDInProvider->text()).value_or(TGUID()).toString());

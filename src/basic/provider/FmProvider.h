@@ -39,4 +39,6 @@ protected:
 
 private:
     ComPtr<TProviderElement> m_working;
+    // Each text box with the provider's column it shows.
+    QList<std::pair<QLineEdit*, int>> m_texts;
 };
