@@ -82,6 +82,26 @@ bool TFmBaseEdit::refuseEmpty(QWidget* box, const QString& label)
     return false;
 }
 
+bool TFmBaseEdit::refuseAt(QWidget* box, const QString& title, const QString& text)
+{
+    if (IProgram* program = Program()) program->ShowBalloon(box, title, text);
+    box->setFocus();
+    return false;
+}
+
+QPushButton* TFmBaseEdit::newNumberButton(const QString& caption, QLineEdit* box, TDBBaseElement* record,
+                                          const QString& table)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QStringLiteral("BSerialCode"));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [box, record, table] {
+        QString code;
+        if (record->NewSerialCode(table, code)) box->setText(code);
+    });
+    return button;
+}
+
 void TFmBaseEdit::showEmployee(QComboBox* box, TDBVoucher* voucher, const QString& text)
 {
     box->clear();
@@ -166,7 +186,8 @@ bool TFmBaseEdit::eventFilter(QObject* watched, QEvent* event)
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Down && key != Qt::Key_Up) return false;
     // A memo takes its own line breaks and arrows; a drop-down its arrows.
-    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || !w->parentWidget()) return false;
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || !w->parentWidget())
+        return m_memoKeysSwallowed;
     // A grid and its in-place editor take their own keys.
     for (QWidget* p = w; p && p != this; p = p->parentWidget())
         if (p->inherits("QAbstractItemView")) return false;

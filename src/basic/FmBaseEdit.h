@@ -64,6 +64,14 @@ protected:
     // The refusal of an empty required box: a warning box with the label,
     // the focus on the box. Always false.
     bool refuseEmpty(QWidget* box, const QString& label);
+    // A refusal told in a balloon at the box, the focus on the box. Always
+    // false.
+    bool refuseAt(QWidget* box, const QString& title, const QString& text);
+    // The button beside a number box that puts the record's next number
+    // (counted on table) into the box.
+    QPushButton* newNumberButton(const QString& caption, QLineEdit* box, TDBBaseElement* record, const QString& table);
+    // Enter, Down and Up are swallowed in a memo too, instead of going to it.
+    void setMemoKeysSwallowed(bool on) { m_memoKeysSwallowed = on; }
     // The employee box of a voucher form: the kind's employee names as its
     // list, the given text in the box.
     static void showEmployee(QComboBox* box, TDBVoucher* voucher, const QString& text);
@@ -86,6 +94,7 @@ private:
     // Counted through its record, which it keeps alive with the dialog.
     ComPtr<IContextMenuAble> m_hold;
     quint32 m_holdMask = 0;
+    bool m_memoKeysSwallowed = false;
 };
 
 // The dialog of one record class (answering Itf): finds the record in the

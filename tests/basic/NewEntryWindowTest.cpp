@@ -1,18 +1,22 @@
 // A new record of each kind entered in the real main window: the kind's
 // manager is among the book's objects, its page lists nothing yet, the
 // page's new-entry command opens the kind's form, and the saved record is in
-// the list, counted in the status bar, and found by the book's look-up.
+// the list, counted in the status bar, found by the book's look-up and shown
+// on its card.
 
 #include <functional>
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 
+#include "app/CtrBalloon.h"
 #include "basic/BasicKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustFolder.h"
 #include "basic/cust/FmCust.h"
+#include "basic/provider/FmProvider.h"
 #include "basic/ware/FmWare.h"
 #include "basic/ware/WareFolder.h"
 #include "controls/CellView/CellView.h"
@@ -20,6 +24,7 @@
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
 
 using namespace uitest;
 
@@ -41,6 +46,7 @@ struct NewEntry {
     QString firstCell;  // the new row's first cell
     // The book finds the saved record, with what was typed.
     std::function<void(ISqlAccountBookElement* book, IZelvoAccountBookElement* zelvo)> found;
+    QString card;  // a text its card shows
 };
 
 TEST_F(NewEntryWindow, EachKindsNewRecordShowsInTheListTheStatusBarAndTheBook)
@@ -62,7 +68,8 @@ TEST_F(NewEntryWindow, EachKindsNewRecordShowsInTheListTheStatusBarAndTheBook)
              ComPtr<ICustElement> c = zelvo->GetCust(StringToGUID(id));
              ASSERT_TRUE(c);
              EXPECT_EQ(c->GetOrganName(), QStringLiteral("赵六"));
-         }},
+         },
+         QStringLiteral("赵六")},
         {"ware", kWaresIID, QStringLiteral("配件目录"), QStringLiteral("新建 配件"),
          [](const std::function<void()>& run) {
              DialogScriptOf<TFmWare> script({[](TFmWare* f) {
@@ -79,7 +86,33 @@ TEST_F(NewEntryWindow, EachKindsNewRecordShowsInTheListTheStatusBarAndTheBook)
              ASSERT_TRUE(found);
              EXPECT_EQ(found->GetWareName(), QStringLiteral("火花塞"));
              EXPECT_EQ(found->GetUnitName(), QStringLiteral("件"));
-         }},
+         },
+         QStringLiteral("火花塞")},
+        {"provider", kProviderKindIID, QStringLiteral("供货商"), QStringLiteral("新建 供货商"),
+         [](const std::function<void()>& run) {
+             DialogScriptOf<TFmProvider> script({[](TFmProvider* f) {
+                 // No name: refused at the name box, the form stays.
+                 QTest::mouseClick(f->BtOK, Qt::LeftButton);
+                 TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
+                 ASSERT_TRUE(b && b->Visible());
+                 EXPECT_EQ(b->Title(), QStringLiteral("供货商名称 不能为空。"));
+                 EXPECT_TRUE(f->isVisible());
+                 f->EProviderName->insert(QStringLiteral("长城配件厂"));
+                 f->ESpokesman_Name->insert(QStringLiteral("周八"));
+                 QTest::mouseClick(f->BtOK, Qt::LeftButton);
+             }});
+             run();
+             return script.shown;
+         },
+         QStringLiteral("长城配件厂"),
+         [](ISqlAccountBookElement* book, IZelvoAccountBookElement* zelvo) {
+             const QString id =
+                 book->GetDataConn()->QueryValue(QStringLiteral("select IID from EProvider")).toString();
+             ComPtr<IProviderElement> p = zelvo->GetProvider(StringToGUID(id));
+             ASSERT_TRUE(p);
+             EXPECT_EQ(p->GetOrganName(), QStringLiteral("长城配件厂"));
+         },
+         QStringLiteral("周八")},
     };
     TFmMain& w = open();
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
@@ -111,6 +144,10 @@ TEST_F(NewEntryWindow, EachKindsNewRecordShowsInTheListTheStatusBarAndTheBook)
         EXPECT_EQ(first.toString(), k.firstCell);
         k.found(book.get(), zelvo.get());
         (void)w.grab();
+        w.ShowElement(page->LView->GetCellSet()->GetItems()->Get(0).get());
+        auto* card = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(card->EmbedWB->toPlainText().contains(k.card)) << qPrintable(card->EmbedWB->toPlainText());
     }
 }
 

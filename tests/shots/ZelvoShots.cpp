@@ -22,6 +22,7 @@
 
 #include "basic/BasicKinds.h"
 #include "basic/cust/FmCust.h"
+#include "basic/provider/FmProvider.h"
 #include "basic/ware/FmWare.h"
 #include "interfaces/Program.h"
 #include "product/ZelvoInterfaces.h"
@@ -184,6 +185,40 @@ int main(int argc, char** argv)
                           : nullptr) {
                 window.ShowElement(room.get());
                 save(&window, out + QStringLiteral("/main-window-storeroom-card.png"));
+            }
+        }
+        // The providers' page, the provider form over it and the saved provider's card.
+        if (ComPtr<IInterface> providers = window.GetAccountBook()->ResolvePath(kProviderKindIID.toString())) {
+            window.ShowElement(providers.get());
+            TMenuItemDynArray items;
+            if (ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(providers))
+                menu->GetMenuItems(items, ICellView::IID, nullptr);
+            QTimer fill;
+            QObject::connect(&fill, &QTimer::timeout, [&] {
+                auto* form = qobject_cast<TFmProvider*>(QApplication::activeModalWidget());
+                if (!form || !form->isVisible()) return;
+                fill.stop();
+                form->EProviderName->setText(QStringLiteral("长城配件厂"));
+                form->ESpokesman_Name->setText(QStringLiteral("周八"));
+                form->EPhone->setText(QStringLiteral("010-66668888"));
+                form->EisAgent->setChecked(true);
+                form->EFactorIIDInProvider->setText(QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"));
+                form->cbContinue->setChecked(true);
+                QApplication::processEvents();
+                save(form, out + QStringLiteral("/provider-form.png"));
+                form->cbContinue->setChecked(false);
+                form->BtOK->click();
+            });
+            fill.start(200);
+            for (TMenuItem& item : items)
+                if (item.Caption.startsWith(QStringLiteral("新建 供货商")) && item.OnClick) item.OnClick(item);
+            save(&window, out + QStringLiteral("/main-window-providers.png"));
+            ComPtr<ISqlDataConn> conn = window.GetAccountBook()->GetDataConn();
+            const QString id = conn->QueryValue(QStringLiteral("select IID from EProvider")).toString();
+            ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(window.GetAccountBook());
+            if (ComPtr<IProviderElement> p = zelvo && !id.isEmpty() ? zelvo->GetProvider(StringToGUID(id)) : nullptr) {
+                window.ShowElement(p.get());
+                save(&window, out + QStringLiteral("/main-window-provider-card.png"));
             }
         }
         window.close();

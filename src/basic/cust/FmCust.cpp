@@ -14,7 +14,6 @@
 
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "controls/SmallEdits/IntEdit.h"
-#include "interfaces/Program.h"
 
 namespace {
 
@@ -43,9 +42,7 @@ TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
     numberRow->addWidget(new QLabel(QStringLiteral("编号"), this));
     ESerialCode = newLineEdit("ESerialCode", 50);
     numberRow->addWidget(ESerialCode, 1);
-    BSerialCode = new QPushButton(QStringLiteral("客户编号>>"), this);
-    BSerialCode->setObjectName(QStringLiteral("BSerialCode"));
-    BSerialCode->setAutoDefault(false);
+    BSerialCode = newNumberButton(QStringLiteral("客户编号>>"), ESerialCode, m_working.get(), QStringLiteral("ECust"));
     numberRow->addWidget(BSerialCode);
     Body()->addLayout(numberRow);
 
@@ -130,10 +127,6 @@ TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
     EComments = newMemo("EComments");
     Body()->addWidget(EComments);
 
-    connect(BSerialCode, &QPushButton::clicked, this, [this] {
-        QString code;
-        if (m_working->NewSerialCode(QStringLiteral("ECust"), code)) ESerialCode->setText(code);
-    });
     connect(EPriceStyle, &QButtonGroup::idToggled, this, [this] { updateRates(); });
     updateRates();
     setWindowModality(Qt::ApplicationModal);
@@ -245,17 +238,9 @@ void TFmCust::writeRecord(IInterface* element)
 bool TFmCust::checkInput()
 {
     QLineEdit* name = ECust_Type->currentIndex() == 0 ? ECust_Name1 : ECust_Name2;
-    IProgram* program = Program();
-    if (name->text().isEmpty()) {
-        if (program)
-            program->ShowBalloon(name, QStringLiteral("客户名称不能为空。"), QStringLiteral("提示:在本系统中,该项为必填项"));
-        return false;
-    }
-    if (m_working->IsNameUsed(name->text())) {
-        if (program)
-            program->ShowBalloon(name, QStringLiteral("客户名称 不能重复。"),
-                                 QStringLiteral("\r\n\r\n提示:系统发现该客户名称已存在"));
-        return false;
-    }
+    if (name->text().isEmpty())
+        return refuseAt(name, QStringLiteral("客户名称不能为空。"), QStringLiteral("提示:在本系统中,该项为必填项"));
+    if (m_working->IsNameUsed(name->text()))
+        return refuseAt(name, QStringLiteral("客户名称 不能重复。"), QStringLiteral("\r\n\r\n提示:系统发现该客户名称已存在"));
     return true;
 }

@@ -1,5 +1,7 @@
 #include "basic/provider/ProviderElement.h"
 
+#include "basic/provider/FmProvider.h"
+
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
@@ -32,6 +34,7 @@ TBaseElementKind makeKind()
     k.ManagerIID = kProviderKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
     k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvProviderElement(kind)); };
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmProvider(book)); };
     // Inbound vouchers name their provider.
     k.References = {{QStringLiteral("V_InStoreRoom"), QStringLiteral("Provider_IID")}};
 

@@ -103,4 +103,8 @@ class TProviderManager : public TBasicManager<TProviderFolder> {
 public:
     TProviderManager() : TBasicManager(QStringLiteral("供货商")) {}
     ZELVO_CLASS(TProviderManager)
+    // Unlike the customers' manager it describes itself, and its list row
+    // carries no text flag.
+    QString GetDescription() override { return QStringLiteral("供货商"); }
+    quint32 GetColumnFlags(int) override { return 0; }
 };

@@ -181,12 +181,7 @@ void TFmWare::writeRecord(IInterface* element)
 
 bool TFmWare::checkInput()
 {
-    IProgram* program = Program();
-    auto refuse = [program](QWidget* box, const QString& title, const QString& text) {
-        if (program) program->ShowBalloon(box, title, text);
-        box->setFocus();
-        return false;
-    };
+    auto refuse = [this](QWidget* box, const QString& title, const QString& text) { return refuseAt(box, title, text); };
     const QString name = EWareName->text(), code = ESerialCode->text();
     if (name.isEmpty())
         return refuse(EWareName, Format(QStringLiteral("%s 不能为空。"), {QStringLiteral("配件名称")}), kRequiredHint);
