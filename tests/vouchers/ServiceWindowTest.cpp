@@ -5,15 +5,18 @@
 // the host check), both seen in their lists, and the dispatch printed as a
 // one-page work order.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/CtrBalloon.h"
 #include "basic/BasicKinds.h"
@@ -23,6 +26,7 @@
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/SmallEdits/IntEdit.h"
 #include "core/Format.h"
+#include "core/Option.h"
 #include "printing/PdfSupport.h"
 #include "printing/Preview.h"
 #include "product/ZelvoInterfaces.h"
@@ -74,6 +78,24 @@ protected:
             if (m.Caption == caption) return m;
         ADD_FAILURE() << "no " << qPrintable(caption);
         return {};
+    }
+    // The ">>" menu of a form as "caption:checked", clicking the items named
+    // in toggle on the way.
+    template <class Form>
+    static QStringList holdMenu(Form* f, const QStringList& toggle = {})
+    {
+        QStringList seen;
+        QTimer::singleShot(0, f, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) {
+                seen << Format(QStringLiteral("%s:%d"), {a->text(), int(a->isChecked())});
+                if (toggle.contains(a->text())) a->trigger();
+            }
+            menu->close();
+        });
+        QTest::mouseClick(f->BOption, Qt::LeftButton);
+        return seen;
     }
 };
 
@@ -272,6 +294,111 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
                                 QStringLiteral("1200"), QStringLiteral("赵师傅"), QStringLiteral("液压泵漏油 <严重>")})
         EXPECT_TRUE(text.contains(part)) << qPrintable(part) << "\n" << qPrintable(text);
     (void)w.grab();
+}
+
+// Runs of new cards and dispatches follow the ">>" menus: the first entry is
+// saved with "continue", the next one opens with what the options keep.
+TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    // As on a first run: the options' defaults.
+    Option()->WriteHoldParam(QStringLiteral("THostInCardElement"), 0xE);
+    Option()->WriteHoldParam(QStringLiteral("TAssignmentElement"), 0x1B);
+    const TGUID custID = TGUID::create(), modelID = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,'东风机械')"),
+                                   {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID)})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) values "
+                                                  "(%s,'PC200','挖掘机','6BT')"),
+                                   {conn->GuidToSQL(modelID)})),
+              S_OK);
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
+    ComPtr<ICustElement> cust = zelvo->GetCust(custID);
+    ComPtr<IModelElement> model = zelvo->GetModel(modelID);
+    ASSERT_TRUE(cust && model);
+    const QDate earlier(2011, 8, 5);
+
+    // Cards: no number by default; customer and purchase date kept.
+    TMenuItem newCard = newCommand(showWeek(w, kHostInCardKindIID), QStringLiteral("新建 主机档案单 (&N)"));
+    QStringList cardMenu;
+    struct Next {
+        QString sn, cust;
+        QDate date;
+        QString model, number, employee;
+    } card, dispatch;
+    DialogScriptOf<TFmHostInCard> cards(
+        {[&](TFmHostInCard* f) {
+             EXPECT_EQ(f->ESN->text(), QString());
+             QTest::mouseClick(f->LSN, Qt::LeftButton);
+             f->EInstorage_date->setDate(earlier);
+             f->ECustElement->SetElement(query<IElement>(cust).get());
+             f->ELinkMan_Name->setText(QStringLiteral("王五"));
+             f->ELinkMan_Phone->setText(QStringLiteral("139"));
+             f->EModelElement->SetElement(query<IElement>(model).get());
+             f->EHost_serial_number->setText(QStringLiteral("M-1"));
+             QTest::mouseClick(f->cbContinue, Qt::LeftButton);
+             cardMenu = holdMenu(f);
+             QTest::mouseClick(f->BtOK, Qt::LeftButton);
+         },
+         [&](TFmHostInCard* f) {
+             card = {f->ESN->text(), f->ECustElement->text(), f->EInstorage_date->date(), f->EModelElement->text(),
+                     f->EHost_serial_number->text(), {}};
+             QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+         }});
+    newCard.OnClick(newCard);
+    EXPECT_EQ(cards.shown, 2);
+    EXPECT_EQ(cardMenu, (QStringList{QStringLiteral("自动编号:0"), QStringLiteral("保持配件入库单位:1"),
+                                     QStringLiteral("保持车辆档案时间:1"), QStringLiteral("保持停放地点:1")}));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from V_HostInCard")).toInt(), 1);
+    EXPECT_EQ(card.sn, QString());
+    EXPECT_EQ(card.cust, QStringLiteral("东风机械"));
+    EXPECT_EQ(card.date, earlier);
+    EXPECT_EQ(card.model, QString());
+    EXPECT_EQ(card.number, QString());
+
+    // Dispatches: a new number, the date and the technician kept (the
+    // customer and machine stay with every option); the
+    // provider option switched on is stored at once.
+    TMenuItem newDispatch = newCommand(showWeek(w, kAssignmentKindIID), QStringLiteral("新建 维修派工单 (&N)"));
+    QStringList dispatchMenu;
+    QString firstSN;
+    DialogScriptOf<TFmAssignment> dispatches(
+        {[&](TFmAssignment* f) {
+             QTest::mouseClick(f->lSn, Qt::LeftButton);
+             firstSN = f->ESN->text();
+             f->EVrDate->setDate(earlier);
+             f->EModelElement->SetElement(query<IElement>(model).get());
+             f->EHost_serial_number->setText(QStringLiteral("M-1"));
+             QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+             f->EEmployee_Name->setEditText(QStringLiteral("赵师傅"));
+             QTest::mouseClick(f->cbContinue, Qt::LeftButton);
+             dispatchMenu = holdMenu(f, {QStringLiteral("保持供货商")});
+             QTest::mouseClick(f->BtOK, Qt::LeftButton);
+         },
+         [&](TFmAssignment* f) {
+             dispatch = {f->ESN->text(), f->ECustElement->text(), f->EVrDate->date(), f->EModelElement->text(),
+                         f->EHost_serial_number->text(), f->EEmployee_Name->currentText()};
+             QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+         }});
+    newDispatch.OnClick(newDispatch);
+    EXPECT_EQ(dispatches.shown, 2);
+    EXPECT_EQ(dispatchMenu, (QStringList{QStringLiteral("自动编号:1"), QStringLiteral("保持维修派工时间:1"),
+                                         QStringLiteral("保持供货商:0"), QStringLiteral("保持经办人:1"),
+                                         QStringLiteral("保持库房:1"), QStringLiteral("保持折扣:0")}));
+    int stored = 0;
+    ASSERT_TRUE(Option()->ReadHoldParam(QStringLiteral("TAssignmentElement"), stored));
+    EXPECT_EQ(stored, 0x1F);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from V_Assignment")).toInt(), 1);
+    EXPECT_FALSE(dispatch.sn.isEmpty());
+    EXPECT_NE(dispatch.sn, firstSN);
+    EXPECT_EQ(dispatch.date, earlier);
+    EXPECT_EQ(dispatch.employee, QStringLiteral("赵师傅"));
+    // The dispatch's reset keeps its own fields: same customer and machine.
+    EXPECT_EQ(dispatch.cust, QStringLiteral("东风机械"));
+    EXPECT_EQ(dispatch.number, QStringLiteral("M-1"));
+    Option()->WriteHoldParam(QStringLiteral("TAssignmentElement"), 0x1B);
 }
 
 }  // namespace

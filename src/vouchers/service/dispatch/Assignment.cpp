@@ -30,6 +30,11 @@ TVoucherKind makeKind()
     // statement removes the row (drafts and void drafts): a posted or voided
     // posted dispatch is not offered a delete that would change nothing.
     k.StatusMasks = {{-1, 0x43}, {0, 0x0B}, {1, 0x10}, {-2, 0x40}};
+    // Provider, store room and discount are offered for the run and keep nothing.
+    k.HoldOptions = {{QStringLiteral("自动编号"), true},  {QStringLiteral("保持维修派工时间"), true},
+                     {QStringLiteral("保持供货商"), false}, {QStringLiteral("保持经办人"), true},
+                     {QStringLiteral("保持库房"), true},  {QStringLiteral("保持折扣"), false}};
+    k.HoldColumns = {QStringLiteral("VrDate"), QString(), QStringLiteral("EmployeeName")};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmAssignment(book)); };
     return k;
 }
@@ -108,19 +113,6 @@ void TAssignmentElement::Reset()
 {
     TZelvoHostVoucher::Reset();
     SetField(QStringLiteral("EmployeeName"), QString());
-}
-
-void TAssignmentElement::PrepareNext(quint32 mask)
-{
-    const TDateTime date = GetVrDate();
-    const QString employee = Text("EmployeeName");
-    Reset();
-    if (mask & 0x1) {
-        QString sn;
-        if (NewSN(sn) == S_OK) SetField(QStringLiteral("SN"), sn);
-    }
-    if (mask & 0x2) SetField(QStringLiteral("VrDate"), Variant(date));
-    if (mask & 0x8) SetField(QStringLiteral("EmployeeName"), employee);
 }
 
 bool TAssignmentElement::IsSNUsed(const QString& sn)

@@ -48,9 +48,9 @@ public:
 
     // The engine's reset, then no technician.
     void Reset() override;
-    // A new dispatch: reset, then by the held options a new number (bit 0),
-    // the previous date (bit 1) and technician (bit 3).
-    void PrepareNext(quint32 mask);
+    // Every dispatch class (list and search rows too) keeps its hold
+    // options under one name.
+    QString GetClassName() override { return QStringLiteral("TAssignmentElement"); }
     // Another dispatch, in any status, has the number.
     bool IsSNUsed(const QString& sn);
     // The technicians of live dispatches, by name.

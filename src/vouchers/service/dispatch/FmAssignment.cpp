@@ -27,6 +27,7 @@ TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
     setObjectName(QStringLiteral("FmAssignment"));
     m_working = ComPtr<TAssignmentElement>(new TAdVAssignmentElement);
     m_working->SetAccountBook(book);
+    setWorking(m_working.get());
 
     Label2 = new QLabel(QStringLiteral("维修派工单"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -180,8 +181,7 @@ void TFmAssignment::showPurchaseDate(IHostElement* host)
 
 void TFmAssignment::prepareNew(IInterface* element, quint32 holdMask)
 {
-    // Without stored options: a new number, the previous date and technician.
-    if (TAssignmentElement* r = of(element)) r->PrepareNext(holdMask ? holdMask : 0x1B);
+    if (TAssignmentElement* r = of(element)) r->ResetForNext(holdMask);
 }
 
 void TFmAssignment::showRecord(IInterface* element)

@@ -44,9 +44,6 @@ public:
     // engine data and today's completion date; customer, contact and
     // warranty number stay.
     void Reset() override;
-    // A new card for the entry form: reset, then by the held options a new
-    // number (bit 0), the previous customer (bit 1) and purchase date (bit 2).
-    void PrepareNext(quint32 mask);
 
     // A known machine: the card alone; an unknown one: the card and a new
     // host of the card's data, in one batch.
