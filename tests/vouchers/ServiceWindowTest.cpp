@@ -14,9 +14,11 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/CtrBalloon.h"
 #include "basic/BasicKinds.h"
@@ -294,6 +296,37 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
                                 QStringLiteral("1200"), QStringLiteral("赵师傅"), QStringLiteral("液压泵漏油 <严重>")})
         EXPECT_TRUE(text.contains(part)) << qPrintable(part) << "\n" << qPrintable(text);
     (void)w.grab();
+
+    // The options panel beside the preview: a title of one's own, made the
+    // user's default with "设为入库单打印缺省值", prints and is kept.
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    ASSERT_TRUE(w.PreviewShown());
+    w.UpdateActions();
+    QAction* layout = w.Action(QStringLiteral("AcViewByDesignPrintLayer"));
+    ASSERT_TRUE(layout->isEnabled());
+    if (!layout->isChecked()) layout->trigger();
+    ASSERT_TRUE(w.PlPrintDocLayer->isVisible());
+    auto* caption = w.PlDocLayer->findChild<QLineEdit*>(QStringLiteral("EPrintCaption"));
+    ASSERT_TRUE(caption);
+    w.PlDocLayer->findChild<QRadioButton*>(QStringLiteral("EIsCustCaption"))->click();
+    caption->clear();
+    QTest::keyClicks(caption, QStringLiteral("Order77"));
+    auto* asDefault = w.PlDocLayer->findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+    ASSERT_TRUE(asDefault);
+    EXPECT_EQ(asDefault->text(), QStringLiteral("设为入库单打印缺省值"));
+    QTest::mouseClick(asDefault, Qt::LeftButton);
+    QTest::mouseClick(w.BtPrintLayerApply, Qt::LeftButton);
+    const QString titled = dir.filePath(QStringLiteral("titled.pdf"));
+    w.PrintPreview->Printer().setOutputFileName(titled);
+    w.PrintPreview->Print();
+    EXPECT_TRUE(pdftest::PageText(titled, 1).contains(QStringLiteral("Order77")));
+    (void)w.grab();
+    layout->trigger();
+    w.ClosePreview();
+    ComPtr<IUniqueObject> me = query<IUniqueObject>(book->GetCurrentUser());
+    ComPtr<IVarField> stored = book->GetVarFieldByName(me->GetID().toString() + QStringLiteral("\\In"), false);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->GetXmlValue().contains(QStringLiteral("PrintCaption=\"Order77\""))) << qPrintable(stored->GetXmlValue());
 }
 
 // Runs of new cards and dispatches follow the ">>" menus: the first entry is
