@@ -360,6 +360,7 @@ TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
         QString sn, cust;
         QDate date;
         QString model, number, employee;
+        QStringList places;
     } card, dispatch;
     DialogScriptOf<TFmHostInCard> cards(
         {[&](TFmHostInCard* f) {
@@ -406,13 +407,15 @@ TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
              f->EHost_serial_number->setText(QStringLiteral("M-1"));
              QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
              f->EEmployee_Name->setEditText(QStringLiteral("赵师傅"));
+             f->EUseAddess->setEditText(QStringLiteral("B-site"));
              QTest::mouseClick(f->cbContinue, Qt::LeftButton);
              dispatchMenu = holdMenu(f, {QStringLiteral("保持供货商")});
              QTest::mouseClick(f->BtOK, Qt::LeftButton);
          },
          [&](TFmAssignment* f) {
              dispatch = {f->ESN->text(), f->ECustElement->text(), f->EVrDate->date(), f->EModelElement->text(),
-                         f->EHost_serial_number->text(), f->EEmployee_Name->currentText()};
+                         f->EHost_serial_number->text(), f->EEmployee_Name->currentText(), {}};
+             for (int i = 0; i < f->EUseAddess->count(); ++i) dispatch.places << f->EUseAddess->itemText(i);
              QTest::mouseClick(f->BtCancel, Qt::LeftButton);
          }});
     newDispatch.OnClick(newDispatch);
@@ -431,6 +434,8 @@ TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
     // The dispatch's reset keeps its own fields: same customer and machine.
     EXPECT_EQ(dispatch.cust, QStringLiteral("东风机械"));
     EXPECT_EQ(dispatch.number, QStringLiteral("M-1"));
+    // The place box offers the places of the customer's dispatches.
+    EXPECT_EQ(dispatch.places, QStringList{QStringLiteral("B-site")});
     Option()->WriteHoldParam(QStringLiteral("TAssignmentElement"), 0x1B);
 }
 
