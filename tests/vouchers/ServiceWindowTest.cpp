@@ -81,6 +81,31 @@ protected:
         ADD_FAILURE() << "no " << qPrintable(caption);
         return {};
     }
+    // The customer (phone 0571-8) and the model PC200 (engine 6BT) in the book.
+    void addCustomerAndModel(const ComPtr<ISqlAccountBookElement>& book, const QString& custName)
+    {
+        conn = book->GetDataConn();
+        custID = TGUID::create();
+        const TGUID modelID = TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,Phone) values "
+                                                      "(%s,%s,%s,'0571-8')"),
+                                       {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID), conn->StrToSQL(custName)})),
+                  S_OK);
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) "
+                                                      "values (%s,'PC200','挖掘机','6BT')"),
+                                       {conn->GuidToSQL(modelID)})),
+                  S_OK);
+        zelvo = query<IZelvoAccountBookElement>(book);
+        cust = zelvo->GetCust(custID);
+        model = zelvo->GetModel(modelID);
+        ASSERT_TRUE(cust && model);
+    }
+    ComPtr<ISqlDataConn> conn;
+    TGUID custID;
+    ComPtr<IZelvoAccountBookElement> zelvo;
+    ComPtr<ICustElement> cust;
+    ComPtr<IModelElement> model;
+
     // The ">>" menu of a form as "caption:checked", clicking the items named
     // in toggle on the way.
     template <class Form>
@@ -106,20 +131,7 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
     TFmMain& w = open();
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
-    ComPtr<ISqlDataConn> conn = book->GetDataConn();
-    const TGUID custID = TGUID::create(), modelID = TGUID::create();
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,Phone) values (%s,%s,%s,'0571-8')"),
-                                   {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID),
-                                    conn->StrToSQL(QStringLiteral("东风 <机械>"))})),
-              S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) values "
-                                                  "(%s,'PC200','挖掘机','6BT')"),
-                                   {conn->GuidToSQL(modelID)})),
-              S_OK);
-    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
-    ComPtr<ICustElement> cust = zelvo->GetCust(custID);
-    ComPtr<IModelElement> model = zelvo->GetModel(modelID);
-    ASSERT_TRUE(cust && model);
+    ASSERT_NO_FATAL_FAILURE(addCustomerAndModel(book, QStringLiteral("东风 <机械>")));
 
     // The intake card.
     ComPtr<IInterface> cards = showWeek(w, kHostInCardKindIID);
@@ -166,7 +178,7 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
     cards = showWeek(w, kHostInCardKindIID);
     EXPECT_EQ(rows(w), 1);
     newCard = newCommand(cards, QStringLiteral("新建 主机档案单 (&N)"));
-    ComPtr<IHostElement> host = query<IHostElement>(zelvo->FindHost(modelID, QStringLiteral("M-1")));
+    ComPtr<IHostElement> host = query<IHostElement>(zelvo->FindHost(model->GetID(), QStringLiteral("M-1")));
     ASSERT_TRUE(host);
 
     // A second card for the same machine is refused at the machine number.
@@ -335,22 +347,10 @@ TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
 {
     TFmMain& w = open();
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
-    ComPtr<ISqlDataConn> conn = book->GetDataConn();
     // As on a first run: the options' defaults.
     Option()->WriteHoldParam(QStringLiteral("THostInCardElement"), 0xE);
     Option()->WriteHoldParam(QStringLiteral("TAssignmentElement"), 0x1B);
-    const TGUID custID = TGUID::create(), modelID = TGUID::create();
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,'东风机械')"),
-                                   {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID)})),
-              S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) values "
-                                                  "(%s,'PC200','挖掘机','6BT')"),
-                                   {conn->GuidToSQL(modelID)})),
-              S_OK);
-    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
-    ComPtr<ICustElement> cust = zelvo->GetCust(custID);
-    ComPtr<IModelElement> model = zelvo->GetModel(modelID);
-    ASSERT_TRUE(cust && model);
+    ASSERT_NO_FATAL_FAILURE(addCustomerAndModel(book, QStringLiteral("东风机械")));
     const QDate earlier(2011, 8, 5);
 
     // Cards: no number by default; customer and purchase date kept.
