@@ -236,6 +236,32 @@ TEST_P(Assignments, GeneratedSettlementWritesReplyAndFlowWithItsSave)
     EXPECT_TRUE(readDispatch(d->GetID())->GetPageData().toString().contains(QStringLiteral("生成维修结算单")));
 }
 
+// The next dispatch of a run, by the held options: a new number (0), the
+// date (1) and the technician (3) kept as asked, the business date
+// otherwise; the customer and machine stay whatever the options say. Every
+// dispatch class keeps its options under one name.
+TEST_P(Assignments, TheNextDispatchKeepsWhatTheHoldOptionsSay)
+{
+    const TGUID saved = savedDispatch(host, QStringLiteral("2026-01-01-1"))->GetID();
+    const TDateTime earlier = EncodeDate(2011, 8, 5);
+    struct Case { quint32 mask; bool numbered, date, technician; };
+    for (const Case& c : {Case{0x8, false, false, true}, Case{0x1B, true, true, true}, Case{0x3, true, true, false},
+                          Case{0x0, false, false, false}}) {
+        SCOPED_TRACE(c.mask);
+        ComPtr<TAdVAssignmentElement> d = readDispatch(saved);
+        EXPECT_EQ(d->GetClassName(), QStringLiteral("TAssignmentElement"));
+        d->SetField(QStringLiteral("VrDate"), Variant(earlier));
+        d->ResetForNext(c.mask);
+        EXPECT_EQ(!d->GetSN().isEmpty(), c.numbered);
+        EXPECT_NE(d->GetSN(), QStringLiteral("2026-01-01-1"));
+        EXPECT_EQ(d->GetVrDate().value, (c.date ? earlier : book->GetBusinessDate()).value);
+        EXPECT_EQ(d->Text("EmployeeName"), c.technician ? QStringLiteral("赵师傅") : QString());
+        EXPECT_EQ(d->GetHostIID(), host);
+        EXPECT_EQ(d->Text("Cust_Linkman_Name"), QStringLiteral("王五"));
+        EXPECT_EQ(d->GetStatus(), 0);
+    }
+}
+
 // The work order's options: the frame saves them into the user's "In" value,
 // where a fresh dispatch and the inbound voucher read them; the print follows
 // the title and the comments switch.

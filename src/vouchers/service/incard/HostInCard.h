@@ -40,6 +40,9 @@ public:
     // The card's own model (by its model IID); null without one.
     ComPtr<IModelElement> GetModel();
 
+    // Every card class (list and search rows too) keeps its hold options
+    // under one name.
+    QString GetClassName() override { return QStringLiteral("THostInCardElement"); }
     // The engine's reset, then no host, model or machine number, empty
     // engine data and today's completion date; customer, contact and
     // warranty number stay.
