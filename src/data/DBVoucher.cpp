@@ -403,10 +403,11 @@ void TDBVoucher::ResetForNext(quint32 mask)
 {
     QList<Variant> kept;
     if (m_kind)
-        for (const QString& c : m_kind->HoldColumns) kept << Field(c);
+        for (const QString& c : m_kind->HoldColumns) kept << (c.isEmpty() ? Variant() : Field(c));
     Reset();
+    // An empty column name is an option that keeps nothing.
     for (int i = 0; i < kept.size(); ++i)
-        if (mask & (1u << (i + 1))) SetField(m_kind->HoldColumns[i], kept[i]);
+        if ((mask & (1u << (i + 1))) && !m_kind->HoldColumns[i].isEmpty()) SetField(m_kind->HoldColumns[i], kept[i]);
     if (mask & 1u) {
         QString sn;
         if (NewSN(sn) == S_OK) SetField(QStringLiteral("SN"), sn);

@@ -227,6 +227,51 @@ TEST_P(Customers, SalesReceiptsAndSalesEmployeesFromTheVouchersInForce)
     EXPECT_TRUE(none->CanDelete(reason));
 }
 
+// The machines a customer brought: live cards counted, the latest card's
+// host (a void one too, as the look-up reads every card), and the places of
+// its live dispatches once each, sorted, empty ones left out.
+TEST_P(Customers, CardsLatestHostAndUsePlacesFromTheServiceVouchers)
+{
+    TCustElement* c = add(QStringLiteral("车主"));
+    TCustElement* other = add(QStringLiteral("别家"));
+    ASSERT_TRUE(c && other);
+    EXPECT_EQ(c->GetHostCardCount(), 0);
+    EXPECT_FALSE(c->GetLatestHost());
+    EXPECT_EQ(c->GetUseAddresses(), QStringList());
+    auto host = [&](const char* number) {
+        const TGUID id = TGUID::create();
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into CHostObject(IID,Host_serial_number) values (%s,%s)"),
+                                       {conn->GuidToSQL(id), conn->StrToSQL(QString::fromLatin1(number))})),
+                  S_OK);
+        return id;
+    };
+    const TGUID m1 = host("M-1"), m2 = host("M-2"), m3 = host("M-3");
+    struct Card { TCustElement* cust; TGUID host; int status, day; };
+    for (const Card& k : {Card{c, m1, 0, 3}, Card{c, m2, 1, 9}, Card{c, m3, -5, 5}, Card{c, m3, -1, 1},
+                          Card{other, m1, 0, 20}})
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_HostInCard(IID,Status,Cust_IID,Host_IID,VrDate) "
+                                                      "values (%s,%d,%s,%s,%s)"),
+                                       {conn->GuidToSQL(TGUID::create()), k.status, conn->GuidToSQL(k.cust->GetID()),
+                                        conn->GuidToSQL(k.host), conn->DateTimeToSQL(EncodeDate(2026, 4, k.day))})),
+                  S_OK);
+    // Live: the posted card of the 3rd and the rechecked one of the 9th.
+    EXPECT_EQ(c->GetHostCardCount(), 2);
+    ComPtr<IHostElement> latest = query<IHostElement>(c->GetLatestHost());
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->GetID(), m2);
+
+    struct Place { TCustElement* cust; int status; const char* place; };
+    for (const Place& p : {Place{c, 0, "B-site"}, Place{c, 1, "A-yard"}, Place{c, 0, "B-site"}, Place{c, -5, "C-void"},
+                           Place{c, -1, "D-draft"}, Place{c, 0, ""}, Place{other, 0, "E-other"}})
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_Assignment(IID,Status,Cust_IID,UseAddess) "
+                                                      "values (%s,%d,%s,%s)"),
+                                       {conn->GuidToSQL(TGUID::create()), p.status, conn->GuidToSQL(p.cust->GetID()),
+                                        conn->StrToSQL(QString::fromLatin1(p.place))})),
+                  S_OK);
+    EXPECT_EQ(c->GetUseAddresses(), (QStringList{QStringLiteral("A-yard"), QStringLiteral("B-site")}));
+    EXPECT_EQ(other->GetHostCardCount(), 1);
+}
+
 TEST_P(Customers, TextsSurviveTheStatementsAndAreCutTo50)
 {
     const QString sixty = QString(60, QLatin1Char('x'));

@@ -3,8 +3,22 @@
 // numbers unique over every status, the lists, the page, and the settlement
 // hand-over writing the reply and flow rows with the settlement's save.
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
 #include "ServiceFixture.h"
+#include "printing/PdfSupport.h"
+#include "printing/Preview.h"
 #include "product/VoucherFlow.h"
+#include "vouchers/goods/GoodsVoucherPrint.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
 
 namespace {
 
@@ -220,6 +234,93 @@ TEST_P(Assignments, GeneratedSettlementWritesReplyAndFlowWithItsSave)
               ColumnGuid(value(QStringLiteral("select IID from LVReplyLog where VIID=%s"), d->GetID())));
     // The dispatch's page shows the reply.
     EXPECT_TRUE(readDispatch(d->GetID())->GetPageData().toString().contains(QStringLiteral("生成维修结算单")));
+}
+
+// The next dispatch of a run, by the held options: a new number (0), the
+// date (1) and the technician (3) kept as asked, the business date
+// otherwise; the customer and machine stay whatever the options say. Every
+// dispatch class keeps its options under one name.
+TEST_P(Assignments, TheNextDispatchKeepsWhatTheHoldOptionsSay)
+{
+    const TGUID saved = savedDispatch(host, QStringLiteral("2026-01-01-1"))->GetID();
+    const TDateTime earlier = EncodeDate(2011, 8, 5);
+    struct Case { quint32 mask; bool numbered, date, technician; };
+    for (const Case& c : {Case{0x8, false, false, true}, Case{0x1B, true, true, true}, Case{0x3, true, true, false},
+                          Case{0x0, false, false, false}}) {
+        SCOPED_TRACE(c.mask);
+        ComPtr<TAdVAssignmentElement> d = readDispatch(saved);
+        EXPECT_EQ(d->GetClassName(), QStringLiteral("TAssignmentElement"));
+        d->SetField(QStringLiteral("VrDate"), Variant(earlier));
+        d->ResetForNext(c.mask);
+        EXPECT_EQ(!d->GetSN().isEmpty(), c.numbered);
+        EXPECT_NE(d->GetSN(), QStringLiteral("2026-01-01-1"));
+        EXPECT_EQ(d->GetVrDate().value, (c.date ? earlier : book->GetBusinessDate()).value);
+        EXPECT_EQ(d->Text("EmployeeName"), c.technician ? QStringLiteral("赵师傅") : QString());
+        EXPECT_EQ(d->GetHostIID(), host);
+        EXPECT_EQ(d->Text("Cust_Linkman_Name"), QStringLiteral("王五"));
+        EXPECT_EQ(d->GetStatus(), 0);
+    }
+}
+
+// The work order's options: the frame saves them into the user's "In" value,
+// where a fresh dispatch and the inbound voucher read them; the print follows
+// the title and the comments switch.
+TEST_P(Assignments, PrintOptionsAreKeptWithTheInboundOnesAndPrinted)
+{
+    TAssignmentElement* d = savedDispatch(host, QStringLiteral("2026-01-01-1"));
+    d->SetField(QStringLiteral("Comments"), QStringLiteral("备注XYZ"));
+    const TGoodsPrintOptions& o = d->PrintOptions();
+    EXPECT_TRUE(o.PrintCaption.isEmpty());
+    EXPECT_EQ(o.GrideFontSize, 2);
+    EXPECT_TRUE(o.bPrintComments && o.bPrintSumPerPage && o.bPrintFoot);
+    QTemporaryDir dir;
+    auto print = [&](TAssignmentElement* v) {
+        const QString file = dir.filePath(QStringLiteral("order.pdf"));
+        QFile::remove(file);
+        TPrintPreview preview;
+        preview.Printer().setOutputFormat(QPrinter::PdfFormat);
+        preview.Printer().setOutputFileName(file);
+        preview.DirectPrint = true;
+        EXPECT_EQ(v->PrintTo(static_cast<IPrinter*>(&preview)), 0);
+        EXPECT_EQ(pdftest::PageCount(file), 1);
+        return pdftest::PageText(file, 1).simplified();
+    };
+    EXPECT_TRUE(print(d).contains(QStringLiteral("备注XYZ")));
+
+    auto* frame = dynamic_cast<TFrmGoodsPrintLayer*>(d->GetPrintLayerFrame());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->SpeedButton1->text(), QStringLiteral("设为入库单打印缺省值"));
+    ComPtr<ISynchronizationAble> layer;
+    ASSERT_TRUE(d->GetPrintLayer(layer));
+    ASSERT_EQ(layer->Synchronize(0, nullptr), 0);
+    EXPECT_TRUE(frame->EIsDefaultCaption->isChecked());
+    EXPECT_TRUE(frame->EbPrintSumPerPage->isChecked());
+    frame->EIsCustCaption->setChecked(true);
+    frame->EPrintCaption->setText(QStringLiteral("<特约> 派工"));
+    frame->EPrintComents->setChecked(false);
+    frame->EGridFontSize->button(4)->click();
+    EXPECT_EQ(frame->StaticText1->font().pointSize(), 9);
+    frame->SpeedButton1->click();
+
+    ComPtr<IUniqueObject> me = query<IUniqueObject>(book->GetCurrentUser());
+    ASSERT_TRUE(me);
+    ComPtr<IVarField> stored = book->GetVarFieldByName(me->GetID().toString() + QStringLiteral("\\In"), false);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->GetXmlValue().startsWith(QStringLiteral("<TAssignmentElement_PrintLayer PrintCaption=")))
+        << qPrintable(stored->GetXmlValue());
+    ComPtr<TAdVAssignmentElement> again = readDispatch(d->GetID());
+    EXPECT_EQ(again->PrintOptions().PrintCaption, QStringLiteral("<特约> 派工"));
+    EXPECT_EQ(again->PrintOptions().GrideFontSize, 4);
+    EXPECT_FALSE(again->PrintOptions().bPrintComments);
+    ComPtr<TInStoreRoomElement> inbound(new TInStoreRoomElement);
+    inbound->SetAccountBook(book.get());
+    EXPECT_EQ(inbound->PrintOptions().PrintCaption, QStringLiteral("<特约> 派工"));
+    EXPECT_EQ(inbound->PrintOptions().GrideFontSize, 4);
+    inbound->SetAccountBook(nullptr);
+
+    const QString text = print(d);
+    EXPECT_TRUE(text.contains(QStringLiteral("<特约> 派工"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("备注XYZ"))) << qPrintable(text);
 }
 
 ZELVO_ON_BOTH_ENGINES(Assignments);

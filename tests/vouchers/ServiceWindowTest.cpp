@@ -5,15 +5,20 @@
 // the host check), both seen in their lists, and the dispatch printed as a
 // one-page work order.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "app/CtrBalloon.h"
 #include "basic/BasicKinds.h"
@@ -23,6 +28,7 @@
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/SmallEdits/IntEdit.h"
 #include "core/Format.h"
+#include "core/Option.h"
 #include "printing/PdfSupport.h"
 #include "printing/Preview.h"
 #include "product/ZelvoInterfaces.h"
@@ -75,6 +81,49 @@ protected:
         ADD_FAILURE() << "no " << qPrintable(caption);
         return {};
     }
+    // The customer (phone 0571-8) and the model PC200 (engine 6BT) in the book.
+    void addCustomerAndModel(const ComPtr<ISqlAccountBookElement>& book, const QString& custName)
+    {
+        conn = book->GetDataConn();
+        custID = TGUID::create();
+        const TGUID modelID = TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,Phone) values "
+                                                      "(%s,%s,%s,'0571-8')"),
+                                       {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID), conn->StrToSQL(custName)})),
+                  S_OK);
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) "
+                                                      "values (%s,'PC200','挖掘机','6BT')"),
+                                       {conn->GuidToSQL(modelID)})),
+                  S_OK);
+        zelvo = query<IZelvoAccountBookElement>(book);
+        cust = zelvo->GetCust(custID);
+        model = zelvo->GetModel(modelID);
+        ASSERT_TRUE(cust && model);
+    }
+    ComPtr<ISqlDataConn> conn;
+    TGUID custID;
+    ComPtr<IZelvoAccountBookElement> zelvo;
+    ComPtr<ICustElement> cust;
+    ComPtr<IModelElement> model;
+
+    // The ">>" menu of a form as "caption:checked", clicking the items named
+    // in toggle on the way.
+    template <class Form>
+    static QStringList holdMenu(Form* f, const QStringList& toggle = {})
+    {
+        QStringList seen;
+        QTimer::singleShot(0, f, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) {
+                seen << Format(QStringLiteral("%s:%d"), {a->text(), int(a->isChecked())});
+                if (toggle.contains(a->text())) a->trigger();
+            }
+            menu->close();
+        });
+        QTest::mouseClick(f->BOption, Qt::LeftButton);
+        return seen;
+    }
 };
 
 TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrder)
@@ -82,20 +131,7 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
     TFmMain& w = open();
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
-    ComPtr<ISqlDataConn> conn = book->GetDataConn();
-    const TGUID custID = TGUID::create(), modelID = TGUID::create();
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,Phone) values (%s,%s,%s,'0571-8')"),
-                                   {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID),
-                                    conn->StrToSQL(QStringLiteral("东风 <机械>"))})),
-              S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) values "
-                                                  "(%s,'PC200','挖掘机','6BT')"),
-                                   {conn->GuidToSQL(modelID)})),
-              S_OK);
-    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
-    ComPtr<ICustElement> cust = zelvo->GetCust(custID);
-    ComPtr<IModelElement> model = zelvo->GetModel(modelID);
-    ASSERT_TRUE(cust && model);
+    ASSERT_NO_FATAL_FAILURE(addCustomerAndModel(book, QStringLiteral("东风 <机械>")));
 
     // The intake card.
     ComPtr<IInterface> cards = showWeek(w, kHostInCardKindIID);
@@ -142,7 +178,7 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
     cards = showWeek(w, kHostInCardKindIID);
     EXPECT_EQ(rows(w), 1);
     newCard = newCommand(cards, QStringLiteral("新建 主机档案单 (&N)"));
-    ComPtr<IHostElement> host = query<IHostElement>(zelvo->FindHost(modelID, QStringLiteral("M-1")));
+    ComPtr<IHostElement> host = query<IHostElement>(zelvo->FindHost(model->GetID(), QStringLiteral("M-1")));
     ASSERT_TRUE(host);
 
     // A second card for the same machine is refused at the machine number.
@@ -272,6 +308,135 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
                                 QStringLiteral("1200"), QStringLiteral("赵师傅"), QStringLiteral("液压泵漏油 <严重>")})
         EXPECT_TRUE(text.contains(part)) << qPrintable(part) << "\n" << qPrintable(text);
     (void)w.grab();
+
+    // The options panel beside the preview: a title of one's own, made the
+    // user's default with "设为入库单打印缺省值", prints and is kept.
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    ASSERT_TRUE(w.PreviewShown());
+    w.UpdateActions();
+    QAction* layout = w.Action(QStringLiteral("AcViewByDesignPrintLayer"));
+    ASSERT_TRUE(layout->isEnabled());
+    if (!layout->isChecked()) layout->trigger();
+    ASSERT_TRUE(w.PlPrintDocLayer->isVisible());
+    auto* caption = w.PlDocLayer->findChild<QLineEdit*>(QStringLiteral("EPrintCaption"));
+    ASSERT_TRUE(caption);
+    w.PlDocLayer->findChild<QRadioButton*>(QStringLiteral("EIsCustCaption"))->click();
+    caption->clear();
+    QTest::keyClicks(caption, QStringLiteral("Order77"));
+    auto* asDefault = w.PlDocLayer->findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+    ASSERT_TRUE(asDefault);
+    EXPECT_EQ(asDefault->text(), QStringLiteral("设为入库单打印缺省值"));
+    QTest::mouseClick(asDefault, Qt::LeftButton);
+    QTest::mouseClick(w.BtPrintLayerApply, Qt::LeftButton);
+    const QString titled = dir.filePath(QStringLiteral("titled.pdf"));
+    w.PrintPreview->Printer().setOutputFileName(titled);
+    w.PrintPreview->Print();
+    EXPECT_TRUE(pdftest::PageText(titled, 1).contains(QStringLiteral("Order77")));
+    (void)w.grab();
+    layout->trigger();
+    w.ClosePreview();
+    ComPtr<IUniqueObject> me = query<IUniqueObject>(book->GetCurrentUser());
+    ComPtr<IVarField> stored = book->GetVarFieldByName(me->GetID().toString() + QStringLiteral("\\In"), false);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->GetXmlValue().contains(QStringLiteral("PrintCaption=\"Order77\""))) << qPrintable(stored->GetXmlValue());
+}
+
+// Runs of new cards and dispatches follow the ">>" menus: the first entry is
+// saved with "continue", the next one opens with what the options keep.
+TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    // As on a first run: the options' defaults.
+    Option()->WriteHoldParam(QStringLiteral("THostInCardElement"), 0xE);
+    Option()->WriteHoldParam(QStringLiteral("TAssignmentElement"), 0x1B);
+    ASSERT_NO_FATAL_FAILURE(addCustomerAndModel(book, QStringLiteral("东风机械")));
+    const QDate earlier(2011, 8, 5);
+
+    // Cards: no number by default; customer and purchase date kept.
+    TMenuItem newCard = newCommand(showWeek(w, kHostInCardKindIID), QStringLiteral("新建 主机档案单 (&N)"));
+    QStringList cardMenu;
+    struct Next {
+        QString sn, cust;
+        QDate date;
+        QString model, number, employee;
+        QStringList places;
+    } card, dispatch;
+    DialogScriptOf<TFmHostInCard> cards(
+        {[&](TFmHostInCard* f) {
+             EXPECT_EQ(f->ESN->text(), QString());
+             QTest::mouseClick(f->LSN, Qt::LeftButton);
+             f->EInstorage_date->setDate(earlier);
+             f->ECustElement->SetElement(query<IElement>(cust).get());
+             f->ELinkMan_Name->setText(QStringLiteral("王五"));
+             f->ELinkMan_Phone->setText(QStringLiteral("139"));
+             f->EModelElement->SetElement(query<IElement>(model).get());
+             f->EHost_serial_number->setText(QStringLiteral("M-1"));
+             QTest::mouseClick(f->cbContinue, Qt::LeftButton);
+             cardMenu = holdMenu(f);
+             QTest::mouseClick(f->BtOK, Qt::LeftButton);
+         },
+         [&](TFmHostInCard* f) {
+             card = {f->ESN->text(), f->ECustElement->text(), f->EInstorage_date->date(), f->EModelElement->text(),
+                     f->EHost_serial_number->text(), {}};
+             QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+         }});
+    newCard.OnClick(newCard);
+    EXPECT_EQ(cards.shown, 2);
+    EXPECT_EQ(cardMenu, (QStringList{QStringLiteral("自动编号:0"), QStringLiteral("保持配件入库单位:1"),
+                                     QStringLiteral("保持车辆档案时间:1"), QStringLiteral("保持停放地点:1")}));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from V_HostInCard")).toInt(), 1);
+    EXPECT_EQ(card.sn, QString());
+    EXPECT_EQ(card.cust, QStringLiteral("东风机械"));
+    EXPECT_EQ(card.date, earlier);
+    EXPECT_EQ(card.model, QString());
+    EXPECT_EQ(card.number, QString());
+
+    // Dispatches: a new number, the date and the technician kept (the
+    // customer and machine stay with every option); the
+    // provider option switched on is stored at once.
+    TMenuItem newDispatch = newCommand(showWeek(w, kAssignmentKindIID), QStringLiteral("新建 维修派工单 (&N)"));
+    QStringList dispatchMenu;
+    QString firstSN;
+    DialogScriptOf<TFmAssignment> dispatches(
+        {[&](TFmAssignment* f) {
+             QTest::mouseClick(f->lSn, Qt::LeftButton);
+             firstSN = f->ESN->text();
+             f->EVrDate->setDate(earlier);
+             f->EModelElement->SetElement(query<IElement>(model).get());
+             f->EHost_serial_number->setText(QStringLiteral("M-1"));
+             QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+             f->EEmployee_Name->setEditText(QStringLiteral("赵师傅"));
+             f->EUseAddess->setEditText(QStringLiteral("B-site"));
+             QTest::mouseClick(f->cbContinue, Qt::LeftButton);
+             dispatchMenu = holdMenu(f, {QStringLiteral("保持供货商")});
+             QTest::mouseClick(f->BtOK, Qt::LeftButton);
+         },
+         [&](TFmAssignment* f) {
+             dispatch = {f->ESN->text(), f->ECustElement->text(), f->EVrDate->date(), f->EModelElement->text(),
+                         f->EHost_serial_number->text(), f->EEmployee_Name->currentText(), {}};
+             for (int i = 0; i < f->EUseAddess->count(); ++i) dispatch.places << f->EUseAddess->itemText(i);
+             QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+         }});
+    newDispatch.OnClick(newDispatch);
+    EXPECT_EQ(dispatches.shown, 2);
+    EXPECT_EQ(dispatchMenu, (QStringList{QStringLiteral("自动编号:1"), QStringLiteral("保持维修派工时间:1"),
+                                         QStringLiteral("保持供货商:0"), QStringLiteral("保持经办人:1"),
+                                         QStringLiteral("保持库房:1"), QStringLiteral("保持折扣:0")}));
+    int stored = 0;
+    ASSERT_TRUE(Option()->ReadHoldParam(QStringLiteral("TAssignmentElement"), stored));
+    EXPECT_EQ(stored, 0x1F);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from V_Assignment")).toInt(), 1);
+    EXPECT_FALSE(dispatch.sn.isEmpty());
+    EXPECT_NE(dispatch.sn, firstSN);
+    EXPECT_EQ(dispatch.date, earlier);
+    EXPECT_EQ(dispatch.employee, QStringLiteral("赵师傅"));
+    // The dispatch's reset keeps its own fields: same customer and machine.
+    EXPECT_EQ(dispatch.cust, QStringLiteral("东风机械"));
+    EXPECT_EQ(dispatch.number, QStringLiteral("M-1"));
+    // The place box offers the places of the customer's dispatches.
+    EXPECT_EQ(dispatch.places, QStringList{QStringLiteral("B-site")});
+    Option()->WriteHoldParam(QStringLiteral("TAssignmentElement"), 0x1B);
 }
 
 }  // namespace

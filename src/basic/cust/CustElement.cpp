@@ -2,6 +2,7 @@
 
 #include "basic/cust/FmCust.h"
 #include "basic/host/HostElement.h"
+#include "data/ColumnValues.h"
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "interfaces/Program.h"
@@ -171,6 +172,52 @@ Currency TCustElement::GetSaleReceivedAmount()
     if (!GetAccountBook()) return Currency();
     return moneyOf(GetConnection()->QueryValue(Format(
         QStringLiteral("select  SaleReceivedAmount From R_CustReceiveAble where Cust_IID=%0:s"), {GuidToSQL(GetID())})));
+}
+
+int TCustElement::GetHostCardCount()
+{
+    if (!GetAccountBook()) return 0;
+    Variant n;
+    if (GetConnection()->TryQueryValue(
+            Format(QStringLiteral("Select Count(1) From V_HostInCard Where Status>=0 and Cust_IID=%0:s;"),
+                   {GuidToSQL(GetID())}),
+            n) < 0)
+        return 0;
+    return n.isNumeric() ? n.toInt() : 0;
+}
+
+ComPtr<IInterface> TCustElement::GetLatestHost()
+{
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(GetAccountBook());
+    if (!book) return nullptr;
+    Variant host;
+    if (GetConnection()->TryQueryValue(
+            Format(QStringLiteral("select  top 1 Host_IID From V_HostInCard where Cust_IID=%0:s order by Vrdate Desc;"),
+                   {GuidToSQL(GetID())}),
+            host) < 0 ||
+        host.isNull())
+        return nullptr;
+    const TGUID id = ColumnGuid(host);
+    return id.isNull() ? nullptr : book->GetHost(id);
+}
+
+QStringList TCustElement::GetUseAddresses()
+{
+    QStringList places;
+    if (!GetAccountBook()) return places;
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    try {
+        // A NULL or empty place is no place (and sorts apart on the two engines).
+        if (conn->QueryStrings(Format(QStringLiteral("select UseAddess From V_Assignment where (Status>=0) and "
+                                                     "(Cust_IID=%0:s) and (UseAddess<>%1:s) Group by UseAddess  order by "
+                                                     "UseAddess asc"),
+                                      {GuidToSQL(GetID()), conn->StrToSQL(QString())}),
+                               places) != S_OK)
+            return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+    return places;
 }
 
 QString TCustElement::GetSalesEmployees()

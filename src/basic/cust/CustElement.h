@@ -85,6 +85,12 @@ public:
     // Up to three names of the employees who issued its outbound vouchers,
     // joined by commas; a name with a blank, comma or double quote quoted.
     QString GetSalesEmployees();
+    // The machines it brought: live intake cards, the host of its latest
+    // card (by record date; null without one) and the places its live
+    // dispatches name, once each, sorted, empty places left out.
+    int GetHostCardCount();
+    ComPtr<IInterface> GetLatestHost();
+    QStringList GetUseAddresses();
 
     // The person in charge of a company; a person's own name.
     QString GetContactName();

@@ -133,15 +133,58 @@ QString SafeExportFileName(const QString& name)
 
 // --- the voucher's print state -------------------------------------------------------
 
-struct TGoodsPrintState {
-    TGoodsPrintOptions options;
-    bool loaded = false;
-    TPageSetupRecord setup;
-    bool setupLoaded = false;
-    TFrmGoodsPrintLayer* frame = nullptr;
+TGoodsPrintState::~TGoodsPrintState() { delete frame; }
 
-    ~TGoodsPrintState() { delete frame; }
-};
+QString GoodsPrintLayerName(ISqlAccountBookElement* book, const TGoodsPrintKind& kind)
+{
+    ComPtr<IUniqueObject> user = book ? query<IUniqueObject>(book->GetCurrentUser()) : nullptr;
+    if (!user || kind.OptionsWord.isEmpty()) return {};
+    return Format(QStringLiteral("%s\\") + kind.OptionsWord, {user->GetID().toString()});
+}
+
+TGoodsPrintOptions& TGoodsPrintState::Options(ISqlAccountBookElement* book, const TGoodsPrintKind& kind)
+{
+    if (loaded) return options;
+    loaded = true;
+    options = kind.Defaults;
+    const QString name = GoodsPrintLayerName(book, kind);
+    if (name.isEmpty()) return options;
+    if (ComPtr<IVarField> stored = book->GetVarFieldByName(name, false))
+        GoodsPrintOptionsFromXml(kind, stored->GetXmlValue(), options);
+    return options;
+}
+
+TPageSetupRecord& TGoodsPrintState::PageSettings()
+{
+    if (setupLoaded) return setup;
+    setupLoaded = true;
+    setup = TPageSetupRecord{};
+    setup.PaperType = TPaperType(8);
+    setup.PaperWidthMM = 210;
+    setup.PaperHeightMM = 297;
+    setup.Orientation = 0;
+    setup.Left = setup.Top = setup.Right = setup.Bottom = 15;
+    if (IProgram* program = Program()) program->LoadPrintOption(setup);
+    return setup;
+}
+
+int TGoodsPrintState::Save(ISqlAccountBookElement* book, const TGoodsPrintKind& kind)
+{
+    const QString name = GoodsPrintLayerName(book, kind);
+    if (name.isEmpty()) return 1;
+    ComPtr<IVarField> stored = book->GetVarFieldByName(name, true);
+    // No row could be made: nothing is saved, as nothing is said.
+    if (!stored) return 1;
+    return stored->SetXmlValue(GoodsPrintOptionsToXml(kind, Options(book, kind))) == 0 ? 0 : 1;
+}
+
+TFrmGoodsPrintLayer* TGoodsPrintState::Frame(ISqlAccountBookElement* book, const TGoodsPrintKind& kind,
+                                             IInterface* controller, IPrintAble2* owner)
+{
+    TGoodsPrintOptions& o = Options(book, kind);
+    if (!frame) frame = new TFrmGoodsPrintLayer(controller, owner, kind, o);
+    return frame;
+}
 
 namespace {
 
@@ -160,40 +203,15 @@ TGoodsVoucher::~TGoodsVoucher() { delete m_print; }
 TGoodsPrintOptions& TGoodsVoucher::PrintOptions()
 {
     if (!m_print) m_print = new TGoodsPrintState;
-    TGoodsPrintState& s = *m_print;
-    if (s.loaded) return s.options;
-    s.loaded = true;
-    const TGoodsPrintKind& kind = printKindOf(m_goodsKind);
-    s.options = kind.Defaults;
-    const QString name = GetPrintLayerName();
-    if (!m_book || name.isEmpty()) return s.options;
-    if (ComPtr<IVarField> stored = m_book->GetVarFieldByName(name, false))
-        GoodsPrintOptionsFromXml(kind, stored->GetXmlValue(), s.options);
-    return s.options;
+    return m_print->Options(m_book.get(), printKindOf(m_goodsKind));
 }
 
-QString TGoodsVoucher::GetPrintLayerName()
-{
-    const TGoodsPrintKind& kind = printKindOf(m_goodsKind);
-    ComPtr<IUniqueObject> user = m_book ? query<IUniqueObject>(m_book->GetCurrentUser()) : nullptr;
-    if (!user || kind.OptionsWord.isEmpty()) return {};
-    return Format(QStringLiteral("%s\\") + kind.OptionsWord, {user->GetID().toString()});
-}
+QString TGoodsVoucher::GetPrintLayerName() { return GoodsPrintLayerName(m_book.get(), printKindOf(m_goodsKind)); }
 
 TPageSetupRecord& TGoodsVoucher::PageSettings()
 {
     if (!m_print) m_print = new TGoodsPrintState;
-    TPageSetupRecord& r = m_print->setup;
-    if (m_print->setupLoaded) return r;
-    m_print->setupLoaded = true;
-    r = TPageSetupRecord{};
-    r.PaperType = TPaperType(8);
-    r.PaperWidthMM = 210;
-    r.PaperHeightMM = 297;
-    r.Orientation = 0;
-    r.Left = r.Top = r.Right = r.Bottom = 15;
-    if (IProgram* program = Program()) program->LoadPrintOption(r);
-    return r;
+    return m_print->PageSettings();
 }
 
 bool TGoodsVoucher::SeesInPrices()
@@ -225,19 +243,14 @@ bool TGoodsVoucher::GetPrintLayer(ComPtr<ISynchronizationAble>& layer)
 QWidget* TGoodsVoucher::GetPrintLayerFrame()
 {
     if (!m_goodsKind || !m_goodsKind->Print) return nullptr;
-    TGoodsPrintOptions& options = PrintOptions();
-    if (!m_print->frame) m_print->frame = new TFrmGoodsPrintLayer(this, *m_goodsKind->Print, options);
-    return m_print->frame;
+    PrintOptions();
+    return m_print->Frame(m_book.get(), *m_goodsKind->Print, Identity(), this);
 }
 
 int TGoodsVoucher::SavePrintLayer()
 {
-    const QString name = GetPrintLayerName();
-    if (!m_book || name.isEmpty()) return 1;
-    ComPtr<IVarField> stored = m_book->GetVarFieldByName(name, true);
-    // No row could be made: nothing is saved, as nothing is said.
-    if (!stored) return 1;
-    return stored->SetXmlValue(GoodsPrintOptionsToXml(printKindOf(m_goodsKind), PrintOptions())) == 0 ? 0 : 1;
+    PrintOptions();
+    return m_print->Save(m_book.get(), printKindOf(m_goodsKind));
 }
 
 int TGoodsVoucher::PageSetup()
@@ -507,8 +520,9 @@ int TGoodsVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, con
 
 // --- the frame -------------------------------------------------------------------------
 
-TFrmGoodsPrintLayer::TFrmGoodsPrintLayer(TGoodsVoucher* voucher, const TGoodsPrintKind& kind, TGoodsPrintOptions& options)
-    : QFrame(nullptr), Implements(voucher->Identity()), m_voucher(voucher), m_kind(kind), m_options(options)
+TFrmGoodsPrintLayer::TFrmGoodsPrintLayer(IInterface* controller, IPrintAble2* owner, const TGoodsPrintKind& kind,
+                                         TGoodsPrintOptions& options)
+    : QFrame(nullptr), Implements(controller), m_owner(owner), m_kind(kind), m_options(options)
 {
     setObjectName(QStringLiteral("Frm") + kind.ClassName.mid(1).replace(QStringLiteral("Element"), QString()) +
                   QStringLiteral("PrintLayer"));
@@ -580,7 +594,7 @@ TFrmGoodsPrintLayer::TFrmGoodsPrintLayer(TGoodsVoucher* voucher, const TGoodsPri
     SpeedButton1->setAutoRaise(true);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         Synchronize(1, nullptr);
-        m_voucher->SavePrintLayer();
+        m_owner->SavePrintLayer();
     });
     layout->addWidget(SpeedButton1);
     layout->addStretch();

@@ -20,7 +20,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QToolButton;
-class TGoodsVoucher;
+class TFrmGoodsPrintLayer;
+struct ISqlAccountBookElement;
 
 // The print options of one voucher (field names as they are stored).
 struct TGoodsPrintOptions {
@@ -78,10 +79,38 @@ void GoodsPrintOptionsFromXml(const TGoodsPrintKind& kind, const QString& xml, T
 // empty.
 QString SafeExportFileName(const QString& name);
 
-// The print-option frame; counts through its voucher.
+// The user's stored value of a kind's options: "{user-id}\" + OptionsWord;
+// empty without a user or a word.
+QString GoodsPrintLayerName(ISqlAccountBookElement* book, const TGoodsPrintKind& kind);
+
+// One voucher's print options, page setup and options frame, each made on
+// first use. Any voucher kind printing with these options keeps one.
+struct TGoodsPrintState {
+    TGoodsPrintOptions options;
+    bool loaded = false;
+    TPageSetupRecord setup;
+    bool setupLoaded = false;
+    TFrmGoodsPrintLayer* frame = nullptr;
+
+    ~TGoodsPrintState();
+    // The kind's defaults under what the user stored.
+    TGoodsPrintOptions& Options(ISqlAccountBookElement* book, const TGoodsPrintKind& kind);
+    // A4, 15 mm margins under the program's stored page setup.
+    TPageSetupRecord& PageSettings();
+    // The options into the user's stored value (made when missing); 1 when
+    // nothing could be written.
+    int Save(ISqlAccountBookElement* book, const TGoodsPrintKind& kind);
+    // The frame, saving through the printable owner.
+    TFrmGoodsPrintLayer* Frame(ISqlAccountBookElement* book, const TGoodsPrintKind& kind, IInterface* controller,
+                               IPrintAble2* owner);
+};
+
+// The print-option frame; counts through its controller, saves through its
+// owner.
 class TFrmGoodsPrintLayer : public QFrame, public Implements<TContainedObject, ISynchronizationAble> {
 public:
-    TFrmGoodsPrintLayer(TGoodsVoucher* voucher, const TGoodsPrintKind& kind, TGoodsPrintOptions& options);
+    TFrmGoodsPrintLayer(IInterface* controller, IPrintAble2* owner, const TGoodsPrintKind& kind,
+                        TGoodsPrintOptions& options);
     ZELVO_CLASS(TFrmGoodsPrintLayer)
 
     // 0 loads the controls from the options, 1 writes them back; 1 for any
@@ -111,7 +140,7 @@ protected:
 private:
     void fontChosen(int index);
 
-    TGoodsVoucher* m_voucher;
+    IPrintAble2* m_owner;
     const TGoodsPrintKind& m_kind;
     TGoodsPrintOptions& m_options;
 };

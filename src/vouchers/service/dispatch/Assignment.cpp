@@ -30,11 +30,31 @@ TVoucherKind makeKind()
     // statement removes the row (drafts and void drafts): a posted or voided
     // posted dispatch is not offered a delete that would change nothing.
     k.StatusMasks = {{-1, 0x43}, {0, 0x0B}, {1, 0x10}, {-2, 0x40}};
+    // Provider, store room and discount are offered for the run and keep nothing.
+    k.HoldOptions = {{QStringLiteral("自动编号"), true},  {QStringLiteral("保持维修派工时间"), true},
+                     {QStringLiteral("保持供货商"), false}, {QStringLiteral("保持经办人"), true},
+                     {QStringLiteral("保持库房"), true},  {QStringLiteral("保持折扣"), false}};
+    k.HoldColumns = {QStringLiteral("VrDate"), QString(), QStringLiteral("EmployeeName")};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmAssignment(book)); };
     return k;
 }
 
 QString dateText(TDateTime d) { return d.value == 0 ? QString() : DateToStr(d); }
+
+// The work order's options live in the user's "In" value with the inbound
+// voucher's: the last kind saved wins for both.
+const TGoodsPrintKind& printKind()
+{
+    static const TGoodsPrintKind kind = [] {
+        TGoodsPrintKind p;
+        p.ClassName = QStringLiteral("TAssignmentElement");
+        p.OptionsWord = QStringLiteral("In");
+        p.Defaults.bPrintSumPerPage = true;
+        p.DefaultButton = QStringLiteral("设为入库单打印缺省值");
+        return p;
+    }();
+    return kind;
+}
 
 }  // namespace
 
@@ -108,19 +128,6 @@ void TAssignmentElement::Reset()
 {
     TZelvoHostVoucher::Reset();
     SetField(QStringLiteral("EmployeeName"), QString());
-}
-
-void TAssignmentElement::PrepareNext(quint32 mask)
-{
-    const TDateTime date = GetVrDate();
-    const QString employee = Text("EmployeeName");
-    Reset();
-    if (mask & 0x1) {
-        QString sn;
-        if (NewSN(sn) == S_OK) SetField(QStringLiteral("SN"), sn);
-    }
-    if (mask & 0x2) SetField(QStringLiteral("VrDate"), Variant(date));
-    if (mask & 0x8) SetField(QStringLiteral("EmployeeName"), employee);
 }
 
 bool TAssignmentElement::IsSNUsed(const QString& sn)
@@ -225,9 +232,48 @@ Variant TAssignmentElement::GetPageData()
     return page + replies;
 }
 
+TGoodsPrintOptions& TAssignmentElement::PrintOptions()
+{
+    if (!m_print) m_print = std::make_unique<TGoodsPrintState>();
+    return m_print->Options(GetAccountBook().get(), printKind());
+}
+
+bool TAssignmentElement::GetPrintLayer(ComPtr<ISynchronizationAble>& layer)
+{
+    GetPrintLayerFrame();
+    layer = ComPtr<ISynchronizationAble>(static_cast<ISynchronizationAble*>(m_print->frame));
+    return bool(layer);
+}
+
+QWidget* TAssignmentElement::GetPrintLayerFrame()
+{
+    PrintOptions();
+    return m_print->Frame(GetAccountBook().get(), printKind(), Identity(), this);
+}
+
+int TAssignmentElement::SavePrintLayer()
+{
+    PrintOptions();
+    return m_print->Save(GetAccountBook().get(), printKind());
+}
+
+int TAssignmentElement::PageSetup()
+{
+    PrintOptions();
+    IProgram* program = Program();
+    return program ? program->PageSetup(m_print->PageSettings()) : 1;
+}
+
+int TAssignmentElement::AssignPageSettings(IPrinter* target)
+{
+    PrintOptions();
+    if (target) target->SetPageSetup(m_print->PageSettings());
+    return 0;
+}
+
 QString TAssignmentElement::GetPrintTitle()
 {
-    if (!PrintCaption.isEmpty()) return PrintCaption;
+    if (!PrintOptions().PrintCaption.isEmpty()) return PrintOptions().PrintCaption;
     ComPtr<ISqlAccountBookElement> book = GetAccountBook();
     ComPtr<IElement> company = book ? book->GetMyCompany() : nullptr;
     return (company ? company->GetCaption() : QString()) + QStringLiteral("维修派工单");
@@ -236,11 +282,8 @@ QString TAssignmentElement::GetPrintTitle()
 int TAssignmentElement::PrintTo(IPrinter* dest)
 {
     if (!dest) return 1;
-    TPageSetupRecord setup;
-    setup.PaperWidthMM = 210;
-    setup.PaperHeightMM = 297;
-    setup.Left = setup.Top = setup.Right = setup.Bottom = 15;
-    dest->SetPageSetup(setup);
+    AssignPageSettings(dest);
+    const TGoodsPrintOptions& options = PrintOptions();
     dest->BeginDoc();
     ComPtr<IPagePaper> paper;
     dest->GetPagePaper(paper);
@@ -248,8 +291,7 @@ int TAssignmentElement::PrintTo(IPrinter* dest)
         dest->EndDoc();
         return 1;
     }
-    static const int sizes[] = {13, 12, 11, 10, 9};
-    paper->SetBaseFontSize(GrideFontSize >= 0 && GrideFontSize < 5 ? sizes[GrideFontSize] : 11);
+    paper->SetBaseFontSize(GoodsGridFontPoints(printKind(), options.GrideFontSize));
     QRectF area;
     paper->GetMarginRectMM(area);
     double top = area.top() + 2;
@@ -311,7 +353,7 @@ int TAssignmentElement::PrintTo(IPrinter* dest)
         top = measured.bottom() + 3;
     };
     if (!Text("FaultDescription").isEmpty()) wrapped(Text("FaultDescription"));
-    if (bPrintFoot) {
+    if (options.bPrintFoot) {
         if (ComPtr<ISqlAccountBookElement> book = GetAccountBook()) {
             QRectF foot;
             paper->GetMarginRectMM(foot);
@@ -319,7 +361,7 @@ int TAssignmentElement::PrintTo(IPrinter* dest)
             book->PrintPageFoot(paper.get(), foot);
         }
     }
-    if (bPrintComments && !GetComments().isEmpty()) wrapped(GetComments());
+    if (options.bPrintComments && !GetComments().isEmpty()) wrapped(GetComments());
     // One page: what runs past the bottom is not carried over.
     dest->EndDoc();
     return 0;

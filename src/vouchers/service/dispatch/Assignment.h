@@ -7,7 +7,10 @@
 // rechecked dispatch the user generates the repair settlement, and the
 // dispatch prints as a one-page work order.
 
+#include <memory>
+
 #include "interfaces/PrintInterfaces.h"
+#include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/service/HostVouchers.h"
 
 inline constexpr TGUID kAssignmentKindIID = TGUID::literal("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}");
@@ -26,7 +29,7 @@ QString RepairKindCaption(const TGUID& catalog);
 const TVoucherKind* AssignmentKind();
 const TVoucherFolderSet* AssignmentFolders();
 
-class TAssignmentElement : public Implements<TZelvoHostVoucher, IPrintAble> {
+class TAssignmentElement : public Implements<TZelvoHostVoucher, IPrintAble2> {
 public:
     explicit TAssignmentElement(const TVoucherKind* kind = AssignmentKind()) : Implements(kind) {}
     ZELVO_CLASS(TAssignmentElement)
@@ -48,9 +51,9 @@ public:
 
     // The engine's reset, then no technician.
     void Reset() override;
-    // A new dispatch: reset, then by the held options a new number (bit 0),
-    // the previous date (bit 1) and technician (bit 3).
-    void PrepareNext(quint32 mask);
+    // Every dispatch class (list and search rows too) keeps its hold
+    // options under one name.
+    QString GetClassName() override { return QStringLiteral("TAssignmentElement"); }
     // Another dispatch, in any status, has the number.
     bool IsSNUsed(const QString& sn);
     // The technicians of live dispatches, by name.
@@ -69,14 +72,18 @@ public:
     bool CanPrint() override { return true; }
     int PrintTo(IPrinter* dest) override;
     // The print options (defaults: the company's title, size 2, comments
-    // and foot printed).
-    QString PrintCaption;
-    int GrideFontSize = 2;
-    bool bPrintComments = true;
-    bool bPrintFoot = true;
+    // and foot printed), kept per user in the value the inbound voucher
+    // also keeps its options in; loaded once per dispatch.
+    TGoodsPrintOptions& PrintOptions();
+    bool GetPrintLayer(ComPtr<ISynchronizationAble>& layer) override;
+    QWidget* GetPrintLayerFrame() override;
+    int SavePrintLayer() override;
+    int PageSetup() override;
+    int AssignPageSettings(IPrinter* target) override;
 
 private:
     ComPtr<ICustElement> m_cust;
+    std::unique_ptr<TGoodsPrintState> m_print;
 };
 
 class TAdVAssignmentElement : public THostVoucherRow<TAssignmentElement> {

@@ -27,6 +27,7 @@ TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
     setObjectName(QStringLiteral("FmAssignment"));
     m_working = ComPtr<TAssignmentElement>(new TAdVAssignmentElement);
     m_working->SetAccountBook(book);
+    setWorking(m_working.get());
 
     Label2 = new QLabel(QStringLiteral("维修派工单"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -114,6 +115,7 @@ TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
         ComPtr<IHostInCardElement> card = query<IHostInCardElement>(host ? host->GetCurrentInCard() : nullptr);
         if (card) {
             ECustElement->SetElement(card->GetCust().get());
+            showPlaces(card->GetCust().get());
             ELinkMan_Name->setText(card->GetCustLinkManName());
             ELinkMan_Phone->setText(card->GetCustLinkManPhone());
             showPurchaseDate(host.get());
@@ -136,6 +138,7 @@ ComPtr<IInterface> TFmAssignment::pickCustomer(const QString& text)
     ELinkMan_Name->setText(record ? record->FieldText(cust::Spokesman_Name) : QString());
     if (ELinkMan_Name->text().isEmpty()) ELinkMan_Name->setText(cust->GetOrganName());
     ELinkMan_Phone->setText(record ? record->FieldText(cust::Phone) : QString());
+    showPlaces(cust.get());
     // A customer with one machine brings it along.
     ComPtr<TCustHostList> hosts(new TCustHostList(cust->GetID(), cust->GetOrganName()));
     hosts->SetAccountBook(m_book);
@@ -164,6 +167,15 @@ ComPtr<IInterface> TFmAssignment::pickModel(const QString& text)
     return ComPtr<IInterface>(host->GetHostModel());
 }
 
+void TFmAssignment::showPlaces(ICustElement* cust)
+{
+    // The places the customer's machines were repaired at; the text shown stays.
+    const QString place = EUseAddess->currentText();
+    EUseAddess->clear();
+    if (auto* record = dynamic_cast<TCustElement*>(cust)) EUseAddess->addItems(record->GetUseAddresses());
+    EUseAddess->setEditText(place);
+}
+
 void TFmAssignment::showHost(IHostElement* host)
 {
     if (!host) return;
@@ -180,8 +192,7 @@ void TFmAssignment::showPurchaseDate(IHostElement* host)
 
 void TFmAssignment::prepareNew(IInterface* element, quint32 holdMask)
 {
-    // Without stored options: a new number, the previous date and technician.
-    if (TAssignmentElement* r = of(element)) r->PrepareNext(holdMask ? holdMask : 0x1B);
+    if (TAssignmentElement* r = of(element)) r->ResetForNext(holdMask);
 }
 
 void TFmAssignment::showRecord(IInterface* element)
@@ -203,6 +214,7 @@ void TFmAssignment::showRecord(IInterface* element)
     ELinkMan_Phone->setText(r->Text("Cust_Linkman_Phone"));
     EFaultDescription->setPlainText(r->Text("FaultDescription"));
     ECustElement->SetElement(r->GetCust().get());
+    showPlaces(r->GetCust().get());
     LSaleDate->clear();
     if (ComPtr<IHostElement> host = r->GetHost()) {
         showHost(host.get());

@@ -48,6 +48,7 @@ private:
     ComPtr<IInterface> pickCustomer(const QString& text);
     ComPtr<IInterface> pickModel(const QString& text);
     void showHost(IHostElement* host);
+    void showPlaces(ICustElement* cust);
     void showPurchaseDate(IHostElement* host);
 
     ISqlAccountBookElement* m_book;

@@ -23,6 +23,7 @@ TFmHostInCard::TFmHostInCard(ISqlAccountBookElement* book, QWidget* parent)
     setObjectName(QStringLiteral("FmHostInCard"));
     m_working = ComPtr<THostInCardElement>(new THostInCardElement);
     m_working->SetAccountBook(book);
+    setWorking(m_working.get());
 
     auto* form = new QFormLayout;
     LSN = new QPushButton(QStringLiteral("单据编号>>"), this);
@@ -105,9 +106,7 @@ void TFmHostInCard::setEditMode(bool edit)
 
 void TFmHostInCard::prepareNew(IInterface* element, quint32 holdMask)
 {
-    // Without stored options a run of new cards draws its numbers and
-    // keeps customer and purchase date.
-    if (THostInCardElement* r = of(element)) r->PrepareNext(holdMask ? holdMask : 0x7);
+    if (THostInCardElement* r = of(element)) r->ResetForNext(holdMask);
 }
 
 void TFmHostInCard::showRecord(IInterface* element)

@@ -35,6 +35,10 @@ TVoucherKind makeKind()
               << col("Cust_LinkMan_Name", T::Text, true) << col("Cust_LinkMan_Phone", T::Text, true);
     k.StatusMasks = {{-1, 0x45}, {0, 0x0B}, {1, 0x10}, {-2, 0x40}};
     k.InvalidatedStatus = {{0, -5}};
+    // The parking place is offered and kept nowhere.
+    k.HoldOptions = {{QStringLiteral("自动编号"), false}, {QStringLiteral("保持配件入库单位"), true},
+                     {QStringLiteral("保持车辆档案时间"), true}, {QStringLiteral("保持停放地点"), true}};
+    k.HoldColumns = {QStringLiteral("Cust_IID"), QStringLiteral("VrDate")};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmHostInCard(book)); };
     return k;
 }
@@ -110,19 +114,6 @@ void THostInCardElement::Reset()
     Details.EngineSerialNumber.clear();
     Details.Disposition.clear();
     Details.CompleteDate = Date();
-}
-
-void THostInCardElement::PrepareNext(quint32 mask)
-{
-    const TGUID cust = ColumnGuid(Field(QStringLiteral("Cust_IID")));
-    const TDateTime bought = GetVrDate();
-    Reset();
-    if (mask & 0x1) {
-        QString sn;
-        if (NewSN(sn) == S_OK) Prem().SN = sn;
-    }
-    if (mask & 0x2) SetField(QStringLiteral("Cust_IID"), cust.toString());
-    if (mask & 0x4) Prem().VrDate = bought;
 }
 
 QString THostInCardElement::GetInsertSQL()

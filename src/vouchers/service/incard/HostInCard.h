@@ -40,13 +40,13 @@ public:
     // The card's own model (by its model IID); null without one.
     ComPtr<IModelElement> GetModel();
 
+    // Every card class (list and search rows too) keeps its hold options
+    // under one name.
+    QString GetClassName() override { return QStringLiteral("THostInCardElement"); }
     // The engine's reset, then no host, model or machine number, empty
     // engine data and today's completion date; customer, contact and
     // warranty number stay.
     void Reset() override;
-    // A new card for the entry form: reset, then by the held options a new
-    // number (bit 0), the previous customer (bit 1) and purchase date (bit 2).
-    void PrepareNext(quint32 mask);
 
     // A known machine: the card alone; an unknown one: the card and a new
     // host of the card's data, in one batch.
