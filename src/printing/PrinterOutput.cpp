@@ -302,13 +302,18 @@ void TPrintPreview::DrawPicture(QPainter& canvas, const QPicture& picture, const
     const QRect paper = picture.boundingRect();
     if (paper.width() <= 0 || paper.height() <= 0) return;
     canvas.save();
+    // Nothing beyond the sheet. The clip is the target's page rectangle: set
+    // after the scale below, in page units, it would shrink with the
+    // resolution factor that only the replay applies (on a printer it cut
+    // away everything but the sheet's top-left corner, and with it the first
+    // thing drawn on the page - the printouts' titles).
+    canvas.setClipRect(QRectF(rect).adjusted(0, 0, 1, 1), Qt::IntersectClip);
     canvas.translate(rect.topLeft());
     // A picture replays scaled by the device's resolution against the one
     // it was recorded at; the page's own scale comes on top of that.
     const double dpiX = double(picture.logicalDpiX()) / canvas.device()->logicalDpiX();
     const double dpiY = double(picture.logicalDpiY()) / canvas.device()->logicalDpiY();
     canvas.scale(rect.width() / paper.width() * dpiX, rect.height() / paper.height() * dpiY);
-    canvas.setClipRect(QRect(0, 0, paper.width() + 1, paper.height() + 1).adjusted(0, 0, 0, 0), Qt::IntersectClip);
     canvas.drawPicture(0, 0, picture);
     canvas.restore();
 }

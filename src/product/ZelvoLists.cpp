@@ -119,18 +119,21 @@ bool TZelvoAccountBookElement::mayReadStock(IInterface* storeRoom)
     ComPtr<IAccountElement> user = GetCurrentUser();
     if (!user || !user->HasRight(kStockRights, 0)) return false;
     if (!storeRoom) return true;
+    // A user without a store-room range (not an account of this product)
+    // may use every store room.
     ComPtr<IZelvoAccountElement> account = query<IZelvoAccountElement>(user);
-    return account && account->IsStoreRoomAllowed(idOf(storeRoom));
+    return !account || account->IsStoreRoomAllowed(idOf(storeRoom));
 }
 
 TZelvoListArgs TZelvoAccountBookElement::stockArgs()
 {
     TZelvoListArgs args;
-    // Lists over every store room show only the rooms the user may use.
+    // Lists over every store room show only the rooms the user may use;
+    // every room for a user without a store-room range.
     if (ComPtr<IZelvoAccountElement> account = query<IZelvoAccountElement>(GetCurrentUser()))
         args.StoreRoomFilter = account->GetStoreRoomFilter({QStringLiteral("StoreRoomIID")});
     else
-        args.StoreRoomFilter = QStringLiteral("(1=0)");
+        args.StoreRoomFilter = QStringLiteral("(1=1)");
     return args;
 }
 
@@ -151,11 +154,13 @@ ComPtr<IInterface> TZelvoAccountBookElement::GetWareDistribution(IWareElement* w
     return makeList("TWareDistributionCollection", args, true);
 }
 
-// The ledgers and the stock lists: the stock right and the store-room range
-// of the current stock list, for every one of them.
+// The ledgers ask no right: the ware's own link asks the voucher rights,
+// the full ledger lists the rooms the user may use, one store room's
+// ledger that room whatever the range. The stock lists need the stock
+// right and, for one store room, that room in the user's range.
 ComPtr<IInterface> TZelvoAccountBookElement::GetWareLedgerByStoreRoom(IWareElement* ware, IInterface* storeRoom)
 {
-    if (!storeRoom || !mayReadStock(storeRoom)) return nullptr;
+    if (!storeRoom || !GetCurrentUser()) return nullptr;
     TZelvoListArgs args;
     args.Ware = ware;
     args.StoreRoom = storeRoom;
@@ -164,7 +169,7 @@ ComPtr<IInterface> TZelvoAccountBookElement::GetWareLedgerByStoreRoom(IWareEleme
 
 ComPtr<IInterface> TZelvoAccountBookElement::GetWareLedger(IWareElement* ware)
 {
-    if (!mayReadStock(nullptr)) return nullptr;
+    if (!GetCurrentUser()) return nullptr;
     TZelvoListArgs args = stockArgs();
     args.Ware = ware;
     return makeList("TC_AWareCollection", args, false);

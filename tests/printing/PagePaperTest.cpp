@@ -184,3 +184,33 @@ TEST_F(PagePaper, TableHeightOfAnEmptyListIsOneRow)
             .get());
     EXPECT_NEAR(paper->TableHeightMM(listtest::CellSetOf(three.get()).get()), 4 * one, 2);
 }
+
+// Everything drawn shows on the printed page, not only in the PDF's text:
+// each style's text in its own band, the page rasterised by poppler, dark
+// pixels looked for in every band. The first band is the first thing on the
+// page, as a printout's title is (it once printed as an empty strip).
+TEST_F(PagePaper, EveryTextStyleShowsWhenThePageIsRendered)
+{
+    struct Case {
+        int style;
+        const char* text;
+    };
+    const Case cases[] = {{1, "结算单标题"}, {1, "Title"},    {0x10, "小标题"}, {0x10, "Heading"},
+                          {0x40, "BoldLarger"}, {4, "BoldLabel"}, {2, "Plain"}};
+    const double band = 25;
+    double top = 20;
+    for (const Case& c : cases) {
+        QRectF rect(QPointF(20, top), QPointF(190, top + band));
+        paper->DrawStyledText(QString::fromUtf8(c.text), rect, DT_CENTER, c.style);
+        top += band;
+    }
+    const QString file = printed();
+    top = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const int dark = DarkPixels(file, 1, QRectF(0, top, 210, band));
+        if (dark < 0) GTEST_SKIP() << "pdftoppm is not installed";
+        EXPECT_GT(dark, 10) << "nothing drawn for " << c.text;
+        top += band;
+    }
+}

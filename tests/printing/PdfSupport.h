@@ -2,7 +2,13 @@
 
 // Reading printed PDF files back with poppler's tools.
 
+#include <cmath>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -61,6 +67,29 @@ inline QString PageSize(const QString& file)
     static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+ x [\\d.]+) pts"));
     const auto m = size.match(run(QStringLiteral("pdfinfo"), {file}));
     return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The dark pixels (grey below 128) inside an area of a page (millimetres
+// from the page's top-left corner) as poppler renders the page at 50 dpi,
+// the way the sheet comes out, unlike its extractable text; -1 when the
+// page could not be rendered.
+inline int DarkPixels(const QString& file, int page, const QRectF& mm)
+{
+    const QString prefix = QFileInfo(file).dir().filePath(QStringLiteral("rendered-%1").arg(page));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page),
+                                     QStringLiteral("-l"), QString::number(page), file, prefix});
+    const QImage image(prefix + QStringLiteral(".png"));
+    if (image.isNull()) return -1;
+    const double px = 50 / 25.4;
+    const QRect area = QRect(int(mm.left() * px), int(mm.top() * px), int(std::ceil(mm.width() * px)),
+                             int(std::ceil(mm.height() * px)))
+                           .intersected(image.rect());
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
 }
 
 }  // namespace pdftest

@@ -5,6 +5,7 @@
 
 #include "GoodsStandIns.h"
 #include "ProductSession.h"
+#include "app/StandInUser.h"
 #include "core/MD5.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "product/WareSet.h"
@@ -285,8 +286,15 @@ TEST_P(GoodsBook, OrganisationListsFollowTheUsersRights)
     }
 }
 
-// The stock lists and ledgers: the stock right and the store-room range,
-// for every one of them.
+// A session user that is no account of the product: no store-room range.
+class TStockOnlyUser : public TStandInUser {
+public:
+    bool HasRight(const TGUID& group, int right) override { return group == kStock && right == 0; }
+};
+
+// The stock lists: the stock right and the store-room range. The ledgers:
+// no right; the full ledger limited to the user's rooms, one room's ledger
+// whatever the range.
 TEST_P(GoodsBook, StockListsNeedTheStockRightAndTheStoreRoom)
 {
     const TGUID roomA = TGUID::create(), roomB = TGUID::create();
@@ -302,17 +310,23 @@ TEST_P(GoodsBook, StockListsNeedTheStockRightAndTheStoreRoom)
         // Stock of A, of B, period stock of A, ledger in B, period stock, ledger.
         QString lists;
     };
+    const QString everything = "TStoreRoomStoreWare|TStoreRoomStoreWare|TStoreRoomPeriodStoreWare|"
+                               "TC_AWare_ByStoreRoomCollection|TAllPeriodStoreWare|TC_AWareCollection";
     const Case cases[] = {
-        {"nostock", {{kInPrice, 15}}, false, "-|-|-|-|-|-"},
-        {"everywhere", {{kStock, 1}}, false,
-         "TStoreRoomStoreWare|TStoreRoomStoreWare|TStoreRoomPeriodStoreWare|TC_AWare_ByStoreRoomCollection|"
-         "TAllPeriodStoreWare|TC_AWareCollection"},
+        {"nostock", {{kInPrice, 15}}, false, "-|-|-|TC_AWare_ByStoreRoomCollection|-|TC_AWareCollection"},
+        {"nostockA", {{kInPrice, 15}}, true, "-|-|-|TC_AWare_ByStoreRoomCollection|-|TC_AWareCollection"},
+        {"everywhere", {{kStock, 1}}, false, everything},
         {"onlyA", {{kStock, 1}}, true,
-         "TStoreRoomStoreWare|-|TStoreRoomPeriodStoreWare|-|TAllPeriodStoreWare|TC_AWareCollection"},
+         "TStoreRoomStoreWare|-|TStoreRoomPeriodStoreWare|TC_AWare_ByStoreRoomCollection|TAllPeriodStoreWare|"
+         "TC_AWareCollection"},
+        {"standin", {}, false, everything},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
-        login(account(QLatin1String(c.user), c.masks, {roomA}, c.restricted));
+        if (QLatin1String(c.user) == QLatin1String("standin"))
+            login(ComPtr<IAccountElement>(new TStockOnlyUser));
+        else
+            login(account(QLatin1String(c.user), c.masks, {roomA}, c.restricted));
         QList<ComPtr<IInterface>> made{zbook->GetStoreRoomStock(a.get()),
                                        zbook->GetStoreRoomStock(b.get()),
                                        zbook->GetStoreRoomPeriodStock(period.get(), a.get()),
@@ -324,11 +338,16 @@ TEST_P(GoodsBook, StockListsNeedTheStockRightAndTheStoreRoom)
         EXPECT_EQ(names.join('|'), c.lists);
         // A list over every store room is told the user's store rooms, and
         // the condition runs on the engine.
-        if (TTestList* all = asTestList(made[4])) {
+        for (int i : {4, 5}) {
+            TTestList* all = asTestList(made[i]);
+            if (!all) continue;
             EXPECT_EQ(all->args.StoreRoomFilter.contains(conn->GuidToSQL(roomA)), c.restricted);
             Variant v;
             const QString probe = QString(all->args.StoreRoomFilter).replace(QStringLiteral("StoreRoomIID"), QStringLiteral("IID"));
             EXPECT_GE(conn->TryQueryValue(QStringLiteral("select Count(1) From EWare where ") + probe, v), 0);
+            // Every row for a user of every room (the accounts' table has rows).
+            if (!c.restricted) EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) From Audit where ") + probe).toInt(),
+                                         conn->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt());
         }
         ASSERT_EQ(book->Logout(), 0);
     }

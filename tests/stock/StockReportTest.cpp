@@ -5,6 +5,7 @@
 
 #include "data/DBCollection.h"
 #include "product/ZelvoAccount.h"
+#include "product/ZelvoRights.h"
 #include "stock/StockFigures.h"
 #include "stock/StockReport.h"
 #include "stock/WareDistribution.h"
@@ -43,25 +44,13 @@ QString textOf(IInterface* element)
 
 class StockReport : public StockBook {
 protected:
+    // The node as the navigator reaches it.
     ComPtr<IInterface> manager()
     {
         ComPtr<IInterface> m = book->ResolvePath(stock::kStockRightsIID.toString());
-        if (!m) {
-            // Made as the book makes it at log-in.
-            ComPtr<TWareStoreManager> made(new TWareStoreManager);
-            made->SetAccountBook(book.get());
-            m = ComPtr<IInterface>(made->Identity());
-            ownManager = made;
-        }
+        EXPECT_TRUE(m) << "the stock node is not reachable by its path";
         return m;
     }
-    void TearDown() override
-    {
-        if (ownManager) ownManager->SetAccountBook(nullptr);
-        ownManager = nullptr;
-        StockBook::TearDown();
-    }
-    ComPtr<TWareStoreManager> ownManager;
     QList<ComPtr<IInterface>> lists()
     {
         QList<ComPtr<IInterface>> out;
@@ -91,16 +80,9 @@ TEST_P(StockReport, ReportDistributionAndLedgersAgreeWithTheHandWorkedFigures)
     EXPECT_EQ(figures->GetStockAmountByStoreRoom(kNorthRoom), Currency::fromInt(4));
     EXPECT_EQ(plug->GetStockAmount(), Currency::fromInt(9));
 
-    // The fixture's user has no store-room range, so the book hands out no
-    // store-room lists; they are made here as the book makes them.
+    // The fixture's user has no store-room range: every store room's list.
     QList<ComPtr<IInterface>> ls = lists();
-    ASSERT_EQ(captions(ls), (QStringList{"配件库存分布", "配件盘盈盘亏", "结存期初库存"}));
-    for (const TGUID& room : {kNorthRoom, kDefaultRoom}) {
-        ComPtr<TStoreRoomStoreWare> list(new TStoreRoomStoreWare(zelvo->GetStoreRoomElement(room).get()));
-        list->SetAccountBook(book.get());
-        ls.insert(1, ComPtr<IInterface>(list->Identity()));
-    }
-    EXPECT_EQ(captions(ls), (QStringList{"配件库存分布", "默认库房 配件库存", "北库 配件库存", "配件盘盈盘亏", "结存期初库存"}));
+    ASSERT_EQ(captions(ls), (QStringList{"配件库存分布", "默认库房 配件库存", "北库 配件库存", "配件盘盈盘亏", "结存期初库存"}));
 
     // All stock: by the wares' order, a column per store room.
     const auto all = rowsOf(ls[0].get());
@@ -154,12 +136,8 @@ TEST_P(StockReport, ReportDistributionAndLedgersAgreeWithTheHandWorkedFigures)
     EXPECT_EQ(cell(opening[0].get(), 10), QStringLiteral("140"));
 
     // The ledger in the default room: in 10, out 3, counted -2.
-    // (The book hands ledgers to users with a store-room range; the
-    // fixture's user has none, so they are made here as the book makes them.)
-    ComPtr<TC_AWare_ByStoreRoomCollection> byRoom(
-        new TC_AWare_ByStoreRoomCollection(plug.get(), zelvo->GetStoreRoomElement(kDefaultRoom).get()));
-    byRoom->SetAccountBook(book.get());
-    ComPtr<IInterface> ledger(byRoom->Identity());
+    ComPtr<IInterface> ledger = zelvo->GetWareLedgerByStoreRoom(plug.get(), zelvo->GetStoreRoomElement(kDefaultRoom).get());
+    ASSERT_TRUE(ledger);
     for (int pass = 0; pass < 2; ++pass) {  // a refreshed ledger shows the same balances
         const auto moves = rowsOf(ledger.get());
         EXPECT_EQ(column(moves, 0), (QStringList{"挂账订购", "现款销售", "盘点调整"}));
@@ -169,10 +147,10 @@ TEST_P(StockReport, ReportDistributionAndLedgersAgreeWithTheHandWorkedFigures)
         for (const auto& m : moves) foot += query<ISumAble>(m)->GetSum();
         EXPECT_EQ(foot, Currency::fromInt(5));
     }
-    // Every store room, and the outbound movements alone.
-    ComPtr<TC_AWareCollection> full(new TC_AWareCollection(plug.get(), QStringLiteral("1=1")));
-    full->SetAccountBook(book.get());
-    const auto everything = rowsOf(full->Identity());
+    // Every store room (a user without a range), and the outbound movements alone.
+    ComPtr<IInterface> full = zelvo->GetWareLedger(plug.get());
+    ASSERT_TRUE(full);
+    const auto everything = rowsOf(full.get());
     EXPECT_EQ(column(everything, 2), (QStringList{"默认库房", "北库", "默认库房", "默认库房"}));
     EXPECT_EQ(column(everything, 11), (QStringList{"10", "14", "11", "9"}));
     ComPtr<TC_AOutWareCollection> outs(new TC_AOutWareCollection(plug.get()));
@@ -188,7 +166,7 @@ TEST_P(StockReport, PricesTheUserMayNotSeeAreMasked)
     user->allRights = false;
     user->rights = {{stock::kStockRightsIID, 0}, {kInPriceRightsIID, 2}};
     const QList<ComPtr<IInterface>> ls = lists();
-    ASSERT_EQ(ls.size(), 3);
+    ASSERT_EQ(ls.size(), 5);
     const auto all = rowsOf(ls[0].get());
     ASSERT_FALSE(all.isEmpty());
     // Cost shown (right 2), reference and retail prices masked.
@@ -201,9 +179,8 @@ TEST_P(StockReport, PricesTheUserMayNotSeeAreMasked)
     // In the ledger the sale's price needs the sale-price right, the
     // purchase's the purchase-price right.
     ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
-    ComPtr<TC_AWareCollection> full(new TC_AWareCollection(plug.get(), QStringLiteral("1=1")));
-    full->SetAccountBook(book.get());
-    const auto moves = rowsOf(full->Identity());
+    // The ledger asks no right of its own: this user holds no voucher right.
+    const auto moves = rowsOf(zelvo->GetWareLedger(plug.get()).get());
     EXPECT_EQ(column(moves, 13), (QStringList{"5", "6", "***", "5"}));
 
     // Without the cost right: cost masked everywhere, the order amount not.
@@ -219,17 +196,18 @@ TEST_P(StockReport, PricesTheUserMayNotSeeAreMasked)
     EXPECT_EQ(cell(spread[0].get(), 12), QString());
 }
 
-// An account that may use the north room only.
-class TNorthOnlyUser : public TZelvoAccountElement {
-public:
-    bool HasRight(const TGUID&, int right) override { return right >= 0; }
-    bool HasAnyRight(const TGUID&) override { return true; }
-};
-
+// A real account that holds every right and may use the north room only:
+// its rights are its right groups, read from its stored rights text, as at
+// log-in (the navigator publishes the nodes of the groups it holds).
 TEST_P(StockReport, AUserOfOneStoreRoomSeesThatRoomOnly)
 {
-    ComPtr<TNorthOnlyUser> north(new TNorthOnlyUser);
+    ComPtr<TZelvoAccountElement> north(new TZelvoAccountElement);
     north->SetAccountBook(book.get());
+    QString rights = QStringLiteral("<__AuthorityElements>");
+    for (const TRightGroupSpec& g : ZelvoRightGroups())
+        rights += QStringLiteral("<%1>%2</%1>").arg(g.Kind.toString()).arg(0x7FFFFFFF);
+    north->SetAuthorityXML(rights + QStringLiteral("</__AuthorityElements>"));
+    ASSERT_TRUE(north->ReadAuthorityXml());
     north->SetStoreRoomRange(true, {kNorthRoom});
     ASSERT_EQ(book->Logout(), 0);
     ASSERT_EQ(book->Login(north.get(), window.get()), 0);
@@ -244,6 +222,9 @@ TEST_P(StockReport, AUserOfOneStoreRoomSeesThatRoomOnly)
     ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
     EXPECT_EQ(column(rowsOf(zelvo->GetWareLedger(plug.get()).get()), 2), QStringList{"北库"});
     EXPECT_FALSE(zelvo->GetStoreRoomStock(zelvo->GetStoreRoomElement(kDefaultRoom).get()));
+    // One room's ledger shows that room's movements whatever the range.
+    EXPECT_EQ(column(rowsOf(zelvo->GetWareLedgerByStoreRoom(plug.get(), zelvo->GetStoreRoomElement(kDefaultRoom).get()).get()), 10),
+              (QStringList{"10", "-3", "-2"}));
     north->SetAccountBook(nullptr);
 }
 

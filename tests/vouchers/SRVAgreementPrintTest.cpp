@@ -1,6 +1,7 @@
 // A settlement printed over several pages, read back from the PDF: the
 // header on every page, the parts once each in order, the totals in figures
-// and in capitals and the comments on the last page only.
+// and in capitals and the comments on the last page only; the title as
+// the sheet shows it.
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -81,4 +82,16 @@ TEST_P(SRVAgreementPrint, APrintoutOfThreePages)
         EXPECT_EQ(text.contains(QStringLiteral("下次保养")), last);
     }
     EXPECT_EQ(next, parts + 1) << "every part printed once, in order";
+    // The title shows on the printed sheet, not only in the text.
+    int titles = 0;
+    for (const Word& w : Words(file)) {
+        if (w.text != QStringLiteral("维修结算单")) continue;
+        SCOPED_TRACE(w.page);
+        ++titles;
+        const int dark = DarkPixels(file, w.page, QRectF(PointsToMM(w.xMin), PointsToMM(w.yMin),
+                                                         PointsToMM(w.xMax - w.xMin), PointsToMM(w.yMax - w.yMin)));
+        if (dark < 0) GTEST_SKIP() << "pdftoppm is not installed";
+        EXPECT_GT(dark, 10);
+    }
+    EXPECT_EQ(titles, 3);
 }
