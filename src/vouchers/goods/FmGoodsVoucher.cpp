@@ -109,7 +109,10 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     // The working voucher's kind lists the hold options (kept per user).
     setWorking(m_working.get());
 
-    connect(Lsn, &QPushButton::clicked, this, &TFmGoodsVoucher::drawNumber);
+    connect(Lsn, &QPushButton::clicked, this, [this] {
+        QString sn;
+        if (m_working->NewSN(sn) == S_OK) ESN->setText(sn);
+    });
     setWindowModality(Qt::ApplicationModal);
 }
 
@@ -197,17 +200,7 @@ void TFmGoodsVoucher::showRecord(IInterface* element)
         DrawGrid1->SetRowSet(rows.get());
     }
     v->CopyTo(m_working.get());
-    // A draft made from another voucher (a settlement's parts, a quotation)
-    // arrives with its ID but without a number: it is numbered as a new
-    // voucher is, when the user's hold options number automatically.
-    if (ESN->text().isEmpty() && (HoldMask() & 1)) drawNumber();
     ESN->setFocus();
-}
-
-void TFmGoodsVoucher::drawNumber()
-{
-    QString sn;
-    if (m_working->NewSN(sn) == S_OK) ESN->setText(sn);
 }
 
 void TFmGoodsVoucher::writeRecord(IInterface* element)

@@ -137,8 +137,6 @@ protected:
 
 private:
     bool runCheck(TGoodsFormCheck check);
-    // The kind's next number into the number box.
-    void drawNumber();
     ComPtr<IInterface> pickOrgan(const QString& text);
 
     ComPtr<TGoodsVoucher> m_working;
