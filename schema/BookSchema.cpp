@@ -91,18 +91,49 @@ const char* const kRecordColumns =
     "    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},\n"
     "    Frequency ${INT} DEFAULT 0,\n";
 
-QString expand(const QString& text, const QHash<QString, QString>& types, const QString& file)
+// The columns every voucher table starts with, the header the voucher base
+// reads and writes ("@voucher_columns", the first line of a voucher table's
+// column list). A voucher is found by its number SN, case-blind.
+const char* const kVoucherColumns =
+    "    IID ${GUID} NOT NULL PRIMARY KEY,\n"
+    "    Status ${INT} NOT NULL DEFAULT 0,\n"
+    "    Comments ${TEXT},\n"
+    "    SN ${CITEXT},\n"
+    "    VrDate ${DATETIME},\n"
+    "    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},\n"
+    "    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},\n";
+
+// What the files of one book share while they are expanded in order.
+struct Expansion {
+    // The tables made with @voucher_columns so far.
+    QStringList voucherTables;
+    // An "@voucher_tables" block was written: a voucher table made after it
+    // would miss the indexes the block makes.
+    QString voucherBlockFile;
+};
+
+QString expand(const QString& text, const QHash<QString, QString>& types, const QString& file, Expansion& state)
 {
+    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE TABLE\\s+(\\w+)\\s*\\(\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
     QString out;
     // "@tables A B" ... "@end": the lines between, once per table name
-    // with ${TABLE} standing for it (tables of one shape).
+    // with ${TABLE} standing for it (tables of one shape); "@voucher_tables"
+    // names every voucher table made so far.
     QStringList tables;
     QString block;
+    QString previous;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("@tables"))) {
             tables = line.mid(7).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             block.clear();
             if (tables.isEmpty()) throw DbError(QStringLiteral("@tables without names in schema file %1.").arg(file));
+        } else if (line.trimmed() == QLatin1String("@voucher_tables")) {
+            tables = state.voucherTables;
+            block.clear();
+            if (tables.isEmpty())
+                throw DbError(QStringLiteral("@voucher_tables in schema file %1 comes before any voucher table.").arg(file));
+            state.voucherBlockFile = file;
         } else if (!tables.isEmpty() && line.trimmed() == QLatin1String("@end")) {
             for (const QString& table : std::exchange(tables, {}))
                 out += QString(block).replace(QLatin1String("${TABLE}"), table);
@@ -110,6 +141,16 @@ QString expand(const QString& text, const QHash<QString, QString>& types, const 
             block += line + QLatin1Char('\n');
         } else if (line.trimmed() == QLatin1String("@record_columns")) {
             out += QLatin1String(kRecordColumns);
+        } else if (line.trimmed() == QLatin1String("@voucher_columns")) {
+            const QRegularExpressionMatch table = createTable.match(previous);
+            if (!table.hasMatch())
+                throw DbError(QStringLiteral("@voucher_columns in schema file %1 does not open a table's column list.").arg(file));
+            if (!state.voucherBlockFile.isEmpty())
+                throw DbError(QStringLiteral("The voucher table %1 of schema file %2 comes after the voucher tables' "
+                                             "indexes of schema file %3.")
+                                  .arg(table.captured(1), file, state.voucherBlockFile));
+            state.voucherTables << table.captured(1);
+            out += QLatin1String(kVoucherColumns);
         } else if (line.startsWith(QLatin1String("@folder_table"))) {
             const QString rest = line.mid(13).trimmed();
             const int blank = rest.indexOf(QLatin1Char(' '));
@@ -117,6 +158,7 @@ QString expand(const QString& text, const QHash<QString, QString>& types, const 
         } else {
             out += line + QLatin1Char('\n');
         }
+        if (!line.trimmed().isEmpty()) previous = line;
     }
     if (!tables.isEmpty()) throw DbError(QStringLiteral("@tables without @end in schema file %1.").arg(file));
     static const QRegularExpression placeholder(QStringLiteral("\\$\\{([A-Z_]+)\\}"));
@@ -174,21 +216,31 @@ QString allRightsXml()
 
 }  // namespace
 
-QString SchemaScript(const QString& engineName)
+QString ExpandSchemaFiles(const QString& engineName, const QList<SchemaFile>& files)
 {
     const QHash<QString, QString> types = typeMap(engineName);
-    // Every file of common/ and of the engine's folder, by file name.
-    QList<QFileInfo> files;
-    for (const QString& dir : {QStringLiteral(":/schema/common"), QStringLiteral(":/schema/") + engineName.toLower()})
-        files += QDir(dir).entryInfoList({QStringLiteral("*.sql")}, QDir::Files);
-    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
+    Expansion state;
     QString script;
-    for (const QFileInfo& info : files) {
+    for (const SchemaFile& f : files) script += expand(f.text, types, f.name, state);
+    return script;
+}
+
+QString SchemaScript(const QString& engineName)
+{
+    typeMap(engineName);  // an engine without a schema fails before any file is read
+    // Every file of common/ and of the engine's folder, by file name.
+    QList<QFileInfo> infos;
+    for (const QString& dir : {QStringLiteral(":/schema/common"), QStringLiteral(":/schema/") + engineName.toLower()})
+        infos += QDir(dir).entryInfoList({QStringLiteral("*.sql")}, QDir::Files);
+    std::sort(infos.begin(), infos.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
+    QList<SchemaFile> files;
+    for (const QFileInfo& info : infos) {
         QFile f(info.filePath());
         if (!f.open(QIODevice::ReadOnly))
             throw DbError(QStringLiteral("The schema file %1 cannot be read.").arg(info.filePath()));
-        script += expand(QString::fromUtf8(f.readAll()), types, info.fileName());
+        files.append({info.fileName(), QString::fromUtf8(f.readAll())});
     }
+    const QString script = ExpandSchemaFiles(engineName, files);
     if (script.isEmpty()) throw DbError(QStringLiteral("The account-book schema is missing from the program."));
     return script;
 }

@@ -31,6 +31,16 @@ struct BookOptions {
 // step fails. Raises plat::db::DbError with a message for the user.
 void CreateAccountBook(const QString& address, const BookOptions& options = {});
 
+// One schema file: its name (in messages) and its text.
+struct SchemaFile {
+    QString name;
+    QString text;
+};
+// Schema files as the book applies them, in this order: directives
+// expanded, placeholders filled for the engine ("SQLite", "PostgreSQL").
+// Raises plat::db::DbError for a directive out of place.
+QString ExpandSchemaFiles(const QString& engineName, const QList<SchemaFile>& files);
+
 // The DDL of the schema for an engine ("SQLite"), placeholders filled and
 // folder lines expanded, in the order it is applied.
 QString SchemaScript(const QString& engineName);

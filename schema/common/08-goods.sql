@@ -1,15 +1,12 @@
 -- The goods vouchers: inbound store-room vouchers (goods received from one
 -- provider into one store room). A posted voucher's lines are its RWareIn
 -- rows (same VIID); PeriodIID stays NULL until a month-end closing settles it.
+-- @voucher_columns opens every voucher table's column list: the header the
+-- voucher base reads and writes (IID, Status, Comments, SN, VrDate,
+-- EstablishTime, ModifiedTime); 90-voucher-numbers.sql indexes the numbers.
 
 CREATE TABLE V_InStoreRoom (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    Status ${INT} NOT NULL DEFAULT 0,
-    Comments ${TEXT},
-    SN ${CITEXT},
-    VrDate ${DATETIME},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    @voucher_columns
     Provider_IID ${GUID},
     StoreRoomIID ${GUID},
     EmployeeName ${TEXT},
@@ -23,7 +20,6 @@ CREATE TABLE V_InStoreRoom (
     CatalogIID ${GUID},
     PeriodIID ${GUID}
 );
-CREATE INDEX IX_V_InStoreRoom_SN ON V_InStoreRoom (SN, Status);
 CREATE INDEX IX_V_InStoreRoom_Provider ON V_InStoreRoom (Provider_IID);
 CREATE INDEX IX_V_InStoreRoom_VrDate ON V_InStoreRoom (VrDate);
 CREATE INDEX IX_V_InStoreRoom_PeriodIID ON V_InStoreRoom (PeriodIID);
@@ -34,13 +30,7 @@ CREATE INDEX IX_V_InStoreRoom_PeriodIID ON V_InStoreRoom (PeriodIID);
 -- made the voucher; PeriodIID and PeriodAmount (the voucher's cost) are
 -- stamped by the month-end closing.
 CREATE TABLE V_OutStoreRoom (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    Status ${INT} NOT NULL DEFAULT 0,
-    Comments ${TEXT},
-    SN ${CITEXT},
-    VrDate ${DATETIME},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    @voucher_columns
     Host_IID ${GUID},
     Cust_IID ${GUID},
     StoreRoomIID ${GUID},
@@ -56,7 +46,6 @@ CREATE TABLE V_OutStoreRoom (
     PeriodIID ${GUID},
     PeriodAmount ${MONEY}
 );
-CREATE INDEX IX_V_OutStoreRoom_SN ON V_OutStoreRoom (SN, Status);
 CREATE INDEX IX_V_OutStoreRoom_Cust ON V_OutStoreRoom (Cust_IID);
 CREATE INDEX IX_V_OutStoreRoom_Host ON V_OutStoreRoom (Host_IID);
 CREATE INDEX IX_V_OutStoreRoom_VrDate ON V_OutStoreRoom (VrDate);

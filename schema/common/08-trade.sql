@@ -2,13 +2,7 @@
 -- while not void.
 
 CREATE TABLE V_Quotation (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    Status ${INT} NOT NULL DEFAULT 0,
-    Comments ${TEXT},
-    SN ${CITEXT},
-    VrDate ${DATETIME},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    @voucher_columns
     Cust_IID ${GUID},
     Cust_Linkman_Name ${TEXT},
     Cust_Linkman_Phone ${TEXT},
@@ -21,4 +15,3 @@ CREATE TABLE V_Quotation (
     Progress ${TEXT},
     PeriodIID ${GUID}
 );
-CREATE INDEX IX_V_Quotation_SN ON V_Quotation (SN, Status);

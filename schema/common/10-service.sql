@@ -32,13 +32,7 @@ CREATE TABLE EModel (
 -- the purchase date, EstablishTime the record date the date lists filter on;
 -- a saved card is posted (its statements never write Status).
 CREATE TABLE V_HostInCard (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    Status ${INT} NOT NULL DEFAULT 0,
-    Comments ${TEXT},
-    SN ${CITEXT},
-    VrDate ${DATETIME},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    @voucher_columns
     Host_IID ${GUID},
     Host_model_IID ${GUID},
     Host_serial_number ${TEXT},
@@ -46,19 +40,12 @@ CREATE TABLE V_HostInCard (
     Cust_LinkMan_Name ${TEXT},
     Cust_LinkMan_Phone ${TEXT}
 );
-CREATE INDEX IX_V_HostInCard_SN ON V_HostInCard (SN, Status);
 CREATE INDEX IX_V_HostInCard_Host ON V_HostInCard (Host_IID);
 CREATE INDEX IX_V_HostInCard_Cust ON V_HostInCard (Cust_IID);
 
 -- Repair dispatches: a technician sent to one host.
 CREATE TABLE V_Assignment (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    Status ${INT} NOT NULL DEFAULT 0,
-    Comments ${TEXT},
-    SN ${CITEXT},
-    VrDate ${DATETIME},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    @voucher_columns
     Host_IID ${GUID},
     Cust_IID ${GUID},
     Cust_Linkman_Name ${TEXT},
@@ -69,7 +56,6 @@ CREATE TABLE V_Assignment (
     FaultDescription ${TEXT},
     CatalogIID ${GUID}
 );
-CREATE INDEX IX_V_Assignment_SN ON V_Assignment (SN, Status);
 CREATE INDEX IX_V_Assignment_Host ON V_Assignment (Host_IID);
 CREATE INDEX IX_V_Assignment_Cust ON V_Assignment (Cust_IID);
 
@@ -96,13 +82,7 @@ CREATE INDEX IX_RWorkFlowLog_Source ON RWorkFlowLog (VSourceIID);
 -- its parts leave the store through the outbound voucher generated from it.
 -- The two before-discount columns always repeat the fee and the parts total.
 CREATE TABLE V_SRVAgreement (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    Status ${INT} NOT NULL DEFAULT 0,
-    Comments ${TEXT},
-    SN ${CITEXT},
-    VrDate ${DATETIME},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    @voucher_columns
     Host_IID ${GUID},
     Cust_IID ${GUID},
     Cust_Linkman_Name ${TEXT},
@@ -120,6 +100,5 @@ CREATE TABLE V_SRVAgreement (
     CatalogIID ${GUID},
     PeriodIID ${GUID}
 );
-CREATE INDEX IX_V_SRVAgreement_SN ON V_SRVAgreement (SN, Status);
 CREATE INDEX IX_V_SRVAgreement_Host ON V_SRVAgreement (Host_IID);
 CREATE INDEX IX_V_SRVAgreement_VrDate ON V_SRVAgreement (VrDate);

@@ -2,13 +2,7 @@
 -- by the document a cash settlement wrote them for.
 
 CREATE TABLE V_WareReceiveMoney (
-    IID ${GUID} NOT NULL PRIMARY KEY,
-    Status ${INT} NOT NULL DEFAULT 0,
-    Comments ${TEXT},
-    SN ${CITEXT},
-    VrDate ${DATETIME},
-    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
-    ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    @voucher_columns
     Cust_IID ${GUID},
     CustName ${TEXT},
     CapitalAccountIID ${GUID},
@@ -26,6 +20,5 @@ CREATE TABLE V_WareReceiveMoney (
     VSourceIID ${GUID},
     VSourceTypeIID ${GUID}
 );
-CREATE INDEX IX_V_WareReceiveMoney_SN ON V_WareReceiveMoney (SN, Status);
 CREATE INDEX IX_V_WareReceiveMoney_Cust ON V_WareReceiveMoney (Cust_IID);
 CREATE INDEX IX_V_WareReceiveMoney_Source ON V_WareReceiveMoney (VSourceIID);

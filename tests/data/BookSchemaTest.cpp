@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QRegularExpression>
 
 #include "TestBook.h"
 #include "core/Product.h"
@@ -71,6 +72,51 @@ TEST_P(BookSchema, SharedTablesTakeTheSystemsStatements)
     EXPECT_EQ(count(QStringLiteral("select Count(1) from LNewLog where VIID='%1'").arg(v.toString().toLower())), 1);
 }
 
+// Every voucher table opens with the one header the voucher base reads and
+// writes, and indexes its number for the day's count and the save's probe.
+TEST_P(BookSchema, VoucherTablesShareOneHeaderAndIndexTheirNumbers)
+{
+    const QStringList header =
+        postgres() ? QStringList{QStringLiteral("iid|uuid||NO|"), QStringLiteral("status|int4||NO|0"),
+                                 QStringLiteral("comments|text||YES|"), QStringLiteral("sn|citext||YES|"),
+                                 QStringLiteral("vrdate|timestamp|3|YES|"),
+                                 QStringLiteral("establishtime|timestamp|3|NO|(statement_timestamp())::timestamp(3) without time zone"),
+                                 QStringLiteral("modifiedtime|timestamp|3|NO|(statement_timestamp())::timestamp(3) without time zone")}
+                   : QStringList{QStringLiteral("IID|TEXT|1|"), QStringLiteral("Status|INTEGER|1|0"),
+                                 QStringLiteral("Comments|TEXT|0|"), QStringLiteral("SN|TEXT|0|"),
+                                 QStringLiteral("VrDate|DATETIME|0|"),
+                                 QStringLiteral("EstablishTime|DATETIME|1|strftime('%Y-%m-%d %H:%M:%f','now','localtime')"),
+                                 QStringLiteral("ModifiedTime|DATETIME|1|strftime('%Y-%m-%d %H:%M:%f','now','localtime')")};
+    const QString columnsSQL =
+        postgres() ? QStringLiteral("select column_name||'|'||udt_name||'|'||coalesce(datetime_precision::text,'')||'|'||is_nullable"
+                                    "||'|'||coalesce(column_default,'') from information_schema.columns where "
+                                    "table_schema=current_schema() and table_name=lower('%1') and ordinal_position<=7 "
+                                    "order by ordinal_position")
+                   : QStringLiteral("select name||'|'||type||'|'||[notnull]||'|'||coalesce(dflt_value,'') "
+                                    "from pragma_table_info('%1') where cid<7 order by cid");
+    QStringList indexes = {QStringLiteral("IX_%1_SN")};
+    if (postgres()) indexes << QStringLiteral("IX_%1_SN_Pattern");
+    const QString indexSQL = postgres() ? QStringLiteral("select count(1) from pg_indexes where schemaname=current_schema() "
+                                                         "and indexname=lower('%1')")
+                                        : QStringLiteral("select count(1) from sqlite_master where type='index' and name='%1'");
+    int n = 0;
+    for (const char* name : {"V_InStoreRoom", "V_OutStoreRoom", "V_Quotation", "V_HostInCard", "V_Assignment",
+                             "V_SRVAgreement", "V_WareReceiveMoney"}) {
+        const QString table = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        QStringList columns;
+        ASSERT_EQ(conn->QueryStrings(columnsSQL.arg(table), columns), S_OK);
+        EXPECT_EQ(columns, header);
+        for (const QString& index : indexes) EXPECT_EQ(count(indexSQL.arg(index.arg(table))), 1) << index.arg(table).toStdString();
+        // A bare row takes the header's defaults; its number is found in any case.
+        ASSERT_EQ(conn->ExecuteTrans(QStringLiteral("insert into %1(IID,SN) values (%2,'ab-0001');").arg(table, idSQL(++n))), S_OK);
+        EXPECT_EQ(count(QStringLiteral("select count(1) from %1 where SN='AB-0001' and Status=0 and EstablishTime is not null "
+                                       "and ModifiedTime is not null").arg(table)),
+                  1);
+        EXPECT_EQ(conn->ExecuteTrans(QStringLiteral("insert into %1(SN) values ('x');").arg(table)), E_FAIL);
+    }
+}
+
 TEST_P(BookSchema, LogInNamesAreUniqueAmongLiveAccounts)
 {
     const QString insert = QStringLiteral("insert into Audit(IID,UserName,Status) values (%1,%2,%3);");
@@ -120,6 +166,57 @@ TEST(BookSchemaScript, EveryPlaceholderIsFilled)
     EXPECT_TRUE(SchemaScript(QStringLiteral("PostgreSQL")).contains(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")));
     EXPECT_FALSE(SchemaScript(QStringLiteral("SQLite")).contains(QStringLiteral("citext")));
     EXPECT_THROW(SchemaScript(QStringLiteral("NoSuchEngine")), plat::db::DbError);
+}
+
+TEST(BookSchemaScript, VoucherTablesAreListedForTheirIndexBlocks)
+{
+    const QList<SchemaFile> files = {
+        {QStringLiteral("1.sql"), QStringLiteral("CREATE TABLE V_A (\n    @voucher_columns\n    Extra ${INT}\n);\n")},
+        {QStringLiteral("2.sql"), QStringLiteral("CREATE TABLE V_B (\n@voucher_columns\n    Other ${MONEY}\n);\n")},
+        {QStringLiteral("3.sql"), QStringLiteral("@voucher_tables\nCREATE INDEX IX_${TABLE}_SN ON ${TABLE} (SN);\n@end\n")},
+    };
+    EXPECT_EQ(ExpandSchemaFiles(QStringLiteral("PostgreSQL"), files),
+              QStringLiteral("CREATE TABLE V_A (\n"
+                             "    IID uuid NOT NULL PRIMARY KEY,\n"
+                             "    Status integer NOT NULL DEFAULT 0,\n"
+                             "    Comments text,\n"
+                             "    SN citext,\n"
+                             "    VrDate timestamp(3),\n"
+                             "    EstablishTime timestamp(3) NOT NULL DEFAULT (statement_timestamp()::timestamp(3)),\n"
+                             "    ModifiedTime timestamp(3) NOT NULL DEFAULT (statement_timestamp()::timestamp(3)),\n"
+                             "    Extra integer\n);\n\n"
+                             "CREATE TABLE V_B (\n"
+                             "    IID uuid NOT NULL PRIMARY KEY,\n"
+                             "    Status integer NOT NULL DEFAULT 0,\n"
+                             "    Comments text,\n"
+                             "    SN citext,\n"
+                             "    VrDate timestamp(3),\n"
+                             "    EstablishTime timestamp(3) NOT NULL DEFAULT (statement_timestamp()::timestamp(3)),\n"
+                             "    ModifiedTime timestamp(3) NOT NULL DEFAULT (statement_timestamp()::timestamp(3)),\n"
+                             "    Other numeric(19,4)\n);\n\n"
+                             "CREATE INDEX IX_V_A_SN ON V_A (SN);\nCREATE INDEX IX_V_B_SN ON V_B (SN);\n\n"));
+
+    // Out of place, a directive would make a table without its header or
+    // leave a voucher table without its number indexes.
+    const struct {
+        const char* what;
+        QList<SchemaFile> files;
+    } refused[] = {
+        {"header outside a column list", {{QStringLiteral("1.sql"), QStringLiteral("@voucher_columns\n")}}},
+        {"header below other columns",
+         {{QStringLiteral("1.sql"), QStringLiteral("CREATE TABLE V_A (\n    Extra ${INT},\n    @voucher_columns\n);\n")}}},
+        {"index block before any voucher table", {{QStringLiteral("1.sql"), QStringLiteral("@voucher_tables\nx\n@end\n")}}},
+        {"voucher table after the index block",
+         {files[0], files[2], {QStringLiteral("4.sql"), QStringLiteral("CREATE TABLE V_C (\n    @voucher_columns\n    X ${INT}\n);\n")}}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(ExpandSchemaFiles(QStringLiteral("SQLite"), c.files), plat::db::DbError);
+    }
+    for (const char* engine : {"SQLite", "PostgreSQL"})
+        EXPECT_FALSE(SchemaScript(QString::fromLatin1(engine))
+                         .contains(QRegularExpression(QStringLiteral("^\\s*@"), QRegularExpression::MultilineOption)))
+            << engine;
 }
 
 }  // namespace
