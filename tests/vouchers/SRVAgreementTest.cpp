@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 #include "product/GoodsStandIns.h"
 #include "product/ProductBookFixture.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
-#include "vouchers/service/settlement/SRVAgreementPrintLayer.h"
+#include "vouchers/goods/GoodsVoucherPrint.h"
 
 namespace {
 
@@ -393,7 +394,7 @@ TEST_P(SRVAgreement, ThePrintOptionsFrame)
     ComPtr<ISynchronizationAble> layer;
     ASSERT_TRUE(v->GetPrintLayer(layer));
     ASSERT_EQ(v->GetPrintLayerFrame(), v->GetPrintLayerFrame());
-    auto* frame = dynamic_cast<TFrmSRVAgreementPrintLayer*>(v->GetPrintLayerFrame());
+    auto* frame = dynamic_cast<TFrmGoodsPrintLayer*>(v->GetPrintLayerFrame());
     ASSERT_TRUE(frame);
     ASSERT_EQ(layer->Synchronize(0, nullptr), 0);
     EXPECT_TRUE(frame->EIsCustCaption->isChecked());
