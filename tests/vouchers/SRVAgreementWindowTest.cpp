@@ -241,8 +241,9 @@ TEST_F(DispatchToSettlementWindow, TheDispatchsCommandOpensAPrefilledDraft)
 namespace {
 
 // The settlement's parts grid is the goods vouchers' one: a ware typed by
-// its number into the ware cell is taken on Enter and the quantity is next;
-// the hold options are the settlement's, with their defaults.
+// its number into the ware cell is taken on Enter, at the customer's price,
+// and the quantity is next; the hold options are the settlement's, with
+// their defaults.
 TEST_F(SRVAgreementWindow, APartTypedByItsNumberIsTakenAndSaved)
 {
     TFmMain& w = open();
@@ -256,7 +257,9 @@ TEST_F(SRVAgreementWindow, APartTypedByItsNumberIsTakenAndSaved)
                                                   "values (%s,'F-7','','滤芯',12);"),
                                    {g(ware)})),
               S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,CustName) values (%s,%s,0,'宏达工程');"),
+    // The customer pays half the retail price.
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,CustName,PriceStyle,PriceRate) "
+                                                  "values (%s,%s,0,'宏达工程',1,50);"),
                                    {g(cust), g(TGUID())})),
               S_OK);
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into CHostObject(IID,Host_model_IID,Host_serial_number) "
@@ -284,6 +287,7 @@ TEST_F(SRVAgreementWindow, APartTypedByItsNumberIsTakenAndSaved)
         ComPtr<IWareRow> line = query<IWareRow>(f->WarGrid->RowSet()->GetRow(0));
         ASSERT_TRUE(line);
         EXPECT_EQ(line->GetWareIID(), ware);
+        EXPECT_EQ(line->GetPrice(), Currency::fromInt(6)) << "the customer's price";
         EXPECT_EQ(f->WarGrid->Col(), 5) << "on to the quantity";
         f->WarGrid->ShowEditor();
         f->WarGrid->Editor()->selectAll();
@@ -304,6 +308,7 @@ TEST_F(SRVAgreementWindow, APartTypedByItsNumberIsTakenAndSaved)
     EXPECT_EQ(conn->QueryValue("select WareNumber" + where).toDouble(), 2.0);
     EXPECT_TRUE(conn->QueryValue("select WareSetXML" + where).toString().contains(ware.toString()));
     EXPECT_EQ(conn->QueryValue("select HoursFee" + where).toDouble(), 50.0);
+    EXPECT_EQ(conn->QueryValue("select WareAmount" + where).toDouble(), 12.0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "basic/cust/CustElement.h"
 #include "basic/host/HostModel.h"
+#include "basic/ware/WareElement.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
@@ -174,6 +175,14 @@ ComPtr<IInterface> TFmSRVAgreement::pickModel(const QString& text)
 {
     ComPtr<IInterface> picked = PickFromKind(m_book.get(), kModelKindIID, text);
     return query<IElement>(picked) ? picked : nullptr;
+}
+
+bool TFmSRVAgreement::linePrice(IWareElement* ware, Currency& price)
+{
+    if (!ware) return false;
+    auto* priced = dynamic_cast<TWareElement*>(ware);
+    price = priced && OrganEdit->HasElement() ? priced->GetCustPrice(OrganEdit->GetElementID()) : ware->GetOutPrice();
+    return true;
 }
 
 bool TFmSRVAgreement::linesUsed() const { return PageControl1->currentWidget() == TabSheet1; }

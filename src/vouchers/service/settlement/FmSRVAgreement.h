@@ -55,6 +55,9 @@ protected:
     void written(TGoodsVoucher* working) override;
     bool kindFieldsPass() override;
     bool linesUsed() const override;
+    // A chosen part's price: the customer's price of it, its retail price
+    // while no customer is chosen.
+    bool linePrice(IWareElement* ware, Currency& price) override;
 
 private:
     ComPtr<IInterface> pickModel(const QString& text);
