@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 #include "product/GoodsStandIns.h"
 #include "product/ProductBookFixture.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
-#include "vouchers/service/settlement/SRVAgreementPrintLayer.h"
+#include "vouchers/goods/GoodsVoucherPrint.h"
 
 namespace {
 
@@ -393,7 +394,7 @@ TEST_P(SRVAgreement, ThePrintOptionsFrame)
     ComPtr<ISynchronizationAble> layer;
     ASSERT_TRUE(v->GetPrintLayer(layer));
     ASSERT_EQ(v->GetPrintLayerFrame(), v->GetPrintLayerFrame());
-    auto* frame = dynamic_cast<TFrmSRVAgreementPrintLayer*>(v->GetPrintLayerFrame());
+    auto* frame = dynamic_cast<TFrmGoodsPrintLayer*>(v->GetPrintLayerFrame());
     ASSERT_TRUE(frame);
     ASSERT_EQ(layer->Synchronize(0, nullptr), 0);
     EXPECT_TRUE(frame->EIsCustCaption->isChecked());
@@ -416,3 +417,43 @@ TEST_P(SRVAgreement, ThePrintOptionsFrame)
     EXPECT_FALSE(other->PrintLayer().bPrintFoot);
     EXPECT_TRUE(other->GetPrintTitle().endsWith(QStringLiteral("维修结算单")));
 }
+
+#include "vouchers/goods/inbound/InStoreRoom.h"
+
+namespace {
+
+// The inbound voucher and the settlement keep their options in one stored
+// value; each reads what the other saved (the inbound one writes "True" and
+// "False"), and the settlement's page menu offers no spreadsheet export of
+// the goods layout, only its own commands.
+TEST_P(SRVAgreement, OptionsTheInboundVoucherSavedAreReadAsSaved)
+{
+    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+    in->SetAccountBook(book.get());
+    in->Reset();
+    TGoodsPrintOptions& saved = in->PrintOptions();
+    saved.PrintCaption = QStringLiteral("入库");
+    saved.GrideFontSize = 1;
+    saved.bPrintComments = true;
+    saved.bPrintSumPerPage = false;
+    saved.bPrintFoot = true;
+    ASSERT_EQ(in->SavePrintLayer(), 0);
+    in->SetAccountBook(nullptr);
+
+    ComPtr<TSRVAgreementElement> v = fresh(kVoucherDraft);
+    const TSettlementPrintLayer& read = v->PrintLayer();
+    EXPECT_EQ(read.PrintCaption, QStringLiteral("入库"));
+    EXPECT_EQ(read.GrideFontSize, 1);
+    EXPECT_TRUE(read.bPrintComments);
+    EXPECT_FALSE(read.bPrintSumPerPage);
+    EXPECT_TRUE(read.bPrintFoot);
+
+    TMenuItemDynArray items;
+    v->GetMenuItems(items, IHtmlAble::IID, {});
+    QStringList captions;
+    for (const TMenuItem& i : items) captions << i.Caption;
+    EXPECT_TRUE(captions.contains(QStringLiteral("生成出库单(&B)...")));
+    EXPECT_FALSE(captions.contains(QStringLiteral("保存为Excel Xml电子表格(&S)")));
+}
+
+}  // namespace

@@ -234,3 +234,81 @@ TEST_F(DispatchToSettlementWindow, TheDispatchsCommandOpensAPrefilledDraft)
 }
 
 }  // namespace
+
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/AdvDrawGrid/AdvInplaceEdit.h"
+
+namespace {
+
+// The settlement's parts grid is the goods vouchers' one: a ware typed by
+// its number into the ware cell is taken on Enter, at the customer's price,
+// and the quantity is next; the hold options are the settlement's, with
+// their defaults.
+TEST_F(SRVAgreementWindow, APartTypedByItsNumberIsTakenAndSaved)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    auto g = [&](const TGUID& id) { return conn->GuidToSQL(id); };
+    ComPtr<TModelStandIn> model(new TModelStandIn);
+    const TGUID ware = TGUID::create(), cust = TGUID::create(), host = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName,OutPrice) "
+                                                  "values (%s,'F-7','','滤芯',12);"),
+                                   {g(ware)})),
+              S_OK);
+    // The customer pays half the retail price.
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,CustName,PriceStyle,PriceRate) "
+                                                  "values (%s,%s,0,'宏达工程',1,50);"),
+                                   {g(cust), g(TGUID())})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into CHostObject(IID,Host_model_IID,Host_serial_number) "
+                                                  "values (%s,%s,'M-100');"),
+                                   {g(host), g(model->id)})),
+              S_OK);
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
+    w.ShowTaskBar(2);
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("AcSrvAgreement"));
+    ASSERT_TRUE(button);
+
+    DialogScriptOf<TFmSRVAgreement> script({[&](TFmSRVAgreement* f) {
+        // Number and date kept, technician kept; the rest keeps nothing.
+        EXPECT_EQ(f->HoldMask(), 0x1Bu);
+        f->ECustElement->SetElement(query<IElement>(zelvo->GetCust(cust)).get());
+        f->EModelElement->SetElement(model.get());
+        QTest::keyClicks(f->EHost_serial_number, QStringLiteral("M-100"));
+        f->EHoursFee->selectAll();
+        QTest::keyClicks(f->EHoursFee, QStringLiteral("50"));
+        f->WarGrid->setFocus();
+        ASSERT_TRUE(f->WarGrid->SetCurrentCell(1, 1));
+        f->WarGrid->ShowEditor();
+        QTest::keyClicks(f->WarGrid->Editor(), QStringLiteral("F-7"));
+        QTest::keyClick(f->WarGrid->Editor(), Qt::Key_Return);
+        ComPtr<IWareRow> line = query<IWareRow>(f->WarGrid->RowSet()->GetRow(0));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->GetWareIID(), ware);
+        EXPECT_EQ(line->GetPrice(), Currency::fromInt(6)) << "the customer's price";
+        EXPECT_EQ(f->WarGrid->Col(), 5) << "on to the quantity";
+        f->WarGrid->ShowEditor();
+        f->WarGrid->Editor()->selectAll();
+        QTest::keyClicks(f->WarGrid->Editor(), QStringLiteral("2"));
+        f->WarGrid->PostEditor();
+        f->SaveAsPosted();
+        if (f->isVisible()) {
+            ADD_FAILURE() << f->LastBalloonTitle.toStdString() << " " << f->LastBalloonText.toStdString();
+            f->reject();
+        }
+    }});
+    button->click();
+    ASSERT_EQ(script.shown, 1);
+
+    const QString where = " From V_SRVAgreement where Host_IID=" + g(host);
+    EXPECT_EQ(conn->QueryValue("select Status" + where).toInt(), 0);
+    EXPECT_EQ(conn->QueryValue("select WaresetLineCnt" + where).toInt(), 1);
+    EXPECT_EQ(conn->QueryValue("select WareNumber" + where).toDouble(), 2.0);
+    EXPECT_TRUE(conn->QueryValue("select WareSetXML" + where).toString().contains(ware.toString()));
+    EXPECT_EQ(conn->QueryValue("select HoursFee" + where).toDouble(), 50.0);
+    EXPECT_EQ(conn->QueryValue("select WareAmount" + where).toDouble(), 12.0);
+}
+
+}  // namespace

@@ -25,6 +25,7 @@
 #include "product/WareSet.h"
 #include "product/ZelvoAccount.h"
 #include "product/ZelvoInterfaces.h"
+#include "vouchers/VoucherFormParts.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     m_working = ComPtr<TGoodsVoucher>(vk->NewRow ? vk->NewRow() : new TGoodsVoucher(vk));
     m_working->SetAccountBook(book);
 
-    auto* form = new QFormLayout;
+    auto* form = Fields = new QFormLayout;
     ESN = newLineEdit("ESN", 50);
     Lsn = new QPushButton(QStringLiteral("单据编号>>"), this);
     Lsn->setObjectName(kind->NumberButtonName);
@@ -143,9 +144,7 @@ void TFmGoodsVoucher::SaveAsPosted()
 
 ComPtr<IInterface> TFmGoodsVoucher::pickOrgan(const QString& text)
 {
-    IProgram* program = Program();
-    ComPtr<IInterface> manager = m_book ? m_book->ResolvePath(m_kind->OrganManagerIID.toString()) : nullptr;
-    ComPtr<IInterface> picked = program && manager ? program->SelectElement(manager.get(), text) : nullptr;
+    ComPtr<IInterface> picked = PickFromKind(m_book.get(), m_kind->OrganManagerIID, text);
     return picked ? acceptOrgan(picked) : nullptr;
 }
 
@@ -213,7 +212,8 @@ void TFmGoodsVoucher::writeRecord(IInterface* element)
     w->SetField(QStringLiteral("SN"), ESN->text());
     w->SetField(QStringLiteral("VrDate"), fromQDateTime(EVrDate->date().startOfDay()));
     w->SetField(m_kind->Voucher->OrganColumn, OrganEdit->GetElementID().toString());
-    w->SetField(QStringLiteral("StoreRoomIID"), ChosenStoreRoom().toString());
+    if (!m_kind->Voucher->StoreRoomColumn.isEmpty())
+        w->SetField(m_kind->Voucher->StoreRoomColumn, ChosenStoreRoom().toString());
     w->SetField(QStringLiteral("CatalogIID"), m_kind->CatalogOfItem(ECatalog->currentIndex()).toString());
     w->SetField(QStringLiteral("EmployeeName"), EEmployee_Name->currentText());
     auto* set = dynamic_cast<TWareSet*>(m_lines.get());
@@ -227,6 +227,7 @@ void TFmGoodsVoucher::writeRecord(IInterface* element)
     w->SetField(QStringLiteral("WareNumber"), m_lines ? m_lines->GetTotalQuantity() : Currency());
     w->SetField(QStringLiteral("WaresetLineCnt"), m_lines ? m_lines->GetUsedRowCount() : 0);
     if (!m_kind->SettledColumn.isEmpty()) w->SetField(m_kind->SettledColumn, Currency());
+    written(w);
     w->CopyTo(v);
 }
 
@@ -235,9 +236,7 @@ bool TFmGoodsVoucher::balloon(QWidget* control, const QString& title, const QStr
     LastBalloonControl = control;
     LastBalloonTitle = title;
     LastBalloonText = text;
-    if (IProgram* p = Program()) p->ShowBalloon(control, title, text);
-    control->setFocus();
-    return false;
+    return RefuseAt(control, title, text);
 }
 
 bool TFmGoodsVoucher::cellBalloon(int col, int row, const QString& title, const QString& text)
@@ -245,13 +244,7 @@ bool TFmGoodsVoucher::cellBalloon(int col, int row, const QString& title, const 
     LastBalloonControl = DrawGrid1;
     LastBalloonTitle = title;
     LastBalloonText = text;
-    DrawGrid1->SetCurrentCell(col, row);
-    const QModelIndex cell = DrawGrid1->model() ? DrawGrid1->model()->index(row - 1, col) : QModelIndex();
-    const QRect r = cell.isValid() ? DrawGrid1->visualRect(cell) : DrawGrid1->viewport()->rect();
-    const QPoint at = DrawGrid1->viewport()->mapToGlobal(r.bottomRight() - QPoint(2, 2));
-    if (IProgram* p = Program()) p->ShowBalloonAt(at.x(), at.y(), title, text, 1);
-    DrawGrid1->setFocus();
-    return false;
+    return RefuseAtCell(DrawGrid1, col - 1, row - 1, title, text);
 }
 
 bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
@@ -275,7 +268,9 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
         return balloon(EStoreRoomElement, QStringLiteral("权限不足"),
                        Format(QStringLiteral("无权录入 '%s' 的相关单据。"), {EStoreRoomElement->currentText()}));
     }
+    case TGoodsFormCheck::KindFields: return kindFieldsPass();
     case TGoodsFormCheck::Lines: {
+        if (!linesUsed()) return true;
         int col = 0, row = 0;
         QString message;
         if (m_lines && m_lines->Validate(col, row, message)) return true;

@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,6 +35,7 @@ enum class TGoodsFormCheck {
     StoreRoom,    // the user may enter vouchers of the store room
     Lines,        // the goods lines are valid
     LineRules,    // the kind's rules over the lines (posting only)
+    KindFields,   // the boxes a kind adds to the form (its own checks)
     Confirm,      // the posting question (OK only, not the save menu)
 };
 
@@ -116,8 +118,17 @@ protected:
     virtual ComPtr<IElement> organOf(TGoodsVoucher* voucher);
     // A picked element as the counterpart, or null when it is none.
     virtual ComPtr<IInterface> acceptOrgan(const ComPtr<IInterface>& picked) = 0;
-    // After the voucher is shown (labels that depend on the user or it).
+    // After the voucher is shown (labels that depend on the user or it,
+    // the boxes the kind adds).
     virtual void shown(TGoodsVoucher* voucher) { (void)voucher; }
+    // The working copy has the form's fields; the kind writes the boxes it
+    // adds (or changes what the form wrote) before it goes to the voucher.
+    virtual void written(TGoodsVoucher* working) { (void)working; }
+    // The checks of the boxes the kind adds, in their order.
+    virtual bool kindFieldsPass() { return true; }
+    // The voucher takes the grid's lines; false: it is saved without lines
+    // and they are not checked.
+    virtual bool linesUsed() const { return true; }
     // The price a line takes when its ware is chosen; false: the line's own.
     virtual bool linePrice(IWareElement* ware, Currency& price);
     // The kind's rules over the lines: false with the refused row (from 0)
@@ -131,6 +142,9 @@ protected:
     bool cellBalloon(int col, int row, const QString& title, const QString& text);
     TGoodsVoucher* working() const { return m_working.get(); }
 
+    // The rows of number, counterpart, store room, kind, date and employee;
+    // a kind adds its own or hides one.
+    QFormLayout* Fields;
     const TGoodsFormKind* m_kind;
     ComPtr<ISqlAccountBookElement> m_book;
     ComPtr<IWareSet> m_lines;

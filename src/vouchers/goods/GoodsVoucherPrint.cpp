@@ -509,7 +509,9 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
 int TGoodsVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
 {
     const int result = TZelvoVoucher::GetMenuItems(items, kind, onChange);
-    if (result != 0 || kind != IHtmlAble::IID || !m_goodsKind || !m_goodsKind->Print) return result;
+    if (result != 0 || kind != IHtmlAble::IID || !m_goodsKind || !m_goodsKind->Print ||
+        !m_goodsKind->Print->SpreadsheetExport)
+        return result;
     ComPtr<IInterface> keep(Identity());
     TMenuItem save;
     save.Caption = QStringLiteral("保存为Excel Xml电子表格(&S)");

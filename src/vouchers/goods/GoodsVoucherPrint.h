@@ -63,7 +63,9 @@ struct TGoodsPrintKind {
     QString CounterpartLabel;
     QString KindLabel;
     QStringList SignLabels;
-    // Spreadsheet export: the counterpart's and the movement kind's labels.
+    // Spreadsheet export: offered on the page's menu, the counterpart's and
+    // the movement kind's labels.
+    bool SpreadsheetExport = true;
     QString ExportCounterpartLabel;
     QString ExportKindLabel;
 };

@@ -1,87 +1,64 @@
 #pragma once
 
-// The repair settlement's entry form: number, date, customer and contact,
-// the host by model and machine number, technician, labour fee, category,
-// description, remarks, the draft box and the replaced parts. Saving checks,
-// in this order, the number, the customer, the host (it must be on record),
-// the labour fee (zero only when asked for), the parts (unless the page
-// "无换件" is chosen) and, saving a posted settlement with OK, asks first.
+// The repair settlement's entry form: the goods vouchers' form (number, date,
+// customer, category, technician, remarks, the draft box, the parts grid and
+// the save menu) with the settlement's own boxes: contact, the host by model
+// and machine number, labour fee, description, and the page "无换件" that
+// saves no parts. Saving checks, in this order, the number, the customer,
+// the host (it must be on record), the labour fee (zero only when asked
+// for), the parts (unless "无换件" is chosen) and, saving a posted
+// settlement with OK, asks first.
 
-#include "basic/FmBaseEdit.h"
+#include "vouchers/goods/FmGoodsVoucher.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
-class TAdvDrawGrid;
-class TElementEdit;
 class TMoneyEdit;
 
 // The form bound to the book, as the settlement's edit capability hands it out.
 ComPtr<IInterface> NewSRVAgreementForm(ISqlAccountBookElement* book);
 
-class TFmSRVAgreement : public TFmRecordEdit<TSRVAgreementElement, IVoucherElement> {
+class TFmSRVAgreement : public TFmGoodsVoucher {
     Q_OBJECT
 public:
     explicit TFmSRVAgreement(ISqlAccountBookElement* book, QWidget* parent = nullptr);
-    ~TFmSRVAgreement() override;
+
+    // The shared form's boxes under the names this form gives them.
+    TElementEdit* const ECustElement;
+    QPushButton* const bSelectFactor;
+    QPushButton* const lSn;
+    QCheckBox* const EIsDraft;
+    TAdvDrawGrid* const WarGrid;
 
     QLabel* lbl1;
-    QPushButton* lSn;
-    QLineEdit* ESN;
-    QDateEdit* EVrDate;
-    QPushButton* bSelectFactor;
-    TElementEdit* ECustElement;
     QLineEdit* ELinkMan_Name;
     QLineEdit* ELinkMan_Phone;
     QPushButton* BHost_model_IID;
     TElementEdit* EModelElement;
     QLineEdit* EHost_serial_number;
     QPushButton* SpeedButton1;
-    QComboBox* EEmployee_Name;
     TMoneyEdit* EHoursFee;
     QCheckBox* EZeroHoursFee;
-    QComboBox* ECatalog;
     QPlainTextEdit* ERepairDesc;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QWidget* Tabsheet2;
-    TAdvDrawGrid* WarGrid;
-    QPlainTextEdit* EComments;
-    QCheckBox* EIsDraft;
-    QPushButton* SbSave;
 
-    // The last refusal shown (title and text), for whoever drives the form.
-    QString LastBalloonTitle, LastBalloonText;
-    QWidget* LastBalloonControl = nullptr;
-
-    // Saves as a draft / as posted without the confirmation.
-    void SaveAsDraft();
-    void SaveAsPosted();
     // The host of model and machine number; refuses at its box when there
     // is none on record. The found host's ID goes into the working copy.
     bool VerifyHost();
 
 protected:
-    void prepareNew(IInterface* record, quint32 holdMask) override;
-    void showRecord(IInterface* record) override;
-    void writeRecord(IInterface* record) override;
-    bool checkInput() override;
+    ComPtr<IElement> organOf(TGoodsVoucher* voucher) override;
+    ComPtr<IInterface> acceptOrgan(const ComPtr<IInterface>& picked) override;
+    void shown(TGoodsVoucher* voucher) override;
+    void written(TGoodsVoucher* working) override;
+    bool kindFieldsPass() override;
+    bool linesUsed() const override;
+    // A chosen part's price: the customer's price of it, its retail price
+    // while no customer is chosen.
+    bool linePrice(IWareElement* ware, Currency& price) override;
 
 private:
-    bool balloon(QWidget* control, const QString& title, const QString& text);
-    ComPtr<IInterface> pickCust(const QString& text);
     ComPtr<IInterface> pickModel(const QString& text);
-    bool partsPage() const;
-
-    ComPtr<ISqlAccountBookElement> m_book;
-    ComPtr<TSRVAgreementElement> m_working;
-    ComPtr<IWareSet> m_lines;
-    // False after the draft/post items: they save without asking.
-    bool m_confirm = true;
 };

@@ -1,15 +1,11 @@
 #include "vouchers/service/settlement/SRVAgreement.h"
 
-#include <QDomDocument>
-#include <QXmlStreamWriter>
-
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "core/MoneyText.h"
 #include "interfaces/Program.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
-#include "vouchers/service/settlement/SRVAgreementPrintLayer.h"
 
 // --- repair categories ------------------------------------------------------------------------
 
@@ -34,6 +30,19 @@ QString CategoryCaption(const TGUID& category) { return QString::fromUtf8(kCapti
 // --- the kind ---------------------------------------------------------------------------------
 
 namespace {
+
+// Prints its own pages; the options are the five every kind has, kept in
+// the row the inbound voucher and the dispatch use.
+TGoodsPrintKind makePrintKind()
+{
+    TGoodsPrintKind p;
+    p.ClassName = QStringLiteral("TSRVAgreementElement");
+    p.OptionsWord = QStringLiteral("In");
+    p.Defaults.bPrintSumPerPage = true;
+    p.DefaultButton = QStringLiteral("设为出库单打印缺省值");
+    p.SpreadsheetExport = false;
+    return p;
+}
 
 TGoodsVoucherKind makeKind()
 {
@@ -88,6 +97,8 @@ TGoodsVoucherKind makeKind()
                    {int(TGoodsFolder::All), id("{B725B107-6489-41CE-BDED-604ED0F9ADF4}")}};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewSRVAgreementForm(book); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TSRVAgreementElement); };
+    static const TGoodsPrintKind print = makePrintKind();
+    k.Print = &print;
     return k;
 }
 
@@ -112,8 +123,6 @@ void RegisterSettlementOutbound(TOutboundMaker maker) { outboundMaker() = std::m
 // --- the element ------------------------------------------------------------------------------
 
 TSRVAgreementElement::TSRVAgreementElement() : TGoodsVoucher(SRVAgreementKind()) {}
-
-TSRVAgreementElement::~TSRVAgreementElement() { delete m_frame; }
 
 void TSRVAgreementElement::Reset()
 {
@@ -143,22 +152,6 @@ QString TSRVAgreementElement::GetCustName()
 {
     ComPtr<ICustElement> cust = GetCust();
     return cust ? cust->GetCaption() : QString();
-}
-
-QStringList TSRVAgreementElement::LoadEmployeeNames()
-{
-    QStringList names;
-    ComPtr<ISqlDataConn> c = GetConnection();
-    if (!c) return names;
-    try {
-        c->QueryStrings(QStringLiteral("select EmployeeName From V_SRVAgreement where (Status>=0) Group by EmployeeName  "
-                                       "order by EmployeeName asc"),
-                        names);
-    } catch (...) {
-        names.clear();
-    }
-    names.removeAll(QString());
-    return names;
 }
 
 // --- list rows --------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "interfaces/PrintInterfaces.h"
 #include "product/VoucherFlow.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
+#include "vouchers/goods/GoodsVoucherPrint.h"
 
 inline constexpr TGUID kSRVAgreementKindIID = TGUID::literal("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}");
 inline constexpr TGUID kOutStoreRoomKindIIDForSettlement = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
@@ -37,20 +38,13 @@ inline const QString kNoPartsSummary = QStringLiteral("无配件清单");
 using TOutboundMaker = std::function<ComPtr<TGoodsVoucher>()>;
 void RegisterSettlementOutbound(TOutboundMaker maker);
 
-struct TSettlementPrintLayer {
-    QString PrintCaption;
-    int GrideFontSize = 2;
-    bool bPrintComments = true;
-    bool bPrintSumPerPage = true;
-    bool bPrintFoot = true;
-};
-
-class TFrmSRVAgreementPrintLayer;
+// The settlement keeps the goods vouchers' print options (with its own
+// defaults, under the row it shares with the inbound voucher) and their frame.
+using TSettlementPrintLayer = TGoodsPrintOptions;
 
 class TSRVAgreementElement : public TGoodsVoucher {
 public:
     TSRVAgreementElement();
-    ~TSRVAgreementElement() override;
     ZELVO_CLASS(TSRVAgreementElement)
 
     // The voucher's identity stays the voucher base's.
@@ -68,8 +62,6 @@ public:
     QString GetCatalogName() { return repair::CategoryCaption(Guid("CatalogIID")); }
     ComPtr<ICustElement> GetCust();
     QString GetCustName();
-    // The technicians of the stored settlements, for the form's list.
-    QStringList LoadEmployeeNames();
 
     // The twenty list columns, then the base columns.
     int GetOwnColumnCount() override;
@@ -100,31 +92,20 @@ public:
     ComPtr<TGoodsVoucher> LastGenerated() const { return m_generated; }
 
     // --- printing ---
+    // Options, their frame and the page setup are the goods vouchers' (the
+    // kind's print description); the title and the pages are the
+    // settlement's own.
     QString GetPrintTitle() override;
-    bool CanPrint() override { return true; }
     int PrintTo(IPrinter* dest) override;
-    bool GetPrintLayer(ComPtr<ISynchronizationAble>& layer) override;
-    QWidget* GetPrintLayerFrame() override;
-    int SavePrintLayer() override;
-    int PageSetup() override;
-    int AssignPageSettings(IPrinter* target) override;
-    TSettlementPrintLayer& PrintLayer() { loadPrintLayer(); return m_layer; }
+    TSettlementPrintLayer& PrintLayer() { return PrintOptions(); }
     // The font size of an index of GrideFontSize (11 for anything unknown).
     static int FontPoints(int index);
 
 private:
     QString linkSQL(TGoodsVoucher& outbound, const TGUID& reply, const TGUID& flow);
-    void loadPrintLayer();
-    QString printLayerName();
-    void preparePageSettings();
 
     ComPtr<ICustElement> m_cust;
     ComPtr<TGoodsVoucher> m_generated;
-    TSettlementPrintLayer m_layer;
-    bool m_layerLoaded = false;
-    TPageSetupRecord m_page;
-    bool m_pageReady = false;
-    TFrmSRVAgreementPrintLayer* m_frame = nullptr;
 };
 
 // A new draft settlement from what a dispatch hands over, opened in its
