@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "data/ColumnValues.h"
 #include "interfaces/Operations.h"
+#include "app/AccountBook.h"
 
 TGoodsVoucher::TGoodsVoucher(const TGoodsVoucherKind* kind) : Implements(kind), m_goodsKind(kind) {}
 
@@ -21,8 +22,31 @@ namespace {
 bool saved(int status) { return status == kVoucherDraft || status == kVoucherPosted; }
 }  // namespace
 
-QString TGoodsVoucher::GetInsertSQL() { return saved(GetStatus()) ? TZelvoVoucher::GetInsertSQL() : QString(); }
-QString TGoodsVoucher::GetUpdateSQL() { return saved(GetStatus()) ? TZelvoVoucher::GetUpdateSQL() : QString(); }
+QString TGoodsVoucher::numberGuarded(const QString& statements)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (statements.isEmpty() || !m_goodsKind->UniqueNumbers || GetSN().isEmpty() || !c) return statements;
+    return JoinSQL({statements, FreeSNGuardSQL(c.get(), m_goodsKind->Table, GetSN(), GetID())});
+}
+
+QString TGoodsVoucher::GetInsertSQL()
+{
+    return saved(GetStatus()) ? numberGuarded(TZelvoVoucher::GetInsertSQL()) : QString();
+}
+QString TGoodsVoucher::GetUpdateSQL()
+{
+    return saved(GetStatus()) ? numberGuarded(TZelvoVoucher::GetUpdateSQL()) : QString();
+}
+
+QString TGoodsVoucher::GetInvalidateSQL()
+{
+    QString sql = TZelvoVoucher::GetInvalidateSQL().trimmed();
+    // The status change is the text's last statement, its condition last:
+    // on a settled row it changes nothing and the command is refused.
+    if (!sql.endsWith(QLatin1Char(';'))) return sql;
+    sql.chop(1);
+    return sql + QStringLiteral(" and (PeriodIID is NULL);\r\n");
+}
 
 QString TGoodsVoucher::GetSummaryXml()
 {

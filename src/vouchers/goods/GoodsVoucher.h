@@ -42,6 +42,10 @@ struct TGoodsVoucherKind : TVoucherKind {
     std::function<class TGoodsVoucher*()> NewRow;
     // What the kind prints, shows and exports (GoodsVoucherPrint.h).
     const TGoodsPrintKind* Print = nullptr;
+    // No two vouchers of the kind share a number: every save checks it
+    // inside its own transaction, typed numbers too (a drawn one is drawn
+    // again by the engine, a typed one is refused).
+    bool UniqueNumbers = false;
 };
 
 class TGoodsVoucher : public Implements<TZelvoVoucher, IPrintAble2> {
@@ -56,6 +60,9 @@ public:
     // no statement.
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;
+    // A voucher a closing settled meanwhile is not voided from a copy read
+    // before: the closing leaves the voucher's modification time alone.
+    QString GetInvalidateSQL() override;
     // One journal row per goods line, joined; empty without lines or book.
     QString GetStockRowsSQL() override;
     // The rows' voucher summary.
@@ -101,6 +108,10 @@ protected:
     virtual TGUID EditRowKind() { return m_goodsKind->LinesRowKind; }
 
 private:
+    // The statements followed by the number check of a kind with unique
+    // numbers.
+    QString numberGuarded(const QString& statements);
+
     const TGoodsVoucherKind* m_goodsKind;
     // Made on first use; owned (GoodsVoucherPrint.cpp).
     struct TGoodsPrintState* m_print = nullptr;

@@ -52,6 +52,7 @@ TGoodsVoucherKind makeKind()
                                        {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false}};
     k.StockTable = QStringLiteral("RWareIn");
     k.MonthlyNumbers = true;
+    k.UniqueNumbers = true;
     // Rechecked vouchers are unchecked before voiding; no red reversal.
     k.StatusMasks = {{-1, 0x47}, {0, 0x0A}, {1, 0x10}, {-2, 0x40}};
     k.InvalidatedStatus = {{-1, -2}, {0, -5}, {1, -5}};
