@@ -274,7 +274,7 @@ TEST_P(GoodsPrint, ThePrintoutHoldsTheVoucherAndItsLines)
     EXPECT_EQ(r->GetPrintTitle(), QStringLiteral("配件入库单"));
 
     QString text = printToPdf(r.get());
-    for (const char* expected : {"配件入库单", "供货商:", "单位2", "单号:", "202608-01", "入库类型:", "现款订购", "经办人:",
+    for (const char* expected : {"配件入库单", "供货商:", "单位2", "02-555", "单号:", "202608-01", "入库类型:", "现款订购", "经办人:",
                                  "李四", "A-1", "B-2", "到货 O'Brien"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("入库验货:")));
@@ -383,7 +383,7 @@ TEST_P(GoodsPrint, TheExportWritesOnlyInTheChosenFolder)
     QFile file(QDir(folder).filePath(proposed));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(file.readAll());
-    for (const char* expected : {"配件入库单", "供货商:", "单位2", "单号:", "../../out", "库房:", "入库方式:", "现款订购",
+    for (const char* expected : {"配件入库单", "供货商:", "单位2", "02-555", "单号:", "../../out", "库房:", "入库方式:", "现款订购",
                                  "经办人:", "李四", "制单:", "A-1", "Sheet1"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(expected))) << expected;
     // The control character cannot be carried in the sheet.

@@ -200,11 +200,18 @@ TEST_P(InStoreRoomLists, ListRowsShowTheVouchersColumns)
     const TGUID closed = period(2025, 1, 1);
     const TGUID settled = voucher("202501-07", 0, EncodeDate(2025, 1, 20), closed);
     const TGUID open = voucher("202601-08", 0, today);
+    // The provider as its record keeps it: name and telephone.
+    const TGUID provider = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EProvider(IID,SerialCode,ProviderName,Phone) "
+                                                  "values (%s,'P-1','华东配件','0571-8866');"),
+                                   {conn->GuidToSQL(provider)})),
+              S_OK);
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_InStoreRoom set EmployeeName='李四',WareAmount=90,"
                                                   "WareAmountbeforeDiscount=100,WareNumber=3.5,WaresetLineCnt=2,"
-                                                  "WareSetSummary='A-1 x2',CatalogIID=%s,Comments='备' where IID=%s;"),
+                                                  "WareSetSummary='A-1 x2',CatalogIID=%s,Comments='备',Provider_IID=%s "
+                                                  "where IID=%s;"),
                                    {conn->GuidToSQL(TGUID::literal("{75D14C8F-CE2E-487E-AA71-C2C8D2EA183C}")),
-                                    conn->GuidToSQL(settled)})),
+                                    conn->GuidToSQL(provider), conn->GuidToSQL(settled)})),
               S_OK);
     const QList<ComPtr<ISqlCollection>> lists = folders();
     ComPtr<IPriorityListItem> row = query<IPriorityListItem>(lists.last()->FindItem(settled));
@@ -216,7 +223,8 @@ TEST_P(InStoreRoomLists, ListRowsShowTheVouchersColumns)
         QString value;
     } cells[] = {
         {0, "单据编号", QStringLiteral("202501-07")},
-        {2, "供货商", QString()},
+        {2, "供货商", QStringLiteral("华东配件")},
+        {3, "供方电话", QStringLiteral("0571-8866")},
         {4, "经办人", QStringLiteral("李四")},
         {5, "配件金额 ", QStringLiteral("90")},
         {6, "优惠额 ", QStringLiteral("10")},
@@ -237,4 +245,7 @@ TEST_P(InStoreRoomLists, ListRowsShowTheVouchersColumns)
     ASSERT_TRUE(unsettled);
     EXPECT_EQ(VarToStr(unsettled->GetColumnValue(12)), QStringLiteral("待结帐"));
     EXPECT_EQ(VarToStr(unsettled->GetColumnValue(10)), QString());
+    // Without a provider both its cells are empty.
+    EXPECT_EQ(VarToStr(unsettled->GetColumnValue(2)), QString());
+    EXPECT_EQ(VarToStr(unsettled->GetColumnValue(3)), QString());
 }

@@ -296,7 +296,8 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
         const double h = paper->TextHeightMM(QStringLiteral("Aa"));
         paper->DrawTabbedLine(QRectF(area.left(), y, area.width(), h + 1),
                               {kind.CounterpartLabel, counterpart ? counterpart->GetOrganName() : QString(),
-                               QStringLiteral("电话:"), QString(), QStringLiteral("单号:"), GetSN()},
+                               QStringLiteral("电话:"), counterpart ? counterpart->GetOrganPhone() : QString(),
+                               QStringLiteral("单号:"), GetSN()},
                               {4, 2, 0x1000004, 2, 0x2000004, 2});
         y += h + 4;
         paper->DrawTabbedLine(QRectF(area.left(), y, area.width(), h + 1),
@@ -472,7 +473,8 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
         const QStringList rows = {
             TExcelXML::MakeRow({TExcelXML::MakeCell(1, GetTypeCaption(), std::max(n - 1, 0))}),
             TExcelXML::MakeRow({label(kind.ExportCounterpartLabel), value(counterpart ? counterpart->GetOrganName() : QString()),
-                                value(QString()), value(QString()), label(QStringLiteral("单号:")), value(GetSN())}),
+                                value(counterpart ? counterpart->GetOrganPhone() : QString()), value(QString()),
+                                label(QStringLiteral("单号:")), value(GetSN())}),
             TExcelXML::MakeRow({label(QStringLiteral("库房:")), value(room ? room->GetCaption() : QString()), value(QString()),
                                 value(QString()), label(QStringLiteral("日期:")), value(DateToStr(GetVrDate()))}),
             TExcelXML::MakeRow({label(kind.ExportKindLabel), value(movement), value(QString()), value(QString()),

@@ -154,8 +154,10 @@ Variant TInStoreRoomElement::GetOwnColumnValue(int column)
     case 0: return GetSN();
     case 1: return caption(false);
     case 2: return caption(true);
-    // The look-up's organisations carry no telephone yet.
-    case 3: return QString();
+    case 3: {
+        ComPtr<IOrganElement> provider = Guid("Provider_IID").isNull() || !book ? nullptr : book->GetProvider(Guid("Provider_IID"));
+        return provider ? provider->GetOrganPhone() : QString();
+    }
     case 4: return Text("EmployeeName");
     case 5: return SeesInPrices() ? Variant(Money("WareAmount")) : Variant();
     case 6: return Money("WareAmountbeforeDiscount") - Money("WareAmount");
