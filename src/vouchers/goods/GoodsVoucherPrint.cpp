@@ -276,7 +276,7 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
     GetCatalogName(Guid("CatalogIID"), movement);
     const bool foot = options.bPrintFoot && m_book;
     const bool compact = foot && kind.HasCompactFoot && options.bCompactPageFoot;
-    const int footHeight = foot ? m_book->GetPageFootHeight() : 0;
+    int footHeight = 0;
 
     dest->BeginDoc();
     ComPtr<IPagePaper> paper;
@@ -306,6 +306,8 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
                                DateToStr(GetVrDate())},
                               {4, 2, 0x8000004, 2, 0x4000004, 2, 0x200004, 2});
         y += h + 2;
+        // The foot is drawn in the lines' text style.
+        if (foot) footHeight = m_book->GetPageFootHeight(paper.get());
 
         int last = first - 1;
         if (table) {
