@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "basic/BasicKinds.h"
 #include "core/DateRanges.h"
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "product/ProductSession.h"
+#include "vouchers/VoucherKinds.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
@@ -18,6 +20,8 @@ protected:
     {
         ProductSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The book finds providers through their registered class.
+        RegisterBasicKinds();
         ASSERT_EQ(book->Login(user().get(), window.get()), 0);
         today = DateOf(book->GetBusinessDate());
     }
@@ -248,4 +252,39 @@ TEST_P(InStoreRoomLists, ListRowsShowTheVouchersColumns)
     // Without a provider both its cells are empty.
     EXPECT_EQ(VarToStr(unsettled->GetColumnValue(2)), QString());
     EXPECT_EQ(VarToStr(unsettled->GetColumnValue(3)), QString());
+}
+
+// A provider's page reaches that provider's inbound vouchers in force
+// through the book, in the user's store rooms; the folder hangs under the
+// provider's page.
+TEST_P(InStoreRoomLists, TheBookMakesAProvidersFolder)
+{
+    const TGUID provider = TGUID::create(), other = TGUID::create();
+    for (const TGUID& p : {provider, other}) {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EProvider(IID,SerialCode,ProviderName) values (%s,%s,%s);"),
+                                       {conn->GuidToSQL(p), conn->StrToSQL(p.toString().left(8)),
+                                        conn->StrToSQL(p == provider ? QStringLiteral("华东配件") : QStringLiteral("别家"))})),
+                  S_OK);
+    }
+    const TGUID mine = voucher("202601-01", 0, today), draft = voucher("202601-02", -1, today),
+                voided = voucher("202601-03", -5, today), theirs = voucher("202601-04", 0, today);
+    for (const TGUID& v : {mine, draft, voided})
+        ASSERT_EQ(conn->Execute("update V_InStoreRoom set Provider_IID=" + conn->GuidToSQL(provider) +
+                                " where IID=" + conn->GuidToSQL(v)),
+                  S_OK);
+    ASSERT_EQ(conn->Execute("update V_InStoreRoom set Provider_IID=" + conn->GuidToSQL(other) +
+                            " where IID=" + conn->GuidToSQL(theirs)),
+              S_OK);
+    RegisterVoucherKinds();
+    ComPtr<IZelvoAccountBookElement> zbook = query<IZelvoAccountBookElement>(book);
+    ASSERT_TRUE(zbook);
+    ComPtr<IProviderElement> p = zbook->GetProvider(provider);
+    ASSERT_TRUE(p);
+    ComPtr<ISqlCollection> list = query<ISqlCollection>(zbook->GetOrganStoreRoomVouchers(p.get()));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(query<IElement>(list)->GetCaption(), QStringLiteral("华东配件 配件入库单"));
+    ComPtr<IHrefElement> href = query<IHrefElement>(list), providerHref = query<IHrefElement>(p);
+    ASSERT_TRUE(href && providerHref);
+    EXPECT_EQ(href->GetHref(), providerHref->GetHref() + QStringLiteral(".folders.c_a_v"));
+    EXPECT_EQ(rows(list.get()), (QSet<TGUID>{mine}));
 }

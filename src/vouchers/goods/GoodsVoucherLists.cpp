@@ -96,6 +96,11 @@ QString TGoodsVoucherList::GetDescription()
 
 QString TGoodsVoucherList::GetHref()
 {
+    // A provider's folder hangs under the provider's own page.
+    if (m_folder == TGoodsFolder::Provider) {
+        ComPtr<IHrefElement> organ = query<IHrefElement>(m_organ);
+        return Format(QStringLiteral("%s.folders.%s"), {organ ? organ->GetHref() : QString(), QStringLiteral("c_a_v")});
+    }
     return Format(QStringLiteral("%s.folders[%s]"), {m_kind->KindIID.toString(), GetID().toString()});
 }
 
