@@ -233,7 +233,7 @@ public:
     bool IsSessionValid() override { return true; }
     ComPtr<IInterface> GetNilObject(IInterface* element) override { return nullptr; }
     void PrintPageFoot(IPagePaper* paper, const QRectF& area) override;
-    int GetPageFootHeight() override { return 12; }
+    int GetPageFootHeight(IPagePaper* paper) override;
     bool LookupText1(const TGUID& key, QString& text) override;
     bool LookupText2(const TGUID& key, QString& text) override;
     bool LookupText3(const TGUID& key, QString& text) override;

@@ -3,6 +3,9 @@
 // the upgrade demand stored in the book, the page foot and the look-up
 // tables.
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDomDocument>
 #include <QPainter>
 
@@ -125,6 +128,19 @@ void TSqlAccountBookElement::PrintPageFoot(IPagePaper* paper, const QRectF& area
                           {4, 2, 0x1000004, 2, 0x2000004, 2});
     line.setTop(line.top() + paper->TextHeightMM(QStringLiteral("电话:")) + 2);
     paper->DrawText(company->GetSlogan(), line, 1);
+}
+
+int TSqlAccountBookElement::GetPageFootHeight(IPagePaper* paper)
+{
+    constexpr int kLeast = 12;
+    ComPtr<IMyCompanyElement> company = query<IMyCompanyElement>(m_loginData.MyCompany);
+    if (!paper || !company) return kLeast;
+    // As PrintPageFoot lays it out: 2 above the company line, 2 between the
+    // lines, the slogan, and 1 to spare for the rounding of the fonts.
+    double height = 2 + paper->TextHeightMM(QStringLiteral("电话:")) + 2;
+    const QString slogan = company->GetSlogan();
+    if (!slogan.isEmpty()) height += paper->TextHeightMM(slogan);
+    return std::max(kLeast, int(std::ceil(height + 1)));
 }
 
 // --- look-up tables -----------------------------------------------------------------------

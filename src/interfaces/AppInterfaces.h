@@ -243,7 +243,10 @@ struct IVarnelAccountBookElement : ISimpleAccountBookElement {
     // The company line at the foot of a printed page, in the strip `area`
     // (millimetres).
     virtual void PrintPageFoot(IPagePaper* paper, const QRectF& area) = 0;
-    virtual int GetPageFootHeight() = 0;
+    // The strip's height (millimetres) that the foot needs on the paper in
+    // its current text style: the rule, the company line and the slogan
+    // below it. 12 at least, and 12 without a paper.
+    virtual int GetPageFootHeight(IPagePaper* paper) = 0;
     virtual ComPtr<IElement> LoadMyCompany() = 0;
     virtual ComPtr<IElement> GetMyCompany() = 0;
     // Objects with pending deferred saves; created on first use.

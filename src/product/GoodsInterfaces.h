@@ -50,6 +50,9 @@ struct IWareElement : IElement {
 struct IOrganElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E402}");
     virtual QString GetOrganName() = 0;
+    // The organisation's telephone as its record keeps it; empty where the
+    // record has none (departments).
+    virtual QString GetOrganPhone() = 0;
     // 0 customer, 2 provider, 3 cooperating unit, 4 store room, 101 department.
     virtual int GetOrganType() = 0;
 };

@@ -20,6 +20,12 @@ void RegisterVoucherKinds()
         if (!id.isNull()) v->SetID(id);
         return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
     });
+    // A provider's inbound vouchers, made by the book for the provider's page.
+    RegisterZelvoListClass(QStringLiteral("TProviderInStoreRoom"), [](const TZelvoListArgs& args) {
+        ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::Provider));
+        list->SetOrgan(query<IOrganElement>(args.Organ));
+        return ComPtr<IInterface>(static_cast<ISrchSqlCollection*>(list.get()));
+    });
     RegisterZelvoElementClass(QStringLiteral("TOutStoreRoomManager"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(OutStoreRoomKind())));
     });

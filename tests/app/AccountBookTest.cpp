@@ -36,7 +36,7 @@ TEST(AccountBook, WithoutASessionPathsLeadNowhere)
     EXPECT_EQ(book->Logout(), 1);
     EXPECT_EQ(book->GetCaption(), QString());
     EXPECT_EQ(book->GetSearchCaption(), QStringLiteral("智能搜索"));
-    EXPECT_EQ(book->GetPageFootHeight(), 12);
+    EXPECT_EQ(book->GetPageFootHeight(nullptr), 12);
     // The save and attached lists are made on first use and kept.
     EXPECT_TRUE(SameObject(book->GetSaveList().get(), book->GetSaveList().get()));
     EXPECT_TRUE(SameObject(book->GetAttachedObjects().get(), book->GetAttachedObjects().get()));

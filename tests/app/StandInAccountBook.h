@@ -53,7 +53,7 @@ public:
     ComPtr<IInterface> GetBookWindow() override { return nullptr; }
     ComPtr<IContextMenuAble> GetContextMenu() override { return nullptr; }
     void PrintPageFoot(IPagePaper*, const QRectF&) override {}
-    int GetPageFootHeight() override { return 12; }
+    int GetPageFootHeight(IPagePaper*) override { return 12; }
     ComPtr<IElement> LoadMyCompany() override { return nullptr; }
     ComPtr<IElement> GetMyCompany() override { return nullptr; }
     ComPtr<IInterfaceList> GetSaveList() override { return m_saveList; }

@@ -28,6 +28,7 @@ public:
     QString GetDescription() override { return QString(); }
     QString GetTypeCaption() override { return QStringLiteral("部门"); }
     QString GetOrganName() override { return QStringLiteral("维修部"); }
+    QString GetOrganPhone() override { return QString(); }
     int GetOrganType() override { return 101; }
     TGUID m_id = TGUID::create();
 };

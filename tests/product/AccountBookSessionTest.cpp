@@ -599,7 +599,7 @@ TEST_P(Session, ThePageFootNamesTheCompanyAndWhoPrinted)
         b->AttachDataConn(book->GetDataConn().get());
         ASSERT_EQ(b->Login(user().get(), window.get()), 0);
         ComPtr<TPaper> paper(new TPaper);
-        b->PrintPageFoot(paper.get(), QRectF(5, 100, 30, b->GetPageFootHeight()));
+        b->PrintPageFoot(paper.get(), QRectF(5, 100, 30, b->GetPageFootHeight(paper.get())));
         EXPECT_EQ(paper->calls, (QStringList{c.line, QStringLiteral("DrawText 服务第一 top=108 format=1")}));
         b->Logout();
     }

@@ -89,6 +89,7 @@ public:
     QString GetDescription() override { return QString(); }
     QString GetTypeCaption() override { return QString(); }
     QString GetOrganName() override { return m_loaded ? QStringLiteral("单位%1").arg(Type) : QString(); }
+    QString GetOrganPhone() override { return m_loaded ? QStringLiteral("0%1-555").arg(Type) : QString(); }
     int GetOrganType() override { return Type; }
     int Synchronize(int, IProgressTaskCallback*) override
     {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "basic/company/MyCompany.h"
 #include "framework/opclass/FmExportToExcel.h"
 #include "framework/opclass/ListSupport.h"
 #include "printing/PdfSupport.h"
@@ -274,7 +275,7 @@ TEST_P(GoodsPrint, ThePrintoutHoldsTheVoucherAndItsLines)
     EXPECT_EQ(r->GetPrintTitle(), QStringLiteral("配件入库单"));
 
     QString text = printToPdf(r.get());
-    for (const char* expected : {"配件入库单", "供货商:", "单位2", "单号:", "202608-01", "入库类型:", "现款订购", "经办人:",
+    for (const char* expected : {"配件入库单", "供货商:", "单位2", "02-555", "单号:", "202608-01", "入库类型:", "现款订购", "经办人:",
                                  "李四", "A-1", "B-2", "到货 O'Brien"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("入库验货:")));
@@ -383,7 +384,7 @@ TEST_P(GoodsPrint, TheExportWritesOnlyInTheChosenFolder)
     QFile file(QDir(folder).filePath(proposed));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(file.readAll());
-    for (const char* expected : {"配件入库单", "供货商:", "单位2", "单号:", "../../out", "库房:", "入库方式:", "现款订购",
+    for (const char* expected : {"配件入库单", "供货商:", "单位2", "02-555", "单号:", "../../out", "库房:", "入库方式:", "现款订购",
                                  "经办人:", "李四", "制单:", "A-1", "Sheet1"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(expected))) << expected;
     // The control character cannot be carried in the sheet.
@@ -449,4 +450,44 @@ TEST_P(GoodsPrint, OutboundVouchersKeepTheirOwnOptionsAndTexts)
     const QString xml = QString::fromUtf8(file.readAll());
     for (const char* expected : {"配件出库单", "客户:", "单位0", "出库方式:", "经办人:", "王五", "O-1"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(expected))) << expected;
+}
+
+// The page foot's second line, the company's slogan, lies on the page
+// inside its margins at every font size of the lines: the foot's band grows
+// with what it prints.
+TEST_P(GoodsPrint, ThePageFootKeepsItsSloganOnThePage)
+{
+    // The book's own company, as the program makes it at log-in.
+    RegisterZelvoElementClass(QStringLiteral("TMyCompanyElement"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<IHrefElement*>(new TMyCompanyElement));
+    });
+    book->Logout();
+    const int login = book->Login(user.get(), window.get());
+    RegisterZelvoElementClass(QStringLiteral("TMyCompanyElement"), nullptr);
+    ASSERT_EQ(login, 0);
+    ComPtr<IMyCompanyElement> company = book->GetMyCompanyElement();
+    ASSERT_TRUE(company);
+    const QString slogan = company->GetSlogan().simplified();
+    ASSERT_FALSE(slogan.isEmpty());
+    const QString first = slogan.section(QLatin1Char(' '), 0, 0);
+    ComPtr<TInStoreRoomElement> v = fresh({{addWare("A-1"), "1", "2"}}, kVoucherPosted);
+    for (int size = 0; size <= 4; ++size) {
+        SCOPED_TRACE(size);
+        v->PrintOptions().GrideFontSize = size;
+        ASSERT_TRUE(v->PrintOptions().bPrintFoot);
+        // The foot at the bottom of the page, not right under the lines.
+        v->PrintOptions().bCompactPageFoot = false;
+        printToPdf(v.get());
+        const QString file = dir.filePath(QStringLiteral("voucher.pdf"));
+        const QStringList size2 = pdftest::PageSize(file).split(QStringLiteral(" x "));
+        ASSERT_EQ(size2.size(), 2);
+        const double bottomMarginMM = pdftest::PointsToMM(size2[1].toDouble()) - 15;
+        bool found = false;
+        for (const pdftest::Word& w : pdftest::Words(file)) {
+            if (w.text != first) continue;
+            found = true;
+            EXPECT_LE(pdftest::PointsToMM(w.yMax), bottomMarginMM + 0.2) << w.yMax;
+        }
+        EXPECT_TRUE(found) << first.toStdString();
+    }
 }

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "basic/BasicKinds.h"
 #include "core/DateRanges.h"
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "product/ProductSession.h"
+#include "vouchers/VoucherKinds.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
@@ -18,6 +20,8 @@ protected:
     {
         ProductSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The book finds providers through their registered class.
+        RegisterBasicKinds();
         ASSERT_EQ(book->Login(user().get(), window.get()), 0);
         today = DateOf(book->GetBusinessDate());
     }
@@ -200,11 +204,18 @@ TEST_P(InStoreRoomLists, ListRowsShowTheVouchersColumns)
     const TGUID closed = period(2025, 1, 1);
     const TGUID settled = voucher("202501-07", 0, EncodeDate(2025, 1, 20), closed);
     const TGUID open = voucher("202601-08", 0, today);
+    // The provider as its record keeps it: name and telephone.
+    const TGUID provider = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EProvider(IID,SerialCode,ProviderName,Phone) "
+                                                  "values (%s,'P-1','华东配件','0571-8866');"),
+                                   {conn->GuidToSQL(provider)})),
+              S_OK);
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_InStoreRoom set EmployeeName='李四',WareAmount=90,"
                                                   "WareAmountbeforeDiscount=100,WareNumber=3.5,WaresetLineCnt=2,"
-                                                  "WareSetSummary='A-1 x2',CatalogIID=%s,Comments='备' where IID=%s;"),
+                                                  "WareSetSummary='A-1 x2',CatalogIID=%s,Comments='备',Provider_IID=%s "
+                                                  "where IID=%s;"),
                                    {conn->GuidToSQL(TGUID::literal("{75D14C8F-CE2E-487E-AA71-C2C8D2EA183C}")),
-                                    conn->GuidToSQL(settled)})),
+                                    conn->GuidToSQL(provider), conn->GuidToSQL(settled)})),
               S_OK);
     const QList<ComPtr<ISqlCollection>> lists = folders();
     ComPtr<IPriorityListItem> row = query<IPriorityListItem>(lists.last()->FindItem(settled));
@@ -216,7 +227,8 @@ TEST_P(InStoreRoomLists, ListRowsShowTheVouchersColumns)
         QString value;
     } cells[] = {
         {0, "单据编号", QStringLiteral("202501-07")},
-        {2, "供货商", QString()},
+        {2, "供货商", QStringLiteral("华东配件")},
+        {3, "供方电话", QStringLiteral("0571-8866")},
         {4, "经办人", QStringLiteral("李四")},
         {5, "配件金额 ", QStringLiteral("90")},
         {6, "优惠额 ", QStringLiteral("10")},
@@ -237,4 +249,42 @@ TEST_P(InStoreRoomLists, ListRowsShowTheVouchersColumns)
     ASSERT_TRUE(unsettled);
     EXPECT_EQ(VarToStr(unsettled->GetColumnValue(12)), QStringLiteral("待结帐"));
     EXPECT_EQ(VarToStr(unsettled->GetColumnValue(10)), QString());
+    // Without a provider both its cells are empty.
+    EXPECT_EQ(VarToStr(unsettled->GetColumnValue(2)), QString());
+    EXPECT_EQ(VarToStr(unsettled->GetColumnValue(3)), QString());
+}
+
+// A provider's page reaches that provider's inbound vouchers in force
+// through the book, in the user's store rooms; the folder hangs under the
+// provider's page.
+TEST_P(InStoreRoomLists, TheBookMakesAProvidersFolder)
+{
+    const TGUID provider = TGUID::create(), other = TGUID::create();
+    for (const TGUID& p : {provider, other}) {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EProvider(IID,SerialCode,ProviderName) values (%s,%s,%s);"),
+                                       {conn->GuidToSQL(p), conn->StrToSQL(p.toString().left(8)),
+                                        conn->StrToSQL(p == provider ? QStringLiteral("华东配件") : QStringLiteral("别家"))})),
+                  S_OK);
+    }
+    const TGUID mine = voucher("202601-01", 0, today), draft = voucher("202601-02", -1, today),
+                voided = voucher("202601-03", -5, today), theirs = voucher("202601-04", 0, today);
+    for (const TGUID& v : {mine, draft, voided})
+        ASSERT_EQ(conn->Execute("update V_InStoreRoom set Provider_IID=" + conn->GuidToSQL(provider) +
+                                " where IID=" + conn->GuidToSQL(v)),
+                  S_OK);
+    ASSERT_EQ(conn->Execute("update V_InStoreRoom set Provider_IID=" + conn->GuidToSQL(other) +
+                            " where IID=" + conn->GuidToSQL(theirs)),
+              S_OK);
+    RegisterVoucherKinds();
+    ComPtr<IZelvoAccountBookElement> zbook = query<IZelvoAccountBookElement>(book);
+    ASSERT_TRUE(zbook);
+    ComPtr<IProviderElement> p = zbook->GetProvider(provider);
+    ASSERT_TRUE(p);
+    ComPtr<ISqlCollection> list = query<ISqlCollection>(zbook->GetOrganStoreRoomVouchers(p.get()));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(query<IElement>(list)->GetCaption(), QStringLiteral("华东配件 配件入库单"));
+    ComPtr<IHrefElement> href = query<IHrefElement>(list), providerHref = query<IHrefElement>(p);
+    ASSERT_TRUE(href && providerHref);
+    EXPECT_EQ(href->GetHref(), providerHref->GetHref() + QStringLiteral(".folders.c_a_v"));
+    EXPECT_EQ(rows(list.get()), (QSet<TGUID>{mine}));
 }

@@ -251,6 +251,14 @@ TEST_F(InStoreRoomWindow, APostedVouchersPagePrintsAndExports)
     ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
     fill(v.get(), book.get(), QStringLiteral("202612-<77>"), kVoucherPosted, movement::kCashPurchase, ware, 3, 4);
     v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("赵六"));
+    // The provider's telephone comes from its record.
+    const TGUID provider = TGUID::create();
+    ISqlDataConn* c = book->GetDataConn().get();
+    ASSERT_EQ(c->Execute(Format(QStringLiteral("insert into EProvider(IID,SerialCode,ProviderName,Phone) "
+                                               "values (%s,'P-9','华东配件','0571-8866');"),
+                                {c->GuidToSQL(provider)})),
+              S_OK);
+    v->SetField(QStringLiteral("Provider_IID"), provider.toString());
     ASSERT_EQ(v->SqlOp()->Save(true), 0);
 
     w.ShowElement(static_cast<IVoucherElement*>(v.get()));
@@ -265,9 +273,12 @@ TEST_F(InStoreRoomWindow, APostedVouchersPagePrintsAndExports)
     w.Action(QStringLiteral("acPrint"))->trigger();
     ASSERT_EQ(pdftest::PageCount(pdf), 1);
     QString text = pdftest::PageText(pdf, 1);
-    for (const char* expected : {"配件入库单", "202612-<77>", "A-7", "赵六", "现款订购"})
+    for (const char* expected : {"配件入库单", "202612-<77>", "A-7", "赵六", "现款订购", "华东配件", "0571-8866"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("入库验货:")));
+    // The page foot's slogan is printed too.
+    if (ComPtr<IMyCompanyElement> company = query<IZelvoAccountBookElement>(book)->GetMyCompanyElement())
+        EXPECT_TRUE(text.simplified().contains(company->GetSlogan().simplified())) << text.toStdString();
 
     // The preview with its layout panel: the signature row asked for and
     // made the user's default by the frame's button.

@@ -385,3 +385,19 @@ TEST_P(OutStoreRoom, TheListRowComputesDiscountAndMargin)
     EXPECT_DOUBLE_EQ(v->GetOwnColumnValue(12).toDouble(), 0.25);
     EXPECT_NE(v->GetOwnColumnValue(19).toString(), QStringLiteral("待结帐"));
 }
+
+// The list row's customer cells come from the customer's record: name and
+// telephone; an unknown customer leaves both empty.
+TEST_P(OutStoreRoom, TheListRowShowsTheCustomersTelephone)
+{
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,SerialCode,CustName,Phone) "
+                                                  "values (%s,'C-1','鑫达机械','0371-6655');"),
+                                   {conn->GuidToSQL(cust)})),
+              S_OK);
+    ComPtr<TOutStoreRoomElement> v = fresh({}, kVoucherPosted);
+    EXPECT_EQ(v->GetOwnColumnValue(2).toString(), QStringLiteral("鑫达机械"));
+    EXPECT_EQ(v->GetOwnColumnValue(3).toString(), QStringLiteral("0371-6655"));
+    v->SetField(QStringLiteral("Cust_IID"), TGUID::create().toString());
+    EXPECT_EQ(v->GetOwnColumnValue(2).toString(), QString());
+    EXPECT_EQ(v->GetOwnColumnValue(3).toString(), QString());
+}

@@ -222,6 +222,7 @@ TEST_P(Receipts, ListRowCells)
     ComPtr<TCustElement> cust(new TAdvCustElement);
     cust->SetAccountBook(book.get());
     cust->SetField(cust::CustName, QStringLiteral("鑫达机械"));
+    cust->SetField(cust::Phone, QStringLiteral("0371-6655"));
     cust->SetID(TGUID::create());
     ASSERT_EQ(cust->Save(), 0);
     TAdvWareReceiveMoneyElement* r = saved(Currency::fromDouble(88), cust->GetID());
@@ -230,7 +231,7 @@ TEST_P(Receipts, ListRowCells)
     const Cell cells[] = {
         {0, "单据编号", prefix + QStringLiteral("01"), 0, 0x10000000},
         {1, "付款单位", QStringLiteral("鑫达机械"), 0, 0x10000000},
-        {2, "单位电话", QString(), -1, 0x10000000},
+        {2, "单位电话", QStringLiteral("0371-6655"), -1, 0x10000000},
         {4, "用途", QStringLiteral("配件收款"), 0, 0x10000000},
         {5, "出库单号", QStringLiteral("201108-003"), 0, 0x10000000},
         {6, "经办人", QStringLiteral("李四"), 0, 0x10000000},
@@ -257,6 +258,7 @@ TEST_P(Receipts, ListRowCells)
     ComPtr<TAdvWareReceiveMoneyElement> orphan = read(r->GetID());
     orphan->SetField(QStringLiteral("Cust_IID"), TGUID::create().toString());
     EXPECT_EQ(orphan->GetOwnColumnValue(1).toString(), QString());
+    EXPECT_EQ(orphan->GetOwnColumnValue(2).toString(), QString());
 }
 
 // The next receipt of a run: the held options decide number and date; the

@@ -55,6 +55,7 @@ public:
 
     // IOrganElement
     QString GetOrganName() override { return FieldText(cust::CustName); }
+    QString GetOrganPhone() override { return FieldText(cust::Phone); }
     int GetOrganType() override { return 0; }
 
     // IHrefElement: "{kind}.items[{IID}]".

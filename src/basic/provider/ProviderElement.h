@@ -55,6 +55,7 @@ public:
 
     // IOrganElement
     QString GetOrganName() override { return FieldText(provider::ProviderName); }
+    QString GetOrganPhone() override { return FieldText(provider::Phone); }
     int GetOrganType() override { return 2; }
 
     // The sums of the provider's payment vouchers and inbound vouchers in

@@ -36,6 +36,7 @@ public:
     uint8_t GetOperationMask() override;
 
     QString GetOrganName() override { return FieldText(storeroom::StoreRoomName); }
+    QString GetOrganPhone() override { return FieldText(storeroom::Phone); }
     int GetOrganType() override { return 4; }
     bool IsNormalState() override { return GetRecordStatus() == 0; }
 

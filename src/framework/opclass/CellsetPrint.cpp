@@ -236,7 +236,7 @@ int TCellsetPrint::PrintTo(IPrinter* dest)
         if (m_detail.bPrintFoot) {
             book = footBook(m_op, list);
             if (book) {
-                footHeight = book->GetPageFootHeight();
+                footHeight = book->GetPageFootHeight(paper.get());
                 tableArea.setBottom(tableArea.bottom() - (footHeight + 5));
             }
         }

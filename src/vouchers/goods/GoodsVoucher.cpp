@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "data/ColumnValues.h"
 #include "interfaces/Operations.h"
+#include "app/AccountBook.h"
 
 QList<TVoucherColumn> GoodsLineColumns()
 {
@@ -35,10 +36,17 @@ namespace {
 bool saved(int status) { return status == kVoucherDraft || status == kVoucherPosted; }
 }  // namespace
 
+QString TGoodsVoucher::numberGuarded(const QString& statements)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (statements.isEmpty() || !m_goodsKind->UniqueNumbers || GetSN().isEmpty() || !c) return statements;
+    return JoinSQL({statements, FreeSNGuardSQL(c.get(), m_goodsKind->Table, GetSN(), GetID())});
+}
+
 QString TGoodsVoucher::GetInsertSQL()
 {
     if (!saved(GetStatus())) return {};
-    QString sql = TZelvoHostVoucher::GetInsertSQL();
+    QString sql = numberGuarded(TZelvoHostVoucher::GetInsertSQL());
     if (m_insertTail) {
         const QString tail = m_insertTail(*this);
         // Without its tail the insert would be written alone.
@@ -47,7 +55,20 @@ QString TGoodsVoucher::GetInsertSQL()
     }
     return sql;
 }
-QString TGoodsVoucher::GetUpdateSQL() { return saved(GetStatus()) ? TZelvoHostVoucher::GetUpdateSQL() : QString(); }
+QString TGoodsVoucher::GetUpdateSQL()
+{
+    return saved(GetStatus()) ? numberGuarded(TZelvoHostVoucher::GetUpdateSQL()) : QString();
+}
+
+QString TGoodsVoucher::GetInvalidateSQL()
+{
+    QString sql = TZelvoHostVoucher::GetInvalidateSQL().trimmed();
+    // The status change is the text's last statement, its condition last:
+    // on a settled row it changes nothing and the command is refused.
+    if (!sql.endsWith(QLatin1Char(';'))) return sql;
+    sql.chop(1);
+    return sql + QStringLiteral(" and (PeriodIID is NULL);\r\n");
+}
 
 QString TGoodsVoucher::GetSummaryXml()
 {

@@ -60,6 +60,10 @@ struct TGoodsVoucherKind : TVoucherKind {
     // (TGoodsFolder); a folder not named here gets the kind's derived ID.
     QList<int> Folders;
     QList<std::pair<int, TGUID>> FolderIDs;
+    // No two vouchers of the kind share a number: every save checks it
+    // inside its own transaction, typed numbers too (a drawn one is drawn
+    // again by the engine, a typed one is refused).
+    bool UniqueNumbers = false;
 };
 
 // Host vouchers among the goods kinds (repair settlements, outbound vouchers
@@ -81,6 +85,9 @@ public:
     // asked each time the insert is built, so they see the number as the
     // voucher carries it then.
     void SetInsertTail(std::function<QString(TGoodsVoucher&)> tail) { m_insertTail = std::move(tail); }
+    // A voucher a closing settled meanwhile is not voided from a copy read
+    // before: the closing leaves the voucher's modification time alone.
+    QString GetInvalidateSQL() override;
     // One journal row per goods line, joined; empty without lines or book.
     QString GetStockRowsSQL() override;
     // The rows' voucher summary.
@@ -126,6 +133,10 @@ protected:
     virtual TGUID EditRowKind() { return m_goodsKind->LinesRowKind; }
 
 private:
+    // The statements followed by the number check of a kind with unique
+    // numbers.
+    QString numberGuarded(const QString& statements);
+
     const TGoodsVoucherKind* m_goodsKind;
     // Made on first use; owned (GoodsVoucherPrint.cpp).
     struct TGoodsPrintState* m_print = nullptr;

@@ -289,7 +289,7 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
     GetCatalogName(Guid("CatalogIID"), movement);
     const bool foot = options.bPrintFoot && m_book;
     const bool compact = foot && kind.HasCompactFoot && options.bCompactPageFoot;
-    const int footHeight = foot ? m_book->GetPageFootHeight() : 0;
+    int footHeight = 0;
 
     dest->BeginDoc();
     ComPtr<IPagePaper> paper;
@@ -309,7 +309,8 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
         const double h = paper->TextHeightMM(QStringLiteral("Aa"));
         paper->DrawTabbedLine(QRectF(area.left(), y, area.width(), h + 1),
                               {kind.CounterpartLabel, counterpart ? counterpart->GetOrganName() : QString(),
-                               QStringLiteral("电话:"), QString(), QStringLiteral("单号:"), GetSN()},
+                               QStringLiteral("电话:"), counterpart ? counterpart->GetOrganPhone() : QString(),
+                               QStringLiteral("单号:"), GetSN()},
                               {4, 2, 0x1000004, 2, 0x2000004, 2});
         y += h + 4;
         paper->DrawTabbedLine(QRectF(area.left(), y, area.width(), h + 1),
@@ -318,6 +319,8 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
                                DateToStr(GetVrDate())},
                               {4, 2, 0x8000004, 2, 0x4000004, 2, 0x200004, 2});
         y += h + 2;
+        // The foot is drawn in the lines' text style.
+        if (foot) footHeight = m_book->GetPageFootHeight(paper.get());
 
         int last = first - 1;
         if (table) {
@@ -485,7 +488,8 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
         const QStringList rows = {
             TExcelXML::MakeRow({TExcelXML::MakeCell(1, GetTypeCaption(), std::max(n - 1, 0))}),
             TExcelXML::MakeRow({label(kind.ExportCounterpartLabel), value(counterpart ? counterpart->GetOrganName() : QString()),
-                                value(QString()), value(QString()), label(QStringLiteral("单号:")), value(GetSN())}),
+                                value(counterpart ? counterpart->GetOrganPhone() : QString()), value(QString()),
+                                label(QStringLiteral("单号:")), value(GetSN())}),
             TExcelXML::MakeRow({label(QStringLiteral("库房:")), value(room ? room->GetCaption() : QString()), value(QString()),
                                 value(QString()), label(QStringLiteral("日期:")), value(DateToStr(GetVrDate()))}),
             TExcelXML::MakeRow({label(kind.ExportKindLabel), value(movement), value(QString()), value(QString()),

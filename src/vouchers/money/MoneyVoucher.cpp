@@ -131,7 +131,10 @@ Variant TMoneyVoucher::GetOwnColumnValue(int column)
         ComPtr<IOrganElement> c = GetCounterpart();
         return c ? c->GetCaption() : QString();
     }
-    case 2: return QString();  // the organisations give no phone yet
+    case 2: {
+        ComPtr<IOrganElement> c = GetCounterpart();
+        return c ? c->GetOrganPhone() : QString();
+    }
     case 3: return GetSum();
     case 4: return m_kind->Purpose;
     case 5:

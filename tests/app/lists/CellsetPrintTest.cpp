@@ -203,7 +203,7 @@ class TFootBook : public TStandInAccountBook {
 public:
     ZELVO_CLASS(TFootBook)
     void PrintPageFoot(IPagePaper*, const QRectF& area) override { feet << area; }
-    int GetPageFootHeight() override { return 12; }
+    int GetPageFootHeight(IPagePaper*) override { return 12; }
     QList<QRectF> feet;
 };
 

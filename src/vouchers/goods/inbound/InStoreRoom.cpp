@@ -45,6 +45,9 @@ TGoodsVoucherKind makeKind()
                                        {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false}};
     k.StockTable = QStringLiteral("RWareIn");
     k.MonthlyNumbers = true;
+    k.UniqueNumbers = true;
+    // A provider's inbound vouchers hang under the provider's page.
+    k.OrganFolderView = QStringLiteral("c_a_v");
     // Rechecked vouchers are unchecked before voiding; no red reversal.
     k.StatusMasks = {{-1, 0x47}, {0, 0x0A}, {1, 0x10}, {-2, 0x40}};
     k.InvalidatedStatus = {{-1, -2}, {0, -5}, {1, -5}};
@@ -148,8 +151,10 @@ Variant TInStoreRoomElement::GetOwnColumnValue(int column)
     case 0: return GetSN();
     case 1: return caption(false);
     case 2: return caption(true);
-    // The look-up's organisations carry no telephone yet.
-    case 3: return QString();
+    case 3: {
+        ComPtr<IOrganElement> provider = Guid("Provider_IID").isNull() || !book ? nullptr : book->GetProvider(Guid("Provider_IID"));
+        return provider ? provider->GetOrganPhone() : QString();
+    }
     case 4: return Text("EmployeeName");
     case 5: return SeesInPrices() ? Variant(Money("WareAmount")) : Variant();
     case 6: return Money("WareAmountbeforeDiscount") - Money("WareAmount");

@@ -320,8 +320,11 @@ Variant TOutStoreRoomElement::GetOwnColumnValue(int column)
         ComPtr<IElement> cust = query<IElement>(GetCust());
         return cust ? cust->GetCaption() : QString();
     }
-    // The look-up's customers carry no telephone or folder path yet.
-    case 3:
+    case 3: {
+        ComPtr<IOrganElement> cust = query<IOrganElement>(GetCust());
+        return cust ? cust->GetOrganPhone() : QString();
+    }
+    // The look-up's customers carry no folder path yet.
     case 4: return QString();
     case 5: return Text("EmployeeName");
     case 6: return Money("WareAmount");

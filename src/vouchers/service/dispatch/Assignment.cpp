@@ -357,7 +357,7 @@ int TAssignmentElement::PrintTo(IPrinter* dest)
         if (ComPtr<ISqlAccountBookElement> book = GetAccountBook()) {
             QRectF foot;
             paper->GetMarginRectMM(foot);
-            foot.setTop(foot.bottom() - book->GetPageFootHeight());
+            foot.setTop(foot.bottom() - book->GetPageFootHeight(paper.get()));
             book->PrintPageFoot(paper.get(), foot);
         }
     }
