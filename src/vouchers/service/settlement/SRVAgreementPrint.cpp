@@ -80,7 +80,7 @@ int TSRVAgreementElement::PrintTo(IPrinter* dest)
         area.setTop(area.top() + 2);
 
         QRectF tableArea = area;
-        const int footHeight = layer.bPrintFoot && m_book ? m_book->GetPageFootHeight() : 0;
+        const int footHeight = layer.bPrintFoot && m_book ? m_book->GetPageFootHeight(paper.get()) : 0;
         if (layer.bPrintFoot && m_book) tableArea.setBottom(tableArea.bottom() - (footHeight + 5));
         QRect rows(0, first, 1, 0);
         if (table)
