@@ -127,6 +127,17 @@ IInterface* TFmGoodsVoucher::asRecord(IInterface* element)
     return v && v->GoodsKind() == m_kind->Voucher ? v->Identity() : nullptr;
 }
 
+int TFmGoodsVoucher::ImportModal()
+{
+    m_confirm = true;
+    EisDraft->setChecked(false);
+    cbContinue->setChecked(false);
+    cbContinue->hide();
+    BOption->hide();
+    // OK runs the same checks as for a new voucher.
+    return exec() == QDialog::Accepted ? kEditUISaved : 0;
+}
+
 void TFmGoodsVoucher::SaveAsDraft()
 {
     EisDraft->setChecked(true);
@@ -342,4 +353,28 @@ void TFmGoodsVoucher::SelectWares()
     // quantity.
     if (count == 1 && text.size() == 13) DrawGrid1->SetCurrentCell(1, row + 2);
     else DrawGrid1->SetCurrentCell(5, row + 1);
+}
+
+namespace {
+
+class TGoodsEditUI : public Implements<TInterfacedObject, IEditUI2, IUniqueObject> {
+public:
+    explicit TGoodsEditUI(TFmGoodsVoucher* form) : m_form(form) {}
+    ZELVO_CLASS(TGoodsEditUI)
+    TGUID GetID() override { return kBasicEditDialogID; }
+    HRESULT SetEditElement(IInterface* element) override { return m_form->SetEditElement(element); }
+    HRESULT SaveToElement(IInterface* element) override { return m_form->SaveToElement(element); }
+    int EditModal() override { return m_form->EditModal(); }
+    int NewModal() override { return m_form->NewModal(); }
+    int ImportModal() override { return m_form->ImportModal(); }
+
+private:
+    std::unique_ptr<TFmGoodsVoucher> m_form;
+};
+
+}  // namespace
+
+ComPtr<IInterface> NewGoodsEditUI(TFmGoodsVoucher* form)
+{
+    return ComPtr<IInterface>(static_cast<IEditUI2*>(new TGoodsEditUI(form)));
 }
