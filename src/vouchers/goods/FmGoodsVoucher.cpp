@@ -86,6 +86,7 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     DrawGrid1->SetShowFoot(true);
     DrawGrid1->setMinimumSize(640, 240);
     DrawGrid1->Editor()->OnEditButtonClick = [this](TAdvDrawGrid*) { SelectWares(); };
+    DrawGrid1->Editor()->OnGetHint = [this](int col, int row) { return EditorHint(col, row); };
     Body()->addWidget(DrawGrid1, 1);
     Body()->addWidget(new QLabel(QStringLiteral("备注"), this));
     EComments = newMemo("EComments");
@@ -136,6 +137,27 @@ int TFmGoodsVoucher::ImportModal()
     BOption->hide();
     // OK runs the same checks as for a new voucher.
     return exec() == QDialog::Accepted ? kEditUISaved : 0;
+}
+
+QString TFmGoodsVoucher::EditorHint(int col, int row)
+{
+    enum { kQuantityColumn = 5, kPriceColumn = 6 };
+    if (col != kQuantityColumn && col != kPriceColumn) return QString();
+    ComPtr<IRowSet> set = DrawGrid1->RowSet();
+    ComPtr<IWareRow> line = set && row >= 1 ? query<IWareRow>(set->GetRow(row - 1)) : nullptr;
+    ComPtr<IWareElement> ware = line ? line->GetWare() : nullptr;
+    if (!ware) return QString();
+    if (col == kQuantityColumn) {
+        auto* w = dynamic_cast<TWareElement*>(ware.get());
+        return w ? w->GetStockDistributionHint() : QString();
+    }
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(m_book);
+    ComPtr<IElement> organ = OrganEdit->Element();
+    ComPtr<ITextAble> guide =
+        zelvo ? query<ITextAble>(zelvo->GetPriceGuide(ware.get(), organ.get(), m_kind->Voucher->LinesRowKind)) : nullptr;
+    QString text;
+    if (!guide || guide->GetText(nullptr, text) != S_OK) return QString();
+    return text;
 }
 
 void TFmGoodsVoucher::SaveAsDraft()

@@ -110,6 +110,11 @@ public:
     // 2 when it closed with OK, else 0.
     int ImportModal();
 
+    // The line editor's hint at a grid cell (column and row from 1): the
+    // stock of the line's ware over the store rooms at its quantity, the
+    // ware's price reference for the chosen counterpart at its price.
+    QString EditorHint(int col, int row);
+
 protected:
     IInterface* asRecord(IInterface* element) override;
     void prepareNew(IInterface* record, quint32 holdMask) override;

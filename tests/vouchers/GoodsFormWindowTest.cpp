@@ -1,7 +1,8 @@
 // A goods voucher generated from another one, in the real main window: its
 // entry form opens on the generated lines to be posted, without the
 // continue box; cancelling or a refused check writes nothing, OK after the
-// question inserts the voucher under the IID it was generated with.
+// question inserts the voucher under the IID it was generated with. The
+// line editor hints the stock of the line's ware at its quantity.
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -10,7 +11,9 @@
 #include "basic/BasicKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/provider/ProviderElement.h"
+#include "basic/ware/WareElement.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
 #include "data/ColumnValues.h"
@@ -118,7 +121,14 @@ TEST_F(GoodsImportWindow, AGeneratedVoucherIsSavedOnlyThroughItsFormsOK)
 
         const int questions = boxes.count();
         boxes.answer(IDOK);
+        QString quantityHint = QStringLiteral("?"), wareHint = QStringLiteral("?");
         DialogScriptOf<TFmGoodsVoucher> saved({[&](TFmGoodsVoucher* f) {
+            f->DrawGrid1->setFocus();
+            for (const auto& [col, hint] : {std::pair{5, &quantityHint}, std::pair{1, &wareHint}}) {
+                f->DrawGrid1->SetCurrentCell(col, 1);
+                f->DrawGrid1->ShowEditor();
+                *hint = f->DrawGrid1->Editor()->toolTip();
+            }
             QTest::mouseClick(f->Lsn, Qt::LeftButton);
             QTest::mouseClick(f->BtOK, Qt::LeftButton);
             if (f->isVisible()) {
@@ -128,6 +138,13 @@ TEST_F(GoodsImportWindow, AGeneratedVoucherIsSavedOnlyThroughItsFormsOK)
         }});
         EXPECT_EQ(newOne->NewOneAndSave(), 0);
         EXPECT_EQ(saved.shown, 1);
+        // The stock before this voucher: none, then the five that came in.
+        if (c.quantity == 3) {
+            EXPECT_TRUE(quantityHint.contains(QLatin1Char('5'))) << quantityHint.toStdString();
+        } else {
+            EXPECT_FALSE(quantityHint.isEmpty());
+        }
+        EXPECT_EQ(wareHint, QString()) << "no hint at the ware's cell";
         EXPECT_EQ(boxes.count(), questions + 1) << "asked before posting";
         EXPECT_EQ(conn->QueryValue(rowsOfIt + QStringLiteral(" and Status=0 and SN<>''")).toInt(), 1);
         room = ColumnGuid(conn->QueryValue(
