@@ -118,6 +118,7 @@ void TAdvInplaceEdit::UpdateContents()
             m_checkCaption = row->GetCellCaption(m_grid->Col() - 1);
     setText(m_grid->GetEditText(m_grid->Col(), m_grid->Row()));
     setModified(false);
+    setToolTip(OnGetHint ? OnGetHint(m_grid->Col(), m_grid->Row()) : QString());
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layoutText();
     setCursor(m_editStyle == 3 || m_editStyle == 4 ? Qt::ArrowCursor : Qt::IBeamCursor);

@@ -67,6 +67,9 @@ public:
     // Fills the pick list; true means the list is filled.
     std::function<bool(int col, int row, QStringList& items)> OnGetPickListItems;
     std::function<void(TAdvDrawGrid*)> OnEditButtonClick;
+    // The editor's hint for a cell (grid column and row from 1); none
+    // without it.
+    std::function<QString(int col, int row)> OnGetHint;
 
     // Loads the editor from the grid's current cell.
     void UpdateContents();

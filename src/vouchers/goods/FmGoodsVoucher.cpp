@@ -87,6 +87,7 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     DrawGrid1->SetShowFoot(true);
     DrawGrid1->setMinimumSize(640, 240);
     DrawGrid1->Editor()->OnEditButtonClick = [this](TAdvDrawGrid*) { SelectWares(); };
+    DrawGrid1->Editor()->OnGetHint = [this](int col, int row) { return EditorHint(col, row); };
     Body()->addWidget(DrawGrid1, 1);
     Body()->addWidget(new QLabel(QStringLiteral("备注"), this));
     EComments = newMemo("EComments");
@@ -126,6 +127,38 @@ IInterface* TFmGoodsVoucher::asRecord(IInterface* element)
 {
     TGoodsVoucher* v = of(element);
     return v && v->GoodsKind() == m_kind->Voucher ? v->Identity() : nullptr;
+}
+
+int TFmGoodsVoucher::ImportModal()
+{
+    m_confirm = true;
+    EisDraft->setChecked(false);
+    cbContinue->setChecked(false);
+    cbContinue->hide();
+    BOption->hide();
+    // OK runs the same checks as for a new voucher.
+    return exec() == QDialog::Accepted ? kEditUISaved : 0;
+}
+
+QString TFmGoodsVoucher::EditorHint(int col, int row)
+{
+    enum { kQuantityColumn = 5, kPriceColumn = 6 };
+    if (col != kQuantityColumn && col != kPriceColumn) return QString();
+    ComPtr<IRowSet> set = DrawGrid1->RowSet();
+    ComPtr<IWareRow> line = set && row >= 1 ? query<IWareRow>(set->GetRow(row - 1)) : nullptr;
+    ComPtr<IWareElement> ware = line ? line->GetWare() : nullptr;
+    if (!ware) return QString();
+    if (col == kQuantityColumn) {
+        auto* w = dynamic_cast<TWareElement*>(ware.get());
+        return w ? w->GetStockDistributionHint() : QString();
+    }
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(m_book);
+    ComPtr<IElement> organ = OrganEdit->Element();
+    ComPtr<ITextAble> guide =
+        zelvo ? query<ITextAble>(zelvo->GetPriceGuide(ware.get(), organ.get(), m_kind->Voucher->LinesRowKind)) : nullptr;
+    QString text;
+    if (!guide || guide->GetText(nullptr, text) != S_OK) return QString();
+    return text;
 }
 
 void TFmGoodsVoucher::SaveAsDraft()
@@ -337,4 +370,28 @@ void TFmGoodsVoucher::SelectWares()
     // quantity.
     if (count == 1 && text.size() == 13) DrawGrid1->SetCurrentCell(1, row + 2);
     else DrawGrid1->SetCurrentCell(5, row + 1);
+}
+
+namespace {
+
+class TGoodsEditUI : public Implements<TInterfacedObject, IEditUI2, IUniqueObject> {
+public:
+    explicit TGoodsEditUI(TFmGoodsVoucher* form) : m_form(form) {}
+    ZELVO_CLASS(TGoodsEditUI)
+    TGUID GetID() override { return kBasicEditDialogID; }
+    HRESULT SetEditElement(IInterface* element) override { return m_form->SetEditElement(element); }
+    HRESULT SaveToElement(IInterface* element) override { return m_form->SaveToElement(element); }
+    int EditModal() override { return m_form->EditModal(); }
+    int NewModal() override { return m_form->NewModal(); }
+    int ImportModal() override { return m_form->ImportModal(); }
+
+private:
+    std::unique_ptr<TFmGoodsVoucher> m_form;
+};
+
+}  // namespace
+
+ComPtr<IInterface> NewGoodsEditUI(TFmGoodsVoucher* form)
+{
+    return ComPtr<IInterface>(static_cast<IEditUI2*>(new TGoodsEditUI(form)));
 }

@@ -107,6 +107,16 @@ public:
     // built-in one when the kind says so.
     TGUID ChosenStoreRoom() const;
 
+    // Shows a voucher another one generated (bound by SetEditElement): to
+    // be posted, asked before posting, never continued with a new one.
+    // 2 when it closed with OK, else 0.
+    int ImportModal();
+
+    // The line editor's hint at a grid cell (column and row from 1): the
+    // stock of the line's ware over the store rooms at its quantity, the
+    // ware's price reference for the chosen counterpart at its price.
+    QString EditorHint(int col, int row);
+
 protected:
     IInterface* asRecord(IInterface* element) override;
     void prepareNew(IInterface* record, quint32 holdMask) override;
@@ -157,3 +167,7 @@ private:
     // False after the draft/post items: they save without asking.
     bool m_confirm = true;
 };
+
+// The form handed out as the kind's entry form: IEditUI, and IEditUI2 for
+// a voucher generated from another one.
+ComPtr<IInterface> NewGoodsEditUI(TFmGoodsVoucher* form);

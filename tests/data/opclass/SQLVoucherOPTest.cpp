@@ -463,6 +463,47 @@ TEST_F(SQLVoucherOP, FillingFromAnotherVoucher)
     EXPECT_EQ(v->SqlOp()->NewOneAndSave(), E_FAIL);
 }
 
+// A voucher generated from another one comes with its IID already set; it
+// is inserted only when the form closes with OK and takes the values back.
+TEST_P(SQLVoucherOP, AGeneratedVoucherIsInsertedOnlyWhenItsFormSavesIt)
+{
+    struct Case {
+        const char* name;
+        bool withForm;
+        int answer;
+        bool accept;
+        int result;
+        int status;  // 99: no row
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"no form", false, kEditUISaved, true, E_FAIL, 99, {}},
+        {"cancelled", true, 0, true, E_FAIL, 99, {"SetEditElement", "ImportModal"}},
+        {"the form refuses the voucher", true, kEditUISaved, false, E_FAIL, 99, {"SetEditElement"}},
+        {"saved", true, kEditUISaved, true, 0, -1, {"SetEditElement", "ImportModal", "SaveToElement"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<TVoucherTestForm> form(new TVoucherTestForm);
+        form->answer = c.answer;
+        form->accept = c.accept;
+        ComPtr<TTestVoucher> v(new TTestVoucher);
+        v->SetAccountBook(book.get());
+        v->Reset();
+        const TGUID id = TGUID::create();
+        v->SetID(id);
+        v->SetStatus(-1);
+        if (c.withForm) v->form = form;
+        EXPECT_EQ(v->SqlOp()->NewOneAndSave(), c.result);
+        EXPECT_EQ(rowStatus(id), c.status);
+        EXPECT_EQ(form->calls, c.calls);
+        if (c.status != 99)
+            EXPECT_EQ(count(Format(QStringLiteral("select Count(1) From V_TestVoucher where IID=%s and Comments='改过';"),
+                                   {conn->GuidToSQL(id)})),
+                      1);
+    }
+}
+
 TEST_P(SQLVoucherOP, CommentsAndReading)
 {
     ComPtr<TTestVoucher> v = stored(0);

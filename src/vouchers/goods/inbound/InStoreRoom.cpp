@@ -72,7 +72,7 @@ TGoodsVoucherKind makeKind()
                      QStringLiteral("StoreRoomIID")};
     k.DraftsCaption = QStringLiteral("所有配件入库草稿");
     k.DraftsDescription = QStringLiteral("所有入库草稿  ");
-    k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmInStoreRoom(book)); };
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewGoodsEditUI(new TFmInStoreRoom(book)); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TInStoreRoomElement); };
     static const TGoodsPrintKind print = makePrintKind();
     k.Print = &print;

@@ -65,7 +65,7 @@ TGoodsVoucherKind makeKind()
     k.OrganFolderView = QStringLiteral("c_a_v");
     k.SalesSource = QStringLiteral("Fn_SaleOutStoreRoom() Fn_SaleOutStoreRoom");
     k.HostColumn = QStringLiteral("Host_IID");
-    k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmOutStoreRoom(book)); };
+    k.EditForm = [](ISqlAccountBookElement* book) { return NewGoodsEditUI(new TFmOutStoreRoom(book)); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TOutStoreRoomElement); };
     k.Print = OutStoreRoomPrintKind();
     return k;
