@@ -833,11 +833,11 @@ bool TAdvDrawGrid::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& i
     const int row = point.y() < 0 ? 0 : cellRowAt(point);
     const int col = point.x() < 0 ? 0 : cellColAt(point);
     if (HasRowSelection() && IsRowSelected(row)) {
-        auto add = [&](const char* caption, const char* name, void (TAdvDrawGrid::*cmd)()) {
+        auto add = [&](const char* caption, const char* name, std::function<void(TAdvDrawGrid*)> cmd) {
             TMenuItem m;
             m.Caption = QString::fromUtf8(caption);
             m.Name = QString::fromLatin1(name);
-            m.OnClick = [this, cmd](TMenuItem&) { (this->*cmd)(); };
+            m.OnClick = [this, cmd](TMenuItem&) { cmd(this); };
             items.append(m);
         };
         add("剪切(&C)", "cutRows", &TAdvDrawGrid::CutRows);
@@ -859,18 +859,22 @@ bool TAdvDrawGrid::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& i
     return false;
 }
 
-void TAdvDrawGrid::CopyRows()
+bool TAdvDrawGrid::CopyRows()
 {
-    if (!m_set || !OnBuildSelectionEvent) return;
+    if (!m_set || !OnBuildSelectionEvent) return false;
     ComPtr<IInterfaceList> rows = GetSelectedElements();
     ComPtr<IInterface> selection = OnBuildSelectionEvent(rows.get());
-    if (ComPtr<ICopyToClipboardAAble> copy = query<ICopyToClipboardAAble>(selection)) copy->CopyToClipboard();
+    ComPtr<ICopyToClipboardAAble> copy = query<ICopyToClipboardAAble>(selection);
+    if (!copy) return false;
+    copy->CopyToClipboard();
+    return true;
 }
 
 void TAdvDrawGrid::CutRows()
 {
-    CopyRows();
-    DeleteRows();
+    // Lines that could not go to the clipboard stay: a cut that only
+    // deletes would lose them.
+    if (CopyRows()) DeleteRows();
 }
 
 void TAdvDrawGrid::PasteRows()

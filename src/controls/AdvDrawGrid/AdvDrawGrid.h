@@ -56,8 +56,10 @@ public:
     // False when items were produced; true when the point has no menu.
     bool GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items);
     void UpdateEditorContents();
+    // Cut deletes the selected lines only once they are on the clipboard.
     void CutRows();
-    void CopyRows();
+    // False when the selection could not be put on the clipboard.
+    bool CopyRows();
     void PasteRows();
     void PasteText(const QString& text);
     void InsertBlankRows();

@@ -237,6 +237,9 @@ TEST_F(GoodsGrid, RowNumbersSelectRangesAndTheMenuOffersTheRowCommands)
     EXPECT_EQ(codes(set.get()).mid(0, 4), (QStringList{QString(), QString(), QString(), QStringLiteral("L4")}));
     f.grid->InsertBlankRows();
     EXPECT_EQ(set->GetItems()->Count(), 11);
+    // Without a selection the clipboard can take, cut leaves the lines.
+    f.grid->CutRows();
+    EXPECT_EQ(set->GetItems()->Count(), 11);
     // A click on a data cell ends the selection.
     QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, {}, f.grid->CellRect(2, 6).center());
     EXPECT_FALSE(f.grid->HasRowSelection());

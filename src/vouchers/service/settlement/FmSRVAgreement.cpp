@@ -66,7 +66,7 @@ const TGoodsFormKind* formKind()
 
 }  // namespace
 
-ComPtr<IInterface> NewSRVAgreementForm(ISqlAccountBookElement* book) { return NewEditUI(new TFmSRVAgreement(book)); }
+ComPtr<IInterface> NewSRVAgreementForm(ISqlAccountBookElement* book) { return NewGoodsEditUI(new TFmSRVAgreement(book)); }
 
 TFmSRVAgreement::TFmSRVAgreement(ISqlAccountBookElement* book, QWidget* parent)
     : TFmGoodsVoucher(formKind(), book, parent), ECustElement(OrganEdit), bSelectFactor(OrganButton), lSn(Lsn),
