@@ -38,7 +38,9 @@ QString nextSNSQL(ISqlDataConn* c, const QString& table, const QString& countSQL
 {
     static const QRegularExpression number(QStringLiteral("%(?:\\.(\\d+))?d"));
     const QRegularExpressionMatch m = number.match(form);
-    if (!m.hasMatch() || !countSQL.endsWith(QLatin1Char(';')) || form.indexOf(QLatin1Char('%'), m.capturedEnd()) >= 0)
+    static const QString countHead = QStringLiteral("select Count(1) From ");
+    if (!m.hasMatch() || !countSQL.startsWith(countHead) || !countSQL.endsWith(QLatin1Char(';')) ||
+        form.indexOf(QLatin1Char('%'), m.capturedEnd()) >= 0)
         return {};
     const QString head = Format(form.left(m.capturedStart()), {prefix});
     const QString tail = form.mid(m.capturedEnd());
@@ -55,9 +57,11 @@ QString nextSNSQL(ISqlDataConn* c, const QString& table, const QString& countSQL
     // so that its index serves the probe and the match is the one a literal
     // would have.
     if (ado && ado->engineName() == QLatin1String("PostgreSQL")) text = QStringLiteral("cast(") + text + QStringLiteral(" as citext)");
+    // The count is an aggregate in FROM: a scalar subquery there would be
+    // copied into every use of x by PostgreSQL's planner and run that often.
     return Format(QStringLiteral("select case when (select Count(1) From %0:s where SN=%1:s)=0 then x else -x end "
-                                 "From (select (%2:s)+1 as x) n;"),
-                  {table, text, countSQL.chopped(1)});
+                                 "From (select Count(1)+1 as x From %2:s) n;"),
+                  {table, text, countSQL.mid(countHead.size()).chopped(1)});
 }
 
 }  // namespace
