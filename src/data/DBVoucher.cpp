@@ -4,12 +4,15 @@
 #include "framework/opclass/NoRightOp.h"
 #include "framework/opclass/UIConnectionPoint.h"
 #include "core/Format.h"
+#include "db/Connection.h"
 #include "data/LogItems.h"
 #include "data/SqlText.h"
 #include "data/opclass/RightsGate.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "interfaces/ListInterfaces.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -24,6 +27,41 @@ QString joinLogs(const QList<ComPtr<ILogItem>>& items)
     for (const ComPtr<ILogItem>& item : items)
         if (item) parts << item->GetHtml();
     return parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;"));
+}
+
+// The day's (or month's) live count + 1 from `countSQL`, negated when a row
+// of `table` holds the number that sequence makes with `form` ("%s" the
+// prefix, then one "%d" or "%.Nd"): the count and the number probe in one
+// round trip. The number is made on the server the way Format makes it.
+QString nextSNSQL(ISqlDataConn* c, const QString& table, const QString& countSQL, const QString& form,
+                  const QString& prefix)
+{
+    static const QRegularExpression number(QStringLiteral("%(?:\\.(\\d+))?d"));
+    const QRegularExpressionMatch m = number.match(form);
+    static const QString countHead = QStringLiteral("select Count(1) From ");
+    if (!m.hasMatch() || !countSQL.startsWith(countHead) || !countSQL.endsWith(QLatin1Char(';')) ||
+        form.indexOf(QLatin1Char('%'), m.capturedEnd()) >= 0)
+        return {};
+    const QString head = Format(form.left(m.capturedStart()), {prefix});
+    const QString tail = form.mid(m.capturedEnd());
+    const int width = m.captured(1).toInt();
+    const QString digits = QStringLiteral("cast(x as text)");
+    QString text = width > 1 ? Format(QStringLiteral("case when length(%0:s)<%1:d then substr('%2:s',1,%1:d-length(%0:s))||%0:s "
+                                                     "else %0:s end"),
+                                      {digits, width, QString(width, QLatin1Char('0'))})
+                             : digits;
+    text = c->StrToSQL(head) + QStringLiteral("||") + text;
+    if (!tail.isEmpty()) text += QStringLiteral("||") + c->StrToSQL(tail);
+    std::shared_ptr<plat::db::Connection> ado = c->GetConnection();
+    // The number column is case-blind text on PostgreSQL: compared as such,
+    // so that its index serves the probe and the match is the one a literal
+    // would have.
+    if (ado && ado->engineName() == QLatin1String("PostgreSQL")) text = QStringLiteral("cast(") + text + QStringLiteral(" as citext)");
+    // The count is an aggregate in FROM: a scalar subquery there would be
+    // copied into every use of x by PostgreSQL's planner and run that often.
+    return Format(QStringLiteral("select case when (select Count(1) From %0:s where SN=%1:s)=0 then x else -x end "
+                                 "From (select Count(1)+1 as x From %2:s) n;"),
+                  {table, text, countSQL.mid(countHead.size()).chopped(1)});
 }
 
 }  // namespace
@@ -626,8 +664,34 @@ QString TDBVoucher::GetInsertSQL()
     if (!m_kind || !c) return {};
     QStringList names{QStringLiteral("IID")}, values{c->GuidToSQL(GetID())};
     writtenColumns(true, names, values);
+    // The insert writes the two times itself instead of leaving them to the
+    // column defaults, so that the voucher knows them without reading its
+    // row back (the modified check compares ModifiedTime).
+    const TDateTime stamp = Now();
+    for (const TVoucherColumn& col : m_kind->Columns) {
+        if (col.Insert || (col.Role != TVoucherColumnRole::ModifiedTime && col.Role != TVoucherColumnRole::EstablishTime))
+            continue;
+        names << col.Name;
+        values << c->DateTimeToSQL(stamp);
+    }
+    m_insertStamp = stamp;
     const QString insert = c->InsertSQL(m_kind->Table, names, values);
     return m_prem.Status == kVoucherPosted ? JoinSQL({insert, GetStockRowsSQL()}) : insert;
+}
+
+bool TDBVoucher::TakeInsertStamp()
+{
+    if (!m_kind || !m_insertStamp) return false;
+    for (const TVoucherColumn& col : m_kind->Columns) {
+        if (col.Insert) continue;
+        if (col.Role == TVoucherColumnRole::ModifiedTime) m_prem.ModifiedTime = *m_insertStamp;
+        if (col.Role == TVoucherColumnRole::EstablishTime) m_prem.EstablishTime = *m_insertStamp;
+    }
+    m_insertStamp.reset();
+    // The other columns an insert leaves out have no default in the book's
+    // schema: the row holds Null there, which a read-back skips. Every
+    // other column holds what the voucher wrote.
+    return true;
 }
 
 QString TDBVoucher::GetUpdateSQL()
@@ -737,25 +801,37 @@ HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
     DecodeDate(m_book->GetBusinessDate(), y, m, d);
     const QString monthPrefix = m_kind ? m_kind->MonthPrefixForm : QStringLiteral("%d%.2d");
     const QString prefix = monthly ? Format(monthPrefix, {y, m}) : Format(QStringLiteral("%d-%.2d-%.2d"), {y, m, d});
-    const int count = CountSN(monthly ? prefix + QLatin1Char('-') : prefix, table);
-    // A count that cannot be read gives no number: a number made from a
-    // guess could be one that is taken.
-    if (count < 0) return E_FAIL;
     const QString form = monthly ? (m_kind ? m_kind->MonthNumberForm : QStringLiteral("%s-%.2d")) : QStringLiteral("%s-%d");
+    const QString countSQL =
+        LiveSNCountSQL(c.get(), table, LikeEscape(monthly ? prefix + QLatin1Char('-') : prefix) + QLatin1Char('%'));
+    // One statement answers the count and whether the next number is free:
+    // the next sequence, negated when a row already holds it. A count that
+    // cannot be read gives no number: a number made from a guess could be
+    // one that is taken.
+    const QString nextSQL = nextSNSQL(c.get(), table, countSQL, form, prefix);
+    const Variant next = c->QueryValue(nextSQL.isEmpty() ? countSQL : nextSQL);
+    if (!next.isNumeric()) return E_FAIL;
+    // Without the folded statement the count came alone: its next number
+    // is still to be probed.
+    const qint64 answer = nextSQL.isEmpty() ? -(next.toInt64() + 1) : next.toInt64();
+    if (answer == 0) return E_FAIL;
+    const int first = int(answer > 0 ? answer : -answer);
+    auto take = [&](const QString& candidate) {
+        sn = candidate;
+        m_drawnSN = candidate;
+        m_drawnTable = table;
+        m_drawnMonthly = monthly;
+        return S_OK;
+    };
+    if (answer > 0) return take(Format(form, {prefix, first}));
     // After a delete the count is lower than the highest number: pass over
     // the numbers some row still holds.
-    for (int n = count + 1; n < count + 10000; ++n) {
+    for (int n = first + (nextSQL.isEmpty() ? 0 : 1); n < first + 10000; ++n) {
         const QString candidate = Format(form, {prefix, n});
         const Variant taken = c->QueryValue(Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s;"),
                                                    {table, c->StrToSQL(candidate)}));
         if (!taken.isNumeric()) return E_FAIL;
-        if (taken.toInt64() == 0) {
-            sn = candidate;
-            m_drawnSN = candidate;
-            m_drawnTable = table;
-            m_drawnMonthly = monthly;
-            return S_OK;
-        }
+        if (taken.toInt64() == 0) return take(candidate);
     }
     return E_FAIL;
 }

@@ -444,6 +444,16 @@ TEST_P(DBVoucher, NumbersCountTheirDayOrMonth)
     EXPECT_EQ(v->NewDaySN(QStringLiteral("V_TestVoucher"), sn), S_OK);
     EXPECT_EQ(sn, QStringLiteral("2011-08-01-3"));  // free again
 
+    // The next number is made and probed in one statement: a padded month
+    // number that is held is passed over as a day number is.
+    ASSERT_EQ(conn->Execute("delete From V_TestVoucher where SN='201108-01';"), S_OK);
+    EXPECT_EQ(v->NewMonthSN(QStringLiteral("V_TestVoucher"), sn), S_OK);
+    EXPECT_EQ(sn, QStringLiteral("201108-100"));  // 99 is held
+    ASSERT_EQ(conn->Execute("delete From V_TestVoucher where SN in ('201108-05','201108-06');"), S_OK);
+    ASSERT_EQ(conn->Execute("update V_TestVoucher set SN='201108-097' where SN='201108-97';"), S_OK);
+    EXPECT_EQ(v->NewMonthSN(QStringLiteral("V_TestVoucher"), sn), S_OK);
+    EXPECT_EQ(sn, QStringLiteral("201108-97"));  // "-097" is another number
+
     // A count that cannot be read gives no number.
     sn = QStringLiteral("stale");
     EXPECT_EQ(v->NewDaySN(QStringLiteral("V_Missing"), sn), E_FAIL);
