@@ -664,34 +664,8 @@ QString TDBVoucher::GetInsertSQL()
     if (!m_kind || !c) return {};
     QStringList names{QStringLiteral("IID")}, values{c->GuidToSQL(GetID())};
     writtenColumns(true, names, values);
-    // The insert writes the two times itself instead of leaving them to the
-    // column defaults, so that the voucher knows them without reading its
-    // row back (the modified check compares ModifiedTime).
-    const TDateTime stamp = Now();
-    for (const TVoucherColumn& col : m_kind->Columns) {
-        if (col.Insert || (col.Role != TVoucherColumnRole::ModifiedTime && col.Role != TVoucherColumnRole::EstablishTime))
-            continue;
-        names << col.Name;
-        values << c->DateTimeToSQL(stamp);
-    }
-    m_insertStamp = stamp;
     const QString insert = c->InsertSQL(m_kind->Table, names, values);
     return m_prem.Status == kVoucherPosted ? JoinSQL({insert, GetStockRowsSQL()}) : insert;
-}
-
-bool TDBVoucher::TakeInsertStamp()
-{
-    if (!m_kind || !m_insertStamp) return false;
-    for (const TVoucherColumn& col : m_kind->Columns) {
-        if (col.Insert) continue;
-        if (col.Role == TVoucherColumnRole::ModifiedTime) m_prem.ModifiedTime = *m_insertStamp;
-        if (col.Role == TVoucherColumnRole::EstablishTime) m_prem.EstablishTime = *m_insertStamp;
-    }
-    m_insertStamp.reset();
-    // The other columns an insert leaves out have no default in the book's
-    // schema: the row holds Null there, which a read-back skips. Every
-    // other column holds what the voucher wrote.
-    return true;
 }
 
 QString TDBVoucher::GetUpdateSQL()

@@ -12,7 +12,6 @@
 // vouchers and shows them as list rows.
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "app/Voucher.h"
@@ -163,10 +162,6 @@ public:
     // The row with every written column; when posted (Status 0) followed by
     // the kind's stock rows.
     QString GetInsertSQL() override;
-    // After its insert committed: takes the times the insert stamped as the
-    // row's own. True when the voucher then holds its row as the book does,
-    // so that reading it back would tell nothing new.
-    bool TakeInsertStamp();
     // The written columns, stamping ModifiedTime; stock rows as the insert.
     QString GetUpdateSQL() override;
     // A copy with the source's number and its negated columns carries -4;
@@ -308,6 +303,4 @@ private:
     QString m_drawnTable;
     bool m_drawnMonthly = false;
     bool m_stored = false;
-    // The time the last insert statement wrote into the row's two stamps.
-    std::optional<TDateTime> m_insertStamp;
 };

@@ -8,7 +8,6 @@
 #include "interfaces/Program.h"
 #include "core/Errors.h"
 #include "core/Format.h"
-#include "data/DBVoucher.h"
 #include "data/opclass/SqlOp.h"
 #include "platform/MsgBox.h"
 
@@ -174,14 +173,7 @@ int TSQLVoucherOP::save(bool silent)
         if (changed) return RefuseChanged(silent);
         if (r == S_OK) {
             v->SetStored(true);
-            // A row this session has just inserted holds what the voucher
-            // wrote: reading it back is needed only for a voucher that left
-            // its times to the book.
-            auto* written = insert ? dynamic_cast<TDBVoucher*>(v.get()) : nullptr;
-            if (written && written->TakeInsertStamp())
-                m_loaded = 1;
-            else
-                reread();
+            reread();
             return S_OK;
         }
         if (insert && numbering && attempt < 2 && numbering->DrawNextSN()) continue;

@@ -63,18 +63,6 @@ public:
     }
 };
 
-// A kind that counts how often its row is read back.
-class TCountingReadVoucher : public TTestVoucher {
-public:
-    ZELVO_CLASS(TCountingReadVoucher)
-    QString GetReadSQL() override
-    {
-        ++reads;
-        return TTestVoucher::GetReadSQL();
-    }
-    int reads = 0;
-};
-
 // A read-only element (a period) over the test table.
 class TTestPeriod : public Implements<TInterfacedObject, ISqlReadAbleElement, IAccountBookSyntax> {
 public:
@@ -307,8 +295,8 @@ TEST_P(SQLVoucherOP, SavingInsertsOrUpdates)
     ASSERT_FALSE(id.isNull());
     EXPECT_TRUE(rows(id) == (Rows{-1, 1, 0, 0, 1}));
     EXPECT_EQ(count("select Count(1) From LNewLog where UserName='zhang';"), 1);
-    // The stamp the insert wrote is the stored one, so the next command
-    // passes the probe.
+    // Read back after the write: the stamp is the stored one, so the next
+    // command passes the probe.
     EXPECT_EQ(v->SqlOp()->IsSynchronized(), 1);
     EXPECT_FALSE(v->SqlOp()->IsModified());
     EXPECT_EQ(v->GetMakerName(), QStringLiteral("zhang"));
@@ -371,7 +359,7 @@ TEST_P(SQLVoucherOP, PostingANewVoucherWritesItWholeOrNotAtAll)
     EXPECT_EQ(v->GetStatus(), 0);
     EXPECT_EQ(v->GetSN(), QStringLiteral("2011-08-01-2"));
     EXPECT_TRUE(rows(v->GetID()) == (Rows{0, 1, 0, 0, 2}));
-    EXPECT_FALSE(v->SqlOp()->IsModified());  // stamped: the next command passes the probe
+    EXPECT_FALSE(v->SqlOp()->IsModified());  // read back: the next command passes the probe
     EXPECT_EQ(count("select Count(1) From SNGuard;"), 0);
 
     // A statement of the batch fails: no row, no log, no guard is left, and
@@ -388,41 +376,6 @@ TEST_P(SQLVoucherOP, PostingANewVoucherWritesItWholeOrNotAtAll)
     EXPECT_EQ(count("select Count(1) From SNGuard;"), 0);
     EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
     EXPECT_EQ(boxes.count(), 0);
-}
-
-// The insert stamps the row's times itself: the voucher knows its row
-// without reading it back, and the modified check still sees another
-// user's change.
-TEST_P(SQLVoucherOP, ANewVoucherKnowsTheRowItInserted)
-{
-    ComPtr<TVoucherTestBook> other = secondSession();
-    for (const int status : {-1, 0}) {
-        SCOPED_TRACE(status);
-        ComPtr<TCountingReadVoucher> v(new TCountingReadVoucher);
-        v->SetAccountBook(book.get());
-        v->Reset();
-        v->SetStatus(status);
-        v->Prem().SN = QStringLiteral("K-") + QString::number(-status);
-        ASSERT_EQ(v->SqlOp()->Save(true), 0);
-        EXPECT_EQ(v->reads, 0);
-        EXPECT_EQ(v->SqlOp()->IsSynchronized(), 1);
-        EXPECT_EQ(count("select Count(1) From V_TestVoucher where IID=" + conn->GuidToSQL(v->GetID()) +
-                        " and ModifiedTime=" + conn->DateTimeToSQL(v->Prem().ModifiedTime) +
-                        " and EstablishTime=" + conn->DateTimeToSQL(v->Prem().EstablishTime) + ";"),
-                  1);
-        EXPECT_FALSE(v->SqlOp()->IsModified());
-
-        ComPtr<TTestVoucher> theirs = load(v->GetID(), other.get());
-        theirs->Prem().Comments = QStringLiteral("他的修改");
-        ASSERT_EQ(theirs->SqlOp()->Save(), 0);
-        EXPECT_TRUE(v->SqlOp()->IsModified());
-        v->Prem().Comments = QStringLiteral("我的修改");
-        plat::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(v->SqlOp()->Save(true), 1);
-        EXPECT_EQ(count("select Count(1) From V_TestVoucher where Comments='他的修改' and IID=" +
-                        conn->GuidToSQL(v->GetID()) + ";"),
-                  1);
-    }
 }
 
 TEST_P(SQLVoucherOP, EditingRunsTheEntryForm)
