@@ -14,6 +14,10 @@
 using namespace sqlop;
 
 namespace {
+// How often a save draws the next number after losing the one it drew to
+// another user's save; users entering at the same moment can take each
+// other's next numbers several times in a row.
+constexpr int kNumberAttempts = 12;
 
 QString classNameOf(IInterface* obj)
 {
@@ -176,7 +180,7 @@ int TSQLVoucherOP::save(bool silent)
             reread();
             return S_OK;
         }
-        if (insert && numbering && attempt < 2 && numbering->DrawNextSN()) continue;
+        if (insert && numbering && attempt < kNumberAttempts && numbering->DrawNextSN()) continue;
         return r;
     }
 }
