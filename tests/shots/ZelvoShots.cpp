@@ -25,6 +25,11 @@
 #include "basic/provider/FmProvider.h"
 #include "basic/ware/FmWare.h"
 #include "interfaces/Program.h"
+#include "periods/PeriodKinds.h"
+#include "stock/StockKinds.h"
+#include "vouchers/VoucherKinds.h"
+#include "vouchers/money/MoneyKinds.h"
+#include "vouchers/service/ServiceKinds.h"
 #include "product/ZelvoInterfaces.h"
 #include "controls/FmLogin/FmLogin.h"
 #include "ui/ZelvoServices.h"
@@ -79,7 +84,13 @@ int main(int argc, char** argv)
     app.setWindowIcon(reslib::ProgramIcon());
     InstallZelvoServices();
     InitializeZelvo();
+    // Every kind the program registers, so the navigator is the program's.
     RegisterBasicKinds();
+    RegisterVoucherKinds();
+    RegisterMoneyVoucherKinds();
+    RegisterServiceVoucherKinds();
+    RegisterPeriodKinds();
+    RegisterStockKinds();
     {
         TFmMain window;
         window.resize(1100, 700);
