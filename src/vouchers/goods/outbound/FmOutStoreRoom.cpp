@@ -69,30 +69,10 @@ const TGoodsFormKind* formKind()
 Currency CustomerPrice(IWareElement* ware, IInterface* customer)
 {
     if (!ware) return Currency();
-    auto* cust = dynamic_cast<TCustElement*>(query<ICustElement>(customer).get());
-    if (!cust) return ware->GetOutPrice();
-    const int rate = cust->Field(cust::PriceRate).toInt();
-    auto ofRate = [rate](Currency base) { return Currency::fromDouble(base.toDouble() * rate / 100.0); };
-    switch (cust->Field(cust::PriceStyle).toInt()) {
-    case 1: return ofRate(ware->GetOutPrice());
-    case 2: return ofRate(ware->GetCostPrice());
-    case 3: {
-        auto* w = dynamic_cast<TWareElement*>(ware);
-        return ofRate(w ? w->Field(ware::AgentPrice).toCurrency() : ware->GetOutPrice());
-    }
-    default: {
-        ComPtr<ISqlAccountBookElement> book = cust->GetAccountBook();
-        ComPtr<ISqlDataConn> c = book ? book->GetDataConn() : nullptr;
-        Variant last;
-        if (c && c->TryQueryValue(Format(QStringLiteral("select top 1 PerPrice From RWareOut where WareIID=%0:s and "
-                                                        "OrganIID=%1:s and OrganType=0 order by EstablishTime desc;"),
-                                         {c->GuidToSQL(ware->GetID()), c->GuidToSQL(cust->GetID())}),
-                                  last) == S_OK &&
-            !last.isNull())
-            return last.toCurrency();
-        return ware->GetOutPrice();
-    }
-    }
+    // The ware's own figure knows the customer's price policy.
+    auto* priced = dynamic_cast<TWareElement*>(ware);
+    ComPtr<ICustElement> cust = query<ICustElement>(customer);
+    return priced && cust ? priced->GetCustPrice(cust->GetID()) : ware->GetOutPrice();
 }
 
 TFmOutStoreRoom::TFmOutStoreRoom(ISqlAccountBookElement* book, QWidget* parent)
