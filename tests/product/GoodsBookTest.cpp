@@ -55,28 +55,6 @@ protected:
                   S_OK);
         return id;
     }
-    // An account with the given masks by group and, when given, a range of
-    // store rooms.
-    ComPtr<IAccountElement> account(const QString& name, const QList<std::pair<TGUID, int>>& masks,
-                                    const QList<TGUID>& rooms = {}, bool restricted = false)
-    {
-        QString rights = QStringLiteral("<__AuthorityElements>");
-        for (const auto& [kind, mask] : masks)
-            rights += QStringLiteral("<%1>%2</%1>").arg(kind.toString()).arg(mask);
-        rights += QStringLiteral("</__AuthorityElements>");
-        QString range = QStringLiteral("<ARangeXML><StoreRoomList>");
-        for (const TGUID& r : rooms) range += QStringLiteral("<Row IID=\"%1\"/>").arg(r.toString());
-        range += QStringLiteral("</StoreRoomList></ARangeXML> ");
-        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,MD5PassWrd,AuthorityXML,ARangeSet,"
-                                                      "ARangeXML,Status) values (%s,%s,%s,%s,%d,%s,0);"),
-                                       {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(name),
-                                        conn->StrToSQL(MD5Hex(QStringLiteral("pw"))), conn->StrToSQL(rights),
-                                        restricted ? 4 : 0, conn->StrToSQL(range)})),
-                  S_OK);
-        ComPtr<IAccountElement> u = user(name, QStringLiteral("pw"));
-        EXPECT_TRUE(u) << name.toStdString();
-        return u;
-    }
 
     Registrations registrations;
     TZelvoAccountBookElement* zbook = nullptr;

@@ -4,6 +4,8 @@
 // book of the test's engine, with the built-in user checked; a TEST_P of a
 // fixture derived from it runs on both engines (ZELVO_ON_BOTH_ENGINES).
 
+#include "core/Format.h"
+#include "core/MD5.h"
 #include "data/TestBook.h"
 #include "product/ZelvoAccountBook.h"
 #include "product/ZelvoProgam.h"
@@ -44,6 +46,29 @@ protected:
     {
         ComPtr<IAccountElement> u;
         book->CheckUser(name, pw, u);
+        return u;
+    }
+    // An account stored in the book and read back by its name (password
+    // "pw"): the given masks by right group and, when restricted, the given
+    // store rooms as its range.
+    ComPtr<IAccountElement> account(const QString& name, const QList<std::pair<TGUID, int>>& masks,
+                                    const QList<TGUID>& rooms = {}, bool restricted = false)
+    {
+        QString rights = QStringLiteral("<__AuthorityElements>");
+        for (const auto& [kind, mask] : masks)
+            rights += QStringLiteral("<%1>%2</%1>").arg(kind.toString()).arg(mask);
+        rights += QStringLiteral("</__AuthorityElements>");
+        QString range = QStringLiteral("<ARangeXML><StoreRoomList>");
+        for (const TGUID& r : rooms) range += QStringLiteral("<Row IID=\"%1\"/>").arg(r.toString());
+        range += QStringLiteral("</StoreRoomList></ARangeXML> ");
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,MD5PassWrd,AuthorityXML,ARangeSet,"
+                                                      "ARangeXML,Status) values (%s,%s,%s,%s,%d,%s,0);"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(name),
+                                        conn->StrToSQL(MD5Hex(QStringLiteral("pw"))), conn->StrToSQL(rights),
+                                        restricted ? 4 : 0, conn->StrToSQL(range)})),
+                  S_OK);
+        ComPtr<IAccountElement> u = user(name, QStringLiteral("pw"));
+        EXPECT_TRUE(u) << name.toStdString();
         return u;
     }
 

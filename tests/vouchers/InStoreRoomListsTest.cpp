@@ -170,17 +170,10 @@ TEST_P(InStoreRoomLists, AUserOfSomeStoreRoomsSeesOnlyTheirVouchers)
     room = TGUID::create();
     const TGUID other = voucher("202601-03", 0, today);
     const TGUID otherDraft = voucher("202601-04", -1, today);
-    ASSERT_EQ(conn->Execute(Format(
-                  QStringLiteral("insert into Audit(IID,UserName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,Status) "
-                                 "values (%s,'clerk',%s,'<__AuthorityElements></__AuthorityElements>',4,%s,0);"),
-                  {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
-                   conn->StrToSQL(QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%1\"/></StoreRoomList></ARangeXML> ")
-                                      .arg(ownRoom.toString()))})),
-              S_OK);
     for (const bool limited : {false, true}) {
         SCOPED_TRACE(limited ? "clerk" : "administrator");
         if (limited) {
-            ComPtr<IAccountElement> clerk = user(QStringLiteral("clerk"), QStringLiteral("pw"));
+            ComPtr<IAccountElement> clerk = account(QStringLiteral("clerk"), {}, {ownRoom}, true);
             ASSERT_TRUE(clerk);
             book->Logout();
             ASSERT_EQ(book->Login(clerk.get(), window.get()), 0);

@@ -127,17 +127,10 @@ TEST_P(OutStoreRoomLists, AUserOfSomeStoreRoomsSeesOnlyTheirVouchers)
     room = TGUID::create();
     const TGUID other = voucher("2026001-002", 0, movement::kCashSale, host);
     const TGUID otherVoided = voucher("2026001-003", -5, movement::kCashSale, host);
-    ASSERT_EQ(conn->Execute(Format(
-                  QStringLiteral("insert into Audit(IID,UserName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,Status) "
-                                 "values (%s,'clerk',%s,'<__AuthorityElements></__AuthorityElements>',4,%s,0);"),
-                  {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
-                   conn->StrToSQL(QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%1\"/></StoreRoomList></ARangeXML> ")
-                                      .arg(ownRoom.toString()))})),
-              S_OK);
     for (const bool limited : {false, true}) {
         SCOPED_TRACE(limited ? "clerk" : "administrator");
         if (limited) {
-            ComPtr<IAccountElement> clerk = user(QStringLiteral("clerk"), QStringLiteral("pw"));
+            ComPtr<IAccountElement> clerk = account(QStringLiteral("clerk"), {}, {ownRoom}, true);
             ASSERT_TRUE(clerk);
             book->Logout();
             ASSERT_EQ(book->Login(clerk.get(), window.get()), 0);
