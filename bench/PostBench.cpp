@@ -55,12 +55,11 @@ QStringList tablesSQL(bool pg)
     QStringList tables{tableSQL(pg, QStringLiteral("create table V_BenchPost (IID ${GUID} NOT NULL PRIMARY KEY, Status INTEGER NOT NULL DEFAULT 0, "
                                         "Comments TEXT, SN ${CITEXT}, VrDate ${DATETIME}, EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}, "
                                         "ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW}, CustName TEXT, Amount ${MONEY});")),
-            QStringLiteral("create index IX_V_BenchPost_SN on V_BenchPost (SN, Status);"),
             tableSQL(pg, QStringLiteral("create table R_BenchPostLine (IID ${GUID} NOT NULL PRIMARY KEY, VIID ${GUID} NOT NULL, "
                                         "LineNo INTEGER, WareName TEXT, Qty ${MONEY}, Price ${MONEY}, Amount ${MONEY});")),
             QStringLiteral("create index IX_R_BenchPostLine_VIID on R_BenchPostLine (VIID);")};
-    // The day count's index on PostgreSQL, as every voucher table has it.
-    if (pg) tables << QStringLiteral("create index IX_V_BenchPost_SN_Pattern on V_BenchPost (lower(SN::text) text_pattern_ops, Status);");
+    // The number indexes and count triggers, as every voucher table has them.
+    tables << zelvo::schema::VoucherTableSQL(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"), kHeader);
     return tables;
 }
 

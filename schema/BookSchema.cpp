@@ -225,9 +225,10 @@ QString ExpandSchemaFiles(const QString& engineName, const QList<SchemaFile>& fi
     return script;
 }
 
-QString SchemaScript(const QString& engineName)
+namespace {
+
+QList<SchemaFile> schemaFiles(const QString& engineName)
 {
-    typeMap(engineName);  // an engine without a schema fails before any file is read
     // Every file of common/ and of the engine's folder, by file name.
     QList<QFileInfo> infos;
     for (const QString& dir : {QStringLiteral(":/schema/common"), QStringLiteral(":/schema/") + engineName.toLower()})
@@ -240,7 +241,33 @@ QString SchemaScript(const QString& engineName)
             throw DbError(QStringLiteral("The schema file %1 cannot be read.").arg(info.filePath()));
         files.append({info.fileName(), QString::fromUtf8(f.readAll())});
     }
-    const QString script = ExpandSchemaFiles(engineName, files);
+    return files;
+}
+
+}  // namespace
+
+QString VoucherTableSQL(const QString& engineName, const QString& table)
+{
+    const QHash<QString, QString> types = typeMap(engineName);
+    // The "@voucher_tables" blocks alone, for this one table.
+    QString blocks;
+    for (const SchemaFile& f : schemaFiles(engineName)) {
+        bool inside = false;
+        for (const QString& line : f.text.split(QLatin1Char('\n'))) {
+            if (line.trimmed() == QLatin1String("@voucher_tables")) inside = true;
+            if (inside) blocks += line + QLatin1Char('\n');
+            if (inside && line.trimmed() == QLatin1String("@end")) inside = false;
+        }
+    }
+    Expansion state;
+    state.voucherTables = {table};
+    return expand(blocks, types, QStringLiteral("voucher table ") + table, state);
+}
+
+QString SchemaScript(const QString& engineName)
+{
+    typeMap(engineName);  // an engine without a schema fails before any file is read
+    const QString script = ExpandSchemaFiles(engineName, schemaFiles(engineName));
     if (script.isEmpty()) throw DbError(QStringLiteral("The account-book schema is missing from the program."));
     return script;
 }

@@ -44,6 +44,10 @@ QString ExpandSchemaFiles(const QString& engineName, const QList<SchemaFile>& fi
 // The DDL of the schema for an engine ("SQLite"), placeholders filled and
 // folder lines expanded, in the order it is applied.
 QString SchemaScript(const QString& engineName);
+// What every voucher table has beside its columns (its number indexes and
+// the triggers that keep its number counts), for a voucher table `table`
+// made outside the schema files, in a book made from them.
+QString VoucherTableSQL(const QString& engineName, const QString& table);
 // The statements that fill a new book's fixed rows.
 QString SeedScript(const QString& address, const QString& bookName, const TGUID& bookID);
 

@@ -6,3 +6,18 @@
 CREATE TABLE SNGuard (
     Taken ${INT} NOT NULL CHECK (Taken = 0)
 );
+
+-- The live numbers of every voucher table, counted by the two prefixes the
+-- numbering asks for: "D", a number's first ten characters (the day
+-- "YYYY-MM-DD" of day numbers), and "M", its text before the first "-"
+-- (the month of month numbers). Each voucher table's triggers keep the
+-- counts (file 92 of each engine), so drawing a number reads one row
+-- instead of counting the day's numbers, which grew with every voucher of
+-- the day. Prefixes are kept lowered: numbers are case-blind.
+CREATE TABLE SNCount (
+    TableName ${CITEXT} NOT NULL,
+    KeyKind ${TEXT} NOT NULL,
+    Prefix ${TEXT} NOT NULL,
+    Live ${INT} NOT NULL,
+    PRIMARY KEY (TableName, KeyKind, Prefix)
+);

@@ -198,6 +198,12 @@ QString FreeSNGuardSQL(ISqlDataConn* conn, const QString& table, const QString& 
 // tested row by row; the lowered number is what the table's pattern index
 // (lower(SN::text) text_pattern_ops) serves, with the same matches.
 QString LiveSNCountSQL(ISqlDataConn* conn, const QString& table, const QString& pattern);
+// The same count, read from the counts the voucher tables' triggers keep
+// (SNCount), for the two prefixes they are kept by: the numbers that begin
+// with a ten-character `prefix` (a day, "YYYY-MM-DD"), or (`beforeDash`)
+// the numbers that begin with `prefix` and "-", `prefix` holding no "-"
+// (a month). Any other prefix has no count kept: the result is empty.
+QString LiveSNCounterSQL(ISqlDataConn* conn, const QString& table, const QString& prefix, bool beforeDash);
 
 // An entry of the first look-up table.
 struct TLookupEntry1 {

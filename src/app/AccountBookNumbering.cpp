@@ -47,6 +47,15 @@ QString LiveSNCountSQL(ISqlDataConn* conn, const QString& table, const QString& 
                    postgres ? QStringLiteral("lower(SN::text)") : QStringLiteral("SN")});
 }
 
+QString LiveSNCounterSQL(ISqlDataConn* conn, const QString& table, const QString& prefix, bool beforeDash)
+{
+    if (!conn || (beforeDash ? prefix.contains(QLatin1Char('-')) : prefix.size() != 10)) return {};
+    return Format(QStringLiteral("select coalesce(Sum(Live),0) From SNCount where TableName=%0:s and KeyKind=%1:s and "
+                                 "Prefix=lower(%2:s);"),
+                  {conn->StrToSQL(table), conn->StrToSQL(beforeDash ? QStringLiteral("M") : QStringLiteral("D")),
+                   conn->StrToSQL(prefix)});
+}
+
 QString TSqlAccountBookElement::NewSN(const QString& prefix, const QString& table)
 {
     const int count = queryCount(Format(QStringLiteral("select Count(1) From %0:s;"), {table}));

@@ -38,8 +38,11 @@ QString nextSNSQL(ISqlDataConn* c, const QString& table, const QString& countSQL
 {
     static const QRegularExpression number(QStringLiteral("%(?:\\.(\\d+))?d"));
     const QRegularExpressionMatch m = number.match(form);
-    static const QString countHead = QStringLiteral("select Count(1) From ");
-    if (!m.hasMatch() || !countSQL.startsWith(countHead) || !countSQL.endsWith(QLatin1Char(';')) ||
+    // The count is one aggregate over one source: "select <aggregate> From
+    // <source>;".
+    static const QString countHead = QStringLiteral("select ");
+    const int from = countSQL.indexOf(QLatin1String(" From "));
+    if (!m.hasMatch() || !countSQL.startsWith(countHead) || from < 0 || !countSQL.endsWith(QLatin1Char(';')) ||
         form.indexOf(QLatin1Char('%'), m.capturedEnd()) >= 0)
         return {};
     const QString head = Format(form.left(m.capturedStart()), {prefix});
@@ -60,8 +63,9 @@ QString nextSNSQL(ISqlDataConn* c, const QString& table, const QString& countSQL
     // The count is an aggregate in FROM: a scalar subquery there would be
     // copied into every use of x by PostgreSQL's planner and run that often.
     return Format(QStringLiteral("select case when (select Count(1) From %0:s where SN=%1:s)=0 then x else -x end "
-                                 "From (select Count(1)+1 as x From %2:s) n;"),
-                  {table, text, countSQL.mid(countHead.size()).chopped(1)});
+                                 "From (select %2:s+1 as x From %3:s) n;"),
+                  {table, text, countSQL.mid(countHead.size(), from - countHead.size()),
+                   countSQL.mid(from + 6).chopped(1)});
 }
 
 }  // namespace
@@ -776,8 +780,11 @@ HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
     const QString monthPrefix = m_kind ? m_kind->MonthPrefixForm : QStringLiteral("%d%.2d");
     const QString prefix = monthly ? Format(monthPrefix, {y, m}) : Format(QStringLiteral("%d-%.2d-%.2d"), {y, m, d});
     const QString form = monthly ? (m_kind ? m_kind->MonthNumberForm : QStringLiteral("%s-%.2d")) : QStringLiteral("%s-%d");
-    const QString countSQL =
-        LiveSNCountSQL(c.get(), table, LikeEscape(monthly ? prefix + QLatin1Char('-') : prefix) + QLatin1Char('%'));
+    // The count the triggers keep for the day's (month's) prefix; a prefix
+    // they keep none for is counted over the table.
+    QString countSQL = LiveSNCounterSQL(c.get(), table, prefix, monthly);
+    if (countSQL.isEmpty())
+        countSQL = LiveSNCountSQL(c.get(), table, LikeEscape(monthly ? prefix + QLatin1Char('-') : prefix) + QLatin1Char('%'));
     // One statement answers the count and whether the next number is free:
     // the next sequence, negated when a row already holds it. A count that
     // cannot be read gives no number: a number made from a guess could be

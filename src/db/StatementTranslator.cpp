@@ -92,7 +92,25 @@ QList<std::pair<int, int>> splitStatements(const Source& s)
     int depth = 0;
     bool seen = false;  // a significant token since start
     int controlEnd = -1;
+    // A trigger's head ("AFTER INSERT ON ...") opens no statement, and its
+    // body (SQLite's "BEGIN ...; ...; END") holds statements of its own:
+    // nothing splits it before the END that closes the body (CASE ... END
+    // inside it nests). A trigger without a body ends at its ";".
+    enum { Plain, TriggerHead, TriggerBody } trigger = Plain;
+    int caseDepth = 0;
     for (int i = 0; i < n; ++i) {
+        if (trigger == TriggerHead && s.word(i, "begin")) {
+            trigger = TriggerBody;
+            caseDepth = 0;
+            continue;
+        }
+        if (trigger == TriggerBody) {
+            if (s.word(i, "case")) ++caseDepth;
+            else if (s.word(i, "end") && caseDepth-- == 0) trigger = Plain;
+            continue;
+        }
+        if (trigger == TriggerHead && !s.sym(i, ';')) continue;
+        if (trigger == TriggerHead) trigger = Plain;
         if (s.sym(i, '(')) {
             ++depth;
         } else if (s.sym(i, ')')) {
@@ -112,7 +130,14 @@ QList<std::pair<int, int>> splitStatements(const Source& s)
             }
         }
         if (s.significant(i)) {
-            if (!seen) controlEnd = controlStatementEnd(s, i, n);
+            if (!seen) {
+                controlEnd = controlStatementEnd(s, i, n);
+                if (s.word(i, "create")) {
+                    int next = s.nextSignificant(i, n);
+                    if (s.word(next, "temp") || s.word(next, "temporary")) next = s.nextSignificant(next, n);
+                    if (s.word(next, "trigger")) trigger = TriggerHead;
+                }
+            }
             seen = true;
         }
         if (i == controlEnd) {

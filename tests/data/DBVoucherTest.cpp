@@ -1,4 +1,6 @@
 #include "VoucherFixture.h"
+#include "app/AccountBook.h"
+#include "db/Literals.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/LIstItemCollection.h"
@@ -459,6 +461,72 @@ TEST_P(DBVoucher, NumbersCountTheirDayOrMonth)
     EXPECT_EQ(v->NewDaySN(QStringLiteral("V_Missing"), sn), E_FAIL);
     EXPECT_EQ(sn, QString());
     EXPECT_EQ(v->CountSN(QStringLiteral("2011"), QStringLiteral("V_Missing")), -1);
+}
+
+// The counts the tables' triggers keep must be the count over the table,
+// whatever happens to the rows: after every step each prefix's kept count
+// is compared with the LIKE count it stands in for.
+TEST_P(DBVoucher, KeptNumberCountsFollowEveryChangeOfTheRows)
+{
+    const QString table = QStringLiteral("V_TestVoucher");
+    struct Prefix {
+        QString text;
+        bool month;
+    };
+    const QList<Prefix> prefixes{{QStringLiteral("2011-08-01"), false}, {QStringLiteral("2011-08-02"), false},
+                                 {QStringLiteral("201108"), true},      {QStringLiteral("2011008"), true},
+                                 {QStringLiteral("ab"), true},          {QStringLiteral("2011-08-0"), true}};
+    auto expectCountsAgree = [&](const QString& step) {
+        for (const Prefix& p : prefixes) {
+            const QString kept = LiveSNCounterSQL(conn.get(), table, p.text, p.month);
+            if (kept.isEmpty()) continue;  // no count kept for such a prefix
+            const QString pattern = plat::db::SqlLiterals::likeEscape(p.month ? p.text + QLatin1Char('-') : p.text) +
+                                    QLatin1Char('%');
+            EXPECT_EQ(conn->QueryValue(kept).toInt(), conn->QueryValue(LiveSNCountSQL(conn.get(), table, pattern)).toInt())
+                << qPrintable(step) << " " << qPrintable(p.text);
+        }
+    };
+    // Numbers as drawn and as typed: odd dashes, letters in two cases, a
+    // red copy (-4, never counted), no number at all.
+    const struct {
+        int status;
+        const char* sn;
+    } rows[] = {{0, "2011-08-01-1"},   {-1, "2011-08-01-X"},  {0, "2011-08-01-1-2"}, {0, "2011-08-015"},
+                {-1, "201108-01"},     {0, "201108-xy"},      {0, "201108"},         {0, "2011008-001"},
+                {-4, "2011-08-01-1"},  {-2, "2011-08-02-1"},  {1, "AB-1"},           {0, "ab-2-3"},
+                {-3, "2011-08-02-2"},  {0, "abc"},            {-6, "2011-08-0"},     {0, "2011-08-0-1"}};
+    for (const auto& r : rows) stored(r.status, QString::fromUtf8(r.sn));
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_TestVoucher(IID,Status,SN) values (%s,0,NULL);"),
+                                   {conn->GuidToSQL(TGUID::create())})),
+              S_OK);
+    expectCountsAgree(QStringLiteral("inserted"));
+
+    const char* const steps[] = {
+        "update V_TestVoucher set Status=0 where SN='2011-08-01-X';",                 // posted: still counted
+        "update V_TestVoucher set Status=-4 where SN='201108-01';",                   // becomes a red copy
+        "update V_TestVoucher set Status=0 where Status=-4 and SN='2011-08-01-1';",   // and back
+        "update V_TestVoucher set SN='2011-08-02-9' where SN='2011-08-01-1-2';",      // another day
+        "update V_TestVoucher set SN='ab-7' where SN='abc';",                         // typed case-blind
+        "update V_TestVoucher set SN=NULL where SN='201108-xy';",                     // number taken away
+        "update V_TestVoucher set SN='201108-05' where SN is NULL;",                  // and given
+        "update V_TestVoucher set SN='2011-08-01-x', Status=-4 where SN='2011-08-01-X';",
+        "update V_TestVoucher set Status=-2 where Status>=0;",                        // many at once
+        "delete From V_TestVoucher where SN like '2011-08-02%';",
+        "delete From V_TestVoucher where Status=-4;",
+        "update V_TestVoucher set Status=-1;",
+    };
+    for (const char* step : steps) {
+        ASSERT_EQ(conn->Execute(step), S_OK) << step;
+        expectCountsAgree(QString::fromUtf8(step));
+    }
+    // A batch that fails leaves the counts as they were.
+    const int before = conn->QueryValue(LiveSNCounterSQL(conn.get(), table, QStringLiteral("201108"), true)).toInt();
+    EXPECT_NE(conn->ExecuteTrans(Format(QStringLiteral("insert into V_TestVoucher(IID,Status,SN) values (%s,0,'201108-50');\r\n"
+                                                       "insert into SNGuard(Taken) values (1);"),
+                                        {conn->GuidToSQL(TGUID::create())})),
+              S_OK);
+    EXPECT_EQ(conn->QueryValue(LiveSNCounterSQL(conn.get(), table, QStringLiteral("201108"), true)).toInt(), before);
+    expectCountsAgree(QStringLiteral("failed batch"));
 }
 
 TEST_F(DBVoucher, BindingMovesTheVoucherBetweenBooks)

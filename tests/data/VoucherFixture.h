@@ -12,6 +12,7 @@
 // A TEST_F of these fixtures runs on SQLite; a TEST_P, with the fixture
 // instantiated by ZELVO_ON_BOTH_ENGINES, on both engines (TestBook.h).
 
+#include "schema/BookSchema.h"
 #include <atomic>
 #include <functional>
 
@@ -176,8 +177,9 @@ protected:
         ASSERT_EQ(conn->Execute(tableSQL("create table V_TestVoucher (IID ${GUID} NOT NULL PRIMARY KEY, "
                                          "Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, SN ${CITEXT}, VrDate ${DATETIME}, "
                                          "EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}, "
-                                         "ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW}, Amount ${MONEY});\r\n"
-                                         "create index IX_V_TestVoucher_SN on V_TestVoucher (SN, Status);")),
+                                         "ModifiedTime ${DATETIME} NOT NULL DEFAULT ${NOW}, Amount ${MONEY});\r\n") +
+                                    zelvo::schema::VoucherTableSQL(postgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"),
+                                                                   QStringLiteral("V_TestVoucher"))),
                   S_OK);
         m_tick = 0;
         // SQLite asks the program for getdate(); sessions on several threads

@@ -105,6 +105,13 @@ const Case kCases[] = {
     {"comment ended by a carriage return alone", "select a from t -- x\rwhere b=1; select top 2 c from u",
      "select a from t"},
     {"adjacent unicode literals stay apart", "select N'a'N'b'", "select 'a' 'b'"},
+    // A trigger is one statement: its head names statements it is no start
+    // of, and its body's statements end only with the body.
+    {"trigger with its body is one statement",
+     "CREATE TRIGGER R AFTER UPDATE OF a ON T\r\nWHEN NEW.a IS NOT NULL\r\nBEGIN\r\n"
+     "insert into U(b) select case when NEW.a>0 then 1 else 0 end;\r\ndelete from V;\r\nEND;\r\nselect 1",
+     "CREATE TRIGGER R AFTER UPDATE OF a ON T\r\nWHEN NEW.a IS NOT NULL\r\nBEGIN\r\n"
+     "insert into U(b) select case when NEW.a>0 then 1 else 0 end;\r\ndelete from V;\r\nEND\nselect 1"},
     {"literal after a converted date stays apart", "select CONVERT(DATETIME,'2010-03-03',120)'x'",
      "select '2010-03-03' 'x'"},
     {"literal after a guid escape stays apart", "select {guid '{A}'}N'b'", "select '{A}' 'b'"},
@@ -189,6 +196,9 @@ const Case kPostgresCases[] = {
      "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$select top 1 x; isnull(a,b)$$;\r\nselect 1",
      "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$select top 1 x; isnull(a,b)$$\nselect 1"},
     {"tagged dollar quote", "select $fn$ a $$ b; $fn$ ; select 2", "select $fn$ a $$ b; $fn$\nselect 2"},
+    {"trigger without a body ends at its semicolon",
+     "CREATE TRIGGER R AFTER INSERT OR DELETE ON T\r\n    FOR EACH ROW\r\nEXECUTE FUNCTION f();\r\ndelete from T",
+     "CREATE TRIGGER R AFTER INSERT OR DELETE ON T\r\n    FOR EACH ROW\r\nEXECUTE FUNCTION f()\ndelete from T"},
     // PostgreSQL has no function for it: the engine writes the number in.
     {"row count of the latest change", "insert into G(C) select case when @@rowcount=1 then 0 end;select '@@ROWCOUNT'",
      "insert into G(C) select case when <rows>=1 then 0 end\nselect '@@ROWCOUNT'"},
