@@ -59,8 +59,8 @@ CREATE VIEW Fn_SaleOutStoreRoom AS
 
 -- Posting goods out: a user who may not take a store room's stock below
 -- zero has the saving batch insert, per ware it issues, the count of its
--- store-room stocks below zero here; any count but 0 breaks the check, so
--- the whole batch rolls back. The row is deleted again in the same batch.
+-- store-room stocks below zero here unless it is 0; any count but 0 breaks
+-- the check, so the whole batch rolls back. The table stays empty.
 CREATE TABLE StockGuard (
     Short ${INT} NOT NULL CHECK (Short = 0)
 );

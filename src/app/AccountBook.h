@@ -191,6 +191,12 @@ protected:
 // takes only a count of 0), so that the test and the save are one
 // transaction. Every saver of a newly numbered row puts them into its batch.
 QString FreeSNGuardSQL(ISqlDataConn* conn, const QString& table, const QString& sn, const TGUID& voucher);
+// A batch's check inside its own transaction: the guard table `table`
+// (ChangeGuard, SNGuard, StockGuard) takes only 0 in its one column, so
+// `value` (a scalar expression) other than 0, or Null, fails the insert and
+// the whole batch with it. A 0 is not inserted at all: the guard table is
+// never written, and no statement is needed to empty it again.
+QString GuardSQL(const QString& table, const QString& column, const QString& value);
 // The count of a voucher table's live numbers (the statuses that hold their
 // number) matching a LIKE pattern (parts made literal with
 // SqlLiterals::likeEscape), compared without case as the

@@ -67,12 +67,17 @@ QString TSqlAccountBookElement::NewSN(const QString& prefix, const QString& tabl
 
 QString FreeSNGuardSQL(ISqlDataConn* conn, const QString& table, const QString& sn, const TGUID& voucher)
 {
-    // SNGuard accepts only a count of 0: the insert fails, and with it the
-    // whole batch, when another row holds the number inside this very
-    // transaction. The row goes again at once.
-    return Format(QStringLiteral("insert into SNGuard(Taken) select Count(1) From %0:s where SN=%1:s and IID<>%2:s;\r\n"
-                                 "delete From SNGuard;"),
-                  {table, conn->StrToSQL(sn), conn->GuidToSQL(voucher)});
+    // The batch fails when another row holds the number inside this very
+    // transaction.
+    return GuardSQL(QStringLiteral("SNGuard"), QStringLiteral("Taken"),
+                    Format(QStringLiteral("(select Count(1) From %0:s where SN=%1:s and IID<>%2:s)"),
+                           {table, conn->StrToSQL(sn), conn->GuidToSQL(voucher)}));
+}
+
+QString GuardSQL(const QString& table, const QString& column, const QString& value)
+{
+    return Format(QStringLiteral("insert into %0:s(%1:s) select g.v From (select %2:s as v) g where g.v is null or g.v<>0;"),
+                  {table, column, value});
 }
 
 QString TSqlAccountBookElement::FreeSNGuardSQL(const QString& table, const QString& sn, const TGUID& voucher)

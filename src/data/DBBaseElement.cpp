@@ -1,4 +1,5 @@
 #include "data/DBBaseElement.h"
+#include "app/AccountBook.h"
 
 #include <QGuiApplication>
 
@@ -600,9 +601,9 @@ QString TDBBaseElement::GetUniqueGuardSQL()
         if (!c.Unique || IsEmptyColumnValue(c.Type, Field(i))) continue;
         QString used = Format(kUsedTemplate, {m_kind->Table, c.Name, FieldSQL(i), GuidToSQL(GetID())});
         used.chop(1);  // the ';'
-        // ChangeGuard accepts only 0: the count of the other rows holding
-        // the value, read inside the saving transaction.
-        guards << QStringLiteral("insert into ChangeGuard(Changed) ") + used + QStringLiteral(";\r\ndelete From ChangeGuard;");
+        // The count of the other rows holding the value, read inside the
+        // saving transaction, must be 0.
+        guards << GuardSQL(QStringLiteral("ChangeGuard"), QStringLiteral("Changed"), QLatin1Char('(') + used + QLatin1Char(')'));
     }
     return guards.join(QStringLiteral("\r\n"));
 }

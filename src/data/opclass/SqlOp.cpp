@@ -1,4 +1,5 @@
 #include "data/opclass/SqlOp.h"
+#include "app/AccountBook.h"
 
 #include "interfaces/Program.h"
 #include "core/Format.h"
@@ -67,12 +68,9 @@ QString UnchangedGuardSQL(const QString& probe)
     QString count = probe.trimmed();
     while (count.endsWith(QLatin1Char(';'))) count = count.left(count.size() - 1).trimmed();
     if (count.isEmpty()) return {};
-    // ChangeGuard accepts only 0: with the row as it was read the probe
-    // counts 1, and the insert passes; otherwise the insert fails and takes
-    // the whole batch with it. The row goes again at once, so the table
-    // stays empty.
-    return Format(QStringLiteral("insert into ChangeGuard(Changed) select 1-(%s);\r\ndelete From ChangeGuard;"),
-                  {count});
+    // With the row as it was read the probe counts 1 and the guard passes;
+    // otherwise it fails and takes the whole batch with it.
+    return GuardSQL(QStringLiteral("ChangeGuard"), QStringLiteral("Changed"), QStringLiteral("1-(") + count + QLatin1Char(')'));
 }
 
 QString RowCountGuardSQL(int expected)
@@ -80,9 +78,8 @@ QString RowCountGuardSQL(int expected)
     // A count other than the expected one inserts Null, which ChangeGuard
     // refuses as Null: so the failure tells itself apart from the probe's
     // (a refused value) and from any other statement's.
-    return Format(QStringLiteral("insert into ChangeGuard(Changed) select case when @@ROWCOUNT=%d then 0 end;\r\n"
-                                 "delete From ChangeGuard;"),
-                  {expected});
+    return GuardSQL(QStringLiteral("ChangeGuard"), QStringLiteral("Changed"),
+                    Format(QStringLiteral("case when @@ROWCOUNT=%d then 0 end"), {expected}));
 }
 
 namespace {

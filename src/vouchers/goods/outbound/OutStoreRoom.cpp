@@ -1,4 +1,5 @@
 #include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "app/AccountBook.h"
 
 #include <QHash>
 
@@ -217,11 +218,12 @@ QString TOutStoreRoomElement::GetStockRowsSQL()
     for (auto it = issued.cbegin(); it != issued.cend(); ++it) {
         if (it.value().raw() <= 0) continue;
         const QString where = Format(QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s"), {c->GuidToSQL(it.key()), room});
-        guards << Format(QStringLiteral("insert into StockGuard(Short) select Count(1) From (select "
-                                        "(select coalesce(Sum(Amount),0) From RWareIn where %0:s) - "
-                                        "(select coalesce(Sum(Amount),0) From RWareOut where %0:s) as Stock) s "
-                                        "where s.Stock<0;\r\ndelete From StockGuard;"),
-                         {where});
+        guards << GuardSQL(QStringLiteral("StockGuard"), QStringLiteral("Short"),
+                           Format(QStringLiteral("(select Count(1) From (select "
+                                                 "(select coalesce(Sum(Amount),0) From RWareIn where %0:s) - "
+                                                 "(select coalesce(Sum(Amount),0) From RWareOut where %0:s) as Stock) s "
+                                                 "where s.Stock<0)"),
+                                  {where}));
     }
     return JoinSQL(guards);
 }
