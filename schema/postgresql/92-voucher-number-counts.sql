@@ -2,22 +2,34 @@
 -- while its voucher's status is one the numbering counts as live (every
 -- status but the red voucher's counterpart, -4). A post (draft to posted)
 -- changes neither count and does nothing.
-CREATE FUNCTION SNCount_Add(tbl text, sn text, delta integer) RETURNS void LANGUAGE sql AS $$
-    INSERT INTO SNCount(TableName,KeyKind,Prefix,Live)
-        SELECT tbl, k.KeyKind, k.Prefix, delta FROM (VALUES
-            ('D', CASE WHEN length(sn)>=10 THEN lower(left(sn,10)) END),
-            ('M', CASE WHEN strpos(sn,'-')>0 THEN lower(split_part(sn,'-',1)) END)) AS k(KeyKind,Prefix)
-        WHERE k.Prefix IS NOT NULL
-    ON CONFLICT (TableName,KeyKind,Prefix) DO UPDATE SET Live = SNCount.Live + EXCLUDED.Live;
-$$;
+-- The upserts are written out in the trigger's own language, whose plans
+-- last the session: a SQL function called from it would be planned again
+-- on every row.
 CREATE FUNCTION SNCount_Change() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    live constant integer[] := ARRAY[-1,0,1,-3,-2,-5,-6];
+    sn text;
+    delta integer;
 BEGIN
-    IF TG_OP <> 'INSERT' AND OLD.SN IS NOT NULL AND OLD.Status IN (-1,0,1,-3,-2,-5,-6) THEN
-        PERFORM SNCount_Add(TG_TABLE_NAME, OLD.SN::text, -1);
-    END IF;
-    IF TG_OP <> 'DELETE' AND NEW.SN IS NOT NULL AND NEW.Status IN (-1,0,1,-3,-2,-5,-6) THEN
-        PERFORM SNCount_Add(TG_TABLE_NAME, NEW.SN::text, 1);
-    END IF;
+    FOR step IN 1..2 LOOP
+        IF step = 1 THEN
+            CONTINUE WHEN TG_OP = 'INSERT' OR OLD.SN IS NULL OR NOT (OLD.Status = ANY (live));
+            sn := OLD.SN::text;
+            delta := -1;
+        ELSE
+            CONTINUE WHEN TG_OP = 'DELETE' OR NEW.SN IS NULL OR NOT (NEW.Status = ANY (live));
+            sn := NEW.SN::text;
+            delta := 1;
+        END IF;
+        IF length(sn) >= 10 THEN
+            INSERT INTO SNCount(TableName,KeyKind,Prefix,Live) VALUES (TG_TABLE_NAME, 'D', lower(left(sn,10)), delta)
+                ON CONFLICT (TableName,KeyKind,Prefix) DO UPDATE SET Live = SNCount.Live + EXCLUDED.Live;
+        END IF;
+        IF strpos(sn,'-') > 0 THEN
+            INSERT INTO SNCount(TableName,KeyKind,Prefix,Live) VALUES (TG_TABLE_NAME, 'M', lower(split_part(sn,'-',1)), delta)
+                ON CONFLICT (TableName,KeyKind,Prefix) DO UPDATE SET Live = SNCount.Live + EXCLUDED.Live;
+        END IF;
+    END LOOP;
     RETURN NULL;
 END
 $$;
