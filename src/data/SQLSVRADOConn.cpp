@@ -234,10 +234,12 @@ Variant TSQLSVRADOConn::QueryValue(const QString& sql)
     return v;
 }
 
+QString TransWrappedSQL(const QString& batch) { return Format(QString::fromLatin1(kTransWrapper), {batch}); }
+
 HRESULT TSQLSVRADOConn::ExecuteTrans(const QString& batch)
 {
     try {
-        connection().execute(Format(QString::fromLatin1(kTransWrapper), {batch}));
+        connection().execute(TransWrappedSQL(batch));
         return S_OK;
     } catch (const std::exception&) {
         return E_FAIL;
@@ -259,7 +261,7 @@ HRESULT TSQLSVRADOConn::ExecuteTransAsync(const QString& batch, IProgressTaskCal
     const uint32_t start = GetTickCount();
     TADOConnection& c = connection();
     const int savedTimeout = c.commandTimeout();
-    const QString text = Format(QString::fromLatin1(kTransWrapper), {batch});
+    const QString text = TransWrappedSQL(batch);
     c.setCommandTimeout(5000);
     try {
         c.beginExecute(text);

@@ -16,6 +16,8 @@
 // The text every write batch runs inside: the whole batch commits, or the
 // first error rolls all of it back.
 inline constexpr const char* kTransWrapper = "SET XACT_ABORT ON\r\nBEGIN TRAN\r\n%s\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF";
+// `batch` inside kTransWrapper.
+QString TransWrappedSQL(const QString& batch);
 
 // The base: connection object, lost flag, listeners, caption, address, and
 // the two statement shapes that do not depend on the server.

@@ -459,7 +459,16 @@ std::unique_ptr<Cursor> SqliteSession::queryCommands(const QString& sql, bool ne
         runCommands(all, nested);
         return std::make_unique<SqliteCursor>(shared_from_this(), nullptr);
     }
-    if (all.size() > 1) runCommands(all.mid(0, all.size() - 1), true);
+    try {
+        if (all.size() > 1) runCommands(all.mid(0, all.size() - 1), true);
+    } catch (...) {
+        // What comes before the query is a batch of its own: a transaction
+        // it began and did not end is undone, as a batch that is no query
+        // undoes it.
+        if (!nested && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!nested) tranDepth = 0;
+        throw;
+    }
     const QByteArray& text = all.last().sql;
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);

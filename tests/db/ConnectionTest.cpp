@@ -408,6 +408,29 @@ TEST_P(EngineBook, RecordsetOfABatchHasTheLastStatementsRows)
     EXPECT_EQ(rs->fields()[0].toString(), QStringLiteral("a"));
 }
 
+// A write batch with the read of what it wrote after its commit, in one
+// text: the read sees the committed rows; a batch that fails reads
+// nothing, keeps nothing and leaves no transaction open.
+TEST_P(EngineBook, RecordsetAfterACommittedBatchReadsItsRows)
+{
+    auto c = open();
+    auto rs = c->openRecordset(QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRAN\r\ninsert into T(IID,Name) values ('{1}','one');\r\n"
+                                              "COMMIT TRAN\r\nSET XACT_ABORT OFF\r\nselect IID, Name from T where IID='{1}'"));
+    ASSERT_FALSE(rs->eof());
+    EXPECT_EQ(rs->fields()[1].toString(), QStringLiteral("one"));
+    rs.reset();
+
+    EXPECT_THROW(c->openRecordset(QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRAN\r\ninsert into L(VIID) values ('kept?');\r\n"
+                                                 "insert into T(IID,Name) values ('{1}','duplicate');\r\n"
+                                                 "COMMIT TRAN\r\nSET XACT_ABORT OFF\r\nselect Name from T")),
+                 DbError);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 0);
+    // Another connection writes at once: nothing of the failed batch holds
+    // the book.
+    EXPECT_EQ(open()->execute(QStringLiteral("insert into L(VIID) values ('x')")), 1);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 1);
+}
+
 // The session mark of the log-in: the live-session query finds exactly
 // the sessions marked with a log-in's GUID (none on SQLite, which keeps no
 // session list and answers from the log-in rows instead).

@@ -128,6 +128,22 @@ void TSQLVoucherOP::reread()
     if (v && !v->GetReadSQL().isEmpty()) Synchronize(0, nullptr);
 }
 
+TReadBack TSQLVoucherOP::readBackOf(ISQLVoucherElement* v)
+{
+    TReadBack r;
+    r.sql = v->GetReadSQL();
+    r.setField = [v](int column, const Variant& value) { v->SetFieldValue(column, value); };
+    return r;
+}
+
+void TSQLVoucherOP::tookReadBack(const TReadBack& readBack)
+{
+    // As Synchronize takes a row; without one it reads as before.
+    if (!readBack.read) return reread();
+    m_loaded = 1;
+    if (ComPtr<ISQLVoucherElement> v = voucher()) v->SetStored(true);
+}
+
 // --- saving -----------------------------------------------------------------------------
 
 int TSQLVoucherOP::Save(bool silent)
@@ -169,15 +185,22 @@ int TSQLVoucherOP::save(bool silent)
     for (int attempt = 0;; ++attempt) {
         HRESULT r;
         bool changed = false;
-        if (insert)
-            r = RunBatch(c.get(), {v->GetInsertSQL(), b->WriteNewLog(id),
-                                   numbering ? numbering->GetFreeSNGuardSQL() : QString()});
-        else
-            r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL()}, changed);
+        // The row as saved is read back in the same trip as the batch.
+        TReadBack readBack = readBackOf(v.get());
+        if (insert) {
+            const QString statements = v->GetInsertSQL();
+            // A kind that guards its numbers itself has the guard in its
+            // statements already: once is enough.
+            QString guard = numbering ? numbering->GetFreeSNGuardSQL() : QString();
+            if (!guard.isEmpty() && statements.contains(guard)) guard.clear();
+            r = RunBatch(c.get(), {statements, b->WriteNewLog(id), guard}, &readBack);
+        } else {
+            r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL()}, changed, -1, &readBack);
+        }
         if (changed) return RefuseChanged(silent);
         if (r == S_OK) {
             v->SetStored(true);
-            reread();
+            tookReadBack(readBack);
             return S_OK;
         }
         if (insert && numbering && attempt < kNumberAttempts && numbering->DrawNextSN()) continue;
@@ -203,14 +226,18 @@ int TSQLVoucherOP::run(const Command& command, bool silent)
         ComPtr<ISqlDataConn> c = b ? b->GetDataConn() : nullptr;
         if (!c) return E_FAIL;
         bool changed = false;
+        // The status before the command: the read back brings the new one.
+        const int before = v->GetStatus();
+        TReadBack readBack;
+        if (command.rereads) readBack = readBackOf(v.get());
         // The command's own statement changes the voucher's one row, or the
         // voucher was not as it was read.
         const HRESULT r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(),
-                                          command.statements(v.get(), b.get(), c.get(), note), changed, 1);
+                                          command.statements(v.get(), b.get(), c.get(), note), changed, 1,
+                                          command.rereads ? &readBack : nullptr);
         if (changed) return RefuseChanged(silent);
         if (r != S_OK) return r;
-        const int before = v->GetStatus();
-        if (command.rereads) reread();
+        if (command.rereads) tookReadBack(readBack);
         v->SetStatus(command.statusAfter(before));
         return S_OK;
     } catch (...) {

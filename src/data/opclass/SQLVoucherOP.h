@@ -18,6 +18,7 @@
 #include "core/UniqueElement.h"
 #include "interfaces/ElementInterfaces.h"
 #include "interfaces/DataInterfaces.h"
+#include "data/opclass/SqlOp.h"
 
 class TSQLVoucherOP : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IAddCommentable, IDelAble,
                                         IElement, IUnCheckAble, IRecheckAble, IInValidAble, IRedable, IPostAble,
@@ -77,6 +78,9 @@ private:
     int save(bool silent);
     // Reads the row again after a write; the result does not matter.
     void reread();
+    // The voucher's row read back after a batch, and taking what it read.
+    static sqlop::TReadBack readBackOf(ISQLVoucherElement* v);
+    void tookReadBack(const sqlop::TReadBack& readBack);
     // The form's result with "saved" set: the values into the voucher and
     // the voucher stored; any other outcome E_FAIL.
     int takeFormResult(IEditUI* form, int modalResult, bool andSave);

@@ -1,5 +1,6 @@
 #include "data/opclass/SqlOp.h"
 #include "app/AccountBook.h"
+#include "data/SQLSVRADOConn.h"
 
 #include "interfaces/Program.h"
 #include "core/Format.h"
@@ -63,6 +64,31 @@ HRESULT RunBatch(ISqlDataConn* conn, const QStringList& statements)
     }
 }
 
+HRESULT RunBatch(ISqlDataConn* conn, const QStringList& statements, TReadBack* readBack)
+{
+    if (readBack) readBack->read = false;
+    ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(conn);
+    if (!readBack || readBack->sql.isEmpty() || !ado) return RunBatch(conn, statements);
+    const QString batch = conn->JoinSQL(statements);
+    if (batch.trimmed().isEmpty()) return RunBatch(conn, statements);
+    try {
+        // The read follows the commit in the same text: a batch that fails
+        // never reaches it, and its transaction is undone as ExecuteTrans
+        // undoes it.
+        const HRESULT r = ado->ReadFirstRowResult(TransWrappedSQL(batch) + QStringLiteral("\r\n") + readBack->sql,
+                                                  [&](const TFields& fields) {
+                                                      if (readBack->setField)
+                                                          for (int i = 1; i < fields.count(); ++i)
+                                                              readBack->setField(i, fields.value(i));
+                                                      return true;
+                                                  });
+        readBack->read = r == S_OK;
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
 QString UnchangedGuardSQL(const QString& probe)
 {
     QString count = probe.trimmed();
@@ -99,7 +125,7 @@ bool missedItsRows(ISqlDataConn* conn)
 }  // namespace
 
 HRESULT RunGuardedBatch(ISqlDataConn* conn, const QString& probe, const QStringList& statements,
-                        bool& changedByOther, int expectedRows)
+                        bool& changedByOther, int expectedRows, TReadBack* readBack)
 {
     changedByOther = false;
     const QString guard = UnchangedGuardSQL(probe);
@@ -110,7 +136,7 @@ HRESULT RunGuardedBatch(ISqlDataConn* conn, const QString& probe, const QStringL
         batch << statements[i];
         if (i == 0 && countRows) batch << RowCountGuardSQL(expectedRows);
     }
-    const HRESULT r = RunBatch(conn, batch);
+    const HRESULT r = RunBatch(conn, batch, readBack);
     if (r != S_OK) changedByOther = (countRows && missedItsRows(conn)) || (!guard.isEmpty() && IsModified(conn, probe));
     return r;
 }

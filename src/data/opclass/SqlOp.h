@@ -70,6 +70,19 @@ bool DeleteAllowedAndConfirmed(bool silent, bool allowed, const QString& reason,
 // connection or the batch failed (nothing of it stays).
 HRESULT RunBatch(ISqlDataConn* conn, const QStringList& statements);
 
+using TFieldSetter = std::function<void(int column, const Variant& value)>;
+// A row to read once a batch has committed (ReadRow's statement and
+// setter). With it the batch's text ends with the read, so the batch and
+// the read take one trip to the server; `read` tells whether a row was read.
+struct TReadBack {
+    QString sql;
+    TFieldSetter setField;
+    bool read = false;
+};
+// RunBatch, then `readBack` (when given and its statement is not empty).
+// A batch that fails reads nothing.
+HRESULT RunBatch(ISqlDataConn* conn, const QStringList& statements, TReadBack* readBack);
+
 // Statements that make the batch they open fail when the probe's count is
 // not 1 any more when the batch runs: the row was changed (or deleted) by
 // someone else between the probe's reading and this transaction. Empty for
@@ -90,7 +103,7 @@ QString RowCountGuardSQL(int expected);
 // rows, changedByOther is set (the caller then refuses with
 // kChangedByOtherText instead of reporting a failure).
 HRESULT RunGuardedBatch(ISqlDataConn* conn, const QString& probe, const QStringList& statements,
-                        bool& changedByOther, int expectedRows = -1);
+                        bool& changedByOther, int expectedRows = -1, TReadBack* readBack = nullptr);
 
 // The concurrency test before a command: changed exactly when the probe
 // reads the number 0 (the row read is gone or was stamped again). An empty
@@ -104,7 +117,6 @@ bool NeedsRefresh(ISqlDataConn* conn, const QString& probe);
 // setField with their column numbers (1, 2, ...); the IID (column 0) is not
 // passed. 0 when a row was read, 1 when there was none, E_FAIL when the
 // statement failed or there is no connection.
-using TFieldSetter = std::function<void(int column, const Variant& value)>;
 HRESULT ReadRow(ISqlDataConn* conn, const QString& sql, const TFieldSetter& setField);
 
 }  // namespace sqlop

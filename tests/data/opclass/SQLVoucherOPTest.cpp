@@ -290,7 +290,12 @@ TEST_P(SQLVoucherOP, SavingInsertsOrUpdates)
     v->Reset();
     v->SetStatus(-1);
     v->Prem().SN = QStringLiteral("N-1");
+    // Each save is one command: the row is read back in the batch's text.
+    int commands = 0;
+    int owner = 0;
+    conn->GetConnection()->setExecuteCompleteHandler(&owner, [&](plat::db::EventStatus) { ++commands; });
     EXPECT_EQ(v->SqlOp()->Save(), 0);
+    EXPECT_EQ(commands, 1);
     const TGUID id = v->GetID();
     ASSERT_FALSE(id.isNull());
     EXPECT_TRUE(rows(id) == (Rows{-1, 1, 0, 0, 1}));
@@ -303,7 +308,11 @@ TEST_P(SQLVoucherOP, SavingInsertsOrUpdates)
 
     // Stored: an update alone.
     v->Prem().Comments = QStringLiteral("第二次");
+    commands = 0;
     EXPECT_EQ(v->SqlOp()->Save(), 0);
+    EXPECT_EQ(commands, 1);
+    conn->GetConnection()->releaseHandlers(&owner);
+    EXPECT_FALSE(v->SqlOp()->IsModified());  // the new stamp was read back
     EXPECT_TRUE(rows(id) == (Rows{-1, 1, 0, 0, 1}));
     EXPECT_EQ(count("select Count(1) From V_TestVoucher where Comments='第二次';"), 1);
 
