@@ -26,9 +26,15 @@ struct Source {
     QStringView at(int i) const { return text.mid(toks[i].pos, toks[i].len); }
     bool valid(int i) const { return i >= 0 && i < toks.size(); }
     bool isWord(int i) const { return valid(i) && toks[i].type == TokenType::Word; }
+    // Asked of every token against every keyword: the length and the
+    // first letter turn most tokens away before the compare.
     bool word(int i, const char* w) const
     {
-        return isWord(i) && at(i).compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        if (!isWord(i)) return false;
+        const QLatin1String keyword(w);
+        const QStringView token = at(i);
+        return token.size() == keyword.size() && token.front().toLower() == QChar(keyword.front()).toLower() &&
+               token.compare(keyword, Qt::CaseInsensitive) == 0;
     }
     bool sym(int i, char c) const
     {
