@@ -782,15 +782,23 @@ HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
     const QString form = monthly ? (m_kind ? m_kind->MonthNumberForm : QStringLiteral("%s-%.2d")) : QStringLiteral("%s-%d");
     // The count the triggers keep for the day's (month's) prefix; a prefix
     // they keep none for is counted over the table.
-    QString countSQL = LiveSNCounterSQL(c.get(), table, prefix, monthly);
-    if (countSQL.isEmpty())
-        countSQL = LiveSNCountSQL(c.get(), table, LikeEscape(monthly ? prefix + QLatin1Char('-') : prefix) + QLatin1Char('%'));
+    const QString kept = LiveSNCounterSQL(c.get(), table, prefix, monthly);
+    const QString counted =
+        LiveSNCountSQL(c.get(), table, LikeEscape(monthly ? prefix + QLatin1Char('-') : prefix) + QLatin1Char('%'));
     // One statement answers the count and whether the next number is free:
     // the next sequence, negated when a row already holds it. A count that
     // cannot be read gives no number: a number made from a guess could be
     // one that is taken.
-    const QString nextSQL = nextSNSQL(c.get(), table, countSQL, form, prefix);
-    const Variant next = c->QueryValue(nextSQL.isEmpty() ? countSQL : nextSQL);
+    QString countSQL = kept.isEmpty() ? counted : kept;
+    QString nextSQL = nextSNSQL(c.get(), table, countSQL, form, prefix);
+    Variant next = c->QueryValue(nextSQL.isEmpty() ? countSQL : nextSQL);
+    // A book made before the counts were kept has no SNCount: its numbers
+    // are counted over the table as they always were.
+    if (!next.isNumeric() && countSQL == kept) {
+        countSQL = counted;
+        nextSQL = nextSNSQL(c.get(), table, countSQL, form, prefix);
+        next = c->QueryValue(nextSQL.isEmpty() ? countSQL : nextSQL);
+    }
     if (!next.isNumeric()) return E_FAIL;
     // Without the folded statement the count came alone: its next number
     // is still to be probed.

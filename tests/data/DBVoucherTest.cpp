@@ -456,6 +456,19 @@ TEST_P(DBVoucher, NumbersCountTheirDayOrMonth)
     EXPECT_EQ(v->NewMonthSN(QStringLiteral("V_TestVoucher"), sn), S_OK);
     EXPECT_EQ(sn, QStringLiteral("201108-97"));  // "-097" is another number
 
+    // A book made before the counts were kept (no SNCount, no triggers)
+    // counts its numbers over the table.
+    for (const char* trigger : {"Ins", "Upd", "Del"})
+        conn->Execute(Format(postgres() ? QStringLiteral("drop trigger if exists TR_V_TestVoucher_SNCount_%0:s on V_TestVoucher;")
+                                        : QStringLiteral("drop trigger if exists TR_V_TestVoucher_SNCount_%0:s;"),
+                             {QString::fromLatin1(trigger)}));
+    ASSERT_EQ(conn->Execute("drop table SNCount;"), S_OK);
+    stored(0, QStringLiteral("201108-97"));
+    EXPECT_EQ(v->NewMonthSN(QStringLiteral("V_TestVoucher"), sn), S_OK);
+    EXPECT_EQ(sn, QStringLiteral("201108-100"));
+    EXPECT_EQ(v->NewDaySN(QStringLiteral("V_TestVoucher"), sn), S_OK);
+    EXPECT_EQ(sn, QStringLiteral("2011-08-01-3"));
+
     // A count that cannot be read gives no number.
     sn = QStringLiteral("stale");
     EXPECT_EQ(v->NewDaySN(QStringLiteral("V_Missing"), sn), E_FAIL);
