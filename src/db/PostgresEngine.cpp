@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QVector>
@@ -415,6 +417,9 @@ public:
     void open(const QString& target, int timeoutSeconds);
     void close()
     {
+        // Prepared statements live and die with the server's session.
+        m_prepared.clear();
+        m_seen.clear();
         if (m_cancel) PQfreeCancel(m_cancel);
         m_cancel = nullptr;
         if (m_conn) PQfinish(m_conn);
@@ -498,11 +503,78 @@ private:
         auto batch = StatementTranslator::forPostgres(sql);
         const QList<SqlCommand>& all = batch->commands;
         if (all.isEmpty()) throw DbError(QStringLiteral("Command text was not set for the command object."));
+        if (!nested && all.size() == 1)
+            if (ResultPtr rows = queryPrepared(all.first())) return std::make_unique<PgCursor>(std::move(rows));
         ResultPtr last;
         runCommands(all, nested, last);
         if (all.last().kind != SqlCommand::Statement || !last || PQresultStatus(last.get()) != PGRES_TUPLES_OK)
             return std::make_unique<PgCursor>(nullptr);
         return std::make_unique<PgCursor>(std::move(last));
+    }
+
+    // A query this session runs again and again (the next voucher number
+    // of the day, a list read once more) is planned by the server once: a
+    // select met a second time outside a transaction is prepared and from
+    // then on run by its name. Null: run it as text. A prepared query that
+    // fails for any reason but the session's own state (lost, stopped,
+    // timed out) is dropped and the text runs instead, so a table changed
+    // since the plan was made answers as it answers a new text.
+    ResultPtr queryPrepared(const SqlCommand& c)
+    {
+        if (c.kind != SqlCommand::Statement || !c.rowCountAt.isEmpty() || m_tranDepth != 0 ||
+            PQtransactionStatus(m_conn) != PQTRANS_IDLE || !isSelect(c.sql))
+            return nullptr;
+        auto found = m_prepared.constFind(c.sql);
+        if (found == m_prepared.constEnd()) {
+            if (m_seen.size() >= kSeenLimit) m_seen.clear();
+            if (++m_seen[c.sql] < 2) return nullptr;
+            if (m_prepared.size() >= kPreparedLimit) forgetPrepared();
+            const QByteArray name = "zq" + QByteArray::number(++m_preparedCount);
+            try {
+                ResultPtr made;
+                send(c.sql, made, name, true);
+            } catch (const DbError& e) {
+                if (sessionError(e)) throw;
+                return nullptr;
+            }
+            m_seen.remove(c.sql);
+            found = m_prepared.insert(c.sql, name);
+        }
+        ResultPtr rows;
+        try {
+            send(c.sql, rows, *found, false);
+        } catch (const DbError& e) {
+            if (sessionError(e)) throw;
+            const QByteArray name = *found;
+            m_prepared.remove(c.sql);
+            try {
+                ResultPtr ignored;
+                send("DEALLOCATE " + name, ignored);
+            } catch (const DbError& e2) {
+                if (sessionError(e2)) throw;
+            }
+            return nullptr;
+        }
+        if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK) return nullptr;
+        return rows;
+    }
+    static bool sessionError(const DbError& e)
+    {
+        return e.kind() == DbErrorKind::Lost || e.kind() == DbErrorKind::Cancelled || e.kind() == DbErrorKind::Timeout ||
+               e.kind() == DbErrorKind::Closed;
+    }
+    static bool isSelect(const QByteArray& sql)
+    {
+        qsizetype i = 0;
+        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+        return sql.size() - i > 7 && qstrnicmp(sql.constData() + i, "select", 6) == 0 &&
+               std::isspace(static_cast<unsigned char>(sql[i + 6]));
+    }
+    void forgetPrepared()
+    {
+        m_prepared.clear();
+        ResultPtr ignored;
+        send("DEALLOCATE ALL", ignored);
     }
 
     void runCommands(const QList<SqlCommand>& commands, bool nested, ResultPtr& last)
@@ -654,12 +726,17 @@ private:
 
     // Sends one text of statements and takes every result. `last` receives
     // the last result; rows changed are counted.
-    void send(const QByteArray& sql, ResultPtr& last)
+    // With a `prepared` name: `prepare` makes the statement of that name
+    // from `sql`, otherwise the statement of that name runs.
+    void send(const QByteArray& sql, ResultPtr& last, const QByteArray& prepared = {}, bool prepare = false)
     {
         if (!m_conn) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
         if (PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
         if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
-        if (!PQsendQuery(m_conn, sql.constData())) throw connectionError();
+        const int sent = prepared.isEmpty() ? PQsendQuery(m_conn, sql.constData())
+                         : prepare          ? PQsendPrepare(m_conn, prepared.constData(), sql.constData(), 0, nullptr)
+                                            : PQsendQueryPrepared(m_conn, prepared.constData(), 0, nullptr, nullptr, nullptr, 0);
+        if (!sent) throw connectionError();
         for (;;) {
             const int f = PQflush(m_conn);
             if (f == 0) break;
@@ -721,6 +798,13 @@ private:
     qint64 m_rows = 0;
     qint64 m_lastChanged = 0;  // by the latest insert, update or delete (@@ROWCOUNT)
     ServerAddress m_address;
+    // Selects prepared by this session (text -> name), and how often the
+    // texts not prepared yet were met; both bounded.
+    static constexpr int kPreparedLimit = 64;
+    static constexpr int kSeenLimit = 512;
+    QHash<QByteArray, QByteArray> m_prepared;
+    QHash<QByteArray, int> m_seen;
+    qint64 m_preparedCount = 0;
 };
 
 void PgSession::open(const QString& target, int timeoutSeconds)

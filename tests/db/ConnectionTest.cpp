@@ -431,6 +431,36 @@ TEST_P(EngineBook, RecordsetAfterACommittedBatchReadsItsRows)
     EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 1);
 }
 
+// A query run again and again answers as it did the first time, also when
+// the engine plans it once and keeps the plan: after its table changed
+// shape, and with an error when the table is gone.
+TEST_P(EngineBook, ARepeatedQueryFollowsItsTable)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into T(IID,Name,Amount) values ('{1}','one',1.5)"));
+    const QString query = QStringLiteral("select * from T where IID='{1}'");
+    for (int i = 0; i < 3; ++i) {
+        auto rs = c->openRecordset(query);
+        ASSERT_FALSE(rs->eof());
+        EXPECT_EQ(rs->fieldCount(), 4);
+        EXPECT_EQ(rs->fields()[1].toString(), QStringLiteral("one"));
+    }
+    if (postgres())  // the plan is kept by the server's session
+        EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements")).toInt(), 1);
+
+    c->execute(QStringLiteral("drop table T"));
+    EXPECT_THROW(c->openRecordset(query), DbError);
+    c->execute(postgres() ? QStringLiteral("create table T (IID text PRIMARY KEY, Name text)")
+                          : QStringLiteral("create table T (IID TEXT COLLATE NOCASE PRIMARY KEY, Name TEXT)"));
+    c->execute(QStringLiteral("insert into T(IID,Name) values ('{1}','again')"));
+    for (int i = 0; i < 2; ++i) {
+        auto rs = c->openRecordset(query);
+        ASSERT_FALSE(rs->eof());
+        EXPECT_EQ(rs->fieldCount(), 2);
+        EXPECT_EQ(rs->fields()[1].toString(), QStringLiteral("again"));
+    }
+}
+
 // The session mark of the log-in: the live-session query finds exactly
 // the sessions marked with a log-in's GUID (none on SQLite, which keeps no
 // session list and answers from the log-in rows instead).
