@@ -4,7 +4,9 @@
 // - 10,000 single-row inserts, each in its own ExecuteTrans batch with its
 //   log row, against the same statements through bare sqlite3 on one
 //   connection (aim: at most 1.5x);
-// - the statement translator on a statement it has translated before.
+// - the statement translator on a statement it has translated before, and
+//   on texts it has not: single statements, and the 5 KB batch that saves an
+//   inbound voucher (BM_TranslateVoucherBatch/0 SQLite, /1 PostgreSQL).
 // The ratios are printed after the runs. PgBench.cpp runs the same on a
 // PostgreSQL server over loopback, beside these figures.
 
@@ -149,6 +151,64 @@ void BM_TranslateNewPlain(benchmark::State& state)
     }
 }
 
+// The batch that saves an inbound voucher of five lines, as the voucher
+// writes it: the transaction wrapper, the voucher's row, five goods lines,
+// the number guards and the log row; about 5 KB. `id` is the voucher's GUID.
+QString VoucherSaveBatch(plat::db::SqlTarget target, const QString& id)
+{
+    const bool postgres = target == plat::db::SqlTarget::Postgres;
+    auto guid = [] { return TGUID::create().toString(); };
+    auto stamp = [&](const char* text) {
+        return (postgres ? QStringLiteral("TIMESTAMP '") : QStringLiteral("'")) + QLatin1String(text) + QLatin1Char('\'');
+    };
+    QStringList statements;
+    statements << QStringLiteral(
+                      "insert into VInStoreRoom(IID,SN,VrDate,Status,CustIID,StoreRoomIID,EmployeeIID,DepartmentIID,Comments,"
+                      "WareAmount,TaxAmount,DiscountAmount,PayAmount,EstablishTime,ModifiedTime,UserIID,PeriodIID,InvoiceNo,Summary,"
+                      "Printed,Posted,CheckerIID,LinkMan,LinkPhone,Address,DeliveryDate,CurrencyIID,ExchangeRate,ProjectIID,"
+                      "ContractNo,CreatorIID,Cust_LinkMan_Phone) values ('%1','RK-20260803-0001',%2,0,'%3','%4','%5','%6',"
+                      "'进货单 供应商送货 第一批 按合同 验收 合格 入库 ''加急''',250.10,42.52,0,0,%7,getdate(),'%8','%9','FP-0001',"
+                      "'上海 仓库 收货',0,0,NULL,'张三','021-5555-0101','上海市 浦东新区 张江路 100号',%2,'%3',1.0000,'%4',"
+                      "'HT-2026-0815','%8','13800000000');")
+                      .arg(id, stamp("2026-08-03 00:00:00.000"), guid(), guid(), guid(), guid(), stamp("2026-08-03 10:12:13.000"),
+                           guid(), guid());
+    for (int line = 1; line <= 5; ++line)
+        statements << QStringLiteral(
+                          "insert into RWareIn(IID,VIID,LineNo,WareIID,StoreRoomIID,Qty,Price,Amount,TaxRate,TaxAmount,BatchNo,"
+                          "ProduceDate,ValidDate,Comments,UnitName,CostPrice) values ('%1','%2',%3,'%4','%5',%3,50.02,%6,0.17,"
+                          "8.50,'B-2026-%3',%7,%8,'零件 说明 %3 液压泵 密封圈 规格 M12x1.5 出厂编号 SN-2026-08-0000%3 随货附合格证一份 外包装完好 已验收','个',48.75);")
+                          .arg(guid(), id)
+                          .arg(line)
+                          .arg(guid(), guid(), QString::number(50.02 * line, 'f', 2), stamp("2026-07-01 00:00:00.000"),
+                               stamp("2028-07-01 00:00:00.000"));
+    for (const char* table : {"VInStoreRoom", "VOutStoreRoom"})
+        statements << QStringLiteral("insert into SNGuard(Taken) select g.v From (select (select Count(1) From %1 where "
+                                     "SN='RK-20260803-0001' and IID<>'%2') as v) g where g.v is null or g.v<>0;")
+                          .arg(QLatin1String(table), id);
+    statements << QStringLiteral("insert into LNewlog(IID,VIID,UserName,UserIID,Action,EstablishTime,Comments) values "
+                                 "('%1','%2','Administrator','%3',0,getdate(),'新建 进货单 RK-20260803-0001 共 5 行 金额 250.10 供应商 上海某某机械配件有限公司');")
+                      .arg(guid(), id, guid());
+    return QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRAN\r\n") + statements.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF");
+}
+
+// Saving a voucher: a text never seen before, so the cache never helps;
+// translate() is exactly the work of a miss. The batches are made before the
+// timing, one per voucher GUID, 64 in turn; the time is per batch.
+void BM_TranslateVoucherBatch(benchmark::State& state)
+{
+    const auto target = plat::db::SqlTarget(state.range(0));
+    QList<QString> batches;
+    for (int i = 0; i < 64; ++i) batches << VoucherSaveBatch(target, TGUID::create().toString());
+    state.SetLabel(QStringLiteral("%1, %2 characters, %3 bytes")
+                       .arg(target == plat::db::SqlTarget::Postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"))
+                       .arg(batches.first().size())
+                       .arg(batches.first().toUtf8().size())
+                       .toStdString());
+    int i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(plat::db::StatementTranslator::translate(target, batches[i++ & 63]));
+}
+
 BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRowsBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertBatches)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -156,6 +216,7 @@ BENCHMARK(BM_InsertBatchesBareSqlite)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_TranslateCached);
 BENCHMARK(BM_TranslateNew);
 BENCHMARK(BM_TranslateNewPlain);
+BENCHMARK(BM_TranslateVoucherBatch)->Arg(int(plat::db::SqlTarget::Sqlite))->Arg(int(plat::db::SqlTarget::Postgres));
 
 // Notes each run's time per iteration, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -1,118 +1,189 @@
 #include "db/SqlLexer.h"
 
+#include <array>
+#include <cstdint>
+
 namespace plat::db {
 
 namespace {
-bool isWordStart(QChar c)
+
+// Every character of a batch passes through these tests, and nearly all of
+// them are ASCII: a table answers for those, built by the compiler from the
+// same QChar tests the other characters take, so both give one answer.
+enum CharClass : uint8_t { kSpace = 1, kWordStart = 2, kWordChar = 4, kDigit = 8, kHexDigit = 16 };
+
+constexpr bool isWordStartSlow(QChar c)
 {
     return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#');
 }
-bool isWordChar(QChar c)
+constexpr bool isWordCharSlow(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#') ||
            c == QLatin1Char('$');
 }
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-bool isHexDigit(QChar c)
-{
-    return isDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-}
-// Index after a quoted run that starts at `i` with `open` and ends with
-// `close`, where a doubled `close` stands for one inside.
-int skipQuoted(QStringView s, int i, QChar close)
+
+constexpr std::array<uint8_t, 128> kAscii = [] {
+    std::array<uint8_t, 128> t{};
+    for (char16_t c = 0; c < 128; ++c) {
+        const QChar q(c);
+        if (q.isSpace()) t[c] |= kSpace;
+        if (isWordStartSlow(q)) t[c] |= kWordStart;
+        if (isWordCharSlow(q)) t[c] |= kWordChar;
+        if (c >= u'0' && c <= u'9') t[c] |= kDigit | kHexDigit;
+        if ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')) t[c] |= kHexDigit;
+    }
+    return t;
+}();
+
+bool isSpace(char16_t c) { return c < 128 ? (kAscii[c] & kSpace) : QChar(c).isSpace(); }
+bool isWordStart(char16_t c) { return c < 128 ? (kAscii[c] & kWordStart) : isWordStartSlow(QChar(c)); }
+bool isWordChar(char16_t c) { return c < 128 ? (kAscii[c] & kWordChar) : isWordCharSlow(QChar(c)); }
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isHexDigit(char16_t c) { return c < 128 && (kAscii[c] & kHexDigit); }
+bool isLetter(char16_t c) { return QChar(c).isLetter(); }
+bool isLetterOrNumber(char16_t c) { return QChar(c).isLetterOrNumber(); }
+
+// Index after a quoted run that starts at `i` with its opening quote and
+// ends with `close`, where a doubled `close` stands for one inside. The
+// search for the quote is QStringView's vectorised one: GUIDs, dates and
+// texts make up most of a batch's characters.
+int skipQuoted(QStringView s, int i, char16_t close)
 {
     const int n = int(s.size());
     ++i;
-    while (i < n) {
-        if (s[i] == close) {
-            if (i + 1 < n && s[i + 1] == close) {
-                i += 2;
-                continue;
-            }
-            return i + 1;
+    for (;;) {
+        const int at = int(s.indexOf(QChar(close), i));
+        if (at < 0) return n;
+        if (at + 1 < n && s[at + 1] == QChar(close)) {
+            i = at + 2;
+            continue;
         }
-        ++i;
+        return at + 1;
     }
-    return n;
 }
 // The length of the opening "$tag$" at `i`, or 0 when there is none there.
-int dollarTag(QStringView s, int i)
+int dollarTag(const char16_t* s, int n, int i)
 {
-    const int n = int(s.size());
     int j = i + 1;
-    if (j < n && (s[j].isLetter() || s[j] == QLatin1Char('_'))) {
-        while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_'))) ++j;
+    if (j < n && (isLetter(s[j]) || s[j] == u'_')) {
+        while (j < n && (isLetterOrNumber(s[j]) || s[j] == u'_')) ++j;
     }
-    return j < n && s[j] == QLatin1Char('$') ? j + 1 - i : 0;
+    return j < n && s[j] == u'$' ? j + 1 - i : 0;
 }
 }  // namespace
 
-QList<Token> tokenizeSql(QStringView s, bool postgres)
+QList<Token> tokenizeSql(QStringView text, bool postgres)
 {
+    const char16_t* s = text.utf16();
+    const int n = int(text.size());
     QList<Token> out;
-    const int n = int(s.size());
+    // A statement batch averages a token in four to six characters (names,
+    // commas, GUID literals): one allocation instead of a dozen regrowths.
+    out.reserve(n / 4 + 8);
     int i = 0;
     while (i < n) {
         const int start = i;
-        const QChar c = s[i];
-        TokenType type;
-        if (c.isSpace()) {
-            while (i < n && s[i].isSpace()) ++i;
-            type = TokenType::Space;
-        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            while (i < n && s[i] != QLatin1Char('\n') && !(postgres && s[i] == QLatin1Char('\r'))) ++i;
-            type = TokenType::Comment;
-        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
-            i += 2;
-            while (i < n && !(s[i] == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('/'))) ++i;
-            i = qMin(n, i + 2);
-            type = TokenType::Comment;
-        } else if (c == QLatin1Char('\'')) {
-            i = skipQuoted(s, i, QLatin1Char('\''));
+        const char16_t c = s[i];
+        const char16_t next = i + 1 < n ? s[i + 1] : u'\0';
+        // The first character decides the token, but for a few pairs.
+        TokenType type = TokenType::Symbol;
+        switch (c) {
+        case u'-':
+            if (next == u'-') {
+                while (i < n && s[i] != u'\n' && !(postgres && s[i] == u'\r')) ++i;
+                type = TokenType::Comment;
+            }
+            break;
+        case u'/':
+            if (next == u'*') {
+                i += 2;
+                while (i < n && !(s[i] == u'*' && i + 1 < n && s[i + 1] == u'/')) ++i;
+                i = qMin(n, i + 2);
+                type = TokenType::Comment;
+            }
+            break;
+        case u'\'':
+            i = skipQuoted(text, i, u'\'');
             type = TokenType::String;
-        } else if ((c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
-            i = skipQuoted(s, i + 1, QLatin1Char('\''));
-            type = TokenType::NString;
-        } else if (c == QLatin1Char('"')) {
-            i = skipQuoted(s, i, QLatin1Char('"'));
+            break;
+        case u'N':
+        case u'n':
+            if (next == u'\'') {
+                i = skipQuoted(text, i + 1, u'\'');
+                type = TokenType::NString;
+            } else {
+                type = TokenType::Word;
+            }
+            break;
+        case u'"':
+            i = skipQuoted(text, i, u'"');
             type = TokenType::QuotedName;
-        } else if (c == QLatin1Char('[')) {
-            i = skipQuoted(s, i, QLatin1Char(']'));
+            break;
+        case u'[':
+            i = skipQuoted(text, i, u']');
             type = TokenType::QuotedName;
-        } else if (c == QLatin1Char('`')) {
-            i = skipQuoted(s, i, QLatin1Char('`'));
+            break;
+        case u'`':
+            i = skipQuoted(text, i, u'`');
             type = TokenType::QuotedName;
-        } else if (postgres && c == QLatin1Char('$') && dollarTag(s, i) > 0) {
-            const int tagLength = dollarTag(s, i);
-            const QStringView tag = s.mid(i, tagLength);
-            const int close = int(s.indexOf(tag, i + tagLength));
-            i = close < 0 ? n : close + tagLength;
-            type = TokenType::DollarString;
-        } else if (c == QLatin1Char('0') && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+            break;
+        case u'$':
+            if (postgres) {
+                if (const int tagLength = dollarTag(s, n, i); tagLength > 0) {
+                    const QStringView tag = text.mid(i, tagLength);
+                    const int close = int(text.indexOf(tag, i + tagLength));
+                    i = close < 0 ? n : close + tagLength;
+                    type = TokenType::DollarString;
+                }
+            }
+            break;
+        case u'0':
+            type = next == u'x' || next == u'X' ? TokenType::HexNumber : TokenType::Number;
+            break;
+        case u'1': case u'2': case u'3': case u'4': case u'5': case u'6': case u'7': case u'8': case u'9':
+            type = TokenType::Number;
+            break;
+        case u'.':
+            if (isDigit(next)) type = TokenType::Number;
+            break;
+        default:
+            if (isSpace(c)) type = TokenType::Space;
+            else if (isWordStart(c)) type = TokenType::Word;
+            break;
+        }
+        switch (type) {
+        case TokenType::Space:
+            ++i;
+            while (i < n && isSpace(s[i])) ++i;
+            break;
+        case TokenType::Word:
+            ++i;
+            while (i < n && isWordChar(s[i])) ++i;
+            break;
+        case TokenType::HexNumber:
             i += 2;
             while (i < n && isHexDigit(s[i])) ++i;
-            type = TokenType::HexNumber;
-        } else if (isDigit(c) || (c == QLatin1Char('.') && i + 1 < n && isDigit(s[i + 1]))) {
+            break;
+        case TokenType::Number:
             while (i < n && isDigit(s[i])) ++i;
-            if (i < n && s[i] == QLatin1Char('.')) {
+            if (i < n && s[i] == u'.') {
                 ++i;
                 while (i < n && isDigit(s[i])) ++i;
             }
-            if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
                 int j = i + 1;
-                if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-'))) ++j;
+                if (j < n && (s[j] == u'+' || s[j] == u'-')) ++j;
                 if (j < n && isDigit(s[j])) {
                     i = j;
                     while (i < n && isDigit(s[i])) ++i;
                 }
             }
-            type = TokenType::Number;
-        } else if (isWordStart(c)) {
-            while (i < n && isWordChar(s[i])) ++i;
-            type = TokenType::Word;
-        } else {
+            break;
+        case TokenType::Symbol:
             ++i;
-            type = TokenType::Symbol;
+            break;
+        default:  // read to its end above
+            break;
         }
         out.append(Token{type, start, i - start});
     }

@@ -1,7 +1,12 @@
 #include "db/StatementTranslator.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <QHash>
 #include <QSet>
@@ -15,31 +20,136 @@ namespace plat::db {
 
 namespace {
 
+// The words the rules ask about. Every word of a batch is looked up once,
+// when the batch is read (Source's constructor); after that a question
+// "is token i the word X?" compares two small numbers. Asking it by text
+// was most of a translation's time: the splitter and the rules ask it of
+// every token against a dozen words.
+enum class Kw : uint8_t {
+    None,  // not a word, or a word no rule asks about
+    FnName,  // a name starting with "fn_": a table function of the book
+    RowCount, All, As, Begin, Case, Cast, Char, Commit, ContextInfo, Convert, Create, Cross, Dateadd, Datediff,
+    Datetime, Dbo, Delete, Distinct, End, Exec, Execute, From, Full, Group, Guid, Having, Inner, Insert, Isnull,
+    Join, LastBatch, Left, Limit, Nchar, Nocount, Now, Ntext, Null, Nvarchar, Off, On, Order, Right, Rollback,
+    Select, Set, Sysname, Sysprocesses, Temp, Temporary, Text, Top, Tran, Transaction, Trigger, Uniqueidentifier,
+    Union, Update, Varchar, Where, Work, XactAbort,
+    Count
+};
+
+// The keywords in lower case, in the order of Kw from RowCount on.
+constexpr const char* kKeywordText[] = {
+    "@@rowcount", "all", "as", "begin", "case", "cast", "char", "commit", "context_info", "convert", "create", "cross",
+    "dateadd", "datediff", "datetime", "dbo", "delete", "distinct", "end", "exec", "execute", "from", "full", "group",
+    "guid", "having", "inner", "insert", "isnull", "join", "last_batch", "left", "limit", "nchar", "nocount", "now",
+    "ntext", "null", "nvarchar", "off", "on", "order", "right", "rollback", "select", "set", "sysname", "sysprocesses",
+    "temp", "temporary", "text", "top", "tran", "transaction", "trigger", "uniqueidentifier", "union", "update",
+    "varchar", "where", "work", "xact_abort"};
+constexpr int kFirstKeyword = int(Kw::RowCount);
+static_assert(std::size(kKeywordText) == size_t(Kw::Count) - kFirstKeyword);
+
+// Words of at most this many characters can be keywords ("uniqueidentifier").
+constexpr int kMaxKeyword = 16;
+
+// An open-addressing table from a lower-case ASCII word to its keyword,
+// made once. The hash reads three characters and the length, not the whole
+// word; for the keywords above it happens to give every one a slot of its
+// own, so a lookup is one compare (probing keeps it right should a new
+// keyword share a slot).
+class KeywordTable {
+public:
+    KeywordTable()
+    {
+        for (int k = kFirstKeyword; k < int(Kw::Count); ++k) {
+            const char* w = kKeywordText[k - kFirstKeyword];
+            const int len = int(std::strlen(w));
+            uint32_t slot = hash(w, len) & kMask;
+            while (m_slots[slot].kw != Kw::None) slot = (slot + 1) & kMask;
+            m_slots[slot] = {Kw(k), uint8_t(len), w};
+        }
+    }
+    // `lower`: the word in lower case, `len` characters.
+    Kw find(const char* lower, int len) const
+    {
+        if (len < 2) return Kw::None;
+        for (uint32_t slot = hash(lower, len) & kMask; m_slots[slot].kw != Kw::None; slot = (slot + 1) & kMask) {
+            const Slot& e = m_slots[slot];
+            if (e.len == len && std::memcmp(e.text, lower, size_t(len)) == 0) return e.kw;
+        }
+        return Kw::None;
+    }
+
+private:
+    static constexpr uint32_t kMask = 255;  // a quarter full
+    // Words of two characters or more.
+    static uint32_t hash(const char* w, int len)
+    {
+        return uint32_t(uint8_t(w[0])) * 7 + uint32_t(uint8_t(w[len - 1])) * 11 + uint32_t(len) * 7 + uint8_t(w[1]);
+    }
+    struct Slot {
+        Kw kw = Kw::None;
+        uint8_t len = 0;
+        const char* text = nullptr;
+    };
+    std::array<Slot, kMask + 1> m_slots{};
+};
+
+// The keyword a word token is. SQL Server reads keywords regardless of
+// case; a word with a character beyond ASCII is compared as a Unicode text
+// without case (a Kelvin sign is a "k" then), as it always was here.
+Kw classifyWord(QStringView word)
+{
+    static const KeywordTable table;
+    const qsizetype len = word.size();
+    const char16_t* w = word.utf16();
+    char lower[kMaxKeyword];
+    bool ascii = true;
+    for (qsizetype i = 0; i < len && ascii; ++i) {
+        const char16_t c = w[i];
+        ascii = c < 128;
+        if (i < kMaxKeyword) lower[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
+    if (ascii) {
+        if (len <= kMaxKeyword) {
+            const Kw kw = table.find(lower, int(len));
+            if (kw != Kw::None) return kw;
+        }
+        return len >= 3 && lower[0] == 'f' && lower[1] == 'n' && lower[2] == '_' ? Kw::FnName : Kw::None;
+    }
+    for (int k = kFirstKeyword; k < int(Kw::Count); ++k) {
+        const QLatin1String keyword(kKeywordText[k - kFirstKeyword]);
+        if (word.size() == keyword.size() && word.front().toLower() == QChar(keyword.front()) &&
+            word.compare(keyword, Qt::CaseInsensitive) == 0)
+            return Kw(k);
+    }
+    return word.startsWith(QLatin1String("fn_"), Qt::CaseInsensitive) ? Kw::FnName : Kw::None;
+}
+
 // The token list of a batch with the questions the rules ask of it.
 struct Source {
     QStringView text;
     QList<Token> toks;
     SqlTarget target = SqlTarget::Sqlite;
+    std::vector<Kw> kw;  // by token: the keyword a word is (Kw::None for the rest)
+
+    Source(QStringView text, SqlTarget target)
+        : text(text), toks(tokenizeSql(text, target == SqlTarget::Postgres)), target(target), kw(size_t(toks.size()), Kw::None)
+    {
+        for (qsizetype i = 0; i < toks.size(); ++i)
+            if (toks[i].type == TokenType::Word) kw[size_t(i)] = classifyWord(at(int(i)));
+    }
 
     bool postgres() const { return target == SqlTarget::Postgres; }
 
     QStringView at(int i) const { return text.mid(toks[i].pos, toks[i].len); }
     bool valid(int i) const { return i >= 0 && i < toks.size(); }
     bool isWord(int i) const { return valid(i) && toks[i].type == TokenType::Word; }
-    // Asked of every token against every keyword: the length and the
-    // first letter turn most tokens away before the compare.
-    bool word(int i, const char* w) const
-    {
-        if (!isWord(i)) return false;
-        const QLatin1String keyword(w);
-        const QStringView token = at(i);
-        return token.size() == keyword.size() && token.front().toLower() == QChar(keyword.front()).toLower() &&
-               token.compare(keyword, Qt::CaseInsensitive) == 0;
-    }
+    bool word(int i, Kw w) const { return valid(i) && kw[size_t(i)] == w; }
     bool sym(int i, char c) const
     {
         return valid(i) && toks[i].type == TokenType::Symbol && text[toks[i].pos] == QLatin1Char(c);
     }
+    // The character of a symbol token; 0 for any other token.
+    char16_t symbol(int i) const { return toks[i].type == TokenType::Symbol ? text.utf16()[toks[i].pos] : 0; }
     bool significant(int i) const
     {
         return toks[i].type != TokenType::Space && toks[i].type != TokenType::Comment;
@@ -58,15 +168,20 @@ struct Source {
 // with one of these words (outside parentheses).
 bool startsStatement(const Source& s, int i, int end)
 {
-    if (!s.isWord(i)) return false;
+    // Asked of every token: the keyword turns nearly all away first.
+    switch (s.kw[size_t(i)]) {
+    case Kw::Exec: case Kw::Execute: case Kw::Insert: case Kw::Update: case Kw::Delete: case Kw::Commit:
+    case Kw::Rollback: case Kw::Begin: case Kw::Set: break;
+    default: return false;
+    }
     const bool lineStart = i == 0 || (s.toks[i - 1].type == TokenType::Space &&
                                       (s.at(i - 1).contains(QLatin1Char('\n')) || s.at(i - 1).contains(QLatin1Char('\r'))));
     if (!lineStart) return false;
-    for (const char* w : {"exec", "execute", "insert", "update", "delete", "commit", "rollback"})
+    for (Kw w : {Kw::Exec, Kw::Execute, Kw::Insert, Kw::Update, Kw::Delete, Kw::Commit, Kw::Rollback})
         if (s.word(i, w)) return true;
     const int next = s.nextSignificant(i, end);
-    if (s.word(i, "begin")) return s.word(next, "tran") || s.word(next, "transaction");
-    if (s.word(i, "set")) return s.word(next, "xact_abort") || s.word(next, "nocount") || s.word(next, "context_info");
+    if (s.word(i, Kw::Begin)) return s.word(next, Kw::Tran) || s.word(next, Kw::Transaction);
+    if (s.word(i, Kw::Set)) return s.word(next, Kw::XactAbort) || s.word(next, Kw::Nocount) || s.word(next, Kw::ContextInfo);
     return false;
 }
 
@@ -76,17 +191,17 @@ bool startsStatement(const Source& s, int i, int end)
 int controlStatementEnd(const Source& s, int i, int end)
 {
     const int next = s.nextSignificant(i, end);
-    if (s.word(i, "set") && (s.word(next, "xact_abort") || s.word(next, "nocount"))) {
+    if (s.word(i, Kw::Set) && (s.word(next, Kw::XactAbort) || s.word(next, Kw::Nocount))) {
         const int value = s.nextSignificant(next, end);
-        return (s.word(value, "on") || s.word(value, "off")) ? value : next;
+        return (s.word(value, Kw::On) || s.word(value, Kw::Off)) ? value : next;
     }
-    if (s.word(i, "set") && s.word(next, "context_info")) {
+    if (s.word(i, Kw::Set) && s.word(next, Kw::ContextInfo)) {
         const int value = s.nextSignificant(next, end);
         return s.valid(value) && s.toks[value].type == TokenType::HexNumber ? value : next;
     }
-    if (s.word(i, "begin")) return (s.word(next, "tran") || s.word(next, "transaction")) ? next : -1;
-    if (s.word(i, "commit") || s.word(i, "rollback"))
-        return (s.word(next, "tran") || s.word(next, "transaction") || s.word(next, "work")) ? next : i;
+    if (s.word(i, Kw::Begin)) return (s.word(next, Kw::Tran) || s.word(next, Kw::Transaction)) ? next : -1;
+    if (s.word(i, Kw::Commit) || s.word(i, Kw::Rollback))
+        return (s.word(next, Kw::Tran) || s.word(next, Kw::Transaction) || s.word(next, Kw::Work)) ? next : i;
     return -1;
 }
 
@@ -105,24 +220,25 @@ QList<std::pair<int, int>> splitStatements(const Source& s)
     enum { Plain, TriggerHead, TriggerBody } trigger = Plain;
     int caseDepth = 0;
     for (int i = 0; i < n; ++i) {
-        if (trigger == TriggerHead && s.word(i, "begin")) {
+        const char16_t symbol = s.symbol(i);
+        if (trigger == TriggerHead && s.word(i, Kw::Begin)) {
             trigger = TriggerBody;
             caseDepth = 0;
             continue;
         }
         if (trigger == TriggerBody) {
-            if (s.word(i, "case")) ++caseDepth;
-            else if (s.word(i, "end") && caseDepth-- == 0) trigger = Plain;
+            if (s.word(i, Kw::Case)) ++caseDepth;
+            else if (s.word(i, Kw::End) && caseDepth-- == 0) trigger = Plain;
             continue;
         }
-        if (trigger == TriggerHead && !s.sym(i, ';')) continue;
+        if (trigger == TriggerHead && symbol != u';') continue;
         if (trigger == TriggerHead) trigger = Plain;
-        if (s.sym(i, '(')) {
+        if (symbol == u'(') {
             ++depth;
-        } else if (s.sym(i, ')')) {
+        } else if (symbol == u')') {
             if (depth > 0) --depth;
         } else if (depth == 0) {
-            if (s.sym(i, ';')) {
+            if (symbol == u';') {
                 ranges.append({start, i});
                 start = i + 1;
                 seen = false;
@@ -138,10 +254,10 @@ QList<std::pair<int, int>> splitStatements(const Source& s)
         if (s.significant(i)) {
             if (!seen) {
                 controlEnd = controlStatementEnd(s, i, n);
-                if (s.word(i, "create")) {
+                if (s.word(i, Kw::Create)) {
                     int next = s.nextSignificant(i, n);
-                    if (s.word(next, "temp") || s.word(next, "temporary")) next = s.nextSignificant(next, n);
-                    if (s.word(next, "trigger")) trigger = TriggerHead;
+                    if (s.word(next, Kw::Temp) || s.word(next, Kw::Temporary)) next = s.nextSignificant(next, n);
+                    if (s.word(next, Kw::Trigger)) trigger = TriggerHead;
                 }
             }
             seen = true;
@@ -186,7 +302,7 @@ public:
                 open.append(si);
             } else if (s.sym(T(si), ')')) {
                 if (!open.isEmpty()) closeOf[open.takeLast()] = si;
-            } else if (!open.isEmpty() && s.word(T(si), "as")) {
+            } else if (!open.isEmpty() && s.word(T(si), Kw::As)) {
                 lastAsIn[open.last()] = si;
             }
         }
@@ -197,8 +313,10 @@ public:
         for (int si = 0; si < sig.size(); ++si) applyRules(si);
         QString out;
         if (sig.isEmpty()) return out;
+        // Rules mostly shorten the text; LIMIT and coalesce add a little.
+        out.reserve(s.toks[sig.last()].pos + s.toks[sig.last()].len - s.toks[sig.first()].pos + 32);
         for (int i = sig.first(); i <= sig.last(); ++i) {
-            const QString piece = has[i - b] ? repl[i - b] : s.at(i).toString();
+            const QStringView piece = has[i - b] ? QStringView(repl[i - b]) : s.at(i);
             // Two literals that end up side by side would read as one with a
             // quote inside ('a''b'): they stay two tokens.
             if (piece.startsWith(QLatin1Char('\'')) && out.endsWith(QLatin1Char('\''))) out += QLatin1Char(' ');
@@ -249,7 +367,7 @@ private:
             set(t, s.at(t).mid(1).toString());
             return;
         }
-        if (s.sym(t, '{') && s.word(T(si + 1), "guid") && s.valid(T(si + 2)) && s.toks[T(si + 2)].type == TokenType::String &&
+        if (s.sym(t, '{') && s.word(T(si + 1), Kw::Guid) && s.valid(T(si + 2)) && s.toks[T(si + 2)].type == TokenType::String &&
             s.sym(T(si + 3), '}')) {
             dropRangeExcept(t, T(si + 3), T(si + 2));
             return;
@@ -271,7 +389,7 @@ private:
         }
         if (tok.type != TokenType::Word) return;
 
-        if (s.word(t, "@@rowcount")) {
+        if (s.word(t, Kw::RowCount)) {
             // SQLite knows the count itself; PostgreSQL has no such function
             // in plain SQL, so its engine writes the number in.
             if (s.postgres()) {
@@ -282,20 +400,20 @@ private:
             }
             return;
         }
-        if (s.word(t, "select")) topRule(si);
-        else if (s.word(t, "isnull") && s.sym(T(si + 1), '(')) set(t, s.postgres() ? QStringLiteral("coalesce") : QStringLiteral("ifnull"));
-        else if ((s.word(t, "datediff") || s.word(t, "dateadd")) && s.sym(T(si + 1), '(') && s.isWord(T(si + 2)) &&
+        if (s.word(t, Kw::Select)) topRule(si);
+        else if (s.word(t, Kw::Isnull) && s.sym(T(si + 1), '(')) set(t, s.postgres() ? QStringLiteral("coalesce") : QStringLiteral("ifnull"));
+        else if ((s.word(t, Kw::Datediff) || s.word(t, Kw::Dateadd)) && s.sym(T(si + 1), '(') && s.isWord(T(si + 2)) &&
                  s.sym(T(si + 3), ','))
             set(T(si + 2), QLatin1Char('\'') + s.at(T(si + 2)).toString().toLower() + QLatin1Char('\''));
-        else if (s.word(t, "dbo") && s.sym(T(si + 1), '.')) dropSchema(si);
-        else if (s.word(t, "cast") && s.sym(T(si + 1), '(')) castRule(si);
-        else if (s.word(t, "convert") && s.sym(T(si + 1), '(') && s.word(T(si + 2), "datetime") && s.sym(T(si + 3), ',') &&
+        else if (s.word(t, Kw::Dbo) && s.sym(T(si + 1), '.')) dropSchema(si);
+        else if (s.word(t, Kw::Cast) && s.sym(T(si + 1), '(')) castRule(si);
+        else if (s.word(t, Kw::Convert) && s.sym(T(si + 1), '(') && s.word(T(si + 2), Kw::Datetime) && s.sym(T(si + 3), ',') &&
                  s.valid(T(si + 4)) && s.toks[T(si + 4)].type == TokenType::String && s.sym(T(si + 5), ',') &&
                  s.valid(T(si + 6)) && s.toks[T(si + 6)].type == TokenType::Number && s.sym(T(si + 7), ')')) {
             dropRangeExcept(t, T(si + 7), T(si + 4));
             if (s.postgres()) set(t, QStringLiteral("TIMESTAMP "));
         }
-        else if (s.at(t).startsWith(QLatin1String("fn_"), Qt::CaseInsensitive) && s.sym(T(si + 1), '(') &&
+        else if (s.word(t, Kw::FnName) && s.sym(T(si + 1), '(') &&
                  s.sym(T(si + 2), ')'))
             tableFunctionRule(si);
         else if (s.postgres()) postgresWordRule(si);
@@ -307,21 +425,21 @@ private:
         const int t = T(si);
         // now() of the Jet texts means getdate() here too: PostgreSQL's own
         // now() has a time zone and microseconds.
-        if (s.word(t, "now") && s.sym(T(si + 1), '(') && s.sym(T(si + 2), ')')) {
+        if (s.word(t, Kw::Now) && s.sym(T(si + 1), '(') && s.sym(T(si + 2), ')')) {
             set(t, QStringLiteral("getdate"));
-        } else if (s.word(t, "sysprocesses") && !s.sym(T(si + 1), '(')) {
+        } else if (s.word(t, Kw::Sysprocesses) && !s.sym(T(si + 1), '(')) {
             // The live sessions of this book: the server's list holds every
             // database's, and every book's built-in Administrator has the same
             // IID. Each session's log-in is its application name.
-            static const char* const kFollowers[] = {"where", "order", "group", "having", "join", "inner", "left",
-                                                     "right", "full", "cross", "on", "union", "limit", "as"};
+            static const Kw kFollowers[] = {Kw::Where, Kw::Order, Kw::Group, Kw::Having, Kw::Join, Kw::Inner, Kw::Left,
+                                            Kw::Right, Kw::Full, Kw::Cross, Kw::On, Kw::Union, Kw::Limit, Kw::As};
             const int next = T(si + 1);
             bool aliased = s.isWord(next);
-            for (const char* w : kFollowers) aliased = aliased && !s.word(next, w);
-            aliased = aliased || s.word(next, "as");
+            for (Kw w : kFollowers) aliased = aliased && !s.word(next, w);
+            aliased = aliased || s.word(next, Kw::As);
             set(t, QStringLiteral("(SELECT * FROM pg_stat_activity WHERE datname = current_database())") +
                        (aliased ? QString() : QStringLiteral(" sysprocesses")));
-        } else if (s.word(t, "last_batch") && !s.sym(T(si + 1), '(') && !s.sym(T(si - 1), '.')) {
+        } else if (s.word(t, Kw::LastBatch) && !s.sym(T(si + 1), '(') && !s.sym(T(si - 1), '.')) {
             set(t, QStringLiteral("state_change::timestamp(3)"));
         }
     }
@@ -345,8 +463,8 @@ private:
     void topRule(int si)
     {
         int k = si + 1;
-        if (s.word(T(k), "distinct") || s.word(T(k), "all")) ++k;
-        if (!s.word(T(k), "top")) return;
+        if (s.word(T(k), Kw::Distinct) || s.word(T(k), Kw::All)) ++k;
+        if (!s.word(T(k), Kw::Top)) return;
         QString count;
         if (s.valid(T(k + 1)) && s.toks[T(k + 1)].type == TokenType::Number) {
             count = s.at(T(k + 1)).toString();
@@ -376,16 +494,16 @@ private:
         if (lastAs < 0) return;
         const int typeWord = lastAs + 1;
         bool textType = false;
-        for (const char* w : {"nvarchar", "varchar", "nchar", "char", "ntext", "text", "sysname"})
+        for (Kw w : {Kw::Nvarchar, Kw::Varchar, Kw::Nchar, Kw::Char, Kw::Ntext, Kw::Text, Kw::Sysname})
             if (s.word(T(typeWord), w)) textType = true;
-        if (!textType && !s.word(T(typeWord), "uniqueidentifier")) return;
+        if (!textType && !s.word(T(typeWord), Kw::Uniqueidentifier)) return;
         int typeEnd = typeWord;
         if (s.sym(T(typeWord + 1), '(')) {
             const int m = matchParen(typeWord + 1);
             if (m < 0 || m >= close) return;
             typeEnd = m;
         }
-        if (!textType && s.postgres() && close == si + 5 && s.word(T(si + 2), "context_info")) {
+        if (!textType && s.postgres() && close == si + 5 && s.word(T(si + 2), Kw::ContextInfo)) {
             // The session's log-in GUID, which the log-in put into the
             // application name; other sessions' names are no GUIDs.
             set(T(si), QStringLiteral("(CASE WHEN application_name ~ '^\\{[0-9A-Fa-f-]{36}\\}$' THEN application_name::uuid END)"));
@@ -408,7 +526,7 @@ private:
     {
         int p = si - 1;
         while (p >= 0 && dropped(T(p))) --p;
-        if (p < 0 || !(s.word(T(p), "from") || s.word(T(p), "join"))) return;
+        if (p < 0 || !(s.word(T(p), Kw::From) || s.word(T(p), Kw::Join))) return;
         drop(T(si + 1));
         drop(T(si + 2));
     }
@@ -472,10 +590,10 @@ SqlCommand parseCall(const Source& s, const QList<int>& sig)
             if (ok) arg.value = Variant(negative ? -whole : whole);
             else arg.value = Variant((negative ? -1.0 : 1.0) * digits.toDouble());
             i += negative ? 2 : 1;
-        } else if (s.word(t, "null")) {
+        } else if (s.word(t, Kw::Null)) {
             arg.value = Variant::Null();
             ++i;
-        } else if (s.sym(t, '{') && s.word(T(i + 1), "guid") && s.valid(T(i + 2)) &&
+        } else if (s.sym(t, '{') && s.word(T(i + 1), Kw::Guid) && s.valid(T(i + 2)) &&
                    s.toks[T(i + 2)].type == TokenType::String && s.sym(T(i + 3), '}')) {
             arg.value = unquote(s.at(T(i + 2)));
             i += 4;
@@ -516,12 +634,9 @@ std::optional<SqlCommand> contextInfo(const Source& s, const QList<int>& sig)
 // Whether any rule of the Rewriter can act on the statement: most
 // statements (inserts and updates of plain values) have nothing to rewrite
 // and go out as written, without the Rewriter's per-token copies.
-bool needsRewrite(const Source& s, const QList<int>& sig)
+bool needsRewrite(const Source& s, int b, int e)
 {
-    static const char* const kWords[] = {"top", "isnull", "datediff", "dateadd", "dbo", "cast", "convert", "@@rowcount"};
-    static const char* const kPostgresWords[] = {"now", "sysprocesses", "last_batch"};
-    for (qsizetype k = 0; k < sig.size(); ++k) {
-        const int t = sig[k];
+    for (int t = b; t < e; ++t) {
         switch (s.toks[t].type) {
         case TokenType::HexNumber:
         case TokenType::NString:
@@ -533,65 +648,86 @@ bool needsRewrite(const Source& s, const QList<int>& sig)
         case TokenType::Symbol:
             if (s.sym(t, '{')) return true;
             break;
-        case TokenType::Word: {
-            for (const char* w : kWords)
-                if (s.word(t, w)) return true;
-            if (s.at(t).startsWith(QLatin1String("fn_"), Qt::CaseInsensitive)) return true;
-            if (s.postgres())
-                for (const char* w : kPostgresWords)
-                    if (s.word(t, w)) return true;
+        case TokenType::Word:
+            switch (s.kw[size_t(t)]) {
+            case Kw::Top:
+            case Kw::Isnull:
+            case Kw::Datediff:
+            case Kw::Dateadd:
+            case Kw::Dbo:
+            case Kw::Cast:
+            case Kw::Convert:
+            case Kw::RowCount:
+            case Kw::FnName: return true;
+            case Kw::Now:
+            case Kw::Sysprocesses:
+            case Kw::LastBatch:
+                if (s.postgres()) return true;
+                break;
+            default: break;
+            }
             break;
-        }
         default: break;
         }
     }
     return false;
 }
 
-void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
+// The significant tokens of b..e; only the statements that read them one
+// by one (Exec, SET CONTEXT_INFO) need the list.
+QList<int> significantTokens(const Source& s, int b, int e)
 {
     QList<int> sig;
     for (int i = b; i < e; ++i)
         if (s.significant(i)) sig.append(i);
-    if (sig.isEmpty()) return;
-    const int first = sig[0];
-    const int second = sig.size() > 1 ? sig[1] : -1;
-    if (s.word(first, "set") && (s.word(second, "xact_abort") || s.word(second, "nocount"))) {
+    return sig;
+}
+
+void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
+{
+    const int first = s.nextSignificant(b - 1, e);
+    if (first < 0) return;
+    const int second = s.nextSignificant(first, e);
+    if (s.word(first, Kw::Set) && (s.word(second, Kw::XactAbort) || s.word(second, Kw::Nocount))) {
         // XACT_ABORT's effect (the whole batch rolls back on the first
         // error) is how every batch runs here; NOCOUNT has no meaning.
         return;
     }
-    if (s.word(first, "set") && s.word(second, "context_info")) {
-        if (std::optional<SqlCommand> c = contextInfo(s, sig)) out.commands.append(*c);
+    if (s.word(first, Kw::Set) && s.word(second, Kw::ContextInfo)) {
+        if (std::optional<SqlCommand> c = contextInfo(s, significantTokens(s, b, e))) out.commands.append(std::move(*c));
         return;
     }
-    if (s.word(first, "begin") && (second < 0 || s.word(second, "tran") || s.word(second, "transaction"))) {
-        out.commands.append(SqlCommand{SqlCommand::Begin, {}, {}, {}});
+    if (s.word(first, Kw::Begin) && (second < 0 || s.word(second, Kw::Tran) || s.word(second, Kw::Transaction))) {
+        out.commands.append(SqlCommand{SqlCommand::Begin, {}, {}, {}, {}});
         return;
     }
-    if (s.word(first, "commit")) {
-        out.commands.append(SqlCommand{SqlCommand::Commit, {}, {}, {}});
+    if (s.word(first, Kw::Commit)) {
+        out.commands.append(SqlCommand{SqlCommand::Commit, {}, {}, {}, {}});
         return;
     }
-    if (s.word(first, "rollback")) {
-        out.commands.append(SqlCommand{SqlCommand::Rollback, {}, {}, {}});
+    if (s.word(first, Kw::Rollback)) {
+        out.commands.append(SqlCommand{SqlCommand::Rollback, {}, {}, {}, {}});
         return;
     }
-    if (s.word(first, "exec") || s.word(first, "execute")) {
-        out.commands.append(parseCall(s, sig));
+    if (s.word(first, Kw::Exec) || s.word(first, Kw::Execute)) {
+        out.commands.append(parseCall(s, significantTokens(s, b, e)));
         return;
     }
     SqlCommand c;
-    if (!needsRewrite(s, sig)) {
-        const Token& last = s.toks[sig.last()];
-        c.sql = s.text.mid(s.toks[first].pos, last.pos + last.len - s.toks[first].pos).toUtf8();
-        out.commands.append(c);
+    if (!needsRewrite(s, b, e)) {
+        // Most statements: the text from the first significant token to the
+        // last, converted once.
+        int last = e - 1;
+        while (!s.significant(last)) --last;
+        const int from = s.toks[first].pos;
+        c.sql = s.text.mid(from, s.toks[last].pos + s.toks[last].len - from).toUtf8();
+        out.commands.append(std::move(c));
         return;
     }
     Rewriter rewriter(s, b, e);
     c.sql = rewriter.run().toUtf8();
     c.rowCountAt = rewriter.rowCountAt;
-    out.commands.append(c);
+    out.commands.append(std::move(c));
 }
 
 struct Cache {
@@ -620,10 +756,11 @@ QString describeValue(const Variant& v)
 
 TranslatedBatch StatementTranslator::translate(SqlTarget target, const QString& batch)
 {
-    const bool postgres = target == SqlTarget::Postgres;
-    Source s{QStringView(batch), tokenizeSql(batch, postgres), target};
+    const Source s(QStringView(batch), target);
+    const QList<std::pair<int, int>> ranges = splitStatements(s);
     TranslatedBatch out;
-    for (const auto& [b, e] : splitStatements(s)) translateStatement(s, b, e, out);
+    out.commands.reserve(ranges.size());
+    for (const auto& [b, e] : ranges) translateStatement(s, b, e, out);
     return out;
 }
 

@@ -114,8 +114,22 @@ const Case kCases[] = {
      "insert into U(b) select case when NEW.a>0 then 1 else 0 end;\r\ndelete from V;\r\nEND\nselect 1"},
     {"literal after a converted date stays apart", "select CONVERT(DATETIME,'2010-03-03',120)'x'",
      "select '2010-03-03' 'x'"},
-    {"literal after a guid escape stays apart", "select {guid '{A}'}N'b'", "select '{A}' 'b'"},
+    {"literal after a guid escape stays apart", "select {guid '{A}'}N'b'", "select '{A}' 'b'"},    // The edges that differ by engine (the rest: kBothEnginesCases).
+    {"quoted names of every kind", "select [a b], [x]]y], \"q\"\"r\", `s``t` from T where [c",
+     "select [a b], [x]]y], \"q\"\"r\", `s``t` from T where [c"},
+    {"row count in any case across statements", "insert into G(C) select @@ROWCOUNT;update T set a=1\r\ninsert into G(C) select @@RowCount+1",
+     "insert into G(C) select changes()\nupdate T set a=1\ninsert into G(C) select changes()+1"},
+    {"binary literal with a capital X", "select 0X1f", "select X'1F'"},
 };
+
+// A case's name as a test name: letters and digits, the rest "_".
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+}
 
 class TranslatorTable : public ::testing::TestWithParam<Case> {};
 
@@ -126,12 +140,7 @@ TEST_P(TranslatorTable, TranslatesForSqlite)
               std::string(c.out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TranslatorTable, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, TranslatorTable, ::testing::ValuesIn(kCases), caseName);
 
 // The same forms for PostgreSQL: what differs, and what must not.
 const Case kPostgresCases[] = {
@@ -208,6 +217,16 @@ const Case kPostgresCases[] = {
     {"comment ended by a carriage return alone", "select a from t -- x\rwhere b=1; select top 2 c from u",
      "select a from t -- x\rwhere b=1\nselect c from u LIMIT 2"},
     {"adjacent unicode literals stay apart", "select N'a'N'b'", "select 'a' 'b'"},
+    // The edges that differ by engine (the rest: kBothEnginesCases).
+    {"quoted names of every kind", "select [a b], [x]]y], \"q\"\"r\", `s``t` from T where [c",
+     "select \"a b\", \"x]y\", \"q\"\"r\", `s``t` from T where \"c\""},
+    {"row count in any case across statements", "insert into G(C) select @@ROWCOUNT;update T set a=1\r\ninsert into G(C) select @@RowCount+1",
+     "insert into G(C) select <rows>\nupdate T set a=1\ninsert into G(C) select <rows>+1"},
+    {"binary literal with a capital X", "select 0X1f", "select '\\x1F'::bytea"},
+    {"tagged body beside positional marks",
+     "CREATE FUNCTION f() RETURNS int AS $body$ select top 1 $$x$$; $body$ LANGUAGE sql;\r\nselect $1, $ 2, x$y from T",
+     "CREATE FUNCTION f() RETURNS int AS $body$ select top 1 $$x$$; $body$ LANGUAGE sql\nselect $1, $ 2, x$y from T"},
+    {"open dollar quote runs to the end", "select $$never closed; select top 1 a", "select $$never closed; select top 1 a"},
 };
 
 class PostgresTranslatorTable : public ::testing::TestWithParam<Case> {};
@@ -219,12 +238,50 @@ TEST_P(PostgresTranslatorTable, TranslatesForPostgres)
               std::string(c.out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PostgresTranslatorTable, ::testing::ValuesIn(kPostgresCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, PostgresTranslatorTable, ::testing::ValuesIn(kPostgresCases), caseName);
+
+// Edges of reading the text, the same on both engines: quotes doubled at a
+// literal's ends, forms left open to the end of the batch, comments inside a
+// statement, keywords in any case beside names beyond ASCII, and words that
+// only begin like keywords.
+const Case kBothEnginesCases[] = {
+    {"doubled quotes at a literal's ends", "insert into T(a,b) values ('it''s','''');select top 1 a from T where b=''''",
+     "insert into T(a,b) values ('it''s','''')\nselect a from T where b='''' LIMIT 1"},
+    {"open literal runs to the end", "insert into T(a) values ('x'''';select 1", "insert into T(a) values ('x'''';select 1"},
+    {"unicode literal forms", "select n'a''b', Name, N'', NN'x' from T", "select 'a''b', Name, '', NN'x' from T"},
+    {"comments inside a statement", "select a/*top 1*/from T/**/where b=1-2 -- isnull(a,b)\r\nand c=3/4",
+     "select a/*top 1*/from T/**/where b=1-2 -- isnull(a,b)\r\nand c=3/4"},
+    {"open comment runs to the end", "select a from T /* never closed; select top 1 b", "select a from T"},
+    {"trigger body with nested case",
+     "CREATE TRIGGER R AFTER INSERT ON T\r\nBEGIN\r\nupdate U set a=case when NEW.b=1 then (case NEW.c when 2 then 3 end) else 0 end;\r\n"
+     "insert into V(a) values (1);\r\nEND;\r\ninsert into W(a) select top 1 a from U",
+     "CREATE TRIGGER R AFTER INSERT ON T\r\nBEGIN\r\nupdate U set a=case when NEW.b=1 then (case NEW.c when 2 then 3 end) else 0 end;\r\n"
+     "insert into V(a) values (1);\r\nEND\ninsert into W(a) select a from U LIMIT 1"},
+    {"guid escape with blanks, and one without a literal", "select {guid '{A}'}, { guid 'b' }, {guid 1} from T",
+     "select '{A}', 'b', {guid 1} from T"},
+    {"keywords in any case beside names beyond ASCII",
+     "SeLeCt ToP 2 名称 FROM 表 where 名称=N'张''三' and a=.5 and b=1.5E-3 and c=1e3 and e=12abc",
+     "SeLeCt 名称 FROM 表 where 名称='张''三' and a=.5 and b=1.5E-3 and c=1e3 and e=12abc LIMIT 2"},
+    {"words that only begin like keywords",
+     "select topx, selectx, isnullx(a), nowx(), Fn_Rpt_Period_Amount_Summary from Fn_Rpt_Period_Amount_Summary() where #t=@a "
+     "and x$y=1",
+     "select topx, selectx, isnullx(a), nowx(), Fn_Rpt_Period_Amount_Summary from Fn_Rpt_Period_Amount_Summary where #t=@a "
+     "and x$y=1"},
+};
+
+class BothEnginesTranslatorTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BothEnginesTranslatorTable, TranslatesAlikeForBothEngines)
+{
+    const Case& c = GetParam();
+    for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
+        SCOPED_TRACE(target == SqlTarget::Postgres ? "PostgreSQL" : "SQLite");
+        EXPECT_EQ(StatementTranslator::describe(StatementTranslator::translate(target, QString::fromUtf8(c.in)), target).toStdString(),
+                  std::string(c.out));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BothEnginesTranslatorTable, ::testing::ValuesIn(kBothEnginesCases), caseName);
 
 // Deep nesting of the forms whose rewrite looks at the whole parenthesis
 // translates in linear time: thousands of levels in well under a second
