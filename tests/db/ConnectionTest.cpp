@@ -445,8 +445,9 @@ TEST_P(EngineBook, ARepeatedQueryFollowsItsTable)
         EXPECT_EQ(rs->fieldCount(), 4);
         EXPECT_EQ(rs->fields()[1].toString(), QStringLiteral("one"));
     }
-    if (postgres())  // the plan is kept by the server's session
+    if (postgres()) {  // the plan is kept by the server's session
         EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements")).toInt(), 1);
+    }
 
     c->execute(QStringLiteral("drop table T"));
     EXPECT_THROW(c->openRecordset(query), DbError);
