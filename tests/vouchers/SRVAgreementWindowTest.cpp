@@ -37,6 +37,21 @@ public:
     TGUID id = TGUID::create();
 };
 
+// The customer both tests settle for, stored through its manager.
+ComPtr<ICustElement> storedCustomer(ISqlAccountBookElement* book)
+{
+    ComPtr<TCustManager> custs(new TCustManager);
+    custs->SetAccountBook(book);
+    ComPtr<ICustElement> cust = query<ICustElement>(custs->NewElement());
+    auto* c = dynamic_cast<TCustElement*>(cust.get());
+    EXPECT_TRUE(c);
+    if (!c) return nullptr;
+    c->SetField(cust::CustName, QStringLiteral("宏达工程"));
+    c->SetID(TGUID::create());
+    EXPECT_EQ(c->Save(), 0);
+    return cust;
+}
+
 class SRVAgreementWindow : public MainWindowFixture {
 protected:
     SRVAgreementWindow()
@@ -52,14 +67,9 @@ TEST_F(SRVAgreementWindow, TheFormsChecksRefuseInOrderAndTheSettlementIsPosted)
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
     ComPtr<ISqlDataConn> conn = book->GetDataConn();
-    ComPtr<TCustManager> custs(new TCustManager);
-    custs->SetAccountBook(book.get());
-    ComPtr<ICustElement> cust = query<ICustElement>(custs->NewElement());
-    auto* c = dynamic_cast<TCustElement*>(cust.get());
-    ASSERT_TRUE(c);
-    c->SetField(cust::CustName, QStringLiteral("宏达工程"));
-    c->SetID(TGUID::create());
-    ASSERT_EQ(c->Save(), 0);
+    ComPtr<ICustElement> cust;
+    ASSERT_NO_FATAL_FAILURE(cust = storedCustomer(book.get()));
+    ASSERT_TRUE(cust);
     ComPtr<TModelStandIn> model(new TModelStandIn);
     // The host on record (as an intake card leaves it).
     const TGUID hostID = TGUID::create();
@@ -170,14 +180,9 @@ TEST_F(DispatchToSettlementWindow, TheDispatchsCommandOpensAPrefilledDraft)
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
     ComPtr<ISqlDataConn> conn = book->GetDataConn();
-    ComPtr<TCustManager> custs(new TCustManager);
-    custs->SetAccountBook(book.get());
-    ComPtr<ICustElement> cust = query<ICustElement>(custs->NewElement());
-    auto* c = dynamic_cast<TCustElement*>(cust.get());
-    ASSERT_TRUE(c);
-    c->SetField(cust::CustName, QStringLiteral("宏达工程"));
-    c->SetID(TGUID::create());
-    ASSERT_EQ(c->Save(), 0);
+    ComPtr<ICustElement> cust;
+    ASSERT_NO_FATAL_FAILURE(cust = storedCustomer(book.get()));
+    ASSERT_TRUE(cust);
     const TGUID model = TGUID::create(), host = TGUID::create(), dispatch = TGUID::create();
     auto g = [&](const TGUID& id) { return conn->GuidToSQL(id); };
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName) values (%s,'PC200');"), {g(model)})), S_OK);
