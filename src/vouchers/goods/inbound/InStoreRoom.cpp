@@ -27,12 +27,36 @@ TGoodsPrintKind makePrintKind()
     return p;
 }
 
+// The list row's own columns: caption, flags, shown (0) or hidden (-1)
+// at first; the values come from GetOwnColumnValue.
+QList<TVoucherListColumn> listColumns()
+{
+    constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kDate = 0x80000000;
+    return {
+        {QStringLiteral("单据编号"), {}, kText, 0},
+        {QStringLiteral("库房"), {}, kText, 0},
+        {QStringLiteral("供货商"), {}, kText, 0},
+        {QStringLiteral("供方电话"), {}, kText, -1},
+        {QStringLiteral("经办人"), {}, kText, 0},
+        {QStringLiteral("配件金额 "), {}, kMoney, 0},
+        {QStringLiteral("优惠额 "), {}, kMoney, -1},
+        {QStringLiteral("配件数量"), {}, kNumber, 0},
+        {QStringLiteral("清单行数"), {}, kNumber, -1},
+        {QStringLiteral("配件清单"), {}, kText, 0},
+        {QStringLiteral("入库类别"), {}, kText, 0},
+        {QStringLiteral("入库日期"), {}, kDate, 0},
+        {QStringLiteral("帐期"), {}, kText, 0},
+        {QStringLiteral("备注"), {}, kText, 0},
+    };
+}
+
 TGoodsVoucherKind makeKind()
 {
     using T = TBaseColumnType;
     using R = TVoucherColumnRole;
     TGoodsVoucherKind k;
     k.Table = QStringLiteral("V_InStoreRoom");
+    k.ListColumns = listColumns();
     k.TypeCaption = QStringLiteral("配件入库单");
     k.KindIID = kInStoreRoomKindIID;
     k.AuthorityIID = kInStoreRoomKindIID;
@@ -99,42 +123,10 @@ void TInStoreRoomElement::Reset()
         SetField(QString::fromLatin1(c), Variant());
 }
 
-namespace {
-
-struct TListColumn {
-    const char* caption;
-    int option;
-    quint32 flags;
-};
-
-constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kDate = 0x80000000;
-
-const TListColumn kListColumns[] = {
-    {"单据编号", 0, kText},   {"库房", 0, kText},       {"供货商", 0, kText},    {"供方电话", -1, kText},
-    {"经办人", 0, kText},     {"配件金额 ", 0, kMoney}, {"优惠额 ", -1, kMoney}, {"配件数量", 0, kNumber},
-    {"清单行数", -1, kNumber}, {"配件清单", 0, kText},   {"入库类别", 0, kText},  {"入库日期", 0, kDate},
-    {"帐期", 0, kText},       {"备注", 0, kText},
-};
-constexpr int kListColumnCount = int(sizeof kListColumns / sizeof kListColumns[0]);
-
-}  // namespace
-
-int TInStoreRoomElement::GetOwnColumnCount() { return kListColumnCount; }
-
-QString TInStoreRoomElement::GetOwnColumnCaption(int column)
-{
-    return column >= 0 && column < kListColumnCount ? QString::fromUtf8(kListColumns[column].caption) : QString();
-}
-
-int TInStoreRoomElement::GetOwnColumnOption(int column)
-{
-    return column >= 0 && column < kListColumnCount ? kListColumns[column].option : 0;
-}
-
 quint32 TInStoreRoomElement::GetOwnColumnFlags(int column)
 {
     if (column == 5 && !SeesInPrices()) return 0x02000000;
-    return column >= 0 && column < kListColumnCount ? kListColumns[column].flags : 0;
+    return TGoodsVoucher::GetOwnColumnFlags(column);
 }
 
 Variant TInStoreRoomElement::GetOwnColumnValue(int column)

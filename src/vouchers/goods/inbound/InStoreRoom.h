@@ -21,9 +21,6 @@ public:
     void Reset() override;
 
     // The fourteen columns of the inbound lists' rows.
-    int GetOwnColumnCount() override;
-    QString GetOwnColumnCaption(int column) override;
     Variant GetOwnColumnValue(int column) override;
-    int GetOwnColumnOption(int column) override;
     quint32 GetOwnColumnFlags(int column) override;
 };

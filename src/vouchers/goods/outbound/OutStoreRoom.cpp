@@ -14,12 +14,44 @@
 
 namespace {
 
+// The list row's own columns: caption, flags, shown (0) or hidden (-1)
+// at first; the values come from GetOwnColumnValue.
+QList<TVoucherListColumn> listColumns()
+{
+    constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kRate = 0x40000008,
+                      kBool = 0x1000000, kKind = 0x10200000, kDate = 0x80000000;
+    return {
+        {QStringLiteral("单据编号"), {}, kText, 0},
+        {QStringLiteral("库房"), {}, kText, 0},
+        {QStringLiteral("客户"), {}, kText, 0},
+        {QStringLiteral("客户电话"), {}, kText, -1},
+        {QStringLiteral("客户路径"), {}, kText, -1},
+        {QStringLiteral("经办人"), {}, kText, 0},
+        {QStringLiteral("配件金额 "), {}, kMoney, 0},
+        {QStringLiteral("现结金额"), {}, kMoney, 0},
+        {QStringLiteral("优惠额"), {}, kMoney, -1},
+        {QStringLiteral("优惠率"), {}, kRate, -1},
+        {QStringLiteral("配件成本 "), {}, kMoney, -1},
+        {QStringLiteral("毛利"), {}, kMoney, -1},
+        {QStringLiteral("毛利率"), {}, kRate, -1},
+        {QStringLiteral("配件数量"), {}, kNumber, 0},
+        {QStringLiteral("清单行数"), {}, kNumber, -1},
+        {QStringLiteral("配件清单"), {}, kText, 0},
+        {QStringLiteral("现结"), {}, kBool, 0},
+        {QStringLiteral("出库类型"), {}, kKind, 0},
+        {QStringLiteral("出库日期"), {}, kDate, 0},
+        {QStringLiteral("账期"), {}, kText, 0},
+        {QStringLiteral("备注"), {}, kText, 0},
+    };
+}
+
 TGoodsVoucherKind makeKind()
 {
     using T = TBaseColumnType;
     using R = TVoucherColumnRole;
     TGoodsVoucherKind k;
     k.Table = QStringLiteral("V_OutStoreRoom");
+    k.ListColumns = listColumns();
     k.TypeCaption = QStringLiteral("配件出库单");
     k.KindIID = kOutStoreRoomKindIID;
     k.AuthorityIID = kOutStoreRoomKindIID;
@@ -257,25 +289,6 @@ ComPtr<IStoreRoomElement> TOutStoreRoomElement::GetStoreRoom()
 
 namespace {
 
-struct TListColumn {
-    const char* caption;
-    int option;
-    quint32 flags;
-};
-
-constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kRate = 0x40000008,
-                  kBool = 0x1000000, kKind = 0x10200000, kDate = 0x80000000;
-
-const TListColumn kListColumns[] = {
-    {"单据编号", 0, kText},   {"库房", 0, kText},        {"客户", 0, kText},      {"客户电话", -1, kText},
-    {"客户路径", -1, kText},  {"经办人", 0, kText},      {"配件金额 ", 0, kMoney}, {"现结金额", 0, kMoney},
-    {"优惠额", -1, kMoney},   {"优惠率", -1, kRate},     {"配件成本 ", -1, kMoney}, {"毛利", -1, kMoney},
-    {"毛利率", -1, kRate},    {"配件数量", 0, kNumber},  {"清单行数", -1, kNumber}, {"配件清单", 0, kText},
-    {"现结", 0, kBool},       {"出库类型", 0, kKind},    {"出库日期", 0, kDate},   {"账期", 0, kText},
-    {"备注", 0, kText},
-};
-constexpr int kListColumnCount = int(sizeof kListColumns / sizeof kListColumns[0]);
-
 // a / b - 1 as a number; "DIV0" without a divisor.
 Variant rateOver(Currency a, Currency b)
 {
@@ -285,27 +298,11 @@ Variant rateOver(Currency a, Currency b)
 
 }  // namespace
 
-int TOutStoreRoomElement::GetOwnColumnCount() { return kListColumnCount; }
-
-QString TOutStoreRoomElement::GetOwnColumnCaption(int column)
-{
-    return column >= 0 && column < kListColumnCount ? QString::fromUtf8(kListColumns[column].caption) : QString();
-}
 
 Variant TOutStoreRoomElement::GetOwnColumnTitle(int column)
 {
     if (column == 17) return QStringLiteral("现款销售\r\n挂账销售\r\n赠送出库\r\n三包出库");
     return GetOwnColumnCaption(column);
-}
-
-int TOutStoreRoomElement::GetOwnColumnOption(int column)
-{
-    return column >= 0 && column < kListColumnCount ? kListColumns[column].option : 0;
-}
-
-quint32 TOutStoreRoomElement::GetOwnColumnFlags(int column)
-{
-    return column >= 0 && column < kListColumnCount ? kListColumns[column].flags : 0;
 }
 
 Variant TOutStoreRoomElement::GetOwnColumnValue(int column)

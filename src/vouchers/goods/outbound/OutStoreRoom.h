@@ -57,12 +57,8 @@ public:
     Currency GetCost();
 
     // The 21 columns of the outbound lists' rows.
-    int GetOwnColumnCount() override;
-    QString GetOwnColumnCaption(int column) override;
     Variant GetOwnColumnValue(int column) override;
     Variant GetOwnColumnTitle(int column) override;
-    int GetOwnColumnOption(int column) override;
-    quint32 GetOwnColumnFlags(int column) override;
 
     // The list row's menu adds "利润核算(&R)".
     int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;

@@ -44,12 +44,43 @@ TGoodsPrintKind makePrintKind()
     return p;
 }
 
+// The list row's own columns: caption, flags, shown (0) or hidden (-1)
+// at first; the values come from GetOwnColumnValue.
+QList<TVoucherListColumn> listColumns()
+{
+    constexpr quint32 kText = 0x10000000, kMoneyCell = 0x20000000, kSummed = 0x24000000, kNumber = 0x40000000,
+                      kDate = 0x80000000;
+    return {
+        {QStringLiteral("单号"), {}, kText, 0},
+        {QStringLiteral("维修类型"), {}, kText, 0},
+        {QStringLiteral("主机型号"), {}, kText, 0},
+        {QStringLiteral("主机号"), {}, kText, 0},
+        {QStringLiteral("配置"), {}, kText, -1},
+        {QStringLiteral("发动机型号"), {}, kText, -1},
+        {QStringLiteral("发动机号"), {}, kText, -1},
+        {QStringLiteral("保修单号"), {}, kText, -1},
+        {QStringLiteral("客户"), {}, kText, 0},
+        {QStringLiteral("联系人"), {}, kText, 0},
+        {QStringLiteral("联系电话"), {}, kText, 0},
+        {QStringLiteral("维修情况"), {}, kText, 0},
+        {QStringLiteral("工时费"), {}, kMoneyCell, 0},
+        {QStringLiteral("配件数量"), {}, kNumber, -1},
+        {QStringLiteral("配件清单"), {}, kText, -1},
+        {QStringLiteral("配件金额 "), {}, kSummed, 0},
+        {QStringLiteral("合计金额 "), {}, kSummed, 0},
+        {QStringLiteral("日期"), {}, kDate, 0},
+        {QStringLiteral("帐期"), {}, kText, 0},
+        {QStringLiteral("备注"), {}, kText, 0},
+    };
+}
+
 TGoodsVoucherKind makeKind()
 {
     using T = TBaseColumnType;
     using R = TVoucherColumnRole;
     TGoodsVoucherKind k;
     k.Table = QStringLiteral("V_SRVAgreement");
+    k.ListColumns = listColumns();
     k.TypeCaption = QStringLiteral("维修结算单");
     k.KindIID = kSRVAgreementKindIID;
     k.AuthorityIID = kSRVAgreementKindIID;
@@ -156,44 +187,6 @@ QString TSRVAgreementElement::GetCustName()
 
 // --- list rows --------------------------------------------------------------------------------
 
-namespace {
-
-struct TListColumn {
-    const char* caption;
-    int option;
-    quint32 flags;
-};
-
-constexpr quint32 kText = 0x10000000, kMoneyCell = 0x20000000, kSummed = 0x24000000, kNumber = 0x40000000,
-                  kDate = 0x80000000;
-
-const TListColumn kListColumns[] = {
-    {"单号", 0, kText},        {"维修类型", 0, kText},  {"主机型号", 0, kText},      {"主机号", 0, kText},
-    {"配置", -1, kText},       {"发动机型号", -1, kText}, {"发动机号", -1, kText},    {"保修单号", -1, kText},
-    {"客户", 0, kText},        {"联系人", 0, kText},    {"联系电话", 0, kText},      {"维修情况", 0, kText},
-    {"工时费", 0, kMoneyCell}, {"配件数量", -1, kNumber}, {"配件清单", -1, kText},   {"配件金额 ", 0, kSummed},
-    {"合计金额 ", 0, kSummed}, {"日期", 0, kDate},      {"帐期", 0, kText},          {"备注", 0, kText},
-};
-constexpr int kListColumnCount = int(sizeof kListColumns / sizeof kListColumns[0]);
-
-}  // namespace
-
-int TSRVAgreementElement::GetOwnColumnCount() { return kListColumnCount; }
-
-QString TSRVAgreementElement::GetOwnColumnCaption(int column)
-{
-    return column >= 0 && column < kListColumnCount ? QString::fromUtf8(kListColumns[column].caption) : QString();
-}
-
-int TSRVAgreementElement::GetOwnColumnOption(int column)
-{
-    return column >= 0 && column < kListColumnCount ? kListColumns[column].option : 0;
-}
-
-quint32 TSRVAgreementElement::GetOwnColumnFlags(int column)
-{
-    return column >= 0 && column < kListColumnCount ? kListColumns[column].flags : 0;
-}
 
 Variant TSRVAgreementElement::GetOwnColumnValue(int column)
 {

@@ -64,11 +64,7 @@ public:
     QString GetCustName();
 
     // The twenty list columns, then the base columns.
-    int GetOwnColumnCount() override;
-    QString GetOwnColumnCaption(int column) override;
     Variant GetOwnColumnValue(int column) override;
-    int GetOwnColumnOption(int column) override;
-    quint32 GetOwnColumnFlags(int column) override;
     // The search rows' columns the settlement fills itself.
     Variant GetHostColumnValue(int column) override;
 
