@@ -52,9 +52,10 @@ TEST(ZelvoAccountRights, MaskRuleMatchesTheAuthoritySet)
         EXPECT_EQ(user->HasRight(kSales, 31), c.right31);
         EXPECT_FALSE(user->HasRight(kSales, -1));
     }
-    // A kind without a group and not listed as unguarded is refused, and
-    // holds no group's rights.
-    EXPECT_FALSE(user->HasRight(kUnguarded, 3));
+    // A kind without a group is not restricted, yet holds no group's
+    // rights; right -1 stays nobody's.
+    EXPECT_TRUE(user->HasRight(kUnguarded, 3));
+    EXPECT_FALSE(user->HasRight(kUnguarded, -1));
     EXPECT_FALSE(user->HasAnyRight(kUnguarded));
     user->SetAccountBook(nullptr);
 }
