@@ -368,8 +368,9 @@ TEST_P(TaskPanel, TheShortMessagePanelCountsAndRefusesBeforeAnythingGoesOut)
         EXPECT_EQ(frame->LNum->text(), QString::fromUtf8(c.chars));
         EXPECT_EQ(frame->LSpite->text(), QString::fromUtf8(c.messages));
     }
-    // No contact, then no text, then the right: the message kind is not in
-    // the rights catalogue, so even the administrator is refused.
+    // No contact, then no text, then the options: the message kind is in no
+    // right group, so it is not restricted, and the options panel opens for
+    // the first missing setting.
     frame->EGSMTxt->clear();
     EXPECT_FALSE(frame->SendGSMM());
     ComPtr<IElement> contact(static_cast<IHrefElement*>(new TStandInManager(TGUID::create(), QStringLiteral("张三"))));
@@ -377,10 +378,10 @@ TEST_P(TaskPanel, TheShortMessagePanelCountsAndRefusesBeforeAnythingGoesOut)
     EXPECT_FALSE(frame->SendGSMM());
     frame->EGSMTxt->setPlainText(QStringLiteral("到货了"));
     EXPECT_FALSE(frame->SendGSMM());
-    EXPECT_TRUE(frame->PlSMSOption->isHidden());
+    EXPECT_FALSE(frame->PlSMSOption->isHidden());
     EXPECT_EQ(program->balloons,
               QStringList({QStringLiteral("ELinkManList|必录项|[联系人]不能为空。\r\n点击 联系人+... 标签按钮可进行选择输入。"),
-                           QStringLiteral("EGSMTxt|必录项|请输入短信内容"), QStringLiteral("EGSMTxt|权限不足|没有发送短信权限")}));
+                           QStringLiteral("EGSMTxt|必录项|请输入短信内容"), QStringLiteral("ECorpID|数据无效|请输入短信企业ID")}));
 }
 
 TEST_P(TaskPanel, TheCustomRangeLimitsTheSearchByNumberToTheTickedManagersByPosition)

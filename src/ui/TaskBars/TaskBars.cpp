@@ -391,8 +391,8 @@ bool TFrmTaskPanel::SendGSMM()
                 return false;
             }
     }
-    // The message kind is not in the rights catalogue, and a kind the
-    // catalogue does not know is refused: nobody passes here until it is.
+    // The message kind is in no right group: like every such kind it is not
+    // restricted.
     if (!UserMay(user, kSmsKind, 0)) {
         balloon(EGSMTxt, QStringLiteral("权限不足"), QStringLiteral("没有发送短信权限"));
         return false;

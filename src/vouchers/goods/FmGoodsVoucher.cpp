@@ -215,7 +215,7 @@ void TFmGoodsVoucher::showRecord(IInterface* element)
     ComPtr<IInterfaceList> rooms = user ? user->GetStoreRooms() : nullptr;
     EStoreRoomElement->SetElements(rooms.get());
     EStoreRoomElement->setCurrentIndex(EStoreRoomElement->count() ? 0 : -1);
-    if (const TGUID room = v->Guid("StoreRoomIID"); !room.isNull()) EStoreRoomElement->SelectByID(room);
+    if (const TGUID room = (v->HasField(QStringLiteral("StoreRoomIID")) ? v->Guid("StoreRoomIID") : TGUID()); !room.isNull()) EStoreRoomElement->SelectByID(room);
 
     ECatalog->setCurrentIndex(m_kind->ItemOfCatalog(v->Guid("CatalogIID")));
     showEmployee(EEmployee_Name, v, v->Text("EmployeeName"));

@@ -87,7 +87,7 @@ QString TGoodsVoucher::GetStockRowsSQL()
     ComPtr<IInterfaceList> lines = book->CreateWareSet(Text("WareSetXML"));
     if (!lines || lines->Count() == 0) return {};
     TWareIORec r;
-    r.StoreRoomIID = Guid("StoreRoomIID");
+    r.StoreRoomIID = (HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID());
     r.OrganIID = ColumnGuid(Field(m_goodsKind->OrganColumn));
     r.OrganType = m_goodsKind->OrganType;
     r.CatalogIID = Guid("CatalogIID");

@@ -284,8 +284,8 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
     ComPtr<IElement> room;
     if (book && !ColumnGuid(Field(m_goodsKind->OrganColumn)).isNull())
         counterpart = book->GetOrgan(ColumnGuid(Field(m_goodsKind->OrganColumn)), m_goodsKind->OrganType);
-    if (book && !Guid("StoreRoomIID").isNull())
-        room = ComPtr<IElement>(book->GetStoreRoomElement(Guid("StoreRoomIID")).get());
+    if (book && !(HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID()).isNull())
+        room = ComPtr<IElement>(book->GetStoreRoomElement((HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID())).get());
     QString movement;
     GetCatalogName(Guid("CatalogIID"), movement);
     const bool foot = options.bPrintFoot && m_book;
@@ -424,8 +424,8 @@ QString TGoodsVoucher::GetHtml()
         ComPtr<IElement> counterpart, room;
         const TGUID organ = ColumnGuid(Field(m_goodsKind->OrganColumn));
         if (book && !organ.isNull()) counterpart = query<IElement>(book->GetOrgan(organ, m_goodsKind->OrganType));
-        if (book && !Guid("StoreRoomIID").isNull())
-            room = ComPtr<IElement>(book->GetStoreRoomElement(Guid("StoreRoomIID")).get());
+        if (book && !(HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID()).isNull())
+            room = ComPtr<IElement>(book->GetStoreRoomElement((HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID())).get());
         QString movement, log;
         GetCatalogName(Guid("CatalogIID"), movement);
         GetLogCaption(log);
@@ -474,8 +474,8 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
     ComPtr<IElement> room;
     const TGUID organ = ColumnGuid(Field(m_goodsKind->OrganColumn));
     if (book && !organ.isNull()) counterpart = book->GetOrgan(organ, m_goodsKind->OrganType);
-    if (book && !Guid("StoreRoomIID").isNull())
-        room = ComPtr<IElement>(book->GetStoreRoomElement(Guid("StoreRoomIID")).get());
+    if (book && !(HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID()).isNull())
+        room = ComPtr<IElement>(book->GetStoreRoomElement((HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID())).get());
     QString movement;
     GetCatalogName(Guid("CatalogIID"), movement);
     ComPtr<IColumnsAble> columns = query<IColumnsAble>(table);
