@@ -956,7 +956,8 @@ Variant TDBVoucher::GetOwnColumnTitle(int column)
 
 int TDBVoucher::GetOwnColumnOption(int column)
 {
-    return column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Option : 0;
+    // A column the kind does not declare is hidden.
+    return column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Option : -1;
 }
 
 quint32 TDBVoucher::GetOwnColumnFlags(int column)
