@@ -22,7 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustElement.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
@@ -38,8 +38,6 @@
 #include "TypeKeys.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
-#include "vouchers/VoucherKinds.h"
-#include "vouchers/service/ServiceKinds.h"
 #include "vouchers/service/dispatch/Assignment.h"
 #include "vouchers/service/dispatch/FmAssignment.h"
 #include "vouchers/service/incard/FmHostInCard.h"
@@ -53,24 +51,10 @@ class MachineServiceWindow : public MainWindowFixture {
 protected:
     MachineServiceWindow()
     {
-        RegisterBasicKinds();
-        RegisterVoucherKinds();
-        RegisterServiceVoucherKinds();
+        RegisterZelvoKinds();
     }
-    // Types into a box as a person would: a click into it, Ctrl+A, then the
-    // keys, which replace what the box held.
-    static void type(QWidget* box, const QString& text)
-    {
-        ClickInto(box);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        TypeKeys(box, text);
-    }
-    // A name typed into an element edit and confirmed with Enter.
-    static void pick(TElementEdit* edit, const QString& text)
-    {
-        type(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
+    static void type(QWidget* box, const QString& text) { TypeInto(box, text); }
+    static void pick(QWidget* edit, const QString& text) { PickByName(edit, text); }
     // The main window's button of an action (its tool bar's).
     static QWidget* buttonOf(TFmMain& w, const char* action)
     {

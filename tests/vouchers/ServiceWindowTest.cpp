@@ -475,14 +475,8 @@ TEST_F(ServiceWindow, TheDispatchFormsPickersFollowTheCustomersMachines)
     ASSERT_NO_FATAL_FAILURE(machine("M-3", &twoCards, 7));
     ASSERT_NO_FATAL_FAILURE(machine("M-9", nullptr, 0));
 
-    auto type = [](QWidget* box, const QString& text) {
-        ClickInto(box);
-        TypeKeys(box, text);
-    };
-    auto pick = [&](TElementEdit* edit, const QString& text) {
-        type(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
+    auto type = TypeInto;
+    auto pick = PickByName;
     struct Seen {
         QString model, number, saleDate;
     };

@@ -34,6 +34,22 @@ inline void TypeKeys(QWidget* box, const QString& text)
     }
 }
 
+// Types into a box as a person would: a click into it, Ctrl+A, then the
+// keys, which replace what the box held.
+inline void TypeInto(QWidget* box, const QString& text)
+{
+    ClickInto(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    TypeKeys(box, text);
+}
+
+// A name typed into an element edit and confirmed with Enter.
+inline void PickByName(QWidget* edit, const QString& text)
+{
+    TypeInto(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
 class SelectLastRow {
 public:
     SelectLastRow()

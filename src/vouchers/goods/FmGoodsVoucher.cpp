@@ -215,7 +215,9 @@ void TFmGoodsVoucher::showRecord(IInterface* element)
     ComPtr<IInterfaceList> rooms = user ? user->GetStoreRooms() : nullptr;
     EStoreRoomElement->SetElements(rooms.get());
     EStoreRoomElement->setCurrentIndex(EStoreRoomElement->count() ? 0 : -1);
-    if (const TGUID room = v->Guid("StoreRoomIID"); !room.isNull()) EStoreRoomElement->SelectByID(room);
+    // Only a kind with a store-room column has one to show (the settlement has none).
+    if (const QString& column = m_kind->Voucher->StoreRoomColumn; !column.isEmpty())
+        if (const TGUID room = ColumnGuid(v->Field(column)); !room.isNull()) EStoreRoomElement->SelectByID(room);
 
     ECatalog->setCurrentIndex(m_kind->ItemOfCatalog(v->Guid("CatalogIID")));
     showEmployee(EEmployee_Name, v, v->Text("EmployeeName"));
