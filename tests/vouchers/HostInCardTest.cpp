@@ -4,8 +4,17 @@
 // live settlement names it); what each status allows; the current card of a
 // host; the lists by record date and the search by host.
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
 #include "ServiceFixture.h"
+#include "TypeKeys.h"
+#include "basic/DialogScript.h"
 #include "interfaces/Syntax.h"
+#include "vouchers/service/incard/FmHostInCard.h"
 
 namespace {
 
@@ -88,6 +97,64 @@ TEST_P(HostInCards, UpdatingRewritesTheHostsEngineAndWarrantyData)
     EXPECT_EQ(back->GetCustLinkManName(), QStringLiteral("孙七"));
     EXPECT_EQ(back->GetSerialNumber(), QStringLiteral("M-1"));
     EXPECT_EQ(back->GetStatus(), 0);
+}
+
+// A saved card changed in its dialog: the dialog shows the host as it is
+// in the book, not what the card element happened to carry (nothing for a
+// list row whose page was never built, stale data once another user changed
+// the host), so saving a changed contact never blanks or rolls back the
+// host's engine data, configuration, warranty number or completion date.
+TEST_P(HostInCards, TheEditDialogSavesTheHostAsItIsNotAsTheCardCarriedIt)
+{
+    THostInCardElement* saved = savedCard(QStringLiteral("M-1"));
+    const TGUID host = saved->GetHostIID();
+    struct Case {
+        const char* name;
+        bool pageBuilt;
+        const char* changedEngineNo;  // another user's change after the page was built
+    };
+    for (const Case& c : {Case{"list row, page never built", false, nullptr},
+                          Case{"page built, then the host changed", true, "E-9"}}) {
+        SCOPED_TRACE(c.name);
+        ComPtr<TAdvHostInCardElement> row = readCard(saved->GetID());
+        if (c.pageBuilt) {
+            row->GetPageData();
+            ASSERT_EQ(row->Details.EngineSerialNumber, hostText(host, "Engine_serial_number"));
+        } else {
+            ASSERT_TRUE(row->Details.EngineSerialNumber.isEmpty());
+        }
+        if (c.changedEngineNo)
+            ASSERT_EQ(conn->Execute(Format(QStringLiteral("update CHostObject set Engine_serial_number=%s where IID=%s"),
+                                           {conn->StrToSQL(QString::fromLatin1(c.changedEngineNo)), conn->GuidToSQL(host)})),
+                      S_OK);
+        const QString engineNo = hostText(host, "Engine_serial_number");
+        const QString completed = DateToStr(value(QStringLiteral("select CompleteDate from CHostObject where IID=%s"), host).toDateTime());
+
+        TFmHostInCard form(book.get());
+        ASSERT_EQ(form.SetEditElement(row->Identity()), S_OK);
+        QStringList shown;
+        DialogScriptOf<TFmHostInCard> script({[&](TFmHostInCard* f) {
+            shown << f->EEngine_model->currentText() << f->EEngine_serial_number->text() << f->EDisposition->text()
+                  << f->EHostGuaranteSn->text() << f->EcompleteDate->date().toString(Qt::ISODate);
+            f->ELinkMan_Name->setFocus();
+            f->ELinkMan_Name->selectAll();
+            TypeKeys(f->ELinkMan_Name, QStringLiteral("孙七"));
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        }});
+        ASSERT_EQ(form.EditModal(), 2);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("6BT"), engineNo, QStringLiteral("加长臂"), QStringLiteral("HG-1"),
+                                      completed}));
+        ASSERT_EQ(form.SaveToElement(row->Identity()), S_OK);
+        ASSERT_EQ(row->SqlOp()->Save(true), S_OK);
+
+        EXPECT_EQ(readCard(saved->GetID())->GetCustLinkManName(), QStringLiteral("孙七"));
+        EXPECT_EQ(hostText(host, "Engine_model_Name"), QStringLiteral("6BT"));
+        EXPECT_EQ(hostText(host, "Engine_serial_number"), engineNo);
+        EXPECT_EQ(hostText(host, "Disposition"), QStringLiteral("加长臂"));
+        EXPECT_EQ(hostText(host, "HostGuaranteSn"), QStringLiteral("HG-1"));
+        EXPECT_EQ(DateToStr(value(QStringLiteral("select CompleteDate from CHostObject where IID=%s"), host).toDateTime()),
+                  QStringLiteral("2025-04-20"));
+    }
 }
 
 TEST_P(HostInCards, StatusesAndCommands)

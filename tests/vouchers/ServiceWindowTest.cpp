@@ -32,6 +32,7 @@
 #include "printing/PdfSupport.h"
 #include "printing/Preview.h"
 #include "product/ZelvoInterfaces.h"
+#include "TypeKeys.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "vouchers/service/dispatch/FmAssignment.h"
@@ -85,8 +86,8 @@ protected:
         conn = book->GetDataConn();
         custID = TGUID::create();
         const TGUID modelID = TGUID::create();
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,Phone) values "
-                                                      "(%s,%s,%s,'0571-8')"),
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,CustName,Phone) values "
+                                                      "(%s,%s,0,%s,'0571-8')"),
                                        {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID), conn->StrToSQL(custName)})),
                   S_OK);
         ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) "
@@ -435,6 +436,102 @@ TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
     // The place box offers the places of the customer's dispatches.
     EXPECT_EQ(dispatch.places, QStringList{QStringLiteral("B-site")});
     Option()->WriteHoldParam(QStringLiteral("TAssignmentElement"), 0x1B);
+}
+
+// The dispatch form's pickers follow the customer's machines on record: a
+// customer with one intake card brings its machine and purchase date, one
+// with two leaves the machine as it was; "车型... " offers a bound
+// customer's machines, else the host models; the host check on a machine
+// without a card confirms it and changes no customer data.
+TEST_F(ServiceWindow, TheDispatchFormsPickersFollowTheCustomersMachines)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_NO_FATAL_FAILURE(addCustomerAndModel(book, QStringLiteral("一台机")));
+    auto g = [&](const TGUID& id) { return conn->GuidToSQL(id); };
+    const TGUID twoCards = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,CustName,Phone) values (%s,%s,0,'两台机','021-9')"),
+                                   {g(twoCards), g(kCustKindIID)})),
+              S_OK);
+    // A machine on record with its card (bought on the date given), or
+    // without a card.
+    auto machine = [&](const char* number, const TGUID* owner, int boughtDay) {
+        const TGUID host = TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into CHostObject(IID,Host_model_IID,Host_serial_number) "
+                                                      "values (%s,%s,%s)"),
+                                       {g(host), g(model->GetID()), conn->StrToSQL(QString::fromLatin1(number))})),
+                  S_OK);
+        if (!owner) return;
+        ASSERT_EQ(conn->Execute(Format(
+                      QStringLiteral("insert into V_HostInCard(IID,Status,SN,VrDate,Host_IID,Host_model_IID,Host_serial_number,"
+                                     "Cust_IID,Cust_LinkMan_Name,Cust_LinkMan_Phone) values (%s,0,%s,%s,%s,%s,%s,%s,'卡上联系人','137')"),
+                      {g(TGUID::create()), conn->StrToSQL(QString::fromLatin1(number)),
+                       conn->DateTimeToSQL(EncodeDate(2011, 8, boughtDay)), g(host), g(model->GetID()),
+                       conn->StrToSQL(QString::fromLatin1(number)), g(*owner)})),
+                  S_OK);
+    };
+    ASSERT_NO_FATAL_FAILURE(machine("M-1", &custID, 5));
+    ASSERT_NO_FATAL_FAILURE(machine("M-2", &twoCards, 6));
+    ASSERT_NO_FATAL_FAILURE(machine("M-3", &twoCards, 7));
+    ASSERT_NO_FATAL_FAILURE(machine("M-9", nullptr, 0));
+
+    auto type = TypeInto;
+    auto pick = PickByName;
+    struct Seen {
+        QString model, number, saleDate;
+    };
+    auto seen = [](TFmAssignment* f) {
+        return Seen{f->EModelElement->text(), f->EHost_serial_number->text(), f->LSaleDate->text()};
+    };
+    Seen one, two, ownMachines, catalogue, checked;
+    QString checkedCust;
+    SelectLastRow select;
+    DialogScriptOf<TFmAssignment> form({[&](TFmAssignment* f) {
+        pick(f->ECustElement, QStringLiteral("一台机"));
+        one = seen(f);
+        f->ECustElement->Clear();
+        f->EModelElement->Clear();
+        f->EHost_serial_number->clear();
+        f->LSaleDate->clear();
+        pick(f->ECustElement, QStringLiteral("两台机"));
+        two = seen(f);
+        QTest::mouseClick(f->BHost_model_IID, Qt::LeftButton);
+        ownMachines = seen(f);
+
+        // Without a customer: the host models; the number stays as typed.
+        f->ECustElement->Clear();
+        f->EModelElement->Clear();
+        f->EHost_serial_number->clear();
+        f->LSaleDate->clear();
+        type(f->EHost_serial_number, QStringLiteral("M-9"));
+        pick(f->EModelElement, QStringLiteral("PC200"));
+        catalogue = seen(f);
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        checked = seen(f);
+        checkedCust = f->ECustElement->text() + QLatin1Char('|') + f->ELinkMan_Name->text();
+        QTest::keyClick(f, Qt::Key_Escape);
+    }});
+    w.ShowTaskBar(2);
+    auto* newDispatch = w.findChild<QPushButton*>(QStringLiteral("AcAssignment"));
+    ASSERT_TRUE(newDispatch);
+    const int boxesBefore = boxes.count();
+    QTest::mouseClick(newDispatch, Qt::LeftButton);
+    ASSERT_EQ(form.shown, 1);
+    EXPECT_EQ(one.model + QLatin1Char('|') + one.number + QLatin1Char('|') + one.saleDate,
+              QStringLiteral("PC200|M-1|购车日期:2011-08-05"));
+    EXPECT_EQ(two.model + QLatin1Char('|') + two.number + QLatin1Char('|') + two.saleDate, QStringLiteral("||"));
+    // Each customer as the one hit of its name, then only the second
+    // customer's two machines, then the one host model.
+    EXPECT_EQ(select.offered, (QList<int>{1, 1, 2, 1}));
+    const QString own = ownMachines.model + QLatin1Char('|') + ownMachines.number + QLatin1Char('|') + ownMachines.saleDate;
+    EXPECT_TRUE(own == QStringLiteral("PC200|M-2|购车日期:2011-08-06") || own == QStringLiteral("PC200|M-3|购车日期:2011-08-07"))
+        << qPrintable(own);
+    EXPECT_EQ(catalogue.model + QLatin1Char('|') + catalogue.number, QStringLiteral("PC200|M-9"));
+    EXPECT_EQ(checked.saleDate, QString());
+    EXPECT_EQ(checkedCust, QStringLiteral("|两台机")) << "no customer bound, the contact as it was";
+    ASSERT_EQ(boxes.count(), boxesBefore + 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("该主机信息正确"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from V_Assignment")).toInt(), 0) << "Escape cancels";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/TaskBars/TaskBars.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -75,6 +77,32 @@ ComPtr<IProgressTaskCallback> progressOf(IAccountBookWindow* window)
 }
 
 const TGUID kSmsKind = TGUID::literal("{13728D24-4A70-4676-9501-EFF8FA9BBD60}");
+
+// One search over several voucher kinds under one task: the kind's caption
+// is reported at most every 101 ms (when the user may also stop), then
+// search(i) gives that kind's list, whose rows are gathered.
+ComPtr<IInterfaceList> searchKinds(IProgressTaskCallback* progress, const QString& task, int count,
+                                   const std::function<QString(int)>& captionOf,
+                                   const std::function<ComPtr<IInterface>(int)>& search)
+{
+    ComPtr<IInterfaceList> found = NewInterfaceList();
+    if (progress) progress->BeginTask(task);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < count; ++i) {
+        if (progress && clock.elapsed() >= 101) {
+            progress->SetProgress(i, count - 1, captionOf(i));
+            clock.restart();
+            if (progress->IsStopped()) break;
+        }
+        if (ComPtr<ICollection> items = query<ICollection>(search(i))) {
+            ComPtr<IInterfaceList> rows = items->GetItems();
+            for (int r = 0; rows && r < rows->Count(); ++r) found->Add(rows->Get(r).get());
+        }
+    }
+    if (progress) progress->EndTask();
+    return found;
+}
 
 void balloon(QWidget* at, const QString& title, const QString& text)
 {
@@ -515,18 +543,20 @@ void TFrmTaskPanel::SearchVoucherByHost()
     if (!host || !book) return;
     // Every kind that lists a host's vouchers gives its list; the rows are
     // shown together.
-    ComPtr<IInterfaceList> found = NewInterfaceList();
+    QList<ComPtr<IByHostSearchAble>> kinds;
     ComPtr<IInterfaceList> top = book->GetTopObjects();
-    for (int i = 0; top && i < top->Count(); ++i) {
-        ComPtr<IByHostSearchAble> kind = query<IByHostSearchAble>(top->Get(i));
-        ComPtr<IInterface> list = kind ? kind->SearchByHost(host.get()) : nullptr;
-        ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
-        if (!sync || sync->Synchronize(0, progressOf(m_window.get()).get()) != 0) continue;
-        if (ComPtr<ICollection> items = query<ICollection>(list)) {
-            ComPtr<IInterfaceList> rows = items->GetItems();
-            for (int r = 0; rows && r < rows->Count(); ++r) found->Add(rows->Get(r).get());
-        }
-    }
+    for (int i = 0; top && i < top->Count(); ++i)
+        if (ComPtr<IByHostSearchAble> kind = query<IByHostSearchAble>(top->Get(i))) kinds << kind;
+    ComPtr<IProgressTaskCallback> progress = progressOf(m_window.get());
+    ComPtr<IElement> named = query<IElement>(host);
+    ComPtr<IInterfaceList> found = searchKinds(
+        progress.get(), Format(QStringLiteral("搜索%s"), {named ? named->GetCaption() : host->GetHostSerialNo()}), int(kinds.size()),
+        [&](int i) { return kinds[i]->GetCaption(); },
+        [&](int i) {
+            ComPtr<IInterface> list = kinds[i]->SearchByHost(host.get());
+            ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
+            return sync && sync->Synchronize(0, progress.get()) == 0 ? list : nullptr;
+        });
     showResult(found.get(), EModelElement->text() + QLatin1Char(' ') + EHost_serial_number->text());
 }
 
@@ -616,7 +646,6 @@ void TFrmTaskPanel::searchVoucher()
     if (!book) return;
     ComPtr<IProgressTaskCallback> progress = progressOf(m_window.get());
     const int fuzzy = CbOP->currentIndex() == 1 ? 1 : 0;
-    ComPtr<IInterfaceList> found = NewInterfaceList();
     ComPtr<IInterfaceList> top = book->GetTopObjects();
     QList<ComPtr<IVSearchAble>> managers;
     // The range list's items stand for the voucher managers by position.
@@ -630,24 +659,15 @@ void TFrmTaskPanel::searchVoucher()
         }
         if (ComPtr<IVSearchAble> s = query<IVSearchAble>(top->Get(i))) managers << s;
     }
-    if (progress) progress->BeginTask(QStringLiteral("搜索单据"));
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < managers.size(); ++i) {
-        if (progress && clock.elapsed() >= 101) {
-            progress->SetProgress(i, int(managers.size()) - 1, managers[i]->GetSearchCaption());
-            clock.restart();
-            if (progress->IsStopped()) break;
-        }
-        ComPtr<IInterface> list;
-        // The number reaches the lists' statements only as a literal.
-        managers[i]->Search(EVoucherSN->text(), fuzzy, list, progress.get());
-        if (ComPtr<ICollection> items = query<ICollection>(list)) {
-            ComPtr<IInterfaceList> rows = items->GetItems();
-            for (int r = 0; rows && r < rows->Count(); ++r) found->Add(rows->Get(r).get());
-        }
-    }
-    if (progress) progress->EndTask();
+    // The number reaches the lists' statements only as a literal.
+    ComPtr<IInterfaceList> found = searchKinds(
+        progress.get(), QStringLiteral("搜索单据"), int(managers.size()),
+        [&](int i) { return managers[i]->GetSearchCaption(); },
+        [&](int i) {
+            ComPtr<IInterface> list;
+            managers[i]->Search(EVoucherSN->text(), fuzzy, list, progress.get());
+            return list;
+        });
     showResult(found.get(), EVoucherSN->text());
 }
 

@@ -7,6 +7,7 @@
 #include "interfaces/Program.h"
 #include "product/VoucherFlow.h"
 #include "vouchers/service/dispatch/FmAssignment.h"
+#include "vouchers/service/dispatch/FrmAssignmentPrintLayer.h"
 
 namespace {
 
@@ -284,8 +285,9 @@ bool TAssignmentElement::GetPrintLayer(ComPtr<ISynchronizationAble>& layer)
 
 QWidget* TAssignmentElement::GetPrintLayerFrame()
 {
-    PrintOptions();
-    return m_print->Frame(GetAccountBook().get(), printKind(), Identity(), this);
+    TGoodsPrintOptions& options = PrintOptions();
+    if (!m_print->frame) m_print->frame = new TFrmAssignmentPrintLayer(Identity(), this, printKind(), options);
+    return m_print->frame;
 }
 
 int TAssignmentElement::SavePrintLayer()

@@ -38,7 +38,14 @@ TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
     Label2->setFont(big);
     Body()->addWidget(Label2);
 
+    // Two columns, the order and the customer on the left, the machine and
+    // the repair on the right, so the form fits a small or scaled screen;
+    // the boxes are made (and reached with Enter) in the form's order.
     auto* form = new QFormLayout;
+    auto* machine = new QFormLayout;
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(form, 1);
+    columns->addLayout(machine, 1);
     lSn = new QPushButton(QStringLiteral("单据编号>>"), this);
     lSn->setObjectName(QStringLiteral("lSn"));
     lSn->setFlat(true);
@@ -63,7 +70,7 @@ TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
     form->addRow(QStringLiteral("联系人"), ELinkMan_Name);
     ELinkMan_Phone = newLineEdit("ELinkMan_Phone");
     form->addRow(QStringLiteral("联系电话"), ELinkMan_Phone);
-    AddPickRow(this, form, "BHost_model_IID", QStringLiteral("车型... "), "EModelElement", BHost_model_IID, EModelElement,
+    AddPickRow(this, machine, "BHost_model_IID", QStringLiteral("车型... "), "EModelElement", BHost_model_IID, EModelElement,
             [this](const QString& text) { return pickModel(text); });
     LHost_serial_number = new QLabel(QStringLiteral("车号"), this);
     LHost_serial_number->setObjectName(QStringLiteral("LHost_serial_number"));
@@ -73,7 +80,7 @@ TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     hostRow->addWidget(EHost_serial_number, 1);
     hostRow->addWidget(SpeedButton1);
-    form->addRow(LHost_serial_number, hostRow);
+    machine->addRow(LHost_serial_number, hostRow);
     LSaleDate = new QLabel(this);
     LSaleDate->setObjectName(QStringLiteral("LSaleDate"));
     LToCustDate = new QLabel(this);
@@ -81,22 +88,22 @@ TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
     auto* dates = new QHBoxLayout;
     dates->addWidget(LSaleDate);
     dates->addWidget(LToCustDate);
-    form->addRow(QString(), dates);
+    machine->addRow(QString(), dates);
     EUsedHours = new TIntEdit(this);
     EUsedHours->setObjectName(QStringLiteral("EUsedHours"));
-    form->addRow(QStringLiteral("使用小时"), EUsedHours);
+    machine->addRow(QStringLiteral("使用小时"), EUsedHours);
     EUseAddess = combo("EUseAddess");
-    form->addRow(QStringLiteral("维修地点"), EUseAddess);
+    machine->addRow(QStringLiteral("维修地点"), EUseAddess);
     ECatalog = new QComboBox(this);
     ECatalog->setObjectName(QStringLiteral("ECatalog"));
     ECatalog->addItems({QStringLiteral("一般维修"), QStringLiteral("点检"), QStringLiteral("三包维修")});
-    form->addRow(QStringLiteral("派工类型"), ECatalog);
+    machine->addRow(QStringLiteral("派工类型"), ECatalog);
     ENumberplate = combo("ENumberplate");
-    form->addRow(QStringLiteral("维修车辆"), ENumberplate);
+    machine->addRow(QStringLiteral("维修车辆"), ENumberplate);
     EKmDistance = new TIntEdit(this);
     EKmDistance->setObjectName(QStringLiteral("EKmDistance"));
-    form->addRow(QStringLiteral("维修里程"), EKmDistance);
-    Body()->addLayout(form);
+    machine->addRow(QStringLiteral("维修里程"), EKmDistance);
+    Body()->addLayout(columns);
     auto* fault = new QLabel(QStringLiteral("故障描述："), this);
     fault->setObjectName(QStringLiteral("Label5"));
     Body()->addWidget(fault);
@@ -135,17 +142,11 @@ ComPtr<IInterface> TFmAssignment::pickCustomer(const QString& text)
     ComPtr<ICustElement> cust = query<ICustElement>(PickFromKind(m_book, kCustKindIID, text));
     if (!cust) return nullptr;
     auto* record = dynamic_cast<TCustElement*>(cust.get());
-    ELinkMan_Name->setText(record ? record->FieldText(cust::Spokesman_Name) : QString());
-    if (ELinkMan_Name->text().isEmpty()) ELinkMan_Name->setText(cust->GetOrganName());
-    ELinkMan_Phone->setText(record ? record->FieldText(cust::Phone) : QString());
+    ELinkMan_Name->setText(record ? record->GetContactName() : cust->GetOrganName());
+    ELinkMan_Phone->setText(cust->GetOrganPhone());
     showPlaces(cust.get());
-    // A customer with one machine brings it along.
-    ComPtr<TCustHostList> hosts(new TCustHostList(cust->GetID(), cust->GetOrganName()));
-    hosts->SetAccountBook(m_book);
-    if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(static_cast<ISqlCollection*>(hosts.get()));
-        sync && sync->Synchronize(0, nullptr) == 0 && hosts->GetItems()->Count() == 1)
-        showHost(query<IHostElement>(hosts->GetItems()->Get(0)).get());
-    hosts->SetAccountBook(nullptr);
+    // A customer with one machine on record brings it along.
+    if (record && record->GetHostCardCount() == 1) showHost(query<IHostElement>(record->GetLatestHost()).get());
     return ComPtr<IInterface>(cust);
 }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,7 +26,14 @@ TFmHostInCard::TFmHostInCard(ISqlAccountBookElement* book, QWidget* parent)
     m_working->SetAccountBook(book);
     setWorking(m_working.get());
 
+    // Two columns, the customer's side and the machine's side, so the card
+    // fits a small or scaled screen; the boxes are made (and reached with
+    // Enter) in the card's order.
     auto* form = new QFormLayout;
+    auto* machine = new QFormLayout;
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(form, 1);
+    columns->addLayout(machine, 1);
     LSN = new QPushButton(QStringLiteral("单据编号>>"), this);
     LSN->setObjectName(QStringLiteral("LSN"));
     LSN->setFlat(true);
@@ -41,27 +49,27 @@ TFmHostInCard::TFmHostInCard(ISqlAccountBookElement* book, QWidget* parent)
     form->addRow(QStringLiteral("联系人"), ELinkMan_Name);
     ELinkMan_Phone = newLineEdit("ELinkMan_Phone");
     form->addRow(QStringLiteral("联系电话"), ELinkMan_Phone);
-    AddPickRow(this, form, "BHost_model_IID", QStringLiteral("主机型号..."), "EModelElement", BHost_model_IID, EModelElement,
+    AddPickRow(this, machine, "BHost_model_IID", QStringLiteral("主机型号..."), "EModelElement", BHost_model_IID, EModelElement,
             [this](const QString& text) { return pickModel(text); });
     LHost_serial_number = new QLabel(QStringLiteral("*主机号"), this);
     LHost_serial_number->setObjectName(QStringLiteral("LHost_serial_number"));
     EHost_serial_number = newLineEdit("EHost_serial_number");
-    form->addRow(LHost_serial_number, EHost_serial_number);
+    machine->addRow(LHost_serial_number, EHost_serial_number);
     EEngine_model = new QComboBox(this);
     EEngine_model->setObjectName(QStringLiteral("EEngine_model"));
     EEngine_model->setEditable(true);
-    form->addRow(QStringLiteral("发动机型号"), EEngine_model);
+    machine->addRow(QStringLiteral("发动机型号"), EEngine_model);
     LEngine_serial_number = new QLabel(QStringLiteral("发动机号"), this);
     LEngine_serial_number->setObjectName(QStringLiteral("LEngine_serial_number"));
     EEngine_serial_number = newLineEdit("EEngine_serial_number");
-    form->addRow(LEngine_serial_number, EEngine_serial_number);
+    machine->addRow(LEngine_serial_number, EEngine_serial_number);
     EcompleteDate = NewDateEdit(this, "EcompleteDate");
-    form->addRow(QStringLiteral("完工时间"), EcompleteDate);
+    machine->addRow(QStringLiteral("完工时间"), EcompleteDate);
     EDisposition = newLineEdit("EDisposition");
-    form->addRow(QStringLiteral("特殊配置"), EDisposition);
+    machine->addRow(QStringLiteral("特殊配置"), EDisposition);
     EHostGuaranteSn = newLineEdit("EHostGuaranteSn");
     form->addRow(QStringLiteral("三包单号"), EHostGuaranteSn);
-    Body()->addLayout(form);
+    Body()->addLayout(columns);
     EComments = newMemo("EComments");
     Body()->addWidget(EComments);
 
@@ -90,9 +98,9 @@ ComPtr<IInterface> TFmHostInCard::pickCustomer(const QString& text)
 {
     ComPtr<ICustElement> cust = query<ICustElement>(PickFromKind(m_book, kCustKindIID, text));
     if (!cust) return nullptr;
+    // The customer's own name and phone replace what was typed.
     ELinkMan_Name->setText(cust->GetOrganName());
-    auto* record = dynamic_cast<TCustElement*>(cust.get());
-    ELinkMan_Phone->setText(record ? record->FieldText(cust::Phone) : QString());
+    ELinkMan_Phone->setText(cust->GetOrganPhone());
     return ComPtr<IInterface>(cust);
 }
 
