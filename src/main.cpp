@@ -4,6 +4,7 @@
 #include "periods/PeriodKinds.h"
 #include "vouchers/money/MoneyKinds.h"
 #include "vouchers/service/ServiceKinds.h"
+#include "platform/Heap.h"
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
 #include "resources/ResourceLibrary.h"
@@ -16,6 +17,7 @@
 // block with the main window.
 int main(int argc, char** argv)
 {
+    plat::TuneHeap();
     // Without a display the run goes on off screen rather than stopping.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
