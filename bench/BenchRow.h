@@ -70,6 +70,9 @@ struct BenchBookStore {
     QString address, database, file, error;
     ComPtr<ISqlAdoConn> conn;
 };
+// A data connection to a benchmark book's address, as the program opens
+// one; null with `error` when it cannot be opened.
+ComPtr<ISqlAdoConn> OpenBenchConnection(const QString& address, QString& error);
 // One transaction's statements of the insert benchmarks' bare loops.
 QByteArray BareInsertBatchSQL(int i, const QString& admin);
 // What the engine's transactions begin with on PostgreSQL: its write lock.

@@ -24,6 +24,7 @@
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
 #include "db/StatementTranslator.h"
+#include "platform/Heap.h"
 #include "schema/BookSchema.h"
 
 namespace {
@@ -233,6 +234,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // As the program starts.
+    plat::TuneHeap();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     book();  // the books are filled before any timing starts

@@ -160,11 +160,22 @@ BenchBookStore::BenchBookStore(bool postgres, const QString& name) : pg(postgres
     }
     try {
         zelvo::schema::CreateAccountBook(address);
-        auto ado = std::make_shared<TADOConnection>(address);
-        ado->open();
-        conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
     } catch (const Exception& e) {
         error = e.message();
+        return;
+    }
+    conn = OpenBenchConnection(address, error);
+}
+
+ComPtr<ISqlAdoConn> OpenBenchConnection(const QString& address, QString& error)
+{
+    try {
+        auto ado = std::make_shared<TADOConnection>(address);
+        ado->open();
+        return TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+    } catch (const Exception& e) {
+        error = e.message();
+        return nullptr;
     }
 }
 

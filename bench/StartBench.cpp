@@ -16,6 +16,7 @@
 #include "product/ZelvoProgam.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMain.h"
+#include "ui/ZelvoServices.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ void BM_StartToLogInDialog(benchmark::State& state)
         clock.start();
         qint64 shownAfter = -1;
         {
+            // As the program's main: the form services first.
+            InstallZelvoServices();
             ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
             TScopedProgram scoped(program.get());
             SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));

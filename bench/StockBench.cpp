@@ -58,13 +58,12 @@ struct StockBook {
         }
         try {
             zelvo::schema::CreateAccountBook(address);
-            auto ado = std::make_shared<TADOConnection>(address);
-            ado->open();
-            conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
         } catch (const Exception& e) {
             error = e.message();
             return;
         }
+        conn = OpenBenchConnection(address, error);
+        if (!conn) return;
         fill();
         book = new TTestAdoBook;
         book->AttachDataConn(conn.get());

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "platform/Heap.h"
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
 #include "resources/ResourceLibrary.h"
@@ -11,6 +12,7 @@
 // block with the main window.
 int main(int argc, char** argv)
 {
+    plat::TuneHeap();
     // Without a display the run goes on off screen rather than stopping.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,8 +1,10 @@
 -- Numbering: a voucher's number must still be free when the transaction
 -- that saves the voucher commits. The saving batch inserts the count of
 -- other rows holding the number here unless it is 0; any count but 0 breaks
--- the check, so the whole batch rolls back and the program draws the next
--- number. The table stays empty.
+-- the check, so the whole batch rolls back. A number the program drew is
+-- drawn again inside the saving transaction, after the book's write lock,
+-- so the check refuses only a number typed by the user that another
+-- voucher holds. The table stays empty.
 CREATE TABLE SNGuard (
     Taken ${INT} NOT NULL CHECK (Taken = 0)
 );

@@ -853,27 +853,25 @@ QStringList TDBVoucher::LoadEmployeeNames()
     return names;
 }
 
+bool TDBVoucher::HoldsDrawnSN() { return IsDrawnSN(m_prem.SN); }
+bool TDBVoucher::IsDrawnSN(const QString& sn) const { return !m_drawnSN.isEmpty() && sn == m_drawnSN; }
+
 QString TDBVoucher::GetFreeSNGuardSQL()
 {
     ComPtr<ISqlDataConn> c = GetConnection();
-    if (!c || m_drawnSN.isEmpty() || m_prem.SN != m_drawnSN) return {};
+    if (!c || !HoldsDrawnSN()) return {};
     // The session's guard: the batch fails when another row holds the
     // number inside this very transaction.
     return FreeSNGuardSQL(c.get(), m_drawnTable, m_drawnSN, GetID());
 }
 
-bool TDBVoucher::DrawNextSN()
+HRESULT TDBVoucher::RedrawSN()
 {
-    ComPtr<ISqlDataConn> c = GetConnection();
-    if (!c || m_drawnSN.isEmpty() || m_prem.SN != m_drawnSN) return false;
-    const Variant taken = c->QueryValue(Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s and IID<>%2:s;"),
-                                               {m_drawnTable, c->StrToSQL(m_drawnSN), c->GuidToSQL(GetID())}));
-    // The save failed for another reason: a new number would not help.
-    if (!taken.isNumeric() || taken.toInt64() == 0) return false;
+    if (!HoldsDrawnSN()) return E_FAIL;
     QString sn;
-    if (drawSN(m_drawnMonthly, m_drawnTable, sn) != S_OK) return false;
-    m_prem.SN = sn;
-    return true;
+    const HRESULT r = drawSN(m_drawnMonthly, m_drawnTable, sn);
+    if (r == S_OK) m_prem.SN = sn;
+    return r;
 }
 
 // --- list rows ---------------------------------------------------------------------------
@@ -1085,5 +1083,9 @@ void TDBVoucher::CopyTo(TDBVoucher* other)
     TVoucher::CopyTo(other);
     if (other->m_kind == m_kind) other->m_fields = m_fields;
     other->m_stored = m_stored;
+    // A drawn number stays one in the copy: its save draws it again.
+    other->m_drawnSN = m_drawnSN;
+    other->m_drawnTable = m_drawnTable;
+    other->m_drawnMonthly = m_drawnMonthly;
     other->SetAccountBook(m_book.get());
 }

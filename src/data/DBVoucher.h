@@ -204,10 +204,12 @@ public:
     // form's "经办人" list. Empty for a kind without the column or unbound.
     QStringList LoadEmployeeNames();
     // IVoucherNumberGuard: while the voucher carries the number drawn
-    // last, the first save refuses a number another voucher took meanwhile
-    // and draws the next one.
+    // last, its first save draws it again under the book's write lock.
     QString GetFreeSNGuardSQL() override;
-    bool DrawNextSN() override;
+    bool HoldsDrawnSN() override;
+    // True for the number drawn last (which the save draws again).
+    bool IsDrawnSN(const QString& sn) const;
+    HRESULT RedrawSN() override;
 
     // --- list rows: the kind's own columns, then five of this class ---
     int GetColumnCount() override;

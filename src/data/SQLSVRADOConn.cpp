@@ -246,6 +246,24 @@ HRESULT TSQLSVRADOConn::ExecuteTrans(const QString& batch)
     }
 }
 
+HRESULT TSQLSVRADOConn::BeginWrite()
+{
+    try {
+        connection().beginWrite();
+        return S_OK;
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
+}
+
+void TSQLSVRADOConn::AbandonWrite()
+{
+    try {
+        connection().rollback();
+    } catch (const std::exception&) {
+    }
+}
+
 HRESULT TSQLSVRADOConn::Execute(const QString& sql, int& rowsAffected)
 {
     try {

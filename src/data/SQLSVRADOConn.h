@@ -111,6 +111,8 @@ public:
     void ReadFirstRow(const QString& sql, const TRowReaderEx& reader, const Variant& extra) override;
     HRESULT ReadFirstRowResult(const QString& sql, const TRowReader& reader) override;
     HRESULT ReadRows(const TSqlAdoTaskRec& task, IProgressTaskCallback* callback) override;
+    HRESULT BeginWrite() override;
+    void AbandonWrite() override;
 
     // Connecting gives up after this many milliseconds (the first pass at
     // 10,001 ms or later), an asynchronous batch after this many.

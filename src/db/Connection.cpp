@@ -139,6 +139,26 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql)
     return rs;
 }
 
+void Connection::beginWrite()
+{
+    waitIdle();
+    requireOpen();
+    m_errors.clear();
+    m_engine->clearInterrupt();
+    try {
+        m_engine->beginWrite(m_commandTimeout);
+    } catch (const DbError& e) {
+        commandFailed(e);
+        throw;
+    }
+}
+
+void Connection::rollback()
+{
+    waitIdle();
+    if (m_open && m_engine) m_engine->rollback();
+}
+
 void Connection::beginExecute(const QString& sql)
 {
     waitIdle();

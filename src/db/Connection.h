@@ -78,6 +78,12 @@ public:
     int execute(const QString& sql);
     // Runs a statement that gives rows. Raises DbError.
     std::unique_ptr<Recordset> openRecordset(const QString& sql);
+    // Opens the transaction of the next batch now, the book's write lock
+    // first (Engine::beginWrite): what is read until that batch runs stays
+    // as read, and the batch's commit ends the transaction. Raises DbError.
+    void beginWrite();
+    // Undoes a transaction beginWrite opened when no batch followed.
+    void rollback();
     // Starts a batch in the background (no records): state() includes
     // StateExecuting until it has ended. Raises DbError when closed.
     void beginExecute(const QString& sql);

@@ -54,6 +54,14 @@ public:
     virtual int execute(const QString& batch, int timeoutSeconds) = 0;
     // Runs a batch whose last statement gives rows and returns its cursor.
     virtual std::unique_ptr<Cursor> query(const QString& batch, int timeoutSeconds) = 0;
+    // Opens the transaction of the next batch now, the book's write lock
+    // first, so that what is read until that batch is sent cannot change
+    // before it commits: the next batch's own transaction joins this one and
+    // its commit ends it. rollback() undoes it when no batch follows; a batch
+    // that fails undoes it as it undoes its own. Raises DbError.
+    virtual void beginWrite(int timeoutSeconds) = 0;
+    // Undoes the open transaction, if any; never raises.
+    virtual void rollback() = 0;
 };
 
 // An engine family: which connection strings it serves, its literal forms,

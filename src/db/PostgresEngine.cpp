@@ -441,6 +441,24 @@ public:
         startCommand(timeoutSeconds);
         return queryCommands(sql, false);
     }
+    // The BEGIN and the lock go to the server with the next command: the
+    // write costs no round trip of its own.
+    void beginWrite(int timeoutSeconds)
+    {
+        startCommand(timeoutSeconds);
+        if (m_tranDepth != 0 || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            throw DbError(QStringLiteral("A transaction is open already; a write cannot begin inside it."));
+        m_tranDepth = 1;
+        m_beginPending = true;
+        m_joinNext = true;
+    }
+    void rollback()
+    {
+        m_beginPending = false;
+        m_joinNext = false;
+        m_tranDepth = 0;
+        rollbackIfOpen();
+    }
 
     void interrupt()
     {
@@ -593,10 +611,18 @@ private:
             pending.clear();
             send(text, last);
         };
+        if (m_beginPending) {
+            m_beginPending = false;
+            add(kBeginTransaction);
+        }
         try {
             for (const SqlCommand& c : commands) {
                 switch (c.kind) {
                 case SqlCommand::Begin:
+                    if (m_joinNext) {
+                        m_joinNext = false;
+                        break;
+                    }
                     if (m_tranDepth == 0) add(kBeginTransaction);
                     ++m_tranDepth;
                     break;
@@ -613,6 +639,7 @@ private:
                     flush();
                     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) add("ROLLBACK");
                     m_tranDepth = 0;
+                    m_joinNext = false;
                     break;
                 case SqlCommand::Statement:
                     if (c.rowCountAt.isEmpty()) {
@@ -640,6 +667,7 @@ private:
             if (!nested) {
                 rollbackIfOpen();
                 m_tranDepth = 0;
+                m_joinNext = false;
             }
             throw;
         }
@@ -795,6 +823,9 @@ private:
     bool m_cancelSent = false;
     qint64 m_timeoutMs = -1;  // the session's statement_timeout, -1 unknown
     int m_tranDepth = 0;
+    // beginWrite: the BEGIN not sent yet; the next batch's BEGIN joins it.
+    bool m_beginPending = false;
+    bool m_joinNext = false;
     qint64 m_rows = 0;
     qint64 m_lastChanged = 0;  // by the latest insert, update or delete (@@ROWCOUNT)
     ServerAddress m_address;
@@ -852,6 +883,8 @@ void PgSession::open(const QString& target, int timeoutSeconds)
     m_cancel = PQgetCancel(m_conn);
     m_timeoutMs = -1;
     m_tranDepth = 0;
+    m_beginPending = false;
+    m_joinNext = false;
 }
 
 // --- engine and kind ----------------------------------------------------------------
@@ -871,6 +904,15 @@ public:
     {
         requireOpen();
         return m_session.runQuery(batch, timeoutSeconds);
+    }
+    void beginWrite(int timeoutSeconds) override
+    {
+        requireOpen();
+        m_session.beginWrite(timeoutSeconds);
+    }
+    void rollback() override
+    {
+        if (m_session.isOpen()) m_session.rollback();
     }
 
 private:

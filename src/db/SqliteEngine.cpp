@@ -95,6 +95,8 @@ public:
     void open(const QString& target, int timeoutSeconds);
     int runBatch(const QString& sql, int timeoutSeconds);
     std::unique_ptr<Cursor> runQuery(const QString& sql, int timeoutSeconds);
+    void beginWrite(int timeoutSeconds);
+    void rollback();
 
     void interrupt()
     {
@@ -115,6 +117,8 @@ public:
     std::atomic<bool> deadline{false};
     std::atomic<int> commandDepth{0};  // read by cursors on another thread
     int tranDepth = 0;
+    // beginWrite opened the transaction the next batch's BEGIN joins.
+    bool joinNext = false;
 
 private:
     friend struct CommandScope;
@@ -325,6 +329,23 @@ void SqliteSession::fail(int rc, const QString& context)
     throw DbError(context.isEmpty() ? engineText : context + QStringLiteral(": ") + engineText);
 }
 
+void SqliteSession::beginWrite(int timeoutSeconds)
+{
+    CommandScope scope(*this, timeoutSeconds);
+    if (tranDepth != 0 || !sqlite3_get_autocommit(db))
+        throw DbError(QStringLiteral("A transaction is open already; a write cannot begin inside it."));
+    runSimple("BEGIN IMMEDIATE");
+    tranDepth = 1;
+    joinNext = true;
+}
+
+void SqliteSession::rollback()
+{
+    if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    tranDepth = 0;
+    joinNext = false;
+}
+
 void SqliteSession::runSimple(const char* sql)
 {
     sqlite3_stmt* st = nullptr;
@@ -389,6 +410,10 @@ void SqliteSession::runCommands(const QList<SqlCommand>& commands, bool nested)
         for (const SqlCommand& c : commands) {
             switch (c.kind) {
             case SqlCommand::Begin:
+                if (joinNext) {
+                    joinNext = false;
+                    break;
+                }
                 // BEGIN IMMEDIATE takes the write lock at once (waiting while
                 // another user writes), so the batch never fails half-way
                 // because its read lock cannot be raised to a write lock.
@@ -404,6 +429,7 @@ void SqliteSession::runCommands(const QList<SqlCommand>& commands, bool nested)
             case SqlCommand::Rollback:
                 if (!sqlite3_get_autocommit(db)) runSimple("ROLLBACK");
                 tranDepth = 0;
+                joinNext = false;
                 break;
             case SqlCommand::Statement: runStatement(c.sql); break;
             case SqlCommand::Call: callProcedure(c); break;
@@ -416,7 +442,10 @@ void SqliteSession::runCommands(const QList<SqlCommand>& commands, bool nested)
         if (!nested && !sqlite3_get_autocommit(db)) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
-        if (!nested) tranDepth = 0;
+        if (!nested) {
+            tranDepth = 0;
+            joinNext = false;
+        }
         throw;
     }
 }
@@ -466,7 +495,10 @@ std::unique_ptr<Cursor> SqliteSession::queryCommands(const QString& sql, bool ne
         // it began and did not end is undone, as a batch that is no query
         // undoes it.
         if (!nested && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (!nested) tranDepth = 0;
+        if (!nested) {
+            tranDepth = 0;
+            joinNext = false;
+        }
         throw;
     }
     const QByteArray& text = all.last().sql;
@@ -722,6 +754,15 @@ public:
     {
         requireOpen();
         return m_session->runQuery(batch, timeoutSeconds);
+    }
+    void beginWrite(int timeoutSeconds) override
+    {
+        requireOpen();
+        m_session->beginWrite(timeoutSeconds);
+    }
+    void rollback() override
+    {
+        if (m_session->db) m_session->rollback();
     }
 
 private:

@@ -113,4 +113,10 @@ struct ISqlAdoConn : ISqlDataConn {
     virtual void ReadFirstRow(const QString& sql, const TRowReaderEx& reader, const Variant& extra) = 0;
     virtual HRESULT ReadFirstRowResult(const QString& sql, const TRowReader& reader) = 0;
     virtual HRESULT ReadRows(const TSqlAdoTaskRec& task, IProgressTaskCallback* callback) = 0;
+    // Opens the transaction of the next ExecuteTrans (or read-back batch)
+    // now, the book's write lock first: what is read until that batch runs
+    // cannot change before it commits, and the batch's commit ends the
+    // transaction. AbandonWrite undoes it when no batch follows.
+    virtual HRESULT BeginWrite() = 0;
+    virtual void AbandonWrite() = 0;
 };

@@ -270,18 +270,23 @@ struct IVoucherManager : IInterface {
 };
 
 // A voucher whose number was drawn as "count + 1": two users saving at once
-// must not both keep it. The voucher operations put the guard into the batch
-// that first stores the voucher and, when the batch failed because another
-// voucher took the number meanwhile, let the voucher draw the next one and
-// build the batch again.
+// must not both keep it. The voucher operations open the transaction that
+// first stores the voucher before its batch is built (the book's write lock
+// comes first) and let the voucher draw its number again inside it, so no
+// other save can take that number before the batch commits. The guard in the
+// batch still refuses a number that another voucher holds (one the user
+// typed, or one stored without the lock).
 struct IVoucherNumberGuard : IInterface {
     ZELVO_INTERFACE(IInterface, "{3F8A1D62-C07B-4E95-B4A3-91E6D2C85F17}");
     // Statements that make the batch fail when another row holds the
     // voucher's number; empty when the number was not drawn by counting.
     virtual QString GetFreeSNGuardSQL() = 0;
-    // True when the number was taken meanwhile and the voucher now carries
-    // the next free one.
-    virtual bool DrawNextSN() = 0;
+    // True while the voucher carries the number it drew last.
+    virtual bool HoldsDrawnSN() = 0;
+    // Inside the transaction that stores the voucher: draws the number
+    // again by the same rule, and the voucher carries it. E_FAIL when the
+    // count could not be read.
+    virtual HRESULT RedrawSN() = 0;
 };
 
 // A basic-data record whose kind holds some values once only (unique

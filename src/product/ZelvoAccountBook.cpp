@@ -271,10 +271,16 @@ int TZelvoAccountBookElement::Logout()
     for (ComPtr<IBuffPool>& cache : m_caches) cache = nullptr;
     // So do the records and folders made during the session (lists, entry
     // forms, look-ups): a session's objects end with it.
-    if (ComPtr<IInterfaceList> attached = GetAttachedObjects())
-        for (int i = attached->Count() - 1; i >= 0; i = std::min(i - 1, attached->Count() - 1))
-            if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(attached->Get(i)))
-                bound->SetAccountBook(nullptr);
+    // They leave the list before they are unbound, so that unbinding one
+    // finds nothing to take out of it: log-out is linear in what was bound.
+    if (ComPtr<IInterfaceList> attached = GetAttachedObjects()) {
+        QList<ComPtr<IInterface>> bound;
+        bound.reserve(attached->Count());
+        for (int i = 0; i < attached->Count(); ++i) bound << attached->Get(i);
+        attached->Clear();
+        for (auto it = bound.crbegin(); it != bound.crend(); ++it)
+            if (ComPtr<IAccountBookSyntax> syntax = query<IAccountBookSyntax>(*it)) syntax->SetAccountBook(nullptr);
+    }
     return r;
 }
 

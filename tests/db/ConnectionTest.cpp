@@ -1,6 +1,10 @@
 // The connection object on every engine: the same statements in the
 // system's forms, the same outcomes.
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -244,6 +248,61 @@ TEST_P(EngineBook, NestedTransactionsCommitWithTheOutermost)
                                            "insert into L(VIID) values ('d')\r\nCOMMIT TRAN\r\ninsert into Nowhere values (1)\r\nCOMMIT TRAN")),
                  DbError);
     EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 2);
+}
+
+// A write begun early holds the book's write lock from the first read on:
+// another connection's write waits until the batch that follows commits (or
+// until the write is undone), and the batch commits what it wrote with the
+// early transaction, whatever ends it.
+TEST_P(EngineBook, AWriteBegunEarlyIsEndedByTheNextBatch)
+{
+    struct Case {
+        const char* name;
+        const char* between;  // run between the read and the end, in the transaction
+        const char* batch;    // the batch that follows; none: the write is undone
+        int rowsLeft;         // of L, by the first connection
+    };
+    const Case cases[] = {
+        {"committed by the batch", "", "BEGIN TRAN\r\ninsert into L(VIID) values ('a')\r\nCOMMIT TRAN", 1},
+        {"a statement between commits with it", "insert into L(VIID) values ('x')",
+         "BEGIN TRAN\r\ninsert into L(VIID) values ('a')\r\nCOMMIT TRAN", 2},
+        {"undone without a batch", "insert into L(VIID) values ('x')", nullptr, 0},
+        {"undone by the failing batch", "insert into L(VIID) values ('x')",
+         "BEGIN TRAN\r\ninsert into L(VIID) values ('a')\r\ninsert into Nowhere values (1)\r\nCOMMIT TRAN", 0},
+    };
+    auto a = open();
+    auto b = open();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        a->execute(QStringLiteral("delete from L"));
+        a->beginWrite();
+        EXPECT_EQ(value(*a, QStringLiteral("select count(*) from L")).toInt(), 0);
+        // A second write cannot begin inside the first.
+        EXPECT_THROW(a->beginWrite(), DbError);
+        if (*k.between) a->execute(QString::fromLatin1(k.between));
+        std::atomic<bool> written{false};
+        std::thread other([&] {
+            b->execute(QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID) values ('b')\r\nCOMMIT TRAN"));
+            written = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_FALSE(written) << "the other write waits for the lock";
+        if (k.batch) {
+            try {
+                a->execute(QString::fromLatin1(k.batch));
+            } catch (const DbError&) {
+            }
+        } else {
+            a->rollback();
+        }
+        other.join();
+        EXPECT_TRUE(written);
+        EXPECT_EQ(value(*b, QStringLiteral("select count(*) from L where VIID<>'b'")).toInt(), k.rowsLeft);
+        EXPECT_EQ(value(*b, QStringLiteral("select count(*) from L where VIID='b'")).toInt(), 1);
+        // Nothing is left open: a later batch commits on its own.
+        a->execute(QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID) values ('c')\r\nCOMMIT TRAN"));
+        EXPECT_EQ(value(*b, QStringLiteral("select count(*) from L where VIID='c'")).toInt(), 1);
+    }
 }
 
 TEST_P(EngineBook, ExecuteCountsChangedRows)

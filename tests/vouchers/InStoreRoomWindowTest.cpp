@@ -202,6 +202,73 @@ TEST_F(InStoreRoomWindow, TheBarsButtonEntersAVoucherThatIsPostedIntoTheStockJou
     EXPECT_EQ(rows[0].toDouble(), 3.0);
 }
 
+// Another user stores the number the open form drew: the post draws the
+// next one when it saves, and nothing fails.
+TEST_F(InStoreRoomWindow, ANumberTakenWhileTheFormIsOpenIsDrawnAgainOnPosting)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    const TGUID ware = addWare(conn.get(), QStringLiteral("A-1"), QStringLiteral("滤清器"));
+    ComPtr<TProviderManager> providers(new TProviderManager);
+    providers->SetAccountBook(book.get());
+    ComPtr<IProviderElement> provider = query<IProviderElement>(providers->NewElement());
+    auto* p = dynamic_cast<TProviderElement*>(provider.get());
+    ASSERT_TRUE(p);
+    p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+    p->SetID(TGUID::create());
+    ASSERT_EQ(p->Save(), 0);
+
+    w.ShowTaskBar(2);
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+    ASSERT_TRUE(button);
+    boxes.answer(IDOK);
+    QString drawn;
+    ComPtr<TInStoreRoomElement> theirs(new TInStoreRoomElement);
+    DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
+        drawn = f->ESN->text();
+        ASSERT_FALSE(drawn.isEmpty());
+        fill(theirs.get(), book.get(), drawn, kVoucherPosted, movement::kCashPurchase, ware, 1, 1);
+        ASSERT_EQ(theirs->SqlOp()->Save(true), 0);
+        f->EProviderElement->SetElement(query<IElement>(provider).get());
+        ComPtr<IWareRow> line = query<IWareRow>(f->DrawGrid1->RowSet()->GetRow(0));
+        ASSERT_TRUE(line);
+        line->SetWare(query<IZelvoAccountBookElement>(book)->FindWareBySerialCode(QStringLiteral("A-1")).get());
+        f->DrawGrid1->setFocus();
+        for (const auto& [col, text] : {std::pair{5, "3"}, std::pair{6, "4"}}) {
+            ASSERT_TRUE(f->DrawGrid1->SetCurrentCell(col, 1));
+            f->DrawGrid1->ShowEditor();
+            f->DrawGrid1->Editor()->selectAll();
+            QTest::keyClicks(f->DrawGrid1->Editor(), QString::fromLatin1(text));
+            f->DrawGrid1->PostEditor();
+        }
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    button->click();
+    theirs->SetAccountBook(nullptr);
+    ASSERT_EQ(script.shown, 1);
+    // The posting question only: no failure was shown.
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("确认过账配件入库单。")));
+
+    QStringList mine;
+    ASSERT_EQ(conn->QueryStrings(Format(QStringLiteral("select SN from V_InStoreRoom where Provider_IID=%s and Status=0"),
+                                        {conn->GuidToSQL(p->GetID())}),
+                                 mine),
+              S_OK);
+    ASSERT_EQ(mine.size(), 1);
+    // The next number of the same month.
+    const QString prefix = drawn.section(QLatin1Char('-'), 0, 0);
+    EXPECT_EQ(mine[0], Format(QStringLiteral("%s-%.2d"), {prefix, drawn.section(QLatin1Char('-'), 1).toInt() + 1}));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(distinct SN) from V_InStoreRoom")).toInt(), 2);
+    QStringList rows;
+    ASSERT_EQ(conn->QueryStrings(Format(QStringLiteral("select VSN from RWareIn where Amount=3 and WareIID=%s"), {conn->GuidToSQL(ware)}),
+                                 rows),
+              S_OK);
+    EXPECT_EQ(rows, QStringList{mine[0]}) << "the journal row carries the number the voucher was stored under";
+}
+
 // The form follows the user's stored hold options: without "自动编号" a new
 // voucher comes without a number; the ">>" menu lists the kind's options as
 // stored.

@@ -1,6 +1,7 @@
 #include "data/opclass/SQLVoucherOP.h"
 
 #include <functional>
+#include <optional>
 
 #include <QGuiApplication>
 
@@ -14,10 +15,23 @@
 using namespace sqlop;
 
 namespace {
-// How often a save draws the next number after losing the one it drew to
-// another user's save; users entering at the same moment can take each
-// other's next numbers several times in a row.
-constexpr int kNumberAttempts = 12;
+// The write transaction a save opens before it builds its batch: the batch
+// commits it; anything that ends the save before the batch ran undoes it.
+class WriteScope {
+public:
+    explicit WriteScope(ComPtr<ISqlAdoConn> conn) : m_conn(std::move(conn)) { m_begun = m_conn && m_conn->BeginWrite() == S_OK; }
+    ~WriteScope()
+    {
+        if (m_begun) m_conn->AbandonWrite();
+    }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+    bool begun() const { return m_begun; }
+
+private:
+    ComPtr<ISqlAdoConn> m_conn;
+    bool m_begun = false;
+};
 
 QString classNameOf(IInterface* obj)
 {
@@ -178,34 +192,37 @@ int TSQLVoucherOP::save(bool silent)
         // deleted it, and inserting it would bring it back.
         if (insert && v->IsStored()) return RefuseChanged(silent);
     }
-    // A number drawn by counting may have been taken by another user who
-    // saved first: the batch then fails, the voucher draws the next number
-    // and the batch is built again with it.
-    ComPtr<IVoucherNumberGuard> numbering = query<IVoucherNumberGuard>(Controller());
-    for (int attempt = 0;; ++attempt) {
-        HRESULT r;
-        bool changed = false;
-        // The row as saved is read back in the same trip as the batch.
-        TReadBack readBack = readBackOf(v.get());
-        if (insert) {
+    // The row as saved is read back in the same trip as the batch.
+    TReadBack readBack = readBackOf(v.get());
+    bool changed = false;
+    HRESULT r = S_OK;
+    if (insert) {
+        // A number drawn by counting is drawn again once the book's write
+        // lock is held, in the transaction the batch then commits: no other
+        // save can take it in between, so none fails for the number.
+        ComPtr<IVoucherNumberGuard> numbering = query<IVoucherNumberGuard>(Controller());
+        std::optional<WriteScope> write;
+        if (numbering && numbering->HoldsDrawnSN()) {
+            write.emplace(query<ISqlAdoConn>(c));
+            r = write->begun() ? numbering->RedrawSN() : E_FAIL;
+        }
+        if (r == S_OK) {
             const QString statements = v->GetInsertSQL();
             // A kind that guards its numbers itself has the guard in its
             // statements already: once is enough.
             QString guard = numbering ? numbering->GetFreeSNGuardSQL() : QString();
             if (!guard.isEmpty() && statements.contains(guard)) guard.clear();
             r = RunBatch(c.get(), {statements, b->WriteNewLog(id), guard}, &readBack);
-        } else {
-            r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL()}, changed, -1, &readBack);
         }
-        if (changed) return RefuseChanged(silent);
-        if (r == S_OK) {
-            v->SetStored(true);
-            tookReadBack(readBack);
-            return S_OK;
-        }
-        if (insert && numbering && attempt < kNumberAttempts && numbering->DrawNextSN()) continue;
-        return r;
+    } else {
+        r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL()}, changed, -1, &readBack);
     }
+    if (changed) return RefuseChanged(silent);
+    if (r != S_OK) return Failed(silent, c.get(), Format(QStringLiteral("无法保存%s"), {GetCaption()}),
+                                 Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}));
+    v->SetStored(true);
+    tookReadBack(readBack);
+    return S_OK;
 }
 
 // --- status commands --------------------------------------------------------------------

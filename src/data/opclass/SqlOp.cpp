@@ -35,6 +35,16 @@ int Refuse(bool silent, const QString& text, const QString& caption, unsigned fl
     return 1;
 }
 
+int Failed(bool silent, ISqlDataConn* conn, const QString& text, const QString& caption)
+{
+    if (silent) return E_FAIL;
+    const TADOConnectionPtr connection = conn ? conn->GetConnection() : nullptr;
+    const QStringList errors = connection ? connection->errors() : QStringList();
+    ShowMessage(errors.isEmpty() ? text : text + QStringLiteral(":\r\n\r\n") + errors.join(QStringLiteral("\r\n")), caption,
+                kRefusalFlags);
+    return E_FAIL;
+}
+
 int RefuseChanged(bool silent) { return Refuse(silent, kChangedByOtherText, kChangedByOtherCaption, kWarningFlags); }
 
 bool Confirmed(bool silent, const QString& text, const QString& caption)

@@ -57,6 +57,9 @@ ComPtr<ISqlDataConn> DataConnOf(IInterface* element);
 int ShowMessage(const QString& text, const QString& caption, unsigned flags);
 // A refusal: the message unless silent; always 1.
 int Refuse(bool silent, const QString& text, const QString& caption, unsigned flags = kRefusalFlags);
+// A step the database refused: unless silent, the message with what the
+// engine said (the connection's errors) under the caption; always E_FAIL.
+int Failed(bool silent, ISqlDataConn* conn, const QString& text, const QString& caption);
 // Silent goes on without asking; otherwise only Yes goes on.
 bool Confirmed(bool silent, const QString& text, const QString& caption);
 // The questions before a record is deleted: the refusal with its reason when

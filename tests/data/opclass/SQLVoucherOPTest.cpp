@@ -385,6 +385,14 @@ TEST_P(SQLVoucherOP, PostingANewVoucherWritesItWholeOrNotAtAll)
     EXPECT_EQ(count("select Count(1) From SNGuard;"), 0);
     EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
     EXPECT_EQ(boxes.count(), 0);
+    // Not silent, the user reads what the database said.
+    EXPECT_EQ(broken->SqlOp()->Save(false), E_FAIL);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("无法保存"))) << boxes.last().text.toStdString();
+    const QStringList said = book->GetDataConn()->GetConnection()->errors();
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.join(QString()).contains(QStringLiteral("nosuchtable"), Qt::CaseInsensitive));
+    EXPECT_TRUE(boxes.last().text.endsWith(said.join(QStringLiteral("\r\n")))) << boxes.last().text.toStdString();
 }
 
 TEST_P(SQLVoucherOP, EditingRunsTheEntryForm)

@@ -38,19 +38,19 @@ protected:
 ZELVO_ON_BOTH_ENGINES(SeveralUsersOnOneBook);
 
 // Both users enter vouchers as fast as they can. Each draws its number
-// before saving, so the two often draw the same one: the later save takes
-// the next free number. A save that still found its number taken reports a
-// failure (never a success) and the user saves again.
+// before saving, so the two often draw the same one: the save draws it
+// again under the book's write lock, so every save succeeds at once and the
+// later one takes the next free number.
 TEST_P(SeveralUsersOnOneBook, VouchersSavedAtOnceGetDifferentNumbers)
 {
     constexpr int kSaves = 15;
     Session users[2] = {session(QStringLiteral("zhang")), session(QStringLiteral("li"))};
     QList<ComPtr<TTestVoucher>> saved[2];
+    QList<int> results[2];
     auto work = [&](int u) {
         for (int i = 0; i < kSaves; ++i) {
             ComPtr<TTestVoucher> v = NewTestDraft(users[u].book.get());
-            // The user saves again until the voucher is stored.
-            for (int tries = 0; v->SqlOp()->Save(true) != S_OK && tries < 20;) ++tries;
+            results[u] << v->SqlOp()->Save(true);
             saved[u] << v;
         }
     };
@@ -59,6 +59,7 @@ TEST_P(SeveralUsersOnOneBook, VouchersSavedAtOnceGetDifferentNumbers)
     first.join();
     second.join();
 
+    for (int u = 0; u < 2; ++u) EXPECT_EQ(results[u], QList<int>(kSaves, S_OK)) << u;
     ASSERT_EQ(count("select Count(1) From V_TestVoucher;"), 2 * kSaves);
     EXPECT_EQ(count("select Count(distinct SN) From V_TestVoucher;"), 2 * kSaves);
     EXPECT_EQ(count("select Count(1) From LNewLog;"), 2 * kSaves);

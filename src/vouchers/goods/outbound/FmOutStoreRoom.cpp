@@ -141,7 +141,9 @@ bool TFmOutStoreRoom::linePrice(IWareElement* ware, Currency& price)
 bool TFmOutStoreRoom::numberInUse(const QString& sn)
 {
     auto* out = dynamic_cast<TOutStoreRoomElement*>(working());
-    return out && out->SNExists(sn);
+    // A number drawn for the voucher is drawn again when it is saved: that
+    // another user stored it meanwhile is no fault of this voucher.
+    return out && !out->IsDrawnSN(sn) && out->SNExists(sn);
 }
 
 bool TFmOutStoreRoom::lineRulesPass(int& row, QString& text)

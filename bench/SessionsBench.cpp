@@ -1,0 +1,231 @@
+// Twenty users posting inbound vouchers of five lines into one PostgreSQL
+// book at once, each in a session of their own (connection, the product's
+// book object, the built-in administrator logged in as the log-in dialog
+// logs in), against one user posting alone into the same book just before:
+// saves per second in total, the wall time of a save (p50, p99) and the
+// saves that failed. Afterwards the book is checked: every number is held
+// by one voucher, every voucher has its five journal rows, and each ware's
+// stock is what its movements add up to.
+// Aims: no failed save, the twenty at least as fast in total as the one
+// alone, p99 under 200 ms. ZELVO_BENCH_SESSION_SECONDS sets the run's
+// length (20 s each by default).
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "BenchRow.h"
+#include "BenchSession.h"
+#include "basic/provider/ProviderElement.h"
+#include "basic/storeroom/StoreRoom.h"
+#include "data/opclass/SQLVoucherOP.h"
+#include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+
+namespace {
+
+constexpr int kSessions = 20;
+constexpr int kLines = 5;
+
+int sessionSeconds()
+{
+    const int s = qEnvironmentVariableIntValue("ZELVO_BENCH_SESSION_SECONDS");
+    return s > 0 ? s : 20;
+}
+
+using Session = BenchSession;
+
+struct Result {
+    std::vector<double> ms;  // wall time of each save
+    int failed = 0;
+    QString firstFailure;
+};
+
+class SessionsBook {
+public:
+    BenchBookStore store{true, QStringLiteral("sessions")};
+    TGUID provider;
+    TGUID wares[kLines];
+    QString xml;
+    Currency total;
+
+    SessionsBook()
+    {
+        if (!store.conn) return;
+        ComPtr<ISqlAdoConn> c = store.conn;
+        Session setup(store.address);
+        if (!setup.error.isEmpty()) {
+            store.error = setup.error;
+            return;
+        }
+        for (int i = 0; i < kLines; ++i) {
+            wares[i] = TGUID::create();
+            c->Execute(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%1,'S-%2','','filter %2');")
+                           .arg(c->GuidToSQL(wares[i]))
+                           .arg(i + 1));
+        }
+        ComPtr<TProviderManager> providers(new TProviderManager);
+        providers->SetAccountBook(setup.book.get());
+        ComPtr<IInterface> made = providers->NewElement();
+        auto* p = dynamic_cast<TProviderElement*>(made.get());
+        if (!p) {
+            store.error = QStringLiteral("no provider element");
+            return;
+        }
+        p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+        p->SetID(TGUID::create());
+        if (p->Save() != 0) store.error = QStringLiteral("the provider was not saved");
+        provider = p->GetID();
+        providers->SetAccountBook(nullptr);
+        xml = QStringLiteral("<Wareset>");
+        for (int i = 0; i < kLines; ++i)
+            xml += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"50.02\"/>").arg(wares[i].toString()).arg(i + 1);
+        xml += QStringLiteral("</Wareset>");
+        total = *Currency::fromString(QStringLiteral("750.3"));
+    }
+
+    // One user's posts until the deadline, as the entry form posts: the
+    // month's number drawn when the voucher is made, one save at status 0.
+    void post(Session& s, std::chrono::steady_clock::time_point until, Result& r)
+    {
+        using Clock = std::chrono::steady_clock;
+        while (Clock::now() < until) {
+            ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+            v->SetAccountBook(s.book.get());
+            v->Reset();
+            QString sn;
+            if (v->NewSN(sn) == S_OK) v->SetField(QStringLiteral("SN"), sn);
+            v->SetField(QStringLiteral("Comments"), QStringLiteral("到货"));
+            v->SetField(QStringLiteral("Provider_IID"), provider.toString());
+            v->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+            v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("李四"));
+            v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
+            v->SetField(QStringLiteral("WareSetXML"), xml);
+            v->SetField(QStringLiteral("WareAmount"), total);
+            v->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
+            v->SetField(QStringLiteral("WaresetLineCnt"), kLines);
+            v->SetField(QStringLiteral("Status"), kVoucherPosted);
+            const auto start = Clock::now();
+            const int saved = v->SqlOp()->Save(true);
+            r.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (saved != S_OK) {
+                ++r.failed;
+                if (r.firstFailure.isEmpty()) {
+                    const QStringList said = s.conn->GetConnection()->errors();
+                    r.firstFailure = said.isEmpty() ? QStringLiteral("(no text)") : said.join(QLatin1Char(' '));
+                }
+            }
+            v->SetAccountBook(nullptr);
+        }
+    }
+
+    // The book after the runs: empty when it holds up.
+    QString check(int saved)
+    {
+        ISqlAdoConn* c = store.conn.get();
+        auto value = [&](const QString& sql) { return c->QueryValue(sql).toInt64(); };
+        const qint64 vouchers = value(QStringLiteral("select Count(1) From V_InStoreRoom;"));
+        if (vouchers != saved) return QStringLiteral("%1 vouchers stored for %2 saves").arg(vouchers).arg(saved);
+        if (value(QStringLiteral("select Count(distinct SN) From V_InStoreRoom;")) != vouchers)
+            return QStringLiteral("a number is held by two vouchers");
+        if (value(QStringLiteral("select Count(1) From (select v.IID From V_InStoreRoom v left join RWareIn r on r.VIID=v.IID "
+                                 "group by v.IID having Count(r.IID)<>%1) odd;")
+                      .arg(kLines)) != 0)
+            return QStringLiteral("a voucher without its five journal rows");
+        for (int i = 0; i < kLines; ++i) {
+            const QString ware = c->GuidToSQL(wares[i]);
+            const qint64 moved =
+                value(QStringLiteral("select coalesce(Sum(Amount),0) From RWareIn where WareIID=%1;").arg(ware));
+            const qint64 stock =
+                value(QStringLiteral("select coalesce(Sum(Amount),0) From R_WareStorageByStoreRoom where WareIID=%1;").arg(ware));
+            if (stock != moved || moved != qint64(i + 1) * vouchers)
+                return QStringLiteral("ware %1: stock %2, movements %3").arg(i + 1).arg(stock).arg(moved);
+        }
+        return {};
+    }
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
+{
+    if (qEnvironmentVariable("ZELVO_TEST_PG_SERVER").isEmpty()) {
+        state.SkipWithError("no PostgreSQL server (scripts/bench starts one)");
+        return;
+    }
+    BenchProductProgram product;
+    for (auto _ : state) {
+        SessionsBook book;
+        if (!book.store.error.isEmpty()) {
+            state.SkipWithError(qPrintable(book.store.error));
+            break;
+        }
+        const auto length = std::chrono::seconds(sessionSeconds());
+        using Clock = std::chrono::steady_clock;
+        // One user alone first.
+        Result alone;
+        {
+            Session s(book.store.address);
+            if (!s.error.isEmpty()) {
+                state.SkipWithError(qPrintable(s.error));
+                break;
+            }
+            book.post(s, Clock::now() + length, alone);
+        }
+        std::vector<std::unique_ptr<Session>> sessions;
+        for (int i = 0; i < kSessions; ++i) {
+            sessions.push_back(std::make_unique<Session>(book.store.address));
+            if (!sessions.back()->error.isEmpty()) break;
+        }
+        if (!sessions.back()->error.isEmpty()) {
+            state.SkipWithError(qPrintable(sessions.back()->error));
+            break;
+        }
+        std::vector<Result> results(kSessions);
+        const auto until = Clock::now() + length;
+        const auto start = Clock::now();
+        std::vector<std::thread> users;
+        for (int i = 0; i < kSessions; ++i) users.emplace_back([&, i] { book.post(*sessions[i], until, results[i]); });
+        for (std::thread& t : users) t.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        sessions.clear();
+
+        Result all;
+        for (const Result& r : results) {
+            all.ms.insert(all.ms.end(), r.ms.begin(), r.ms.end());
+            all.failed += r.failed;
+            if (all.firstFailure.isEmpty()) all.firstFailure = r.firstFailure;
+        }
+        const double aloneRate = double(alone.ms.size()) / double(sessionSeconds());
+        const double rate = double(all.ms.size()) / seconds;
+        state.counters["alone_saves_per_s"] = aloneRate;
+        state.counters["alone_p50_ms"] = percentile(alone.ms, 0.50);
+        state.counters["saves_per_s"] = rate;
+        state.counters["ratio_to_alone"] = aloneRate > 0 ? rate / aloneRate : 0;
+        state.counters["p50_ms"] = percentile(all.ms, 0.50);
+        state.counters["p99_ms"] = percentile(all.ms, 0.99);
+        state.counters["failed"] = all.failed + alone.failed;
+        if (!all.firstFailure.isEmpty()) state.SetLabel(qPrintable(QStringLiteral("first failure: ") + all.firstFailure));
+        const int saved = int(all.ms.size() + alone.ms.size()) - all.failed - alone.failed;
+        const QString wrong = book.check(saved);
+        if (!wrong.isEmpty()) {
+            state.SkipWithError(qPrintable(wrong));
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_TwentySessionsPostOnePostgresBook)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
