@@ -251,6 +251,35 @@ TEST_F(MainWindowCommands, ThePlacementAndTheTaskTabsAreKept)
     EXPECT_TRUE(hidden);
 }
 
+// A placement kept from a larger screen (or a smaller scale) is brought
+// onto this screen: the window, title bar and menus in view.
+TEST_F(MainWindowCommands, ASavedPlacementLargerThanTheScreenIsClampedToIt)
+{
+    struct Case {
+        const char* name;
+        bool maximized;
+        QRect saved;
+    };
+    const Case cases[] = {
+        {"too large", false, QRect(QPoint(0, 0), QPoint(3840, 2160))},
+        {"off to the lower right", false, QRect(QPoint(5000, 4000), QPoint(5600, 4500))},
+        {"maximised on another screen", true, QRect(QPoint(-3000, -2000), QPoint(-2200, -1500))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program->GetOption()->WriteMainFormPosition(c.maximized, c.saved);
+        TFmMain w;
+        w.LoadWindowPlacement();
+        w.show();
+        QApplication::processEvents();
+        const QRect desk = w.screen()->availableGeometry();
+        w.showNormal();
+        QApplication::processEvents();
+        EXPECT_TRUE(desk.contains(w.frameGeometry())) << w.frameGeometry().x() << ',' << w.frameGeometry().y() << ' '
+                                                      << w.frameGeometry().width() << 'x' << w.frameGeometry().height();
+    }
+}
+
 TEST_F(MainWindowCommands, LoggingInAsAnotherUserOffersTheSameBook)
 {
     TFmMain& w = open();
