@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include "basic/BasicKinds.h"
 #include "basic/DialogScript.h"
@@ -26,6 +28,11 @@
 #include "ui/MainWindowTestSupport.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/FmOutStoreRoom.h"
+#include "basic/storeroom/StoreRoom.h"
+#include "data/ColumnValues.h"
+#include "data/opclass/SQLVoucherOP.h"
 
 using namespace uitest;
 
@@ -274,6 +281,60 @@ TEST_F(GoodsGridKeyboard, EscapeTakesBackTheCellThenTheFormAsksBeforeLosingLines
         EXPECT_EQ(stillOpen, !c.closed);
     }
     EXPECT_TRUE(bookLines().isEmpty());
+}
+
+// The outbound form's hint at a line's quantity names that line's ware's
+// stock in the chosen store room, row by row (the first row included).
+TEST_F(GoodsGridKeyboard, TheOutboundStockHintIsThatOfTheLinesOwnWare)
+{
+    TFmMain& w = openWithWares();
+    ISqlDataConn* conn = book->GetDataConn().get();
+    // In stock: A-1 4, B-2 7, C-3 9 in the built-in store room.
+    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+    in->SetAccountBook(book.get());
+    in->Reset();
+    in->SetField(QStringLiteral("SN"), QStringLiteral("IN-1"));
+    in->SetField(QStringLiteral("Status"), kVoucherPosted);
+    in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+    QString xml = QStringLiteral("<Wareset>");
+    for (const auto& [serial, number] : {std::pair{"A-1", 4}, std::pair{"B-2", 7}, std::pair{"C-3", 9}})
+        xml += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"2\"/>")
+                   .arg(ColumnGuid(conn->QueryValue(
+                                       Format(QStringLiteral("select IID from EWare where SerialCode='%s'"), {QString::fromLatin1(serial)})))
+                            .toString())
+                   .arg(number);
+    in->SetField(QStringLiteral("WareSetXML"), xml + QStringLiteral("</Wareset>"));
+    ASSERT_EQ(in->SqlOp()->Save(true), 0);
+    in->SetAccountBook(nullptr);
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acOutStoreRoom"));
+    ASSERT_TRUE(button);
+    QStringList hints;
+    DialogScriptOf<TFmOutStoreRoom> script({[&](TFmOutStoreRoom* f) {
+        TAdvDrawGrid* g = f->DrawGrid1;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        f->EStoreRoomElement->SelectByID(kBuiltInStoreRoomIID);
+        clickCell(g, 1, 1);
+        for (const char* serial : {"C-3", "A-1", "B-2"}) {
+            type(QString::fromLatin1(serial));
+            key(Qt::Key_Return);
+            key(Qt::Key_Return);
+            key(Qt::Key_Return);
+        }
+        for (int row = 1; row <= 3; ++row) {
+            const QPoint at = g->CellRect(5, row).center();
+            QHelpEvent help(QEvent::ToolTip, at, g->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(g->viewport(), &help);
+            hints << (QToolTip::isVisible() ? QToolTip::text() : QString());
+            QToolTip::hideText();
+        }
+        QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+    }});
+    button->click();
+    ASSERT_EQ(script.shown, 1);
+    const QString room = QStringLiteral("默认库房");
+    EXPECT_EQ(hints, (QStringList{room + QStringLiteral(" 存量 9"), room + QStringLiteral(" 存量 4"),
+                                  room + QStringLiteral(" 存量 7")}))
+        << hints.join(u'|').toStdString();
 }
 
 }  // namespace
