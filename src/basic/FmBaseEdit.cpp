@@ -16,6 +16,7 @@
 
 #include "controls/CellView/MenuItems.h"
 #include "core/Format.h"
+#include "core/WindowHelpers.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 #include "data/DBBaseElement.h"
@@ -26,8 +27,13 @@ TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QW
 {
     setWindowTitle(caption);
     auto* outer = new QVBoxLayout(this);
-    m_body = new QVBoxLayout;
-    outer->addLayout(m_body);
+    // The boxes scroll when the screen is too small for them; the buttons
+    // stay in view below them.
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("FormBody"));
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(NewFittingScrollArea(content, this, kBodyMinHeight), 1);
     auto* buttons = new QHBoxLayout;
     cbContinue = new QCheckBox(continueText, this);
     cbContinue->setObjectName(QStringLiteral("cbContinue"));
@@ -40,9 +46,11 @@ TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QW
     BtOK->setObjectName(QStringLiteral("BtOK"));
     BtCancel = new QPushButton(QStringLiteral("取消"), this);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    // Enter moves between the boxes; only a click or Space presses OK.
-    BtOK->setAutoDefault(false);
-    BtCancel->setAutoDefault(false);
+    // OK is the default button; Enter on a focused OK or Cancel presses it.
+    // In the boxes Enter moves on (eventFilter), so it reaches OK in turn.
+    BtOK->setAutoDefault(true);
+    BtOK->setDefault(true);
+    BtCancel->setAutoDefault(true);
     buttons->addWidget(cbContinue);
     buttons->addWidget(BOption);
     buttons->addStretch(1);
@@ -178,6 +186,28 @@ void TFmBaseEdit::tryAccept()
     if (checkInput()) accept();
 }
 
+void TFmBaseEdit::setVisible(bool visible)
+{
+    // The first showing fits the screen; later passes keep what the user
+    // made of the window.
+    if (visible && !m_fitted) {
+        m_fitted = true;
+        FitWindowToScreen(this, testAttribute(Qt::WA_Resized) ? size() : QSize());
+    }
+    QDialog::setVisible(visible);
+}
+
+void TFmBaseEdit::reject()
+{
+    const QString question = unsavedWorkQuestion();
+    if (!question.isEmpty()) {
+        IProgram* program = Program();
+        if (!program || program->MessageBox(question, windowTitle(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
+    }
+    QDialog::reject();
+}
+
 bool TFmBaseEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !isVisible()) return false;
@@ -185,16 +215,16 @@ bool TFmBaseEdit::eventFilter(QObject* watched, QEvent* event)
     if (!w || w->window() != this) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Down && key != Qt::Key_Up) return false;
-    // A memo takes its own line breaks and arrows; a drop-down its arrows.
-    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || !w->parentWidget())
-        return m_memoKeysSwallowed;
+    // A memo takes its own line breaks and arrows.
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || !w->parentWidget()) return false;
     // A grid and its in-place editor take their own keys.
     for (QWidget* p = w; p && p != this; p = p->parentWidget())
         if (p->inherits("QAbstractItemView")) return false;
-    if (w->inherits("QComboBox") || w->inherits("QAbstractButton")) {
-        if (key == Qt::Key_Down || key == Qt::Key_Up) return false;
-        if (w->inherits("QAbstractButton") && w != cbContinue) return false;
-    }
+    // Drop-downs and button groups take their arrows; OK and Cancel take
+    // Enter (they press).
+    if ((w->inherits("QComboBox") || w->inherits("QAbstractButton")) && (key == Qt::Key_Down || key == Qt::Key_Up))
+        return false;
+    if (auto* button = qobject_cast<QPushButton*>(w); button && button->autoDefault()) return false;
     focusNextPrevChild(key != Qt::Key_Up);
     return true;
 }

@@ -70,8 +70,9 @@ protected:
     // The button beside a number box that puts the record's next number
     // (counted on table) into the box.
     QPushButton* newNumberButton(const QString& caption, QLineEdit* box, TDBBaseElement* record, const QString& table);
-    // Enter, Down and Up are swallowed in a memo too, instead of going to it.
-    void setMemoKeysSwallowed(bool on) { m_memoKeysSwallowed = on; }
+    // The question asked before the dialog closes without saving, empty
+    // when nothing typed would be lost (the default).
+    virtual QString unsavedWorkQuestion() { return QString(); }
     // The employee box of a voucher form: the kind's employee names as its
     // list, the given text in the box.
     static void showEmployee(QComboBox* box, TDBVoucher* voucher, const QString& text);
@@ -81,6 +82,17 @@ protected:
     void setWorking(TDBVoucher* voucher);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    void setVisible(bool visible) override;
+    // Cancel, Escape and the window's close button: asks first when typed
+    // work would be lost.
+    void reject() override;
+
+private:
+    // The boxes keep at least this height when the screen is small; they
+    // scroll.
+    static constexpr int kBodyMinHeight = 160;
 
 private:
     int runModal(bool newRecord);
@@ -94,7 +106,7 @@ private:
     // Counted through its record, which it keeps alive with the dialog.
     ComPtr<IContextMenuAble> m_hold;
     quint32 m_holdMask = 0;
-    bool m_memoKeysSwallowed = false;
+    bool m_fitted = false;
 };
 
 // The dialog of one record class (answering Itf): finds the record in the

@@ -1,12 +1,16 @@
 #include "core/WindowHelpers.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPolygon>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QTabWidget>
@@ -50,7 +54,74 @@ private:
     QCompleter* m_completer;
 };
 
+// Asks for the whole content; shrinks to a short strip that scrolls.
+class TFittingScrollArea : public QScrollArea {
+public:
+    TFittingScrollArea(QWidget* parent, int minHeight) : QScrollArea(parent), m_minHeight(minHeight)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && widget() && widget()->isAncestorOf(now)) ensureWidgetVisible(now, 8, 8);
+        });
+    }
+    QSize sizeHint() const override
+    {
+        if (!widget()) return QScrollArea::sizeHint();
+        return widget()->sizeHint().expandedTo(widget()->minimumSizeHint());
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!widget()) return QScrollArea::minimumSizeHint();
+        const QSize content = widget()->minimumSizeHint();
+        const int bar = verticalScrollBar()->sizeHint().width();
+        return QSize(content.width() + bar, std::min(content.height(), m_minHeight));
+    }
+
+private:
+    int m_minHeight;
+};
+
+// What the window manager adds around a window: known once it was shown,
+// a title bar and thin borders before.
+QSize frameExtent(const QWidget* window)
+{
+    const QSize known = window->frameGeometry().size() - window->geometry().size();
+    return window->testAttribute(Qt::WA_WState_Created) && known.height() > 0 ? known : QSize(16, 48);
+}
+
 }  // namespace
+
+QRect ClampToArea(const QRect& wanted, const QRect& area)
+{
+    QRect r(wanted.topLeft(), wanted.size().boundedTo(area.size()));
+    if (r.right() > area.right()) r.moveRight(area.right());
+    if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+    if (r.left() < area.left()) r.moveLeft(area.left());
+    if (r.top() < area.top()) r.moveTop(area.top());
+    return r;
+}
+
+void FitWindowToScreen(QWidget* window, QSize wanted)
+{
+    if (!window) return;
+    if (!wanted.isValid()) wanted = window->sizeHint();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QSize room = screen->availableGeometry().size() - frameExtent(window);
+    const QSize minimum = window->minimumSizeHint().boundedTo(room);
+    if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
+        window->setMinimumSize(window->minimumSize().boundedTo(room));
+    window->resize(wanted.expandedTo(minimum).boundedTo(room));
+}
+
+QWidget* NewFittingScrollArea(QWidget* content, QWidget* parent, int minHeight)
+{
+    auto* area = new TFittingScrollArea(parent, minHeight);
+    area->setWidget(content);
+    return area;
+}
 
 void FocusWinControl(QWidget* control)
 {

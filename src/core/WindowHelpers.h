@@ -19,6 +19,18 @@ void FocusWinControl(QWidget* control);
 // h × i, alternating Top (even i) and Bottom (odd i), width div h points;
 // the painter's pen is restored afterwards.
 void DrawWaveLine(QPainter& painter, const QColor& color, const QRect& rect);
+// The rectangle moved into the area and, where it is larger, shrunk to it:
+// a saved window placement made to fit the screen it is shown on now.
+QRect ClampToArea(const QRect& wanted, const QRect& area);
+// Gives a top-level window, before it shows, the wanted size (its own size
+// hint when none) shrunk to the available area of its screen less the frame
+// the window manager adds; its layout's minimum may not take it past that.
+void FitWindowToScreen(QWidget* window, QSize wanted = QSize());
+// A frameless scroll area around content that asks for the content's whole
+// size but can be made as short as minHeight: the form around it fits a
+// small screen and scrolls instead. It scrolls to the control that gets
+// the focus.
+QWidget* NewFittingScrollArea(QWidget* content, QWidget* parent, int minHeight);
 // Shows one page or frame at a time: every other child widget is taken out
 // of the container (not deleted; its owner keeps it), and control is put in
 // when it was not there.

@@ -41,6 +41,7 @@ QWidget* scrollBox(QDialog* dialog, QVBoxLayout*& frames, QLabel*& title, QPushB
     auto* buttons = new QDialogButtonBox(dialog);
     ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("BtOK"));
+    ok->setDefault(true);
     cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("BtCancel"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -33,6 +33,7 @@
 #include "interfaces/Program.h"
 #include "core/Format.h"
 #include "core/Option.h"
+#include "core/WindowHelpers.h"
 #include "interfaces/DataInterfaces.h"
 #include "controls/CellView/MenuItems.h"
 #include "interfaces/ListInterfaces.h"
@@ -549,13 +550,17 @@ void TFmMain::LoadWindowPlacement()
     QSize size = this->size();
     if (option && option->ReadMainFormPosition(maximized, saved) && saved.width() > 0 && saved.height() > 0)
         size = QSize(saved.right() - saved.left(), saved.bottom() - saved.top());
-    resize(size);
+    // A placement saved on a larger screen (or at a smaller scale) is made
+    // to fit this one, title bar and menus in view.
+    const QSize frame = (frameGeometry().size() - geometry().size()).expandedTo(QSize(0, 0));
+    const QRect room = desk.adjusted(0, 0, -frame.width(), -frame.height());
+    resize(size.boundedTo(room.size()).expandedTo(minimumSizeHint().boundedTo(room.size())));
     if (option && maximized) {
-        move(saved.left(), saved.top());
+        move(ClampToArea(QRect(saved.topLeft(), this->size()), room).topLeft());
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         // Desktop-centred: only the saved size takes effect.
-        move(desk.center() - QPoint(width() / 2, height() / 2));
+        move(ClampToArea(QRect(desk.center() - QPoint(width() / 2, height() / 2), this->size()), room).topLeft());
     }
     int width = 0;
     bool hidden = false;

@@ -187,11 +187,12 @@ TEST_P(Providers, TheDialogRefusesBadInputKeepsTheRegistrationIDAndGoesOnEnterin
             f->EisAgent->setChecked(true);
             EXPECT_TRUE(f->AgentGroup->isVisible());
             f->EFactorIIDInProvider->setText(factor);
-            // Enter in the remarks neither breaks the line nor moves on.
+            // Enter in the remarks breaks the line and stays there.
             f->EComments->setFocus();
             QTest::keyClick(f->EComments, Qt::Key_Return);
             EXPECT_EQ(f->focusWidget(), static_cast<QWidget*>(f->EComments));
-            EXPECT_TRUE(f->EComments->toPlainText().isEmpty());
+            EXPECT_EQ(f->EComments->toPlainText(), QStringLiteral("\n"));
+            f->EComments->clear();
             f->ESpokesman_Name->setFocus();
             QTest::keyClick(f->ESpokesman_Name, Qt::Key_Return);
             EXPECT_EQ(f->focusWidget(), f->EAddress);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -13,6 +14,58 @@
 #include "core/WindowHelpers.h"
 
 namespace {
+
+TEST(WindowHelpersTest, ARectangleIsBroughtIntoTheArea)
+{
+    const QRect area(0, 30, 1280, 770);
+    struct Case {
+        const char* name;
+        QRect wanted, expected;
+    };
+    const Case cases[] = {
+        {"inside stays", QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+        {"too large shrinks", QRect(0, 0, 1920, 1080), QRect(0, 30, 1280, 770)},
+        {"past the right and bottom moves in", QRect(1000, 700, 400, 300), QRect(880, 500, 400, 300)},
+        {"left and above moves in", QRect(-500, -40, 400, 300), QRect(0, 30, 400, 300)},
+        {"wide and off to the left", QRect(-100, 50, 1500, 200), QRect(0, 50, 1280, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClampToArea(c.wanted, area), c.expected);
+    }
+}
+
+// A form taller than its screen: the content scrolls, the buttons below it
+// stay in the window, and the window fits the screen.
+TEST(WindowHelpersTest, AFormTallerThanTheScreenScrollsInsideIt)
+{
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    auto* content = new QWidget;
+    auto* boxes = new QVBoxLayout(content);
+    QList<QLineEdit*> edits;
+    for (int i = 0; i < 80; ++i) boxes->addWidget(edits.emplace_back(new QLineEdit(content)));
+    outer->addWidget(NewFittingScrollArea(content, &window, 120), 1);
+    auto* button = new QLineEdit(&window);
+    outer->addWidget(button);
+    const QRect desk = window.screen()->availableGeometry();
+    ASSERT_GT(content->sizeHint().height(), desk.height()) << "the content is taller than the screen";
+    EXPECT_GE(window.sizeHint().height(), content->sizeHint().height()) << "it asks for all of it";
+    FitWindowToScreen(&window);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_LE(window.height(), desk.height());
+    EXPECT_LE(window.width(), desk.width());
+    EXPECT_TRUE(window.rect().contains(button->geometry()));
+    // Focus on a box below the fold scrolls it into view.
+    edits.last()->setFocus();
+    QApplication::setActiveWindow(&window);
+    edits.last()->setFocus();
+    QApplication::processEvents();
+    const QPoint at = edits.last()->mapTo(&window, QPoint(0, 0));
+    EXPECT_GE(at.y(), 0);
+    EXPECT_LE(at.y() + edits.last()->height(), window.height());
+}
 
 TEST(WindowHelpersTest, FocusBringsTheTabPageForward)
 {

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +43,12 @@
 #include "framework/opclass/FmExportToExcel.h"
 #include "platform/UiSetup.h"
 #include "ui/ZelvoMain.h"
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "core/Format.h"
+#include "vouchers/goods/inbound/FmInStoreRoom.h"
+#include "vouchers/goods/outbound/FmOutStoreRoom.h"
+#include "vouchers/service/settlement/FmSRVAgreement.h"
+#include "vouchers/service/settlement/SRVAgreement.h"
 
 namespace {
 void save(QWidget* widget, const QString& file)
@@ -51,6 +59,32 @@ void save(QWidget* widget, const QString& file)
     const QWidget* focus = QApplication::focusWidget();
     std::printf("%s: %dx%d, focus %s\n", qPrintable(QFileInfo(file).fileName()), widget->width(), widget->height(),
                 focus ? qPrintable(focus->objectName()) : "-");
+}
+// The whole screen: whether a window fits it, and its tool tips.
+void saveScreen(const QString& file)
+{
+    QApplication::processEvents();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(file);
+}
+// Keys where the focus is, as a person types them.
+void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+// Runs the step on the entry form of that class once it is shown by
+// the command.
+template <class Form>
+void onForm(const std::function<void()>& command, const std::function<void(Form*)>& step)
+{
+    QTimer wait;
+    QObject::connect(&wait, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible()) return;
+        wait.stop();
+        QTest::qWaitForWindowActive(form, 2000);
+        step(form);
+        if (form->isVisible()) form->done(QDialog::Rejected);
+    });
+    wait.start(200);
+    command();
 }
 void showAndSave(QWidget* widget, const QString& file)
 {
@@ -221,6 +255,63 @@ int main(int argc, char** argv)
                 window.ShowElement(p.get());
                 save(&window, out + QStringLiteral("/main-window-provider-card.png"));
             }
+        }
+        // The clerk's road: goods in with three lines typed from the
+        // keyboard, goods out with the stock hint of a line, the repair
+        // settlement; each form and the screen it is on.
+        if (ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(window.GetAccountBook())) {
+            ComPtr<ISqlDataConn> conn = window.GetAccountBook()->GetDataConn();
+            const char* wares[][3] = {{"LX-01", "机油滤芯", "25"}, {"KL-02", "空气滤芯", "40"}, {"HS-03", "火花塞", "18.5"}};
+            for (const auto& [serial, name, price] : wares)
+                conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName,InPrice,OutPrice,"
+                                                    "UnitName) values (%s,%s,'',%s,%s,%s,%s);"),
+                                     {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QString::fromUtf8(serial)),
+                                      conn->StrToSQL(QString::fromUtf8(name)), QString::fromUtf8(price),
+                                      QString::fromUtf8(price), conn->StrToSQL(QStringLiteral("件"))}));
+            window.ShowTaskBar(2);
+            auto* in = window.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+            auto* out2 = window.findChild<QPushButton*>(QStringLiteral("acOutStoreRoom"));
+            auto typeLines = [](TAdvDrawGrid* grid, int lines) {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+                const char* typed[][2] = {{"LX-01", "4"}, {"KL-02", "2"}, {"HS-03", "10"}};
+                for (int i = 0; i < lines; ++i) {
+                    type(QString::fromUtf8(typed[i][0]));
+                    key(Qt::Key_Return);
+                    type(QString::fromUtf8(typed[i][1]));
+                    key(Qt::Key_Return);
+                    key(Qt::Key_Return);
+                }
+            };
+            if (in)
+                onForm<TFmInStoreRoom>([&] { in->click(); }, [&](TFmInStoreRoom* f) {
+                    typeLines(f->DrawGrid1, 3);
+                    save(f, out + QStringLiteral("/inbound-form.png"));
+                    saveScreen(out + QStringLiteral("/inbound-form-screen.png"));
+                    f->EisDraft->setChecked(true);
+                    f->SaveAsPosted();
+                });
+            if (out2)
+                onForm<TFmOutStoreRoom>([&] { out2->click(); }, [&](TFmOutStoreRoom* f) {
+                    typeLines(f->DrawGrid1, 2);
+                    TAdvDrawGrid* g = f->DrawGrid1;
+                    const QRect cell = g->CellRect(5, 2);
+                    QHelpEvent hint(QEvent::ToolTip, cell.center(), g->viewport()->mapToGlobal(cell.center()));
+                    QApplication::sendEvent(g->viewport(), &hint);
+                    save(f, out + QStringLiteral("/outbound-form.png"));
+                    saveScreen(out + QStringLiteral("/outbound-form-screen.png"));
+                    // Escape leaves the cell, then asks before the lines go;
+                    // Enter keeps them (the question's default).
+                    QTimer::singleShot(500, [&] {
+                        saveScreen(out + QStringLiteral("/outbound-form-discard.png"));
+                        key(Qt::Key_Return);
+                    });
+                    key(Qt::Key_Escape);
+                });
+            if (ComPtr<IEditUI> form = query<IEditUI>(SRVAgreementKind()->EditForm(window.GetAccountBook().get())))
+                onForm<TFmSRVAgreement>([&] { form->NewModal(); }, [&](TFmSRVAgreement* f) {
+                    save(f, out + QStringLiteral("/settlement-form.png"));
+                    saveScreen(out + QStringLiteral("/settlement-form-screen.png"));
+                });
         }
         window.close();
     }

@@ -251,6 +251,33 @@ TEST_F(MainWindowCommands, ThePlacementAndTheTaskTabsAreKept)
     EXPECT_TRUE(hidden);
 }
 
+// A placement kept from a larger screen (or a smaller scale) is brought
+// onto this screen: the window, title bar and menus in view.
+TEST_F(MainWindowCommands, ASavedPlacementLargerThanTheScreenIsClampedToIt)
+{
+    struct Case {
+        const char* name;
+        bool maximized;
+        QRect saved;
+    };
+    const Case cases[] = {
+        {"too large", false, QRect(QPoint(0, 0), QPoint(3840, 2160))},
+        {"off to the lower right", false, QRect(QPoint(5000, 4000), QPoint(5600, 4500))},
+        {"maximised on another screen", true, QRect(QPoint(-3000, -2000), QPoint(-2200, -1500))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program->GetOption()->WriteMainFormPosition(c.maximized, c.saved);
+        TFmMain w;
+        w.LoadWindowPlacement();
+        const QRect desk = w.screen()->availableGeometry();
+        // The window's own minimum may be more than a tiny test screen.
+        const QRect room(desk.topLeft(), desk.size().expandedTo(w.minimumSizeHint()));
+        EXPECT_TRUE(room.contains(w.geometry())) << w.geometry().x() << ',' << w.geometry().y() << ' '
+                                                 << w.geometry().width() << 'x' << w.geometry().height();
+    }
+}
+
 TEST_F(MainWindowCommands, LoggingInAsAnotherUserOffersTheSameBook)
 {
     TFmMain& w = open();

@@ -25,8 +25,6 @@ TFmProvider::TFmProvider(ISqlAccountBookElement* book, QWidget* parent)
     m_working = ComPtr<TProviderElement>(new TProviderElement);
     m_working->SetAccountBook(book);
     setWorking(m_working.get());
-    // Enter in the remarks does not break the line either.
-    setMemoKeysSwallowed(true);
 
     using namespace provider;
     auto* form = new QFormLayout;

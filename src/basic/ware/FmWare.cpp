@@ -226,6 +226,7 @@ TFmWareAutoSNRule::TFmWareAutoSNRule(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(this);
     BtOK = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     BtOK->setObjectName(QStringLiteral("BtOK"));
+    BtOK->setDefault(true);
     BtCancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
     layout->addWidget(buttons);

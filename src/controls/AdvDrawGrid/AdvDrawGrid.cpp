@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -207,6 +208,9 @@ TAdvDrawGrid::TAdvDrawGrid(QWidget* parent) : QTableView(parent), m_model(new TR
     setMouseTracking(true);
     verticalHeader()->viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_fittingColumns) m_userSizedColumns = true;
+    });
     for (QHeaderView* h : {verticalHeader(), horizontalHeader()}) {
         h->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(h, &QWidget::customContextMenuRequested, this, [this, h](const QPoint& p) {
@@ -285,6 +289,7 @@ void TAdvDrawGrid::SetRowSet(IRowSet* set)
     updateRowCount();
     if (setRows() == 0) m_set->AddNewRow();
     updateRowCount();
+    fitColumns();
     viewport()->update();
     if (hasFocus() || isVisible()) ShowEditor();
 }
@@ -350,6 +355,28 @@ void TAdvDrawGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     updateRowCount();
+    fitColumns();
+}
+
+void TAdvDrawGrid::fitColumns()
+{
+    const int n = m_model->columnCount();
+    if (m_userSizedColumns || n == 0) return;
+    const QScopedValueRollback<bool> fitting(m_fittingColumns, true);
+    const int room = viewport()->width();
+    // Narrower than the default where the room is short, down to a
+    // readable width (the grid scrolls below that).
+    const int readable = fontMetrics().horizontalAdvance(QStringLiteral("00000.00"));
+    const int base = std::clamp(room / n, readable, horizontalHeader()->defaultSectionSize());
+    const int stretch = StretchColumn - 1;
+    if (stretch >= 0 && stretch < n) {
+        for (int c = 0; c < n; ++c)
+            if (c != stretch) setColumnWidth(c, base);
+        setColumnWidth(stretch, std::max(base, room - base * (n - 1)));
+        return;
+    }
+    const int each = std::max(base, room / n);
+    for (int c = 0; c < n; ++c) setColumnWidth(c, c < n - 1 ? each : std::max(base, room - each * (n - 1)));
 }
 
 QRect TAdvDrawGrid::CellRect(int col, int row) const
@@ -480,14 +507,29 @@ void TAdvDrawGrid::moveBy(int dcol, int drow)
 void TAdvDrawGrid::nextCell(bool back)
 {
     if (!m_set) return;
-    int col = m_col + (back ? -1 : 1);
+    QList<int> stops;
+    for (int c : TabColumns)
+        if (c >= 1 && c < ColCount()) stops.append(c);
+    if (stops.isEmpty())
+        for (int c = 1; c < ColCount(); ++c) stops.append(c);
+    // The stop after (before) the current column, else the first (last)
+    // stop of the next (previous) row.
+    int col = -1;
     int row = m_row;
-    if (col >= ColCount()) {
-        col = 1;
-        ++row;
-    } else if (col < 1) {
-        col = ColCount() - 1;
-        --row;
+    if (back) {
+        for (int i = int(stops.size()) - 1; i >= 0 && col < 0; --i)
+            if (stops[i] < m_col) col = stops[i];
+        if (col < 0) {
+            col = stops.last();
+            --row;
+        }
+    } else {
+        for (int i = 0; i < stops.size() && col < 0; ++i)
+            if (stops[i] > m_col) col = stops[i];
+        if (col < 0) {
+            col = stops.first();
+            ++row;
+        }
     }
     if (row >= 1) SetCurrentCell(col, row);
 }
@@ -547,8 +589,10 @@ void TAdvDrawGrid::keyPressEvent(QKeyEvent* event)
         PasteRows();
         return;
     }
-    if (!m_editorShown && !event->text().isEmpty() && event->text().at(0).isPrint()) {
-        ShowEditor();
+    // A character typed at the grid starts the cell's edit with itself.
+    if (!event->text().isEmpty() && event->text().at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
+        if (!m_editorShown) ShowEditor();
+        m_editor->setFocus();
         QApplication::sendEvent(m_editor, event);
         return;
     }

@@ -30,6 +30,13 @@ public:
 
     bool CanEdit = true;
     bool ReturnAsTab = false;
+    // The grid columns Tab (and Enter as Tab) stop at, in order; all
+    // columns when empty. After the last one the next row's first.
+    QList<int> TabColumns;
+    // The grid column that takes the room the others leave, so that the
+    // columns fill the grid's width; 0: all widen alike. Once the user
+    // sizes a column by hand the widths stay his.
+    int StretchColumn = 0;
     bool ShowFoot() const { return m_showFoot; }
     void SetShowFoot(bool show);
 
@@ -114,6 +121,7 @@ private:
     void updateRowCount();
     void placeEditor();
     void moveBy(int dcol, int drow);
+    void fitColumns();
     void nextCell(bool back);
     int setRows() const;
     int cellRowAt(const QPoint& viewportPoint) const;
@@ -137,4 +145,6 @@ private:
     bool m_clickSeen = false;
     bool m_editorShown = false;
     bool m_inGeometry = false;
+    bool m_fittingColumns = false;
+    bool m_userSizedColumns = false;
 };

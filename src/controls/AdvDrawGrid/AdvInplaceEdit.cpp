@@ -175,6 +175,11 @@ void TAdvInplaceEdit::DoEditButtonClick()
 {
     if (OnEditButtonClick) OnEditButtonClick(m_grid);
     else LookupElements();
+    // The look-up may have shown a dialog: the typing goes on in this
+    // grid's cell, not wherever the window system put the focus back.
+    if (!m_grid->EditorShown()) return;
+    if (!isActiveWindow()) activateWindow();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TAdvInplaceEdit::DoGetPickListItems()

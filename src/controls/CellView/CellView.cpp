@@ -313,6 +313,7 @@ void TCellView::buildColumns(bool computeWidths)
     QList<Qt::Alignment> alignments;
     m_stretchColumn = -1;
     int widest = 0;
+    ComPtr<ICellsetFunc> func = m_cellSet->GetCellsetFunc();
     ComPtr<IInterfaceList> items = m_cellSet->GetItems();
     const bool hasRows = items && items->Count() > 0;
     for (int i = 0; i < m_model->Count(); ++i) {
@@ -321,10 +322,13 @@ void TCellView::buildColumns(bool computeWidths)
         if ((flags & RightAligned) || (flags & (CellFlags::Number | CellFlags::Money))) align = Qt::AlignRight;
         else if (flags & Centred) align = Qt::AlignHCenter;
         alignments << (align | Qt::AlignVCenter);
-        // The column that stretches is a text column, the widest of them.
+        // The column that stretches is the main text column: the one whose
+        // texts are widest (not the widest column, which may be the first
+        // one only for its room given to few columns).
         const bool text = !(flags & (CellFlags::Number | CellFlags::Money | CellFlags::DateTime | CellFlags::Boolean));
-        if (text && columnWidth(i) > widest) {
-            widest = columnWidth(i);
+        const int content = func ? func->CalcColumnWidth(fontMetrics(), i) : columnWidth(i);
+        if (text && content > widest) {
+            widest = content;
             m_stretchColumn = i;
         }
     }

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
@@ -86,7 +87,7 @@ void TElementEdit::keyPressEvent(QKeyEvent* event)
         setBackground(ChangeColor);
         m_typed = true;
     } else if (m_typed && SelectFun) {
-        bind(SelectFun(text()));
+        bind(lookUp(SelectFun, text()));
     }
     QLineEdit::keyPressEvent(event);
 }
@@ -97,16 +98,31 @@ void TElementEdit::mouseDoubleClickEvent(QMouseEvent* event)
     SelectElement();
 }
 
+ComPtr<IInterface> TElementEdit::lookUp(const TElementFun& fun, const QString& text)
+{
+    // The picking dialog takes the focus from the edit while it runs: that
+    // is no leaving of the edit and must not pick a second time.
+    const QScopedValueRollback<bool> looking(m_lookingUp, true);
+    return fun(text);
+}
+
 void TElementEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    // Another window taking over (a dialog, another program, a menu) leaves
+    // the edit as it is: the focus comes back to it.
+    if (m_lookingUp || event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     if (text().isEmpty()) {
         setBackground(NoElementColor);
         m_element = nullptr;
         setHint(QString());
     } else {
         if (FindFun) {
-            if (!m_element || text() != m_element->GetCaption()) m_element = query<IElement>(FindFun(text()));
+            if (!m_element || text() != m_element->GetCaption()) m_element = query<IElement>(lookUp(FindFun, text()));
+            // What was picked shows as itself, not as the text it was
+            // found by; a text that found nothing stays as typed.
+            if (m_element) setText(m_element->GetCaption());
         } else if (m_element) {
             setText(m_element->GetCaption());
         }

@@ -67,11 +67,13 @@ private:
     void setHint(const QString& hint);
     void setBackground(const QColor& colour);
     void bind(const ComPtr<IInterface>& found);
+    ComPtr<IInterface> lookUp(const TElementFun& fun, const QString& text);
 
     ComPtr<IElement> m_element;
     QString m_keptText;
     QString m_hint;
     bool m_typed = false;
+    bool m_lookingUp = false;
 };
 
 class TElmentListEdit : public QPlainTextEdit {

@@ -62,6 +62,8 @@ TFmDesignColumns::TFmDesignColumns(QWidget* owner) : QDialog(owner)
     addAction("AcSystemDefault", QStringLiteral("系统缺省"), QStringLiteral("系统缺省"), [this] { systemDefault(); });
     addAction("AcRenameItem", QStringLiteral("更改列名称"), QStringLiteral("更改列名"), [this] { rename(); });
     buttons->addStretch();
+    // Enter confirms, wherever the focus is but on another button.
+    if (auto* ok = findChild<QPushButton*>(QStringLiteral("bacOK"))) ok->setDefault(true);
 
     m_asDefault = new QCheckBox(QStringLiteral("设为默认值"), this);
     m_asDefault->setObjectName(QStringLiteral("EAsDefault"));

@@ -33,6 +33,11 @@ const QString kRequired = QStringLiteral("必录项");
 const QString kInvalid = QStringLiteral("数据无效");
 const QString kNumberCaption = QStringLiteral("单据编号");
 const QString kNumberHint = QStringLiteral("点击 单据编号>> 标签按钮可自动生成编号。");
+const QString kDiscardLines = QStringLiteral("录入的配件清单尚未保存,确定放弃吗?");
+// The goods grid's columns, from 1: the cells a line is typed into (the
+// ware's number, the quantity and the price) and the ware's name, which
+// takes the room the others leave.
+enum { kCodeColumn = 1, kNameColumn = 2, kQuantityColumn = 5, kPriceColumn = 6 };
 }  // namespace
 
 TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElement* book, QWidget* parent)
@@ -85,7 +90,12 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     DrawGrid1 = new TAdvDrawGrid(this);
     DrawGrid1->setObjectName(QStringLiteral("DrawGrid1"));
     DrawGrid1->SetShowFoot(true);
-    DrawGrid1->setMinimumSize(640, 240);
+    DrawGrid1->setMinimumSize(560, 160);
+    // Enter moves like Tab, through the cells a line is typed into: number,
+    // quantity, price, then the next line's number.
+    DrawGrid1->ReturnAsTab = true;
+    DrawGrid1->TabColumns = {kCodeColumn, kQuantityColumn, kPriceColumn};
+    DrawGrid1->StretchColumn = kNameColumn;
     DrawGrid1->Editor()->OnEditButtonClick = [this](TAdvDrawGrid*) { SelectWares(); };
     DrawGrid1->Editor()->OnGetHint = [this](int col, int row) { return EditorHint(col, row); };
     Body()->addWidget(DrawGrid1, 1);
@@ -142,7 +152,6 @@ int TFmGoodsVoucher::ImportModal()
 
 QString TFmGoodsVoucher::EditorHint(int col, int row)
 {
-    enum { kQuantityColumn = 5, kPriceColumn = 6 };
     if (col != kQuantityColumn && col != kPriceColumn) return QString();
     ComPtr<IRowSet> set = DrawGrid1->RowSet();
     ComPtr<IWareRow> line = set && row >= 1 ? query<IWareRow>(set->GetRow(row - 1)) : nullptr;
@@ -231,6 +240,7 @@ void TFmGoodsVoucher::showRecord(IInterface* element)
         rows->AddNewRow();
         DrawGrid1->SetRowSet(rows.get());
     }
+    m_shownLines = linesText();
     v->CopyTo(m_working.get());
     ESN->setFocus();
 }
@@ -262,6 +272,18 @@ void TFmGoodsVoucher::writeRecord(IInterface* element)
     if (!m_kind->SettledColumn.isEmpty()) w->SetField(m_kind->SettledColumn, Currency());
     written(w);
     w->CopyTo(v);
+}
+
+QString TFmGoodsVoucher::linesText() const
+{
+    auto* set = dynamic_cast<TWareSet*>(m_lines.get());
+    return set ? set->GetXmlText() : QString();
+}
+
+QString TFmGoodsVoucher::unsavedWorkQuestion()
+{
+    DrawGrid1->PostEditor();
+    return linesUsed() && linesText() != m_shownLines ? kDiscardLines : QString();
 }
 
 bool TFmGoodsVoucher::balloon(QWidget* control, const QString& title, const QString& text)
@@ -315,7 +337,7 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
         QString text;
         if (lineRulesPass(row, text)) return true;
         // The quantity cell of the refused line.
-        return cellBalloon(5, row + 1, kInvalid, text);
+        return cellBalloon(kQuantityColumn, row + 1, kInvalid, text);
     }
     case TGoodsFormCheck::Confirm: {
         if (EisDraft->isChecked() || !m_confirm) return true;
@@ -345,6 +367,14 @@ void TFmGoodsVoucher::SelectWares()
     if (!set || !zelvo) return;
     const QString text = DrawGrid1->Editor()->text().trimmed();
     const int row = qMax(0, DrawGrid1->Row() - 1);
+    // The line's ware as it stands: on to its quantity, keeping what was
+    // typed there.
+    ComPtr<IWareRow> line = query<IWareRow>(set->GetRow(row));
+    ComPtr<IWareElement> current = line ? line->GetWare() : nullptr;
+    if (current && !DrawGrid1->Editor()->isModified() && current->GetSerialCode() == text) {
+        DrawGrid1->SetCurrentCell(kQuantityColumn, row + 1);
+        return;
+    }
     // The number (or the scanned bar code) of one ware needs no choice.
     ComPtr<IWareElement> exact;
     if (text.size() == 13) exact = zelvo->FindWareByBarCode(text);
@@ -368,8 +398,8 @@ void TFmGoodsVoucher::SelectWares()
     DrawGrid1->UpdateEditorContents();
     // A scanned bar code goes on to the next line; a typed number to the
     // quantity.
-    if (count == 1 && text.size() == 13) DrawGrid1->SetCurrentCell(1, row + 2);
-    else DrawGrid1->SetCurrentCell(5, row + 1);
+    if (count == 1 && text.size() == 13) DrawGrid1->SetCurrentCell(kCodeColumn, row + 2);
+    else DrawGrid1->SetCurrentCell(kQuantityColumn, row + 1);
 }
 
 namespace {

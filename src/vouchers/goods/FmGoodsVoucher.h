@@ -123,6 +123,8 @@ protected:
     void showRecord(IInterface* record) override;
     void writeRecord(IInterface* record) override;
     bool checkInput() override;
+    // Lines typed or changed since the voucher was shown are asked about.
+    QString unsavedWorkQuestion() override;
 
     // The counterpart the voucher shows; none by default.
     virtual ComPtr<IElement> organOf(TGoodsVoucher* voucher);
@@ -162,10 +164,13 @@ protected:
 private:
     bool runCheck(TGoodsFormCheck check);
     ComPtr<IInterface> pickOrgan(const QString& text);
+    QString linesText() const;
 
     ComPtr<TGoodsVoucher> m_working;
     // False after the draft/post items: they save without asking.
     bool m_confirm = true;
+    // The lines as the voucher was shown.
+    QString m_shownLines;
 };
 
 // The form handed out as the kind's entry form: IEditUI, and IEditUI2 for

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -61,7 +63,7 @@ TEST(ElementEdit, LeavingTheEditSettlesElementColourAndHint)
         {"typed name, caption put back", true, false, "华通", "华通机电", bound.get(), "北京", false, true},
         {"typed name, nothing bound", false, false, "无此客户", "无此客户", nullptr,
          "该输入值无效|该输入值无效", true, false},
-        {"found by the look-up", false, true, "远航", "远航", found.get(), "上海", false, true},
+        {"found by the look-up shows what was found", false, true, "远航", "远航贸易", found.get(), "上海", false, true},
         {"look-up finds nothing", true, true, "无此", "无此", nullptr, "该输入值无效|该输入值无效", true, false},
         {"caption unchanged keeps the element", true, true, nullptr, "华通机电", bound.get(), "北京", false, true},
     };
@@ -118,6 +120,51 @@ TEST(ElementEdit, EnterAfterTypingAndDoubleClickPickThroughTheSelection)
     f.edit->setEnabled(false);
     f.edit->SelectElement();
     EXPECT_EQ(asked.size(), 2);
+}
+
+// The picking dialog takes the focus from the edit: that is no leaving, so
+// nothing is looked up a second time behind the dialog, and the edit shows
+// the pick, not the text it was searched by.
+TEST(ElementEdit, APickInADialogLooksUpOnceAndShowsThePick)
+{
+    ComPtr<IElement> picked = element("张三", "车主");
+    struct Case {
+        const char* name;
+        bool enter;  // Enter picks, else Tab leaves the edit
+    };
+    for (const Case& c : {Case{"enter", true}, Case{"tab", false}}) {
+        SCOPED_TRACE(c.name);
+        Form f;
+        ASSERT_TRUE(f.ready);
+        int dialogs = 0;
+        QStringList searched;
+        auto pick = [&](const QString& text) {
+            ++dialogs;
+            searched << text;
+            QDialog dialog(&f.window);
+            auto* box = new QLineEdit(&dialog);
+            QTimer::singleShot(0, &dialog, [&] {
+                box->setFocus();
+                dialog.accept();
+            });
+            dialog.exec();
+            return ComPtr<IInterface>(picked.get());
+        };
+        f.edit->SelectFun = pick;
+        f.edit->FindFun = pick;
+        f.edit->setFocus();
+        QTest::sendKeyEvent(QTest::Click, f.edit, Qt::Key_unknown, QStringLiteral("张"), Qt::NoModifier);
+        if (c.enter) QTest::keyClick(f.edit, Qt::Key_Return);
+        else QTest::keyClick(f.edit, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(searched, QStringList{QStringLiteral("张")});
+        EXPECT_EQ(f.edit->Element().get(), picked.get());
+        EXPECT_EQ(f.edit->text(), QStringLiteral("张三"));
+        f.leave();
+        EXPECT_EQ(dialogs, 1) << "the pick is not looked up again";
+        EXPECT_EQ(f.edit->text(), QStringLiteral("张三"));
+    }
 }
 
 TEST(ElmentListEdit, ListsEachElementOnceAndRemovesTheOneAtTheCaret)

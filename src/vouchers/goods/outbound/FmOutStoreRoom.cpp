@@ -87,10 +87,11 @@ TFmOutStoreRoom::TFmOutStoreRoom(ISqlAccountBookElement* book, QWidget* parent)
     f.setBold(true);
     heading->setFont(f);
     Body()->insertWidget(0, heading, 0, Qt::AlignHCenter);
-    // The stock of the ware in the store room chosen now, at the unit cell.
+    // The stock of the line's ware in the store room chosen now, at its
+    // quantity cell; x and y are the set's column and row, from 0.
     DrawGrid1->OnCalcCellHintEvent = [this](int x, int y, IRowSet* set, QString& hint) {
-        if (x != 4 || !set || y < 1) return;
-        ComPtr<IWareRow> line = query<IWareRow>(set->GetRow(y - 1));
+        if (x != 4 || !set || y < 0) return;
+        ComPtr<IWareRow> line = query<IWareRow>(set->GetRow(y));
         ComPtr<IWareElement> ware = line ? line->GetWare() : nullptr;
         if (!ware) return;
         hint = Format(QStringLiteral("%s 存量 %s"), {EStoreRoomElement->currentText(),

@@ -1,0 +1,103 @@
+// Every entry form of the book's kinds, opened as the program opens it: it
+// fits the screen with its 确定 in view, 确定 is its default button, and its
+// minimum leaves room on a 1920×1080 screen at scale 2 (960×540 to lay out).
+
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "basic/BasicKinds.h"
+#include "basic/DialogScript.h"
+#include "basic/FmBaseEdit.h"
+#include "basic/capital/CapitalAccount.h"
+#include "basic/cust/CustElement.h"
+#include "basic/host/HostModel.h"
+#include "basic/provider/ProviderElement.h"
+#include "basic/storeroom/StoreRoom.h"
+#include "basic/ware/WareElement.h"
+#include "data/DBBaseElement.h"
+#include "data/DBVoucher.h"
+#include "ui/MainWindowTestSupport.h"
+#include "vouchers/VoucherKinds.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "vouchers/money/Receipt.h"
+#include "vouchers/service/dispatch/Assignment.h"
+#include "vouchers/service/incard/HostInCard.h"
+#include "vouchers/service/settlement/SRVAgreement.h"
+
+using namespace uitest;
+
+namespace {
+
+class EntryFormsFit : public MainWindowFixture {
+protected:
+    EntryFormsFit()
+    {
+        RegisterBasicKinds();
+        RegisterVoucherKinds();
+    }
+};
+
+// What a form may need at least: a 1920×1080 screen at scale 2 lays out
+// 960×540, less a panel and the title bar.
+const QSize kSmallestRoom(940, 480);
+
+TEST_F(EntryFormsFit, EveryEntryFormFitsTheScreenWithItsOKInView)
+{
+    using Maker = std::function<ComPtr<IInterface>(ISqlAccountBookElement*)>;
+    struct Form {
+        const char* name;
+        Maker make;
+    };
+    auto basic = [](const TBaseElementKind* kind) -> Maker { return kind->EditForm; };
+    auto voucher = [](const TVoucherKind* kind) -> Maker { return kind->EditForm; };
+    const Form forms[] = {
+        {"customer", basic(CustKind())},
+        {"provider", basic(ProviderKind())},
+        {"ware", basic(WareKind())},
+        {"store room", basic(StoreRoomKind())},
+        {"capital account", basic(CapitalAccountKind())},
+        {"host model", basic(ModelKind())},
+        {"inbound", voucher(InStoreRoomKind())},
+        {"outbound", voucher(OutStoreRoomKind())},
+        {"settlement", voucher(SRVAgreementKind())},
+        {"intake card", voucher(HostInCardKind())},
+        {"dispatch", voucher(AssignmentKind())},
+        {"receipt", voucher(ReceiptKind())},
+    };
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    int opened = 0;
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        if (!form.make) continue;  // a kind without an entry form yet
+        ComPtr<IEditUI> ui = query<IEditUI>(form.make(book.get()));
+        ASSERT_TRUE(ui);
+        QRect desk, frame, ok;
+        QSize minimum;
+        bool okDefault = false;
+        DialogScriptOf<TFmBaseEdit> script({[&](TFmBaseEdit* f) {
+            QApplication::processEvents();
+            desk = f->screen()->availableGeometry();
+            frame = f->frameGeometry();
+            ok = QRect(f->BtOK->mapTo(f, QPoint(0, 0)), f->BtOK->size());
+            minimum = f->minimumSizeHint().expandedTo(f->minimumSize());
+            okDefault = f->BtOK->isDefault();
+            QTest::keyClick(f, Qt::Key_Escape);
+        }});
+        EXPECT_EQ(ui->NewModal(), 0);
+        ASSERT_EQ(script.shown, 1);
+        ++opened;
+        EXPECT_TRUE(desk.contains(frame)) << frame.width() << 'x' << frame.height() << " on " << desk.width() << 'x'
+                                          << desk.height();
+        EXPECT_TRUE(QRect(QPoint(0, 0), frame.size()).contains(ok)) << "确定 is in view";
+        EXPECT_TRUE(okDefault);
+        EXPECT_LE(minimum.width(), kSmallestRoom.width());
+        EXPECT_LE(minimum.height(), kSmallestRoom.height());
+    }
+    EXPECT_GE(opened, 11);
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The goods grid from the keyboard, in the real main window: a clerk types
+// each line as number, Enter or Tab, quantity, Enter or Tab, price, Enter,
+// and lands on the next line's number; a ware picked in the selection
+// dialog takes the quantity typed next; typing into a cell replaces it;
+// Escape takes back a cell's edit before it closes anything; and a form
+// with lines not saved asks before it closes. The book holds what was typed.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+
+#include "basic/BasicKinds.h"
+#include "basic/DialogScript.h"
+#include "basic/provider/ProviderElement.h"
+#include "basic/ware/WareElement.h"
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/AdvDrawGrid/AdvInplaceEdit.h"
+#include "controls/CellView/CellView.h"
+#include "controls/ElementEdit/ElementEdit.h"
+#include "controls/FmSelect/FmSelect.h"
+#include "core/Format.h"
+#include "product/GoodsInterfaces.h"
+#include "product/ZelvoInterfaces.h"
+#include "ui/MainWindowTestSupport.h"
+#include "vouchers/VoucherKinds.h"
+#include "vouchers/goods/inbound/FmInStoreRoom.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/FmOutStoreRoom.h"
+#include "basic/storeroom/StoreRoom.h"
+#include "data/ColumnValues.h"
+#include "data/opclass/SQLVoucherOP.h"
+
+using namespace uitest;
+
+namespace {
+
+class GoodsGridKeyboard : public MainWindowFixture {
+protected:
+    GoodsGridKeyboard()
+    {
+        RegisterBasicKinds();
+        RegisterVoucherKinds();
+    }
+    // The window, logged in, with three wares and a provider in its book.
+    TFmMain& openWithWares()
+    {
+        TFmMain& w = open();
+        book = w.GetAccountBook();
+        EXPECT_TRUE(book);
+        ISqlDataConn* conn = book->GetDataConn().get();
+        const char* wares[][2] = {{"A-1", "滤清器"}, {"B-2", "机油"}, {"C-3", "火花塞"}, {"D-4", "火花塞帽"}};
+        for (const auto& [serial, name] : wares)
+            EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,PathIID,Status,SerialCode,BarCode,WareName) "
+                                                          "values (%s,%s,0,%s,'',%s);"),
+                                           {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kWaresIID),
+                                            conn->StrToSQL(QString::fromUtf8(serial)),
+                                            conn->StrToSQL(QString::fromUtf8(name))})),
+                      S_OK);
+        ComPtr<TProviderManager> providers(new TProviderManager);
+        providers->SetAccountBook(book.get());
+        provider = query<IProviderElement>(providers->NewElement());
+        auto* p = dynamic_cast<TProviderElement*>(provider.get());
+        EXPECT_TRUE(p);
+        p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+        p->SetID(TGUID::create());
+        EXPECT_EQ(p->Save(), 0);
+        w.ShowTaskBar(2);
+        return w;
+    }
+    // Keys go where the focus is, as they do for a person.
+    static QWidget* focused()
+    {
+        // A person's next key comes after the window system had its turn.
+        QApplication::processEvents();
+        QWidget* w = QApplication::focusWidget();
+        EXPECT_TRUE(w) << "no control has the focus";
+        return w ? w : QApplication::activeModalWidget();
+    }
+    static void type(const QString& text)
+    {
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80) QTest::keyClick(focused(), ch.toLatin1());
+            else QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+    static void key(Qt::Key k) { QTest::keyClick(focused(), k); }
+    static void clickCell(TAdvDrawGrid* grid, int col, int row)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+    }
+    // The lines of the book's inbound vouchers: number, quantity, price.
+    QStringList bookLines()
+    {
+        QStringList rows;
+        EXPECT_EQ(book->GetDataConn()->QueryStrings(
+                      QStringLiteral("select w.SerialCode || ':' || cast(r.Amount as integer) || ':' || "
+                                     "cast(r.PerPrice * 100 as integer) from RWareIn r join EWare w on w.IID=r.WareIID "
+                                     "order by w.SerialCode"),
+                      rows),
+                  S_OK);
+        return rows;
+    }
+    ComPtr<ISqlAccountBookElement> book;
+    ComPtr<IProviderElement> provider;
+};
+
+TEST_F(GoodsGridKeyboard, LinesAreTypedWithoutTheMouseAndPosted)
+{
+    TFmMain& w = openWithWares();
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+    ASSERT_TRUE(button);
+    // Where the grid's editor stands after each step: column, row, text.
+    QStringList steps;
+    boxes.answer(IDOK);  // the posting question
+    // The selection dialog, shown as the program shows it, takes the first
+    // ware that matches "火"; then the focus goes back to the form.
+    int picked = 0;
+    QStringList offered;
+    const TSelectDialogRunner previous = SetSelectDialogRunner([&](TFmSelect& d) {
+        ++picked;
+        QTimer::singleShot(50, &d, [&d, &offered] {
+            int row = 0;
+            for (int r = 0; r < d.LView()->GetItemCount(); ++r)
+                if (ComPtr<IElement> e = query<IElement>(d.LView()->GetElementAt(r))) {
+                    offered << e->GetCaption();
+                    if (e->GetCaption().endsWith(QStringLiteral("火花塞"))) row = r;
+                }
+            offered.sort();
+            d.LView()->selectionModel()->setCurrentIndex(d.LView()->model()->index(row, 0),
+                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            d.UpdateActions();
+            d.Action(QStringLiteral("acSelect"))->trigger();
+            if (d.isVisible()) d.done(QDialog::Rejected);
+        });
+        return d.exec();
+    });
+    DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
+        TAdvDrawGrid* g = f->DrawGrid1;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        auto at = [&](const char* what) {
+            QApplication::processEvents();
+            const bool editing = QApplication::focusWidget() == g->Editor();
+            steps << Format(QStringLiteral("%s %d,%d %s%s"),
+                            {QString::fromUtf8(what), g->Col(), g->Row(), g->Editor()->text(),
+                             editing ? QString() : QStringLiteral(" (no editor)")});
+        };
+        f->EProviderElement->SetElement(query<IElement>(provider).get());
+        int columns = 0;
+        for (int c = 1; c < g->ColCount(); ++c) columns += g->columnWidth(c - 1);
+        EXPECT_EQ(columns, g->viewport()->width()) << "the columns fill the grid's width";
+        EXPECT_GT(g->columnWidth(1), g->columnWidth(0)) << "the name takes the room";
+        clickCell(g, 1, 1);
+        type(QStringLiteral("A-1"));
+        key(Qt::Key_Return);
+        at("number Enter");
+        type(QStringLiteral("3"));
+        key(Qt::Key_Return);
+        at("quantity Enter");
+        type(QStringLiteral("4.5"));
+        key(Qt::Key_Return);
+        at("price Enter");
+        type(QStringLiteral("B-2"));
+        key(Qt::Key_Tab);
+        at("number Tab");
+        type(QStringLiteral("2"));
+        key(Qt::Key_Tab);
+        at("quantity Tab");
+        type(QStringLiteral("10"));
+        key(Qt::Key_Enter);  // the keypad's Enter
+        at("price keypad Enter");
+        // Part of a name: the selection dialog picks, the quantity follows.
+        type(QStringLiteral("火"));
+        key(Qt::Key_Return);
+        at("picked");
+        type(QStringLiteral("5"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("1"));
+        // Back to the first line's quantity, typed over; Shift+Tab back.
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        key(Qt::Key_Backtab);
+        at("back to the first quantity");
+        type(QStringLiteral("6"));
+        key(Qt::Key_Tab);
+        at("typed over");
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        if (f->isVisible()) {
+            ADD_FAILURE() << f->LastBalloonTitle.toStdString() << ' ' << f->LastBalloonText.toStdString();
+            f->EisDraft->setChecked(true);
+            QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+        }
+    }});
+    button->click();
+    SetSelectDialogRunner(previous);
+    ASSERT_EQ(script.shown, 1);
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(offered.size(), 2) << offered.join(u'|').toStdString();
+    const QStringList expected = {
+        QStringLiteral("number Enter 5,1 1"),
+        QStringLiteral("quantity Enter 6,1 0"),
+        QStringLiteral("price Enter 1,2 "),
+        QStringLiteral("number Tab 5,2 1"),
+        QStringLiteral("quantity Tab 6,2 0"),
+        QStringLiteral("price keypad Enter 1,3 "),
+        QStringLiteral("picked 5,3 1"),
+        QStringLiteral("back to the first quantity 5,1 3"),
+        QStringLiteral("typed over 6,1 4.5"),
+    };
+    EXPECT_EQ(steps, expected) << steps.join(u'|').toStdString();
+    EXPECT_EQ(bookLines(), (QStringList{QStringLiteral("A-1:6:450"), QStringLiteral("B-2:2:1000"),
+                                        QStringLiteral("C-3:5:100")}));
+}
+
+// Escape first takes back what was typed into the cell; with nothing typed
+// it closes the form, which asks first when lines would be lost. Cancel and
+// the window's close button ask the same; a form without new lines closes
+// unasked.
+TEST_F(GoodsGridKeyboard, EscapeTakesBackTheCellThenTheFormAsksBeforeLosingLines)
+{
+    TFmMain& w = openWithWares();
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+    ASSERT_TRUE(button);
+    enum class Close { Escape, Cancel, CloseButton };
+    struct Case {
+        const char* name;
+        bool typeLine;
+        Close how;
+        QList<int> answers;  // to "discard?", asked in turn
+        int asked;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"no lines: Escape closes unasked", false, Close::Escape, {}, 0, true},
+        {"lines: Escape asks, kept", true, Close::Escape, {IDNO}, 1, false},
+        {"lines: Escape asks, discarded", true, Close::Escape, {IDYES}, 1, true},
+        {"lines: Cancel asks, discarded", true, Close::Cancel, {IDYES}, 1, true},
+        {"lines: close button asks, kept", true, Close::CloseButton, {IDNO}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        for (int a : c.answers) boxes.answer(a);
+        QString cellAfterEscape = QStringLiteral("?");
+        bool stillOpen = false;
+        int shownBefore = 0;
+        DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
+            TAdvDrawGrid* g = f->DrawGrid1;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+            clickCell(g, 1, 1);
+            if (c.typeLine) {
+                type(QStringLiteral("A-1"));
+                key(Qt::Key_Return);
+                type(QStringLiteral("7"));
+                // The cell's edit is taken back; the form stays.
+                key(Qt::Key_Escape);
+                cellAfterEscape = g->Editor()->text();
+                shownBefore = boxes.count();
+                EXPECT_TRUE(f->isVisible());
+            }
+            switch (c.how) {
+            case Close::Escape: key(Qt::Key_Escape); break;
+            case Close::Cancel: QTest::mouseClick(f->BtCancel, Qt::LeftButton); break;
+            case Close::CloseButton: f->close(); break;
+            }
+            stillOpen = f->isVisible();
+            if (stillOpen) QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+        }});
+        button->click();
+        ASSERT_EQ(script.shown, 1);
+        EXPECT_EQ(shownBefore, 0) << "the cell's Escape asks nothing";
+        if (c.typeLine) EXPECT_EQ(cellAfterEscape, QStringLiteral("1")) << "the quantity as it was";
+        EXPECT_EQ(boxes.count(), c.asked);
+        if (c.asked) {
+            EXPECT_EQ(boxes.last().text, QStringLiteral("录入的配件清单尚未保存,确定放弃吗?"));
+            EXPECT_EQ(boxes.last().caption, QStringLiteral("配件入库单"));
+        }
+        EXPECT_EQ(stillOpen, !c.closed);
+    }
+    EXPECT_TRUE(bookLines().isEmpty());
+}
+
+// The outbound form's hint at a line's quantity names that line's ware's
+// stock in the chosen store room, row by row (the first row included).
+TEST_F(GoodsGridKeyboard, TheOutboundStockHintIsThatOfTheLinesOwnWare)
+{
+    TFmMain& w = openWithWares();
+    ISqlDataConn* conn = book->GetDataConn().get();
+    // In stock: A-1 4, B-2 7, C-3 9 in the built-in store room.
+    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+    in->SetAccountBook(book.get());
+    in->Reset();
+    in->SetField(QStringLiteral("SN"), QStringLiteral("IN-1"));
+    in->SetField(QStringLiteral("Status"), kVoucherPosted);
+    in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+    QString xml = QStringLiteral("<Wareset>");
+    for (const auto& [serial, number] : {std::pair{"A-1", 4}, std::pair{"B-2", 7}, std::pair{"C-3", 9}})
+        xml += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"2\"/>")
+                   .arg(ColumnGuid(conn->QueryValue(
+                                       Format(QStringLiteral("select IID from EWare where SerialCode='%s'"), {QString::fromLatin1(serial)})))
+                            .toString())
+                   .arg(number);
+    in->SetField(QStringLiteral("WareSetXML"), xml + QStringLiteral("</Wareset>"));
+    ASSERT_EQ(in->SqlOp()->Save(true), 0);
+    in->SetAccountBook(nullptr);
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acOutStoreRoom"));
+    ASSERT_TRUE(button);
+    QStringList hints;
+    DialogScriptOf<TFmOutStoreRoom> script({[&](TFmOutStoreRoom* f) {
+        TAdvDrawGrid* g = f->DrawGrid1;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        f->EStoreRoomElement->SelectByID(kBuiltInStoreRoomIID);
+        clickCell(g, 1, 1);
+        for (const char* serial : {"C-3", "A-1", "B-2"}) {
+            type(QString::fromLatin1(serial));
+            key(Qt::Key_Return);
+            key(Qt::Key_Return);
+            key(Qt::Key_Return);
+        }
+        for (int row = 1; row <= 3; ++row) {
+            const QPoint at = g->CellRect(5, row).center();
+            QHelpEvent help(QEvent::ToolTip, at, g->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(g->viewport(), &help);
+            hints << (QToolTip::isVisible() ? QToolTip::text() : QString());
+            QToolTip::hideText();
+        }
+        QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+    }});
+    button->click();
+    ASSERT_EQ(script.shown, 1);
+    const QString room = QStringLiteral("默认库房");
+    EXPECT_EQ(hints, (QStringList{room + QStringLiteral(" 存量 9"), room + QStringLiteral(" 存量 4"),
+                                  room + QStringLiteral(" 存量 7")}))
+        << hints.join(u'|').toStdString();
+}
+
+}  // namespace
