@@ -170,9 +170,15 @@ TEST_F(MainWindowStart, ALogInByALegacyDigestIsAskedForANewPassword)
         dialog.show();
         auto* change = qobject_cast<TFmChangePass*>(&dialog);
         if (!change) return int(QDialog::Rejected);
-        QTest::keyClicks(change->EOldPass, QStringLiteral("中文34"));
-        QTest::keyClicks(dialog.EPassWrd, QStringLiteral("新密码9"));
-        QTest::keyClicks(dialog.ERptPassWrd, QStringLiteral("新密码9"));
+        // Typed key by key; each key carries its character, as an input
+        // method hands Chinese characters over.
+        const auto type = [](QWidget* edit, const QString& text) {
+            edit->setFocus();
+            for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        };
+        type(change->EOldPass, QStringLiteral("中文34"));
+        type(dialog.EPassWrd, QStringLiteral("新密码9"));
+        type(dialog.ERptPassWrd, QStringLiteral("新密码9"));
         QTest::mouseClick(dialog.BtOk, Qt::LeftButton);
         return dialog.result();
     });
