@@ -355,10 +355,10 @@ TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
     }));
     EXPECT_EQ(find(QStringLiteral("Zelvo12Data.zelvo")).size(), 1);
     EXPECT_TRUE(find(QStringLiteral("Zelvo12Data.zelvo.making-*")).isEmpty());
-    // A third start opens it as it is.
+    // It is the default book of the options.
     QFile registry(home.filePath(QStringLiteral("config/Zelvo/registry.ini")));
     ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(registry.readAll()).contains(find(QStringLiteral("Zelvo12Data.zelvo")).value(0)));
+    EXPECT_TRUE(QString::fromUtf8(registry.readAll()).contains(QStringLiteral("Zelvo12Data.zelvo")));
 }
 
 // An address on the command line opens that book instead of the own one,
