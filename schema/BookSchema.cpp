@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include <cerrno>
+
+#include <signal.h>
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -14,7 +19,9 @@
 #include "core/Product.h"
 #include "db/Connection.h"
 #include "db/Engine.h"
+#include "db/SqliteEngine.h"
 #include "interfaces/KindCatalogue.h"
+#include "schema/BookUpgrade.h"
 
 using plat::db::DbError;
 using plat::db::DbErrorKind;
@@ -193,15 +200,28 @@ QString allRightsXml()
     return xml + QStringLiteral("</__AuthorityElements>");
 }
 
+QString expandFiles(const QString& engineName, const QList<SchemaFile>& files, Expansion& state)
+{
+    const QHash<QString, QString> types = typeMap(engineName);
+    QString script;
+    for (const SchemaFile& f : files) script += expand(f.text, types, f.name, state);
+    return script;
+}
+
+const plat::db::SqlLiterals& literalsOf(const QString& engineName)
+{
+    typeMap(engineName);  // refuses an engine without a schema
+    return engineName.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0
+               ? plat::db::postgresEngineKind().literals()
+               : plat::db::sqliteEngineKind().literals();
+}
+
 }  // namespace
 
 QString ExpandSchemaFiles(const QString& engineName, const QList<SchemaFile>& files)
 {
-    const QHash<QString, QString> types = typeMap(engineName);
     Expansion state;
-    QString script;
-    for (const SchemaFile& f : files) script += expand(f.text, types, f.name, state);
-    return script;
+    return expandFiles(engineName, files, state);
 }
 
 namespace {
@@ -251,6 +271,33 @@ QString SchemaScript(const QString& engineName)
     return script;
 }
 
+QStringList VoucherTables(const QString& engineName)
+{
+    Expansion state;
+    expandFiles(engineName, schemaFiles(engineName), state);
+    return state.voucherTables;
+}
+
+QStringList FixedRecordRows(const QString& engineName)
+{
+    const plat::db::SqlLiterals& L = literalsOf(engineName);
+    const auto row = [&L](const QString& table, const QString& columns, const TGUID& id, const QStringList& values) {
+        return Format(QStringLiteral("insert into %0:s(IID,%1:s) select %2:s,%3:s where not exists (select 1 from %0:s "
+                                     "where IID=%2:s);"),
+                      {table, columns, L.guid(id), values.join(QLatin1Char(','))});
+    };
+    return {
+        // The default store room, which the vouchers fall back on.
+        row(QStringLiteral("EStoreRoom"), QStringLiteral("PathIID,StoreRoomName,SerialCode"),
+            TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}"),
+            {L.guid(TGUID()), L.text(QStringLiteral("默认库房")), L.text(QStringLiteral("0001"))}),
+        // The cash account cash settlements write their receipts on.
+        row(QStringLiteral("ECapitalAccount"), QStringLiteral("PathIID,CapitalAccountName,SN"),
+            TGUID::literal("{65C5916A-8FB6-4FB6-948B-AD293E31F3D7}"),
+            {L.guid(TGUID()), L.text(QStringLiteral("现金")), L.text(QStringLiteral("现金"))}),
+    };
+}
+
 QString SeedScript(const QString& address, const QString& bookName, const TGUID& bookID)
 {
     const plat::db::EngineKind* kind = plat::db::findEngineKind(address);
@@ -262,14 +309,10 @@ QString SeedScript(const QString& address, const QString& bookName, const TGUID&
                 {L.guid(kBookTypeRow), L.guid(kAccountBookType)});
     s << Format(QStringLiteral("insert into DbValue(IID,IIDValue,StrValue) values (%0:s,%1:s,%2:s);"),
                 {L.guid(kVersionRow), L.guid(kDatabaseKind), L.text(QString::fromLatin1(zelvo::kProductVersion))});
-    // The default store room, which the vouchers fall back on.
-    s << Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode) values (%0:s,%1:s,%2:s,%3:s);"),
-                {L.guid(TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}")), L.guid(TGUID()),
-                 L.text(QStringLiteral("默认库房")), L.text(QStringLiteral("0001"))});
-    // The cash account cash settlements write their receipts on.
-    s << Format(QStringLiteral("insert into ECapitalAccount(IID,PathIID,CapitalAccountName,SN) values (%0:s,%1:s,%2:s,%3:s);"),
-                {L.guid(TGUID::literal("{65C5916A-8FB6-4FB6-948B-AD293E31F3D7}")), L.guid(TGUID()),
-                 L.text(QStringLiteral("现金")), L.text(QStringLiteral("现金"))});
+    s << FixedRecordRows(kind ? kind->name() : QStringLiteral("SQLite"));
+    // The schema the book is made with: no upgrade step is due.
+    s << Format(QStringLiteral("insert into DbValue(IID,FdName,StrValue) values (%0:s,'SchemaVersion',%1:s);"),
+                {L.guid(kSchemaVersionRow), L.text(QString::number(SchemaVersion()))});
     // The built-in account starts with the empty password and every right;
     // its owner sets a password at the first log-in.
     s << Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,"
@@ -278,6 +321,47 @@ QString SeedScript(const QString& address, const QString& bookName, const TGUID&
                  L.text(QString::fromLatin1(kAdministratorName)), L.text(md5Hex(QByteArray())), L.text(allRightsXml()),
                  L.integer(0), L.text(QString()), L.text(QString()), L.guid(TGUID()), L.integer(0)});
     return s.join(QStringLiteral("\r\n"));
+}
+
+namespace {
+
+// The name an embedded book is made under until it is complete. A run
+// killed while it makes a book leaves a file of this name, never a file
+// under the book's own name that looks like a book and is none.
+QString makingName(const QString& target, qint64 pid)
+{
+    return target + QStringLiteral(".making-") + QString::number(pid);
+}
+
+// Files a killed run left while it made the same book: those of a process
+// that is gone are nobody's.
+void dropLeftovers(const plat::db::EngineKind& kind, const QString& target)
+{
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QStringLiteral(".making-");
+    for (const QString& name : info.dir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        bool ok = false;
+        const qint64 pid = name.mid(prefix.size()).toLongLong(&ok);
+        // Another run making the same book now keeps its file.
+        if (!ok || pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        kind.dropDatabase(info.dir().filePath(name));
+    }
+}
+
+}  // namespace
+
+bool IsAccountBook(const QString& address)
+{
+    try {
+        plat::db::Connection c(address);
+        c.open();
+        const auto rows = c.openRecordset(Format(QStringLiteral("select IIDValue From DbValue where IID=%0:s"),
+                                                 {c.literals().guid(kBookTypeRow)}));
+        return !rows->eof() && TGUID::fromString(rows->fields().value(0).toString()) == kAccountBookType;
+    } catch (const plat::db::DbError& e) {
+        // A book another user keeps locked is still a book.
+        return e.kind() == plat::db::DbErrorKind::Locked;
+    }
 }
 
 void CreateAccountBook(const QString& address, const BookOptions& options)
@@ -295,14 +379,39 @@ void CreateAccountBook(const QString& address, const BookOptions& options)
                                                               : QFileInfo(target).completeBaseName();
     const QString seed = SeedScript(address, name, TGUID::create());
 
-    kind->createDatabase(target);
+    // A server's database is made whole or dropped again by the server; a
+    // file is made under another name and takes the book's name only when
+    // it is complete.
+    const bool file = kind == &plat::db::sqliteEngineKind();
+    QString buildTarget = target;
+    QString buildAddress = address;
+    if (file) {
+        if (target.isEmpty() || QFileInfo::exists(target))
+            kind->createDatabase(target);  // refuses with its own message
+        dropLeftovers(*kind, target);
+        buildTarget = makingName(target, QCoreApplication::applicationPid());
+        buildAddress = QStringLiteral("LITE:") + buildTarget;
+        kind->dropDatabase(buildTarget);
+    }
+    kind->createDatabase(buildTarget);
     try {
-        plat::db::Connection c(address);
+        plat::db::Connection c(buildAddress);
         c.open();
         c.execute(QStringLiteral("BEGIN TRAN\r\n") + script + QStringLiteral("\r\n") + seed + QStringLiteral("\r\nCOMMIT TRAN"));
         c.close();
+        if (file) {
+            // The last connection's close writes the log into the file; a
+            // log left beside it would be lost by the rename.
+            if (QFileInfo(buildTarget + QStringLiteral("-wal")).size() > 0)
+                throw DbError(QStringLiteral("The account book \"%1\" could not be completed.").arg(target));
+            // The rename never replaces a file that appeared meanwhile.
+            if (!QFile::rename(buildTarget, target))
+                throw DbError(QStringLiteral("The file \"%1\" exists already; a new account book is never written over "
+                                             "a file.")
+                                  .arg(target));
+        }
     } catch (...) {
-        kind->dropDatabase(target);
+        kind->dropDatabase(buildTarget);
         throw;
     }
 }

@@ -31,6 +31,11 @@ struct BookOptions {
 // step fails. Raises plat::db::DbError with a message for the user.
 void CreateAccountBook(const QString& address, const BookOptions& options = {});
 
+// The database at `address` opens and holds the stored value that names
+// it an account book of this product; opening it changes nothing of a
+// database that is none.
+bool IsAccountBook(const QString& address);
+
 // One schema file: its name (in messages) and its text.
 struct SchemaFile {
     QString name;
@@ -50,5 +55,10 @@ QString SchemaScript(const QString& engineName);
 QString VoucherTableSQL(const QString& engineName, const QString& table);
 // The statements that fill a new book's fixed rows.
 QString SeedScript(const QString& address, const QString& bookName, const TGUID& bookID);
+// The built-in records every book has (the default store room, the cash
+// account), each statement adding its row where it is missing.
+QStringList FixedRecordRows(const QString& engineName);
+// The voucher tables of the schema, in the order the files make them.
+QStringList VoucherTables(const QString& engineName);
 
 }  // namespace zelvo::schema

@@ -267,7 +267,11 @@ QString CsvField(const QString& text)
     return quotedField(readsAsFormula(text) ? QLatin1Char('\'') + text : text, QStringLiteral(",\"\r\n"));
 }
 
-QString TabField(const QString& text) { return quotedField(text, QStringLiteral("\t\"\r\n")); }
+QString TabField(const QString& text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|[\t\r\n]"));
+    return quotedField(QString(text).replace(breaks, QStringLiteral(" ")), QStringLiteral("\""));
+}
 
 QString CsvLine(const QStringList& fields)
 {

@@ -56,8 +56,9 @@ QString FormatClipboardHtml(const QString& fragment, const QString& head);
 // gets a leading "'", so that a spreadsheet program reads it as text and
 // never as a formula.
 QString CsvField(const QString& text);
-// One field of tab-separated text: quoted like a CSV field when it holds a
-// tab, a quote or a line break, so a value never splits into cells.
+// One field of tab-separated text, one row per line: a tab or a line break
+// inside the value becomes a blank, as no reader of such text takes them
+// for part of a field; a value holding a quote is quoted like a CSV field.
 QString TabField(const QString& text);
 // The fields of one record joined by commas, ended with CR LF.
 QString CsvLine(const QStringList& fields);

@@ -52,3 +52,11 @@ QString MD5Hex(const QString& text)
     md5->Update(ansi.constData(), n);
     return md5->GetDigestHex().toLower();
 }
+
+QString MD5HexWholeText(const QString& text)
+{
+    const QByteArray ansi = ToAnsiCodePage(text);
+    ComPtr<IMD5> md5 = CreateMD5();
+    md5->Update(ansi.constData(), int(ansi.size()));
+    return md5->GetDigestHex().toLower();
+}

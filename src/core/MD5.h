@@ -55,3 +55,7 @@ ComPtr<IMD5> CreateMD5();
 // digest was made by this rule, Chinese passwords included, so it must not
 // be "fixed".
 QString MD5Hex(const QString& text);
+// The same digest over every byte of the text in the ANSI code page. Where
+// it differs from MD5Hex, that digest left the tail of the text out, and a
+// stored MD5Hex cannot tell this text from another with the same first bytes.
+QString MD5HexWholeText(const QString& text);

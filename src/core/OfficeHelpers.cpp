@@ -1,4 +1,5 @@
 #include "core/OfficeHelpers.h"
+#include "core/XmlOps.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -123,14 +124,23 @@ HRESULT handOff(const QString& mimeType, const QString& missingMessage, const QS
     }
 }
 
-QString cleanSheetName(const QString& name)
-{
-    QString s = name;
-    for (const QChar c : QStringLiteral(":：/?？*×[『』]")) s.remove(c);
-    return s.trimmed();
-}
-
 }  // namespace
+
+QString SpreadsheetSheetName(const QString& name)
+{
+    QString s = XmlCarriableText(name);
+    for (const QChar c : QStringLiteral(":：/?？*×[『』]\\")) s.remove(c);
+    s = s.trimmed();
+    // A spreadsheet program refuses a name that starts or ends with an
+    // apostrophe, or is longer than 31 characters.
+    while (s.startsWith(QLatin1Char('\'')) || s.endsWith(QLatin1Char('\''))) {
+        s.remove(s.startsWith(QLatin1Char('\'')) ? 0 : s.size() - 1, 1);
+        s = s.trimmed();
+    }
+    if (s.size() > 31) s.truncate(s.at(30).isHighSurrogate() ? 30 : 31);
+    s = s.trimmed();
+    return s.isEmpty() ? QStringLiteral("Sheet1") : s;
+}
 
 OfficeDesktop SetOfficeDesktop(OfficeDesktop d)
 {
@@ -159,8 +169,7 @@ HRESULT PasteToWord()
 
 HRESULT PasteToExcel(const QString& sheetName)
 {
-    QString sheet = cleanSheetName(sheetName);
-    if (sheet.isEmpty()) sheet = QStringLiteral("Sheet1");
+    const QString sheet = SpreadsheetSheetName(sheetName);
     return handOff(kExcelMime, QStringLiteral("请安装MS Excel,才能使用这个功能"), QStringLiteral("xls"),
                    [&sheet](const ClipboardHtml& html) {
                        // The sheet name in a formula is quoted, inner quotes doubled.

@@ -30,3 +30,8 @@ HRESULT PasteToWord();
 // The clipboard as a spreadsheet whose sheet is named sheetName, without the
 // characters sheet names may not hold. Results as PasteToWord.
 HRESULT PasteToExcel(const QString& sheetName);
+// A name a spreadsheet program takes for a sheet: without the characters
+// sheet names may not hold (and their full-width forms, and what XML cannot
+// carry), no apostrophe at either end, at most 31 characters; "Sheet1" for
+// a name with nothing left.
+QString SpreadsheetSheetName(const QString& name);

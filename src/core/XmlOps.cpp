@@ -55,14 +55,21 @@ QList<std::pair<QString, QString>> parseRowPairs(const QString& text)
 }  // namespace
 
 namespace {
-QString escapeXml(const QString& text, bool attribute)
+// What a value becomes: markup as entities (text and attribute), and in an
+// attribute the quotes, tab and line ends as references; a node's value is
+// escaped by the DOM when it is written and only loses what XML cannot hold.
+enum class XmlForm { Node, Text, Attribute };
+
+QString escapeXml(const QString& text, XmlForm form)
 {
+    const bool markup = form != XmlForm::Node;
+    const bool attribute = form == XmlForm::Attribute;
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        switch (c.unicode()) {
+        switch (markup ? c.unicode() : 0) {
         case '&': out += QStringLiteral("&amp;"); continue;
         case '<': out += QStringLiteral("&lt;"); continue;
         case '>': out += QStringLiteral("&gt;"); continue;
@@ -73,7 +80,8 @@ QString escapeXml(const QString& text, bool attribute)
         case '\'': out += attribute ? QStringLiteral("&apos;") : QStringLiteral("'"); continue;
         default: break;
         }
-        if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) continue;
+        const bool lineOrTab = c == u'\t' || c == u'\r' || c == u'\n';
+        if ((c.unicode() < 0x20 && !lineOrTab) || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) continue;
         if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
             out += c;
             out += text[++i];
@@ -86,9 +94,11 @@ QString escapeXml(const QString& text, bool attribute)
 }
 }  // namespace
 
-QString XmlEscapeText(const QString& text) { return escapeXml(text, false); }
+QString XmlEscapeText(const QString& text) { return escapeXml(text, XmlForm::Text); }
 
-QString XmlEscapeAttribute(const QString& text) { return escapeXml(text, true); }
+QString XmlEscapeAttribute(const QString& text) { return escapeXml(text, XmlForm::Attribute); }
+
+QString XmlCarriableText(const QString& text) { return escapeXml(text, XmlForm::Node); }
 
 QString XmlUnescapeText(const QString& text)
 {
@@ -151,7 +161,7 @@ QDomElement TAttrXmlOp::CreateNode()
     QDomDocument doc;
     QDomElement e = doc.createElement(obj->GetNodeName());
     const int count = obj->GetAttrCount();
-    for (int i = 0; i < count; ++i) e.setAttribute(obj->GetAttrName(i), VarToStr(obj->GetAttrValue(i)));
+    for (int i = 0; i < count; ++i) e.setAttribute(obj->GetAttrName(i), XmlCarriableText(VarToStr(obj->GetAttrValue(i))));
     return e;
 }
 
@@ -207,7 +217,7 @@ QDomElement TTagXmlOp::CreateNode()
     const int count = obj->GetAttrCount();
     for (int i = 0; i < count; ++i) {
         QDomElement child = doc.createElement(obj->GetAttrName(i));
-        child.appendChild(doc.createTextNode(VarToStr(obj->GetAttrValue(i))));
+        child.appendChild(doc.createTextNode(XmlCarriableText(VarToStr(obj->GetAttrValue(i)))));
         e.appendChild(child);
     }
     return e;

@@ -95,6 +95,10 @@ QString XmlEscapeText(const QString& text);
 // quotes, tab and the line ends as references (a reader would make blanks,
 // or line feeds, of them).
 QString XmlEscapeAttribute(const QString& text);
+// A value for a DOM node (which escapes markup itself when it is written):
+// the text without the characters XML cannot hold, as XmlEscapeText leaves
+// them out.
+QString XmlCarriableText(const QString& text);
 // Resolves the five predefined entities and character references; anything
 // else (a bare '&', an unknown entity) stays as written.
 QString XmlUnescapeText(const QString& text);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +94,11 @@ public:
     const SqlLiterals& literals() const override { return sqliteLiterals(); }
 
     void open(const QString& target, int timeoutSeconds);
+    // The first column of the first row of a statement of the engine's own.
+    int intValue(const char* sql);
+    // The open file is an account book (by its application id, or by its
+    // stored values for a book made before the id).
+    bool isBook();
     int runBatch(const QString& sql, int timeoutSeconds);
     std::unique_ptr<Cursor> runQuery(const QString& sql, int timeoutSeconds);
     void beginWrite(int timeoutSeconds);
@@ -367,6 +373,10 @@ void SqliteSession::open(const QString& target, int timeoutSeconds)
         throw DbError(QStringLiteral("The account book \"%1\" does not exist.").arg(target), DbErrorKind::NotFound);
     if (info.isDir())
         throw DbError(QStringLiteral("\"%1\" is a folder, not an account book.").arg(target), DbErrorKind::NotADatabase);
+    // SQLite would make a database of an empty file at the first write.
+    if (info.size() == 0)
+        throw DbError(QStringLiteral("The file \"%1\" is empty: it is not an account book.").arg(target),
+                      DbErrorKind::NotADatabase);
     const int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) fail(rc);
@@ -378,6 +388,14 @@ void SqliteSession::open(const QString& target, int timeoutSeconds)
     // Reading the schema version reads the file header: a file that is not
     // a database fails here, and a book locked by another program waits.
     runSimple("PRAGMA schema_version");
+    // Nothing of the file is changed (its journal mode switched for good)
+    // before it is known as an account book.
+    if (!isBook()) {
+        sqlite3_close_v2(std::exchange(db, nullptr));
+        interruptHandle = nullptr;
+        throw DbError(QStringLiteral("The file \"%1\" is another program's database, not an account book.").arg(target),
+                      DbErrorKind::NotADatabase);
+    }
     runSimple("PRAGMA journal_mode=WAL");
     // FULL: a commit is on the disk before it is reported done. WAL with
     // NORMAL would keep every commit atomic, but a power cut could undo the
@@ -386,6 +404,27 @@ void SqliteSession::open(const QString& target, int timeoutSeconds)
     // server commits durably too; the cost (a sync per commit) is far below
     // what anyone can type.
     runSimple("PRAGMA synchronous=FULL");
+}
+
+int SqliteSession::intValue(const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    rc = sqlite3_step(st);
+    const int value = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc);
+    return value;
+}
+
+bool SqliteSession::isBook()
+{
+    const int id = intValue("PRAGMA application_id");
+    if (id == kBookApplicationId) return true;
+    // Books made before the id was written have their stored values.
+    return id == 0 &&
+           intValue("select count(*) from sqlite_master where type='table' and name='DbValue' collate nocase") > 0;
 }
 
 int SqliteSession::runBatch(const QString& sql, int timeoutSeconds)
@@ -801,6 +840,8 @@ public:
         f.close();
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray id = "PRAGMA application_id=" + QByteArray::number(kBookApplicationId);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, id.constData(), nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);

@@ -11,6 +11,12 @@
 
 namespace plat::db {
 
+// The application id an account-book file carries in its header (SQLite's
+// PRAGMA application_id): another program's database is told apart by it
+// before anything of the file changes. A book made before the id was
+// written is known by its table of stored values.
+inline constexpr int kBookApplicationId = 0x5A4C564F;
+
 // How the engine waits between two tries on a busy book. The default sleeps
 // a few milliseconds; tests put a function here that moves a manual clock or
 // lets the other connection go, so no test sleeps.

@@ -18,8 +18,17 @@
 #include "product/ZelvoProgam.h"
 #include "product/ZelvoRights.h"
 #include "interfaces/UserRights.h"
+#include "schema/BookUpgrade.h"
 
 namespace {
+
+// A book of a later build's schema: the text the main window shows for a
+// book of another database version.
+const QString kBookNewerText =
+    QStringLiteral("帐套文件版本与系统版本不匹配，请在线升级到新版本继续使用系统\r\n现在就在线升级!");
+// The right of the user-account group that upgrades a book: changing
+// rights, the book administrators' right.
+constexpr int kUpgradeRight = 2;
 TGUID storedGuid(ISqlDataConn* conn, const TGUID& row)
 {
     const Variant v =
@@ -56,6 +65,20 @@ QString versionText()
     IProgram* program = Program();
     return program ? program->GetVersionText() : QString();
 }
+// A user let in by a stored digest that cannot tell the typed password
+// from a look-alike is asked for a new password as soon as the session is
+// open; the dialog checks the old password once more.
+void askForNewPassword(IAccountElement* user)
+{
+    auto* account = dynamic_cast<TZelvoAccountElement*>(user);
+    IProgram* program = Program();
+    if (!account || !account->PasswordToRenew() || !program) return;
+    program->MessageBox(QStringLiteral("您的密码按旧的方式保存，只核对了前几个字节：输入前几个字节相同的其他密码也能登录。"
+                                       "\r\n\r\n请现在设置一个新密码。"),
+                        program->GetCaption(), MB_ICONWARNING | MB_OK);
+    user->ShowChangePassword();
+}
+
 }  // namespace
 
 ComPtr<IAccountBookInfoElement> TZelvoAccountBookElement::CreateAccountBookInfo()
@@ -75,7 +98,9 @@ bool TZelvoAccountBookElement::VerifyDatabaseKind()
 {
     if (!m_dataConn) return false;
     const TGUID stored = storedGuid(m_dataConn.get(), kBookVersionRowIID);
-    return !stored.isNull() && stored == ZelvoProgConst().ElementKindIID;
+    // A book whose tables a later build changed is not this build's either.
+    return !stored.isNull() && stored == ZelvoProgConst().ElementKindIID &&
+           BookSchemaVersion() <= zelvo::schema::SchemaVersion();
 }
 
 int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& password,
@@ -107,15 +132,26 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     if (loaded != 0) return loaded == 1 ? 1 : E_FAIL;
 
     // The digest covers only part of a password of wide characters: the
-    // salted hash decides wherever the account has one; an account without
-    // one gets it now.
+    // salted hash decides wherever the account has one. An account without
+    // one gets it now, but only from a password the digest told apart from
+    // every other: a look-alike with the same first bytes ("中文34" for
+    // "中文12") is let in as the digest always did, yet its hash would lock
+    // the owner out. That user is asked for a new password instead.
     Variant hash;
     const QString idSQL = c->GuidToSQL(id);
-    if (c->TryQueryValue(Format(QStringLiteral("select PassWrdHash From Audit where IID=%0:s"), {idSQL}), hash) < 0)
-        return E_FAIL;
-    if (!hash.isNull() && !hash.isEmpty() && !hash.toString().isEmpty()) {
+    // A book of an earlier build may have no column for it yet: its upgrade
+    // at log-in adds the column, and a later log-in the hash.
+    const bool hashColumn =
+        c->TryQueryValue(Format(QStringLiteral("select PassWrdHash From Audit where IID=%0:s"), {idSQL}), hash) >= 0;
+    if (!hashColumn && BookSchemaVersion() >= zelvo::schema::SchemaVersion()) return E_FAIL;
+    const bool hashed = hashColumn && !hash.isNull() && !hash.isEmpty() && !hash.toString().isEmpty();
+    if (hashed) {
         if (!VerifyPasswordHash(hash.toString(), password)) return 1;
-    } else {
+    } else if (MD5HexWholeText(password) != MD5Hex(password)) {
+        qWarning().noquote() << QStringLiteral("用户 %1 以只核对密码前几个字节的旧式摘要登录，密码保护未保存，需设置新密码")
+                                    .arg(userName);
+        account->SetPasswordToRenew(true);
+    } else if (hashColumn) {
         try {
             if (c->Execute(Format(QStringLiteral("update Audit set PassWrdHash=%1:s where IID=%0:s and PassWrdHash is "
                                                  "null;"),
@@ -237,9 +273,55 @@ int TZelvoAccountBookElement::CreateBarList(IInterface* window, IAccountElement*
     return 0;
 }
 
+int TZelvoAccountBookElement::BookSchemaVersion()
+{
+    if (!m_dataConn) return 0;
+    Variant v;
+    if (m_dataConn->TryQueryValue(Format(QStringLiteral("select StrValue From DbValue where IID=%0:s"),
+                                         {m_dataConn->GuidToSQL(zelvo::schema::kSchemaVersionRow)}),
+                                  v) < 0 ||
+        v.isNull() || v.isEmpty())
+        return 0;
+    return v.toString().trimmed().toInt();
+}
+
+int TZelvoAccountBookElement::upgradeSchema(IAccountElement* user)
+{
+    const int version = BookSchemaVersion();
+    if (version == zelvo::schema::SchemaVersion()) return 0;
+    IProgram* program = Program();
+    const auto tell = [program](const QString& text, unsigned icon) {
+        if (program) program->MessageBox(text, program->GetCaption(), icon | MB_OK);
+    };
+    if (version > zelvo::schema::SchemaVersion()) {
+        tell(kBookNewerText, MB_ICONSTOP);
+        return E_FAIL;
+    }
+    // Changing the tables of a book every user works in is the book's
+    // administrators' work: those who may change rights.
+    if (!user || !user->HasRight(kZelvoAccountRightsIID, kUpgradeRight)) {
+        tell(QStringLiteral("该帐套由早先的版本建立，需要升级后才能使用。\r\n\r\n请由有权修改用户权限的用户登录，完成帐套升级。"),
+             MB_ICONWARNING);
+        return E_FAIL;
+    }
+    try {
+        const zelvo::schema::UpgradeResult r = zelvo::schema::UpgradeAccountBook(GetConnectionString());
+        qInfo().noquote() << QStringLiteral("帐套 %1 已从结构版本 %2 升级到 %3").arg(GetCaption()).arg(r.from).arg(r.to);
+        tell(r.backup.isEmpty() ? QStringLiteral("帐套已升级到本版本。")
+                                : QStringLiteral("帐套已升级到本版本。\r\n\r\n升级前的帐套已复制为\r\n%1").arg(r.backup),
+             MB_ICONINFORMATION);
+    } catch (const Exception& e) {
+        qWarning().noquote() << QStringLiteral("帐套升级失败: %1").arg(e.message());
+        tell(QStringLiteral("帐套升级失败，帐套保持原样。\r\n\r\n%1").arg(e.message()), MB_ICONSTOP);
+        return E_FAIL;
+    }
+    return 0;
+}
+
 int TZelvoAccountBookElement::Login(IAccountElement* user, IInterface* window)
 {
     m_loginLogResult = S_OK;
+    if (const int upgraded = upgradeSchema(user); upgraded != 0) return upgraded;
     const int r = TAdoAccountBookElement::Login(user, window);
     if (r != 0) return r;
     for (ComPtr<IBuffPool>& cache : m_caches) cache = ComPtr<IBuffPool>(new TBuffPool);
@@ -253,6 +335,7 @@ int TZelvoAccountBookElement::Login(IAccountElement* user, IInterface* window)
         Logout();
         return E_FAIL;
     }
+    askForNewPassword(user);
     return 0;
 }
 

@@ -80,9 +80,15 @@ public:
     HRESULT CreateAuthorityElements(TAuthorityElements& elements) override;
     // The top objects of TopObjectMakers, then the own company.
     int RegisterSyntaxObjects(IAccountElement* user, ISyntaxManage* manager) override;
-    // The session, with empty element caches. A log-in row that could not be
-    // written ends the session again, told to the user: E_FAIL.
+    // The session, with empty element caches. A book made by an earlier
+    // build is upgraded first (by a user who may change rights; anyone
+    // else is told and sent away), a book of a later build refused. A
+    // log-in row that could not be written ends the session again, told to
+    // the user: E_FAIL.
     int Login(IAccountElement* user, IInterface* window) override;
+    // The schema number the book carries; 0 for a book made before books
+    // carried one.
+    int BookSchemaVersion();
     // The session ends and the caches go.
     int Logout() override;
     // The window's bar list, from the maker its layer registered.
@@ -179,6 +185,9 @@ public:
     void GetWareOutRowSQL(const TWareIORec& row, QString& sql) override;
 
 private:
+    // Brings a book of an earlier schema up to this build's; 0 when the
+    // book may be used.
+    int upgradeSchema(IAccountElement* user);
     // The period IID of a closing: the typed text only when it is a GUID
     // that no period has yet, else a fresh one.
     TGUID newPeriodIID(const QString& typed);

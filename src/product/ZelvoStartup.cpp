@@ -3,13 +3,18 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "app/FmCopyRight.h"
 #include "interfaces/Program.h"
 #include "core/Option.h"
+#include "core/Format.h"
 #include "core/Product.h"
+#include "db/Engine.h"
+#include "platform/MsgBox.h"
 #include "framework/opclass/FmDesignColumns.h"
 #include "product/ZelvoProgam.h"
 #include "schema/BookSchema.h"
@@ -70,6 +75,52 @@ void TZelvoStarter::customEvent(QEvent* event)
     emit Finished();
 }
 
+namespace {
+
+// Makes the book at `file` and makes it the default; the reason of a
+// failure goes to errorText. Empty when it failed.
+QString makeDefaultBook(IProgramOption* option, const QString& file, const QString& address, const QString& caption,
+                        QString* errorText)
+{
+    try {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        zelvo::schema::BookOptions book;
+        book.name = caption;
+        zelvo::schema::CreateAccountBook(address, book);
+    } catch (const Exception& e) {
+        if (errorText) *errorText = e.message();
+        return QString();
+    }
+    option->WriteUNCEntry({address, caption});
+    option->SetDefaultUNC(address);
+    return address;
+}
+
+// A default book file that is empty or not a book (a start killed while
+// an earlier build made it, a file put there by hand) would be offered at
+// every start and never open. The user is asked to make a new one in its
+// place; a file that holds anything is kept under another name.
+QString offerNewBook(IProgram* program, IProgramOption* option, const QString& file, const QString& address,
+                     const QString& caption, QString* errorText)
+{
+    const bool empty = QFileInfo(file).size() == 0;
+    const QString kept = file + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString text = Format(QStringLiteral("默认帐套\r\n%s\r\n%s，不能打开。\r\n\r\n是否在原处新建一个帐套?"),
+                          {file, empty ? QStringLiteral("是一个空文件") : QStringLiteral("不是本程序的帐套")});
+    if (!empty) text += Format(QStringLiteral("\r\n原文件将保留，改名为\r\n%s"), {kept});
+    if (program->MessageBox(text, QStringLiteral("默认帐套不能打开"), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return option->GetDefaultUNC();
+    // An empty file holds nothing to keep.
+    if (empty ? !QFile::remove(file) : !QFile::rename(file, kept)) {
+        if (errorText) *errorText = Format(QStringLiteral("文件 %s 不能移开"), {file});
+        return QString();
+    }
+    return makeDefaultBook(option, file, address, caption, errorText);
+}
+
+}  // namespace
+
 QString EnsureOwnAccountBook(QString* errorText)
 {
     IProgram* program = Program();
@@ -78,24 +129,25 @@ QString EnsureOwnAccountBook(QString* errorText)
     const QString file = program->GetDataDir() + QStringLiteral("/Zelvo12Data.zelvo");
     const QString address = program->FormatConnectionString(file, 3);
     const QString current = option->GetDefaultUNC();
+    const QString caption = QStringLiteral("我的帐套");
     // The own book is made again only when it is the default and its file
     // is gone; any other registered book is left to the user to choose.
     const bool ownBookGone = current == address && !QFileInfo::exists(file);
-    if (!ownBookGone && (!current.isEmpty() || !option->GetUNCList().trimmed().isEmpty())) return current;
-    const QString caption = QStringLiteral("我的帐套");
-    // A book left by an earlier run whose options went is taken as it is.
-    if (!QFileInfo::exists(file)) {
-        try {
-            QDir().mkpath(program->GetDataDir());
-            zelvo::schema::BookOptions book;
-            book.name = caption;
-            zelvo::schema::CreateAccountBook(address, book);
-        } catch (const Exception& e) {
-            if (errorText) *errorText = e.message();
-            return QString();
-        }
+    if (!ownBookGone && (!current.isEmpty() || !option->GetUNCList().trimmed().isEmpty())) {
+        // A default book file that is there but no book is not kept quiet.
+        const plat::db::EngineKind* kind = plat::db::findEngineKind(current);
+        const QString target = kind == &plat::db::sqliteEngineKind() ? kind->target(current).value_or(QString()) : QString();
+        if (target.isEmpty() || !QFileInfo(target).isFile() || zelvo::schema::IsAccountBook(current)) return current;
+        return offerNewBook(program, option.get(), target, current,
+                            target == file ? caption : QFileInfo(target).completeBaseName(), errorText);
     }
-    option->WriteUNCEntry({address, caption});
-    option->SetDefaultUNC(address);
-    return address;
+    // A book left by an earlier run whose options went is taken when it is one.
+    if (QFileInfo::exists(file) && !zelvo::schema::IsAccountBook(address))
+        return offerNewBook(program, option.get(), file, address, caption, errorText);
+    if (QFileInfo::exists(file)) {
+        option->WriteUNCEntry({address, caption});
+        option->SetDefaultUNC(address);
+        return address;
+    }
+    return makeDefaultBook(option.get(), file, address, caption, errorText);
 }

@@ -412,6 +412,15 @@ ComPtr<IInterface> makeRow(ISqlAccountBookElement* book, const QList<Variant>& r
 }
 }  // namespace
 
+namespace {
+// The journal rows of the session user's store rooms alone.
+QString inRange(ISqlAccountBookElement* book)
+{
+    const QString range = StoreRoomRange(book, QStringLiteral("StoreRoomIID"));
+    return range.isEmpty() ? QString() : QStringLiteral(" where ") + range;
+}
+}  // namespace
+
 // Counting the rows first would sum the whole journal twice (the count of
 // R_WareAllStorage is as dear as the list itself); the progress display does
 // without a total instead.
@@ -419,7 +428,14 @@ QString TAllStoreWare::GetListCountSQL() { return QString(); }
 
 QString TAllStoreWare::GetListSQL()
 {
-    return QStringLiteral("SELECT WareIID, Amount,InperPrice FROM R_WareAllStorageWithInperPrice order by Frequency Asc;");
+    const QString range = StoreRoomRange(GetAccountBook().get(), QStringLiteral("StoreRoomIID"));
+    if (range.isEmpty())
+        return QStringLiteral("SELECT WareIID, Amount,InperPrice FROM R_WareAllStorageWithInperPrice order by Frequency Asc;");
+    // A user limited to some store rooms sees the stock of those alone.
+    return Format(QStringLiteral("SELECT WareIID, round(Sum(Amount), 4) AS Amount, max(InPerPrice) AS InperPrice "
+                                 "FROM R_WareStorageByStoreRoomWithInperPrice where %0:s group by WareIID "
+                                 "having round(Sum(Amount), 4) <> 0 order by max(Frequency) Asc;"),
+                  {range});
 }
 
 ComPtr<IInterface> TAllStoreWare::ItemFromRow(const QList<Variant>& row)
@@ -464,7 +480,8 @@ ComPtr<IInterface> TStoreRoomStoreWare::ItemFromRow(const QList<Variant>& row)
 QString TPLWareCollection::GetListSQL()
 {
     return QStringLiteral("select IID,VrDate,Comments,EstablishTime,WareIID,Amount,PerPrice,StoreRoomIID,PeriodIID"
-                          " From RWareIn_ByInventory order by EstablishTime asc;");
+                          " From RWareIn_ByInventory") +
+           inRange(GetAccountBook().get()) + QStringLiteral(" order by EstablishTime asc;");
 }
 
 ComPtr<IInterface> TPLWareCollection::ItemFromRow(const QList<Variant>& row)
@@ -475,7 +492,8 @@ ComPtr<IInterface> TPLWareCollection::ItemFromRow(const QList<Variant>& row)
 QString TInitStockCollection::GetListSQL()
 {
     return QStringLiteral("select IID,VrDate,Comments,EstablishTime,WareIID,Amount,PerPrice,StoreRoomIID"
-                          " From RWareIn_ByInitStock order by EstablishTime desc;");
+                          " From RWareIn_ByInitStock") +
+           inRange(GetAccountBook().get()) + QStringLiteral(" order by EstablishTime desc;");
 }
 
 ComPtr<IInterface> TInitStockCollection::ItemFromRow(const QList<Variant>& row)

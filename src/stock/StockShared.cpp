@@ -30,6 +30,22 @@ QList<ComPtr<IStoreRoomElement>> AllStoreRooms(ISqlAccountBookElement* book)
     return rooms;
 }
 
+QList<ComPtr<IStoreRoomElement>> UserStoreRooms(ISqlAccountBookElement* book)
+{
+    QList<ComPtr<IStoreRoomElement>> rooms = AllStoreRooms(book);
+    rooms.removeIf([book](const ComPtr<IStoreRoomElement>& room) { return !StoreRoomAllowed(book, room->GetID()); });
+    return rooms;
+}
+
+QString StoreRoomRange(ISqlAccountBookElement* book, const QString& column)
+{
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    if (!user) return QStringLiteral("(1=0)");
+    auto* account = dynamic_cast<TZelvoAccountElement*>(user.get());
+    if (!account || !account->IsRestricted()) return QString();
+    return account->GetStoreRoomFilter({column});
+}
+
 ComPtr<IWareElement> BookWare(ISqlAccountBookElement* book, const TGUID& id)
 {
     ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);

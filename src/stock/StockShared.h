@@ -43,6 +43,12 @@ bool UserHolds(ISqlAccountBookElement* book, const TGUID& group, int right);
 bool StoreRoomAllowed(ISqlAccountBookElement* book, const TGUID& room);
 // Every store room, in the store-room list's order.
 QList<ComPtr<IStoreRoomElement>> AllStoreRooms(ISqlAccountBookElement* book);
+// The store rooms the session user may see the stock of, in that order.
+QList<ComPtr<IStoreRoomElement>> UserStoreRooms(ISqlAccountBookElement* book);
+// The session user's store-room range as a condition on `column`: empty
+// for a user of every store room, a condition that holds for no row when
+// nobody is logged in.
+QString StoreRoomRange(ISqlAccountBookElement* book, const QString& column);
 // The book's ware of that IID, nil when there is none.
 ComPtr<IWareElement> BookWare(ISqlAccountBookElement* book, const TGUID& id);
 // The stock figures of a ware of this program; nil for any other.

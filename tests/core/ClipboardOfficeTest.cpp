@@ -149,6 +149,27 @@ TEST_F(OfficeTest, SheetNameIsEscapedAndDefaulted)
     EXPECT_TRUE(opened().contains("<x:Name>Sheet1</x:Name>"));
 }
 
+// Names a spreadsheet program refuses for a sheet are made into ones it
+// takes, the same for the pasted sheet and the exported workbook.
+TEST(SpreadsheetSheetName, OnlyNamesASpreadsheetTakes)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("库存 2011"), QStringLiteral("库存 2011")},
+        {QStringLiteral("a\\b/c:d?e*f[g]"), QStringLiteral("abcdefg")},
+        {QStringLiteral("'quoted'"), QStringLiteral("quoted")},
+        {QStringLiteral(" ' it's ' "), QStringLiteral("it's")},
+        {QStringLiteral("x\x01y") + QChar(0xFFFF), QStringLiteral("xy")},
+        {QString(40, QLatin1Char('n')), QString(31, QLatin1Char('n'))},
+        {QString(30, QLatin1Char('n')) + QString::fromUcs4(U"\U0001F600"), QString(30, QLatin1Char('n'))},
+        {QStringLiteral("''"), QStringLiteral("Sheet1")},
+        {QString(), QStringLiteral("Sheet1")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SpreadsheetSheetName(c.in), c.out) << c.in.toStdString();
+}
+
 TEST_F(OfficeTest, WordGetsTheClipboardWithoutSpellingMarks)
 {
     putHtml("<table><tr><td>x</td></tr></table>");

@@ -132,12 +132,25 @@ TEST(HtmlHelpersTest, CsvQuotingFollowsRfc4180)
     };
     for (const auto& c : cases) EXPECT_EQ(CsvField(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     EXPECT_EQ(CsvLine({"a", "b,c", ""}), "a,\"b,c\",\r\n");
-    // Tab-separated text: a value holding a tab, a quote or a line break is
-    // quoted, so it stays one cell.
-    EXPECT_EQ(TabField("plain, text"), "plain, text");
-    EXPECT_EQ(TabField("a\tb"), "\"a\tb\"");
-    EXPECT_EQ(TabField("two\r\nlines"), "\"two\r\nlines\"");
-    EXPECT_EQ(TabField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    // Tab-separated text: every reader splits at each tab and line break,
+    // so inside a value they become blanks; a quote is quoted as in CSV.
+    const struct {
+        const char* in;
+        const char* out;
+    } tabs[] = {
+        {"plain, text", "plain, text"},
+        {"a\tb", "a b"},
+        {"two\r\nlines", "two lines"},
+        {"cr\ronly\nlf\t\tend", "cr only lf  end"},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\"a\tb\"", "\"\"\"a b\"\"\""},
+    };
+    for (const auto& c : tabs) {
+        const QString field = TabField(QString::fromUtf8(c.in));
+        EXPECT_EQ(field, QString::fromUtf8(c.out)) << c.in;
+        EXPECT_FALSE(field.contains(QLatin1Char('\t')) || field.contains(QLatin1Char('\r')) ||
+                     field.contains(QLatin1Char('\n')));
+    }
 }
 
 TEST(HtmlHelpersTest, UrlEncode)

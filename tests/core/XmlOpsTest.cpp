@@ -293,3 +293,44 @@ TEST(XmlOps, EscapeAndUnescape)
     };
     for (const auto& [in, out] : reads) EXPECT_EQ(XmlUnescapeText(in), out) << in.toStdString();
 }
+
+namespace {
+
+// Texts with characters XML cannot hold at all, and what the node forms
+// keep of them: the rest of the text, as the text forms keep it.
+const struct {
+    QString in;
+    QString kept;
+} kUnholdable[] = {
+    {QStringLiteral("a\x01" "b\x1F") + QChar(0xFFFE) + QStringLiteral("c") + QChar(0xFFFF), QStringLiteral("abc")},
+    {QStringLiteral("tab\tline\r\n\x0B"), QStringLiteral("tab\tline\r\n")},
+    {QString(QChar(0xD800)) + QStringLiteral("x") + QString::fromUcs4(U"\U0001F600"), QStringLiteral("x") + QString::fromUcs4(U"\U0001F600")},
+};
+
+}  // namespace
+
+// The node forms hand their values to the DOM, which writes control
+// characters and U+FFFE/FFFF as they are: the written element must still
+// parse, keeping everything XML can hold.
+TEST(XmlOps, NodeFormsLeaveOutWhatXmlCannotHold)
+{
+    for (const auto& c : kUnholdable) {
+        for (const bool tags : {false, true}) {
+            ComPtr<TRowStub> src = wareRow();
+            src->useTags(tags);
+            src->m_values[5] = Variant(c.in);
+            QDomDocument doc;
+            doc.appendChild(doc.importNode(query<IXmlNodeAble>(src.get())->CreateNode(), true));
+            const QString xml = doc.toString(-1);
+            QDomDocument back;
+            ASSERT_TRUE(bool(back.setContent(xml))) << (tags ? "tags: " : "attributes: ") << xml.toStdString();
+            ComPtr<TRowStub> dst = wareRow();
+            dst->useTags(tags);
+            ASSERT_EQ(query<IXmlNodeAble>(dst.get())->ReadFromNode(back.documentElement()), 0);
+            // A reader may make blanks of an attribute's tabs and line ends.
+            const QString back5 = VarToStr(dst->m_values[5]);
+            EXPECT_EQ(tags ? back5 : back5.simplified(), tags ? c.kept : c.kept.simplified()) << xml.toStdString();
+        }
+        EXPECT_EQ(XmlCarriableText(c.in), c.kept);
+    }
+}

@@ -127,7 +127,8 @@ TEST_P(LiteralMakers, HostileTextsRoundTrip)
     // Nothing else was touched: the book's own rows and tables are all there.
     EXPECT_EQ(count(QStringLiteral("select Count(1) From Audit")), 1);
     EXPECT_EQ(count(QStringLiteral("select Count(1) From LNewLog")), 0);
-    EXPECT_EQ(count(QStringLiteral("select Count(1) From DbValue")), 3 + hostile.size());
+    // A new book's stored values: its name, type, version and schema number.
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From DbValue")), 4 + hostile.size());
 }
 
 // Bytes with the quote, the backslash and NUL among them come back whole.
@@ -150,7 +151,7 @@ TEST_P(LiteralMakers, NulIsRefusedAndNothingIsWritten)
 {
     const QString withNul = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
     EXPECT_THROW(conn->StrToSQL(withNul), EConvertError);
-    EXPECT_EQ(count(QStringLiteral("select Count(1) From DbValue")), 3);
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From DbValue")), 4);
 }
 
 TEST_P(LiteralMakers, DateTimesRoundTripToTheMillisecond)

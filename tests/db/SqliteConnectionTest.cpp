@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/Clock.h"
 #include "core/Errors.h"
@@ -70,6 +71,76 @@ TEST_F(SqliteBook, FileThatIsNoDatabaseIsRefused)
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbErrorKind::NotADatabase);
     }
+}
+
+namespace {
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+// A database as another program keeps it: a rollback journal, no stored values.
+void otherProgramsDatabase(const QString& path, const char* tables)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, tables, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+}  // namespace
+
+// Only a book is opened, and a file that is none is not touched: neither
+// switched to the write-ahead log for good nor made a database of.
+TEST_F(SqliteBook, AFileThatIsNoBookIsRefusedAndLeftAsItWas)
+{
+    const struct {
+        const char* name;
+        const char* tables;  // another program's database; null: the bytes below
+        QByteArray bytes;
+    } cases[] = {
+        {"empty.db", nullptr, QByteArray()},
+        {"notes.txt", nullptr, QByteArray("not a database\n")},
+        {"other.db", "create table notes (id integer primary key, body text); insert into notes values (1,'keep');", {}},
+        {"values.db", "create table DbValues (IID text);", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        if (c.tables) {
+            otherProgramsDatabase(file, c.tables);
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        const QByteArray before = fileBytes(file);
+        Connection book(QStringLiteral("LITE:") + file);
+        try {
+            book.open();
+            FAIL() << "opened as a book";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbErrorKind::NotADatabase) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        }
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+        if (c.tables) EXPECT_EQ(before.at(18), 1);  // still the rollback journal's format
+    }
+}
+
+// A book made before books carried their application id is known by its
+// stored values, and opens.
+TEST_F(SqliteBook, ABookOfAnEarlierBuildStillOpens)
+{
+    const QString file = dir.filePath(QStringLiteral("earlier.db"));
+    otherProgramsDatabase(file, "create table DbValue (IID text, StrValue text);");
+    Connection c(QStringLiteral("LITE:") + file);
+    ASSERT_NO_THROW(c.open());
+    EXPECT_EQ(value(c, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    // A new book carries the id from the start.
+    auto made = open();
+    EXPECT_EQ(value(*made, QStringLiteral("PRAGMA application_id")).toInt(), kBookApplicationId);
 }
 
 TEST_F(SqliteBook, CreatingRefusesAnExistingFile)

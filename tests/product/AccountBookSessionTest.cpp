@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 
@@ -11,8 +12,12 @@
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "data/SQLSVRADOConn.h"
+#include "data/opclass/AccountElementOP.h"
+#include "framework/dialogs/FmChangePass.h"
 #include "data/LogItems.h"
 #include "ProductSession.h"
+#include "data/OldBook.h"
+#include "schema/BookUpgrade.h"
 #include "interfaces/FormService.h"
 #include "interfaces/PrintInterfaces.h"
 #include "platform/MsgBox.h"
@@ -630,9 +635,12 @@ TEST_P(Session, TheSaltedHashDecidesWhereTheDigestCannot)
     addUser(QStringLiteral("zhao"), QStringLiteral("中文12"), QStringLiteral("0"));
     ASSERT_EQ(MD5Hex(QStringLiteral("中文12")), MD5Hex(QStringLiteral("中文34")));
     EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("zhao")).isEmpty());
-    // Without a hash the digest alone lets the right password in, and the
-    // hash is stored.
-    ASSERT_TRUE(user(QStringLiteral("zhao"), QStringLiteral("中文12")));
+    // Without a hash the digest alone lets the right password in; a reset
+    // to it stores the hash beside the digest.
+    ComPtr<IAccountElement> owner = user(QStringLiteral("zhao"), QStringLiteral("中文12"));
+    ASSERT_TRUE(owner);
+    ASSERT_EQ(conn->Execute(dynamic_cast<TZelvoAccountElement*>(owner.get())->GetResetPasswordSQL(QStringLiteral("中文12"))),
+              S_OK);
     const QString first = hashOf(conn.get(), QStringLiteral("zhao"));
     EXPECT_FALSE(first.isEmpty());
     EXPECT_FALSE(first.contains(QStringLiteral("中文12")));
@@ -665,6 +673,148 @@ TEST_P(Session, TheSaltedHashDecidesWhereTheDigestCannot)
     ASSERT_EQ(conn->Execute(account->GetChangePasswordSQL(QStringLiteral("重置34"), QStringLiteral("x")), none), S_OK);
     EXPECT_EQ(none, 0);
     EXPECT_TRUE(user(QStringLiteral("zhao"), QStringLiteral("重置12")));
+}
+
+namespace {
+
+// Answers the change-password dialog with the old and the new password.
+class ChangePassAnswer {
+public:
+    ChangePassAnswer(QString oldPassword, QString newPassword)
+    {
+        m_previous = SetPassDialogRunner([this, oldPassword, newPassword](TFmPassDialog& dialog) {
+            ++shown;
+            auto* change = qobject_cast<TFmChangePass*>(&dialog);
+            if (!change) return int(QDialog::Rejected);
+            change->EOldPass->setText(oldPassword);
+            dialog.EPassWrd->setText(newPassword);
+            dialog.ERptPassWrd->setText(newPassword);
+            dialog.BtOk->click();
+            return dialog.result();
+        });
+    }
+    ~ChangePassAnswer() { SetPassDialogRunner(m_previous); }
+    int shown = 0;
+
+private:
+    TPassDialogRunner m_previous;
+};
+
+}  // namespace
+
+// An account with the legacy digest alone lets in every password with the
+// same first bytes, as it always did; but a hash is written only from a
+// password the digest tells apart from every other, so a look-alike never
+// locks the owner out. Whoever came in by such a digest is asked for a new
+// password right after the log-in.
+TEST_P(Session, ALegacyDigestStoresNoHashItCannotVouchFor)
+{
+    const struct {
+        const char* stored;
+        const char* typed;
+        bool hashStored;
+    } cases[] = {
+        {"abc123", "abc123", true},   // every byte digested
+        {"中文12", "中文12", false},  // the owner: the digest covers "中文" alone
+        {"中文12", "中文34", false},  // a look-alike: let in, stores nothing
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("legacy%1").arg(++n);
+        SCOPED_TRACE(name.toStdString() + " " + c.typed);
+        addUser(name, QString::fromUtf8(c.stored), QStringLiteral("0"));
+        ComPtr<IAccountElement> in = user(name, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(in);
+        EXPECT_EQ(!hashOf(conn.get(), name).isEmpty(), c.hashStored);
+        // The owner still gets in with the own password.
+        EXPECT_TRUE(user(name, QString::fromUtf8(c.stored)));
+
+        // After the log-in: told, and the change-password dialog.
+        plat::ScriptedMessageBoxes boxes;
+        ChangePassAnswer answer(QString::fromUtf8(c.typed), QStringLiteral("新密码9"));
+        ASSERT_EQ(book->Login(in.get(), window.get()), 0);
+        EXPECT_EQ(answer.shown, c.hashStored ? 0 : 1);
+        if (!c.hashStored) {
+            ASSERT_GE(boxes.count(), 1);
+            EXPECT_TRUE(boxes.asked().first().text.contains(QStringLiteral("请现在设置一个新密码")));
+            // The new password has its hash; the old one and its look-alike are out.
+            EXPECT_FALSE(hashOf(conn.get(), name).isEmpty());
+            EXPECT_TRUE(user(name, QStringLiteral("新密码9")));
+            EXPECT_FALSE(user(name, QString::fromUtf8(c.stored)));
+            EXPECT_FALSE(user(name, QStringLiteral("新密码0")));
+        } else {
+            EXPECT_EQ(boxes.count(), 0);
+        }
+        book->Logout();
+    }
+}
+
+// A book an earlier build made is upgraded when a user who may change
+// rights logs in (after the log-in dialog checked the user against its old
+// columns); anyone else is told and kept out, the book left as it is.
+TEST_P(Session, AnOldBookIsUpgradedAtTheLogInOfAUserWithTheRight)
+{
+    const QString old = postgres() ? testdb::serverAddress(testdb::freshDatabaseName())
+                                   : QStringLiteral("LITE:") + dir.filePath(QStringLiteral("old.zelvo"));
+    oldbook::Make(old, QStringLiteral("5c4ba94"));
+    struct Drop {
+        QString address;
+        ~Drop()
+        {
+            if (address.startsWith(QLatin1String("SRV:"))) testdb::Databases::instance().drop(address);
+        }
+    } drop{old};
+    {
+        auto c = testdb::openConnection(old);
+        c->execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,Status) values "
+                                         "(%s,'clerk','店员',%s,'<__AuthorityElements></__AuthorityElements>',0);"),
+                          {c->literals().guid(TGUID::create()), c->literals().text(MD5Hex(QStringLiteral("pw")))}));
+    }
+    ComPtr<IAccountBookInfoElement> oldInfo = program->OpenAccountBookInfo(old, nullptr);
+    ASSERT_TRUE(oldInfo);
+    const struct {
+        const char* name;
+        const char* password;
+        bool upgraded;
+    } cases[] = {{"clerk", "pw", false}, {"Administrator", "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<ISqlAccountBookElement> oldBook =
+            program->OpenAccountBook(oldInfo.get(), QString::fromUtf8(c.name), QString::fromUtf8(c.password));
+        ASSERT_TRUE(oldBook);
+        ComPtr<IAccountElement> u;
+        ASSERT_EQ(oldBook->CheckUser(QString::fromUtf8(c.name), QString::fromUtf8(c.password), u), 0);
+        ASSERT_TRUE(u);
+        plat::ScriptedMessageBoxes boxes;
+        const int r = oldBook->Login(u.get(), window.get());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(zelvo::schema::BookSchemaVersion(old), c.upgraded ? zelvo::schema::SchemaVersion() : 0);
+        if (!c.upgraded) {
+            EXPECT_EQ(r, E_FAIL);
+            EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("需要升级")));
+            continue;
+        }
+        EXPECT_EQ(r, 0);
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("帐套已升级到本版本。")));
+        EXPECT_EQ(boxes.last().text.contains(QStringLiteral(".bak")), !postgres());
+        // The session works on the new columns: the next log-in stores the hash.
+        oldBook->Logout();
+        ComPtr<IAccountElement> again;
+        ASSERT_EQ(oldBook->CheckUser(QStringLiteral("clerk"), QStringLiteral("pw"), again), 0);
+        auto c2 = testdb::openConnection(old);
+        EXPECT_FALSE(testdb::firstValue(*c2, QStringLiteral("select PassWrdHash from Audit where UserName='clerk'")).isNull());
+    }
+}
+
+// A book of a later build's schema is refused by the version check.
+TEST_P(Session, ABookOfALaterSchemaIsNotThisBuildsKind)
+{
+    EXPECT_TRUE(book->VerifyDatabaseKind());
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update DbValue set StrValue=%s where IID=%s;"),
+                                   {conn->StrToSQL(QString::number(zelvo::schema::SchemaVersion() + 1)),
+                                    conn->GuidToSQL(zelvo::schema::kSchemaVersionRow)})),
+              S_OK);
+    EXPECT_FALSE(book->VerifyDatabaseKind());
 }
 
 // A new account's insert carries the hash of the password it was given.

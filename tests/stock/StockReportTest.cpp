@@ -3,6 +3,8 @@
 // prices a user may not see masked, and a user of one store room seeing that
 // room only.
 
+#include "core/Format.h"
+#include "core/MD5.h"
 #include "data/DBCollection.h"
 #include "product/ZelvoAccount.h"
 #include "product/ZelvoRights.h"
@@ -226,6 +228,47 @@ TEST_P(StockReport, AUserOfOneStoreRoomSeesThatRoomOnly)
     EXPECT_EQ(column(rowsOf(zelvo->GetWareLedgerByStoreRoom(plug.get(), zelvo->GetStoreRoomElement(kDefaultRoom).get()).get()), 10),
               (QStringList{"10", "-3", "-2"}));
     north->SetAccountBook(nullptr);
+}
+
+// A real account with some rights (the stock report and the cost price),
+// limited to the north room, whose log-in and display names differ: no
+// stock of the default room reaches it, neither in the totals nor in the
+// distribution, the gains and losses or the opening stock.
+TEST_P(StockReport, AUserOfOneStoreRoomSeesNoOtherRoomsStock)
+{
+    const QString rights = Format(QStringLiteral("<__AuthorityElements><%0:s>1</%0:s><%1:s>4</%1:s></__AuthorityElements>"),
+                                  {stock::kStockRightsIID.toString(), kInPriceRightsIID.toString()});
+    const QString range = Format(QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%s\"/></StoreRoomList></ARangeXML>"),
+                                 {kNorthRoom.toString()});
+    exec(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,Status) "
+                               "values (%s,'north.li','李北',%s,%s,4,%s,0);"),
+                {g(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))), conn->StrToSQL(rights),
+                 conn->StrToSQL(range)}));
+    ComPtr<IAccountElement> north;
+    ASSERT_EQ(book->CheckUser(QStringLiteral("north.li"), QStringLiteral("pw"), north), 0);
+    ASSERT_TRUE(north);
+    ASSERT_EQ(book->Logout(), 0);
+    ASSERT_EQ(book->Login(north.get(), window.get()), 0);
+
+    const QList<ComPtr<IInterface>> ls = lists();
+    ASSERT_EQ(captions(ls), (QStringList{"配件库存分布", "北库 配件库存", "配件盘盈盘亏", "结存期初库存"}));
+    // The totals: the north room's 4 plugs and 7 filters, not the 9 plugs of both rooms.
+    const auto all = rowsOf(ls[0].get());
+    EXPECT_EQ(column(all, 0), (QStringList{"HS-01", "JL-02"}));
+    EXPECT_EQ(column(all, 9), (QStringList{"4", "7"}));
+    EXPECT_EQ(column(all, 12), (QStringList{"20", "140"}));
+    EXPECT_EQ(column(all, 10), (QStringList{"北库= 4", "北库= 7"}));
+    // The distribution lists the north room alone.
+    ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
+    const auto spread = rowsOf(zelvo->GetWareDistribution(plug.get()).get());
+    EXPECT_EQ(column(spread, 7), QStringList{"北库"});
+    EXPECT_EQ(column(spread, 9), QStringList{"4"});
+    EXPECT_EQ(textOf(zelvo->GetWareDistribution(plug.get()).get()), QStringLiteral("北库= 4"));
+    // The default room's loss is not the north room's; its opening stock is.
+    EXPECT_TRUE(rowsOf(ls[2].get()).isEmpty());
+    const auto opening = rowsOf(ls[3].get());
+    ASSERT_EQ(opening.size(), 1);
+    EXPECT_EQ(cell(opening[0].get(), 4), QStringLiteral("机油滤"));
 }
 
 TEST_P(StockReport, AStockCountWritesOnlyDifferencesAndAllOrNothing)

@@ -2,13 +2,26 @@
 // book made and offered, the log-in, the book in the window; the refusals;
 // an address given on the command line, on both engines.
 
+#include <functional>
+
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
 #include <QStackedWidget>
 #include <QTextBrowser>
 
+#include "core/Format.h"
+#include "core/MD5.h"
+#include "data/OldBook.h"
 #include "data/TestBook.h"
+#include "data/opclass/AccountElementOP.h"
+#include "framework/dialogs/FmChangePass.h"
+#include "schema/BookUpgrade.h"
 #include "platform/Registry.h"
+#include "schema/BookSchema.h"
 #include "product/ZelvoAccountList.h"
 #include "db/TestServer.h"
 #include "ui/BookWindowTestSupport.h"
@@ -135,6 +148,217 @@ TEST_F(MainWindowStart, ABookOfAnotherDatabaseKindIsRefused)
     EXPECT_EQ(boxes.last().caption, QStringLiteral("在线升级提示"));
     EXPECT_EQ(boxes.last().flags, MB_OKCANCEL | MB_ICONINFORMATION);
     EXPECT_FALSE(w.GetAccountBook());
+}
+
+// A user whose account holds only the legacy digest, let in by a look-alike
+// password: told after the log-in, and the change-password dialog takes the
+// new one, typed; the book then holds its hash and the look-alikes are out.
+TEST_F(MainWindowStart, ALogInByALegacyDigestIsAskedForANewPassword)
+{
+    start({}, {std::nullopt});
+    window->close();
+    const QString address = program->GetOption()->GetDefaultUNC();
+    {
+        auto c = testdb::openConnection(address);
+        c->execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,Status) values "
+                                         "(%s,'zhao','赵六',%s,0);"),
+                          {c->literals().guid(TGUID::create()), c->literals().text(MD5Hex(QStringLiteral("中文12")))}));
+    }
+    int shown = 0;
+    const TPassDialogRunner before = SetPassDialogRunner([&](TFmPassDialog& dialog) {
+        ++shown;
+        dialog.show();
+        auto* change = qobject_cast<TFmChangePass*>(&dialog);
+        if (!change) return int(QDialog::Rejected);
+        // Typed key by key; each key carries its character, as an input
+        // method hands Chinese characters over.
+        const auto type = [](QWidget* edit, const QString& text) {
+            edit->setFocus();
+            for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        };
+        type(change->EOldPass, QStringLiteral("中文34"));
+        type(dialog.EPassWrd, QStringLiteral("新密码9"));
+        type(dialog.ERptPassWrd, QStringLiteral("新密码9"));
+        QTest::mouseClick(dialog.BtOk, Qt::LeftButton);
+        return dialog.result();
+    });
+    TFmMain& w = start({}, {LoginAnswers::Answer({QStringLiteral("zhao"), QStringLiteral("中文34")})});
+    SetPassDialogRunner(before);
+    ASSERT_TRUE(w.GetAccountBook());
+    EXPECT_EQ(w.UserPanelText(), QStringLiteral("赵六"));
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.asked().first().text.contains(QStringLiteral("请现在设置一个新密码")));
+    EXPECT_EQ(shown, 1);
+    // Read back from the book.
+    auto c = testdb::openConnection(address);
+    EXPECT_FALSE(testdb::firstValue(*c, QStringLiteral("select PassWrdHash from Audit where UserName='zhao'")).isNull());
+    ComPtr<IAccountElement> found;
+    EXPECT_EQ(w.GetAccountBook()->CheckUser(QStringLiteral("zhao"), QStringLiteral("新密码9"), found), 0);
+    for (const char* other : {"中文12", "中文34", "新密码0"})
+        EXPECT_EQ(w.GetAccountBook()->CheckUser(QStringLiteral("zhao"), QString::fromUtf8(other), found), 1) << other;
+}
+
+// The own book made by an earlier build: the administrator's log-in
+// upgrades it (after a copy) and the window opens it; a clerk without the
+// right is told and the book stays as it was.
+TEST_F(MainWindowStart, AnOldDefaultBookIsUpgradedAtTheAdministratorsLogIn)
+{
+    ASSERT_TRUE(QDir().mkpath(program->GetDataDir()));
+    const QString file = program->GetDataDir() + QStringLiteral("/Zelvo12Data.zelvo");
+    const QString address = QStringLiteral("LITE:") + file;
+    oldbook::Make(address, QStringLiteral("25fb072"));
+    {
+        auto c = testdb::openConnection(address);
+        c->execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,Status) values "
+                                         "(%s,'clerk','店员',%s,'<__AuthorityElements></__AuthorityElements>',0);"),
+                          {c->literals().guid(TGUID::create()), c->literals().text(MD5Hex(QStringLiteral("pw")))}));
+    }
+    program->GetOption()->WriteUNCEntry({address, QStringLiteral("我的帐套")});
+    program->GetOption()->SetDefaultUNC(address);
+
+    TFmMain& refused = start({}, {LoginAnswers::Answer({QStringLiteral("clerk"), QStringLiteral("pw")})});
+    EXPECT_FALSE(refused.GetAccountBook());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("需要升级")));
+    EXPECT_EQ(zelvo::schema::BookSchemaVersion(address), 0);
+
+    window.reset();
+    boxes.clear();
+    TFmMain& w = start({}, {Admin()});
+    ASSERT_TRUE(w.GetAccountBook());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("帐套已升级到本版本。")));
+    EXPECT_EQ(zelvo::schema::BookSchemaVersion(address), zelvo::schema::SchemaVersion());
+    const QStringList copies = QDir(program->GetDataDir()).entryList({QStringLiteral("Zelvo12Data.zelvo.schema0-*.bak")});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(copies.first()));
+    EXPECT_EQ(zelvo::schema::BookSchemaVersion(QStringLiteral("LITE:") + program->GetDataDir() + QLatin1Char('/') + copies.first()), 0);
+    // The book is this build's: its home page opens.
+    EXPECT_TRUE(dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage()));
+}
+
+// A default book file that is empty (a first start killed while an earlier
+// build made it) or no book at all is not offered at every start: the user
+// is asked, and a new book takes its place; a file that holds anything is
+// kept under another name, never deleted.
+TEST_F(MainWindowStart, ADefaultBookThatIsNoBookIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool registered;  // the earlier run had made it the default
+        int answer;
+    } cases[] = {
+        {"empty, left unregistered", QByteArray(), false, IDYES},
+        {"empty, the default", QByteArray(), true, IDYES},
+        {"notes, the default", QByteArray("my notes\n"), true, IDYES},
+        {"notes, kept", QByteArray("my notes\n"), true, IDNO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        boxes.clear();
+        QDir(program->GetDataDir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(program->GetDataDir()));
+        const QString file = program->GetDataDir() + QStringLiteral("/Zelvo12Data.zelvo");
+        const QString address = QStringLiteral("LITE:") + file;
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        ComPtr<IProgramOption> option = program->GetOption();
+        option->SetDefaultUNC(c.registered ? address : QString());
+        if (c.registered) option->WriteUNCEntry({address, QStringLiteral("我的帐套")});
+        boxes.answer(c.answer);
+
+        TFmMain& w = start({}, {Admin()});
+        ASSERT_GE(boxes.count(), 1);
+        const auto& asked = boxes.asked().first();
+        EXPECT_EQ(asked.caption, QStringLiteral("默认帐套不能打开"));
+        EXPECT_EQ(asked.flags, MB_YESNO | MB_ICONWARNING);
+        EXPECT_TRUE(asked.text.contains(file));
+        EXPECT_TRUE(asked.text.contains(c.bytes.isEmpty() ? QStringLiteral("是一个空文件") : QStringLiteral("不是本程序的帐套")));
+        const QStringList kept = QDir(program->GetDataDir()).entryList({QStringLiteral("Zelvo12Data.zelvo.damaged-*")});
+        if (c.answer == IDNO) {
+            // Nothing was changed; the file is not taken for a book either.
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.bytes);
+            EXPECT_TRUE(kept.isEmpty());
+            EXPECT_FALSE(w.GetAccountBook());
+            continue;
+        }
+        // The new book is the default, offered and opened.
+        EXPECT_TRUE(zelvo::schema::IsAccountBook(address));
+        EXPECT_EQ(option->GetDefaultUNC(), address);
+        EXPECT_TRUE(w.GetAccountBook());
+        ASSERT_EQ(logins, 1);
+        EXPECT_EQ(books.first(), QStringLiteral("我的帐套"));
+        if (c.bytes.isEmpty()) {
+            EXPECT_TRUE(kept.isEmpty());
+        } else {
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_TRUE(asked.text.contains(kept.first()));
+            QFile f(program->GetDataDir() + QLatin1Char('/') + kept.first());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.bytes);
+        }
+    }
+}
+
+// The real program killed while its first start makes the own book: the
+// book's name never holds a file that is no book, and the next start makes
+// the book and offers it.
+TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("ZELVO_MACHINE_CONFIG"), home.filePath(QStringLiteral("machine")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    // The files of the own book, wherever the data folder is.
+    const auto find = [&](const QString& pattern) {
+        QStringList found;
+        QDirIterator it(home.filePath(QStringLiteral("data")), {pattern}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) found << it.next();
+        return found;
+    };
+    const auto run = [&](const std::function<bool()>& killWhen) {
+        QProcess zelvo;
+        zelvo.setProcessEnvironment(env);
+        zelvo.start(QStringLiteral(ZELVO_PROGRAM), {});
+        if (!zelvo.waitForStarted(10000)) return false;
+        QElapsedTimer waited;
+        waited.start();
+        bool hit = false;
+        while (waited.elapsed() < 60000 && zelvo.state() == QProcess::Running && !(hit = killWhen())) QThread::usleep(500);
+        zelvo.kill();
+        zelvo.waitForFinished(10000);
+        return hit;
+    };
+
+    // Killed as soon as the book is being made.
+    ASSERT_TRUE(run([&] { return !find(QStringLiteral("Zelvo12Data.zelvo.making-*")).isEmpty(); }));
+    for (const QString& file : find(QStringLiteral("Zelvo12Data.zelvo")))
+        EXPECT_TRUE(zelvo::schema::IsAccountBook(QStringLiteral("LITE:") + file)) << qPrintable(file);
+
+    // The next start makes the book whole, and takes the dead run's file away.
+    ASSERT_TRUE(run([&] {
+        const QStringList books = find(QStringLiteral("Zelvo12Data.zelvo"));
+        return !books.isEmpty() && zelvo::schema::IsAccountBook(QStringLiteral("LITE:") + books.first());
+    }));
+    EXPECT_EQ(find(QStringLiteral("Zelvo12Data.zelvo")).size(), 1);
+    EXPECT_TRUE(find(QStringLiteral("Zelvo12Data.zelvo.making-*")).isEmpty());
+    // It is the default book of the options.
+    QFile registry(home.filePath(QStringLiteral("config/Zelvo/registry.ini")));
+    ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(registry.readAll()).contains(QStringLiteral("Zelvo12Data.zelvo")));
 }
 
 // An address on the command line opens that book instead of the own one,

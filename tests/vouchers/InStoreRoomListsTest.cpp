@@ -187,6 +187,14 @@ TEST_P(InStoreRoomLists, AUserOfSomeStoreRoomsSeesOnlyTheirVouchers)
         search->SetSearchText(QStringLiteral("202601"));
         search->SetFuzzyMatch(1);
         EXPECT_EQ(rows(search.get()).size(), limited ? 2 : 4);
+        // The folders' counts count the vouchers the folders show.
+        const std::pair<ComPtr<ISqlCollection>, qsizetype> counted[] = {
+            {lists[0], drafts.size()}, {lists[1], posted.size()}, {lists.last(), posted.size()}};
+        for (const auto& [list, expected] : counted) {
+            auto* goods = dynamic_cast<TGoodsVoucherList*>(list.get());
+            ASSERT_TRUE(goods);
+            EXPECT_EQ(conn->QueryValue(goods->GetListCountSQL()).toInt(), expected) << goods->GetCaption().toStdString();
+        }
     }
 }
 

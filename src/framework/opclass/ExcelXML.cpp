@@ -1,5 +1,7 @@
 #include "framework/opclass/ExcelXML.h"
 
+#include "core/OfficeHelpers.h"
+
 #include <cmath>
 
 #include <QDir>
@@ -172,7 +174,8 @@ QString TExcelXML::MakeTable(const QStringList& rows) { return Format(QStringLit
 
 QString TExcelXML::MakeWorksheet(const QString& name, const QString& table)
 {
-    return Format(QStringLiteral(" <Worksheet ss:Name=\"%0:s\">\r\n%1:s\r\n </Worksheet>"), {EscapeText(name), table});
+    return Format(QStringLiteral(" <Worksheet ss:Name=\"%0:s\">\r\n%1:s\r\n </Worksheet>"),
+                  {EscapeText(SpreadsheetSheetName(name)), table});
 }
 
 namespace {

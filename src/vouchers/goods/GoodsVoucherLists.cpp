@@ -138,8 +138,7 @@ QString TGoodsVoucherList::selectList()
     return names.join(QLatin1Char(','));
 }
 
-// Every folder's condition; the count statements carry the folder's own
-// condition without the user's store rooms.
+// Every folder's condition and the user's store rooms.
 QString TGoodsVoucherList::GetListSQL()
 {
     ComPtr<ISqlDataConn> c = GetAccountBook() ? GetAccountBook()->GetDataConn() : nullptr;
@@ -194,7 +193,8 @@ QString TGoodsVoucherList::GetListCountSQL()
         where = "(" + kListed + ") and (" + c->BetweenSQL(QStringLiteral("VrDate"), r.Begin, r.End) + ")";
     }
     }
-    return "select Count(1) From " + m_kind->Table + " Where " + where + ";";
+    // The count is of the vouchers the list shows: the user's store rooms.
+    return "select Count(1) From " + m_kind->Table + " Where " + where + " and " + rooms() + ";";
 }
 
 ComPtr<TGoodsVoucher> TGoodsVoucherList::newRow()

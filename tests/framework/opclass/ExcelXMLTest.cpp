@@ -429,3 +429,26 @@ TEST(SpreadsheetText, CellTextReadsBackThroughAnXmlReader)
         EXPECT_EQ(doc.documentElement().text(), c.out);
     }
 }
+
+// A worksheet's name is one the spreadsheet program takes, whatever the
+// caller names it after.
+TEST(SpreadsheetText, WorksheetNamesAreChecked)
+{
+    const struct {
+        QString in;
+        QString name;
+    } cases[] = {
+        {QStringLiteral("Sheet1"), QStringLiteral("Sheet1")},
+        {QStringLiteral("入库单 2011/08 [草稿]"), QStringLiteral("入库单 201108 草稿")},
+        {QStringLiteral("'a\"b'"), QStringLiteral("a\"b")},
+        {QString(35, QLatin1Char('x')), QString(31, QLatin1Char('x'))},
+        {QStringLiteral("?*"), QStringLiteral("Sheet1")},
+    };
+    for (const auto& c : cases) {
+        QDomDocument doc;
+        const QString xml = TExcelXML::MakeWorksheet(c.in, QStringLiteral("<Table/>"))
+                                .replace(QStringLiteral("ss:Name"), QStringLiteral("Name"));
+        ASSERT_TRUE(bool(doc.setContent(xml))) << xml.toStdString();
+        EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Name")), c.name) << xml.toStdString();
+    }
+}

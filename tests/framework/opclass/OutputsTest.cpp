@@ -35,8 +35,12 @@ TEST_F(Outputs, TabAndCommaSeparatedText)
     TCellsetOP* op = list->ListOp();
     QString text;
     op->GetText(nullptr, text);
-    // The value holding a tab and a line break stays one cell.
-    EXPECT_EQ(text, QStringLiteral("名称\t金额\t成本\r\n螺丝, M3\t1.5\t***\r\n\"垫片\t\"\"大\"\"\r\n二行\"\t2\t***\r\n"));
+    // The value holding a tab and a line break stays one cell of one line:
+    // every row reads back with as many fields as the header.
+    EXPECT_EQ(text, QStringLiteral("名称\t金额\t成本\r\n螺丝, M3\t1.5\t***\r\n\"垫片 \"\"大\"\" 二行\"\t2\t***\r\n"));
+    const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString& line : lines) EXPECT_EQ(line.split(QLatin1Char('\t')).size(), 3) << qPrintable(line);
     op->GetCSV(nullptr, text);
     EXPECT_EQ(text, QStringLiteral("名称,金额,成本\r\n\"螺丝, M3\",1.5,***\r\n\"垫片\t\"\"大\"\"\r\n二行\",2,***\r\n"));
 

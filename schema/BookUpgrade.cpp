@@ -1,0 +1,407 @@
+#include "schema/BookUpgrade.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "core/Format.h"
+#include "db/Connection.h"
+#include "db/Engine.h"
+#include "db/SqliteEngine.h"
+#include "schema/BookSchema.h"
+
+using plat::db::DbError;
+
+namespace zelvo::schema {
+
+bool UpgradeContext::postgres() const
+{
+    return engineName.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+constexpr const char* kLiveStatuses = "(-1,0,1,-3,-2,-5,-6)";
+
+// The kept number counts, counted anew over every voucher table: a book made
+// before they were kept, or whose tables were copied without their triggers.
+QStringList recountNumbers(const UpgradeContext& c)
+{
+    QStringList s{QStringLiteral("DELETE FROM SNCount;")};
+    for (const QString& table : c.voucherTables) {
+        // The names the triggers write: the table as written (SQLite), as
+        // the server folds it (PostgreSQL).
+        const QString name = c.postgres() ? table.toLower() : table;
+        const QString sn = c.postgres() ? QStringLiteral("cast(SN as text)") : QStringLiteral("SN");
+        const QString day = Format(QStringLiteral("lower(substr(%s,1,10))"), {sn});
+        const QString month = c.postgres() ? Format(QStringLiteral("lower(split_part(%s,'-',1))"), {sn})
+                                           : QStringLiteral("lower(substr(SN,1,instr(SN,'-')-1))");
+        const QString hasDash = c.postgres() ? Format(QStringLiteral("strpos(%s,'-')>0"), {sn}) : QStringLiteral("instr(SN,'-')>0");
+        s << Format(QStringLiteral("INSERT INTO SNCount(TableName,KeyKind,Prefix,Live) SELECT '%0:s','D',%1:s,count(*) FROM %2:s "
+                                   "WHERE SN IS NOT NULL AND length(%3:s)>=10 AND Status IN %4:s GROUP BY %1:s;"),
+                    {name, day, table, sn, QString::fromLatin1(kLiveStatuses)});
+        s << Format(QStringLiteral("INSERT INTO SNCount(TableName,KeyKind,Prefix,Live) SELECT '%0:s','M',%1:s,count(*) FROM %2:s "
+                                   "WHERE SN IS NOT NULL AND %3:s AND Status IN %4:s GROUP BY %1:s;"),
+                    {name, month, table, hasDash, QString::fromLatin1(kLiveStatuses)});
+    }
+    return s;
+}
+
+}  // namespace
+
+const std::vector<UpgradeStep>& UpgradeSteps()
+{
+    static const std::vector<UpgradeStep> steps{
+        {1, "books before the schema number: salted password hashes, case-blind voucher numbers and log-in names, "
+            "kept number counts, the built-in store room and cash account",
+         "c276b0c3e351ad17",
+         [](const UpgradeContext& c) {
+             QStringList s = FixedRecordRows(c.engineName);
+             s << recountNumbers(c);
+             return s;
+         }},
+    };
+    return steps;
+}
+
+int SchemaVersion() { return UpgradeSteps().back().version; }
+
+namespace {
+
+// --- the schema files as statements --------------------------------------------------
+
+enum class ObjectKind { Table, Index, View, Trigger, Function, Extension, Other };
+
+struct SchemaStatement {
+    ObjectKind kind = ObjectKind::Other;
+    QString name;
+    QString sql;
+};
+
+// The statements of a script, comments left out: a statement ends at a ';'
+// outside quotes, $$ bodies and BEGIN/CASE ... END (a trigger's body).
+QStringList splitStatements(const QString& script)
+{
+    QStringList out;
+    QString current;
+    bool quote = false;
+    bool dollar = false;
+    int depth = 0;
+    const qsizetype n = script.size();
+    auto wordAt = [&](qsizetype i, QLatin1String word) {
+        const qsizetype len = word.size();
+        if (i + len > n || QStringView(script).mid(i, len).compare(word, Qt::CaseInsensitive) != 0) return false;
+        const bool before = i == 0 || !(script[i - 1].isLetterOrNumber() || script[i - 1] == u'_');
+        const bool after = i + len == n || !(script[i + len].isLetterOrNumber() || script[i + len] == u'_');
+        return before && after;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = script[i];
+        if (!quote && !dollar && c == u'-' && i + 1 < n && script[i + 1] == u'-') {
+            while (i < n && script[i] != u'\n') ++i;
+            current += u'\n';
+            continue;
+        }
+        if (!dollar && c == u'\'') quote = !quote;
+        if (!quote && c == u'$' && i + 1 < n && script[i + 1] == u'$') {
+            dollar = !dollar;
+            current += QStringLiteral("$$");
+            ++i;
+            continue;
+        }
+        if (!quote && !dollar) {
+            if (wordAt(i, QLatin1String("BEGIN")) || wordAt(i, QLatin1String("CASE"))) ++depth;
+            if (wordAt(i, QLatin1String("END"))) --depth;
+            if (c == u';' && depth <= 0) {
+                depth = 0;
+                if (!current.trimmed().isEmpty()) out << current.trimmed();
+                current.clear();
+                continue;
+            }
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty()) out << current.trimmed();
+    return out;
+}
+
+QList<SchemaStatement> schemaStatements(const QString& engineName)
+{
+    static const QRegularExpression table(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression index(QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression view(QStringLiteral("^CREATE\\s+(?:OR\\s+REPLACE\\s+)?VIEW\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression trigger(QStringLiteral("^CREATE\\s+TRIGGER\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression function(QStringLiteral("^CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:FUNCTION|PROCEDURE)\\s+(\\w+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression extension(QStringLiteral("^CREATE\\s+EXTENSION\\b"), QRegularExpression::CaseInsensitiveOption);
+    QList<SchemaStatement> list;
+    for (const QString& sql : splitStatements(SchemaScript(engineName))) {
+        SchemaStatement s;
+        s.sql = sql;
+        const std::pair<const QRegularExpression*, ObjectKind> kinds[] = {
+            {&table, ObjectKind::Table}, {&index, ObjectKind::Index},       {&view, ObjectKind::View},
+            {&trigger, ObjectKind::Trigger}, {&function, ObjectKind::Function}, {&extension, ObjectKind::Extension}};
+        for (const auto& [re, kind] : kinds) {
+            const QRegularExpressionMatch m = re->match(sql);
+            if (!m.hasMatch()) continue;
+            s.kind = kind;
+            s.name = m.lastCapturedIndex() >= 1 ? m.captured(1) : QString();
+            break;
+        }
+        list << s;
+    }
+    return list;
+}
+
+// A table's definition reduced to what tells two apart: no comments, one
+// blank between words, lower case, without the name.
+QString normalizedDefinition(QString sql)
+{
+    static const QRegularExpression comment(QStringLiteral("--[^\\n]*"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression punctuation(QStringLiteral("\\s*([(),])\\s*"));
+    sql.remove(comment);
+    sql = sql.mid(sql.indexOf(u'('));
+    sql.replace(blanks, QStringLiteral(" "));
+    sql.replace(punctuation, QStringLiteral("\\1"));
+    return sql.trimmed().toLower();
+}
+
+QString withTableName(const QString& createTable, const QString& head)
+{
+    static const QRegularExpression name(QStringLiteral("^CREATE\\s+TABLE\\s+\\w+"), QRegularExpression::CaseInsensitiveOption);
+    return QString(createTable).replace(name, head);
+}
+
+// --- reading the book -------------------------------------------------------------------
+
+QList<QList<Variant>> rows(plat::db::Connection& c, const QString& sql)
+{
+    QList<QList<Variant>> out;
+    for (auto r = c.openRecordset(sql); !r->eof(); r->moveNext()) out << r->fields().values();
+    return out;
+}
+
+QStringList column(plat::db::Connection& c, const QString& sql)
+{
+    QStringList out;
+    for (const QList<Variant>& row : rows(c, sql)) out << row.value(0).toString();
+    return out;
+}
+
+int storedVersion(plat::db::Connection& c)
+{
+    const QStringList v = column(c, Format(QStringLiteral("select StrValue From DbValue where IID=%0:s"),
+                                           {c.literals().guid(kSchemaVersionRow)}));
+    return v.isEmpty() ? 0 : v.first().trimmed().toInt();
+}
+
+struct Column {
+    QString name;
+    QString type;
+    bool notNull = false;
+    QString defaultValue;
+};
+
+// A PostgreSQL table's columns as the server describes them.
+QList<Column> serverColumns(plat::db::Connection& c, const QString& table)
+{
+    QList<Column> out;
+    for (const QList<Variant>& row :
+         rows(c, Format(QStringLiteral("select a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                                       "pg_get_expr(d.adbin, d.adrelid) from pg_attribute a left join pg_attrdef d "
+                                       "on d.adrelid = a.attrelid and d.adnum = a.attnum where a.attrelid = to_regclass(%0:s) "
+                                       "and a.attnum > 0 and not a.attisdropped order by a.attnum"),
+                        {c.literals().text(table.toLower())})))
+        out << Column{row.value(0).toString(), row.value(1).toString(), row.value(2).toBool() || row.value(2).toInt() != 0,
+                      row.value(3).isNull() ? QString() : row.value(3).toString()};
+    return out;
+}
+
+// A SQLite table's columns: name and declared type.
+QList<Column> fileColumns(plat::db::Connection& c, const QString& table, bool temp)
+{
+    QList<Column> out;
+    for (const QList<Variant>& row : rows(c, Format(QStringLiteral("select name, type from pragma_table_info(%0:s,%1:s)"),
+                                                     {c.literals().text(table),
+                                                      temp ? QStringLiteral("'temp'") : QStringLiteral("'main'")})))
+        out << Column{row.value(0).toString(), row.value(1).toString()};
+    return out;
+}
+
+const Column* findColumn(const QList<Column>& columns, const QString& name)
+{
+    for (const Column& c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+// --- the plan ---------------------------------------------------------------------------
+
+// The statements that bring a table of the book to its definition.
+QStringList reconcileTable(plat::db::Connection& c, bool postgres, const SchemaStatement& t, const QSet<QString>& bookTables)
+{
+    if (!bookTables.contains(t.name.toLower())) return {t.sql + QLatin1Char(';')};
+    const QString ref = QStringLiteral("zelvo_ref_") + t.name;
+    c.execute(QStringLiteral("DROP TABLE IF EXISTS ") + ref + QLatin1Char(';'));
+    c.execute(withTableName(t.sql, QStringLiteral("CREATE TEMP TABLE ") + ref) + QLatin1Char(';'));
+    QStringList out;
+    if (postgres) {
+        const QList<Column> have = serverColumns(c, t.name);
+        for (const Column& want : serverColumns(c, ref)) {
+            const QString alter = QStringLiteral("ALTER TABLE ") + t.name;
+            const Column* now = findColumn(have, want.name);
+            if (!now) {
+                out << Format(QStringLiteral("%s ADD COLUMN %s %s%s%s;"),
+                              {alter, want.name, want.type,
+                               want.defaultValue.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + want.defaultValue,
+                               want.notNull ? QStringLiteral(" NOT NULL") : QString()});
+                continue;
+            }
+            if (now->type != want.type)
+                out << Format(QStringLiteral("%0:s ALTER COLUMN %1:s TYPE %2:s USING %1:s::%2:s;"), {alter, want.name, want.type});
+            if (now->defaultValue != want.defaultValue)
+                out << (want.defaultValue.isEmpty()
+                            ? Format(QStringLiteral("%s ALTER COLUMN %s DROP DEFAULT;"), {alter, want.name})
+                            : Format(QStringLiteral("%s ALTER COLUMN %s SET DEFAULT %s;"), {alter, want.name, want.defaultValue}));
+            if (now->notNull != want.notNull)
+                out << Format(QStringLiteral("%s ALTER COLUMN %s %s NOT NULL;"),
+                              {alter, want.name, want.notNull ? QStringLiteral("SET") : QStringLiteral("DROP")});
+        }
+    } else {
+        const QStringList stored = column(c, Format(QStringLiteral("select sql from sqlite_master where type='table' and "
+                                                                   "name=%0:s collate nocase"),
+                                                    {c.literals().text(t.name)}));
+        const QStringList wanted = column(c, Format(QStringLiteral("select sql from sqlite_temp_master where type='table' "
+                                                                   "and name=%0:s collate nocase"),
+                                                    {c.literals().text(ref)}));
+        if (stored.value(0).isEmpty() || normalizedDefinition(stored.value(0)) != normalizedDefinition(wanted.value(0))) {
+            // The table is made again by its definition and its rows copied
+            // over; columns it no longer names keep their data at its end.
+            const QList<Column> have = fileColumns(c, t.name, false);
+            const QList<Column> want = fileColumns(c, ref, true);
+            const QString made = QStringLiteral("zelvo_upgrade_") + t.name;
+            out << withTableName(t.sql, QStringLiteral("CREATE TABLE ") + made) + QLatin1Char(';');
+            QStringList names;
+            for (const Column& col : have) {
+                if (!findColumn(want, col.name))
+                    out << Format(QStringLiteral("ALTER TABLE %s ADD COLUMN %s %s;"), {made, col.name, col.type});
+                names << col.name;
+            }
+            out << Format(QStringLiteral("INSERT INTO %0:s (%1:s) SELECT %1:s FROM %2:s;"), {made, names.join(u','), t.name});
+            out << Format(QStringLiteral("DROP TABLE %s;"), {t.name});
+            out << Format(QStringLiteral("ALTER TABLE %s RENAME TO %s;"), {made, t.name});
+        }
+    }
+    c.execute(QStringLiteral("DROP TABLE IF EXISTS ") + ref + QLatin1Char(';'));
+    return out;
+}
+
+QString upgradeBatch(plat::db::Connection& c, int from)
+{
+    const bool postgres = c.engineKind() != &plat::db::sqliteEngineKind();
+    const QList<SchemaStatement> statements = schemaStatements(c.engineName());
+    const plat::db::SqlLiterals& L = c.literals();
+    QStringList batch{QStringLiteral("BEGIN TRAN")};
+    // Another user's upgrade since the book was read: its version row is
+    // there (or changed), and the key it takes again breaks this batch.
+    batch << Format(QStringLiteral("insert into DbValue(IID) select %0:s where exists (select 1 from DbValue where IID=%0:s%1:s);"),
+                    {L.guid(kSchemaVersionRow), from == 0 ? QString() : QStringLiteral(" and StrValue<>") + L.text(QString::number(from))});
+
+    for (const SchemaStatement& s : statements)
+        if (s.kind == ObjectKind::Extension) {
+            c.execute(s.sql + QLatin1Char(';'));  // the reference tables below need its types
+            batch << s.sql + QLatin1Char(';');
+        }
+    // Views and triggers are made again from the files, and so are the
+    // files' indexes and functions: none of an earlier build stays behind.
+    if (postgres) {
+        for (const QString& v : column(c, QStringLiteral("select table_name from information_schema.views where "
+                                                         "table_schema = current_schema()")))
+            batch << Format(QStringLiteral("DROP VIEW IF EXISTS %s CASCADE;"), {v});
+        for (const QList<Variant>& t : rows(c, QStringLiteral("select distinct trigger_name, event_object_table from "
+                                                               "information_schema.triggers where trigger_schema = current_schema()")))
+            batch << Format(QStringLiteral("DROP TRIGGER IF EXISTS %s ON %s;"), {t.value(0).toString(), t.value(1).toString()});
+        for (const SchemaStatement& s : statements)
+            if (s.kind == ObjectKind::Function) batch << Format(QStringLiteral("DROP FUNCTION IF EXISTS %s CASCADE;"), {s.name});
+    } else {
+        for (const QList<Variant>& o : rows(c, QStringLiteral("select type, name from sqlite_master where type in ('view','trigger')")))
+            batch << Format(QStringLiteral("DROP %s IF EXISTS %s;"), {o.value(0).toString().toUpper(), o.value(1).toString()});
+    }
+    for (const SchemaStatement& s : statements)
+        if (s.kind == ObjectKind::Index) batch << Format(QStringLiteral("DROP INDEX IF EXISTS %s;"), {s.name});
+
+    QSet<QString> bookTables;
+    for (const QString& t : column(c, postgres ? QStringLiteral("select table_name from information_schema.tables where "
+                                                                "table_schema = current_schema() and table_type = 'BASE TABLE'")
+                                               : QStringLiteral("select name from sqlite_master where type='table'")))
+        bookTables << t.toLower();
+    for (const SchemaStatement& s : statements)
+        if (s.kind == ObjectKind::Table) batch << reconcileTable(c, postgres, s, bookTables);
+    for (const SchemaStatement& s : statements)
+        if (s.kind != ObjectKind::Table && s.kind != ObjectKind::Extension) batch << s.sql + QLatin1Char(';');
+
+    const UpgradeContext context{c.engineName(), VoucherTables(c.engineName())};
+    for (const UpgradeStep& step : UpgradeSteps())
+        if (step.version > from && step.statements) batch << step.statements(context);
+
+    batch << Format(QStringLiteral("delete from DbValue where IID=%0:s;"), {L.guid(kSchemaVersionRow)});
+    batch << Format(QStringLiteral("insert into DbValue(IID,FdName,StrValue) values (%0:s,'SchemaVersion',%1:s);"),
+                    {L.guid(kSchemaVersionRow), L.text(QString::number(SchemaVersion()))});
+    if (!postgres) batch << Format(QStringLiteral("PRAGMA application_id=%d;"), {plat::db::kBookApplicationId});
+    batch << QStringLiteral("COMMIT TRAN");
+    return batch.join(QStringLiteral("\r\n"));
+}
+
+}  // namespace
+
+QString SchemaDigest()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char* engine : {"SQLite", "PostgreSQL"})
+        for (const QString& s : splitStatements(SchemaScript(QString::fromLatin1(engine)))) {
+            hash.addData(normalizedDefinition(QStringLiteral("x(") + s).toUtf8());
+            hash.addData(QByteArrayView("\n"));
+        }
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+int BookSchemaVersion(const QString& address)
+{
+    plat::db::Connection c(address);
+    c.open();
+    return storedVersion(c);
+}
+
+UpgradeResult UpgradeAccountBook(const QString& address)
+{
+    plat::db::Connection c(address);
+    c.open();
+    UpgradeResult result;
+    result.from = storedVersion(c);
+    result.to = result.from;
+    if (result.from > SchemaVersion())
+        throw DbError(QStringLiteral("The account book has schema %1; this program knows schemas up to %2.")
+                          .arg(result.from)
+                          .arg(SchemaVersion()));
+    if (result.from == SchemaVersion()) return result;
+    if (c.engineKind() == &plat::db::sqliteEngineKind()) {
+        // A consistent copy while others may go on reading.
+        const QString file = c.engineKind()->target(address).value_or(QString());
+        result.backup = Format(QStringLiteral("%s.schema%d-%s.bak"),
+                               {file, result.from, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))});
+        c.execute(Format(QStringLiteral("VACUUM INTO %s;"), {c.literals().text(result.backup)}));
+        if (!QFileInfo(result.backup).isFile())
+            throw DbError(QStringLiteral("The copy of the account book before its upgrade could not be made."));
+    }
+    c.execute(upgradeBatch(c, result.from));
+    result.to = SchemaVersion();
+    c.close();
+    return result;
+}
+
+}  // namespace zelvo::schema

@@ -1,0 +1,250 @@
+// Books made by earlier builds (their schema files taken from earlier
+// commits) brought up to this build's schema, on both engines: the same
+// tables, columns, indexes, views, triggers and functions as a new book,
+// their rows kept, numbers case-blind and counted; in one transaction, after
+// a copy of an embedded book; a book of a later schema refused.
+
+#include <thread>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "OldBook.h"
+#include "TestBook.h"
+#include "db/SqliteEngine.h"
+#include "schema/BookUpgrade.h"
+
+using namespace zelvo::schema;
+
+namespace {
+
+class BookUpgrade : public TestBook {
+protected:
+    void TearDown() override
+    {
+        for (const QString& a : m_oldBooks)
+            if (a.startsWith(QLatin1String("SRV:"))) testdb::Databases::instance().drop(a);
+        TestBook::TearDown();
+    }
+
+    // A new book of `snapshot` beside the test's own (current) book.
+    QString oldBook(const QString& snapshot)
+    {
+        const QString a = postgres() ? testdb::serverAddress(testdb::freshDatabaseName())
+                                     : QStringLiteral("LITE:") + dir.filePath(snapshot + QStringLiteral(".zelvo"));
+        m_oldBooks << a;
+        oldbook::Make(a, snapshot);
+        return a;
+    }
+
+    static QStringList strings(plat::db::Connection& c, const QString& sql)
+    {
+        QStringList out;
+        for (auto r = c.openRecordset(sql); !r->eof(); r->moveNext()) {
+            QStringList row;
+            for (const Variant& v : r->fields().values()) row << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out << row.join(QStringLiteral(" | "));
+        }
+        out.sort();
+        return out;
+    }
+
+    // Everything of the book's structure, in a form two books compare by.
+    QStringList catalog(const QString& a)
+    {
+        auto c = testdb::openConnection(a);
+        if (postgres()) {
+            QStringList all;
+            all << strings(*c, QStringLiteral("select table_name, column_name, udt_name, is_nullable, column_default from "
+                                              "information_schema.columns where table_schema = current_schema()"));
+            all << strings(*c, QStringLiteral("select indexname, indexdef from pg_indexes where schemaname = current_schema()"));
+            all << strings(*c, QStringLiteral("select table_name, view_definition from information_schema.views where "
+                                              "table_schema = current_schema()"));
+            all << strings(*c, QStringLiteral("select trigger_name, event_object_table, event_manipulation, action_statement "
+                                              "from information_schema.triggers where trigger_schema = current_schema()"));
+            all << strings(*c, QStringLiteral("select routine_name, routine_definition from information_schema.routines "
+                                              "where routine_schema = current_schema()"));
+            return all;
+        }
+        // The statement of each object without its own name (a table made
+        // again and renamed has its name quoted), blanks evened out.
+        QStringList all;
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        static const QRegularExpression comment(QStringLiteral("--[^\\n]*"));
+        for (const QString& row : strings(*c, QStringLiteral("select type, lower(name), lower(tbl_name), sql from sqlite_master "
+                                                             "where sql is not null"))) {
+            QString sql = row.section(QStringLiteral(" | "), 3);
+            sql.remove(comment);
+            static const QRegularExpression punctuation(QStringLiteral("\\s*([(),])\\s*"));
+            sql = sql.mid(sql.indexOf(u'(')).replace(blanks, QStringLiteral(" ")).replace(punctuation, QStringLiteral("\\1"));
+            sql = sql.trimmed().toLower();
+            all << row.section(QStringLiteral(" | "), 0, 2) + QStringLiteral(" | ") + sql;
+        }
+        all.sort();
+        return all;
+    }
+
+    QString value(const QString& a, const QString& sql)
+    {
+        auto c = testdb::openConnection(a);
+        const Variant v = testdb::firstValue(*c, sql);
+        return v.isNull() ? QString() : v.toString();
+    }
+    void run(const QString& a, const QString& sql) { testdb::openConnection(a)->execute(sql); }
+
+    QStringList m_oldBooks;
+};
+ZELVO_ON_BOTH_ENGINES(BookUpgrade);
+
+TEST_P(BookUpgrade, ABookOfEveryEarlierBuildBecomesTheBookThisBuildMakes)
+{
+    const QStringList fresh = catalog(address);
+    EXPECT_EQ(BookSchemaVersion(address), SchemaVersion());
+    for (const QString& snapshot : oldbook::Snapshots()) {
+        SCOPED_TRACE(snapshot.toStdString());
+        const QString old = oldBook(snapshot);
+        ASSERT_EQ(BookSchemaVersion(old), 0);
+        const QStringList before = catalog(old);
+        ASSERT_NE(before, fresh);
+
+        const UpgradeResult r = UpgradeAccountBook(old);
+        EXPECT_EQ(r.from, 0);
+        EXPECT_EQ(r.to, SchemaVersion());
+        EXPECT_EQ(BookSchemaVersion(old), SchemaVersion());
+        const QStringList after = catalog(old);
+        for (const QString& line : fresh)
+            EXPECT_TRUE(after.contains(line)) << "missing after the upgrade: " << line.toStdString();
+        for (const QString& line : after)
+            EXPECT_TRUE(fresh.contains(line)) << "not in a new book: " << line.toStdString();
+        // The built-in records every book has.
+        EXPECT_EQ(value(old, QStringLiteral("select count(*) from EStoreRoom where IID=") +
+                                 plat::db::findEngineKind(old)->literals().guid(
+                                     TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}"))),
+                  QStringLiteral("1"));
+        EXPECT_EQ(value(old, QStringLiteral("select count(*) from ECapitalAccount")), QStringLiteral("1"));
+        if (!postgres()) {
+            // The copy is the book as it was; the book now carries the id.
+            ASSERT_FALSE(r.backup.isEmpty());
+            EXPECT_TRUE(QFileInfo(r.backup).isFile());
+            EXPECT_EQ(BookSchemaVersion(QStringLiteral("LITE:") + r.backup), 0);
+            EXPECT_EQ(catalog(QStringLiteral("LITE:") + r.backup), before);
+            EXPECT_EQ(value(old, QStringLiteral("PRAGMA application_id")).toInt(), plat::db::kBookApplicationId);
+        } else {
+            EXPECT_TRUE(r.backup.isEmpty());
+        }
+        // Once is enough: a second call finds nothing to do.
+        const UpgradeResult again = UpgradeAccountBook(old);
+        EXPECT_EQ(again.from, SchemaVersion());
+        EXPECT_TRUE(again.backup.isEmpty());
+        EXPECT_EQ(catalog(old), after);
+    }
+}
+
+// The rows stay; numbers written in another case are found, and the kept
+// counts count every live number and follow new ones.
+TEST_P(BookUpgrade, RowsStayNumbersAreCaseBlindAndCounted)
+{
+    const QString quotations = oldBook(QStringLiteral("b4c7774"));
+    run(quotations, QStringLiteral("insert into V_Quotation(IID,Status,SN) values ('{00000001-0000-0000-0000-000000000000}',0,"
+                                   "'Q2011-08-01-abc');"));
+    ASSERT_EQ(value(quotations, QStringLiteral("select count(*) from V_Quotation where SN='q2011-08-01-ABC'")), QStringLiteral("0"));
+    UpgradeAccountBook(quotations);
+    EXPECT_EQ(value(quotations, QStringLiteral("select count(*) from V_Quotation where SN='q2011-08-01-ABC'")), QStringLiteral("1"));
+
+    const QString vouchers = oldBook(QStringLiteral("25fb072"));
+    const struct {
+        int status;
+        const char* sn;
+    } rows[] = {{0, "2011-08-01-001"}, {1, "2011-08-01-002"}, {-1, "2011-08-01-003"}, {-4, "2011-08-01-001"},
+                {-5, "2011-08-02-001"}, {0, "RK201108-007"},  {0, "rk201108-008"}};
+    int n = 0;
+    for (const auto& row : rows)
+        run(vouchers, QStringLiteral("insert into V_InStoreRoom(IID,Status,SN) values ('%1',%2,'%3');")
+                          .arg(idText(++n))
+                          .arg(row.status)
+                          .arg(QString::fromLatin1(row.sn)));
+    UpgradeAccountBook(vouchers);
+    EXPECT_EQ(value(vouchers, QStringLiteral("select count(*) from V_InStoreRoom")), QString::number(n));
+    const auto live = [&](const char* kind, const char* prefix) {
+        return value(vouchers, QStringLiteral("select Live from SNCount where TableName='V_InStoreRoom' and KeyKind='%1' and "
+                                              "Prefix='%2'")
+                                   .arg(QString::fromLatin1(kind), QString::fromLatin1(prefix)));
+    };
+    EXPECT_EQ(live("D", "2011-08-01"), QStringLiteral("3"));  // the red copy (-4) is not live
+    EXPECT_EQ(live("D", "2011-08-02"), QStringLiteral("1"));
+    EXPECT_EQ(live("M", "rk201108"), QStringLiteral("2"));
+    // The triggers are there: a new number counts at once.
+    run(vouchers, QStringLiteral("insert into V_InStoreRoom(IID,Status,SN) values ('%1',0,'2011-08-02-002');").arg(idText(99)));
+    EXPECT_EQ(live("D", "2011-08-02"), QStringLiteral("2"));
+    // The salted hash has its column.
+    EXPECT_EQ(value(vouchers, QStringLiteral("select count(PassWrdHash) from Audit")), QStringLiteral("0"));
+}
+
+// A statement that fails undoes the whole upgrade: the book stays as the
+// earlier build left it.
+TEST_P(BookUpgrade, AFailedUpgradeLeavesTheBookAsItWas)
+{
+    const QString old = oldBook(QStringLiteral("5c4ba94"));
+    // A table where this build makes a view.
+    run(old, QStringLiteral("create table R_WareAllStorage (WareIID integer);"));
+    const QStringList before = catalog(old);
+    EXPECT_THROW(UpgradeAccountBook(old), plat::db::DbError);
+    EXPECT_EQ(catalog(old), before);
+    EXPECT_EQ(BookSchemaVersion(old), 0);
+}
+
+// A book of a later build's schema is refused and left alone.
+TEST_P(BookUpgrade, ABookOfALaterSchemaIsRefused)
+{
+    ASSERT_EQ(conn->Execute(QStringLiteral("update DbValue set StrValue=%1 where IID=%2;")
+                                .arg(conn->StrToSQL(QString::number(SchemaVersion() + 1)), conn->GuidToSQL(kSchemaVersionRow))),
+              S_OK);
+    conn = nullptr;
+    const QStringList before = catalog(address);
+    EXPECT_THROW(UpgradeAccountBook(address), plat::db::DbError);
+    EXPECT_EQ(catalog(address), before);
+    EXPECT_EQ(BookSchemaVersion(address), SchemaVersion() + 1);
+}
+
+// Two administrators logging in to an old book at once: one upgrade runs,
+// the other finds it done or fails without harm; the book ends upgraded.
+TEST_P(BookUpgrade, TwoUpgradesAtOnceLeaveOneUpgradedBook)
+{
+    const QString old = oldBook(QStringLiteral("25fb072"));
+    std::exception_ptr failed;
+    std::thread other([&] {
+        try {
+            UpgradeAccountBook(old);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    int mine = 0;
+    try {
+        UpgradeAccountBook(old);
+        mine = 1;
+    } catch (const plat::db::DbError&) {
+    }
+    other.join();
+    EXPECT_TRUE(mine == 1 || !failed);
+    EXPECT_EQ(BookSchemaVersion(old), SchemaVersion());
+    const QStringList fresh = catalog(address);
+    EXPECT_EQ(catalog(old), fresh);
+}
+
+// The newest step names the schema files as they are: a change to them
+// without a step of its own would leave every book of the current number
+// without it.
+TEST(BookUpgradeSteps, TheNewestStepDescribesTheSchemaFiles)
+{
+    EXPECT_EQ(QString::fromLatin1(UpgradeSteps().back().schemaDigest), SchemaDigest())
+        << "The schema files changed: add an upgrade step (schema/BookUpgrade.cpp) with the digest "
+        << SchemaDigest().toStdString();
+    int previous = 0;
+    for (const UpgradeStep& step : UpgradeSteps()) {
+        EXPECT_EQ(step.version, previous + 1);
+        previous = step.version;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+-- The product core's tables: the stock journal that posted goods lines
+-- write, the replies and send log of vouchers, and the closed months.
+
+-- The stock journal: one row per goods line of a posted voucher that moves
+-- stock into (RWareIn) or out of (RWareOut) a store room. The rows of one
+-- voucher share VIID and go with it when it is voided. PeriodIID stays NULL
+-- until a month-end closing takes the row in.
+@tables RWareIn RWareOut
+CREATE TABLE ${TABLE} (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    WareIID ${GUID} NOT NULL,
+    Frequency ${INT} NOT NULL DEFAULT 0,
+    Amount ${MONEY} NOT NULL,
+    PerPrice ${MONEY} NOT NULL,
+    StoreRoomIID ${GUID} NOT NULL,
+    OrganIID ${GUID} NOT NULL,
+    OrganType ${INT} NOT NULL,
+    CatalogIID ${GUID} NOT NULL,
+    VrDate ${DATETIME} NOT NULL,
+    Comments ${TEXT},
+    VIID ${GUID} NOT NULL,
+    VTypeIID ${GUID} NOT NULL,
+    VDiscount ${MONEY} NOT NULL,
+    VSN ${TEXT},
+    VSummyXML ${XML},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    PeriodIID ${GUID}
+);
+CREATE INDEX IX_${TABLE}_VIID ON ${TABLE} (VIID);
+CREATE INDEX IX_${TABLE}_Ware ON ${TABLE} (WareIID, StoreRoomIID);
+CREATE INDEX IX_${TABLE}_CatalogIID ON ${TABLE} (CatalogIID);
+CREATE INDEX IX_${TABLE}_VTypeIID ON ${TABLE} (VTypeIID);
+CREATE INDEX IX_${TABLE}_OrganIID ON ${TABLE} (OrganIID);
+CREATE INDEX IX_${TABLE}_PeriodIID ON ${TABLE} (PeriodIID);
+CREATE INDEX IX_${TABLE}_EstablishTime ON ${TABLE} (EstablishTime);
+@end
+
+-- Replies ("批复") added to a voucher after it was entered; read newest
+-- first by EstablishTime.
+CREATE TABLE LVReplyLog (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    VIID ${GUID} NOT NULL,
+    VTypeIID ${GUID},
+    UserName ${TEXT},
+    UserIID ${GUID},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    HandlingStatus ${INT} NOT NULL DEFAULT 2,
+    Title ${TEXT},
+    InfoTxt ${TEXT},
+    InfoHtml ${TEXT},
+    Comments ${TEXT}
+);
+CREATE INDEX IX_LVReplyLog_VIID ON LVReplyLog (VIID);
+
+-- That a voucher was sent, and by whom.
+CREATE TABLE LSendLog (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    VIID ${GUID} NOT NULL,
+    UserName ${TEXT},
+    UserIID ${GUID},
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW}
+);
+CREATE INDEX IX_LSendLog_VIID ON LSendLog (VIID);
+
+-- One row per month-end closing. YM is the first day of the closed month;
+-- the periods are ordered by EstablishTime alone (the newest is the last
+-- closed), so it carries milliseconds.
+CREATE TABLE P_Period (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
+    Title ${TEXT},
+    Comments ${TEXT},
+    YM ${DATETIME} NOT NULL,
+    CompleteStep ${INT} NOT NULL DEFAULT 0,
+    UserName ${TEXT},
+    UserIID ${GUID}
+);
+CREATE INDEX IX_P_Period_EstablishTime ON P_Period (EstablishTime);
+CREATE INDEX IX_P_Period_YM ON P_Period (YM);

@@ -1,0 +1,66 @@
+-- The goods vouchers: inbound store-room vouchers (goods received from one
+-- provider into one store room). A posted voucher's lines are its RWareIn
+-- rows (same VIID); PeriodIID stays NULL until a month-end closing settles it.
+-- @voucher_columns opens every voucher table's column list: the header the
+-- voucher base reads and writes (IID, Status, Comments, SN, VrDate,
+-- EstablishTime, ModifiedTime); 90-voucher-numbers.sql indexes the numbers.
+
+CREATE TABLE V_InStoreRoom (
+    @voucher_columns
+    Provider_IID ${GUID},
+    StoreRoomIID ${GUID},
+    EmployeeName ${TEXT},
+    WareSetXML ${XML},
+    WareSetSummary ${TEXT},
+    WareAmount ${MONEY} DEFAULT 0,
+    WareAmountbeforeDiscount ${MONEY} DEFAULT 0,
+    WareNumber ${MONEY} DEFAULT 0,
+    WaresetLineCnt ${INT} DEFAULT 0,
+    FirstPayed ${MONEY} DEFAULT 0,
+    CatalogIID ${GUID},
+    PeriodIID ${GUID}
+);
+CREATE INDEX IX_V_InStoreRoom_Provider ON V_InStoreRoom (Provider_IID);
+CREATE INDEX IX_V_InStoreRoom_VrDate ON V_InStoreRoom (VrDate);
+CREATE INDEX IX_V_InStoreRoom_PeriodIID ON V_InStoreRoom (PeriodIID);
+
+-- Outbound store-room vouchers: goods issued from one store room to one
+-- customer. A posted voucher's lines are its RWareOut rows (same VIID);
+-- Host_IID names the machine the goods went into when a repair settlement
+-- made the voucher; PeriodIID and PeriodAmount (the voucher's cost) are
+-- stamped by the month-end closing.
+CREATE TABLE V_OutStoreRoom (
+    @voucher_columns
+    Host_IID ${GUID},
+    Cust_IID ${GUID},
+    StoreRoomIID ${GUID},
+    EmployeeName ${TEXT},
+    WareSetXML ${XML},
+    WareSetSummary ${TEXT},
+    WareAmount ${MONEY} DEFAULT 0,
+    WareAmountbeforeDiscount ${MONEY} DEFAULT 0,
+    WareNumber ${MONEY} DEFAULT 0,
+    WaresetLineCnt ${INT} DEFAULT 0,
+    FirstReceived ${MONEY} DEFAULT 0,
+    CatalogIID ${GUID},
+    PeriodIID ${GUID},
+    PeriodAmount ${MONEY}
+);
+CREATE INDEX IX_V_OutStoreRoom_Cust ON V_OutStoreRoom (Cust_IID);
+CREATE INDEX IX_V_OutStoreRoom_Host ON V_OutStoreRoom (Host_IID);
+CREATE INDEX IX_V_OutStoreRoom_VrDate ON V_OutStoreRoom (VrDate);
+CREATE INDEX IX_V_OutStoreRoom_PeriodIID ON V_OutStoreRoom (PeriodIID);
+
+-- A customer's sales: the outbound vouchers of the two sale kinds (cash
+-- sale, sale on account).
+CREATE VIEW Fn_SaleOutStoreRoom AS
+    SELECT * FROM V_OutStoreRoom
+    WHERE CatalogIID IN ('{300AA32E-A8B0-498C-885B-5022BA52927E}', '{FA7C0096-3B02-4457-B0C3-799D0D128972}');
+
+-- Posting goods out: a user who may not take a store room's stock below
+-- zero has the saving batch insert, per ware it issues, the count of its
+-- store-room stocks below zero here; any count but 0 breaks the check, so
+-- the whole batch rolls back. The row is deleted again in the same batch.
+CREATE TABLE StockGuard (
+    Short ${INT} NOT NULL CHECK (Short = 0)
+);

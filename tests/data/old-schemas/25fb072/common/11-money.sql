@@ -1,0 +1,24 @@
+-- Money vouchers. Receipts: counted by number prefix, found by customer and
+-- by the document a cash settlement wrote them for.
+
+CREATE TABLE V_WareReceiveMoney (
+    @voucher_columns
+    Cust_IID ${GUID},
+    CustName ${TEXT},
+    CapitalAccountIID ${GUID},
+    Summary ${TEXT},
+    PayStyle ${TEXT},
+    PayStyleEx ${INT} DEFAULT 0,
+    AcceptDateFrom ${DATETIME},
+    AcceptDateToo ${DATETIME},
+    BankdraftSN ${TEXT},
+    Amount ${MONEY} DEFAULT 0,
+    EmployeeName ${TEXT},
+    Agreement_SN ${TEXT},
+    PeriodIID ${GUID},
+    VSourceSN ${TEXT},
+    VSourceIID ${GUID},
+    VSourceTypeIID ${GUID}
+);
+CREATE INDEX IX_V_WareReceiveMoney_Cust ON V_WareReceiveMoney (Cust_IID);
+CREATE INDEX IX_V_WareReceiveMoney_Source ON V_WareReceiveMoney (VSourceIID);

@@ -1,0 +1,52 @@
+-- What a month-end closing writes for its period: the stock per store room
+-- and ware, the cost price per ware, the receivables per customer, the
+-- payables per provider and the store rooms' stock log.
+
+CREATE TABLE P_WareStorage (
+    PeriodIID ${GUID} NOT NULL,
+    StoreRoomIID ${GUID} NOT NULL,
+    WareIID ${GUID} NOT NULL,
+    Amount ${MONEY} NOT NULL DEFAULT 0,
+    PeriodPrice ${MONEY} NOT NULL DEFAULT 0,
+    Frequency ${INT} NOT NULL DEFAULT 0,
+    PRIMARY KEY (PeriodIID, StoreRoomIID, WareIID)
+);
+
+CREATE TABLE P_WarePrice (
+    IID ${GUID} NOT NULL PRIMARY KEY,
+    PeriodIID ${GUID} NOT NULL,
+    WareIID ${GUID} NOT NULL,
+    PeriodPrice ${MONEY} NOT NULL DEFAULT 0,
+    InSum ${MONEY},
+    InNum ${MONEY},
+    PriorPeriodStorageNum ${MONEY},
+    PriorPeriodStorageSum ${MONEY}
+);
+CREATE INDEX IX_P_WarePrice_Ware ON P_WarePrice (PeriodIID, WareIID);
+
+CREATE TABLE P_CustReceiveAble (
+    PeriodIID ${GUID} NOT NULL,
+    CustIID ${GUID} NOT NULL,
+    PeriodReceiveAble ${MONEY} DEFAULT 0,
+    PeriodSaleAmount ${MONEY} DEFAULT 0,
+    PeriodReceiveAmount ${MONEY} DEFAULT 0,
+    PeriodSrvAmount ${MONEY} DEFAULT 0,
+    PeriodSrvReceiveAmount ${MONEY} DEFAULT 0,
+    PRIMARY KEY (PeriodIID, CustIID)
+);
+
+CREATE TABLE P_ProviderPayAble (
+    PeriodIID ${GUID} NOT NULL,
+    ProviderIID ${GUID} NOT NULL,
+    PeriodPayAble ${MONEY} DEFAULT 0,
+    PeriodInAmount ${MONEY} DEFAULT 0,
+    PeriodPayAmount ${MONEY} DEFAULT 0,
+    PRIMARY KEY (PeriodIID, ProviderIID)
+);
+
+CREATE TABLE LStoreRoomStockDetailLog (
+    PeriodIID ${GUID} NOT NULL,
+    StoreRoomIID ${GUID} NOT NULL,
+    WareIID ${GUID} NOT NULL
+);
+CREATE INDEX IX_LStoreRoomStockDetailLog ON LStoreRoomStockDetailLog (PeriodIID, StoreRoomIID);

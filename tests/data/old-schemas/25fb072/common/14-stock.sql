@@ -1,0 +1,59 @@
+-- Stock as the reports read it: the journal as one list of movements, its
+-- parts by movement kind, and the stock on hand per ware and store room
+-- (what came in less what went out; a ware with nothing on hand has no
+-- row). Quantities are summed to four places so that sums of REAL values
+-- that cancel out read as 0.
+
+-- Every journal row, inbound and outbound; the quantity as stored (the
+-- ledger signs it by the movement kind).
+CREATE VIEW RWareIODetail AS
+SELECT IID, VrDate, Comments, EstablishTime, Amount, PerPrice, StoreRoomIID, OrganIID, OrganType, CatalogIID,
+       VIID, VTypeIID, VDiscount, VSN, VSummyXML, PeriodIID, WareIID FROM RWareIn
+UNION ALL
+SELECT IID, VrDate, Comments, EstablishTime, Amount, PerPrice, StoreRoomIID, OrganIID, OrganType, CatalogIID,
+       VIID, VTypeIID, VDiscount, VSN, VSummyXML, PeriodIID, WareIID FROM RWareOut;
+
+CREATE VIEW R_WareOut AS
+SELECT IID, VrDate, Comments, EstablishTime, Amount, PerPrice, StoreRoomIID, OrganIID, OrganType, CatalogIID,
+       VIID, VTypeIID, VDiscount, VSN, VSummyXML, PeriodIID, WareIID FROM RWareOut;
+
+-- The stock-count corrections (gain positive, loss negative) and the
+-- opening stock.
+CREATE VIEW RWareIn_ByInventory AS
+SELECT IID, VrDate, Comments, EstablishTime, WareIID, Amount, PerPrice, StoreRoomIID, PeriodIID FROM RWareIn
+WHERE CatalogIID = '{8EF9C974-16BD-4BD8-B8E9-B9DB218F50CF}';
+
+CREATE VIEW RWareIn_ByInitStock AS
+SELECT IID, VrDate, Comments, EstablishTime, WareIID, Amount, PerPrice, StoreRoomIID FROM RWareIn
+WHERE CatalogIID = '{96FB4196-949F-403E-BC85-8BEACA448AA6}';
+
+-- Stock on hand. The journal indexes carry the quantity, so the sums read
+-- the indexes alone.
+CREATE INDEX IX_RWareIn_Stock ON RWareIn (WareIID, StoreRoomIID, Amount);
+CREATE INDEX IX_RWareOut_Stock ON RWareOut (WareIID, StoreRoomIID, Amount);
+
+CREATE VIEW R_WareStorageByStoreRoom AS
+SELECT WareIID, StoreRoomIID, round(Sum(Amount), 4) AS Amount FROM (
+    SELECT WareIID, StoreRoomIID, Amount FROM RWareIn
+    UNION ALL
+    SELECT WareIID, StoreRoomIID, -Amount FROM RWareOut) J
+GROUP BY WareIID, StoreRoomIID
+HAVING round(Sum(Amount), 4) <> 0;
+
+CREATE VIEW R_WareAllStorage AS
+SELECT WareIID, round(Sum(Amount), 4) AS Amount FROM (
+    SELECT WareIID, Amount FROM RWareIn
+    UNION ALL
+    SELECT WareIID, -Amount FROM RWareOut) J
+GROUP BY WareIID
+HAVING round(Sum(Amount), 4) <> 0;
+
+-- With the cost price the ware's own figures use (its reference purchase
+-- price) and its display order; a ware missing from EWare still shows.
+CREATE VIEW R_WareAllStorageWithInperPrice AS
+SELECT S.WareIID, S.Amount, coalesce(W.InPrice, 0) AS InperPrice, coalesce(W.Frequency, 0) AS Frequency
+FROM R_WareAllStorage S LEFT JOIN EWare W ON W.IID = S.WareIID;
+
+CREATE VIEW R_WareStorageByStoreRoomWithInperPrice AS
+SELECT S.WareIID, S.Amount, coalesce(W.InPrice, 0) AS InPerPrice, S.StoreRoomIID, coalesce(W.Frequency, 0) AS Frequency
+FROM R_WareStorageByStoreRoom S LEFT JOIN EWare W ON W.IID = S.WareIID;
