@@ -538,6 +538,16 @@ QString VarToStr(const Variant& v)
     return v.toString();
 }
 
+QString VarToText(const Variant& v)
+{
+    try {
+        return VarToStr(v);
+    } catch (const Exception&) {
+        // An array or an interface has no text of its own.
+        return QString();
+    }
+}
+
 bool VarIsNull(const Variant& v) { return v.isNull(); }
 bool VarIsEmpty(const Variant& v) { return v.isEmpty(); }
 bool VarIsClear(const Variant& v)

@@ -207,7 +207,7 @@ TEST_P(Numbering, NumbersCompareWithoutCaseThroughTheIndex)
     // case-blind and uses the case-blind index; PostgreSQL matches the
     // lowered number, through the pattern index.
     const QString dayCount = LiveSNCountSQL(conn.get(), QStringLiteral("V_Test"), QStringLiteral("RK2011-8-1-%"));
-    if (postgres()) ASSERT_EQ(conn->Execute(QStringLiteral("SET enable_seqscan = off;")), S_OK);
+    if (postgres()) { ASSERT_EQ(conn->Execute(QStringLiteral("SET enable_seqscan = off;")), S_OK); }
     const struct {
         QString sql;
         const char* index;

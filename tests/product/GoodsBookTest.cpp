@@ -252,8 +252,8 @@ TEST_P(GoodsBook, OrganisationListsFollowTheUsersRights)
             TTestList* l = asTestList(m);
             names << (l ? l->className : QStringLiteral("-"));
             // Bound to this book, loaded when first shown.
-            if (l) EXPECT_EQ(l->book.get(), book.get());
-            if (l) EXPECT_FALSE(l->loaded);
+            if (l) { EXPECT_EQ(l->book.get(), book.get()); }
+            if (l) { EXPECT_FALSE(l->loaded); }
         }
         EXPECT_EQ(names.join('|'), c.lists);
         // Another kind of organisation, or none, gets nothing.
@@ -324,8 +324,10 @@ TEST_P(GoodsBook, StockListsNeedTheStockRightAndTheStoreRoom)
             const QString probe = QString(all->args.StoreRoomFilter).replace(QStringLiteral("StoreRoomIID"), QStringLiteral("IID"));
             EXPECT_GE(conn->TryQueryValue(QStringLiteral("select Count(1) From EWare where ") + probe, v), 0);
             // Every row for a user of every room (the accounts' table has rows).
-            if (!c.restricted) EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) From Audit where ") + probe).toInt(),
-                                         conn->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt());
+            if (!c.restricted) {
+                EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) From Audit where ") + probe).toInt(),
+                          conn->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt());
+            }
         }
         ASSERT_EQ(book->Logout(), 0);
     }

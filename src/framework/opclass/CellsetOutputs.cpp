@@ -22,16 +22,10 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString plainText(const Variant& value, quint32 flags)
 {
     if (flags & CellFlags::Concealed) return QStringLiteral("***");
-    try {
-        return VarToStr(value);
-    } catch (const Exception&) {
-        return QString();  // an array or an interface has no text
-    }
+    return VarToText(value);
 }
 
 // The visible columns of a list with their captions.

@@ -22,8 +22,6 @@ QStringList attrLines(const QString& text)
     return text.split(breaks);
 }
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 }  // namespace
 
 TColumnDesigner SetColumnDesigner(TColumnDesigner designer) { return std::exchange(g_designer, std::move(designer)); }
