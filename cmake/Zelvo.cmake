@@ -39,8 +39,10 @@ function(zelvo_unity target)
   endif()
 endfunction()
 
+# UNITY: the layer's files compile in unity batches too; a layer takes it
+# once no two of its files define the same name in their unnamed namespaces.
 function(zelvo_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} ${ZELVO_LAYER_TYPE} ${srcs})
@@ -48,7 +50,9 @@ function(zelvo_layer name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON OUTPUT_NAME zelvo_${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  zelvo_unity(${name})
+  if(ARG_UNITY)
+    zelvo_unity(${name})
+  endif()
   if(ZELVO_SHARED_LAYERS)
     # A layer names every layer it uses: a symbol left for a higher layer to
     # supply fails here, as it would in the static build.

@@ -3,6 +3,7 @@
 
 #include "app/BrightloomProgam.h"
 #include "core/CellValues.h"
+#include "core/ExportText.h"
 #include "core/Format.h"
 #include "core/SystemState.h"
 #include "core/TextUtils.h"

@@ -15,10 +15,6 @@
 // negative money as "-1.00". The Linux locale is never consulted, so a text
 // written on one machine reads back on any other.
 
-// The line end of the texts the program writes for other programs (exports,
-// the clipboard).
-inline const QString kCrLf = QStringLiteral("\r\n");
-
 // Delphi's positional Format: "%" [index ":"] ["-"] [width | "*"] ["." prec | ".*"] type,
 // types d u e f g n m p s x (any case) and "%%". An index sets the position
 // of the next argument ("%1:s %s" takes 1 then 2). "%.2d" pads to two digits

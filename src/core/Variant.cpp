@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include "core/Errors.h"
+#include "core/ExportText.h"
 #include "core/Format.h"
 
 namespace {

@@ -214,7 +214,6 @@ Q_DECLARE_METATYPE(Variant)
 
 int VarCompare(const Variant& a, const Variant& b);  // -1, 0 or 1, rules as operator==
 QString VarToStr(const Variant& v);                  // "" for Null and Empty
-QString VarToText(const Variant& v);                 // VarToStr, "" also for an array or interface
 bool VarIsNull(const Variant& v);
 bool VarIsEmpty(const Variant& v);  // Unassigned
 bool VarIsClear(const Variant& v);  // Unassigned, or an interface value holding null

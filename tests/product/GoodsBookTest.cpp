@@ -9,10 +9,9 @@
 #include "core/MD5.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "product/WareSet.h"
+#include "support/CurrencyText.h"
 
 namespace {
-
-Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
 
 constexpr TGUID kInPrice = TGUID::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
 constexpr TGUID kStock = TGUID::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");

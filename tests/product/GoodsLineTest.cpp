@@ -10,10 +10,9 @@
 #include "core/InterfaceList.h"
 #include "core/TextUtils.h"
 #include "product/WareSet.h"
+#include "support/CurrencyText.h"
 
 namespace {
-
-Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
 
 // Lines bound to a book without a database: wares come from the stand-in
 // class, nothing is found by code.

@@ -23,8 +23,6 @@
 
 namespace {
 
-Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
-
 class SRVAgreement : public ProductBook {
 protected:
     void SetUp() override
@@ -422,6 +420,7 @@ TEST_P(SRVAgreement, ThePrintOptionsFrame)
 }
 
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "support/CurrencyText.h"
 
 namespace {
 

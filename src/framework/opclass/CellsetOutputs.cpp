@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 
+#include "core/ExportText.h"
 #include "core/ProgressTaskScope.h"
 #include "core/AnsiCodePage.h"
 #include "core/CellValues.h"

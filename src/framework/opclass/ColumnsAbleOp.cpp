@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "core/Errors.h"
+#include "core/ExportText.h"
 #include "core/Format.h"
 #include "core/Option.h"
 #include "framework/opclass/ListSupport.h"

@@ -10,6 +10,7 @@
 
 #include "core/CellValues.h"
 #include "core/Errors.h"
+#include "core/ExportText.h"
 #include "core/Format.h"
 #include "core/WindowHelpers.h"
 

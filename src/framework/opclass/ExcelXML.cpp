@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "interfaces/Program.h"
+#include "core/ExportText.h"
 #include "core/ProgressTaskScope.h"
 #include "core/CellValues.h"
 #include "core/DateTime.h"
