@@ -19,10 +19,11 @@ protected:
         ASSERT_EQ(conn->Execute("create table V_Test (IID " + guid + " NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0, "
                                 "SN " + sn + ");\r\ncreate index IX_V_Test_SN on V_Test (SN, Status);"),
                   S_OK);
-        if (postgres())
+        if (postgres()) {
             ASSERT_EQ(conn->Execute(QStringLiteral("create index IX_V_Test_SN_Pattern on V_Test "
                                                    "(lower(SN::text) text_pattern_ops, Status);")),
                       S_OK);
+        }
         book = newBook(conn.get());
     }
     static ComPtr<TTestAdoBook> newBook(ISqlDataConn* c)
