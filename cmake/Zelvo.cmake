@@ -19,8 +19,30 @@ else()
   set(ZELVO_LAYER_TYPE STATIC)
 endif()
 
+# Unity batches: a file of this project is small beside what it includes
+# (a typical test file is 200,000 lines after preprocessing, 3% of them its
+# own), and a Debug build emits its own copy of every inline Qt and
+# GoogleTest function each file uses. Compiling a few files as one shares
+# both. A batch is a handful of neighbouring files, so that an edit still
+# recompiles little. 0 compiles file by file (ZELVO_UNITY_BATCH=0 when a
+# compile error needs the single file's view).
+# Precompiled headers were measured too and do not pay here: loading the
+# 170-270 MB header image costs each file as much system time as parsing
+# saves.
+set(ZELVO_UNITY_BATCH 6 CACHE STRING "Source files per unity batch (0: no unity build)")
+function(zelvo_unity target)
+  if(ZELVO_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELVO_UNITY_BATCH})
+    # GCC takes every file a batch includes for a header, where a test
+    # fixture in an unnamed namespace would be a real fault; in a .cpp it is not.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# UNITY: the layer's files compile in unity batches too; a layer takes it
+# once no two of its files define the same name in their unnamed namespaces.
 function(zelvo_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} ${ZELVO_LAYER_TYPE} ${srcs})
@@ -28,6 +50,9 @@ function(zelvo_layer name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON OUTPUT_NAME zelvo_${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_UNITY)
+    zelvo_unity(${name})
+  endif()
   if(ZELVO_SHARED_LAYERS)
     # A layer names every layer it uses: a symbol left for a higher layer to
     # supply fails here, as it would in the static build.
@@ -47,6 +72,7 @@ function(zelvo_test name)
   set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock zelvo_testsupport)
+  zelvo_unity(test_${name})
   set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND test_${name})

@@ -48,13 +48,19 @@ mkdir -p "$server" "$client"
 chmod 700 "$client"
 
 # PostgreSQL refuses to run as root: then its programs run as the system
-# user "postgres" (made by the Debian package) in a folder it owns.
+# user "postgres" (made by the Debian package) in a folder it owns. Anyone
+# else runs the server as themselves.
+# The cluster's superuser is the account that runs the server, so that its
+# own socket log-in (peer) lets it in: a cluster made by an ordinary user
+# has no "postgres" account to be.
 as_server=()
+superuser="$(id -un)"
 if [ "$(id -u)" -eq 0 ]; then
   id postgres >/dev/null 2>&1 || { echo "pg-test-cluster: running as root needs the system user postgres" >&2; rm -rf "$tmp"; exit 1; }
   chmod 711 "$tmp"
   chown postgres: "$server"
   as_server=(runuser -u postgres --)
+  superuser=postgres
 fi
 chmod 700 "$server"
 
@@ -82,7 +88,7 @@ without_cluster() {
   exec "$@"
 }
 
-"${as_server[@]}" "$bindir/initdb" -D "$server/data" -U postgres -E UTF8 --locale=C.UTF-8 \
+"${as_server[@]}" "$bindir/initdb" -D "$server/data" -U "$superuser" -E UTF8 --locale=C.UTF-8 \
   --auth-local=peer --auth-host=scram-sha-256 --no-sync --no-instructions >"$server/initdb.log" 2>&1 \
   || without_cluster "initdb failed" "$server/initdb.log" "$@"
 
@@ -122,7 +128,8 @@ password="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
 # Dropping a test database ends the sessions still in it; an autovacuum
 # worker there belongs to no role, and only pg_signal_backend may end it.
 printf "CREATE ROLE %s LOGIN CREATEDB PASSWORD '%s';\nGRANT pg_signal_backend TO %s;\n" "$user" "$password" "$user" |
-  "${as_server[@]}" "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$server" -p "$port" -U postgres -d postgres -f - >/dev/null
+  "${as_server[@]}" "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$server" -p "$port" -U "$superuser" -d postgres -f - \
+    >"$server/psql.log" 2>&1 || without_cluster "the test login could not be made" "$server/psql.log" "$@"
 
 umask 077
 printf '127.0.0.1:%s:*:%s:%s\n' "$port" "$user" "$password" >"$client/pgpass"

@@ -3,25 +3,12 @@
 
 #include "app/BrightloomProgam.h"
 #include "core/CellValues.h"
+#include "core/ExportText.h"
 #include "core/Format.h"
 #include "core/SystemState.h"
 #include "core/TextUtils.h"
 #include "platform/Registry.h"
 #include "resources/ResourceLibrary.h"
-
-namespace {
-
-QString plainText(const Variant& value)
-{
-    try {
-        return VarToStr(value);
-    } catch (const Exception&) {
-        // Arrays and interfaces have no text of their own.
-        return QString();
-    }
-}
-
-}  // namespace
 
 QString TBrightloomProgam::GetDataDir()
 {
@@ -99,21 +86,21 @@ QString TBrightloomProgam::FormatValue(quint32 flags, const Variant& value)
 {
     try {
         if (flags & CellFlags::Number) {
-            if (!value.isNumeric()) return plainText(value);
+            if (!value.isNumeric()) return VarToText(value);
             if (flags & CellFlags::PercentExcel) return Format(QStringLiteral("%f%%"), {value.toDouble() * 100});
             if (value.type() == VarType::Currency) return FormatCurr(QStringLiteral(",0.########"), value.toCurrency());
             return FormatFloat(QStringLiteral(",0.########"), value.toDouble());
         }
         if (flags & CellFlags::Money) {
-            if (!value.isNumeric()) return plainText(value);
+            if (!value.isNumeric()) return VarToText(value);
             return FormatCurr(QStringLiteral(",0.00"), value.toCurrency());
         }
-        if ((flags & CellFlags::MultiLine) || !(flags & CellFlags::DateTime) || value.type() != VarType::Date) return plainText(value);
+        if ((flags & CellFlags::MultiLine) || !(flags & CellFlags::DateTime) || value.type() != VarType::Date) return VarToText(value);
         // The zero date stands for "no date".
-        return value.toDateTime().value == 0 ? QString() : plainText(value);
+        return value.toDateTime().value == 0 ? QString() : VarToText(value);
     } catch (const Exception&) {
         // A number beyond the money range: shown as it is rather than lost.
-        return plainText(value);
+        return VarToText(value);
     }
 }
 

@@ -330,7 +330,7 @@ void TWebSVRConnection::DownloadAsync(const QString& url, const QString& localFi
                                       TThreadPriority priority)
 {
     if (!status) return;  // nowhere to report to
-    startWorker(new TINetFileDownloadhread({url, localFile, status}, m_env), priority);
+    startWorker(new TINetFileDownloadhread({url, localFile, status, QString()}, m_env), priority);
 }
 
 void TWebSVRConnection::FtpUpload(const QString& server, const QString& user, const QString& password,

@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include "core/Errors.h"
+#include "core/ExportText.h"
 #include "core/Format.h"
 
 namespace {
@@ -536,6 +537,16 @@ QString VarToStr(const Variant& v)
 {
     if (v.isNull() || v.isEmpty()) return QString();
     return v.toString();
+}
+
+QString VarToText(const Variant& v)
+{
+    try {
+        return VarToStr(v);
+    } catch (const Exception&) {
+        // An array or an interface has no text of its own.
+        return QString();
+    }
 }
 
 bool VarIsNull(const Variant& v) { return v.isNull(); }

@@ -197,8 +197,12 @@ private:
     VarType m_type = VarType::Empty;
     quint8 m_short = 0;  // code units in shortText; 0: a String's text is str
     union Payload {
-        Payload() : i64(0) {}
+        // All of it zero, not just the number: a value moved out of a plain
+        // number keeps the rest of the words, which the optimiser otherwise
+        // takes for an unset string or array when it checks the destructor.
+        Payload() : words{} {}
         ~Payload() {}
+        quint64 words[sizeof(QString) / sizeof(quint64)];
         bool b;
         int i;
         qint64 i64;

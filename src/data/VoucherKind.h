@@ -70,18 +70,18 @@ class TDBVoucher;
 // to say: a header field it names, or a value function that looks the value
 // up or works it out. A new column is one row; no code counts positions.
 struct TVoucherListColumn {
-    QString Caption;
+    QString Caption{};
     // The header column whose value the cell shows (when Value is null).
-    QString Column;
+    QString Column{};
     quint32 Flags = 0x10000000;  // text
     int Option = 0;              // -1: hidden by default
     // The cell's value when it is no header field as it stands.
-    std::function<Variant(TDBVoucher& voucher)> Value;
+    std::function<Variant(TDBVoucher& voucher)> Value{};
     // The column header's title when it is not the caption (several lines).
-    QString Title;
+    QString Title{};
     // The cell's flags when they depend on the voucher (an amount the user
     // may not see); null: Flags.
-    std::function<quint32(TDBVoucher& voucher)> FlagsOf;
+    std::function<quint32(TDBVoucher& voucher)> FlagsOf{};
 };
 
 // A list cell of the voucher class V: f gets the voucher as V.

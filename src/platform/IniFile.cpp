@@ -107,8 +107,6 @@ QString sectionText(const QString& name)
     return u'[' + (plain ? name : quoted(name)) + u']';
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 // A value written in quotes comes back unescaped; hand-written text stays as
 // Windows reads it (trimmed).
 QString parseValue(const QString& raw)

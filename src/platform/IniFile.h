@@ -16,6 +16,10 @@
 
 namespace plat {
 
+// Section and key names compare without regard to case, in INI files and in
+// the registry that is kept in them alike.
+inline bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 // The parsed content of one INI file. Sections and keys keep file order.
 class IniDocument {
 public:

@@ -14,8 +14,6 @@ const QString kString = QStringLiteral("sz:");
 const QString kInteger = QStringLiteral("dword:");
 const QString kBinary = QStringLiteral("hex:");
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 // The sub-key path of `section` below `parent` ("" for the parent itself),
 // or nothing when it is not below it.
 std::optional<QString> below(const QString& section, const QString& parent)

@@ -24,7 +24,7 @@ using webtest::THttpServer;
 
 namespace {
 
-const char* const kProgramIID = "{5E1D3C27-9A41-4F0B-8C6E-2D7F90B1A3C4}";  // TestProgConst's
+const char* const kWizardProgramIID = "{5E1D3C27-9A41-4F0B-8C6E-2D7F90B1A3C4}";  // TestProgConst's
 const std::string kUpgradeProgram = "#!/bin/sh\necho upgraded\n";
 
 std::string sha256Hex(const std::string& bytes)
@@ -53,7 +53,7 @@ protected:
     std::string DownloadUrl(const std::string& path) const { return m_server.Url(path); }
 
     // The customer query's answer: a Version of this program.
-    void Reply(const std::string& version, const std::string& downloadUrl, const char* programIID = kProgramIID)
+    void Reply(const std::string& version, const std::string& downloadUrl, const char* programIID = kWizardProgramIID)
     {
         m_server.SetRoute("/Cust_QueryupgradeInfo2.asp", 200, "text/xml",
                           std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reply><Version ProgramIID=\"") +
@@ -127,7 +127,7 @@ TEST_F(UpdateManager, QueryResultsByReply)
 
     const webtest::TRecordedRequest last = m_server.Requests().back();
     EXPECT_EQ(last.Method, "GET");
-    EXPECT_EQ(last.Path.rfind(std::string("/Cust_QueryupgradeInfo2.asp?ProgramIID=") + kProgramIID +
+    EXPECT_EQ(last.Path.rfind(std::string("/Cust_QueryupgradeInfo2.asp?ProgramIID=") + kWizardProgramIID +
                                   "&ProgramVersion=12.35&ComputerHashCode=",
                               0),
               0u);
@@ -470,7 +470,7 @@ TEST_F(UpgradeWizard, ARedirectAwayFromTheUpgradeHostStartsNothingAndSaysWhy)
         s->SetRoute("/files/update.exe", 200, "application/octet-stream", otherProgram);
         s->SetRoute("/files/update.exe.sha256", 200, "text/plain", sha256Hex(otherProgram) + "  update.exe\n");
         s->SetRoute("/Cust_QueryupgradeInfo2.asp", 200, "text/xml",
-                    std::string("<Reply><Version ProgramIID=\"") + kProgramIID +
+                    std::string("<Reply><Version ProgramIID=\"") + kWizardProgramIID +
                         "\" VersionNum=\"13\" VersionTxt=\"13\" Mustupgrade=\"false\"/><DownloadUrl>" +
                         s->Url("/files/update.exe") + "</DownloadUrl></Reply>");
     }

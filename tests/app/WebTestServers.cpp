@@ -241,7 +241,7 @@ void THttpServer::SetRoute(const std::string& path, int status, const std::strin
                            const std::string& body)
 {
     std::lock_guard lock(m_lock);
-    m_routes[path] = {status, contentType, body};
+    m_routes[path] = {status, contentType, body, std::string()};
 }
 
 void THttpServer::acceptLoop()

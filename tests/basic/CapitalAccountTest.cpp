@@ -132,7 +132,7 @@ TEST_P(CapitalAccounts, AReceiptHoldsTheAccountBack)
         if (c.receiptStatus != 99) receiptOn(a->GetID(), c.receiptStatus);
         QString reason;
         EXPECT_EQ(a->CanDelete(reason), c.deletable);
-        if (!c.deletable) EXPECT_EQ(reason, QStringLiteral("被系统引用，建议使用禁用"));
+        if (!c.deletable) { EXPECT_EQ(reason, QStringLiteral("被系统引用，建议使用禁用")); }
         EXPECT_EQ(a->Delete(true) == 0, c.deletable);
     }
     EXPECT_EQ(listed().size(), 3);

@@ -22,7 +22,7 @@ using namespace uitest;
 
 namespace {
 
-const QString kHostile = QStringLiteral("<b>东风</b> & <i>子</i>");
+const QString kHostileCaption = QStringLiteral("<b>东风</b> & <i>子</i>");
 
 // A list page the book hands out (and loads) for a ware: an HTML page
 // naming the ware.
@@ -70,7 +70,7 @@ protected:
         else if (ComPtr<ISqlCollection> list = query<ISqlCollection>(maker)) made = list->NewItem();
         auto* e = dynamic_cast<TDBBaseElement*>(query<Itf>(made).get());
         if (!e) return nullptr;
-        e->SetField(captionColumn, kHostile);
+        e->SetField(captionColumn, kHostileCaption);
         e->SetID(TGUID::create());
         EXPECT_EQ(e->Save(), 0);
         return made;
@@ -89,7 +89,7 @@ TEST_F(CardWindow, EveryKindsCardShowsItsTextsAsTextAndItsLinks)
     TMyCompanyElement::PageFolder = dir.path();
     ComPtr<IInterface> company = w.GetAccountBook()->GetMyCompany();
     ASSERT_TRUE(company);
-    dynamic_cast<TMyCompanyElement*>(query<IMyCompanyElement>(company).get())->SetValue(mycompany::CompanyName, kHostile);
+    dynamic_cast<TMyCompanyElement*>(query<IMyCompanyElement>(company).get())->SetValue(mycompany::CompanyName, kHostileCaption);
 
     struct Case {
         const char* kind;
@@ -111,7 +111,7 @@ TEST_F(CardWindow, EveryKindsCardShowsItsTextsAsTextAndItsLinks)
         auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
         ASSERT_TRUE(html) << c.kind;
         const QString text = html->EmbedWB->toPlainText();
-        EXPECT_TRUE(text.contains(kHostile)) << c.kind << qPrintable(text);
+        EXPECT_TRUE(text.contains(kHostileCaption)) << c.kind << qPrintable(text);
         for (const QString& label : c.labels) EXPECT_TRUE(text.contains(label)) << c.kind << qPrintable(label);
         (void)w.grab();
     }
@@ -161,7 +161,7 @@ TEST_F(CardWindow, ACardsLinksOpenTheListsMadeForItsRecord)
         EXPECT_EQ(query<IUniqueObject>(asked[0])->GetID(), query<IUniqueObject>(c.record)->GetID());
         ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
         ASSERT_TRUE(shown);
-        EXPECT_EQ(shown->GetCaption(), QLatin1String(c.list) + QLatin1Char(' ') + kHostile);
+        EXPECT_EQ(shown->GetCaption(), QLatin1String(c.list) + QLatin1Char(' ') + kHostileCaption);
     }
 }
 

@@ -160,8 +160,8 @@ TEST_P(Customers, TheCardShowsItsTextsAsTextAndLinksOnlyToListsTheUserMayOpen)
         EXPECT_EQ(page.contains(path + QStringLiteral(".c_a_v\" title=\"往来对账\">往来对账</a>")), k.statement)
             << k.without.size();
         EXPECT_EQ(page.contains(path + QStringLiteral(".c_a_w")), k.goods) << k.without.size();
-        if (!k.statement) EXPECT_FALSE(c->Resolve(QStringLiteral("C_A_V")));
-        if (!k.goods) EXPECT_FALSE(c->Resolve(QStringLiteral("c_a_w")));
+        if (!k.statement) { EXPECT_FALSE(c->Resolve(QStringLiteral("C_A_V"))); }
+        if (!k.goods) { EXPECT_FALSE(c->Resolve(QStringLiteral("c_a_w"))); }
     }
     user->noGroups.clear();
     // The customer's machines, for a user who may see the intake cards.
@@ -298,7 +298,7 @@ TEST_P(Customers, NewNumbersCountTheRows)
         for (; have < count; ++have)
             batch << Format(QStringLiteral("insert into ECust(IID,CustName) values (%s,'c%d');"),
                             {conn->GuidToSQL(TGUID::create()), QString::number(have)});
-        if (!batch.isEmpty()) ASSERT_EQ(conn->ExecuteTrans(batch.join(QLatin1Char('\n'))), S_OK);
+        if (!batch.isEmpty()) { ASSERT_EQ(conn->ExecuteTrans(batch.join(QLatin1Char('\n'))), S_OK); }
         ComPtr<ICustElement> fresh = query<ICustElement>(manager->NewElement());
         QString code;
         ASSERT_TRUE(dynamic_cast<TCustElement*>(fresh.get())->NewSerialCode(QStringLiteral("ECust"), code));

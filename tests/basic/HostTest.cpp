@@ -107,8 +107,8 @@ TEST_P(Hosts, ListRow)
         EXPECT_EQ(h->GetColumnCaption(c.n), QString::fromUtf8(c.caption));
         EXPECT_EQ(h->GetColumnOption(c.n) == 0, c.shown);
         EXPECT_EQ(h->GetColumnFlags(c.n), c.flags);
-        if (c.value) EXPECT_EQ(h->GetColumnValue(c.n).toString(), QString::fromUtf8(c.value));
-        else EXPECT_EQ(DateToStr(h->GetColumnValue(c.n).toDateTime()), QStringLiteral("2026-03-05"));
+        if (c.value) { EXPECT_EQ(h->GetColumnValue(c.n).toString(), QString::fromUtf8(c.value)); }
+        else { EXPECT_EQ(DateToStr(h->GetColumnValue(c.n).toDateTime()), QStringLiteral("2026-03-05")); }
     }
     EXPECT_EQ(h->GetColumnCount(), 8);
     EXPECT_EQ(h->GetColumnCaption(8), QString());

@@ -154,7 +154,7 @@ TEST(DateTime, TextRoundTripsToTheMillisecond)
     };
     for (const auto& c : cases) {
         const TDateTime dt = StrToDateTime(c.text);
-        if (!std::isnan(c.value)) EXPECT_EQ(dt.value, c.value) << c.text;
+        if (!std::isnan(c.value)) { EXPECT_EQ(dt.value, c.value) << c.text; }
         EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", dt), c.text);
     }
     // Every tenth of a second of a day, both before and after day 0.
@@ -230,7 +230,7 @@ TEST(DateTime, ParsingAcceptsTheStoredFormsOnly)
         TDateTime dt;
         const bool ok = TryStrToDateTime(c.text, dt);
         EXPECT_EQ(ok, c.expected != nullptr) << c.text;
-        if (ok) EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", dt), c.expected) << c.text;
+        if (ok) { EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", dt), c.expected) << c.text; }
     }
     try {
         StrToDateTime("x");

@@ -263,7 +263,7 @@ TEST(Parsers, IntegersFloatsAndMoney)
     for (const auto& c : ints) {
         qint64 v = -1;
         EXPECT_EQ(TryStrToInt64(c.text, v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
     }
     int i = 0;
     EXPECT_FALSE(TryStrToInt("2147483648", i));
@@ -290,7 +290,7 @@ TEST(Parsers, IntegersFloatsAndMoney)
     for (const auto& c : floats) {
         double v = -1;
         EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
     }
     try {
         StrToFloat("1,5");

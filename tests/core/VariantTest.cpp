@@ -109,12 +109,12 @@ TEST(Variant, ConversionsToNumbers)
     };
     for (const auto& c : cases) {
         const std::string name = c.v.isArray() ? "array" : VarToStr(c.v).toStdString();
-        if (c.i64) EXPECT_EQ(c.v.toInt64(), *c.i64) << name;
-        else EXPECT_THROW(c.v.toInt64(), EVariantError) << name;
-        if (c.d) EXPECT_EQ(c.v.toDouble(), *c.d) << name;
-        else EXPECT_THROW(c.v.toDouble(), EVariantError) << name;
-        if (c.b) EXPECT_EQ(c.v.toBool(), *c.b) << name;
-        else EXPECT_THROW(c.v.toBool(), EVariantError) << name;
+        if (c.i64) { EXPECT_EQ(c.v.toInt64(), *c.i64) << name; }
+        else { EXPECT_THROW(c.v.toInt64(), EVariantError) << name; }
+        if (c.d) { EXPECT_EQ(c.v.toDouble(), *c.d) << name; }
+        else { EXPECT_THROW(c.v.toDouble(), EVariantError) << name; }
+        if (c.b) { EXPECT_EQ(c.v.toBool(), *c.b) << name; }
+        else { EXPECT_THROW(c.v.toBool(), EVariantError) << name; }
     }
     EXPECT_THROW(Variant(qint64(1) << 40).toInt(), EVariantError);
     EXPECT_EQ(Variant("12.34565").toCurrency().raw(), 123457);  // exact from the text
@@ -309,7 +309,7 @@ TEST(Variant, ShortAndLongTextsBehaveAlike)
         const Variant longer(text + QLatin1Char('a'));
         EXPECT_EQ(VarCompare(v, longer), -1);
         EXPECT_EQ(VarCompare(longer, v), 1);
-        if (text.size() > 1) EXPECT_EQ(VarCompare(Variant(text.chopped(1)), v), -1);
+        if (text.size() > 1) { EXPECT_EQ(VarCompare(Variant(text.chopped(1)), v), -1); }
         EXPECT_EQ(VarCompare(v, Variant(QString(text))), 0);
 
         // Concatenation gives the joined text in either form.

@@ -19,10 +19,11 @@ protected:
         ASSERT_EQ(conn->Execute("create table V_Test (IID " + guid + " NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0, "
                                 "SN " + sn + ");\r\ncreate index IX_V_Test_SN on V_Test (SN, Status);"),
                   S_OK);
-        if (postgres())
+        if (postgres()) {
             ASSERT_EQ(conn->Execute(QStringLiteral("create index IX_V_Test_SN_Pattern on V_Test "
                                                    "(lower(SN::text) text_pattern_ops, Status);")),
                       S_OK);
+        }
         book = newBook(conn.get());
     }
     static ComPtr<TTestAdoBook> newBook(ISqlDataConn* c)
@@ -207,7 +208,7 @@ TEST_P(Numbering, NumbersCompareWithoutCaseThroughTheIndex)
     // case-blind and uses the case-blind index; PostgreSQL matches the
     // lowered number, through the pattern index.
     const QString dayCount = LiveSNCountSQL(conn.get(), QStringLiteral("V_Test"), QStringLiteral("RK2011-8-1-%"));
-    if (postgres()) ASSERT_EQ(conn->Execute(QStringLiteral("SET enable_seqscan = off;")), S_OK);
+    if (postgres()) { ASSERT_EQ(conn->Execute(QStringLiteral("SET enable_seqscan = off;")), S_OK); }
     const struct {
         QString sql;
         const char* index;

@@ -142,7 +142,7 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
         }
         ComPtr<IInterface> element =
             row.ElementClass ? MakeZelvoElement(QLatin1String(row.ElementClass), TGUID()) : nullptr;
-        if (row.ElementClass) EXPECT_TRUE(element) << row.ElementClass;
+        if (row.ElementClass) { EXPECT_TRUE(element) << row.ElementClass; }
         // Its table and every declared column exist, read by its statements.
         if (row.Family == TKindFamily::Voucher) {
             const TVoucherKind* kind = registeredVoucherKind(row.ID);
@@ -151,7 +151,7 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
             for (const TVoucherColumn& c : kind->Columns) columns << c.Name;
             expectColumns(kind->Table, columns);
             EXPECT_EQ(kind->AuthorityIID, row.RightSlot >= 0 ? row.ID : TGUID());
-            if (auto* v = dynamic_cast<TDBVoucher*>(element.get())) EXPECT_EQ(v->Kind(), kind);
+            if (auto* v = dynamic_cast<TDBVoucher*>(element.get())) { EXPECT_EQ(v->Kind(), kind); }
         } else if (auto* record = dynamic_cast<TDBBaseElement*>(element.get())) {
             QStringList columns;
             for (const TBaseColumn& c : record->Kind()->Columns) columns << c.Name;
@@ -165,7 +165,7 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
                 EXPECT_EQ(sync->Synchronize(0, nullptr), 0) << "its list does not open";
         }
         // The navigator shows it where its groups name it.
-        if (named.contains(row.ID)) EXPECT_TRUE(shown.contains(row.ID)) << "not in the navigator";
+        if (named.contains(row.ID)) { EXPECT_TRUE(shown.contains(row.ID)) << "not in the navigator"; }
         // Its drafts folder opens, and the drafts node holds it.
         if (!row.DraftsFolder.isNull()) {
             ComPtr<IInterface> folder = book->ResolvePath(

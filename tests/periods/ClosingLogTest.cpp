@@ -87,7 +87,7 @@ TEST(ClosingLogRows, ColumnsOfAPeriod)
                          Col{3, "结帐人", QStringLiteral("zhang"), 0x10000000}, Col{4, "", QString(), 0}}) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(p->GetColumnCaption(c.n), QString::fromUtf8(c.caption));
-        if (c.n != 2) EXPECT_EQ(p->GetColumnValue(c.n).toString(), c.value);
+        if (c.n != 2) { EXPECT_EQ(p->GetColumnValue(c.n).toString(), c.value); }
         EXPECT_EQ(p->GetColumnFlags(c.n), c.flags);
     }
 }

@@ -173,7 +173,7 @@ TEST_F(Printing, TheFormNameOfThePaper)
         EXPECT_EQ(p.FormName(), c.name);
         p.SetPrinterOptions();
         EXPECT_EQ(bool(p.DeviceMode().Fields & TDeviceMode::DM_FORMNAME), c.written) << qPrintable(c.name);
-        if (c.written) EXPECT_EQ(p.DeviceMode().FormName, c.name);
+        if (c.written) { EXPECT_EQ(p.DeviceMode().FormName, c.name); }
         EXPECT_EQ(p.DeviceMode().PaperSize, 9);
     }
 }

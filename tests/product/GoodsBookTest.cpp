@@ -9,10 +9,9 @@
 #include "core/MD5.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "product/WareSet.h"
+#include "support/CurrencyText.h"
 
 namespace {
-
-Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
 
 constexpr TGUID kInPrice = TGUID::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
 constexpr TGUID kStock = TGUID::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
@@ -252,8 +251,8 @@ TEST_P(GoodsBook, OrganisationListsFollowTheUsersRights)
             TTestList* l = asTestList(m);
             names << (l ? l->className : QStringLiteral("-"));
             // Bound to this book, loaded when first shown.
-            if (l) EXPECT_EQ(l->book.get(), book.get());
-            if (l) EXPECT_FALSE(l->loaded);
+            if (l) { EXPECT_EQ(l->book.get(), book.get()); }
+            if (l) { EXPECT_FALSE(l->loaded); }
         }
         EXPECT_EQ(names.join('|'), c.lists);
         // Another kind of organisation, or none, gets nothing.
@@ -324,8 +323,10 @@ TEST_P(GoodsBook, StockListsNeedTheStockRightAndTheStoreRoom)
             const QString probe = QString(all->args.StoreRoomFilter).replace(QStringLiteral("StoreRoomIID"), QStringLiteral("IID"));
             EXPECT_GE(conn->TryQueryValue(QStringLiteral("select Count(1) From EWare where ") + probe, v), 0);
             // Every row for a user of every room (the accounts' table has rows).
-            if (!c.restricted) EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) From Audit where ") + probe).toInt(),
-                                         conn->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt());
+            if (!c.restricted) {
+                EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) From Audit where ") + probe).toInt(),
+                          conn->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt());
+            }
         }
         ASSERT_EQ(book->Logout(), 0);
     }

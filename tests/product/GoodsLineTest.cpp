@@ -10,10 +10,9 @@
 #include "core/InterfaceList.h"
 #include "core/TextUtils.h"
 #include "product/WareSet.h"
+#include "support/CurrencyText.h"
 
 namespace {
-
-Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
 
 // Lines bound to a book without a database: wares come from the stand-in
 // class, nothing is found by code.
@@ -408,7 +407,7 @@ TEST_F(Lines, ChecksGiveTheKindsHintsAndMarks)
         l->SetUnit(QString::fromUtf8(c.unit));
         l->SetRemarks(QString::fromUtf8(c.remarks));
         EXPECT_EQ(l->GetCellHint(c.column), QString::fromUtf8(c.hint));
-        if (c.column >= 0) EXPECT_EQ(l->GetCellFlags(c.column), c.flags) << std::hex << l->GetCellFlags(c.column);
+        if (c.column >= 0) { EXPECT_EQ(l->GetCellFlags(c.column), c.flags) << std::hex << l->GetCellFlags(c.column); }
     }
     // A model that differs: a hint everywhere, a mark on the voucher kinds'
     // lines only.

@@ -176,8 +176,8 @@ TEST_P(PeriodBook, ClosingRunsTheProcedureAndWritesThePeriod)
         const TGUID id = book->GetPriorPeriodIID(TGUID());
         ASSERT_EQ(built.size(), 1);
         EXPECT_EQ(StringToGUID(built[0]), id);
-        if (c.expected) EXPECT_EQ(id, *c.expected);
-        else EXPECT_TRUE(id != existing && !id.isNull() && id != fresh);
+        if (c.expected) { EXPECT_EQ(id, *c.expected); }
+        else { EXPECT_TRUE(id != existing && !id.isNull() && id != fresh); }
         const QString row = Format(QStringLiteral(" From P_Period where IID=%s"), {conn->GuidToSQL(id)});
         EXPECT_EQ(conn->QueryValue("select Title" + row).toString(), QStringLiteral("三月结帐 'A'"));
         EXPECT_EQ(conn->QueryValue("select Comments" + row).toString(), c.description);

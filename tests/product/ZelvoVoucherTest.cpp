@@ -99,7 +99,7 @@ ZELVO_ON_BOTH_ENGINES(ZelvoVoucher);
 TEST(ZelvoBases, OperationCodesMapToTheCataloguesRights)
 {
     ComPtr<TZelvoVoucher> voucher(new TZelvoVoucher(&kKind));
-    const TBaseElementKind basic{QStringLiteral("ETest")};
+    const TBaseElementKind basic{.Table = QStringLiteral("ETest")};
     ComPtr<TDBBaseElement> record = NewZelvoBaseElement(&basic);
     ComPtr<TZelvoDBPathFolder> folder(new TZelvoDBPathFolder(&basic));
     const struct {

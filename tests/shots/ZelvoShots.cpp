@@ -91,7 +91,9 @@ void showAndSave(QWidget* widget, const QString& file)
     widget->show();
     widget->activateWindow();
     QApplication::setActiveWindow(widget);
-    QTest::qWaitForWindowActive(widget, 2000);
+    // Without a window manager the window may never become active; the
+    // picture is taken all the same.
+    static_cast<void>(QTest::qWaitForWindowActive(widget, 2000));
     save(widget, file);
     widget->hide();
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -39,6 +40,12 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", (scratch.path() + "/cache").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (scratch.path() + "/run").toUtf8());
     qputenv("ZELVO_MACHINE_CONFIG", (scratch.path() + "/machine").toUtf8());
+    // The temporary folder too: what the program leaves there on purpose (a
+    // document handed to the office program, a downloaded upgrade) and what a
+    // test forgets goes with the scratch folder at the end of the run.
+    const QString temp = scratch.path() + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    qputenv("TMPDIR", temp.toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     // The same look as the program: style, fonts, Chinese locale and Qt texts.

@@ -11,8 +11,8 @@
 #include "product/ProductBookFixture.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "support/CurrencyText.h"
 
-inline Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
 
 struct Line {
     TGUID ware;

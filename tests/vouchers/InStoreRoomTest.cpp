@@ -103,8 +103,8 @@ TEST_P(InStoreRoom, StatusCommandsKeepOrRemoveTheRows)
         ASSERT_EQ(v->SqlOp()->Save(true), 0);
         ASSERT_EQ(rows(v->GetID()), posted ? 2 : 0);
         TSQLVoucherOP* op = v->SqlOp();
-        if (c.from == kVoucherRechecked) ASSERT_EQ(op->Recheck(true), 0);
-        if (c.from == kVoucherVoidDraft || c.from == kVoucherVoidPosted) ASSERT_EQ(op->Invalidate(true), 0);
+        if (c.from == kVoucherRechecked) { ASSERT_EQ(op->Recheck(true), 0); }
+        if (c.from == kVoucherVoidDraft || c.from == kVoucherVoidPosted) { ASSERT_EQ(op->Invalidate(true), 0); }
         ASSERT_EQ(status(v->GetID()), c.from);
         ComPtr<TInStoreRoomElement> r = read(v->GetID());
         TSQLVoucherOP* rop = r->SqlOp();
@@ -117,8 +117,11 @@ TEST_P(InStoreRoom, StatusCommandsKeepOrRemoveTheRows)
         case Delete: result = rop->Delete(true); break;
         }
         EXPECT_EQ(result, c.result);
-        if (c.status == -100) EXPECT_EQ(count("select Count(1) From V_InStoreRoom where IID=" + conn->GuidToSQL(v->GetID())), 0);
-        else EXPECT_EQ(status(v->GetID()), c.status);
+        if (c.status == -100) {
+            EXPECT_EQ(count("select Count(1) From V_InStoreRoom where IID=" + conn->GuidToSQL(v->GetID())), 0);
+        } else {
+            EXPECT_EQ(status(v->GetID()), c.status);
+        }
         EXPECT_EQ(rows(v->GetID()), c.rows);
     }
 }
@@ -261,7 +264,7 @@ TEST_P(InStoreRoom, TheNextVoucherKeepsWhatTheHoldOptionsSay)
         ComPtr<TInStoreRoomElement> next = read(v->GetID());
         next->ResetForNext(c.mask);
         EXPECT_EQ(next->GetSN().isEmpty(), !c.number);
-        if (c.number) EXPECT_NE(next->GetSN(), v->GetSN());
+        if (c.number) { EXPECT_NE(next->GetSN(), v->GetSN()); }
         EXPECT_EQ(next->GetVrDate() == EncodeDate(2026, 8, 3), c.date);
         EXPECT_EQ(next->Guid("Provider_IID") == provider, c.provider);
         EXPECT_EQ(next->Text("EmployeeName") == QStringLiteral("李四"), c.employee);

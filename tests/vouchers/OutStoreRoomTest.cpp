@@ -12,10 +12,9 @@
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "support/CurrencyText.h"
 
 namespace {
-
-Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
 
 struct Line {
     TGUID ware;

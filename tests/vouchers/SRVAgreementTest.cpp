@@ -23,8 +23,6 @@
 
 namespace {
 
-Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
-
 class SRVAgreement : public ProductBook {
 protected:
     void SetUp() override
@@ -141,8 +139,8 @@ TEST_P(SRVAgreement, StatusCommands)
         const bool posted = c.from >= kVoucherPosted || c.from == kVoucherVoidPosted;
         ComPtr<TSRVAgreementElement> v = fresh(posted ? kVoucherPosted : kVoucherDraft, {{a, "2", "5"}});
         ASSERT_EQ(v->SqlOp()->Save(true), 0);
-        if (c.from == kVoucherRechecked) ASSERT_EQ(v->SqlOp()->Recheck(true), 0);
-        if (c.from == kVoucherVoidDraft || c.from == kVoucherVoidPosted) ASSERT_EQ(v->SqlOp()->Invalidate(true), 0);
+        if (c.from == kVoucherRechecked) { ASSERT_EQ(v->SqlOp()->Recheck(true), 0); }
+        if (c.from == kVoucherVoidDraft || c.from == kVoucherVoidPosted) { ASSERT_EQ(v->SqlOp()->Invalidate(true), 0); }
         ASSERT_EQ(status(v->GetID()), c.from);
         ComPtr<TSRVAgreementElement> r = read(v->GetID());
         TSQLVoucherOP* op = r->SqlOp();
@@ -156,8 +154,11 @@ TEST_P(SRVAgreement, StatusCommands)
         case Edit: break;
         }
         EXPECT_EQ(result == 0, c.result == 0) << result;
-        if (c.status == -100) EXPECT_EQ(count("select Count(1) From V_SRVAgreement where IID=" + conn->GuidToSQL(v->GetID())), 0);
-        else EXPECT_EQ(status(v->GetID()), c.status);
+        if (c.status == -100) {
+            EXPECT_EQ(count("select Count(1) From V_SRVAgreement where IID=" + conn->GuidToSQL(v->GetID())), 0);
+        } else {
+            EXPECT_EQ(status(v->GetID()), c.status);
+        }
         EXPECT_EQ(count("select Count(1) From RWareOut where VIID=" + conn->GuidToSQL(v->GetID())), 0);
     }
     // The masks as the list rows and menus read them.
@@ -217,7 +218,7 @@ TEST_P(SRVAgreement, NumbersAndCategories)
         ComPtr<TSRVAgreementElement> v = fresh(statuses[i] == kVoucherVoidDraft ? kVoucherDraft : statuses[i]);
         v->SetField(QStringLiteral("SN"), QStringLiteral("%1-%2").arg(prefix).arg(i + 1));
         ASSERT_EQ(v->SqlOp()->Save(true), 0);
-        if (statuses[i] == kVoucherVoidDraft) ASSERT_EQ(v->SqlOp()->Invalidate(true), 0);
+        if (statuses[i] == kVoucherVoidDraft) { ASSERT_EQ(v->SqlOp()->Invalidate(true), 0); }
     }
     QString sn;
     ComPtr<TSRVAgreementElement> next = fresh(kVoucherDraft);
@@ -303,9 +304,9 @@ TEST_P(SRVAgreement, Lists)
         EXPECT_EQ(query<IHrefElement>(e)->GetHref(),
                   QStringLiteral("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}.folders[{%1}]").arg(QLatin1String(ids[i])));
         const QSet<TGUID> found = rows(items->Get(i).get());
-        if (i == 0) EXPECT_EQ(found, QSet<TGUID>{byStatus[-1]});
-        else if (i == 3) EXPECT_TRUE(found.isEmpty());
-        else EXPECT_EQ(found, live);
+        if (i == 0) { EXPECT_EQ(found, QSet<TGUID>{byStatus[-1]}); }
+        else if (i == 3) { EXPECT_TRUE(found.isEmpty()); }
+        else { EXPECT_EQ(found, live); }
     }
     QSet<TGUID> every;
     for (const TGUID& id : byStatus) every << id;
@@ -419,6 +420,7 @@ TEST_P(SRVAgreement, ThePrintOptionsFrame)
 }
 
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "support/CurrencyText.h"
 
 namespace {
 

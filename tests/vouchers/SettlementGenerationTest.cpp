@@ -14,8 +14,6 @@
 
 namespace {
 
-Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
-
 const TGoodsVoucherKind* testOutboundKind()
 {
     static const TGoodsVoucherKind kind = [] {
@@ -182,6 +180,7 @@ TEST_P(SettlementGeneration, MovementKindOfEachCategory)
 #include "product/GoodsStandIns.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "support/CurrencyText.h"
 
 namespace {
 

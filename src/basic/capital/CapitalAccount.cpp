@@ -9,7 +9,7 @@ namespace {
 
 TBaseColumn text(const char* name, int width = 0)
 {
-    TBaseColumn c{QString::fromLatin1(name), TBaseColumnType::Text};
+    TBaseColumn c{.Name = QString::fromLatin1(name), .Type = TBaseColumnType::Text};
     c.Width = width;
     return c;
 }

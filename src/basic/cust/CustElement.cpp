@@ -23,13 +23,13 @@ TBaseElementKind makeKind()
     k.TypeIID = TGUID::literal("{F4BF73ED-BE04-48A5-9A5A-0B2C5F62D044}");
     k.AuthorityIID = kCustKindIID;
     k.Columns = RecordColumns();
-    k.Columns << TextColumn("SerialCode") << TBaseColumn{QStringLiteral("Cust_Type"), TBaseColumnType::Integer}
+    k.Columns << TextColumn("SerialCode") << TBaseColumn{.Name = QStringLiteral("Cust_Type"), .Type = TBaseColumnType::Integer}
               << TextColumn("CustName") << TextColumn("Spokesman_Name") << TextColumn("Address") << TextColumn("Phone")
               << TextColumn("ZIP") << TextColumn("Fax") << TextColumn("Email") << TextColumn("IDCard", 0)
               << TextColumn("HomePage", 0) << TextColumn("TaxCode") << TextColumn("Bankofdeposit")
-              << TextColumn("Acount") << TBaseColumn{QStringLiteral("PriceRate"), TBaseColumnType::Integer}
-              << TBaseColumn{QStringLiteral("PriceStyle"), TBaseColumnType::Integer}
-              << TBaseColumn{QStringLiteral("InitReceiveAble"), TBaseColumnType::Money} << TextColumn("ImgURL", 0);
+              << TextColumn("Acount") << TBaseColumn{.Name = QStringLiteral("PriceRate"), .Type = TBaseColumnType::Integer}
+              << TBaseColumn{.Name = QStringLiteral("PriceStyle"), .Type = TBaseColumnType::Integer}
+              << TBaseColumn{.Name = QStringLiteral("InitReceiveAble"), .Type = TBaseColumnType::Money} << TextColumn("ImgURL", 0);
     k.CaptionColumn = CustName;
     k.FolderTable = QStringLiteral("ECustFolder");
     k.ManagerIID = kCustKindIID;

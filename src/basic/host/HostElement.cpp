@@ -11,7 +11,7 @@ constexpr quint32 kDateCell = 0x80000000;
 
 TBaseColumn column(const char* name, TBaseColumnType type = TBaseColumnType::Text)
 {
-    TBaseColumn c{QString::fromLatin1(name), type};
+    TBaseColumn c{.Name = QString::fromLatin1(name), .Type = type};
     // The intake card writes the table with its own statements.
     c.Insert = c.Update = false;
     return c;

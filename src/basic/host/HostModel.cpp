@@ -20,7 +20,7 @@ TBaseElementKind makeKind()
     product.Caption = QStringLiteral("产品名称");
     product.Required = true;
     k.Columns << name << TextColumn("Factory_Name", 30) << product << TextColumn("EngineModelList", 0)
-              << TextColumn("DisposeList", 0) << TBaseColumn{QStringLiteral("StandPrice"), TBaseColumnType::Money};
+              << TextColumn("DisposeList", 0) << TBaseColumn{.Name = QStringLiteral("StandPrice"), .Type = TBaseColumnType::Money};
     k.CaptionColumn = ModelName;
     k.ManagerIID = kModelKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime asc");

@@ -28,8 +28,8 @@ TBaseElementKind makeKind()
     k.Columns << text("SerialCode") << text("ProviderName") << text("Spokesman_Name") << text("Address")
               << text("Phone") << text("ZIP") << text("Fax") << text("Email") << text("TaxCode")
               << text("Bankofdeposit") << text("Acount")
-              << TBaseColumn{QStringLiteral("PayAble"), TBaseColumnType::Money} << text("AccountServerURL")
-              << TBaseColumn{QStringLiteral("FactorIIDInProvider"), TBaseColumnType::Guid};
+              << TBaseColumn{.Name = QStringLiteral("PayAble"), .Type = TBaseColumnType::Money} << text("AccountServerURL")
+              << TBaseColumn{.Name = QStringLiteral("FactorIIDInProvider"), .Type = TBaseColumnType::Guid};
     k.CaptionColumn = ProviderName;
     k.FolderTable = QStringLiteral("EProviderFolder");
     k.ManagerIID = kProviderKindIID;

@@ -13,7 +13,7 @@
 
 namespace {
 
-TBaseColumn text(const char* name) { return TBaseColumn{QString::fromLatin1(name), TBaseColumnType::Text}; }
+TBaseColumn text(const char* name) { return TBaseColumn{.Name = QString::fromLatin1(name), .Type = TBaseColumnType::Text}; }
 
 TBaseElementKind makeKind()
 {

@@ -22,7 +22,7 @@
 
 namespace {
 
-TBaseColumn typed(const char* name, TBaseColumnType type) { return TBaseColumn{QString::fromLatin1(name), type}; }
+TBaseColumn typed(const char* name, TBaseColumnType type) { return TBaseColumn{.Name = QString::fromLatin1(name), .Type = type}; }
 
 // Read by the kind, written only by the commands that own them.
 TBaseColumn notWritten(TBaseColumn c, bool insert = false)

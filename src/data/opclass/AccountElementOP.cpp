@@ -20,8 +20,8 @@ const QString kConfirmEnableText = QStringLiteral("确实要启用该账户%s吗
 // Both questions carry this caption.
 const QString kConfirmStatusCaption = QStringLiteral("确认停用");
 const QString kDeletedNoEditText = QStringLiteral("用户帐户 %s 已经删除,不能编辑");
-const QString kDisabledNoEditText = QStringLiteral("用户帐户 %s 已经停用,不能编辑,请先启用后才能修改权限");
-const QString kNoEditText = QStringLiteral("用户帐户 %s 不能编辑");
+const QString kAccountDisabledText = QStringLiteral("用户帐户 %s 已经停用,不能编辑,请先启用后才能修改权限");
+const QString kAccountNoEditText = QStringLiteral("用户帐户 %s 不能编辑");
 const QString kPasswordCaption = QStringLiteral("修改密码");
 
 TPassDialogRunner g_runner;
@@ -188,7 +188,7 @@ int TSQLAccountElementOP::Edit()
             return Save();
         }
         const int status = Account()->GetStatus();
-        const QString& text = status == -2 ? kDeletedNoEditText : status == -1 ? kDisabledNoEditText : kNoEditText;
+        const QString& text = status == -2 ? kDeletedNoEditText : status == -1 ? kAccountDisabledText : kAccountNoEditText;
         sqlop::ShowMessage(Format(text, {GetCaption()}), QGuiApplication::applicationDisplayName(),
                            sqlop::kWarningFlags);
         return E_FAIL;

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 
+#include "core/ExportText.h"
 #include "core/ProgressTaskScope.h"
 #include "core/AnsiCodePage.h"
 #include "core/CellValues.h"
@@ -22,16 +23,10 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString plainText(const Variant& value, quint32 flags)
 {
     if (flags & CellFlags::Concealed) return QStringLiteral("***");
-    try {
-        return VarToStr(value);
-    } catch (const Exception&) {
-        return QString();  // an array or an interface has no text
-    }
+    return VarToText(value);
 }
 
 // The visible columns of a list with their captions.

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "core/Errors.h"
+#include "core/ExportText.h"
 #include "core/Format.h"
 #include "core/Option.h"
 #include "framework/opclass/ListSupport.h"
@@ -21,8 +22,6 @@ QStringList attrLines(const QString& text)
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     return text.split(breaks);
 }
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
 

@@ -10,22 +10,13 @@
 
 #include "core/CellValues.h"
 #include "core/Errors.h"
+#include "core/ExportText.h"
 #include "core/Format.h"
 #include "core/WindowHelpers.h"
 
 namespace {
 
 QPalette palette() { return QGuiApplication::palette(); }
-
-QString textOf(const Variant& value)
-{
-    try {
-        return VarToStr(value);
-    } catch (const Exception&) {
-        // An array or an interface has no text of its own.
-        return QString();
-    }
-}
 
 // The rectangle of digit cell k (see DrawRuledMoneyCell for the layout).
 QRect digitCell(const QRect& rect, int k, int w, int e, int ruleWidth)
@@ -175,7 +166,7 @@ void DrawRuledMoneyCell(QPainter& canvas, const QRect& rect, const TCurrencyView
 TCheckBoxState CheckBoxStateOf(const Variant& value, bool withCaption)
 {
     bool b = false;
-    const bool converts = TryStrToBool(textOf(value), b);
+    const bool converts = TryStrToBool(VarToText(value), b);
     if (withCaption && !converts) return TCheckBoxState::GreyedChecked;
     return converts && b ? TCheckBoxState::Checked : TCheckBoxState::Unchecked;
 }
@@ -187,7 +178,7 @@ void DrawRowsetCell(QPainter& canvas, const QRect& rect, const Variant& value, q
     const QPalette pal = palette();
     enum Kind { Text, Money, Number, Plain } kind;
     bool rightAligned = false;
-    const QString text = textOf(value);
+    const QString text = VarToText(value);
 
     if (flags & CellFlags::MultiLine) {
         kind = Text;

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "interfaces/Program.h"
+#include "core/ExportText.h"
 #include "core/ProgressTaskScope.h"
 #include "core/CellValues.h"
 #include "core/DateTime.h"
@@ -20,8 +21,6 @@
 #include "platform/Registry.h"
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 const QString kBorders = QStringLiteral(
     "   <Borders>\r\n"
@@ -60,15 +59,6 @@ bool numberText(const Variant& value, QString& text)
         return true;
     default:
         return false;
-    }
-}
-
-QString textOf(const Variant& value)
-{
-    try {
-        return VarToStr(value);
-    } catch (const Exception&) {
-        return QString();
     }
 }
 
@@ -130,28 +120,28 @@ QString TExcelXML::DataCell(quint32 flags, const Variant& value, bool foot)
     // A concealed value is nobody's to see, whatever else the column is.
     if (flags & CellFlags::Concealed) return cell(QStringLiteral("***"), plain, string);
     if (flags & CellFlags::MultiLine) {
-        if (flags & CellFlags::Centred) return cell(EscapeText(textOf(value)), pick("s69"), string);
-        if (flags & CellFlags::RightAligned) return cell(EscapeText(textOf(value)), pick("s70"), string);
-        return cell(EscapeText(textOf(value)), plain, string);
+        if (flags & CellFlags::Centred) return cell(EscapeText(VarToText(value)), pick("s69"), string);
+        if (flags & CellFlags::RightAligned) return cell(EscapeText(VarToText(value)), pick("s70"), string);
+        return cell(EscapeText(VarToText(value)), plain, string);
     }
     QString text;
     if (flags & CellFlags::Money) {
         if (value.isNumeric() && numberText(value, text))
             return cell(text, foot ? QStringLiteral("s72") : QStringLiteral("s66"), number);
-        return cell(EscapeText(textOf(value)), plain, string);
+        return cell(EscapeText(VarToText(value)), plain, string);
     }
     if (flags & CellFlags::Number) {
-        if (!value.isNumeric() || !numberText(value, text)) return cell(EscapeText(textOf(value)), plain, string);
+        if (!value.isNumeric() || !numberText(value, text)) return cell(EscapeText(VarToText(value)), plain, string);
         return cell(text, (flags & CellFlags::PercentExcel) ? pick("s67") : plain, number);
     }
     if (flags & CellFlags::DateTime) {
-        if (value.type() != VarType::Date) return cell(EscapeText(textOf(value)), plain, string);
+        if (value.type() != VarType::Date) return cell(EscapeText(VarToText(value)), plain, string);
         const TDateTime dt = value.toDateTime();
         if (dt.value == 0) return cell(QString(), pick("s68"), string);
         const QString iso = FormatDateTime(QStringLiteral("yyyy-mm-dd\"T\"hh:nn:ss.zzz"), dt);
         return cell(iso, TimeOf(dt).value != 0 ? pick("s65") : pick("s64"), QStringLiteral("DateTime"));
     }
-    return cell(EscapeText(textOf(value)), plain, string);
+    return cell(EscapeText(VarToText(value)), plain, string);
 }
 
 QString TExcelXML::MakeCell(int kind, const QString& text, int mergeAcross)

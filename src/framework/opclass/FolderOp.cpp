@@ -50,9 +50,9 @@ private:
 };
 
 // Cells by source column, as the sort columns name them.
-class TSourceReader : public TCellReader {
+class TSortSourceReader : public TCellReader {
 public:
-    explicit TSourceReader(TFolderOp* op) : m_op(op) {}
+    explicit TSortSourceReader(TFolderOp* op) : m_op(op) {}
     ComPtr<IInterfaceList> Items() override { return m_op->GetItems(); }
     void Read(int col, int row, Variant& value, quint32& flags) override
     {
@@ -303,7 +303,7 @@ quint32 TFolderOp::GetCellInteger(const QPoint& cell) { return GetCellFlags(cell
 int TFolderOp::SortByColumns(const QList<int>& columns, bool descending, IProgressTaskCallback* progress)
 {
     ColumnsOp();  // the mode decides how the rows read
-    TSourceReader reader(this);
+    TSortSourceReader reader(this);
     TSortStyle style;
     style.intervalMs = 100;
     style.stepText = true;

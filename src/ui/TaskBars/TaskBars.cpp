@@ -1008,9 +1008,9 @@ public:
     struct TKind {
         QString Caption;
         std::function<QWidget*()> Content;
-        std::function<void()> Prepare;  // before the content moves to a new page
-        std::function<void()> After;    // after it moved
-        std::function<void()> Save, Restore, Changed, Detach;
+        std::function<void()> Prepare{};  // before the content moves to a new page
+        std::function<void()> After{};    // after it moved
+        std::function<void()> Save{}, Restore{}, Changed{}, Detach{};
     };
     TTaskBar(int index, TKind kind) : m_index(index), m_kind(std::move(kind)) {}
     void Detach() override { if (m_kind.Detach) m_kind.Detach(); }

@@ -17,10 +17,9 @@
 #include "product/ProductSession.h"
 #include "product/GoodsStandIns.h"
 #include "product/WareSet.h"
+#include "support/CurrencyText.h"
 
 namespace {
-
-Currency cur(const char* text) { return *Currency::fromString(QLatin1String(text)); }
 
 // With ZELVO_SHOT_DIR set, the window is kept as a picture to look at.
 void shot(QWidget& w, const char* name)

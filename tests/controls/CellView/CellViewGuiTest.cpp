@@ -368,7 +368,7 @@ TEST_F(CellViewGuiTest, ListsFitTheirWindowWithTheMoneyInView)
         const int money = view.columnViewportPosition(2) + view.columnWidth(2);
         EXPECT_LE(money, view.viewport()->width()) << width;
         // Wide enough: the text column takes up the rest, no gap is left.
-        if (width == 900) EXPECT_EQ(money, view.viewport()->width());
+        if (width == 900) { EXPECT_EQ(money, view.viewport()->width()); }
     }
 }
 

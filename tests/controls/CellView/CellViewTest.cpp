@@ -299,8 +299,8 @@ TEST(ColumnFilters, TypedConditionsReadIntoOneFilter)
         ParseFilterCondition(QString::fromUtf8(c.text), c.flags, f);
         EXPECT_TRUE(f.ByText) << c.text;
         EXPECT_EQ(f.Kind, c.kind) << c.text;
-        if (c.kind == fkBetween) EXPECT_EQ(f.LowText + QLatin1Char('|') + f.HighText, c.operand) << c.text;
-        else EXPECT_EQ(f.Text, c.operand) << c.text;
+        if (c.kind == fkBetween) { EXPECT_EQ(f.LowText + QLatin1Char('|') + f.HighText, c.operand) << c.text; }
+        else { EXPECT_EQ(f.Text, c.operand) << c.text; }
         EXPECT_EQ(f.Items, c.items) << c.text;
     }
 }

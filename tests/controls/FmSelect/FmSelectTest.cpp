@@ -224,8 +224,8 @@ TEST_F(SelectionTest, DisabledBasicDataIsRefusedAndTheDialogStays)
             result = d.result();
             return QDialog::Rejected;
         });
-        if (c.many) EXPECT_EQ(program->SelectElements(source(), QString()), nullptr);
-        else EXPECT_EQ(program->SelectElement(source(), QString()), nullptr);
+        if (c.many) { EXPECT_EQ(program->SelectElements(source(), QString()), nullptr); }
+        else { EXPECT_EQ(program->SelectElement(source(), QString()), nullptr); }
         EXPECT_NE(result, QDialog::Accepted);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.last().text, QStringLiteral("不能选择已禁用的数据"));

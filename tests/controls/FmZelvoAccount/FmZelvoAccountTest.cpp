@@ -47,7 +47,7 @@ protected:
         ComPtr<TZelvoAccountElement> a(new TZelvoAccountElement);
         a->SetID(id);
         a->SetAccountBook(book.get());
-        if (!id.isNull()) EXPECT_EQ(a->Load(), 0);
+        if (!id.isNull()) { EXPECT_EQ(a->Load(), 0); }
         accounts << a;
         return a;
     }
@@ -61,7 +61,7 @@ protected:
     {
         QTimer::singleShot(0, [&] {
             auto* d = form->Dialog();
-            QTest::qWaitForWindowExposed(d);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
             steps(d);
             if (d->isVisible()) d->reject();
         });

@@ -514,10 +514,11 @@ TEST_P(SQLVoucherOP, AGeneratedVoucherIsInsertedOnlyWhenItsFormSavesIt)
         EXPECT_EQ(v->SqlOp()->NewOneAndSave(), c.result);
         EXPECT_EQ(rowStatus(id), c.status);
         EXPECT_EQ(form->calls, c.calls);
-        if (c.status != 99)
+        if (c.status != 99) {
             EXPECT_EQ(count(Format(QStringLiteral("select Count(1) From V_TestVoucher where IID=%s and Comments='改过';"),
                                    {conn->GuidToSQL(id)})),
                       1);
+        }
     }
 }
 

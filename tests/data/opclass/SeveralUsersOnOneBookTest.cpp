@@ -270,7 +270,7 @@ TEST_P(SeveralUsersOnOneBook, AVoucherDeletedByOneUserIsNotStoredAgainByTheOther
         } else {
             theirs = NewTestDraft(other.book.get());
             if (c.open == Open::NewWithID) theirs->SetID(TGUID::create());
-            else ASSERT_EQ(theirs->SqlOp()->Save(), 0);
+            else { ASSERT_EQ(theirs->SqlOp()->Save(), 0); }
         }
         const TGUID id = theirs->GetID();
         if (c.open != Open::NewWithID) {
@@ -368,7 +368,7 @@ TEST_P(SeveralUsersOnOneBasicDataTable, ARecordDeletedByOneUserIsNotStoredAgainB
             theirs->SetField(cSN, QStringLiteral("0001"));
             theirs->SetField(cName, QStringLiteral("螺丝"));
             if (c.open == Open::NewWithID) theirs->SetID(TGUID::create());
-            else ASSERT_EQ(theirs->SqlOp()->Save(), 0);
+            else { ASSERT_EQ(theirs->SqlOp()->Save(), 0); }
         }
         const TGUID id = theirs->GetID();
         if (c.open != Open::NewWithID) {
