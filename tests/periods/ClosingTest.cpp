@@ -13,9 +13,7 @@
 #include "product/ProductBookFixture.h"
 #include "product/ZelvoLookups.h"
 #include "product/ZelvoVoucher.h"
-#include "vouchers/VoucherKinds.h"
-#include "vouchers/money/MoneyKinds.h"
-#include "vouchers/service/ServiceKinds.h"
+#include "ZelvoKinds.h"
 
 namespace {
 
@@ -32,8 +30,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         RegisterClosingProcedures();
         // As the program starts: the voucher kinds the closing takes in.
-        RegisterVoucherKinds();
-        RegisterMoneyVoucherKinds();
+        RegisterZelvoKinds();
         // July: 10 @ 5 into A, 10 @ 8 into B, 4 out of A, a receipt of 100
         // and a void one of 30. August: 5 @ 10 into A.
         journal("RWareIn", kRoomA, 10, 5, EncodeDate(2011, 7, 3));
@@ -357,12 +354,6 @@ const QString kClosed = QStringLiteral("该月度 已经结帐。");
 // voucher is undone, is not refused.
 class ClosedMonthVouchers : public Closing {
 protected:
-    void SetUp() override
-    {
-        Closing::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        RegisterServiceVoucherKinds();
-    }
     // A new voucher of the element class, a draft of the date.
     ComPtr<TZelvoVoucher> draft(const char* className, TDateTime date)
     {
