@@ -229,7 +229,7 @@ QList<Column> fileColumns(plat::db::Connection& c, const QString& table, bool te
     for (const QList<Variant>& row : rows(c, Format(QStringLiteral("select name, type from pragma_table_info(%0:s,%1:s)"),
                                                      {c.literals().text(table),
                                                       temp ? QStringLiteral("'temp'") : QStringLiteral("'main'")})))
-        out << Column{row.value(0).toString(), row.value(1).toString()};
+        out << Column{row.value(0).toString(), row.value(1).toString(), false, QString()};
     return out;
 }
 

@@ -50,3 +50,11 @@ CREATE TABLE LStoreRoomStockDetailLog (
     WareIID ${GUID} NOT NULL
 );
 CREATE INDEX IX_LStoreRoomStockDetailLog ON LStoreRoomStockDetailLog (PeriodIID, StoreRoomIID);
+
+-- A voucher's saving or status batch inserts here the count of closings
+-- that hold its month (and of its stored row's settling period) unless it
+-- is 0: any other count breaks the check, so the whole batch rolls back and
+-- the user is told the month is closed. The table stays empty.
+CREATE TABLE PeriodGuard (
+    ClosedMonth ${INT} NOT NULL CHECK (ClosedMonth = 0)
+);

@@ -5,6 +5,7 @@
 #include "app/AccountBook.h"
 #include "framework/opclass/NoRightOp.h"
 #include "framework/opclass/UIConnectionPoint.h"
+#include "interfaces/VoucherGuards.h"
 #include "core/Format.h"
 #include "db/Connection.h"
 #include "data/LogItems.h"
@@ -326,6 +327,8 @@ bool TDBVoucher::CanUnCheck(QString& reason)
     return false;
 }
 
+bool TDBVoucher::CanSave(QString&) { return true; }
+
 bool TDBVoucher::CanDo(uint8_t kind, QString& reason)
 {
     reason.clear();
@@ -335,6 +338,7 @@ bool TDBVoucher::CanDo(uint8_t kind, QString& reason)
     case 3: return CanRecheck(reason);
     case 4: return CanUnCheck(reason);
     case 6: return CanDelete(reason);
+    case kVoucherCanSave: return CanSave(reason);
     case 0:
     case 5: return false;
     default: return true;

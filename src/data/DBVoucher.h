@@ -117,6 +117,8 @@ public:
     virtual bool CanPost(QString& reason);
     virtual bool CanRecheck(QString& reason);
     virtual bool CanUnCheck(QString& reason);
+    // Whether the voucher as it stands may be stored: yes here.
+    virtual bool CanSave(QString& reason);
     bool CanDo(uint8_t kind, QString& reason) override;
 
     // The capability getters: null when the mask lacks the operation's bit

@@ -47,9 +47,11 @@ inline QList<TVoucherColumn> VoucherHeaderColumns()
 {
     using R = TVoucherColumnRole;
     using T = TBaseColumnType;
+    // The widths the book's columns hold: a number of 50 characters, remarks
+    // of 4000 (the widest text the statements ever treat them as).
     return {{QStringLiteral("Status"), T::Integer, R::Status},
-            {QStringLiteral("Comments"), T::Text, R::Comments},
-            {QStringLiteral("SN"), T::Text, R::SN},
+            {QStringLiteral("Comments"), T::Text, R::Comments, true, true, 4000},
+            {QStringLiteral("SN"), T::Text, R::SN, true, true, 50},
             {QStringLiteral("VrDate"), T::DateTime, R::VrDate},
             {QStringLiteral("EstablishTime"), T::DateTime, R::EstablishTime, false, false},
             {QStringLiteral("ModifiedTime"), T::DateTime, R::ModifiedTime, false, false}};

@@ -131,6 +131,14 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     const QDate next = QDate(ym.year(), ym.month(), 1).addMonths(1);
     const QString p = L.guid(period);
     const QString before = L.dateTime(EncodeDate(next.year(), next.month(), 1));
+    // Asked inside the closing's own transaction (write transactions take
+    // turns on both engines), not only by the wizard before it: of two users
+    // closing at once the second finds the first's period here. A month
+    // closed already, or one before the newest closed month, has nothing
+    // left to take in.
+    const QString first = L.dateTime(EncodeDate(ym.year(), ym.month(), 1));
+    if (num(s.queryValue(Format(QStringLiteral("select Count(1) From P_Period where YM>=%s;"), {first}))) > 0)
+        throw plat::db::DbError(QStringLiteral("该月度 已经结帐。"));
     // The newest period so far (this one's row is inserted after the call).
     const Variant priorValue = s.queryValue(QStringLiteral("select top 1 IID From P_Period order by EstablishTime desc;"));
     TGUID priorID;

@@ -1,5 +1,7 @@
 #include "product/StockJournal.h"
 
+#include "data/SqlText.h"
+
 namespace {
 const QStringList& rowNames()
 {
@@ -15,13 +17,14 @@ const QStringList& rowNames()
 
 QStringList rowValues(ISqlDataConn* conn, const TWareIORec& row)
 {
-    // Money goes in as plain decimal text: no separators, at most four
-    // decimals, no trailing zeros.
+    // Quantities and money go through the exact-or-refuse maker as every
+    // amount does: a value the book cannot keep exactly is refused, never
+    // stored changed.
     const QStringList values{conn->GuidToSQL(TGUID::create()),
                              conn->GuidToSQL(row.WareIID),
                              QString::number(row.Frequency),
-                             row.Amount.toString(),
-                             row.PerPrice.toString(),
+                             CurrToSQL(row.Amount),
+                             CurrToSQL(row.PerPrice),
                              conn->GuidToSQL(row.StoreRoomIID),
                              conn->GuidToSQL(row.OrganIID),
                              QString::number(row.OrganType),
@@ -30,7 +33,7 @@ QStringList rowValues(ISqlDataConn* conn, const TWareIORec& row)
                              conn->StrToSQL(row.Comments),
                              conn->GuidToSQL(row.VIID),
                              conn->GuidToSQL(row.VTypeIID),
-                             row.VDiscount.toString(),
+                             CurrToSQL(row.VDiscount),
                              conn->StrToSQL(row.VSN),
                              conn->StrToSQL(row.VSummyXML)};
     return values;

@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/JCalc.h"
+#include "db/Literals.h"
 #include "interfaces/FolderInterfaces.h"
 #include "interfaces/UserRights.h"
 
@@ -181,6 +182,18 @@ TWareRow::TPrompt& prompt()
         return ok;
     };
     return p;
+}
+
+// A quantity reads only as a plain decimal number (an optional sign, digits,
+// one '.', up to four decimals, an exponent) that the book keeps exactly:
+// no separators, no hexadecimal, no words, nothing beyond the range the
+// money maker stores unchanged.
+std::optional<Currency> readQuantity(const QString& text)
+{
+    const std::optional<Currency> v = Currency::fromString(text);
+    if (!v || v->raw() > plat::db::SqlLiterals::kExactMoneyRaw || v->raw() < -plat::db::SqlLiterals::kExactMoneyRaw)
+        return std::nullopt;
+    return v;
 }
 
 // The plain decimal form first (what the lines write), then every form the
@@ -514,24 +527,22 @@ void TWareRow::setTypedCode(const QString& text)
 
 void TWareRow::setTypedQuantity(const QString& text)
 {
-    if (m_kind->Layout == L::Plain) {
-        double v = 0;
-        if (!TryStrToFloat(text, v) || !std::isfinite(v)) v = 0;
-        const double raw = std::nearbyint(v * double(Currency::kScale));
-        // Beyond the fixed-point range the text does not read either.
-        m_quantity = std::fabs(raw) < 9.2e18 ? Currency::fromRaw(qint64(raw)) : Currency();
+    m_unread = false;
+    if (std::optional<Currency> q = readQuantity(text)) {
+        m_quantity = *q;
         return;
     }
-    Currency q;
-    if (readMoney(text, q)) {
-        m_quantity = q;
-        return;
-    }
-    if (std::optional<QString> r = calcText(text); r && readMoney(*r, q)) {
-        m_quantity = q;
-        return;
-    }
-    m_quantity = Currency::fromInt(1);
+    if (m_kind->Layout != L::Plain)
+        if (std::optional<QString> r = calcText(text))
+            if (std::optional<Currency> q = readQuantity(*r)) {
+                m_quantity = *q;
+                return;
+            }
+    // A quantity that does not read takes the line kind's stand-in (0 on
+    // plain lines, 1 on the others) and keeps the line from being stored:
+    // it is never posted as a figure nobody typed.
+    m_quantity = m_kind->Layout == L::Plain ? Currency() : Currency::fromInt(1);
+    m_unread = true;
 }
 
 void TWareRow::setTypedPrice(const QString& text)
@@ -560,7 +571,7 @@ bool TWareRow::IsValid()
 
 bool TWareRow::IsValidAt(int& failColumn)
 {
-    if (!m_wareIID.isNull() && !m_quantity.isZero()) return true;
+    if (!m_wareIID.isNull() && !m_quantity.isZero() && !m_unread) return true;
     failColumn = columnOf(W::Quantity);
     return false;
 }
@@ -608,11 +619,15 @@ bool setAttr(A a, const QString& text, TGUID& id, TGUID& wareIID, QString& wareN
         (a == A::IID ? id : wareIID) = *g;
         return true;
     }
-    case A::Number:
+    case A::Number: {
+        const std::optional<Currency> v = readQuantity(text);
+        if (v) quantity = *v;
+        return v.has_value();
+    }
     case A::PerPrice: {
-        Currency v;
-        if (readMoney(text, v)) (a == A::Number ? quantity : price) = v;
-        return true;
+        const std::optional<Currency> v = readQuantity(text);
+        if (v) price = *v;
+        return v.has_value();
     }
     case A::WareName: wareName = text; return true;
     case A::SerialCode: wareNumber = text; return true;
@@ -657,12 +672,16 @@ void TWareRow::ReadXmlAttributes(const QXmlStreamAttributes& attributes)
     const QList<A>& known = attrsOf(m_kind->Layout);
     TGUID id;
     bool hasID = false;
+    m_unread = false;
     for (const QXmlStreamAttribute& attr : attributes) {
         const std::optional<A> a = attrOf(attr.name());
         if (!a || !known.contains(*a)) continue;
         const bool ok = setAttr(*a, attr.value().toString(), id, m_wareIID, m_wareName, m_wareNumber, m_quantity,
                                 m_price, m_unit, m_model, m_remarks);
         if (*a == A::IID) hasID = ok;
+        // A line's own IID that does not read is made anew; any other value
+        // that does not read leaves the line not read whole.
+        else if (!ok) m_unread = true;
     }
     SetID(hasID ? id : TGUID::create());
 }
@@ -693,6 +712,7 @@ void TWareRow::CopyStateFrom(const TWareRow& o)
     m_wareIID = o.m_wareIID;
     m_typedCode = o.m_typedCode;
     m_quantity = o.m_quantity;
+    m_unread = o.m_unread;
     m_unit = o.m_unit;
     m_model = o.m_model;
     m_price = o.m_price;

@@ -129,8 +129,14 @@ public:
     bool HasContent() override { return !m_wareIID.isNull(); }
     bool IsValid() override;
     void Clear() override;
-    // As IsValid, with the column that fails (the quantity cell).
+    // As IsValid, with the column that fails (the quantity cell). A
+    // quantity typed or read that did not read as an exact number keeps
+    // the line from being valid.
     bool IsValidAt(int& failColumn);
+    // Every value the line was read from or typed with read as what it
+    // says: its identities as GUIDs, its quantity and price as exact
+    // numbers.
+    bool ReadWhole() const { return !m_unread; }
 
     // IHintRow (WareRowChecks.cpp)
     QString GetCellHint(int cell) override;
@@ -215,6 +221,9 @@ private:
     TGUID m_wareIID;
     QString m_typedCode;
     Currency m_quantity;
+    // A value typed or read that did not read (the line keeps the Part's
+    // stand-in value but may not be stored).
+    bool m_unread = false;
     QString m_unit;
     QString m_model;
     Currency m_price;

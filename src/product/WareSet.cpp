@@ -200,26 +200,65 @@ QString TWareSet::GetXmlText()
 
 bool TWareSet::ReadXmlText(const QString& text)
 {
+    m_readWhole = false;
     QXmlStreamReader reader(text);
-    if (!reader.readNextStartElement()) return false;
-    // The lines are appended only once the whole text has read.
+    // Entities are never expanded: a text that declares any is refused.
+    reader.setEntityResolver(nullptr);
+    // The lines are appended only once the whole text has read: one
+    // document element holding line elements without children, nothing
+    // but blanks and comments around them, no document type, nothing after
+    // the document element. Anything else is not a goods-line text this
+    // program wrote, and a line read from part of it would be a line
+    // nobody entered.
     QList<ComPtr<TWareRow>> read;
-    while (reader.readNextStartElement()) {
-        if (reader.name() != QLatin1String("WareRow")) {
-            reader.skipCurrentElement();
-            continue;
+    int depth = 0;
+    bool root = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::EndDocument: break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace()) return false;
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1) {
+                if (root) return false;
+                root = true;
+            } else if (depth > 2) {
+                return false;
+            }
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                for (QChar ch : a.value())
+                    if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\n') && ch != QLatin1Char('\r'))
+                        return false;
+            if (depth == 2 && reader.name() == QLatin1String("WareRow")) {
+                ComPtr<TWareRow> line(new TWareRow(*m_kind, false));
+                line->ReadXmlAttributes(reader.attributes());
+                line->SetAccountBook(m_book.get());
+                line->SetPriceCallback(m_priceCallback);
+                line->SetPeriodIID(m_periodIID);
+                read.append(line);
+            }
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        case QXmlStreamReader::Invalid: return false;
+        default: return false;  // document types, entity references, instructions
         }
-        ComPtr<TWareRow> line(new TWareRow(*m_kind, false));
-        line->ReadXmlAttributes(reader.attributes());
-        line->SetAccountBook(m_book.get());
-        line->SetPriceCallback(m_priceCallback);
-        line->SetPeriodIID(m_periodIID);
-        read.append(line);
-        reader.skipCurrentElement();
     }
-    if (reader.hasError()) return false;
+    if (reader.hasError() || !root) return false;
     m_lines->SetCapacity(m_lines->Count() + int(read.size()));
     for (const ComPtr<TWareRow>& line : read) m_lines->Add(static_cast<IRow*>(line.get()));
+    m_readWhole = true;
+    return true;
+}
+
+bool TWareSet::ReadWhole()
+{
+    if (!m_readWhole) return false;
+    for (TWareRow* line : lines())
+        if (line && !line->ReadWhole()) return false;
     return true;
 }
 

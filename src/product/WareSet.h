@@ -74,8 +74,10 @@ public:
     // The same as text: the lines in use, each a "WareRow" element.
     QString GetXmlText();
     // Appends one line per "WareRow" child of the text's document element;
-    // false when the text does not parse (nothing is added then).
+    // false when the text does not read whole (nothing is added then).
     bool ReadXmlText(const QString& text);
+    // The last text read read whole, and so did every line of it.
+    bool ReadWhole();
     // Keeps the text (and its hash) the set was made from.
     void SetSourceXml(const QString& text);
 
@@ -128,6 +130,7 @@ private:
     ComPtr<ISqlAccountBookElement> m_book;
     int32_t m_hash = 0;
     QString m_sourceXml;
+    bool m_readWhole = true;
     TGUID m_periodIID;
     TWarePriceCallback m_priceCallback;
     std::vector<TWareRow*> m_raw;

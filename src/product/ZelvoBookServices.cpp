@@ -4,6 +4,7 @@
 
 #include "interfaces/Program.h"
 #include "core/Format.h"
+#include "data/opclass/SqlOp.h"
 #include "platform/MsgBox.h"
 #include "product/Periods.h"
 #include "product/ReplyLog.h"
@@ -153,7 +154,12 @@ int TZelvoAccountBookElement::ClosePeriod()
         r = c->ExecuteTransAsync(c->JoinSQL({build, row}), progress.get());
     }
     if (r != S_OK) {
-        tell(QStringLiteral("结帐失败"), QStringLiteral("结帐失败"), 0);
+        // The engine's reason (a month closed meanwhile by another user,
+        // say) goes with the failure and into the log.
+        const QString reason = sqlop::ConnectionFailure(c);
+        qWarning().noquote() << QStringLiteral("结帐失败:") << reason;
+        tell(reason.isEmpty() ? QStringLiteral("结帐失败") : QStringLiteral("结帐失败\r\n\r\n") + reason,
+             QStringLiteral("结帐失败"), 0);
         return E_FAIL;
     }
     tell(QStringLiteral("结帐成功"), QStringLiteral("结帐成功"), 0);
@@ -177,7 +183,10 @@ int TZelvoAccountBookElement::CancelPeriodClose()
         r = m_dataConn->ExecuteTransAsync(QStringLiteral("Exec Pro_Cancel_Period"), progress.get());
     }
     if (r != S_OK) {
-        tell(QStringLiteral("反结帐失败"), QStringLiteral("反结帐失败"), 0);
+        const QString reason = sqlop::ConnectionFailure(m_dataConn.get());
+        qWarning().noquote() << QStringLiteral("反结帐失败:") << reason;
+        tell(reason.isEmpty() ? QStringLiteral("反结帐失败") : QStringLiteral("反结帐失败\r\n\r\n") + reason,
+             QStringLiteral("反结帐失败"), 0);
         return E_FAIL;
     }
     tell(QStringLiteral("反结帐成功"), QStringLiteral("反结帐成功"), 0);

@@ -1,10 +1,16 @@
 #include "product/ZelvoInterfaces.h"
 #include "product/ZelvoVoucher.h"
 
+#include <algorithm>
+
+#include "app/AccountBook.h"
+#include "core/DateTime.h"
+#include "core/Format.h"
 #include "core/HtmlHelpers.h"
+#include "data/ColumnValues.h"
 #include "product/ZelvoRights.h"
 
-TZelvoVoucher::TZelvoVoucher(const TVoucherKind* kind) : TDBVoucher(kind) {}
+TZelvoVoucher::TZelvoVoucher(const TVoucherKind* kind) : Implements(kind) {}
 TZelvoVoucher::~TZelvoVoucher() = default;
 
 int TZelvoVoucher::GetRightIndex(uint8_t operationCode)
@@ -47,6 +53,25 @@ bool TZelvoVoucher::CanInvalidate(QString& reason)
         return false;
     }
     return true;
+}
+
+QString TZelvoVoucher::GetClosedMonthGuardSQL()
+{
+    const TVoucherKind* kind = Kind();
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!kind || kind->Table.isEmpty() || !c) return {};
+    int y = 0, m = 0, d = 0;
+    DecodeDate(GetVrDate(), y, m, d);
+    // A period's YM is the first day of its month.
+    QString closed = Format(QStringLiteral("(select Count(1) From P_Period where YM>=%s)"),
+                            {c->DateTimeToSQL(EncodeDate(y, m, 1))});
+    const bool settled = std::any_of(kind->Columns.begin(), kind->Columns.end(), [](const TVoucherColumn& col) {
+        return col.Name.compare(QLatin1String("PeriodIID"), Qt::CaseInsensitive) == 0;
+    });
+    if (settled && !GetID().isNull())
+        closed += Format(QStringLiteral("+(select Count(1) From %s where IID=%s and PeriodIID is not NULL)"),
+                         {kind->Table, c->GuidToSQL(GetID())});
+    return GuardSQL(QStringLiteral("PeriodGuard"), QStringLiteral("ClosedMonth"), closed);
 }
 
 void TZelvoVoucher::LoadReplyLog()

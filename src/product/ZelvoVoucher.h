@@ -14,9 +14,10 @@
 // differently.
 
 #include "data/DBVoucher.h"
+#include "interfaces/VoucherGuards.h"
 #include "product/ZelvoInterfaces.h"
 
-class TZelvoVoucher : public TDBVoucher {
+class TZelvoVoucher : public Implements<TDBVoucher, IClosedMonthGuard> {
 public:
     explicit TZelvoVoucher(const TVoucherKind* kind);
     ~TZelvoVoucher() override;
@@ -33,6 +34,10 @@ public:
     // The engine's test; then a voucher a closing settled is refused
     // ("该单据已经结帐,建议红字冲销").
     bool CanInvalidate(QString& reason) override;
+    // A closed month is closed to every change: the voucher's date may not
+    // lie in a month a closing took in (closings take in every month up to
+    // the newest one), nor may its stored row be one a closing settled.
+    QString GetClosedMonthGuardSQL() override;
 
     // The period whose closing settled the voucher: the kind's PeriodIID
     // column; the null GUID for a kind without one.

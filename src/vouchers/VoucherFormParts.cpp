@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "core/Format.h"
+#include "data/VoucherKind.h"
 #include "interfaces/Program.h"
 
 QDateEdit* NewDateEdit(QWidget* parent, const char* name)
@@ -43,6 +45,25 @@ bool RefuseAt(QWidget* box, const QString& title, const QString& text)
     if (IProgram* program = Program()) program->ShowBalloon(box, title, text);
     box->setFocus();
     return false;
+}
+
+bool FitsColumn(QWidget* box, const QString& text, const TVoucherKind& kind, const QString& column,
+                const QString& caption, const TRefuseAt& refuse)
+{
+    int width = 0;
+    for (const TVoucherColumn& c : kind.Columns)
+        if (c.Name.compare(column, Qt::CaseInsensitive) == 0 && c.Type == TBaseColumnType::Text) width = c.Width;
+    if (width <= 0 || text.size() <= width) return true;
+    return refuse(box, QStringLiteral("数据无效"),
+                  Format(QStringLiteral("[%s]最多 %d 个字符,现有 %d 个。"), {caption, width, int(text.size())}));
+}
+
+bool HeaderTextsFit(QWidget* number, const QString& numberText, QWidget* remarks, const QString& remarksText,
+                    const TRefuseAt& refuse)
+{
+    static const TVoucherKind header;
+    return FitsColumn(number, numberText, header, QStringLiteral("SN"), QStringLiteral("单据编号"), refuse) &&
+           FitsColumn(remarks, remarksText, header, QStringLiteral("Comments"), QStringLiteral("备注"), refuse);
 }
 
 bool RefuseAtCell(TAdvDrawGrid* grid, int column, int row, const QString& title, const QString& text)

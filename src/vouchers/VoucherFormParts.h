@@ -4,6 +4,8 @@
 // picked-element row (button and element edit), picking from a kind's node
 // of the book, and the refusal balloon at a box.
 
+#include <functional>
+
 #include <QString>
 
 #include "controls/ElementEdit/ElementEdit.h"
@@ -16,6 +18,7 @@ class QPushButton;
 class QWidget;
 class TAdvDrawGrid;
 struct ISqlAccountBookElement;
+struct TVoucherKind;
 
 // A named date box with a calendar, "yyyy-MM-dd".
 QDateEdit* NewDateEdit(QWidget* parent, const char* name);
@@ -34,6 +37,17 @@ ComPtr<IInterface> PickFromKind(ISqlAccountBookElement* book, const TGUID& kind,
 
 // The balloon at the box, which takes the focus. Always false.
 bool RefuseAt(QWidget* box, const QString& title, const QString& text);
+// How a form refuses at a box (RefuseAt, or the form's own balloon).
+using TRefuseAt = std::function<bool(QWidget* box, const QString& title, const QString& text)>;
+// True when the box's text fits the kind's column (no width: any length);
+// else refused at the box, naming the caption and the width (never cut
+// behind the user's back).
+bool FitsColumn(QWidget* box, const QString& text, const TVoucherKind& kind, const QString& column,
+                const QString& caption, const TRefuseAt& refuse = RefuseAt);
+// The number and remarks boxes every voucher form has, against the widths
+// of the header columns every voucher table shares.
+bool HeaderTextsFit(QWidget* number, const QString& numberText, QWidget* remarks, const QString& remarksText,
+                    const TRefuseAt& refuse = RefuseAt);
 // The balloon at a goods line's cell (row and column of the line set, from
 // 0), which becomes the grid's current cell. Always false.
 bool RefuseAtCell(TAdvDrawGrid* grid, int column, int row, const QString& title, const QString& text);

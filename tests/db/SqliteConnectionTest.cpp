@@ -125,7 +125,9 @@ TEST_F(SqliteBook, AFileThatIsNoBookIsRefusedAndLeftAsItWas)
         }
         EXPECT_EQ(fileBytes(file), before);
         EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
-        if (c.tables) EXPECT_EQ(before.at(18), 1);  // still the rollback journal's format
+        if (c.tables) {
+            EXPECT_EQ(before.at(18), 1);  // still the rollback journal's format
+        }
     }
 }
 

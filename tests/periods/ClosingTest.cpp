@@ -1,11 +1,18 @@
 // Month-end closing on both engines: two months with inbound and outbound
 // journal rows and receipts closed, reopened and closed again, the period's
-// rows checked against figures worked by hand, and a closing that fails
-// part-way leaving no trace.
+// rows checked against figures worked by hand, a closing that fails
+// part-way leaving no trace, a month closed once only (two users closing at
+// once included), and no voucher changed in a closed month.
+
+#include <thread>
 
 #include "data/VoucherKind.h"
+#include "data/opclass/SQLVoucherOP.h"
+#include "interfaces/Operations.h"
 #include "periods/Closing.h"
 #include "product/ProductBookFixture.h"
+#include "product/ZelvoLookups.h"
+#include "product/ZelvoVoucher.h"
 #include "ZelvoKinds.h"
 
 namespace {
@@ -61,15 +68,24 @@ protected:
     HRESULT close(int year, int month, TGUID& period, const QString& after = QString())
     {
         period = TGUID::create();
-        ++closings;
+        return closeOn(conn.get(), year, month, period, ++closings, after);
+    }
+    static HRESULT closeOn(ISqlDataConn* c, int year, int month, const TGUID& period, int stamp,
+                           const QString& after = QString())
+    {
         QStringList batch{
             Format(QStringLiteral("Exec   dbo.Pro_Build_Period @PeriodIID=%0:s, @YM=%1:s"),
-                   {conn->GuidToSQL(period), conn->StrToSQL(QStringLiteral("%1-%2-01").arg(year).arg(month, 2, 10, QLatin1Char('0')))}),
+                   {c->GuidToSQL(period), c->StrToSQL(QStringLiteral("%1-%2-01").arg(year).arg(month, 2, 10, QLatin1Char('0')))}),
             Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values (%s,'月结',%s,%s,'zhang');"),
-                   {conn->GuidToSQL(period), conn->DateTimeToSQL(EncodeDate(year, month, 1)),
-                    conn->DateTimeToSQL(EncodeDateTime(2012, 1, 1, 0, 0, closings, 0))})};
+                   {c->GuidToSQL(period), c->DateTimeToSQL(EncodeDate(year, month, 1)),
+                    c->DateTimeToSQL(EncodeDateTime(2012, 1, 1, 0, 0, stamp, 0))})};
         if (!after.isEmpty()) batch << after;
-        return conn->ExecuteTrans(conn->JoinSQL(batch));
+        return c->ExecuteTrans(c->JoinSQL(batch));
+    }
+    static QString lastError(ISqlDataConn* c)
+    {
+        const QStringList errors = c->GetConnection()->errors();
+        return errors.isEmpty() ? QString() : errors.last();
     }
     HRESULT reopen() { return conn->ExecuteTrans(QStringLiteral("Exec Pro_Cancel_Period")); }
 
@@ -177,6 +193,54 @@ TEST_P(Closing, AFailedClosingLeavesNothing)
     EXPECT_EQ(unstamped(), 6);
 }
 
+// The closing itself refuses a month closed already and a month before the
+// newest closed one (the closings took it in), inside its own transaction:
+// nothing of the refused batch stays, and the month after is still open.
+TEST_P(Closing, AClosedMonthOrOneBeforeItIsNotClosedAgain)
+{
+    TGUID august, refused, september;
+    ASSERT_EQ(close(2011, 8, august), S_OK);
+    const int rowsAfterAugust = periodRows();
+    const struct {
+        int year, month;
+    } cases[] = {{2011, 8}, {2011, 7}, {2010, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month);
+        EXPECT_NE(close(c.year, c.month, refused), S_OK);
+        EXPECT_EQ(lastError(conn.get()), QStringLiteral("该月度 已经结帐。"));
+        EXPECT_EQ(periodRows(), rowsAfterAugust);
+        EXPECT_EQ(count(Format(QStringLiteral("select Count(1) from RWareIn where PeriodIID=%s"), {g(refused)})), 0);
+    }
+    EXPECT_EQ(close(2011, 9, september), S_OK);
+}
+
+// Two users close August at the same moment, each on a session of their
+// own: exactly one closing is stored and the month shows once; undoing it
+// leaves the month open.
+TEST_P(Closing, OfTwoUsersClosingTheSameMonthAtOnceOneWins)
+{
+    ComPtr<ISqlAdoConn> users[2] = {connect(), connect()};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const TGUID periods[2] = {TGUID::create(), TGUID::create()};
+        HRESULT results[2] = {E_FAIL, E_FAIL};
+        auto work = [&](int u) { results[u] = closeOn(users[u].get(), 2011, 8, periods[u], 10 * round + u); };
+        std::thread first(work, 0);
+        std::thread second(work, 1);
+        first.join();
+        second.join();
+        ASSERT_EQ(int(results[0] == S_OK) + int(results[1] == S_OK), 1);
+        const int loser = results[0] == S_OK ? 1 : 0;
+        EXPECT_EQ(lastError(users[loser].get()), QStringLiteral("该月度 已经结帐。"));
+        EXPECT_EQ(count(QStringLiteral("select Count(1) from P_Period")), 1);
+        EXPECT_EQ(count(Format(QStringLiteral("select Count(1) from P_WarePrice where PeriodIID=%s"), {g(periods[loser])})), 0);
+        EXPECT_EQ(count(Format(QStringLiteral("select Count(1) from RWareIn where PeriodIID=%s"), {g(periods[1 - loser])})), 3);
+        ASSERT_EQ(reopen(), S_OK);
+        EXPECT_EQ(count(QStringLiteral("select Count(1) from P_Period")), 0);
+        EXPECT_EQ(unstamped(), 6);
+    }
+}
+
 ZELVO_ON_BOTH_ENGINES(Closing);
 
 const TGUID kProvider = TGUID::literal("{A4000000-0000-4000-8000-000000000001}");
@@ -277,4 +341,141 @@ TEST_P(Closing, AClosedOutboundVoucherCarriesItsCost)
     EXPECT_EQ(rows(Format(QStringLiteral("select PeriodAmount from V_OutStoreRoom where IID=%s and PeriodIID is NULL"),
                           {g(voucher)})),
               QStringLiteral("-"));
+}
+
+namespace {
+
+const QString kClosed = QStringLiteral("该月度 已经结帐。");
+
+// A month closed by another user while a voucher of it is open: every save
+// and status change of a voucher dated in a closed month is refused inside
+// its own transaction, on every kind of voucher, and nothing of it is
+// written; the month after stays open. Red reversal, the way a settled
+// voucher is undone, is not refused.
+class ClosedMonthVouchers : public Closing {
+protected:
+    // A new voucher of the element class, a draft of the date.
+    ComPtr<TZelvoVoucher> draft(const char* className, TDateTime date)
+    {
+        ComPtr<IInterface> made = MakeZelvoElement(QLatin1String(className), TGUID());
+        ComPtr<TZelvoVoucher> v(dynamic_cast<TZelvoVoucher*>(made.get()));
+        if (!v) return v;
+        v->SetAccountBook(book.get());
+        v->Reset();
+        v->SetField(QStringLiteral("SN"), QStringLiteral("N-%1").arg(++numbers));
+        v->SetField(QStringLiteral("VrDate"), date);
+        v->SetField(QStringLiteral("Status"), kVoucherDraft);
+        return v;
+    }
+    // Another user closes the month on a session of their own, as the book
+    // closes it.
+    void closeOnOtherSession(int year, int month)
+    {
+        ASSERT_EQ(closeOn(connect().get(), year, month, TGUID::create(), ++closings), S_OK);
+    }
+    int rowsOf(TZelvoVoucher* v)
+    {
+        return count(Format(QStringLiteral("select Count(1) From %s where IID=%s"), {v->Kind()->Table, conn->GuidToSQL(v->GetID())}));
+    }
+    int tableRows(TZelvoVoucher* v) { return count(QStringLiteral("select Count(1) From ") + v->Kind()->Table); }
+    QString stored(TZelvoVoucher* v, const char* column)
+    {
+        return VarToStr(conn->QueryValue(Format(QStringLiteral("select %s From %s where IID=%s"),
+                                                {QString::fromLatin1(column), v->Kind()->Table, conn->GuidToSQL(v->GetID())})));
+    }
+
+    int numbers = 0;
+};
+ZELVO_ON_BOTH_ENGINES(ClosedMonthVouchers);
+
+}  // namespace
+
+// Every product voucher kind that keeps vouchers of its own: a draft of
+// August read before another user closed August is neither saved, posted
+// nor deleted; a new voucher of August is not stored; September's is.
+TEST_P(ClosedMonthVouchers, NoKindChangesAVoucherOfAClosedMonth)
+{
+    const char* classes[] = {"TInStoreRoomElement", "TOutStoreRoomElement", "TAdvWareReceiveMoneyElement",
+                             "TSRVAgreementElement", "TAssignmentElement", "THostInCardElement"};
+    struct Kind {
+        const char* className;
+        ComPtr<TZelvoVoucher> open;
+        QString modified;
+        QString status;
+    };
+    QList<Kind> kinds;
+    for (const char* cls : classes) {
+        SCOPED_TRACE(cls);
+        Kind k{cls, draft(cls, EncodeDate(2026, 8, 3)), QString(), QString()};
+        ASSERT_TRUE(k.open);
+        k.open->SetField(QStringLiteral("Comments"), QStringLiteral("八月"));
+        ASSERT_EQ(k.open->SqlOp()->Save(true), S_OK);
+        k.modified = stored(k.open.get(), "ModifiedTime");
+        // The kind's first status (a repair card is stored open, not as a
+        // draft).
+        k.status = stored(k.open.get(), "Status");
+        kinds << k;
+    }
+
+    closeOnOtherSession(2026, 8);
+
+    for (Kind& k : kinds) {
+        SCOPED_TRACE(k.className);
+        TZelvoVoucher* v = k.open.get();
+        v->SetField(QStringLiteral("Comments"), QStringLiteral("改过"));
+        EXPECT_EQ(v->SqlOp()->Save(true), 1);
+        EXPECT_EQ(v->SqlOp()->Post(true), 1);
+        EXPECT_EQ(v->SqlOp()->Delete(true), 1);
+        ASSERT_EQ(rowsOf(v), 1);
+        EXPECT_EQ(stored(v, "Comments"), QStringLiteral("八月"));
+        EXPECT_EQ(stored(v, "Status"), k.status);
+        EXPECT_EQ(stored(v, "ModifiedTime"), k.modified);
+
+        const int before = tableRows(v);
+        ComPtr<TZelvoVoucher> late = draft(k.className, EncodeDateTime(2026, 8, 31, 23, 59, 0, 0));
+        EXPECT_EQ(late->SqlOp()->Save(true), 1);
+        EXPECT_EQ(tableRows(v), before);
+        ComPtr<TZelvoVoucher> next = draft(k.className, EncodeDate(2026, 9, 1));
+        EXPECT_EQ(next->SqlOp()->Save(true), S_OK);
+        EXPECT_EQ(tableRows(v), before + 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From PeriodGuard")), 0);
+}
+
+// The refusal the user reads names the closed month; a month before the
+// newest closed one is closed as well.
+TEST_P(ClosedMonthVouchers, TheUserIsToldTheMonthIsClosed)
+{
+    closeOnOtherSession(2026, 8);
+    for (TDateTime date : {EncodeDate(2026, 8, 15), EncodeDate(2026, 7, 1), EncodeDate(2025, 12, 31)}) {
+        boxes.clear();
+        ComPtr<TZelvoVoucher> v = draft("TInStoreRoomElement", date);
+        EXPECT_EQ(v->SqlOp()->Save(false), 1);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, Format(QStringLiteral("无法保存%s:%s"), {v->GetCaption(), kClosed}));
+    }
+}
+
+// A posted voucher of August, read before the closing: the recheck is
+// refused with the month's text, the red reversal (its undoing) is not.
+TEST_P(ClosedMonthVouchers, RecheckIsRefusedAndRedReversalIsNot)
+{
+    ComPtr<TZelvoVoucher> v = draft("TAdvWareReceiveMoneyElement", EncodeDate(2026, 8, 3));
+    v->SetField(QStringLiteral("Status"), kVoucherPosted);
+    ASSERT_EQ(v->SqlOp()->Save(true), S_OK);
+    ComPtr<TZelvoVoucher> red = draft("TAdvWareReceiveMoneyElement", EncodeDate(2026, 8, 4));
+    red->SetField(QStringLiteral("Status"), kVoucherPosted);
+    ASSERT_EQ(red->SqlOp()->Save(true), S_OK);
+    closeOnOtherSession(2026, 8);
+
+    boxes.clear();
+    boxes.answer(IDYES);
+    EXPECT_EQ(v->SqlOp()->Recheck(false), 1);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(kClosed)) << boxes.last().text.toStdString();
+    EXPECT_EQ(stored(v.get(), "Status"), QStringLiteral("0"));
+    if (red->GetOperationMask() & kMaskRed) {
+        EXPECT_EQ(red->SqlOp()->RedReverse(true), S_OK);
+        EXPECT_EQ(stored(red.get(), "Status"), QStringLiteral("-3"));
+    }
 }

@@ -265,7 +265,9 @@ TEST_F(Lines, TypedQuantitiesAndPricesFollowTheKindsRules)
         {"TInAdvWareRow", 4, "3.5", "0", "3.5"},
         {"TInAdvWareRow", 4, "2*3", "0", "6"},
         {"TInAdvWareRow", 4, "abc", "7", "1"},
-        {"TOrderAdvWareRow", 4, "1,234.5", "0", "1234.5"},
+        // Separators do not read (is "1,5" one and a half or fifteen?):
+        // the kind's stand-in, and the line is not valid (below).
+        {"TOrderAdvWareRow", 4, "1,234.5", "0", "1"},
         // Plain lines: a number or 0.
         {"TAdvCommWareRow", 3, "2.5", "7", "2.5"},
         {"TAdvCommWareRow", 3, "abc", "7", "0"},
@@ -304,6 +306,49 @@ TEST_F(Lines, TypedQuantitiesAndPricesFollowTheKindsRules)
     order->SetCellValue(9, Variant(QStringLiteral("x")));
     EXPECT_EQ(order->GetCellValue(1).toString(), QString());
     EXPECT_EQ(order->GetRemarks(), QStringLiteral("注"));
+}
+
+// A quantity reads only as an exact plain number the book keeps unchanged;
+// any other text leaves the kind's stand-in (0 on plain lines, 1 on the
+// others) and a line that is not valid, so it is never stored as a figure
+// nobody typed.
+TEST_F(Lines, QuantitiesReadExactlyOrTheLineIsNotValid)
+{
+    const struct {
+        const char* text;
+        const char* quantity;  // nullptr: does not read
+    } cases[] = {
+        {"1.5", "1.5"},
+        {"-2", "-2"},
+        {"900719925474.0992", "900719925474.0992"},
+        {"1e309", nullptr},
+        {"NaN", nullptr},
+        {"inf", nullptr},
+        {"1e18", nullptr},
+        {"0x10", nullptr},
+        {"abc", nullptr},
+        {"1.2.3", nullptr},
+        {"1,5", nullptr},
+        {"922337203685477.5807", nullptr},
+        {"900719925474.0993", nullptr},
+    };
+    ComPtr<IWareElement> w = plainWare();
+    for (const char* kind : {"TAdvCommWareRow", "TInAdvWareRow"}) {
+        const bool plain = QLatin1String(kind) == QLatin1String("TAdvCommWareRow");
+        const int column = plain ? 3 : 4;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind) + " " + c.text);
+            ComPtr<TWareRow> l = line(kind);
+            l->SetWare(w.get());
+            l->SetCellValue(column, Variant(QString::fromLatin1(c.text)));
+            EXPECT_EQ(l->GetQuantity(), c.quantity ? cur(c.quantity) : cur(plain ? "0" : "1"));
+            EXPECT_EQ(l->IsValid(), c.quantity != nullptr);
+            EXPECT_EQ(l->ReadWhole(), c.quantity != nullptr);
+            // Typing a number that reads makes the line whole again.
+            l->SetCellValue(column, Variant(QStringLiteral("3")));
+            EXPECT_TRUE(l->IsValid());
+        }
+    }
 }
 
 TEST_F(Lines, RemarksAreSetThroughThePrompt)
@@ -725,6 +770,8 @@ TEST_F(Lines, ReadingTakesOnlyWhatTheKindKnows)
         ComPtr<TWareSet> back = set(c.read);
         ASSERT_TRUE(back->ReadXmlText(xml));
         ASSERT_EQ(back->GetItems()->Count(), 1);
+        // The numbers that did not read keep the set from reading whole.
+        EXPECT_EQ(back->ReadWhole(), c.xml == nullptr);
         TWareRow* l = at(back.get(), 0);
         EXPECT_EQ(QStringList({l->WareName(), l->WareNumber(), l->Model(), l->GetPrice().toString()}).join('|'), c.check);
         // Reading the ware's ID looks nothing up and fills nothing.

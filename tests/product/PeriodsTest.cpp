@@ -189,14 +189,15 @@ TEST_P(PeriodBook, ClosingRunsTheProcedureAndWritesThePeriod)
     EXPECT_EQ(periods(), 6);
 }
 
-// A closing whose procedure fails writes no period and says so; a wizard
-// that is cancelled changes nothing; without a wizard the command is off.
+// A closing whose procedure fails writes no period and says so, with the
+// database's reason; a wizard that is cancelled changes nothing; without a
+// wizard the command is off.
 TEST_P(PeriodBook, AFailedOrCancelledClosingChangesNothing)
 {
     failBuild = true;
     EXPECT_EQ(book->ClosePeriod(), E_FAIL);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("结帐失败"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("结帐失败\r\n\r\nclosing failed"));
     EXPECT_EQ(boxes.last().caption, QStringLiteral("结帐失败"));
     EXPECT_EQ(periods(), 0);
 

@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,6 +60,41 @@ protected:
                   S_OK);
         return ware;
     }
+    // The form's first goods line takes the ware of the number, as the
+    // look-up sets it.
+    static void chooseFirstLinesWare(TFmInStoreRoom* f, ISqlAccountBookElement* book, const QString& serial)
+    {
+        ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
+        ComPtr<IWareElement> found = zelvo->FindWareBySerialCode(serial);
+        ASSERT_TRUE(found);
+        ComPtr<IWareRow> line = query<IWareRow>(f->DrawGrid1->RowSet()->GetRow(0));
+        ASSERT_TRUE(line);
+        line->SetWare(found.get());
+        f->DrawGrid1->setFocus();
+    }
+    // The text typed over a cell of the form's first goods line.
+    static void typeIntoFirstLine(TFmInStoreRoom* f, int column, const char* text)
+    {
+        ASSERT_TRUE(f->DrawGrid1->SetCurrentCell(column, 1));
+        f->DrawGrid1->ShowEditor();
+        f->DrawGrid1->Editor()->selectAll();
+        QTest::keyClicks(f->DrawGrid1->Editor(), QString::fromLatin1(text));
+        f->DrawGrid1->PostEditor();
+    }
+    // A provider stored in the window's book.
+    static ComPtr<IProviderElement> addProvider(ISqlAccountBookElement* book, const QString& name)
+    {
+        ComPtr<TProviderManager> providers(new TProviderManager);
+        providers->SetAccountBook(book);
+        ComPtr<IProviderElement> provider = query<IProviderElement>(providers->NewElement());
+        auto* p = dynamic_cast<TProviderElement*>(provider.get());
+        EXPECT_TRUE(p);
+        if (!p) return nullptr;
+        p->SetField(provider::ProviderName, name);
+        p->SetID(TGUID::create());
+        EXPECT_EQ(p->Save(), 0);
+        return provider;
+    }
     // A voucher of one line saved in the window's book.
     template <class V>
     static void fill(V* v, ISqlAccountBookElement* book, const QString& sn, int status, const TGUID& kind,
@@ -99,14 +135,8 @@ TEST_F(InStoreRoomWindow, TheBarsButtonEntersAVoucherThatIsPostedIntoTheStockJou
                                    {conn->GuidToSQL(ware), conn->StrToSQL(QStringLiteral("A-1")),
                                     conn->StrToSQL(QStringLiteral("滤清器"))})),
               S_OK);
-    ComPtr<TProviderManager> providers(new TProviderManager);
-    providers->SetAccountBook(book.get());
-    ComPtr<IProviderElement> provider = query<IProviderElement>(providers->NewElement());
-    auto* p = dynamic_cast<TProviderElement*>(provider.get());
-    ASSERT_TRUE(p);
-    p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
-    p->SetID(TGUID::create());
-    ASSERT_EQ(p->Save(), 0);
+    ComPtr<IProviderElement> provider = addProvider(book.get(), QStringLiteral("东风配件"));
+    ASSERT_TRUE(provider);
 
     w.ShowTaskBar(2);
     auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
@@ -148,20 +178,8 @@ TEST_F(InStoreRoomWindow, TheBarsButtonEntersAVoucherThatIsPostedIntoTheStockJou
         }
         // One line in the grid: the ware (as the look-up sets it), then
         // quantity 3 and price 4 typed into their cells.
-        ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
-        ComPtr<IWareElement> found = zelvo->FindWareBySerialCode(QStringLiteral("A-1"));
-        ASSERT_TRUE(found);
-        ComPtr<IWareRow> line = query<IWareRow>(f->DrawGrid1->RowSet()->GetRow(0));
-        ASSERT_TRUE(line);
-        line->SetWare(found.get());
-        f->DrawGrid1->setFocus();
-        for (const auto& [col, text] : {std::pair{5, "3"}, std::pair{6, "4"}}) {
-            ASSERT_TRUE(f->DrawGrid1->SetCurrentCell(col, 1));
-            f->DrawGrid1->ShowEditor();
-            f->DrawGrid1->Editor()->selectAll();
-            QTest::keyClicks(f->DrawGrid1->Editor(), QString::fromLatin1(text));
-            f->DrawGrid1->PostEditor();
-        }
+        chooseFirstLinesWare(f, book.get(), QStringLiteral("A-1"));
+        for (const auto& [col, text] : {std::pair{5, "3"}, std::pair{6, "4"}}) typeIntoFirstLine(f, col, text);
         ok();  // the posting question declined: still open, focus on the draft box
         EXPECT_TRUE(f->isVisible());
         ok();  // asked again, confirmed
@@ -267,6 +285,76 @@ TEST_F(InStoreRoomWindow, ANumberTakenWhileTheFormIsOpenIsDrawnAgainOnPosting)
                                  rows),
               S_OK);
     EXPECT_EQ(rows, QStringList{mine[0]}) << "the journal row carries the number the voucher was stored under";
+}
+
+// The form refuses what the book would not keep as typed: a number or a
+// remark longer than its column, a quantity that is not an exact number
+// ("1,5"), each with a balloon at its box; shortened and retyped, the
+// voucher is stored as typed.
+TEST_F(InStoreRoomWindow, OversizeTextsAndUnreadableQuantitiesAreRefusedAtTheForm)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    const TGUID ware = addWare(conn.get(), QStringLiteral("A-1"), QStringLiteral("滤清器"));
+    ComPtr<IProviderElement> provider = addProvider(book.get(), QStringLiteral("东风配件"));
+    ASSERT_TRUE(provider);
+
+    w.ShowTaskBar(2);
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+    ASSERT_TRUE(button);
+    const QString number50 = QStringLiteral("N") + QString(49, QLatin1Char('7'));
+    const QString remark4000(4000, QChar(u'备'));
+    struct Refusal {
+        QWidget* control;
+        QString text;
+    };
+    QList<Refusal> refusals;
+    boxes.answer(IDOK);  // the posting question
+    DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
+        auto ok = [&] {
+            f->LastBalloonControl = nullptr;
+            f->LastBalloonText.clear();
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            refusals.append({f->LastBalloonControl, f->LastBalloonText});
+        };
+        f->EProviderElement->SetElement(query<IElement>(provider).get());
+        chooseFirstLinesWare(f, book.get(), QStringLiteral("A-1"));
+        typeIntoFirstLine(f, 5, "1,5");
+        ok();  // "1,5" is neither one and a half nor fifteen
+        typeIntoFirstLine(f, 5, "3");
+
+        // The number's box takes no more than its column holds.
+        f->ESN->selectAll();
+        QTest::keyClicks(f->ESN, number50 + QStringLiteral("8"));
+        EXPECT_EQ(f->ESN->text(), number50);
+
+        // A long remark pasted, then one more character typed.
+        f->EComments->setFocus();
+        f->EComments->insertPlainText(remark4000);
+        QTest::keyClicks(f->EComments, QStringLiteral("x"));
+        ok();
+        QTest::keyClick(f->EComments, Qt::Key_Backspace);
+        ok();  // stored
+    }});
+    button->click();
+    ASSERT_EQ(script.shown, 1);
+
+    ASSERT_EQ(refusals.size(), 3);
+    EXPECT_EQ(refusals[0].text, QStringLiteral("配件清单无条目或配件数量为0"));
+    EXPECT_EQ(refusals[1].text, QStringLiteral("[备注]最多 4000 个字符,现有 4001 个。"));
+    EXPECT_EQ(refusals[2].control, nullptr);
+    QStringList stored;
+    ASSERT_EQ(conn->QueryStrings(QStringLiteral("select SN from V_InStoreRoom"), stored), S_OK);
+    EXPECT_EQ(stored, QStringList{number50});
+    ASSERT_EQ(conn->QueryStrings(QStringLiteral("select Comments from V_InStoreRoom"), stored), S_OK);
+    EXPECT_EQ(stored, QStringList{remark4000});
+    ASSERT_EQ(conn->QueryStrings(Format(QStringLiteral("select Amount from RWareIn where WareIID=%s"), {conn->GuidToSQL(ware)}),
+                                 stored),
+              S_OK);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].toDouble(), 3.0);
 }
 
 // The form follows the user's stored hold options: without "自动编号" a new

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 
+#include "interfaces/VoucherGuards.h"
 #include "interfaces/Operations.h"
 #include "interfaces/Program.h"
 #include "core/Errors.h"
@@ -51,6 +52,17 @@ bool confirmWithReason(const QString& text, const QString& caption, QString& rea
     return plat::messageBox(text, caption, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
+// The voucher's closed-month guard; empty for a voucher without one.
+QString closedMonthGuard(IInterface* controller)
+{
+    ComPtr<IClosedMonthGuard> guard = query<IClosedMonthGuard>(controller);
+    return guard ? guard->GetClosedMonthGuardSQL() : QString();
+}
+
+// The batch that failed was stopped by the closed-month guard (the engines
+// name its column in their refusal).
+bool stoppedByClosedMonth() { return LastFailure().contains(QLatin1String("closedmonth"), Qt::CaseInsensitive); }
+
 // The status a voucher gets when it is invalidated.
 int invalidatedStatus(int status)
 {
@@ -70,6 +82,9 @@ struct TSQLVoucherOP::Command {
     std::function<bool(ISQLVoucherElement*, QString& reason)> allowed;
     QString refusal;         // %s caption, %s reason
     QString refusalCaption;  // %s type caption
+    // Every command but red reversal (the way a settled voucher is undone)
+    // is refused in a closed month.
+    bool closedMonthGuarded = true;
     // Unless silent: true to go on; note receives what goes to the log.
     std::function<bool(const QString& caption, const QString& kind, const QString& reason, QString& note)> confirm;
     std::function<QStringList(ISQLVoucherElement*, ISqlAccountBookElement*, ISqlDataConn*, const QString& note)> statements;
@@ -167,11 +182,26 @@ int TSQLVoucherOP::Save(bool silent)
 
 int TSQLVoucherOP::save(bool silent)
 {
+    try {
+        return saveOnce(silent);
+    } catch (const Exception& e) {
+        // A value the literal makers refuse: nothing was run.
+        return ReportFailure(silent, Format(QStringLiteral("无法保存%s:%s"), {GetCaption(), ReasonText(FailureText(e.message()))}),
+                             Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}));
+    }
+}
+
+int TSQLVoucherOP::saveOnce(bool silent)
+{
     ComPtr<ISQLVoucherElement> v = voucher();
     ComPtr<ISqlAccountBookElement> b = book();
     ComPtr<ISqlDataConn> c = b ? b->GetDataConn() : nullptr;
     if (!v || !c) return E_FAIL;
     v->PrepareSave();
+    const QString caption = GetCaption();
+    const QString refusalCaption = Format(QStringLiteral("保存%s提示"), {GetTypeCaption()});
+    if (QString reason; !v->CanDo(kVoucherCanSave, reason))
+        return Refuse(silent, Format(QStringLiteral("无法保存%s:%s"), {caption, reason}), refusalCaption);
     TGUID id = GetID();
     bool insert = id.isNull();
     if (insert) {
@@ -194,6 +224,7 @@ int TSQLVoucherOP::save(bool silent)
     }
     // The row as saved is read back in the same trip as the batch.
     TReadBack readBack = readBackOf(v.get());
+    const QString closedMonth = closedMonthGuard(Controller());
     bool changed = false;
     HRESULT r = S_OK;
     if (insert) {
@@ -212,14 +243,18 @@ int TSQLVoucherOP::save(bool silent)
             // statements already: once is enough.
             QString guard = numbering ? numbering->GetFreeSNGuardSQL() : QString();
             if (!guard.isEmpty() && statements.contains(guard)) guard.clear();
-            r = RunBatch(c.get(), {statements, b->WriteNewLog(id), guard}, &readBack);
+            r = RunBatch(c.get(), {statements, b->WriteNewLog(id), guard, closedMonth}, &readBack);
         }
     } else {
-        r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL()}, changed, -1, &readBack);
+        r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL(), closedMonth}, changed, -1, &readBack);
     }
     if (changed) return RefuseChanged(silent);
-    if (r != S_OK) return Failed(silent, c.get(), Format(QStringLiteral("无法保存%s"), {GetCaption()}),
-                                 Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}));
+    if (r != S_OK) {
+        if (stoppedByClosedMonth())
+            return Refuse(silent, Format(QStringLiteral("无法保存%s:%s"), {caption, kClosedMonthText}), refusalCaption);
+        return ReportFailure(silent, Format(QStringLiteral("无法保存%s:%s"), {caption, ReasonText(LastFailure())}),
+                             refusalCaption);
+    }
     v->SetStored(true);
     tookReadBack(readBack);
     return S_OK;
@@ -249,11 +284,16 @@ int TSQLVoucherOP::run(const Command& command, bool silent)
         if (command.rereads) readBack = readBackOf(v.get());
         // The command's own statement changes the voucher's one row, or the
         // voucher was not as it was read.
-        const HRESULT r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(),
-                                          command.statements(v.get(), b.get(), c.get(), note), changed, 1,
+        QStringList statements = command.statements(v.get(), b.get(), c.get(), note);
+        if (command.closedMonthGuarded) statements << closedMonthGuard(Controller());
+        const HRESULT r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), statements, changed, 1,
                                           command.rereads ? &readBack : nullptr);
         if (changed) return RefuseChanged(silent);
-        if (r != S_OK) return r;
+        if (r != S_OK && stoppedByClosedMonth())
+            return Refuse(silent, Format(command.refusal, {caption, kClosedMonthText}), Format(command.refusalCaption, {kind}));
+        if (r != S_OK)
+            return ReportFailure(silent, Format(command.refusal, {caption, ReasonText(LastFailure())}),
+                                 Format(command.refusalCaption, {kind}));
         if (command.rereads) tookReadBack(readBack);
         v->SetStatus(command.statusAfter(before));
         return S_OK;
@@ -357,6 +397,7 @@ int TSQLVoucherOP::RedReverse(bool silent)
         return QStringList{v->GetRedSQL(), b->WriteInValidLog(GetID(), QString())};
     };
     c.statusAfter = [](int) { return -3; };
+    c.closedMonthGuarded = false;
     return run(c, silent);
 }
 

@@ -76,6 +76,7 @@ private:
     struct Command;
     int run(const Command& command, bool silent);
     int save(bool silent);
+    int saveOnce(bool silent);
     // Reads the row again after a write; the result does not matter.
     void reread();
     // The voucher's row read back after a batch, and taking what it read.

@@ -3,9 +3,13 @@
 #include "data/SQLSVRADOConn.h"
 
 #include "interfaces/Program.h"
+#include "core/Errors.h"
 #include "core/Format.h"
 #include "db/Connection.h"
 #include "platform/MsgBox.h"
+
+#include <QRegularExpression>
+#include <QtDebug>
 
 namespace sqlop {
 
@@ -64,12 +68,74 @@ bool DeleteAllowedAndConfirmed(bool silent, bool allowed, const QString& reason,
                      Format(QStringLiteral("确认%s删除"), {typeCaption}));
 }
 
+namespace {
+thread_local QString lastFailure;
+
+// The outcome of a batch noted for LastFailure.
+HRESULT noted(ISqlDataConn* conn, HRESULT r)
+{
+    lastFailure = r == S_OK ? QString() : ConnectionFailure(conn);
+    return r;
+}
+
+HRESULT notedException(const std::exception& e)
+{
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    lastFailure = FailureText(own ? own->message() : QString::fromLocal8Bit(e.what()));
+    return E_FAIL;
+}
+}  // namespace
+
+QString LastFailure() { return lastFailure; }
+
+QString ConnectionFailure(ISqlDataConn* conn)
+{
+    const TADOConnectionPtr connection = conn ? conn->GetConnection() : nullptr;
+    const QStringList errors = connection ? connection->errors() : QStringList();
+    return errors.isEmpty() ? QString() : FailureText(errors.last());
+}
+
+QString FailureText(const QString& raw)
+{
+    // Values between quotes may be what a user typed (or another user's
+    // data): the reason keeps names ("periodguard") and leaves values out.
+    static const QRegularExpression quoted(QStringLiteral("'[^']*'?|\"([^\"]*)\"?"));
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]{0,62}$"));
+    QString text;
+    qsizetype at = 0;
+    for (auto it = quoted.globalMatch(raw); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        text += raw.mid(at, m.capturedStart() - at);
+        const bool keep = m.captured(0).startsWith(QLatin1Char('"')) && m.captured(0).endsWith(QLatin1Char('"')) &&
+                          m.capturedLength(0) > 1 && name.match(m.captured(1)).hasMatch();
+        text += keep ? m.captured(0) : QStringLiteral("\"…\"");
+        at = m.capturedEnd();
+    }
+    text += raw.mid(at);
+    text = text.simplified();
+    if (text.size() > 300) text = text.left(299) + QStringLiteral("…");
+    return text;
+}
+
+QString ReasonText(const QString& reason) { return reason.isEmpty() ? QStringLiteral("数据库操作失败") : reason; }
+
+int ReportFailure(bool silent, const QString& message, const QString& caption)
+{
+    qWarning().noquote() << caption << ":" << message;
+    if (!silent) ShowMessage(message, caption, kRefusalFlags);
+    return E_FAIL;
+}
+
 HRESULT RunBatch(ISqlDataConn* conn, const QStringList& statements)
 {
+    lastFailure.clear();
     if (!conn) return E_FAIL;
     try {
-        return conn->ExecuteTrans(conn->JoinSQL(statements)) == S_OK ? S_OK : E_FAIL;
+        return noted(conn, conn->ExecuteTrans(conn->JoinSQL(statements)) == S_OK ? S_OK : E_FAIL);
+    } catch (const std::exception& e) {
+        return notedException(e);
     } catch (...) {
+        lastFailure.clear();
         return E_FAIL;
     }
 }
@@ -93,8 +159,14 @@ HRESULT RunBatch(ISqlDataConn* conn, const QStringList& statements, TReadBack* r
                                                       return true;
                                                   });
         readBack->read = r == S_OK;
+        lastFailure.clear();
         return S_OK;
+    } catch (const plat::db::DbError&) {
+        return noted(conn, E_FAIL);
+    } catch (const std::exception& e) {
+        return notedException(e);
     } catch (...) {
+        lastFailure.clear();
         return E_FAIL;
     }
 }

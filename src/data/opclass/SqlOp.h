@@ -46,6 +46,23 @@ int Guarded(F&& work)
     }
 }
 
+// Why the last batch run by RunBatch on this thread failed, as the user may
+// read it: the engine's own reason (or the text of what stopped the batch
+// from being made) on one line, values between quotes left out, at most
+// 300 characters. Empty after a batch that succeeded.
+QString LastFailure();
+// An engine's or exception's text made fit for the user as LastFailure is.
+QString FailureText(const QString& raw);
+// The engine's reason for the connection's last failed call, made fit so;
+// empty when it gave none.
+QString ConnectionFailure(ISqlDataConn* conn);
+// A reason as a message shows it: a failure without one still says that
+// the database refused the step.
+QString ReasonText(const QString& reason);
+// A step that failed: the message goes to the log, and unless silent to the
+// user under the caption. Always E_FAIL.
+int ReportFailure(bool silent, const QString& message, const QString& caption);
+
 // The element's account book and its data connection, through the
 // element's ISqlElement; null when it has none (unbound, or no database
 // element at all).

@@ -355,6 +355,11 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
 bool TFmGoodsVoucher::checkInput()
 {
     DrawGrid1->PostEditor();
+    const auto refuse = [this](QWidget* box, const QString& title, const QString& text) { return balloon(box, title, text); };
+    if (!HeaderTextsFit(ESN, ESN->text(), EComments, EComments->toPlainText(), refuse) ||
+        !FitsColumn(EEmployee_Name, EEmployee_Name->currentText(), *m_kind->Voucher, QStringLiteral("EmployeeName"),
+                    QStringLiteral("经办人"), refuse))
+        return false;
     for (TGoodsFormCheck check : m_kind->Checks)
         if (!runCheck(check)) return false;
     return true;

@@ -6,6 +6,7 @@
 #include "data/ColumnValues.h"
 #include "interfaces/Operations.h"
 #include "app/AccountBook.h"
+#include "product/WareSet.h"
 
 QList<TVoucherColumn> GoodsLineColumns()
 {
@@ -101,7 +102,8 @@ QString TGoodsVoucher::GetStockRowsSQL()
     QStringList rows;
     for (int i = 0; i < lines->Count(); ++i) {
         ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
-        if (!line) continue;
+        // A line without a ware moves no goods: no journal row names nothing.
+        if (!line || line->GetWareIID().isNull()) continue;
         r.WareIID = line->GetWareIID();
         // The ware's display weight is not offered by the ware look-up yet.
         r.Frequency = 0;
@@ -115,20 +117,46 @@ QString TGoodsVoucher::GetStockRowsSQL()
     return JoinSQL(rows);
 }
 
+int TGoodsVoucher::badLine(bool wares)
+{
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    ComPtr<IWareSet> set = GetWareSet();
+    if (!book || !set) return 0;
+    auto* read = dynamic_cast<TWareSet*>(set.get());
+    ComPtr<IInterfaceList> lines = set->GetItems();
+    if (!Text("WareSetXML").trimmed().isEmpty() && (!read || !read->ReadWhole())) {
+        // Which line: the first that did not read, when the text did.
+        for (int i = 0; lines && i < lines->Count(); ++i)
+            if (auto* line = dynamic_cast<TWareRow*>(lines->Get(i).get()); line && !line->ReadWhole()) return i + 1;
+        return -1;
+    }
+    for (int i = 0; wares && lines && i < lines->Count(); ++i) {
+        ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
+        if (!line || line->GetWareIID().isNull() || book->GetWare(line->GetWareIID())) continue;
+        return i + 1;
+    }
+    return 0;
+}
+
 bool TGoodsVoucher::CanPost(QString& reason)
 {
     if (!TZelvoHostVoucher::CanPost(reason)) return false;
-    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-    ComPtr<IWareSet> set = GetWareSet();
-    if (!book || !set) return true;
-    ComPtr<IInterfaceList> lines = set->GetItems();
-    for (int i = 0; lines && i < lines->Count(); ++i) {
-        ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
-        if (!line || line->GetWareIID().isNull() || book->GetWare(line->GetWareIID())) continue;
-        reason = Format(QStringLiteral("第 %d 行配件清单无效,无法过账出库"), {i + 1});
-        return false;
-    }
-    return true;
+    const int bad = badLine(true);
+    if (bad == 0) return true;
+    reason = bad < 0 ? QStringLiteral("配件清单无法完整读取,无法过账出库")
+                     : Format(QStringLiteral("第 %d 行配件清单无效,无法过账出库"), {bad});
+    return false;
+}
+
+bool TGoodsVoucher::CanSave(QString& reason)
+{
+    if (!TZelvoHostVoucher::CanSave(reason)) return false;
+    // A draft may name a ware that is gone (its posting is refused); a
+    // voucher stored as posted may not.
+    const int bad = badLine(GetStatus() == kVoucherPosted);
+    if (bad == 0) return true;
+    reason = bad < 0 ? QStringLiteral("配件清单无法完整读取") : Format(QStringLiteral("第 %d 行配件清单无效"), {bad});
+    return false;
 }
 
 ComPtr<IWareSet> TGoodsVoucher::GetWareSet()

@@ -95,8 +95,12 @@ public:
     // WareAmount / WareAmountbeforeDiscount to four decimals; 1 without a
     // lines' total.
     Currency GetDiscountRate();
-    // The engine's test, then every line naming a ware must find it.
+    // The engine's test, then the lines must read whole and every line
+    // naming a ware must find it.
     bool CanPost(QString& reason) override;
+    // Lines that do not read whole are never stored as if they were the
+    // lines entered, drafts included; a posted voucher's wares must exist.
+    bool CanSave(QString& reason) override;
     // The lines of WareSetXML as a cell set, kept while the text stays.
     ComPtr<IWareSet> GetWareSet();
     // The editable lines of WareSetXML, of the edit row kind.
@@ -136,6 +140,10 @@ private:
     // The statements followed by the number check of a kind with unique
     // numbers.
     QString numberGuarded(const QString& statements);
+    // The first line (from 1) that did not read whole or (wares) names a
+    // ware the book does not have; -1 when the text itself does not read
+    // whole; 0 when all is well (or there is no book to ask).
+    int badLine(bool wares);
 
     const TGoodsVoucherKind* m_goodsKind;
     // Made on first use; owned (GoodsVoucherPrint.cpp).

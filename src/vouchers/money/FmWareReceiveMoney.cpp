@@ -20,6 +20,7 @@
 #include "core/Format.h"
 #include "core/MoneyText.h"
 #include "interfaces/Program.h"
+#include "vouchers/VoucherFormParts.h"
 
 namespace {
 
@@ -239,6 +240,7 @@ bool TFmWareReceiveMoney::checkInput()
 {
     // A draft opened for editing closes without the checks.
     if (!ESN->isEnabled()) return true;
+    if (!HeaderTextsFit(ESN, ESN->text(), EComments, EComments->toPlainText())) return false;
     IProgram* program = Program();
     auto refuse = [program](QWidget* at, const QString& title, const QString& text) {
         if (program) program->ShowBalloon(at, title, text);

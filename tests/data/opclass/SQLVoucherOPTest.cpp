@@ -395,6 +395,37 @@ TEST_P(SQLVoucherOP, PostingANewVoucherWritesItWholeOrNotAtAll)
     EXPECT_TRUE(boxes.last().text.endsWith(said.join(QStringLiteral("\r\n")))) << boxes.last().text.toStdString();
 }
 
+// A save or a command the database refuses tells the user the engine's
+// reason, not a bare failure, and never the statement or its values.
+TEST_P(SQLVoucherOP, AFailureShowsTheEnginesReason)
+{
+    plat::ScriptedMessageBoxes boxes;
+    ComPtr<TBrokenInsertVoucher> broken(new TBrokenInsertVoucher);
+    broken->SetAccountBook(book.get());
+    broken->Reset();
+    broken->SetStatus(0);
+    broken->Prem().SN = QStringLiteral("2011-08-01-9");
+    broken->Prem().Comments = QStringLiteral("秘密'值");
+    EXPECT_EQ(broken->SqlOp()->Save(false), E_FAIL);
+    ASSERT_EQ(boxes.count(), 1);
+    const QString saved = boxes.last().text;
+    const QString lead = Format(QStringLiteral("无法保存%s:"), {broken->GetCaption()});
+    ASSERT_TRUE(saved.startsWith(lead)) << saved.toStdString();
+    const QString reason = saved.mid(lead.size());
+    EXPECT_TRUE(reason.contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive)) << saved.toStdString();
+    for (const char* hidden : {"秘密", "insert into", "2011-08-01-9"})
+        EXPECT_FALSE(reason.contains(QString::fromUtf8(hidden), Qt::CaseInsensitive)) << hidden;
+
+    boxes.clear();
+    boxes.answer(IDYES);
+    ComPtr<TBrokenRecheckVoucher> v = stored<TBrokenRecheckVoucher>(0);
+    EXPECT_EQ(v->SqlOp()->Recheck(false), E_FAIL);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("无法复核"))) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive));
+    EXPECT_EQ(rowStatus(v->GetID()), 0);
+}
+
 TEST_P(SQLVoucherOP, EditingRunsTheEntryForm)
 {
     ComPtr<TVoucherTestForm> form(new TVoucherTestForm);

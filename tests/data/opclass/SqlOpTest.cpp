@@ -60,6 +60,44 @@ TEST_P(SqlOp, ABatchCommitsWholeOrNotAtAll)
     EXPECT_EQ(sqlop::RunBatch(nullptr, {setStatus(0)}), E_FAIL);
 }
 
+// What a failure tells the user: the engine's words, names kept, values
+// between quotes left out, on one line and not too long.
+TEST(SqlOpFailureText, KeepsNamesAndLeavesValuesOut)
+{
+    const struct {
+        const char* engine;
+        const char* shown;
+    } cases[] = {
+        {"no such table: NoSuchTable", "no such table: NoSuchTable"},
+        {"CHECK constraint failed: ClosedMonth = 0", "CHECK constraint failed: ClosedMonth = 0"},
+        {"new row for relation \"periodguard\" violates check constraint \"periodguard_closedmonth_check\"",
+         "new row for relation \"periodguard\" violates check constraint \"periodguard_closedmonth_check\""},
+        {"invalid input syntax for type uuid: \"秘密 value\"", "invalid input syntax for type uuid: \"…\""},
+        {"near \"'secret\": syntax error", "near \"…\": syntax error"},
+        {"unrecognized token: \"'abc\"", "unrecognized token: \"…\""},
+        {"value 'O''Brien' too long", "value \"…\"\"…\" too long"},
+        {"two\r\nlines", "two lines"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sqlop::FailureText(QString::fromUtf8(c.engine)), QString::fromUtf8(c.shown)) << c.engine;
+    const QString longText = sqlop::FailureText(QString(1000, QLatin1Char('x')));
+    EXPECT_EQ(longText.size(), 300);
+    EXPECT_TRUE(longText.endsWith(QStringLiteral("…")));
+}
+
+// RunBatch keeps the engine's reason of a failed batch for the caller, and
+// forgets it after one that succeeds.
+TEST_P(SqlOp, AFailedBatchKeepsTheEnginesReason)
+{
+    EXPECT_EQ(sqlop::RunBatch(conn.get(), {setStatus(1), "insert into NoSuchTable(A) values ('秘密');"}), E_FAIL);
+    EXPECT_TRUE(sqlop::LastFailure().contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive))
+        << sqlop::LastFailure().toStdString();
+    EXPECT_FALSE(sqlop::LastFailure().contains(QStringLiteral("秘密")));
+    EXPECT_EQ(sqlop::RunBatch(conn.get(), {setStatus(1)}), S_OK);
+    EXPECT_TRUE(sqlop::LastFailure().isEmpty());
+}
+
 TEST_P(SqlOp, ProbesReadZeroWhenTheRowChanged)
 {
     EXPECT_FALSE(sqlop::IsModified(conn.get(), probe()));

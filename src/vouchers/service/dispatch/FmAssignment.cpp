@@ -267,6 +267,7 @@ bool TFmAssignment::VerifyHost()
 
 bool TFmAssignment::checkInput()
 {
+    if (!HeaderTextsFit(ESN, ESN->text(), EComments, EComments->toPlainText())) return false;
     if (ESN->text().isEmpty())
         return RefuseAt(ESN, Format(QStringLiteral("%s 不能为空。"), {lSn->text()}), QStringLiteral("\r\n\r\n请双击编辑框中选择录入"));
     if (m_working->IsSNUsed(ESN->text()))

@@ -175,6 +175,7 @@ void TFmHostInCard::writeRecord(IInterface* element)
 
 bool TFmHostInCard::checkInput()
 {
+    if (!HeaderTextsFit(ESN, ESN->text(), EComments, EComments->toPlainText())) return false;
     auto refuse = RefuseAt;
     const QString required = QStringLiteral("必录项");
     if (!ESN->isEnabled()) {
