@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kChangedText = QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!");
+const QString kOtherUserChangedText = QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!");
 
 class SeveralUsersOnOneBook : public VoucherBook {
 protected:
@@ -174,7 +174,7 @@ TEST_P(SeveralUsersOnOneBook, AStaleCommandIsRefusedWhenBothStampsFallInOneMilli
         // Not silent, the user reads why.
         EXPECT_EQ((theirs->SqlOp()->*c.command)(false), 1);
         ASSERT_GE(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().text, kChangedText);
+        EXPECT_EQ(boxes.last().text, kOtherUserChangedText);
         EXPECT_EQ(logRows(c.logTable, mine->GetID()), c.logRows);
         EXPECT_EQ(count("select Count(1) From V_TestVoucher;"), c.vouchers);
         EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
@@ -196,7 +196,7 @@ TEST_P(SeveralUsersOnOneBook, TheLaterOfTwoEditsIsRefusedNotWrittenOver)
     plat::ScriptedMessageBoxes boxes;
     EXPECT_EQ(mine->SqlOp()->Save(), 1);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, kChangedText);
+    EXPECT_EQ(boxes.last().text, kOtherUserChangedText);
     EXPECT_EQ(storedComments(mine->GetID()), QStringLiteral("他的修改"));
     EXPECT_EQ(count("select Count(1) From V_TestVoucher;"), 1);
 
@@ -224,7 +224,7 @@ TEST_P(SeveralUsersOnOneBook, ADraftDeletedByOneUserIsNotSavedOrPostedByTheOther
         EXPECT_EQ(mine->SqlOp()->Save(), 1);
         EXPECT_EQ(deleted, 0);
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().text, kChangedText);
+        EXPECT_EQ(boxes.last().text, kOtherUserChangedText);
     }
     EXPECT_EQ(rowStatus(id), 99);
     EXPECT_EQ(logRows("LNewLog", id), 0);
@@ -235,7 +235,7 @@ TEST_P(SeveralUsersOnOneBook, ADraftDeletedByOneUserIsNotSavedOrPostedByTheOther
     plat::ScriptedMessageBoxes boxes({IDYES});
     EXPECT_EQ(draft->SqlOp()->Post(false), 1);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, kChangedText);
+    EXPECT_EQ(boxes.last().text, kOtherUserChangedText);
     EXPECT_EQ(draft->GetStatus(), -1);
     EXPECT_EQ(rowStatus(draft->GetID()), 99);
     EXPECT_EQ(count("select Count(1) From V_TestVoucher;"), 0);
@@ -292,7 +292,7 @@ TEST_P(SeveralUsersOnOneBook, AVoucherDeletedByOneUserIsNotStoredAgainByTheOther
         }
         ASSERT_EQ(boxes.count(), c.silent ? 0 : 1);
         if (!c.silent) {
-            EXPECT_EQ(boxes.last().text, kChangedText);
+            EXPECT_EQ(boxes.last().text, kOtherUserChangedText);
         }
         EXPECT_EQ(rowStatus(id), 99);
         EXPECT_EQ(logRows("LNewLog", id), logsBefore);
@@ -329,7 +329,7 @@ TEST_P(SeveralUsersOnOneBasicDataTable, ARecordDeletedByOneUserIsNotSavedByTheOt
     EXPECT_EQ(mine->SqlOp()->Save(), 1);
     EXPECT_EQ(deleted, 0);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, kChangedText);
+    EXPECT_EQ(boxes.last().text, kOtherUserChangedText);
     EXPECT_EQ(rows(), 0);
     otherBook->GetAttachedObjects()->Clear();
 }
@@ -387,7 +387,7 @@ TEST_P(SeveralUsersOnOneBasicDataTable, ARecordDeletedByOneUserIsNotStoredAgainB
             continue;
         }
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().text, kChangedText);
+        EXPECT_EQ(boxes.last().text, kOtherUserChangedText);
         EXPECT_EQ(rows(), 0);
     }
     book->GetAttachedObjects()->Clear();
