@@ -6,9 +6,9 @@ namespace {
 
 TGUID id(const char* text) { return StringToGUID(QString::fromLatin1(text)); }
 
-TNavChild manager(const char* kind, bool rightCondition = false)
+TNavChild manager(const char* kind, bool rightCondition = false, std::vector<TGUID> standIns = {})
 {
-    return {TNavChild::Manager, id(kind), -1, rightCondition};
+    return {TNavChild::Manager, id(kind), -1, rightCondition, std::move(standIns)};
 }
 TNavChild group(int spec) { return {TNavChild::Group, TGUID(), spec, false}; }
 TNavChild merged(int spec) { return {TNavChild::Merged, NavigatorMerges()[size_t(spec)].ID, spec, false}; }
@@ -19,10 +19,14 @@ const TGUID kSectionKind = TGUID::literal("{894FF084-1ADB-4C37-A451-0D005675AE80
 enum { Root, Vouchers, Sale, Service, Move, Order, Money, BaseInfo, System };
 enum { MergeIn, MergeOut, MergeMove };
 
-// Adds the element the book holds under kind when the user may see it.
-void addResolved(ISqlAccountBookElement* book, IInterfaceList* children, const TGUID& kind)
+// Adds the element the book holds under kind when the user may see it; a
+// kind the book does not hold brings its stand-ins instead.
+void addResolved(ISqlAccountBookElement* book, IInterfaceList* children, const TGUID& kind,
+                 const std::vector<TGUID>& standIns = {})
 {
     ComPtr<IInterface> found = book->ResolvePath(kind.toString().toUpper());
+    if (!found)
+        for (const TGUID& standIn : standIns) addResolved(book, children, standIn);
     if (found && NavigatorMayShow(book, found.get())) children->Add(found.get());
 }
 
@@ -84,7 +88,11 @@ const std::vector<TNavGroupSpec>& NavigatorGroups()
          {manager("{C95B2E89-5EA4-4991-9D31-9112DD31B182}")}},
         {"TBaseInfTreeNode", id("{A9903E5A-5CDF-4DE3-B7FB-A250774C1DED}"), QStringLiteral("基本信息"),
          QStringLiteral("基本信息\r") + QChar(0x0001), false,
-         {manager("{C5AB6D62-EE1D-4307-9680-9D27565DF079}"), manager("{77D4909E-0863-4984-8969-93DECF06028D}"),
+         // Until the product catalogue and the organisation tree are there,
+         // the wares, customers and providers they hold show on their own.
+         {manager("{C5AB6D62-EE1D-4307-9680-9D27565DF079}", false, {id("{406664D3-0A68-4747-8341-D719F84F29E9}")}),
+          manager("{77D4909E-0863-4984-8969-93DECF06028D}", false,
+                  {id("{081F642D-04CA-4E88-B823-EB12575174E5}"), id("{21FAD026-D034-4604-A3A7-E3E6001BAD34}")}),
           manager("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}", true),
           manager("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}", true),
           manager("{71BC63AD-E287-448D-B45B-74E0BDCD23B1}", true)}},
@@ -123,7 +131,7 @@ int TNavTreeNode::LoadData()
         switch (child.Kind) {
         case TNavChild::Manager:
             if (child.RightCondition && !(user && user->HasAnyRight(child.ID))) break;
-            addResolved(book.get(), children.get(), child.ID);
+            addResolved(book.get(), children.get(), child.ID, child.StandIns);
             break;
         case TNavChild::Group:
             addLoaded(book.get(), children.get(), new TNavTreeNode(child.Spec));

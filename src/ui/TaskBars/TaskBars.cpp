@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -36,7 +37,9 @@
 #include "product/GoodsInterfaces.h"
 #include "product/Navigator.h"
 #include "product/ZelvoInterfaces.h"
+#include "product/ZelvoVoucher.h"
 #include "ui/FmMain.h"
+#include "ui/FmMainIntf.h"
 
 namespace {
 
@@ -72,6 +75,43 @@ ComPtr<IProgressTaskCallback> progressOf(IAccountBookWindow* window)
     return view ? view->GetProgressCallback() : nullptr;
 }
 
+// One list of a search over several kinds: its caption for the progress
+// and what reads it.
+struct TSearch {
+    QString caption;
+    std::function<ComPtr<IInterface>()> read;
+};
+
+// Reads the searches in turn under one task, reporting progress at most
+// every 101 ms and ending when the user stops; the rows of every list read.
+ComPtr<IInterfaceList> runSearches(IProgressTaskCallback* progress, const QString& task, const QList<TSearch>& searches)
+{
+    ComPtr<IInterfaceList> found = NewInterfaceList();
+    if (progress) progress->BeginTask(task);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < searches.size(); ++i) {
+        if (progress && clock.elapsed() >= 101) {
+            progress->SetProgress(i, int(searches.size()) - 1, searches[i].caption);
+            clock.restart();
+        }
+        if (progress && progress->IsStopped()) break;
+        if (ComPtr<ICollection> items = query<ICollection>(searches[i].read())) {
+            ComPtr<IInterfaceList> rows = items->GetItems();
+            for (int r = 0; rows && r < rows->Count(); ++r) found->Add(rows->Get(r).get());
+        }
+    }
+    if (progress) progress->EndTask();
+    return found;
+}
+
+// The main window behind an account-book window's interface.
+TFmMain* mainWindowOf(IAccountBookWindow* window)
+{
+    if (auto* intf = dynamic_cast<TFmMainIntf*>(window)) return intf->Window();
+    return nullptr;
+}
+
 const TGUID kSmsKind = TGUID::literal("{13728D24-4A70-4676-9501-EFF8FA9BBD60}");
 
 void balloon(QWidget* at, const QString& title, const QString& text)
@@ -79,30 +119,40 @@ void balloon(QWidget* at, const QString& title, const QString& text)
     if (IProgram* program = Program()) program->ShowBalloon(at, title, text);
 }
 
-// The make-voucher kinds, in the order the panel knows them.
+// The make-voucher kinds, in the order the panel knows them, with the
+// button's hint and its key (a digit held with Ctrl, 0 for none).
 struct TVoucherButton {
     const char* Action;
     TGUID Kind;
     QString Caption;
+    QString Hint;
+    int Key = 0;
 };
 const std::vector<TVoucherButton>& voucherButtons()
 {
     auto id = [](const char* t) { return StringToGUID(QString::fromLatin1(t)); };
     static const std::vector<TVoucherButton> buttons{
-        {"AcOrder", id("{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}"), QStringLiteral("配件订购单")},
-        {"AcHostInCard", id("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}"), QStringLiteral("主机档案单")},
-        {"AcSrvAgreement", id("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}"), QStringLiteral("维修结算单")},
-        {"AcQuotation", id("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}"), QStringLiteral("销售报价单")},
-        {"AcAssignment", id("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}"), QStringLiteral("维修派工单")},
-        {"acInStoreRoom", id("{C6C32A03-EA36-4382-A774-CB1975CA4CED}"), QStringLiteral("配件入库单")},
-        {"acOutStoreRoom", id("{3E165566-9713-429F-A1A0-CC6BB7FDC105}"), QStringLiteral("配件出库单")},
-        {"acReceiveMoney", id("{6DDD594E-7828-47B4-9318-B427B2A308F8}"), QStringLiteral("配件收款单")},
-        {"AcSrvReceiveMoney", id("{178A9386-F70C-4749-B332-63945CD5D1D4}"), QStringLiteral("维修收款单")},
-        {"acPayMoney", id("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}"), QStringLiteral("配件付款单")},
-        {"AcOutInVoice", id("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}"), QStringLiteral("销项发票")},
-        {"AcInInVoice", id("{570AF632-963E-4217-A1B4-CFE843BFB0A1}"), QStringLiteral("进项发票")},
-        {"acMoveWare", id("{B1A89666-FB75-4804-A405-1D70A556A902}"), QStringLiteral("配件调拨单")},
-        {"acCommJournalAccount", id("{C95B2E89-5EA4-4991-9D31-9112DD31B182}"), QStringLiteral("资金凭证")},
+        {"AcOrder", id("{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}"), QStringLiteral("配件订购单"), {}},
+        {"AcHostInCard", id("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}"), QStringLiteral("主机档案单"), {}},
+        {"AcSrvAgreement", id("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}"), QStringLiteral("维修结算单"), {}},
+        {"AcQuotation", id("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}"), QStringLiteral("销售报价单"),
+         QStringLiteral("对用户快速报价,该单据不参与销售数据统计"), Qt::Key_7},
+        {"AcAssignment", id("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}"), QStringLiteral("维修派工单"), {}},
+        {"acInStoreRoom", id("{C6C32A03-EA36-4382-A774-CB1975CA4CED}"), QStringLiteral("配件入库单"),
+         QStringLiteral("录入入库单,包括供货单位、配件清单等信息"), Qt::Key_1},
+        {"acOutStoreRoom", id("{3E165566-9713-429F-A1A0-CC6BB7FDC105}"), QStringLiteral("配件出库单"),
+         QStringLiteral("录入出库单,包括提货单位、配件清单等信息"), Qt::Key_2},
+        {"acReceiveMoney", id("{6DDD594E-7828-47B4-9318-B427B2A308F8}"), QStringLiteral("配件收款单"),
+         QStringLiteral("收款单,包括付款单位名称，收款金额，用途等信息"), Qt::Key_3},
+        {"AcSrvReceiveMoney", id("{178A9386-F70C-4749-B332-63945CD5D1D4}"), QStringLiteral("维修收款单"), {}},
+        {"acPayMoney", id("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}"), QStringLiteral("配件付款单"),
+         QStringLiteral("付款单,包括收款单位名称，付款金额，用途等信息"), Qt::Key_4},
+        {"AcOutInVoice", id("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}"), QStringLiteral("销项发票"), {}},
+        {"AcInInVoice", id("{570AF632-963E-4217-A1B4-CFE843BFB0A1}"), QStringLiteral("进项发票"), {}},
+        {"acMoveWare", id("{B1A89666-FB75-4804-A405-1D70A556A902}"), QStringLiteral("配件调拨单"),
+         QStringLiteral("将货品从一个仓库调往另一个仓库"), Qt::Key_6},
+        {"acCommJournalAccount", id("{C95B2E89-5EA4-4991-9D31-9112DD31B182}"), QStringLiteral("资金凭证"),
+         QStringLiteral("录入在经营活动中发生的费用"), Qt::Key_8},
     };
     return buttons;
 }
@@ -444,6 +494,8 @@ void TFrmTaskPanel::SetCustomRange(bool on)
 
 bool TFrmTaskPanel::CustomRange() const { return LbSearchRange->isChecked(); }
 
+TFrmTaskPanel::~TFrmTaskPanel() { qDeleteAll(m_shortcuts); }
+
 void TFrmTaskPanel::PrepareVoucherButtons()
 {
     while (m_buttons->count() > 1) {
@@ -451,6 +503,9 @@ void TFrmTaskPanel::PrepareVoucherButtons()
         delete item->widget();
         delete item;
     }
+    qDeleteAll(m_shortcuts);
+    m_shortcuts.clear();
+    QWidget* host = mainWindowOf(m_window.get());
     ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
     ComPtr<IInterfaceList> rights = user ? user->GetAuthorityElements() : nullptr;
@@ -463,7 +518,9 @@ void TFrmTaskPanel::PrepareVoucherButtons()
         const TVoucherButton* found = nullptr;
         for (const TVoucherButton& b : voucherButtons())
             if (b.Kind == kind->GetID()) found = &b;
-        if (!found) continue;
+        // A kind the book does not make (not built, or not registered) gets
+        // no button rather than one that opens nothing.
+        if (!found || !query<INewable>(book->ResolvePath(found->Kind.toString().toUpper()))) continue;
         QGroupBox* group = nullptr;
         for (QGroupBox* g : groups)
             if (g->title() == right->GetGroupName()) group = g;
@@ -479,6 +536,20 @@ void TFrmTaskPanel::PrepareVoucherButtons()
         static_cast<QVBoxLayout*>(group->layout())->insertWidget(0, button);
         const TGUID id = found->Kind;
         connect(button, &QPushButton::clicked, this, [this, id] { MakeVoucher(id); });
+        QString hint = found->Hint;
+        if (found->Key) {
+            // The key works from anywhere in the main window, whichever bar
+            // shows: it belongs to the window, not to the (maybe hidden) button.
+            const QKeySequence key(Qt::CTRL | Qt::Key(found->Key));
+            auto* shortcut = new QShortcut(key, host ? host : static_cast<QWidget*>(this));
+            shortcut->setObjectName(QString::fromLatin1(found->Action));
+            connect(shortcut, &QShortcut::activated, this, [this, id] { MakeVoucher(id); });
+            m_shortcuts << shortcut;
+            hint = (hint.isEmpty() ? found->Caption : hint) + QStringLiteral(" (") +
+                   key.toString(QKeySequence::NativeText) + QLatin1Char(')');
+        }
+        button->setToolTip(hint);
+        button->setStatusTip(found->Hint);
     }
 }
 
@@ -518,19 +589,24 @@ void TFrmTaskPanel::SearchVoucherByHost()
     if (!host || !book) return;
     // Every kind that lists a host's vouchers gives its list; the rows are
     // shown together.
-    ComPtr<IInterfaceList> found = NewInterfaceList();
+    ComPtr<IProgressTaskCallback> progress = progressOf(m_window.get());
+    QList<TSearch> searches;
     ComPtr<IInterfaceList> top = book->GetTopObjects();
     for (int i = 0; top && i < top->Count(); ++i) {
         ComPtr<IByHostSearchAble> kind = query<IByHostSearchAble>(top->Get(i));
-        ComPtr<IInterface> list = kind ? kind->SearchByHost(host.get()) : nullptr;
-        ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
-        if (!sync || sync->Synchronize(0, progressOf(m_window.get()).get()) != 0) continue;
-        if (ComPtr<ICollection> items = query<ICollection>(list)) {
-            ComPtr<IInterfaceList> rows = items->GetItems();
-            for (int r = 0; rows && r < rows->Count(); ++r) found->Add(rows->Get(r).get());
-        }
+        if (!kind) continue;
+        searches << TSearch{kind->GetCaption(), [kind, host, progress]() -> ComPtr<IInterface> {
+                                ComPtr<IInterface> list = kind->SearchByHost(host.get());
+                                ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
+                                if (!sync || sync->Synchronize(0, progress.get()) != 0) return nullptr;
+                                return list;
+                            }};
     }
-    showResult(found.get(), EModelElement->text() + QLatin1Char(' ') + EHost_serial_number->text());
+    ComPtr<IElement> named = query<IElement>(host);
+    const QString caption = EModelElement->text() + QLatin1Char(' ') + EHost_serial_number->text();
+    ComPtr<IInterfaceList> found =
+        runSearches(progress.get(), Format(QStringLiteral("搜索%s"), {named ? named->GetCaption() : caption}), searches);
+    showResult(found.get(), caption);
 }
 
 void TFrmTaskPanel::MoreHostInfo()
@@ -555,9 +631,11 @@ void TFrmTaskPanel::MoreHostInfo()
 
 void TFrmTaskPanel::TakeFocusedHost()
 {
-    auto* main = dynamic_cast<TFmMain*>(m_window.get());
+    TFmMain* main = mainWindowOf(m_window.get());
     ComPtr<IInterface> focused = main ? main->GetFocusedElement() : nullptr;
     ComPtr<IHostElement> host = query<IHostElement>(focused);
+    // A voucher about a host (intake card, dispatch, settlement) gives its host.
+    if (auto* voucher = host ? nullptr : dynamic_cast<TZelvoHostVoucher*>(focused.get())) host = voucher->GetHost();
     if (!host) return;
     ComPtr<IElement> model = host->GetHostModel();
     EModelElement->SetElement(model.get());
@@ -620,7 +698,6 @@ void TFrmTaskPanel::searchVoucher()
     if (!book) return;
     ComPtr<IProgressTaskCallback> progress = progressOf(m_window.get());
     const int fuzzy = CbOP->currentIndex() == 1 ? 1 : 0;
-    ComPtr<IInterfaceList> found = NewInterfaceList();
     ComPtr<IInterfaceList> top = book->GetTopObjects();
     QList<ComPtr<IVSearchAble>> managers;
     // The range list's items stand for the voucher managers by position.
@@ -634,25 +711,17 @@ void TFrmTaskPanel::searchVoucher()
         }
         if (ComPtr<IVSearchAble> s = query<IVSearchAble>(top->Get(i))) managers << s;
     }
-    if (progress) progress->BeginTask(QStringLiteral("搜索单据"));
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < managers.size(); ++i) {
-        if (progress && clock.elapsed() >= 101) {
-            progress->SetProgress(i, int(managers.size()) - 1, managers[i]->GetSearchCaption());
-            clock.restart();
-            if (progress->IsStopped()) break;
-        }
-        ComPtr<IInterface> list;
-        // The number reaches the lists' statements only as a literal.
-        managers[i]->Search(EVoucherSN->text(), fuzzy, list, progress.get());
-        if (ComPtr<ICollection> items = query<ICollection>(list)) {
-            ComPtr<IInterfaceList> rows = items->GetItems();
-            for (int r = 0; rows && r < rows->Count(); ++r) found->Add(rows->Get(r).get());
-        }
-    }
-    if (progress) progress->EndTask();
-    showResult(found.get(), EVoucherSN->text());
+    QList<TSearch> searches;
+    const QString number = EVoucherSN->text();
+    for (const ComPtr<IVSearchAble>& manager : managers)
+        searches << TSearch{manager->GetSearchCaption(), [manager, number, fuzzy, progress]() {
+                                ComPtr<IInterface> list;
+                                // The number reaches the lists' statements only as a literal.
+                                manager->Search(number, fuzzy, list, progress.get());
+                                return list;
+                            }};
+    ComPtr<IInterfaceList> found = runSearches(progress.get(), QStringLiteral("搜索单据"), searches);
+    showResult(found.get(), number);
 }
 
 // --- feedback --------------------------------------------------------------------------------
@@ -1075,6 +1144,8 @@ protected:
 
         m_bars << ComPtr<ITaskBar>(new TTaskBar(0, navigator)) << ComPtr<ITaskBar>(new TTaskBar(1, search))
                << ComPtr<ITaskBar>(new TTaskBar(2, input)) << ComPtr<ITaskBar>(new TTaskBar(3, back));
+        // The make-voucher keys work from the log-in on, before the bar shows.
+        m_panel->PrepareVoucherButtons();
     }
 
 private:
