@@ -157,6 +157,10 @@ public:
     void PrintFromPreview();
     // The previewed pages into a PDF file the user names.
     void PrintPreviewToPdf();
+    // Asks where a PDF goes (folder, suggested name) and gives the file, or
+    // nothing when cancelled; a file dialog unless replaced (tests).
+    using TPdfFileChooser = std::function<QString(QWidget* parent, const QString& folder, const QString& name)>;
+    static TPdfFileChooser SetPdfFileChooser(TPdfFileChooser chooser);
     // Leaves the preview page.
     void ClosePreview();
     bool PreviewShown() const;

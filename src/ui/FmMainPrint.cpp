@@ -186,6 +186,31 @@ void TFmMain::SelectZoom(int item)
 
 ComPtr<IPrintAble> TFmMain::printableElement() const { return query<IPrintAble>(current()); }
 
+namespace {
+TFmMain::TPdfFileChooser& pdfChooser()
+{
+    static TFmMain::TPdfFileChooser chooser = [](QWidget* parent, const QString& folder, const QString& name) {
+        QFileDialog dialog(parent, QStringLiteral("打印到 PDF 文件"), folder, QStringLiteral("PDF 文件(*.pdf)"));
+        dialog.setObjectName(QStringLiteral("PdfDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        // Qt's own dialog, in the program's language.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().first();
+    };
+    return chooser;
+}
+}  // namespace
+
+TFmMain::TPdfFileChooser TFmMain::SetPdfFileChooser(TPdfFileChooser chooser)
+{
+    TPdfFileChooser previous = pdfChooser();
+    if (chooser) pdfChooser() = std::move(chooser);
+    return previous;
+}
+
 bool TFmMain::printerReady(const QString& title)
 {
     if (PrintPreview->PrinterInstalled()) return true;
@@ -203,17 +228,12 @@ bool TFmMain::choosePdfFile(const QString& title)
     for (QChar& c : name)
         if (QStringLiteral("\\/:*?\"<>|").contains(c) || c < QChar(32)) c = QLatin1Char('_');
     if (name.isEmpty()) name = QStringLiteral("打印");
-    QFileDialog dialog(this, QStringLiteral("打印到 PDF 文件"), folder, QStringLiteral("PDF 文件(*.pdf)"));
-    dialog.setObjectName(QStringLiteral("PdfDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    // Qt's own dialog, in the program's language.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.selectFile(name + QStringLiteral(".pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    QString file = pdfChooser()(this, folder, name + QStringLiteral(".pdf"));
+    if (file.isEmpty()) return false;
+    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
     QPrinter& printer = PrintPreview->Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dialog.selectedFiles().first());
+    printer.setOutputFileName(file);
     m_pdfChosen = true;
     return true;
 }

@@ -233,7 +233,10 @@ TEST_P(BookSchema, EveryFunctionTheProgramCallsIsInTheBook)
     while (it.hasNext()) {
         QFile f(it.next());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(f.fileName());
-        for (const auto& m : call.globalMatch(QString::fromUtf8(f.readAll()))) called << m.captured(1);
+        // Comments name no call.
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+            if (!line.trimmed().startsWith(QLatin1String("//")))
+                for (const auto& m : call.globalMatch(line)) called << m.captured(1);
     }
     // The scan finds what it should.
     ASSERT_TRUE(called.contains(QStringLiteral("Fn_QueryWare_MoveAvgPrice"))) << called.size();

@@ -3,6 +3,7 @@
 // several rows printed at once; the list handed to the spreadsheet program.
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -224,25 +225,20 @@ TEST_F(MainWindowPrint, ThePreviewPrintsToAPdfFile)
     ASSERT_TRUE(button);
     ASSERT_TRUE(button->isEnabled());
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("预览.pdf"));
-    // Cancelled first: nothing written.
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    // Cancelled first: nothing written; then the file named.
+    QStringList suggested;
     for (const bool accept : {false, true}) {
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_TRUE(name);
-            if (!accept) {
-                QTest::keyClick(name, Qt::Key_Escape);
-                return;
-            }
-            name->selectAll();
-            QTest::keyClicks(name, pdf);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        TFmMain::TPdfFileChooser previous =
+            TFmMain::SetPdfFileChooser([&](QWidget*, const QString&, const QString& name) {
+                suggested << name;
+                return accept ? pdf : QString();
+            });
         QTest::mouseClick(button, Qt::LeftButton);
+        TFmMain::SetPdfFileChooser(previous);
         EXPECT_EQ(QFile::exists(pdf), accept);
     }
+    EXPECT_EQ(suggested.value(0), QStringLiteral("列表.pdf"));
     EXPECT_EQ(pdftest::PageCount(pdf), pages);
     EXPECT_TRUE(pdftest::PageText(pdf, pages).contains(QStringLiteral("W089")));
     EXPECT_EQ(w.StatusText(), QStringLiteral("已打印到 ") + QDir::toNativeSeparators(pdf));
@@ -258,7 +254,7 @@ TEST_F(MainWindowPrint, PrintingStraightThroughGoesToThePrinterAndNeedsOne)
         w.PrintPreview->Printer().setOutputFormat(QPrinter::NativeFormat);
         w.PrintPreview->Printer().setOutputFileName(QString());
         // No printer: the question offers a PDF file; "no" prints nothing.
-        boxes.answer(plat::IDNO);
+        boxes.answer(IDNO);
         const int before = boxes.count();
         w.Action(QStringLiteral("acPrint"))->trigger();
         ASSERT_EQ(boxes.count(), before + 1);
@@ -266,27 +262,21 @@ TEST_F(MainWindowPrint, PrintingStraightThroughGoesToThePrinterAndNeedsOne)
         EXPECT_EQ(boxes.last().caption, QApplication::applicationDisplayName());
         // "Yes": the file named in the file dialog by typing it, then Enter.
         const QString chosen = dir.filePath(QStringLiteral("chosen"));
-        boxes.answer(plat::IDYES);
+        boxes.answer(IDYES);
         bool named = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            EXPECT_EQ(dialog->objectName(), QStringLiteral("PdfDialog"));
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_TRUE(name);
-            name->selectAll();
-            QTest::keyClicks(name, chosen);
-            QTest::keyClick(name, Qt::Key_Return);
+        TFmMain::TPdfFileChooser previous = TFmMain::SetPdfFileChooser([&](QWidget*, const QString&, const QString&) {
             named = true;
+            return chosen;
         });
         w.Action(QStringLiteral("acPrint"))->trigger();
+        TFmMain::SetPdfFileChooser(previous);
         EXPECT_TRUE(named);
         const QString pdf = chosen + QStringLiteral(".pdf");
         ASSERT_EQ(pdftest::PageCount(pdf), 1);
         EXPECT_TRUE(pdftest::PageText(pdf, 1).contains(QStringLiteral("W029")));
         EXPECT_EQ(w.StatusText(), QStringLiteral("已打印到 ") + QDir::toNativeSeparators(pdf));
         // The next print asks again rather than overwrite the file.
-        EXPECT_EQ(w.PrintPreview->Printer().outputFormat(), QPrinter::NativeFormat);
+        EXPECT_TRUE(w.PrintPreview->Printer().outputFileName().isEmpty());
     }
     const QString pdf = dir.filePath(QStringLiteral("direct.pdf"));
     w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
