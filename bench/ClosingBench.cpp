@@ -17,6 +17,7 @@
 #include "core/Format.h"
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
+#include "ZelvoKinds.h"
 #include "periods/Closing.h"
 #include "schema/BookSchema.h"
 
@@ -73,7 +74,8 @@ ClosingBook& closingBook()
 void BM_CloseMonth(benchmark::State& state)
 {
     ClosingBook& b = closingBook();
-    RegisterClosingProcedures();
+    // As the program starts: every kind, the closing procedures among them.
+    RegisterZelvoKinds();
     for (auto _ : state) {
         const TGUID period = TGUID::create();
         const QString batch = b.conn->JoinSQL(
@@ -104,7 +106,8 @@ QString text(sqlite3_stmt* st, int c)
 void BM_CloseMonthBareSqlite(benchmark::State& state)
 {
     ClosingBook& b = closingBook();
-    RegisterClosingProcedures();
+    // As the program starts: every kind, the closing procedures among them.
+    RegisterZelvoKinds();
     sqlite3* db = OpenBareSqlite(b.file, b.conn.get());
     auto exec = [&](const QString& sql) {
         if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -125,7 +125,7 @@ void BM_InsertBatchesBareSqlite(benchmark::State& state)
 void BM_TranslateCached(benchmark::State& state)
 {
     const QString sql = QStringLiteral(
-        "select top 1 IID,PathIID,Status,Comments,EstablishTime,ModifiedTime From EWare where IID='{51FE8166-FCFC-4198-A87C-BD6F10BD250C}' "
+        "select top 1 IID,PathIID,Status,Comments,EstablishTime,ModifiedTime From EWare where IID='{5A0E2C41-7D3B-4F6A-9E21-0B8C4D7F1A36}' "
         "and isnull(Status,0)>=0 order by EstablishTime desc");
     plat::db::StatementTranslator::forSqlite(sql);
     for (auto _ : state) benchmark::DoNotOptimize(plat::db::StatementTranslator::forSqlite(sql));

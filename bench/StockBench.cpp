@@ -23,6 +23,7 @@
 #include "schema/BookSchema.h"
 #include "stock/StockReport.h"
 #include "tests/data/TestAdoBook.h"
+#include "interfaces/KindCatalogue.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ struct StockBook {
         QStringList s;
         const QString rest = QStringLiteral(
             "'{C3000000-0000-4000-8000-000000000001}',2,'{876300FE-615E-491B-ABA7-C73306ECF289}','2026-11-02 00:00:00.000',"
-            "'{C4000000-0000-4000-8000-000000000001}','{C6C32A03-EA36-4382-A774-CB1975CA4CED}',1");
+            "'{C4000000-0000-4000-8000-000000000001}','") + KindID(TKind::Inbound).toString() + QStringLiteral("',1");
         const QString cols = QStringLiteral(
             "(IID,WareIID,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,CatalogIID,VrDate,VIID,VTypeIID,VDiscount)");
         if (pg) {

@@ -19,7 +19,7 @@
 #include <sqlite3.h>
 
 #include "tests/app/StandInUser.h"
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/ware/WareFigures.h"
 #include "basic/ware/WareFolder.h"
 #include "data/ConnectionBuilders.h"
@@ -62,7 +62,7 @@ struct WareBook {
 
     WareBook()
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         file = dir.filePath(QStringLiteral("wares.zelvo"));
         const QString address = QStringLiteral("LITE:") + file;
         zelvo::schema::CreateAccountBook(address);

@@ -15,6 +15,7 @@
 #include "db/Connection.h"
 #include "db/Engine.h"
 #include "db/Routines.h"
+#include "interfaces/KindCatalogue.h"
 
 using plat::db::DbError;
 using plat::db::DbErrorKind;
@@ -181,37 +182,15 @@ QString md5Hex(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-// The right groups of the product with the number of rights each has, in
-// the order of the stored rights text: the built-in account holds them all.
-struct RightGroup {
-    const char* kind;
-    int rights;
-};
-constexpr RightGroup kRightGroups[] = {
-    {"{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}", 6}, {"{02E8A84B-888B-4117-8E20-646600E87509}", 5},
-    {"{F979314D-0B74-4ADE-B929-813FBFAA4999}", 3}, {"{DDC7A0E4-4DFF-456D-B94B-888EE84145D7}", 3},
-    {"{51FE8166-FCFC-4198-A87C-BD6F10BD250C}", 6}, {"{3E165566-9713-429F-A1A0-CC6BB7FDC105}", 6},
-    {"{BDCC2AD2-32EF-4498-9D1F-53DED583EB93}", 3}, {"{6DDD594E-7828-47B4-9318-B427B2A308F8}", 6},
-    {"{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}", 6}, {"{B1A89666-FB75-4804-A405-1D70A556A902}", 6},
-    {"{BBA351FF-E435-4BB4-B9B5-D74FCD715724}", 4}, {"{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}", 6},
-    {"{C6C32A03-EA36-4382-A774-CB1975CA4CED}", 6}, {"{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}", 6},
-    {"{570AF632-963E-4217-A1B4-CFE843BFB0A1}", 6}, {"{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}", 6},
-    {"{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}", 6}, {"{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}", 6},
-    {"{178A9386-F70C-4749-B332-63945CD5D1D4}", 6}, {"{C95B2E89-5EA4-4991-9D31-9112DD31B182}", 6},
-    {"{9DE2F942-884A-4E94-8F48-1894F10FEFBB}", 2}, {"{E99F5B0C-5219-4D30-900F-4E011A0509C9}", 2},
-    {"{458C9069-BF3E-483B-A596-6C7826142D47}", 3}, {"{406664D3-0A68-4747-8341-D719F84F29E9}", 6},
-    {"{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}", 6}, {"{21FAD026-D034-4604-A3A7-E3E6001BAD34}", 6},
-    {"{081F642D-04CA-4E88-B823-EB12575174E5}", 6}, {"{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}", 5},
-    {"{2F8BB5FD-F6C0-43A4-A019-054636278155}", 6}, {"{5F174869-4891-48DE-BFF9-D505D6EC8EF7}", 5},
-    {"{71BC63AD-E287-448D-B45B-74E0BDCD23B1}", 5}, {"{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}", 5},
-    {"{F1514A57-A4A9-4F90-949F-5D050C4092D8}", 1},
-};
-
 QString allRightsXml()
 {
     QString xml = QStringLiteral("<__AuthorityElements>");
-    for (const RightGroup& g : kRightGroups)
-        xml += Format(QStringLiteral("<%0:s>%1:d</%0:s>"), {QString::fromLatin1(g.kind), (1 << g.rights) - 1});
+    // The built-in account holds every right of every group of the kind
+    // catalogue, in the order of the stored rights text.
+    for (int slot = 0; slot < kRightGroupCount; ++slot) {
+        const TKindRow& group = KindRowOfRightSlot(slot);
+        xml += Format(QStringLiteral("<%0:s>%1:d</%0:s>"), {group.ID.toString(), (1 << KindRightCount(group)) - 1});
+    }
     return xml + QStringLiteral("</__AuthorityElements>");
 }
 

@@ -1,16 +1,11 @@
 #include <QApplication>
 
-#include "basic/BasicKinds.h"
-#include "periods/PeriodKinds.h"
-#include "vouchers/money/MoneyKinds.h"
-#include "vouchers/service/ServiceKinds.h"
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
 #include "resources/ResourceLibrary.h"
 #include "ui/ZelvoMain.h"
 #include "ui/ZelvoServices.h"
-#include "vouchers/VoucherKinds.h"
-#include "stock/StockKinds.h"
+#include "ZelvoKinds.h"
 
 // One application, the program object and its options, then the program
 // block with the main window.
@@ -30,13 +25,8 @@ int main(int argc, char** argv)
     // what it offers of them.
     InstallZelvoServices();
     InitializeZelvo();
-    // The element kinds of the layers above the main window.
-    RegisterBasicKinds();
-    RegisterVoucherKinds();
-    RegisterMoneyVoucherKinds();
-    RegisterServiceVoucherKinds();
-    RegisterPeriodKinds();
-    RegisterStockKinds();
+    // Every kind, before the first book opens.
+    RegisterZelvoKinds();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;

@@ -1,6 +1,7 @@
 #include "app/ViewResolver.h"
 
 #include "interfaces/ElementInterfaces.h"
+#include "interfaces/UserRights.h"
 
 bool MayView(ISqlAccountBookElement* book, IInterface* element)
 {
@@ -9,7 +10,7 @@ bool MayView(ISqlAccountBookElement* book, IInterface* element)
     if (!user) return false;
     ComPtr<IAuthorityAble> guarded = query<IAuthorityAble>(element);
     if (!guarded) return true;
-    return user->HasAnyRight(guarded->GetAuthorityIID());
+    return UserMayAny(user, guarded->GetAuthorityIID());
 }
 
 ComPtr<IInterface> ResolveViewPath(ISqlAccountBookElement* book, const QString& path)

@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
+#include "interfaces/UserRights.h"
 
 TBaseListColumn ListColumn(const QString& caption, int column, bool shown)
 {
@@ -75,7 +76,7 @@ bool holdsAny(TDBBaseElement* record, const TGUID& group)
 {
     ComPtr<ISqlAccountBookElement> book = record->GetAccountBook();
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    return user && user->HasAnyRight(group);
+    return UserMayAny(user, group);
 }
 }  // namespace
 

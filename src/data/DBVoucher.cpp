@@ -1,5 +1,7 @@
 #include "data/DBVoucher.h"
 
+#include <QLoggingCategory>
+
 #include "app/AccountBook.h"
 #include "framework/opclass/NoRightOp.h"
 #include "framework/opclass/UIConnectionPoint.h"
@@ -85,14 +87,21 @@ QString VoucherStatusCaption(int status)
     }
 }
 
-TDBVoucher::TDBVoucher(const TVoucherKind* kind) : m_kind(kind)
+namespace {
+// Every voucher has a kind: its table, columns, masks and rights.
+const TVoucherKind* requireKind(const TVoucherKind* kind)
 {
-    if (m_kind) {
-        // Exact size: a list holds one of these per row, and append's growth
-        // slack would be paid a million times over.
-        m_fields.reserve(m_kind->Columns.size());
-        for (const TVoucherColumn& c : m_kind->Columns) m_fields.append(ColumnValue(c.Type, Variant()));
-    }
+    if (!kind) qFatal("a voucher is made without its kind");
+    return kind;
+}
+}  // namespace
+
+TDBVoucher::TDBVoucher(const TVoucherKind* kind) : m_kind(requireKind(kind))
+{
+    // Exact size: a list holds one of these per row, and append's growth
+    // slack would be paid a million times over.
+    m_fields.reserve(m_kind->Columns.size());
+    for (const TVoucherColumn& c : m_kind->Columns) m_fields.append(ColumnValue(c.Type, Variant()));
 }
 TDBVoucher::~TDBVoucher() = default;
 
@@ -191,38 +200,17 @@ QString TDBVoucher::SelectDialectSQL(const QString& text1, const QString& text2)
 
 uint8_t TDBVoucher::GetStatusOperations(int status)
 {
-    if (m_kind) {
-        for (const auto& [s, mask] : m_kind->StatusMasks)
-            if (s == status) return mask;
-        return 0;
-    }
-    switch (status) {
-    case -1: return 0x47;  // edit, invalidate, post, delete
-    case 0: return 0x2A;   // invalidate, recheck, red reversal
-    case 1: return 0x30;   // undo recheck, red reversal
-    case -2: return 0x40;  // delete
-    default: return 0;
-    }
+    for (const auto& [s, mask] : m_kind->StatusMasks)
+        if (s == status) return mask;
+    return 0;
 }
 
 uint8_t TDBVoucher::GetOperationMask() { return IsNullID() ? 0 : GetStatusOperations(m_prem.Status); }
 
 int TDBVoucher::GetRightIndex(uint8_t operationCode)
 {
-    if (m_kind) return operationCode < m_kind->Rights.size() ? m_kind->Rights[operationCode] : -1;
-    switch (operationCode) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2:
-    case 3:
-    case 4:
-    case 8:
-    case 10: return 2;
-    case 5: return 3;
-    case 6: return 4;
-    case 7: return 5;
-    default: return -1;  // delete (9) and every unknown code: nobody holds it
-    }
+    // Codes beyond the kind's list need a right nobody holds.
+    return operationCode < m_kind->Rights.size() ? m_kind->Rights[operationCode] : -1;
 }
 
 bool TDBVoucher::CanDelete(QString& reason)
@@ -428,7 +416,7 @@ ComPtr<IContextMenuAble> TDBVoucher::GetHoldMenuAble()
 
 QString TDBVoucher::GetClassName()
 {
-    return m_kind && !m_kind->HoldClassName.isEmpty() ? m_kind->HoldClassName : QString::fromLatin1(ElementClass()->Name);
+    return !m_kind->HoldClassName.isEmpty() ? m_kind->HoldClassName : QString::fromLatin1(ElementClass()->Name);
 }
 
 QString TDBVoucher::GetHoldCaption(int index)
@@ -444,8 +432,7 @@ bool TDBVoucher::GetHoldDefault(int index)
 void TDBVoucher::ResetForNext(quint32 mask)
 {
     QList<Variant> kept;
-    if (m_kind)
-        for (const QString& c : m_kind->HoldColumns) kept << (c.isEmpty() ? Variant() : Field(c));
+    for (const QString& c : m_kind->HoldColumns) kept << (c.isEmpty() ? Variant() : Field(c));
     Reset();
     // An empty column name is an option that keeps nothing.
     for (int i = 0; i < kept.size(); ++i)
@@ -561,26 +548,27 @@ int TDBVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const 
     return 0;
 }
 
+Q_LOGGING_CATEGORY(lcVoucherFields, "zelvo.kinds")
+
 // --- statements of the base ----------------------------------------------------------------
 
 QString TDBVoucher::GetExistsSQL()
 {
-    if (m_kind) return Format(QStringLiteral("select Count(1) from %s where IID=%s"), {m_kind->Table, GuidToSQL(GetID())});
-    return Format(QStringLiteral("select Count(1) from LNewLog where VIID=%s "), {GuidToSQL(GetID())});
+    return Format(QStringLiteral("select Count(1) from %s where IID=%s"), {m_kind->Table, GuidToSQL(GetID())});
 }
 
 // --- the kind's columns and statements -------------------------------------------------------
 
-QString TDBVoucher::GetTypeCaption() { return m_kind ? m_kind->TypeCaption : QString(); }
+QString TDBVoucher::GetTypeCaption() { return m_kind->TypeCaption; }
 
 ComPtr<IInterface> TDBVoucher::CreateEditForm()
 {
-    return m_kind && m_kind->EditForm ? m_kind->EditForm(m_book.get()) : nullptr;
+    return m_kind->EditForm ? m_kind->EditForm(m_book.get()) : nullptr;
 }
 
 int TDBVoucher::columnIndex(const QString& name) const
 {
-    for (int i = 0; m_kind && i < m_kind->Columns.size(); ++i)
+    for (int i = 0; i < m_kind->Columns.size(); ++i)
         if (m_kind->Columns[i].Name.compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
@@ -599,16 +587,34 @@ Variant TDBVoucher::fieldAt(int index) const
     return Variant();
 }
 
+bool TDBVoucher::HasField(const QString& name) const { return columnIndex(name) >= 0; }
+
+void TDBVoucher::unknownField(const QString& name) const
+{
+    // A misspelt field would lose its value without a word: it is an error,
+    // which fails a test and stops a debug build.
+    qCCritical(lcVoucherFields).noquote()
+        << QStringLiteral("the voucher kind %1 has no field %2").arg(m_kind->Table, name);
+    Q_ASSERT_X(false, "TDBVoucher", "a field the kind does not have");
+}
+
 Variant TDBVoucher::Field(const QString& name) const
 {
     const int i = columnIndex(name);
-    return i < 0 ? Variant::Null() : fieldAt(i);
+    if (i < 0) {
+        unknownField(name);
+        return Variant::Null();
+    }
+    return fieldAt(i);
 }
 
 void TDBVoucher::SetField(const QString& name, const Variant& value)
 {
     const int i = columnIndex(name);
-    if (i < 0) return;
+    if (i < 0) {
+        unknownField(name);
+        return;
+    }
     const Variant v = ColumnValue(m_kind->Columns[i].Type, value);
     switch (m_kind->Columns[i].Role) {
     case TVoucherColumnRole::Own: m_fields[i] = v; break;
@@ -625,13 +631,13 @@ void TDBVoucher::SetFieldValue(int column, const Variant& value)
 {
     // The read statement lists the kind's columns after the IID: the column
     // number names the column.
-    if (value.isNull() || !m_kind || column < 1 || column > m_kind->Columns.size()) return;
+    if (value.isNull() || column < 1 || column > m_kind->Columns.size()) return;
     SetField(m_kind->Columns[column - 1].Name, value);
 }
 
 int TDBVoucher::PrepareSave()
 {
-    for (int i = 0; m_kind && i < m_kind->Columns.size(); ++i) {
+    for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TVoucherColumn& c = m_kind->Columns[i];
         if (c.Type != TBaseColumnType::Text || c.Width <= 0) continue;
         const QString text = fieldAt(i).toString();
@@ -655,7 +661,6 @@ QString TDBVoucher::dialectSQL(const TDialectSQL& text) { return SelectDialectSQ
 
 QString TDBVoucher::GetReadSQL()
 {
-    if (!m_kind) return {};
     QStringList names{QStringLiteral("IID")};
     for (const TVoucherColumn& c : m_kind->Columns) names << c.Name;
     return Format(QStringLiteral("select top 1 %s From %s where IID= %s;"),
@@ -665,7 +670,7 @@ QString TDBVoucher::GetReadSQL()
 QString TDBVoucher::GetInsertSQL()
 {
     ComPtr<ISqlDataConn> c = GetConnection();
-    if (!m_kind || !c) return {};
+    if (!c) return {};
     QStringList names{QStringLiteral("IID")}, values{c->GuidToSQL(GetID())};
     writtenColumns(true, names, values);
     const QString insert = c->InsertSQL(m_kind->Table, names, values);
@@ -674,7 +679,7 @@ QString TDBVoucher::GetInsertSQL()
 
 QString TDBVoucher::GetUpdateSQL()
 {
-    if (!m_kind || !GetConnection()) return {};
+    if (!GetConnection()) return {};
     QStringList names, values, pairs;
     if (columnIndex(QStringLiteral("ModifiedTime")) >= 0)
         pairs << QStringLiteral("ModifiedTime=") + SelectDialectSQL(QStringLiteral("now()"), QStringLiteral("getdate()"));
@@ -692,19 +697,17 @@ QString TDBVoucher::statusChangeSQL(int to, int from)
 
 QString TDBVoucher::GetRecheckSQL()
 {
-    if (!m_kind || m_prem.Status != kVoucherPosted) return {};
+    if (m_prem.Status != kVoucherPosted) return {};
     return statusChangeSQL(kVoucherRechecked, kVoucherPosted);
 }
 
 QString TDBVoucher::GetUnCheckSQL()
 {
-    if (!m_kind) return {};
     return statusChangeSQL(kVoucherPosted, kVoucherRechecked);
 }
 
 QString TDBVoucher::GetInvalidateSQL()
 {
-    if (!m_kind) return {};
     for (const auto& [from, to] : m_kind->InvalidatedStatus) {
         if (from != m_prem.Status) continue;
         QStringList statements;
@@ -720,7 +723,7 @@ QString TDBVoucher::GetInvalidateSQL()
 QString TDBVoucher::GetRedSQL()
 {
     ComPtr<ISqlDataConn> c = GetConnection();
-    if (!m_kind || !c) return {};
+    if (!c) return {};
     QStringList names{QStringLiteral("IID")}, values{c->GuidToSQL(TGUID::create())};
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TVoucherColumn& col = m_kind->Columns[i];
@@ -735,12 +738,12 @@ QString TDBVoucher::GetRedSQL()
 
 QString TDBVoucher::GetDeleteSQL()
 {
-    return m_kind ? Format(m_kind->DeleteSQL, {GuidToSQL(GetID()), m_kind->Table}) : QString();
+    return Format(m_kind->DeleteSQL, {GuidToSQL(GetID()), m_kind->Table});
 }
 
 QString TDBVoucher::GetModifiedCheckSQL()
 {
-    if (!m_kind || columnIndex(QStringLiteral("ModifiedTime")) < 0) return {};
+    if (columnIndex(QStringLiteral("ModifiedTime")) < 0) return {};
     return Format(QStringLiteral("select Count(1) From %s where IID=%s  and  ModifiedTime=%s;"),
                   {m_kind->Table, GuidToSQL(GetID()), DateTimeToSQL(m_prem.ModifiedTime)});
 }
@@ -777,9 +780,9 @@ HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
     if (!c) return E_FAIL;
     int y = 0, m = 0, d = 0;
     DecodeDate(m_book->GetBusinessDate(), y, m, d);
-    const QString monthPrefix = m_kind ? m_kind->MonthPrefixForm : QStringLiteral("%d%.2d");
+    const QString monthPrefix = m_kind->MonthPrefixForm;
     const QString prefix = monthly ? Format(monthPrefix, {y, m}) : Format(QStringLiteral("%d-%.2d-%.2d"), {y, m, d});
-    const QString form = monthly ? (m_kind ? m_kind->MonthNumberForm : QStringLiteral("%s-%.2d")) : QStringLiteral("%s-%d");
+    const QString form = monthly ? m_kind->MonthNumberForm : QStringLiteral("%s-%d");
     // The count the triggers keep for the day's (month's) prefix; a prefix
     // they keep none for is counted over the table.
     const QString kept = LiveSNCounterSQL(c.get(), table, prefix, monthly);
@@ -831,14 +834,14 @@ HRESULT TDBVoucher::NewMonthSN(const QString& table, QString& sn) { return drawS
 HRESULT TDBVoucher::NewSN(QString& sn)
 {
     sn.clear();
-    return m_kind ? drawSN(m_kind->MonthlyNumbers, m_kind->Table, sn) : E_FAIL;
+    return drawSN(m_kind->MonthlyNumbers, m_kind->Table, sn);
 }
 
 QStringList TDBVoucher::LoadEmployeeNames()
 {
     QStringList names;
     ComPtr<ISqlDataConn> c = GetConnection();
-    if (!c || !m_kind || columnIndex(QStringLiteral("EmployeeName")) < 0) return names;
+    if (!c || columnIndex(QStringLiteral("EmployeeName")) < 0) return names;
     if (c->QueryStrings(Format(QStringLiteral("select EmployeeName From %s where (Status>=0) Group by EmployeeName  "
                                               "order by EmployeeName asc"),
                                {m_kind->Table}),
@@ -932,27 +935,35 @@ Variant TDBVoucher::GetColumnTitle(int column)
     return column >= 0 && column < n ? GetOwnColumnTitle(column) : Variant(QString());
 }
 
-int TDBVoucher::GetOwnColumnCount() { return m_kind ? int(m_kind->ListColumns.size()) : 0; }
+int TDBVoucher::GetOwnColumnCount() { return int(m_kind->ListColumns.size()); }
 
 QString TDBVoucher::GetOwnColumnCaption(int column)
 {
-    return m_kind && column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Caption : QString();
+    return column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Caption : QString();
 }
 
 Variant TDBVoucher::GetOwnColumnValue(int column)
 {
-    if (!m_kind || column < 0 || column >= m_kind->ListColumns.size()) return QString();
-    return Field(m_kind->ListColumns[column].Column);
+    if (column < 0 || column >= m_kind->ListColumns.size()) return QString();
+    const TVoucherListColumn& c = m_kind->ListColumns[column];
+    return c.Value ? c.Value(*this) : Field(c.Column);
+}
+
+Variant TDBVoucher::GetOwnColumnTitle(int column)
+{
+    return column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Title : QString();
 }
 
 int TDBVoucher::GetOwnColumnOption(int column)
 {
-    return m_kind && column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Option : 0;
+    return column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Option : 0;
 }
 
 quint32 TDBVoucher::GetOwnColumnFlags(int column)
 {
-    return m_kind && column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Flags : kTextFlag;
+    if (column < 0 || column >= m_kind->ListColumns.size()) return kTextFlag;
+    const TVoucherListColumn& c = m_kind->ListColumns[column];
+    return c.FlagsOf ? c.FlagsOf(*this) : c.Flags;
 }
 
 QString TDBVoucher::GetBaseColumnCaption(int column)

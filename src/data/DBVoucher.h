@@ -44,7 +44,7 @@ class TDBVoucher : public Implements<TVoucher, IDelAble, IViewElement, IPriority
 public:
     // kind: the description the engine works from (it must outlive the
     // voucher); null for a voucher that supplies every statement itself.
-    explicit TDBVoucher(const TVoucherKind* kind = nullptr);
+    explicit TDBVoucher(const TVoucherKind* kind);
     ~TDBVoucher() override;
     ZELVO_CLASS(TDBVoucher)
 
@@ -82,7 +82,7 @@ public:
     TDateTime GetMakeTime() override;
     TGUID GetMakerIID() override;
     // The voucher kind's GUID (its manager's ID and right group).
-    TGUID GetVoucherKindIID() override { return m_kind ? m_kind->KindIID : TGUID(); }
+    TGUID GetVoucherKindIID() override { return m_kind->KindIID; }
 
     // --- account book ---
     ComPtr<ISqlAccountBookElement> GetAccountBook() override { return m_book; }
@@ -109,7 +109,7 @@ public:
     uint8_t GetOperationMask() override;
     // IAuthorityAble: the kind's right numbers and right group.
     int GetRightIndex(uint8_t operationCode) override;
-    TGUID GetAuthorityIID() override { return m_kind ? m_kind->AuthorityIID : TGUID(); }
+    TGUID GetAuthorityIID() override { return m_kind->AuthorityIID; }
     // The may-do tests: reason empties, then becomes the confirmation
     // question when allowed and the refusal's reason when not.
     bool CanDelete(QString& reason) override;
@@ -139,7 +139,7 @@ public:
     QString GetClassName() override;
     QString GetHoldCaption(int index) override;
     bool GetHoldDefault(int index) override;
-    int GetHoldCount() override { return m_kind ? int(m_kind->HoldOptions.size()) : 0; }
+    int GetHoldCount() override { return int(m_kind->HoldOptions.size()); }
     // Before the next voucher of a run: the reset, then what the hold mask
     // keeps (bit 0 a new number, bit i > 0 the kind's HoldColumns[i - 1]
     // as it was before the reset).
@@ -220,7 +220,7 @@ public:
     virtual int GetOwnColumnCount();
     virtual QString GetOwnColumnCaption(int column);
     virtual Variant GetOwnColumnValue(int column);
-    virtual Variant GetOwnColumnTitle(int column) { return QString(); }
+    virtual Variant GetOwnColumnTitle(int column);
     virtual int GetOwnColumnOption(int column);
     virtual quint32 GetOwnColumnFlags(int column);
     // The eleven base columns of the number-search rows; the kind's search
@@ -254,8 +254,12 @@ public:
     // record's fields or the kind's own values. Null for a name the kind
     // does not have.
     const TVoucherKind* Kind() const { return m_kind; }
+    // A field of the kind by its column name. Asking for a name the kind
+    // does not have is an error (logged; a debug build stops): HasField
+    // first where a kind may lack the column.
     Variant Field(const QString& name) const;
     void SetField(const QString& name, const Variant& value);
+    bool HasField(const QString& name) const;
 
 protected:
     // What the rights gate needs to answer a capability of this voucher.
@@ -274,6 +278,7 @@ protected:
 private:
     Variant trailingColumnValue(int index);
     int columnIndex(const QString& name) const;
+    void unknownField(const QString& name) const;
     Variant fieldAt(int index) const;
     // The written columns' names and literals (insert: the insert columns).
     void writtenColumns(bool insert, QStringList& names, QStringList& values);

@@ -64,13 +64,32 @@ struct TDialectSQL {
 
 // A column of the kind's list rows, before the five trailing columns every
 // voucher list has.
+class TDBVoucher;
+
+// One column of a kind's list rows: where its value comes from is the row's
+// to say: a header field it names, or a value function that looks the value
+// up or works it out. A new column is one row; no code counts positions.
 struct TVoucherListColumn {
     QString Caption;
-    // The header column whose value the cell shows.
+    // The header column whose value the cell shows (when Value is null).
     QString Column;
     quint32 Flags = 0x10000000;  // text
     int Option = 0;              // -1: hidden by default
+    // The cell's value when it is no header field as it stands.
+    std::function<Variant(TDBVoucher& voucher)> Value;
+    // The column header's title when it is not the caption (several lines).
+    QString Title;
+    // The cell's flags when they depend on the voucher (an amount the user
+    // may not see); null: Flags.
+    std::function<quint32(TDBVoucher& voucher)> FlagsOf;
 };
+
+// A list cell of the voucher class V: f gets the voucher as V.
+template <class V, class F>
+std::function<Variant(TDBVoucher&)> VoucherCell(F f)
+{
+    return [f](TDBVoucher& voucher) -> Variant { return f(static_cast<V&>(voucher)); };
+}
 
 // What a valid voucher (Status >= 0) adds, at a month-end closing, to its
 // counterpart's balance of the period.

@@ -10,6 +10,7 @@
 #include "core/Format.h"
 #include "core/TextUtils.h"
 #include "data/VoucherKind.h"
+#include "interfaces/KindCatalogue.h"
 #include "db/DbTypes.h"
 #include "db/Routines.h"
 
@@ -103,8 +104,25 @@ QString key(const plat::db::Cursor& c, int n)
     return parts.join(QLatin1Char('|'));
 }
 
+// Every voucher kind of the catalogue takes part in a closing: one the
+// program has not registered would leave its vouchers out of the month
+// without a word, so the closing refuses to run.
+void requireEveryVoucherKind()
+{
+    const QList<const TVoucherKind*> kinds = TKindRegistry<TVoucherKind>::Kinds();
+    for (const TKindRow& row : KindRows()) {
+        if (row.Family != TKindFamily::Voucher || !row.Built) continue;
+        const bool registered =
+            std::any_of(kinds.begin(), kinds.end(), [&row](const TVoucherKind* k) { return k->KindIID == row.ID; });
+        if (!registered)
+            throw plat::db::DbError(QStringLiteral("The voucher kind %1 is not registered; the month is not closed.")
+                                        .arg(QString::fromUtf8(row.Caption)));
+    }
+}
+
 void buildPeriod(Session& s, const ProcedureArgs& args)
 {
+    requireEveryVoucherKind();
     const auto& L = s.literals();
     const TGUID period = guidArg(args, "PeriodIID");
     const QDate ym = QDate::fromString(plat::db::procedureArg(args, QStringLiteral("YM")).toString().left(10),

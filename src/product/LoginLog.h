@@ -8,8 +8,9 @@
 #include "data/DBCollection.h"
 #include "data/DBManagers.h"
 #include "core/DateRanges.h"
+#include "interfaces/KindCatalogue.h"
 
-inline constexpr TGUID kZelvoLoginManagerID = TGUID::literal("{F1514A57-A4A9-4F90-949F-5D050C4092D8}");
+inline constexpr TGUID kZelvoLoginManagerID = KindID(TKind::LoginLog);
 inline constexpr TGUID kZelvoLoginManagerKind = TGUID::literal("{8A403864-F514-4D6F-B478-1C657F62AEB7}");
 inline constexpr TGUID kZelvoLoginRowKind = TGUID::literal("{48B807E9-F468-4248-8695-CB0E620BCA8D}");
 

@@ -1,23 +1,33 @@
 #include "product/Navigator.h"
 
 #include "app/ViewResolver.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 
 TGUID id(const char* text) { return StringToGUID(QString::fromLatin1(text)); }
 
-TNavChild manager(const char* kind, bool rightCondition = false, std::vector<TGUID> standIns = {})
+TNavChild manager(::TKind kind, bool rightCondition = false, std::vector<::TKind> standIns = {})
 {
-    return {TNavChild::Manager, id(kind), -1, rightCondition, std::move(standIns)};
+    std::vector<TGUID> ids;
+    for (::TKind standIn : standIns) ids.push_back(KindID(standIn));
+    return {TNavChild::Manager, KindID(kind), -1, rightCondition, std::move(ids)};
 }
 TNavChild group(int spec) { return {TNavChild::Group, TGUID(), spec, false}; }
-TNavChild merged(int spec) { return {TNavChild::Merged, NavigatorMerges()[size_t(spec)].ID, spec, false}; }
 
 const QString kGroupDescription = QStringLiteral("包括：\r\n");
 const TGUID kSectionKind = TGUID::literal("{894FF084-1ADB-4C37-A451-0D005675AE80}");
 
 enum { Root, Vouchers, Sale, Service, Move, Order, Money, BaseInfo, System };
-enum { MergeIn, MergeOut, MergeMove };
+// The merged nodes by their kind.
+int mergeOf(::TKind kind)
+{
+    const std::vector<TNavMergeSpec>& merges = NavigatorMerges();
+    for (size_t i = 0; i < merges.size(); ++i)
+        if (merges[i].ID == KindID(kind)) return int(i);
+    return -1;
+}
+TNavChild merged(::TKind kind) { return {TNavChild::Merged, KindID(kind), mergeOf(kind), false}; }
 
 // Adds the element the book holds under kind when the user may see it; a
 // kind the book does not hold brings its stand-ins instead.
@@ -52,14 +62,14 @@ bool refusesFolderFace(const TGUID& iid, void** out, HRESULT& result)
 
 const std::vector<TNavMergeSpec>& NavigatorMerges()
 {
-    static const std::vector<TNavMergeSpec> merges{
-        {"TInWareMutiManager", id("{C6C32A03-EA36-4382-A774-CB1975CA4CED}"), QStringLiteral("配件入库单"),
-         id("{C75B43F3-FC37-4236-82E1-2C870689C24E}")},
-        {"TOutWareMutiManager", id("{3E165566-9713-429F-A1A0-CC6BB7FDC105}"), QStringLiteral("配件出库单"),
-         id("{01233F0F-95B5-44F0-A866-22AFDA3A0645}")},
-        {"TMoveWareMutiManager", id("{B1A89666-FB75-4804-A405-1D70A556A902}"), QStringLiteral("配件调拨单"),
-         id("{9CB68963-67E3-417C-B6EE-47AF59DAF47C}")},
-    };
+    // Every goods-voucher kind with a goods-lines manager, in catalogue order.
+    static const std::vector<TNavMergeSpec> merges = [] {
+        std::vector<TNavMergeSpec> list;
+        for (const TKindRow& row : KindRows())
+            if (row.MergedClass)
+                list.push_back({row.MergedClass, row.ID, QString::fromUtf8(row.Caption), KindID(row.Lines)});
+        return list;
+    }();
     return merges;
 }
 
@@ -68,36 +78,35 @@ const std::vector<TNavGroupSpec>& NavigatorGroups()
     static const std::vector<TNavGroupSpec> groups{
         {"TRootTreeNode", id("{7E0C48DD-125C-421F-8A4F-5E024AD2DAA6}"), QStringLiteral("我的办公室"),
          QStringLiteral("我的办公室"), false,
-         {group(Vouchers), manager("{3514F114-7D24-46D9-A186-A7BEE8AD87D7}"),
-          manager("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}"), manager("{913857D6-C1DF-48CF-B657-28C5D2852135}"),
-          manager("{458C9069-BF3E-483B-A596-6C7826142D47}"), group(BaseInfo),
-          manager("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}", true), group(System)}},
+         {group(Vouchers), manager(::TKind::Drafts),
+          manager(::TKind::Stock), manager(::TKind::Receivables),
+          manager(::TKind::Periods), group(BaseInfo),
+          manager(::TKind::LinkMen, true), group(System)}},
         {"TVrInfTreeNode", kSectionKind, QStringLiteral("凭证管理"), kGroupDescription, true,
          {group(Sale), group(Service), group(Move), group(Order), group(Money)}},
         {"TSaleTreeNode", kSectionKind, QStringLiteral("销售管理"), kGroupDescription, false,
-         {manager("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}"), merged(MergeOut),
-          manager("{6DDD594E-7828-47B4-9318-B427B2A308F8}"), manager("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}")}},
+         {manager(::TKind::Quotations), merged(::TKind::Outbound),
+          manager(::TKind::Receipts), manager(::TKind::IssuedInvoices)}},
         {"TSRVTreeNode", kSectionKind, QStringLiteral("维修管理"), kGroupDescription, false,
-         {manager("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}"), manager("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}"),
-          manager("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}"), manager("{178A9386-F70C-4749-B332-63945CD5D1D4}")}},
-        {"TMoveTreeNode", kSectionKind, QStringLiteral("调拨管理"), kGroupDescription, false, {merged(MergeMove)}},
+         {manager(::TKind::HostInCards), manager(::TKind::Assignments),
+          manager(::TKind::Settlements), manager(::TKind::ServiceReceipts)}},
+        {"TMoveTreeNode", kSectionKind, QStringLiteral("调拨管理"), kGroupDescription, false, {merged(::TKind::Transfers)}},
         {"TOrderTreeNode", kSectionKind, QStringLiteral("进货管理"), kGroupDescription, false,
-         {manager("{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}"), merged(MergeIn),
-          manager("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}"), manager("{570AF632-963E-4217-A1B4-CFE843BFB0A1}")}},
+         {manager(::TKind::Orders), merged(::TKind::Inbound),
+          manager(::TKind::Payments), manager(::TKind::ReceivedInvoices)}},
         {"TMoneyTreeNode", kSectionKind, QStringLiteral("资金管理"), kGroupDescription, false,
-         {manager("{C95B2E89-5EA4-4991-9D31-9112DD31B182}")}},
+         {manager(::TKind::MoneyVouchers)}},
         {"TBaseInfTreeNode", id("{A9903E5A-5CDF-4DE3-B7FB-A250774C1DED}"), QStringLiteral("基本信息"),
          QStringLiteral("基本信息\r") + QChar(0x0001), false,
          // Until the product catalogue and the organisation tree are there,
          // the wares, customers and providers they hold show on their own.
-         {manager("{C5AB6D62-EE1D-4307-9680-9D27565DF079}", false, {id("{406664D3-0A68-4747-8341-D719F84F29E9}")}),
-          manager("{77D4909E-0863-4984-8969-93DECF06028D}", false,
-                  {id("{081F642D-04CA-4E88-B823-EB12575174E5}"), id("{21FAD026-D034-4604-A3A7-E3E6001BAD34}")}),
-          manager("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}", true),
-          manager("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}", true),
-          manager("{71BC63AD-E287-448D-B45B-74E0BDCD23B1}", true)}},
+         {manager(::TKind::Products, false, {::TKind::Wares}),
+          manager(::TKind::Organs, false, {::TKind::Customers, ::TKind::Providers}),
+          manager(::TKind::StoreRooms, true),
+          manager(::TKind::CapitalAccounts, true),
+          manager(::TKind::AccountHeadings, true)}},
         {"TSysTreeNode", id("{1CFB0880-15D0-4056-8769-F01FD3E136D2}"), QStringLiteral("系统管理"), kGroupDescription,
-         false, {manager("{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}"), manager("{F1514A57-A4A9-4F90-949F-5D050C4092D8}")}},
+         false, {manager(::TKind::UserAccounts), manager(::TKind::LoginLog)}},
     };
     return groups;
 }
@@ -130,7 +139,7 @@ int TNavTreeNode::LoadData()
     for (const TNavChild& child : NavigatorGroups()[size_t(m_spec)].Children) {
         switch (child.Kind) {
         case TNavChild::Manager:
-            if (child.RightCondition && !(user && user->HasAnyRight(child.ID))) break;
+            if (child.RightCondition && !UserMayAny(user, child.ID)) break;
             addResolved(book.get(), children.get(), child.ID, child.StandIns);
             break;
         case TNavChild::Group:
@@ -198,19 +207,15 @@ HRESULT TDraftManager::LocalQuery(const TGUID& iid, void** out)
 
 int TDraftManager::LoadData()
 {
-    // Each stock voucher's manager answers the folders part with its drafts
-    // list; a kind the book has not registered is left out.
-    static const char* const kPairs[][2] = {
-        {"{C6C32A03-EA36-4382-A774-CB1975CA4CED}", "{82A49161-6C6A-47FE-82E4-571C5A40CD8D}"},
-        {"{3E165566-9713-429F-A1A0-CC6BB7FDC105}", "{68402D0B-475F-4457-872A-1D175E41B66D}"},
-        {"{B1A89666-FB75-4804-A405-1D70A556A902}", "{40874446-9B1B-4763-87DE-708034EB8555}"},
-    };
+    // Each goods voucher's manager answers the folders part with its drafts
+    // list; a kind still to come is left out.
     ComPtr<IInterfaceList> children = GetItems();
     children->Clear();
     ComPtr<ISqlAccountBookElement> book = GetAccountBook();
     if (!book) return 0;
-    for (const auto& pair : kPairs) {
-        const QString path = QStringLiteral("%1.folders[%2]").arg(QString::fromLatin1(pair[0]), QString::fromLatin1(pair[1]));
+    for (const TKindRow& row : KindRows()) {
+        if (row.DraftsFolder.isNull() || !row.Built) continue;
+        const QString path = QStringLiteral("%1.folders[%2]").arg(row.ID.toString(), row.DraftsFolder.toString());
         ComPtr<IInterface> found = book->ResolvePath(path);
         if (found && NavigatorMayShow(book.get(), found.get())) children->Add(found.get());
     }

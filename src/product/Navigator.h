@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "data/DBManagers.h"
+#include "interfaces/KindCatalogue.h"
 
 // A folder the folder view opens as soon as it has listed its children.
 struct IExpandFolder : IInterface {
     ZELVO_INTERFACE(IInterface, "{2E8D51A4-7C93-4B0F-A6E2-93D14B5C7F08}");
 };
 
-inline constexpr TGUID kNavigatorRootID = TGUID::literal("{A9591F87-BA0C-4079-8BF7-F3AA60981B84}");
-inline constexpr TGUID kDraftManagerID = TGUID::literal("{3514F114-7D24-46D9-A186-A7BEE8AD87D7}");
+inline constexpr TGUID kNavigatorRootID = KindID(TKind::NavigatorRoot);
+inline constexpr TGUID kDraftManagerID = KindID(TKind::Drafts);
 
 // One child entry of a node: a registered manager, a group node, or a merged
 // voucher node.

@@ -8,13 +8,14 @@
 #include "core/UniqueElement.h"
 #include "interfaces/ElementInterfaces.h"
 #include "product/ZelvoInterfaces.h"
+#include "interfaces/KindCatalogue.h"
 
 class TSQLReadAbleElementOp;
 
 // The kind of every period.
 inline constexpr TGUID kPeriodKindIID = TGUID::literal("{48B807E9-F468-4248-8695-CB0E620BCA8D}");
 // The right group "系统结帐": 0 view, 1 close a month, 2 reopen it.
-inline constexpr TGUID kPeriodRightsIID = TGUID::literal("{458C9069-BF3E-483B-A596-6C7826142D47}");
+inline constexpr TGUID kPeriodRightsIID = KindID(TKind::Periods);
 
 // The columns a period reads, in the order of SetFieldValue.
 QString PeriodColumns();

@@ -11,6 +11,7 @@
 #include "core/Format.h"
 #include "core/JCalc.h"
 #include "interfaces/FolderInterfaces.h"
+#include "interfaces/UserRights.h"
 
 // ---------------------------------------------------------------------------
 // Typed expressions: the calculator's value as text, nothing when the text
@@ -711,7 +712,7 @@ bool TWareRow::mayRead(int right)
 {
     if (right < 0) return true;
     ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
-    return user && user->HasRight(kInPriceRightsIID, right);
+    return UserMay(user, kInPriceRightsIID, right);
 }
 
 QString TWareRow::GetColumnCaption(int column)

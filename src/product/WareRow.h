@@ -17,6 +17,7 @@
 #include "core/XmlOps.h"
 #include "interfaces/ListInterfaces.h"
 #include "product/GoodsInterfaces.h"
+#include "interfaces/KindCatalogue.h"
 
 // ---------------------------------------------------------------------------
 // Line kinds.
@@ -74,7 +75,7 @@ const QList<TWareCell>& WareCells(TWareLayout layout);
 QString WareCellCaption(TWareCell cell);
 
 // The "进价管理" right group.
-inline constexpr TGUID kInPriceRightsIID = TGUID::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
+inline constexpr TGUID kInPriceRightsIID = KindID(TKind::InPrices);
 
 // ---------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "product/ZelvoInterfaces.h"
 #include "core/HtmlHelpers.h"
 #include "interfaces/Program.h"
+#include "interfaces/UserRights.h"
 
 #include <QDomDocument>
 

@@ -19,12 +19,13 @@
 #include "core/UniqueElement.h"
 #include "data/opclass/AccountElementOP.h"
 #include "product/GoodsInterfaces.h"
+#include "interfaces/KindCatalogue.h"
 
 // The kind of every user account.
 inline constexpr TGUID kZelvoAccountKindIID = TGUID::literal("{977426C5-7CAE-42C3-8A57-220E96E85220}");
 // The right group "用户账户" that guards the accounts: 0 browse, 1 new,
 // 2 change rights (and disable, enable), 3 change password, 4 delete.
-inline constexpr TGUID kZelvoAccountRightsIID = TGUID::literal("{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}");
+inline constexpr TGUID kZelvoAccountRightsIID = KindID(TKind::UserAccounts);
 // The built-in account, which cannot be disabled.
 inline constexpr TGUID kZelvoBuiltInAccountIID = TGUID::literal("{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}");
 

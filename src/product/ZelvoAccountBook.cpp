@@ -17,6 +17,7 @@
 #include "product/ZelvoAccountList.h"
 #include "product/ZelvoProgam.h"
 #include "product/ZelvoRights.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 TGUID storedGuid(ISqlDataConn* conn, const TGUID& row)
@@ -175,50 +176,26 @@ bool TZelvoAccountBookElement::IsSessionValid()
 
 const std::vector<TTopObjectMaker>& TopObjectMakers()
 {
-    auto id = [](const char* text) { return StringToGUID(QString::fromLatin1(text)); };
-    auto allAccounts = [] { return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllZelvoAccount)); };
-    auto loginLog = [] { return ComPtr<IInterface>(static_cast<ISimpleFolder*>(new TzelvoLoginManager)); };
-    static const std::vector<TTopObjectMaker> makers{
-        {kNavigatorRootID, "TRootTreeNode", CreateNavigatorRoot, std::nullopt},
-        {kAllZelvoAccountID, "TAllZelvoAccount", allAccounts, std::nullopt},
-        {id("{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}"), "TModelManager", nullptr, std::nullopt},
-        {id("{406664D3-0A68-4747-8341-D719F84F29E9}"), "TWareManager", nullptr, std::nullopt},
-        {id("{081F642D-04CA-4E88-B823-EB12575174E5}"), "TCustManager", nullptr, std::nullopt},
-        {id("{21FAD026-D034-4604-A3A7-E3E6001BAD34}"), "TProviderManager", nullptr, std::nullopt},
-        {id("{AF6A9947-BB11-4308-ABAC-836E9FF9E765}"), "TIncomeHeardingManager", nullptr, std::nullopt},
-        {id("{422E64B5-E571-4FB5-8735-361B1A97E392}"), "TChargeHeadingManager", nullptr, std::nullopt},
-        {id("{02E8A84B-888B-4117-8E20-646600E87509}"), "TDepartmentManager", nullptr, std::nullopt},
-        {id("{2F8BB5FD-F6C0-43A4-A019-054636278155}"), "TRefOrganManager", nullptr, std::nullopt},
-        {id("{77D4909E-0863-4984-8969-93DECF06028D}"), "TOrganManager", nullptr, std::nullopt},
-        {id("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}"), "TLinkManManager", nullptr, std::nullopt},
-        {id("{D0D5D9F7-4B3E-4763-AB2F-9DD41D3BEF50}"), "TOrganWithStoreRoomManager", nullptr, std::nullopt},
-        {id("{C5AB6D62-EE1D-4307-9680-9D27565DF079}"), "TProductionManager", nullptr, std::nullopt},
-        {id("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}"), "TAllCapitalAccount", nullptr, std::nullopt},
-        {id("{71BC63AD-E287-448D-B45B-74E0BDCD23B1}"), "TAccountHeadingManager", nullptr, std::nullopt},
-        {id("{F1514A57-A4A9-4F90-949F-5D050C4092D8}"), "TzelvoLoginManager", loginLog, std::nullopt},
-        {id("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}"), "THostInCardManager", nullptr, std::nullopt},
-        {id("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}"), "TAssignmentManager", nullptr, std::nullopt},
-        {id("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}"), "TSRVAgreementManager", nullptr, std::nullopt},
-        {id("{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}"), "TOrderManager", nullptr, std::nullopt},
-        {id("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}"), "TQuotationManager", nullptr, std::nullopt},
-        {id("{C6C32A03-EA36-4382-A774-CB1975CA4CED}"), "TInStoreRoomManager", nullptr, std::nullopt},
-        {id("{C75B43F3-FC37-4236-82E1-2C870689C24E}"), "TInWareManager", nullptr, std::nullopt},
-        {id("{3E165566-9713-429F-A1A0-CC6BB7FDC105}"), "TOutStoreRoomManager", nullptr, std::nullopt},
-        {id("{01233F0F-95B5-44F0-A866-22AFDA3A0645}"), "TOutWareManager", nullptr, std::nullopt},
-        {id("{B1A89666-FB75-4804-A405-1D70A556A902}"), "TMoveWareManager", nullptr, std::nullopt},
-        {id("{9CB68963-67E3-417C-B6EE-47AF59DAF47C}"), "TMWareManager", nullptr, std::nullopt},
-        {id("{6DDD594E-7828-47B4-9318-B427B2A308F8}"), "TWareReceiveMoneyManager", nullptr, std::nullopt},
-        {id("{178A9386-F70C-4749-B332-63945CD5D1D4}"), "TSrvReceiveMoneyManager", nullptr, std::nullopt},
-        {id("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}"), "TWarePayMoneyManager", nullptr, std::nullopt},
-        {id("{C95B2E89-5EA4-4991-9D31-9112DD31B182}"), "TCommJournalAccountManager", nullptr, std::nullopt},
-        {id("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}"), "TOutInVoiceManager", nullptr, std::nullopt},
-        {id("{570AF632-963E-4217-A1B4-CFE843BFB0A1}"), "TInInVoiceManager", nullptr, std::nullopt},
-        {id("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}"), "TWareStoreManager", nullptr, std::nullopt},
-        {id("{913857D6-C1DF-48CF-B657-28C5D2852135}"), "TReceiveAbleManager", nullptr, kReportRightsIID},
-        {id("{458C9069-BF3E-483B-A596-6C7826142D47}"), "TPeriodManager", nullptr, std::nullopt},
-        {kDraftManagerID, "TDraftManager", [] { return ComPtr<IInterface>(static_cast<ISyntax*>(new TDraftManager)); }, std::nullopt},
-        {kAllStoreRoomsID, "TAllStoreRoom", nullptr, std::nullopt},
+    // The book's own top objects; every other comes through its registered
+    // class.
+    static const std::vector<std::pair<TKind, std::function<ComPtr<IInterface>()>>> own{
+        {TKind::NavigatorRoot, CreateNavigatorRoot},
+        {TKind::UserAccounts, [] { return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllZelvoAccount)); }},
+        {TKind::LoginLog, [] { return ComPtr<IInterface>(static_cast<ISimpleFolder*>(new TzelvoLoginManager)); }},
+        {TKind::Drafts, [] { return ComPtr<IInterface>(static_cast<ISyntax*>(new TDraftManager)); }},
     };
+    static const std::vector<TTopObjectMaker> makers = [] {
+        std::vector<TTopObjectMaker> list;
+        for (const TKindRow& row : KindRows()) {
+            if (!row.ManagerClass) continue;
+            TTopObjectMaker make{row.ID, row.ManagerClass, nullptr, std::nullopt, row.Built};
+            for (const auto& [kind, create] : own)
+                if (kind == row.Key) make.Create = create;
+            if (row.ShownWithRightOf != TKind::None) make.OnlyWithAnyRightOf = KindID(row.ShownWithRightOf);
+            list.push_back(std::move(make));
+        }
+        return list;
+    }();
     return makers;
 }
 
@@ -232,10 +209,11 @@ int TZelvoAccountBookElement::RegisterSyntaxObjects(IAccountElement* user, ISynt
 {
     TAdoAccountBookElement::RegisterSyntaxObjects(user, manager);
     if (!manager) return 0;
-    // The top objects in the order of the navigator; those of the kinds the
-    // program has so far.
+    // The top objects in the catalogue's order; the kinds still to come are
+    // left out, a built kind whose class is missing is an error.
     for (const TTopObjectMaker& make : TopObjectMakers()) {
-        if (make.OnlyWithAnyRightOf && !(user && user->HasAnyRight(*make.OnlyWithAnyRightOf))) continue;
+        if (!make.Built) continue;
+        if (make.OnlyWithAnyRightOf && !UserMayAny(user, *make.OnlyWithAnyRightOf)) continue;
         // The kinds of later layers come through their registered class.
         ComPtr<IInterface> obj =
             make.Create ? make.Create() : MakeZelvoElement(QString::fromLatin1(make.ClassName), make.ID);

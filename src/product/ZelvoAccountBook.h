@@ -12,16 +12,17 @@
 
 #include "framework/opclass/BuffPool.h"
 #include "data/AdoAccountBook.h"
+#include "interfaces/KindCatalogue.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoAccount.h"
 #include "product/ZelvoInterfaces.h"
 #include "product/ZelvoLookups.h"
 
 // The list of all store rooms among the book's top objects.
-inline constexpr TGUID kAllStoreRoomsID = TGUID::literal("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}");
+inline constexpr TGUID kAllStoreRoomsID = KindID(TKind::StoreRooms);
 // The report right group: the receivables are registered only for a user
 // holding some right of it.
-inline constexpr TGUID kReportRightsIID = TGUID::literal("{E99F5B0C-5219-4D30-900F-4E011A0509C9}");
+inline constexpr TGUID kReportRightsIID = KindID(TKind::Reports);
 
 // One top object of the book, in registration order: its ID, its class, and
 // how it is made (none yet for a kind the program does not have).
@@ -31,8 +32,11 @@ struct TTopObjectMaker {
     std::function<ComPtr<IInterface>()> Create;
     // Registered only for a user holding some right of this group.
     std::optional<TGUID> OnlyWithAnyRightOf;
+    // The kind's classes exist; false for a kind still to come.
+    bool Built = true;
 };
-// The 39 top objects before the own company, in the book's order.
+// The top objects of the kind catalogue before the own company, in the
+// catalogue's order.
 const std::vector<TTopObjectMaker>& TopObjectMakers();
 
 // The element caches a session keeps from log-in to log-out.

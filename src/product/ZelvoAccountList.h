@@ -6,10 +6,11 @@
 
 #include "data/DBCollection.h"
 #include "product/ZelvoAccount.h"
+#include "interfaces/KindCatalogue.h"
 
 // The list node's ID: the user-account right group, so the node hides for a
 // user without any right of that group.
-inline constexpr TGUID kAllZelvoAccountID = TGUID::literal("{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}");
+inline constexpr TGUID kAllZelvoAccountID = KindID(TKind::UserAccounts);
 inline constexpr TGUID kAllZelvoAccountKind = TGUID::literal("{A6F5DDB4-2F86-406D-B52C-6B4886AE0B01}");
 
 // An account as a list row. The on-line state and time are read once per

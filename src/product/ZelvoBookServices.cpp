@@ -9,6 +9,7 @@
 #include "product/ReplyLog.h"
 #include "product/StockJournal.h"
 #include "product/ZelvoAccountBook.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 TPeriodCloseWizardMaker& wizardMaker()
@@ -121,7 +122,7 @@ TGUID TZelvoAccountBookElement::newPeriodIID(const QString& typed)
 int TZelvoAccountBookElement::ClosePeriod()
 {
     ComPtr<IAccountElement> user = GetCurrentUser();
-    if (!user || !user->HasRight(kPeriodRightsIID, 1)) {
+    if (!UserMay(user, kPeriodRightsIID, 1)) {
         refusePeriodAction();
         return 1;
     }
@@ -162,7 +163,7 @@ int TZelvoAccountBookElement::ClosePeriod()
 int TZelvoAccountBookElement::CancelPeriodClose()
 {
     ComPtr<IAccountElement> user = GetCurrentUser();
-    if (!user || !user->HasRight(kPeriodRightsIID, 2)) {
+    if (!UserMay(user, kPeriodRightsIID, 2)) {
         refusePeriodAction();
         return 1;
     }

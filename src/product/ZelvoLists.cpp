@@ -7,14 +7,16 @@
 #include "framework/opclass/LIstItemCollection.h"
 #include "product/WareSet.h"
 #include "product/ZelvoAccountBook.h"
+#include "interfaces/KindCatalogue.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 // The right groups of the lists.
-constexpr TGUID kStockRights = TGUID::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
-constexpr TGUID kOutStoreRoomRights = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
-constexpr TGUID kInStoreRoomRights = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
-constexpr TGUID kReceiptRights = TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}");
-constexpr TGUID kLinkManManagerID = TGUID::literal("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}");
+constexpr TGUID kStockRights = KindID(TKind::Stock);
+constexpr TGUID kOutStoreRoomRights = KindID(TKind::Outbound);
+constexpr TGUID kInStoreRoomRights = KindID(TKind::Inbound);
+constexpr TGUID kReceiptRights = KindID(TKind::Receipts);
+constexpr TGUID kLinkManManagerID = KindID(TKind::LinkMen);
 
 // The line kinds by voucher kind, in the order they are compared: the row
 // set (entry form) and the cell set (lists, printing, cost).
@@ -117,7 +119,7 @@ ComPtr<IInterface> TZelvoAccountBookElement::makeList(const char* className, con
 bool TZelvoAccountBookElement::mayReadStock(IInterface* storeRoom)
 {
     ComPtr<IAccountElement> user = GetCurrentUser();
-    if (!user || !user->HasRight(kStockRights, 0)) return false;
+    if (!UserMay(user, kStockRights, 0)) return false;
     if (!storeRoom) return true;
     // A user without a store-room range (not an account of this product)
     // may use every store room.
@@ -242,9 +244,9 @@ ComPtr<IInterface> TZelvoAccountBookElement::organList(IOrganElement* organ, con
     args.Organ = organ;
     switch (sideOf(organ)) {
     case OrganSide::Customer:
-        return user && user->HasAnyRight(kOutStoreRoomRights) ? makeList(customerList, args, false) : nullptr;
+        return UserMayAny(user, kOutStoreRoomRights) ? makeList(customerList, args, false) : nullptr;
     case OrganSide::Provider:
-        return user && user->HasAnyRight(kInStoreRoomRights) ? makeList(providerList, args, false) : nullptr;
+        return UserMayAny(user, kInStoreRoomRights) ? makeList(providerList, args, false) : nullptr;
     case OrganSide::None: return nullptr;
     }
     return nullptr;
@@ -277,7 +279,7 @@ ComPtr<IInterface> TZelvoAccountBookElement::GetCustSaleOutVouchers(ICustElement
 ComPtr<IInterface> TZelvoAccountBookElement::GetCustCurrentAccount(ICustElement* cust)
 {
     ComPtr<IAccountElement> user = GetCurrentUser();
-    if (!cust || !user || !user->HasAnyRight(kReceiptRights)) return nullptr;
+    if (!cust || !UserMayAny(user, kReceiptRights)) return nullptr;
     TZelvoListArgs args;
     args.Organ = cust;
     return makeList("TCustCACollection", args, false);
@@ -286,7 +288,7 @@ ComPtr<IInterface> TZelvoAccountBookElement::GetCustCurrentAccount(ICustElement*
 ComPtr<IInterface> TZelvoAccountBookElement::GetProviderCurrentAccount(IProviderElement* provider)
 {
     ComPtr<IAccountElement> user = GetCurrentUser();
-    if (!provider || !user || !user->HasAnyRight(kReceiptRights)) return nullptr;
+    if (!provider || !UserMayAny(user, kReceiptRights)) return nullptr;
     TZelvoListArgs args;
     args.Organ = provider;
     return makeList("TProviderCACollection", args, false);

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include "core/Format.h"
+#include "interfaces/KindCatalogue.h"
 #include "core/InterfaceList.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "app/AccountBookInfo.h"
@@ -35,25 +36,25 @@ bool supports(IInterface* obj, const TGUID& iid)
 }
 
 const TLookupKindInfo kLookupKinds[] = {
-    {TLookupKind::Ware, TGUID::literal("{406664D3-0A68-4747-8341-D719F84F29E9}"), "TAdvWareElement", IWareElement::IID,
+    {TLookupKind::Ware, KindID(TKind::Wares), KindRow(TKind::Wares).ElementClass, IWareElement::IID,
      false},
-    {TLookupKind::Cust, TGUID::literal("{081F642D-04CA-4E88-B823-EB12575174E5}"), "TAdvCustElement", ICustElement::IID,
+    {TLookupKind::Cust, KindID(TKind::Customers), KindRow(TKind::Customers).ElementClass, ICustElement::IID,
      true},
-    {TLookupKind::StoreRoom, TGUID::literal("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}"), "TStoreRoomElement",
+    {TLookupKind::StoreRoom, KindID(TKind::StoreRooms), KindRow(TKind::StoreRooms).ElementClass,
      IStoreRoomElement::IID, true},
-    {TLookupKind::Provider, TGUID::literal("{21FAD026-D034-4604-A3A7-E3E6001BAD34}"), "TProviderElement",
+    {TLookupKind::Provider, KindID(TKind::Providers), KindRow(TKind::Providers).ElementClass,
      IProviderElement::IID, false},
-    {TLookupKind::AccountHeading, TGUID::literal("{71BC63AD-E287-448D-B45B-74E0BDCD23B1}"), "TAccountHeadingElement",
+    {TLookupKind::AccountHeading, KindID(TKind::AccountHeadings), KindRow(TKind::AccountHeadings).ElementClass,
      IAccountHeadingElement::IID, false},
-    {TLookupKind::RefOrgan, TGUID::literal("{2F8BB5FD-F6C0-43A4-A019-054636278155}"), "TRefOrganElement",
+    {TLookupKind::RefOrgan, KindID(TKind::RefOrgans), KindRow(TKind::RefOrgans).ElementClass,
      IRefOrganElement::IID, false},
-    {TLookupKind::Department, TGUID::literal("{02E8A84B-888B-4117-8E20-646600E87509}"), "TDepartmentElement",
+    {TLookupKind::Department, KindID(TKind::Departments), KindRow(TKind::Departments).ElementClass,
      IDepartmentElement::IID, true},
-    {TLookupKind::Model, TGUID::literal("{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}"), "TAdvModelElement",
+    {TLookupKind::Model, KindID(TKind::Models), KindRow(TKind::Models).ElementClass,
      IModelElement::IID, false},
-    {TLookupKind::LinkMan, TGUID::literal("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}"), "TLinkManElement",
+    {TLookupKind::LinkMan, KindID(TKind::LinkMen), KindRow(TKind::LinkMen).ElementClass,
      ILinkManElement::IID, true},
-    {TLookupKind::CapitalAccount, TGUID::literal("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}"), "TAdvCapitalAccountElement",
+    {TLookupKind::CapitalAccount, KindID(TKind::CapitalAccounts), KindRow(TKind::CapitalAccounts).ElementClass,
      ICapitalAccountElement::IID, false},
 };
 const TElementCache kLookupCaches[] = {TElementCache::Wares,       TElementCache::Customers,
@@ -81,32 +82,84 @@ ComPtr<IInterfaceList> itemsOf(const ComPtr<IInterface>& hits)
 }
 }  // namespace
 
-void RegisterZelvoElementClass(const QString& className, TZelvoElementMaker maker)
+Q_LOGGING_CATEGORY(lcZelvoKinds, "zelvo.kinds")
+
+namespace {
+bool g_kindsRegistered = false;
+
+template <class Maker>
+Maker replace(QHash<QString, Maker>& classes, const QString& className, Maker maker)
 {
+    Maker previous = classes.value(className);
     if (maker)
-        elementClasses().insert(className, std::move(maker));
+        classes.insert(className, std::move(maker));
     else
-        elementClasses().remove(className);
+        classes.remove(className);
+    return previous;
 }
+
+// A kind still to come: a row of the catalogue whose classes nobody writes yet.
+bool isKindToCome(const QString& className)
+{
+    for (const TKindRow& row : KindRows())
+        if (!row.Built && (className == QLatin1String(row.ManagerClass ? row.ManagerClass : "") ||
+                           className == QLatin1String(row.ElementClass ? row.ElementClass : "")))
+            return true;
+    for (const TKindClass& other : KindClasses())
+        if (!other.Built && className == QLatin1String(other.ClassName)) return true;
+    return false;
+}
+
+void missing(const char* what, const QString& className)
+{
+    if (!g_kindsRegistered) {
+        qCWarning(lcZelvoKinds).noquote() << QStringLiteral("%1 class %2 asked for before the kinds were registered")
+                                                 .arg(QLatin1String(what), className);
+    } else if (isKindToCome(className)) {
+        qCDebug(lcZelvoKinds).noquote() << QStringLiteral("%1 class %2 belongs to a kind still to come")
+                                               .arg(QLatin1String(what), className);
+    } else {
+        qCCritical(lcZelvoKinds).noquote()
+            << QStringLiteral("no %1 class is registered under the name %2").arg(QLatin1String(what), className);
+    }
+}
+}  // namespace
+
+const QLoggingCategory& ZelvoKindsLog() { return lcZelvoKinds(); }
+void MarkZelvoKindsRegistered() { g_kindsRegistered = true; }
+bool ZelvoKindsRegistered() { return g_kindsRegistered; }
+
+TZelvoElementMaker RegisterZelvoElementClass(const QString& className, TZelvoElementMaker maker)
+{
+    return replace(elementClasses(), className, std::move(maker));
+}
+
+bool IsZelvoElementClass(const QString& className) { return elementClasses().contains(className); }
+bool IsZelvoListClass(const QString& className) { return listClasses().contains(className); }
 
 ComPtr<IInterface> MakeZelvoElement(const QString& className, const TGUID& id)
 {
     const auto it = elementClasses().constFind(className);
-    return it == elementClasses().constEnd() ? nullptr : (*it)(id);
+    if (it == elementClasses().constEnd()) {
+        missing("element", className);
+        return nullptr;
+    }
+    return (*it)(id);
 }
 
-void RegisterZelvoListClass(const QString& className, TZelvoListMaker maker)
+TZelvoListMaker RegisterZelvoListClass(const QString& className, TZelvoListMaker maker)
 {
-    if (maker)
-        listClasses().insert(className, std::move(maker));
-    else
-        listClasses().remove(className);
+    return replace(listClasses(), className, std::move(maker));
 }
 
 ComPtr<IInterface> MakeZelvoList(const QString& className, const TZelvoListArgs& args)
 {
     const auto it = listClasses().constFind(className);
-    return it == listClasses().constEnd() ? nullptr : (*it)(args);
+    if (it == listClasses().constEnd()) {
+        missing("list", className);
+        return nullptr;
+    }
+    return (*it)(args);
 }
 
 const TLookupKindInfo& LookupKindInfo(TLookupKind kind) { return kLookupKinds[int(kind)]; }

@@ -3,19 +3,23 @@
 // The element and list classes the product account book makes but later
 // layers own (wares, customers, store rooms, hosts, quotations, the stock
 // and ledger lists). Each layer registers its classes here by the class
-// name the book's tables use; until a class is registered the book makes
-// nothing of it (a look-up gives nil, a list nothing).
+// name the book's tables use, all at once, before the first book opens
+// (RegisterZelvoKinds). Asking for a class nobody registered is an error:
+// it is logged, and a test that asks fails; only a kind still to come (a
+// row of the kind catalogue that is not built) and a program made of the
+// lower layers alone, which has no kinds registered, get nil quietly.
 
 #include <functional>
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include "core/Interfaces.h"
 
 // An element of the class with the given ID, neither bound nor loaded.
 using TZelvoElementMaker = std::function<ComPtr<IInterface>(const TGUID& id)>;
-// A null maker takes the class back out.
-void RegisterZelvoElementClass(const QString& className, TZelvoElementMaker maker);
+// A null maker takes the class back out. Returns the maker it replaces.
+TZelvoElementMaker RegisterZelvoElementClass(const QString& className, TZelvoElementMaker maker);
 ComPtr<IInterface> MakeZelvoElement(const QString& className, const TGUID& id);
 
 // What a list is made for. StoreRoomFilter: the user's store-room condition
@@ -30,8 +34,20 @@ struct TZelvoListArgs {
     QString StoreRoomFilter;
 };
 using TZelvoListMaker = std::function<ComPtr<IInterface>(const TZelvoListArgs& args)>;
-void RegisterZelvoListClass(const QString& className, TZelvoListMaker maker);
+TZelvoListMaker RegisterZelvoListClass(const QString& className, TZelvoListMaker maker);
 ComPtr<IInterface> MakeZelvoList(const QString& className, const TZelvoListArgs& args);
+
+// Whether a class of that name is registered.
+bool IsZelvoElementClass(const QString& className);
+bool IsZelvoListClass(const QString& className);
+
+// Marks the kinds of every layer registered (RegisterZelvoKinds does, last):
+// from then on a class asked for that nobody registered is an error.
+void MarkZelvoKindsRegistered();
+bool ZelvoKindsRegistered();
+// The log category of a missing registration; its critical messages fail a
+// test.
+const QLoggingCategory& ZelvoKindsLog();
 
 // The element kinds the book caches, in the order of its look-ups.
 enum class TLookupKind { Ware, Cust, StoreRoom, Provider, AccountHeading, RefOrgan, Department, Model, LinkMan,

@@ -7,8 +7,8 @@
 // rule is decided once:
 //   - an operation whose code maps to no right (-1) needs none and runs
 //     without asking, while the test of right -1 itself answers false;
-//   - a kind without a right group is allowed only when it is listed among
-//     the unguarded kinds; any other unknown kind is refused;
+//   - a kind without a right group is not restricted (the unguarded kinds
+//     are the book's top objects of no group);
 //   - a rights text that is cut off or garbled grants nothing and is logged.
 
 #include <vector>
@@ -30,7 +30,8 @@ struct TRightGroupSpec {
     bool AlwaysShown;
 };
 
-// The 33 groups in list order (rights grid, stored text, the book's list).
+// The groups of the kind catalogue in list order (rights grid, stored text,
+// the book's list).
 const std::vector<TRightGroupSpec>& ZelvoRightGroups();
 
 // The families whose operation codes map to right numbers.
@@ -61,8 +62,8 @@ private:
 // A fresh list of the 33 groups, every mask 0.
 void CreateZelvoAuthorityElements(TAuthorityElements& groups);
 
-// The rights test over a user's groups: false for a negative number; for a
-// kind without a group, whether it is unguarded; true beyond the group's
+// The rights test over a user's groups: false for a negative number; true
+// for a kind without a group; true beyond the group's
 // right names; false above 31; else the mask's bit.
 bool ZelvoHasRight(const TAuthorityElements& groups, const TGUID& kind, int right);
 // The kind's group holds some right (its own rule for the always-shown

@@ -15,7 +15,11 @@ int TZelvoVoucher::GetRightIndex(uint8_t operationCode)
 ComPtr<IZelvoAccountBookElement> TZelvoVoucher::zelvoBook() { return query<IZelvoAccountBookElement>(m_book); }
 
 // A kind without the column reads Null: the null GUID.
-TGUID TZelvoVoucher::GetPeriodIID() { return Kind() ? ColumnGuid(Field(QStringLiteral("PeriodIID"))) : TGUID(); }
+TGUID TZelvoVoucher::GetPeriodIID()
+{
+    const QString column = QStringLiteral("PeriodIID");
+    return HasField(column) ? ColumnGuid(Field(column)) : TGUID();
+}
 
 ComPtr<IPeriodElement> TZelvoVoucher::GetPeriod()
 {
@@ -74,7 +78,11 @@ void TZelvoVoucher::SetAccountBook(ISqlAccountBookElement* book)
 
 // --- host vouchers -------------------------------------------------------------------------
 
-TGUID TZelvoHostVoucher::GetHostIID() { return Kind() ? ColumnGuid(Field(QStringLiteral("Host_IID"))) : TGUID(); }
+TGUID TZelvoHostVoucher::GetHostIID()
+{
+    const QString column = QStringLiteral("Host_IID");
+    return HasField(column) ? ColumnGuid(Field(column)) : TGUID();
+}
 
 ComPtr<IHostElement> TZelvoHostVoucher::GetHost()
 {

@@ -2,13 +2,14 @@
 
 #include "interfaces/FolderInterfaces.h"
 #include "product/ZelvoAccount.h"
+#include "interfaces/UserRights.h"
 
 namespace stock {
 
 bool UserHolds(ISqlAccountBookElement* book, const TGUID& group, int right)
 {
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    return user && user->HasRight(group, right);
+    return UserMay(user, group, right);
 }
 
 bool StoreRoomAllowed(ISqlAccountBookElement* book, const TGUID& room)

@@ -11,11 +11,12 @@
 #include "product/WareRow.h"
 #include "product/ZelvoInterfaces.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "interfaces/KindCatalogue.h"
 
 namespace stock {
 
 // The stock node; also the stock right group ("库存管理": 0 view, 1 count).
-inline constexpr TGUID kStockRightsIID = TGUID::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
+inline constexpr TGUID kStockRightsIID = KindID(TKind::Stock);
 inline constexpr TGUID kWareStoreKindIID = TGUID::literal("{D892C726-7911-45C4-B42D-0A2EB9C774E3}");
 inline constexpr TGUID kAllStoreWareID = TGUID::literal("{2988930C-BBDE-4B46-B2EB-764F9C512BCA}");
 inline constexpr TGUID kStoreRoomStoreWareID = TGUID::literal("{F8608A55-B318-46B9-9AD9-23F94DBA367B}");

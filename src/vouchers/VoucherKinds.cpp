@@ -12,6 +12,7 @@ void RegisterVoucherKinds()
     // (the closing stamps every registered kind's table).
     InStoreRoomKind();
     OutStoreRoomKind();
+    SRVAgreementKind();
     RegisterZelvoElementClass(QStringLiteral("TInStoreRoomManager"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(InStoreRoomKind())));
     });

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "controls/CellView/CellView.h"
 #include "core/Format.h"
 #include "interfaces/DataInterfaces.h"
@@ -53,7 +53,7 @@ class AccountPage : public MainWindowFixture {
 protected:
     AccountPage()
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         RegisterZelvoElementClass(QStringLiteral("TLinkManElement"), [](const TGUID& id) {
             return ComPtr<IInterface>(static_cast<ILinkManElement*>(new TTestLinkMan(id)));
         });

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/capital/FmCapitalAccount.h"
 #include "basic/capital/CapitalAccount.h"
@@ -21,7 +21,7 @@ class CapitalAccounts : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         all = new TAllCapitalAccount;

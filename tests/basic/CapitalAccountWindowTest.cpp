@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/capital/CapitalAccount.h"
 #include "basic/capital/FmCapitalAccount.h"
@@ -24,7 +24,7 @@ namespace {
 
 class CapitalAccountWindow : public MainWindowFixture {
 protected:
-    CapitalAccountWindow() { RegisterBasicKinds(); }
+    CapitalAccountWindow() { RegisterZelvoKinds(); }
 };
 
 TEST_F(CapitalAccountWindow, TheDialogEditsTheAccountShownInTheWindow)

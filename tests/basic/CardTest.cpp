@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/company/MyCompany.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/storeroom/StoreRoom.h"
@@ -29,7 +29,7 @@ class Cards : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         for (const char* cls : kLists)
@@ -40,6 +40,8 @@ protected:
     void TearDown() override
     {
         for (const char* cls : kLists) RegisterZelvoListClass(QLatin1String(cls), nullptr);
+        // The program's own lists come back for the next test.
+        RegisterZelvoKinds();
         for (auto& keep : kept)
             if (ComPtr<IAccountBookSyntax> s = query<IAccountBookSyntax>(keep)) s->SetAccountBook(nullptr);
         kept.clear();

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/company/MyCompany.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/storeroom/StoreRoom.h"
@@ -57,7 +57,7 @@ void ClickLink(QTextBrowser* browser, const QString& label)
 
 class CardWindow : public MainWindowFixture {
 protected:
-    CardWindow() { RegisterBasicKinds(); }
+    CardWindow() { RegisterZelvoKinds(); }
 
     // A saved record of the kind whose list or folder the book resolves by
     // the kind's GUID, with the hostile text in its caption column.
@@ -128,6 +128,7 @@ TEST_F(CardWindow, ACardsLinksOpenTheListsMadeForItsRecord)
         ~Unregister()
         {
             for (const char* cls : lists) RegisterZelvoListClass(QLatin1String(cls), nullptr);
+            RegisterZelvoKinds();
         }
     } unregister;
     for (const char* cls : lists)

@@ -18,7 +18,7 @@
 #include <QTimer>
 
 #include "app/CtrBalloon.h"
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/cust/CustFolder.h"
 #include "basic/cust/FmCust.h"
 #include "controls/SmallEdits/IntEdit.h"
@@ -41,7 +41,7 @@ class Customers : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         manager = new TCustManager;

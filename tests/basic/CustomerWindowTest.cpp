@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustFolder.h"
 #include "basic/cust/FmCust.h"
@@ -32,7 +32,7 @@ namespace {
 
 class CustomerWindow : public MainWindowFixture {
 protected:
-    CustomerWindow() { RegisterBasicKinds(); }
+    CustomerWindow() { RegisterZelvoKinds(); }
 
     ComPtr<TCustManager> manager(TFmMain& w)
     {

@@ -2,7 +2,7 @@
 // number, the host's texts and list row, with and without a model, and the
 // answers about live settlements while the book keeps none.
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/host/HostElement.h"
 #include "basic/host/HostModel.h"
 #include "interfaces/DataInterfaces.h"
@@ -14,7 +14,7 @@ class Hosts : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
     }
     TGUID addModel(const QString& name, const QString& engines)

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/company/FmMyCompany.h"
 #include "interfaces/DataInterfaces.h"
@@ -42,7 +42,7 @@ class MyCompany : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         company = ComPtr<TMyCompanyElement>(dynamic_cast<TMyCompanyElement*>(

@@ -12,7 +12,7 @@
 #include <QTextBrowser>
 
 #include "app/CtrBalloon.h"
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustFolder.h"
 #include "basic/cust/FmCust.h"
@@ -32,7 +32,7 @@ namespace {
 
 class NewEntryWindow : public MainWindowFixture {
 protected:
-    NewEntryWindow() { RegisterBasicKinds(); }
+    NewEntryWindow() { RegisterZelvoKinds(); }
 };
 
 struct NewEntry {

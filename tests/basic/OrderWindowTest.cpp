@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "basic/ware/WareFolder.h"
@@ -20,7 +20,7 @@ namespace {
 
 class OrderWindow : public MainWindowFixture {
 protected:
-    OrderWindow() { RegisterBasicKinds(); }
+    OrderWindow() { RegisterZelvoKinds(); }
 };
 
 // The captions of the rows a page shows, records only.

@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "app/CtrBalloon.h"
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustFolder.h"
 #include "basic/provider/FmProvider.h"
@@ -34,7 +34,7 @@ class Providers : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         manager = new TProviderManager;

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/storeroom/FmStoreRoom.h"
 #include "interfaces/DataInterfaces.h"
@@ -19,7 +19,7 @@ class StoreRooms : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         all = new TAllStoreRoom;

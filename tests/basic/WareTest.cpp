@@ -17,7 +17,7 @@
 #include <QTest>
 
 #include "app/CtrBalloon.h"
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustElement.h"
 #include "basic/provider/ProviderElement.h"
@@ -42,7 +42,7 @@ class Wares : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         // A private option store: the numbering rule and hold options of
         // this run only.
         SetOption(std::make_unique<TOption>(QStringLiteral("ZelvoTest/wares-") + TGUID::create().toString()));

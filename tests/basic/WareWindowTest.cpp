@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/ware/FmWare.h"
 #include "basic/storeroom/StoreRoom.h"
@@ -24,7 +24,7 @@ namespace {
 
 class WareWindow : public MainWindowFixture {
 protected:
-    WareWindow() { RegisterBasicKinds(); }
+    WareWindow() { RegisterZelvoKinds(); }
 };
 
 // The stock distribution of the ware's list row over the store rooms the

@@ -3,7 +3,7 @@
 // periods each folder lists.
 
 #include "periods/ClosingLog.h"
-#include "periods/PeriodKinds.h"
+#include "ZelvoKinds.h"
 #include "product/ProductBookFixture.h"
 #include "product/ZelvoLookups.h"
 
@@ -15,7 +15,7 @@ protected:
     {
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        RegisterPeriodKinds();
+        RegisterZelvoKinds();
         node = query<ISimpleFolder>(MakeZelvoElement(QStringLiteral("TPeriodManager"), TGUID()));
         ASSERT_TRUE(node);
         query<IAccountBookSyntax>(node)->SetAccountBook(book.get());

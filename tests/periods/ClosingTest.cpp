@@ -6,8 +6,7 @@
 #include "data/VoucherKind.h"
 #include "periods/Closing.h"
 #include "product/ProductBookFixture.h"
-#include "vouchers/VoucherKinds.h"
-#include "vouchers/money/MoneyKinds.h"
+#include "ZelvoKinds.h"
 
 namespace {
 
@@ -24,8 +23,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         RegisterClosingProcedures();
         // As the program starts: the voucher kinds the closing takes in.
-        RegisterVoucherKinds();
-        RegisterMoneyVoucherKinds();
+        RegisterZelvoKinds();
         // July: 10 @ 5 into A, 10 @ 8 into B, 4 out of A, a receipt of 100
         // and a void one of 30. August: 5 @ 10 into A.
         journal("RWareIn", kRoomA, 10, 5, EncodeDate(2011, 7, 3));

@@ -14,7 +14,7 @@
 #include "basic/DialogScript.h"
 #include "periods/Closing.h"
 #include "periods/FmPriceLockWizard.h"
-#include "periods/PeriodKinds.h"
+#include "ZelvoKinds.h"
 #include "product/ProductBookFixture.h"
 
 namespace {
@@ -49,7 +49,7 @@ protected:
     {
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        RegisterPeriodKinds();
+        RegisterZelvoKinds();
     }
     void TearDown() override
     {

@@ -143,8 +143,9 @@ TEST(RightsCatalogue, TheRightsTest)
         {"bit 0 of a negative mask", kQuotations, 0, true},
         {"bit 1 of a negative mask", kQuotations, 1, false},
         {"minus one asks nothing", kStoreRooms, -1, false},
-        {"unknown kind", kUnknown, 0, false},
-        {"null kind", TGUID(), 0, false},
+        {"a kind of no group is not restricted", kUnknown, 0, true},
+        {"nor is the null kind", TGUID(), 0, true},
+        {"a kind of no group, minus one", kUnknown, -1, false},
         {"listed unguarded kind", ZelvoUnguardedKinds().front(), 3, true},
         {"unguarded kind, minus one", ZelvoUnguardedKinds().front(), -1, false},
     };

@@ -20,16 +20,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/cust/FmCust.h"
 #include "basic/provider/FmProvider.h"
 #include "basic/ware/FmWare.h"
 #include "interfaces/Program.h"
-#include "periods/PeriodKinds.h"
-#include "stock/StockKinds.h"
-#include "vouchers/VoucherKinds.h"
-#include "vouchers/money/MoneyKinds.h"
-#include "vouchers/service/ServiceKinds.h"
 #include "product/ZelvoInterfaces.h"
 #include "controls/FmLogin/FmLogin.h"
 #include "ui/ZelvoServices.h"
@@ -85,12 +80,7 @@ int main(int argc, char** argv)
     InstallZelvoServices();
     InitializeZelvo();
     // Every kind the program registers, so the navigator is the program's.
-    RegisterBasicKinds();
-    RegisterVoucherKinds();
-    RegisterMoneyVoucherKinds();
-    RegisterServiceVoucherKinds();
-    RegisterPeriodKinds();
-    RegisterStockKinds();
+    RegisterZelvoKinds();
     {
         TFmMain window;
         window.resize(1100, 700);

@@ -10,11 +10,10 @@
 // the vouchers post through), the outbound rows as the outbound vouchers
 // write them, the count through the stock count's own statement.
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "product/ProductBookFixture.h"
 #include "product/StockJournal.h"
 #include "stock/StockCount.h"
-#include "stock/StockKinds.h"
 #include "vouchers/goods/MovementKinds.h"
 
 namespace stockfixture {
@@ -35,8 +34,7 @@ protected:
     {
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        RegisterBasicKinds();
-        RegisterStockKinds();
+        RegisterZelvoKinds();
         // The stock node is among the book's objects from the next log-in.
         ASSERT_EQ(book->Logout(), 0);
         ASSERT_EQ(book->Login(user.get(), window.get()), 0);

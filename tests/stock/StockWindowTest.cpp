@@ -4,11 +4,10 @@
 
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "core/Format.h"
 #include "controls/CellView/CellView.h"
 #include "product/StockJournal.h"
-#include "stock/StockKinds.h"
 #include "stock/StockShared.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
@@ -22,8 +21,7 @@ class StockWindow : public MainWindowFixture {
 protected:
     StockWindow()
     {
-        RegisterBasicKinds();
-        RegisterStockKinds();
+        RegisterZelvoKinds();
     }
 };
 

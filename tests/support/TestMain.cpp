@@ -9,7 +9,17 @@
 
 namespace {
 QTemporaryDir* g_scratch = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+// A class asked for that nobody registered is logged as critical under
+// "zelvo.kinds"; in a test that is a failure, not a line in the log.
+void failOnMissingRegistration(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtCriticalMsg && context.category && QLatin1String(context.category) == QLatin1String("zelvo.kinds"))
+        ADD_FAILURE() << "missing registration: " << text.toStdString();
+    if (g_previousHandler) g_previousHandler(type, context, text);
 }
+}  // namespace
 
 namespace testsupport {
 QString scratchRoot() { return g_scratch ? g_scratch->path() : QString(); }
@@ -34,6 +44,7 @@ int main(int argc, char** argv)
     // The same look as the program: style, fonts, Chinese locale and Qt texts.
     plat::SetUpUserInterface();
     ::testing::InitGoogleTest(&argc, argv);
+    g_previousHandler = qInstallMessageHandler(failOnMissingRegistration);
     const int rc = RUN_ALL_TESTS();
     g_scratch = nullptr;
     return rc;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/ware/WareElement.h"
@@ -21,7 +21,6 @@
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
-#include "vouchers/VoucherKinds.h"
 #include "vouchers/goods/FmGoodsVoucher.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
@@ -34,8 +33,7 @@ class GoodsImportWindow : public MainWindowFixture {
 protected:
     GoodsImportWindow()
     {
-        RegisterBasicKinds();
-        RegisterVoucherKinds();
+        RegisterZelvoKinds();
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "ZelvoKinds.h"
 #include "basic/company/MyCompany.h"
 #include "framework/opclass/FmExportToExcel.h"
 #include "framework/opclass/ListSupport.h"
@@ -463,7 +464,7 @@ TEST_P(GoodsPrint, ThePageFootKeepsItsSloganOnThePage)
     });
     book->Logout();
     const int login = book->Login(user.get(), window.get());
-    RegisterZelvoElementClass(QStringLiteral("TMyCompanyElement"), nullptr);
+    RegisterZelvoKinds();
     ASSERT_EQ(login, 0);
     ComPtr<IMyCompanyElement> company = book->GetMyCompanyElement();
     ASSERT_TRUE(company);

@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "core/DateRanges.h"
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "product/ProductSession.h"
-#include "vouchers/VoucherKinds.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
@@ -21,7 +20,7 @@ protected:
         ProductSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // The book finds providers through their registered class.
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ASSERT_EQ(book->Login(user().get(), window.get()), 0);
         today = DateOf(book->GetBusinessDate());
     }
@@ -268,7 +267,7 @@ TEST_P(InStoreRoomLists, TheBookMakesAProvidersFolder)
     ASSERT_EQ(conn->Execute("update V_InStoreRoom set Provider_IID=" + conn->GuidToSQL(other) +
                             " where IID=" + conn->GuidToSQL(theirs)),
               S_OK);
-    RegisterVoucherKinds();
+    RegisterZelvoKinds();
     ComPtr<IZelvoAccountBookElement> zbook = query<IZelvoAccountBookElement>(book);
     ASSERT_TRUE(zbook);
     ComPtr<IProviderElement> p = zbook->GetProvider(provider);

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustElement.h"
 #include "basic/provider/ProviderElement.h"
@@ -38,7 +38,6 @@
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
-#include "vouchers/VoucherKinds.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 
 using namespace uitest;
@@ -49,8 +48,7 @@ class InStoreRoomWindow : public MainWindowFixture {
 protected:
     InStoreRoomWindow()
     {
-        RegisterBasicKinds();
-        RegisterVoucherKinds();
+        RegisterZelvoKinds();
     }
     // A ware row of the window's book.
     static TGUID addWare(ISqlDataConn* conn, const QString& serial, const QString& name)

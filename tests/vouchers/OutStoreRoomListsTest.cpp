@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "product/ProductSession.h"
 #include "product/ZelvoAccount.h"
-#include "vouchers/VoucherKinds.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
@@ -21,8 +20,7 @@ class OutStoreRoomLists : public ProductSession {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
-        RegisterVoucherKinds();
+        RegisterZelvoKinds();
         ProductSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(book->Login(user().get(), window.get()), 0);

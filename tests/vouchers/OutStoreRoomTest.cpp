@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "product/ProductBookFixture.h"
@@ -36,7 +36,7 @@ class OutStoreRoom : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         int d = 0;

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
@@ -23,7 +23,6 @@
 #include "product/ZelvoInterfaces.h"
 #include "product/ZelvoRights.h"
 #include "ui/MainWindowTestSupport.h"
-#include "vouchers/VoucherKinds.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
@@ -36,8 +35,7 @@ class OutStoreRoomWindow : public MainWindowFixture {
 protected:
     OutStoreRoomWindow()
     {
-        RegisterBasicKinds();
-        RegisterVoucherKinds();
+        RegisterZelvoKinds();
     }
 };
 

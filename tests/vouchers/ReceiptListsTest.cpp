@@ -2,10 +2,9 @@
 // node shows before and after month-end closings, which receipts each
 // folder lists, and the search by number.
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "product/ProductBookFixture.h"
 #include "product/ZelvoLookups.h"
-#include "vouchers/money/MoneyKinds.h"
 #include "vouchers/money/Receipt.h"
 
 namespace {
@@ -26,7 +25,7 @@ class ReceiptLists : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         manager = new TWareReceiveMoneyManager;
@@ -148,7 +147,7 @@ TEST_P(ReceiptLists, EachFolderListsItsReceipts)
 
 TEST_P(ReceiptLists, TheBookMakesTheNodeAndFindsReceipts)
 {
-    RegisterMoneyVoucherKinds();
+    RegisterZelvoKinds();
     ComPtr<IVoucherManager> made =
         query<IVoucherManager>(MakeZelvoElement(QStringLiteral("TWareReceiveMoneyManager"), TGUID()));
     ASSERT_TRUE(made);

@@ -2,7 +2,7 @@
 // status allows and what the commands write, the refusal to void a receipt a
 // cash settlement wrote, the monthly numbers, and the list row's cells.
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "core/HtmlHelpers.h"
 #include "core/MoneyText.h"
 #include "basic/capital/CapitalAccount.h"
@@ -19,7 +19,7 @@ class Receipts : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         DecodeDate(book->GetBusinessDate(), year, month, day);

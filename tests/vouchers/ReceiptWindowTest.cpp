@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "app/CtrBalloon.h"
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/capital/CapitalAccount.h"
 #include "controls/CellView/CellView.h"
@@ -26,7 +26,6 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "vouchers/money/FmWareReceiveMoney.h"
-#include "vouchers/money/MoneyKinds.h"
 
 using namespace uitest;
 
@@ -42,8 +41,7 @@ class ReceiptWindow : public MainWindowFixture {
 protected:
     ReceiptWindow()
     {
-        RegisterBasicKinds();
-        RegisterMoneyVoucherKinds();
+        RegisterZelvoKinds();
     }
     // The window open on the book, with the customer "东风机械" and the
     // book's cash account.

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
@@ -20,11 +20,9 @@
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
-#include "vouchers/VoucherKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
-#include "vouchers/service/ServiceKinds.h"
 #include "vouchers/service/dispatch/Assignment.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 
@@ -36,9 +34,7 @@ class RepairToStockWindow : public MainWindowFixture {
 protected:
     RepairToStockWindow()
     {
-        RegisterBasicKinds();
-        RegisterVoucherKinds();
-        RegisterServiceVoucherKinds();
+        RegisterZelvoKinds();
     }
 };
 

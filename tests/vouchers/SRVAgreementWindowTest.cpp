@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustElement.h"
 #include "basic/cust/CustFolder.h"
@@ -19,7 +19,6 @@
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
-#include "vouchers/VoucherKinds.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 
 using namespace uitest;
@@ -56,8 +55,7 @@ class SRVAgreementWindow : public MainWindowFixture {
 protected:
     SRVAgreementWindow()
     {
-        RegisterBasicKinds();
-        RegisterVoucherKinds();
+        RegisterZelvoKinds();
     }
 };
 
@@ -161,14 +159,13 @@ TEST_F(SRVAgreementWindow, TheFormsChecksRefuseInOrderAndTheSettlementIsPosted)
 
 }  // namespace
 
-#include "vouchers/service/ServiceKinds.h"
 #include "vouchers/service/dispatch/Assignment.h"
 
 namespace {
 
 class DispatchToSettlementWindow : public SRVAgreementWindow {
 protected:
-    DispatchToSettlementWindow() { RegisterServiceVoucherKinds(); }
+    DispatchToSettlementWindow() { RegisterZelvoKinds(); }
 };
 
 // A posted dispatch's "生成维修结算单(&B)..." opens the settlement form on a

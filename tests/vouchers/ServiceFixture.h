@@ -4,11 +4,10 @@
 // registered, and helpers that save intake cards and dispatches the way
 // their entry forms leave them.
 
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/host/HostElement.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "product/ProductBookFixture.h"
-#include "vouchers/service/ServiceKinds.h"
 #include "vouchers/service/dispatch/Assignment.h"
 #include "vouchers/service/incard/HostInCard.h"
 
@@ -16,8 +15,7 @@ class ServiceBook : public ProductBook {
 protected:
     void SetUp() override
     {
-        RegisterBasicKinds();
-        RegisterServiceVoucherKinds();
+        RegisterZelvoKinds();
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         model = TGUID::create();

@@ -21,7 +21,7 @@
 #include <QToolButton>
 
 #include "app/CtrBalloon.h"
-#include "basic/BasicKinds.h"
+#include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustElement.h"
 #include "controls/CellView/CellView.h"
@@ -34,7 +34,6 @@
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
-#include "vouchers/service/ServiceKinds.h"
 #include "vouchers/service/dispatch/FmAssignment.h"
 #include "vouchers/service/incard/FmHostInCard.h"
 
@@ -52,8 +51,7 @@ class ServiceWindow : public MainWindowFixture {
 protected:
     ServiceWindow()
     {
-        RegisterBasicKinds();
-        RegisterServiceVoucherKinds();
+        RegisterZelvoKinds();
     }
     // The kind's first list (this week's), shown; its row count.
     ComPtr<IInterface> showWeek(TFmMain& w, const TGUID& kind)

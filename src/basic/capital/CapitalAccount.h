@@ -6,9 +6,10 @@
 #include "basic/BasicElement.h"
 #include "basic/FlatList.h"
 #include "product/GoodsInterfaces.h"
+#include "interfaces/KindCatalogue.h"
 
 // The capital accounts' kind GUID: right group, list node, first part of paths.
-inline constexpr TGUID kCapitalAccountKindIID = TGUID::literal("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}");
+inline constexpr TGUID kCapitalAccountKindIID = KindID(TKind::CapitalAccounts);
 // The cash account every book starts with; cash settlements write their
 // receipts on it, so it is only edited.
 inline constexpr TGUID kCashCapitalAccountIID = TGUID::literal("{65C5916A-8FB6-4FB6-948B-AD293E31F3D7}");

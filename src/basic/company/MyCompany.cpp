@@ -9,6 +9,7 @@
 #include "interfaces/DataInterfaces.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ ComPtr<IEditUI> TMyCompanyElement::CreateEditForm()
 int TMyCompanyElement::EditCompany()
 {
     ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
-    if (!user || !user->HasRight(kMyCompanyRightGroup, kMyCompanyRight)) {
+    if (!UserMay(user, kMyCompanyRightGroup, kMyCompanyRight)) {
         if (IProgram* program = Program())
             program->MessageBox(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n"
                                                       "请联系管理员调整权限或以其他用户登陆。"),

@@ -11,11 +11,12 @@
 #include "core/Currency.h"
 #include "interfaces/ListInterfaces.h"
 #include "interfaces/Syntax.h"
+#include "interfaces/KindCatalogue.h"
 
 inline constexpr TGUID kMyCompanyRowIID = TGUID::literal("{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}");
 // Editing the own company renames the book: the administrators' right
 // (user accounts, "修改权限(停启用)").
-inline constexpr TGUID kMyCompanyRightGroup = TGUID::literal("{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}");
+inline constexpr TGUID kMyCompanyRightGroup = KindID(TKind::UserAccounts);
 inline constexpr int kMyCompanyRight = 2;
 
 namespace mycompany {

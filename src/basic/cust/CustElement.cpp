@@ -9,6 +9,8 @@
 #include "product/ZelvoInterfaces.h"
 #include "core/HtmlHelpers.h"
 #include "interfaces/DataInterfaces.h"
+#include "interfaces/KindCatalogue.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 
@@ -249,10 +251,10 @@ QString TCustElement::GetPriceStyleText()
 
 namespace {
 // The card's lists belong to the receipts and the outbound vouchers.
-const TOrganCardRights kCardRights = {TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}"),
-                                      TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")};
+const TOrganCardRights kCardRights = {KindID(TKind::Receipts),
+                                      KindID(TKind::Outbound)};
 // The customer's machines are recorded by the intake cards.
-constexpr TGUID kHostInCardRights = TGUID::literal("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}");
+constexpr TGUID kHostInCardRights = KindID(TKind::HostInCards);
 
 struct CustLink {
     const char* view;
@@ -266,7 +268,7 @@ bool TCustElement::mayOpen(const char* view)
     if (qstrcmp(view, "hostlist") != 0) return MayOpenOrganList(this, kCardRights, view);
     ComPtr<ISqlAccountBookElement> book = GetAccountBook();
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    return user && user->HasAnyRight(kHostInCardRights);
+    return UserMayAny(user, kHostInCardRights);
 }
 
 Variant TCustElement::GetPageData()

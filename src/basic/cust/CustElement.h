@@ -9,10 +9,11 @@
 #include "framework/opclass/HoldMenuOP.h"
 #include "product/GoodsInterfaces.h"
 #include "interfaces/Syntax.h"
+#include "interfaces/KindCatalogue.h"
 
 // The customers' kind GUID: the manager's ID, the first part of every
 // customer path, the customers' right group.
-inline constexpr TGUID kCustKindIID = TGUID::literal("{081F642D-04CA-4E88-B823-EB12575174E5}");
+inline constexpr TGUID kCustKindIID = KindID(TKind::Customers);
 
 // Positions in the customer column list (after IID).
 namespace cust {

@@ -7,10 +7,11 @@
 #include "basic/BasicElement.h"
 #include "basic/FlatList.h"
 #include "product/GoodsInterfaces.h"
+#include "interfaces/KindCatalogue.h"
 
 // The host models' kind GUID: their list node, right group and the type
 // hosts report for their picture.
-inline constexpr TGUID kModelKindIID = TGUID::literal("{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}");
+inline constexpr TGUID kModelKindIID = KindID(TKind::Models);
 
 namespace model {
 enum Column { PathIID, Status, Comments, EstablishTime, ModifiedTime, ModelName, Factory_Name, ProductName,

@@ -9,6 +9,7 @@
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 #include "product/ZelvoInterfaces.h"
+#include "interfaces/KindCatalogue.h"
 
 namespace {
 
@@ -164,8 +165,8 @@ QString TProviderElement::GetHref() { return FormatItemPath(kProviderKindIID, Ge
 
 namespace {
 // The card's lists belong to the payments and the inbound vouchers.
-const TOrganCardRights kCardRights = {TGUID::literal("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}"),
-                                      TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}")};
+const TOrganCardRights kCardRights = {KindID(TKind::Payments),
+                                      KindID(TKind::Inbound)};
 }  // namespace
 
 Variant TProviderElement::GetPageData()

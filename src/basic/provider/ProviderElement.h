@@ -8,10 +8,11 @@
 #include "basic/BasicFolder.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "product/GoodsInterfaces.h"
+#include "interfaces/KindCatalogue.h"
 
 // The providers' kind GUID: the manager's ID, the first part of every
 // provider path, the providers' right group.
-inline constexpr TGUID kProviderKindIID = TGUID::literal("{21FAD026-D034-4604-A3A7-E3E6001BAD34}");
+inline constexpr TGUID kProviderKindIID = KindID(TKind::Providers);
 
 // Positions in the provider column list (after IID).
 namespace provider {

@@ -17,6 +17,8 @@
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 #include "product/ZelvoAccount.h"
+#include "interfaces/KindCatalogue.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ bool userHolds(TDBBaseElement* record, const TGUID& group, int right)
 {
     ComPtr<ISqlAccountBookElement> book = record->GetAccountBook();
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    return user && user->HasRight(group, right);
+    return UserMay(user, group, right);
 }
 
 TBaseElementKind makeKind()
@@ -512,10 +514,10 @@ QString TWareElement::GetLinkHtml()
 // --- the card and its links ---------------------------------------------------------------
 
 namespace {
-constexpr TGUID kInPriceRightsIID = TGUID::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
-constexpr TGUID kOutStoreRoomRights = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
-constexpr TGUID kInStoreRoomRights = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
-constexpr TGUID kMoveWareRights = TGUID::literal("{B1A89666-FB75-4804-A405-1D70A556A902}");
+constexpr TGUID kInPriceRightsIID = KindID(TKind::InPrices);
+constexpr TGUID kOutStoreRoomRights = KindID(TKind::Outbound);
+constexpr TGUID kInStoreRoomRights = KindID(TKind::Inbound);
+constexpr TGUID kMoveWareRights = KindID(TKind::Transfers);
 }  // namespace
 
 Variant TWareElement::GetPageData()

@@ -11,12 +11,13 @@
 #include "basic/BasicElement.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "product/GoodsInterfaces.h"
+#include "interfaces/KindCatalogue.h"
 
 // The wares' GUID (not the type kWareKindIID): the manager's ID, the first part of every ware path,
 // the wares' right group.
-inline constexpr TGUID kWaresIID = TGUID::literal("{406664D3-0A68-4747-8341-D719F84F29E9}");
+inline constexpr TGUID kWaresIID = KindID(TKind::Wares);
 // The sale-price right group; right 1 shows the retail price.
-inline constexpr TGUID kOutPriceRightsIID = TGUID::literal("{F979314D-0B74-4ADE-B929-813FBFAA4999}");
+inline constexpr TGUID kOutPriceRightsIID = KindID(TKind::OutPrices);
 
 // Positions in the ware column list (after IID).
 namespace ware {

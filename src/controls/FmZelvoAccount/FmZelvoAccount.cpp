@@ -17,6 +17,7 @@
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
+#include "interfaces/KindCatalogue.h"
 #include "interfaces/Program.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoAccount.h"
@@ -24,8 +25,8 @@
 
 namespace {
 
-const QString kLinkManNode = QStringLiteral("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}");
-const QString kStoreRoomNode = QStringLiteral("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}");
+const QString kLinkManNode = KindID(TKind::LinkMen).toString();
+const QString kStoreRoomNode = KindID(TKind::StoreRooms).toString();
 const QString kRequired = QStringLiteral("必录项");
 const QString kInvalid = QStringLiteral("数据无效");
 

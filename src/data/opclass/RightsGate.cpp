@@ -1,6 +1,7 @@
 #include "data/opclass/RightsGate.h"
 
 #include "data/opclass/SqlOp.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 TRightRule& rightRule()
@@ -21,7 +22,7 @@ bool HoldsRight(IInterface* element, ISqlAccountBookElement* book, uint8_t opera
     const TGUID group = guard->GetAuthorityIID();
     const int right = guard->GetRightIndex(operationCode);
     const TRightRule& rule = rightRule();
-    if (rule ? rule(user.get(), group, right) : right >= 0 && user->HasRight(group, right)) return true;
+    if (rule ? rule(user.get(), group, right) : UserMay(user, group, right)) return true;
     return newRightSuffices && user->HasNewRight(group);
 }
 

@@ -40,6 +40,8 @@
 #include "product/ZelvoVoucher.h"
 #include "ui/FmMain.h"
 #include "ui/FmMainIntf.h"
+#include "interfaces/KindCatalogue.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 
@@ -130,30 +132,39 @@ struct TVoucherButton {
 };
 const std::vector<TVoucherButton>& voucherButtons()
 {
-    auto id = [](const char* t) { return StringToGUID(QString::fromLatin1(t)); };
-    static const std::vector<TVoucherButton> buttons{
-        {"AcOrder", id("{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}"), QStringLiteral("配件订购单"), {}},
-        {"AcHostInCard", id("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}"), QStringLiteral("主机档案单"), {}},
-        {"AcSrvAgreement", id("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}"), QStringLiteral("维修结算单"), {}},
-        {"AcQuotation", id("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}"), QStringLiteral("销售报价单"),
-         QStringLiteral("对用户快速报价,该单据不参与销售数据统计"), Qt::Key_7},
-        {"AcAssignment", id("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}"), QStringLiteral("维修派工单"), {}},
-        {"acInStoreRoom", id("{C6C32A03-EA36-4382-A774-CB1975CA4CED}"), QStringLiteral("配件入库单"),
-         QStringLiteral("录入入库单,包括供货单位、配件清单等信息"), Qt::Key_1},
-        {"acOutStoreRoom", id("{3E165566-9713-429F-A1A0-CC6BB7FDC105}"), QStringLiteral("配件出库单"),
-         QStringLiteral("录入出库单,包括提货单位、配件清单等信息"), Qt::Key_2},
-        {"acReceiveMoney", id("{6DDD594E-7828-47B4-9318-B427B2A308F8}"), QStringLiteral("配件收款单"),
-         QStringLiteral("收款单,包括付款单位名称，收款金额，用途等信息"), Qt::Key_3},
-        {"AcSrvReceiveMoney", id("{178A9386-F70C-4749-B332-63945CD5D1D4}"), QStringLiteral("维修收款单"), {}},
-        {"acPayMoney", id("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}"), QStringLiteral("配件付款单"),
-         QStringLiteral("付款单,包括收款单位名称，付款金额，用途等信息"), Qt::Key_4},
-        {"AcOutInVoice", id("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}"), QStringLiteral("销项发票"), {}},
-        {"AcInInVoice", id("{570AF632-963E-4217-A1B4-CFE843BFB0A1}"), QStringLiteral("进项发票"), {}},
-        {"acMoveWare", id("{B1A89666-FB75-4804-A405-1D70A556A902}"), QStringLiteral("配件调拨单"),
-         QStringLiteral("将货品从一个仓库调往另一个仓库"), Qt::Key_6},
-        {"acCommJournalAccount", id("{C95B2E89-5EA4-4991-9D31-9112DD31B182}"), QStringLiteral("资金凭证"),
-         QStringLiteral("录入在经营活动中发生的费用"), Qt::Key_8},
-    };
+    // The kinds of the catalogue that have a button, in their places.
+    static const std::vector<TVoucherButton> buttons = [] {
+        std::vector<TVoucherButton> list;
+        for (int slot = 0;; ++slot) {
+            const TKindRow* found = nullptr;
+            for (const TKindRow& row : KindRows())
+                if (row.TaskAction && row.TaskSlot == slot) found = &row;
+            if (!found) break;
+            const QString action = QString::fromLatin1(found->TaskAction);
+            TVoucherButton button{found->TaskAction, found->ID, QString::fromUtf8(found->Caption), {}};
+            // The hints and keys of the buttons that have them.
+            static const struct {
+                const char* action;
+                const char* hint;
+                int key;
+            } extras[] = {
+                {"AcQuotation", "对用户快速报价,该单据不参与销售数据统计", Qt::Key_7},
+                {"acInStoreRoom", "录入入库单,包括供货单位、配件清单等信息", Qt::Key_1},
+                {"acOutStoreRoom", "录入出库单,包括提货单位、配件清单等信息", Qt::Key_2},
+                {"acReceiveMoney", "收款单,包括付款单位名称，收款金额，用途等信息", Qt::Key_3},
+                {"acPayMoney", "付款单,包括收款单位名称，付款金额，用途等信息", Qt::Key_4},
+                {"acMoveWare", "将货品从一个仓库调往另一个仓库", Qt::Key_6},
+                {"acCommJournalAccount", "录入在经营活动中发生的费用", Qt::Key_8},
+            };
+            for (const auto& extra : extras)
+                if (action == QLatin1String(extra.action)) {
+                    button.Hint = QString::fromUtf8(extra.hint);
+                    button.Key = extra.key;
+                }
+            list.push_back(button);
+        }
+        return list;
+    }();
     return buttons;
 }
 
@@ -396,7 +407,7 @@ TFrmTaskPanel::TFrmTaskPanel()
     connect(toggle, &QPushButton::clicked, this, [this] {
         ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
         ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-        if (user && user->HasRight(kSmsKind, 1)) SetSmsOptionOpen(PlSMSOption->isHidden());
+        if (UserMay(user, kSmsKind, 1)) SetSmsOptionOpen(PlSMSOption->isHidden());
     });
     connect(sendSms, &QPushButton::clicked, this, [this] { SendGSMM(); });
     // At most 700 characters; one message per started 64.
@@ -434,7 +445,7 @@ bool TFrmTaskPanel::SendGSMM()
     }
     ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    if (user && user->HasRight(kSmsKind, 1)) {
+    if (UserMay(user, kSmsKind, 1)) {
         if (PlSMSOption->isHidden()) SetSmsOptionOpen(true);
         const std::pair<QLineEdit*, const char*> required[] = {
             {ECorpID, "请输入短信企业ID"}, {EUserName, "请输入用户名"}, {EPassWrd, "请输入密码"}};
@@ -446,7 +457,7 @@ bool TFrmTaskPanel::SendGSMM()
     }
     // The message kind is not in the rights catalogue, and a kind the
     // catalogue does not know is refused: nobody passes here until it is.
-    if (!user || !user->HasRight(kSmsKind, 0)) {
+    if (!UserMay(user, kSmsKind, 0)) {
         balloon(EGSMTxt, QStringLiteral("权限不足"), QStringLiteral("没有发送短信权限"));
         return false;
     }
@@ -558,7 +569,7 @@ ComPtr<IInterface> TFrmTaskPanel::pickModel(const QString& text)
     ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
     IProgram* program = Program();
     ComPtr<IInterface> manager =
-        book ? book->ResolvePath(QStringLiteral("{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}")) : nullptr;
+        book ? book->ResolvePath(KindID(TKind::Models).toString()) : nullptr;
     if (!manager || !program) return nullptr;
     ComPtr<IInterface> picked = program->SelectElement(manager.get(), text);
     return query<IModelElement>(picked) ? picked : nullptr;
@@ -648,7 +659,7 @@ void TFrmTaskPanel::PickLinkMen(bool replace)
     ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
     IProgram* program = Program();
     ComPtr<IInterface> manager =
-        book ? book->ResolvePath(QStringLiteral("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}")) : nullptr;
+        book ? book->ResolvePath(KindID(TKind::LinkMen).toString()) : nullptr;
     if (!manager || !program) return;
     ComPtr<IInterfaceList> picked = program->SelectElements(manager.get(), QString());
     // A cancelled pick keeps the contacts already listed.
@@ -680,12 +691,11 @@ void TFrmTaskPanel::showResult(IInterfaceList* items, const QString& caption)
 
 void TFrmTaskPanel::searchBaseInfo()
 {
-    static const char* const kinds[] = {"{406664D3-0A68-4747-8341-D719F84F29E9}", "{081F642D-04CA-4E88-B823-EB12575174E5}",
-                                        "{21FAD026-D034-4604-A3A7-E3E6001BAD34}", "{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}"};
+    static constexpr TKind kinds[] = {TKind::Wares, TKind::Customers, TKind::Providers, TKind::StoreRooms};
     ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
     const int range = EBaseRange->currentIndex();
     if (!book || range < 0 || range > 3) return;
-    ComPtr<IFilterAble> filter = query<IFilterAble>(book->ResolvePath(QString::fromLatin1(kinds[range])));
+    ComPtr<IFilterAble> filter = query<IFilterAble>(book->ResolvePath(KindID(kinds[range]).toString()));
     if (!filter) return;
     ComPtr<IInterface> result;
     filter->FilterByText(EIndexWord->text(), result, progressOf(m_window.get()).get());

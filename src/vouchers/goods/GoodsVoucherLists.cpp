@@ -6,6 +6,7 @@
 #include "interfaces/Operations.h"
 #include "interfaces/Program.h"
 #include "product/ZelvoAccount.h"
+#include "interfaces/KindCatalogue.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ TGUID folderID(const TGoodsVoucherKind* k, TGoodsFolder f)
 {
     for (const auto& [folder, id] : k->FolderIDs)
         if (folder == int(f)) return id;
+    // The drafts list the navigator's drafts node holds is the catalogue's.
+    if (const TKindRow* row = FindKindRow(k->KindIID); f == TGoodsFolder::Drafts && row && !row->DraftsFolder.isNull())
+        return row->DraftsFolder;
     QString text = k->KindIID.toString();
     text.replace(text.size() - 3, 2, QStringLiteral("%1").arg(0xA0 + int(f), 2, 16, QLatin1Char('0')).toUpper());
     return TGUID::fromString(text).value_or(TGUID::create());

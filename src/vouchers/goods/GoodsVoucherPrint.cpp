@@ -32,6 +32,7 @@
 #include "product/WareRow.h"
 #include "vouchers/goods/GoodsVoucher.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "interfaces/UserRights.h"
 
 // --- options as text ---------------------------------------------------------------
 
@@ -217,7 +218,7 @@ TPageSetupRecord& TGoodsVoucher::PageSettings()
 bool TGoodsVoucher::SeesInPrices()
 {
     ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
-    return user && user->HasRight(kInPriceRightsIID, 0);
+    return UserMay(user, kInPriceRightsIID, 0);
 }
 
 QString TGoodsVoucher::GetPrintTitle()

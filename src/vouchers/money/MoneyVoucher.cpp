@@ -91,75 +91,51 @@ Variant TMoneyVoucher::GetPageData()
 }
 
 namespace {
-
-struct TOwnColumn {
-    const char* caption;
-    int option;
-    quint32 flags;
-};
-// Caption 1 is the kind's ("付款单位"); "金额 " keeps its trailing blank.
-const TOwnColumn kOwnColumns[12] = {
-    {"单据编号", 0, 0x10000000}, {nullptr, 0, 0x10000000},   {"单位电话", -1, 0x10000000},
-    {"金额 ", 0, 0x24000000},    {"用途", 0, 0x10000000},    {"出库单号", 0, 0x10000000},
-    {"经办人", 0, 0x10000000},   {"资金账户", 0, 0x10000000}, {"付款方式", 0, 0x10000000},
-    {"付款日期", 0, 0x10000000}, {"帐期", 0, 0x10000000},    {"备注", 0, 0x10000000}};
-
+QString counterpartCaption(TMoneyVoucher& v)
+{
+    ComPtr<IOrganElement> c = v.GetCounterpart();
+    return c ? c->GetCaption() : QString();
+}
 }  // namespace
 
-QString TMoneyVoucher::GetOwnColumnCaption(int column)
+QList<TVoucherListColumn> MoneyListColumns(const QString& counterpartCaption, const QString& purpose)
 {
-    if (column < 0 || column >= 12) return {};
-    if (column == 1) return m_kind->CounterpartCaption;
-    return QString::fromUtf8(kOwnColumns[column].caption);
-}
-
-int TMoneyVoucher::GetOwnColumnOption(int column)
-{
-    return column < 0 || column >= 12 ? -1 : kOwnColumns[column].option;
-}
-
-quint32 TMoneyVoucher::GetOwnColumnFlags(int column)
-{
-    return column < 0 || column >= 12 ? 0 : kOwnColumns[column].flags;
-}
-
-Variant TMoneyVoucher::GetOwnColumnValue(int column)
-{
-    switch (column) {
-    case 0: return GetSN();
-    case 1: {
-        ComPtr<IOrganElement> c = GetCounterpart();
-        return c ? c->GetCaption() : QString();
-    }
-    case 2: {
-        ComPtr<IOrganElement> c = GetCounterpart();
-        return c ? c->GetOrganPhone() : QString();
-    }
-    case 3: return GetSum();
-    case 4: return m_kind->Purpose;
-    case 5:
-        return ColumnGuid(Field(QStringLiteral("VSourceIID"))).isNull() ? Field(QStringLiteral("Agreement_SN"))
-                                                                        : Field(QStringLiteral("VSourceSN"));
-    case 6: return Field(QStringLiteral("EmployeeName"));
-    case 7: {
-        ComPtr<ICapitalAccountElement> a = GetCapitalAccount();
-        return a ? a->GetCaption() : QString();
-    }
-    case 8: return Field(QStringLiteral("PayStyle"));
-    case 9: return GetVrDate();
-    case 10: {
-        ComPtr<IPeriodElement> p = GetPeriod();
-        return p ? p->GetMonthCaption() : QStringLiteral("未结帐");
-    }
-    case 11: return GetComments();
-    default: return Variant();
-    }
+    using V = TMoneyVoucher;
+    constexpr quint32 kText = 0x10000000, kMoney = 0x24000000;
+    auto field = [](const char* column) { return VoucherCell<V>([column](V& v) { return v.Field(QLatin1String(column)); }); };
+    // "金额 " keeps its trailing blank.
+    return {
+        {QStringLiteral("单据编号"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetSN(); })},
+        {counterpartCaption, {}, kText, 0, VoucherCell<V>([](V& v) { return ::counterpartCaption(v); })},
+        {QStringLiteral("单位电话"), {}, kText, -1, VoucherCell<V>([](V& v) {
+             ComPtr<IOrganElement> c = v.GetCounterpart();
+             return c ? c->GetOrganPhone() : QString();
+         })},
+        {QStringLiteral("金额 "), {}, kMoney, 0, VoucherCell<V>([](V& v) { return v.GetSum(); })},
+        {QStringLiteral("用途"), {}, kText, 0, VoucherCell<V>([purpose](V&) { return purpose; })},
+        {QStringLiteral("出库单号"), {}, kText, 0, VoucherCell<V>([](V& v) {
+             return ColumnGuid(v.Field(QStringLiteral("VSourceIID"))).isNull() ? v.Field(QStringLiteral("Agreement_SN"))
+                                                                              : v.Field(QStringLiteral("VSourceSN"));
+         })},
+        {QStringLiteral("经办人"), {}, kText, 0, field("EmployeeName")},
+        {QStringLiteral("资金账户"), {}, kText, 0, VoucherCell<V>([](V& v) {
+             ComPtr<ICapitalAccountElement> a = v.GetCapitalAccount();
+             return a ? a->GetCaption() : QString();
+         })},
+        {QStringLiteral("付款方式"), {}, kText, 0, field("PayStyle")},
+        {QStringLiteral("付款日期"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetVrDate(); })},
+        {QStringLiteral("帐期"), {}, kText, 0, VoucherCell<V>([](V& v) {
+             ComPtr<IPeriodElement> p = v.GetPeriod();
+             return p ? p->GetMonthCaption() : QStringLiteral("未结帐");
+         })},
+        {QStringLiteral("备注"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetComments(); })},
+    };
 }
 
 Variant TMoneySearchRow::GetColumnValue(int column)
 {
     switch (column) {
-    case 1: return GetOwnColumnValue(1);
+    case 1: return counterpartCaption(*this);
     case 2: return Field(QStringLiteral("EmployeeName"));
     case 3: return Field(QStringLiteral("PayStyle"));
     case 4: return GetSum();

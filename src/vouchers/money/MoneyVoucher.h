@@ -63,14 +63,6 @@ public:
     ComPtr<IOrganElement> GetCounterpart();
     ComPtr<ICapitalAccountElement> GetCapitalAccount();
 
-    // The kind's twelve list columns (number, counterpart, phone, amount,
-    // purpose, settled document, employee, account, pay style, date, the
-    // month that took it in, remarks).
-    int GetOwnColumnCount() override { return 12; }
-    QString GetOwnColumnCaption(int column) override;
-    Variant GetOwnColumnValue(int column) override;
-    int GetOwnColumnOption(int column) override;
-    quint32 GetOwnColumnFlags(int column) override;
 
 protected:
     const TMoneyVoucherKind* m_kind;
@@ -83,6 +75,11 @@ private:
 // A money voucher as a row of the number search: the eleven columns every
 // voucher search shows (number, counterpart, employee, pay style, amount,
 // date, kind, then the engine's).
+// The money kinds' twelve list columns (number, counterpart, phone, amount,
+// purpose, settled document, employee, account, pay style, date, the month
+// that took it in, remarks), with the kind's counterpart caption and purpose.
+QList<TVoucherListColumn> MoneyListColumns(const QString& counterpartCaption, const QString& purpose);
+
 class TMoneySearchRow : public TMoneyVoucher {
 public:
     using TMoneyVoucher::TMoneyVoucher;

@@ -1,6 +1,7 @@
 #include "vouchers/money/Receipt.h"
 
 #include "vouchers/money/FmWareReceiveMoney.h"
+#include "interfaces/KindCatalogue.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ TMoneyVoucherKind makeKind()
     };
     k.Purpose = QStringLiteral("配件收款");
     k.CounterpartCaption = QStringLiteral("付款单位");
-    k.GeneratedBy = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+    k.ListColumns = MoneyListColumns(k.CounterpartCaption, k.Purpose);
+    k.GeneratedBy = KindID(TKind::Outbound);
     k.GeneratedRefusal = QStringLiteral("该单据由现结生成,建议由出库单弃结");
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmWareReceiveMoney(book)); };
     return k;

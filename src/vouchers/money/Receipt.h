@@ -6,8 +6,9 @@
 
 #include "vouchers/VoucherFolders.h"
 #include "vouchers/money/MoneyVoucher.h"
+#include "interfaces/KindCatalogue.h"
 
-inline constexpr TGUID kReceiptKindIID = TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}");
+inline constexpr TGUID kReceiptKindIID = KindID(TKind::Receipts);
 
 const TMoneyVoucherKind* ReceiptKind();
 // The receipts' lists in the navigator.

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the vouchers about a customer's machine share: their own list
-// columns as a table of computed cells, the search-result row with the
-// host-voucher columns, the list of one host's vouchers (every status) and
-// the kind's navigator node, which answers the task panel's search by host.
+// What the vouchers about a customer's machine share: the search-result row
+// with the host-voucher columns, the list of one host's vouchers (every
+// status) and the kind's navigator node, which answers the task panel's
+// search by host.
 
 #include <functional>
 
@@ -21,38 +21,12 @@ QString CustomerLinkHtml(ICustElement* cust);
 // while the IID stays; null when the book has none.
 ComPtr<ICustElement> HostVoucherCust(TZelvoHostVoucher* voucher, ComPtr<ICustElement>& cache);
 
-// One own list column: caption, cell flags, 0 shown by default or -1
-// hidden, the value.
-template <class V>
-struct THostVoucherColumn {
-    const char* Caption;
-    quint32 Flags;
-    int Option;
-    std::function<Variant(V*)> Value;
-};
-
-// A kind's list row over its column table (then the base columns).
+// A kind's list row: its own columns are the kind's list columns (then the
+// base columns).
 template <class V>
 class THostVoucherRow : public V {
 public:
     using V::V;
-    using Columns = QList<THostVoucherColumn<V>>;
-    virtual const Columns& OwnColumns() = 0;
-
-    int GetOwnColumnCount() override { return int(OwnColumns().size()); }
-    QString GetOwnColumnCaption(int c) override
-    {
-        return c >= 0 && c < OwnColumns().size() ? QString::fromUtf8(OwnColumns()[c].Caption) : QString();
-    }
-    Variant GetOwnColumnValue(int c) override
-    {
-        return c >= 0 && c < OwnColumns().size() ? OwnColumns()[c].Value(this) : Variant();
-    }
-    int GetOwnColumnOption(int c) override { return c >= 0 && c < OwnColumns().size() ? OwnColumns()[c].Option : -1; }
-    quint32 GetOwnColumnFlags(int c) override
-    {
-        return c >= 0 && c < OwnColumns().size() ? OwnColumns()[c].Flags : kServiceTextCell;
-    }
 };
 
 // A search result: the fourteen host-voucher columns with the contact person

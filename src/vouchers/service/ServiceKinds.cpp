@@ -22,6 +22,9 @@ ComPtr<IInterface> manager(const TGUID&)
 
 void RegisterServiceVoucherKinds()
 {
+    // The kinds' descriptions first: the closing stamps every registered kind.
+    HostInCardKind();
+    AssignmentKind();
     RegisterZelvoElementClass(QStringLiteral("THostInCardManager"), manager<THostInCardManager>);
     RegisterZelvoElementClass(QStringLiteral("THostInCardElement"), make<THostInCardElement>);
     RegisterZelvoElementClass(QStringLiteral("TAdvHostInCardElement"), make<TAdvHostInCardElement>);

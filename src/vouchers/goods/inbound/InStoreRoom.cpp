@@ -27,26 +27,58 @@ TGoodsPrintKind makePrintKind()
     return p;
 }
 
-// The list row's own columns: caption, flags, shown (0) or hidden (-1)
-// at first; the values come from GetOwnColumnValue.
+// The caption of the provider or store room the voucher names.
+QString organCaption(TInStoreRoomElement& v, bool provider)
+{
+    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(v.GetAccountBook());
+    const TGUID id = v.Guid(provider ? "Provider_IID" : "StoreRoomIID");
+    if (id.isNull() || !book) return {};
+    ComPtr<IElement> e = provider ? ComPtr<IElement>(book->GetProvider(id).get())
+                                  : ComPtr<IElement>(book->GetStoreRoomElement(id).get());
+    return e ? e->GetCaption() : QString();
+}
+
+// The list row's own columns: caption, flags, shown (0) or hidden (-1) at
+// first, and where the value comes from.
 QList<TVoucherListColumn> listColumns()
 {
+    using V = TInStoreRoomElement;
     constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kDate = 0x80000000;
+    TVoucherListColumn amount{QStringLiteral("配件金额 "), {}, kMoney, 0, VoucherCell<V>([](V& v) {
+                                  return v.SeesInPrices() ? Variant(v.Money("WareAmount")) : Variant();
+                              })};
+    // An amount the user may not see is a hidden cell.
+    amount.FlagsOf = [](TDBVoucher& v) { return static_cast<V&>(v).SeesInPrices() ? kMoney : quint32(0x02000000); };
     return {
-        {QStringLiteral("单据编号"), {}, kText, 0},
-        {QStringLiteral("库房"), {}, kText, 0},
-        {QStringLiteral("供货商"), {}, kText, 0},
-        {QStringLiteral("供方电话"), {}, kText, -1},
-        {QStringLiteral("经办人"), {}, kText, 0},
-        {QStringLiteral("配件金额 "), {}, kMoney, 0},
-        {QStringLiteral("优惠额 "), {}, kMoney, -1},
-        {QStringLiteral("配件数量"), {}, kNumber, 0},
-        {QStringLiteral("清单行数"), {}, kNumber, -1},
-        {QStringLiteral("配件清单"), {}, kText, 0},
-        {QStringLiteral("入库类别"), {}, kText, 0},
-        {QStringLiteral("入库日期"), {}, kDate, 0},
-        {QStringLiteral("帐期"), {}, kText, 0},
-        {QStringLiteral("备注"), {}, kText, 0},
+        {QStringLiteral("单据编号"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetSN(); })},
+        {QStringLiteral("库房"), {}, kText, 0, VoucherCell<V>([](V& v) { return organCaption(v, false); })},
+        {QStringLiteral("供货商"), {}, kText, 0, VoucherCell<V>([](V& v) { return organCaption(v, true); })},
+        {QStringLiteral("供方电话"), {}, kText, -1, VoucherCell<V>([](V& v) {
+             ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(v.GetAccountBook());
+             const TGUID id = v.Guid("Provider_IID");
+             ComPtr<IOrganElement> provider = id.isNull() || !book ? nullptr : book->GetProvider(id);
+             return provider ? provider->GetOrganPhone() : QString();
+         })},
+        {QStringLiteral("经办人"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.Text("EmployeeName"); })},
+        amount,
+        {QStringLiteral("优惠额 "), {}, kMoney, -1, VoucherCell<V>([](V& v) {
+             return v.Money("WareAmountbeforeDiscount") - v.Money("WareAmount");
+         })},
+        {QStringLiteral("配件数量"), {}, kNumber, 0, VoucherCell<V>([](V& v) { return v.Money("WareNumber"); })},
+        {QStringLiteral("清单行数"), {}, kNumber, -1,
+         VoucherCell<V>([](V& v) { return v.Field(QStringLiteral("WaresetLineCnt")).toInt(); })},
+        {QStringLiteral("配件清单"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.Text("WareSetSummary"); })},
+        {QStringLiteral("入库类别"), {}, kText, 0, VoucherCell<V>([](V& v) {
+             QString name;
+             GetCatalogName(v.Guid("CatalogIID"), name);
+             return name;
+         })},
+        {QStringLiteral("入库日期"), {}, kDate, 0, VoucherCell<V>([](V& v) { return DateOf(v.GetVrDate()); })},
+        {QStringLiteral("帐期"), {}, kText, 0, VoucherCell<V>([](V& v) {
+             ComPtr<IPeriodElement> period = v.GetPeriod();
+             return period ? period->GetMonthCaption() : QStringLiteral("待结帐");
+         })},
+        {QStringLiteral("备注"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetComments(); })},
     };
 }
 
@@ -123,47 +155,3 @@ void TInStoreRoomElement::Reset()
         SetField(QString::fromLatin1(c), Variant());
 }
 
-quint32 TInStoreRoomElement::GetOwnColumnFlags(int column)
-{
-    if (column == 5 && !SeesInPrices()) return 0x02000000;
-    return TGoodsVoucher::GetOwnColumnFlags(column);
-}
-
-Variant TInStoreRoomElement::GetOwnColumnValue(int column)
-{
-    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-    auto caption = [&](bool provider) -> QString {
-        const TGUID id = Guid(provider ? "Provider_IID" : "StoreRoomIID");
-        if (id.isNull() || !book) return {};
-        ComPtr<IElement> e = provider ? ComPtr<IElement>(book->GetProvider(id).get())
-                                      : ComPtr<IElement>(book->GetStoreRoomElement(id).get());
-        return e ? e->GetCaption() : QString();
-    };
-    switch (column) {
-    case 0: return GetSN();
-    case 1: return caption(false);
-    case 2: return caption(true);
-    case 3: {
-        ComPtr<IOrganElement> provider = Guid("Provider_IID").isNull() || !book ? nullptr : book->GetProvider(Guid("Provider_IID"));
-        return provider ? provider->GetOrganPhone() : QString();
-    }
-    case 4: return Text("EmployeeName");
-    case 5: return SeesInPrices() ? Variant(Money("WareAmount")) : Variant();
-    case 6: return Money("WareAmountbeforeDiscount") - Money("WareAmount");
-    case 7: return Money("WareNumber");
-    case 8: return Field(QStringLiteral("WaresetLineCnt")).toInt();
-    case 9: return Text("WareSetSummary");
-    case 10: {
-        QString name;
-        GetCatalogName(Guid("CatalogIID"), name);
-        return name;
-    }
-    case 11: return DateOf(GetVrDate());
-    case 12: {
-        ComPtr<IPeriodElement> period = GetPeriod();
-        return period ? period->GetMonthCaption() : QStringLiteral("待结帐");
-    }
-    case 13: return GetComments();
-    default: return QString();
-    }
-}

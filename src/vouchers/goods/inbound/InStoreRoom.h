@@ -5,8 +5,9 @@
 // one RWareIn row per goods line.
 
 #include "vouchers/goods/GoodsVoucher.h"
+#include "interfaces/KindCatalogue.h"
 
-inline constexpr TGUID kInStoreRoomKindIID = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
+inline constexpr TGUID kInStoreRoomKindIID = KindID(TKind::Inbound);
 
 const TGoodsVoucherKind* InStoreRoomKind();
 
@@ -19,8 +20,4 @@ public:
     // amounts are cleared; remarks and the movement kind stay for the next
     // voucher.
     void Reset() override;
-
-    // The fourteen columns of the inbound lists' rows.
-    Variant GetOwnColumnValue(int column) override;
-    quint32 GetOwnColumnFlags(int column) override;
 };

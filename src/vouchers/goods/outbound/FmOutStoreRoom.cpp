@@ -13,6 +13,7 @@
 #include "product/ZelvoAccount.h"
 #include "product/ZelvoInterfaces.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ ComPtr<IElement> TFmOutStoreRoom::organOf(TGoodsVoucher* v)
 void TFmOutStoreRoom::shown(TGoodsVoucher*)
 {
     ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
-    m_fixedPrice = user && user->HasRight(kOutWareRulesIID, kRuleFixedPrice);
+    m_fixedPrice = UserMay(user, kOutWareRulesIID, kRuleFixedPrice);
     if (m_fixedPrice) {
         LbPriceRate->setText(QStringLiteral("单价=零售价_定价销售"));
         LbPriceRate->setEnabled(false);

@@ -11,37 +11,76 @@
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/outbound/OutStoreRoomPrint.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
+#include "interfaces/UserRights.h"
 
 namespace {
 
-// The list row's own columns: caption, flags, shown (0) or hidden (-1)
-// at first; the values come from GetOwnColumnValue.
+// a / b - 1 as a number; "DIV0" without a divisor.
+Variant rateOver(Currency a, Currency b)
+{
+    if (b.isZero()) return QStringLiteral("DIV0");
+    return a.toDouble() / b.toDouble() - 1.0;
+}
+
+// A closed voucher's cost is the one its closing stamped.
+Currency costOf(TOutStoreRoomElement& v)
+{
+    return v.GetPeriodIID().isNull() ? v.GetCost() : v.Money("PeriodAmount");
+}
+
+// The list row's own columns: caption, flags, shown (0) or hidden (-1) at
+// first, and where the value comes from.
 QList<TVoucherListColumn> listColumns()
 {
+    using V = TOutStoreRoomElement;
     constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kRate = 0x40000008,
                       kBool = 0x1000000, kKind = 0x10200000, kDate = 0x80000000;
+    TVoucherListColumn kind{QStringLiteral("出库类型"), {}, kKind, 0, VoucherCell<V>([](V& v) {
+                                QString name;
+                                GetCatalogName(v.Guid("CatalogIID"), name);
+                                return name;
+                            })};
+    kind.Title = QStringLiteral("现款销售\r\n挂账销售\r\n赠送出库\r\n三包出库");
     return {
-        {QStringLiteral("单据编号"), {}, kText, 0},
-        {QStringLiteral("库房"), {}, kText, 0},
-        {QStringLiteral("客户"), {}, kText, 0},
-        {QStringLiteral("客户电话"), {}, kText, -1},
-        {QStringLiteral("客户路径"), {}, kText, -1},
-        {QStringLiteral("经办人"), {}, kText, 0},
-        {QStringLiteral("配件金额 "), {}, kMoney, 0},
-        {QStringLiteral("现结金额"), {}, kMoney, 0},
-        {QStringLiteral("优惠额"), {}, kMoney, -1},
-        {QStringLiteral("优惠率"), {}, kRate, -1},
-        {QStringLiteral("配件成本 "), {}, kMoney, -1},
-        {QStringLiteral("毛利"), {}, kMoney, -1},
-        {QStringLiteral("毛利率"), {}, kRate, -1},
-        {QStringLiteral("配件数量"), {}, kNumber, 0},
-        {QStringLiteral("清单行数"), {}, kNumber, -1},
-        {QStringLiteral("配件清单"), {}, kText, 0},
-        {QStringLiteral("现结"), {}, kBool, 0},
-        {QStringLiteral("出库类型"), {}, kKind, 0},
-        {QStringLiteral("出库日期"), {}, kDate, 0},
-        {QStringLiteral("账期"), {}, kText, 0},
-        {QStringLiteral("备注"), {}, kText, 0},
+        {QStringLiteral("单据编号"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetSN(); })},
+        {QStringLiteral("库房"), {}, kText, 0, VoucherCell<V>([](V& v) {
+             ComPtr<IElement> room = query<IElement>(v.GetStoreRoom());
+             return room ? room->GetCaption() : QString();
+         })},
+        {QStringLiteral("客户"), {}, kText, 0, VoucherCell<V>([](V& v) {
+             ComPtr<IElement> cust = query<IElement>(v.GetCust());
+             return cust ? cust->GetCaption() : QString();
+         })},
+        {QStringLiteral("客户电话"), {}, kText, -1, VoucherCell<V>([](V& v) {
+             ComPtr<IOrganElement> cust = query<IOrganElement>(v.GetCust());
+             return cust ? cust->GetOrganPhone() : QString();
+         })},
+        // The look-up's customers carry no folder path yet.
+        {QStringLiteral("客户路径"), {}, kText, -1, VoucherCell<V>([](V&) { return QString(); })},
+        {QStringLiteral("经办人"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.Text("EmployeeName"); })},
+        {QStringLiteral("配件金额 "), {}, kMoney, 0, VoucherCell<V>([](V& v) { return v.Money("WareAmount"); })},
+        {QStringLiteral("现结金额"), {}, kMoney, 0, VoucherCell<V>([](V& v) { return v.Money("FirstReceived"); })},
+        {QStringLiteral("优惠额"), {}, kMoney, -1, VoucherCell<V>([](V& v) {
+             return v.Money("WareAmountbeforeDiscount") - v.Money("WareAmount");
+         })},
+        {QStringLiteral("优惠率"), {}, kRate, -1, VoucherCell<V>([](V& v) {
+             return rateOver(v.Money("WareAmountbeforeDiscount"), v.Money("WareAmount"));
+         })},
+        {QStringLiteral("配件成本 "), {}, kMoney, -1, VoucherCell<V>([](V& v) { return costOf(v); })},
+        {QStringLiteral("毛利"), {}, kMoney, -1, VoucherCell<V>([](V& v) { return v.Money("WareAmount") - costOf(v); })},
+        {QStringLiteral("毛利率"), {}, kRate, -1, VoucherCell<V>([](V& v) { return rateOver(v.Money("WareAmount"), costOf(v)); })},
+        {QStringLiteral("配件数量"), {}, kNumber, 0, VoucherCell<V>([](V& v) { return v.Money("WareNumber"); })},
+        {QStringLiteral("清单行数"), {}, kNumber, -1,
+         VoucherCell<V>([](V& v) { return v.Field(QStringLiteral("WaresetLineCnt")).toInt(); })},
+        {QStringLiteral("配件清单"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.Text("WareSetSummary"); })},
+        {QStringLiteral("现结"), {}, kBool, 0, VoucherCell<V>([](V& v) { return !v.Money("FirstReceived").isZero(); })},
+        kind,
+        {QStringLiteral("出库日期"), {}, kDate, 0, VoucherCell<V>([](V& v) { return DateOf(v.GetVrDate()); })},
+        {QStringLiteral("账期"), {}, kText, 0, VoucherCell<V>([](V& v) {
+             ComPtr<IPeriodElement> period = v.GetPeriod();
+             return period ? period->GetMonthCaption() : QStringLiteral("待结帐");
+         })},
+        {QStringLiteral("备注"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetComments(); })},
     };
 }
 
@@ -141,8 +180,8 @@ TOutLineRefusal CheckOutboundLines(IZelvoAccountBookElement* book, IAccountEleme
         }
         used << line;
     }
-    const bool negativeStock = user && user->HasRight(kOutWareRulesIID, kRuleNegativeStock);
-    const bool negativeQuantity = user && user->HasRight(kOutWareRulesIID, kRuleNegativeQuantity);
+    const bool negativeStock = UserMay(user, kOutWareRulesIID, kRuleNegativeStock);
+    const bool negativeQuantity = UserMay(user, kOutWareRulesIID, kRuleNegativeQuantity);
     if (!negativeStock) {
         // Two lines of one ware draw on one stock: what the lines so far
         // issue is compared with it.
@@ -176,7 +215,7 @@ void TOutStoreRoomElement::Reset()
 bool TOutStoreRoomElement::hasRule(int right)
 {
     ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
-    return user && user->HasRight(kOutWareRulesIID, right);
+    return UserMay(user, kOutWareRulesIID, right);
 }
 
 TGUID TOutStoreRoomElement::EditRowKind()
@@ -287,69 +326,11 @@ ComPtr<IStoreRoomElement> TOutStoreRoomElement::GetStoreRoom()
 
 // --- list rows -----------------------------------------------------------------------------
 
-namespace {
-
-// a / b - 1 as a number; "DIV0" without a divisor.
-Variant rateOver(Currency a, Currency b)
-{
-    if (b.isZero()) return QStringLiteral("DIV0");
-    return a.toDouble() / b.toDouble() - 1.0;
-}
-
-}  // namespace
-
-
 Variant TOutStoreRoomElement::GetOwnColumnTitle(int column)
 {
-    if (column == 17) return QStringLiteral("现款销售\r\n挂账销售\r\n赠送出库\r\n三包出库");
-    return GetOwnColumnCaption(column);
-}
-
-Variant TOutStoreRoomElement::GetOwnColumnValue(int column)
-{
-    // A closed voucher's cost is the one its closing stamped.
-    auto cost = [this] { return GetPeriodIID().isNull() ? GetCost() : Money("PeriodAmount"); };
-    switch (column) {
-    case 0: return GetSN();
-    case 1: {
-        ComPtr<IElement> room = query<IElement>(GetStoreRoom());
-        return room ? room->GetCaption() : QString();
-    }
-    case 2: {
-        ComPtr<IElement> cust = query<IElement>(GetCust());
-        return cust ? cust->GetCaption() : QString();
-    }
-    case 3: {
-        ComPtr<IOrganElement> cust = query<IOrganElement>(GetCust());
-        return cust ? cust->GetOrganPhone() : QString();
-    }
-    // The look-up's customers carry no folder path yet.
-    case 4: return QString();
-    case 5: return Text("EmployeeName");
-    case 6: return Money("WareAmount");
-    case 7: return Money("FirstReceived");
-    case 8: return Money("WareAmountbeforeDiscount") - Money("WareAmount");
-    case 9: return rateOver(Money("WareAmountbeforeDiscount"), Money("WareAmount"));
-    case 10: return cost();
-    case 11: return Money("WareAmount") - cost();
-    case 12: return rateOver(Money("WareAmount"), cost());
-    case 13: return Money("WareNumber");
-    case 14: return Field(QStringLiteral("WaresetLineCnt")).toInt();
-    case 15: return Text("WareSetSummary");
-    case 16: return !Money("FirstReceived").isZero();
-    case 17: {
-        QString name;
-        GetCatalogName(Guid("CatalogIID"), name);
-        return name;
-    }
-    case 18: return DateOf(GetVrDate());
-    case 19: {
-        ComPtr<IPeriodElement> period = GetPeriod();
-        return period ? period->GetMonthCaption() : QStringLiteral("待结帐");
-    }
-    case 20: return GetComments();
-    default: return QString();
-    }
+    // Every column's title is its caption unless the kind gives another.
+    const Variant title = TGoodsVoucher::GetOwnColumnTitle(column);
+    return title.toString().isEmpty() ? Variant(GetOwnColumnCaption(column)) : title;
 }
 
 // --- menus ---------------------------------------------------------------------------------

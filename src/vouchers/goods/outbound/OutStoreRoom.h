@@ -5,11 +5,12 @@
 // RWareOut row per goods line, guarded by the user's outbound rules.
 
 #include "vouchers/goods/GoodsVoucher.h"
+#include "interfaces/KindCatalogue.h"
 
-inline constexpr TGUID kOutStoreRoomKindIID = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+inline constexpr TGUID kOutStoreRoomKindIID = KindID(TKind::Outbound);
 // The outbound rules: 0 stock may go negative, 1 sell at the retail price,
 // 2 negative quantities may be issued.
-inline constexpr TGUID kOutWareRulesIID = TGUID::literal("{DDC7A0E4-4DFF-456D-B94B-888EE84145D7}");
+inline constexpr TGUID kOutWareRulesIID = KindID(TKind::OutboundRules);
 inline constexpr int kRuleNegativeStock = 0;
 inline constexpr int kRuleFixedPrice = 1;
 inline constexpr int kRuleNegativeQuantity = 2;
@@ -57,7 +58,6 @@ public:
     Currency GetCost();
 
     // The 21 columns of the outbound lists' rows.
-    Variant GetOwnColumnValue(int column) override;
     Variant GetOwnColumnTitle(int column) override;
 
     // The list row's menu adds "利润核算(&R)".

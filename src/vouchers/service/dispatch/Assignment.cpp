@@ -10,6 +10,42 @@
 
 namespace {
 
+// The list rows' own columns: caption, flags, shown (0) or hidden (-1) at
+// first, and the value.
+QList<TVoucherListColumn> listColumns()
+{
+    using V = TAssignmentElement;
+    constexpr quint32 t = kServiceTextCell, n = kServiceNumberCell, d = kServiceDateCell;
+    auto host = [](V* v, QString (IHostElement::*text)()) {
+        ComPtr<IHostElement> h = v->GetHost();
+        return Variant(h ? (h.get()->*text)() : QString());
+    };
+    return {
+        {QStringLiteral("单号"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetSN()); })},
+        {QStringLiteral("工单状态"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetRepairStateText()); })},
+        {QStringLiteral("派工类型"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetCatalogCaption()); })},
+        {QStringLiteral("维修负责人"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.Text("EmployeeName")); })},
+        {QStringLiteral("维修地点"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.Text("UseAddess")); })},
+        {QStringLiteral("维修里程"), {}, n, 0, VoucherCell<V>([](V& v) { return Variant(v.Mileage); })},
+        {QStringLiteral("维修车辆"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.Vehicle); })},
+        {QStringLiteral("主机型号"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetHostModelName()); })},
+        {QStringLiteral("主机号"), {}, t, 0, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetHostSerialNo); })},
+        // The host's configuration and warranty number under their own
+        // captions (not the machine number and the configuration again).
+        {QStringLiteral("配置"), {}, t, -1, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetHostConfiguration); })},
+        {QStringLiteral("发动机型号"), {}, t, -1, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetEngineModel); })},
+        {QStringLiteral("发动机号"), {}, t, -1, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetEngineNo); })},
+        {QStringLiteral("保修单号"), {}, t, -1, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetGuaranteSn); })},
+        {QStringLiteral("客户"), {}, t, -1, VoucherCell<V>([](V& v) { ComPtr<ICustElement> c = v.GetCust(); return Variant(c ? c->GetCaption() : QString()); })},
+        {QStringLiteral("联系人"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.Text("Cust_Linkman_Name")); })},
+        {QStringLiteral("联系电话"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.Text("Cust_Linkman_Phone")); })},
+        {QStringLiteral("使用小时"), {}, n, 0, VoucherCell<V>([](V& v) { return v.Field(QStringLiteral("UsedHours")); })},
+        {QStringLiteral("故障描述"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.Text("FaultDescription")); })},
+        {QStringLiteral("日期"), {}, d, 0, VoucherCell<V>([](V& v) { return Variant(v.GetVrDate()); })},
+        {QStringLiteral("备注"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetComments()); })},
+    };
+}
+
 TVoucherKind makeKind()
 {
     using T = TBaseColumnType;
@@ -36,6 +72,7 @@ TVoucherKind makeKind()
                      {QStringLiteral("保持库房"), true},  {QStringLiteral("保持折扣"), false}};
     k.HoldColumns = {QStringLiteral("VrDate"), QString(), QStringLiteral("EmployeeName")};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmAssignment(book)); };
+    k.ListColumns = listColumns();
     return k;
 }
 
@@ -367,37 +404,3 @@ int TAssignmentElement::PrintTo(IPrinter* dest)
     return 0;
 }
 
-const TAdVAssignmentElement::Columns& TAdVAssignmentElement::OwnColumns()
-{
-    using V = TAssignmentElement;
-    constexpr quint32 t = kServiceTextCell, n = kServiceNumberCell, d = kServiceDateCell;
-    auto host = [](V* v, QString (IHostElement::*text)()) {
-        ComPtr<IHostElement> h = v->GetHost();
-        return Variant(h ? (h.get()->*text)() : QString());
-    };
-    static const Columns columns{
-        {"单号", t, 0, [](V* v) { return Variant(v->GetSN()); }},
-        {"工单状态", t, 0, [](V* v) { return Variant(v->GetRepairStateText()); }},
-        {"派工类型", t, 0, [](V* v) { return Variant(v->GetCatalogCaption()); }},
-        {"维修负责人", t, 0, [](V* v) { return Variant(v->Text("EmployeeName")); }},
-        {"维修地点", t, 0, [](V* v) { return Variant(v->Text("UseAddess")); }},
-        {"维修里程", n, 0, [](V* v) { return Variant(v->Mileage); }},
-        {"维修车辆", t, 0, [](V* v) { return Variant(v->Vehicle); }},
-        {"主机型号", t, 0, [](V* v) { return Variant(v->GetHostModelName()); }},
-        {"主机号", t, 0, [host](V* v) { return host(v, &IHostElement::GetHostSerialNo); }},
-        // The host's configuration and warranty number under their own
-        // captions (not the machine number and the configuration again).
-        {"配置", t, -1, [host](V* v) { return host(v, &IHostElement::GetHostConfiguration); }},
-        {"发动机型号", t, -1, [host](V* v) { return host(v, &IHostElement::GetEngineModel); }},
-        {"发动机号", t, -1, [host](V* v) { return host(v, &IHostElement::GetEngineNo); }},
-        {"保修单号", t, -1, [host](V* v) { return host(v, &IHostElement::GetGuaranteSn); }},
-        {"客户", t, -1, [](V* v) { ComPtr<ICustElement> c = v->GetCust(); return Variant(c ? c->GetCaption() : QString()); }},
-        {"联系人", t, 0, [](V* v) { return Variant(v->Text("Cust_Linkman_Name")); }},
-        {"联系电话", t, 0, [](V* v) { return Variant(v->Text("Cust_Linkman_Phone")); }},
-        {"使用小时", n, 0, [](V* v) { return v->Field(QStringLiteral("UsedHours")); }},
-        {"故障描述", t, 0, [](V* v) { return Variant(v->Text("FaultDescription")); }},
-        {"日期", d, 0, [](V* v) { return Variant(v->GetVrDate()); }},
-        {"备注", t, 0, [](V* v) { return Variant(v->GetComments()); }},
-    };
-    return columns;
-}

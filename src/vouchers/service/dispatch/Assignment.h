@@ -12,10 +12,11 @@
 #include "interfaces/PrintInterfaces.h"
 #include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/service/HostVouchers.h"
+#include "interfaces/KindCatalogue.h"
 
-inline constexpr TGUID kAssignmentKindIID = TGUID::literal("{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}");
+inline constexpr TGUID kAssignmentKindIID = KindID(TKind::Assignments);
 // The repair settlement's kind: the target of the generate command.
-inline constexpr TGUID kSettlementKindIID = TGUID::literal("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}");
+inline constexpr TGUID kSettlementKindIID = KindID(TKind::Settlements);
 
 // The repair kinds (CatalogIID); anything else reads as the first.
 inline constexpr TGUID kRepairGeneral = TGUID::literal("{F3303596-3CB6-49A1-9023-E01C4A736AEB}");
@@ -90,7 +91,6 @@ class TAdVAssignmentElement : public THostVoucherRow<TAssignmentElement> {
 public:
     using THostVoucherRow::THostVoucherRow;
     ZELVO_CLASS(TAdVAssignmentElement)
-    const Columns& OwnColumns() override;
 };
 
 class TSrchAssignmentElement : public THostVoucherSearchRow<TAssignmentElement> {

@@ -8,6 +8,34 @@
 
 namespace {
 
+// The list rows' own columns: caption, flags, shown (0) or hidden (-1) at
+// first, and the value.
+QList<TVoucherListColumn> listColumns()
+{
+    using V = THostInCardElement;
+    constexpr quint32 t = kServiceTextCell;
+    auto host = [](V* v, QString (IHostElement::*text)()) {
+        ComPtr<IHostElement> h = v->GetHost();
+        return Variant(h ? (h.get()->*text)() : QString());
+    };
+    return {
+        {QStringLiteral("单据编号"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetSN()); })},
+        {QStringLiteral("客户"), {}, t, 0, VoucherCell<V>([](V& v) { ComPtr<ICustElement> c = v.GetCust(); return Variant(c ? c->GetCaption() : QString()); })},
+        {QStringLiteral("联系人"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetCustLinkManName()); })},
+        {QStringLiteral("联系电话"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetCustLinkManPhone()); })},
+        {QStringLiteral("主机型号"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetHostModelName()); })},
+        {QStringLiteral("主机号"), {}, t, 0, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetHostSerialNo); })},
+        {QStringLiteral("保修单号"), {}, t, 0, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetGuaranteSn); })},
+        {QStringLiteral("发动机型号"), {}, t, 0, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetEngineModel); })},
+        {QStringLiteral("发动机号"), {}, t, 0, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetEngineNo); })},
+        {QStringLiteral("配置"), {}, t, 0, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetHostConfiguration); })},
+        {QStringLiteral("完工日期"), {}, t, -1, VoucherCell<V>([](V& v) { ComPtr<IHostElement> h = v.GetHost(); return h ? Variant(h->GetCompleteDate()) : Variant(QString()); })},
+        {QStringLiteral("购车日期"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetVrDate()); })},
+        {QStringLiteral("建档日期"), {}, t, 0, VoucherCell<V>([](V& v) { return v.Field(QStringLiteral("EstablishTime")); })},
+        {QStringLiteral("备注"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetComments()); })},
+    };
+}
+
 TVoucherKind makeKind()
 {
     using T = TBaseColumnType;
@@ -40,6 +68,7 @@ TVoucherKind makeKind()
                      {QStringLiteral("保持车辆档案时间"), true}, {QStringLiteral("保持停放地点"), true}};
     k.HoldColumns = {QStringLiteral("Cust_IID"), QStringLiteral("VrDate")};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmHostInCard(book)); };
+    k.ListColumns = listColumns();
     return k;
 }
 
@@ -203,29 +232,3 @@ Variant THostInCardElement::GetPageData()
     return page + replies;
 }
 
-const TAdvHostInCardElement::Columns& TAdvHostInCardElement::OwnColumns()
-{
-    using V = THostInCardElement;
-    constexpr quint32 t = kServiceTextCell;
-    auto host = [](V* v, QString (IHostElement::*text)()) {
-        ComPtr<IHostElement> h = v->GetHost();
-        return Variant(h ? (h.get()->*text)() : QString());
-    };
-    static const Columns columns{
-        {"单据编号", t, 0, [](V* v) { return Variant(v->GetSN()); }},
-        {"客户", t, 0, [](V* v) { ComPtr<ICustElement> c = v->GetCust(); return Variant(c ? c->GetCaption() : QString()); }},
-        {"联系人", t, 0, [](V* v) { return Variant(v->GetCustLinkManName()); }},
-        {"联系电话", t, 0, [](V* v) { return Variant(v->GetCustLinkManPhone()); }},
-        {"主机型号", t, 0, [](V* v) { return Variant(v->GetHostModelName()); }},
-        {"主机号", t, 0, [host](V* v) { return host(v, &IHostElement::GetHostSerialNo); }},
-        {"保修单号", t, 0, [host](V* v) { return host(v, &IHostElement::GetGuaranteSn); }},
-        {"发动机型号", t, 0, [host](V* v) { return host(v, &IHostElement::GetEngineModel); }},
-        {"发动机号", t, 0, [host](V* v) { return host(v, &IHostElement::GetEngineNo); }},
-        {"配置", t, 0, [host](V* v) { return host(v, &IHostElement::GetHostConfiguration); }},
-        {"完工日期", t, -1, [](V* v) { ComPtr<IHostElement> h = v->GetHost(); return h ? Variant(h->GetCompleteDate()) : Variant(QString()); }},
-        {"购车日期", t, 0, [](V* v) { return Variant(v->GetVrDate()); }},
-        {"建档日期", t, 0, [](V* v) { return v->Field(QStringLiteral("EstablishTime")); }},
-        {"备注", t, 0, [](V* v) { return Variant(v->GetComments()); }},
-    };
-    return columns;
-}

@@ -7,8 +7,9 @@
 // data, voiding it deletes the host again.
 
 #include "vouchers/service/HostVouchers.h"
+#include "interfaces/KindCatalogue.h"
 
-inline constexpr TGUID kHostInCardKindIID = TGUID::literal("{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}");
+inline constexpr TGUID kHostInCardKindIID = KindID(TKind::HostInCards);
 
 const TVoucherKind* HostInCardKind();
 const TVoucherFolderSet* HostInCardFolders();
@@ -70,7 +71,6 @@ class TAdvHostInCardElement : public THostVoucherRow<THostInCardElement> {
 public:
     using THostVoucherRow::THostVoucherRow;
     ZELVO_CLASS(TAdvHostInCardElement)
-    const Columns& OwnColumns() override;
 };
 
 class TSrchHostInCardElement : public THostVoucherSearchRow<THostInCardElement> {

@@ -44,33 +44,43 @@ TGoodsPrintKind makePrintKind()
     return p;
 }
 
-// The list row's own columns: caption, flags, shown (0) or hidden (-1)
-// at first; the values come from GetOwnColumnValue.
+// The list row's own columns: caption, flags, shown (0) or hidden (-1) at
+// first, and where the value comes from.
 QList<TVoucherListColumn> listColumns()
 {
+    using V = TSRVAgreementElement;
     constexpr quint32 kText = 0x10000000, kMoneyCell = 0x20000000, kSummed = 0x24000000, kNumber = 0x40000000,
                       kDate = 0x80000000;
+    auto text = [](const char* column) { return VoucherCell<V>([column](V& v) { return v.Text(column); }); };
+    auto money = [](const char* column) { return VoucherCell<V>([column](V& v) { return v.Money(column); }); };
+    // The configuration column shows the serial number, the warranty number
+    // column the host's configuration text.
+    auto serial = VoucherCell<V>([](V& v) { return v.GetHostSerialNo(); });
     return {
-        {QStringLiteral("单号"), {}, kText, 0},
-        {QStringLiteral("维修类型"), {}, kText, 0},
-        {QStringLiteral("主机型号"), {}, kText, 0},
-        {QStringLiteral("主机号"), {}, kText, 0},
-        {QStringLiteral("配置"), {}, kText, -1},
-        {QStringLiteral("发动机型号"), {}, kText, -1},
-        {QStringLiteral("发动机号"), {}, kText, -1},
-        {QStringLiteral("保修单号"), {}, kText, -1},
-        {QStringLiteral("客户"), {}, kText, 0},
-        {QStringLiteral("联系人"), {}, kText, 0},
-        {QStringLiteral("联系电话"), {}, kText, 0},
-        {QStringLiteral("维修情况"), {}, kText, 0},
-        {QStringLiteral("工时费"), {}, kMoneyCell, 0},
-        {QStringLiteral("配件数量"), {}, kNumber, -1},
-        {QStringLiteral("配件清单"), {}, kText, -1},
-        {QStringLiteral("配件金额 "), {}, kSummed, 0},
-        {QStringLiteral("合计金额 "), {}, kSummed, 0},
-        {QStringLiteral("日期"), {}, kDate, 0},
-        {QStringLiteral("帐期"), {}, kText, 0},
-        {QStringLiteral("备注"), {}, kText, 0},
+        {QStringLiteral("单号"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetSN(); })},
+        {QStringLiteral("维修类型"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetCatalogName(); })},
+        {QStringLiteral("主机型号"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetHostModelName(); })},
+        {QStringLiteral("主机号"), {}, kText, 0, serial},
+        {QStringLiteral("配置"), {}, kText, -1, serial},
+        {QStringLiteral("发动机型号"), {}, kText, -1, VoucherCell<V>([](V& v) { return v.GetEngineModel(); })},
+        {QStringLiteral("发动机号"), {}, kText, -1, VoucherCell<V>([](V& v) { return v.GetEngineNo(); })},
+        {QStringLiteral("保修单号"), {}, kText, -1, VoucherCell<V>([](V& v) { return v.GetHostConfiguration(); })},
+        {QStringLiteral("客户"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetCustName(); })},
+        {QStringLiteral("联系人"), {}, kText, 0, text("Cust_Linkman_Name")},
+        {QStringLiteral("联系电话"), {}, kText, 0, text("Cust_Linkman_Phone")},
+        {QStringLiteral("维修情况"), {}, kText, 0, text("RepairDesc")},
+        {QStringLiteral("工时费"), {}, kMoneyCell, 0, money("HoursFee")},
+        {QStringLiteral("配件数量"), {}, kNumber, -1, money("WareNumber")},
+        {QStringLiteral("配件清单"), {}, kText, -1, text("WareSetSummary")},
+        {QStringLiteral("配件金额 "), {}, kSummed, 0, money("WareAmount")},
+        {QStringLiteral("合计金额 "), {}, kSummed, 0,
+         VoucherCell<V>([](V& v) { return v.Money("HoursFee") + v.Money("WareAmount"); })},
+        {QStringLiteral("日期"), {}, kDate, 0, VoucherCell<V>([](V& v) { return v.GetVrDate(); })},
+        {QStringLiteral("帐期"), {}, kText, 0, VoucherCell<V>([](V& v) {
+             ComPtr<IPeriodElement> period = v.GetPeriod();
+             return period ? period->GetMonthCaption() : QString();
+         })},
+        {QStringLiteral("备注"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetComments(); })},
     };
 }
 
@@ -187,38 +197,6 @@ QString TSRVAgreementElement::GetCustName()
 
 // --- list rows --------------------------------------------------------------------------------
 
-
-Variant TSRVAgreementElement::GetOwnColumnValue(int column)
-{
-    switch (column) {
-    case 0: return GetSN();
-    case 1: return GetCatalogName();
-    case 2: return GetHostModelName();
-    // The configuration column shows the serial number, the warranty
-    // number column the host's configuration text.
-    case 3:
-    case 4: return GetHostSerialNo();
-    case 5: return GetEngineModel();
-    case 6: return GetEngineNo();
-    case 7: return GetHostConfiguration();
-    case 8: return GetCustName();
-    case 9: return Text("Cust_Linkman_Name");
-    case 10: return Text("Cust_Linkman_Phone");
-    case 11: return Text("RepairDesc");
-    case 12: return Money("HoursFee");
-    case 13: return Money("WareNumber");
-    case 14: return Text("WareSetSummary");
-    case 15: return Money("WareAmount");
-    case 16: return Money("HoursFee") + Money("WareAmount");
-    case 17: return GetVrDate();
-    case 18: {
-        ComPtr<IPeriodElement> period = GetPeriod();
-        return period ? period->GetMonthCaption() : QString();
-    }
-    case 19: return GetComments();
-    default: return QString();
-    }
-}
 
 Variant TSRVAgreementElement::GetHostColumnValue(int column)
 {

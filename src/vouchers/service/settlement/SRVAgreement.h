@@ -12,9 +12,10 @@
 #include "product/VoucherFlow.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/GoodsVoucherPrint.h"
+#include "interfaces/KindCatalogue.h"
 
-inline constexpr TGUID kSRVAgreementKindIID = TGUID::literal("{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}");
-inline constexpr TGUID kOutStoreRoomKindIIDForSettlement = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+inline constexpr TGUID kSRVAgreementKindIID = KindID(TKind::Settlements);
+inline constexpr TGUID kOutStoreRoomKindIIDForSettlement = KindID(TKind::Outbound);
 
 // The repair categories (CatalogIID) the settlement and the dispatch share.
 namespace repair {
@@ -63,8 +64,6 @@ public:
     ComPtr<ICustElement> GetCust();
     QString GetCustName();
 
-    // The twenty list columns, then the base columns.
-    Variant GetOwnColumnValue(int column) override;
     // The search rows' columns the settlement fills itself.
     Variant GetHostColumnValue(int column) override;
 
