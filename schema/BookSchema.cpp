@@ -19,6 +19,7 @@
 #include "core/Product.h"
 #include "db/Connection.h"
 #include "db/Engine.h"
+#include "db/Routines.h"
 #include "db/SqliteEngine.h"
 #include "interfaces/KindCatalogue.h"
 #include "schema/BookUpgrade.h"
@@ -364,8 +365,46 @@ bool IsAccountBook(const QString& address)
     }
 }
 
+namespace {
+
+struct BookFunction {
+    const char* name;
+    // The view and its columns: the function's one argument (a GUID text)
+    // picks the row, the other column is the answer.
+    const char* view;
+    const char* key;
+    const char* value;
+};
+constexpr BookFunction kBookFunctions[] = {
+    {"Fn_QueryWare_MoveAvgPrice", "R_WareMoveAvgPrice", "WareIID", "MoveAvgPrice"},
+};
+
+}  // namespace
+
+void RegisterBookFunctions()
+{
+    for (const BookFunction& f : kBookFunctions) {
+        plat::db::registerScalarFunction(
+            QString::fromLatin1(f.name), 1, [f](plat::db::Session& s, const QList<Variant>& args) -> Variant {
+                if (args.value(0).isNull()) return Variant();
+                return s.queryValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")
+                                        .arg(QString::fromLatin1(f.value), QString::fromLatin1(f.view),
+                                             QString::fromLatin1(f.key), s.literals().text(args.value(0).toString())));
+            });
+    }
+}
+
+QStringList BookFunctionNames()
+{
+    QStringList names;
+    for (const BookFunction& f : kBookFunctions) names << QString::fromLatin1(f.name);
+    return names;
+}
+
 void CreateAccountBook(const QString& address, const BookOptions& options)
 {
+    // A SQLite book answers its functions on the connections opened from now.
+    RegisterBookFunctions();
     const plat::db::EngineKind* kind = plat::db::findEngineKind(address);
     if (!kind)
         throw DbError(QStringLiteral("\"%1\" is not an account-book address this program can create.").arg(address),

@@ -53,6 +53,15 @@ QString SchemaScript(const QString& engineName);
 // the triggers that keep its number counts), for a voucher table `table`
 // made outside the schema files, in a book made from them.
 QString VoucherTableSQL(const QString& engineName, const QString& table);
+// The book's scalar functions that SQLite cannot hold in the database
+// (PostgreSQL books hold them as SQL functions of postgresql/), registered
+// for every SQLite connection opened afterwards. Each is a one-row read of
+// a view of common/, so both engines answer from the same SQL. Call once at
+// start-up, before a book is opened.
+void RegisterBookFunctions();
+// The names of those functions.
+QStringList BookFunctionNames();
+
 // The statements that fill a new book's fixed rows.
 QString SeedScript(const QString& address, const QString& bookName, const TGUID& bookID);
 // The built-in records every book has (the default store room, the cash

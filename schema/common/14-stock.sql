@@ -48,12 +48,42 @@ SELECT WareIID, round(Sum(Amount), 4) AS Amount FROM (
 GROUP BY WareIID
 HAVING round(Sum(Amount), 4) <> 0;
 
--- With the cost price the ware's own figures use (its reference purchase
--- price) and its display order; a ware missing from EWare still shows.
+-- The current cost price of every ware that has one: the stock carried over
+-- from the newest closed month at that month's price, plus every inbound
+-- row not yet closed at its own price, averaged over the quantity. It moves
+-- with each purchase, and a month-end closing writes the same average as the
+-- month's price (P_WarePrice), so a line costs the same before and after its
+-- month is closed. Without any stock the closed month's price stands; a ware
+-- never bought and never closed has no row (its reference price applies).
+CREATE VIEW R_WareMoveAvgPrice AS
+SELECT WareIID,
+       CASE WHEN sum(Amount) <> 0 THEN sum(AmountValue) / sum(Amount) ELSE max(ClosedPrice) END AS MoveAvgPrice
+FROM (
+    SELECT s.WareIID, s.Amount, s.Amount * s.PeriodPrice AS AmountValue, CAST(NULL AS ${MONEY}) AS ClosedPrice
+    FROM P_WareStorage s, P_Period p
+    WHERE s.PeriodIID = p.IID AND p.EstablishTime = (SELECT max(EstablishTime) FROM P_Period)
+    UNION ALL
+    SELECT w.WareIID, 0, 0, w.PeriodPrice
+    FROM P_WarePrice w, P_Period p
+    WHERE w.PeriodIID = p.IID AND p.EstablishTime = (SELECT max(EstablishTime) FROM P_Period)
+    UNION ALL
+    SELECT WareIID, Amount, Amount * PerPrice, CAST(NULL AS ${MONEY})
+    FROM RWareIn
+    WHERE PeriodIID IS NULL
+) t
+GROUP BY WareIID;
+
+-- With the cost price the ware's own figures use (the moving average to the
+-- cent, the reference purchase price for a ware without one) and its display
+-- order; a ware missing from EWare still shows.
 CREATE VIEW R_WareAllStorageWithInperPrice AS
-SELECT S.WareIID, S.Amount, coalesce(W.InPrice, 0) AS InperPrice, coalesce(W.Frequency, 0) AS Frequency
-FROM R_WareAllStorage S LEFT JOIN EWare W ON W.IID = S.WareIID;
+SELECT S.WareIID, S.Amount, coalesce(M.MoveAvgPrice, W.InPrice, 0) AS InperPrice,
+       coalesce(W.Frequency, 0) AS Frequency
+FROM R_WareAllStorage S LEFT JOIN EWare W ON W.IID = S.WareIID
+    LEFT JOIN R_WareMoveAvgPrice M ON M.WareIID = S.WareIID;
 
 CREATE VIEW R_WareStorageByStoreRoomWithInperPrice AS
-SELECT S.WareIID, S.Amount, coalesce(W.InPrice, 0) AS InPerPrice, S.StoreRoomIID, coalesce(W.Frequency, 0) AS Frequency
-FROM R_WareStorageByStoreRoom S LEFT JOIN EWare W ON W.IID = S.WareIID;
+SELECT S.WareIID, S.Amount, coalesce(M.MoveAvgPrice, W.InPrice, 0) AS InPerPrice, S.StoreRoomIID,
+       coalesce(W.Frequency, 0) AS Frequency
+FROM R_WareStorageByStoreRoom S LEFT JOIN EWare W ON W.IID = S.WareIID
+    LEFT JOIN R_WareMoveAvgPrice M ON M.WareIID = S.WareIID;

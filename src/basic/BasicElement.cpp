@@ -103,9 +103,10 @@ ComPtr<IInterface> ResolveOrganList(TDBBaseElement* record, IOrganElement* organ
     return nullptr;
 }
 
-bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation)
+namespace {
+// The refusal of an operation on records the user lacks the right for.
+bool refuseRecords(ISqlAccountBookElement* book, const QString& operation)
 {
-    if (HoldsRight(element, book, kOpEdit)) return true;
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
     if (IProgram* program = Program())
         program->MessageBox(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n"
@@ -113,6 +114,23 @@ bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QSt
                                    {user ? user->GetUserName() : QString(), operation}),
                             program->GetCaption(), MB_ICONINFORMATION);
     return false;
+}
+}  // namespace
+
+bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation)
+{
+    return HoldsRight(element, book, kOpEdit) || refuseRecords(book, operation);
+}
+
+bool MayReorderRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation)
+{
+    // Reordering rewrites every row's place: the kind's delete right (3)
+    // with its read right (0), not the edit right.
+    ComPtr<IAuthorityAble> guard = query<IAuthorityAble>(element);
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    if (!guard) return true;
+    const TGUID group = guard->GetAuthorityIID();
+    return (user && user->HasRight(group, 3) && user->HasRight(group, 0)) || refuseRecords(book, operation);
 }
 
 int TBasicElement::SetFrequency(int n)
@@ -129,7 +147,7 @@ int TBasicElement::SetFrequency(int n)
 int SaveRecordOrder(IInterface* guarded, ISqlAccountBookElement* book, const TBaseElementKind* kind,
                     const QList<TBasicElement*>& rowsInOrder, IProgressTaskCallback* given)
 {
-    if (!MayEditRecords(guarded, book, QStringLiteral("设置数据默认顺序"))) return 1;
+    if (!MayReorderRecords(guarded, book, QStringLiteral("设置数据默认顺序"))) return 1;
     const bool ascending = kind->ElementOrder.trimmed().startsWith(QLatin1String("Frequency Asc"), Qt::CaseInsensitive);
     const int count = int(rowsInOrder.size());
     IProgram* program = Program();

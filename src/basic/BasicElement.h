@@ -21,6 +21,8 @@ TBaseColumn TextColumn(const char* name, int width = 50);
 // the guarded list or folder); else the no-right message naming the
 // operation.
 bool MayEditRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation);
+// The same for reordering records: the kind's delete and read rights.
+bool MayReorderRecords(IInterface* element, ISqlAccountBookElement* book, const QString& operation);
 
 // The record cards. A template's places are filled by position: the texts
 // first, HTML-escaped so that no stored value can add markup or links, then

@@ -58,6 +58,9 @@ ComPtr<IInterface> TFlatRecordList::FindItem(const TGUID& id)
 
 ComPtr<IInterface> TFlatRecordList::NewItem()
 {
+    // A kind without an entry form cannot be entered: no "new" command
+    // rather than one that opens nothing.
+    if (!m_kind->EditForm) return nullptr;
     ComPtr<TBasicElement> e = bound();
     return e ? ComPtr<IInterface>(e->Identity()) : nullptr;
 }

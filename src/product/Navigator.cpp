@@ -7,9 +7,11 @@ namespace {
 
 TGUID id(const char* text) { return StringToGUID(QString::fromLatin1(text)); }
 
-TNavChild manager(::TKind kind, bool rightCondition = false)
+TNavChild manager(::TKind kind, bool rightCondition = false, std::vector<::TKind> standIns = {})
 {
-    return {TNavChild::Manager, KindID(kind), -1, rightCondition};
+    std::vector<TGUID> ids;
+    for (::TKind standIn : standIns) ids.push_back(KindID(standIn));
+    return {TNavChild::Manager, KindID(kind), -1, rightCondition, std::move(ids)};
 }
 TNavChild group(int spec) { return {TNavChild::Group, TGUID(), spec, false}; }
 
@@ -27,10 +29,14 @@ int mergeOf(::TKind kind)
 }
 TNavChild merged(::TKind kind) { return {TNavChild::Merged, KindID(kind), mergeOf(kind), false}; }
 
-// Adds the element the book holds under kind when the user may see it.
-void addResolved(ISqlAccountBookElement* book, IInterfaceList* children, const TGUID& kind)
+// Adds the element the book holds under kind when the user may see it; a
+// kind the book does not hold brings its stand-ins instead.
+void addResolved(ISqlAccountBookElement* book, IInterfaceList* children, const TGUID& kind,
+                 const std::vector<TGUID>& standIns = {})
 {
     ComPtr<IInterface> found = book->ResolvePath(kind.toString().toUpper());
+    if (!found)
+        for (const TGUID& standIn : standIns) addResolved(book, children, standIn);
     if (found && NavigatorMayShow(book, found.get())) children->Add(found.get());
 }
 
@@ -92,7 +98,10 @@ const std::vector<TNavGroupSpec>& NavigatorGroups()
          {manager(::TKind::MoneyVouchers)}},
         {"TBaseInfTreeNode", id("{A9903E5A-5CDF-4DE3-B7FB-A250774C1DED}"), QStringLiteral("基本信息"),
          QStringLiteral("基本信息\r") + QChar(0x0001), false,
-         {manager(::TKind::Products), manager(::TKind::Organs),
+         // Until the product catalogue and the organisation tree are there,
+         // the wares, customers and providers they hold show on their own.
+         {manager(::TKind::Products, false, {::TKind::Wares}),
+          manager(::TKind::Organs, false, {::TKind::Customers, ::TKind::Providers}),
           manager(::TKind::StoreRooms, true),
           manager(::TKind::CapitalAccounts, true),
           manager(::TKind::AccountHeadings, true)}},
@@ -131,7 +140,7 @@ int TNavTreeNode::LoadData()
         switch (child.Kind) {
         case TNavChild::Manager:
             if (child.RightCondition && !UserMayAny(user, child.ID)) break;
-            addResolved(book.get(), children.get(), child.ID);
+            addResolved(book.get(), children.get(), child.ID, child.StandIns);
             break;
         case TNavChild::Group:
             addLoaded(book.get(), children.get(), new TNavTreeNode(child.Spec));

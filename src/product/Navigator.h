@@ -26,6 +26,9 @@ struct TNavChild {
     int Spec = -1;          // the group's index in NavigatorGroups() (Group) or
                             // the merged node's in NavigatorMerges() (Merged)
     bool RightCondition = false;  // the user must hold some right of ID
+    // Managers shown in its place while the book does not resolve ID (a
+    // tree not built yet whose lists exist on their own).
+    std::vector<TGUID> StandIns = {};
 };
 
 struct TNavGroupSpec {

@@ -96,6 +96,19 @@ ComPtr<IInterface> TZelvoAccountElement::CreateEditForm()
     return forms ? forms->MakeAccountForm() : nullptr;
 }
 
+int TZelvoAccountElement::Save(bool& again, IInterface* form)
+{
+    again = false;
+    ComPtr<IEditUI> editor = query<IEditUI>(form);
+    if (!editor || editor->SetEditElement(static_cast<IZelvoAccountElement*>(this)) != S_OK) return E_FAIL;
+    const int shown = GetID().isNull() ? editor->NewModal() : editor->EditModal();
+    if (!(shown & kEditUISaved)) return E_FAIL;
+    editor->SaveToElement(static_cast<IZelvoAccountElement*>(this));
+    const int saved = SqlOp()->Save();
+    again = saved == 0 && (shown & kEditUIGoOn);
+    return saved;
+}
+
 void TZelvoAccountElement::SetPassword(const QString& plain)
 {
     m_md5PassWrd = MD5Hex(plain);

@@ -57,7 +57,7 @@ QString ZelvoAccountColumns();
 
 class TZelvoAccountElement
     : public Implements<TAggregateParentUniqueElement, IZelvoAccountElement, IViewElement, ITypedElement,
-                        ISqlAccountElement, IAuthorityAble, IAccountBookSyntax, IDoc, IContextMenuAble> {
+                        ISqlAccountElement, IAuthorityAble, IAccountBookSyntax, IDoc, IContextMenuAble, IADvEdit> {
 public:
     TZelvoAccountElement();
     ~TZelvoAccountElement() override;
@@ -155,6 +155,12 @@ public:
     // The account form the controls registered (the registered form service);
     // null without one.
     ComPtr<IInterface> CreateEditForm() override;
+
+    // IADvEdit, the list's "new" command: the form on a new account (an
+    // existing one is edited through IEditable), then the save with its
+    // right check; again when the user asked to enter another one.
+    void Clear() override {}
+    int Save(bool& again, IInterface* form) override;
 
     // IViewElement, IDoc: the account's page, from the resource library's
     // "Account.htm" with the log-in name, the contact person (a link when the

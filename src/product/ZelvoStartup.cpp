@@ -28,6 +28,8 @@ void InitializeZelvo()
 {
     if (g_initialized) return;
     g_initialized = true;
+    // Before any book is opened: SQLite books answer their functions from it.
+    zelvo::schema::RegisterBookFunctions();
     // The column sets' design command opens the column designer.
     InstallColumnDesigner();
     ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();

@@ -90,7 +90,7 @@ QString AdjustStockSQL(IWareElement* ware, ISqlAccountBookElement* book, const T
     row.OrganType = 2;
     row.CatalogIID = movement::kStockCount;
     row.VrDate = book->GetBusinessDate();
-    row.Comments = user ? user->GetUserName() : QString();
+    row.Comments = user ? user->GetDisplayName() : QString();
     row.VIID = movement::kStockCount;
     row.VTypeIID = movement::kStockCount;
     // The stock on hand is read by the statement itself, inside the
@@ -209,7 +209,7 @@ int ExecAdjustStock(IWareElement* ware, ISqlAccountBookElement* book)
     if (!UserHolds(book, kStockRightsIID, 1)) {
         ComPtr<IAccountElement> user = book->GetCurrentUser();
         tell(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"),
-                    {user ? user->GetUserName() : QString(), QStringLiteral("调整库存数量(盘盈亏)")}));
+                    {user ? user->GetDisplayName() : QString(), QStringLiteral("调整库存数量(盘盈亏)")}));
         return 1;
     }
     const QList<ComPtr<IStoreRoomElement>> rooms = AllStoreRooms(book);

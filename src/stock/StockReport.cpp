@@ -5,6 +5,7 @@
 #include "core/DateRanges.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
+#include "core/MoneyText.h"
 #include "stock/StockCount.h"
 #include "stock/WareDistribution.h"
 
@@ -34,7 +35,9 @@ void TStoreWareRow::SetFieldValue(int index, const Variant& v)
     switch (index) {
     case 0: WareIID = GuidValue(v); break;
     case 1: Amount = v.toCurrency(); break;
-    case 2: InperPrice = v.toCurrency(); break;
+    // To the cent, as the ware's own cost price reads it: the list's cost and
+    // the ware's agree to the cent.
+    case 2: InperPrice = RoundMoney(2, v.toCurrency()); break;
     default: break;
     }
 }
@@ -63,6 +66,12 @@ QString TStoreWareRow::GetDistributionText()
     m_distribution = WareDistributionText(GetWare().get(), m_book.get());
     m_distributionAge.start();
     return m_distribution;
+}
+
+QString TStoreWareRow::GetCaption()
+{
+    ComPtr<IElement> ware = query<IElement>(GetWare());
+    return ware ? ware->GetCaption() : QString();
 }
 
 QString TStoreWareRow::GetLinkPath()

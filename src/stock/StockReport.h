@@ -14,11 +14,17 @@
 
 // A ware's stock: over every store room (no store room) or in one.
 class TStoreWareRow : public Implements<TAggregateParentUniqueElement, IRichListItem, ISumAble, IContextMenuAble,
-                                        ITypedElement, IAccountBookSyntax> {
+                                        ITypedElement, IAccountBookSyntax, IShortCutElement> {
 public:
     TStoreWareRow();
     ZELVO_CLASS(TStoreWareRow)
     TGUID GetID() override { return TAggregateParentUniqueElement::GetID(); }
+
+    // Opening the row (double click, Enter) opens its ware.
+    ComPtr<IInterface> GetTarget() override { return GetWare(); }
+    QString GetCaption() override;
+    QString GetDescription() override { return GetCaption(); }
+    QString GetTypeCaption() override { return QStringLiteral("配件"); }
 
     // 0 the ware's IID, 1 the quantity, 2 the cost price; NULL is ignored.
     virtual void SetFieldValue(int index, const Variant& value);

@@ -165,6 +165,8 @@ void TFmMain::buildActions()
     addAction(QStringLiteral("AcPageSet"), QStringLiteral("页面设置"), {}, [this] { PageSetupCurrent(); }, printable);
     addAction(QStringLiteral("AcPreviewprint"), QStringLiteral("打印..."), {}, [this] { PrintFromPreview(); },
               [previewing, printable] { return previewing() && printable(); });
+    addAction(QStringLiteral("AcPrintPdf"), QStringLiteral("打印到PDF..."), {}, [this] { PrintPreviewToPdf(); },
+              [previewing, printable] { return previewing() && printable(); });
     addAction(QStringLiteral("acClosePreview"), QStringLiteral("关闭(&C)"), {}, [this] { ClosePreview(); },
               [this] { return PreviewShown(); });
     QAction* layer = addAction(QStringLiteral("AcViewByDesignPrintLayer"), QStringLiteral("布局设置"), {},
@@ -549,7 +551,7 @@ void TFmMain::LoadWindowPlacement()
     QRect saved;
     QSize size = this->size();
     if (option && option->ReadMainFormPosition(maximized, saved) && saved.width() > 0 && saved.height() > 0)
-        size = QSize(saved.right() - saved.left(), saved.bottom() - saved.top());
+        size = saved.size();
     // A placement saved on a larger screen (or at a smaller scale) is made
     // to fit this one, title bar and menus in view.
     const QSize frame = (frameGeometry().size() - geometry().size()).expandedTo(QSize(0, 0));
@@ -578,12 +580,11 @@ void TFmMain::savePlacement()
         const QSize desk = screen ? screen->size() : QSize(1280, 800);
         const int left = (desk.width() - 800) / 2;
         const int top = (desk.height() - 540) / 2;
-        option->WriteMainFormPosition(true, QRect(QPoint(left, top), QPoint(left + 800, top + 500)));
+        option->WriteMainFormPosition(true, QRect(left, top, 800, 500));
     } else {
+        // The option keeps Right and Bottom as the edges past the window.
         const QRect g = geometry();
-        // Right and Bottom are the edges past the window, as the file keeps them.
-        option->WriteMainFormPosition(false, QRect(QPoint(g.left(), g.top()),
-                                                   QPoint(g.left() + g.width(), g.top() + g.height())));
+        option->WriteMainFormPosition(false, QRect(g.topLeft(), g.size()));
     }
     option->WriteTaskBar(TaskTabsWidth(), m_tabsCollapsed);
 }

@@ -155,6 +155,12 @@ public:
     void PageSetupCurrent();
     // Prints the previewed document through the print dialog.
     void PrintFromPreview();
+    // The previewed pages into a PDF file the user names.
+    void PrintPreviewToPdf();
+    // Asks where a PDF goes (folder, suggested name) and gives the file, or
+    // nothing when cancelled; a file dialog unless replaced (tests).
+    using TPdfFileChooser = std::function<QString(QWidget* parent, const QString& folder, const QString& name)>;
+    static TPdfFileChooser SetPdfFileChooser(TPdfFileChooser chooser);
     // Leaves the preview page.
     void ClosePreview();
     bool PreviewShown() const;
@@ -244,8 +250,16 @@ private:
     ComPtr<IPrintAble> printableElement() const;
     // Renders the printable object into the preview; false without one.
     bool renderPreview(IPrintAble* printable);
-    // Asks for a printer first; false (after saying so) without one.
-    bool printerReady();
+    // Asks for a printer first. Without one the user may print to a PDF
+    // file instead (named in a file dialog, `title` its suggested name);
+    // false when there is neither.
+    bool printerReady(const QString& title);
+    // Sends the pages to a PDF file the user names; false when cancelled.
+    bool choosePdfFile(const QString& title);
+    // After a print run: a PDF output goes back to the printer and the
+    // status bar says where the file went.
+    void finishPdf();
+    bool m_pdfChosen = false;
     void setElementCaption(IViewElement* element);
     // Hands the shown print-layer frame back to its element.
     void releasePrintLayer();

@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -33,7 +37,7 @@
 #include "ui/ViewPages/ViewPageInterfaces.h"
 
 namespace {
-const QString kNoPrinterText = QStringLiteral("尚未安装打印机,操作取消。");
+const QString kNoPrinterPdfText = QStringLiteral("尚未安装打印机。\r\n\r\n要打印到 PDF 文件吗?");
 enum { kZoom100 = 1, kZoomWidth = 4, kZoomHeight = 5, kZoomPage = 6 };
 
 // An arrow key in the zoom box moves on to the preview, as Tab would.
@@ -84,6 +88,7 @@ void TFmMain::buildPreviewPage(QWidget* page)
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
     ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ToolBar3->addAction(Action(QStringLiteral("AcPreviewprint")));
+    ToolBar3->addAction(Action(QStringLiteral("AcPrintPdf")));
     ToolBar3->addAction(Action(QStringLiteral("AcPageSet")));
     ToolBar3->addAction(Action(QStringLiteral("AcViewByDesignPrintLayer")));
     ToolBar3->addAction(Action(QStringLiteral("acStop")));
@@ -181,11 +186,79 @@ void TFmMain::SelectZoom(int item)
 
 ComPtr<IPrintAble> TFmMain::printableElement() const { return query<IPrintAble>(current()); }
 
-bool TFmMain::printerReady()
+namespace {
+TFmMain::TPdfFileChooser& pdfChooser()
+{
+    static TFmMain::TPdfFileChooser chooser = [](QWidget* parent, const QString& folder, const QString& name) {
+        QFileDialog dialog(parent, QStringLiteral("打印到 PDF 文件"), folder, QStringLiteral("PDF 文件(*.pdf)"));
+        dialog.setObjectName(QStringLiteral("PdfDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        // Qt's own dialog, in the program's language.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().first();
+    };
+    return chooser;
+}
+}  // namespace
+
+TFmMain::TPdfFileChooser TFmMain::SetPdfFileChooser(TPdfFileChooser chooser)
+{
+    TPdfFileChooser previous = pdfChooser();
+    if (chooser) pdfChooser() = std::move(chooser);
+    return previous;
+}
+
+bool TFmMain::printerReady(const QString& title)
 {
     if (PrintPreview->PrinterInstalled()) return true;
-    plat::messageBox(kNoPrinterText, Program() ? Program()->GetCaption() : QString(), MB_OK | MB_ICONINFORMATION);
-    return false;
+    if (plat::messageBox(kNoPrinterPdfText, QApplication::applicationDisplayName(), MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
+        return false;
+    return choosePdfFile(title);
+}
+
+bool TFmMain::choosePdfFile(const QString& title)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    QString name = title.trimmed();
+    for (QChar& c : name)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c < QChar(32)) c = QLatin1Char('_');
+    if (name.isEmpty()) name = QStringLiteral("打印");
+    QString file = pdfChooser()(this, folder, name + QStringLiteral(".pdf"));
+    if (file.isEmpty()) return false;
+    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
+    QPrinter& printer = PrintPreview->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    m_pdfChosen = true;
+    return true;
+}
+
+void TFmMain::finishPdf()
+{
+    // Only the file chosen for this run; a printer the print dialog set to
+    // a file stays as the user left it.
+    if (!m_pdfChosen) return;
+    m_pdfChosen = false;
+    QPrinter& printer = PrintPreview->Printer();
+    const QString file = printer.outputFileName();
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    if (!file.isEmpty() && QFileInfo::exists(file))
+        SetStatusText(Format(QStringLiteral("已打印到 %s"), {QDir::toNativeSeparators(file)}));
+}
+
+void TFmMain::PrintPreviewToPdf()
+{
+    ComPtr<IPrintAble> printable = printableElement();
+    if (!printable || !choosePdfFile(printable->GetPrintTitle())) return;
+    PrintPreview->PrintJobTitle = printable->GetPrintTitle();
+    PrintPreview->Print();
+    finishPdf();
 }
 
 bool TFmMain::renderPreview(IPrintAble* printable)
@@ -222,13 +295,14 @@ void TFmMain::PrintCurrent()
         routeCommand(cmdPrint);
         return;
     }
-    if (!printerReady()) return;
+    if (!printerReady(printable->GetPrintTitle())) return;
     PrintPreview->SetPrinterOptions();
     PrintPreview->DirectPrint = true;
     PrintPreview->PrintJobTitle = printable->GetPrintTitle();
     printable->PrintTo(static_cast<IPrinter*>(PrintPreview));
     // Printing straight through leaves the previewed pages as they were.
     PrintPreview->DirectPrint = false;
+    finishPdf();
 }
 
 void TFmMain::PageSetupCurrent()
@@ -238,7 +312,7 @@ void TFmMain::PageSetupCurrent()
         routeCommand(cmdPageSetup);
         return;
     }
-    if (!printerReady()) return;
+    // The paper can be set without a printer.
     ComPtr<IPrintAble2> own = query<IPrintAble2>(printable);
     const int answer = own ? own->PageSetup() : PrintPreview->ShowPageSetup();
     if (answer == 0 && PreviewShown()) renderPreview(printable.get());
@@ -246,9 +320,17 @@ void TFmMain::PageSetupCurrent()
 
 void TFmMain::PrintFromPreview()
 {
-    if (!printerReady()) return;
     ComPtr<IPrintAble> printable = printableElement();
     if (!printable) return;
+    if (!PrintPreview->PrinterInstalled()) {
+        // No printer: the pages as they are previewed, into a PDF file.
+        if (printerReady(printable->GetPrintTitle())) {
+            PrintPreview->PrintJobTitle = printable->GetPrintTitle();
+            PrintPreview->Print();
+        }
+        finishPdf();
+        return;
+    }
     PrintPreview->DirectPrint = false;
     PrintPreview->SetPrinterOptions();
     const int width = PrintPreview->PaperWidth(), height = PrintPreview->PaperHeight();
@@ -340,7 +422,7 @@ void TFmMain::BatchPrint()
 
 void TFmMain::PrintElements(const QList<ComPtr<IInterface>>& elements, IProgressTaskCallback* progress)
 {
-    if (!printerReady()) return;
+    if (!printerReady(QStringLiteral("批量打印"))) return;
     PrintPreview->SetPrinterOptions();
     PrintPreview->DirectPrint = true;
     if (progress) progress->BeginTask(QStringLiteral("批量打印"));
@@ -366,6 +448,7 @@ void TFmMain::PrintElements(const QList<ComPtr<IInterface>>& elements, IProgress
     PrintPreview->EndPrintJob();
     PrintPreview->DirectPrint = false;
     if (progress) progress->EndTask();
+    finishPdf();
 }
 
 void TFmMain::ExportToExcel()

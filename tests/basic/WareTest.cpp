@@ -4,6 +4,9 @@
 // and the saved order, the ware form's checks and held values, and providers
 // with their default mark.
 
+#include <functional>
+#include <tuple>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -274,14 +277,14 @@ TEST_P(Wares, SumsPricesAndCustomerPricesFromTheJournal)
     EXPECT_EQ(w->GetLastOutPriceToOrgan(buyer), Currency::fromInt(9));
     EXPECT_EQ(w->GetLastOutPriceToOrgan(TGUID::create()), Currency::fromInt(20));
 
-    // The customer's price policy: style with rate; the cost is the
-    // purchase price while the book has no moving average.
+    // The customer's price policy: style with rate; style 2 prices from the
+    // moving-average cost, (10x5 + 3x6 + 4x7) / 17 = 5.647 -> 5.65.
     struct Policy {
         int style, rate;
         const char* price;
     };
-    const Policy policies[] = {{1, 110, "22"},     {2, 125, "10"},    {3, 90, "13.5"}, {0, 100, "9"},
-                               {1, 33, "6.6"},     {3, 1, "0.15"},    {2, 1, "0.08"}};
+    const Policy policies[] = {{1, 110, "22"},     {2, 125, "7.06"},  {3, 90, "13.5"}, {0, 100, "9"},
+                               {1, 33, "6.6"},     {3, 1, "0.15"},    {2, 1, "0.06"}};
     for (const Policy& p : policies) {
         // Style 0: the last price this customer paid.
         const TGUID cust = p.style == 0 ? buyer : TGUID::create();
@@ -290,6 +293,97 @@ TEST_P(Wares, SumsPricesAndCustomerPricesFromTheJournal)
     }
     EXPECT_EQ(w->GetCustPrice(TGUID::create()), Currency::fromInt(20));
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
+}
+
+TEST_P(Wares, CostIsTheMovingAverageOfThePurchasesSinceTheLastClosedMonth)
+{
+    TWareElement* w = add(QStringLiteral("M-1"));
+    TWareElement* other = add(QStringLiteral("M-2"));
+    ASSERT_TRUE(w && other);
+    for (TWareElement* e : {w, other}) {
+        e->SetField(ware::InPrice, *Currency::fromString(QStringLiteral("18")));
+        ASSERT_EQ(e->Save(), 0);
+    }
+    const TGUID room = TGUID::create();
+    auto move = [&](TWareElement* ware, const char* table, const char* amount, const char* price) {
+        TWareIORec rec;
+        rec.WareIID = ware->GetID();
+        rec.Amount = *Currency::fromString(QString::fromLatin1(amount));
+        rec.PerPrice = *Currency::fromString(QString::fromLatin1(price));
+        rec.StoreRoomIID = room;
+        rec.VrDate = book->GetBusinessDate();
+        rec.VIID = TGUID::create();
+        ASSERT_EQ(conn->ExecuteTrans(WareIORowSQL(conn.get(), QString::fromLatin1(table), rec)), S_OK);
+    };
+    // A closed month: its rows are stamped, each ware's stock and price
+    // written as the closing writes them.
+    auto close = [&](QList<std::tuple<TWareElement*, const char*, const char*>> wares) {
+        const TGUID period = closedMonth(2026, 11, EncodeDate(2026, 12, 1));
+        for (const char* t : {kWareInTable, kWareOutTable})
+            ASSERT_EQ(conn->Execute(Format(QStringLiteral("update %s set PeriodIID=%s where PeriodIID is NULL"),
+                                           {QString::fromLatin1(t), conn->GuidToSQL(period)})),
+                      S_OK);
+        for (const auto& [ware, amount, price] : wares) {
+            const QList<Variant> args = {conn->GuidToSQL(period), conn->GuidToSQL(room), conn->GuidToSQL(ware->GetID()),
+                                         QString::fromLatin1(amount), QString::fromLatin1(price),
+                                         conn->GuidToSQL(TGUID::create())};
+            // No stock, no stock row: the closing writes the price alone.
+            if (QByteArray(amount) != "0")
+                ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into P_WareStorage(PeriodIID,StoreRoomIID,WareIID,"
+                                                              "Amount,PeriodPrice) values (%0:s,%1:s,%2:s,%3:s,%4:s);"),
+                                               args)),
+                          S_OK);
+            ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into P_WarePrice(IID,PeriodIID,WareIID,PeriodPrice) "
+                                                          "values (%5:s,%0:s,%2:s,%4:s);"),
+                                           args)),
+                      S_OK);
+        }
+    };
+    // Each step and the cost price after it, worked by hand.
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* cost;
+    };
+    const Step steps[] = {
+        {"never bought: the reference price", [] {}, "18"},
+        {"2 at 18.00", [&] { move(w, kWareInTable, "2", "18"); }, "18"},
+        {"2 at 19.00: (36 + 38) / 4", [&] { move(w, kWareInTable, "2", "19"); }, "18.5"},
+        {"a sale leaves the average", [&] { move(w, kWareOutTable, "1", "30"); }, "18.5"},
+        {"another ware bought and sold out leaves it",
+         [&] {
+             move(other, kWareInTable, "5", "40");
+             move(other, kWareOutTable, "5", "45");
+         },
+         "18.5"},
+        {"the month closed with 3 at 18.50", [&] { close({{w, "3", "18.5"}, {other, "0", "40"}}); }, "18.5"},
+        {"1 at 22.50: (3 x 18.50 + 22.50) / 4", [&] { move(w, kWareInTable, "1", "22.5"); }, "19.5"},
+        {"3 at 20.00: (55.50 + 22.50 + 60) / 7 = 19.714", [&] { move(w, kWareInTable, "3", "20"); }, "19.71"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(w->GetCostPrice(), *Currency::fromString(QString::fromLatin1(step.cost))) << step.what;
+        // A line of this month costs the current average; of no period too.
+        EXPECT_EQ(w->GetPeriodCostPrice(TGUID()), w->GetCostPrice()) << step.what;
+    }
+    // Sold out at the closing: the closed month's price stands.
+    EXPECT_EQ(other->GetCostPrice(), Currency::fromInt(40));
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
+}
+
+// A book without the cost function is an error the user is told of, not
+// the reference price passed off as the cost.
+TEST_P(Wares, ACostThatCannotBeReadIsTold)
+{
+    TWareElement* w = add(QStringLiteral("N-1"));
+    ASSERT_TRUE(w);
+    w->SetField(ware::InPrice, *Currency::fromString(QStringLiteral("18")));
+    ASSERT_EQ(conn->Execute(QStringLiteral("drop view R_WareMoveAvgPrice")), S_OK);
+    EXPECT_EQ(w->GetCostPrice(), Currency::fromInt(18));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("N-1")) || boxes.last().text.contains(QStringLiteral("刹车片")))
+        << qPrintable(boxes.last().text);
 }
 
 TEST_P(Wares, HalvesOfACentGoToTheEvenCentInTheCustomersPrice)
@@ -484,6 +578,39 @@ TEST_P(Wares, SavingTheOrderShowsItsProgressAndAStopWritesNoMore)
         // Wares are listed by Frequency ascending: the first shown gets 0.
         EXPECT_EQ(column(a->GetID(), "Frequency").toInt(), stop ? 0 : 1) << stop;
         EXPECT_EQ(a->Field(ware::Frequency).toInt(), stop ? 0 : 1) << stop;
+    }
+}
+
+// Saving the shown order rewrites every row's place: it asks for the
+// wares' delete and read rights, whatever the edit right.
+TEST_P(Wares, SavingTheOrderNeedsTheDeleteAndReadRights)
+{
+    TWareElement* a = add(QStringLiteral("A"));
+    TWareElement* b = add(QStringLiteral("B"));
+    ASSERT_TRUE(a && b);
+    struct Case {
+        QList<int> rights;
+        bool saved;
+    };
+    const Case cases[] = {{{0, 3}, true}, {{0, 1, 2}, false}, {{3}, false}, {{0}, false}, {{0, 2, 3}, true}};
+    user->allRights = false;
+    int round = 0;
+    for (const Case& c : cases) {
+        user->rights.clear();
+        for (int r : c.rights) user->rights << std::make_pair(kWaresIID, r);
+        boxes.clear();
+        // Each round the other one first: a saved order shows in the rows.
+        const bool aFirst = ++round % 2 == 0;
+        ComPtr<TRecordedProgress> progress(new TRecordedProgress);
+        const int result = SaveRecordOrder(static_cast<ISqlPathFolder*>(manager.get()), book.get(), WareKind(),
+                                           aFirst ? QList<TBasicElement*>{a, b} : QList<TBasicElement*>{b, a},
+                                           progress.get());
+        EXPECT_EQ(result, c.saved ? 0 : 1) << round;
+        EXPECT_EQ(boxes.count(), c.saved ? 0 : 1) << round;
+        if (!c.saved && boxes.count())
+            EXPECT_EQ(boxes.last().text, QStringLiteral("用户 zhang 没有权限进行 设置数据默认顺序 操作,操作取消!\r\n\r\n"
+                                                        "请联系管理员调整权限或以其他用户登陆。"));
+        if (c.saved) EXPECT_EQ(column(a->GetID(), "Frequency").toInt(), aFirst ? 0 : 1) << round;
     }
 }
 

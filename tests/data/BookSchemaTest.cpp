@@ -1,4 +1,6 @@
+#include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QRegularExpression>
 
 #include "TestBook.h"
@@ -217,6 +219,41 @@ TEST(BookSchemaScript, VoucherTablesAreListedForTheirIndexBlocks)
         EXPECT_FALSE(SchemaScript(QString::fromLatin1(engine))
                          .contains(QRegularExpression(QStringLiteral("^\\s*@"), QRegularExpression::MultilineOption)))
             << engine;
+}
+
+// Every database function the program's statements call ("Fn_...") is in a
+// new book on this engine: a view for a table function, else a function the
+// book answers; calling one with an unknown IID gives NULL, not an error.
+TEST_P(BookSchema, EveryFunctionTheProgramCallsIsInTheBook)
+{
+    QSet<QString> called;
+    const QRegularExpression call(QStringLiteral("\\b(?:dbo\\.)?(Fn_\\w+)\\s*\\("));
+    QDirIterator it(QStringLiteral(ZELVO_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(f.fileName());
+        // Comments name no call.
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+            if (!line.trimmed().startsWith(QLatin1String("//")))
+                for (const auto& m : call.globalMatch(line)) called << m.captured(1);
+    }
+    // The scan finds what it should.
+    ASSERT_TRUE(called.contains(QStringLiteral("Fn_QueryWare_MoveAvgPrice"))) << called.size();
+    const QStringList functions = BookFunctionNames();
+    for (const QString& name : called) {
+        SCOPED_TRACE(name.toStdString());
+        const bool view = postgres() ? count(QStringLiteral("select count(*) from pg_views where viewname=lower('%1')").arg(name)) == 1
+                                     : count(QStringLiteral("select count(*) from sqlite_master where type='view' and name='%1'").arg(name)) == 1;
+        if (view) continue;
+        const bool function = postgres() ? count(QStringLiteral("select count(*) from pg_proc where proname=lower('%1')").arg(name)) == 1
+                                         : functions.contains(name);
+        EXPECT_TRUE(function) << "missing from the book";
+        if (!function) continue;
+        Variant v;
+        EXPECT_EQ(conn->TryQueryValue(QStringLiteral("Select dbo.%1(%2);").arg(name, conn->GuidToSQL(TGUID::create())), v), S_OK);
+        EXPECT_TRUE(v.isNull());
+    }
 }
 
 }  // namespace

@@ -17,7 +17,13 @@
 
 class TProductTestUser : public Implements<TStandInUser, IUniqueObject> {
 public:
-    TProductTestUser() { userName = QStringLiteral("zhang"); }
+    // The log-in name and the display name differ, so a text that shows the
+    // wrong one is seen.
+    TProductTestUser()
+    {
+        userName = QStringLiteral("zhang");
+        nickName = QStringLiteral("张会计");
+    }
     ZELVO_CLASS(TProductTestUser)
     TGUID GetID() override { return id; }
     QString GetAccountName() override { return QStringLiteral("zhang.acc"); }

@@ -96,9 +96,11 @@ TEST_P(StockReport, ReportDistributionAndLedgersAgreeWithTheHandWorkedFigures)
     EXPECT_EQ(column(all, 9), (QStringList{"9", "7"}));
     EXPECT_EQ(column(all, 23), (QStringList{"5", "0"}));
     EXPECT_EQ(column(all, 24), (QStringList{"4", "7"}));
-    EXPECT_EQ(column(all, 12), (QStringList{"45", "140"}));
+    // At cost: the spark plug's moving average (10 x 5 + 4 x 6) / 14 = 5.29.
+    EXPECT_EQ(column(all, 11), (QStringList{"5.29", "20"}));
+    EXPECT_EQ(column(all, 12), (QStringList{"47.61", "140"}));
     EXPECT_EQ(all[0]->GetColumnFlags(9), 0x40100000u);
-    EXPECT_EQ(query<ISumAble>(all[0])->GetSum(), Currency::fromInt(45));
+    EXPECT_EQ(query<ISumAble>(all[0])->GetSum(), *Currency::fromString(QStringLiteral("47.61")));
 
     // The stock total opens the distribution.
     ComPtr<IRichListItem> rich = query<IRichListItem>(all[0]);
@@ -110,7 +112,7 @@ TEST_P(StockReport, ReportDistributionAndLedgersAgreeWithTheHandWorkedFigures)
     ASSERT_EQ(spread.size(), 2);
     EXPECT_EQ(column(spread, 7), (QStringList{"默认库房", "北库"}));
     EXPECT_EQ(column(spread, 9), (QStringList{"5", "4"}));
-    EXPECT_EQ(column(spread, 12), (QStringList{"25", "20"}));
+    EXPECT_EQ(column(spread, 12), (QStringList{"26.45", "21.16"}));
     // The ware held nowhere.
     ComPtr<IWareElement> filter = zelvo->GetWare(kFilter);
     EXPECT_EQ(textOf(zelvo->GetWareDistribution(filter.get()).get()), QStringLiteral("北库= 7"));
@@ -130,7 +132,7 @@ TEST_P(StockReport, ReportDistributionAndLedgersAgreeWithTheHandWorkedFigures)
     EXPECT_EQ(cell(counts[0].get(), 0), QStringLiteral("盘亏"));
     EXPECT_EQ(cell(counts[0].get(), 1), QStringLiteral("默认库房"));
     EXPECT_EQ(cell(counts[0].get(), 8), QStringLiteral("-2"));
-    EXPECT_EQ(cell(counts[0].get(), 13), QStringLiteral("zhang"));
+    EXPECT_EQ(cell(counts[0].get(), 13), QStringLiteral("张会计"));
     const auto opening = rowsOf(ls[4].get());
     ASSERT_EQ(opening.size(), 1);
     EXPECT_EQ(cell(opening[0].get(), 0), QStringLiteral("期初库存"));
@@ -161,6 +163,32 @@ TEST_P(StockReport, ReportDistributionAndLedgersAgreeWithTheHandWorkedFigures)
     EXPECT_EQ(column(sold, 9), QStringList{"3"});
     EXPECT_EQ(column(sold, 11), QStringList{"0"});
     outs->SetAccountBook(nullptr);
+}
+
+// Bought at 18.00 and 19.00 with a reference price of 18.00: the stock is
+// worth its purchases, not the reference price.
+TEST_P(StockReport, StockIsValuedAtTheMovingAverageOfItsPurchases)
+{
+    const TGUID pump = TGUID::create();
+    exec(Format(QStringLiteral("insert into EWare(IID,PathIID,Frequency,SerialCode,WareName,UnitName,InPrice,OutPrice) "
+                               "values (%s,%s,3,'BP-03','水泵','个',18,30);"),
+                {g(pump), g(TGUID())}));
+    in(pump, kDefaultRoom, 2, 18, movement::kCreditPurchase, EncodeDate(2026, 11, 7));
+    in(pump, kDefaultRoom, 2, 19, movement::kCashPurchase, EncodeDate(2026, 11, 8));
+    QList<ComPtr<IInterface>> ls = lists();
+    ASSERT_GE(ls.size(), 2);
+    struct View {
+        int list, price, total;
+    };
+    for (const View v : {View{0, 11, 12}, View{1, 10, 11}}) {
+        const auto rows = rowsOf(ls[v.list].get());
+        const int at = column(rows, 0).indexOf(QStringLiteral("BP-03"));
+        ASSERT_GE(at, 0) << v.list;
+        EXPECT_EQ(cell(rows[at].get(), v.price), QStringLiteral("18.5")) << v.list;
+        EXPECT_EQ(cell(rows[at].get(), v.total), QStringLiteral("74")) << v.list;
+        EXPECT_EQ(query<ISumAble>(rows[at])->GetSum(), Currency::fromInt(74)) << v.list;
+    }
+    EXPECT_EQ(zelvo->GetWare(pump)->GetCostPrice(), *Currency::fromString(QStringLiteral("18.5")));
 }
 
 TEST_P(StockReport, PricesTheUserMayNotSeeAreMasked)

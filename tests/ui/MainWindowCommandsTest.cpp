@@ -2,6 +2,9 @@
 // drop-downs, the progress display, the quick search and the placement.
 
 #include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
@@ -238,13 +241,23 @@ TEST_F(MainWindowCommands, ThePlacementAndTheTaskTabsAreKept)
     w.showMaximized();
     QApplication::processEvents();
     if (!w.isMaximized()) GTEST_SKIP() << "the platform does not maximise";
+    const QSize desk = w.screen()->size();
     w.close();
     bool maximized = false;
     QRect rect;
     ASSERT_TRUE(program->GetOption()->ReadMainFormPosition(maximized, rect));
     EXPECT_TRUE(maximized);
-    EXPECT_EQ(rect.right() - rect.left(), 800);
-    EXPECT_EQ(rect.bottom() - rect.top(), 500);
+    EXPECT_EQ(rect.size(), QSize(800, 500));
+    // The file keeps an 800 x 500 window centred on the screen (560, 270,
+    // 1360, 770 on a 1920 x 1080 one), Right and Bottom past its edges.
+    const int left = (desk.width() - 800) / 2, top = (desk.height() - 540) / 2;
+    QFile ini(program->GetDataDir() + QStringLiteral("/option.Ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(ini.readAll()).split(QRegularExpression(QStringLiteral("\\r?\\n")));
+    for (const QString& line : {QStringLiteral("IsMax=1"), QStringLiteral("Left=%1").arg(left),
+                                QStringLiteral("Top=%1").arg(top), QStringLiteral("Right=%1").arg(left + 800),
+                                QStringLiteral("Bottom=%1").arg(top + 500)})
+        EXPECT_TRUE(lines.contains(line)) << qPrintable(line) << " in " << qPrintable(lines.join(u'|'));
     int width = 0;
     bool hidden = false;
     ASSERT_TRUE(program->GetOption()->ReadTaskBar(width, hidden));

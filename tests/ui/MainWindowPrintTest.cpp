@@ -3,6 +3,8 @@
 // several rows printed at once; the list handed to the spreadsheet program.
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 
 #include "controls/CellView/CellViewTestSupport.h"
 #include "framework/opclass/ListSupport.h"
+#include "platform/Registry.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "printing/PdfSupport.h"
 #include "printing/Preview.h"
@@ -209,18 +212,72 @@ TEST_F(MainWindowPrint, PreviewShowsThePagesPrintsThemAndClosingLeavesThePreview
     EXPECT_EQ(w.windowTitle(), listTitle);
 }
 
+// From the preview, whether or not a printer is installed: the previewed
+// pages into a PDF file the user names.
+TEST_F(MainWindowPrint, ThePreviewPrintsToAPdfFile)
+{
+    TFmMain& w = openList(90);
+    w.Action(QStringLiteral("acPrintPreview"))->trigger();
+    ASSERT_TRUE(w.PreviewShown());
+    const int pages = w.PrintPreview->PageCount();
+    w.UpdateActions();
+    QWidget* button = w.ToolBar3->widgetForAction(w.Action(QStringLiteral("AcPrintPdf")));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    // Cancelled first: nothing written; then the file named.
+    QStringList suggested;
+    for (const bool accept : {false, true}) {
+        TFmMain::TPdfFileChooser previous =
+            TFmMain::SetPdfFileChooser([&](QWidget*, const QString&, const QString& name) {
+                suggested << name;
+                return accept ? pdf : QString();
+            });
+        QTest::mouseClick(button, Qt::LeftButton);
+        TFmMain::SetPdfFileChooser(previous);
+        EXPECT_EQ(QFile::exists(pdf), accept);
+    }
+    EXPECT_EQ(suggested.value(0), QStringLiteral("列表.pdf"));
+    EXPECT_EQ(pdftest::PageCount(pdf), pages);
+    EXPECT_TRUE(pdftest::PageText(pdf, pages).contains(QStringLiteral("W089")));
+    EXPECT_EQ(w.StatusText(), QStringLiteral("已打印到 ") + QDir::toNativeSeparators(pdf));
+    EXPECT_TRUE(w.PreviewShown());
+    EXPECT_EQ(w.PrintPreview->PageCount(), pages);
+}
+
 TEST_F(MainWindowPrint, PrintingStraightThroughGoesToThePrinterAndNeedsOne)
 {
     TFmMain& w = openList(30);
+    QTemporaryDir dir;
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
+        w.PrintPreview->Printer().setOutputFormat(QPrinter::NativeFormat);
         w.PrintPreview->Printer().setOutputFileName(QString());
+        // No printer: the question offers a PDF file; "no" prints nothing.
+        boxes.answer(IDNO);
         const int before = boxes.count();
         w.Action(QStringLiteral("acPrint"))->trigger();
         ASSERT_EQ(boxes.count(), before + 1);
-        EXPECT_EQ(boxes.last().text, QStringLiteral("尚未安装打印机,操作取消。"));
+        EXPECT_EQ(boxes.last().text, QStringLiteral("尚未安装打印机。\r\n\r\n要打印到 PDF 文件吗?"));
+        EXPECT_EQ(boxes.last().caption, QApplication::applicationDisplayName());
+        // "Yes": the file named in the file dialog by typing it, then Enter.
+        const QString chosen = dir.filePath(QStringLiteral("chosen"));
+        boxes.answer(IDYES);
+        bool named = false;
+        TFmMain::TPdfFileChooser previous = TFmMain::SetPdfFileChooser([&](QWidget*, const QString&, const QString&) {
+            named = true;
+            return chosen;
+        });
+        w.Action(QStringLiteral("acPrint"))->trigger();
+        TFmMain::SetPdfFileChooser(previous);
+        EXPECT_TRUE(named);
+        const QString pdf = chosen + QStringLiteral(".pdf");
+        ASSERT_EQ(pdftest::PageCount(pdf), 1);
+        EXPECT_TRUE(pdftest::PageText(pdf, 1).contains(QStringLiteral("W029")));
+        EXPECT_EQ(w.StatusText(), QStringLiteral("已打印到 ") + QDir::toNativeSeparators(pdf));
+        // The next print asks again rather than overwrite the file.
+        EXPECT_TRUE(w.PrintPreview->Printer().outputFileName().isEmpty());
     }
-    QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("direct.pdf"));
     w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
     w.PrintPreview->Printer().setOutputFileName(pdf);
@@ -314,22 +371,45 @@ TEST_F(MainWindowPrint, ExportHandsTheListToTheSpreadsheetProgram)
 {
     TFmMain& w = openList(12);
     ASSERT_TRUE(enabled("AcExportExcel"));
+    // The user's export folder, not the shared temporary one.
+    QTemporaryDir exports;
+    {
+        plat::Registry registry;
+        ASSERT_TRUE(registry.openKey(program->GetRegistryRoot() + QStringLiteral("\\Export"), true));
+        ASSERT_TRUE(registry.writeString(QStringLiteral("FilePath"), exports.path() + QStringLiteral("/")));
+    }
     QStringList opened;
-    TDocumentOpener previous =
-        SetDocumentOpener({[&](const QString& path) { return opened << path, true; }, [](const QString&) { return true; }});
-    w.Action(QStringLiteral("AcExportExcel"))->trigger();
-    SetDocumentOpener(previous);
+    bool opens = true;
+    TDocumentOpener previous = SetDocumentOpener(
+        {[&](const QString& path) { return opened << path, opens; }, [](const QString&) { return true; }});
+    // The tool bar's button, clicked.
+    QWidget* button = w.TbarMain->widgetForAction(w.Action(QStringLiteral("AcExportExcel")));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(QFileInfo(opened[0]).fileName(), QStringLiteral("列表.xml"));
+    EXPECT_EQ(QFileInfo(opened[0]).absoluteFilePath(), QDir(exports.path()).filePath(QStringLiteral("列表.xml")));
     QFile file(opened[0]);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(file.readAll());
     file.close();
-    QFile::remove(opened[0]);
     EXPECT_TRUE(xml.contains(QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet")));
     EXPECT_TRUE(xml.contains(QStringLiteral("名称")));
     EXPECT_TRUE(xml.contains(QStringLiteral("W000")));
     EXPECT_TRUE(xml.contains(QStringLiteral("W011")));
+    EXPECT_EQ(boxes.count(), 0);
+
+    // Nothing opens it: the first file is kept, the second numbered, and the
+    // user is told where it went.
+    opens = false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    SetDocumentOpener(previous);
+    ASSERT_EQ(opened.size(), 2);
+    const QString second = QDir(exports.path()).filePath(QStringLiteral("列表 (2).xml"));
+    EXPECT_EQ(QFileInfo(opened[1]).absoluteFilePath(), second);
+    EXPECT_TRUE(QFile::exists(opened[0]));
+    EXPECT_TRUE(QFile::exists(second));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(second))) << qPrintable(boxes.last().text);
 }
 
 TEST_F(MainWindowPrint, PreviewMenuOffersTheListsPrintCommandsAndRendersAfterThem)

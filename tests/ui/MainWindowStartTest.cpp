@@ -73,14 +73,16 @@ TEST_F(MainWindowStart, AFreshDataFolderGetsItsOwnBookAndTheWindowOpensItsHomePa
     EXPECT_EQ(w.GetCurrentViewPage()->ViewPage() != nullptr, true);
     EXPECT_TRUE(w.GetCurrentViewPage()->HasRows());
 
-    // Closing the window closes the book and keeps the placement.
+    // Closing the window closes the book and keeps the placement: read
+    // back, the window's own size.
+    const QSize size = w.size();
     w.close();
     EXPECT_FALSE(w.GetAccountBook());
     bool maximized = true;
     QRect rect;
     EXPECT_TRUE(option->ReadMainFormPosition(maximized, rect));
     EXPECT_FALSE(maximized);
-    EXPECT_EQ(rect.right() - rect.left(), w.width());
+    EXPECT_EQ(rect.size(), size);
 }
 
 TEST_F(MainWindowStart, ASecondStartOpensTheSameBookWithoutMakingAnother)

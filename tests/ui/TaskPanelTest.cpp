@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "controls/ElementEdit/ElementEdit.h"
@@ -156,6 +157,7 @@ const TGUID kInbound = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
 const TGUID kMoney = TGUID::literal("{C95B2E89-5EA4-4991-9D31-9112DD31B182}");
 const TGUID kCapital = TGUID::literal("{5F174869-4891-48DE-BFF9-D505D6EC8EF7}");
 const TGUID kContacts = TGUID::literal("{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}");
+const TGUID kServiceReceipts = TGUID::literal("{178A9386-F70C-4749-B332-63945CD5D1D4}");
 
 class TaskPanel : public TestBook {
 protected:
@@ -167,10 +169,12 @@ protected:
         InstallZelvoServices();
         QDir(program->GetDataDir()).removeRecursively();
         SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
-        // A clerk with rights to two groups: quotations (view and create)
-        // and inbound vouchers (view only).
-        const QString rights = QStringLiteral("<__AuthorityElements><%1>3</%1><%2>1</%2></__AuthorityElements>")
-                                   .arg(kQuotations.toString().toUpper(), kInbound.toString().toUpper());
+        // A clerk with rights to three groups: quotations (view and create),
+        // inbound vouchers (view only) and service receipts (view and
+        // create, a kind the book does not make).
+        const QString rights =
+            QStringLiteral("<__AuthorityElements><%1>3</%1><%2>1</%2><%3>3</%3></__AuthorityElements>")
+                .arg(kQuotations.toString().toUpper(), kInbound.toString().toUpper(), kServiceReceipts.toString().toUpper());
         ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,Status,AuthorityXML) "
                                                       "values (%s,%s,%s,%s,0,%s);"),
                                        {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QStringLiteral("clerk")),
@@ -294,10 +298,15 @@ TEST_P(TaskPanel, TheTreeFollowsTheShownElementAndAClickShowsTheNode)
     ASSERT_TRUE(node);
     tree()->setCurrentItem(node);
     EXPECT_TRUE(SameIdentity(w.GetHistory()->GetCurrent().get(), static_cast<IHrefElement*>(quotations)));
-    // An element the tree does not hold leaves the selection where it was.
+    // An element the tree does not hold leaves no node marked; back on the
+    // quotations, their node is marked again.
     ComPtr<IInterface> other(static_cast<IHrefElement*>(new TStandInManager(TGUID::create(), QStringLiteral("别的"))));
     w.GetHistory()->Add(other.get());
-    EXPECT_EQ(tree()->currentItem(), node);
+    EXPECT_EQ(tree()->currentItem(), nullptr);
+    EXPECT_TRUE(tree()->selectedItems().isEmpty());
+    EXPECT_TRUE(SameObject(w.GetHistory()->GetCurrent().get(), other.get()));
+    w.Action(QStringLiteral("acprior"))->trigger();
+    EXPECT_EQ(tree()->currentItem(), tree()->FindNode(static_cast<IHrefElement*>(quotations)));
 }
 
 TEST_P(TaskPanel, TheMakeVoucherBarOffersOnlyTheKindsTheUserMayCreate)
@@ -310,13 +319,30 @@ TEST_P(TaskPanel, TheMakeVoucherBarOffersOnlyTheKindsTheUserMayCreate)
     ASSERT_TRUE(buttons);
     QStringList captions;
     for (QPushButton* b : buttons->findChildren<QPushButton*>()) captions << b->text();
-    // Quotations carry the create right; inbound vouchers only the right to look.
+    // Quotations carry the create right; inbound vouchers only the right to
+    // look; service receipts the create right, but the book makes none.
     EXPECT_EQ(captions, QStringList({QStringLiteral("销售报价单")}));
-    buttons->findChild<QPushButton*>(QStringLiteral("AcQuotation"))->click();
+    auto* quote = buttons->findChild<QPushButton*>(QStringLiteral("AcQuotation"));
+    ASSERT_TRUE(quote);
+    EXPECT_EQ(quote->toolTip(), QStringLiteral("对用户快速报价,该单据不参与销售数据统计 (%1)")
+                                    .arg(QKeySequence(Qt::CTRL | Qt::Key_7).toString(QKeySequence::NativeText)));
+    EXPECT_EQ(quote->statusTip(), QStringLiteral("对用户快速报价,该单据不参与销售数据统计"));
+    QTest::mouseClick(quote, Qt::LeftButton);
     EXPECT_EQ(quotations->made_count, 1);
     ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->GetCaption(), QStringLiteral("报价#new"));
+
+    // Its key works with another bar showing; a key of a kind without a
+    // button does nothing.
+    w.ShowTaskBar(0);
+    QApplication::setActiveWindow(&w);
+    w.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&w, Qt::Key_7, Qt::ControlModifier);
+    EXPECT_EQ(quotations->made_count, 2);
+    QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(quotations->made_count, 2);
 }
 
 TEST_P(TaskPanel, TheChosenBarAndTheSearchPageAreKeptOverALogOut)

@@ -300,9 +300,20 @@ TEST_P(HostInCards, ListsByRecordDateAndSearchByHost)
 
 TEST_P(HostInCards, TheCustomersMachines)
 {
-    savedCard(QStringLiteral("M-2"));
-    savedCard(QStringLiteral("M-1"));
-    savedCard(QStringLiteral("M-1"));  // a second card of a machine lists it once
+    // Dated: M-2 on the 3rd, M-1 on the 1st and again on the 5th (a second
+    // card of a machine lists it once, by its newest card), M-4 on the 4th.
+    struct Card {
+        const char* machine;
+        int day;
+    };
+    for (const Card& card : {Card{"M-2", 3}, Card{"M-1", 1}, Card{"M-1", 5}, Card{"M-4", 4}}) {
+        THostInCardElement* saved = savedCard(QString::fromLatin1(card.machine));
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_HostInCard set VrDate=%s where IID=%s"),
+                                       {conn->DateTimeToSQL(EncodeDate(2026, 11, card.day)),
+                                        conn->GuidToSQL(saved->GetID())})),
+                  S_OK);
+    }
     THostInCardElement* gone = savedCard(QStringLiteral("M-3"));
     setStatus(QStringLiteral("V_HostInCard"), gone->GetID(), -1);
     ComPtr<IUniqueObject> c = query<IUniqueObject>(book->GetCust(cust));
@@ -310,12 +321,12 @@ TEST_P(HostInCards, TheCustomersMachines)
     ASSERT_TRUE(syntax);
     ComPtr<IInterface> list = syntax->Resolve(QStringLiteral("hostlist"));
     ASSERT_TRUE(list);
-    EXPECT_EQ(query<IElement>(list)->GetCaption(), QStringLiteral("<大地> 工程 购车明细"));
+    EXPECT_EQ(query<IElement>(list)->GetCaption(), QStringLiteral("<大地> 工程 主机列表"));
     ASSERT_EQ(query<ISynchronizationAble>(list)->Synchronize(0, nullptr), 0);
     QStringList machines;
     ComPtr<IInterfaceList> rows = query<ICollection>(list)->GetItems();
     for (int i = 0; i < rows->Count(); ++i) machines << query<IHostElement>(rows->Get(i))->GetHostSerialNo();
-    EXPECT_EQ(machines, (QStringList{QStringLiteral("M-1"), QStringLiteral("M-2")}));
+    EXPECT_EQ(machines, (QStringList{QStringLiteral("M-1"), QStringLiteral("M-4"), QStringLiteral("M-2")}));
     EXPECT_EQ(query<IPriorityListItem>(rows->Get(0))->GetColumnValue(0).toString(), QStringLiteral("PC200"));
 }
 

@@ -137,16 +137,20 @@ int THostElement::GetText(IProgressTaskCallback* progress, QString& text)
 }
 
 TCustHostList::TCustHostList(const TGUID& cust, const QString& custName)
-    : TFlatRecordList(HostKind(), Format(QStringLiteral("%s 购车明细"), {custName}), QStringLiteral("主机")), m_cust(cust)
+    : TFlatRecordList(HostKind(), Format(QStringLiteral("%s 主机列表"), {custName}), QStringLiteral("主机")), m_cust(cust)
 {
     SetID(TGUID::create());
 }
 
 QString TCustHostList::GetListSQL()
 {
-    QStringList names{QStringLiteral("IID")};
-    for (const TBaseColumn& c : HostKind()->Columns) names << c.Name;
+    // Each machine once, the one of the newest intake card first.
+    QStringList names{QStringLiteral("h.IID")};
+    for (const TBaseColumn& c : HostKind()->Columns) names << QStringLiteral("h.") + c.Name;
     return QStringLiteral("select ") + names.join(QLatin1Char(',')) +
-           QStringLiteral(" From CHostObject where IID in (select Host_IID From V_HostInCard where Cust_IID=") +
-           GuidToSQL(m_cust) + QStringLiteral(" and Status in (0,1)) order by Host_serial_number asc;");
+           QStringLiteral(" From CHostObject h, (select Host_IID, max(VrDate) as LastCard From V_HostInCard "
+                          "where Cust_IID=") +
+           GuidToSQL(m_cust) +
+           QStringLiteral(" and Status in (0,1) group by Host_IID) c where c.Host_IID=h.IID "
+                          "order by c.LastCard desc, h.Host_serial_number asc;");
 }

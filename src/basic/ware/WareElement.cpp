@@ -267,10 +267,9 @@ Currency TWareElement::GetStockAmount()
 Currency TWareElement::GetCostPrice()
 {
     if (GetID().isNull() || !GetAccountBook()) return GetInPrice();
-    // Read quietly: the books have no moving-average function yet, and the
-    // purchase price stands in for the cost until they do.
-    const auto v =
-        figure(Format(QStringLiteral("Select dbo.Fn_QueryWare_MoveAvgPrice(%0:s);"), {GuidToSQL(GetID())}), false);
+    // NULL: never bought and never closed, so the reference price stands; a
+    // read that fails (the book lacks the function) is told like any figure.
+    const auto v = figure(Format(QStringLiteral("Select dbo.Fn_QueryWare_MoveAvgPrice(%0:s);"), {GuidToSQL(GetID())}));
     return v ? RoundMoney(2, v->toCurrency()) : GetInPrice();
 }
 

@@ -126,8 +126,14 @@ bool TFolderView::SelectElement(IInterface* element)
     if (!element) return false;
     if (SameIdentity(ElementOf(currentItem()).get(), element)) return true;
     QTreeWidgetItem* node = FindNode(element);
-    if (!node) return false;
     m_quiet = true;
+    if (!node) {
+        // Shown elsewhere: no node stays marked as if it were the one shown.
+        setCurrentItem(nullptr);
+        clearSelection();
+        m_quiet = false;
+        return false;
+    }
     setCurrentItem(node);
     scrollToItem(node);
     m_quiet = false;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QRect>
 
@@ -187,8 +188,11 @@ int TCellsetOP::AssignPageSettings(IPrinter* target) { return Printing().AssignP
 
 namespace {
 
-// A file in the temporary folder named after the list, for the desktop's
-// program to open.
+// A file named after the list in the user's export folder (the one the
+// export wizard offers, the documents folder unless the user chose
+// another), for the desktop's program to open: the user's own folder, not
+// the shared temporary one. A file of that name already there is kept and
+// the new one numbered.
 QString handoverFile(const QString& caption, const QString& suffix)
 {
     QString name = caption;
@@ -197,7 +201,23 @@ QString handoverFile(const QString& caption, const QString& suffix)
     for (QChar& c : name)
         if (invalid.contains(c) || c < QChar(32)) c = QLatin1Char('_');
     if (name.trimmed().isEmpty()) name = QStringLiteral("list");
-    return QDir::temp().filePath(name + suffix);
+    QString folder = QDir::fromNativeSeparators(TExcelXML::GetExportFolder());
+    if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
+    const QDir dir(folder);
+    QString path = dir.filePath(name + suffix);
+    for (int n = 2; QFileInfo::exists(path); ++n) path = dir.filePath(QStringLiteral("%1 (%2)%3").arg(name).arg(n).arg(suffix));
+    return path;
+}
+
+// Opens the file handed over; when no program opens it the user is told
+// where it went rather than nothing at all.
+HRESULT openHandedOver(const QString& file)
+{
+    if (OpenDocument(file)) return S_OK;
+    ListMessageBox(Format(QStringLiteral("文件已保存到 %s\r\n\r\n没有程序可以打开它，请从这个文件夹打开。"),
+                          {QDir::toNativeSeparators(file)}),
+                   QStringLiteral("信息提示"), MB_ICONINFORMATION);
+    return S_OK;
 }
 
 }  // namespace
@@ -223,7 +243,7 @@ HRESULT OpenInSpreadsheet(ICellSet* cellset, const QString& sheetName, IProgress
         // spreadsheet file named after the sheet and is opened with it.
         const QString file = handoverFile(sheetName, QStringLiteral(".xml"));
         TExcelXML::SaveCellsetToFile(file, cellset, progress, 65535);
-        return OpenDocument(file) ? S_OK : E_FAIL;
+        return openHandedOver(file);
     } catch (const Exception& e) {
         ListMessageBox(e.message(), QStringLiteral("信息提示"), MB_ICONWARNING);
         return E_FAIL;
@@ -241,7 +261,7 @@ HRESULT TCellsetOP::CopyToWord()
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(MakeHtmlPage(html).toUtf8()) < 0)
             throw Exception(out.errorString());
         out.close();
-        return OpenDocument(file) ? S_OK : E_FAIL;
+        return openHandedOver(file);
     } catch (const Exception& e) {
         ListMessageBox(e.message(), QStringLiteral("信息提示"), MB_ICONWARNING);
         return E_FAIL;

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -38,7 +39,9 @@
 #include "product/GoodsInterfaces.h"
 #include "product/Navigator.h"
 #include "product/ZelvoInterfaces.h"
+#include "product/ZelvoVoucher.h"
 #include "ui/FmMain.h"
+#include "ui/FmMainIntf.h"
 #include "interfaces/KindCatalogue.h"
 #include "interfaces/UserRights.h"
 
@@ -76,6 +79,13 @@ ComPtr<IProgressTaskCallback> progressOf(IAccountBookWindow* window)
     return view ? view->GetProgressCallback() : nullptr;
 }
 
+// The main window behind an account-book window's interface.
+TFmMain* mainWindowOf(IAccountBookWindow* window)
+{
+    if (auto* intf = dynamic_cast<TFmMainIntf*>(window)) return intf->Window();
+    return nullptr;
+}
+
 const TGUID kSmsKind = TGUID::literal("{13728D24-4A70-4676-9501-EFF8FA9BBD60}");
 
 // One search over several voucher kinds under one task: the kind's caption
@@ -109,11 +119,14 @@ void balloon(QWidget* at, const QString& title, const QString& text)
     if (IProgram* program = Program()) program->ShowBalloon(at, title, text);
 }
 
-// The make-voucher kinds, in the order the panel knows them.
+// The make-voucher kinds, in the order the panel knows them, with the
+// button's hint and its key (a digit held with Ctrl, 0 for none).
 struct TVoucherButton {
     const char* Action;
     TGUID Kind;
     QString Caption;
+    QString Hint;
+    int Key = 0;
 };
 const std::vector<TVoucherButton>& voucherButtons()
 {
@@ -125,7 +138,28 @@ const std::vector<TVoucherButton>& voucherButtons()
             for (const TKindRow& row : KindRows())
                 if (row.TaskAction && row.TaskSlot == slot) found = &row;
             if (!found) break;
-            list.push_back({found->TaskAction, found->ID, QString::fromUtf8(found->Caption)});
+            const QString action = QString::fromLatin1(found->TaskAction);
+            TVoucherButton button{found->TaskAction, found->ID, QString::fromUtf8(found->Caption), {}};
+            // The hints and keys of the buttons that have them.
+            static const struct {
+                const char* action;
+                const char* hint;
+                int key;
+            } extras[] = {
+                {"AcQuotation", "对用户快速报价,该单据不参与销售数据统计", Qt::Key_7},
+                {"acInStoreRoom", "录入入库单,包括供货单位、配件清单等信息", Qt::Key_1},
+                {"acOutStoreRoom", "录入出库单,包括提货单位、配件清单等信息", Qt::Key_2},
+                {"acReceiveMoney", "收款单,包括付款单位名称，收款金额，用途等信息", Qt::Key_3},
+                {"acPayMoney", "付款单,包括收款单位名称，付款金额，用途等信息", Qt::Key_4},
+                {"acMoveWare", "将货品从一个仓库调往另一个仓库", Qt::Key_6},
+                {"acCommJournalAccount", "录入在经营活动中发生的费用", Qt::Key_8},
+            };
+            for (const auto& extra : extras)
+                if (action == QLatin1String(extra.action)) {
+                    button.Hint = QString::fromUtf8(extra.hint);
+                    button.Key = extra.key;
+                }
+            list.push_back(button);
         }
         return list;
     }();
@@ -469,6 +503,8 @@ void TFrmTaskPanel::SetCustomRange(bool on)
 
 bool TFrmTaskPanel::CustomRange() const { return LbSearchRange->isChecked(); }
 
+TFrmTaskPanel::~TFrmTaskPanel() { qDeleteAll(m_shortcuts); }
+
 void TFrmTaskPanel::PrepareVoucherButtons()
 {
     while (m_buttons->count() > 1) {
@@ -476,6 +512,9 @@ void TFrmTaskPanel::PrepareVoucherButtons()
         delete item->widget();
         delete item;
     }
+    qDeleteAll(m_shortcuts);
+    m_shortcuts.clear();
+    QWidget* host = mainWindowOf(m_window.get());
     ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
     ComPtr<IInterfaceList> rights = user ? user->GetAuthorityElements() : nullptr;
@@ -488,7 +527,9 @@ void TFrmTaskPanel::PrepareVoucherButtons()
         const TVoucherButton* found = nullptr;
         for (const TVoucherButton& b : voucherButtons())
             if (b.Kind == kind->GetID()) found = &b;
-        if (!found) continue;
+        // A kind the book does not make (not built, or not registered) gets
+        // no button rather than one that opens nothing.
+        if (!found || !query<INewable>(book->ResolvePath(found->Kind.toString().toUpper()))) continue;
         QGroupBox* group = nullptr;
         for (QGroupBox* g : groups)
             if (g->title() == right->GetGroupName()) group = g;
@@ -504,6 +545,20 @@ void TFrmTaskPanel::PrepareVoucherButtons()
         static_cast<QVBoxLayout*>(group->layout())->insertWidget(0, button);
         const TGUID id = found->Kind;
         connect(button, &QPushButton::clicked, this, [this, id] { MakeVoucher(id); });
+        QString hint = found->Hint;
+        if (found->Key) {
+            // The key works from anywhere in the main window, whichever bar
+            // shows: it belongs to the window, not to the (maybe hidden) button.
+            const QKeySequence key(Qt::CTRL | Qt::Key(found->Key));
+            auto* shortcut = new QShortcut(key, host ? host : static_cast<QWidget*>(this));
+            shortcut->setObjectName(QString::fromLatin1(found->Action));
+            connect(shortcut, &QShortcut::activated, this, [this, id] { MakeVoucher(id); });
+            m_shortcuts << shortcut;
+            hint = (hint.isEmpty() ? found->Caption : hint) + QStringLiteral(" (") +
+                   key.toString(QKeySequence::NativeText) + QLatin1Char(')');
+        }
+        button->setToolTip(hint);
+        button->setStatusTip(found->Hint);
     }
 }
 
@@ -582,9 +637,11 @@ void TFrmTaskPanel::MoreHostInfo()
 
 void TFrmTaskPanel::TakeFocusedHost()
 {
-    auto* main = dynamic_cast<TFmMain*>(m_window.get());
+    TFmMain* main = mainWindowOf(m_window.get());
     ComPtr<IInterface> focused = main ? main->GetFocusedElement() : nullptr;
     ComPtr<IHostElement> host = query<IHostElement>(focused);
+    // A voucher about a host (intake card, dispatch, settlement) gives its host.
+    if (auto* voucher = host ? nullptr : dynamic_cast<TZelvoHostVoucher*>(focused.get())) host = voucher->GetHost();
     if (!host) return;
     ComPtr<IElement> model = host->GetHostModel();
     EModelElement->SetElement(model.get());
@@ -1091,6 +1148,8 @@ protected:
 
         m_bars << ComPtr<ITaskBar>(new TTaskBar(0, navigator)) << ComPtr<ITaskBar>(new TTaskBar(1, search))
                << ComPtr<ITaskBar>(new TTaskBar(2, input)) << ComPtr<ITaskBar>(new TTaskBar(3, back));
+        // The make-voucher keys work from the log-in on, before the bar shows.
+        m_panel->PrepareVoucherButtons();
     }
 
 private:

@@ -17,7 +17,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QRadioButton;
+class QShortcut;
 class QStackedWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -48,6 +48,8 @@ class TFrmTaskPanel : public QFrame {
     Q_OBJECT
 public:
     TFrmTaskPanel();
+    // The make-voucher keys go with the panel.
+    ~TFrmTaskPanel() override;
     void SetWindow(IAccountBookWindow* window) { m_window = window; }
     void PrepareSearchPanel();
     void PrepareVoucherButtons();
@@ -114,6 +116,8 @@ private:
     QComboBox* CbOP;
     QPushButton* btBeginSearch;
     QVBoxLayout* m_buttons;
+    // The make-voucher keys, on the main window.
+    QList<QPointer<QShortcut>> m_shortcuts;
 };
 
 // One feedback note on its way to the makers' service.

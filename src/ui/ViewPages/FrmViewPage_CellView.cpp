@@ -16,6 +16,9 @@ TFrmViewPage_CellView::TFrmViewPage_CellView(QWidget* owner, IViewWindow* window
     LView = new TCellView(this);
     LView->setObjectName(QStringLiteral("LView"));
     LView->SetViewWindow(window);
+    // Several rows at once with Shift and Ctrl, as in any desktop list: the
+    // selection's count, filters, dragging and batch printing work on them.
+    LView->SetMultiSelect(true);
     ComPtr<IProgram> program = window ? window->GetProgram() : nullptr;
     if (program) {
         LView->SetProgram(program.get());
