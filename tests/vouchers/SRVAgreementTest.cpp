@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CurrencyText.h"
+
 #include "core/DateRanges.h"
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
@@ -420,7 +422,6 @@ TEST_P(SRVAgreement, ThePrintOptionsFrame)
 }
 
 #include "vouchers/goods/inbound/InStoreRoom.h"
-#include "support/CurrencyText.h"
 
 namespace {
 

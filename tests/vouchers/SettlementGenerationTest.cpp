@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CurrencyText.h"
+
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "product/ProductBookFixture.h"
@@ -180,7 +182,6 @@ TEST_P(SettlementGeneration, MovementKindOfEachCategory)
 #include "product/GoodsStandIns.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
-#include "support/CurrencyText.h"
 
 namespace {
 
