@@ -62,6 +62,10 @@ const std::vector<UpgradeStep>& UpgradeSteps()
              s << recountNumbers(c);
              return s;
          }},
+        // The files' own objects are made by the upgrade itself; the step
+        // only moves the number.
+        {2, "the closed-month guard table and the moving-average cost of a ware", "c0575755c8c68d73",
+         [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

@@ -379,7 +379,10 @@ TEST_P(Wares, ACostThatCannotBeReadIsTold)
     TWareElement* w = add(QStringLiteral("N-1"));
     ASSERT_TRUE(w);
     w->SetField(ware::InPrice, *Currency::fromString(QStringLiteral("18")));
-    ASSERT_EQ(conn->Execute(QStringLiteral("drop view R_WareMoveAvgPrice")), S_OK);
+    // The stock views read it too: the server drops them with it.
+    ASSERT_EQ(conn->Execute(GetParam() == DbEngine::PostgreSQL ? QStringLiteral("drop view R_WareMoveAvgPrice cascade")
+                                                               : QStringLiteral("drop view R_WareMoveAvgPrice")),
+              S_OK);
     EXPECT_EQ(w->GetCostPrice(), Currency::fromInt(18));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("N-1")) || boxes.last().text.contains(QStringLiteral("刹车片")))

@@ -211,7 +211,8 @@ TEST_P(StockReport, PricesTheUserMayNotSeeAreMasked)
     ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
     // The ledger asks no right of its own: this user holds no voucher right.
     const auto moves = rowsOf(zelvo->GetWareLedger(plug.get()).get());
-    EXPECT_EQ(column(moves, 13), (QStringList{"5", "6", "***", "5"}));
+    // The count's row is valued at the moving average: 10 at 5.00 and 4 at 6.00.
+    EXPECT_EQ(column(moves, 13), (QStringList{"5", "6", "***", "5.29"}));
 
     // Without the cost right: cost masked everywhere, the order amount not.
     user->rights = {{stock::kStockRightsIID, 0}};
@@ -284,7 +285,8 @@ TEST_P(StockReport, AUserOfOneStoreRoomSeesNoOtherRoomsStock)
     const auto all = rowsOf(ls[0].get());
     EXPECT_EQ(column(all, 0), (QStringList{"HS-01", "JL-02"}));
     EXPECT_EQ(column(all, 9), (QStringList{"4", "7"}));
-    EXPECT_EQ(column(all, 12), (QStringList{"20", "140"}));
+    // Valued at the moving average cost (74.00 over 14 plugs bought: 5.29).
+    EXPECT_EQ(column(all, 12), (QStringList{"21.16", "140"}));
     EXPECT_EQ(column(all, 10), (QStringList{"北库= 4", "北库= 7"}));
     // The distribution lists the north room alone.
     ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
