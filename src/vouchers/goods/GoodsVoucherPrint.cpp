@@ -513,7 +513,10 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
 
 int TGoodsVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
 {
-    const int result = TZelvoVoucher::GetMenuItems(items, kind, onChange);
+    int result = TZelvoVoucher::GetMenuItems(items, kind, onChange);
+    // The print page has no base items; the kind's own may be all it has.
+    if (result == 0 || kind == IPrintAble::IID)
+        if (OwnMenuItems(items, kind, onChange) == 0) result = 0;
     if (result != 0 || kind != IHtmlAble::IID || !m_goodsKind || !m_goodsKind->Print ||
         !m_goodsKind->Print->SpreadsheetExport)
         return result;
@@ -523,6 +526,19 @@ int TGoodsVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, con
     save.OnClick = [this, keep](TMenuItem&) { SaveAsExcelXml(); };
     items << TMenuItem::separator() << save;
     return 0;
+}
+
+TMenuItem TGoodsVoucher::PartsMenu(const TGUID& kind, const TNotifyEvent& onChange)
+{
+    TMenuItem parts;
+    parts.Caption = QStringLiteral("配件清单");
+    TMenuItem columns;
+    columns.Caption = QStringLiteral("显示列");
+    ComPtr<IWareSet> set = GetWareSet();
+    if (ComPtr<IColumnsAble> c = query<IColumnsAble>(set)) c->BuildColumnMenu(columns.Items, onChange);
+    parts.Items << columns << TMenuItem::separator();
+    if (ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(set)) menu->GetMenuItems(parts.Items, kind, onChange);
+    return parts;
 }
 
 // --- the frame -------------------------------------------------------------------------
