@@ -141,6 +141,11 @@ public:
     // The kind's own items of a menu kind, after the base items (the
     // page's before its export); 0 when it made some.
     virtual int OwnMenuItems(TMenuItemDynArray&, const TGUID&, const TNotifyEvent&) { return 1; }
+    // A command item of the kind's own menus: the handler runs `run` on
+    // the voucher (kept alive by the item) and calls onChange when it
+    // returns 0.
+    TMenuItem CommandItem(const QString& caption, const QString& name, bool enabled, std::function<int()> run,
+                          const TNotifyEvent& onChange);
     // "配件清单": the goods lines' column items ("显示列"), "-" and the
     // lines' own items for the menu kind.
     TMenuItem PartsMenu(const TGUID& kind, const TNotifyEvent& onChange);

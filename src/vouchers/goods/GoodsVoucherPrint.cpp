@@ -528,6 +528,20 @@ int TGoodsVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, con
     return 0;
 }
 
+TMenuItem TGoodsVoucher::CommandItem(const QString& caption, const QString& name, bool enabled, std::function<int()> run,
+                                     const TNotifyEvent& onChange)
+{
+    ComPtr<IInterface> keep(Identity());
+    TMenuItem item;
+    item.Caption = caption;
+    item.Name = name;
+    item.Enabled = enabled;
+    item.OnClick = [keep, run = std::move(run), onChange](TMenuItem&) {
+        if (run() == 0 && onChange) onChange();
+    };
+    return item;
+}
+
 TMenuItem TGoodsVoucher::PartsMenu(const TGUID& kind, const TNotifyEvent& onChange)
 {
     TMenuItem parts;

@@ -331,16 +331,8 @@ int TOutStoreRoomElement::OwnMenuItems(TMenuItemDynArray& items, const TGUID& ki
 {
     const bool page = kind == IHtmlAble::IID, print = kind == IPrintAble::IID;
     if (!page && !print && kind != IPriorityListItem::IID) return 1;
-    ComPtr<IInterface> keep(Identity());
     auto command = [&](const QString& caption, const char* name, bool enabled, std::function<int()> run) {
-        TMenuItem item;
-        item.Caption = caption;
-        item.Name = QString::fromLatin1(name);
-        item.Enabled = enabled;
-        item.OnClick = [keep, run, onChange](TMenuItem&) {
-            if (run() == 0 && onChange) onChange();
-        };
-        return item;
+        return CommandItem(caption, QString::fromLatin1(name), enabled, std::move(run), onChange);
     };
     TMenuItem profit = command(QStringLiteral("利润核算(&R)"), "acProfit", true, [this] {
         ShowProfit();
