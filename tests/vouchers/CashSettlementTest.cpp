@@ -343,7 +343,7 @@ TEST_P(CashSettlement, OutboundAdjustmentsChangeAllOrNothing)
 TEST_P(CashSettlement, InboundAdjustments)
 {
     const TGUID id = inbound(kVoucherPosted);
-    const QString explanation = QStringLiteral("发票不符因zhang将结算价1000调整为950");
+    const QString explanation = QStringLiteral("zhang因发票不符将结算价1000调整为950");
     ASSERT_EQ(read<TInStoreRoomElement>(id)->AdjustPriceTo(cur("950"), explanation, true), 0);
     const QString where = " From V_InStoreRoom where IID=" + of(id);
     EXPECT_EQ(value("select WareAmount" + where).toCurrency(), cur("950"));

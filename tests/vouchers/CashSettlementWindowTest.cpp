@@ -267,4 +267,70 @@ TEST_F(CashSettlementWindow, AdjustPriceAndKindThroughTheirDialogs)
     EXPECT_EQ(conn->QueryValue("select Count(1) From LVReplyLog where VIID=" + conn->GuidToSQL(voucher->GetID())).toInt(), 2);
 }
 
+// The inbound voucher's page: its amount adjusted through the price dialog
+// (the explanation appended to the remarks), its kind through its own
+// dialog, and the cost check's box.
+TEST_F(CashSettlementWindow, AnInboundVouchersAdjustmentsAndCostCheck)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithDraft());
+    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+    in->SetAccountBook(book.get());
+    in->Reset();
+    in->SetField(QStringLiteral("SN"), QStringLiteral("IN-2"));
+    in->SetField(QStringLiteral("VrDate"), book->GetBusinessDate());
+    in->SetField(QStringLiteral("Status"), kVoucherPosted);
+    in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+    in->SetField(QStringLiteral("CatalogIID"), movement::kCreditPurchase.toString());
+    in->SetField(QStringLiteral("WareSetXML"), voucher->Text("WareSetXML"));
+    in->SetField(QStringLiteral("WareAmount"), Currency::fromInt(100));
+    in->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(100));
+    ASSERT_EQ(in->SqlOp()->Save(true), 0);
+    auto menuOf = [&] {
+        window->ShowElement(static_cast<IVoucherElement*>(in.get()));
+        auto* page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        QMenu* menu = page ? page->MakeContextMenu(QPoint(5, 5)) : nullptr;
+        if (menu) menu->popup(page->mapToGlobal(QPoint(5, 5)));
+        return menu;
+    };
+    const QString where = " From V_InStoreRoom where IID=" + conn->GuidToSQL(in->GetID());
+
+    DialogScriptOf<TFmAbjustVrPrice> price({[&](TFmAbjustVrPrice* f) {
+        QTest::mouseClick(f->SbAbjustPrice, Qt::LeftButton);
+        typeAmount(f->ENewPrice, QStringLiteral("95"));
+        f->EPriceReason->setFocus();
+        QTest::keyClicks(f->EPriceReason, QStringLiteral("invoice"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    QMenu* menu = menuOf();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(menu, QStringLiteral("调整结算价格(&A)...")));
+    ASSERT_EQ(price.shown, 1);
+    EXPECT_EQ(conn->QueryValue("select WareAmount" + where).toCurrency(), Currency::fromInt(95));
+    EXPECT_TRUE(conn->QueryValue("select Comments" + where).toString().startsWith(QStringLiteral("Administrator因invoice将结算价")))
+        << conn->QueryValue("select Comments" + where).toString().toStdString();
+
+    DialogScriptOf<TFmAbjustInVrCatalog> kind({[&](TFmAbjustInVrCatalog* f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("调整入库类型"));
+        QAbstractButton* gift = f->ECatalogItems->button(3);
+        QTest::mouseClick(gift, Qt::LeftButton, {}, QPoint(4, gift->height() / 2));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    menu = menuOf();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(menu, QStringLiteral("调整入库类型(&T)...")));
+    ASSERT_EQ(kind.shown, 1);
+    EXPECT_EQ(ColumnGuid(conn->QueryValue("select CatalogIID" + where)), movement::kGiftIn);
+    EXPECT_EQ(ColumnGuid(conn->QueryValue("select CatalogIID From RWareIn where VIID=" + conn->GuidToSQL(in->GetID()))),
+              movement::kGiftIn);
+
+    const int before = boxes.count();
+    menu = menuOf();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(menu, QStringLiteral("配件成本变动(&R)...")));
+    ASSERT_EQ(boxes.count(), before + 1);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("IN-2成本核算"));
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("成本"))) << boxes.last().text.toStdString();
+    in->SetAccountBook(nullptr);
+}
+
 }  // namespace

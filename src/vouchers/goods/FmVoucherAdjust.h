@@ -62,7 +62,7 @@ public:
     QString GetReason() const;
     // An empty reason is refused.
     bool Validate() override;
-    // "<reason>因<user>将结算价<old>调整为<new>" with the amounts as shown.
+    // "<user>因<reason>将结算价<old>调整为<new>" with the amounts as shown.
     QString GetAdjustText(const QString& userName) const;
     // The toggle: on copies the old amount into the new one and shows it.
     void SetAdjusting(bool on);
