@@ -126,7 +126,7 @@ protected:
 };
 
 // Types an amount into a money edit as a person does.
-void typeAmount(TMoneyEdit* edit, const QString& text)
+void typeSettleAmount(TMoneyEdit* edit, const QString& text)
 {
     edit->setFocus();
     edit->selectAll();
@@ -160,11 +160,11 @@ TEST_F(CashSettlementWindow, PostSettleSeeTheReceiptUndo)
             if (f->isVisible()) refusals << f->LastBalloonTitle + QLatin1Char('|') + f->LastBalloonControl->objectName();
         };
         ok();
-        typeAmount(f->ESettleAmount, QStringLiteral("500"));
+        typeSettleAmount(f->ESettleAmount, QStringLiteral("500"));
         ok();
-        typeAmount(f->ESettleAmount, QStringLiteral("-30"));
+        typeSettleAmount(f->ESettleAmount, QStringLiteral("-30"));
         ok();
-        typeAmount(f->ESettleAmount, QStringLiteral("30"));
+        typeSettleAmount(f->ESettleAmount, QStringLiteral("30"));
         ok();
     }});
     menu = pageMenu();
@@ -234,7 +234,7 @@ TEST_F(CashSettlementWindow, AdjustPriceAndKindThroughTheirDialogs)
         QTest::mouseClick(f->SbAbjustPrice, Qt::LeftButton);
         EXPECT_EQ(f->SbAbjustPrice->text(), QStringLiteral("调整结算价格为<<"));
         EXPECT_EQ(f->ENewPrice->Value(), Currency::fromInt(100));
-        typeAmount(f->ENewPrice, QStringLiteral("80"));
+        typeSettleAmount(f->ENewPrice, QStringLiteral("80"));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
         priceRefusal = f->LastBalloonTitle;
         f->EPriceReason->setFocus();
@@ -296,7 +296,7 @@ TEST_F(CashSettlementWindow, AnInboundVouchersAdjustmentsAndCostCheck)
 
     DialogScriptOf<TFmAbjustVrPrice> price({[&](TFmAbjustVrPrice* f) {
         QTest::mouseClick(f->SbAbjustPrice, Qt::LeftButton);
-        typeAmount(f->ENewPrice, QStringLiteral("95"));
+        typeSettleAmount(f->ENewPrice, QStringLiteral("95"));
         f->EPriceReason->setFocus();
         QTest::keyClicks(f->EPriceReason, QStringLiteral("invoice"));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);

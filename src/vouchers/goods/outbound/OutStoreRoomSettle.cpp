@@ -34,13 +34,13 @@ const QString kNoRightCaption = QStringLiteral("权限不足");
 const QString kReceiptClosedText =
     QStringLiteral("该现结收款单已经进行月度结账，不能进行弃结操作，建议录入红字收款单进行冲抵。");
 
-int messageBox(const QString& text, const QString& caption, unsigned flags)
+int settleMessage(const QString& text, const QString& caption, unsigned flags)
 {
     IProgram* p = Program();
     return p ? p->MessageBox(text, caption, flags) : plat::messageBox(text, caption, flags);
 }
 
-TDateTime firstOfMonth(TDateTime date)
+TDateTime settleMonthStart(TDateTime date)
 {
     int y = 0, m = 0, d = 0;
     DecodeDate(date, y, m, d);
@@ -48,7 +48,7 @@ TDateTime firstOfMonth(TDateTime date)
 }
 
 // Between zero and the voucher's amount, of its sign.
-bool settles(Currency amount, Currency voucher)
+bool withinVoucher(Currency amount, Currency voucher)
 {
     return voucher.raw() > 0 ? amount.raw() > 0 && amount <= voucher : amount.raw() < 0 && amount >= voucher;
 }
@@ -59,7 +59,7 @@ bool TOutStoreRoomElement::maySettle(int right)
 {
     ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
     if (UserMay(user, kOutboundSettlingIID, right)) return true;
-    messageBox(kNoRightText, kNoRightCaption, MB_ICONEXCLAMATION);
+    settleMessage(kNoRightText, kNoRightCaption, MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -121,7 +121,7 @@ int TOutStoreRoomElement::SettleInCash(Currency amount, const QString& settleTex
     ComPtr<ISqlDataConn> c = GetConnection();
     if (!c || !m_book) return E_FAIL;
     const QString caption = QStringLiteral("现结");
-    if (!settles(amount, Money("WareAmount")))
+    if (!withinVoucher(amount, Money("WareAmount")))
         return sqlop::Refuse(silent,
                              Format(QStringLiteral("结算金额应在 0 与单据金额 %s 之间"), {FormatMoneyTenThousands(Money("WareAmount"))}),
                              caption);
@@ -139,7 +139,7 @@ int TOutStoreRoomElement::SettleInCash(Currency amount, const QString& settleTex
     // new receipt, and its number is one no other receipt holds.
     const QString closed = GuardSQL(QStringLiteral("PeriodGuard"), QStringLiteral("ClosedMonth"),
                                     Format(QStringLiteral("(select Count(1) From P_Period where YM>=%s)"),
-                                           {c->DateTimeToSQL(firstOfMonth(m_book->GetBusinessDate()))}));
+                                           {c->DateTimeToSQL(settleMonthStart(m_book->GetBusinessDate()))}));
     const QString receiptSQL = JoinSQL({BuildReceiptSQL(sn, receipt, kCashCapitalAccountIID, amount),
                                         FreeSNGuardSQL(c.get(), QStringLiteral("V_WareReceiveMoney"), sn, receipt), closed});
     const QString info = Format(QStringLiteral("%s,生成收款单 %s"), {settleText, link});
@@ -155,10 +155,10 @@ int TOutStoreRoomElement::UndoCashSettle()
 {
     if (!maySettle(1)) return 1;
     if (!GetReceiptPeriodIID().isNull()) {
-        messageBox(kReceiptClosedText, kNoRightCaption, MB_ICONEXCLAMATION);
+        settleMessage(kReceiptClosedText, kNoRightCaption, MB_ICONEXCLAMATION);
         return 1;
     }
-    if (messageBox(Format(QStringLiteral("确实要弃结%s吗!"), {GetCaption()}), QStringLiteral("确认弃结"),
+    if (settleMessage(Format(QStringLiteral("确实要弃结%s吗!"), {GetCaption()}), QStringLiteral("确认弃结"),
                    MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return 1;
     return UndoSettlement(false);
