@@ -2,7 +2,9 @@
 
 // The outbound store-room voucher ("配件出库单"): goods issued from one store
 // room to one customer. A goods-voucher description; posting writes one
-// RWareOut row per goods line, guarded by the user's outbound rules.
+// RWareOut row per goods line, guarded by the user's outbound rules (without
+// right 0 the batch fails when a ware's stock in the store room would fall
+// below zero by the time it runs: the engine's stock guard).
 
 #include "vouchers/goods/GoodsVoucher.h"
 #include "interfaces/KindCatalogue.h"
@@ -49,13 +51,9 @@ public:
     bool CanPost(QString& reason) override;
     // The engine's test; then a cash-settled voucher is refused.
     bool CanInvalidate(QString& reason) override;
-    // The stock rows; without right 0 the batch also fails when a ware's
-    // stock in the store room would fall below zero by the time it runs.
-    QString GetStockRowsSQL() override;
 
-    // The cost of the lines: stamped by the closing once closed, else from
-    // the lines.
-    Currency GetCost();
+    // The cost of the lines (the engine's).
+    Currency GetCost() { return GetLinesCost(); }
 
     // The 21 columns of the outbound lists' rows.
     Variant GetOwnColumnTitle(int column) override;
@@ -75,6 +73,4 @@ protected:
 
 private:
     bool hasRule(int right);
-    Currency m_cost;
-    QString m_costOf;
 };
