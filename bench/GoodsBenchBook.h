@@ -7,6 +7,7 @@
 // book, ended after the last), and a book of the product logged in.
 
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -141,6 +142,48 @@ void BareLoop(benchmark::State& state, B& b)
         RunBareTransactions(state, db, kVouchers, body);
         sqlite3_close(db);
     }
+}
+
+// The books of kind B, one per engine, made on first use; dropped with
+// DropBooks (before the program).
+template <class B>
+std::unique_ptr<B>& BookSlot(bool pg)
+{
+    static std::unique_ptr<B> books[2];
+    return books[pg ? 1 : 0];
+}
+template <class B>
+B& BookOf(bool pg)
+{
+    auto& slot = BookSlot<B>(pg);
+    if (!slot) slot = std::make_unique<B>(pg);
+    return *slot;
+}
+template <class B>
+void DropBooks()
+{
+    BookSlot<B>(false).reset();
+    BookSlot<B>(true).reset();
+}
+
+// The four benchmarks of kind B under the name: through the operations and
+// bare, on SQLite and on PostgreSQL, once each.
+template <class B>
+bool RegisterPostBenchmarks(const std::string& name)
+{
+    const struct {
+        const char* suffix;
+        bool pg, bare;
+    } runs[] = {{"", false, false}, {"BareSqlite", false, true}, {"Postgres", true, false}, {"BarePostgres", true, true}};
+    for (const auto& r : runs)
+        benchmark::RegisterBenchmark((name + r.suffix).c_str(),
+                                     [pg = r.pg, bare = r.bare](benchmark::State& state) {
+                                         if (bare) BareLoop(state, BookOf<B>(pg));
+                                         else PostLoop(state, BookOf<B>(pg));
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    return true;
 }
 
 }  // namespace goodsbench

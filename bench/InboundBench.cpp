@@ -83,35 +83,13 @@ struct InboundBook : Book {
     }
 };
 
-std::unique_ptr<InboundBook>& inboundBook(bool pg)
-{
-    static std::unique_ptr<InboundBook> books[2];
-    return books[pg ? 1 : 0];
-}
-
-InboundBook& bookOf(bool pg)
-{
-    auto& slot = inboundBook(pg);
-    if (!slot) slot = std::make_unique<InboundBook>(pg);
-    return *slot;
-}
-
-void BM_PostInboundVouchers(benchmark::State& state) { PostLoop(state, bookOf(false)); }
-void BM_PostInboundVouchersPostgres(benchmark::State& state) { PostLoop(state, bookOf(true)); }
-void BM_PostInboundVouchersBareSqlite(benchmark::State& state) { BareLoop(state, bookOf(false)); }
-void BM_PostInboundVouchersBarePostgres(benchmark::State& state) { BareLoop(state, bookOf(true)); }
-
-BENCHMARK(BM_PostInboundVouchers)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PostInboundVouchersBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PostInboundVouchersPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PostInboundVouchersBarePostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+[[maybe_unused]] const bool registered = RegisterPostBenchmarks<InboundBook>("BM_PostInboundVouchers");
 
 }  // namespace
 
 void dropInboundBenchBooks()
 {
     dropTransferBenchBooks();
-    inboundBook(false).reset();
-    inboundBook(true).reset();
+    DropBooks<InboundBook>();
     goodsbench::program().reset();
 }

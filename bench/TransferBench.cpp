@@ -72,33 +72,11 @@ struct TransferBook : Book {
     }
 };
 
-std::unique_ptr<TransferBook>& transferBook(bool pg)
-{
-    static std::unique_ptr<TransferBook> books[2];
-    return books[pg ? 1 : 0];
-}
-
-TransferBook& bookOf(bool pg)
-{
-    auto& slot = transferBook(pg);
-    if (!slot) slot = std::make_unique<TransferBook>(pg);
-    return *slot;
-}
-
-void BM_PostTransfers(benchmark::State& state) { PostLoop(state, bookOf(false)); }
-void BM_PostTransfersPostgres(benchmark::State& state) { PostLoop(state, bookOf(true)); }
-void BM_PostTransfersBareSqlite(benchmark::State& state) { BareLoop(state, bookOf(false)); }
-void BM_PostTransfersBarePostgres(benchmark::State& state) { BareLoop(state, bookOf(true)); }
-
-BENCHMARK(BM_PostTransfers)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PostTransfersBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PostTransfersPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PostTransfersBarePostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+[[maybe_unused]] const bool registered = RegisterPostBenchmarks<TransferBook>("BM_PostTransfers");
 
 }  // namespace
 
 void dropTransferBenchBooks()
 {
-    transferBook(false).reset();
-    transferBook(true).reset();
+    DropBooks<TransferBook>();
 }
