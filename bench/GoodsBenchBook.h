@@ -93,6 +93,8 @@ struct Book : ProgramFirst, BenchBookStore {
 
     Book(bool postgres, const QString& name) : BenchBookStore(postgres, name)
     {
+        // The look-up's stand-in loads only the wares it knows.
+        for (const TGUID& ware : lines.wares) testWares().insert(ware, WareFacts{ware.toString(), ware.toString()});
         if (!conn) return;
         user = new TBenchUser;
         book = new TBenchBook;
