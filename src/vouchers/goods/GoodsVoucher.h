@@ -41,6 +41,22 @@ struct TGoodsVoucherKind : TVoucherKind {
     // The header column of the receiving (giving) store room: the user's
     // store-room range limits the lists by it.
     QString StoreRoomColumn = QStringLiteral("StoreRoomIID");
+    // A kind that moves goods between two of the company's store rooms: the
+    // header column of the receiving room, StoreRoomColumn then being the
+    // giving one. Each line then writes an RWareIn row for the receiving
+    // room and an RWareOut row for the giving one, each naming the other
+    // room as its counterpart (type OrganStoreRoom) and the movement kinds
+    // below; the two rooms must differ and be within the user's range, and
+    // the lists show a voucher when either room is. Empty: one row per line,
+    // the way Inbound says.
+    QString ReceivingRoomColumn;
+    TGUID ReceivingCatalog, GivingCatalog;
+    // Posting checks, inside its transaction, that no room the rows take
+    // goods from is left below zero, unless the user may take stock below
+    // zero (the outbound rules' first right).
+    bool GuardsStock = false;
+    // The number of closed periods that get a folder of their own.
+    int PeriodFolders = 3;
     // The drafts folder's caption and description.
     QString DraftsCaption;
     QString DraftsDescription;
@@ -92,7 +108,9 @@ public:
     // A voucher a closing settled meanwhile is not voided from a copy read
     // before: the closing leaves the voucher's modification time alone.
     QString GetInvalidateSQL() override;
-    // One journal row per goods line, joined; empty without lines or book.
+    // The journal rows of the goods lines (one, or two for a kind of two
+    // rooms, per line), joined, with the stock guard of a guarding kind;
+    // empty without lines or book.
     QString GetStockRowsSQL() override;
     // The rows' voucher summary.
     QString GetSummaryXml();
@@ -104,7 +122,14 @@ public:
     bool CanPost(QString& reason) override;
     // Lines that do not read whole are never stored as if they were the
     // lines entered, drafts included; a posted voucher's wares must exist.
+    // A kind of two rooms never stores one room as both, and posts only
+    // between two rooms the user may enter vouchers of.
     bool CanSave(QString& reason) override;
+    // The store room in the column; null without the column or the room.
+    ComPtr<IStoreRoomElement> StoreRoom(const QString& column);
+    // The lines' cost at the wares' cost prices of the voucher's period
+    // (the moving average while it has none); worked out once per text.
+    Currency GetLinesCost();
     // The lines of WareSetXML as a cell set, kept while the text stays.
     ComPtr<IWareSet> GetWareSet();
     // The editable lines of WareSetXML, of the edit row kind.
@@ -184,6 +209,10 @@ private:
     // ware the book does not have; -1 when the text itself does not read
     // whole; 0 when all is well (or there is no book to ask).
     int badLine(bool wares);
+    // The refusal of a kind of two rooms, empty when the rooms may stand.
+    QString roomsRefusal();
+    // The stock guard over the rows' net issue per room and ware.
+    QString stockGuards(IInterfaceList* lines);
 
     const TGoodsVoucherKind* m_goodsKind;
     // Made on first use; owned (GoodsVoucherPrint.cpp).

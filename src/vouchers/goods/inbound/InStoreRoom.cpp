@@ -108,7 +108,7 @@ TGoodsVoucherKind makeKind()
     k.Columns += QList<TVoucherColumn>{{QStringLiteral("FirstPayed"), T::Money},
                                        {QStringLiteral("CatalogIID"), T::Guid},
                                        {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false}};
-    k.StockTable = QStringLiteral("RWareIn");
+    k.StockTables = {QStringLiteral("RWareIn")};
     k.MonthlyNumbers = true;
     k.UniqueNumbers = true;
     // A provider's inbound vouchers hang under the provider's page.

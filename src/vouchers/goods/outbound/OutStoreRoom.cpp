@@ -106,7 +106,7 @@ TGoodsVoucherKind makeKind()
                                        {QStringLiteral("CatalogIID"), T::Guid},
                                        {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false},
                                        {QStringLiteral("PeriodAmount"), T::Money, R::Own, false, false}};
-    k.StockTable = QStringLiteral("RWareOut");
+    k.StockTables = {QStringLiteral("RWareOut")};
     k.MonthlyNumbers = true;
     // "2011008-001": the month and the sequence in three digits.
     k.MonthPrefixForm = QStringLiteral("%d%.3d");
@@ -116,6 +116,7 @@ TGoodsVoucherKind makeKind()
     k.InvalidatedStatus = {{-1, -2}, {0, -5}, {1, -5}};
     k.JournalRows = true;
     k.Inbound = false;
+    k.GuardsStock = true;
     k.OrganColumn = QStringLiteral("Cust_IID");
     k.OrganType = kOrganCustomer;
     k.SummaryElement = QStringLiteral("OutStoreRoom");
@@ -270,36 +271,6 @@ bool TOutStoreRoomElement::CanInvalidate(QString& reason)
         return false;
     }
     return true;
-}
-
-QString TOutStoreRoomElement::GetStockRowsSQL()
-{
-    const QString rows = TGoodsVoucher::GetStockRowsSQL();
-    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-    ComPtr<ISqlDataConn> c = GetConnection();
-    if (rows.isEmpty() || !book || !c || hasRule(kRuleNegativeStock)) return rows;
-    // The test before the save read the stock outside the transaction;
-    // another user may have issued the same goods since. Inside it (write
-    // transactions take turns) the stock the rows leave must not be below
-    // zero: the guard's check then fails the whole batch.
-    ComPtr<IInterfaceList> lines = book->CreateWareSet(Text("WareSetXML"));
-    QHash<TGUID, Currency> issued;
-    for (int i = 0; lines && i < lines->Count(); ++i)
-        if (ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i)); line && !line->GetWareIID().isNull())
-            issued[line->GetWareIID()] += line->GetQuantity();
-    QStringList guards{rows};
-    const QString room = c->GuidToSQL(Guid("StoreRoomIID"));
-    for (auto it = issued.cbegin(); it != issued.cend(); ++it) {
-        if (it.value().raw() <= 0) continue;
-        const QString where = Format(QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s"), {c->GuidToSQL(it.key()), room});
-        guards << GuardSQL(QStringLiteral("StockGuard"), QStringLiteral("Short"),
-                           Format(QStringLiteral("(select Count(1) From (select "
-                                                 "(select coalesce(Sum(Amount),0) From RWareIn where %0:s) - "
-                                                 "(select coalesce(Sum(Amount),0) From RWareOut where %0:s) as Stock) s "
-                                                 "where s.Stock<0)"),
-                                  {where}));
-    }
-    return JoinSQL(guards);
 }
 
 ComPtr<ICustElement> TOutStoreRoomElement::GetCust()

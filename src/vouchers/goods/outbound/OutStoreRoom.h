@@ -2,7 +2,9 @@
 
 // The outbound store-room voucher ("配件出库单"): goods issued from one store
 // room to one customer. A goods-voucher description; posting writes one
-// RWareOut row per goods line, guarded by the user's outbound rules.
+// RWareOut row per goods line, guarded by the user's outbound rules (without
+// right 0 the batch fails when a ware's stock in the store room would fall
+// below zero by the time it runs: the engine's stock guard).
 
 #include "vouchers/goods/GoodsVoucher.h"
 #include "interfaces/KindCatalogue.h"
@@ -51,9 +53,6 @@ public:
     bool CanPost(QString& reason) override;
     // The engine's test; then a cash-settled voucher is refused.
     bool CanInvalidate(QString& reason) override;
-    // The stock rows; without right 0 the batch also fails when a ware's
-    // stock in the store room would fall below zero by the time it runs.
-    QString GetStockRowsSQL() override;
 
     // The cost of the lines at the cost prices of the voucher's period.
     Currency GetCost() { return GetLinesCost(); }
