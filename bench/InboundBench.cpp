@@ -1,163 +1,50 @@
 // Posting 2,000 inbound vouchers of five lines each through the voucher's own
-// operations, as the entry form's post does it (a month number drawn, the
-// voucher saved at status 0: its row, its five stock-journal rows, its
-// made-by log and the number check in one transaction), against a bare loop
-// of one transaction per voucher with the same rows (1 voucher insert, 5
-// journal inserts, 1 log insert) and the same durability: bare sqlite3 with
-// the book's journal and synchronous settings, bare libpq taking the book's
-// write lock. Aim: at most 2x on each engine.
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
+// operations in the administrator's session (the product's book, log-in,
+// wares and provider), against a bare loop of one transaction per voucher
+// with the same rows (1 voucher insert, 5 journal inserts, 1 log insert) and
+// the same durability: bare sqlite3 with the book's journal and synchronous
+// settings, bare libpq taking the book's write lock. Two ways:
+// - posted from the entry form: the month's number drawn, one save at
+//   status 0 (its row, its journal rows, its made-by log, the number check);
+// - a draft saved, then posted: the save at status -1, then the post.
+// Aim: at most 2x the bare loop on each engine, both ways.
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "BenchRow.h"
-#include "app/BrightloomProgam.h"
-#include "data/ConnectionBuilders.h"
-#include "data/SQLSVRADOConn.h"
+#include "BenchSession.h"
 #include "data/opclass/SQLVoucherOP.h"
-#include "db/Engine.h"
-#include "db/PostgresEngine.h"
-#include "product/ZelvoAccountBook.h"
-#include "product/ZelvoProgam.h"
-#include "schema/BookSchema.h"
-#include "tests/app/StandInUser.h"
-#include "tests/product/GoodsStandIns.h"
-#include "vouchers/goods/MovementKinds.h"
+#include "interfaces/Operations.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
 namespace {
 
 constexpr int kVouchers = 2000;
-constexpr int kLines = 5;
-
-class TInboundUser : public Implements<TStandInUser, IUniqueObject> {
-public:
-    ZELVO_CLASS(TInboundUser)
-    TGUID GetID() override { return zelvo::schema::kAdministratorID; }
-    QString GetAccountName() override { return QStringLiteral("Administrator"); }
-    bool HasRight(const TGUID&, int right) override { return right >= 0; }
-    bool HasAnyRight(const TGUID&) override { return true; }
-};
-
-class TInboundBook : public TZelvoAccountBookElement {
-public:
-    ZELVO_CLASS(TInboundBook)
-    bool IsLogSuppressed() override { return true; }
-};
-
-class TInboundWindow : public Implements<TInterfacedObject, IAccountBookWindow> {
-public:
-    ZELVO_CLASS(TInboundWindow)
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
-};
-
-// The five lines every voucher carries, as the entry form writes them.
-struct InboundLines {
-    TGUID wares[kLines]{TGUID::create(), TGUID::create(), TGUID::create(), TGUID::create(), TGUID::create()};
-    QString xml() const
-    {
-        QString text = QStringLiteral("<Wareset>");
-        for (int i = 0; i < kLines; ++i)
-            text += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"50.02\"/>").arg(wares[i].toString()).arg(i + 1);
-        return text + QStringLiteral("</Wareset>");
-    }
-    static QString total() { return QStringLiteral("750.3"); }  // (1+2+3+4+5) x 50.02
-};
 
 struct InboundBook : BenchBookStore {
-    ComPtr<TInboundUser> user;
-    ComPtr<TInboundBook> book;
-    ComPtr<TInboundWindow> window;
-    TGUID provider = TGUID::create(), room = TGUID::create();
-    InboundLines lines;
+    std::unique_ptr<BenchSession> session;
+    BenchInboundGoods goods;
 
     explicit InboundBook(bool postgres) : BenchBookStore(postgres, QStringLiteral("inbound"))
     {
         if (!conn) return;
-        user = new TInboundUser;
-        book = new TInboundBook;
-        book->AttachDataConn(conn.get());
-        window = new TInboundWindow;
-        if (book->Login(user.get(), window.get()) != 0) error = QStringLiteral("log-in failed");
-    }
-    ~InboundBook()
-    {
-        if (book) book->Logout();
+        session = std::make_unique<BenchSession>(address);
+        error = session->error;
+        if (error.isEmpty()) error = goods.make(*session);
     }
 
-    // One new inbound voucher, filled as the entry form fills it, posted as
-    // its post button does: a draw of the month's number, then one save at
-    // status 0.
-    bool post()
+    // A voucher posted from its entry form, or saved as a draft and then
+    // posted as the list's post command does.
+    bool post(bool draftFirst)
     {
-        ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
-        v->SetAccountBook(book.get());
-        v->Reset();
-        QString sn;
-        if (v->NewSN(sn) != S_OK) return false;
-        v->SetField(QStringLiteral("SN"), sn);
-        v->SetField(QStringLiteral("VrDate"), EncodeDate(2026, 8, 3));
-        v->SetField(QStringLiteral("Comments"), QStringLiteral("到货"));
-        v->SetField(QStringLiteral("Provider_IID"), provider.toString());
-        v->SetField(QStringLiteral("StoreRoomIID"), room.toString());
-        v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("李四"));
-        v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
-        v->SetField(QStringLiteral("WareSetXML"), lines.xml());
-        const Currency total = *Currency::fromString(InboundLines::total());
-        v->SetField(QStringLiteral("WareAmount"), total);
-        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
-        v->SetField(QStringLiteral("WaresetLineCnt"), kLines);
-        v->SetField(QStringLiteral("Status"), kVoucherPosted);
-        const bool ok = v->SqlOp()->Save(true) == S_OK;
+        ComPtr<TInStoreRoomElement> v = goods.voucher(session->book.get(), draftFirst ? kVoucherDraft : kVoucherPosted);
+        const bool ok = v->SqlOp()->Save(true) == S_OK && (!draftFirst || v->SqlOp()->Post(true) == S_OK);
         v->SetAccountBook(nullptr);
         return ok;
     }
-
-    // The same rows written by hand: the voucher, its five journal rows and
-    // its made-by log. The numbers are another month's, out of the way of the
-    // operations' numbering.
-    QByteArray bareSQL(int i) const
-    {
-        const QString id = TGUID::create().toString();
-        const QString kind = InStoreRoomKind()->KindIID.toString();
-        const QString catalog = movement::kCashPurchase.toString();
-        const QString sn = QStringLiteral("BARE-%1").arg(i + 1);
-        QString sql = QStringLiteral("insert into V_InStoreRoom(IID,Status,Comments,SN,VrDate,Provider_IID,StoreRoomIID,EmployeeName,"
-                                     "WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,WaresetLineCnt,"
-                                     "FirstPayed,CatalogIID) values ('%1',0,'到货','%2','2026-08-03 00:00:00.000','%3','%4','李四',"
-                                     "'%5','',750.3,750.3,15,5,0,'%6');")
-                          .arg(id, sn, provider.toString(), room.toString(), lines.xml(), catalog);
-        for (int line = 0; line < kLines; ++line)
-            sql += QStringLiteral("insert into RWareIn(IID,WareIID,Frequency,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,CatalogIID,"
-                                  "VrDate,Comments,VIID,VTypeIID,VDiscount,VSN,VSummyXML) values ('%1','%2',0,%3,50.02,'%4','%5',2,"
-                                  "'%6','2026-08-03 00:00:00.000','到货','%7','%8',1,'%9','<InStoreRoom/>');")
-                       .arg(TGUID::create().toString(), lines.wares[line].toString())
-                       .arg(line + 1)
-                       .arg(room.toString(), provider.toString(), catalog, id, kind, sn);
-        sql += QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%2');")
-                   .arg(id, TGUID(zelvo::schema::kAdministratorID).toString());
-        return sql.toUtf8();
-    }
 };
-
-// The product's program object and the goods look-ups, one for both books:
-// made before the first book, ended after the last.
-struct InboundProgram {
-    ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
-    TScopedProgram scoped{program.get()};
-    Registrations registrations;
-    ~InboundProgram() { program->EndRun(); }
-};
-
-std::unique_ptr<InboundProgram>& inboundProgram()
-{
-    static std::unique_ptr<InboundProgram> program;
-    return program;
-}
 
 std::unique_ptr<InboundBook>& inboundBook(bool pg)
 {
@@ -167,13 +54,13 @@ std::unique_ptr<InboundBook>& inboundBook(bool pg)
 
 InboundBook& bookOf(bool pg)
 {
-    if (!inboundProgram()) inboundProgram() = std::make_unique<InboundProgram>();
+    StartBenchProduct();
     auto& slot = inboundBook(pg);
     if (!slot) slot = std::make_unique<InboundBook>(pg);
     return *slot;
 }
 
-void postInbound(benchmark::State& state, bool pg)
+void postInbound(benchmark::State& state, bool pg, bool draftFirst)
 {
     InboundBook& b = bookOf(pg);
     if (!b.error.isEmpty()) {
@@ -182,15 +69,17 @@ void postInbound(benchmark::State& state, bool pg)
     }
     for (auto _ : state)
         for (int i = 0; i < kVouchers; ++i)
-            if (!b.post()) {
+            if (!b.post(draftFirst)) {
                 state.SkipWithError("posting failed");
                 return;
             }
     state.SetItemsProcessed(state.iterations() * kVouchers);
 }
 
-void BM_PostInboundVouchers(benchmark::State& state) { postInbound(state, false); }
-void BM_PostInboundVouchersPostgres(benchmark::State& state) { postInbound(state, true); }
+void BM_PostInboundVouchers(benchmark::State& state) { postInbound(state, false, false); }
+void BM_PostInboundVouchersPostgres(benchmark::State& state) { postInbound(state, true, false); }
+void BM_DraftThenPostInboundVouchers(benchmark::State& state) { postInbound(state, false, true); }
+void BM_DraftThenPostInboundVouchersPostgres(benchmark::State& state) { postInbound(state, true, true); }
 
 void BM_PostInboundVouchersBareSqlite(benchmark::State& state)
 {
@@ -200,7 +89,7 @@ void BM_PostInboundVouchersBareSqlite(benchmark::State& state)
         return;
     }
     sqlite3* db = OpenBareSqlite(b.file, b.conn.get());
-    RunBareTransactions(state, db, kVouchers, [&](int i) { return b.bareSQL(i); });
+    RunBareTransactions(state, db, kVouchers, [&](int i) { return b.goods.bareSQL(i); });
     sqlite3_close(db);
 }
 
@@ -212,14 +101,16 @@ void BM_PostInboundVouchersBarePostgres(benchmark::State& state)
         return;
     }
     PGconn* pg = OpenBarePostgres(b.database);
-    RunBareTransactions(state, pg, kBarePgWriteBegin, kVouchers, [&](int i) { return b.bareSQL(i); });
+    RunBareTransactions(state, pg, kBarePgWriteBegin, kVouchers, [&](int i) { return b.goods.bareSQL(i); });
     PQfinish(pg);
 }
 
 BENCHMARK(BM_PostInboundVouchers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PostInboundVouchersBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DraftThenPostInboundVouchers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PostInboundVouchersPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PostInboundVouchersBarePostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DraftThenPostInboundVouchersPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -227,5 +118,4 @@ void dropInboundBenchBooks()
 {
     inboundBook(false).reset();
     inboundBook(true).reset();
-    inboundProgram().reset();
 }
