@@ -64,6 +64,10 @@ struct TGoodsVoucherKind : TVoucherKind {
     // inside its own transaction, typed numbers too (a drawn one is drawn
     // again by the engine, a typed one is refused).
     bool UniqueNumbers = false;
+    // The movement-kind adjustment of a saved voucher: its dialog (null:
+    // the kind offers none) and the title of the reply row it writes.
+    std::function<class TFmAbjustVrCatalog*()> CatalogDialog;
+    QString CatalogAdjustTitle;
 };
 
 // Host vouchers among the goods kinds (repair settlements, outbound vouchers
@@ -105,6 +109,9 @@ public:
     ComPtr<IWareSet> GetWareSet();
     // The editable lines of WareSetXML, of the edit row kind.
     ComPtr<IWareSet> CreateEditRowset();
+    // The lines at the cost prices of the voucher's period, kept while the
+    // lines stay.
+    Currency GetLinesCost();
 
     QString Text(const char* column) const { return Field(QString::fromLatin1(column)).toString(); }
     TGUID Guid(const char* column) const;
@@ -131,6 +138,39 @@ public:
     // 0 written, 1 cancelled, E_FAIL not written.
     HRESULT SaveAsExcelXml();
     int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+    // The kind's own items of a menu kind, after the base items (the
+    // page's before its export); 0 when it made some.
+    virtual int OwnMenuItems(TMenuItemDynArray&, const TGUID&, const TNotifyEvent&) { return 1; }
+    // A command item of the kind's own menus: the handler runs `run` on
+    // the voucher (kept alive by the item) and calls onChange when it
+    // returns 0.
+    TMenuItem CommandItem(const QString& caption, const QString& name, bool enabled, std::function<int()> run,
+                          const TNotifyEvent& onChange);
+    // "配件清单": the goods lines' column items ("显示列"), "-" and the
+    // lines' own items for the menu kind.
+    TMenuItem PartsMenu(const TGUID& kind, const TNotifyEvent& onChange);
+
+    // --- commands on a saved voucher (GoodsVoucherCommands.cpp) ---
+    // A reply row of the current user on the voucher (HandlingStatus 2);
+    // InfoTxt and Comments are written only when given.
+    QString ReplyRowSQL(const QString& title, const QString& infoHtml, const QString& infoTxt = QString(),
+                        const QString& comments = QString());
+    // What a command's update adds to its condition: the voucher is still
+    // in the status and the period it was read in.
+    QString AsReadCondition();
+    // The statements as one transaction whose first statement must change
+    // exactly one row. 0 done; 1 refused (unless silent with a message):
+    // the voucher was changed by someone else meanwhile, or a closing
+    // stopped it (closedText); E_FAIL when the database refused it.
+    int RunCommandBatch(const QStringList& statements, const QString& caption, bool silent,
+                        const QString& closedText = QString());
+    // The kind's movement-kind dialog, then AdjustCatalogTo; 1 when
+    // cancelled.
+    int AdjustCatalog();
+    // The voucher's and its stock rows' movement kind and the reply row in
+    // one transaction, while the voucher is as it was read. The element's
+    // own kind is left to the caller's re-read.
+    int AdjustCatalogTo(const TGUID& kind, const QString& reason, bool silent);
 
 protected:
     // The row kind of the entry form's lines: the kind's.
@@ -149,5 +189,7 @@ private:
     // Made on first use; owned (GoodsVoucherPrint.cpp).
     struct TGoodsPrintState* m_print = nullptr;
     ComPtr<IWareSet> m_cellset;
+    Currency m_cost;
+    QString m_costOf;
     std::function<QString(TGoodsVoucher&)> m_insertTail;
 };

@@ -513,7 +513,10 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
 
 int TGoodsVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
 {
-    const int result = TZelvoVoucher::GetMenuItems(items, kind, onChange);
+    int result = TZelvoVoucher::GetMenuItems(items, kind, onChange);
+    // The print page has no base items; the kind's own may be all it has.
+    if (result == 0 || kind == IPrintAble::IID)
+        if (OwnMenuItems(items, kind, onChange) == 0) result = 0;
     if (result != 0 || kind != IHtmlAble::IID || !m_goodsKind || !m_goodsKind->Print ||
         !m_goodsKind->Print->SpreadsheetExport)
         return result;
@@ -523,6 +526,33 @@ int TGoodsVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, con
     save.OnClick = [this, keep](TMenuItem&) { SaveAsExcelXml(); };
     items << TMenuItem::separator() << save;
     return 0;
+}
+
+TMenuItem TGoodsVoucher::CommandItem(const QString& caption, const QString& name, bool enabled, std::function<int()> run,
+                                     const TNotifyEvent& onChange)
+{
+    ComPtr<IInterface> keep(Identity());
+    TMenuItem item;
+    item.Caption = caption;
+    item.Name = name;
+    item.Enabled = enabled;
+    item.OnClick = [keep, run = std::move(run), onChange](TMenuItem&) {
+        if (run() == 0 && onChange) onChange();
+    };
+    return item;
+}
+
+TMenuItem TGoodsVoucher::PartsMenu(const TGUID& kind, const TNotifyEvent& onChange)
+{
+    TMenuItem parts;
+    parts.Caption = QStringLiteral("配件清单");
+    TMenuItem columns;
+    columns.Caption = QStringLiteral("显示列");
+    ComPtr<IWareSet> set = GetWareSet();
+    if (ComPtr<IColumnsAble> c = query<IColumnsAble>(set)) c->BuildColumnMenu(columns.Items, onChange);
+    parts.Items << columns << TMenuItem::separator();
+    if (ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(set)) menu->GetMenuItems(parts.Items, kind, onChange);
+    return parts;
 }
 
 // --- the frame -------------------------------------------------------------------------

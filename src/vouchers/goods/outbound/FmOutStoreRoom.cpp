@@ -17,17 +17,6 @@
 
 namespace {
 
-QStringList outboundCaptions()
-{
-    QStringList captions;
-    for (int i = 0; i < 7; ++i) {
-        QString name;
-        GetCatalogName(OutboundCatalogOfItem(i), name);
-        captions << name;
-    }
-    return captions;
-}
-
 TGoodsFormKind makeFormKind()
 {
     TGoodsFormKind k;
@@ -40,7 +29,7 @@ TGoodsFormKind makeFormKind()
     k.DateLabel = QStringLiteral("出库日期");
     k.StoreRoomLabel = QStringLiteral("出库库房");
     k.CatalogLabel = QStringLiteral("出库类型");
-    k.CatalogCaptions = outboundCaptions();
+    k.CatalogCaptions = OutboundCatalogCaptions();
     k.CatalogOfItem = OutboundCatalogOfItem;
     k.ItemOfCatalog = OutboundItemOfCatalog;
     k.OrganEditName = QStringLiteral("ECustElement");

@@ -12,6 +12,7 @@
 #include "vouchers/goods/outbound/OutStoreRoomPrint.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 #include "interfaces/UserRights.h"
+#include "vouchers/goods/FmVoucherAdjust.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ TGoodsVoucherKind makeKind()
     k.HostColumn = QStringLiteral("Host_IID");
     k.EditForm = [](ISqlAccountBookElement* book) { return NewGoodsEditUI(new TFmOutStoreRoom(book)); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TOutStoreRoomElement); };
+    k.CatalogDialog = [] { return static_cast<TFmAbjustVrCatalog*>(new TFmAbjustOutVrCatalog); };
+    k.CatalogAdjustTitle = QStringLiteral("调整出库类型");
     k.Print = OutStoreRoomPrintKind();
     return k;
 }
@@ -299,17 +302,6 @@ QString TOutStoreRoomElement::GetStockRowsSQL()
     return JoinSQL(guards);
 }
 
-Currency TOutStoreRoomElement::GetCost()
-{
-    const QString xml = Text("WareSetXML");
-    if (m_costOf != xml || xml.isEmpty()) {
-        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID()) : Currency();
-        m_costOf = xml;
-    }
-    return m_cost;
-}
-
 ComPtr<ICustElement> TOutStoreRoomElement::GetCust()
 {
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
@@ -335,16 +327,38 @@ Variant TOutStoreRoomElement::GetOwnColumnTitle(int column)
 
 // --- menus ---------------------------------------------------------------------------------
 
-int TOutStoreRoomElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+int TOutStoreRoomElement::OwnMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
 {
-    const int r = TGoodsVoucher::GetMenuItems(items, kind, onChange);
-    if (r != 0 || kind != IPriorityListItem::IID) return r;
-    ComPtr<IInterface> keep(Identity());
-    TMenuItem profit;
-    profit.Caption = QStringLiteral("利润核算(&R)");
-    profit.Name = QStringLiteral("acProfit");
-    profit.OnClick = [this, keep](TMenuItem&) { ShowProfit(); };
-    items << TMenuItem::separator() << profit;
+    const bool page = kind == IHtmlAble::IID, print = kind == IPrintAble::IID;
+    if (!page && !print && kind != IPriorityListItem::IID) return 1;
+    auto command = [&](const QString& caption, const char* name, bool enabled, std::function<int()> run) {
+        return CommandItem(caption, QString::fromLatin1(name), enabled, std::move(run), onChange);
+    };
+    TMenuItem profit = command(QStringLiteral("利润核算(&R)"), "acProfit", true, [this] {
+        ShowProfit();
+        return 1;
+    });
+    if (print) {
+        items << PartsMenu(kind, onChange) << TMenuItem::separator() << profit;
+        return 0;
+    }
+    if (!page) {
+        items << TMenuItem::separator() << profit;
+        return 0;
+    }
+    const int status = GetStatus();
+    const bool open = GetPeriodIID().isNull();
+    // The menu offers what the voucher's state in memory allows; each
+    // command's own statement checks the state again as it writes.
+    TMenuItem cash = Money("FirstReceived").isZero()
+                         ? command(QStringLiteral("现结(&S)..."), "acCashSettle",
+                                   status == kVoucherPosted || status == kVoucherRechecked, [this] { return CashSettle(); })
+                         : command(QStringLiteral("弃结(&L)..."), "acUndoCashSettle", true, [this] { return UndoCashSettle(); });
+    items << TMenuItem::separator() << cash << TMenuItem::separator()
+          << command(QStringLiteral("调整结算价格(&A)..."), "acAdjustPrice", status == kVoucherPosted && open,
+                     [this] { return AdjustPrice(); })
+          << command(QStringLiteral("调整出库类型(&T)..."), "acAdjustCatalog", open, [this] { return AdjustCatalog(); })
+          << TMenuItem::separator() << PartsMenu(kind, onChange);
     return 0;
 }
 
