@@ -43,14 +43,11 @@ void InsertBatches(ISqlAdoConn* conn, benchmark::State& state, int inserts);
 void preparePostgresBench();
 void dropPostgresBench();
 
-// The posting benchmarks' books (PostBench.cpp): the PostgreSQL ones are
-// dropped.
-void dropPostBenchBooks();
-// The inbound posting benchmarks' books (InboundBench.cpp).
+// The inbound posting benchmarks' books (InboundBench.cpp), dropped.
 void dropInboundBenchBooks();
-// The transfer benchmarks' books (TransferBench.cpp), before the program
-// they share with the inbound ones.
-void dropTransferBenchBooks();
+// Ends the product's program of the benchmarks that run the product
+// (BenchSession.h), after their last.
+void DropBenchProduct();
 // A bare sqlite3 connection to the book file, committing as durably as the
 // book's own connection does (its journal mode and synchronous setting).
 sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book);
@@ -61,7 +58,7 @@ pg_conn* OpenBarePostgres(const QString& database);
 void RunBareTransactions(benchmark::State& state, sqlite3* db, int count, const std::function<QByteArray(int)>& body);
 void RunBareTransactions(benchmark::State& state, pg_conn* pg, const char* begin, int count,
                          const std::function<QByteArray(int)>& body);
-// A new account book of a posting benchmark (PostBench.cpp): a file in a
+// A new account book of a benchmark (BenchSession.cpp): a file in a
 // folder of its own on SQLite, a database of the benchmarks' server on
 // PostgreSQL, dropped again with the object; no connection and `error` when
 // it cannot be made.

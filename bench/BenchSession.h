@@ -6,14 +6,13 @@
 // then the log-in). Used where a benchmark stands for what a user meets.
 
 #include "BenchRow.h"
-#include "basic/BasicKinds.h"
 #include "core/ComObject.h"
+#include "core/Currency.h"
 #include "core/Errors.h"
 #include "interfaces/Program.h"
 #include "product/ZelvoAccountBook.h"
 #include "product/ZelvoProgam.h"
 #include "schema/BookSchema.h"
-#include "vouchers/VoucherKinds.h"
 
 // The main window a session's log-in binds the book to: the benchmarks run
 // the book without its user interface.
@@ -49,18 +48,33 @@ struct BenchSession {
     }
 };
 
-// The product's program object with the element kinds its main registers
-// for goods vouchers, for the run of a benchmark that stands for what a
-// user meets. The inbound benchmarks' program with its stand-in look-ups
-// is ended first.
+// The product's program object with everything its main registers: one for the whole run of the benchmarks that stand for
+// what a user meets (StartBenchProduct before the first, DropBenchProduct
+// after the last).
 struct BenchProductProgram {
-    int dropped = (dropInboundBenchBooks(), 0);
     ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
     TScopedProgram scoped{program.get()};
-    BenchProductProgram()
-    {
-        RegisterBasicKinds();
-        RegisterVoucherKinds();
-    }
-    ~BenchProductProgram() { program->EndRun(); }
+    BenchProductProgram();
+    ~BenchProductProgram();
+};
+void StartBenchProduct();
+
+// The goods of the inbound vouchers the benchmarks post: five wares, a
+// provider, the built-in store room, the lines as the entry form writes them.
+inline constexpr int kBenchLines = 5;
+class TInStoreRoomElement;
+struct BenchInboundGoods {
+    TGUID provider;
+    TGUID wares[kBenchLines];
+    QString xml;
+    Currency total;
+    // Makes the wares and the provider in the session's book; the error, or
+    // empty.
+    QString make(BenchSession& setup);
+    // A new inbound voucher bound to the book, filled as the entry form
+    // fills it, the month's number drawn.
+    ComPtr<TInStoreRoomElement> voucher(ISqlAccountBookElement* book, int status) const;
+    // The rows its post writes, by hand: the voucher, its five journal rows
+    // and its made-by log; the numbers are out of the way of the numbering's.
+    QByteArray bareSQL(int i) const;
 };

@@ -255,20 +255,14 @@ int main(int argc, char** argv)
     ratio("BM_InsertBatchesPostgres/iterations:2", "BM_InsertBatchesBarePostgres/iterations:2", "bare libpq", 1.5);
     ratio("BM_ReadRowsPostgres/iterations:5", "BM_ReadRows/iterations:5", "the same on SQLite", 0);
     ratio("BM_InsertBatchesPostgres/iterations:2", "BM_InsertBatches/iterations:2", "the same on SQLite", 0);
-    ratio("BM_SaveAndPostVouchers/iterations:1", "BM_SaveAndPostVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
-    ratio("BM_SaveAndPostVouchersFullBook/iterations:1", "BM_SaveAndPostVouchers/iterations:1", "the empty book", 2.0);
-    ratio("BM_SaveAndPostVouchersPostgres/iterations:1", "BM_SaveAndPostVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
-    ratio("BM_SaveAndPostVouchersFullBookPostgres/iterations:1", "BM_SaveAndPostVouchersPostgres/iterations:1",
-          "the empty book", 2.0);
     ratio("BM_CloseMonth/iterations:2", "BM_CloseMonthBareSqlite/iterations:2", "bare SQLite", 2.0);
-    ratio("BM_PostNewVouchers/iterations:1", "BM_SaveAndPostVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
-    ratio("BM_PostNewVouchersPostgres/iterations:1", "BM_SaveAndPostVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
     ratio("BM_PostInboundVouchers/iterations:1", "BM_PostInboundVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
     ratio("BM_PostInboundVouchersPostgres/iterations:1", "BM_PostInboundVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
-    ratio("BM_PostTransfers/iterations:1", "BM_PostTransfersBareSqlite/iterations:1", "bare SQLite", 2.0);
-    ratio("BM_PostTransfersPostgres/iterations:1", "BM_PostTransfersBarePostgres/iterations:1", "bare libpq", 2.0);
-    dropPostBenchBooks();
+    ratio("BM_DraftThenPostInboundVouchers/iterations:1", "BM_PostInboundVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
+    ratio("BM_DraftThenPostInboundVouchersPostgres/iterations:1", "BM_PostInboundVouchersBarePostgres/iterations:1", "bare libpq",
+          2.0);
     dropInboundBenchBooks();
+    DropBenchProduct();
     dropPostgresBench();
     benchmark::Shutdown();
     return 0;

@@ -95,7 +95,7 @@ int openList(TGoodsVoucherList* list)
 
 void BM_OpenTheAllInboundList(benchmark::State& state)
 {
-    BenchProductProgram product;
+    StartBenchProduct();
     for (auto _ : state) {
         BenchBookStore store(false, QStringLiteral("lists"));
         const int rows = listRows();

@@ -22,16 +22,14 @@
 
 #include "BenchRow.h"
 #include "BenchSession.h"
-#include "basic/provider/ProviderElement.h"
-#include "basic/storeroom/StoreRoom.h"
 #include "data/opclass/SQLVoucherOP.h"
-#include "vouchers/goods/MovementKinds.h"
+#include "db/Connection.h"
+#include "interfaces/Operations.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
 namespace {
 
 constexpr int kSessions = 20;
-constexpr int kLines = 5;
 
 int sessionSeconds()
 {
@@ -50,44 +48,13 @@ struct Result {
 class SessionsBook {
 public:
     BenchBookStore store{true, QStringLiteral("sessions")};
-    TGUID provider;
-    TGUID wares[kLines];
-    QString xml;
-    Currency total;
+    BenchInboundGoods goods;
 
     SessionsBook()
     {
         if (!store.conn) return;
-        ComPtr<ISqlAdoConn> c = store.conn;
         Session setup(store.address);
-        if (!setup.error.isEmpty()) {
-            store.error = setup.error;
-            return;
-        }
-        for (int i = 0; i < kLines; ++i) {
-            wares[i] = TGUID::create();
-            c->Execute(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%1,'S-%2','','filter %2');")
-                           .arg(c->GuidToSQL(wares[i]))
-                           .arg(i + 1));
-        }
-        ComPtr<TProviderManager> providers(new TProviderManager);
-        providers->SetAccountBook(setup.book.get());
-        ComPtr<IInterface> made = providers->NewElement();
-        auto* p = dynamic_cast<TProviderElement*>(made.get());
-        if (!p) {
-            store.error = QStringLiteral("no provider element");
-            return;
-        }
-        p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
-        p->SetID(TGUID::create());
-        if (p->Save() != 0) store.error = QStringLiteral("the provider was not saved");
-        provider = p->GetID();
-        providers->SetAccountBook(nullptr);
-        xml = QStringLiteral("<Wareset>");
-        for (int i = 0; i < kLines; ++i)
-            xml += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"50.02\"/>").arg(wares[i].toString()).arg(i + 1);
-        xml += QStringLiteral("</Wareset>");
-        total = *Currency::fromString(QStringLiteral("750.3"));
+        store.error = setup.error.isEmpty() ? goods.make(setup) : setup.error;
     }
 
     // One user's posts until the deadline, as the entry form posts: the
@@ -96,21 +63,7 @@ public:
     {
         using Clock = std::chrono::steady_clock;
         while (Clock::now() < until) {
-            ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
-            v->SetAccountBook(s.book.get());
-            v->Reset();
-            QString sn;
-            if (v->NewSN(sn) == S_OK) v->SetField(QStringLiteral("SN"), sn);
-            v->SetField(QStringLiteral("Comments"), QStringLiteral("到货"));
-            v->SetField(QStringLiteral("Provider_IID"), provider.toString());
-            v->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
-            v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("李四"));
-            v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
-            v->SetField(QStringLiteral("WareSetXML"), xml);
-            v->SetField(QStringLiteral("WareAmount"), total);
-            v->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
-            v->SetField(QStringLiteral("WaresetLineCnt"), kLines);
-            v->SetField(QStringLiteral("Status"), kVoucherPosted);
+            ComPtr<TInStoreRoomElement> v = goods.voucher(s.book.get(), kVoucherPosted);
             const auto start = Clock::now();
             const int saved = v->SqlOp()->Save(true);
             r.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -136,10 +89,10 @@ public:
             return QStringLiteral("a number is held by two vouchers");
         if (value(QStringLiteral("select Count(1) From (select v.IID From V_InStoreRoom v left join RWareIn r on r.VIID=v.IID "
                                  "group by v.IID having Count(r.IID)<>%1) odd;")
-                      .arg(kLines)) != 0)
+                      .arg(kBenchLines)) != 0)
             return QStringLiteral("a voucher without its five journal rows");
-        for (int i = 0; i < kLines; ++i) {
-            const QString ware = c->GuidToSQL(wares[i]);
+        for (int i = 0; i < kBenchLines; ++i) {
+            const QString ware = c->GuidToSQL(goods.wares[i]);
             const qint64 moved =
                 value(QStringLiteral("select coalesce(Sum(Amount),0) From RWareIn where WareIID=%1;").arg(ware));
             const qint64 stock =
@@ -164,7 +117,7 @@ void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
         state.SkipWithError("no PostgreSQL server (scripts/bench starts one)");
         return;
     }
-    BenchProductProgram product;
+    StartBenchProduct();
     for (auto _ : state) {
         SessionsBook book;
         if (!book.store.error.isEmpty()) {

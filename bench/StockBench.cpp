@@ -7,7 +7,6 @@
 
 #include <chrono>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -15,14 +14,11 @@
 #include <sqlite3.h>
 
 #include "BenchRow.h"
-#include "data/ConnectionBuilders.h"
+#include "BenchSession.h"
 #include "data/SQLSVRADOConn.h"
-#include "db/Engine.h"
-#include "db/PostgresEngine.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "schema/BookSchema.h"
 #include "stock/StockReport.h"
-#include "tests/data/TestAdoBook.h"
 #include "interfaces/KindCatalogue.h"
 
 namespace {
@@ -34,51 +30,18 @@ const char* kBare =
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-struct StockBook {
-    bool pg;
-    QTemporaryDir dir;
-    QString address, database, file, error;
-    ComPtr<ISqlAdoConn> conn;
-    ComPtr<TTestAdoBook> book;
+// The report is read in the administrator's session, as the user opens it.
+struct StockBook : BenchBookStore {
+    std::unique_ptr<BenchSession> session;
 
-    explicit StockBook(bool postgres) : pg(postgres)
+    explicit StockBook(bool postgres) : BenchBookStore(postgres, QStringLiteral("stock"))
     {
-        if (pg) {
-            const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
-            if (host.isEmpty()) {
-                error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
-                return;
-            }
-            plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
-            database = QStringLiteral("zelvo_stock_%1").arg(QCoreApplication::applicationPid());
-            address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
-        } else {
-            file = dir.filePath(QStringLiteral("stock.zelvo"));
-            address = QStringLiteral("LITE:") + file;
-        }
-        try {
-            zelvo::schema::CreateAccountBook(address);
-        } catch (const Exception& e) {
-            error = e.message();
-            return;
-        }
-        conn = OpenBenchConnection(address, error);
         if (!conn) return;
         fill();
-        book = new TTestAdoBook;
-        book->AttachDataConn(conn.get());
-    }
-    ~StockBook()
-    {
-        book = nullptr;
-        conn = nullptr;
-        if (pg && !database.isEmpty()) {
-            try {
-                const plat::db::EngineKind& kind = plat::db::postgresEngineKind();
-                kind.dropDatabase(*kind.target(address));
-            } catch (const Exception&) {
-            }
-        }
+        if (!error.isEmpty()) return;
+        StartBenchProduct();
+        session = std::make_unique<BenchSession>(address);
+        error = session->error;
     }
 
     // Filling is not measured: it goes through the bare clients, generated
@@ -192,7 +155,7 @@ void allStock(benchmark::State& state, bool pg)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         ComPtr<TAllStoreWare> list(new TAllStoreWare);
-        list->SetAccountBook(b.book.get());
+        list->SetAccountBook(b.session->book.get());
         IInterface* self = static_cast<ISqlReadAbleCollection*>(list.get());
         if (SynchronizeIfNeeded(self, nullptr) != 0) state.SkipWithError("reading the report failed");
         rows = list->GetItems()->Count();

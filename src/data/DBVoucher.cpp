@@ -168,8 +168,23 @@ ComPtr<ISynchronizationAble> TDBVoucher::GetSynchronization() { return ComPtr<IS
 
 void TDBVoucher::SetAccountBook(ISqlAccountBookElement* book)
 {
+    if (m_listRow) {
+        if (SameObject(book, m_book.get())) return;
+        // A list row is not among its book's attached objects: it leaves
+        // without a search of them.
+        ComPtr<IInterface> keep(Identity());
+        m_listRow = false;
+        m_book = nullptr;
+    }
     if (!MoveToBook(m_book, book, Identity())) return;
     if (!m_book && m_sqlOp) m_retiredOps.push_back(std::move(m_sqlOp));
+}
+
+void TDBVoucher::BindAsListRow(ISqlAccountBookElement* book)
+{
+    if (m_book) SetAccountBook(nullptr);
+    m_book = book;
+    m_listRow = book != nullptr;
 }
 
 ComPtr<ISqlDataConn> TDBVoucher::GetConnection() { return m_book ? m_book->GetDataConn() : nullptr; }

@@ -89,6 +89,11 @@ public:
     // Moves the voucher between the books' attached objects; unbinding
     // retires the SQL operation (the next binding makes a fresh one).
     void SetAccountBook(ISqlAccountBookElement* book) override;
+    // Binds a row a list reads to the list's book without joining the
+    // book's attached objects: the list alone holds its rows, so a list let
+    // go frees them and log-out has nothing of them to unbind. Binding the
+    // row again (to any book, or none) makes it an ordinary element.
+    void BindAsListRow(ISqlAccountBookElement* book);
     ComPtr<IAccountBookSyntax> GetAccountBookSyntax() override { return ComPtr<IAccountBookSyntax>(this); }
     void SetID(const TGUID& id) override { TVoucher::SetID(id); }
     // Read from the book or stored since the voucher took its ID; a new
@@ -312,4 +317,5 @@ private:
     QString m_drawnTable;
     bool m_drawnMonthly = false;
     bool m_stored = false;
+    bool m_listRow = false;
 };

@@ -125,7 +125,7 @@ QString TVoucherFolder::GetListCountSQL()
 ComPtr<IInterface> TVoucherFolder::fill(ComPtr<TDBVoucher> v, const QList<Variant>& row)
 {
     if (!v) return nullptr;
-    v->SetAccountBook(GetAccountBook().get());
+    v->BindAsListRow(GetAccountBook().get());
     // Column 0 is the IID, which the field setter leaves alone: without it a
     // listed voucher offers no command.
     if (!row.isEmpty()) v->SetID(ColumnGuid(row[0]));

@@ -254,6 +254,46 @@ TEST_P(InStoreRoomLists, ListRowsShowTheVouchersColumns)
     EXPECT_EQ(VarToStr(unsettled->GetColumnValue(3)), QString());
 }
 
+// A list's rows are its own: reading them adds nothing to the book's
+// attached objects, so a list let go frees them and log-out has none to
+// unbind. A row kept after its list went still reads the voucher as saved
+// meanwhile, and bound again it is an ordinary element of the book.
+TEST_P(InStoreRoomLists, AListHoldsItsRowsAlone)
+{
+    const TGUID first = voucher("202601-11", 0, today);
+    voucher("202601-12", 0, today);
+    voucher("202601-13", 0, today);
+    ComPtr<IInterfaceList> attached = book->GetAttachedObjects();
+    const int before = attached->Count();
+    ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::All));
+    list->SetAccountBook(book.get());
+    ISqlCollection* asList = static_cast<TDBVoucherCollection*>(list.get());
+    EXPECT_EQ(rows(asList).size(), 3);
+    EXPECT_EQ(attached->Count(), before + 1);  // the list, not its rows
+    ComPtr<IAccountBookSyntax> kept = query<IAccountBookSyntax>(asList->FindItem(first));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetAccountBook().get(), static_cast<ISqlAccountBookElement*>(book.get()));
+
+    // Saved meanwhile by another user: the list read again shows it, and so
+    // does the kept row read again.
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_InStoreRoom set Comments='改过' where IID=%s;"),
+                                   {conn->GuidToSQL(first)})),
+              S_OK);
+    EXPECT_EQ(rows(asList).size(), 3);
+    EXPECT_EQ(query<IVoucherElement>(asList->FindItem(first))->GetComments(), QStringLiteral("改过"));
+    list->SetAccountBook(nullptr);
+    list = nullptr;
+    EXPECT_EQ(attached->Count(), before);
+    ASSERT_EQ(query<IViewElement>(kept)->GetSynchronization()->Synchronize(0, nullptr), 0);
+    EXPECT_EQ(query<IVoucherElement>(kept)->GetComments(), QStringLiteral("改过"));
+
+    kept->SetAccountBook(nullptr);
+    kept->SetAccountBook(book.get());
+    EXPECT_EQ(attached->Count(), before + 1);
+    kept->SetAccountBook(nullptr);
+    EXPECT_EQ(attached->Count(), before);
+}
+
 // A provider's page reaches that provider's inbound vouchers in force
 // through the book, in the user's store rooms; the folder hangs under the
 // provider's page.

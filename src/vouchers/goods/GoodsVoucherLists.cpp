@@ -200,16 +200,17 @@ QString TGoodsVoucherList::GetListCountSQL()
     return "select Count(1) From " + m_kind->Table + " Where " + where + " and " + rooms() + ";";
 }
 
-ComPtr<TGoodsVoucher> TGoodsVoucherList::newRow()
+ComPtr<TGoodsVoucher> TGoodsVoucherList::newRow(bool listRow)
 {
     ComPtr<TGoodsVoucher> v(m_kind->NewRow ? m_kind->NewRow() : new TGoodsVoucher(m_kind));
-    v->SetAccountBook(GetAccountBook().get());
+    if (listRow) v->BindAsListRow(GetAccountBook().get());
+    else v->SetAccountBook(GetAccountBook().get());
     return v;
 }
 
 ComPtr<IInterface> TGoodsVoucherList::ItemFromRow(const QList<Variant>& row)
 {
-    ComPtr<TGoodsVoucher> v = newRow();
+    ComPtr<TGoodsVoucher> v = newRow(true);
     if (!row.isEmpty()) v->SetID(ColumnGuid(row[0]));
     for (int i = 1; i < row.size(); ++i) v->SetFieldValue(i, row[i]);
     v->SetStored(true);

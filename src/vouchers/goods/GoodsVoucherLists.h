@@ -53,7 +53,9 @@ public:
     TDateRange Range();
 
 private:
-    ComPtr<TGoodsVoucher> newRow();
+    // A voucher of the kind bound to the list's book; a row of the list
+    // (listRow) is held by the list alone.
+    ComPtr<TGoodsVoucher> newRow(bool listRow = false);
     // The user's store-room condition on the kind's store-room column.
     QString rooms();
     QString selectList();

@@ -1,0 +1,159 @@
+// The benchmark books and the product sessions on them (BenchRow.h,
+// BenchSession.h).
+
+#include "BenchSession.h"
+
+#include <QCoreApplication>
+
+#include "ZelvoKinds.h"
+#include "basic/provider/ProviderElement.h"
+#include "basic/storeroom/StoreRoom.h"
+#include "data/ConnectionBuilders.h"
+#include "data/SQLSVRADOConn.h"
+#include "db/Engine.h"
+#include "db/PostgresEngine.h"
+#include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+
+BenchBookStore::BenchBookStore(bool postgres, const QString& name) : pg(postgres)
+{
+    if (pg) {
+        const QString host = qEnvironmentVariable("ZELVO_TEST_PG_SERVER");
+        if (host.isEmpty()) {
+            error = QStringLiteral("no PostgreSQL server (scripts/bench starts one)");
+            return;
+        }
+        plat::db::setServerDefaults({qEnvironmentVariable("ZELVO_TEST_PG_USER"), QString(), QString()});
+        database = QStringLiteral("zelvo_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
+        address = QStringLiteral("SRV:%1,%2|%3").arg(host, qEnvironmentVariable("ZELVO_TEST_PG_PORT"), database);
+    } else {
+        file = dir.filePath(name + QStringLiteral(".zelvo"));
+        address = QStringLiteral("LITE:") + file;
+    }
+    try {
+        zelvo::schema::CreateAccountBook(address);
+    } catch (const Exception& e) {
+        error = e.message();
+        return;
+    }
+    conn = OpenBenchConnection(address, error);
+}
+
+ComPtr<ISqlAdoConn> OpenBenchConnection(const QString& address, QString& error)
+{
+    try {
+        auto ado = std::make_shared<TADOConnection>(address);
+        ado->open();
+        return TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+    } catch (const Exception& e) {
+        error = e.message();
+        return nullptr;
+    }
+}
+
+BenchBookStore::~BenchBookStore()
+{
+    conn = nullptr;
+    if (pg && !database.isEmpty()) {
+        try {
+            const plat::db::EngineKind& kind = plat::db::postgresEngineKind();
+            kind.dropDatabase(*kind.target(address));
+        } catch (const Exception&) {
+        }
+    }
+}
+
+namespace {
+
+std::unique_ptr<BenchProductProgram>& productProgram()
+{
+    static std::unique_ptr<BenchProductProgram> program;
+    return program;
+}
+
+}  // namespace
+
+// Everything registered as the program's main registers it.
+BenchProductProgram::BenchProductProgram() { RegisterZelvoKinds(); }
+
+BenchProductProgram::~BenchProductProgram() { program->EndRun(); }
+
+void StartBenchProduct()
+{
+    if (!productProgram()) productProgram() = std::make_unique<BenchProductProgram>();
+}
+
+void DropBenchProduct() { productProgram().reset(); }
+
+QString BenchInboundGoods::make(BenchSession& setup)
+{
+    ISqlAdoConn* c = setup.conn.get();
+    for (int i = 0; i < kBenchLines; ++i) {
+        wares[i] = TGUID::create();
+        if (c->Execute(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%1,'S-%2','','filter %2');")
+                           .arg(c->GuidToSQL(wares[i]))
+                           .arg(i + 1)) != S_OK)
+            return QStringLiteral("the wares were not made");
+    }
+    ComPtr<TProviderManager> providers(new TProviderManager);
+    providers->SetAccountBook(setup.book.get());
+    ComPtr<IInterface> made = providers->NewElement();
+    auto* p = dynamic_cast<TProviderElement*>(made.get());
+    if (!p) return QStringLiteral("no provider element");
+    p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+    p->SetID(TGUID::create());
+    const bool saved = p->Save() == 0;
+    provider = p->GetID();
+    providers->SetAccountBook(nullptr);
+    if (!saved) return QStringLiteral("the provider was not saved");
+    xml = QStringLiteral("<Wareset>");
+    for (int i = 0; i < kBenchLines; ++i)
+        xml += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"50.02\"/>").arg(wares[i].toString()).arg(i + 1);
+    xml += QStringLiteral("</Wareset>");
+    total = *Currency::fromString(QStringLiteral("750.3"));  // (1+2+3+4+5) x 50.02
+    return {};
+}
+
+ComPtr<TInStoreRoomElement> BenchInboundGoods::voucher(ISqlAccountBookElement* book, int status) const
+{
+    ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+    v->SetAccountBook(book);
+    v->Reset();
+    QString sn;
+    if (v->NewSN(sn) == S_OK) v->SetField(QStringLiteral("SN"), sn);
+    v->SetField(QStringLiteral("Comments"), QStringLiteral("到货"));
+    v->SetField(QStringLiteral("Provider_IID"), provider.toString());
+    v->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+    v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("李四"));
+    v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
+    v->SetField(QStringLiteral("WareSetXML"), xml);
+    v->SetField(QStringLiteral("WareAmount"), total);
+    v->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
+    v->SetField(QStringLiteral("WaresetLineCnt"), kBenchLines);
+    v->SetField(QStringLiteral("Status"), status);
+    return v;
+}
+
+QByteArray BenchInboundGoods::bareSQL(int i) const
+{
+    const QString id = TGUID::create().toString();
+    const QString kind = InStoreRoomKind()->KindIID.toString();
+    const QString catalog = movement::kCashPurchase.toString();
+    const QString room = kBuiltInStoreRoomIID.toString();
+    const QString sn = QStringLiteral("BARE-%1").arg(i + 1);
+    QString sql = QStringLiteral("insert into V_InStoreRoom(IID,Status,Comments,SN,VrDate,Provider_IID,StoreRoomIID,EmployeeName,"
+                                 "WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,WaresetLineCnt,"
+                                 "FirstPayed,CatalogIID) values ('%1',0,'到货','%2','2026-08-03 00:00:00.000','%3','%4','李四',"
+                                 "'%5','',750.3,750.3,15,5,0,'%6');")
+                      .arg(id, sn, provider.toString(), room, xml, catalog);
+    for (int line = 0; line < kBenchLines; ++line)
+        sql += QStringLiteral("insert into RWareIn(IID,WareIID,Frequency,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,CatalogIID,"
+                              "VrDate,Comments,VIID,VTypeIID,VDiscount,VSN,VSummyXML) values ('%1','%2',0,%3,50.02,'%4','%5',2,"
+                              "'%6','2026-08-03 00:00:00.000','到货','%7','%8',1,'%9','<InStoreRoom/>');")
+                   .arg(TGUID::create().toString(), wares[line].toString())
+                   .arg(line + 1)
+                   .arg(room, provider.toString(), catalog, id, kind, sn);
+    sql += QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%2');")
+               .arg(id, TGUID(zelvo::schema::kAdministratorID).toString());
+    return sql.toUtf8();
+}
