@@ -70,14 +70,14 @@ void TFrmViewPage_Html::Clear() { EmbedWB->setHtml(QStringLiteral("<html></html>
 int TFrmViewPage_Html::ShowData(const Variant& data)
 {
     if (data.type() == VarType::String) {
-        EmbedWB->setHtml(data.toString());
+        EmbedWB->setHtml(HtmlWithoutScripts(data.toString()));
         return 0;
     }
     if (data.type() != VarType::Unknown) return 0;
     if (ComPtr<IHtmlAble> html = query<IHtmlAble>(data.toInterface())) {
         QString text;
         if (html->GetHtml(ViewWindow() ? ViewWindow()->GetProgressCallback().get() : nullptr, text) == 0)
-            EmbedWB->setHtml(text);
+            EmbedWB->setHtml(HtmlWithoutScripts(text));
     }
     return 0;
 }
