@@ -85,26 +85,32 @@ protected:
         return conn->QueryValue(Format(QStringLiteral("select Count(1) from V_InStoreRoom where SN=%s"), {conn->StrToSQL(sn)}))
             .toInt();
     }
+    // The navigator's node of that caption, clicked.
+    bool clickNode(const QString& caption)
+    {
+        // The navigator's tab, whichever tab the last run left open.
+        window->ShowTaskBar(0);
+        auto* tree = window->findChild<TFolderView*>();
+        EXPECT_TRUE(tree) << "no navigator";
+        if (!tree) return false;
+        tree->expandAll();
+        QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        QStringList nodes;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) nodes << (*it)->text(0);
+        EXPECT_FALSE(found.isEmpty()) << qPrintable(caption) << " among " << qPrintable(nodes.join(u'|'));
+        if (found.isEmpty()) return false;
+        tree->scrollToItem(found.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        return true;
+    }
     // The navigator's node, then the link of that caption on its page.
     TCellView* openList(const QString& node, const QString& link)
     {
-        auto* tree = window->findChild<TFolderView*>();
-        if (!tree) return nullptr;
-        window->ShowTaskBar(0);
-        tree->expandAll();
-        QList<QTreeWidgetItem*> found = tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
-        EXPECT_FALSE(found.isEmpty()) << qPrintable(node);
-        if (found.isEmpty()) return nullptr;
-        tree->scrollToItem(found.first());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        if (!clickNode(node)) return nullptr;
         auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
         EXPECT_TRUE(html) << "the node shows no page";
         if (!html) return nullptr;
-        QTextCursor at = html->EmbedWB->document()->find(link);
-        EXPECT_FALSE(at.isNull()) << qPrintable(html->EmbedWB->toPlainText());
-        if (at.isNull()) return nullptr;
-        at.setPosition(at.selectionStart() + 1);
-        QTest::mouseClick(html->EmbedWB->viewport(), Qt::LeftButton, {}, html->EmbedWB->cursorRect(at).center());
+        ClickLink(html->EmbedWB, link);
         auto* list = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
         EXPECT_TRUE(list) << "the link shows no list";
         return list ? list->LView : nullptr;
@@ -202,6 +208,10 @@ TEST_P(ListRowCommands, RefreshShowsAnotherSessionsVoucherAndARowIsOpenedAndDele
     ASSERT_TRUE(shownVoucher);
     EXPECT_EQ(query<IElement>(shownVoucher)->GetCaption().contains(QStringLiteral("RK-0001")), true)
         << qPrintable(query<IElement>(shownVoucher)->GetCaption());
+    // Its page says it is a draft.
+    auto* page = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->EmbedWB->toPlainText().contains(QStringLiteral("状态: 草稿"))) << qPrintable(page->EmbedWB->toPlainText());
 }
 
 TEST_P(ListRowCommands, AProviderSavedElsewhereIsRefreshedIntoItsListAndDisabledFromItsRow)
@@ -215,14 +225,7 @@ TEST_P(ListRowCommands, AProviderSavedElsewhereIsRefreshedIntoItsListAndDisabled
     };
     provider(QStringLiteral("东风配件"));
     open(Admin());
-    auto* tree = window->findChild<TFolderView*>();
-    ASSERT_TRUE(tree);
-    window->ShowTaskBar(0);
-    tree->expandAll();
-    QList<QTreeWidgetItem*> node = tree->findItems(QStringLiteral("供货商"), Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(node.isEmpty());
-    tree->scrollToItem(node.first());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node.first()).center());
+    ASSERT_TRUE(clickNode(QStringLiteral("供货商")));
     auto* page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
     ASSERT_TRUE(page);
     TCellView* view = page->LView;

@@ -433,7 +433,7 @@ QString TGoodsVoucher::GetHtml()
             page = Format(program->LoadResourceText(kind.PageTemplate),
                           {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()),
                            link(counterpart.get()), link(room.get()), HtmlEscape(Text("EmployeeName")),
-                           HtmlEscape(movement), linesHtml, log});
+                           HtmlEscape(movement), linesHtml, log, VoucherStatusCaption(GetStatus())});
         } catch (...) {
             // Without its template the page shows the replies alone.
             page.clear();
