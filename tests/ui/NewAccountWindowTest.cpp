@@ -14,48 +14,15 @@
 #include "controls/FmZelvoAccount/FmZelvoAccount.h"
 #include "core/Format.h"
 #include "product/ZelvoAccountList.h"
-#include "ui/BookWindowTestSupport.h"
+#include "ui/LoggedInWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
-#include "ZelvoKinds.h"
 
 using namespace uitest;
 
 namespace {
 
-class NewAccountWindow : public BookWindowFixture {
-protected:
-    void SetUp() override
-    {
-        // The user list is one of the book's kinds: the program registers them all before a book opens.
-        RegisterZelvoKinds();
-        BookWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        QDir(program->GetDataDir()).removeRecursively();
-        SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        program->EndRun();
-        SetOption(nullptr);
-        BookWindowFixture::TearDown();
-    }
-    TFmMain& open()
-    {
-        window = std::make_unique<TFmMain>();
-        window->resize(1000, 680);
-        window->show();
-        window->SetStartUp(nullptr, {address});
-        LoginAnswers answers({Admin()});
-        QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
-        QCoreApplication::sendPostedEvents(window.get());
-        QApplication::processEvents();
-        return *window;
-    }
-    plat::ScriptedMessageBoxes boxes;
-    std::unique_ptr<TFmMain> window;
-};
+class NewAccountWindow : public LoggedInBookWindow {};
 
 TEST_P(NewAccountWindow, TheListsNewCommandMakesAnAccountTypedIntoItsForm)
 {

@@ -21,26 +21,22 @@
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/MD5.h"
-#include "ui/BookWindowTestSupport.h"
+#include "ui/LoggedInWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
-#include "ZelvoKinds.h"
 
 using namespace uitest;
 
 namespace {
 
-class ListRowCommands : public BookWindowFixture {
+class ListRowCommands : public LoggedInBookWindow {
 protected:
     void SetUp() override
     {
-        RegisterZelvoKinds();
-        BookWindowFixture::SetUp();
+        LoggedInBookWindow::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        QDir(program->GetDataDir()).removeRecursively();
-        SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
-        // A clerk who may see and enter inbound vouchers but not delete them.
+        // A clerk who may see and enter inbound vouchers, not edit them.
         const QString rights = QStringLiteral("<__AuthorityElements><%1>3</%1></__AuthorityElements>")
                                    .arg(kInStoreRoomKindIID.toString().toUpper());
         ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,Status,AuthorityXML) "
@@ -48,26 +44,6 @@ protected:
                                        {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
                                         conn->StrToSQL(rights)})),
                   S_OK);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        program->EndRun();
-        SetOption(nullptr);
-        BookWindowFixture::TearDown();
-    }
-    TFmMain& open(const LoginAnswers::Answer& user)
-    {
-        window = std::make_unique<TFmMain>();
-        window->resize(1000, 680);
-        window->show();
-        window->SetStartUp(nullptr, {address});
-        LoginAnswers answers({user});
-        QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
-        QCoreApplication::sendPostedEvents(window.get());
-        QApplication::processEvents();
-        EXPECT_TRUE(window->GetAccountBook()) << boxes.count() << (boxes.count() ? qPrintable(boxes.last().text) : "");
-        return *window;
     }
     // A draft voucher saved by another session: this test's own connection.
     TGUID saveElsewhere(const QString& sn)
@@ -164,9 +140,6 @@ protected:
             }
         ADD_FAILURE() << "no 刷新 button";
     }
-
-    plat::ScriptedMessageBoxes boxes;
-    std::unique_ptr<TFmMain> window;
 };
 
 TEST_P(ListRowCommands, RefreshShowsAnotherSessionsVoucherAndARowIsOpenedAndDeletedFromItsMenuAndKeys)

@@ -27,11 +27,10 @@ TEmbeddedWB::TEmbeddedWB(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
-    // Light rules and some room in the cells instead of the pages' black
-    // borders drawn tight around the text; the voucher's state stands out.
-    document()->setDefaultStyleSheet(QStringLiteral(
-        "table { border-color: #c0c4c8; border-collapse: collapse; } td, th { padding: 2px 6px; } "
-        "p.state { color: #1d4f91; font-weight: bold; }"));
+    // Some room in the cells rather than text drawn tight against the
+    // rules; the voucher's state stands out.
+    document()->setDefaultStyleSheet(
+        QStringLiteral("td, th { padding: 2px 6px; } p.state { color: #1d4f91; font-weight: bold; }"));
 }
 
 QVariant TEmbeddedWB::loadResource(int type, const QUrl& name)
