@@ -52,6 +52,7 @@
 #include "vouchers/service/incard/FmHostInCard.h"
 #include "controls/FolderView/FolderView.h"
 #include <QTreeWidget>
+#include "vouchers/goods/transfer/FmMoveWare.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
 
@@ -340,6 +341,13 @@ int main(int argc, char** argv)
                 onForm<TFmHostInCard>([&] { card->click(); }, [&](TFmHostInCard* f) {
                     save(f, out + QStringLiteral("/host-card-form.png"));
                     saveScreen(out + QStringLiteral("/host-card-form-screen.png"));
+                });
+            if (auto* move = window.findChild<QPushButton*>(QStringLiteral("acMoveWare")))
+                onForm<TFmMoveWare>([&] { move->click(); }, [&](TFmMoveWare* f) {
+                    typeLines(f->DrawGrid1, 2);
+                    save(f, out + QStringLiteral("/transfer-form.png"));
+                    f->EisDraft->setChecked(true);
+                    f->SaveAsDraft();
                 });
             if (ComPtr<IEditUI> form = query<IEditUI>(SRVAgreementKind()->EditForm(window.GetAccountBook().get())))
                 onForm<TFmSRVAgreement>([&] { form->NewModal(); }, [&](TFmSRVAgreement* f) {
