@@ -288,14 +288,3 @@ ComPtr<IWareSet> TGoodsVoucher::CreateEditRowset()
     return book ? book->CreateWareRowset(Text("WareSetXML"), EditRowKind()) : nullptr;
 }
 
-
-Currency TGoodsVoucher::GetLinesCost()
-{
-    const QString xml = Text("WareSetXML");
-    if (m_costOf != xml || xml.isEmpty()) {
-        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID()) : Currency();
-        m_costOf = xml;
-    }
-    return m_cost;
-}
