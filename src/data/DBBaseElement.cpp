@@ -362,6 +362,7 @@ int TDBBaseElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, co
     };
     TMenuItem edit;
     edit.Caption = QStringLiteral("编辑(&E)");
+    edit.Name = QStringLiteral("miEdit");
     edit.Enabled = !row || (mask & kBaseMaskEdit);
     edit.OnClick = [self, after](TMenuItem&) {
         ComPtr<IEditable> cap = static_cast<TDBBaseElement*>(self.get())->GetEditable();
@@ -369,11 +370,13 @@ int TDBBaseElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, co
     };
     TMenuItem del;
     del.Caption = QStringLiteral("删除(&D)");
+    del.Name = QStringLiteral("miDelete");
     del.Enabled = mask & kBaseMaskDelete;
     del.OnClick = [self](TMenuItem&) { static_cast<TDBBaseElement*>(self.get())->Delete(false); };
     TMenuItem toggle;
     if (disabled) {
         toggle.Caption = QStringLiteral("启用(&S)");
+        toggle.Name = QStringLiteral("miEnable");
         toggle.Enabled = !row || (mask & kBaseMaskEnable);
         toggle.OnClick = [self, after](TMenuItem&) {
             ComPtr<IDisHideAble> cap = static_cast<TDBBaseElement*>(self.get())->GetDisHideAble();
@@ -381,6 +384,7 @@ int TDBBaseElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, co
         };
     } else {
         toggle.Caption = QStringLiteral("禁用(&S)");
+        toggle.Name = QStringLiteral("miDisable");
         toggle.Enabled = !row || (mask & kBaseMaskDisable);
         toggle.OnClick = [self, after](TMenuItem&) {
             ComPtr<IHideAble> cap = static_cast<TDBBaseElement*>(self.get())->GetHideAble();

@@ -513,9 +513,10 @@ int TDBVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const 
     // Every item keeps the voucher; each command asks for its capability
     // again when chosen, so it meets the voucher's state of that moment.
     ComPtr<IInterface> keep(Identity());
-    auto command = [&](const QString& caption, bool enabled, std::function<int()> run) {
+    auto command = [&](const QString& caption, const char* name, bool enabled, std::function<int()> run) {
         TMenuItem item;
         item.Caption = caption;
+        item.Name = QLatin1String(name);
         item.Enabled = enabled;
         item.OnClick = [this, keep, run](TMenuItem&) {
             if (run() == 0) notifyChanged(m_afterOperation);
@@ -529,36 +530,37 @@ int TDBVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const 
         if (ComPtr<ISynchronizationAble> sync = GetSynchronization()) sync->Synchronize(0, nullptr);
         notifyChanged(m_afterOperation);
     };
-    TMenuItem edit = command(QStringLiteral("编辑(&E)"), bool(GetEditable()), [this] {
+    TMenuItem edit = command(QStringLiteral("编辑(&E)"), "miEdit", bool(GetEditable()), [this] {
         ComPtr<IEditable> c = GetEditable();
         return c ? c->Edit() : 1;
     });
-    TMenuItem post = command(QStringLiteral("过账(&P)"), bool(GetPostAble()), [this] {
+    TMenuItem post = command(QStringLiteral("过账(&P)"), "miPost", bool(GetPostAble()), [this] {
         ComPtr<IPostAble> c = GetPostAble();
         return c ? c->Post(false) : 1;
     });
     if (asRow) {
         TMenuItem del;
         del.Caption = QStringLiteral("删除(&D)");
+        del.Name = QStringLiteral("miDelete");
         del.Enabled = bool(GetDelAble());
         // The voucher takes itself out of its lists; no refresh is needed.
         del.OnClick = [this, keep](TMenuItem&) { Delete(false); };
         items << refresh << TMenuItem::separator() << edit << post << TMenuItem::separator() << del;
         return 0;
     }
-    TMenuItem recheck = command(QStringLiteral("复核(&K)"), bool(GetRecheckAble()), [this] {
+    TMenuItem recheck = command(QStringLiteral("复核(&K)"), "miRecheck", bool(GetRecheckAble()), [this] {
         ComPtr<IRecheckAble> c = GetRecheckAble();
         return c ? c->Recheck(false) : 1;
     });
-    TMenuItem uncheck = command(QStringLiteral("反核(&Q)"), bool(GetUnCheckAble()), [this] {
+    TMenuItem uncheck = command(QStringLiteral("反核(&Q)"), "miUnCheck", bool(GetUnCheckAble()), [this] {
         ComPtr<IUnCheckAble> c = GetUnCheckAble();
         return c ? c->UnCheck(false) : 1;
     });
-    TMenuItem red = command(QStringLiteral("冲红(&V)"), bool(GetRedable()), [this] {
+    TMenuItem red = command(QStringLiteral("冲红(&V)"), "miRed", bool(GetRedable()), [this] {
         ComPtr<IRedable> c = GetRedable();
         return c ? c->RedReverse(false) : 1;
     });
-    TMenuItem invalidate = command(QStringLiteral("作废(&D)"), bool(GetInValidAble()), [this] {
+    TMenuItem invalidate = command(QStringLiteral("作废(&D)"), "miInvalidate", bool(GetInValidAble()), [this] {
         ComPtr<IInValidAble> c = GetInValidAble();
         return c ? c->Invalidate(false) : 1;
     });

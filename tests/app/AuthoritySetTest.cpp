@@ -241,7 +241,7 @@ TEST_F(AuthoritySet, GridListAndMenu)
         QStringList captions;
         for (const TMenuItem& m : items) captions << m.Caption;
         EXPECT_EQ(captions,
-                  (QStringList{"复制(&C)", "-", "用Microsoft Excel 分析(&E)", "用Microsoft Word 发布(&P)"}));
+                  (QStringList{"复制(&C)", "-", "用电子表格程序分析(&E)", "用Microsoft Word 发布(&P)"}));
         EXPECT_TRUE(items[0].Enabled);
     }
     TMenuItemDynArray untouched{TMenuItem::separator()};

@@ -47,14 +47,6 @@ public:
     QString caption;
 };
 
-void ClickLink(QTextBrowser* browser, const QString& label)
-{
-    QTextCursor found = browser->document()->find(label);
-    ASSERT_FALSE(found.isNull()) << qPrintable(label);
-    found.setPosition(found.selectionStart() + 1);
-    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(found).center());
-}
-
 class CardWindow : public MainWindowFixture {
 protected:
     CardWindow() { RegisterZelvoKinds(); }

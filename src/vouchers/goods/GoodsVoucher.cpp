@@ -288,4 +288,3 @@ ComPtr<IWareSet> TGoodsVoucher::CreateEditRowset()
     return book ? book->CreateWareRowset(Text("WareSetXML"), EditRowKind()) : nullptr;
 }
 
-

@@ -75,7 +75,7 @@ TEST_F(SelectedRange, MenuOfSixCommands)
     const TMenuItemDynArray items = menuOf(range.get());
     QStringList captions;
     for (const TMenuItem& m : items) captions << m.Caption;
-    EXPECT_EQ(captions, (QStringList{"复制 ", "-", "删除", "-", "用 Microsoft Excel 分析(&E)",
+    EXPECT_EQ(captions, (QStringList{"复制 ", "-", "删除", "-", "用电子表格程序分析(&E)",
                                      "保存为Excel Xml电子表格(&S)"}));
     EXPECT_TRUE(items[0].Enabled);
     EXPECT_FALSE(items[2].Enabled);

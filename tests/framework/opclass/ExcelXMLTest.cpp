@@ -397,7 +397,7 @@ TEST_F(Spreadsheet, ExcelCommandByListSize)
         auto list = numberedList(rows);
         TMenuItemDynArray items;
         list->ListOp()->GetMenuItems(items, TGUID(), {});
-        ASSERT_EQ(items[3].Caption, QStringLiteral("用  Microsoft Excel  分析(&E)"));
+        ASSERT_EQ(items[3].Caption, QStringLiteral("用电子表格程序分析(&E)"));
         items[3].OnClick(items[3]);
     }
     SetExportWizardRunner(previousRunner);
