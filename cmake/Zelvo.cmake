@@ -30,9 +30,9 @@ endif()
 # 170-270 MB header image costs each file as much system time as parsing
 # saves.
 set(ZELVO_UNITY_BATCH 6 CACHE STRING "Source files per unity batch (0: no unity build)")
-# The test programs still hold fixtures of the same name in several files;
-# they compile file by file until those are renamed.
-set(ZELVO_TEST_UNITY OFF CACHE BOOL "Compile the test programs in unity batches too")
+# The test programs too: each test file keeps its names in a namespace of its
+# own (scripts/check-test-namespaces), so two files' fixtures may share a name.
+set(ZELVO_TEST_UNITY ON CACHE BOOL "Compile the test programs in unity batches too")
 function(zelvo_unity target)
   if(ZELVO_UNITY_BATCH GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELVO_UNITY_BATCH})

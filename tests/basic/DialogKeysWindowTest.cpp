@@ -21,6 +21,8 @@
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
 
+namespace DialogKeysWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -133,3 +135,5 @@ TEST_F(DialogKeysWindow, EnterSavesFromOKEscapeCancelsAndTheRemarksTakeLineBreak
 }
 
 }  // namespace
+
+}  // namespace DialogKeysWindowTestFile

@@ -30,6 +30,8 @@
 #include "product/ProductBookFixture.h"
 #include "product/StockJournal.h"
 
+namespace WareTestFile {
+
 namespace {
 
 QString balloonTitle()
@@ -845,3 +847,5 @@ TEST(WareFigures, StockRating)
 }
 
 }  // namespace
+
+}  // namespace WareTestFile

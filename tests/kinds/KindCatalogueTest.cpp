@@ -19,6 +19,8 @@
 #include "product/ZelvoRights.h"
 #include "schema/BookSchema.h"
 
+namespace KindCatalogueTestFile {
+
 namespace {
 
 const TVoucherKind* registeredVoucherKind(const TGUID& id)
@@ -308,3 +310,5 @@ TEST(KindRegistration, AFieldTheKindDoesNotHaveStopsADebugBuild)
 }
 
 }  // namespace
+
+}  // namespace KindCatalogueTestFile

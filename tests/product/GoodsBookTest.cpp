@@ -11,6 +11,8 @@
 #include "product/WareSet.h"
 #include "support/CurrencyText.h"
 
+namespace GoodsBookTestFile {
+
 namespace {
 
 constexpr TGUID kInPrice = TGUID::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
@@ -372,3 +374,5 @@ TEST_P(GoodsBook, PurchasePriceColumnsAreMaskedWithoutTheRight)
 }
 
 }  // namespace
+
+}  // namespace GoodsBookTestFile

@@ -20,6 +20,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ZelvoKinds.h"
 
+namespace NewAccountWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -125,3 +127,5 @@ TEST_P(NewAccountWindow, DISABLED_TheListsNewCommandMakesAnAccountTypedIntoItsFo
 ZELVO_ON_BOTH_ENGINES(NewAccountWindow);
 
 }  // namespace
+
+}  // namespace NewAccountWindowTestFile

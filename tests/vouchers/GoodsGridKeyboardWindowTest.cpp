@@ -34,6 +34,8 @@
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
 
+namespace GoodsGridKeyboardWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -338,3 +340,5 @@ TEST_F(GoodsGridKeyboard, TheOutboundStockHintIsThatOfTheLinesOwnWare)
 }
 
 }  // namespace
+
+}  // namespace GoodsGridKeyboardWindowTestFile

@@ -23,6 +23,8 @@
 #include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 
+namespace GoodsPrintTestFile {
+
 namespace {
 
 const TGoodsPrintKind& inbound() { return *InStoreRoomKind()->Print; }
@@ -492,3 +494,5 @@ TEST_P(GoodsPrint, ThePageFootKeepsItsSloganOnThePage)
         EXPECT_TRUE(found) << first.toStdString();
     }
 }
+
+}  // namespace GoodsPrintTestFile

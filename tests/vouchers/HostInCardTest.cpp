@@ -16,6 +16,8 @@
 #include "interfaces/Syntax.h"
 #include "vouchers/service/incard/FmHostInCard.h"
 
+namespace HostInCardTestFile {
+
 namespace {
 
 class HostInCards : public ServiceBook {
@@ -344,3 +346,5 @@ TEST_P(HostInCards, PageEscapesEveryValue)
 ZELVO_ON_BOTH_ENGINES(HostInCards);
 
 }  // namespace
+
+}  // namespace HostInCardTestFile

@@ -41,6 +41,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 
+namespace InStoreRoomWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -556,3 +558,5 @@ TEST_F(InStoreRoomWindow, AVouchersPageSetupIsUsedByItsPrintout)
 }
 
 }  // namespace
+
+}  // namespace InStoreRoomWindowTestFile

@@ -13,6 +13,8 @@
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/money/Receipt.h"
 
+namespace ReceiptTestFile {
+
 namespace {
 
 class Receipts : public ProductBook {
@@ -417,3 +419,5 @@ TEST_P(Receipts, ThePageShowsTheCustomerAsStoredAndEscaped)
 ZELVO_ON_BOTH_ENGINES(Receipts);
 
 }  // namespace
+
+}  // namespace ReceiptTestFile

@@ -38,6 +38,8 @@
 #include "vouchers/service/dispatch/FmAssignment.h"
 #include "vouchers/service/incard/FmHostInCard.h"
 
+namespace ServiceWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -535,3 +537,5 @@ TEST_F(ServiceWindow, TheDispatchFormsPickersFollowTheCustomersMachines)
 }
 
 }  // namespace
+
+}  // namespace ServiceWindowTestFile

@@ -10,6 +10,8 @@
 #include "core/CellValues.h"
 #include "framework/opclass/CurrencyViewOption.h"
 
+namespace GridCellPaintTestFile {
+
 using namespace painttest;
 
 namespace {
@@ -266,3 +268,5 @@ TEST(GridCell, RowSetPaintsThroughItsOptions)
     ASSERT_EQ(second.record().texts.size(), 1);
     EXPECT_EQ(second.record().texts[0].text, QStringLiteral("选"));
 }
+
+}  // namespace GridCellPaintTestFile
