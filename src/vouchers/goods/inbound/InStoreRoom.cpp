@@ -8,7 +8,7 @@
 
 namespace {
 
-TGoodsPrintKind makePrintKind()
+TGoodsPrintKind makeInStoreRoomPrintKind()
 {
     TGoodsPrintKind p;
     p.ClassName = QStringLiteral("TInStoreRoomElement");
@@ -40,7 +40,7 @@ QString organCaption(TInStoreRoomElement& v, bool provider)
 
 // The list row's own columns: caption, flags, shown (0) or hidden (-1) at
 // first, and where the value comes from.
-QList<TVoucherListColumn> listColumns()
+QList<TVoucherListColumn> inStoreRoomListColumns()
 {
     using V = TInStoreRoomElement;
     constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kDate = 0x80000000;
@@ -82,13 +82,13 @@ QList<TVoucherListColumn> listColumns()
     };
 }
 
-TGoodsVoucherKind makeKind()
+TGoodsVoucherKind makeInStoreRoomKind()
 {
     using T = TBaseColumnType;
     using R = TVoucherColumnRole;
     TGoodsVoucherKind k;
     k.Table = QStringLiteral("V_InStoreRoom");
-    k.ListColumns = listColumns();
+    k.ListColumns = inStoreRoomListColumns();
     k.TypeCaption = QStringLiteral("配件入库单");
     k.KindIID = kInStoreRoomKindIID;
     k.AuthorityIID = kInStoreRoomKindIID;
@@ -130,7 +130,7 @@ TGoodsVoucherKind makeKind()
     k.DraftsDescription = QStringLiteral("所有入库草稿  ");
     k.EditForm = [](ISqlAccountBookElement* book) { return NewGoodsEditUI(new TFmInStoreRoom(book)); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TInStoreRoomElement); };
-    static const TGoodsPrintKind print = makePrintKind();
+    static const TGoodsPrintKind print = makeInStoreRoomPrintKind();
     k.Print = &print;
     return k;
 }
@@ -139,7 +139,7 @@ TGoodsVoucherKind makeKind()
 
 const TGoodsVoucherKind* InStoreRoomKind()
 {
-    static const TGoodsVoucherKind kind = makeKind();
+    static const TGoodsVoucherKind kind = makeInStoreRoomKind();
     static const bool registered = (RegisterVoucherKind(&kind), true);
     (void)registered;
     return &kind;

@@ -28,7 +28,7 @@ QStringList outboundCaptions()
     return captions;
 }
 
-TGoodsFormKind makeFormKind()
+TGoodsFormKind makeOutStoreRoomFormKind()
 {
     TGoodsFormKind k;
     k.Voucher = OutStoreRoomKind();
@@ -59,9 +59,9 @@ TGoodsFormKind makeFormKind()
     return k;
 }
 
-const TGoodsFormKind* formKind()
+const TGoodsFormKind* outStoreRoomFormKind()
 {
-    static const TGoodsFormKind kind = makeFormKind();
+    static const TGoodsFormKind kind = makeOutStoreRoomFormKind();
     return &kind;
 }
 
@@ -77,7 +77,7 @@ Currency CustomerPrice(IWareElement* ware, IInterface* customer)
 }
 
 TFmOutStoreRoom::TFmOutStoreRoom(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmGoodsVoucher(formKind(), book, parent), ECustElement(OrganEdit), LOrganElement(OrganButton), lSn(Lsn),
+    : TFmGoodsVoucher(outStoreRoomFormKind(), book, parent), ECustElement(OrganEdit), LOrganElement(OrganButton), lSn(Lsn),
       EIsDraft(EisDraft)
 {
     auto* heading = new QLabel(QStringLiteral("配件出库单"), this);
