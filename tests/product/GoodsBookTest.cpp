@@ -157,10 +157,11 @@ TEST_P(GoodsBook, TheDefaultProviderIsTheOnlyOneOrTheMarkedOne)
                       S_OK);
         }
         ComPtr<IProviderElement> p = zbook->GetDefaultProvider();
-        if (c.expected < 0)
+        if (c.expected < 0) {
             EXPECT_FALSE(p);
-        else
+        } else {
             EXPECT_EQ(p ? p->GetID() : TGUID(), ids[c.expected]);
+        }
     }
 }
 

@@ -105,12 +105,13 @@ TEST_P(Receipts, SavedPostedAndReadBackWhole)
                              "AcceptDateToo", "BankdraftSN", "EmployeeName", "Agreement_SN"}) {
         SCOPED_TRACE(name);
         const QString n = QString::fromLatin1(name);
-        if (n == QStringLiteral("CapitalAccountIID"))
+        if (n == QStringLiteral("CapitalAccountIID")) {
             EXPECT_EQ(ColumnGuid(back->Field(n)), kCashCapitalAccountIID);
-        else if (n.startsWith(QStringLiteral("Accept")))
+        } else if (n.startsWith(QStringLiteral("Accept"))) {
             EXPECT_EQ(back->Field(n).toDateTime(), r->Field(n).toDateTime());
-        else
+        } else {
             EXPECT_EQ(back->Field(n).toString(), r->Field(n).toString());
+        }
     }
     EXPECT_TRUE(ColumnGuid(back->Field(QStringLiteral("PeriodIID"))).isNull());
 
