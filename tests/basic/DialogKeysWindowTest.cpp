@@ -78,7 +78,7 @@ TEST_F(DialogKeysWindow, EnterSavesFromOKEscapeCancelsAndTheRemarksTakeLineBreak
         bool defaultOK = false, remarksBroken = false, okReached = false;
         DialogScriptOf<TFmBaseEdit> script({
             [&](TFmBaseEdit* f) {
-                QTest::qWaitForWindowActive(f);
+                (void)QTest::qWaitForWindowActive(f);
                 for (const auto& [box, text] : k.boxes)
                     typeInto(f->findChild<QLineEdit*>(QLatin1String(box)), QString::fromUtf8(text));
                 QTest::keyClick(f->focusWidget() ? f->focusWidget() : f, Qt::Key_Escape);
@@ -88,7 +88,7 @@ TEST_F(DialogKeysWindow, EnterSavesFromOKEscapeCancelsAndTheRemarksTakeLineBreak
                 }
             },
             [&](TFmBaseEdit* f) {
-                QTest::qWaitForWindowActive(f);
+                (void)QTest::qWaitForWindowActive(f);
                 defaultOK = f->BtOK->isDefault() && !f->BtCancel->isDefault();
                 for (const auto& [box, text] : k.boxes) {
                     auto* edit = f->findChild<QLineEdit*>(QLatin1String(box));

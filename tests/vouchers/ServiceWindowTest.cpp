@@ -379,7 +379,7 @@ TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
          },
          [&](TFmHostInCard* f) {
              card = {f->ESN->text(), f->ECustElement->text(), f->EInstorage_date->date(), f->EModelElement->text(),
-                     f->EHost_serial_number->text(), {}};
+                     f->EHost_serial_number->text(), {}, {}};
              QTest::mouseClick(f->BtCancel, Qt::LeftButton);
          }});
     newCard.OnClick(newCard);
