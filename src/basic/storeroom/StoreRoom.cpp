@@ -39,7 +39,9 @@ TBaseElementKind makeStoreRoomKind()
     // The stock journal names the store room of every posted line.
     k.References = {{QStringLiteral("RWareIn"), QStringLiteral("StoreRoomIID")},
                     {QStringLiteral("RWareOut"), QStringLiteral("StoreRoomIID")},
-                    {QStringLiteral("V_OutStoreRoom"), QStringLiteral("StoreRoomIID")}};
+                    {QStringLiteral("V_OutStoreRoom"), QStringLiteral("StoreRoomIID")},
+                    {QStringLiteral("V_MoveWare"), QStringLiteral("FromStoreRoomIID")},
+                    {QStringLiteral("V_MoveWare"), QStringLiteral("ToStoreRoomIID")}};
     k.ListColumns = {ListColumn(QStringLiteral("库房名称"), StoreRoomName), ListColumn(QStringLiteral("编号"), SerialCode),
                      ListColumn(QStringLiteral("联系人"), Spokesman_Name),  ListColumn(QStringLiteral("地址"), Address),
                      ListColumn(QStringLiteral("电话"), Phone),             ListColumn(QStringLiteral("邮编"), MailCode),
