@@ -242,7 +242,9 @@ TEST_F(MoveWareWindow, PartOfTheStockMovesToTheSecondRoomFromTheMakeVoucherBar)
     ASSERT_EQ(rows.size(), 2) << qPrintable(rows.join('\n'));
     for (const QString& row : rows) {
         const QStringList cells = row.split(QLatin1Char('|'));
-        if (cells.contains(QStringLiteral("二库"))) EXPECT_TRUE(cells.contains(QStringLiteral("3"))) << qPrintable(row);
+        if (cells.contains(QStringLiteral("二库"))) {
+            EXPECT_TRUE(cells.contains(QStringLiteral("3"))) << qPrintable(row);
+        }
         else EXPECT_TRUE(cells.contains(builtIn) && cells.contains(QStringLiteral("2"))) << qPrintable(row);
     }
     (void)w.grab();

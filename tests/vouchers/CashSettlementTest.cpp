@@ -226,7 +226,9 @@ TEST_P(CashSettlement, OnlyAmountsWithinTheVoucherSettleIt)
         EXPECT_EQ(r == 0, a.settles);
         EXPECT_EQ(received(id), a.settles ? cur(a.amount) : cur("0"));
         EXPECT_EQ(receipts(id, ">=0"), a.settles ? 1 : 0);
-        if (a.settles) ASSERT_EQ(read(id)->UndoSettlement(true), 0);
+        if (a.settles) {
+            ASSERT_EQ(read(id)->UndoSettlement(true), 0);
+        }
     }
     for (const int status : {kVoucherDraft, kVoucherVoidPosted}) {
         SCOPED_TRACE(status);
