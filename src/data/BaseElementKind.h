@@ -34,7 +34,7 @@ struct TBaseColumn {
     QString Name;
     TBaseColumnType Type = TBaseColumnType::Text;
     // The field's name in messages ("部门名称").
-    QString Caption;
+    QString Caption{};
     // Texts are cut to this many characters before saving; 0: not cut.
     int Width = 0;
     // Saving refuses an empty value ("%s 不能为空。...").
@@ -60,7 +60,7 @@ QList<TBaseColumn> RecordColumns();
 // in the kind's column list whose value the cell shows; -1 for a cell the
 // kind computes (Value).
 struct TBaseListColumn {
-    QString Caption;
+    QString Caption{};
     int Column = -1;
     bool Shown = true;
     quint32 Flags = 0x10000000;

@@ -6,6 +6,8 @@
 #include "core/CellValues.h"
 #include "core/TextUtils.h"
 
+namespace AuthoritySetTestFile {
+
 namespace {
 
 const TGUID kSales = TGUID::literal("{2B1A3C4D-5E6F-4A7B-8C9D-0E1F2A3B4C5D}");
@@ -277,3 +279,5 @@ TEST_F(AuthoritySet, RightsTest)
     EXPECT_FALSE(AuthorityHasAnyRight(groups.get(), unknown));
     unbind(set.get());
 }
+
+}  // namespace AuthoritySetTestFile

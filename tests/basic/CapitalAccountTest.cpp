@@ -15,6 +15,8 @@
 #include "interfaces/DataInterfaces.h"
 #include "product/ProductBookFixture.h"
 
+namespace CapitalAccountTestFile {
+
 namespace {
 
 class CapitalAccounts : public ProductBook {
@@ -196,3 +198,5 @@ TEST_P(CapitalAccounts, TheDialogAddsAndEditsAnAccount)
 ZELVO_ON_BOTH_ENGINES(CapitalAccounts);
 
 }  // namespace
+
+}  // namespace CapitalAccountTestFile

@@ -13,6 +13,8 @@
 #include "product/GoodsStandIns.h"
 #include "product/ProductBookFixture.h"
 
+namespace CardTestFile {
+
 namespace {
 
 const QString kHostile = QStringLiteral("<b>\"东风\"</b> & <script>x</script>");
@@ -223,3 +225,5 @@ TEST_P(Cards, TheOwnCompanysPageComesFromItsFileWithTextsAsText)
 ZELVO_ON_BOTH_ENGINES(Cards);
 
 }  // namespace
+
+}  // namespace CardTestFile

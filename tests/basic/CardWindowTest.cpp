@@ -18,6 +18,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
+namespace CardWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -158,3 +160,5 @@ TEST_F(CardWindow, ACardsLinksOpenTheListsMadeForItsRecord)
 }
 
 }  // namespace
+
+}  // namespace CardWindowTestFile

@@ -27,6 +27,8 @@
 #include "basic/DialogScript.h"
 #include "product/ProductBookFixture.h"
 
+namespace CustomerTestFile {
+
 namespace {
 
 using DialogScript = DialogScriptOf<TFmCust>;
@@ -511,3 +513,5 @@ TEST(CustomerTexts, ContactOfAPersonIsTheName)
 }
 
 }  // namespace
+
+}  // namespace CustomerTestFile

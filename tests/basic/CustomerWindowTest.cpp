@@ -26,6 +26,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 
+namespace CustomerWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -214,3 +216,5 @@ TEST_F(CustomerWindow, ACustomerDraggedOntoAFolderOfTheFolderTreeMovesThere)
 }
 
 }  // namespace
+
+}  // namespace CustomerWindowTestFile

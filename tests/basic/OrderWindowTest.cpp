@@ -14,6 +14,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 
+namespace OrderWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -86,3 +88,5 @@ TEST_F(OrderWindow, TheShownOrderOfEveryKindIsSavedFromTheMenuAndReadBack)
 }
 
 }  // namespace
+
+}  // namespace OrderWindowTestFile

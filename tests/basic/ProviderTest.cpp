@@ -22,6 +22,8 @@
 #include "framework/opclass/SelectedRange.h"
 #include "product/ProductBookFixture.h"
 
+namespace ProviderTestFile {
+
 namespace {
 
 std::pair<QString, QString> balloon()
@@ -254,3 +256,5 @@ TEST_P(Providers, TheDialogRefusesBadInputKeepsTheRegistrationIDAndGoesOnEnterin
 }  // namespace
 
 ZELVO_ON_BOTH_ENGINES(Providers);
+
+}  // namespace ProviderTestFile

@@ -13,6 +13,8 @@
 #include "interfaces/DataInterfaces.h"
 #include "product/ProductBookFixture.h"
 
+namespace StoreRoomTestFile {
+
 namespace {
 
 class StoreRooms : public ProductBook {
@@ -144,3 +146,5 @@ TEST_P(StoreRooms, TheDialogAsksForTheName)
 ZELVO_ON_BOTH_ENGINES(StoreRooms);
 
 }  // namespace
+
+}  // namespace StoreRoomTestFile

@@ -30,6 +30,8 @@
 #include "product/ProductBookFixture.h"
 #include "product/StockJournal.h"
 
+namespace WareTestFile {
+
 namespace {
 
 QString balloonTitle()
@@ -328,11 +330,12 @@ TEST_P(Wares, CostIsTheMovingAverageOfThePurchasesSinceTheLastClosedMonth)
                                          QString::fromLatin1(amount), QString::fromLatin1(price),
                                          conn->GuidToSQL(TGUID::create())};
             // No stock, no stock row: the closing writes the price alone.
-            if (QByteArray(amount) != "0")
+            if (QByteArray(amount) != "0") {
                 ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into P_WareStorage(PeriodIID,StoreRoomIID,WareIID,"
                                                               "Amount,PeriodPrice) values (%0:s,%1:s,%2:s,%3:s,%4:s);"),
                                                args)),
                           S_OK);
+            }
             ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into P_WarePrice(IID,PeriodIID,WareIID,PeriodPrice) "
                                                           "values (%5:s,%0:s,%2:s,%4:s);"),
                                            args)),
@@ -610,10 +613,13 @@ TEST_P(Wares, SavingTheOrderNeedsTheDeleteAndReadRights)
                                            progress.get());
         EXPECT_EQ(result, c.saved ? 0 : 1) << round;
         EXPECT_EQ(boxes.count(), c.saved ? 0 : 1) << round;
-        if (!c.saved && boxes.count())
+        if (!c.saved && boxes.count()) {
             EXPECT_EQ(boxes.last().text, QStringLiteral("用户 zhang 没有权限进行 设置数据默认顺序 操作,操作取消!\r\n\r\n"
                                                         "请联系管理员调整权限或以其他用户登陆。"));
-        if (c.saved) EXPECT_EQ(column(a->GetID(), "Frequency").toInt(), aFirst ? 0 : 1) << round;
+        }
+        if (c.saved) {
+            EXPECT_EQ(column(a->GetID(), "Frequency").toInt(), aFirst ? 0 : 1) << round;
+        }
     }
 }
 
@@ -845,3 +851,5 @@ TEST(WareFigures, StockRating)
 }
 
 }  // namespace
+
+}  // namespace WareTestFile

@@ -18,6 +18,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 
+namespace WareWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -83,3 +85,5 @@ TEST_F(WareWindow, TheDistributionNamesTheStoreRoomsHoldingStock)
 }
 
 }  // namespace
+
+}  // namespace WareWindowTestFile

@@ -6,6 +6,8 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 
+namespace FormatTestFile {
+
 namespace {
 
 struct FormatCase {
@@ -322,3 +324,5 @@ TEST(FloatToDecimal, FifteenDigitTextThenHalfAwayFromZero)
 }
 
 }  // namespace
+
+}  // namespace FormatTestFile

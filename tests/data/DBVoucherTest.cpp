@@ -5,6 +5,8 @@
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/LIstItemCollection.h"
 
+namespace DBVoucherTestFile {
+
 namespace {
 
 class DBVoucher : public VoucherBook {
@@ -613,3 +615,5 @@ TEST_P(DBVoucher, DeletingTakesTheVoucherOutOfItsLists)
     EXPECT_EQ(view->syncs, 1);
     point->Unadvise(view.get());
 }
+
+}  // namespace DBVoucherTestFile

@@ -19,6 +19,8 @@
 #include "product/ZelvoRights.h"
 #include "schema/BookSchema.h"
 
+namespace KindCatalogueTestFile {
+
 namespace {
 
 const TVoucherKind* registeredVoucherKind(const TGUID& id)
@@ -161,8 +163,9 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
         if (row.ManagerClass && row.ShownWithRightOf == TKind::None) {
             ComPtr<IInterface> top = book->ResolvePath(row.ID.toString());
             ASSERT_TRUE(top) << "no top object";
-            if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(top))
+            if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(top)) {
                 EXPECT_EQ(sync->Synchronize(0, nullptr), 0) << "its list does not open";
+            }
         }
         // The navigator shows it where its groups name it.
         if (named.contains(row.ID)) { EXPECT_TRUE(shown.contains(row.ID)) << "not in the navigator"; }
@@ -171,8 +174,9 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
             ComPtr<IInterface> folder = book->ResolvePath(
                 QStringLiteral("%1.folders[%2]").arg(row.ID.toString(), row.DraftsFolder.toString()));
             ASSERT_TRUE(folder) << "no drafts folder";
-            if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(folder))
+            if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(folder)) {
                 EXPECT_EQ(sync->Synchronize(0, nullptr), 0);
+            }
             EXPECT_TRUE(drafts.contains(row.DraftsFolder)) << "the drafts node does not hold it";
         }
     }
@@ -308,3 +312,5 @@ TEST(KindRegistration, AFieldTheKindDoesNotHaveStopsADebugBuild)
 }
 
 }  // namespace
+
+}  // namespace KindCatalogueTestFile

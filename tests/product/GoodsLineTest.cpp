@@ -12,6 +12,8 @@
 #include "product/WareSet.h"
 #include "support/CurrencyText.h"
 
+namespace GoodsLineTestFile {
+
 namespace {
 
 // Lines bound to a book without a database: wares come from the stand-in
@@ -908,3 +910,5 @@ TEST_F(Lines, ListColumnsShowWareFactsAndMargins)
 }
 
 }  // namespace
+
+}  // namespace GoodsLineTestFile

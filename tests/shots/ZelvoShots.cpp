@@ -85,7 +85,7 @@ void onForm(const std::function<void()>& command, const std::function<void(Form*
         auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
         if (!form || !form->isVisible()) return;
         wait.stop();
-        QTest::qWaitForWindowActive(form, 2000);
+        (void)QTest::qWaitForWindowActive(form, 2000);
         step(form);
         if (form->isVisible()) form->done(QDialog::Rejected);
     });

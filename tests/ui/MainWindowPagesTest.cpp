@@ -43,6 +43,8 @@
 #include "ui/ViewPages/FrmViewPage_WebPage.h"
 #include "ui/ViewPages/PageLinks.h"
 
+namespace MainWindowPagesTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -656,3 +658,5 @@ TEST_F(MainWindowPages, TheTracePictureHighlightsThePartUnderTheMouseAndOpensTit
 }
 
 }  // namespace
+
+}  // namespace MainWindowPagesTestFile

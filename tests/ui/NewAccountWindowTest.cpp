@@ -18,6 +18,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
+namespace NewAccountWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -77,3 +79,5 @@ TEST_P(NewAccountWindow, TheListsNewCommandMakesAnAccountTypedIntoItsForm)
 ZELVO_ON_BOTH_ENGINES(NewAccountWindow);
 
 }  // namespace
+
+}  // namespace NewAccountWindowTestFile

@@ -26,6 +26,8 @@
 #include "vouchers/service/incard/HostInCard.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
 
+namespace EntryFormsFitWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -109,3 +111,5 @@ TEST_F(EntryFormsFit, EveryEntryFormFitsTheScreenWithItsOKInView)
 }
 
 }  // namespace
+
+}  // namespace EntryFormsFitWindowTestFile

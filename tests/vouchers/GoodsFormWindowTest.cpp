@@ -25,6 +25,8 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 
+namespace GoodsFormWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -156,3 +158,5 @@ TEST_F(GoodsImportWindow, AGeneratedVoucherIsSavedOnlyThroughItsFormsOK)
 }
 
 }  // namespace
+
+}  // namespace GoodsFormWindowTestFile

@@ -13,6 +13,8 @@
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/money/Receipt.h"
 
+namespace ReceiptTestFile {
+
 namespace {
 
 class Receipts : public ProductBook {
@@ -103,12 +105,13 @@ TEST_P(Receipts, SavedPostedAndReadBackWhole)
                              "AcceptDateToo", "BankdraftSN", "EmployeeName", "Agreement_SN"}) {
         SCOPED_TRACE(name);
         const QString n = QString::fromLatin1(name);
-        if (n == QStringLiteral("CapitalAccountIID"))
+        if (n == QStringLiteral("CapitalAccountIID")) {
             EXPECT_EQ(ColumnGuid(back->Field(n)), kCashCapitalAccountIID);
-        else if (n.startsWith(QStringLiteral("Accept")))
+        } else if (n.startsWith(QStringLiteral("Accept"))) {
             EXPECT_EQ(back->Field(n).toDateTime(), r->Field(n).toDateTime());
-        else
+        } else {
             EXPECT_EQ(back->Field(n).toString(), r->Field(n).toString());
+        }
     }
     EXPECT_TRUE(ColumnGuid(back->Field(QStringLiteral("PeriodIID"))).isNull());
 
@@ -417,3 +420,5 @@ TEST_P(Receipts, ThePageShowsTheCustomerAsStoredAndEscaped)
 ZELVO_ON_BOTH_ENGINES(Receipts);
 
 }  // namespace
+
+}  // namespace ReceiptTestFile

@@ -20,6 +20,11 @@
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
+#include "vouchers/service/dispatch/Assignment.h"
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/AdvDrawGrid/AdvInplaceEdit.h"
+
+namespace SRVAgreementWindowTestFile {
 
 using namespace uitest;
 
@@ -159,8 +164,6 @@ TEST_F(SRVAgreementWindow, TheFormsChecksRefuseInOrderAndTheSettlementIsPosted)
 
 }  // namespace
 
-#include "vouchers/service/dispatch/Assignment.h"
-
 namespace {
 
 class DispatchToSettlementWindow : public SRVAgreementWindow {
@@ -237,9 +240,6 @@ TEST_F(DispatchToSettlementWindow, TheDispatchsCommandOpensAPrefilledDraft)
 
 }  // namespace
 
-#include "controls/AdvDrawGrid/AdvDrawGrid.h"
-#include "controls/AdvDrawGrid/AdvInplaceEdit.h"
-
 namespace {
 
 // The settlement's parts grid is the goods vouchers' one: a ware typed by
@@ -314,3 +314,5 @@ TEST_F(SRVAgreementWindow, APartTypedByItsNumberIsTakenAndSaved)
 }
 
 }  // namespace
+
+}  // namespace SRVAgreementWindowTestFile

@@ -7,14 +7,14 @@
 
 namespace {
 
-TBaseColumn text(const char* name, int width = 0)
+TBaseColumn capitalText(const char* name, int width = 0)
 {
     TBaseColumn c{.Name = QString::fromLatin1(name), .Type = TBaseColumnType::Text};
     c.Width = width;
     return c;
 }
 
-TBaseElementKind makeKind()
+TBaseElementKind makeCapitalKind()
 {
     using namespace capital;
     TBaseElementKind k;
@@ -23,10 +23,10 @@ TBaseElementKind makeKind()
     k.TypeIID = TGUID::literal("{5F241296-BD3C-4B3A-8C6A-EF463D612BE1}");
     k.AuthorityIID = kCapitalAccountKindIID;
     k.Columns = RecordColumns();
-    TBaseColumn name = text("CapitalAccountName");
+    TBaseColumn name = capitalText("CapitalAccountName");
     name.Caption = QStringLiteral("账户名称");
     name.Required = true;
-    k.Columns << name << text("SN") << text("Bankofdeposit", 50) << text("Acount", 50);
+    k.Columns << name << capitalText("SN") << capitalText("Bankofdeposit", 50) << capitalText("Acount", 50);
     k.CaptionColumn = CapitalAccountName;
     k.ManagerIID = kCapitalAccountKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime asc");
@@ -53,7 +53,7 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* CapitalAccountKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeCapitalKind();
     return &kind;
 }
 

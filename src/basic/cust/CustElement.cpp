@@ -14,7 +14,7 @@
 
 namespace {
 
-TBaseElementKind makeKind()
+TBaseElementKind makeCustKind()
 {
     using namespace cust;
     TBaseElementKind k;
@@ -79,7 +79,7 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* CustKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeCustKind();
     return &kind;
 }
 
@@ -251,7 +251,7 @@ QString TCustElement::GetPriceStyleText()
 
 namespace {
 // The card's lists belong to the receipts and the outbound vouchers.
-const TOrganCardRights kCardRights = {KindID(TKind::Receipts),
+const TOrganCardRights kCustCardRights = {KindID(TKind::Receipts),
                                       KindID(TKind::Outbound)};
 // The customer's machines are recorded by the intake cards.
 constexpr TGUID kHostInCardRights = KindID(TKind::HostInCards);
@@ -265,7 +265,7 @@ const CustLink kCardLinks[] = {{"c_a_v", "往来对账"}, {"c_a_w", "购货清�
 
 bool TCustElement::mayOpen(const char* view)
 {
-    if (qstrcmp(view, "hostlist") != 0) return MayOpenOrganList(this, kCardRights, view);
+    if (qstrcmp(view, "hostlist") != 0) return MayOpenOrganList(this, kCustCardRights, view);
     ComPtr<ISqlAccountBookElement> book = GetAccountBook();
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
     return UserMayAny(user, kHostInCardRights);
@@ -292,7 +292,7 @@ ComPtr<IInterface> TCustElement::Resolve(const QString& part)
         hosts->SetAccountBook(GetAccountBook().get());
         return ComPtr<IInterface>(static_cast<ISqlCollection*>(hosts.get()));
     }
-    return ResolveOrganList(this, self, kCardRights, part,
+    return ResolveOrganList(this, self, kCustCardRights, part,
                             [self](IZelvoAccountBookElement* book) { return book->GetCustCurrentAccount(self); });
 }
 

@@ -17,7 +17,7 @@ TBaseColumn column(const char* name, TBaseColumnType type = TBaseColumnType::Tex
     return c;
 }
 
-TBaseElementKind makeKind()
+TBaseElementKind makeHostKind()
 {
     using T = TBaseColumnType;
     TBaseElementKind k;
@@ -62,7 +62,7 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* HostKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeHostKind();
     return &kind;
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-TBaseElementKind makeKind()
+TBaseElementKind makeModelKind()
 {
     using namespace model;
     TBaseElementKind k;
@@ -36,7 +36,7 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* ModelKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeModelKind();
     return &kind;
 }
 

@@ -14,9 +14,9 @@
 namespace {
 
 // Provider texts are saved whole.
-TBaseColumn text(const char* name) { return TextColumn(name, 0); }
+TBaseColumn providerText(const char* name) { return TextColumn(name, 0); }
 
-TBaseElementKind makeKind()
+TBaseElementKind makeProviderKind()
 {
     using namespace provider;
     TBaseElementKind k;
@@ -25,10 +25,10 @@ TBaseElementKind makeKind()
     k.TypeIID = TGUID::literal("{84AE6311-2F28-4CC2-95DD-7D0E41307673}");
     k.AuthorityIID = kProviderKindIID;
     k.Columns = RecordColumns();
-    k.Columns << text("SerialCode") << text("ProviderName") << text("Spokesman_Name") << text("Address")
-              << text("Phone") << text("ZIP") << text("Fax") << text("Email") << text("TaxCode")
-              << text("Bankofdeposit") << text("Acount")
-              << TBaseColumn{.Name = QStringLiteral("PayAble"), .Type = TBaseColumnType::Money} << text("AccountServerURL")
+    k.Columns << providerText("SerialCode") << providerText("ProviderName") << providerText("Spokesman_Name") << providerText("Address")
+              << providerText("Phone") << providerText("ZIP") << providerText("Fax") << providerText("Email") << providerText("TaxCode")
+              << providerText("Bankofdeposit") << providerText("Acount")
+              << TBaseColumn{.Name = QStringLiteral("PayAble"), .Type = TBaseColumnType::Money} << providerText("AccountServerURL")
               << TBaseColumn{.Name = QStringLiteral("FactorIIDInProvider"), .Type = TBaseColumnType::Guid};
     k.CaptionColumn = ProviderName;
     k.FolderTable = QStringLiteral("EProviderFolder");
@@ -68,7 +68,7 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* ProviderKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeProviderKind();
     return &kind;
 }
 
@@ -165,7 +165,7 @@ QString TProviderElement::GetHref() { return FormatItemPath(kProviderKindIID, Ge
 
 namespace {
 // The card's lists belong to the payments and the inbound vouchers.
-const TOrganCardRights kCardRights = {KindID(TKind::Payments),
+const TOrganCardRights kProviderCardRights = {KindID(TKind::Payments),
                                       KindID(TKind::Inbound)};
 }  // namespace
 
@@ -183,6 +183,6 @@ ComPtr<IInterface> TProviderElement::Resolve(const QString& part)
 {
     m_lastUse = GetTickCount();
     IProviderElement* self = this;
-    return ResolveOrganList(this, self, kCardRights, part,
+    return ResolveOrganList(this, self, kProviderCardRights, part,
                             [self](IZelvoAccountBookElement* book) { return book->GetProviderCurrentAccount(self); });
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-TBaseColumn text(const char* name) { return TBaseColumn{.Name = QString::fromLatin1(name), .Type = TBaseColumnType::Text}; }
+TBaseColumn storeRoomText(const char* name) { return TBaseColumn{.Name = QString::fromLatin1(name), .Type = TBaseColumnType::Text}; }
 
-TBaseElementKind makeKind()
+TBaseElementKind makeStoreRoomKind()
 {
     using namespace storeroom;
     TBaseElementKind k;
@@ -24,11 +24,11 @@ TBaseElementKind makeKind()
     k.TypeIID = TGUID::literal("{AF850B60-8BAB-4F5E-A7A1-DF9AC63F97EE}");
     k.AuthorityIID = kStoreRoomKindIID;
     k.Columns = RecordColumns();
-    TBaseColumn name = text("StoreRoomName");
+    TBaseColumn name = storeRoomText("StoreRoomName");
     name.Caption = QStringLiteral("库房名称");
     name.Required = true;
-    k.Columns << name << text("SerialCode") << text("Spokesman_Name") << text("Address") << text("Phone")
-              << text("MailCode") << text("Fax") << text("Email");
+    k.Columns << name << storeRoomText("SerialCode") << storeRoomText("Spokesman_Name") << storeRoomText("Address") << storeRoomText("Phone")
+              << storeRoomText("MailCode") << storeRoomText("Fax") << storeRoomText("Email");
     k.CaptionColumn = StoreRoomName;
     k.ManagerIID = kStoreRoomKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime asc");
@@ -60,7 +60,7 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* StoreRoomKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeStoreRoomKind();
     return &kind;
 }
 

@@ -39,7 +39,7 @@ bool userHolds(TDBBaseElement* record, const TGUID& group, int right)
     return UserMay(user, group, right);
 }
 
-TBaseElementKind makeKind()
+TBaseElementKind makeWareKind()
 {
     using namespace ware;
     TBaseElementKind k;
@@ -106,7 +106,7 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* WareKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeWareKind();
     return &kind;
 }
 

@@ -11,6 +11,8 @@
 #include "framework/opclass/SelectedRange.h"
 #include "platform/MsgBox.h"
 
+namespace SelectedRangeTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -249,3 +251,5 @@ TEST_F(SelectedRange, EndedRangeKeepsAnEmptyList)
     // Nothing single to hand out any more.
     EXPECT_FALSE(Supports<IDelAble>(range));
 }
+
+}  // namespace SelectedRangeTestFile

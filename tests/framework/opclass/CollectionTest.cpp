@@ -7,6 +7,8 @@
 #include "framework/opclass/ListSupport.h"
 #include "platform/MsgBox.h"
 
+namespace CollectionTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -584,3 +586,5 @@ TEST_F(Collections, FilterCollectionsAsTheProgramMakesThem)
     EXPECT_EQ(copied->GetSortColumn(), 1);
     EXPECT_EQ(copied->GetSortDirection(), 2);
 }
+
+}  // namespace CollectionTestFile

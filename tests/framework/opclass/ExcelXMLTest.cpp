@@ -23,6 +23,8 @@
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 
+namespace ExcelXMLTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -452,3 +454,5 @@ TEST(SpreadsheetText, WorksheetNamesAreChecked)
         EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Name")), c.name) << xml.toStdString();
     }
 }
+
+}  // namespace ExcelXMLTestFile
