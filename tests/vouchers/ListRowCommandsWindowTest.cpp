@@ -26,9 +26,10 @@
 #include "ui/ViewPages/FrmViewPage_Html.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
+namespace ListRowCommandsWindowTestFile {
+
 using namespace uitest;
 
-namespace {
 
 class ListRowCommands : public LoggedInBookWindow {
 protected:
@@ -247,4 +248,4 @@ TEST_P(ListRowCommands, AClerkWithoutTheEditRightIsRefusedByTheRowsKey)
 
 ZELVO_ON_BOTH_ENGINES(ListRowCommands);
 
-}  // namespace
+}  // namespace ListRowCommandsWindowTestFile
