@@ -143,6 +143,16 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
         ComPtr<IInterface> element =
             row.ElementClass ? MakeZelvoElement(QLatin1String(row.ElementClass), TGUID()) : nullptr;
         if (row.ElementClass) { EXPECT_TRUE(element) << row.ElementClass; }
+        // Its elements ask the catalogue's right of each operation in its
+        // own group.
+        TRightMap family{};
+        if (element && KindRightMap(row, family)) {
+            ComPtr<IAuthorityAble> guarded = query<IAuthorityAble>(element);
+            ASSERT_TRUE(guarded) << "the kind's elements are not guarded";
+            EXPECT_EQ(guarded->GetAuthorityIID(), row.ID);
+            for (int code = 0; code < 256; ++code)
+                EXPECT_EQ(guarded->GetRightIndex(uint8_t(code)), OperationRight(family, uint8_t(code))) << code;
+        }
         // Its table and every declared column exist, read by its statements.
         if (row.Family == TKindFamily::Voucher) {
             const TVoucherKind* kind = registeredVoucherKind(row.ID);
@@ -225,6 +235,41 @@ TEST_P(KindCatalogue, AClosingRightAfterLogInStampsEveryVoucherKind)
 }
 
 ZELVO_ON_BOTH_ENGINES(KindCatalogue);
+
+// Each operation asks the right its group names for it, in every group of
+// the catalogue that answers by the operation table.
+TEST(KindRights, AnOperationAsksTheRightOfItsName)
+{
+    struct Case {
+        TRightMap family;
+        uint8_t code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {TRightMap::Voucher, 0, "查阅"},  {TRightMap::Voucher, 1, "新建"},  {TRightMap::Voucher, 2, "编辑"},
+        {TRightMap::Voucher, 3, "作废"},  {TRightMap::Voucher, 4, "编辑"},  {TRightMap::Voucher, 5, "复核"},
+        {TRightMap::Voucher, 6, "反核"},  {TRightMap::Voucher, 7, "反核"},  {TRightMap::Voucher, 8, "编辑"},
+        {TRightMap::Voucher, 10, "编辑"}, {TRightMap::BasicData, 1, "新建"}, {TRightMap::BasicData, 2, "编辑(禁启用)"},
+        {TRightMap::BasicData, 9, "删除"}, {TRightMap::BasicData, 15, "查看禁用"},
+        {TRightMap::UserAccount, 0, "查阅"}, {TRightMap::UserAccount, 9, "删除"},
+        {TRightMap::UserAccount, 11, "修改权限(停启用)"}, {TRightMap::UserAccount, 13, "修改密码"},
+    };
+    int checked = 0;
+    for (const TKindRow& row : KindRows()) {
+        TRightMap family{};
+        if (row.RightSlot < 0 || !KindRightMap(row, family)) continue;
+        SCOPED_TRACE(caption(row).toStdString());
+        const QStringList names = ZelvoRightGroups().at(size_t(row.RightSlot)).RightNames;
+        for (const Case& c : cases) {
+            if (c.family != family) continue;
+            EXPECT_EQ(names.value(OperationRight(family, c.code)), QString::fromUtf8(c.name)) << int(c.code);
+            ++checked;
+        }
+        // No operation asks beyond the group's names.
+        for (int code = 0; code < 256; ++code) EXPECT_LT(OperationRight(family, uint8_t(code)), names.size()) << code;
+    }
+    EXPECT_GT(checked, 0);
+}
 
 // The missing-registration messages while the object lives, kept from the
 // handler that fails a test on them.
