@@ -78,7 +78,7 @@ public:
             store.error = QStringLiteral("no provider element");
             return;
         }
-        p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+        p->SetField(QStringLiteral("ProviderName"), QStringLiteral("东风配件"));
         p->SetID(TGUID::create());
         if (p->Save() != 0) store.error = QStringLiteral("the provider was not saved");
         provider = p->GetID();

@@ -82,6 +82,34 @@ protected:
             EXPECT_TRUE(runs(Format(QStringLiteral("select Count(%s) from %s where 1=0"), {column, table})))
                 << table.toStdString() << "." << column.toStdString();
     }
+    // The book's table is the kind's declaration: every declared column and
+    // no other but the identity and the stamps the table keeps itself (the
+    // order of use, the time of change); the caption and every list column
+    // name a declared one.
+    void expectDeclaredTable(TDBBaseElement* record)
+    {
+        const TBaseElementKind* kind = record->Kind();
+        const QString sql = postgres() ? QStringLiteral("select column_name from information_schema.columns where "
+                                                        "table_schema=current_schema() and table_name=lower('%1')")
+                                       : QStringLiteral("select name from pragma_table_info('%1')");
+        QStringList table;
+        ASSERT_EQ(conn->QueryStrings(sql.arg(kind->Table), table), S_OK);
+        ASSERT_FALSE(table.isEmpty()) << kind->Table.toStdString();
+        QStringList declared{QStringLiteral("IID")};
+        const QStringList stamps{QStringLiteral("FREQUENCY"), QStringLiteral("MODIFIEDTIME")};
+        for (const TBaseColumn& c : kind->Columns) declared << c.Name.toUpper();
+        for (const QString& c : declared) {
+            EXPECT_TRUE(table.contains(c, Qt::CaseInsensitive)) << kind->Table.toStdString() << " lacks " << c.toStdString();
+        }
+        for (const QString& c : table) {
+            EXPECT_TRUE(declared.contains(c.toUpper()) || stamps.contains(c.toUpper()))
+                << kind->Table.toStdString() << "." << c.toStdString() << " is not declared";
+        }
+        if (!kind->CaptionColumn.isEmpty()) { EXPECT_TRUE(record->HasField(kind->CaptionColumn)); }
+        for (const TBaseListColumn& c : kind->ListColumns) {
+            if (!c.Column.isEmpty()) { EXPECT_TRUE(record->HasField(c.Column)) << c.Column.toStdString(); }
+        }
+    }
     bool hasColumn(const QString& table, const QString& column)
     {
         return runs(Format(QStringLiteral("select Count(%s) from %s where 1=0"), {column, table}));
@@ -163,9 +191,7 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
             EXPECT_EQ(kind->AuthorityIID, row.RightSlot >= 0 ? row.ID : TGUID());
             if (auto* v = dynamic_cast<TDBVoucher*>(element.get())) { EXPECT_EQ(v->Kind(), kind); }
         } else if (auto* record = dynamic_cast<TDBBaseElement*>(element.get())) {
-            QStringList columns;
-            for (const TBaseColumn& c : record->Kind()->Columns) columns << c.Name;
-            expectColumns(record->Kind()->Table, columns);
+            expectDeclaredTable(record);
         }
         // The book holds its top object, which loads.
         if (row.ManagerClass && row.ShownWithRightOf == TKind::None) {
@@ -188,12 +214,16 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
     }
     EXPECT_EQ(groups, kRightGroupCount);
     EXPECT_EQ(int(ZelvoRightGroups().size()), kRightGroupCount);
-    // The other classes the book makes by name.
+    // The other classes the book makes by name; a basic-data element's
+    // table is its declaration too.
     for (const TKindClass& other : KindClasses()) {
         if (!other.Built) continue;
         const QString name = QLatin1String(other.ClassName);
         EXPECT_TRUE(other.Role == TClassRole::List ? IsZelvoListClass(name) : IsZelvoElementClass(name))
             << other.ClassName;
+        if (other.Role != TClassRole::Element) continue;
+        ComPtr<IInterface> element = MakeZelvoElement(name, TGUID());
+        if (auto* record = dynamic_cast<TDBBaseElement*>(element.get())) expectDeclaredTable(record);
     }
 }
 

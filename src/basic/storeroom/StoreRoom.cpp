@@ -17,7 +17,6 @@ TBaseColumn text(const char* name) { return TBaseColumn{.Name = QString::fromLat
 
 TBaseElementKind makeKind()
 {
-    using namespace storeroom;
     TBaseElementKind k;
     k.Table = QStringLiteral("EStoreRoom");
     k.TypeCaption = QStringLiteral("库房");
@@ -29,7 +28,7 @@ TBaseElementKind makeKind()
     name.Required = true;
     k.Columns << name << text("SerialCode") << text("Spokesman_Name") << text("Address") << text("Phone")
               << text("MailCode") << text("Fax") << text("Email");
-    k.CaptionColumn = StoreRoomName;
+    k.CaptionColumn = QStringLiteral("StoreRoomName");
     k.ManagerIID = kStoreRoomKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime asc");
     k.NewElement = [](const TBaseElementKind* kind) {
@@ -40,17 +39,17 @@ TBaseElementKind makeKind()
     k.References = {{QStringLiteral("RWareIn"), QStringLiteral("StoreRoomIID")},
                     {QStringLiteral("RWareOut"), QStringLiteral("StoreRoomIID")},
                     {QStringLiteral("V_OutStoreRoom"), QStringLiteral("StoreRoomIID")}};
-    k.ListColumns = {ListColumn(QStringLiteral("库房名称"), StoreRoomName), ListColumn(QStringLiteral("编号"), SerialCode),
-                     ListColumn(QStringLiteral("联系人"), Spokesman_Name),  ListColumn(QStringLiteral("地址"), Address),
-                     ListColumn(QStringLiteral("电话"), Phone),             ListColumn(QStringLiteral("邮编"), MailCode),
-                     ListColumn(QStringLiteral("传真"), Fax),               ListColumn(QStringLiteral("邮件"), Email),
-                     ListColumn(QStringLiteral("备注"), Comments)};
+    k.ListColumns = {ListColumn(QStringLiteral("库房名称"), QStringLiteral("StoreRoomName")), ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
+                     ListColumn(QStringLiteral("联系人"), QStringLiteral("Spokesman_Name")),  ListColumn(QStringLiteral("地址"), QStringLiteral("Address")),
+                     ListColumn(QStringLiteral("电话"), QStringLiteral("Phone")),             ListColumn(QStringLiteral("邮编"), QStringLiteral("MailCode")),
+                     ListColumn(QStringLiteral("传真"), QStringLiteral("Fax")),               ListColumn(QStringLiteral("邮件"), QStringLiteral("Email")),
+                     ListColumn(QStringLiteral("备注"), QStringLiteral("Comments"))};
     TBaseListColumn type;
     type.Caption = QStringLiteral("类型");
     type.Shown = false;
     type.Value = [](TDBBaseElement*) { return Variant(QStringLiteral("库房目录")); };
-    k.ListColumns << type << ListColumn(QStringLiteral("建立时间"), EstablishTime, false)
-                  << ListColumn(QStringLiteral("修改时间"), ModifiedTime, false);
+    k.ListColumns << type << ListColumn(QStringLiteral("建立时间"), QStringLiteral("EstablishTime"), false)
+                  << ListColumn(QStringLiteral("修改时间"), QStringLiteral("ModifiedTime"), false);
     return k;
 }
 
@@ -64,7 +63,7 @@ const TBaseElementKind* StoreRoomKind()
 
 QString TStoreRoomElement::GetDescription()
 {
-    return FieldText(storeroom::StoreRoomName) + QStringLiteral("\r\n") + FieldText(storeroom::SerialCode);
+    return FieldText(QStringLiteral("StoreRoomName")) + QStringLiteral("\r\n") + FieldText(QStringLiteral("SerialCode"));
 }
 
 uint8_t TStoreRoomElement::GetOperationMask()
@@ -77,9 +76,8 @@ QString TStoreRoomElement::GetHref() { return FormatItemPath(kStoreRoomKindIID, 
 
 Variant TStoreRoomElement::GetPageData()
 {
-    using namespace storeroom;
     QStringList texts;
-    for (int column : {StoreRoomName, Spokesman_Name, Address, Phone, Email, MailCode, Comments})
+    for (const QString& column : {QStringLiteral("StoreRoomName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"), QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("MailCode"), QStringLiteral("Comments")})
         texts << FieldText(column);
     return Variant(FillCard(CardTemplate("StoreRoom.htm"), texts,
                             {HtmlEscape(CardAddress(GetHref(), "storage")), QString()}));
