@@ -888,12 +888,18 @@ const QList<TVoucherListColumn>& TDBVoucher::trailingColumns()
         {QStringLiteral("修改日期"), {}, kDateFlag, 0, [](TDBVoucher& v) -> Variant { return v.m_prem.ModifiedTime; }},
         {QStringLiteral("制单日期"), {}, kDateFlag, 0, [](TDBVoucher& v) -> Variant { return v.GetMakeTime(); }},
         {QStringLiteral("制单人"), {}, kTextFlag, 0, [](TDBVoucher& v) -> Variant { return v.GetMakerName(); }},
-        {QStringLiteral("复核人"), {}, kTextFlag, 0,
+        {QStringLiteral("复核人"),
+         {},
+         kTextFlag,
+         0,
          [](TDBVoucher& v) -> Variant {
              ComPtr<ILogItem> log = v.recheckLog();
              return log ? log->GetUserName() : QString();
          }},
-        {QStringLiteral("单据状态"), {}, kTextFlag, 0,
+        {QStringLiteral("单据状态"),
+         {},
+         kTextFlag,
+         0,
          [](TDBVoucher& v) -> Variant { return VoucherStatusCaption(v.m_prem.Status); }},
     };
     return rows;
@@ -913,7 +919,10 @@ const QList<TVoucherListColumn>& TDBVoucher::SearchBaseColumns()
         {QStringLiteral("修改日期"), {}, kDateFlag, 0, [](TDBVoucher& v) -> Variant { return v.m_prem.ModifiedTime; }},
         {QStringLiteral("制单日期"), {}, kDateFlag, 0, [](TDBVoucher& v) -> Variant { return v.GetMakeTime(); }},
         {QStringLiteral("制单人"), {}, kTextFlag, 0, [](TDBVoucher& v) -> Variant { return v.GetMakerName(); }},
-        {QStringLiteral("单据状态"), {}, kTextFlag, 0,
+        {QStringLiteral("单据状态"),
+         {},
+         kTextFlag,
+         0,
          [](TDBVoucher& v) -> Variant { return VoucherStatusCaption(v.m_prem.Status); }},
     };
     return rows;
@@ -986,7 +995,7 @@ QString TDBVoucher::GetOwnColumnCaption(int column) { return RowCaption(m_kind->
 Variant TDBVoucher::GetOwnColumnValue(int column)
 {
     return column >= 0 && column < m_kind->ListColumns.size() ? RowValue(m_kind->ListColumns, column)
-                                                                : Variant(QString());
+                                                              : Variant(QString());
 }
 
 Variant TDBVoucher::GetOwnColumnTitle(int column)

@@ -89,8 +89,12 @@ const std::vector<TNavGroupSpec>& NavigatorGroups()
     };
     static const std::vector<TNavGroupSpec> groups = [] {
         const TSection sections[] = {
-            {{"TRootTreeNode", id("{7E0C48DD-125C-421F-8A4F-5E024AD2DAA6}"), QStringLiteral("我的办公室"),
-              QStringLiteral("我的办公室"), false, {}},
+            {{"TRootTreeNode",
+              id("{7E0C48DD-125C-421F-8A4F-5E024AD2DAA6}"),
+              QStringLiteral("我的办公室"),
+              QStringLiteral("我的办公室"),
+              false,
+              {}},
              {{0, N::Vouchers}, {5, N::BaseInfo}, {7, N::System}}},
             {{"TVrInfTreeNode", kSectionKind, QStringLiteral("凭证管理"), kGroupDescription, true, {}},
              {{0, N::Sale}, {1, N::Service}, {2, N::Move}, {3, N::Order}, {4, N::Money}}},
@@ -102,11 +106,19 @@ const std::vector<TNavGroupSpec>& NavigatorGroups()
             // Until the product catalogue and the organisation tree are
             // there, the wares, customers and providers they hold show on
             // their own.
-            {{"TBaseInfTreeNode", id("{A9903E5A-5CDF-4DE3-B7FB-A250774C1DED}"), QStringLiteral("基本信息"),
-              QStringLiteral("基本信息\r") + QChar(0x0001), false, {}},
+            {{"TBaseInfTreeNode",
+              id("{A9903E5A-5CDF-4DE3-B7FB-A250774C1DED}"),
+              QStringLiteral("基本信息"),
+              QStringLiteral("基本信息\r") + QChar(0x0001),
+              false,
+              {}},
              {}},
-            {{"TSysTreeNode", id("{1CFB0880-15D0-4056-8769-F01FD3E136D2}"), QStringLiteral("系统管理"),
-              kGroupDescription, false, {}},
+            {{"TSysTreeNode",
+              id("{1CFB0880-15D0-4056-8769-F01FD3E136D2}"),
+              QStringLiteral("系统管理"),
+              kGroupDescription,
+              false,
+              {}},
              {}},
         };
         std::vector<TNavGroupSpec> list;

@@ -158,8 +158,9 @@ const QList<TVoucherListColumn>& TZelvoHostVoucher::BaseHostColumns()
         {QStringLiteral("备注"), {}, kTextFlag, 0, VoucherCell<V>([](V& v) { return v.GetComments(); })},
         {QStringLiteral("制单日期"), {}, kTextFlag, 0, VoucherCell<V>([](V& v) { return v.GetMakeTime(); })},
         {QStringLiteral("制单人"), {}, kTextFlag, -1, VoucherCell<V>([](V& v) { return v.GetMakerName(); })},
-        {QStringLiteral("单据状态"), {}, kTextFlag, 0,
-         VoucherCell<V>([](V& v) { return VoucherStatusCaption(v.GetStatus()); })},
+        {QStringLiteral("单据状态"), {}, kTextFlag, 0, VoucherCell<V>([](V& v) {
+             return VoucherStatusCaption(v.GetStatus());
+         })},
     };
     return rows;
 }

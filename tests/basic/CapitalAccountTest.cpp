@@ -118,7 +118,8 @@ TEST_P(CapitalAccounts, ListColumnsAndOrder)
     ComPtr<ICapitalAccountElement> again = query<ICapitalAccountElement>(
         all->Resolve(QStringLiteral("ITEMS[%1]").arg(bank->GetID().toString())));
     ASSERT_TRUE(again);
-    EXPECT_EQ(dynamic_cast<TCapitalAccountElement*>(again.get())->FieldText(QStringLiteral("Bankofdeposit")).size(), 50);
+    EXPECT_EQ(dynamic_cast<TCapitalAccountElement*>(again.get())->FieldText(QStringLiteral("Bankofdeposit")).size(),
+              50);
 }
 
 TEST_P(CapitalAccounts, AReceiptHoldsTheAccountBack)

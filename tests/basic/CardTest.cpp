@@ -93,7 +93,8 @@ TEST_P(Cards, StoreRoomAndProviderCardsShowTextsAsTextAndTheirLinks)
     ASSERT_TRUE(room);
     room->SetField(QStringLiteral("Comments"), QStringLiteral("--'x'"));
     auto* providers = new TProviderManager;
-    TProviderElement* provider = add<TProviderElement, IProviderElement>(bound(providers).get(), QStringLiteral("ProviderName"));
+    TProviderElement* provider =
+        add<TProviderElement, IProviderElement>(bound(providers).get(), QStringLiteral("ProviderName"));
     ASSERT_TRUE(provider);
 
     struct Case {

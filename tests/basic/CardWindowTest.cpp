@@ -97,11 +97,14 @@ TEST_F(CardWindow, EveryKindsCardShowsItsTextsAsTextAndItsLinks)
         QStringList labels;
     };
     const Case cases[] = {
-        {"ware", add<IWareElement>(w, kWaresIID, QStringLiteral("WareName")),
+        {"ware",
+         add<IWareElement>(w, kWaresIID, QStringLiteral("WareName")),
          {QStringLiteral("往来明细"), QStringLiteral("价格参考"), QStringLiteral("库存分布")}},
-        {"provider", add<IProviderElement>(w, kProviderKindIID, QStringLiteral("ProviderName")),
+        {"provider",
+         add<IProviderElement>(w, kProviderKindIID, QStringLiteral("ProviderName")),
          {QStringLiteral("往来对账"), QStringLiteral("进货清单")}},
-        {"store room", add<IStoreRoomElement>(w, kStoreRoomKindIID, QStringLiteral("StoreRoomName")),
+        {"store room",
+         add<IStoreRoomElement>(w, kStoreRoomKindIID, QStringLiteral("StoreRoomName")),
          {QStringLiteral("库存")}},
         {"own company", company, {QStringLiteral("代表人")}},
     };

@@ -97,7 +97,8 @@ TEST_P(Customers, LifeOfACustomer)
     EXPECT_EQ(back->GetCaption(), QStringLiteral("东风修理厂"));
     EXPECT_EQ(back->GetContactName(), QStringLiteral("李四"));
     EXPECT_EQ(back->GetPriceStyleText(), QStringLiteral("单价=批发价*加价率115%"));
-    EXPECT_EQ(back->Field(QStringLiteral("InitReceiveAble")).toCurrency(), *Currency::fromString(QStringLiteral("1234.56")));
+    EXPECT_EQ(back->Field(QStringLiteral("InitReceiveAble")).toCurrency(),
+              *Currency::fromString(QStringLiteral("1234.56")));
     EXPECT_EQ(back->FieldGuid(QStringLiteral("PathIID")), kCustKindIID);
     // The book finds it by its IID.
     ComPtr<IElement> found = query<IElement>(book->GetCust(c->GetID()));

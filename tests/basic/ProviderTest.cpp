@@ -229,7 +229,8 @@ TEST_P(Providers, TheDialogRefusesBadInputKeepsTheRegistrationIDAndGoesOnEnterin
     EXPECT_EQ(column(fresh->GetID(), "ProviderName").toString(), QStringLiteral("新厂"));
     EXPECT_EQ(column(fresh->GetID(), "SerialCode").toString(), QStringLiteral("0002"));
     EXPECT_EQ(reload(fresh->GetID())->FieldGuid(QStringLiteral("FactorIIDInProvider")), StringToGUID(factor));
-    EXPECT_EQ(reload(fresh->GetID())->Field(QStringLiteral("PayAble")).toCurrency(), *Currency::fromString(QStringLiteral("88.5")));
+    EXPECT_EQ(reload(fresh->GetID())->Field(QStringLiteral("PayAble")).toCurrency(),
+              *Currency::fromString(QStringLiteral("88.5")));
     EXPECT_TRUE(reload(third->GetID())->FieldGuid(QStringLiteral("FactorIIDInProvider")).isNull());
     EXPECT_EQ(column(third->GetID(), "SerialCode").toString(), QStringLiteral("0003"));
 

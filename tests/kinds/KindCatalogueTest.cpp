@@ -89,8 +89,9 @@ protected:
     void expectDeclaredTable(TDBBaseElement* record)
     {
         const TBaseElementKind* kind = record->Kind();
-        const QString sql = postgres() ? QStringLiteral("select column_name from information_schema.columns where "
-                                                        "table_schema=current_schema() and table_name=lower('%1')")
+        const QString sql = postgres() ? QStringLiteral(
+                                             "select column_name from information_schema.columns where "
+                                             "table_schema=current_schema() and table_name=lower('%1')")
                                        : QStringLiteral("select name from pragma_table_info('%1')");
         QStringList table;
         ASSERT_EQ(conn->QueryStrings(sql.arg(kind->Table), table), S_OK);
@@ -99,15 +100,20 @@ protected:
         const QStringList stamps{QStringLiteral("FREQUENCY"), QStringLiteral("MODIFIEDTIME")};
         for (const TBaseColumn& c : kind->Columns) declared << c.Name.toUpper();
         for (const QString& c : declared) {
-            EXPECT_TRUE(table.contains(c, Qt::CaseInsensitive)) << kind->Table.toStdString() << " lacks " << c.toStdString();
+            EXPECT_TRUE(table.contains(c, Qt::CaseInsensitive))
+                << kind->Table.toStdString() << " lacks " << c.toStdString();
         }
         for (const QString& c : table) {
             EXPECT_TRUE(declared.contains(c.toUpper()) || stamps.contains(c.toUpper()))
                 << kind->Table.toStdString() << "." << c.toStdString() << " is not declared";
         }
-        if (!kind->CaptionColumn.isEmpty()) { EXPECT_TRUE(record->HasField(kind->CaptionColumn)); }
+        if (!kind->CaptionColumn.isEmpty()) {
+            EXPECT_TRUE(record->HasField(kind->CaptionColumn));
+        }
         for (const TBaseListColumn& c : kind->ListColumns) {
-            if (!c.Column.isEmpty()) { EXPECT_TRUE(record->HasField(c.Column)) << c.Column.toStdString(); }
+            if (!c.Column.isEmpty()) {
+                EXPECT_TRUE(record->HasField(c.Column)) << c.Column.toStdString();
+            }
         }
     }
     bool hasColumn(const QString& table, const QString& column)
@@ -276,13 +282,24 @@ TEST(KindRights, AnOperationAsksTheRightOfItsName)
         const char* name;
     };
     const Case cases[] = {
-        {TRightMap::Voucher, 0, "查阅"},  {TRightMap::Voucher, 1, "新建"},  {TRightMap::Voucher, 2, "编辑"},
-        {TRightMap::Voucher, 3, "作废"},  {TRightMap::Voucher, 4, "编辑"},  {TRightMap::Voucher, 5, "复核"},
-        {TRightMap::Voucher, 6, "反核"},  {TRightMap::Voucher, 7, "反核"},  {TRightMap::Voucher, 8, "编辑"},
-        {TRightMap::Voucher, 10, "编辑"}, {TRightMap::BasicData, 1, "新建"}, {TRightMap::BasicData, 2, "编辑(禁启用)"},
-        {TRightMap::BasicData, 9, "删除"}, {TRightMap::BasicData, 15, "查看禁用"},
-        {TRightMap::UserAccount, 0, "查阅"}, {TRightMap::UserAccount, 9, "删除"},
-        {TRightMap::UserAccount, 11, "修改权限(停启用)"}, {TRightMap::UserAccount, 13, "修改密码"},
+        {TRightMap::Voucher, 0, "查阅"},
+        {TRightMap::Voucher, 1, "新建"},
+        {TRightMap::Voucher, 2, "编辑"},
+        {TRightMap::Voucher, 3, "作废"},
+        {TRightMap::Voucher, 4, "编辑"},
+        {TRightMap::Voucher, 5, "复核"},
+        {TRightMap::Voucher, 6, "反核"},
+        {TRightMap::Voucher, 7, "反核"},
+        {TRightMap::Voucher, 8, "编辑"},
+        {TRightMap::Voucher, 10, "编辑"},
+        {TRightMap::BasicData, 1, "新建"},
+        {TRightMap::BasicData, 2, "编辑(禁启用)"},
+        {TRightMap::BasicData, 9, "删除"},
+        {TRightMap::BasicData, 15, "查看禁用"},
+        {TRightMap::UserAccount, 0, "查阅"},
+        {TRightMap::UserAccount, 9, "删除"},
+        {TRightMap::UserAccount, 11, "修改权限(停启用)"},
+        {TRightMap::UserAccount, 13, "修改密码"},
     };
     int checked = 0;
     for (const TKindRow& row : KindRows()) {

@@ -36,8 +36,10 @@ TBaseElementKind makeKind()
     // general money vouchers do not.
     k.References = {{QStringLiteral("V_WareReceiveMoney"), QStringLiteral("CapitalAccountIID")}};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmCapitalAccount(book)); };
-    k.ListColumns = {ListColumn(QStringLiteral("账户简称"), QStringLiteral("SN")), ListColumn(QStringLiteral("账户名称"), QStringLiteral("CapitalAccountName")),
-                     ListColumn(QStringLiteral("开户行"), QStringLiteral("Bankofdeposit")), ListColumn(QStringLiteral("帐号"), QStringLiteral("Acount")),
+    k.ListColumns = {ListColumn(QStringLiteral("账户简称"), QStringLiteral("SN")),
+                     ListColumn(QStringLiteral("账户名称"), QStringLiteral("CapitalAccountName")),
+                     ListColumn(QStringLiteral("开户行"), QStringLiteral("Bankofdeposit")),
+                     ListColumn(QStringLiteral("帐号"), QStringLiteral("Acount")),
                      ListColumn(QStringLiteral("备注"), QStringLiteral("Comments"), false)};
     TBaseListColumn type;
     type.Caption = QStringLiteral("类型");
@@ -80,7 +82,10 @@ Variant TCapitalAccountElement::GetPageData()
     IProgram* program = Program();
     const QString page = program ? program->LoadResourceText(QStringLiteral("CapitalAccount.htm")) : QString();
     QStringList values;
-    for (const QString& column : {QStringLiteral("SN"), QStringLiteral("CapitalAccountName"), QStringLiteral("Bankofdeposit"), QStringLiteral("Acount"), QStringLiteral("Comments")}) values << HtmlEscape(FieldText(column));
+    for (const QString& column :
+         {QStringLiteral("SN"), QStringLiteral("CapitalAccountName"), QStringLiteral("Bankofdeposit"),
+          QStringLiteral("Acount"), QStringLiteral("Comments")})
+        values << HtmlEscape(FieldText(column));
     return Variant(Format(page, {values[0], values[1], values[2], values[3], values[4]}));
 }
 

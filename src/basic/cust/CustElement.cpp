@@ -59,11 +59,12 @@ TBaseElementKind makeKind()
         ComputedColumn(QStringLiteral("客户类型"), false, textFlag,
                        [](TDBBaseElement* r) {
                            return Variant(r->Field(QStringLiteral("Cust_Type")).toInt() ? QStringLiteral("企业客户")
-                                                                      : QStringLiteral("个人客户"));
+                                                                                        : QStringLiteral("个人客户"));
                        }),
         ComputedColumn(QStringLiteral("报价方式"), false, textFlag,
                        [](TDBBaseElement* r) {
-                           return Variant(PriceStyleText(r->Field(QStringLiteral("PriceStyle")).toInt(), r->Field(QStringLiteral("PriceRate")).toInt()));
+                           return Variant(PriceStyleText(r->Field(QStringLiteral("PriceStyle")).toInt(),
+                                                         r->Field(QStringLiteral("PriceRate")).toInt()));
                        }),
         ComputedColumn(QStringLiteral("期初应收"), false, moneyFlag,
                        [](TDBBaseElement* r) { return r->Field(QStringLiteral("InitReceiveAble")); }),
@@ -106,7 +107,10 @@ void TCustElement::SetFieldValue(int column, const Variant& value)
 void TCustElement::ChangedHook()
 {
     // Carried over from one new entry to the next.
-    const QString kept[] = {QStringLiteral("IDCard"), QStringLiteral("HomePage"), QStringLiteral("PriceStyle"), QStringLiteral("InitReceiveAble"), QStringLiteral("Cust_Type"), QStringLiteral("ImgURL"), QStringLiteral("Comments")};
+    const QString kept[] = {QStringLiteral("IDCard"),     QStringLiteral("HomePage"),
+                            QStringLiteral("PriceStyle"), QStringLiteral("InitReceiveAble"),
+                            QStringLiteral("Cust_Type"),  QStringLiteral("ImgURL"),
+                            QStringLiteral("Comments")};
     QList<Variant> values;
     for (const QString& c : kept) values << Field(c);
     TBasicElement::ChangedHook();
@@ -153,7 +157,8 @@ QString TCustElement::GetHoldCaption(int index)
 
 QString TCustElement::GetContactName()
 {
-    return FieldText(Field(QStringLiteral("Cust_Type")).toInt() == 1 ? QStringLiteral("Spokesman_Name") : QStringLiteral("CustName"));
+    return FieldText(Field(QStringLiteral("Cust_Type")).toInt() == 1 ? QStringLiteral("Spokesman_Name")
+                                                                     : QStringLiteral("CustName"));
 }
 
 namespace {
@@ -275,7 +280,10 @@ Variant TCustElement::GetPageData()
     for (const CustLink& link : kCardLinks)
         if (mayOpen(link.view)) links << CardLink(CardAddress(GetHref(), link.view), QString::fromUtf8(link.label));
     QStringList texts;
-    for (const QString& column : {QStringLiteral("CustName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"), QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("ZIP"), QStringLiteral("Comments")}) texts << FieldText(column);
+    for (const QString& column :
+         {QStringLiteral("CustName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
+          QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("ZIP"), QStringLiteral("Comments")})
+        texts << FieldText(column);
     return Variant(FillCard(CardTemplate("Cust.htm"), texts, {links.join(QStringLiteral("  ")), QString()}));
 }
 

@@ -208,7 +208,9 @@ void TFmCust::writeRecord(IInterface* element)
         w->SetField(QStringLiteral("ZIP"), ECust_ZIP1->text());
         w->SetField(QStringLiteral("Email"), EEmail->text());
         w->SetField(QStringLiteral("IDCard"), EIDCard->text());
-        for (const QString& c : {QStringLiteral("Fax"), QStringLiteral("HomePage"), QStringLiteral("Bankofdeposit"), QStringLiteral("TaxCode"), QStringLiteral("Acount")}) w->SetField(c, QString());
+        for (const QString& c : {QStringLiteral("Fax"), QStringLiteral("HomePage"), QStringLiteral("Bankofdeposit"),
+                                 QStringLiteral("TaxCode"), QStringLiteral("Acount")})
+            w->SetField(c, QString());
     } else {
         w->SetField(QStringLiteral("CustName"), ECust_Name2->text());
         w->SetField(QStringLiteral("Spokesman_Name"), ELinkManName->text());

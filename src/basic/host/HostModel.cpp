@@ -26,8 +26,10 @@ TBaseElementKind makeKind()
     k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvModelElement(kind)); };
     // A host names its model.
     k.References = {{QStringLiteral("CHostObject"), QStringLiteral("Host_model_IID")}};
-    k.ListColumns = {ListColumn(QStringLiteral("主机型号"), QStringLiteral("ModelName")), ListColumn(QStringLiteral("产品名称"), QStringLiteral("ProductName")),
-                     ListColumn(QStringLiteral("生产厂家"), QStringLiteral("Factory_Name")), ListColumn(QStringLiteral("备注"), QStringLiteral("Comments"), false)};
+    k.ListColumns = {ListColumn(QStringLiteral("主机型号"), QStringLiteral("ModelName")),
+                     ListColumn(QStringLiteral("产品名称"), QStringLiteral("ProductName")),
+                     ListColumn(QStringLiteral("生产厂家"), QStringLiteral("Factory_Name")),
+                     ListColumn(QStringLiteral("备注"), QStringLiteral("Comments"), false)};
     return k;
 }
 

@@ -109,7 +109,8 @@ void TFmProvider::writeRecord(IInterface* element)
     for (const auto& [box, column] : m_texts) w->SetField(column, box->text());
     w->SetField(QStringLiteral("PayAble"), EPayAble->Value());
     // Kept whatever the box's state; an incomplete ID is none.
-    w->SetField(QStringLiteral("FactorIIDInProvider"), TGUID::fromString(EFactorIIDInProvider->text()).value_or(TGUID()).toString());
+    w->SetField(QStringLiteral("FactorIIDInProvider"),
+                TGUID::fromString(EFactorIIDInProvider->text()).value_or(TGUID()).toString());
     w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     w->CopyTo(record);
 }

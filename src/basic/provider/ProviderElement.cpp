@@ -89,7 +89,8 @@ void TProviderElement::SetFieldValue(int column, const Variant& value)
 
 void TProviderElement::ChangedHook()
 {
-    const QString kept[] = {QStringLiteral("PayAble"), QStringLiteral("AccountServerURL"), QStringLiteral("FactorIIDInProvider"), QStringLiteral("Comments")};
+    const QString kept[] = {QStringLiteral("PayAble"), QStringLiteral("AccountServerURL"),
+                            QStringLiteral("FactorIIDInProvider"), QStringLiteral("Comments")};
     QList<Variant> values;
     for (const QString& c : kept) values << Field(c);
     TBasicElement::ChangedHook();
@@ -170,7 +171,10 @@ const TOrganCardRights kCardRights = {KindID(TKind::Payments),
 Variant TProviderElement::GetPageData()
 {
     QStringList texts;
-    for (const QString& column : {QStringLiteral("ProviderName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"), QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("ZIP"), QStringLiteral("Comments")}) texts << FieldText(column);
+    for (const QString& column :
+         {QStringLiteral("ProviderName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
+          QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("ZIP"), QStringLiteral("Comments")})
+        texts << FieldText(column);
     return Variant(FillCard(CardTemplate("Provider.htm"), texts,
                             {HtmlEscape(CardAddress(GetHref(), "c_a_v")), HtmlEscape(CardAddress(GetHref(), "c_a_w")),
                              QString()}));

@@ -39,10 +39,14 @@ TBaseElementKind makeKind()
     k.References = {{QStringLiteral("RWareIn"), QStringLiteral("StoreRoomIID")},
                     {QStringLiteral("RWareOut"), QStringLiteral("StoreRoomIID")},
                     {QStringLiteral("V_OutStoreRoom"), QStringLiteral("StoreRoomIID")}};
-    k.ListColumns = {ListColumn(QStringLiteral("库房名称"), QStringLiteral("StoreRoomName")), ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
-                     ListColumn(QStringLiteral("联系人"), QStringLiteral("Spokesman_Name")),  ListColumn(QStringLiteral("地址"), QStringLiteral("Address")),
-                     ListColumn(QStringLiteral("电话"), QStringLiteral("Phone")),             ListColumn(QStringLiteral("邮编"), QStringLiteral("MailCode")),
-                     ListColumn(QStringLiteral("传真"), QStringLiteral("Fax")),               ListColumn(QStringLiteral("邮件"), QStringLiteral("Email")),
+    k.ListColumns = {ListColumn(QStringLiteral("库房名称"), QStringLiteral("StoreRoomName")),
+                     ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
+                     ListColumn(QStringLiteral("联系人"), QStringLiteral("Spokesman_Name")),
+                     ListColumn(QStringLiteral("地址"), QStringLiteral("Address")),
+                     ListColumn(QStringLiteral("电话"), QStringLiteral("Phone")),
+                     ListColumn(QStringLiteral("邮编"), QStringLiteral("MailCode")),
+                     ListColumn(QStringLiteral("传真"), QStringLiteral("Fax")),
+                     ListColumn(QStringLiteral("邮件"), QStringLiteral("Email")),
                      ListColumn(QStringLiteral("备注"), QStringLiteral("Comments"))};
     TBaseListColumn type;
     type.Caption = QStringLiteral("类型");
@@ -63,7 +67,8 @@ const TBaseElementKind* StoreRoomKind()
 
 QString TStoreRoomElement::GetDescription()
 {
-    return FieldText(QStringLiteral("StoreRoomName")) + QStringLiteral("\r\n") + FieldText(QStringLiteral("SerialCode"));
+    return FieldText(QStringLiteral("StoreRoomName")) + QStringLiteral("\r\n") +
+           FieldText(QStringLiteral("SerialCode"));
 }
 
 uint8_t TStoreRoomElement::GetOperationMask()
@@ -77,7 +82,9 @@ QString TStoreRoomElement::GetHref() { return FormatItemPath(kStoreRoomKindIID, 
 Variant TStoreRoomElement::GetPageData()
 {
     QStringList texts;
-    for (const QString& column : {QStringLiteral("StoreRoomName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"), QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("MailCode"), QStringLiteral("Comments")})
+    for (const QString& column :
+         {QStringLiteral("StoreRoomName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
+          QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("MailCode"), QStringLiteral("Comments")})
         texts << FieldText(column);
     return Variant(FillCard(CardTemplate("StoreRoom.htm"), texts,
                             {HtmlEscape(CardAddress(GetHref(), "storage")), QString()}));

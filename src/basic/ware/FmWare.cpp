@@ -146,7 +146,8 @@ void TFmWare::showRecord(IInterface* element)
     EOtherDeploy->setText(text(QStringLiteral("OtherDeploy")));
     EManufacturer_Name->setText(text(QStringLiteral("Manufacturer_Name")));
     EApplyFor->setText(text(QStringLiteral("ApplyFor")));
-    EUnitName->setEditText(text(QStringLiteral("UnitName")).isEmpty() ? QStringLiteral("件") : text(QStringLiteral("UnitName")));
+    EUnitName->setEditText(text(QStringLiteral("UnitName")).isEmpty() ? QStringLiteral("件")
+                                                                      : text(QStringLiteral("UnitName")));
     EUnitisDecimal->button(record->Field(QStringLiteral("UnitisDecimal")).toBool() ? 1 : 0)->setChecked(true);
     EOutPrice->SetValue(record->Field(QStringLiteral("OutPrice")).toCurrency());
     EInPrice->SetValue(record->Field(QStringLiteral("InPrice")).toCurrency());

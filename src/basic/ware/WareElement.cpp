@@ -77,12 +77,14 @@ TBaseElementKind makeKind()
         ListColumn(QStringLiteral("单位"), QStringLiteral("UnitName")),
         ComputedColumn(QStringLiteral("计量方式"), false, textFlag,
                        [](TDBBaseElement* r) {
-                           return Variant(r->Field(QStringLiteral("UnitisDecimal")).toBool() ? QStringLiteral("小数计量")
-                                                                           : QStringLiteral("整数计量"));
+                           return Variant(r->Field(QStringLiteral("UnitisDecimal")).toBool()
+                                              ? QStringLiteral("小数计量")
+                                              : QStringLiteral("整数计量"));
                        }),
         ComputedColumn(QStringLiteral("参考销价"), true, moneyFlag,
                        [](TDBBaseElement* r) {
-                           return userHolds(r, kOutPriceRightsIID, 1) ? r->Field(QStringLiteral("OutPrice")) : Variant(QString());
+                           return userHolds(r, kOutPriceRightsIID, 1) ? r->Field(QStringLiteral("OutPrice"))
+                                                                      : Variant(QString());
                        }),
         ComputedColumn(QStringLiteral("库存分布"), false, textFlag,
                        [](TDBBaseElement* r) {
@@ -129,7 +131,8 @@ QString LikePrefixPattern(const QString& prefix)
 QString TWareElement::GetDescription()
 {
     QStringList parts;
-    for (const QString& c : {QStringLiteral("WareName"), QStringLiteral("SerialCode"), QStringLiteral("OtherDeploy"), QStringLiteral("ApplyFor")})
+    for (const QString& c : {QStringLiteral("WareName"), QStringLiteral("SerialCode"), QStringLiteral("OtherDeploy"),
+                             QStringLiteral("ApplyFor")})
         if (const QString t = FieldText(c); !t.isEmpty()) parts << t;
     return parts.join(QStringLiteral("\r\n"));
 }
@@ -137,7 +140,10 @@ QString TWareElement::GetDescription()
 QString TWareElement::GetFilterText()
 {
     QStringList parts;
-    for (const QString& c : {QStringLiteral("WareName"), QStringLiteral("SerialCode"), QStringLiteral("FactorySN"), QStringLiteral("Manufacturer_Name"), QStringLiteral("OtherDeploy"), QStringLiteral("ApplyFor")}) parts << FieldText(c);
+    for (const QString& c :
+         {QStringLiteral("WareName"), QStringLiteral("SerialCode"), QStringLiteral("FactorySN"),
+          QStringLiteral("Manufacturer_Name"), QStringLiteral("OtherDeploy"), QStringLiteral("ApplyFor")})
+        parts << FieldText(c);
     return parts.join(QStringLiteral("\r\n"));
 }
 
@@ -150,7 +156,8 @@ void TWareElement::SetFieldValue(int column, const Variant& value)
 void TWareElement::ChangedHook()
 {
     // Carried over from one new entry to the next.
-    const QString kept[] = {QStringLiteral("AgentPrice"), QStringLiteral("UnitisDecimal"), QStringLiteral("ImgURL"), QStringLiteral("Comments")};
+    const QString kept[] = {QStringLiteral("AgentPrice"), QStringLiteral("UnitisDecimal"), QStringLiteral("ImgURL"),
+                            QStringLiteral("Comments")};
     QList<Variant> values;
     for (const QString& c : kept) values << Field(c);
     TBasicElement::ChangedHook();
@@ -163,7 +170,8 @@ void TWareElement::ChangedHook()
 
 void TWareElement::PrepareNew(quint32 holdMask)
 {
-    const Variant maker = Field(QStringLiteral("Manufacturer_Name")), models = Field(QStringLiteral("ApplyFor")), unit = Field(QStringLiteral("UnitName"));
+    const Variant maker = Field(QStringLiteral("Manufacturer_Name")), models = Field(QStringLiteral("ApplyFor")),
+                  unit = Field(QStringLiteral("UnitName"));
     ChangedHook();
     if (holdMask & 1) SetField(QStringLiteral("SerialCode"), GenerateSerialCode());
     if (holdMask & 2) SetField(QStringLiteral("Manufacturer_Name"), maker);
@@ -366,10 +374,10 @@ Currency TWareElement::GetCustPrice(const TGUID& cust)
     const Currency hundred = Currency::fromRaw(100 * Currency::kScale);
     Currency price;
     switch (c->Field(QStringLiteral("PriceStyle")).toInt()) {
-    case 1: price = RoundMoney(4, GetOutPrice() * rate / hundred); break;
-    case 2: price = RoundMoney(4, GetCostPrice() * rate / hundred); break;
-    case 3: price = RoundMoney(4, Field(QStringLiteral("AgentPrice")).toCurrency() * rate / hundred); break;
-    default: price = GetLastOutPriceToOrgan(cust); break;
+        case 1: price = RoundMoney(4, GetOutPrice() * rate / hundred); break;
+        case 2: price = RoundMoney(4, GetCostPrice() * rate / hundred); break;
+        case 3: price = RoundMoney(4, Field(QStringLiteral("AgentPrice")).toCurrency() * rate / hundred); break;
+        default: price = GetLastOutPriceToOrgan(cust); break;
     }
     return centsHalfEven(price);
 }
@@ -527,8 +535,10 @@ Variant TWareElement::GetPageData()
     if (userHolds(this, kOutStoreRoomRights, 0)) links << CardLink(CardAddress(GetHref(), "C_A"), QStringLiteral("往来明细"));
     links << CardLink(CardAddress(GetHref(), "PRICEGUIDE"), QStringLiteral("价格参考"))
           << CardLink(CardAddress(GetHref(), "Distribution"), QStringLiteral("库存分布"));
-    const QStringList texts = {FieldText(QStringLiteral("SerialCode")), FieldText(QStringLiteral("WareName")), FieldText(QStringLiteral("Manufacturer_Name")), prices,
-                               FieldText(QStringLiteral("OtherDeploy")), FieldText(QStringLiteral("ApplyFor")), FieldText(QStringLiteral("Comments"))};
+    const QStringList texts = {FieldText(QStringLiteral("SerialCode")),        FieldText(QStringLiteral("WareName")),
+                               FieldText(QStringLiteral("Manufacturer_Name")), prices,
+                               FieldText(QStringLiteral("OtherDeploy")),       FieldText(QStringLiteral("ApplyFor")),
+                               FieldText(QStringLiteral("Comments"))};
     return Variant(FillCard(CardTemplate("Ware.htm"), texts, {links.join(QStringLiteral("  ")), QString()}));
 }
 

@@ -37,12 +37,13 @@ public:
     using V::V;
     const QList<TVoucherListColumn>& HostColumns() override
     {
-        static const QList<TVoucherListColumn> rows = WithCells(
-            V::HostColumns(),
-            {{QStringLiteral("公司名称"), QStringLiteral("Cust_LinkMan_Name")},
-             {QStringLiteral("金额"), {}, 0x20000000, 0, [](TDBVoucher&) { return Variant(QString()); }},
-             {QStringLiteral("单据类型"), {}, 0x10000000, 0,
-              [](TDBVoucher& v) { return Variant(static_cast<THostVoucherSearchRow&>(v).GetTypeCaption()); }}});
+        static const QList<TVoucherListColumn> rows =
+            WithCells(V::HostColumns(),
+                      {{QStringLiteral("公司名称"), QStringLiteral("Cust_LinkMan_Name")},
+                       {QStringLiteral("金额"), {}, 0x20000000, 0, [](TDBVoucher&) { return Variant(QString()); }},
+                       {QStringLiteral("单据类型"), {}, 0x10000000, 0, [](TDBVoucher& v) {
+                            return Variant(static_cast<THostVoucherSearchRow&>(v).GetTypeCaption());
+                        }}});
         return rows;
     }
     int GetColumnCount() override { return this->GetHostColumnCount(); }

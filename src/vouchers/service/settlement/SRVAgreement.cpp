@@ -200,12 +200,14 @@ QString TSRVAgreementElement::GetCustName()
 const QList<TVoucherListColumn>& TSRVAgreementElement::HostColumns()
 {
     using V = TSRVAgreementElement;
-    static const QList<TVoucherListColumn> rows = WithCells(
-        BaseHostColumns(),
-        {{QStringLiteral("公司名称"), QStringLiteral("Cust_Linkman_Name")},
-         {QStringLiteral("金额"), {}, 0x20000000, 0,
-          VoucherCell<V>([](V& v) { return v.Money("WareAmount") + v.Money("HoursFee"); })},
-         {QStringLiteral("单据类型"), {}, 0x10000000, 0, [](TDBVoucher&) { return Variant(QStringLiteral("维修结算单")); }}});
+    static const QList<TVoucherListColumn> rows =
+        WithCells(BaseHostColumns(), {{QStringLiteral("公司名称"), QStringLiteral("Cust_Linkman_Name")},
+                                      {QStringLiteral("金额"), {}, 0x20000000, 0, VoucherCell<V>([](V& v) {
+                                           return v.Money("WareAmount") + v.Money("HoursFee");
+                                       })},
+                                      {QStringLiteral("单据类型"), {}, 0x10000000, 0, [](TDBVoucher&) {
+                                           return Variant(QStringLiteral("维修结算单"));
+                                       }}});
     return rows;
 }
 
