@@ -48,6 +48,9 @@ void dropPostgresBench();
 void dropPostBenchBooks();
 // The inbound posting benchmarks' books (InboundBench.cpp).
 void dropInboundBenchBooks();
+// The transfer benchmarks' books (TransferBench.cpp), before the program
+// they share with the inbound ones.
+void dropTransferBenchBooks();
 // A bare sqlite3 connection to the book file, committing as durably as the
 // book's own connection does (its journal mode and synchronous setting).
 sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book);

@@ -265,6 +265,8 @@ int main(int argc, char** argv)
     ratio("BM_PostNewVouchersPostgres/iterations:1", "BM_SaveAndPostVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
     ratio("BM_PostInboundVouchers/iterations:1", "BM_PostInboundVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
     ratio("BM_PostInboundVouchersPostgres/iterations:1", "BM_PostInboundVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
+    ratio("BM_PostTransfers/iterations:1", "BM_PostTransfersBareSqlite/iterations:1", "bare SQLite", 2.0);
+    ratio("BM_PostTransfersPostgres/iterations:1", "BM_PostTransfersBarePostgres/iterations:1", "bare libpq", 2.0);
     dropPostBenchBooks();
     dropInboundBenchBooks();
     dropPostgresBench();

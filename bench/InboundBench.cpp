@@ -10,84 +10,23 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
-#include "BenchRow.h"
-#include "app/BrightloomProgam.h"
+
+#include "GoodsBenchBook.h"
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "db/Engine.h"
 #include "db/PostgresEngine.h"
-#include "product/ZelvoAccountBook.h"
-#include "product/ZelvoProgam.h"
-#include "schema/BookSchema.h"
-#include "tests/app/StandInUser.h"
-#include "tests/product/GoodsStandIns.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
 namespace {
 
-constexpr int kVouchers = 2000;
-constexpr int kLines = 5;
+using namespace goodsbench;
 
-class TInboundUser : public Implements<TStandInUser, IUniqueObject> {
-public:
-    ZELVO_CLASS(TInboundUser)
-    TGUID GetID() override { return zelvo::schema::kAdministratorID; }
-    QString GetAccountName() override { return QStringLiteral("Administrator"); }
-    bool HasRight(const TGUID&, int right) override { return right >= 0; }
-    bool HasAnyRight(const TGUID&) override { return true; }
-};
-
-class TInboundBook : public TZelvoAccountBookElement {
-public:
-    ZELVO_CLASS(TInboundBook)
-    bool IsLogSuppressed() override { return true; }
-};
-
-class TInboundWindow : public Implements<TInterfacedObject, IAccountBookWindow> {
-public:
-    ZELVO_CLASS(TInboundWindow)
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
-};
-
-// The five lines every voucher carries, as the entry form writes them.
-struct InboundLines {
-    TGUID wares[kLines]{TGUID::create(), TGUID::create(), TGUID::create(), TGUID::create(), TGUID::create()};
-    QString xml() const
-    {
-        QString text = QStringLiteral("<Wareset>");
-        for (int i = 0; i < kLines; ++i)
-            text += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"50.02\"/>").arg(wares[i].toString()).arg(i + 1);
-        return text + QStringLiteral("</Wareset>");
-    }
-    static QString total() { return QStringLiteral("750.3"); }  // (1+2+3+4+5) x 50.02
-};
-
-struct InboundBook : BenchBookStore {
-    ComPtr<TInboundUser> user;
-    ComPtr<TInboundBook> book;
-    ComPtr<TInboundWindow> window;
-    TGUID provider = TGUID::create(), room = TGUID::create();
-    InboundLines lines;
-
-    explicit InboundBook(bool postgres) : BenchBookStore(postgres, QStringLiteral("inbound"))
-    {
-        if (!conn) return;
-        user = new TInboundUser;
-        book = new TInboundBook;
-        book->AttachDataConn(conn.get());
-        window = new TInboundWindow;
-        if (book->Login(user.get(), window.get()) != 0) error = QStringLiteral("log-in failed");
-    }
-    ~InboundBook()
-    {
-        if (book) book->Logout();
-    }
+struct InboundBook : Book {
+    explicit InboundBook(bool postgres) : Book(postgres, QStringLiteral("inbound")) {}
 
     // One new inbound voucher, filled as the entry form fills it, posted as
     // its post button does: a draw of the month's number, then one save at
@@ -107,7 +46,7 @@ struct InboundBook : BenchBookStore {
         v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("李四"));
         v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
         v->SetField(QStringLiteral("WareSetXML"), lines.xml());
-        const Currency total = *Currency::fromString(InboundLines::total());
+        const Currency total = *Currency::fromString(Lines::total());
         v->SetField(QStringLiteral("WareAmount"), total);
         v->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
         v->SetField(QStringLiteral("WaresetLineCnt"), kLines);
@@ -144,88 +83,13 @@ struct InboundBook : BenchBookStore {
     }
 };
 
-// The product's program object and the goods look-ups, one for both books:
-// made before the first book, ended after the last.
-struct InboundProgram {
-    ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
-    TScopedProgram scoped{program.get()};
-    Registrations registrations;
-    ~InboundProgram() { program->EndRun(); }
-};
-
-std::unique_ptr<InboundProgram>& inboundProgram()
-{
-    static std::unique_ptr<InboundProgram> program;
-    return program;
-}
-
-std::unique_ptr<InboundBook>& inboundBook(bool pg)
-{
-    static std::unique_ptr<InboundBook> books[2];
-    return books[pg ? 1 : 0];
-}
-
-InboundBook& bookOf(bool pg)
-{
-    if (!inboundProgram()) inboundProgram() = std::make_unique<InboundProgram>();
-    auto& slot = inboundBook(pg);
-    if (!slot) slot = std::make_unique<InboundBook>(pg);
-    return *slot;
-}
-
-void postInbound(benchmark::State& state, bool pg)
-{
-    InboundBook& b = bookOf(pg);
-    if (!b.error.isEmpty()) {
-        state.SkipWithError(qPrintable(b.error));
-        return;
-    }
-    for (auto _ : state)
-        for (int i = 0; i < kVouchers; ++i)
-            if (!b.post()) {
-                state.SkipWithError("posting failed");
-                return;
-            }
-    state.SetItemsProcessed(state.iterations() * kVouchers);
-}
-
-void BM_PostInboundVouchers(benchmark::State& state) { postInbound(state, false); }
-void BM_PostInboundVouchersPostgres(benchmark::State& state) { postInbound(state, true); }
-
-void BM_PostInboundVouchersBareSqlite(benchmark::State& state)
-{
-    InboundBook& b = bookOf(false);
-    if (!b.error.isEmpty()) {
-        state.SkipWithError(qPrintable(b.error));
-        return;
-    }
-    sqlite3* db = OpenBareSqlite(b.file, b.conn.get());
-    RunBareTransactions(state, db, kVouchers, [&](int i) { return b.bareSQL(i); });
-    sqlite3_close(db);
-}
-
-void BM_PostInboundVouchersBarePostgres(benchmark::State& state)
-{
-    InboundBook& b = bookOf(true);
-    if (!b.error.isEmpty()) {
-        state.SkipWithError(qPrintable(b.error));
-        return;
-    }
-    PGconn* pg = OpenBarePostgres(b.database);
-    RunBareTransactions(state, pg, kBarePgWriteBegin, kVouchers, [&](int i) { return b.bareSQL(i); });
-    PQfinish(pg);
-}
-
-BENCHMARK(BM_PostInboundVouchers)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PostInboundVouchersBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PostInboundVouchersPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PostInboundVouchersBarePostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+[[maybe_unused]] const bool registered = RegisterPostBenchmarks<InboundBook>("BM_PostInboundVouchers");
 
 }  // namespace
 
 void dropInboundBenchBooks()
 {
-    inboundBook(false).reset();
-    inboundBook(true).reset();
-    inboundProgram().reset();
+    dropTransferBenchBooks();
+    DropBooks<InboundBook>();
+    goodsbench::program().reset();
 }

@@ -66,6 +66,7 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         // only moves the number.
         {2, "the closed-month guard table and the moving-average cost of a ware", "c0575755c8c68d73",
          [](const UpgradeContext&) { return QStringList(); }},
+        {3, "the stock transfers' table", "f7eaa140da143909", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

@@ -51,6 +51,27 @@ CREATE INDEX IX_V_OutStoreRoom_Host ON V_OutStoreRoom (Host_IID);
 CREATE INDEX IX_V_OutStoreRoom_VrDate ON V_OutStoreRoom (VrDate);
 CREATE INDEX IX_V_OutStoreRoom_PeriodIID ON V_OutStoreRoom (PeriodIID);
 
+-- Stock transfers: goods moved from one store room (FromStoreRoomIID) to
+-- another (ToStoreRoomIID). A posted transfer's lines are its RWareIn rows
+-- (receiving room) and RWareOut rows (giving room), same VIID; PeriodIID is
+-- stamped by the month-end closing.
+CREATE TABLE V_MoveWare (
+    @voucher_columns
+    FromStoreRoomIID ${GUID},
+    ToStoreRoomIID ${GUID},
+    EmployeeName ${TEXT},
+    WareSetXML ${XML},
+    WareSetSummary ${TEXT},
+    WareAmount ${MONEY} DEFAULT 0,
+    WareNumber ${MONEY} DEFAULT 0,
+    WaresetLineCnt ${INT} DEFAULT 0,
+    PeriodIID ${GUID}
+);
+CREATE INDEX IX_V_MoveWare_From ON V_MoveWare (FromStoreRoomIID);
+CREATE INDEX IX_V_MoveWare_To ON V_MoveWare (ToStoreRoomIID);
+CREATE INDEX IX_V_MoveWare_VrDate ON V_MoveWare (VrDate);
+CREATE INDEX IX_V_MoveWare_PeriodIID ON V_MoveWare (PeriodIID);
+
 -- A customer's sales: the outbound vouchers of the two sale kinds (cash
 -- sale, sale on account).
 CREATE VIEW Fn_SaleOutStoreRoom AS

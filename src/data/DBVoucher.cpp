@@ -718,8 +718,9 @@ QString TDBVoucher::GetInvalidateSQL()
         if (from != m_prem.Status) continue;
         QStringList statements;
         // Only a posted voucher has moved stock.
-        if (!m_kind->StockTable.isEmpty() && from >= kVoucherPosted)
-            statements << Format(QStringLiteral("delete From %s where VIID=%s;"), {m_kind->StockTable, GuidToSQL(GetID())});
+        if (from >= kVoucherPosted)
+            for (const QString& table : m_kind->StockTables)
+                statements << Format(QStringLiteral("delete From %s where VIID=%s;"), {table, GuidToSQL(GetID())});
         statements << statusChangeSQL(to, from);
         return JoinSQL(statements);
     }

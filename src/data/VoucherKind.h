@@ -125,9 +125,9 @@ struct TVoucherKind {
     TGUID AuthorityIID;
     // After the IID, in the order of the read statement.
     QList<TVoucherColumn> Columns = VoucherHeaderColumns();
-    // The stock-journal table whose rows (by VIID) go when a posted voucher
-    // is invalidated; empty: the kind moves no stock.
-    QString StockTable;
+    // The stock-journal tables whose rows (by VIID) go when a posted voucher
+    // is invalidated, in that order; empty: the kind moves no stock.
+    QStringList StockTables;
     // Numbers by month ("201108-04") instead of by day ("2011-08-01-4").
     bool MonthlyNumbers = false;
     // A monthly number: the prefix made of year and month, then the number

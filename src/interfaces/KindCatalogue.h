@@ -249,7 +249,7 @@ inline constexpr TKindRow kRows[] = {
         N::Sale, 1),
     top(K::OutboundLines, "{01233F0F-95B5-44F0-A866-22AFDA3A0645}", "", F::Lines, "TOutWareManager", false),
     nav(task(merged(rights(top(K::Transfers, "{B1A89666-FB75-4804-A405-1D70A556A902}", "配件调拨单", F::Voucher,
-                               "TMoveWareManager", false),
+                               "TMoveWareManager", true, "TMoveWareElement"),
                            9, "TMoveWareAuthorityElement", "物流管理", R::Voucher),
                     K::TransferLines, "TMoveWareMutiManager", "{40874446-9B1B-4763-87DE-708034EB8555}"),
              "acMoveWare", 12),

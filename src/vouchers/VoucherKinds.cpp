@@ -4,6 +4,7 @@
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "vouchers/goods/transfer/MoveWare.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
 
 void RegisterVoucherKinds()
@@ -12,6 +13,7 @@ void RegisterVoucherKinds()
     // (the closing stamps every registered kind's table).
     InStoreRoomKind();
     OutStoreRoomKind();
+    MoveWareKind();
     SRVAgreementKind();
     RegisterZelvoElementClass(QStringLiteral("TInStoreRoomManager"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(InStoreRoomKind())));
@@ -40,6 +42,14 @@ void RegisterVoucherKinds()
         });
     RegisterZelvoElementClass(QStringLiteral("TOutStoreRoomElement"), [](const TGUID& id) {
         ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+        if (!id.isNull()) v->SetID(id);
+        return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TMoveWareManager"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(MoveWareKind())));
+    });
+    RegisterZelvoElementClass(QStringLiteral("TMoveWareElement"), [](const TGUID& id) {
+        ComPtr<TMoveWareElement> v(new TMoveWareElement);
         if (!id.isNull()) v->SetID(id);
         return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
     });

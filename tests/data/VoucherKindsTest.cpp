@@ -15,7 +15,7 @@ inline TVoucherKind MakeStockTestKind()
     k.Table = QStringLiteral("V_TestStockVoucher");
     k.TypeCaption = QStringLiteral("测试出库单");
     k.KindIID = TGUID::literal("{B3C1E04F-2A7D-4C58-9E16-84D0F52A7B39}");
-    k.StockTable = QStringLiteral("R_TestStock");
+    k.StockTables = {QStringLiteral("R_TestStock")};
     k.MonthlyNumbers = true;
     TVoucherColumn quantity{QStringLiteral("Quantity"), TBaseColumnType::Money};
     quantity.NegatedOnRed = true;
@@ -79,12 +79,12 @@ protected:
                                                     {kind.Table, columns.join(QStringLiteral(", "))}))),
                       S_OK);
         }
-        if (!kind.StockTable.isEmpty() &&
-            conn->TryQueryValue(Format(QStringLiteral("select Count(1) from %s;"), {kind.StockTable}), ignored) != S_OK) {
-            ASSERT_EQ(conn->Execute(tableSQL(Format(QStringLiteral("create table %s (VIID ${GUID} NOT NULL, Quantity ${MONEY});"),
-                                                    {kind.StockTable}))),
-                      S_OK);
-        }
+        for (const QString& stock : kind.StockTables)
+            if (conn->TryQueryValue(Format(QStringLiteral("select Count(1) from %s;"), {stock}), ignored) != S_OK) {
+                ASSERT_EQ(conn->Execute(tableSQL(Format(QStringLiteral("create table %s (VIID ${GUID} NOT NULL, Quantity ${MONEY});"),
+                                                        {stock}))),
+                          S_OK);
+            }
     }
     int status(const TVoucherKind& kind, const TGUID& id)
     {
@@ -153,16 +153,16 @@ TEST_P(RegisteredVoucherKinds, EveryKindsStatementsRunOnAFreshBook)
             EXPECT_EQ(status(*kind, read->GetID()), kVoucherRechecked);
             EXPECT_EQ(op->UnCheck(true), 0);
             EXPECT_EQ(status(*kind, read->GetID()), kVoucherPosted);
-            if (!kind->StockTable.isEmpty()) {
+            for (const QString& stock : kind->StockTables) {
                 ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into %s(VIID,Quantity) values (%s,1);"),
-                                               {kind->StockTable, conn->GuidToSQL(read->GetID())})),
+                                               {stock, conn->GuidToSQL(read->GetID())})),
                           S_OK);
             }
             EXPECT_EQ(op->Invalidate(true), 0);
             EXPECT_EQ(status(*kind, read->GetID()), kVoucherVoidPosted);
-            if (!kind->StockTable.isEmpty()) {
+            for (const QString& stock : kind->StockTables) {
                 EXPECT_EQ(count(Format(QStringLiteral("select Count(1) from %s where VIID=%s;"),
-                                       {kind->StockTable, conn->GuidToSQL(read->GetID())})),
+                                       {stock, conn->GuidToSQL(read->GetID())})),
                           0);
             }
 

@@ -395,7 +395,7 @@ ZELVO_ON_BOTH_ENGINES(ClosedMonthVouchers);
 // nor deleted; a new voucher of August is not stored; September's is.
 TEST_P(ClosedMonthVouchers, NoKindChangesAVoucherOfAClosedMonth)
 {
-    const char* classes[] = {"TInStoreRoomElement", "TOutStoreRoomElement", "TAdvWareReceiveMoneyElement",
+    const char* classes[] = {"TInStoreRoomElement", "TOutStoreRoomElement", "TMoveWareElement", "TAdvWareReceiveMoneyElement",
                              "TSRVAgreementElement", "TAssignmentElement", "THostInCardElement"};
     struct Kind {
         const char* className;

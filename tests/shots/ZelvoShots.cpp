@@ -47,6 +47,7 @@
 #include "core/Format.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
+#include "vouchers/goods/transfer/FmMoveWare.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
 
@@ -308,6 +309,13 @@ int main(int argc, char** argv)
                         key(Qt::Key_Return);
                     });
                     key(Qt::Key_Escape);
+                });
+            if (auto* move = window.findChild<QPushButton*>(QStringLiteral("acMoveWare")))
+                onForm<TFmMoveWare>([&] { move->click(); }, [&](TFmMoveWare* f) {
+                    typeLines(f->DrawGrid1, 2);
+                    save(f, out + QStringLiteral("/transfer-form.png"));
+                    f->EisDraft->setChecked(true);
+                    f->SaveAsDraft();
                 });
             if (ComPtr<IEditUI> form = query<IEditUI>(SRVAgreementKind()->EditForm(window.GetAccountBook().get())))
                 onForm<TFmSRVAgreement>([&] { form->NewModal(); }, [&](TFmSRVAgreement* f) {

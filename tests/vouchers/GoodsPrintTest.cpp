@@ -22,6 +22,7 @@
 #include "vouchers/InStoreRoomFixture.h"
 #include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "vouchers/goods/transfer/MoveWare.h"
 
 namespace {
 
@@ -491,4 +492,66 @@ TEST_P(GoodsPrint, ThePageFootKeepsItsSloganOnThePage)
         }
         EXPECT_TRUE(found) << first.toStdString();
     }
+}
+
+// A stock transfer on the same engine: the printout holds its number, both
+// rooms and its lines; the page shows the rooms as "giving -> receiving",
+// every value escaped; the export names both rooms under a safe file name.
+TEST_P(GoodsPrint, ATransferPrintsShowsAndExportsBothRooms)
+{
+    // The store rooms are the book's own.
+    RegisterZelvoKinds();
+    const TGUID a = addWare("A-1"), b = addWare("B-2");
+    const TGUID from = TGUID::create(), to = TGUID::create();
+    for (const auto& [id, name] : {std::pair{from, "北<库>"}, std::pair{to, "南&库"}})
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,Status,StoreRoomName) values (%s,%s,0,%s);"),
+                                       {conn->GuidToSQL(id), conn->GuidToSQL(TGUID()), conn->StrToSQL(QString::fromUtf8(name))})),
+                  S_OK);
+    ComPtr<TMoveWareElement> v(new TMoveWareElement);
+    v->SetAccountBook(book.get());
+    v->Reset();
+    v->SetField(QStringLiteral("SN"), QStringLiteral("2026-08-03-<1>/x"));
+    v->SetField(QStringLiteral("Status"), kVoucherDraft);
+    v->SetField(QStringLiteral("FromStoreRoomIID"), from.toString());
+    v->SetField(QStringLiteral("ToStoreRoomIID"), to.toString());
+    v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("<b>王五</b>"));
+    v->SetField(QStringLiteral("Comments"), QStringLiteral("调 O'Brien"));
+    v->SetField(QStringLiteral("WareSetXML"), linesXml({{a, "2", "10.5"}, {b, "3", "4"}}));
+    v->SetField(QStringLiteral("WareAmount"), cur("33"));
+    ASSERT_EQ(v->SqlOp()->Save(true), 0);
+    EXPECT_EQ(v->GetPrintTitle(), QStringLiteral("配件调拨单草稿"));
+    // The kind's own defaults: ten points, page sums.
+    EXPECT_TRUE(v->PrintOptions().bPrintSumPerPage);
+    EXPECT_EQ(GoodsGridFontPoints(*MoveWareKind()->Print, v->PrintOptions().GrideFontSize), 10);
+
+    const QString text = printToPdf(v.get());
+    for (const char* expected : {"配件调拨单", "仓位:北<库>->南&库", "单号:2026-08-03-<1>/x", "A-1", "B-2", "调 O'Brien"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("本单折扣")));
+
+    const QString page = v->GetPageData().toString();
+    EXPECT_TRUE(page.contains(QStringLiteral("北&lt;库&gt;</a> -> <a"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("南&amp;库")));
+    EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;王五&lt;/b&gt;")));
+    EXPECT_TRUE(page.contains(QStringLiteral("2026-08-03-&lt;1&gt;/x")));
+    EXPECT_FALSE(page.contains(QStringLiteral("<b>")));
+
+    const QString folder = dir.filePath(QStringLiteral("chosen"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString proposed;
+    TExportWizardRunner previous = SetExportWizardRunner([&](TFmExportToExcel& wizard) {
+        proposed = wizard.findChild<QLineEdit*>(QStringLiteral("EFileName"))->text();
+        wizard.SetFilePath(folder + QLatin1Char('/'));
+        wizard.findChild<QCheckBox*>(QStringLiteral("ESaveAndOpen"))->setChecked(false);
+        return wizard.Next() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    EXPECT_EQ(v->SaveAsExcelXml(), S_OK);
+    SetExportWizardRunner(previous);
+    EXPECT_EQ(proposed, QStringLiteral("导出配件调拨单-2026-08-03-_1__x.XML"));
+    QFile file(QDir(folder).filePath(proposed));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    for (const char* expected : {"调出库房:", "北&lt;库&gt;", "调入库房:", "南&amp;库", "单号:", "日期:", "经办人:", "制单:", "B-2"})
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(expected))) << expected;
+    v->SetAccountBook(nullptr);
 }

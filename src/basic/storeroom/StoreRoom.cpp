@@ -38,7 +38,9 @@ TBaseElementKind makeKind()
     // The stock journal names the store room of every posted line.
     k.References = {{QStringLiteral("RWareIn"), QStringLiteral("StoreRoomIID")},
                     {QStringLiteral("RWareOut"), QStringLiteral("StoreRoomIID")},
-                    {QStringLiteral("V_OutStoreRoom"), QStringLiteral("StoreRoomIID")}};
+                    {QStringLiteral("V_OutStoreRoom"), QStringLiteral("StoreRoomIID")},
+                    {QStringLiteral("V_MoveWare"), QStringLiteral("FromStoreRoomIID")},
+                    {QStringLiteral("V_MoveWare"), QStringLiteral("ToStoreRoomIID")}};
     k.ListColumns = {ListColumn(QStringLiteral("库房名称"), QStringLiteral("StoreRoomName")),
                      ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
                      ListColumn(QStringLiteral("联系人"), QStringLiteral("Spokesman_Name")),

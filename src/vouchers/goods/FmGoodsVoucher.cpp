@@ -34,10 +34,17 @@ const QString kInvalid = QStringLiteral("数据无效");
 const QString kNumberCaption = QStringLiteral("单据编号");
 const QString kNumberHint = QStringLiteral("点击 单据编号>> 标签按钮可自动生成编号。");
 const QString kDiscardLines = QStringLiteral("录入的配件清单尚未保存,确定放弃吗?");
-// The goods grid's columns, from 1: the cells a line is typed into (the
-// ware's number, the quantity and the price) and the ware's name, which
-// takes the room the others leave.
-enum { kCodeColumn = 1, kNameColumn = 2, kQuantityColumn = 5, kPriceColumn = 6 };
+// The goods grid's columns, from 1: the ware's number and its name, which
+// takes the room the others leave (the quantity and the price are the
+// kind's).
+enum { kCodeColumn = 1, kNameColumn = 2 };
+// The box shows the voucher's room of the column when the user may use it;
+// else it stays at the first room offered.
+void selectRoom(TElmentListCombo* box, TGoodsVoucher* v, const QString& column)
+{
+    const TGUID room = !column.isEmpty() && v->HasField(column) ? ColumnGuid(v->Field(column)) : TGUID();
+    if (!room.isNull()) box->SelectByID(room);
+}
 }  // namespace
 
 TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElement* book, QWidget* parent)
@@ -69,12 +76,22 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     LbPriceRate->setObjectName(QStringLiteral("LbPriceRate"));
     form->addRow(QString(), LbPriceRate);
     EStoreRoomElement = new TElmentListCombo(this);
-    EStoreRoomElement->setObjectName(QStringLiteral("EStoreRoomElement"));
+    EStoreRoomElement->setObjectName(kind->StoreRoomBoxName);
     form->addRow(kind->StoreRoomLabel, EStoreRoomElement);
+    if (!vk->ReceivingRoomColumn.isEmpty()) {
+        EToStoreRoom = new TElmentListCombo(this);
+        EToStoreRoom->setObjectName(kind->ReceivingRoomBoxName);
+        form->addRow(kind->ReceivingRoomLabel, EToStoreRoom);
+    }
     ECatalog = new QComboBox(this);
     ECatalog->setObjectName(QStringLiteral("ECatalog"));
     ECatalog->addItems(kind->CatalogCaptions);
     form->addRow(kind->CatalogLabel, ECatalog);
+    if (vk->OrganColumn.isEmpty()) {
+        form->setRowVisible(OrganEdit, false);
+        form->setRowVisible(LbPriceRate, !kind->PriceLabel.isEmpty());
+    }
+    if (!kind->CatalogOfItem) form->setRowVisible(ECatalog, false);
     EVrDate = new QDateEdit(this);
     EVrDate->setObjectName(QStringLiteral("EVrDate"));
     EVrDate->setCalendarPopup(true);
@@ -94,7 +111,7 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     // Enter moves like Tab, through the cells a line is typed into: number,
     // quantity, price, then the next line's number.
     DrawGrid1->ReturnAsTab = true;
-    DrawGrid1->TabColumns = {kCodeColumn, kQuantityColumn, kPriceColumn};
+    DrawGrid1->TabColumns = {kCodeColumn, kind->QuantityColumn, kind->PriceColumn};
     DrawGrid1->StretchColumn = kNameColumn;
     DrawGrid1->Editor()->OnEditButtonClick = [this](TAdvDrawGrid*) { SelectWares(); };
     DrawGrid1->Editor()->OnGetHint = [this](int col, int row) { return EditorHint(col, row); };
@@ -152,12 +169,12 @@ int TFmGoodsVoucher::ImportModal()
 
 QString TFmGoodsVoucher::EditorHint(int col, int row)
 {
-    if (col != kQuantityColumn && col != kPriceColumn) return QString();
+    if (col != m_kind->QuantityColumn && col != m_kind->PriceColumn) return QString();
     ComPtr<IRowSet> set = DrawGrid1->RowSet();
     ComPtr<IWareRow> line = set && row >= 1 ? query<IWareRow>(set->GetRow(row - 1)) : nullptr;
     ComPtr<IWareElement> ware = line ? line->GetWare() : nullptr;
     if (!ware) return QString();
-    if (col == kQuantityColumn) {
+    if (col == m_kind->QuantityColumn) {
         auto* w = dynamic_cast<TWareElement*>(ware.get());
         return w ? w->GetStockDistributionHint() : QString();
     }
@@ -224,9 +241,14 @@ void TFmGoodsVoucher::showRecord(IInterface* element)
     ComPtr<IInterfaceList> rooms = user ? user->GetStoreRooms() : nullptr;
     EStoreRoomElement->SetElements(rooms.get());
     EStoreRoomElement->setCurrentIndex(EStoreRoomElement->count() ? 0 : -1);
-    if (const TGUID room = (v->HasField(QStringLiteral("StoreRoomIID")) ? v->Guid("StoreRoomIID") : TGUID()); !room.isNull()) EStoreRoomElement->SelectByID(room);
+    selectRoom(EStoreRoomElement, v, m_kind->Voucher->StoreRoomColumn);
+    if (EToStoreRoom) {
+        EToStoreRoom->SetElements(rooms.get());
+        EToStoreRoom->setCurrentIndex(EToStoreRoom->count() ? 0 : -1);
+        selectRoom(EToStoreRoom, v, m_kind->Voucher->ReceivingRoomColumn);
+    }
 
-    ECatalog->setCurrentIndex(m_kind->ItemOfCatalog(v->Guid("CatalogIID")));
+    if (m_kind->ItemOfCatalog) ECatalog->setCurrentIndex(m_kind->ItemOfCatalog(v->Guid("CatalogIID")));
     showEmployee(EEmployee_Name, v, v->Text("EmployeeName"));
     shown(v);
 
@@ -254,17 +276,21 @@ void TFmGoodsVoucher::writeRecord(IInterface* element)
     w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     w->SetField(QStringLiteral("SN"), ESN->text());
     w->SetField(QStringLiteral("VrDate"), fromQDateTime(EVrDate->date().startOfDay()));
-    w->SetField(m_kind->Voucher->OrganColumn, OrganEdit->GetElementID().toString());
+    if (!m_kind->Voucher->OrganColumn.isEmpty())
+        w->SetField(m_kind->Voucher->OrganColumn, OrganEdit->GetElementID().toString());
     if (!m_kind->Voucher->StoreRoomColumn.isEmpty())
         w->SetField(m_kind->Voucher->StoreRoomColumn, ChosenStoreRoom().toString());
-    w->SetField(QStringLiteral("CatalogIID"), m_kind->CatalogOfItem(ECatalog->currentIndex()).toString());
+    if (EToStoreRoom) w->SetField(m_kind->Voucher->ReceivingRoomColumn, EToStoreRoom->GetSelectedID().toString());
+    if (m_kind->CatalogOfItem)
+        w->SetField(QStringLiteral("CatalogIID"), m_kind->CatalogOfItem(ECatalog->currentIndex()).toString());
     w->SetField(QStringLiteral("EmployeeName"), EEmployee_Name->currentText());
     auto* set = dynamic_cast<TWareSet*>(m_lines.get());
     const Currency total = m_lines ? m_lines->GetTotal() : Currency();
     w->SetField(QStringLiteral("WareSetXML"), set ? set->GetXmlText() : QString());
     w->SetField(QStringLiteral("WareSetSummary"), set ? set->GetDescription() : QString());
     // A voucher entered here has no discount: that is adjusted later.
-    w->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
+    if (w->HasField(QStringLiteral("WareAmountbeforeDiscount")))
+        w->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
     w->SetField(QStringLiteral("WareAmount"), total);
     // The set's total is in fixed point already: it is stored as it is.
     w->SetField(QStringLiteral("WareNumber"), m_lines ? m_lines->GetTotalQuantity() : Currency());
@@ -315,13 +341,20 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
     case TGoodsFormCheck::Organ:
         if (OrganEdit->HasElement()) return true;
         return balloon(OrganEdit, kRequired, m_kind->OrganMissingText);
+    case TGoodsFormCheck::RoomsDiffer:
+        if (!EToStoreRoom || EToStoreRoom->GetSelectedID() != ChosenStoreRoom()) return true;
+        return balloon(EToStoreRoom, kInvalid, QStringLiteral("源库房和目标库房不能相同,请重新选择库房"));
     case TGoodsFormCheck::StoreRoom: {
         ComPtr<IZelvoAccountElement> user =
             query<IZelvoAccountElement>(m_book ? m_book->GetCurrentUser() : ComPtr<IAccountElement>());
-        const TGUID room = ChosenStoreRoom();
-        if (!room.isNull() && user && user->IsStoreRoomAllowed(room)) return true;
-        return balloon(EStoreRoomElement, QStringLiteral("权限不足"),
-                       Format(QStringLiteral("无权录入 '%s' 的相关单据。"), {EStoreRoomElement->currentText()}));
+        for (TElmentListCombo* box : {EStoreRoomElement, EToStoreRoom}) {
+            if (!box) continue;
+            const TGUID room = box == EStoreRoomElement ? ChosenStoreRoom() : box->GetSelectedID();
+            if (!room.isNull() && user && user->IsStoreRoomAllowed(room)) continue;
+            return balloon(box, QStringLiteral("权限不足"),
+                           Format(QStringLiteral("无权录入 '%s' 的相关单据。"), {box->currentText()}));
+        }
+        return true;
     }
     case TGoodsFormCheck::KindFields: return kindFieldsPass();
     case TGoodsFormCheck::Lines: {
@@ -337,7 +370,7 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
         QString text;
         if (lineRulesPass(row, text)) return true;
         // The quantity cell of the refused line.
-        return cellBalloon(kQuantityColumn, row + 1, kInvalid, text);
+        return cellBalloon(m_kind->QuantityColumn, row + 1, kInvalid, text);
     }
     case TGoodsFormCheck::Confirm: {
         if (EisDraft->isChecked() || !m_confirm) return true;
@@ -377,7 +410,7 @@ void TFmGoodsVoucher::SelectWares()
     ComPtr<IWareRow> line = query<IWareRow>(set->GetRow(row));
     ComPtr<IWareElement> current = line ? line->GetWare() : nullptr;
     if (current && !DrawGrid1->Editor()->isModified() && current->GetSerialCode() == text) {
-        DrawGrid1->SetCurrentCell(kQuantityColumn, row + 1);
+        DrawGrid1->SetCurrentCell(m_kind->QuantityColumn, row + 1);
         return;
     }
     // The number (or the scanned bar code) of one ware needs no choice.
@@ -404,7 +437,7 @@ void TFmGoodsVoucher::SelectWares()
     // A scanned bar code goes on to the next line; a typed number to the
     // quantity.
     if (count == 1 && text.size() == 13) DrawGrid1->SetCurrentCell(kCodeColumn, row + 2);
-    else DrawGrid1->SetCurrentCell(kQuantityColumn, row + 1);
+    else DrawGrid1->SetCurrentCell(m_kind->QuantityColumn, row + 1);
 }
 
 namespace {

@@ -32,7 +32,8 @@ enum class TGoodsFormCheck {
     Number,       // a number is typed
     NumberInUse,  // no other voucher of the kind holds it
     Organ,        // a counterpart is chosen
-    StoreRoom,    // the user may enter vouchers of the store room
+    RoomsDiffer,  // a kind of two rooms: the giving and receiving rooms differ
+    StoreRoom,    // the user may enter vouchers of the store room (each one)
     Lines,        // the goods lines are valid
     LineRules,    // the kind's rules over the lines (posting only)
     KindFields,   // the boxes a kind adds to the form (its own checks)
@@ -48,12 +49,19 @@ struct TGoodsFormKind {
     QString DraftBoxName = QStringLiteral("EisDraft");
     QString DateLabel;
     QString StoreRoomLabel;
+    QString StoreRoomBoxName = QStringLiteral("EStoreRoomElement");
+    // A kind of two rooms (TGoodsVoucherKind::ReceivingRoomColumn): the
+    // receiving room's box below the giving one's.
+    QString ReceivingRoomLabel;
+    QString ReceivingRoomBoxName;
     QString CatalogLabel;
     QStringList CatalogCaptions;
     std::function<TGUID(int item)> CatalogOfItem;
     std::function<int(const TGUID& kind)> ItemOfCatalog;
     // The counterpart: its edit, its button, the manager it is chosen from,
-    // the refusal text when none is chosen.
+    // the refusal text when none is chosen. A kind without a counterpart
+    // (no OrganColumn) hides them; one without movement kinds (no
+    // CatalogOfItem) hides the kind box.
     QString OrganEditName;
     QString OrganButtonName;
     QString OrganButtonCaption;
@@ -68,6 +76,10 @@ struct TGoodsFormKind {
     QString ConfirmText;
     QString ConfirmCaption;
     QList<TGoodsFormCheck> Checks;
+    // The grid columns (from 1) of the quantity and the price in the kind's
+    // lines.
+    int QuantityColumn = 5;
+    int PriceColumn = 6;
 };
 
 class TFmGoodsVoucher : public TFmRecordEdit<TGoodsVoucher, IVoucherElement> {
@@ -82,6 +94,8 @@ public:
     TElementEdit* OrganEdit;
     QPushButton* OrganButton;
     TElmentListCombo* EStoreRoomElement;
+    // A kind of two rooms' receiving room; null otherwise.
+    TElmentListCombo* EToStoreRoom = nullptr;
     QComboBox* ECatalog;
     QComboBox* EEmployee_Name;
     QPlainTextEdit* EComments;

@@ -2,10 +2,15 @@
 
 #include <QXmlStreamWriter>
 
+#include <QHash>
+
 #include "core/Format.h"
 #include "data/ColumnValues.h"
 #include "interfaces/Operations.h"
 #include "app/AccountBook.h"
+#include "interfaces/KindCatalogue.h"
+#include "interfaces/UserRights.h"
+#include "product/ZelvoAccount.h"
 #include "product/WareSet.h"
 
 QList<TVoucherColumn> GoodsLineColumns()
@@ -28,6 +33,8 @@ TGUID TGoodsVoucher::Guid(const char* column) const { return ColumnGuid(Field(QS
 
 Currency TGoodsVoucher::GetDiscountRate()
 {
+    // A kind without a discount has none.
+    if (!HasField(QStringLiteral("WareAmountbeforeDiscount"))) return Currency::fromInt(1);
     const Currency before = Money("WareAmountbeforeDiscount");
     if (before.raw() == 0) return Currency::fromInt(1);
     return Currency::fromDouble(double(float(Money("WareAmount").toDouble()) / float(before.toDouble())));
@@ -81,17 +88,23 @@ QString TGoodsVoucher::GetSummaryXml()
     return xml;
 }
 
+ComPtr<IStoreRoomElement> TGoodsVoucher::StoreRoom(const QString& column)
+{
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    const TGUID id = column.isEmpty() || !HasField(column) ? TGUID() : ColumnGuid(Field(column));
+    return book && !id.isNull() ? book->GetStoreRoomElement(id) : nullptr;
+}
+
 QString TGoodsVoucher::GetStockRowsSQL()
 {
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
     if (!m_goodsKind->JournalRows || !book) return {};
     ComPtr<IInterfaceList> lines = book->CreateWareSet(Text("WareSetXML"));
     if (!lines || lines->Count() == 0) return {};
+    const TGoodsVoucherKind& k = *m_goodsKind;
+    const bool twoRooms = !k.ReceivingRoomColumn.isEmpty();
+    const TGUID room = HasField(k.StoreRoomColumn) ? ColumnGuid(Field(k.StoreRoomColumn)) : TGUID();
     TWareIORec r;
-    r.StoreRoomIID = (HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID());
-    r.OrganIID = ColumnGuid(Field(m_goodsKind->OrganColumn));
-    r.OrganType = m_goodsKind->OrganType;
-    r.CatalogIID = Guid("CatalogIID");
     r.VrDate = GetVrDate();
     r.Comments = GetComments();
     r.VIID = GetID();
@@ -99,6 +112,21 @@ QString TGoodsVoucher::GetStockRowsSQL()
     r.VDiscount = GetDiscountRate();
     r.VSN = GetSN();
     r.VSummyXML = GetSummaryXml();
+    // The ways each line moves: (inbound, room, counterpart, its type, movement kind).
+    struct Side {
+        bool inbound;
+        TGUID room, organ;
+        int organType;
+        TGUID catalog;
+    };
+    QList<Side> sides;
+    if (twoRooms) {
+        const TGUID receiving = ColumnGuid(Field(k.ReceivingRoomColumn));
+        sides = {{true, receiving, room, kOrganStoreRoom, k.ReceivingCatalog},
+                 {false, room, receiving, kOrganStoreRoom, k.GivingCatalog}};
+    } else {
+        sides = {{k.Inbound, room, ColumnGuid(Field(k.OrganColumn)), k.OrganType, Guid("CatalogIID")}};
+    }
     QStringList rows;
     for (int i = 0; i < lines->Count(); ++i) {
         ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
@@ -109,12 +137,78 @@ QString TGoodsVoucher::GetStockRowsSQL()
         r.Frequency = 0;
         r.Amount = line->GetQuantity();
         r.PerPrice = line->GetPrice();
-        QString sql;
-        if (m_goodsKind->Inbound) book->GetWareInRowSQL(r, sql);
-        else book->GetWareOutRowSQL(r, sql);
-        rows << sql;
+        for (const Side& side : sides) {
+            r.StoreRoomIID = side.room;
+            r.OrganIID = side.organ;
+            r.OrganType = side.organType;
+            r.CatalogIID = side.catalog;
+            QString sql;
+            if (side.inbound) book->GetWareInRowSQL(r, sql);
+            else book->GetWareOutRowSQL(r, sql);
+            rows << sql;
+        }
     }
-    return JoinSQL(rows);
+    if (rows.isEmpty() || !k.GuardsStock) return JoinSQL(rows);
+    return JoinSQL({JoinSQL(rows), stockGuards(lines.get())});
+}
+
+QString TGoodsVoucher::stockGuards(IInterfaceList* lines)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    if (!c || UserMay(user, KindID(TKind::OutboundRules), 0)) return {};
+    // The test before the save read the stock outside the transaction;
+    // another user may have issued the same goods since. Inside it (write
+    // transactions take turns) the stock the rows leave must not be below
+    // zero: the guard's check then fails the whole batch. Only a room the
+    // voucher takes goods from (its net issue of a ware above zero) is
+    // guarded: a room already below zero may still receive.
+    const TGUID giving = HasField(m_goodsKind->StoreRoomColumn) ? ColumnGuid(Field(m_goodsKind->StoreRoomColumn)) : TGUID();
+    const TGUID receiving =
+        m_goodsKind->ReceivingRoomColumn.isEmpty() ? TGUID() : ColumnGuid(Field(m_goodsKind->ReceivingRoomColumn));
+    const int sign = m_goodsKind->ReceivingRoomColumn.isEmpty() && m_goodsKind->Inbound ? -1 : 1;
+    QHash<std::pair<TGUID, TGUID>, Currency> issued;
+    for (int i = 0; i < lines->Count(); ++i) {
+        ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
+        if (!line || line->GetWareIID().isNull()) continue;
+        const Currency q = line->GetQuantity();
+        issued[{giving, line->GetWareIID()}] += sign > 0 ? q : -q;
+        if (!m_goodsKind->ReceivingRoomColumn.isEmpty()) issued[{receiving, line->GetWareIID()}] -= q;
+    }
+    QStringList guards;
+    for (auto it = issued.cbegin(); it != issued.cend(); ++it) {
+        if (it.value().raw() <= 0) continue;
+        const QString where = Format(QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s"),
+                                     {c->GuidToSQL(it.key().second), c->GuidToSQL(it.key().first)});
+        guards << GuardSQL(QStringLiteral("StockGuard"), QStringLiteral("Short"),
+                           Format(QStringLiteral("(select Count(1) From (select "
+                                                 "(select coalesce(Sum(Amount),0) From RWareIn where %0:s) - "
+                                                 "(select coalesce(Sum(Amount),0) From RWareOut where %0:s) as Stock) s "
+                                                 "where s.Stock<0)"),
+                                  {where}));
+    }
+    return JoinSQL(guards);
+}
+
+QString TGoodsVoucher::roomsRefusal()
+{
+    const TGoodsVoucherKind& k = *m_goodsKind;
+    if (k.ReceivingRoomColumn.isEmpty()) return {};
+    const TGUID giving = ColumnGuid(Field(k.StoreRoomColumn));
+    const TGUID receiving = ColumnGuid(Field(k.ReceivingRoomColumn));
+    if (giving == receiving && !giving.isNull()) return QStringLiteral("源库房和目标库房不能相同,请重新选择库房");
+    if (GetStatus() != kVoucherPosted) return {};
+    if (giving.isNull() || receiving.isNull()) return QStringLiteral("调出库房和调入库房都不能为空");
+    // Moving goods out of or into a room outside the user's range is the
+    // same as entering a voucher of that room. (A user of no account keeps
+    // no range: the rights decide alone.)
+    ComPtr<IZelvoAccountElement> user = query<IZelvoAccountElement>(m_book ? m_book->GetCurrentUser() : nullptr);
+    for (const TGUID& room : {giving, receiving}) {
+        if (!user || user->IsStoreRoomAllowed(room)) continue;
+        ComPtr<IElement> e = query<IElement>(StoreRoom(room == giving ? k.StoreRoomColumn : k.ReceivingRoomColumn));
+        return Format(QStringLiteral("无权录入 '%s' 的相关单据。"), {e ? e->GetCaption() : room.toString()});
+    }
+    return {};
 }
 
 int TGoodsVoucher::badLine(bool wares)
@@ -141,6 +235,10 @@ int TGoodsVoucher::badLine(bool wares)
 bool TGoodsVoucher::CanPost(QString& reason)
 {
     if (!TZelvoHostVoucher::CanPost(reason)) return false;
+    if (const QString rooms = roomsRefusal(); !rooms.isEmpty()) {
+        reason = rooms;
+        return false;
+    }
     const int bad = badLine(true);
     if (bad == 0) return true;
     reason = bad < 0 ? QStringLiteral("配件清单无法完整读取,无法过账出库")
@@ -151,12 +249,27 @@ bool TGoodsVoucher::CanPost(QString& reason)
 bool TGoodsVoucher::CanSave(QString& reason)
 {
     if (!TZelvoHostVoucher::CanSave(reason)) return false;
+    if (const QString rooms = roomsRefusal(); !rooms.isEmpty()) {
+        reason = rooms;
+        return false;
+    }
     // A draft may name a ware that is gone (its posting is refused); a
     // voucher stored as posted may not.
     const int bad = badLine(GetStatus() == kVoucherPosted);
     if (bad == 0) return true;
     reason = bad < 0 ? QStringLiteral("配件清单无法完整读取") : Format(QStringLiteral("第 %d 行配件清单无效"), {bad});
     return false;
+}
+
+Currency TGoodsVoucher::GetLinesCost()
+{
+    const QString xml = Text("WareSetXML");
+    if (m_costOf != xml || xml.isEmpty()) {
+        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID()) : Currency();
+        m_costOf = xml;
+    }
+    return m_cost;
 }
 
 ComPtr<IWareSet> TGoodsVoucher::GetWareSet()
@@ -175,3 +288,14 @@ ComPtr<IWareSet> TGoodsVoucher::CreateEditRowset()
     return book ? book->CreateWareRowset(Text("WareSetXML"), EditRowKind()) : nullptr;
 }
 
+
+Currency TGoodsVoucher::GetLinesCost()
+{
+    const QString xml = Text("WareSetXML");
+    if (m_costOf != xml || xml.isEmpty()) {
+        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID()) : Currency();
+        m_costOf = xml;
+    }
+    return m_cost;
+}

@@ -41,6 +41,22 @@ struct TGoodsVoucherKind : TVoucherKind {
     // The header column of the receiving (giving) store room: the user's
     // store-room range limits the lists by it.
     QString StoreRoomColumn = QStringLiteral("StoreRoomIID");
+    // A kind that moves goods between two of the company's store rooms: the
+    // header column of the receiving room, StoreRoomColumn then being the
+    // giving one. Each line then writes an RWareIn row for the receiving
+    // room and an RWareOut row for the giving one, each naming the other
+    // room as its counterpart (type OrganStoreRoom) and the movement kinds
+    // below; the two rooms must differ and be within the user's range, and
+    // the lists show a voucher when either room is. Empty: one row per line,
+    // the way Inbound says.
+    QString ReceivingRoomColumn;
+    TGUID ReceivingCatalog, GivingCatalog;
+    // Posting checks, inside its transaction, that no room the rows take
+    // goods from is left below zero, unless the user may take stock below
+    // zero (the outbound rules' first right).
+    bool GuardsStock = false;
+    // The number of closed periods that get a folder of their own.
+    int PeriodFolders = 3;
     // The drafts folder's caption and description.
     QString DraftsCaption;
     QString DraftsDescription;
@@ -64,6 +80,10 @@ struct TGoodsVoucherKind : TVoucherKind {
     // inside its own transaction, typed numbers too (a drawn one is drawn
     // again by the engine, a typed one is refused).
     bool UniqueNumbers = false;
+    // The movement-kind adjustment of a saved voucher: its dialog (null:
+    // the kind offers none) and the title of the reply row it writes.
+    std::function<class TFmAbjustVrCatalog*()> CatalogDialog;
+    QString CatalogAdjustTitle;
 };
 
 // Host vouchers among the goods kinds (repair settlements, outbound vouchers
@@ -88,7 +108,9 @@ public:
     // A voucher a closing settled meanwhile is not voided from a copy read
     // before: the closing leaves the voucher's modification time alone.
     QString GetInvalidateSQL() override;
-    // One journal row per goods line, joined; empty without lines or book.
+    // The journal rows of the goods lines (one, or two for a kind of two
+    // rooms, per line), joined, with the stock guard of a guarding kind;
+    // empty without lines or book.
     QString GetStockRowsSQL() override;
     // The rows' voucher summary.
     QString GetSummaryXml();
@@ -100,11 +122,21 @@ public:
     bool CanPost(QString& reason) override;
     // Lines that do not read whole are never stored as if they were the
     // lines entered, drafts included; a posted voucher's wares must exist.
+    // A kind of two rooms never stores one room as both, and posts only
+    // between two rooms the user may enter vouchers of.
     bool CanSave(QString& reason) override;
+    // The store room in the column; null without the column or the room.
+    ComPtr<IStoreRoomElement> StoreRoom(const QString& column);
+    // The lines' cost at the wares' cost prices of the voucher's period
+    // (the moving average while it has none); worked out once per text.
+    Currency GetLinesCost();
     // The lines of WareSetXML as a cell set, kept while the text stays.
     ComPtr<IWareSet> GetWareSet();
     // The editable lines of WareSetXML, of the edit row kind.
     ComPtr<IWareSet> CreateEditRowset();
+    // The lines at the cost prices of the voucher's period, kept while the
+    // lines stay.
+    Currency GetLinesCost();
 
     QString Text(const char* column) const { return Field(QString::fromLatin1(column)).toString(); }
     TGUID Guid(const char* column) const;
@@ -131,6 +163,39 @@ public:
     // 0 written, 1 cancelled, E_FAIL not written.
     HRESULT SaveAsExcelXml();
     int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+    // The kind's own items of a menu kind, after the base items (the
+    // page's before its export); 0 when it made some.
+    virtual int OwnMenuItems(TMenuItemDynArray&, const TGUID&, const TNotifyEvent&) { return 1; }
+    // A command item of the kind's own menus: the handler runs `run` on
+    // the voucher (kept alive by the item) and calls onChange when it
+    // returns 0.
+    TMenuItem CommandItem(const QString& caption, const QString& name, bool enabled, std::function<int()> run,
+                          const TNotifyEvent& onChange);
+    // "配件清单": the goods lines' column items ("显示列"), "-" and the
+    // lines' own items for the menu kind.
+    TMenuItem PartsMenu(const TGUID& kind, const TNotifyEvent& onChange);
+
+    // --- commands on a saved voucher (GoodsVoucherCommands.cpp) ---
+    // A reply row of the current user on the voucher (HandlingStatus 2);
+    // InfoTxt and Comments are written only when given.
+    QString ReplyRowSQL(const QString& title, const QString& infoHtml, const QString& infoTxt = QString(),
+                        const QString& comments = QString());
+    // What a command's update adds to its condition: the voucher is still
+    // in the status and the period it was read in.
+    QString AsReadCondition();
+    // The statements as one transaction whose first statement must change
+    // exactly one row. 0 done; 1 refused (unless silent with a message):
+    // the voucher was changed by someone else meanwhile, or a closing
+    // stopped it (closedText); E_FAIL when the database refused it.
+    int RunCommandBatch(const QStringList& statements, const QString& caption, bool silent,
+                        const QString& closedText = QString());
+    // The kind's movement-kind dialog, then AdjustCatalogTo; 1 when
+    // cancelled.
+    int AdjustCatalog();
+    // The voucher's and its stock rows' movement kind and the reply row in
+    // one transaction, while the voucher is as it was read. The element's
+    // own kind is left to the caller's re-read.
+    int AdjustCatalogTo(const TGUID& kind, const QString& reason, bool silent);
 
 protected:
     // The row kind of the entry form's lines: the kind's.
@@ -144,10 +209,16 @@ private:
     // ware the book does not have; -1 when the text itself does not read
     // whole; 0 when all is well (or there is no book to ask).
     int badLine(bool wares);
+    // The refusal of a kind of two rooms, empty when the rooms may stand.
+    QString roomsRefusal();
+    // The stock guard over the rows' net issue per room and ware.
+    QString stockGuards(IInterfaceList* lines);
 
     const TGoodsVoucherKind* m_goodsKind;
     // Made on first use; owned (GoodsVoucherPrint.cpp).
     struct TGoodsPrintState* m_print = nullptr;
     ComPtr<IWareSet> m_cellset;
+    Currency m_cost;
+    QString m_costOf;
     std::function<QString(TGoodsVoucher&)> m_insertTail;
 };

@@ -128,7 +128,10 @@ QString TGoodsVoucherList::rooms()
     ComPtr<IZelvoAccountElement> user = book ? query<IZelvoAccountElement>(book->GetCurrentUser()) : nullptr;
     // Nobody logged in sees nothing rather than everything.
     if (!user) return QStringLiteral("(1=0)");
-    return user->GetStoreRoomFilter({m_kind->StoreRoomColumn});
+    // A voucher of two rooms is the user's when either room is.
+    QStringList columns{m_kind->StoreRoomColumn};
+    if (!m_kind->ReceivingRoomColumn.isEmpty()) columns << m_kind->ReceivingRoomColumn;
+    return user->GetStoreRoomFilter(columns);
 }
 
 QString TGoodsVoucherList::selectList()
@@ -271,7 +274,8 @@ int TGoodsVoucherManager::BuildCollections()
     ComPtr<IPeriodElement> period = zbook ? zbook->GetLastPeriod() : nullptr;
     if (period) {
         add(TGoodsFolder::NoPeriod);
-        for (int i = 0; i < 3 && period; ++i, period = period->GetPriorPeriod()) add(TGoodsFolder::Period, period);
+        for (int i = 0; i < m_kind->PeriodFolders && period; ++i, period = period->GetPriorPeriod())
+            add(TGoodsFolder::Period, period);
     } else {
         add(TGoodsFolder::ThisWeek);
         add(TGoodsFolder::ThisMonth);

@@ -76,7 +76,7 @@ public:
     // A new list of the vouchers of one host, bound to the manager's book.
     ComPtr<TGoodsVoucherList> SearchByHost(const TGUID& host);
     // Drafts, today; with a closed period the vouchers awaiting closing
-    // and the last three periods, else this week, this month and last
+    // and the last periods (the kind says how many), else this week, this month and last
     // month; then this year, last year, all.
     int BuildCollections() override;
 

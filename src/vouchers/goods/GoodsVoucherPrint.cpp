@@ -282,12 +282,14 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
     ComPtr<IOrganElement> counterpart;
     ComPtr<IElement> room;
-    if (book && !ColumnGuid(Field(m_goodsKind->OrganColumn)).isNull())
+    if (book && !m_goodsKind->OrganColumn.isEmpty() && !ColumnGuid(Field(m_goodsKind->OrganColumn)).isNull())
         counterpart = book->GetOrgan(ColumnGuid(Field(m_goodsKind->OrganColumn)), m_goodsKind->OrganType);
-    if (book && !(HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID()).isNull())
-        room = ComPtr<IElement>(book->GetStoreRoomElement((HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID())).get());
+    room = query<IElement>(StoreRoom(m_goodsKind->StoreRoomColumn));
     QString movement;
-    GetCatalogName(Guid("CatalogIID"), movement);
+    if (HasField(QStringLiteral("CatalogIID"))) GetCatalogName(Guid("CatalogIID"), movement);
+    const bool twoRooms = !m_goodsKind->ReceivingRoomColumn.isEmpty();
+    ComPtr<IElement> receiving = query<IElement>(StoreRoom(m_goodsKind->ReceivingRoomColumn));
+    auto caption = [](IElement* e) { return e ? e->GetCaption() : QString(); };
     const bool foot = options.bPrintFoot && m_book;
     const bool compact = foot && kind.HasCompactFoot && options.bCompactPageFoot;
     int footHeight = 0;
@@ -308,6 +310,14 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
         y += 10;
         paper->SetTextStyle(2);
         const double h = paper->TextHeightMM(QStringLiteral("Aa"));
+        if (twoRooms) {
+            // The two rooms at the left, date and number at the right.
+            QRectF left(area.left(), y, area.width(), h + 1), right = left;
+            paper->DrawText(Format(QStringLiteral("仓位:%s->%s"), {caption(room.get()), caption(receiving.get())}), left, 0);
+            paper->DrawTextInRect(Format(QStringLiteral("日期:%0:s 单号:%1:s"), {DateToStr(GetVrDate()), GetSN()}), right,
+                                  DT_RIGHT);
+            y += h + 2;
+        } else {
         paper->DrawTabbedLine(QRectF(area.left(), y, area.width(), h + 1),
                               {kind.CounterpartLabel, counterpart ? counterpart->GetOrganName() : QString(),
                                QStringLiteral("电话:"), counterpart ? counterpart->GetOrganPhone() : QString(),
@@ -320,6 +330,7 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
                                DateToStr(GetVrDate())},
                               {4, 2, 0x8000004, 2, 0x4000004, 2, 0x200004, 2});
         y += h + 2;
+        }
         // The foot is drawn in the lines' text style.
         if (foot) footHeight = m_book->GetPageFootHeight(paper.get());
 
@@ -409,7 +420,8 @@ QString TGoodsVoucher::GetHtml()
     if (program && lines && !kind.PageTemplate.isEmpty()) {
         QString linesHtml;
         lines->GetHtml(nullptr, linesHtml);
-        if (!kind.TotalNeedsInPriceRight || SeesInPrices())
+        // A kind without a discount has no total line.
+        if (HasField(QStringLiteral("WareAmountbeforeDiscount")) && (!kind.TotalNeedsInPriceRight || SeesInPrices()))
             linesHtml += HtmlEscape(Format(QStringLiteral("总金额%0:s =%1:f * 配件款(%2:s)"),
                                            {Money("WareAmount").toString(), GetDiscountRate().toDouble(),
                                             Money("WareAmountbeforeDiscount").toString()}));
@@ -422,18 +434,25 @@ QString TGoodsVoucher::GetHtml()
         };
         ComPtr<IZelvoAccountBookElement> book = zelvoBook();
         ComPtr<IElement> counterpart, room;
-        const TGUID organ = ColumnGuid(Field(m_goodsKind->OrganColumn));
+        const TGUID organ = m_goodsKind->OrganColumn.isEmpty() ? TGUID() : ColumnGuid(Field(m_goodsKind->OrganColumn));
         if (book && !organ.isNull()) counterpart = query<IElement>(book->GetOrgan(organ, m_goodsKind->OrganType));
-        if (book && !(HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID()).isNull())
-            room = ComPtr<IElement>(book->GetStoreRoomElement((HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID())).get());
+        room = query<IElement>(StoreRoom(m_goodsKind->StoreRoomColumn));
         QString movement, log;
-        GetCatalogName(Guid("CatalogIID"), movement);
+        if (HasField(QStringLiteral("CatalogIID"))) GetCatalogName(Guid("CatalogIID"), movement);
         GetLogCaption(log);
+        // A kind of two rooms: "giving -> receiving" in place of the
+        // counterpart, nothing in place of the room, no movement kind.
+        QList<Variant> args{HtmlEscape(GetSN()), HtmlEscape(DateToStr(GetVrDate())), HtmlEscape(GetComments())};
+        if (m_goodsKind->ReceivingRoomColumn.isEmpty()) {
+            args << link(counterpart.get()) << link(room.get()) << HtmlEscape(Text("EmployeeName")) << HtmlEscape(movement)
+                 << linesHtml << log;
+        } else {
+            ComPtr<IElement> receiving = query<IElement>(StoreRoom(m_goodsKind->ReceivingRoomColumn));
+            args << Format(QStringLiteral("%s -> %s"), {link(room.get()), link(receiving.get())}) << QString()
+                 << HtmlEscape(Text("EmployeeName")) << linesHtml << log;
+        }
         try {
-            page = Format(program->LoadResourceText(kind.PageTemplate),
-                          {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()),
-                           link(counterpart.get()), link(room.get()), HtmlEscape(Text("EmployeeName")),
-                           HtmlEscape(movement), linesHtml, log});
+            page = Format(program->LoadResourceText(kind.PageTemplate), args);
         } catch (...) {
             // Without its template the page shows the replies alone.
             page.clear();
@@ -472,12 +491,12 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
     ComPtr<IOrganElement> counterpart;
     ComPtr<IElement> room;
-    const TGUID organ = ColumnGuid(Field(m_goodsKind->OrganColumn));
+    const TGUID organ = m_goodsKind->OrganColumn.isEmpty() ? TGUID() : ColumnGuid(Field(m_goodsKind->OrganColumn));
     if (book && !organ.isNull()) counterpart = book->GetOrgan(organ, m_goodsKind->OrganType);
-    if (book && !(HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID()).isNull())
-        room = ComPtr<IElement>(book->GetStoreRoomElement((HasField(QStringLiteral("StoreRoomIID")) ? Guid("StoreRoomIID") : TGUID())).get());
+    room = query<IElement>(StoreRoom(m_goodsKind->StoreRoomColumn));
+    ComPtr<IElement> receiving = query<IElement>(StoreRoom(m_goodsKind->ReceivingRoomColumn));
     QString movement;
-    GetCatalogName(Guid("CatalogIID"), movement);
+    if (HasField(QStringLiteral("CatalogIID"))) GetCatalogName(Guid("CatalogIID"), movement);
     ComPtr<IColumnsAble> columns = query<IColumnsAble>(table);
     const int n = columns ? columns->GetVisibleCount() : 6;
     auto label = [](const QString& text) { return TExcelXML::MakeCell(4, text, 0); };
@@ -486,8 +505,24 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
         ComPtr<IProgressTaskCallback> progress = NewProgressWindow();
         QString lineRows;
         if (table) TExcelXML::CellsetRows(GetTypeCaption(), table.get(), lineRows, true, progress.get(), 0, lineCount - 1);
-        const QStringList rows = {
-            TExcelXML::MakeRow({TExcelXML::MakeCell(1, GetTypeCaption(), std::max(n - 1, 0))}),
+        const QString title = TExcelXML::MakeRow({TExcelXML::MakeCell(1, GetTypeCaption(), std::max(n - 1, 0))});
+        const QString foot = TExcelXML::MakeRow({TExcelXML::MakeCell(2, QString(), std::max(n - 4, 0)),
+                                                 label(QStringLiteral("制单:")), value(GetMakerName())});
+        auto caption = [](IElement* e) { return e ? e->GetCaption() : QString(); };
+        const QStringList twoRoomRows = {
+            title,
+            TExcelXML::MakeRow({label(QStringLiteral("调出库房:")), value(caption(room.get())), value(QString()),
+                                value(QString()), label(QStringLiteral("单号:")), value(GetSN())}),
+            TExcelXML::MakeRow({label(QStringLiteral("调入库房:")), value(caption(receiving.get())), value(QString()),
+                                value(QString()), label(QStringLiteral("日期:")), value(DateToStr(GetVrDate()))}),
+            TExcelXML::MakeRow({label(QString()), value(QString()), value(QString()), value(QString()),
+                                label(QStringLiteral("经办人:")), value(Text("EmployeeName"))}),
+            lineRows,
+            TExcelXML::MakeRow({value(QString())}),
+            foot,
+        };
+        const QStringList oneRoomRows = {
+            title,
             TExcelXML::MakeRow({label(kind.ExportCounterpartLabel), value(counterpart ? counterpart->GetOrganName() : QString()),
                                 value(counterpart ? counterpart->GetOrganPhone() : QString()), value(QString()),
                                 label(QStringLiteral("单号:")), value(GetSN())}),
@@ -497,9 +532,9 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
                                 label(QStringLiteral("经办人:")), value(Text("EmployeeName"))}),
             lineRows,
             TExcelXML::MakeRow({value(QString())}),
-            TExcelXML::MakeRow({TExcelXML::MakeCell(2, QString(), std::max(n - 4, 0)), label(QStringLiteral("制单:")),
-                                value(GetMakerName())}),
+            foot,
         };
+        const QStringList& rows = m_goodsKind->ReceivingRoomColumn.isEmpty() ? oneRoomRows : twoRoomRows;
         TExcelXML::SaveToFile(file, TExcelXML::MakeWorksheet(QStringLiteral("Sheet1"), TExcelXML::MakeTable(rows)),
                               progress.get());
     } catch (const Exception& e) {
@@ -513,7 +548,10 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
 
 int TGoodsVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
 {
-    const int result = TZelvoVoucher::GetMenuItems(items, kind, onChange);
+    int result = TZelvoVoucher::GetMenuItems(items, kind, onChange);
+    // The print page has no base items; the kind's own may be all it has.
+    if (result == 0 || kind == IPrintAble::IID)
+        if (OwnMenuItems(items, kind, onChange) == 0) result = 0;
     if (result != 0 || kind != IHtmlAble::IID || !m_goodsKind || !m_goodsKind->Print ||
         !m_goodsKind->Print->SpreadsheetExport)
         return result;
@@ -523,6 +561,33 @@ int TGoodsVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, con
     save.OnClick = [this, keep](TMenuItem&) { SaveAsExcelXml(); };
     items << TMenuItem::separator() << save;
     return 0;
+}
+
+TMenuItem TGoodsVoucher::CommandItem(const QString& caption, const QString& name, bool enabled, std::function<int()> run,
+                                     const TNotifyEvent& onChange)
+{
+    ComPtr<IInterface> keep(Identity());
+    TMenuItem item;
+    item.Caption = caption;
+    item.Name = name;
+    item.Enabled = enabled;
+    item.OnClick = [keep, run = std::move(run), onChange](TMenuItem&) {
+        if (run() == 0 && onChange) onChange();
+    };
+    return item;
+}
+
+TMenuItem TGoodsVoucher::PartsMenu(const TGUID& kind, const TNotifyEvent& onChange)
+{
+    TMenuItem parts;
+    parts.Caption = QStringLiteral("配件清单");
+    TMenuItem columns;
+    columns.Caption = QStringLiteral("显示列");
+    ComPtr<IWareSet> set = GetWareSet();
+    if (ComPtr<IColumnsAble> c = query<IColumnsAble>(set)) c->BuildColumnMenu(columns.Items, onChange);
+    parts.Items << columns << TMenuItem::separator();
+    if (ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(set)) menu->GetMenuItems(parts.Items, kind, onChange);
+    return parts;
 }
 
 // --- the frame -------------------------------------------------------------------------

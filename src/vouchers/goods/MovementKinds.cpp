@@ -58,5 +58,16 @@ QStringList InboundCatalogCaptions()
 
 TGUID InboundCatalogOfItem(int item) { return ofItem(kInbound, item); }
 int InboundItemOfCatalog(const TGUID& catalogIID) { return itemOf(kInbound, catalogIID); }
+QStringList OutboundCatalogCaptions()
+{
+    QStringList captions;
+    for (const TGUID& id : kOutbound) {
+        QString name;
+        GetCatalogName(id, name);
+        captions << name;
+    }
+    return captions;
+}
+
 TGUID OutboundCatalogOfItem(int item) { return ofItem(kOutbound, item); }
 int OutboundItemOfCatalog(const TGUID& catalogIID) { return itemOf(kOutbound, catalogIID); }

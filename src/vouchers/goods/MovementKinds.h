@@ -38,5 +38,6 @@ QStringList InboundCatalogCaptions();
 TGUID InboundCatalogOfItem(int item);
 int InboundItemOfCatalog(const TGUID& catalogIID);
 // The outbound form's seven items likewise (item 0: cash sale).
+QStringList OutboundCatalogCaptions();
 TGUID OutboundCatalogOfItem(int item);
 int OutboundItemOfCatalog(const TGUID& catalogIID);

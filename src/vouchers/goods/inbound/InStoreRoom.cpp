@@ -1,6 +1,15 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
+#include <QApplication>
+#include <QDialog>
+
 #include "core/Format.h"
+#include "core/MoneyText.h"
+#include "data/SqlText.h"
+#include "data/opclass/SqlOp.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
+#include "vouchers/goods/FmVoucherAdjust.h"
 #include "product/WareRow.h"
 #include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/goods/MovementKinds.h"
@@ -99,7 +108,7 @@ TGoodsVoucherKind makeKind()
     k.Columns += QList<TVoucherColumn>{{QStringLiteral("FirstPayed"), T::Money},
                                        {QStringLiteral("CatalogIID"), T::Guid},
                                        {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false}};
-    k.StockTable = QStringLiteral("RWareIn");
+    k.StockTables = {QStringLiteral("RWareIn")};
     k.MonthlyNumbers = true;
     k.UniqueNumbers = true;
     // A provider's inbound vouchers hang under the provider's page.
@@ -130,6 +139,8 @@ TGoodsVoucherKind makeKind()
     k.DraftsDescription = QStringLiteral("所有入库草稿  ");
     k.EditForm = [](ISqlAccountBookElement* book) { return NewGoodsEditUI(new TFmInStoreRoom(book)); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TInStoreRoomElement); };
+    k.CatalogDialog = [] { return static_cast<TFmAbjustVrCatalog*>(new TFmAbjustInVrCatalog); };
+    k.CatalogAdjustTitle = QStringLiteral("调整入库类型");
     static const TGoodsPrintKind print = makePrintKind();
     k.Print = &print;
     return k;
@@ -155,3 +166,89 @@ void TInStoreRoomElement::Reset()
         SetField(QString::fromLatin1(c), Variant());
 }
 
+
+// --- commands on a posted voucher --------------------------------------------------------
+
+int TInStoreRoomElement::OwnMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    const bool page = kind == IHtmlAble::IID, print = kind == IPrintAble::IID;
+    if (!page && !print && kind != IPriorityListItem::IID) return 1;
+    auto command = [&](const QString& caption, const char* name, bool enabled, std::function<int()> run) {
+        return CommandItem(caption, QString::fromLatin1(name), enabled, std::move(run), onChange);
+    };
+    // The box changes nothing: no refresh follows it.
+    TMenuItem cost = command(page ? QStringLiteral("配件成本变动(&R)...") : QStringLiteral("配件成本变动(&R)"), "acCostChange",
+                             true, [this] {
+                                 ShowCostChange();
+                                 return 1;
+                             });
+    if (print) {
+        items << PartsMenu(kind, onChange) << TMenuItem::separator() << cost;
+        return 0;
+    }
+    if (!page) {
+        items << TMenuItem::separator() << cost;
+        return 0;
+    }
+    items << TMenuItem::separator()
+          << command(QStringLiteral("调整结算价格(&A)..."), "acAdjustPrice", GetStatus() == kVoucherPosted,
+                     [this] { return AdjustPrice(); })
+          << cost
+          << command(QStringLiteral("调整入库类型(&T)..."), "acAdjustCatalog", true, [this] { return AdjustCatalog(); })
+          << TMenuItem::separator() << PartsMenu(kind, onChange);
+    return 0;
+}
+
+int TInStoreRoomElement::AdjustPrice()
+{
+    QString refusal;
+    switch (GetStatus()) {
+    case kVoucherPosted: break;
+    case kVoucherRechecked: refusal = QStringLiteral("已复核配件入库单不能调整结算价"); break;
+    case kVoucherRedSource:
+    case kVoucherRedCopy: refusal = QStringLiteral("已冲红的配件入库单不能调整结算价"); break;
+    case kVoucherDraft: refusal = QStringLiteral("配件入库单草稿不能调整结算价"); break;
+    default: refusal = QStringLiteral("已作废的配件入库单不能调整结算价"); break;
+    }
+    if (!refusal.isEmpty()) {
+        if (IProgram* p = Program()) p->MessageBox(refusal, QApplication::applicationDisplayName(), MB_ICONEXCLAMATION);
+        return 1;
+    }
+    TFmAbjustVrPrice dialog;
+    dialog.SetAccountBook(m_book.get());
+    dialog.SetOldPrice(Money("WareAmount"));
+    if (dialog.exec() != QDialog::Accepted) return 1;
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    return AdjustPriceTo(dialog.GetNewPrice(), dialog.GetAdjustText(user ? user->GetUserName() : QString()), false);
+}
+
+int TInStoreRoomElement::AdjustPriceTo(Currency amount, const QString& explanation, bool silent)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c) return E_FAIL;
+    const QString caption = QStringLiteral("调整结算价格");
+    if (GetStatus() != kVoucherPosted) return sqlop::Refuse(silent, QStringLiteral("只能调整已过账入库单的结算价"), caption);
+    // Remarks without text take the explanation alone.
+    const QString sql = Format(QStringLiteral("update  V_InStoreRoom set ModifiedTime=getdate(),WareAmount =\t%1:s,"
+                                              "Comments =coalesce(Comments,'')||\t%2:s Where IID=%0:s%3:s;"),
+                               {c->GuidToSQL(GetID()), CurrToSQL(amount), c->StrToSQL(explanation), AsReadCondition()});
+    const int r = RunCommandBatch({sql}, caption, silent);
+    if (r == 0) {
+        SetField(QStringLiteral("WareAmount"), amount);
+        SetField(QStringLiteral("Comments"), GetComments() + explanation);
+    }
+    return r;
+}
+
+QString TInStoreRoomElement::CostChangeText()
+{
+    const Currency x = Money("WareAmount"), cost = GetLinesCost();
+    const QString rate = cost.raw() > 0 ? FormatPercent(x.toDouble() / cost.toDouble() - 1.0) : QStringLiteral("*0%");
+    return Format(QStringLiteral("成本%0:f 进货价高于成本价%1:f 变化率%2:s"), {cost.toDouble(), (x - cost).toDouble(), rate});
+}
+
+void TInStoreRoomElement::ShowCostChange()
+{
+    if (IProgram* p = Program())
+        p->MessageBox(CostChangeText(), Format(QStringLiteral("%s成本核算"), {GetSN()}), MB_ICONINFORMATION);
+}

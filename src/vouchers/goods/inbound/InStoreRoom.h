@@ -20,4 +20,19 @@ public:
     // amounts are cleared; remarks and the movement kind stay for the next
     // voucher.
     void Reset() override;
+
+    // The page adds the price and kind adjustments and the cost check, the
+    // list row and the print page the cost check.
+    int OwnMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+
+    // The settled amount: refused but for a posted voucher, then the price
+    // dialog, then AdjustPriceTo. 0 done, 1 refused or cancelled, E_FAIL.
+    int AdjustPrice();
+    // The amount, with the explanation appended to the remarks, while the
+    // voucher is posted and in the period it was read in; the stock rows
+    // keep their prices.
+    int AdjustPriceTo(Currency amount, const QString& explanation, bool silent);
+    // How the settled amount compares with the lines' cost, in a box.
+    void ShowCostChange();
+    QString CostChangeText();
 };

@@ -17,17 +17,6 @@
 
 namespace {
 
-QStringList outboundCaptions()
-{
-    QStringList captions;
-    for (int i = 0; i < 7; ++i) {
-        QString name;
-        GetCatalogName(OutboundCatalogOfItem(i), name);
-        captions << name;
-    }
-    return captions;
-}
-
 TGoodsFormKind makeFormKind()
 {
     TGoodsFormKind k;
@@ -40,7 +29,7 @@ TGoodsFormKind makeFormKind()
     k.DateLabel = QStringLiteral("出库日期");
     k.StoreRoomLabel = QStringLiteral("出库库房");
     k.CatalogLabel = QStringLiteral("出库类型");
-    k.CatalogCaptions = outboundCaptions();
+    k.CatalogCaptions = OutboundCatalogCaptions();
     k.CatalogOfItem = OutboundCatalogOfItem;
     k.ItemOfCatalog = OutboundItemOfCatalog;
     k.OrganEditName = QStringLiteral("ECustElement");
@@ -149,16 +138,25 @@ bool TFmOutStoreRoom::numberInUse(const QString& sn)
 
 bool TFmOutStoreRoom::lineRulesPass(int& row, QString& text)
 {
-    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(m_book);
-    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
-    const TOutLineRefusal r = CheckOutboundLines(zelvo.get(), user.get(), m_lines.get(), ChosenStoreRoom());
+    return OutboundLineRulesPass(m_book.get(), m_lines.get(), ChosenStoreRoom(), true, row, text);
+}
+
+bool OutboundLineRulesPass(ISqlAccountBookElement* book, IWareSet* lines, const TGUID& room, bool negativeQuantities,
+                           int& row, QString& text)
+{
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(book);
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
+    const TOutLineRefusal r = CheckOutboundLines(zelvo.get(), user.get(), lines, room);
     row = r.Row;
     switch (r.What) {
     case TOutLineRefusal::None: return true;
     // The lines' own test let it pass only while the ware was there.
     case TOutLineRefusal::InvalidLine: text = Format(QStringLiteral("第 %d 行配件清单无效,无法过账出库"), {r.Row + 1}); break;
     case TOutLineRefusal::OverStock: text = QStringLiteral("无权限负库存出库"); break;
-    case TOutLineRefusal::NegativeQuantity: text = QStringLiteral("无权限负数出库"); break;
+    case TOutLineRefusal::NegativeQuantity:
+        if (!negativeQuantities) return true;
+        text = QStringLiteral("无权限负数出库");
+        break;
     }
     return false;
 }

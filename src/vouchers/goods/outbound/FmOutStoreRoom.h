@@ -39,3 +39,9 @@ private:
 // of the retail, cost or wholesale price, or the price of the last sale to
 // the customer (the retail price when there was none).
 Currency CustomerPrice(IWareElement* ware, IInterface* customer);
+
+// The outbound rules over a form's lines taken from the room, as the
+// balloon shows them: false with the refused row (from 0) and its text. A
+// negative line is the rules' business only when negativeQuantities.
+bool OutboundLineRulesPass(ISqlAccountBookElement* book, IWareSet* lines, const TGUID& room, bool negativeQuantities,
+                           int& row, QString& text);

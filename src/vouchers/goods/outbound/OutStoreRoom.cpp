@@ -12,6 +12,7 @@
 #include "vouchers/goods/outbound/OutStoreRoomPrint.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 #include "interfaces/UserRights.h"
+#include "vouchers/goods/FmVoucherAdjust.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TGoodsVoucherKind makeKind()
                                        {QStringLiteral("CatalogIID"), T::Guid},
                                        {QStringLiteral("PeriodIID"), T::Guid, R::Own, false, false},
                                        {QStringLiteral("PeriodAmount"), T::Money, R::Own, false, false}};
-    k.StockTable = QStringLiteral("RWareOut");
+    k.StockTables = {QStringLiteral("RWareOut")};
     k.MonthlyNumbers = true;
     // "2011008-001": the month and the sequence in three digits.
     k.MonthPrefixForm = QStringLiteral("%d%.3d");
@@ -115,6 +116,7 @@ TGoodsVoucherKind makeKind()
     k.InvalidatedStatus = {{-1, -2}, {0, -5}, {1, -5}};
     k.JournalRows = true;
     k.Inbound = false;
+    k.GuardsStock = true;
     k.OrganColumn = QStringLiteral("Cust_IID");
     k.OrganType = kOrganCustomer;
     k.SummaryElement = QStringLiteral("OutStoreRoom");
@@ -139,6 +141,8 @@ TGoodsVoucherKind makeKind()
     k.HostColumn = QStringLiteral("Host_IID");
     k.EditForm = [](ISqlAccountBookElement* book) { return NewGoodsEditUI(new TFmOutStoreRoom(book)); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TOutStoreRoomElement); };
+    k.CatalogDialog = [] { return static_cast<TFmAbjustVrCatalog*>(new TFmAbjustOutVrCatalog); };
+    k.CatalogAdjustTitle = QStringLiteral("调整出库类型");
     k.Print = OutStoreRoomPrintKind();
     return k;
 }
@@ -269,47 +273,6 @@ bool TOutStoreRoomElement::CanInvalidate(QString& reason)
     return true;
 }
 
-QString TOutStoreRoomElement::GetStockRowsSQL()
-{
-    const QString rows = TGoodsVoucher::GetStockRowsSQL();
-    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-    ComPtr<ISqlDataConn> c = GetConnection();
-    if (rows.isEmpty() || !book || !c || hasRule(kRuleNegativeStock)) return rows;
-    // The test before the save read the stock outside the transaction;
-    // another user may have issued the same goods since. Inside it (write
-    // transactions take turns) the stock the rows leave must not be below
-    // zero: the guard's check then fails the whole batch.
-    ComPtr<IInterfaceList> lines = book->CreateWareSet(Text("WareSetXML"));
-    QHash<TGUID, Currency> issued;
-    for (int i = 0; lines && i < lines->Count(); ++i)
-        if (ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i)); line && !line->GetWareIID().isNull())
-            issued[line->GetWareIID()] += line->GetQuantity();
-    QStringList guards{rows};
-    const QString room = c->GuidToSQL(Guid("StoreRoomIID"));
-    for (auto it = issued.cbegin(); it != issued.cend(); ++it) {
-        if (it.value().raw() <= 0) continue;
-        const QString where = Format(QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s"), {c->GuidToSQL(it.key()), room});
-        guards << GuardSQL(QStringLiteral("StockGuard"), QStringLiteral("Short"),
-                           Format(QStringLiteral("(select Count(1) From (select "
-                                                 "(select coalesce(Sum(Amount),0) From RWareIn where %0:s) - "
-                                                 "(select coalesce(Sum(Amount),0) From RWareOut where %0:s) as Stock) s "
-                                                 "where s.Stock<0)"),
-                                  {where}));
-    }
-    return JoinSQL(guards);
-}
-
-Currency TOutStoreRoomElement::GetCost()
-{
-    const QString xml = Text("WareSetXML");
-    if (m_costOf != xml || xml.isEmpty()) {
-        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID()) : Currency();
-        m_costOf = xml;
-    }
-    return m_cost;
-}
-
 ComPtr<ICustElement> TOutStoreRoomElement::GetCust()
 {
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
@@ -335,16 +298,38 @@ Variant TOutStoreRoomElement::GetOwnColumnTitle(int column)
 
 // --- menus ---------------------------------------------------------------------------------
 
-int TOutStoreRoomElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+int TOutStoreRoomElement::OwnMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
 {
-    const int r = TGoodsVoucher::GetMenuItems(items, kind, onChange);
-    if (r != 0 || kind != IPriorityListItem::IID) return r;
-    ComPtr<IInterface> keep(Identity());
-    TMenuItem profit;
-    profit.Caption = QStringLiteral("利润核算(&R)");
-    profit.Name = QStringLiteral("acProfit");
-    profit.OnClick = [this, keep](TMenuItem&) { ShowProfit(); };
-    items << TMenuItem::separator() << profit;
+    const bool page = kind == IHtmlAble::IID, print = kind == IPrintAble::IID;
+    if (!page && !print && kind != IPriorityListItem::IID) return 1;
+    auto command = [&](const QString& caption, const char* name, bool enabled, std::function<int()> run) {
+        return CommandItem(caption, QString::fromLatin1(name), enabled, std::move(run), onChange);
+    };
+    TMenuItem profit = command(QStringLiteral("利润核算(&R)"), "acProfit", true, [this] {
+        ShowProfit();
+        return 1;
+    });
+    if (print) {
+        items << PartsMenu(kind, onChange) << TMenuItem::separator() << profit;
+        return 0;
+    }
+    if (!page) {
+        items << TMenuItem::separator() << profit;
+        return 0;
+    }
+    const int status = GetStatus();
+    const bool open = GetPeriodIID().isNull();
+    // The menu offers what the voucher's state in memory allows; each
+    // command's own statement checks the state again as it writes.
+    TMenuItem cash = Money("FirstReceived").isZero()
+                         ? command(QStringLiteral("现结(&S)..."), "acCashSettle",
+                                   status == kVoucherPosted || status == kVoucherRechecked, [this] { return CashSettle(); })
+                         : command(QStringLiteral("弃结(&L)..."), "acUndoCashSettle", true, [this] { return UndoCashSettle(); });
+    items << TMenuItem::separator() << cash << TMenuItem::separator()
+          << command(QStringLiteral("调整结算价格(&A)..."), "acAdjustPrice", status == kVoucherPosted && open,
+                     [this] { return AdjustPrice(); })
+          << command(QStringLiteral("调整出库类型(&T)..."), "acAdjustCatalog", open, [this] { return AdjustCatalog(); })
+          << TMenuItem::separator() << PartsMenu(kind, onChange);
     return 0;
 }
 

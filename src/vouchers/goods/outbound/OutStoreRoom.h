@@ -2,10 +2,14 @@
 
 // The outbound store-room voucher ("配件出库单"): goods issued from one store
 // room to one customer. A goods-voucher description; posting writes one
-// RWareOut row per goods line, guarded by the user's outbound rules.
+// RWareOut row per goods line, guarded by the user's outbound rules (without
+// right 0 the batch fails when a ware's stock in the store room would fall
+// below zero by the time it runs: the engine's stock guard).
 
 #include "vouchers/goods/GoodsVoucher.h"
 #include "interfaces/KindCatalogue.h"
+
+inline constexpr TGUID kOutboundSettlingIID = KindID(TKind::OutboundSettling);
 
 inline constexpr TGUID kOutStoreRoomKindIID = KindID(TKind::Outbound);
 // The outbound rules: 0 stock may go negative, 1 sell at the retail price,
@@ -49,22 +53,55 @@ public:
     bool CanPost(QString& reason) override;
     // The engine's test; then a cash-settled voucher is refused.
     bool CanInvalidate(QString& reason) override;
-    // The stock rows; without right 0 the batch also fails when a ware's
-    // stock in the store room would fall below zero by the time it runs.
-    QString GetStockRowsSQL() override;
 
-    // The cost of the lines: stamped by the closing once closed, else from
-    // the lines.
-    Currency GetCost();
+    // The cost of the lines at the cost prices of the voucher's period.
+    Currency GetCost() { return GetLinesCost(); }
 
     // The 21 columns of the outbound lists' rows.
     Variant GetOwnColumnTitle(int column) override;
 
-    // The list row's menu adds "利润核算(&R)".
-    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+    // The page adds the cash settlement and the two adjustments, the page,
+    // the list row and the print page the profit box.
+    int OwnMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
     // The profit box: cost, gross profit and its rate.
     int ShowProfit();
     QString ProfitText();
+
+    // --- cash settlement (the right group "出库结算": 0 settle, 1 undo, 2
+    // price adjustment). Each command: 0 done, 1 cancelled or refused,
+    // E_FAIL when the database refused it.
+    // The right, the dialog, then SettleInCash.
+    int CashSettle();
+    // The settled amount on the voucher, a posted receipt of it pointing
+    // back here with its new-log row, and the reply row, in one
+    // transaction; only while the voucher is unsettled and posted or
+    // rechecked, and only for an amount between zero and the voucher's
+    // amount, of its sign.
+    int SettleInCash(Currency amount, const QString& settleText, bool silent);
+    // The right, the receipt's period, the question, then UndoSettlement.
+    int UndoCashSettle();
+    // The settled amount back to 0, the live receipt voided with its log
+    // row, and the reply row, in one transaction; only while the voucher
+    // holds the amount it was read with and the receipt is in no period.
+    int UndoSettlement(bool silent);
+    // The live receipt of the settlement and its period; null when none.
+    TGUID GetReceiptIID();
+    TGUID GetReceiptPeriodIID();
+    // The receipt's insert (posted, cash, on the given account) and its
+    // new-log row.
+    QString BuildReceiptSQL(const QString& sn, const TGUID& receipt, const TGUID& account, Currency amount);
+    // The receipt's number in the daily form of the business date.
+    HRESULT NewReceiptSN(QString& sn);
+
+    // --- adjustments
+    // The right, the price dialog, then AdjustPriceTo.
+    int AdjustPrice();
+    // The settlement amount and the stock rows' discount factor with the
+    // reply row, while the voucher is posted and in no period.
+    int AdjustPriceTo(Currency amount, const QString& reason, bool silent);
+    // amount / WareAmountbeforeDiscount to four decimals; 1 without a
+    // lines' total.
+    Currency DiscountRateFor(Currency amount);
 
     ComPtr<ICustElement> GetCust();
     ComPtr<IStoreRoomElement> GetStoreRoom();
@@ -75,6 +112,6 @@ protected:
 
 private:
     bool hasRule(int right);
-    Currency m_cost;
-    QString m_costOf;
+    // The settling right, or the refusal box.
+    bool maySettle(int right);
 };

@@ -263,16 +263,7 @@ int TSRVAgreementElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& ki
     generate.OnClick = [self, onChange](TMenuItem&) {
         if (self->GenerateOutStoreRoom() == 0 && onChange) onChange();
     };
-    items << generate << TMenuItem::separator();
-    TMenuItem parts;
-    parts.Caption = QStringLiteral("配件清单");
-    TMenuItem columns;
-    columns.Caption = QStringLiteral("显示列");
-    ComPtr<IWareSet> set = GetWareSet();
-    if (ComPtr<IColumnsAble> c = query<IColumnsAble>(set)) c->BuildColumnMenu(columns.Items, onChange);
-    parts.Items << columns << TMenuItem::separator();
-    if (ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(set)) menu->GetMenuItems(parts.Items, kind, onChange);
-    items << parts;
+    items << generate << TMenuItem::separator() << PartsMenu(kind, onChange);
     return r;
 }
 

@@ -1,0 +1,96 @@
+// Commands that change a saved goods voucher outside its edit cycle: the
+// movement-kind adjustment the inbound and outbound vouchers share, and
+// what every such command writes and how it runs.
+
+#include <memory>
+
+#include "core/Format.h"
+#include "data/opclass/SqlOp.h"
+#include "interfaces/Operations.h"
+#include "interfaces/VoucherGuards.h"
+#include "vouchers/goods/FmVoucherAdjust.h"
+#include "vouchers/goods/GoodsVoucher.h"
+#include "vouchers/goods/MovementKinds.h"
+
+QString TGoodsVoucher::ReplyRowSQL(const QString& title, const QString& infoHtml, const QString& infoTxt,
+                                   const QString& comments)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c) return {};
+    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
+    QStringList names = {QStringLiteral("IID"),    QStringLiteral("VIID"),    QStringLiteral("VTypeIID"),
+                         QStringLiteral("UserName"), QStringLiteral("UserIID"), QStringLiteral("HandlingStatus"),
+                         QStringLiteral("Title"),  QStringLiteral("InfoHtml")};
+    QStringList values = {c->GuidToSQL(TGUID::create()),
+                          c->GuidToSQL(GetID()),
+                          c->GuidToSQL(GetVoucherKindIID()),
+                          c->StrToSQL(user ? user->GetDisplayName() : QString()),
+                          c->GuidToSQL(userID ? userID->GetID() : TGUID()),
+                          QStringLiteral("2"),
+                          c->StrToSQL(title),
+                          c->StrToSQL(infoHtml)};
+    if (!infoTxt.isEmpty()) {
+        names << QStringLiteral("InfoTxt");
+        values << c->StrToSQL(infoTxt);
+    }
+    if (!comments.isEmpty()) {
+        names << QStringLiteral("Comments");
+        values << c->StrToSQL(comments);
+    }
+    return c->InsertSQL(QStringLiteral("LVReplyLog"), names, values);
+}
+
+QString TGoodsVoucher::AsReadCondition()
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    const TGUID period = GetPeriodIID();
+    const QString inPeriod = period.isNull() || !c ? QStringLiteral("PeriodIID is NULL")
+                                                   : QStringLiteral("PeriodIID=") + c->GuidToSQL(period);
+    return Format(QStringLiteral(" and Status=%d and %s"), {GetStatus(), inPeriod});
+}
+
+int TGoodsVoucher::RunCommandBatch(const QStringList& statements, const QString& caption, bool silent,
+                                   const QString& closedText)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c) return E_FAIL;
+    bool changed = false;
+    // The first statement's own condition holds the state the command was
+    // chosen in; when it finds the row no longer so, nothing is written.
+    const HRESULT r = sqlop::RunGuardedBatch(c.get(), QString(), statements, changed, 1);
+    if (r == S_OK) return 0;
+    if (changed) return sqlop::RefuseChanged(silent);
+    if (sqlop::LastFailure().contains(QLatin1String("closedmonth"), Qt::CaseInsensitive))
+        return sqlop::Refuse(silent, closedText.isEmpty() ? kClosedMonthText : closedText, caption);
+    return sqlop::ReportFailure(silent, Format(QStringLiteral("%s:%s"), {caption, sqlop::ReasonText(sqlop::LastFailure())}),
+                                caption);
+}
+
+int TGoodsVoucher::AdjustCatalog()
+{
+    if (!m_goodsKind->CatalogDialog) return 1;
+    std::unique_ptr<TFmAbjustVrCatalog> dialog(m_goodsKind->CatalogDialog());
+    dialog->SetAccountBook(m_book.get());
+    if (dialog->exec() != QDialog::Accepted) return 1;
+    return AdjustCatalogTo(dialog->GetCatalogIID(), dialog->GetReason(), false);
+}
+
+int TGoodsVoucher::AdjustCatalogTo(const TGUID& kind, const QString& reason, bool silent)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    if (!c) return E_FAIL;
+    const QString id = c->GuidToSQL(GetID());
+    const QString k = c->GuidToSQL(kind);
+    QString before, after;
+    GetCatalogName(Guid("CatalogIID"), before);
+    GetCatalogName(kind, after);
+    const QString voucher = Format(QStringLiteral("update  %2:s set ModifiedTime=getdate(),CatalogIID =\t%1:s Where IID=%0:s%3:s;"),
+                                   {id, k, m_goodsKind->Table, AsReadCondition()});
+    const QString rows = Format(QStringLiteral("update %2:s set  CatalogIID=%1:s where VIID=%0:s; "),
+                                {id, k, m_goodsKind->StockTable});
+    const QString title = m_goodsKind->CatalogAdjustTitle;
+    const QString reply =
+        ReplyRowSQL(title, Format(QStringLiteral("因 %s %s %s->%s"), {reason, title, before, after}));
+    return RunCommandBatch({voucher, rows, reply}, title, silent);
+}

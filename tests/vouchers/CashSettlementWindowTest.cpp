@@ -1,0 +1,336 @@
+// Cash settlement in the real main window, clicked through the voucher
+// page's menu as a person does: a draft outbound voucher is posted, settled
+// in part (the dialog refuses an empty and a too large amount first), the
+// receipt is in today's receipts list with the voucher as its source and
+// the page offers the undo; undone, the receipt is void. Then the price and
+// kind adjustments through their dialogs.
+
+#include <QButtonGroup>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "ZelvoKinds.h"
+#include "basic/DialogScript.h"
+#include "basic/cust/CustElement.h"
+#include "basic/storeroom/StoreRoom.h"
+#include "controls/CellView/CellView.h"
+#include "controls/MoneyEdit/MoneyEdit.h"
+#include "core/Format.h"
+#include "data/ColumnValues.h"
+#include "data/opclass/SQLVoucherOP.h"
+#include "product/GoodsInterfaces.h"
+#include "product/ZelvoInterfaces.h"
+#include "ui/MainWindowTestSupport.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
+#include "vouchers/goods/FmVoucherAdjust.h"
+#include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/FmCashSettle.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "vouchers/money/Receipt.h"
+
+using namespace uitest;
+
+namespace {
+
+class CashSettlementWindow : public MainWindowFixture {
+protected:
+    CashSettlementWindow() { RegisterZelvoKinds(); }
+
+    // The window on a book with a customer, ten of a ware in the built-in
+    // store room and a draft outbound voucher of four at 25.
+    void openWithDraft()
+    {
+        open();
+        book = window->GetAccountBook();
+        ASSERT_TRUE(book);
+        conn = book->GetDataConn();
+        const TGUID ware = TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%s,'A-1','','滤清器');"),
+                                       {conn->GuidToSQL(ware)})),
+                  S_OK);
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,'东风机械')"),
+                                       {conn->GuidToSQL(cust), conn->GuidToSQL(kCustKindIID)})),
+                  S_OK);
+        const QString lines =
+            QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"25\"/></Wareset>").arg(ware.toString());
+        ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+        in->SetAccountBook(book.get());
+        in->Reset();
+        in->SetField(QStringLiteral("SN"), QStringLiteral("IN-1"));
+        in->SetField(QStringLiteral("Status"), kVoucherPosted);
+        in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+        in->SetField(QStringLiteral("WareSetXML"), lines.arg(10));
+        ASSERT_EQ(in->SqlOp()->Save(true), 0);
+        in->SetAccountBook(nullptr);
+        voucher = new TOutStoreRoomElement;
+        voucher->SetAccountBook(book.get());
+        voucher->Reset();
+        voucher->SetField(QStringLiteral("SN"), QStringLiteral("2026012-007"));
+        voucher->SetField(QStringLiteral("VrDate"), book->GetBusinessDate());
+        voucher->SetField(QStringLiteral("Status"), kVoucherDraft);
+        voucher->SetField(QStringLiteral("Cust_IID"), cust.toString());
+        voucher->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+        voucher->SetField(QStringLiteral("CatalogIID"), movement::kCashSale.toString());
+        voucher->SetField(QStringLiteral("WareSetXML"), lines.arg(4));
+        voucher->SetField(QStringLiteral("WareAmount"), Currency::fromInt(100));
+        voucher->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(100));
+        voucher->SetField(QStringLiteral("FirstReceived"), Currency());
+        ASSERT_EQ(voucher->SqlOp()->Save(true), 0);
+    }
+    void TearDown() override
+    {
+        if (voucher) voucher->SetAccountBook(nullptr);
+    }
+
+    // The voucher's page in the window and its menu as the page pops it up.
+    QMenu* pageMenu()
+    {
+        window->ShowElement(static_cast<IVoucherElement*>(voucher.get()));
+        auto* page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        if (!page) return nullptr;
+        QMenu* menu = page->MakeContextMenu(QPoint(5, 5));
+        menu->popup(page->mapToGlobal(QPoint(5, 5)));
+        (void)QTest::qWaitForWindowExposed(menu);
+        return menu;
+    }
+    QStringList captions(QMenu* menu)
+    {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) out << a->text();
+        return out;
+    }
+    // Clicks the item of the open menu; false when it has none.
+    bool click(QMenu* menu, const QString& caption)
+    {
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return true;
+            }
+        menu->close();
+        return false;
+    }
+    QString where() { return " From V_OutStoreRoom where IID=" + conn->GuidToSQL(voucher->GetID()); }
+
+    ComPtr<ISqlAccountBookElement> book;
+    ComPtr<ISqlDataConn> conn;
+    TGUID cust = TGUID::create();
+    ComPtr<TOutStoreRoomElement> voucher;
+};
+
+// Types an amount into a money edit as a person does.
+void typeSettleAmount(TMoneyEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+TEST_F(CashSettlementWindow, PostSettleSeeTheReceiptUndo)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithDraft());
+    TFmMain& w = *window;
+
+    // Posted through the page's menu, after its question.
+    boxes.answer(IDYES);
+    QMenu* menu = pageMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(captions(menu).contains(QStringLiteral("现结(&S)...")));
+    ASSERT_TRUE(click(menu, QStringLiteral("过账(&P)")));
+    ASSERT_EQ(conn->QueryValue("select Status" + where()).toInt(), kVoucherPosted);
+
+    QStringList refusals;
+    DialogScriptOf<TFmCashSettle> script({[&](TFmCashSettle* f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("现结"));
+        EXPECT_EQ(f->ESettlePrice->Value(), Currency::fromInt(100));
+        EXPECT_FALSE(f->ESettleAmount->isVisible());
+        QTest::mouseClick(f->RSettlesome, Qt::LeftButton, {}, QPoint(4, f->RSettlesome->height() / 2));
+        EXPECT_TRUE(f->ESettleAmount->isVisible());
+        auto ok = [&] {
+            f->LastBalloonTitle.clear();
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            if (f->isVisible()) refusals << f->LastBalloonTitle + QLatin1Char('|') + f->LastBalloonControl->objectName();
+        };
+        ok();
+        typeSettleAmount(f->ESettleAmount, QStringLiteral("500"));
+        ok();
+        typeSettleAmount(f->ESettleAmount, QStringLiteral("-30"));
+        ok();
+        typeSettleAmount(f->ESettleAmount, QStringLiteral("30"));
+        ok();
+    }});
+    menu = pageMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(menu, QStringLiteral("现结(&S)...")));
+    ASSERT_EQ(script.shown, 1);
+    EXPECT_EQ(refusals, (QStringList{QStringLiteral("请输入结算金额|ESettleAmount"), QStringLiteral("结算金额无效|ESettleAmount"),
+                                     QStringLiteral("结算金额无效|ESettleAmount")}));
+    EXPECT_EQ(conn->QueryValue("select FirstReceived" + where()).toCurrency(), Currency::fromInt(30));
+
+    // The page offers the undo now.
+    menu = pageMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(captions(menu).contains(QStringLiteral("弃结(&L)...")));
+    EXPECT_FALSE(captions(menu).contains(QStringLiteral("现结(&S)...")));
+    menu->close();
+
+    // Today's receipts: the receipt, its source the voucher.
+    ComPtr<IInterface> node = book->ResolvePath(kReceiptKindIID.toString());
+    auto* manager = dynamic_cast<TVrManager*>(query<ICollection>(node).get());
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(manager->BuildCollections(), 0);
+    ComPtr<IInterface> today = manager->GetItems()->Get(0);
+    w.ShowElement(today.get());
+    auto* list = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->LView->GetItemCount(), 1);
+    ComPtr<IInterfaceList> rows = query<ICollection>(today)->GetItems();
+    ASSERT_TRUE(rows && rows->Count() == 1);
+    auto* receipt = dynamic_cast<TMoneyVoucher*>(rows->Get(0).get());
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(receipt->GetOwnColumnValue(5).toString(), QStringLiteral("2026012-007"));
+    EXPECT_EQ(receipt->GetSum(), Currency::fromInt(30));
+    const TGUID receiptID = receipt->GetID();
+
+    // Undone after the question: the receipt is void, the voucher unsettled.
+    boxes.answer(IDOK);
+    menu = pageMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(menu, QStringLiteral("弃结(&L)...")));
+    ASSERT_GE(boxes.count(), 2);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("确实要弃结2026012-007吗!"));
+    EXPECT_EQ(conn->QueryValue("select Status From V_WareReceiveMoney where IID=" + conn->GuidToSQL(receiptID)).toInt(),
+              kVoucherVoidPosted);
+    EXPECT_EQ(conn->QueryValue("select FirstReceived" + where()).toCurrency(), Currency());
+    menu = pageMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(captions(menu).contains(QStringLiteral("现结(&S)...")));
+    menu->close();
+    // The list as the window's refresh reads it again.
+    w.ShowElement(today.get());
+    w.Action(QStringLiteral("acRefresh"))->trigger();
+    list = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->LView->GetItemCount(), 0) << "a void receipt is not listed";
+}
+
+TEST_F(CashSettlementWindow, AdjustPriceAndKindThroughTheirDialogs)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithDraft());
+    ASSERT_EQ(voucher->SqlOp()->Post(true), 0);
+
+    QString priceRefusal;
+    DialogScriptOf<TFmAbjustVrPrice> price({[&](TFmAbjustVrPrice* f) {
+        EXPECT_FALSE(f->BtOK->isEnabled());
+        EXPECT_EQ(f->SbAbjustPrice->text(), QStringLiteral("调整结算价格>>"));
+        QTest::mouseClick(f->SbAbjustPrice, Qt::LeftButton);
+        EXPECT_EQ(f->SbAbjustPrice->text(), QStringLiteral("调整结算价格为<<"));
+        EXPECT_EQ(f->ENewPrice->Value(), Currency::fromInt(100));
+        typeSettleAmount(f->ENewPrice, QStringLiteral("80"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        priceRefusal = f->LastBalloonTitle;
+        f->EPriceReason->setFocus();
+        QTest::keyClicks(f->EPriceReason, QStringLiteral("VIP"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    QMenu* menu = pageMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(menu, QStringLiteral("调整结算价格(&A)...")));
+    ASSERT_EQ(price.shown, 1);
+    EXPECT_EQ(priceRefusal, QStringLiteral("请输入调价原因"));
+    EXPECT_EQ(conn->QueryValue("select WareAmount" + where()).toCurrency(), Currency::fromInt(80));
+    EXPECT_EQ(conn->QueryValue("select Count(1) From RWareOut where VDiscount=0.8 and VIID=" + conn->GuidToSQL(voucher->GetID()))
+                  .toInt(),
+              1);
+
+    DialogScriptOf<TFmAbjustOutVrCatalog> kind({[&](TFmAbjustOutVrCatalog* f) {
+        EXPECT_TRUE(f->ECatalogItems->button(0)->isChecked());
+        QAbstractButton* gift = f->ECatalogItems->button(2);
+        QTest::mouseClick(gift, Qt::LeftButton, {}, QPoint(4, gift->height() / 2));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    menu = pageMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(menu, QStringLiteral("调整出库类型(&T)...")));
+    ASSERT_EQ(kind.shown, 1);
+    EXPECT_EQ(ColumnGuid(conn->QueryValue("select CatalogIID" + where())), movement::kGiftOut);
+    EXPECT_EQ(ColumnGuid(conn->QueryValue("select CatalogIID From RWareOut where VIID=" + conn->GuidToSQL(voucher->GetID()))),
+              movement::kGiftOut);
+    EXPECT_EQ(conn->QueryValue("select Count(1) From LVReplyLog where VIID=" + conn->GuidToSQL(voucher->GetID())).toInt(), 2);
+}
+
+// The inbound voucher's page: its amount adjusted through the price dialog
+// (the explanation appended to the remarks), its kind through its own
+// dialog, and the cost check's box.
+TEST_F(CashSettlementWindow, AnInboundVouchersAdjustmentsAndCostCheck)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithDraft());
+    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+    in->SetAccountBook(book.get());
+    in->Reset();
+    in->SetField(QStringLiteral("SN"), QStringLiteral("IN-2"));
+    in->SetField(QStringLiteral("VrDate"), book->GetBusinessDate());
+    in->SetField(QStringLiteral("Status"), kVoucherPosted);
+    in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+    in->SetField(QStringLiteral("CatalogIID"), movement::kCreditPurchase.toString());
+    in->SetField(QStringLiteral("WareSetXML"), voucher->Text("WareSetXML"));
+    in->SetField(QStringLiteral("WareAmount"), Currency::fromInt(100));
+    in->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(100));
+    ASSERT_EQ(in->SqlOp()->Save(true), 0);
+    auto menuOf = [&] {
+        window->ShowElement(static_cast<IVoucherElement*>(in.get()));
+        auto* page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        QMenu* menu = page ? page->MakeContextMenu(QPoint(5, 5)) : nullptr;
+        if (menu) menu->popup(page->mapToGlobal(QPoint(5, 5)));
+        return menu;
+    };
+    const QString where = " From V_InStoreRoom where IID=" + conn->GuidToSQL(in->GetID());
+
+    DialogScriptOf<TFmAbjustVrPrice> price({[&](TFmAbjustVrPrice* f) {
+        QTest::mouseClick(f->SbAbjustPrice, Qt::LeftButton);
+        typeSettleAmount(f->ENewPrice, QStringLiteral("95"));
+        f->EPriceReason->setFocus();
+        QTest::keyClicks(f->EPriceReason, QStringLiteral("invoice"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    QMenu* menu = menuOf();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(menu, QStringLiteral("调整结算价格(&A)...")));
+    ASSERT_EQ(price.shown, 1);
+    EXPECT_EQ(conn->QueryValue("select WareAmount" + where).toCurrency(), Currency::fromInt(95));
+    EXPECT_TRUE(conn->QueryValue("select Comments" + where).toString().startsWith(QStringLiteral("Administrator因invoice将结算价")))
+        << conn->QueryValue("select Comments" + where).toString().toStdString();
+
+    DialogScriptOf<TFmAbjustInVrCatalog> kind({[&](TFmAbjustInVrCatalog* f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("调整入库类型"));
+        QAbstractButton* gift = f->ECatalogItems->button(3);
+        QTest::mouseClick(gift, Qt::LeftButton, {}, QPoint(4, gift->height() / 2));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    }});
+    menu = menuOf();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(menu, QStringLiteral("调整入库类型(&T)...")));
+    ASSERT_EQ(kind.shown, 1);
+    EXPECT_EQ(ColumnGuid(conn->QueryValue("select CatalogIID" + where)), movement::kGiftIn);
+    EXPECT_EQ(ColumnGuid(conn->QueryValue("select CatalogIID From RWareIn where VIID=" + conn->GuidToSQL(in->GetID()))),
+              movement::kGiftIn);
+
+    const int before = boxes.count();
+    menu = menuOf();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(menu, QStringLiteral("配件成本变动(&R)...")));
+    ASSERT_EQ(boxes.count(), before + 1);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("IN-2成本核算"));
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("成本"))) << boxes.last().text.toStdString();
+    in->SetAccountBook(nullptr);
+}
+
+}  // namespace
