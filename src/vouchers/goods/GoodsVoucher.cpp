@@ -287,15 +287,3 @@ ComPtr<IWareSet> TGoodsVoucher::CreateEditRowset()
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
     return book ? book->CreateWareRowset(Text("WareSetXML"), EditRowKind()) : nullptr;
 }
-
-
-Currency TGoodsVoucher::GetLinesCost()
-{
-    const QString xml = Text("WareSetXML");
-    if (m_costOf != xml || xml.isEmpty()) {
-        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID()) : Currency();
-        m_costOf = xml;
-    }
-    return m_cost;
-}

@@ -134,9 +134,6 @@ public:
     ComPtr<IWareSet> GetWareSet();
     // The editable lines of WareSetXML, of the edit row kind.
     ComPtr<IWareSet> CreateEditRowset();
-    // The lines at the cost prices of the voucher's period, kept while the
-    // lines stay.
-    Currency GetLinesCost();
 
     QString Text(const char* column) const { return Field(QString::fromLatin1(column)).toString(); }
     TGUID Guid(const char* column) const;
