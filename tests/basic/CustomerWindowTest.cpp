@@ -48,7 +48,7 @@ protected:
         ComPtr<ICustElement> c = query<ICustElement>(m->NewElement());
         auto* e = dynamic_cast<TCustElement*>(c.get());
         if (!e) return nullptr;
-        e->SetField(cust::CustName, name);
+        e->SetField(QStringLiteral("CustName"), name);
         e->SetID(TGUID::create());
         EXPECT_EQ(e->Save(), 0);
         return c;

@@ -79,8 +79,7 @@ TEST_F(OrderWindow, TheShownOrderOfEveryKindIsSavedFromTheMenuAndReadBack)
         // order shown.
         QStringList stored;
         ASSERT_EQ(conn->QueryStrings(Format(QStringLiteral("select %s from %s order by %s"),
-                                            {k.kind->Columns[k.kind->CaptionColumn].Name, k.kind->Table,
-                                             k.kind->ElementOrder}),
+                                            {k.kind->CaptionColumn, k.kind->Table, k.kind->ElementOrder}),
                                      stored),
                   S_OK);
         EXPECT_EQ(stored, shown) << qPrintable(k.kind->Table);

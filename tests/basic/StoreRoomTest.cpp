@@ -39,7 +39,7 @@ protected:
         auto* e = dynamic_cast<TStoreRoomElement*>(s.get());
         if (!e) return nullptr;
         kept << s;
-        e->SetField(storeroom::StoreRoomName, name);
+        e->SetField(QStringLiteral("StoreRoomName"), name);
         e->SetID(TGUID::create());
         EXPECT_EQ(e->Save(), 0);
         return e;

@@ -40,7 +40,7 @@ TEST_F(WareWindow, TheDistributionNamesTheStoreRoomsHoldingStock)
     ComPtr<IWareElement> made = query<IWareElement>(query<ISqlPathFolder>(manager)->NewElement());
     auto* ware = dynamic_cast<TWareElement*>(made.get());
     ASSERT_TRUE(ware);
-    ware->SetField(ware::WareName, QStringLiteral("火花塞"));
+    ware->SetField(QStringLiteral("WareName"), QStringLiteral("火花塞"));
     ware->SetID(TGUID::create());
     ASSERT_EQ(ware->Save(), 0);
     auto move = [&](const TGUID& room, int amount) {

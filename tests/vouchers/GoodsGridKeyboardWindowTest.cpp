@@ -67,7 +67,7 @@ protected:
         provider = query<IProviderElement>(providers->NewElement());
         auto* p = dynamic_cast<TProviderElement*>(provider.get());
         EXPECT_TRUE(p);
-        p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+        p->SetField(QStringLiteral("ProviderName"), QStringLiteral("东风配件"));
         p->SetID(TGUID::create());
         EXPECT_EQ(p->Save(), 0);
         w.ShowTaskBar(2);

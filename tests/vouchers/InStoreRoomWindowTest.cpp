@@ -92,7 +92,7 @@ protected:
         auto* p = dynamic_cast<TProviderElement*>(provider.get());
         EXPECT_TRUE(p);
         if (!p) return nullptr;
-        p->SetField(provider::ProviderName, name);
+        p->SetField(QStringLiteral("ProviderName"), name);
         p->SetID(TGUID::create());
         EXPECT_EQ(p->Save(), 0);
         return provider;
@@ -236,7 +236,7 @@ TEST_F(InStoreRoomWindow, ANumberTakenWhileTheFormIsOpenIsDrawnAgainOnPosting)
     ComPtr<IProviderElement> provider = query<IProviderElement>(providers->NewElement());
     auto* p = dynamic_cast<TProviderElement*>(provider.get());
     ASSERT_TRUE(p);
-    p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+    p->SetField(QStringLiteral("ProviderName"), QStringLiteral("东风配件"));
     p->SetID(TGUID::create());
     ASSERT_EQ(p->Save(), 0);
 

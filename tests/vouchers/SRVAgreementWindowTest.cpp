@@ -50,7 +50,7 @@ ComPtr<ICustElement> storedCustomer(ISqlAccountBookElement* book)
     auto* c = dynamic_cast<TCustElement*>(cust.get());
     EXPECT_TRUE(c);
     if (!c) return nullptr;
-    c->SetField(cust::CustName, QStringLiteral("宏达工程"));
+    c->SetField(QStringLiteral("CustName"), QStringLiteral("宏达工程"));
     c->SetID(TGUID::create());
     EXPECT_EQ(c->Save(), 0);
     return cust;

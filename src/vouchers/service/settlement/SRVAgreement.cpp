@@ -197,15 +197,18 @@ QString TSRVAgreementElement::GetCustName()
 
 // --- list rows --------------------------------------------------------------------------------
 
-
-Variant TSRVAgreementElement::GetHostColumnValue(int column)
+const QList<TVoucherListColumn>& TSRVAgreementElement::HostColumns()
 {
-    switch (column) {
-    case 6: return Text("Cust_Linkman_Name");
-    case 7: return Money("WareAmount") + Money("HoursFee");
-    case 9: return QStringLiteral("维修结算单");
-    default: return TGoodsVoucher::GetHostColumnValue(column);
-    }
+    using V = TSRVAgreementElement;
+    static const QList<TVoucherListColumn> rows =
+        WithCells(BaseHostColumns(), {{QStringLiteral("公司名称"), QStringLiteral("Cust_Linkman_Name")},
+                                      {QStringLiteral("金额"), {}, 0x20000000, 0, VoucherCell<V>([](V& v) {
+                                           return v.Money("WareAmount") + v.Money("HoursFee");
+                                       })},
+                                      {QStringLiteral("单据类型"), {}, 0x10000000, 0, [](TDBVoucher&) {
+                                           return Variant(QStringLiteral("维修结算单"));
+                                       }}});
+    return rows;
 }
 
 // --- page -------------------------------------------------------------------------------------
