@@ -352,17 +352,23 @@ TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
     for (const QString& file : find(QStringLiteral("Zelvo12Data.zelvo")))
         EXPECT_TRUE(zelvo::schema::IsAccountBook(QStringLiteral("LITE:") + file)) << qPrintable(file);
 
-    // The next start makes the book whole, and takes the dead run's file away.
+    // The next start makes the book whole, takes the dead run's file away and
+    // makes the book the default of the options. The options are written just
+    // after the book, so the run is stopped only once both are there (on a
+    // busy machine a kill between the two would blame the program).
+    const QString registryFile = home.filePath(QStringLiteral("config/Zelvo/registry.ini"));
+    const auto namesTheBook = [&] {
+        QFile registry(registryFile);
+        return registry.open(QIODevice::ReadOnly) &&
+               QString::fromUtf8(registry.readAll()).contains(QStringLiteral("Zelvo12Data.zelvo"));
+    };
     ASSERT_TRUE(run([&] {
         const QStringList books = find(QStringLiteral("Zelvo12Data.zelvo"));
-        return !books.isEmpty() && zelvo::schema::IsAccountBook(QStringLiteral("LITE:") + books.first());
+        return !books.isEmpty() && zelvo::schema::IsAccountBook(QStringLiteral("LITE:") + books.first()) &&
+               namesTheBook();
     }));
     EXPECT_EQ(find(QStringLiteral("Zelvo12Data.zelvo")).size(), 1);
     EXPECT_TRUE(find(QStringLiteral("Zelvo12Data.zelvo.making-*")).isEmpty());
-    // It is the default book of the options.
-    QFile registry(home.filePath(QStringLiteral("config/Zelvo/registry.ini")));
-    ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(registry.readAll()).contains(QStringLiteral("Zelvo12Data.zelvo")));
 }
 
 // An address on the command line opens that book instead of the own one,
