@@ -217,6 +217,50 @@ TEST_F(GoodsGridKeyboard, LinesAreTypedWithoutTheMouseAndPosted)
                                         QStringLiteral("C-3:5:100")}));
 }
 
+// A new line's price is offered, not left at zero: with a provider the
+// ware's latest purchase price to the cent (its reference price while it was
+// never bought). The clerk keeps it by going on with Enter.
+TEST_F(GoodsGridKeyboard, ANewLineOffersTheLatestPurchasePrice)
+{
+    TFmMain& w = openWithWares();
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+    ASSERT_TRUE(button);
+    ASSERT_EQ(book->GetDataConn()->Execute(QStringLiteral("update EWare set InPrice=12.5 where SerialCode='A-1';")), S_OK);
+    QStringList offered;
+    // One voucher: number, quantity, then the price as offered or typed over.
+    const auto enter = [&](const char* quantity, const char* price) {
+        boxes.answer(IDOK);  // the posting question
+        DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
+            TAdvDrawGrid* g = f->DrawGrid1;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+            f->EProviderElement->SetElement(query<IElement>(provider).get());
+            clickCell(g, 1, 1);
+            type(QStringLiteral("A-1"));
+            key(Qt::Key_Return);
+            type(QString::fromLatin1(quantity));
+            key(Qt::Key_Return);
+            QApplication::processEvents();
+            offered << g->Editor()->text();
+            if (*price) type(QString::fromLatin1(price));
+            key(Qt::Key_Return);
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            if (f->isVisible()) {
+                ADD_FAILURE() << f->LastBalloonTitle.toStdString() << ' ' << f->LastBalloonText.toStdString();
+                f->EisDraft->setChecked(true);
+                QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+            }
+        }});
+        button->click();
+        EXPECT_EQ(script.shown, 1);
+    };
+    enter("1", "11.236");  // never bought: the reference price is offered
+    enter("2", "");        // bought at 11.236: 11.24 is offered and kept
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("12.5"), QStringLiteral("11.24")})) << offered.join(u'|').toStdString();
+    QStringList lines = bookLines();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("A-1:1:1123"), QStringLiteral("A-1:2:1124")}));
+}
+
 // Escape first takes back what was typed into the cell; with nothing typed
 // it closes the form, which asks first when lines would be lost. Cancel and
 // the window's close button ask the same; a form without new lines closes

@@ -3,6 +3,9 @@
 #include <QLabel>
 
 #include "basic/provider/ProviderElement.h"
+#include "basic/ware/WareElement.h"
+#include "controls/ElementEdit/ElementEdit.h"
+#include "core/MoneyText.h"
 #include "product/ZelvoInterfaces.h"
 #include "vouchers/goods/MovementKinds.h"
 
@@ -64,4 +67,17 @@ ComPtr<IInterface> TFmInStoreRoom::acceptOrgan(const ComPtr<IInterface>& picked)
     if (!query<IProviderElement>(picked)) return nullptr;
     LbPriceRate->setText(QStringLiteral("单价=最新进价"));
     return picked;
+}
+
+bool TFmInStoreRoom::linePrice(IWareElement* ware, Currency& price)
+{
+    if (!ware) return false;
+    if (!EProviderElement->HasElement()) {
+        price = ware->GetInPrice();
+        return true;
+    }
+    auto* stored = dynamic_cast<TWareElement*>(ware);
+    if (!stored) return false;
+    price = RoundMoney(2, stored->GetLastInPrice());
+    return true;
 }

@@ -21,4 +21,7 @@ protected:
     ComPtr<IElement> organOf(TGoodsVoucher* voucher) override;
     // A provider; choosing one prices the lines at the latest purchase price.
     ComPtr<IInterface> acceptOrgan(const ComPtr<IInterface>& picked) override;
+    // A new line's price: with a provider the ware's latest purchase price to
+    // the cent, without one its reference purchase price.
+    bool linePrice(IWareElement* ware, Currency& price) override;
 };
