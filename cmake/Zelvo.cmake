@@ -30,9 +30,6 @@ endif()
 # 170-270 MB header image costs each file as much system time as parsing
 # saves.
 set(ZELVO_UNITY_BATCH 6 CACHE STRING "Source files per unity batch (0: no unity build)")
-# The test programs still hold fixtures of the same name in several files;
-# they compile file by file until those are renamed.
-set(ZELVO_TEST_UNITY OFF CACHE BOOL "Compile the test programs in unity batches too")
 function(zelvo_unity target)
   if(ZELVO_UNITY_BATCH GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELVO_UNITY_BATCH})
@@ -75,9 +72,10 @@ function(zelvo_test name)
   set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock zelvo_testsupport)
-  if(ZELVO_TEST_UNITY)
-    zelvo_unity(test_${name})
-  endif()
+  # Each test file keeps its names in a namespace of its own
+  # (scripts/check-test-namespaces), so files whose fixtures share a name
+  # still compile as one batch.
+  zelvo_unity(test_${name})
   set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND test_${name})

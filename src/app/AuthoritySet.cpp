@@ -1,5 +1,6 @@
 #include "app/AuthoritySet.h"
 
+#include "core/ExportText.h"
 #include "core/CellValues.h"
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -316,7 +317,7 @@ int TAuthoritySet::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, con
     // Spreadsheet and word-processor hand-over are not offered for rights:
     // the items show, disabled.
     TMenuItem excel;
-    excel.Caption = QStringLiteral("用Microsoft Excel 分析(&E)");
+    excel.Caption = kAnalyseInSpreadsheetCaption;
     excel.Enabled = false;
     TMenuItem word;
     word.Caption = QStringLiteral("用Microsoft Word 发布(&P)");

@@ -12,7 +12,7 @@
 #include "product/ZelvoInterfaces.h"
 #include "interfaces/UserRights.h"
 
-TBaseListColumn ListColumn(const QString& caption, int column, bool shown)
+TBaseListColumn ListColumn(const QString& caption, const QString& column, bool shown)
 {
     TBaseListColumn c;
     c.Caption = caption;
@@ -139,8 +139,7 @@ int TBasicElement::SetFrequency(int n)
     const int r = conn->Execute(Format(QStringLiteral("update %2:s Set Frequency=%1:s where IID=%0:s;"),
                                        {conn->GuidToSQL(GetID()), QString::number(n), Kind()->Table}));
     if (r != 0) return r;
-    for (int i = 0; i < Kind()->Columns.size(); ++i)
-        if (Kind()->Columns[i].Name.compare(QLatin1String("Frequency"), Qt::CaseInsensitive) == 0) SetField(i, n);
+    if (HasField(QStringLiteral("Frequency"))) SetField(QStringLiteral("Frequency"), n);
     return 0;
 }
 
@@ -215,7 +214,7 @@ Variant TBasicElement::GetColumnValue(int column)
     const TBaseListColumn* c = listColumn(column);
     if (!c) return Variant();
     if (c->Value) return c->Value(this);
-    return c->Column >= 0 ? Field(c->Column) : Variant();
+    return c->Column.isEmpty() ? Variant() : Field(c->Column);
 }
 
 int TBasicElement::GetColumnOption(int column)

@@ -10,7 +10,7 @@
 inline constexpr quint32 kDisabledCellFlag = 0x400;
 
 // A list column showing the column of the kind's column list.
-TBaseListColumn ListColumn(const QString& caption, int column, bool shown = true);
+TBaseListColumn ListColumn(const QString& caption, const QString& column, bool shown = true);
 // A list column whose value the kind computes from the record.
 TBaseListColumn ComputedColumn(const QString& caption, bool shown, quint32 flags,
                                std::function<Variant(TDBBaseElement* record)> value);

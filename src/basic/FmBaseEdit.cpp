@@ -34,7 +34,7 @@ TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QW
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(NewFittingScrollArea(content, this, kBodyMinHeight), 1);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = m_buttons = new QHBoxLayout;
     cbContinue = new QCheckBox(continueText, this);
     cbContinue->setObjectName(QStringLiteral("cbContinue"));
     BOption = new QPushButton(QStringLiteral(">>"), this);
@@ -62,6 +62,11 @@ TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QW
     connect(BtOK, &QPushButton::clicked, this, &TFmBaseEdit::tryAccept);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
     qApp->installEventFilter(this);
+}
+
+void TFmBaseEdit::addBesideOK(QWidget* button)
+{
+    m_buttons->insertWidget(m_buttons->indexOf(BtOK) + 1, button);
 }
 
 QLineEdit* TFmBaseEdit::newLineEdit(const char* name, int maxLength)

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
+class QHBoxLayout;
 class TDBBaseElement;
 class TDBVoucher;
 
@@ -58,6 +59,8 @@ protected:
     virtual void addHoldMenuItems(TMenuItemDynArray& items) { (void)items; }
     // Where the kind puts its boxes.
     QVBoxLayout* Body() const { return m_body; }
+    // A button of the form's own placed right after 确定, with the buttons.
+    void addBesideOK(QWidget* button);
     // A one-line box (maxLength 0: any length) and a remarks memo, named.
     QLineEdit* newLineEdit(const char* name, int maxLength = 0);
     QPlainTextEdit* newMemo(const char* name);
@@ -101,6 +104,7 @@ private:
     void tryAccept();
 
     QVBoxLayout* m_body = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
     void setHoldMenu(ComPtr<IContextMenuAble> hold);
 
     // Counted through its record, which it keeps alive with the dialog.

@@ -15,7 +15,7 @@ struct TBaseElementKind;
 struct TFlatEditBox {
     const char* Name;  // the box's objectName
     QString Label;
-    int Column;
+    QString Column;
     int MaxLength = 0;  // 0: any length
 };
 
@@ -27,7 +27,7 @@ struct TFlatEditForm {
     // The box that must not be empty (its label is LFullName) and the box
     // that takes the focus.
     int Required = 0;
-    int CommentsColumn = 0;
+    QString CommentsColumn = QStringLiteral("Comments");
 };
 
 class TFmFlatEdit : public TFmBaseEdit {

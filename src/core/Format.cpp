@@ -850,9 +850,10 @@ QString Format(const QString& fmt, const QList<Variant>& args)
                 text = FloatToStr(num.d);
                 break;
             }
-            // Fixed and number formats; money is the number format with
-            // the (empty) currency sign and a leading minus.
+            // Fixed and number formats; money is the number format behind
+            // the currency sign, a minus in front of both ("-¥3.00").
             text = latin(fixedText(r, decimals, type != u'f'));
+            if (type == u'm') text.prepend(kCurrencySign);
             if (r.Negative) text.prepend(u'-');
             break;
         }

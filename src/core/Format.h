@@ -19,7 +19,8 @@
 // types d u e f g n m p s x (any case) and "%%". An index sets the position
 // of the next argument ("%1:s %s" takes 1 then 2). "%.2d" pads to two digits
 // ("-05"), "%-3d" left-justifies, "%2s" right-justifies, "%.3s" truncates,
-// "%f"/"%n"/"%m" default to 2 decimals, "%e" gives "1.00000000000000E+003",
+// "%f"/"%n"/"%m" default to 2 decimals ("%m" with thousands separators and
+// the currency sign), "%e" gives "1.00000000000000E+003",
 // "%g" is FloatToStr with the precision as significant digits (default 15),
 // "%x" upper-case hex (negative Integers as their 32-bit pattern), "%p" the
 // value or interface address as 16 hex digits. Lenient where Delphi would raise on a type mismatch:
@@ -31,6 +32,9 @@
 // ("Format '%s' invalid or incompatible with argument").
 QString Format(const QString& fmt, std::initializer_list<Variant> args);
 QString Format(const QString& fmt, const QList<Variant>& args);
+// The currency sign "%m" writes before the amount ("¥1,234.50"; a negative
+// amount "-¥3.00"), that of the program's Chinese format settings.
+inline constexpr QChar kCurrencySign = QChar(0x00A5);
 
 // Delphi's FormatFloat/FormatCurr: "0" and "#" digit places, the first "."
 // the decimal point, a "," anywhere in the section turns on thousands

@@ -328,3 +328,14 @@ int LoadHtmlResource(const QString& libraryFile, const QString& resourceName, QS
     text = QString::fromUtf8(file.readAll());
     return 0;
 }
+
+QString HtmlWithoutScripts(const QString& html)
+{
+    static const QRegularExpression script(QStringLiteral("<script\\b[^>]*>.*?</script\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    if (!html.contains(QLatin1String("<script"), Qt::CaseInsensitive)) return html;
+    QString out = html;
+    out.remove(script);
+    return out;
+}

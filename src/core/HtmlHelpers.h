@@ -24,6 +24,11 @@ QString HtmlEscape(const QString& text);
 // balanced, so the fragment cannot close or open the page's own elements.
 QString HtmlAllowListed(const QString& html);
 
+// The page without its script elements (the tag and its content). The page
+// view runs no scripts; read as rich text, a script's "<" comparison swallows
+// the page after it.
+QString HtmlWithoutScripts(const QString& html);
+
 // The object path of an element: "%s.items[%s]" of the kind GUID and the
 // element's GUID, both braced.
 QString FormatItemPath(const TGUID& kind, const TGUID& id);

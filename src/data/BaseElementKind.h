@@ -34,7 +34,7 @@ struct TBaseColumn {
     QString Name;
     TBaseColumnType Type = TBaseColumnType::Text;
     // The field's name in messages ("部门名称").
-    QString Caption;
+    QString Caption{};
     // Texts are cut to this many characters before saving; 0: not cut.
     int Width = 0;
     // Saving refuses an empty value ("%s 不能为空。...").
@@ -56,12 +56,12 @@ TBaseColumn RecordColumn(TBaseColumnRole role, const QString& name = QString());
 // in most kinds' select lists.
 QList<TBaseColumn> RecordColumns();
 
-// One column of a kind's list rows (IPriorityListItem). Column: the position
-// in the kind's column list whose value the cell shows; -1 for a cell the
-// kind computes (Value).
+// One column of a kind's list rows (IPriorityListItem). Column: the name of
+// the kind's column whose value the cell shows; empty for a cell the kind
+// computes (Value).
 struct TBaseListColumn {
-    QString Caption;
-    int Column = -1;
+    QString Caption{};
+    QString Column{};
     bool Shown = true;
     quint32 Flags = 0x10000000;
     std::function<Variant(TDBBaseElement* record)> Value;
@@ -75,6 +75,9 @@ struct TBaseReference {
 };
 
 // What the engine knows of one basic-data kind.
+// A kind's columns are declared once, here, by name: the engine's
+// statements, the kind's code, its list columns and its forms name them, and
+// the consistency test holds the book's table to the same list.
 struct TBaseElementKind {
     QString Table;
     // The kind's name ("部门"), the records' type caption.
@@ -85,8 +88,8 @@ struct TBaseElementKind {
     // records then answer IAuthorityAble. Null: not guarded.
     TGUID AuthorityIID;
     QList<TBaseColumn> Columns;
-    // The column whose text is the record's caption; -1: none.
-    int CaptionColumn = -1;
+    // The column whose text is the record's caption; empty: none.
+    QString CaptionColumn;
     // Updates stamp ModifiedTime=getdate() (most tables).
     bool StampsModifiedTime = true;
     // The operation masks of a record in use and of a disabled one.

@@ -1,4 +1,6 @@
 #include "data/DBBaseElement.h"
+
+#include <QLoggingCategory>
 #include "app/AccountBook.h"
 
 #include <QGuiApplication>
@@ -190,7 +192,7 @@ ComPtr<ISynchronizationAble> TDBBaseElement::GetSynchronization()
 
 QString TDBBaseElement::GetCaption()
 {
-    if (m_kind && m_kind->CaptionColumn >= 0) return FieldText(m_kind->CaptionColumn);
+    if (m_kind && !m_kind->CaptionColumn.isEmpty()) return FieldText(m_kind->CaptionColumn);
     return TBaseElement::GetCaption();
 }
 
@@ -362,6 +364,7 @@ int TDBBaseElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, co
     };
     TMenuItem edit;
     edit.Caption = QStringLiteral("编辑(&E)");
+    edit.Name = QStringLiteral("miEdit");
     edit.Enabled = !row || (mask & kBaseMaskEdit);
     edit.OnClick = [self, after](TMenuItem&) {
         ComPtr<IEditable> cap = static_cast<TDBBaseElement*>(self.get())->GetEditable();
@@ -369,11 +372,13 @@ int TDBBaseElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, co
     };
     TMenuItem del;
     del.Caption = QStringLiteral("删除(&D)");
+    del.Name = QStringLiteral("miDelete");
     del.Enabled = mask & kBaseMaskDelete;
     del.OnClick = [self](TMenuItem&) { static_cast<TDBBaseElement*>(self.get())->Delete(false); };
     TMenuItem toggle;
     if (disabled) {
         toggle.Caption = QStringLiteral("启用(&S)");
+        toggle.Name = QStringLiteral("miEnable");
         toggle.Enabled = !row || (mask & kBaseMaskEnable);
         toggle.OnClick = [self, after](TMenuItem&) {
             ComPtr<IDisHideAble> cap = static_cast<TDBBaseElement*>(self.get())->GetDisHideAble();
@@ -381,6 +386,7 @@ int TDBBaseElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, co
         };
     } else {
         toggle.Caption = QStringLiteral("禁用(&S)");
+        toggle.Name = QStringLiteral("miDisable");
         toggle.Enabled = !row || (mask & kBaseMaskDisable);
         toggle.OnClick = [self, after](TMenuItem&) {
             ComPtr<IHideAble> cap = static_cast<TDBBaseElement*>(self.get())->GetHideAble();
@@ -446,7 +452,37 @@ void TDBBaseElement::CopyTo(TDBBaseElement* other) const
 
 // --- the kind's values ------------------------------------------------------
 
-Variant TDBBaseElement::Field(int column) const
+Q_LOGGING_CATEGORY(lcBaseFields, "zelvo.kinds")
+
+int TDBBaseElement::columnIndex(const QString& name) const
+{
+    if (!m_kind) return -1;
+    for (int i = 0; i < m_kind->Columns.size(); ++i)
+        if (m_kind->Columns[i].Name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int TDBBaseElement::fieldIndex(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0) {
+        // A misspelt column would lose its value without a word: it is an
+        // error, which fails a test and stops a debug build.
+        qCCritical(lcBaseFields).noquote() << QStringLiteral("the basic-data kind %1 has no field %2")
+                                                  .arg(m_kind ? m_kind->Table : QStringLiteral("(none)"), name);
+        Q_ASSERT_X(false, "TDBBaseElement", "a field the kind does not have");
+    }
+    return i;
+}
+
+bool TDBBaseElement::HasField(const QString& name) const { return columnIndex(name) >= 0; }
+Variant TDBBaseElement::Field(const QString& name) const { return fieldAt(fieldIndex(name)); }
+QString TDBBaseElement::FieldText(const QString& name) const { return VarToStr(Field(name)); }
+TGUID TDBBaseElement::FieldGuid(const QString& name) const { return ColumnGuid(Field(name)); }
+void TDBBaseElement::SetField(const QString& name, const Variant& value) { setFieldAt(fieldIndex(name), value); }
+QString TDBBaseElement::FieldSQL(const QString& name) { return fieldSQLAt(fieldIndex(name)); }
+
+Variant TDBBaseElement::fieldAt(int column) const
 {
     if (!m_kind || column < 0 || column >= m_kind->Columns.size()) return Variant();
     const TVarnelDataView::TPathBaseElementPrem& p = Prem();
@@ -462,10 +498,7 @@ Variant TDBBaseElement::Field(int column) const
     return Variant();
 }
 
-QString TDBBaseElement::FieldText(int column) const { return VarToStr(Field(column)); }
-TGUID TDBBaseElement::FieldGuid(int column) const { return ColumnGuid(Field(column)); }
-
-void TDBBaseElement::SetField(int column, const Variant& value)
+void TDBBaseElement::setFieldAt(int column, const Variant& value)
 {
     if (!m_kind || column < 0 || column >= m_kind->Columns.size()) return;
     const TBaseColumn& c = m_kind->Columns[column];
@@ -480,18 +513,18 @@ void TDBBaseElement::SetField(int column, const Variant& value)
     case TBaseColumnRole::ModifiedTime: p.ModifiedTime = v.toDateTime(); break;
     case TBaseColumnRole::BuiltIn: p.BuiltIn = v.toBool(); break;
     }
-    if (m_kind->CaptionColumn == column) InvalidateFilterSpell();
+    if (c.Name.compare(m_kind->CaptionColumn, Qt::CaseInsensitive) == 0) InvalidateFilterSpell();
 }
 
-QString TDBBaseElement::FieldSQL(int column)
+QString TDBBaseElement::fieldSQLAt(int column)
 {
     if (!m_kind || column < 0 || column >= m_kind->Columns.size()) return {};
-    return ColumnSQL(GetConnection().get(), m_kind->Columns[column].Type, Field(column));
+    return ColumnSQL(GetConnection().get(), m_kind->Columns[column].Type, fieldAt(column));
 }
 
 // --- the record's SQL -------------------------------------------------------
 
-void TDBBaseElement::SetFieldValue(int column, const Variant& value) { SetField(column - 1, value); }
+void TDBBaseElement::SetFieldValue(int column, const Variant& value) { setFieldAt(column - 1, value); }
 
 QString TDBBaseElement::GetSelectSQL()
 {
@@ -509,7 +542,7 @@ QString TDBBaseElement::GetInsertSQL()
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         if (!m_kind->Columns[i].Insert) continue;
         names << m_kind->Columns[i].Name;
-        values << FieldSQL(i);
+        values << fieldSQLAt(i);
     }
     return GetConnection()->InsertSQL(m_kind->Table, names, values);
 }
@@ -520,7 +553,7 @@ QString TDBBaseElement::GetUpdateSQL()
     QStringList pairs;
     if (m_kind->StampsModifiedTime) pairs << QStringLiteral("ModifiedTime=getdate()");
     for (int i = 0; i < m_kind->Columns.size(); ++i)
-        if (m_kind->Columns[i].Update) pairs << m_kind->Columns[i].Name + QLatin1Char('=') + FieldSQL(i);
+        if (m_kind->Columns[i].Update) pairs << m_kind->Columns[i].Name + QLatin1Char('=') + fieldSQLAt(i);
     return Format(kUpdateTemplate, {m_kind->Table, GuidToSQL(GetID()), pairs.join(QLatin1Char(','))});
 }
 
@@ -559,8 +592,8 @@ int TDBBaseElement::PrepareSave()
     if (!m_kind) return 0;
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TBaseColumn& c = m_kind->Columns[i];
-        if (c.Type == TBaseColumnType::Text && c.Width > 0 && FieldText(i).size() > c.Width)
-            SetField(i, FieldText(i).left(c.Width));
+        const QString text = VarToStr(fieldAt(i));
+        if (c.Type == TBaseColumnType::Text && c.Width > 0 && text.size() > c.Width) setFieldAt(i, text.left(c.Width));
     }
     QString text;
     const int r = CheckFields(text);
@@ -572,7 +605,7 @@ int TDBBaseElement::CheckFields(QString& text)
 {
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TBaseColumn& c = m_kind->Columns[i];
-        if (c.Required && IsEmptyColumnValue(c.Type, Field(i))) {
+        if (c.Required && IsEmptyColumnValue(c.Type, fieldAt(i))) {
             text = Format(kRequiredText, {c.Caption});
             return 1;
         }
@@ -580,9 +613,9 @@ int TDBBaseElement::CheckFields(QString& text)
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TBaseColumn& c = m_kind->Columns[i];
         // An empty value is no name to hold twice (required says the rest).
-        if (!c.Unique || IsEmptyColumnValue(c.Type, Field(i))) continue;
+        if (!c.Unique || IsEmptyColumnValue(c.Type, fieldAt(i))) continue;
         Variant count;
-        const QString sql = Format(kUsedTemplate, {m_kind->Table, c.Name, FieldSQL(i), GuidToSQL(GetID())});
+        const QString sql = Format(kUsedTemplate, {m_kind->Table, c.Name, fieldSQLAt(i), GuidToSQL(GetID())});
         if (GetConnection()->TryQueryValue(sql, count) != S_OK || !count.isNumeric()) return E_FAIL;
         if (count.toInt64() > 0) {
             text = Format(kDuplicateText, {c.Caption});
@@ -598,8 +631,8 @@ QString TDBBaseElement::GetUniqueGuardSQL()
     QStringList guards;
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TBaseColumn& c = m_kind->Columns[i];
-        if (!c.Unique || IsEmptyColumnValue(c.Type, Field(i))) continue;
-        QString used = Format(kUsedTemplate, {m_kind->Table, c.Name, FieldSQL(i), GuidToSQL(GetID())});
+        if (!c.Unique || IsEmptyColumnValue(c.Type, fieldAt(i))) continue;
+        QString used = Format(kUsedTemplate, {m_kind->Table, c.Name, fieldSQLAt(i), GuidToSQL(GetID())});
         used.chop(1);  // the ';'
         // The count of the other rows holding the value, read inside the
         // saving transaction, must be 0.

@@ -183,14 +183,17 @@ public:
     // when the rows could not be counted, so no number is handed out twice.
     bool NewSerialCode(const QString& table, QString& code);
 
-    // The kind's values, by position in the kind's column list.
+    // The kind's values by column name (without regard to case). A name the
+    // kind does not have is an error (logged; a debug build stops): HasField
+    // first where a kind may lack the column.
     const TBaseElementKind* Kind() const { return m_kind; }
-    Variant Field(int column) const;
-    QString FieldText(int column) const;
-    TGUID FieldGuid(int column) const;
-    void SetField(int column, const Variant& value);
+    bool HasField(const QString& name) const;
+    Variant Field(const QString& name) const;
+    QString FieldText(const QString& name) const;
+    TGUID FieldGuid(const QString& name) const;
+    void SetField(const QString& name, const Variant& value);
     // The value as a literal of its type.
-    QString FieldSQL(int column);
+    QString FieldSQL(const QString& name);
 
     // The hold menu of the edit dialog (the keep-value options) when the
     // kind answers IHoldMenuAble; null otherwise.
@@ -206,6 +209,12 @@ private:
     TInnerElementOp* innerOp();
     // 0, 1 with the refusal text, or E_FAIL when the test could not run.
     int CheckFields(QString& text);
+    // The kind's values by position in its column list: the engine's loops.
+    int columnIndex(const QString& name) const;
+    int fieldIndex(const QString& name) const;
+    Variant fieldAt(int column) const;
+    void setFieldAt(int column, const Variant& value);
+    QString fieldSQLAt(int column);
     void dropFromLists();
 
     const TBaseElementKind* m_kind;

@@ -13,6 +13,7 @@
 #include "data/opclass/RightsGate.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "framework/opclass/HoldMenuOP.h"
+#include "interfaces/KindCatalogue.h"
 #include "interfaces/ListInterfaces.h"
 
 #include <QRegularExpression>
@@ -225,8 +226,9 @@ uint8_t TDBVoucher::GetOperationMask() { return IsNullID() ? 0 : GetStatusOperat
 
 int TDBVoucher::GetRightIndex(uint8_t operationCode)
 {
-    // Codes beyond the kind's list need a right nobody holds.
-    return operationCode < m_kind->Rights.size() ? m_kind->Rights[operationCode] : -1;
+    // Every voucher kind's group has the same six rights; the catalogue's
+    // table names the one each operation asks for.
+    return OperationRight(TRightMap::Voucher, operationCode);
 }
 
 bool TDBVoucher::CanDelete(QString& reason)
@@ -513,9 +515,10 @@ int TDBVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const 
     // Every item keeps the voucher; each command asks for its capability
     // again when chosen, so it meets the voucher's state of that moment.
     ComPtr<IInterface> keep(Identity());
-    auto command = [&](const QString& caption, bool enabled, std::function<int()> run) {
+    auto command = [&](const QString& caption, const char* name, bool enabled, std::function<int()> run) {
         TMenuItem item;
         item.Caption = caption;
+        item.Name = QLatin1String(name);
         item.Enabled = enabled;
         item.OnClick = [this, keep, run](TMenuItem&) {
             if (run() == 0) notifyChanged(m_afterOperation);
@@ -529,36 +532,37 @@ int TDBVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const 
         if (ComPtr<ISynchronizationAble> sync = GetSynchronization()) sync->Synchronize(0, nullptr);
         notifyChanged(m_afterOperation);
     };
-    TMenuItem edit = command(QStringLiteral("编辑(&E)"), bool(GetEditable()), [this] {
+    TMenuItem edit = command(QStringLiteral("编辑(&E)"), "miEdit", bool(GetEditable()), [this] {
         ComPtr<IEditable> c = GetEditable();
         return c ? c->Edit() : 1;
     });
-    TMenuItem post = command(QStringLiteral("过账(&P)"), bool(GetPostAble()), [this] {
+    TMenuItem post = command(QStringLiteral("过账(&P)"), "miPost", bool(GetPostAble()), [this] {
         ComPtr<IPostAble> c = GetPostAble();
         return c ? c->Post(false) : 1;
     });
     if (asRow) {
         TMenuItem del;
         del.Caption = QStringLiteral("删除(&D)");
+        del.Name = QStringLiteral("miDelete");
         del.Enabled = bool(GetDelAble());
         // The voucher takes itself out of its lists; no refresh is needed.
         del.OnClick = [this, keep](TMenuItem&) { Delete(false); };
         items << refresh << TMenuItem::separator() << edit << post << TMenuItem::separator() << del;
         return 0;
     }
-    TMenuItem recheck = command(QStringLiteral("复核(&K)"), bool(GetRecheckAble()), [this] {
+    TMenuItem recheck = command(QStringLiteral("复核(&K)"), "miRecheck", bool(GetRecheckAble()), [this] {
         ComPtr<IRecheckAble> c = GetRecheckAble();
         return c ? c->Recheck(false) : 1;
     });
-    TMenuItem uncheck = command(QStringLiteral("反核(&Q)"), bool(GetUnCheckAble()), [this] {
+    TMenuItem uncheck = command(QStringLiteral("反核(&Q)"), "miUnCheck", bool(GetUnCheckAble()), [this] {
         ComPtr<IUnCheckAble> c = GetUnCheckAble();
         return c ? c->UnCheck(false) : 1;
     });
-    TMenuItem red = command(QStringLiteral("冲红(&V)"), bool(GetRedable()), [this] {
+    TMenuItem red = command(QStringLiteral("冲红(&V)"), "miRed", bool(GetRedable()), [this] {
         ComPtr<IRedable> c = GetRedable();
         return c ? c->RedReverse(false) : 1;
     });
-    TMenuItem invalidate = command(QStringLiteral("作废(&D)"), bool(GetInValidAble()), [this] {
+    TMenuItem invalidate = command(QStringLiteral("作废(&D)"), "miInvalidate", bool(GetInValidAble()), [this] {
         ComPtr<IInValidAble> c = GetInValidAble();
         return c ? c->Invalidate(false) : 1;
     });
@@ -896,41 +900,92 @@ HRESULT TDBVoucher::RedrawSN()
 
 // --- list rows ---------------------------------------------------------------------------
 
-namespace {
-const char* const kTrailingCaptions[] = {"修改日期", "制单日期", "制单人", "复核人", "单据状态"};
-constexpr int kTrailingCount = 5;
-}  // namespace
+const QList<TVoucherListColumn>& TDBVoucher::trailingColumns()
+{
+    static const QList<TVoucherListColumn> rows{
+        {QStringLiteral("修改日期"), {}, kDateFlag, 0, [](TDBVoucher& v) -> Variant { return v.m_prem.ModifiedTime; }},
+        {QStringLiteral("制单日期"), {}, kDateFlag, 0, [](TDBVoucher& v) -> Variant { return v.GetMakeTime(); }},
+        {QStringLiteral("制单人"), {}, kTextFlag, 0, [](TDBVoucher& v) -> Variant { return v.GetMakerName(); }},
+        {QStringLiteral("复核人"),
+         {},
+         kTextFlag,
+         0,
+         [](TDBVoucher& v) -> Variant {
+             ComPtr<ILogItem> log = v.recheckLog();
+             return log ? log->GetUserName() : QString();
+         }},
+        {QStringLiteral("单据状态"),
+         {},
+         kTextFlag,
+         0,
+         [](TDBVoucher& v) -> Variant { return VoucherStatusCaption(v.m_prem.Status); }},
+    };
+    return rows;
+}
 
-int TDBVoucher::GetColumnCount() { return GetOwnColumnCount() + kTrailingCount; }
+const QList<TVoucherListColumn>& TDBVoucher::SearchBaseColumns()
+{
+    // Company, employee, content, amount and type are the kind's to fill.
+    static const QList<TVoucherListColumn> rows{
+        {QStringLiteral("单据号"), {}, kTextFlag, 0, [](TDBVoucher& v) -> Variant { return v.m_prem.SN; }},
+        {QStringLiteral("公司名称")},
+        {QStringLiteral("经办人")},
+        {QStringLiteral("内容")},
+        {QStringLiteral("金额"), {}, kMoneyFlag},
+        {QStringLiteral("单据日期"), {}, kDateFlag, 0, [](TDBVoucher& v) -> Variant { return v.m_prem.VrDate; }},
+        {QStringLiteral("单据类型")},
+        {QStringLiteral("修改日期"), {}, kDateFlag, 0, [](TDBVoucher& v) -> Variant { return v.m_prem.ModifiedTime; }},
+        {QStringLiteral("制单日期"), {}, kDateFlag, 0, [](TDBVoucher& v) -> Variant { return v.GetMakeTime(); }},
+        {QStringLiteral("制单人"), {}, kTextFlag, 0, [](TDBVoucher& v) -> Variant { return v.GetMakerName(); }},
+        {QStringLiteral("单据状态"),
+         {},
+         kTextFlag,
+         0,
+         [](TDBVoucher& v) -> Variant { return VoucherStatusCaption(v.m_prem.Status); }},
+    };
+    return rows;
+}
+
+QString TDBVoucher::RowCaption(const QList<TVoucherListColumn>& rows, int column)
+{
+    return column >= 0 && column < rows.size() ? rows[column].Caption : QString();
+}
+
+Variant TDBVoucher::RowValue(const QList<TVoucherListColumn>& rows, int column)
+{
+    if (column < 0 || column >= rows.size()) return Variant();
+    const TVoucherListColumn& c = rows[column];
+    if (c.Value) return c.Value(*this);
+    return c.Column.isEmpty() ? Variant() : Field(c.Column);
+}
+
+int TDBVoucher::RowOption(const QList<TVoucherListColumn>& rows, int column)
+{
+    return column >= 0 && column < rows.size() ? rows[column].Option : -1;
+}
+
+quint32 TDBVoucher::RowFlags(const QList<TVoucherListColumn>& rows, int column)
+{
+    if (column < 0 || column >= rows.size()) return kTextFlag;
+    const TVoucherListColumn& c = rows[column];
+    return c.FlagsOf ? c.FlagsOf(*this) : c.Flags;
+}
+
+int TDBVoucher::GetColumnCount() { return GetOwnColumnCount() + int(trailingColumns().size()); }
 
 QString TDBVoucher::GetColumnCaption(int column)
 {
     const int n = GetOwnColumnCount();
-    if (column >= 0 && column < n) return GetOwnColumnCaption(column);
-    const int t = column - n;
-    return t >= 0 && t < kTrailingCount ? QString::fromUtf8(kTrailingCaptions[t]) : QString();
-}
-
-Variant TDBVoucher::trailingColumnValue(int index)
-{
-    switch (index) {
-    case 0: return m_prem.ModifiedTime;
-    case 1: return GetMakeTime();
-    case 2: return GetMakerName();
-    case 3: {
-        ComPtr<ILogItem> log = recheckLog();
-        return log ? log->GetUserName() : QString();
-    }
-    case 4: return VoucherStatusCaption(m_prem.Status);
-    default: return QString();
-    }
+    return column >= 0 && column < n ? GetOwnColumnCaption(column) : RowCaption(trailingColumns(), column - n);
 }
 
 Variant TDBVoucher::GetColumnValue(int column)
 {
     const int n = GetOwnColumnCount();
     if (column >= 0 && column < n) return GetOwnColumnValue(column);
-    return trailingColumnValue(column - n);
+    const int t = column - n;
+    // Beyond the columns: an empty text.
+    return t >= 0 && t < trailingColumns().size() ? RowValue(trailingColumns(), t) : Variant(QString());
 }
 
 int TDBVoucher::GetColumnOption(int column)
@@ -942,9 +997,7 @@ int TDBVoucher::GetColumnOption(int column)
 quint32 TDBVoucher::GetColumnFlags(int column)
 {
     const int n = GetOwnColumnCount();
-    if (column >= 0 && column < n) return GetOwnColumnFlags(column);
-    const int t = column - n;
-    return t == 0 || t == 1 ? kDateFlag : kTextFlag;
+    return column >= 0 && column < n ? GetOwnColumnFlags(column) : RowFlags(trailingColumns(), column - n);
 }
 
 Variant TDBVoucher::GetColumnTitle(int column)
@@ -955,16 +1008,12 @@ Variant TDBVoucher::GetColumnTitle(int column)
 
 int TDBVoucher::GetOwnColumnCount() { return int(m_kind->ListColumns.size()); }
 
-QString TDBVoucher::GetOwnColumnCaption(int column)
-{
-    return column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Caption : QString();
-}
+QString TDBVoucher::GetOwnColumnCaption(int column) { return RowCaption(m_kind->ListColumns, column); }
 
 Variant TDBVoucher::GetOwnColumnValue(int column)
 {
-    if (column < 0 || column >= m_kind->ListColumns.size()) return QString();
-    const TVoucherListColumn& c = m_kind->ListColumns[column];
-    return c.Value ? c.Value(*this) : Field(c.Column);
+    return column >= 0 && column < m_kind->ListColumns.size() ? RowValue(m_kind->ListColumns, column)
+                                                              : Variant(QString());
 }
 
 Variant TDBVoucher::GetOwnColumnTitle(int column)
@@ -972,49 +1021,10 @@ Variant TDBVoucher::GetOwnColumnTitle(int column)
     return column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Title : QString();
 }
 
-int TDBVoucher::GetOwnColumnOption(int column)
-{
-    // A column the kind does not declare is hidden.
-    return column >= 0 && column < m_kind->ListColumns.size() ? m_kind->ListColumns[column].Option : -1;
-}
+// A column the kind does not declare is hidden.
+int TDBVoucher::GetOwnColumnOption(int column) { return RowOption(m_kind->ListColumns, column); }
 
-quint32 TDBVoucher::GetOwnColumnFlags(int column)
-{
-    if (column < 0 || column >= m_kind->ListColumns.size()) return kTextFlag;
-    const TVoucherListColumn& c = m_kind->ListColumns[column];
-    return c.FlagsOf ? c.FlagsOf(*this) : c.Flags;
-}
-
-QString TDBVoucher::GetBaseColumnCaption(int column)
-{
-    static const char* const captions[] = {"单据号", "公司名称", "经办人", "内容", "金额", "单据日期",
-                                           "单据类型", "修改日期", "制单日期", "制单人", "单据状态"};
-    return column >= 0 && column < 11 ? QString::fromUtf8(captions[column]) : QString();
-}
-
-Variant TDBVoucher::GetBaseColumnValue(int column)
-{
-    switch (column) {
-    case 0: return m_prem.SN;
-    case 5: return m_prem.VrDate;
-    case 7: return m_prem.ModifiedTime;
-    case 8: return GetMakeTime();
-    case 9: return GetMakerName();
-    case 10: return VoucherStatusCaption(m_prem.Status);
-    default: return Variant();  // the kind's columns
-    }
-}
-
-quint32 TDBVoucher::GetBaseColumnFlags(int column)
-{
-    switch (column) {
-    case 4: return kMoneyFlag;
-    case 5:
-    case 7:
-    case 8: return kDateFlag;
-    default: return kTextFlag;
-    }
-}
+quint32 TDBVoucher::GetOwnColumnFlags(int column) { return RowFlags(m_kind->ListColumns, column); }
 
 // --- log items ---------------------------------------------------------------------------
 

@@ -112,7 +112,8 @@ public:
     virtual uint8_t GetStatusOperations(int status);
     // 0 without identity, else the mask of the status.
     uint8_t GetOperationMask() override;
-    // IAuthorityAble: the kind's right numbers and right group.
+    // IAuthorityAble: the kind catalogue's right numbers of vouchers, the
+    // kind's right group.
     int GetRightIndex(uint8_t operationCode) override;
     TGUID GetAuthorityIID() override { return m_kind->AuthorityIID; }
     // The may-do tests: reason empties, then becomes the confirmation
@@ -232,13 +233,23 @@ public:
     virtual Variant GetOwnColumnTitle(int column);
     virtual int GetOwnColumnOption(int column);
     virtual quint32 GetOwnColumnFlags(int column);
-    // The eleven base columns of the number-search rows; the kind's search
-    // row gives the columns marked as the kind's.
-    int GetBaseColumnCount() { return 11; }
-    QString GetBaseColumnCaption(int column);
-    Variant GetBaseColumnValue(int column);
+    // The eleven base columns of the number-search rows, as rows; a kind's
+    // search row puts its own cells in place of those it fills
+    // (WithCells); the rest stay empty.
+    static const QList<TVoucherListColumn>& SearchBaseColumns();
+    int GetBaseColumnCount() { return int(SearchBaseColumns().size()); }
+    QString GetBaseColumnCaption(int column) { return RowCaption(SearchBaseColumns(), column); }
+    Variant GetBaseColumnValue(int column) { return RowValue(SearchBaseColumns(), column); }
     int GetBaseColumnImageIndex(int column) { return 0; }
-    quint32 GetBaseColumnFlags(int column);
+    quint32 GetBaseColumnFlags(int column) { return RowFlags(SearchBaseColumns(), column); }
+
+    // A column of rows by position, as a list asks: its caption, its cell
+    // (the value function's, else the named field's, else Null), its
+    // option (-1 beyond the rows) and its flags (text beyond the rows).
+    static QString RowCaption(const QList<TVoucherListColumn>& rows, int column);
+    Variant RowValue(const QList<TVoucherListColumn>& rows, int column);
+    static int RowOption(const QList<TVoucherListColumn>& rows, int column);
+    quint32 RowFlags(const QList<TVoucherListColumn>& rows, int column);
 
     // --- log items, entry form, reset, copy ---
     // The log entries of the status as HTML; text stays for any other status.
@@ -285,7 +296,8 @@ protected:
     TNotifyEvent m_afterOperation;
 
 private:
-    Variant trailingColumnValue(int index);
+    // The five columns after the kind's own in every list row.
+    static const QList<TVoucherListColumn>& trailingColumns();
     int columnIndex(const QString& name) const;
     void unknownField(const QString& name) const;
     Variant fieldAt(int index) const;

@@ -3,11 +3,11 @@
 // What the voucher engine (TDBVoucher and, through it, TSQLVoucherOP) knows of
 // one voucher kind: its table and header columns by name, the status-change
 // statements in each dialect, the stock-journal table, which operations each
-// status allows and which right each operation needs, its list columns, its
-// name and right group. A kind is such a description; its class holds only
-// what its own statements spell differently (the stock rows it writes, a
-// may-post test of its own). The kinds register their description once, so
-// a test can run the statements of every kind there is.
+// status allows, its list columns, its name and right group (the right each
+// operation needs is the kind catalogue's). A kind is such a description;
+// its class holds only what its own statements spell differently (the stock
+// rows it writes, a may-post test of its own). The kinds register their
+// description once, so a test can run the statements of every kind there is.
 
 #include <functional>
 
@@ -86,6 +86,23 @@ struct TVoucherListColumn {
     std::function<quint32(TDBVoucher& voucher)> FlagsOf{};
 };
 
+// The rows with each cell put in place of the row of its caption: a kind's
+// search row filling the engine's columns. A cell of no row's caption is a
+// fault of the kind's table.
+inline QList<TVoucherListColumn> WithCells(QList<TVoucherListColumn> rows, const QList<TVoucherListColumn>& cells)
+{
+    for (const TVoucherListColumn& cell : cells) {
+        bool placed = false;
+        for (TVoucherListColumn& row : rows) {
+            if (row.Caption != cell.Caption) continue;
+            row = cell;
+            placed = true;
+        }
+        Q_ASSERT_X(placed, "WithCells", "a cell of no column");
+    }
+    return rows;
+}
+
 // A list cell of the voucher class V: f gets the voucher as V.
 template <class V, class F>
 std::function<Variant(TDBVoucher&)> VoucherCell(F f)
@@ -120,9 +137,6 @@ struct TVoucherKind {
 
     // The operation mask of each status; a status not listed allows nothing.
     QList<QPair<int, uint8_t>> StatusMasks = {{-1, 0x47}, {0, 0x2A}, {1, 0x30}, {-2, 0x40}};
-    // The right number of each operation code (by position); codes beyond
-    // the list need a right nobody holds (-1).
-    QList<int> Rights = {0, 1, 2, 2, 2, 3, 4, 5, 2, -1, 2};
     // The status an invalidation writes, by the status before; a status
     // not listed cannot be invalidated (no statement).
     QList<QPair<int, int>> InvalidatedStatus = {{-1, -2}, {0, -5}, {1, -6}};

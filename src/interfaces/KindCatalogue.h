@@ -30,6 +30,10 @@ enum class TKind : uint8_t {
 
 enum class TKindFamily : uint8_t { Tree, Basic, Voucher, Lines, Report, Rights };
 
+// The navigator's sections a kind's node may stand in, in the order of
+// their group nodes.
+enum class TNavNode : uint8_t { Root, Vouchers, Sale, Service, Move, Order, Money, BaseInfo, System, None = 0xFF };
+
 // The right names a group offers.
 enum class TRightNames : uint8_t {
     None,
@@ -78,6 +82,17 @@ struct TKindRow {
     // --- task bar: the make-voucher button and its place; -1: none.
     const char* TaskAction;
     int TaskSlot;
+
+    // --- navigator: the section the kind's node stands in and its place
+    // there among the section's nodes and groups; a goods voucher's node is
+    // its merged one.
+    TNavNode NavNode = TNavNode::None;
+    int NavSlot = 0;
+    // Shown only to a user who holds some right of the kind's group.
+    bool NavNeedsRight = false;
+    // Shown in that kind's place while the book does not hold it (a tree not
+    // built yet whose lists stand on their own).
+    TKind StandsInFor = TKind::None;
 };
 
 namespace kindcat {
@@ -120,10 +135,23 @@ constexpr TKindRow shownWith(TKindRow row, TKind group)
     row.ShownWithRightOf = group;
     return row;
 }
+constexpr TKindRow nav(TKindRow row, TNavNode node, int slot, bool needsRight = false)
+{
+    row.NavNode = node;
+    row.NavSlot = slot;
+    row.NavNeedsRight = needsRight;
+    return row;
+}
+constexpr TKindRow standsIn(TKindRow row, TKind kind)
+{
+    row.StandsInFor = kind;
+    return row;
+}
 
 using K = TKind;
 using F = TKindFamily;
 using R = TRightNames;
+using N = TNavNode;
 inline constexpr const char* kSales = "销售管理";
 inline constexpr const char* kPurchase = "订购管理";
 inline constexpr const char* kRepair = "维修管理";
@@ -132,119 +160,147 @@ inline constexpr const char* kOffice = "业务部";
 // In the order of the book's top objects, then the groups of no object.
 inline constexpr TKindRow kRows[] = {
     top(K::NavigatorRoot, "{A9591F87-BA0C-4079-8BF7-F3AA60981B84}", "我的办公室", F::Tree, "TRootTreeNode", true),
-    rights(top(K::UserAccounts, "{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}", "用户账户", F::Tree, "TAllZelvoAccount",
-               true),
-           31, "TMD5AccountAuthorityElement", "权限管理", R::Own, false, "查阅|新增|修改权限(停启用)|修改密码|删除"),
+    nav(rights(top(K::UserAccounts, "{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}", "用户账户", F::Tree, "TAllZelvoAccount",
+                   true),
+               31, "TMD5AccountAuthorityElement", "权限管理", R::Own, false,
+               "查阅|新增|修改权限(停启用)|修改密码|删除"),
+        N::System, 0),
     rights(top(K::Models, "{9AA366A9-6B25-4FFB-8C14-29D28B19F8D1}", "主机型号", F::Basic, "TModelManager", true,
                "TAdvModelElement"),
            24, "TModelAuthorityElement", kOffice, R::Basic6, true),
-    rights(top(K::Wares, "{406664D3-0A68-4747-8341-D719F84F29E9}", "配件目录", F::Basic, "TWareManager", true,
-               "TAdvWareElement"),
-           23, "TWareAuthorityElement", kOffice, R::Basic6, true),
-    rights(top(K::Customers, "{081F642D-04CA-4E88-B823-EB12575174E5}", "客户", F::Basic, "TCustManager", true,
-               "TAdvCustElement"),
-           26, "TCustAuthorityElement", kOffice, R::Basic6, true),
-    rights(top(K::Providers, "{21FAD026-D034-4604-A3A7-E3E6001BAD34}", "供货商", F::Basic, "TProviderManager", true,
-               "TProviderElement"),
-           25, "TProviderAuthorityElement", kOffice, R::Basic6, true),
-    top(K::IncomeHeadings, "{AF6A9947-BB11-4308-ABAC-836E9FF9E765}", "", F::Basic, "TIncomeHeardingManager",
-        false),
-    top(K::ChargeHeadings, "{422E64B5-E571-4FB5-8735-361B1A97E392}", "", F::Basic, "TChargeHeadingManager",
-        false),
+    standsIn(rights(top(K::Wares, "{406664D3-0A68-4747-8341-D719F84F29E9}", "配件目录", F::Basic, "TWareManager", true,
+                        "TAdvWareElement"),
+                    23, "TWareAuthorityElement", kOffice, R::Basic6, true),
+             K::Products),
+    standsIn(rights(top(K::Customers, "{081F642D-04CA-4E88-B823-EB12575174E5}", "客户", F::Basic, "TCustManager", true,
+                        "TAdvCustElement"),
+                    26, "TCustAuthorityElement", kOffice, R::Basic6, true),
+             K::Organs),
+    standsIn(rights(top(K::Providers, "{21FAD026-D034-4604-A3A7-E3E6001BAD34}", "供货商", F::Basic, "TProviderManager",
+                        true, "TProviderElement"),
+                    25, "TProviderAuthorityElement", kOffice, R::Basic6, true),
+             K::Organs),
+    top(K::IncomeHeadings, "{AF6A9947-BB11-4308-ABAC-836E9FF9E765}", "", F::Basic, "TIncomeHeardingManager", false),
+    top(K::ChargeHeadings, "{422E64B5-E571-4FB5-8735-361B1A97E392}", "", F::Basic, "TChargeHeadingManager", false),
     rights(top(K::Departments, "{02E8A84B-888B-4117-8E20-646600E87509}", "部门", F::Basic, "TDepartmentManager", false,
                "TDepartmentElement"),
            1, "TDepartMentAuthorityElement", kOffice, R::Basic5, true),
     rights(top(K::RefOrgans, "{2F8BB5FD-F6C0-43A4-A019-054636278155}", "协助单位", F::Basic, "TRefOrganManager", false,
                "TRefOrganElement"),
            28, "TRefOrganAuthorityElement", kOffice, R::Basic6, true),
-    top(K::Organs, "{77D4909E-0863-4984-8969-93DECF06028D}", "", F::Basic, "TOrganManager", false),
-    rights(top(K::LinkMen, "{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}", "联系人", F::Basic, "TLinkManManager", false,
-               "TLinkManElement"),
-           0, "TLinkmanAuthorityElement", kOffice, R::Basic6),
-    top(K::OrgansWithStoreRooms, "{D0D5D9F7-4B3E-4763-AB2F-9DD41D3BEF50}", "", F::Basic,
-        "TOrganWithStoreRoomManager", false),
-    top(K::Products, "{C5AB6D62-EE1D-4307-9680-9D27565DF079}", "", F::Basic, "TProductionManager", false),
-    rights(top(K::CapitalAccounts, "{5F174869-4891-48DE-BFF9-D505D6EC8EF7}", "资金账户", F::Basic, "TAllCapitalAccount",
-               true, "TAdvCapitalAccountElement"),
-           29, "TCapitalAccountAuthorityElement", "", R::Basic5, true),
-    rights(top(K::AccountHeadings, "{71BC63AD-E287-448D-B45B-74E0BDCD23B1}", "资金科目", F::Basic,
-               "TAccountHeadingManager", false, "TAccountHeadingElement"),
-           30, "TAccountHeadingAuthorityElement", kOffice, R::Basic5, true),
-    rights(top(K::LoginLog, "{F1514A57-A4A9-4F90-949F-5D050C4092D8}", "日志系统", F::Tree, "TzelvoLoginManager", true),
-           32, "TquopLogManangerAuthorityElement", "帐户管理", R::Own, false, "登陆日志"),
-    task(rights(top(K::HostInCards, "{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}", "主机档案单", F::Voucher,
-                    "THostInCardManager", true, "TAdvHostInCardElement"),
-                15, "THostInCardAuthorityElement", kRepair, R::Voucher),
-         "AcHostInCard", 1),
-    task(rights(top(K::Assignments, "{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}", "维修派工单", F::Voucher,
-                    "TAssignmentManager", true, "TAssignmentElement"),
-                16, "TAssignmentAuthorityElement", kRepair, R::Voucher),
-         "AcAssignment", 4),
-    task(rights(top(K::Settlements, "{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}", "维修结算单", F::Voucher,
-                    "TSRVAgreementManager", true, "TSRVAgreementElement"),
-                17, "TSRvAgreementAuthorityElement", kRepair, R::Voucher),
-         "AcSrvAgreement", 2),
-    task(rights(top(K::Orders, "{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}", "配件订购单", F::Voucher, "TOrderManager",
-                    false),
-                11, "TOrderAuthorityElement", kPurchase, R::Voucher),
-         "AcOrder", 0),
-    task(rights(top(K::Quotations, "{51FE8166-FCFC-4198-A87C-BD6F10BD250C}", "销售报价单", F::Voucher,
-                    "TQuotationManager", false, "TQuotationElement"),
-                4, "TQuotationAuthorityElement", kSales, R::Voucher),
-         "AcQuotation", 3),
-    task(merged(rights(top(K::Inbound, "{C6C32A03-EA36-4382-A774-CB1975CA4CED}", "配件入库单", F::Voucher,
-                           "TInStoreRoomManager", true, "TInStoreRoomElement"),
-                       12, "TInStoreRoomAuthorityElement", kPurchase, R::Voucher),
-                K::InboundLines, "TInWareMutiManager", "{82A49161-6C6A-47FE-82E4-571C5A40CD8D}"),
-         "acInStoreRoom", 5),
+    nav(top(K::Organs, "{77D4909E-0863-4984-8969-93DECF06028D}", "", F::Basic, "TOrganManager", false), N::BaseInfo, 1),
+    nav(rights(top(K::LinkMen, "{D4D86409-889D-4272-AB7D-59ADDC6DF5D9}", "联系人", F::Basic, "TLinkManManager", false,
+                   "TLinkManElement"),
+               0, "TLinkmanAuthorityElement", kOffice, R::Basic6),
+        N::Root, 6, true),
+    top(K::OrgansWithStoreRooms, "{D0D5D9F7-4B3E-4763-AB2F-9DD41D3BEF50}", "", F::Basic, "TOrganWithStoreRoomManager",
+        false),
+    nav(top(K::Products, "{C5AB6D62-EE1D-4307-9680-9D27565DF079}", "", F::Basic, "TProductionManager", false),
+        N::BaseInfo, 0),
+    nav(rights(top(K::CapitalAccounts, "{5F174869-4891-48DE-BFF9-D505D6EC8EF7}", "资金账户", F::Basic,
+                   "TAllCapitalAccount", true, "TAdvCapitalAccountElement"),
+               29, "TCapitalAccountAuthorityElement", "", R::Basic5, true),
+        N::BaseInfo, 3, true),
+    nav(rights(top(K::AccountHeadings, "{71BC63AD-E287-448D-B45B-74E0BDCD23B1}", "资金科目", F::Basic,
+                   "TAccountHeadingManager", false, "TAccountHeadingElement"),
+               30, "TAccountHeadingAuthorityElement", kOffice, R::Basic5, true),
+        N::BaseInfo, 4, true),
+    nav(rights(
+            top(K::LoginLog, "{F1514A57-A4A9-4F90-949F-5D050C4092D8}", "日志系统", F::Tree, "TzelvoLoginManager", true),
+            32, "TquopLogManangerAuthorityElement", "帐户管理", R::Own, false, "登陆日志"),
+        N::System, 1),
+    nav(task(rights(top(K::HostInCards, "{9AE91A2E-2970-4288-BD7D-2D85DF901EA9}", "主机档案单", F::Voucher,
+                        "THostInCardManager", true, "TAdvHostInCardElement"),
+                    15, "THostInCardAuthorityElement", kRepair, R::Voucher),
+             "AcHostInCard", 1),
+        N::Service, 0),
+    nav(task(rights(top(K::Assignments, "{6C3FDAE1-7153-4191-A5AF-67C90B1399FE}", "维修派工单", F::Voucher,
+                        "TAssignmentManager", true, "TAssignmentElement"),
+                    16, "TAssignmentAuthorityElement", kRepair, R::Voucher),
+             "AcAssignment", 4),
+        N::Service, 1),
+    nav(task(rights(top(K::Settlements, "{6C3F81C0-E8A8-4AD5-AE27-3FB6E86AD046}", "维修结算单", F::Voucher,
+                        "TSRVAgreementManager", true, "TSRVAgreementElement"),
+                    17, "TSRvAgreementAuthorityElement", kRepair, R::Voucher),
+             "AcSrvAgreement", 2),
+        N::Service, 2),
+    nav(task(rights(top(K::Orders, "{C172A9BC-9B4C-44CE-9423-3C9DCF3B5B5A}", "配件订购单", F::Voucher, "TOrderManager",
+                        false),
+                    11, "TOrderAuthorityElement", kPurchase, R::Voucher),
+             "AcOrder", 0),
+        N::Order, 0),
+    nav(task(rights(top(K::Quotations, "{51FE8166-FCFC-4198-A87C-BD6F10BD250C}", "销售报价单", F::Voucher,
+                        "TQuotationManager", false, "TQuotationElement"),
+                    4, "TQuotationAuthorityElement", kSales, R::Voucher),
+             "AcQuotation", 3),
+        N::Sale, 0),
+    nav(task(merged(rights(top(K::Inbound, "{C6C32A03-EA36-4382-A774-CB1975CA4CED}", "配件入库单", F::Voucher,
+                               "TInStoreRoomManager", true, "TInStoreRoomElement"),
+                           12, "TInStoreRoomAuthorityElement", kPurchase, R::Voucher),
+                    K::InboundLines, "TInWareMutiManager", "{82A49161-6C6A-47FE-82E4-571C5A40CD8D}"),
+             "acInStoreRoom", 5),
+        N::Order, 1),
     top(K::InboundLines, "{C75B43F3-FC37-4236-82E1-2C870689C24E}", "", F::Lines, "TInWareManager", false),
-    task(merged(rights(top(K::Outbound, "{3E165566-9713-429F-A1A0-CC6BB7FDC105}", "配件出库单", F::Voucher,
-                           "TOutStoreRoomManager", true, "TOutStoreRoomElement"),
-                       5, "TOutStoreRoomAuthorityElement", kSales, R::Voucher),
-                K::OutboundLines, "TOutWareMutiManager", "{68402D0B-475F-4457-872A-1D175E41B66D}"),
-         "acOutStoreRoom", 6),
+    nav(task(merged(rights(top(K::Outbound, "{3E165566-9713-429F-A1A0-CC6BB7FDC105}", "配件出库单", F::Voucher,
+                               "TOutStoreRoomManager", true, "TOutStoreRoomElement"),
+                           5, "TOutStoreRoomAuthorityElement", kSales, R::Voucher),
+                    K::OutboundLines, "TOutWareMutiManager", "{68402D0B-475F-4457-872A-1D175E41B66D}"),
+             "acOutStoreRoom", 6),
+        N::Sale, 1),
     top(K::OutboundLines, "{01233F0F-95B5-44F0-A866-22AFDA3A0645}", "", F::Lines, "TOutWareManager", false),
-    task(merged(rights(top(K::Transfers, "{B1A89666-FB75-4804-A405-1D70A556A902}", "配件调拨单", F::Voucher,
-                           "TMoveWareManager", true, "TMoveWareElement"),
-                       9, "TMoveWareAuthorityElement", "物流管理", R::Voucher),
-                K::TransferLines, "TMoveWareMutiManager", "{40874446-9B1B-4763-87DE-708034EB8555}"),
-         "acMoveWare", 12),
+    nav(task(merged(rights(top(K::Transfers, "{B1A89666-FB75-4804-A405-1D70A556A902}", "配件调拨单", F::Voucher,
+                               "TMoveWareManager", true, "TMoveWareElement"),
+                           9, "TMoveWareAuthorityElement", "物流管理", R::Voucher),
+                    K::TransferLines, "TMoveWareMutiManager", "{40874446-9B1B-4763-87DE-708034EB8555}"),
+             "acMoveWare", 12),
+        N::Move, 0),
     top(K::TransferLines, "{9CB68963-67E3-417C-B6EE-47AF59DAF47C}", "", F::Lines, "TMWareManager", false),
-    task(rights(top(K::Receipts, "{6DDD594E-7828-47B4-9318-B427B2A308F8}", "配件收款单", F::Voucher,
-                    "TWareReceiveMoneyManager", true, "TAdvWareReceiveMoneyElement"),
-                7, "TWareReceiveMoneyAuthorityElement", kSales, R::Voucher),
-         "acReceiveMoney", 7),
-    task(rights(top(K::ServiceReceipts, "{178A9386-F70C-4749-B332-63945CD5D1D4}", "维修收款单", F::Voucher,
-                    "TSrvReceiveMoneyManager", false),
-                18, "TSrvReceiveMoneyAuthorityElement", kRepair, R::Voucher),
-         "AcSrvReceiveMoney", 8),
-    task(rights(top(K::Payments, "{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}", "配件付款单", F::Voucher,
-                    "TWarePayMoneyManager", false),
-                13, "TPayMoneyAuthorityElement", kPurchase, R::Voucher),
-         "acPayMoney", 9),
-    task(rights(top(K::MoneyVouchers, "{C95B2E89-5EA4-4991-9D31-9112DD31B182}", "资金凭证", F::Voucher,
-                    "TCommJournalAccountManager", false),
-                19, "TCommJournalAccountAuthorityElement", "资金管理", R::Voucher),
-         "acCommJournalAccount", 13),
-    task(rights(top(K::IssuedInvoices, "{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}", "销项发票", F::Voucher,
-                    "TOutInVoiceManager", false),
-                8, "TOutInVoiceAuthorityElement", kSales, R::Voucher),
-         "AcOutInVoice", 10),
-    task(rights(top(K::ReceivedInvoices, "{570AF632-963E-4217-A1B4-CFE843BFB0A1}", "进项发票", F::Voucher,
-                    "TInInVoiceManager", false),
-                14, "TInInVoiceAuthorityElement", kPurchase, R::Voucher),
-         "AcInInVoice", 11),
-    rights(top(K::Stock, "{9DE2F942-884A-4E94-8F48-1894F10FEFBB}", "库存管理", F::Report, "TWareStoreManager", true),
-           20, "TWareStoreageAuthorityElement", kOffice, R::Own, false, "查阅|报溢(损)"),
-    shownWith(top(K::Receivables, "{913857D6-C1DF-48CF-B657-28C5D2852135}", "", F::Report,
-                  "TReceiveAbleManager", false),
-              K::Reports),
-    rights(top(K::Periods, "{458C9069-BF3E-483B-A596-6C7826142D47}", "系统结帐", F::Report, "TPeriodManager", true),
-           22, "TPeriodAuthorityElement", kOffice, R::Own, false, "查看|期末结帐|反结帐"),
-    top(K::Drafts, "{3514F114-7D24-46D9-A186-A7BEE8AD87D7}", "", F::Tree, "TDraftManager", true),
-    rights(top(K::StoreRooms, "{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}", "库房", F::Basic, "TAllStoreRoom", true,
-               "TStoreRoomElement"),
-           27, "TStoreRoomAuthorityElement", kOffice, R::Basic5, true),
+    nav(task(rights(top(K::Receipts, "{6DDD594E-7828-47B4-9318-B427B2A308F8}", "配件收款单", F::Voucher,
+                        "TWareReceiveMoneyManager", true, "TAdvWareReceiveMoneyElement"),
+                    7, "TWareReceiveMoneyAuthorityElement", kSales, R::Voucher),
+             "acReceiveMoney", 7),
+        N::Sale, 2),
+    nav(task(rights(top(K::ServiceReceipts, "{178A9386-F70C-4749-B332-63945CD5D1D4}", "维修收款单", F::Voucher,
+                        "TSrvReceiveMoneyManager", false),
+                    18, "TSrvReceiveMoneyAuthorityElement", kRepair, R::Voucher),
+             "AcSrvReceiveMoney", 8),
+        N::Service, 3),
+    nav(task(rights(top(K::Payments, "{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}", "配件付款单", F::Voucher,
+                        "TWarePayMoneyManager", false),
+                    13, "TPayMoneyAuthorityElement", kPurchase, R::Voucher),
+             "acPayMoney", 9),
+        N::Order, 2),
+    nav(task(rights(top(K::MoneyVouchers, "{C95B2E89-5EA4-4991-9D31-9112DD31B182}", "资金凭证", F::Voucher,
+                        "TCommJournalAccountManager", false),
+                    19, "TCommJournalAccountAuthorityElement", "资金管理", R::Voucher),
+             "acCommJournalAccount", 13),
+        N::Money, 0),
+    nav(task(rights(top(K::IssuedInvoices, "{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}", "销项发票", F::Voucher,
+                        "TOutInVoiceManager", false),
+                    8, "TOutInVoiceAuthorityElement", kSales, R::Voucher),
+             "AcOutInVoice", 10),
+        N::Sale, 3),
+    nav(task(rights(top(K::ReceivedInvoices, "{570AF632-963E-4217-A1B4-CFE843BFB0A1}", "进项发票", F::Voucher,
+                        "TInInVoiceManager", false),
+                    14, "TInInVoiceAuthorityElement", kPurchase, R::Voucher),
+             "AcInInVoice", 11),
+        N::Order, 3),
+    nav(rights(
+            top(K::Stock, "{9DE2F942-884A-4E94-8F48-1894F10FEFBB}", "库存管理", F::Report, "TWareStoreManager", true),
+            20, "TWareStoreageAuthorityElement", kOffice, R::Own, false, "查阅|报溢(损)"),
+        N::Root, 2),
+    nav(shownWith(
+            top(K::Receivables, "{913857D6-C1DF-48CF-B657-28C5D2852135}", "", F::Report, "TReceiveAbleManager", false),
+            K::Reports),
+        N::Root, 3),
+    nav(rights(top(K::Periods, "{458C9069-BF3E-483B-A596-6C7826142D47}", "系统结帐", F::Report, "TPeriodManager", true),
+               22, "TPeriodAuthorityElement", kOffice, R::Own, false, "查看|期末结帐|反结帐"),
+        N::Root, 4),
+    nav(top(K::Drafts, "{3514F114-7D24-46D9-A186-A7BEE8AD87D7}", "", F::Tree, "TDraftManager", true), N::Root, 1),
+    nav(rights(top(K::StoreRooms, "{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}", "库房", F::Basic, "TAllStoreRoom", true,
+                   "TStoreRoomElement"),
+               27, "TStoreRoomAuthorityElement", kOffice, R::Basic5, true),
+        N::BaseInfo, 2, true),
     rights(top(K::OutPrices, "{F979314D-0B74-4ADE-B929-813FBFAA4999}", "销价管理", F::Rights, nullptr, true), 2,
            "TOutPriceAuthorityElement", kOffice, R::Own, true, "单据销价|零售价|批发价"),
     rights(top(K::OutboundRules, "{DDC7A0E4-4DFF-456D-B94B-888EE84145D7}", "出库规则", F::Rights, nullptr, true), 3,
@@ -363,6 +419,49 @@ constexpr const TKindRow* FindKindRow(const TGUID& id)
 
 // The number of rights of the kind's group (0 without one).
 constexpr int KindRightCount(const TKindRow& row) { return kindcat::countRights(row); }
+
+// The right number each operation code asks for, by what is asked: one
+// table for every kind, read by the voucher engine, the product's records,
+// folders and accounts and the rights grid alike. The right numbers follow
+// the group's names: a voucher's void asks 作废, its recheck 复核, undoing
+// either user's recheck 反核; post, red reversal and 10 ask 编辑; a draft's
+// delete (9) needs a right nobody holds. Codes above 15 ask -1.
+enum class TRightMap : uint8_t { Voucher, VoucherList, BasicData, UserAccount };
+
+namespace kindcat {
+inline constexpr int8_t kOperationRights[4][16] = {
+    // vouchers: view, new, edit, void, post, recheck, undo recheck (own,
+    // another's), red reversal, delete, 10
+    {0, 1, 2, 3, 2, 4, 5, 5, 2, -1, 2, -1, -1, -1, -1, -1},
+    // voucher lists: only "new"
+    {-1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    // basic-data records and their folders: new, edit, delete, view disabled
+    {-1, 1, 2, -1, -1, -1, -1, -1, -1, 3, -1, -1, -1, -1, -1, 4},
+    // user accounts: view, new, delete, disable and enable, password
+    // change, change rights or reset the password
+    {0, 1, -1, -1, -1, -1, -1, -1, -1, 4, -1, 2, 2, 3, 2, -1},
+};
+}  // namespace kindcat
+
+constexpr int OperationRight(TRightMap family, uint8_t operationCode)
+{
+    return operationCode > 15 ? -1 : kindcat::kOperationRights[int(family)][operationCode];
+}
+
+// The table a kind's elements answer from; false: the kind's elements ask
+// no numbered operation rights (reports, groups of no element).
+constexpr bool KindRightMap(const TKindRow& row, TRightMap& family)
+{
+    const bool basic = row.Rights == TRightNames::Basic5 || row.Rights == TRightNames::Basic6;
+    if (row.Key == TKind::UserAccounts) {
+        family = TRightMap::UserAccount;
+    } else if (row.Rights == TRightNames::Voucher) {
+        family = TRightMap::Voucher;
+    } else if (basic) {
+        family = TRightMap::BasicData;
+    }
+    return row.Key == TKind::UserAccounts || row.Rights == TRightNames::Voucher || basic;
+}
 
 // The number of right groups, and the row of each slot of the stored text.
 inline constexpr int kRightGroupCount = kindcat::countGroups();

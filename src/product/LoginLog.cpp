@@ -5,14 +5,14 @@
 
 namespace {
 
-const char* const kCaptions[10] = {"用户名", "登录帐套", "登录时间", "在线时长(分)", "在线时长(秒)",
+const char* const kLoginCaptions[10] = {"用户名", "登录帐套", "登录时间", "在线时长(分)", "在线时长(秒)",
                                    "是否在线", "登录日期", "计算机", "客户端信息", "备注"};
-constexpr quint32 kText = 0x10000000u;
-constexpr quint32 kNumber = 0x40000000u;
-constexpr quint32 kCheck = 0x01000000u;
-constexpr quint32 kFlags[10] = {kText, kText, kText, kNumber, kNumber, kCheck, kText, kText, kText, kText};
+constexpr quint32 kLoginText = 0x10000000u;
+constexpr quint32 kLoginNumber = 0x40000000u;
+constexpr quint32 kLoginCheck = 0x01000000u;
+constexpr quint32 kLoginFlags[10] = {kLoginText, kLoginText, kLoginText, kLoginNumber, kLoginNumber, kLoginCheck, kLoginText, kLoginText, kLoginText, kLoginText};
 
-TGUID guidOf(const Variant& v)
+TGUID loginGuidOf(const Variant& v)
 {
     try {
         return StringToGUID(v.toString());
@@ -47,13 +47,13 @@ void TAdvzelvoLoginElement::SetFieldValue(int column, const Variant& value)
 {
     if (value.isNull() || value.isEmpty()) return;
     switch (column) {
-    case 0: SetID(guidOf(value)); break;
+    case 0: SetID(loginGuidOf(value)); break;
     case 1: m_establish = value.toDateTime(); break;
     case 2: m_lastOnline = value.toDateTime(); break;
-    case 3: m_userIID = guidOf(value); break;
+    case 3: m_userIID = loginGuidOf(value); break;
     case 4: m_userName = value.toString(); break;
     case 5: m_action = value.toString(); break;
-    case 6: m_computerIID = guidOf(value); break;
+    case 6: m_computerIID = loginGuidOf(value); break;
     case 7: m_computerCode = value.toString(); break;
     case 8: m_client = value.toString(); break;
     case 9: m_online = value.toBool(); break;
@@ -63,10 +63,10 @@ void TAdvzelvoLoginElement::SetFieldValue(int column, const Variant& value)
 
 QString TAdvzelvoLoginElement::GetColumnCaption(int column)
 {
-    return column >= 0 && column < 10 ? QString::fromUtf8(kCaptions[column]) : QString();
+    return column >= 0 && column < 10 ? QString::fromUtf8(kLoginCaptions[column]) : QString();
 }
 
-quint32 TAdvzelvoLoginElement::GetColumnFlags(int column) { return column >= 0 && column < 10 ? kFlags[column] : 0; }
+quint32 TAdvzelvoLoginElement::GetColumnFlags(int column) { return column >= 0 && column < 10 ? kLoginFlags[column] : 0; }
 
 Variant TAdvzelvoLoginElement::GetColumnValue(int column)
 {

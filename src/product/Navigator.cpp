@@ -1,5 +1,8 @@
 #include "product/Navigator.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/ViewResolver.h"
 #include "interfaces/UserRights.h"
 
@@ -7,18 +10,20 @@ namespace {
 
 TGUID id(const char* text) { return StringToGUID(QString::fromLatin1(text)); }
 
-TNavChild manager(::TKind kind, bool rightCondition = false, std::vector<::TKind> standIns = {})
+// A kind's own node; the kinds that stand in for it while the book does not
+// hold it come along.
+TNavChild manager(const TKindRow& row)
 {
     std::vector<TGUID> ids;
-    for (::TKind standIn : standIns) ids.push_back(KindID(standIn));
-    return {TNavChild::Manager, KindID(kind), -1, rightCondition, std::move(ids)};
+    for (const TKindRow& standIn : KindRows())
+        if (standIn.StandsInFor == row.Key) ids.push_back(standIn.ID);
+    return {TNavChild::Manager, row.ID, -1, row.NavNeedsRight, std::move(ids)};
 }
 TNavChild group(int spec) { return {TNavChild::Group, TGUID(), spec, false}; }
 
 const QString kGroupDescription = QStringLiteral("包括：\r\n");
 const TGUID kSectionKind = TGUID::literal("{894FF084-1ADB-4C37-A451-0D005675AE80}");
 
-enum { Root, Vouchers, Sale, Service, Move, Order, Money, BaseInfo, System };
 // The merged nodes by their kind.
 int mergeOf(::TKind kind)
 {
@@ -75,39 +80,62 @@ const std::vector<TNavMergeSpec>& NavigatorMerges()
 
 const std::vector<TNavGroupSpec>& NavigatorGroups()
 {
-    static const std::vector<TNavGroupSpec> groups{
-        {"TRootTreeNode", id("{7E0C48DD-125C-421F-8A4F-5E024AD2DAA6}"), QStringLiteral("我的办公室"),
-         QStringLiteral("我的办公室"), false,
-         {group(Vouchers), manager(::TKind::Drafts),
-          manager(::TKind::Stock), manager(::TKind::Receivables),
-          manager(::TKind::Periods), group(BaseInfo),
-          manager(::TKind::LinkMen, true), group(System)}},
-        {"TVrInfTreeNode", kSectionKind, QStringLiteral("凭证管理"), kGroupDescription, true,
-         {group(Sale), group(Service), group(Move), group(Order), group(Money)}},
-        {"TSaleTreeNode", kSectionKind, QStringLiteral("销售管理"), kGroupDescription, false,
-         {manager(::TKind::Quotations), merged(::TKind::Outbound),
-          manager(::TKind::Receipts), manager(::TKind::IssuedInvoices)}},
-        {"TSRVTreeNode", kSectionKind, QStringLiteral("维修管理"), kGroupDescription, false,
-         {manager(::TKind::HostInCards), manager(::TKind::Assignments),
-          manager(::TKind::Settlements), manager(::TKind::ServiceReceipts)}},
-        {"TMoveTreeNode", kSectionKind, QStringLiteral("调拨管理"), kGroupDescription, false, {merged(::TKind::Transfers)}},
-        {"TOrderTreeNode", kSectionKind, QStringLiteral("进货管理"), kGroupDescription, false,
-         {manager(::TKind::Orders), merged(::TKind::Inbound),
-          manager(::TKind::Payments), manager(::TKind::ReceivedInvoices)}},
-        {"TMoneyTreeNode", kSectionKind, QStringLiteral("资金管理"), kGroupDescription, false,
-         {manager(::TKind::MoneyVouchers)}},
-        {"TBaseInfTreeNode", id("{A9903E5A-5CDF-4DE3-B7FB-A250774C1DED}"), QStringLiteral("基本信息"),
-         QStringLiteral("基本信息\r") + QChar(0x0001), false,
-         // Until the product catalogue and the organisation tree are there,
-         // the wares, customers and providers they hold show on their own.
-         {manager(::TKind::Products, false, {::TKind::Wares}),
-          manager(::TKind::Organs, false, {::TKind::Customers, ::TKind::Providers}),
-          manager(::TKind::StoreRooms, true),
-          manager(::TKind::CapitalAccounts, true),
-          manager(::TKind::AccountHeadings, true)}},
-        {"TSysTreeNode", id("{1CFB0880-15D0-4056-8769-F01FD3E136D2}"), QStringLiteral("系统管理"), kGroupDescription,
-         false, {manager(::TKind::UserAccounts), manager(::TKind::LoginLog)}},
+    using N = TNavNode;
+    // The sections in the order of TNavNode, with the sections they hold at
+    // their places; the kinds take theirs from the kind catalogue.
+    struct TSection {
+        TNavGroupSpec Spec;
+        std::vector<std::pair<int, N>> Groups;
     };
+    static const std::vector<TNavGroupSpec> groups = [] {
+        const TSection sections[] = {
+            {{"TRootTreeNode",
+              id("{7E0C48DD-125C-421F-8A4F-5E024AD2DAA6}"),
+              QStringLiteral("我的办公室"),
+              QStringLiteral("我的办公室"),
+              false,
+              {}},
+             {{0, N::Vouchers}, {5, N::BaseInfo}, {7, N::System}}},
+            {{"TVrInfTreeNode", kSectionKind, QStringLiteral("凭证管理"), kGroupDescription, true, {}},
+             {{0, N::Sale}, {1, N::Service}, {2, N::Move}, {3, N::Order}, {4, N::Money}}},
+            {{"TSaleTreeNode", kSectionKind, QStringLiteral("销售管理"), kGroupDescription, false, {}}, {}},
+            {{"TSRVTreeNode", kSectionKind, QStringLiteral("维修管理"), kGroupDescription, false, {}}, {}},
+            {{"TMoveTreeNode", kSectionKind, QStringLiteral("调拨管理"), kGroupDescription, false, {}}, {}},
+            {{"TOrderTreeNode", kSectionKind, QStringLiteral("进货管理"), kGroupDescription, false, {}}, {}},
+            {{"TMoneyTreeNode", kSectionKind, QStringLiteral("资金管理"), kGroupDescription, false, {}}, {}},
+            // Until the product catalogue and the organisation tree are
+            // there, the wares, customers and providers they hold show on
+            // their own.
+            {{"TBaseInfTreeNode",
+              id("{A9903E5A-5CDF-4DE3-B7FB-A250774C1DED}"),
+              QStringLiteral("基本信息"),
+              QStringLiteral("基本信息\r") + QChar(0x0001),
+              false,
+              {}},
+             {}},
+            {{"TSysTreeNode",
+              id("{1CFB0880-15D0-4056-8769-F01FD3E136D2}"),
+              QStringLiteral("系统管理"),
+              kGroupDescription,
+              false,
+              {}},
+             {}},
+        };
+        std::vector<TNavGroupSpec> list;
+        for (size_t i = 0; i < std::size(sections); ++i) {
+            std::vector<std::pair<int, TNavChild>> placed;
+            for (const auto& [slot, section] : sections[i].Groups) placed.push_back({slot, group(int(section))});
+            for (const TKindRow& row : KindRows())
+                if (size_t(row.NavNode) == i)
+                    placed.push_back({row.NavSlot, row.MergedClass ? merged(row.Key) : manager(row)});
+            std::stable_sort(placed.begin(), placed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            TNavGroupSpec spec = sections[i].Spec;
+            for (auto& [slot, child] : placed) spec.Children.push_back(std::move(child));
+            list.push_back(std::move(spec));
+        }
+        return list;
+    }();
     return groups;
 }
 
@@ -117,7 +145,7 @@ bool NavigatorMayShow(ISqlAccountBookElement* book, IInterface* element) { retur
 
 TNavTreeNode::TNavTreeNode(int spec) : m_spec(spec)
 {
-    if (spec == Root) SetID(kNavigatorRootID);
+    if (spec == int(TNavNode::Root)) SetID(kNavigatorRootID);
 }
 
 HRESULT TNavTreeNode::LocalQuery(const TGUID& iid, void** out)
@@ -166,7 +194,7 @@ QString TNavTreeNode::GetDescription() { return NavigatorGroups()[size_t(m_spec)
 
 ComPtr<IInterface> CreateNavigatorRoot()
 {
-    return ComPtr<IInterface>(static_cast<ISimpleFolder*>(new TNavTreeNode(Root)));
+    return ComPtr<IInterface>(static_cast<ISimpleFolder*>(new TNavTreeNode(int(TNavNode::Root))));
 }
 
 // --- TNavMergedManager --------------------------------------------------------

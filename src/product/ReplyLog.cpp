@@ -8,7 +8,7 @@ namespace {
 const TVoucherLogKind kSendLog{"Select top 1 UserName,UserIID,EstablishTime From LSendLog Where VIID=%0:s;",
                                "<A style=\"COLOR: Black\" title=\"%0:s\">发送:%1:s</A>", false};
 
-TGUID guidOf(const Variant& value)
+TGUID replyGuidOf(const Variant& value)
 {
     try {
         return StringToGUID(value.toString());
@@ -24,10 +24,10 @@ void TVReplyLog::SetFieldValue(int column, const Variant& value)
 {
     if (value.isNull() || value.isEmpty()) return;
     switch (column) {
-    case 0: SetID(guidOf(value)); break;
-    case 1: m_voucherIID = guidOf(value); break;
+    case 0: SetID(replyGuidOf(value)); break;
+    case 1: m_voucherIID = replyGuidOf(value); break;
     case 2: m_userName = value.toString(); break;
-    case 3: m_userIID = guidOf(value); break;
+    case 3: m_userIID = replyGuidOf(value); break;
     case 4: m_time = value.toDateTime(); break;
     case 5: m_handlingStatus = value.toInt(); break;
     case 6: m_title = value.toString(); break;

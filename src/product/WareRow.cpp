@@ -38,84 +38,84 @@ std::optional<QString> evaluateText(const QString& text)
 
 namespace {
 using V = TWareListValue;
-constexpr quint32 kText = 0x10000000, kNumber = 0x40000000, kMoney = 0x20000000;
+constexpr quint32 kWareText = 0x10000000, kWareNumber = 0x40000000, kWareMoney = 0x20000000;
 
 // The first nine columns every voucher list shows.
 #define WARE_FACTS                                                                                            \
-    {"配件编号", V::SerialCode, true, 0x18000000, -1}, {"工厂编码", V::FactorySN, false, kText, -1},        \
-        {"名称", V::WareName, true, kText, -1}, {"规格型号", V::OtherDeploy, false, kText, -1},              \
-        {"产地", V::Manufacturer, false, kText, -1}
+    {"配件编号", V::SerialCode, true, 0x18000000, -1}, {"工厂编码", V::FactorySN, false, kWareText, -1},        \
+        {"名称", V::WareName, true, kWareText, -1}, {"规格型号", V::OtherDeploy, false, kWareText, -1},              \
+        {"产地", V::Manufacturer, false, kWareText, -1}
 // The line's model and the ware's models, bar code and folder.
 #define LINE_FACTS                                                                                            \
-    {"车型", V::LineModel, true, kText, -1}, {"适用车型", V::ApplyFor, false, kText, -1},                     \
-        {"商品条码", V::BarCode, false, kText, -1}, {"配件路径", V::Path, false, kText, -1}
+    {"车型", V::LineModel, true, kWareText, -1}, {"适用车型", V::ApplyFor, false, kWareText, -1},                     \
+        {"商品条码", V::BarCode, false, kWareText, -1}, {"配件路径", V::Path, false, kWareText, -1}
 
 const TWareListColumn kInboundColumns[] = {
     WARE_FACTS,
     LINE_FACTS,
-    {"库存数", V::Stock, false, kNumber, -1},
-    {"成本价", V::CostPrice, false, kMoney, -1},
-    {"单位", V::Unit, true, kText, -1},
+    {"库存数", V::Stock, false, kWareNumber, -1},
+    {"成本价", V::CostPrice, false, kWareMoney, -1},
+    {"单位", V::Unit, true, kWareText, -1},
     {"数量", V::Quantity, true, 0x44000000, -1},
-    {"单价", V::Price, true, kMoney, 0},
+    {"单价", V::Price, true, kWareMoney, 0},
     {"合计", V::Amount, true, 0x24001000, 0},
-    {"备注", V::Remarks, false, kText, -1},
+    {"备注", V::Remarks, false, kWareText, -1},
 };
 const TWareListColumn kOutboundColumns[] = {
     WARE_FACTS,
     LINE_FACTS,
-    {"单位", V::Unit, true, kText, -1},
-    {"库存数", V::Stock, false, kNumber, -1},
+    {"单位", V::Unit, true, kWareText, -1},
+    {"库存数", V::Stock, false, kWareNumber, -1},
     {"数量", V::Quantity, true, 0x44000000, -1},
-    {"单价", V::Price, true, kMoney, -1},
+    {"单价", V::Price, true, kWareMoney, -1},
     {"合计", V::Amount, true, 0x24001000, -1},
-    {"成本价", V::PeriodCostPrice, false, kMoney, 2},
+    {"成本价", V::PeriodCostPrice, false, kWareMoney, 2},
     {"成本合计", V::CostTotal, false, 0x24000000, 2},
     {"毛利", V::Margin, false, 0x24000000, 2},
     {"毛利率", V::MarginRate, false, 0x40000004, 2},
-    {"参考单价", V::RetailPrice, false, kMoney, -1},
+    {"参考单价", V::RetailPrice, false, kWareMoney, -1},
     {"销售折扣", V::Discount, false, 0x40000004, -1},
-    {"备注", V::Remarks, false, kText, -1},
+    {"备注", V::Remarks, false, kWareText, -1},
 };
 const TWareListColumn kQuotationColumns[] = {
     WARE_FACTS,
     LINE_FACTS,
-    {"库存数", V::Stock, false, kNumber, -1},
-    {"成本价", V::PeriodCostPrice, false, kMoney, 2},
-    {"单位", V::Unit, true, kText, -1},
+    {"库存数", V::Stock, false, kWareNumber, -1},
+    {"成本价", V::PeriodCostPrice, false, kWareMoney, 2},
+    {"单位", V::Unit, true, kWareText, -1},
     {"数量", V::Quantity, true, 0x44000000, -1},
-    {"单价", V::Price, true, kMoney, -1},
+    {"单价", V::Price, true, kWareMoney, -1},
     {"合计", V::Amount, true, 0x24001000, -1},
-    {"单价*", V::Empty, false, kMoney, -1},
-    {"合计*", V::Empty, false, kMoney, -1},
-    {"备注", V::Remarks, false, kText, -1},
+    {"单价*", V::Empty, false, kWareMoney, -1},
+    {"合计*", V::Empty, false, kWareMoney, -1},
+    {"备注", V::Remarks, false, kWareText, -1},
 };
 const TWareListColumn kTransferColumns[] = {
     WARE_FACTS,
     // The transfer line has no model of its own.
-    {"车型", V::ApplyFor, false, kText, -1},
-    {"商品条码", V::BarCode, false, kText, -1},
-    {"配件路径", V::Path, false, kText, -1},
-    {"单位", V::Unit, true, kText, -1},
+    {"车型", V::ApplyFor, false, kWareText, -1},
+    {"商品条码", V::BarCode, false, kWareText, -1},
+    {"配件路径", V::Path, false, kWareText, -1},
+    {"单位", V::Unit, true, kWareText, -1},
     {"数量", V::Quantity, true, 0x44000000, -1},
-    {"库存数", V::Stock, false, kNumber, -1},
-    {"单价", V::Price, true, kMoney, 0},
+    {"库存数", V::Stock, false, kWareNumber, -1},
+    {"单价", V::Price, true, kWareMoney, 0},
     {"合计", V::Amount, true, 0x24000000, 0},
-    {"成本价", V::PeriodCostPrice, false, kMoney, 0},
+    {"成本价", V::PeriodCostPrice, false, kWareMoney, 0},
     {"成本合计", V::CostTotal, false, 0x24000000, 0},
-    {"备注", V::Remarks, false, kText, -1},
+    {"备注", V::Remarks, false, kWareText, -1},
 };
 const TWareListColumn kOrderColumns[] = {
     WARE_FACTS,
     LINE_FACTS,
-    {"库存数", V::Stock, false, kNumber, -1},
-    {"单位", V::Unit, true, kText, -1},
+    {"库存数", V::Stock, false, kWareNumber, -1},
+    {"单位", V::Unit, true, kWareText, -1},
     {"数量", V::Quantity, true, 0x44000000, -1},
-    {"单价", V::PriceUnlessZero, true, kMoney, -1},
+    {"单价", V::PriceUnlessZero, true, kWareMoney, -1},
     {"合计", V::AmountUnlessZero, true, 0x24001000, -1},
-    {"单价*", V::Empty, false, kMoney, -1},
-    {"合计*", V::Empty, false, kMoney, -1},
-    {"备注", V::Remarks, true, kText, -1},
+    {"单价*", V::Empty, false, kWareMoney, -1},
+    {"合计*", V::Empty, false, kWareMoney, -1},
+    {"备注", V::Remarks, true, kWareText, -1},
 };
 #undef WARE_FACTS
 #undef LINE_FACTS

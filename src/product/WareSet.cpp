@@ -4,6 +4,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "core/ExportText.h"
 #include "core/TextUtils.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
@@ -373,7 +374,7 @@ int TWareSet::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TN
     };
     items.append(command(QStringLiteral("复制(&C)"), &TCellsetOP::CopyToClipboard));
     items.append(TMenuItem::separator());
-    items.append(command(QStringLiteral("用Microsoft Excel 分析(&E)"), &TCellsetOP::AnalyseInExcel));
+    items.append(command(kAnalyseInSpreadsheetCaption, &TCellsetOP::AnalyseInExcel));
     items.append(command(QStringLiteral("用Microsoft Word 发布(&P)"), &TCellsetOP::CopyToWord));
     return 0;
 }

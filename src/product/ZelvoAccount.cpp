@@ -504,17 +504,20 @@ int TZelvoAccountElement::GetMenuItems(TMenuItemDynArray& items, const TGUID&, c
     if (ComPtr<IResetPassAble> c = query<IResetPassAble>(self)) reset.OnClick = command([c] { return c->ResetPassword(); });
     else reset.Enabled = false;
     TMenuItem edit = item(QStringLiteral("更改用户权限(&M)"));
+    edit.Name = QStringLiteral("miEdit");
     if (ComPtr<IEditable> c = query<IEditable>(self)) edit.OnClick = command([c] { return c->Edit(); });
     else edit.Enabled = false;
     items << reset << edit << TMenuItem::separator();
     // Disable and enable show only where they apply.
     if (ComPtr<IHideAble> c = query<IHideAble>(self)) {
         TMenuItem hide = item(QStringLiteral("禁用该用户(&L)"));
+        hide.Name = QStringLiteral("miDisable");
         hide.OnClick = command([c] { return c->Hide(); });
         items << hide;
     }
     if (ComPtr<IDisHideAble> c = query<IDisHideAble>(self)) {
         TMenuItem show = item(QStringLiteral("启用该用户(&A)"));
+        show.Name = QStringLiteral("miEnable");
         show.OnClick = command([c] { return c->DisHide(); });
         items << show;
     }

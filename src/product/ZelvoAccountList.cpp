@@ -4,28 +4,28 @@
 #include "core/MD5.h"
 
 namespace {
-constexpr quint32 kText = 0x10000000;
-constexpr quint32 kCheck = 0x01000000;
-constexpr quint32 kDate = 0x80000000;
-constexpr quint32 kRight = 0x00000100;
-constexpr quint32 kGrey = 0x00000400;
+constexpr quint32 kAccountText = 0x10000000;
+constexpr quint32 kAccountCheck = 0x01000000;
+constexpr quint32 kAccountDate = 0x80000000;
+constexpr quint32 kAccountRight = 0x00000100;
+constexpr quint32 kAccountGrey = 0x00000400;
 
-const char* const kCaptions[10] = {"用户名",   "使用者姓名",   "使用者部门", "是否在线", "空密码",
+const char* const kAccountCaptions[10] = {"用户名",   "使用者姓名",   "使用者部门", "是否在线", "空密码",
                                    "密码验证强度", "最后在线时间", "累计在线时长", "建立日期", "修改日期"};
-constexpr quint32 kFlags[10] = {kText, kText, kText, kCheck, kCheck, kText, kDate, kText | kRight, kDate, kDate};
+constexpr quint32 kAccountFlags[10] = {kAccountText, kAccountText, kAccountText, kAccountCheck, kAccountCheck, kAccountText, kAccountDate, kAccountText | kAccountRight, kAccountDate, kAccountDate};
 }  // namespace
 
 // --- the row ------------------------------------------------------------------------------
 
 QString TAdvZelvoAccountElement::GetColumnCaption(int column)
 {
-    return column >= 0 && column < 10 ? QString::fromUtf8(kCaptions[column]) : QString();
+    return column >= 0 && column < 10 ? QString::fromUtf8(kAccountCaptions[column]) : QString();
 }
 
 quint32 TAdvZelvoAccountElement::GetColumnFlags(int column)
 {
     if (column < 0 || column >= 10) return 0;
-    return kFlags[column] | (m_status == -1 ? kGrey : 0);
+    return kAccountFlags[column] | (m_status == -1 ? kAccountGrey : 0);
 }
 
 Variant TAdvZelvoAccountElement::GetColumnValue(int column)

@@ -37,20 +37,6 @@ std::vector<TRightGroupSpec> makeGroups()
     return groups;
 }
 
-// Operation codes 0..15 per family; any other code maps to -1.
-constexpr int kRightMaps[4][16] = {
-    // vouchers: view, new, edit, void, post, recheck, undo recheck (6, 7),
-    // red reversal, delete, 10; nothing above
-    {0, 1, 2, 3, 2, 4, 5, 5, 2, -1, 2, -1, -1, -1, -1, -1},
-    // voucher lists: only "new"
-    {-1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
-    // basic-data records and their folders: new, edit, delete, view disabled
-    {-1, 1, 2, -1, -1, -1, -1, -1, -1, 3, -1, -1, -1, -1, -1, 4},
-    // user accounts: view, new, delete, disable and enable, password
-    // change, change rights or reset the password
-    {0, 1, -1, -1, -1, -1, -1, -1, -1, 4, -1, 2, 2, 3, 2, -1},
-};
-
 }  // namespace
 
 const std::vector<TRightGroupSpec>& ZelvoRightGroups()
@@ -59,11 +45,7 @@ const std::vector<TRightGroupSpec>& ZelvoRightGroups()
     return groups;
 }
 
-int ZelvoRightIndex(TRightMap family, uint8_t operationCode)
-{
-    if (operationCode > 15) return -1;
-    return kRightMaps[int(family)][operationCode];
-}
+int ZelvoRightIndex(TRightMap family, uint8_t operationCode) { return OperationRight(family, operationCode); }
 
 const std::vector<TGUID>& ZelvoUnguardedKinds()
 {

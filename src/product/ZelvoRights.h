@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "interfaces/AppInterfaces.h"
+#include "interfaces/KindCatalogue.h"
 #include "app/AuthoritySet.h"
 
 // One right group of the catalogue.
@@ -34,8 +35,6 @@ struct TRightGroupSpec {
 // the book's list).
 const std::vector<TRightGroupSpec>& ZelvoRightGroups();
 
-// The families whose operation codes map to right numbers.
-enum class TRightMap { Voucher, VoucherList, BasicData, UserAccount };
 // The right number an operation code asks for; -1 for none.
 int ZelvoRightIndex(TRightMap family, uint8_t operationCode);
 

@@ -13,11 +13,6 @@
 TZelvoVoucher::TZelvoVoucher(const TVoucherKind* kind) : Implements(kind) {}
 TZelvoVoucher::~TZelvoVoucher() = default;
 
-int TZelvoVoucher::GetRightIndex(uint8_t operationCode)
-{
-    return ZelvoRightIndex(TRightMap::Voucher, operationCode);
-}
-
 ComPtr<IZelvoAccountBookElement> TZelvoVoucher::zelvoBook() { return query<IZelvoAccountBookElement>(m_book); }
 
 // A kind without the column reads Null: the null GUID.
@@ -144,52 +139,28 @@ QString TZelvoHostVoucher::GetEngineNo() { return hostText(&IHostElement::GetEng
 
 QString TZelvoHostVoucher::GetHostConfiguration() { return hostText(&IHostElement::GetHostConfiguration); }
 
-namespace {
-struct THostColumn {
-    const char* Caption;
-    int Option;
-    quint32 Flags;
-};
-constexpr quint32 kText = 0x10000000;
-constexpr quint32 kMoney = 0x20000000;
-constexpr THostColumn kHostColumns[14] = {
-    {"单据号", 0, kText},  {"机型", 0, kText},     {"机号", 0, kText},     {"发动机型号", -1, kText},
-    {"发动机号", -1, kText}, {"配置", -1, kText},  {"公司名称", 0, kText}, {"金额", 0, kMoney},
-    {"单据日期", 0, kText}, {"单据类型", 0, kText}, {"备注", 0, kText},     {"制单日期", 0, kText},
-    {"制单人", -1, kText},  {"单据状态", 0, kText},
-};
-}  // namespace
-
-QString TZelvoHostVoucher::GetHostColumnCaption(int column)
+const QList<TVoucherListColumn>& TZelvoHostVoucher::BaseHostColumns()
 {
-    return column >= 0 && column < 14 ? QString::fromUtf8(kHostColumns[column].Caption) : QString();
-}
-
-Variant TZelvoHostVoucher::GetHostColumnValue(int column)
-{
-    switch (column) {
-    case 0: return GetSN();
-    case 1: return GetHostModelName();
-    case 2: return GetHostSerialNo();
-    case 3: return GetEngineModel();
-    case 4: return GetEngineNo();
-    case 5: return GetHostConfiguration();
-    case 8: return GetVrDate();
-    case 10: return GetComments();
-    case 11: return GetMakeTime();
-    case 12: return GetMakerName();
-    case 13: return VoucherStatusCaption(GetStatus());
-    default: return Variant();  // the kind's columns
-    }
-}
-
-int TZelvoHostVoucher::GetHostColumnOption(int column)
-{
-    if (column >= 0 && column < 14) return kHostColumns[column].Option;
-    return column == 14 ? 0 : -1;
-}
-
-quint32 TZelvoHostVoucher::GetHostColumnFlags(int column)
-{
-    return column >= 0 && column < 14 ? kHostColumns[column].Flags : kText;
+    using V = TZelvoHostVoucher;
+    constexpr quint32 kTextFlag = 0x10000000, kMoney = 0x20000000;
+    // Company, amount and voucher type are the kind's to fill.
+    static const QList<TVoucherListColumn> rows{
+        {QStringLiteral("单据号"), {}, kTextFlag, 0, VoucherCell<V>([](V& v) { return v.GetSN(); })},
+        {QStringLiteral("机型"), {}, kTextFlag, 0, VoucherCell<V>([](V& v) { return v.GetHostModelName(); })},
+        {QStringLiteral("机号"), {}, kTextFlag, 0, VoucherCell<V>([](V& v) { return v.GetHostSerialNo(); })},
+        {QStringLiteral("发动机型号"), {}, kTextFlag, -1, VoucherCell<V>([](V& v) { return v.GetEngineModel(); })},
+        {QStringLiteral("发动机号"), {}, kTextFlag, -1, VoucherCell<V>([](V& v) { return v.GetEngineNo(); })},
+        {QStringLiteral("配置"), {}, kTextFlag, -1, VoucherCell<V>([](V& v) { return v.GetHostConfiguration(); })},
+        {QStringLiteral("公司名称")},
+        {QStringLiteral("金额"), {}, kMoney},
+        {QStringLiteral("单据日期"), {}, kTextFlag, 0, VoucherCell<V>([](V& v) { return v.GetVrDate(); })},
+        {QStringLiteral("单据类型")},
+        {QStringLiteral("备注"), {}, kTextFlag, 0, VoucherCell<V>([](V& v) { return v.GetComments(); })},
+        {QStringLiteral("制单日期"), {}, kTextFlag, 0, VoucherCell<V>([](V& v) { return v.GetMakeTime(); })},
+        {QStringLiteral("制单人"), {}, kTextFlag, -1, VoucherCell<V>([](V& v) { return v.GetMakerName(); })},
+        {QStringLiteral("单据状态"), {}, kTextFlag, 0, VoucherCell<V>([](V& v) {
+             return VoucherStatusCaption(v.GetStatus());
+         })},
+    };
+    return rows;
 }

@@ -23,10 +23,6 @@ public:
     ~TZelvoVoucher() override;
     ZELVO_CLASS(TZelvoVoucher)
 
-    // The catalogue's right number of a voucher operation: 0 view, 1 new,
-    // 2 edit, post, red reversal and 10, 3 void, 4 recheck, 5 undo recheck,
-    // -1 (no right needed) for a draft's delete and every other code.
-    int GetRightIndex(uint8_t operationCode) override;
     // The kind's GUID is its right group.
     TGUID GetAuthorityIID() override { return GetVoucherKindIID(); }
     // The settling period's link in front of the engine's log line.
@@ -84,14 +80,17 @@ public:
     QString GetEngineNo();
     QString GetHostConfiguration();
 
-    // The fourteen columns of the host vouchers' search rows. The kinds
-    // give 6 (company), 7 (amount) and 9 (voucher type) and pass the others
-    // here; a column a kind does not fill stays empty.
-    int GetHostColumnCount() { return 14; }
-    QString GetHostColumnCaption(int column);
-    virtual Variant GetHostColumnValue(int column);
-    int GetHostColumnOption(int column);
-    quint32 GetHostColumnFlags(int column);
+    // The fourteen columns of the host vouchers' search rows, as rows. A
+    // kind puts its company, amount and voucher type in (WithCells); a
+    // column a kind does not fill stays empty.
+    static const QList<TVoucherListColumn>& BaseHostColumns();
+    virtual const QList<TVoucherListColumn>& HostColumns() { return BaseHostColumns(); }
+    int GetHostColumnCount() { return int(HostColumns().size()); }
+    QString GetHostColumnCaption(int column) { return RowCaption(HostColumns(), column); }
+    Variant GetHostColumnValue(int column) { return RowValue(HostColumns(), column); }
+    // The column after the fourteen shows too.
+    int GetHostColumnOption(int column) { return column == GetHostColumnCount() ? 0 : RowOption(HostColumns(), column); }
+    quint32 GetHostColumnFlags(int column) { return RowFlags(HostColumns(), column); }
 
 private:
     QString hostText(QString (IHostElement::*text)());

@@ -180,7 +180,7 @@ int ExecSetStockPositions(IWareElement* ware, ISqlAccountBookElement* book)
     if (rooms.isEmpty()) return 1;
     TFmWareAbjustStockPos form(ware->GetWareName());
     QList<TFrmWareAbjustStockPostion*> frames;
-    const QString xml = f->FieldText(ware::StockPostionXml);
+    const QString xml = f->FieldText(QStringLiteral("StockPostionXml"));
     for (int k = 0; k < rooms.size(); ++k) {
         auto* frame = new TFrmWareAbjustStockPostion(rooms[k]->GetCaption(), StockPositionOf(xml, rooms[k]->GetID()),
                                                      form.ScrollBox);
@@ -198,7 +198,7 @@ int ExecSetStockPositions(IWareElement* ware, ISqlAccountBookElement* book)
         tell(QStringLiteral("仓位未能保存。"));
         return r;
     }
-    f->SetField(ware::StockPostionXml, changed);
+    f->SetField(QStringLiteral("StockPostionXml"), changed);
     return 0;
 }
 

@@ -129,7 +129,7 @@ Variant TStoreWareRow::GetColumnValue(int column)
     if (column == 8) return w ? w->GetUnitName() : QString();
     if (column == 7) {
         TWareElement* f = Figures(w.get());
-        return f ? Variant(f->Field(ware::Frequency).toInt()) : Variant(QString());
+        return f ? Variant(f->Field(QStringLiteral("Frequency")).toInt()) : Variant(QString());
     }
     return m_room ? roomValue(column) : allValue(column);
 }
@@ -254,7 +254,7 @@ Variant TStoreWareRow::roomValue(int column)
         return *figure;
     }
     case 18: return Caption(m_room.get());
-    case 19: return f && m_room ? StockPositionOf(f->FieldText(ware::StockPostionXml), room) : QString();
+    case 19: return f && m_room ? StockPositionOf(f->FieldText(QStringLiteral("StockPostionXml")), room) : QString();
     case 20: return bestStock();
     case 21: {
         const Currency q = bestStock() - Amount;

@@ -83,7 +83,8 @@ Variant TWareDistributionElement::GetColumnValue(int column)
     case 7: return m_room ? m_room->GetCaption() : QString();
     case 8: {
         TWareElement* f = Figures(w);
-        return f && m_room ? StockPositionOf(f->FieldText(ware::StockPostionXml), m_room->GetID()) : QString();
+        return f && m_room ? StockPositionOf(f->FieldText(QStringLiteral("StockPostionXml")), m_room->GetID())
+                           : QString();
     }
     case 9: return w && m_room ? Variant(Stock()) : Variant(QString());
     case 10: return w ? w->GetUnitName() : QString();

@@ -115,7 +115,16 @@ int TFmMain::RefreshCurrent()
 {
     ComPtr<IInterface> element = current();
     if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element)) {
-        if (sync->IsSynchronized() != 4) sync->Synchronize(0, static_cast<IProgressTaskCallback*>(m_intf.get()));
+        auto* progress = static_cast<IProgressTaskCallback*>(m_intf.get());
+        if (sync->IsSynchronized() != 4) sync->Synchronize(0, progress);
+        // A folder's own row is not the list it shows: the rows are read
+        // again too, so that rows another user saved appear.
+        ComPtr<IViewElement> view = query<IViewElement>(element);
+        if (view && view->GetPageKind() == 1)
+            if (ComPtr<ICellSet> set = query<ICellSet>(view->GetPageData().toInterface()))
+                if (ComPtr<ISynchronizationAble> rows = set->GetSynchronization();
+                    rows && !SameObject(rows.get(), sync.get()) && rows->IsSynchronized() != 4)
+                    rows->Synchronize(0, progress);
         return UpdateView();
     }
     TFrmViewPage* page = GetCurrentViewPage();

@@ -8,6 +8,8 @@
 #include "app/WebTestServers.h"
 #include "platform/MsgBox.h"
 
+namespace AccountBookAddressTestFile {
+
 namespace {
 
 TEST(AccountBookAddress, AddressesAreBuiltByKind)
@@ -288,3 +290,5 @@ TEST(AccountBookAddress, TheProgramObjectOpensWithItsOwnDefaults)
 }
 
 }  // namespace
+
+}  // namespace AccountBookAddressTestFile

@@ -6,6 +6,8 @@
 #include "core/InterfaceList.h"
 #include "interfaces/ListInterfaces.h"
 
+namespace AccountBookServicesTestFile {
+
 namespace {
 
 // A book without a database whose top objects the test chooses.
@@ -154,3 +156,5 @@ TEST_F(SearchAll, WithoutTopObjectsTheResultIsEmptyAndNothingIsReported)
     EXPECT_EQ(result->Count(), 0);
     EXPECT_TRUE(progress->calls.isEmpty());
 }
+
+}  // namespace AccountBookServicesTestFile

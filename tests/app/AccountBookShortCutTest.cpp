@@ -8,6 +8,8 @@
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 
+namespace AccountBookShortCutTestFile {
+
 namespace {
 
 // A program whose option file holds exactly the registered books a test
@@ -157,3 +159,5 @@ TEST_F(ShortCuts, AFailedOpeningLeavesAVisitRecordUnderOneKey)
     // The book stays registered: only removing it takes it out of the list.
     EXPECT_EQ(m_option->GetUNCList(), unc + QStringLiteral("\r\n"));
 }
+
+}  // namespace AccountBookShortCutTestFile

@@ -4,6 +4,8 @@
 #include "StandInAccountBook.h"
 #include "app/AccountBook.h"
 
+namespace AccountBookTestFile {
+
 namespace {
 
 // Counts the keep-alives it is asked for.
@@ -75,3 +77,5 @@ TEST(AccountBook, TheKeepAliveTaskKeepsItsBookAliveAndEndsWithoutOne)
     orphan.Execute();
     EXPECT_TRUE(orphan.IsFinished());
 }
+
+}  // namespace AccountBookTestFile

@@ -6,6 +6,8 @@
 #include "core/CellValues.h"
 #include "core/TextUtils.h"
 
+namespace AuthoritySetTestFile {
+
 namespace {
 
 const TGUID kSales = TGUID::literal("{2B1A3C4D-5E6F-4A7B-8C9D-0E1F2A3B4C5D}");
@@ -241,7 +243,7 @@ TEST_F(AuthoritySet, GridListAndMenu)
         QStringList captions;
         for (const TMenuItem& m : items) captions << m.Caption;
         EXPECT_EQ(captions,
-                  (QStringList{"复制(&C)", "-", "用Microsoft Excel 分析(&E)", "用Microsoft Word 发布(&P)"}));
+                  (QStringList{"复制(&C)", "-", "用电子表格程序分析(&E)", "用Microsoft Word 发布(&P)"}));
         EXPECT_TRUE(items[0].Enabled);
     }
     TMenuItemDynArray untouched{TMenuItem::separator()};
@@ -277,3 +279,5 @@ TEST_F(AuthoritySet, RightsTest)
     EXPECT_FALSE(AuthorityHasAnyRight(groups.get(), unknown));
     unbind(set.get());
 }
+
+}  // namespace AuthoritySetTestFile

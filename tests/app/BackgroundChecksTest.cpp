@@ -17,6 +17,8 @@
 #include "app/WebTestServers.h"
 #include "core/Clock.h"
 
+namespace BackgroundChecksTestFile {
+
 namespace {
 
 using webtest::THttpServer;
@@ -569,3 +571,5 @@ TEST(FeedBackList, ItemsBecomeRecordsAndMissingValuesStayEmpty)
     EXPECT_EQ(items[1].EstablishTime, TDateTime());
     EXPECT_EQ(items[1].ProcessStatus, 0);
 }
+
+}  // namespace BackgroundChecksTestFile

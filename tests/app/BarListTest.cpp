@@ -2,6 +2,8 @@
 
 #include "app/BarList.h"
 
+namespace BarListTestFile {
+
 namespace {
 
 class TBar : public Implements<TInterfacedObject, ITaskBar> {
@@ -69,3 +71,5 @@ TEST(BarList, FreeAllDetachesEveryBarAndKeepsThem)
     ASSERT_EQ(list->GetCount(), 2);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(static_cast<TBar*>(list->GetBar(i).get())->detached, 2);
 }
+
+}  // namespace BarListTestFile

@@ -3,6 +3,8 @@
 #include "app/BaseElement.h"
 #include "app/Voucher.h"
 
+namespace BaseElementTestFile {
+
 namespace {
 
 // A basic-data kind with a name the tests set, counting its ID hook.
@@ -230,3 +232,5 @@ TEST(Voucher, CopyToLeavesTheModificationStamp)
     target->SetStatus(1);
     EXPECT_EQ(target->Prem().Status, 1);
 }
+
+}  // namespace BaseElementTestFile

@@ -8,6 +8,8 @@
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 
+namespace BrightloomProgamTestFile {
+
 namespace {
 
 class TFakeWindow : public Implements<TInterfacedObject, IAccountBookWindow> {
@@ -282,3 +284,5 @@ TEST(ProgramObject, OneComputerWhoseDescriptionThePassThroughsGive)
     EXPECT_EQ(program->GetCPUText(), computer->GetCPUText());
     EXPECT_EQ(program->GetComputerName(), computer->GetComputerName());
 }
+
+}  // namespace BrightloomProgamTestFile

@@ -3,6 +3,8 @@
 #include "framework/opclass/BuffPool.h"
 #include "app/LifeManager.h"
 
+namespace BuffPoolTestFile {
+
 namespace {
 
 class TCached : public Implements<TInterfacedObject, IUniqueObject> {
@@ -132,3 +134,5 @@ TEST(LifeManager, AnObjectThatUnregistersItselfWhileEndingDisturbsNothing)
     EXPECT_EQ(b->ended, 1);
     EXPECT_EQ(manager->Count(), 0);
 }
+
+}  // namespace BuffPoolTestFile

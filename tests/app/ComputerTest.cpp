@@ -11,6 +11,8 @@
 #include "app/Computer.h"
 #include "core/Format.h"
 
+namespace ComputerTestFile {
+
 namespace {
 
 // Fixed readings in place of the system's.
@@ -324,3 +326,5 @@ TEST(MachineProbe, DesktopEntriesDeclareTheirFileTypes)
 }
 
 }  // namespace
+
+}  // namespace ComputerTestFile

@@ -11,6 +11,8 @@
 #include "app/AccountBook.h"
 #include "app/FmChangeOpNow.h"
 
+namespace FmChangeOpNowTestFile {
+
 namespace {
 
 QDate shown(const TFmChangeOpNow& form) { return form.EOpnow->selectedDate(); }
@@ -102,3 +104,5 @@ TEST(FmChangeOpNow, TheBookTakesTheDateOnlyOnOk)
     EXPECT_EQ(book->GetBusinessDate(), EncodeDate(2011, 3, 15));
     EXPECT_EQ(book->notified, 1);
 }
+
+}  // namespace FmChangeOpNowTestFile

@@ -7,6 +7,8 @@
 #include "app/FmCopyRight.h"
 #include "resources/ResourceLibrary.h"
 
+namespace FmCopyRightTestFile {
+
 namespace {
 ComPtr<TTestProgam> ProgramWithLibrary(const QString& libName)
 {
@@ -72,3 +74,5 @@ TEST(FmCopyRight, ShowsWithoutAProgramObject)
     EXPECT_TRUE(splash.isVisible());
     EXPECT_FALSE(splash.ProgImage()->pixmap().isNull());  // the program's own logo
 }
+
+}  // namespace FmCopyRightTestFile

@@ -2,6 +2,8 @@
 
 #include "app/History.h"
 
+namespace HistoryTestFile {
+
 namespace {
 
 class TPageElement : public Implements<TInterfacedObject, IHrefElement, IDisActiveAble> {
@@ -167,3 +169,5 @@ TEST_F(HistoryTest, ClearAndDestructionReleaseTheElements)
 }
 
 }  // namespace
+
+}  // namespace HistoryTestFile

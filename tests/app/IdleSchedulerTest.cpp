@@ -10,6 +10,9 @@
 #include "app/IdleScheduler.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "app/IdleTasks.h"
+
+namespace IdleSchedulerTestFile {
 
 namespace {
 
@@ -376,8 +379,6 @@ TEST_F(IdleSchedulerTest, AnIdleTaskRecordsItsStepAndKeepsItsControllerWhileQueu
 
 }  // namespace
 
-#include "app/IdleTasks.h"
-
 namespace {
 
 TEST(SaveAbleIdleTask, WalksThePendingSaveListThenIdles)
@@ -415,3 +416,5 @@ TEST(SaveAbleIdleTask, WalksThePendingSaveListThenIdles)
 }
 
 }  // namespace
+
+}  // namespace IdleSchedulerTestFile

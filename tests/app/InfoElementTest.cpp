@@ -4,6 +4,8 @@
 
 #include "app/InfoElement.h"
 
+namespace InfoElementTestFile {
+
 namespace {
 
 // An edit form that answers from a script and records what it was asked.
@@ -186,3 +188,5 @@ TEST(InfoElement, EditWithOutcomes)
         }
     }
 }
+
+}  // namespace InfoElementTestFile

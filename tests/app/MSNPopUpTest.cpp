@@ -14,6 +14,8 @@
 #include "app/MsnPaintBox.h"
 #include "app/WebTestServers.h"
 
+namespace MSNPopUpTestFile {
+
 using upgradetest::NewUpgradeProgram;
 using upgradetest::TUpgradeTestProgam;
 using upgradetest::WaitUntil;
@@ -559,3 +561,5 @@ TEST(NoticeProgram, NoticesOpenThroughTheProgramAndTheirProgramLinksReachIt)
     program = nullptr;
     EXPECT_TRUE(w.isNull());
 }
+
+}  // namespace MSNPopUpTestFile

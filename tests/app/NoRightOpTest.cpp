@@ -12,6 +12,8 @@
 #include "core/Format.h"
 #include "platform/MsgBox.h"
 
+namespace NoRightOpTestFile {
+
 namespace {
 
 class TTestUser : public TStandInUser {
@@ -240,3 +242,5 @@ TEST_F(NoRightOp, ShownEvenWithoutAProgramObject)
     EXPECT_EQ(boxes.last().text, refusal(QStringLiteral("zhangsan"), QStringLiteral("编辑 禁用")));
     unbind(e.get());
 }
+
+}  // namespace NoRightOpTestFile

@@ -16,6 +16,8 @@
 #include "core/Clock.h"
 #include "platform/MsgBox.h"
 
+namespace ProgramMessagesTestFile {
+
 namespace {
 
 TEST(ProgramMessages, MessageBoxPassesFlagsAndAnswersThrough)
@@ -300,3 +302,5 @@ TEST(ProgramLink, SchemeInLowerCaseOnlyWordWithoutCase)
 }
 
 }  // namespace
+
+}  // namespace ProgramMessagesTestFile

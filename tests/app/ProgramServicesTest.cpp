@@ -4,6 +4,8 @@
 #include "platform/Registry.h"
 #include "resources/ResourceLibrary.h"
 
+namespace ProgramServicesTestFile {
+
 namespace {
 
 // A program with a registry root of its own, so that stored page set-ups
@@ -142,3 +144,5 @@ TEST(ResourceLibrary, AMissingLibraryGivesNothing)
     // The program's own resources still hold the logo.
     EXPECT_FALSE(reslib::LoadModuleBitmap(QStringLiteral("ProgLogo")).isNull());
 }
+
+}  // namespace ProgramServicesTestFile

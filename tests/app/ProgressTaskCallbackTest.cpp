@@ -12,6 +12,8 @@
 #include "app/ProgressTaskCallback.h"
 #include "core/Clock.h"
 
+namespace ProgressTaskCallbackTestFile {
+
 namespace {
 
 class ProgressTest : public ::testing::Test {
@@ -281,3 +283,5 @@ TEST(CtrlPTaskCallback, TheBarFillsTheHostFromFirstBeginToLastEnd)
 }
 
 }  // namespace
+
+}  // namespace ProgressTaskCallbackTestFile

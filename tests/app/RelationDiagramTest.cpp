@@ -12,6 +12,8 @@
 #include "app/RelationDiagram.h"
 #include "core/InterfaceList.h"
 
+namespace RelationDiagramTestFile {
+
 namespace {
 
 using Edges = std::array<int, 4>;  // left, top, right, bottom
@@ -403,3 +405,5 @@ TEST(RelationDiagram, PaintingAndHitTests)
 }
 
 }  // namespace
+
+}  // namespace RelationDiagramTestFile

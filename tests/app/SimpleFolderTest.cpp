@@ -7,6 +7,8 @@
 #include "core/Clock.h"
 #include "core/Format.h"
 
+namespace SimpleFolderTestFile {
+
 namespace {
 
 // A linked child as the folder pages show it.
@@ -235,3 +237,5 @@ TEST(VisualSimpleFolder, SynchronizationReloadsAndKeepsTheLoadedMark)
     EXPECT_EQ(sync->Synchronize(0, nullptr), 3);
     EXPECT_EQ(sync->IsSynchronized(), 0);
 }
+
+}  // namespace SimpleFolderTestFile

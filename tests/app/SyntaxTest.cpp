@@ -5,6 +5,8 @@
 #include "core/Clock.h"
 #include "core/Format.h"
 
+namespace SyntaxTestFile {
+
 namespace {
 
 // A stand-in account book: only its attached objects matter here.
@@ -204,3 +206,5 @@ TEST(AccountBookBinding, BindingJoinsTheBookAndUnbindingLetsGo)
 }
 
 }  // namespace
+
+}  // namespace SyntaxTestFile

@@ -11,6 +11,8 @@
 #include "framework/opclass/UIConnectionPoint.h"
 #include "core/Clock.h"
 
+namespace UIConnectionPointTestFile {
+
 namespace {
 
 constexpr TGUID kCellView = TGUID::literal("{0D3C5B48-6E2A-4F10-9B7E-2C8A51F4D601}");
@@ -202,3 +204,5 @@ TEST_F(TreeDropTarget, TheRegistrationHoldsTheTargetUntilRevokedOrTheTreeGoes)
 }
 
 }  // namespace
+
+}  // namespace UIConnectionPointTestFile

@@ -9,6 +9,8 @@
 #include "UpgradeTestSupport.h"
 #include "app/UpgradeInfo.h"
 
+namespace UpgradeInfoTestFile {
+
 using upgradetest::NewUpgradeProgram;
 using upgradetest::TUpgradeTestProgam;
 
@@ -333,3 +335,5 @@ TEST(UpgradeDownload, ChecksumFileTableAndFileDigest)
     EXPECT_EQ(FileSha256(file).value().toHex(), hex);
     EXPECT_FALSE(FileSha256(dir.filePath(QStringLiteral("missing"))).has_value());
 }
+
+}  // namespace UpgradeInfoTestFile

@@ -17,6 +17,8 @@
 #include "app/WebTestServers.h"
 #include "platform/MsgBox.h"
 
+namespace UpgradeWizardTestFile {
+
 using upgradetest::NewUpgradeProgram;
 using upgradetest::TUpgradeTestProgam;
 using upgradetest::WaitUntil;
@@ -518,3 +520,5 @@ TEST_F(UpgradeWizard, ARedirectAwayFromTheUpgradeHostStartsNothingAndSaysWhy)
         EXPECT_EQ(c.target->Requests().size(), before);
     }
 }
+
+}  // namespace UpgradeWizardTestFile

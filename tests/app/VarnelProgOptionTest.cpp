@@ -9,6 +9,8 @@
 #include "app/VarnelProgOption.h"
 #include "support/TestSupport.h"
 
+namespace VarnelProgOptionTestFile {
+
 namespace {
 
 // A fresh option file in a folder of its own, and a registry root of its own.
@@ -198,3 +200,5 @@ TEST(ProgramOptions, TheProgramMakesOneOptionObjectInItsDataFolder)
     // Without registered books the short-cut lists are empty.
     EXPECT_EQ(program->GetAccountBookShortCuts()->Count(), 0);
 }
+
+}  // namespace VarnelProgOptionTestFile

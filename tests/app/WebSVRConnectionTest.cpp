@@ -15,6 +15,8 @@
 #include "app/WebTransport.h"
 #include "app/WebWorkers.h"
 
+namespace WebSVRConnectionTestFile {
+
 namespace {
 
 using webtest::TFtpServer;
@@ -652,3 +654,5 @@ TEST_F(WebClientWatcher, ANewLatencyIsReportedWhileOnLineAndAFailedProbeIsOffLin
 }
 
 }  // namespace
+
+}  // namespace WebSVRConnectionTestFile

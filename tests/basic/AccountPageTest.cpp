@@ -16,6 +16,8 @@
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
+namespace AccountPageTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -162,3 +164,5 @@ TEST_F(AccountPage, AnAccountOfEveryStoreRoomWithoutContactShowsItsDisplayName)
 }
 
 }  // namespace
+
+}  // namespace AccountPageTestFile

@@ -15,6 +15,8 @@
 #include "interfaces/DataInterfaces.h"
 #include "product/ProductBookFixture.h"
 
+namespace CapitalAccountTestFile {
+
 namespace {
 
 class CapitalAccounts : public ProductBook {
@@ -40,8 +42,8 @@ protected:
         auto* e = dynamic_cast<TCapitalAccountElement*>(s.get());
         if (!e) return nullptr;
         kept << s;
-        e->SetField(capital::CapitalAccountName, name);
-        e->SetField(capital::SN, sn);
+        e->SetField(QStringLiteral("CapitalAccountName"), name);
+        e->SetField(QStringLiteral("SN"), sn);
         e->SetID(TGUID::create());
         EXPECT_EQ(e->Save(), 0);
         return e;
@@ -86,7 +88,7 @@ TEST_P(CapitalAccounts, ListColumnsAndOrder)
     TCapitalAccountElement* bank = add(QStringLiteral("工行 <基本户>"), QStringLiteral("工行"));
     TCapitalAccountElement* post = add(QStringLiteral("邮储"), QStringLiteral("邮"));
     ASSERT_TRUE(bank && post);
-    bank->SetField(capital::Bankofdeposit, QString(60, QLatin1Char('B')));
+    bank->SetField(QStringLiteral("Bankofdeposit"), QString(60, QLatin1Char('B')));
     ASSERT_EQ(bank->Save(), 0);
 
     // Shown by default: short name, name, bank, account number; the rest hidden.
@@ -118,7 +120,8 @@ TEST_P(CapitalAccounts, ListColumnsAndOrder)
     ComPtr<ICapitalAccountElement> again = query<ICapitalAccountElement>(
         all->Resolve(QStringLiteral("ITEMS[%1]").arg(bank->GetID().toString())));
     ASSERT_TRUE(again);
-    EXPECT_EQ(dynamic_cast<TCapitalAccountElement*>(again.get())->FieldText(capital::Bankofdeposit).size(), 50);
+    EXPECT_EQ(dynamic_cast<TCapitalAccountElement*>(again.get())->FieldText(QStringLiteral("Bankofdeposit")).size(),
+              50);
 }
 
 TEST_P(CapitalAccounts, AReceiptHoldsTheAccountBack)
@@ -196,3 +199,5 @@ TEST_P(CapitalAccounts, TheDialogAddsAndEditsAnAccount)
 ZELVO_ON_BOTH_ENGINES(CapitalAccounts);
 
 }  // namespace
+
+}  // namespace CapitalAccountTestFile

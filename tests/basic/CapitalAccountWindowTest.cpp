@@ -18,6 +18,8 @@
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
+namespace CapitalAccountWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -89,3 +91,5 @@ TEST_F(CapitalAccountWindow, TheDialogEditsTheAccountShownInTheWindow)
 }
 
 }  // namespace
+
+}  // namespace CapitalAccountWindowTestFile

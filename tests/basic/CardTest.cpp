@@ -13,6 +13,8 @@
 #include "product/GoodsStandIns.h"
 #include "product/ProductBookFixture.h"
 
+namespace CardTestFile {
+
 namespace {
 
 const QString kHostile = QStringLiteral("<b>\"东风\"</b> & <script>x</script>");
@@ -51,7 +53,7 @@ protected:
     // A new record of the kind whose folder or list makes it, saved with
     // the hostile text in its caption column.
     template <class Record, class Itf>
-    Record* add(IInterface* maker, int captionColumn)
+    Record* add(IInterface* maker, const QString& captionColumn)
     {
         kept << maker;
         ComPtr<IInterface> made;
@@ -89,11 +91,12 @@ TEST_P(Cards, StoreRoomAndProviderCardsShowTextsAsTextAndTheirLinks)
     auto* all = new TAllStoreRoom;
     all->SetAccountBook(book.get());
     TStoreRoomElement* room =
-        add<TStoreRoomElement, IStoreRoomElement>(static_cast<ISqlCollection*>(all), storeroom::StoreRoomName);
+        add<TStoreRoomElement, IStoreRoomElement>(static_cast<ISqlCollection*>(all), QStringLiteral("StoreRoomName"));
     ASSERT_TRUE(room);
-    room->SetField(storeroom::Comments, QStringLiteral("--'x'"));
+    room->SetField(QStringLiteral("Comments"), QStringLiteral("--'x'"));
     auto* providers = new TProviderManager;
-    TProviderElement* provider = add<TProviderElement, IProviderElement>(bound(providers).get(), provider::ProviderName);
+    TProviderElement* provider =
+        add<TProviderElement, IProviderElement>(bound(providers).get(), QStringLiteral("ProviderName"));
     ASSERT_TRUE(provider);
 
     struct Case {
@@ -137,12 +140,12 @@ TEST_P(Cards, StoreRoomAndProviderCardsShowTextsAsTextAndTheirLinks)
 TEST_P(Cards, TheWareCardShowsThePricesAndLinksTheUserMayUse)
 {
     auto* wares = new TWareManager;
-    TWareElement* w = add<TWareElement, IWareElement>(bound(wares).get(), ware::WareName);
+    TWareElement* w = add<TWareElement, IWareElement>(bound(wares).get(), QStringLiteral("WareName"));
     ASSERT_TRUE(w);
-    w->SetField(ware::SerialCode, QStringLiteral("W&1"));
-    w->SetField(ware::ApplyFor, QStringLiteral("<i>解放</i>"));
-    w->SetField(ware::OutPrice, *Currency::fromString(QStringLiteral("12.5")));
-    w->SetField(ware::InPrice, *Currency::fromString(QStringLiteral("8")));
+    w->SetField(QStringLiteral("SerialCode"), QStringLiteral("W&1"));
+    w->SetField(QStringLiteral("ApplyFor"), QStringLiteral("<i>解放</i>"));
+    w->SetField(QStringLiteral("OutPrice"), *Currency::fromString(QStringLiteral("12.5")));
+    w->SetField(QStringLiteral("InPrice"), *Currency::fromString(QStringLiteral("8")));
     const QString path = QStringLiteral("zizorur:") + w->GetHref();
 
     // Prices and the ledger link by right.
@@ -223,3 +226,5 @@ TEST_P(Cards, TheOwnCompanysPageComesFromItsFileWithTextsAsText)
 ZELVO_ON_BOTH_ENGINES(Cards);
 
 }  // namespace
+
+}  // namespace CardTestFile

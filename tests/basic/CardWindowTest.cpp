@@ -18,6 +18,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
+namespace CardWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -47,14 +49,6 @@ public:
     QString caption;
 };
 
-void ClickLink(QTextBrowser* browser, const QString& label)
-{
-    QTextCursor found = browser->document()->find(label);
-    ASSERT_FALSE(found.isNull()) << qPrintable(label);
-    found.setPosition(found.selectionStart() + 1);
-    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(found).center());
-}
-
 class CardWindow : public MainWindowFixture {
 protected:
     CardWindow() { RegisterZelvoKinds(); }
@@ -62,7 +56,7 @@ protected:
     // A saved record of the kind whose list or folder the book resolves by
     // the kind's GUID, with the hostile text in its caption column.
     template <class Itf>
-    ComPtr<IInterface> add(TFmMain& w, const TGUID& kind, int captionColumn)
+    ComPtr<IInterface> add(TFmMain& w, const TGUID& kind, const QString& captionColumn)
     {
         ComPtr<IInterface> maker = w.GetAccountBook()->ResolvePath(kind.toString());
         ComPtr<IInterface> made;
@@ -97,11 +91,14 @@ TEST_F(CardWindow, EveryKindsCardShowsItsTextsAsTextAndItsLinks)
         QStringList labels;
     };
     const Case cases[] = {
-        {"ware", add<IWareElement>(w, kWaresIID, ware::WareName),
+        {"ware",
+         add<IWareElement>(w, kWaresIID, QStringLiteral("WareName")),
          {QStringLiteral("往来明细"), QStringLiteral("价格参考"), QStringLiteral("库存分布")}},
-        {"provider", add<IProviderElement>(w, kProviderKindIID, provider::ProviderName),
+        {"provider",
+         add<IProviderElement>(w, kProviderKindIID, QStringLiteral("ProviderName")),
          {QStringLiteral("往来对账"), QStringLiteral("进货清单")}},
-        {"store room", add<IStoreRoomElement>(w, kStoreRoomKindIID, storeroom::StoreRoomName),
+        {"store room",
+         add<IStoreRoomElement>(w, kStoreRoomKindIID, QStringLiteral("StoreRoomName")),
          {QStringLiteral("库存")}},
         {"own company", company, {QStringLiteral("代表人")}},
     };
@@ -139,8 +136,8 @@ TEST_F(CardWindow, ACardsLinksOpenTheListsMadeForItsRecord)
                 new TWareListPage(QLatin1String(cls) + QLatin1Char(' ') + query<IElement>(of)->GetCaption())));
         });
     TFmMain& w = open();
-    ComPtr<IInterface> ware = add<IWareElement>(w, kWaresIID, ware::WareName);
-    ComPtr<IInterface> room = add<IStoreRoomElement>(w, kStoreRoomKindIID, storeroom::StoreRoomName);
+    ComPtr<IInterface> ware = add<IWareElement>(w, kWaresIID, QStringLiteral("WareName"));
+    ComPtr<IInterface> room = add<IStoreRoomElement>(w, kStoreRoomKindIID, QStringLiteral("StoreRoomName"));
     ASSERT_TRUE(ware && room);
     struct Case {
         ComPtr<IInterface> record;
@@ -166,3 +163,5 @@ TEST_F(CardWindow, ACardsLinksOpenTheListsMadeForItsRecord)
 }
 
 }  // namespace
+
+}  // namespace CardWindowTestFile

@@ -27,6 +27,8 @@
 #include "basic/DialogScript.h"
 #include "product/ProductBookFixture.h"
 
+namespace CustomerTestFile {
+
 namespace {
 
 using DialogScript = DialogScriptOf<TFmCust>;
@@ -61,8 +63,8 @@ protected:
         auto* e = dynamic_cast<TCustElement*>(c.get());
         if (!e) return nullptr;
         kept << c;
-        e->SetField(cust::CustName, name);
-        e->SetField(cust::Cust_Type, type);
+        e->SetField(QStringLiteral("CustName"), name);
+        e->SetField(QStringLiteral("Cust_Type"), type);
         e->SetID(TGUID::create());
         EXPECT_EQ(e->Save(), 0) << qPrintable(name);
         return e;
@@ -87,18 +89,19 @@ TEST_P(Customers, LifeOfACustomer)
 {
     TCustElement* c = add(QStringLiteral("东风修理厂"), 1);
     ASSERT_TRUE(c);
-    c->SetField(cust::Spokesman_Name, QStringLiteral("李四"));
-    c->SetField(cust::PriceStyle, 3);
-    c->SetField(cust::PriceRate, 115);
-    c->SetField(cust::InitReceiveAble, *Currency::fromString(QStringLiteral("1234.56")));
+    c->SetField(QStringLiteral("Spokesman_Name"), QStringLiteral("李四"));
+    c->SetField(QStringLiteral("PriceStyle"), 3);
+    c->SetField(QStringLiteral("PriceRate"), 115);
+    c->SetField(QStringLiteral("InitReceiveAble"), *Currency::fromString(QStringLiteral("1234.56")));
     ASSERT_EQ(c->Save(), 0);
     ComPtr<TCustElement> back = reload(c->GetID());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetCaption(), QStringLiteral("东风修理厂"));
     EXPECT_EQ(back->GetContactName(), QStringLiteral("李四"));
     EXPECT_EQ(back->GetPriceStyleText(), QStringLiteral("单价=批发价*加价率115%"));
-    EXPECT_EQ(back->Field(cust::InitReceiveAble).toCurrency(), *Currency::fromString(QStringLiteral("1234.56")));
-    EXPECT_EQ(back->FieldGuid(cust::PathIID), kCustKindIID);
+    EXPECT_EQ(back->Field(QStringLiteral("InitReceiveAble")).toCurrency(),
+              *Currency::fromString(QStringLiteral("1234.56")));
+    EXPECT_EQ(back->FieldGuid(QStringLiteral("PathIID")), kCustKindIID);
     // The book finds it by its IID.
     ComPtr<IElement> found = query<IElement>(book->GetCust(c->GetID()));
     ASSERT_TRUE(found);
@@ -133,8 +136,8 @@ TEST_P(Customers, TheCardShowsItsTextsAsTextAndLinksOnlyToListsTheUserMayOpen)
 {
     TCustElement* c = add(QStringLiteral("A&B <i>厂</i>"));
     ASSERT_TRUE(c);
-    c->SetField(cust::Spokesman_Name, QStringLiteral("\"李\" <script>"));
-    c->SetField(cust::Comments, QStringLiteral("--'x'"));
+    c->SetField(QStringLiteral("Spokesman_Name"), QStringLiteral("\"李\" <script>"));
+    c->SetField(QStringLiteral("Comments"), QStringLiteral("--'x'"));
     const QString card = c->GetPageData().toString();
     EXPECT_TRUE(card.contains(QStringLiteral("A&amp;B &lt;i&gt;厂&lt;/i&gt;"))) << qPrintable(card);
     EXPECT_TRUE(card.contains(QStringLiteral("&quot;李&quot; &lt;script&gt;")));
@@ -280,7 +283,7 @@ TEST_P(Customers, TextsSurviveTheStatementsAndAreCutTo50)
     for (const QString& name : names) {
         TCustElement* c = add(name);
         ASSERT_TRUE(c);
-        c->SetField(cust::IDCard, sixty);
+        c->SetField(QStringLiteral("IDCard"), sixty);
         ASSERT_EQ(c->Save(), 0);
         EXPECT_EQ(column(c->GetID(), "CustName").toString(), name.left(50));
         EXPECT_EQ(column(c->GetID(), "IDCard").toString(), sixty);
@@ -499,15 +502,17 @@ TEST(CustomerTexts, PriceStyles)
 TEST(CustomerTexts, ContactOfAPersonIsTheName)
 {
     ComPtr<TCustElement> c(new TCustElement);
-    c->SetField(cust::CustName, QStringLiteral("王五"));
-    c->SetField(cust::Spokesman_Name, QStringLiteral("别人"));
+    c->SetField(QStringLiteral("CustName"), QStringLiteral("王五"));
+    c->SetField(QStringLiteral("Spokesman_Name"), QStringLiteral("别人"));
     EXPECT_EQ(c->GetContactName(), QStringLiteral("王五"));
-    c->SetField(cust::Cust_Type, 1);
+    c->SetField(QStringLiteral("Cust_Type"), 1);
     EXPECT_EQ(c->GetContactName(), QStringLiteral("别人"));
-    c->SetField(cust::SerialCode, QStringLiteral("0007"));
+    c->SetField(QStringLiteral("SerialCode"), QStringLiteral("0007"));
     EXPECT_TRUE(c->MatchesFilter(QStringLiteral("0007")));
-    c->SetField(cust::CustName, QStringLiteral("ABC Motors"));
+    c->SetField(QStringLiteral("CustName"), QStringLiteral("ABC Motors"));
     EXPECT_TRUE(c->MatchesFilter(QStringLiteral("abc")));
 }
 
 }  // namespace
+
+}  // namespace CustomerTestFile

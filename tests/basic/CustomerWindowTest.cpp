@@ -26,6 +26,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 
+namespace CustomerWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -46,7 +48,7 @@ protected:
         ComPtr<ICustElement> c = query<ICustElement>(m->NewElement());
         auto* e = dynamic_cast<TCustElement*>(c.get());
         if (!e) return nullptr;
-        e->SetField(cust::CustName, name);
+        e->SetField(QStringLiteral("CustName"), name);
         e->SetID(TGUID::create());
         EXPECT_EQ(e->Save(), 0);
         return c;
@@ -214,3 +216,5 @@ TEST_F(CustomerWindow, ACustomerDraggedOntoAFolderOfTheFolderTreeMovesThere)
 }
 
 }  // namespace
+
+}  // namespace CustomerWindowTestFile

@@ -21,6 +21,8 @@
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
 
+namespace DialogKeysWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -76,7 +78,7 @@ TEST_F(DialogKeysWindow, EnterSavesFromOKEscapeCancelsAndTheRemarksTakeLineBreak
         bool defaultOK = false, remarksBroken = false, okReached = false;
         DialogScriptOf<TFmBaseEdit> script({
             [&](TFmBaseEdit* f) {
-                QTest::qWaitForWindowActive(f);
+                (void)QTest::qWaitForWindowActive(f);
                 for (const auto& [box, text] : k.boxes)
                     typeInto(f->findChild<QLineEdit*>(QLatin1String(box)), QString::fromUtf8(text));
                 QTest::keyClick(f->focusWidget() ? f->focusWidget() : f, Qt::Key_Escape);
@@ -86,7 +88,7 @@ TEST_F(DialogKeysWindow, EnterSavesFromOKEscapeCancelsAndTheRemarksTakeLineBreak
                 }
             },
             [&](TFmBaseEdit* f) {
-                QTest::qWaitForWindowActive(f);
+                (void)QTest::qWaitForWindowActive(f);
                 defaultOK = f->BtOK->isDefault() && !f->BtCancel->isDefault();
                 for (const auto& [box, text] : k.boxes) {
                     auto* edit = f->findChild<QLineEdit*>(QLatin1String(box));
@@ -133,3 +135,5 @@ TEST_F(DialogKeysWindow, EnterSavesFromOKEscapeCancelsAndTheRemarksTakeLineBreak
 }
 
 }  // namespace
+
+}  // namespace DialogKeysWindowTestFile

@@ -8,6 +8,8 @@
 #include "interfaces/DataInterfaces.h"
 #include "product/ProductBookFixture.h"
 
+namespace HostTestFile {
+
 namespace {
 
 class Hosts : public ProductBook {
@@ -162,3 +164,5 @@ TEST_P(Hosts, ModelsAreListedAndResolvedThroughTheBook)
 ZELVO_ON_BOTH_ENGINES(Hosts);
 
 }  // namespace
+
+}  // namespace HostTestFile

@@ -11,6 +11,8 @@
 #include "interfaces/DataInterfaces.h"
 #include "product/ProductBookFixture.h"
 
+namespace MyCompanyTestFile {
+
 namespace {
 
 TEST(MyCompanyText, ValuesRoundTripAndOldTextsStillRead)
@@ -108,3 +110,5 @@ TEST_P(MyCompany, TheDialogNeedsTheAdministratorsRightAndAName)
 ZELVO_ON_BOTH_ENGINES(MyCompany);
 
 }  // namespace
+
+}  // namespace MyCompanyTestFile

@@ -26,6 +26,8 @@
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
+namespace NewEntryWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -152,3 +154,5 @@ TEST_F(NewEntryWindow, EachKindsNewRecordShowsInTheListTheStatusBarAndTheBook)
 }
 
 }  // namespace
+
+}  // namespace NewEntryWindowTestFile

@@ -14,6 +14,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 
+namespace OrderWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -77,8 +79,7 @@ TEST_F(OrderWindow, TheShownOrderOfEveryKindIsSavedFromTheMenuAndReadBack)
         // order shown.
         QStringList stored;
         ASSERT_EQ(conn->QueryStrings(Format(QStringLiteral("select %s from %s order by %s"),
-                                            {k.kind->Columns[k.kind->CaptionColumn].Name, k.kind->Table,
-                                             k.kind->ElementOrder}),
+                                            {k.kind->CaptionColumn, k.kind->Table, k.kind->ElementOrder}),
                                      stored),
                   S_OK);
         EXPECT_EQ(stored, shown) << qPrintable(k.kind->Table);
@@ -86,3 +87,5 @@ TEST_F(OrderWindow, TheShownOrderOfEveryKindIsSavedFromTheMenuAndReadBack)
 }
 
 }  // namespace
+
+}  // namespace OrderWindowTestFile

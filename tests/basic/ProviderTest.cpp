@@ -22,6 +22,8 @@
 #include "framework/opclass/SelectedRange.h"
 #include "product/ProductBookFixture.h"
 
+namespace ProviderTestFile {
+
 namespace {
 
 std::pair<QString, QString> balloon()
@@ -53,7 +55,7 @@ protected:
         auto* e = dynamic_cast<TProviderElement*>(p.get());
         if (!e) return nullptr;
         kept << p;
-        e->SetField(provider::ProviderName, name);
+        e->SetField(QStringLiteral("ProviderName"), name);
         e->SetID(TGUID::create());
         EXPECT_EQ(e->Save(), 0) << qPrintable(name);
         return e;
@@ -117,7 +119,7 @@ TEST_P(Providers, FoldersTakeProvidersAndRefuseOtherRecords)
     ComPtr<IInterface> customer = customers->NewElement();
     auto* c = dynamic_cast<TCustElement*>(query<ICustElement>(customer).get());
     ASSERT_TRUE(c);
-    c->SetField(cust::CustName, QStringLiteral("客户甲"));
+    c->SetField(QStringLiteral("CustName"), QStringLiteral("客户甲"));
     c->SetID(TGUID::create());
     ASSERT_EQ(c->Save(), 0);
     ComPtr<IDropTargetContainer> target = query<IDropTargetContainer>(found);
@@ -228,9 +230,10 @@ TEST_P(Providers, TheDialogRefusesBadInputKeepsTheRegistrationIDAndGoesOnEnterin
     ASSERT_TRUE(fresh && third);
     EXPECT_EQ(column(fresh->GetID(), "ProviderName").toString(), QStringLiteral("新厂"));
     EXPECT_EQ(column(fresh->GetID(), "SerialCode").toString(), QStringLiteral("0002"));
-    EXPECT_EQ(reload(fresh->GetID())->FieldGuid(provider::FactorIIDInProvider), StringToGUID(factor));
-    EXPECT_EQ(reload(fresh->GetID())->Field(provider::PayAble).toCurrency(), *Currency::fromString(QStringLiteral("88.5")));
-    EXPECT_TRUE(reload(third->GetID())->FieldGuid(provider::FactorIIDInProvider).isNull());
+    EXPECT_EQ(reload(fresh->GetID())->FieldGuid(QStringLiteral("FactorIIDInProvider")), StringToGUID(factor));
+    EXPECT_EQ(reload(fresh->GetID())->Field(QStringLiteral("PayAble")).toCurrency(),
+              *Currency::fromString(QStringLiteral("88.5")));
+    EXPECT_TRUE(reload(third->GetID())->FieldGuid(QStringLiteral("FactorIIDInProvider")).isNull());
     EXPECT_EQ(column(third->GetID(), "SerialCode").toString(), QStringLiteral("0003"));
 
     // Opened again: ticked with the ID shown; emptying the box stores none.
@@ -247,10 +250,12 @@ TEST_P(Providers, TheDialogRefusesBadInputKeepsTheRegistrationIDAndGoesOnEnterin
     ComPtr<IInterface> form = again->CreateEditForm();
     EXPECT_EQ(again->EditAndSave(form.get(), goOn), 0);
     EXPECT_EQ(edit.shown, 1);
-    EXPECT_TRUE(reload(fresh->GetID())->FieldGuid(provider::FactorIIDInProvider).isNull());
+    EXPECT_TRUE(reload(fresh->GetID())->FieldGuid(QStringLiteral("FactorIIDInProvider")).isNull());
     EXPECT_EQ(column(fresh->GetID(), "ProviderName").toString(), QStringLiteral("新厂"));
 }
 
 }  // namespace
 
 ZELVO_ON_BOTH_ENGINES(Providers);
+
+}  // namespace ProviderTestFile

@@ -13,6 +13,8 @@
 #include "interfaces/DataInterfaces.h"
 #include "product/ProductBookFixture.h"
 
+namespace StoreRoomTestFile {
+
 namespace {
 
 class StoreRooms : public ProductBook {
@@ -37,7 +39,7 @@ protected:
         auto* e = dynamic_cast<TStoreRoomElement*>(s.get());
         if (!e) return nullptr;
         kept << s;
-        e->SetField(storeroom::StoreRoomName, name);
+        e->SetField(QStringLiteral("StoreRoomName"), name);
         e->SetID(TGUID::create());
         EXPECT_EQ(e->Save(), 0);
         return e;
@@ -144,3 +146,5 @@ TEST_P(StoreRooms, TheDialogAsksForTheName)
 ZELVO_ON_BOTH_ENGINES(StoreRooms);
 
 }  // namespace
+
+}  // namespace StoreRoomTestFile

@@ -30,6 +30,8 @@
 #include "product/ProductBookFixture.h"
 #include "product/StockJournal.h"
 
+namespace WareTestFile {
+
 namespace {
 
 QString balloonTitle()
@@ -67,8 +69,8 @@ protected:
         auto* e = dynamic_cast<TWareElement*>(w.get());
         if (!e) return nullptr;
         kept << w;
-        e->SetField(ware::WareName, name);
-        e->SetField(ware::SerialCode, code);
+        e->SetField(QStringLiteral("WareName"), name);
+        e->SetField(QStringLiteral("SerialCode"), code);
         e->SetID(TGUID::create());
         EXPECT_EQ(e->Save(), 0) << qPrintable(code);
         return e;
@@ -111,9 +113,9 @@ TEST_P(Wares, SavedWithCutsFoundByTheBookAndBarCodeNeverUpdated)
     const QString sixty = QString(60, QLatin1Char('x'));
     TWareElement* w = add(QStringLiteral("W-1"), QStringLiteral("O'Neil \"油封\" -- ") + sixty);
     ASSERT_TRUE(w);
-    w->SetField(ware::UnitName, QStringLiteral("123456789012"));
-    w->SetField(ware::FactorySN, sixty);
-    w->SetField(ware::OutPrice, *Currency::fromString(QStringLiteral("12.5")));
+    w->SetField(QStringLiteral("UnitName"), QStringLiteral("123456789012"));
+    w->SetField(QStringLiteral("FactorySN"), sixty);
+    w->SetField(QStringLiteral("OutPrice"), *Currency::fromString(QStringLiteral("12.5")));
     ASSERT_EQ(w->Save(), 0);
     EXPECT_EQ(column(w->GetID(), "WareName").toString().size(), 50);
     EXPECT_EQ(column(w->GetID(), "UnitName").toString(), QStringLiteral("1234567890"));
@@ -123,8 +125,8 @@ TEST_P(Wares, SavedWithCutsFoundByTheBookAndBarCodeNeverUpdated)
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("update EWare set BarCode='6901234567892' where IID=%s"),
                                    {conn->GuidToSQL(w->GetID())})),
               S_OK);
-    w->SetField(ware::BarCode, QString());
-    w->SetField(ware::OtherDeploy, QStringLiteral("φ40"));
+    w->SetField(QStringLiteral("BarCode"), QString());
+    w->SetField(QStringLiteral("OtherDeploy"), QStringLiteral("φ40"));
     ASSERT_EQ(w->Save(), 0);
     EXPECT_EQ(column(w->GetID(), "BarCode").toString(), QStringLiteral("6901234567892"));
     EXPECT_EQ(column(w->GetID(), "OtherDeploy").toString(), QStringLiteral("φ40"));
@@ -213,9 +215,9 @@ TEST_P(Wares, SumsPricesAndCustomerPricesFromTheJournal)
     TWareElement* unmoved = add(QStringLiteral("K-2"));
     ASSERT_TRUE(w && unmoved);
     for (TWareElement* e : {w, unmoved}) {
-        e->SetField(ware::InPrice, *Currency::fromString(QStringLiteral("8")));
-        e->SetField(ware::OutPrice, *Currency::fromString(QStringLiteral("20")));
-        e->SetField(ware::AgentPrice, *Currency::fromString(QStringLiteral("15")));
+        e->SetField(QStringLiteral("InPrice"), *Currency::fromString(QStringLiteral("8")));
+        e->SetField(QStringLiteral("OutPrice"), *Currency::fromString(QStringLiteral("20")));
+        e->SetField(QStringLiteral("AgentPrice"), *Currency::fromString(QStringLiteral("15")));
     }
     const TDateTime today = book->GetBusinessDate();
     const TGUID roomA = TGUID::create(), roomB = TGUID::create(), buyer = TGUID::create(), other = TGUID::create();
@@ -301,7 +303,7 @@ TEST_P(Wares, CostIsTheMovingAverageOfThePurchasesSinceTheLastClosedMonth)
     TWareElement* other = add(QStringLiteral("M-2"));
     ASSERT_TRUE(w && other);
     for (TWareElement* e : {w, other}) {
-        e->SetField(ware::InPrice, *Currency::fromString(QStringLiteral("18")));
+        e->SetField(QStringLiteral("InPrice"), *Currency::fromString(QStringLiteral("18")));
         ASSERT_EQ(e->Save(), 0);
     }
     const TGUID room = TGUID::create();
@@ -328,11 +330,12 @@ TEST_P(Wares, CostIsTheMovingAverageOfThePurchasesSinceTheLastClosedMonth)
                                          QString::fromLatin1(amount), QString::fromLatin1(price),
                                          conn->GuidToSQL(TGUID::create())};
             // No stock, no stock row: the closing writes the price alone.
-            if (QByteArray(amount) != "0")
+            if (QByteArray(amount) != "0") {
                 ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into P_WareStorage(PeriodIID,StoreRoomIID,WareIID,"
                                                               "Amount,PeriodPrice) values (%0:s,%1:s,%2:s,%3:s,%4:s);"),
                                                args)),
                           S_OK);
+            }
             ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into P_WarePrice(IID,PeriodIID,WareIID,PeriodPrice) "
                                                           "values (%5:s,%0:s,%2:s,%4:s);"),
                                            args)),
@@ -378,7 +381,7 @@ TEST_P(Wares, ACostThatCannotBeReadIsTold)
 {
     TWareElement* w = add(QStringLiteral("N-1"));
     ASSERT_TRUE(w);
-    w->SetField(ware::InPrice, *Currency::fromString(QStringLiteral("18")));
+    w->SetField(QStringLiteral("InPrice"), *Currency::fromString(QStringLiteral("18")));
     // The stock views read it too: the server drops them with it.
     ASSERT_EQ(conn->Execute(GetParam() == DbEngine::PostgreSQL ? QStringLiteral("drop view R_WareMoveAvgPrice cascade")
                                                                : QStringLiteral("drop view R_WareMoveAvgPrice")),
@@ -401,7 +404,7 @@ TEST_P(Wares, HalvesOfACentGoToTheEvenCentInTheCustomersPrice)
     };
     for (const Case& c : {Case{"0.125", 100, "0.12"}, Case{"0.135", 100, "0.14"}, Case{"1.0050", 100, "1"},
                           Case{"2.5", 5, "0.12"}}) {
-        w->SetField(ware::OutPrice, *Currency::fromString(QString::fromLatin1(c.outPrice)));
+        w->SetField(QStringLiteral("OutPrice"), *Currency::fromString(QString::fromLatin1(c.outPrice)));
         EXPECT_EQ(w->GetCustPrice(newCust(TGUID::create(), 1, c.rate)),
                   *Currency::fromString(QString::fromLatin1(c.price)))
             << c.outPrice;
@@ -412,7 +415,7 @@ TEST_P(Wares, AFigureThatCannotBeReadIsToldOnceAndNotTakenAsZero)
 {
     TWareElement* w = add(QStringLiteral("F-1"));
     ASSERT_TRUE(w);
-    w->SetField(ware::OutPrice, *Currency::fromString(QStringLiteral("20")));
+    w->SetField(QStringLiteral("OutPrice"), *Currency::fromString(QStringLiteral("20")));
     // The journal's outbound half is gone: every read of it fails (the stock
     // views over it go with it on PostgreSQL, which keeps them bound).
     ASSERT_EQ(conn->Execute(postgres() ? QStringLiteral("drop table RWareOut cascade") : QStringLiteral("drop table RWareOut")),
@@ -474,7 +477,7 @@ TEST_P(Wares, NumberingRule)
 TEST_P(Wares, RetailPriceColumnByRight)
 {
     TWareElement* w = add(QStringLiteral("P-1"));
-    w->SetField(ware::OutPrice, *Currency::fromString(QStringLiteral("88")));
+    w->SetField(QStringLiteral("OutPrice"), *Currency::fromString(QStringLiteral("88")));
     struct Case {
         bool holds;
         bool shown;
@@ -580,7 +583,7 @@ TEST_P(Wares, SavingTheOrderShowsItsProgressAndAStopWritesNoMore)
                                                QStringLiteral("0/2 正在设置配件顺序..."), QStringLiteral("end")}));
         // Wares are listed by Frequency ascending: the first shown gets 0.
         EXPECT_EQ(column(a->GetID(), "Frequency").toInt(), stop ? 0 : 1) << stop;
-        EXPECT_EQ(a->Field(ware::Frequency).toInt(), stop ? 0 : 1) << stop;
+        EXPECT_EQ(a->Field(QStringLiteral("Frequency")).toInt(), stop ? 0 : 1) << stop;
     }
 }
 
@@ -610,10 +613,13 @@ TEST_P(Wares, SavingTheOrderNeedsTheDeleteAndReadRights)
                                            progress.get());
         EXPECT_EQ(result, c.saved ? 0 : 1) << round;
         EXPECT_EQ(boxes.count(), c.saved ? 0 : 1) << round;
-        if (!c.saved && boxes.count())
+        if (!c.saved && boxes.count()) {
             EXPECT_EQ(boxes.last().text, QStringLiteral("用户 zhang 没有权限进行 设置数据默认顺序 操作,操作取消!\r\n\r\n"
                                                         "请联系管理员调整权限或以其他用户登陆。"));
-        if (c.saved) EXPECT_EQ(column(a->GetID(), "Frequency").toInt(), aFirst ? 0 : 1) << round;
+        }
+        if (c.saved) {
+            EXPECT_EQ(column(a->GetID(), "Frequency").toInt(), aFirst ? 0 : 1) << round;
+        }
     }
 }
 
@@ -731,7 +737,7 @@ TEST_P(Wares, ProvidersSavedWholeAndMadeDefault)
     auto addProvider = [&](const QString& name) {
         ComPtr<IProviderElement> p = query<IProviderElement>(providers->NewElement());
         auto* e = dynamic_cast<TProviderElement*>(p.get());
-        e->SetField(provider::ProviderName, name);
+        e->SetField(QStringLiteral("ProviderName"), name);
         e->SetID(TGUID::create());
         EXPECT_EQ(e->Save(), 0);
         return p;
@@ -845,3 +851,5 @@ TEST(WareFigures, StockRating)
 }
 
 }  // namespace
+
+}  // namespace WareTestFile

@@ -18,6 +18,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 
+namespace WareWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -38,7 +40,7 @@ TEST_F(WareWindow, TheDistributionNamesTheStoreRoomsHoldingStock)
     ComPtr<IWareElement> made = query<IWareElement>(query<ISqlPathFolder>(manager)->NewElement());
     auto* ware = dynamic_cast<TWareElement*>(made.get());
     ASSERT_TRUE(ware);
-    ware->SetField(ware::WareName, QStringLiteral("火花塞"));
+    ware->SetField(QStringLiteral("WareName"), QStringLiteral("火花塞"));
     ware->SetID(TGUID::create());
     ASSERT_EQ(ware->Save(), 0);
     auto move = [&](const TGUID& room, int amount) {
@@ -83,3 +85,5 @@ TEST_F(WareWindow, TheDistributionNamesTheStoreRoomsHoldingStock)
 }
 
 }  // namespace
+
+}  // namespace WareWindowTestFile

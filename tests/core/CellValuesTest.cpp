@@ -3,6 +3,8 @@
 #include "core/CellValues.h"
 #include "core/DateTime.h"
 
+namespace CellValuesTestFile {
+
 namespace {
 
 using namespace CellFlags;
@@ -205,3 +207,5 @@ TEST(CellValuesTest, ValuesKeepTheirPayloadThroughCopiesAndMoves)
 }
 
 }  // namespace
+
+}  // namespace CellValuesTestFile

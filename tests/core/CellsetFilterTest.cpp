@@ -3,6 +3,8 @@
 #include "core/CellValues.h"
 #include "core/CellsetFilter.h"
 
+namespace CellsetFilterTestFile {
+
 namespace {
 
 using namespace CellFlags;
@@ -126,3 +128,5 @@ TEST(CellsetFilterTest, EveryOperator)
 }
 
 }  // namespace
+
+}  // namespace CellsetFilterTestFile

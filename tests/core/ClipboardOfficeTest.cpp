@@ -10,6 +10,8 @@
 #include "core/OfficeHelpers.h"
 #include "platform/MsgBox.h"
 
+namespace ClipboardOfficeTestFile {
+
 namespace {
 
 TEST(ClipboardHelpersTest, FormatRegistry)
@@ -197,3 +199,5 @@ TEST_F(OfficeTest, FailedOpeningIsAFailure)
 }
 
 }  // namespace
+
+}  // namespace ClipboardOfficeTestFile

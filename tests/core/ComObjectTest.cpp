@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace ComObjectTestFile {
+
 namespace {
 struct IFoo : IInterface {
     ZELVO_INTERFACE(IInterface, "{3F1C2A10-0000-4000-8000-000000000001}");
@@ -112,3 +114,5 @@ TEST(Guid, TextFormIsBracedUpperCaseAndParserIsStrict)
     EXPECT_TRUE(TGUID().isNull());
     EXPECT_NE(TGUID::create(), TGUID::create());
 }
+
+}  // namespace ComObjectTestFile

@@ -6,6 +6,8 @@
 #include "core/DateTime.h"
 #include "core/Errors.h"
 
+namespace DateTimeCurrencyTestFile {
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -319,3 +321,5 @@ TEST(DateTime, QtConversionAndInjectedClock)
 }
 
 }  // namespace
+
+}  // namespace DateTimeCurrencyTestFile

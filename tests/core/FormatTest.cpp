@@ -6,6 +6,8 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 
+namespace FormatTestFile {
+
 namespace {
 
 struct FormatCase {
@@ -58,8 +60,8 @@ TEST(Format, DelphiSpecifiers)
         {"%d(%2.0f%%)", {3, 37.5}, "3(38%)"},
         {"%n", {1234567.891}, "1,234,567.89"},
         {"%.0n", {-1234.5}, "-1,235"},
-        {"%m", {1234.5}, "1,234.50"},
-        {"%m", {Currency::fromRaw(-123456789)}, "-12,345.68"},
+        {"%m", {1234.5}, "¥1,234.50"},
+        {"%m", {Currency::fromRaw(-123456789)}, "-¥12,345.68"},
         {"%f", {Currency::fromRaw(5)}, "0.00"},
         {"%.4f", {Currency::fromRaw(-5)}, "-0.0005"},
         {"%e", {1000.0}, "1.00000000000000E+003"},
@@ -322,3 +324,5 @@ TEST(FloatToDecimal, FifteenDigitTextThenHalfAwayFromZero)
 }
 
 }  // namespace
+
+}  // namespace FormatTestFile

@@ -7,6 +7,8 @@
 #include "core/Errors.h"
 #include "core/HtmlHelpers.h"
 
+namespace HtmlHelpersTestFile {
+
 namespace {
 
 using namespace CellFlags;
@@ -205,3 +207,5 @@ TEST(HtmlHelpersTest, HtmlFromDataKeepsPlainFormattingOnly)
         EXPECT_EQ(HtmlAllowListed(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
     }
 }
+
+}  // namespace HtmlHelpersTestFile

@@ -2,6 +2,8 @@
 
 #include "core/JCalc.h"
 
+namespace JCalcTestFile {
+
 namespace {
 
 // A formula and what the calculator answers: its value, or nullptr when it
@@ -136,3 +138,5 @@ TEST(JCalc, AmountTextsAreReadExactlyInTheirUnit)
 }
 
 }  // namespace
+
+}  // namespace JCalcTestFile

@@ -2,6 +2,8 @@
 
 #include "core/MD5.h"
 
+namespace MD5TestFile {
+
 namespace {
 
 struct HexCase {
@@ -67,3 +69,5 @@ TEST(MD5, DigestFormsAndIncrementalUpdates)
     for (int i = 0; i < 1000; i += 7) md5->Update(thousand.constData() + i, std::min(7, 1000 - i));
     EXPECT_EQ(md5->GetDigestHex().toLower(), QStringLiteral("398533d48111e9f664b1f64cb10c4b63"));
 }
+
+}  // namespace MD5TestFile

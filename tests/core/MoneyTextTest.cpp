@@ -3,6 +3,8 @@
 #include "core/Errors.h"
 #include "core/MoneyText.h"
 
+namespace MoneyTextTestFile {
+
 namespace {
 
 Currency money(const char* text) { return *Currency::fromString(QString::fromLatin1(text)); }
@@ -87,3 +89,5 @@ TEST(MoneyTextTest, PercentAndZeroPadding)
 }
 
 }  // namespace
+
+}  // namespace MoneyTextTestFile

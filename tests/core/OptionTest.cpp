@@ -7,6 +7,8 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
+namespace OptionTestFile {
+
 namespace {
 
 const QString kRoot = QStringLiteral("SOFTWARE\\Brightloom\\Zelvo\\12");
@@ -188,3 +190,5 @@ TEST_F(TOptionTest, TheGlobalStore)
     SetOption(nullptr);
     EXPECT_EQ(Option(), nullptr);
 }
+
+}  // namespace OptionTestFile

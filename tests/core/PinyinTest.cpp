@@ -5,6 +5,8 @@
 #include "core/AnsiCodePage.h"
 #include "core/Pinyin.h"
 
+namespace PinyinTestFile {
+
 namespace {
 
 struct InitialCase {
@@ -97,3 +99,5 @@ TEST(AnsiCodePageTest, RoundTripsChineseAndReplacesWhatGbkLacks)
 }
 
 }  // namespace
+
+}  // namespace PinyinTestFile

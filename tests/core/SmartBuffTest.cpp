@@ -5,6 +5,8 @@
 #include "core/Clock.h"
 #include "core/SmartBuff.h"
 
+namespace SmartBuffTestFile {
+
 namespace {
 struct Owner {
     TSmartBuff* buff = nullptr;
@@ -105,3 +107,5 @@ TEST(SmartBuff, FailedComputationIsNotKept)
     EXPECT_EQ(b.GetInteger(&Owner::Value, &a), 42);
     EXPECT_EQ(b.GetInteger(&Owner::Value, &a), 42);
 }
+
+}  // namespace SmartBuffTestFile

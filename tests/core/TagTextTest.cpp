@@ -5,6 +5,8 @@
 
 #include "core/TagText.h"
 
+namespace TagTextTestFile {
+
 namespace {
 
 TEST(TagTextTest, GetAndExtract)
@@ -116,5 +118,7 @@ TEST(TagTextTest, PublishedProperties)
 }
 
 }  // namespace
+
+}  // namespace TagTextTestFile
 
 #include "TagTextTest.moc"

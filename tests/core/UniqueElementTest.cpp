@@ -3,6 +3,8 @@
 #include "core/Errors.h"
 #include "core/UniqueElement.h"
 
+namespace UniqueElementTestFile {
+
 namespace {
 // A loadable element whose load result and hooks are scripted.
 class Loadable : public TUniqueElement {
@@ -199,3 +201,5 @@ TEST(UniqueElement, LiveCountReturnsToZeroAfterReleases)
     EXPECT_EQ(plat::liveObjectCount(QStringLiteral("Holder")), 0);
     EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TInnerElementOp")), 0);
 }
+
+}  // namespace UniqueElementTestFile

@@ -6,6 +6,8 @@
 #include "core/TextUtils.h"
 #include "core/Units.h"
 
+namespace ValueUtilsTestFile {
+
 namespace {
 
 QString text(TDateTime dt) { return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), dt); }
@@ -136,3 +138,5 @@ TEST(TextUtilsTest, SmallHelpers)
 }
 
 }  // namespace
+
+}  // namespace ValueUtilsTestFile

@@ -6,6 +6,8 @@
 #include "core/Format.h"
 #include "core/Variant.h"
 
+namespace VariantTestFile {
+
 namespace {
 
 const Variant kNull = Variant::Null();
@@ -328,3 +330,5 @@ TEST(Variant, ShortAndLongTextsBehaveAlike)
 }
 
 }  // namespace
+
+}  // namespace VariantTestFile

@@ -13,6 +13,8 @@
 #include "core/SystemState.h"
 #include "core/WindowHelpers.h"
 
+namespace WindowHelpersTestFile {
+
 namespace {
 
 TEST(WindowHelpersTest, ARectangleIsBroughtIntoTheArea)
@@ -184,3 +186,5 @@ TEST(SystemStateTest, WorkOfflineAndDataFolder)
 }
 
 }  // namespace
+
+}  // namespace WindowHelpersTestFile

@@ -7,6 +7,8 @@
 #include "core/Interfaces.h"
 #include "core/XmlOps.h"
 
+namespace XmlOpsTestFile {
+
 namespace {
 
 // A stored object with named string attributes; hands out both XML operations.
@@ -334,3 +336,5 @@ TEST(XmlOps, NodeFormsLeaveOutWhatXmlCannotHold)
         EXPECT_EQ(XmlCarriableText(c.in), c.kept);
     }
 }
+
+}  // namespace XmlOpsTestFile

@@ -7,6 +7,8 @@
 #include "core/Errors.h"
 #include "core/Product.h"
 
+namespace AccountBookInfoTestFile {
+
 namespace {
 
 class BookInfo : public TestBook {
@@ -110,3 +112,5 @@ TEST_F(SqliteBookInfo, ConnectingGivesNothingForWhatIsNoBook)
     EXPECT_FALSE(program->ConnectAccountBookInfo(missing, QString(), QString(), missing.mid(5), nullptr));
     EXPECT_FALSE(QFile::exists(missing.mid(5)));  // opening never creates a book
 }
+
+}  // namespace AccountBookInfoTestFile

@@ -23,8 +23,11 @@ inline constexpr TGUID kRightGroup = TGUID::literal("{0D5E2B7C-41A8-4F63-9B2E-7C
 // PathIID).
 inline constexpr TGUID kKindGUID = TGUID::literal("{5B0C7E21-93D4-4A6F-8E12-6C4D2F0B9A37}");
 
-// Positions in the kind's column list.
-enum Column { cPathIID, cStatus, cComments, cEstablishTime, cModifiedTime, cSN, cName, cBuiltIn };
+// The kind's columns by name.
+inline const QString cPathIID = QStringLiteral("PathIID"), cStatus = QStringLiteral("Status"),
+                     cComments = QStringLiteral("Comments"), cEstablishTime = QStringLiteral("EstablishTime"),
+                     cModifiedTime = QStringLiteral("ModifiedTime"), cSN = QStringLiteral("SN"),
+                     cName = QStringLiteral("KindName"), cBuiltIn = QStringLiteral("Inherited");
 
 // The test kind (below).
 inline const TBaseElementKind* TestKind();
@@ -70,7 +73,7 @@ inline TBaseElementKind MakeKind()
     TBaseColumn name{QStringLiteral("KindName"), TBaseColumnType::Text, QStringLiteral("档案名称"), 12};
     name.Required = true;
     name.Unique = true;
-    k.Columns << sn << name << RecordColumn(TBaseColumnRole::BuiltIn, QStringLiteral("Inherited"));
+    k.Columns << sn << name << RecordColumn(TBaseColumnRole::BuiltIn, cBuiltIn);
     k.CaptionColumn = cName;
     k.FolderTable = QStringLiteral("EDepartmentFolder");
     k.ManagerIID = kKindGUID;

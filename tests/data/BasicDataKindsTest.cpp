@@ -6,6 +6,8 @@
 #include "core/Format.h"
 #include "data/BaseElementKind.h"
 
+namespace BasicDataKindsTestFile {
+
 namespace {
 
 class BasicDataKindTables : public TestBook {
@@ -45,3 +47,5 @@ TEST_P(BasicDataKindTables, EveryFolderTableHasTheFolderShapeAndNoOtherExists)
 }
 
 }  // namespace
+
+}  // namespace BasicDataKindsTestFile

@@ -7,6 +7,8 @@
 #include "core/Product.h"
 #include "db/DbTypes.h"
 
+namespace BookSchemaTestFile {
+
 using namespace zelvo::schema;
 
 namespace {
@@ -257,3 +259,5 @@ TEST_P(BookSchema, EveryFunctionTheProgramCallsIsInTheBook)
 }
 
 }  // namespace
+
+}  // namespace BookSchemaTestFile

@@ -14,6 +14,8 @@
 #include "db/SqliteEngine.h"
 #include "schema/BookUpgrade.h"
 
+namespace BookUpgradeTestFile {
+
 using namespace zelvo::schema;
 
 namespace {
@@ -248,3 +250,5 @@ TEST(BookUpgradeSteps, TheNewestStepDescribesTheSchemaFiles)
 }
 
 }  // namespace
+
+}  // namespace BookUpgradeTestFile

@@ -1,6 +1,8 @@
 #include "Recording.h"
 #include "TestBook.h"
 
+namespace ConnectionBuildersTestFile {
+
 namespace {
 
 TMsSqlTunnelBuilder builder(int kind, const QString& port)
@@ -130,3 +132,5 @@ TEST_F(PostgresBuilders, ServerBookOpensThroughTheBuilders)
 }
 
 }  // namespace
+
+}  // namespace ConnectionBuildersTestFile

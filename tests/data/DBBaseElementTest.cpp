@@ -5,6 +5,8 @@
 #include "core/InterfaceList.h"
 #include "interfaces/ListInterfaces.h"
 
+namespace DBBaseElementTestFile {
+
 using namespace basekind;
 
 namespace {
@@ -375,3 +377,5 @@ TEST_F(DBBaseElement, BindingCopyingAndAFreshOperationAfterUnbinding)
     EXPECT_EQ(copy->FieldText(cSN), QStringLiteral("0001"));
     EXPECT_TRUE(SameObject(copy->GetAccountBook().get(), book.get()));
 }
+
+}  // namespace DBBaseElementTestFile

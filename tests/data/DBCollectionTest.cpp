@@ -2,6 +2,8 @@
 #include "data/opclass/CollectionOP.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 
+namespace DBCollectionTestFile {
+
 using namespace listfix;
 
 namespace {
@@ -290,3 +292,5 @@ TEST_F(DBCollection, ADeletedVoucherLeavesTheListsThatShowIt)
 }
 
 }  // namespace
+
+}  // namespace DBCollectionTestFile

@@ -5,6 +5,8 @@
 #include "data/opclass/CollectionOP.h"
 #include "framework/opclass/ManagerOP.h"
 
+namespace DBManagersTestFile {
+
 using namespace listfix;
 
 namespace {
@@ -390,3 +392,5 @@ TEST_F(DBManagers, DatabaseManagerSearchesAllItsChildren)
 }
 
 }  // namespace
+
+}  // namespace DBManagersTestFile

@@ -5,6 +5,8 @@
 #include "data/opclass/FolderChildCollections.h"
 #include "framework/opclass/FolderOp.h"
 
+namespace DBPathFolderTestFile {
+
 using namespace folderkind;
 
 namespace {
@@ -270,3 +272,5 @@ TEST_P(DBPathFolderTest, TheFirstRecordOfAnEmptyFolderBringsTheColumns)
 }
 
 }  // namespace
+
+}  // namespace DBPathFolderTestFile

@@ -5,6 +5,8 @@
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/LIstItemCollection.h"
 
+namespace DBVoucherTestFile {
+
 namespace {
 
 class DBVoucher : public VoucherBook {
@@ -183,11 +185,14 @@ TEST_F(DBVoucher, RightsDecideBetweenTheWorkingAndTheNoRightOperation)
     ComPtr<TGuardedTestVoucher> draft = stored<TGuardedTestVoucher>(-1);
     EXPECT_TRUE(capabilitiesOf(draft.get()) == (Capabilities{NoRight, NoRight, None, None, None, NoRight, NoRight}));
 
-    // Edit, post and invalidate are right 2; delete maps to no right at all.
+    // Edit and post are right 2, invalidate right 3; delete maps to no
+    // right at all.
     user->rights = {2};
     user->asked.clear();
     EXPECT_EQ(answerOf(draft.get(), draft->GetPostAble()), Sql);
     EXPECT_EQ(answerOf(draft.get(), draft->GetEditable()), Sql);
+    EXPECT_EQ(answerOf(draft.get(), draft->GetInValidAble()), NoRight);
+    user->rights = {3};
     EXPECT_EQ(answerOf(draft.get(), draft->GetInValidAble()), Sql);
     EXPECT_EQ(answerOf(draft.get(), draft->GetDelAble()), NoRight);
     user->allRights = true;
@@ -204,9 +209,9 @@ TEST_F(DBVoucher, RightsDecideBetweenTheWorkingAndTheNoRightOperation)
     EXPECT_EQ(draft->Delete(false), 1);
     EXPECT_EQ(rowStatus(draft->GetID()), -1);
 
-    // Posted: recheck is right 3, red reversal right 2.
+    // Posted: recheck is right 4, red reversal right 2.
     ComPtr<TGuardedTestVoucher> posted = stored<TGuardedTestVoucher>(0);
-    user->rights = {3};
+    user->rights = {4};
     EXPECT_EQ(answerOf(posted.get(), posted->GetRecheckAble()), Sql);
     EXPECT_EQ(answerOf(posted.get(), posted->GetRedable()), NoRight);
 
@@ -224,6 +229,13 @@ TEST_F(DBVoucher, RightsDecideBetweenTheWorkingAndTheNoRightOperation)
     EXPECT_EQ(answerOf(unguarded.get(), unguarded->GetRecheckAble()), Sql);
 }
 
+// Both undo codes ask the same right; the voucher here answers the code
+// itself, so which of the two was asked shows.
+class TCodeAskingVoucher : public TGuardedTestVoucher {
+public:
+    int GetRightIndex(uint8_t operationCode) override { return operationCode; }
+};
+
 TEST_F(DBVoucher, UndoingARecheckAsksWhoRechecked)
 {
     user->allRights = false;
@@ -233,10 +245,10 @@ TEST_F(DBVoucher, UndoingARecheckAsksWhoRechecked)
         bool byCurrentUser;
         int rightAsked;
     };
-    const Case cases[] = {{"own recheck", true, true, 4}, {"another's", true, false, 5}, {"no log row", false, false, 5}};
+    const Case cases[] = {{"own recheck", true, true, 6}, {"another's", true, false, 7}, {"no log row", false, false, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ComPtr<TGuardedTestVoucher> v = stored<TGuardedTestVoucher>(1);
+        ComPtr<TCodeAskingVoucher> v = stored<TCodeAskingVoucher>(1);
         if (c.logRow) recheckLogBy(v->GetID(), c.byCurrentUser ? user->GetID() : TGUID::create());
         user->asked.clear();
         EXPECT_EQ(answerOf(v.get(), v->GetUnCheckAble()), NoRight);
@@ -247,7 +259,7 @@ TEST_F(DBVoucher, UndoingARecheckAsksWhoRechecked)
 TEST_F(DBVoucher, RightNumbersOfTheOperationCodes)
 {
     ComPtr<TTestVoucher> v(new TTestVoucher);
-    const int expected[] = {0, 1, 2, 2, 2, 3, 4, 5, 2, -1, 2, -1, -1};
+    const int expected[] = {0, 1, 2, 3, 2, 4, 5, 5, 2, -1, 2, -1, -1};
     for (int code = 0; code < 13; ++code) EXPECT_EQ(v->GetRightIndex(uint8_t(code)), expected[code]) << code;
     EXPECT_EQ(v->GetRightIndex(255), -1);
 }
@@ -613,3 +625,5 @@ TEST_P(DBVoucher, DeletingTakesTheVoucherOutOfItsLists)
     EXPECT_EQ(view->syncs, 1);
     point->Unadvise(view.get());
 }
+
+}  // namespace DBVoucherTestFile

@@ -10,6 +10,8 @@
 #include "data/FmOption.h"
 #include "platform/MsgBox.h"
 
+namespace FmOptionTestFile {
+
 namespace {
 
 class OptionsForm : public ::testing::Test {
@@ -85,3 +87,5 @@ TEST_F(OptionsForm, ApplyAndOKStoreTheAddressCancelDoesNot)
     EXPECT_EQ(program->GetOption()->GetDefaultUNC(), QStringLiteral("SRV:other|Books"));
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
+
+}  // namespace FmOptionTestFile

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace LiteralMakersTestFile {
+
 namespace {
 
 class LiteralMakers : public TestBook {
@@ -219,3 +221,5 @@ TEST_P(LiteralMakers, ValuesComeBackAsTheyWentInOrAreRefused)
 }
 
 }  // namespace
+
+}  // namespace LiteralMakersTestFile

@@ -2,6 +2,8 @@
 #include "core/Format.h"
 #include "data/LogItems.h"
 
+namespace LogItemsTestFile {
+
 namespace {
 
 class LogItems : public AdoBook {
@@ -78,3 +80,5 @@ TEST_P(LogItems, NullColumnsAndMarkupInNames)
     EXPECT_EQ(item(other, kNewLogKind)->GetHtml(),
               QStringLiteral("<A style=\"COLOR: Black\" title=\"2011-08-03 09:05:07\">制单:&lt;b&gt;x&lt;/b&gt;</A>"));
 }
+
+}  // namespace LogItemsTestFile

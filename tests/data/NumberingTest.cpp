@@ -3,6 +3,8 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 
+namespace NumberingTestFile {
+
 namespace {
 
 // A voucher table of the shape numbering reads: IID, Status, SN.
@@ -223,3 +225,5 @@ TEST_P(Numbering, NumbersCompareWithoutCaseThroughTheIndex)
     voucher(QStringLiteral("RK2011-8-11-1"));
     EXPECT_EQ(VarToStr(conn->QueryValue(dayCount)), QStringLiteral("1"));
 }
+
+}  // namespace NumberingTestFile

@@ -8,6 +8,8 @@
 #include "core/Clock.h"
 #include "core/InterfaceList.h"
 
+namespace SQLSVRADOConnTestFile {
+
 using plat::db::DbError;
 
 namespace {
@@ -416,3 +418,5 @@ TEST_P(DataConn, KeepAliveOncePerInterval)
 }
 
 }  // namespace
+
+}  // namespace SQLSVRADOConnTestFile

@@ -9,6 +9,8 @@
 #include "core/Format.h"
 #include "data/SqlText.h"
 
+namespace SeveralUsersTestFile {
+
 namespace {
 
 class SeveralUsers : public TestBook {};
@@ -130,3 +132,5 @@ TEST_F(PostgresSeveralUsers, ConnectionEndedByTheServerIsReportedLostAndTheKeepA
 }
 
 }  // namespace
+
+}  // namespace SeveralUsersTestFile

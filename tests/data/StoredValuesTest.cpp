@@ -1,6 +1,8 @@
 #include "AdoBookFixture.h"
 #include "core/Format.h"
 
+namespace StoredValuesTestFile {
+
 namespace {
 
 class StoredValues : public AdoBook {
@@ -113,3 +115,5 @@ TEST_P(StoredValues, ByIIDAndTheRowAnIIDCreates)
     // Without an IID it goes by the name.
     EXPECT_TRUE(book->GetVarField(TGUID(), QStringLiteral("测试产品"), false));
 }
+
+}  // namespace StoredValuesTestFile

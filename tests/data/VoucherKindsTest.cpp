@@ -5,6 +5,8 @@
 #include "data/VoucherFixture.h"
 #include "data/opclass/SQLVoucherOP.h"
 
+namespace VoucherKindsTestFile {
+
 namespace {
 
 // A kind that moves stock and numbers by month: a description of its table
@@ -203,3 +205,5 @@ TEST_F(RegisteredVoucherKinds, NumbersFollowTheKindsForm)
 }
 
 }  // namespace
+
+}  // namespace VoucherKindsTestFile

@@ -15,6 +15,8 @@
 #include "db/Routines.h"
 #include "db/SqliteEngine.h"
 
+namespace ConnectionTestFile {
+
 using namespace plat::db;
 
 namespace {
@@ -549,3 +551,5 @@ TEST_P(EngineBook, ContextInfoMarksTheSessionWhereTheEngineHasASessionList)
 }
 
 }  // namespace
+
+}  // namespace ConnectionTestFile

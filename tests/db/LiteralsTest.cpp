@@ -8,6 +8,8 @@
 #include "db/Engine.h"
 #include "db/Literals.h"
 
+namespace LiteralsTestFile {
+
 using namespace plat::db;
 
 namespace {
@@ -103,3 +105,5 @@ TEST(DateFunctions, DateAddMovesByParts)
 }
 
 }  // namespace
+
+}  // namespace LiteralsTestFile

@@ -14,6 +14,8 @@
 #include "TestServer.h"
 #include "db/Connection.h"
 
+namespace PostgresConnectionTestFile {
+
 using namespace plat::db;
 
 namespace {
@@ -274,3 +276,5 @@ TEST_F(PostgresBook, StopEndsConnectingToASilentServer)
 }
 
 }  // namespace
+
+}  // namespace PostgresConnectionTestFile

@@ -15,6 +15,8 @@
 #include "db/SqliteEngine.h"
 #include "db/TestServer.h"
 
+namespace SqliteConnectionTestFile {
+
 using namespace plat::db;
 
 namespace {
@@ -267,3 +269,5 @@ TEST_F(SqliteBook, StatementsRunIntoATimeout)
 }
 
 }  // namespace
+
+}  // namespace SqliteConnectionTestFile

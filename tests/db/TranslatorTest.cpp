@@ -5,6 +5,8 @@
 #include "db/DbTypes.h"
 #include "db/StatementTranslator.h"
 
+namespace TranslatorTestFile {
+
 using namespace plat::db;
 
 namespace {
@@ -355,3 +357,5 @@ TEST(Translator, CacheStaysBoundedAndKeepsStatementsInUse)
 }
 
 }  // namespace
+
+}  // namespace TranslatorTestFile

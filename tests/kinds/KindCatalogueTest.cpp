@@ -19,6 +19,8 @@
 #include "product/ZelvoRights.h"
 #include "schema/BookSchema.h"
 
+namespace KindCatalogueTestFile {
+
 namespace {
 
 const TVoucherKind* registeredVoucherKind(const TGUID& id)
@@ -82,6 +84,40 @@ protected:
             EXPECT_TRUE(runs(Format(QStringLiteral("select Count(%s) from %s where 1=0"), {column, table})))
                 << table.toStdString() << "." << column.toStdString();
     }
+    // The book's table is the kind's declaration: every declared column and
+    // no other but the identity and the stamps the table keeps itself (the
+    // order of use, the time of change); the caption and every list column
+    // name a declared one.
+    void expectDeclaredTable(TDBBaseElement* record)
+    {
+        const TBaseElementKind* kind = record->Kind();
+        const QString sql = postgres() ? QStringLiteral(
+                                             "select column_name from information_schema.columns where "
+                                             "table_schema=current_schema() and table_name=lower('%1')")
+                                       : QStringLiteral("select name from pragma_table_info('%1')");
+        QStringList table;
+        ASSERT_EQ(conn->QueryStrings(sql.arg(kind->Table), table), S_OK);
+        ASSERT_FALSE(table.isEmpty()) << kind->Table.toStdString();
+        QStringList declared{QStringLiteral("IID")};
+        const QStringList stamps{QStringLiteral("FREQUENCY"), QStringLiteral("MODIFIEDTIME")};
+        for (const TBaseColumn& c : kind->Columns) declared << c.Name.toUpper();
+        for (const QString& c : declared) {
+            EXPECT_TRUE(table.contains(c, Qt::CaseInsensitive))
+                << kind->Table.toStdString() << " lacks " << c.toStdString();
+        }
+        for (const QString& c : table) {
+            EXPECT_TRUE(declared.contains(c.toUpper()) || stamps.contains(c.toUpper()))
+                << kind->Table.toStdString() << "." << c.toStdString() << " is not declared";
+        }
+        if (!kind->CaptionColumn.isEmpty()) {
+            EXPECT_TRUE(record->HasField(kind->CaptionColumn));
+        }
+        for (const TBaseListColumn& c : kind->ListColumns) {
+            if (!c.Column.isEmpty()) {
+                EXPECT_TRUE(record->HasField(c.Column)) << c.Column.toStdString();
+            }
+        }
+    }
     bool hasColumn(const QString& table, const QString& column)
     {
         return runs(Format(QStringLiteral("select Count(%s) from %s where 1=0"), {column, table}));
@@ -143,6 +179,16 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
         ComPtr<IInterface> element =
             row.ElementClass ? MakeZelvoElement(QLatin1String(row.ElementClass), TGUID()) : nullptr;
         if (row.ElementClass) { EXPECT_TRUE(element) << row.ElementClass; }
+        // Its elements ask the catalogue's right of each operation in its
+        // own group.
+        TRightMap family{};
+        if (element && KindRightMap(row, family)) {
+            ComPtr<IAuthorityAble> guarded = query<IAuthorityAble>(element);
+            ASSERT_TRUE(guarded) << "the kind's elements are not guarded";
+            EXPECT_EQ(guarded->GetAuthorityIID(), row.ID);
+            for (int code = 0; code < 256; ++code)
+                EXPECT_EQ(guarded->GetRightIndex(uint8_t(code)), OperationRight(family, uint8_t(code))) << code;
+        }
         // Its table and every declared column exist, read by its statements.
         if (row.Family == TKindFamily::Voucher) {
             const TVoucherKind* kind = registeredVoucherKind(row.ID);
@@ -153,16 +199,15 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
             EXPECT_EQ(kind->AuthorityIID, row.RightSlot >= 0 ? row.ID : TGUID());
             if (auto* v = dynamic_cast<TDBVoucher*>(element.get())) { EXPECT_EQ(v->Kind(), kind); }
         } else if (auto* record = dynamic_cast<TDBBaseElement*>(element.get())) {
-            QStringList columns;
-            for (const TBaseColumn& c : record->Kind()->Columns) columns << c.Name;
-            expectColumns(record->Kind()->Table, columns);
+            expectDeclaredTable(record);
         }
         // The book holds its top object, which loads.
         if (row.ManagerClass && row.ShownWithRightOf == TKind::None) {
             ComPtr<IInterface> top = book->ResolvePath(row.ID.toString());
             ASSERT_TRUE(top) << "no top object";
-            if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(top))
+            if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(top)) {
                 EXPECT_EQ(sync->Synchronize(0, nullptr), 0) << "its list does not open";
+            }
         }
         // The navigator shows it where its groups name it.
         if (named.contains(row.ID)) { EXPECT_TRUE(shown.contains(row.ID)) << "not in the navigator"; }
@@ -171,19 +216,24 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
             ComPtr<IInterface> folder = book->ResolvePath(
                 QStringLiteral("%1.folders[%2]").arg(row.ID.toString(), row.DraftsFolder.toString()));
             ASSERT_TRUE(folder) << "no drafts folder";
-            if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(folder))
+            if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(folder)) {
                 EXPECT_EQ(sync->Synchronize(0, nullptr), 0);
+            }
             EXPECT_TRUE(drafts.contains(row.DraftsFolder)) << "the drafts node does not hold it";
         }
     }
     EXPECT_EQ(groups, kRightGroupCount);
     EXPECT_EQ(int(ZelvoRightGroups().size()), kRightGroupCount);
-    // The other classes the book makes by name.
+    // The other classes the book makes by name; a basic-data element's
+    // table is its declaration too.
     for (const TKindClass& other : KindClasses()) {
         if (!other.Built) continue;
         const QString name = QLatin1String(other.ClassName);
         EXPECT_TRUE(other.Role == TClassRole::List ? IsZelvoListClass(name) : IsZelvoElementClass(name))
             << other.ClassName;
+        if (other.Role != TClassRole::Element) continue;
+        ComPtr<IInterface> element = MakeZelvoElement(name, TGUID());
+        if (auto* record = dynamic_cast<TDBBaseElement*>(element.get())) expectDeclaredTable(record);
     }
 }
 
@@ -225,6 +275,52 @@ TEST_P(KindCatalogue, AClosingRightAfterLogInStampsEveryVoucherKind)
 }
 
 ZELVO_ON_BOTH_ENGINES(KindCatalogue);
+
+// Each operation asks the right its group names for it, in every group of
+// the catalogue that answers by the operation table.
+TEST(KindRights, AnOperationAsksTheRightOfItsName)
+{
+    struct Case {
+        TRightMap family;
+        uint8_t code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {TRightMap::Voucher, 0, "查阅"},
+        {TRightMap::Voucher, 1, "新建"},
+        {TRightMap::Voucher, 2, "编辑"},
+        {TRightMap::Voucher, 3, "作废"},
+        {TRightMap::Voucher, 4, "编辑"},
+        {TRightMap::Voucher, 5, "复核"},
+        {TRightMap::Voucher, 6, "反核"},
+        {TRightMap::Voucher, 7, "反核"},
+        {TRightMap::Voucher, 8, "编辑"},
+        {TRightMap::Voucher, 10, "编辑"},
+        {TRightMap::BasicData, 1, "新建"},
+        {TRightMap::BasicData, 2, "编辑(禁启用)"},
+        {TRightMap::BasicData, 9, "删除"},
+        {TRightMap::BasicData, 15, "查看禁用"},
+        {TRightMap::UserAccount, 0, "查阅"},
+        {TRightMap::UserAccount, 9, "删除"},
+        {TRightMap::UserAccount, 11, "修改权限(停启用)"},
+        {TRightMap::UserAccount, 13, "修改密码"},
+    };
+    int checked = 0;
+    for (const TKindRow& row : KindRows()) {
+        TRightMap family{};
+        if (row.RightSlot < 0 || !KindRightMap(row, family)) continue;
+        SCOPED_TRACE(caption(row).toStdString());
+        const QStringList names = ZelvoRightGroups().at(size_t(row.RightSlot)).RightNames;
+        for (const Case& c : cases) {
+            if (c.family != family) continue;
+            EXPECT_EQ(names.value(OperationRight(family, c.code)), QString::fromUtf8(c.name)) << int(c.code);
+            ++checked;
+        }
+        // No operation asks beyond the group's names.
+        for (int code = 0; code < 256; ++code) EXPECT_LT(OperationRight(family, uint8_t(code)), names.size()) << code;
+    }
+    EXPECT_GT(checked, 0);
+}
 
 // The missing-registration messages while the object lives, kept from the
 // handler that fails a test on them.
@@ -308,3 +404,5 @@ TEST(KindRegistration, AFieldTheKindDoesNotHaveStopsADebugBuild)
 }
 
 }  // namespace
+
+}  // namespace KindCatalogueTestFile

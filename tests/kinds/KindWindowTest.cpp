@@ -12,6 +12,8 @@
 #include "interfaces/KindCatalogue.h"
 #include "ui/MainWindowTestSupport.h"
 
+namespace KindWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -63,3 +65,5 @@ TEST_F(KindWindow, EveryBuiltKindsTaskBarButtonOpensItsEntryForm)
 }
 
 }  // namespace
+
+}  // namespace KindWindowTestFile

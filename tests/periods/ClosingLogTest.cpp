@@ -7,6 +7,8 @@
 #include "product/ProductBookFixture.h"
 #include "product/ZelvoLookups.h"
 
+namespace ClosingLogTestFile {
+
 namespace {
 
 class ClosingLog : public ProductBook {
@@ -95,3 +97,5 @@ TEST(ClosingLogRows, ColumnsOfAPeriod)
 ZELVO_ON_BOTH_ENGINES(ClosingLog);
 
 }  // namespace
+
+}  // namespace ClosingLogTestFile

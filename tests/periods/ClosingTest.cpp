@@ -15,6 +15,8 @@
 #include "product/ZelvoVoucher.h"
 #include "ZelvoKinds.h"
 
+namespace ClosingTestFile {
+
 namespace {
 
 const TGUID kWare = TGUID::literal("{A1000000-0000-4000-8000-000000000001}");
@@ -479,3 +481,5 @@ TEST_P(ClosedMonthVouchers, RecheckIsRefusedAndRedReversalIsNot)
         EXPECT_EQ(stored(red.get(), "Status"), QStringLiteral("-3"));
     }
 }
+
+}  // namespace ClosingTestFile

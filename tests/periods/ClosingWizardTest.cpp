@@ -17,6 +17,8 @@
 #include "ZelvoKinds.h"
 #include "product/ProductBookFixture.h"
 
+namespace ClosingWizardTestFile {
+
 namespace {
 
 TEST(ClosingMonthRule, TenToSixtyTwoDaysAfterOrFiveBefore)
@@ -113,3 +115,5 @@ TEST_P(ClosingWizard, CancellingAsksFirst)
 ZELVO_ON_BOTH_ENGINES(ClosingWizard);
 
 }  // namespace
+
+}  // namespace ClosingWizardTestFile

@@ -6,6 +6,8 @@
 
 #include "platform/EventPump.h"
 
+namespace EventPumpTestFile {
+
 namespace {
 
 void typeKey(QWidget& w)
@@ -49,3 +51,5 @@ TEST(EventPump, PumpRunsPendingEventsButNotFromInsideItself)
 }
 
 }  // namespace
+
+}  // namespace EventPumpTestFile

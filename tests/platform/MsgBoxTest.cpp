@@ -7,6 +7,8 @@
 
 #include "platform/MsgBox.h"
 
+namespace MsgBoxTestFile {
+
 namespace {
 
 struct ButtonCase {
@@ -95,3 +97,5 @@ TEST(MsgBox, RealBoxShowsTheFlagsAndAnswersWithTheClickedButton)
 }
 
 }  // namespace
+
+}  // namespace MsgBoxTestFile

@@ -7,6 +7,8 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
+namespace RegistryTestFile {
+
 using namespace plat;
 
 namespace {
@@ -353,3 +355,5 @@ TEST_F(RegistryTest, IniFileOnAMissingFile)
     plain.close();
     EXPECT_FALSE(blocked.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")));
 }
+
+}  // namespace RegistryTestFile

@@ -7,6 +7,8 @@
 
 #include "platform/WindowDisabler.h"
 
+namespace WindowDisablerTestFile {
+
 namespace {
 
 struct Windows {
@@ -61,3 +63,5 @@ TEST(WindowDisabler, AWindowClosedMeanwhileIsSkipped)
 }
 
 }  // namespace
+
+}  // namespace WindowDisablerTestFile

@@ -6,6 +6,8 @@
 
 #include "printing/MetafileList.h"
 
+namespace MetafileListTestFile {
+
 namespace {
 
 // A page whose content tells it apart: a line at y = n.
@@ -159,3 +161,5 @@ TEST(MetafileList, RewritingTheLastStoredPageReusesItsPlace)
     const QPicture expected = page(4);
     EXPECT_EQ(QByteArray(p.data(), p.size()), QByteArray(expected.data(), expected.size()));
 }
+
+}  // namespace MetafileListTestFile

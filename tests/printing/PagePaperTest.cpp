@@ -9,6 +9,8 @@
 #include "framework/opclass/ListTestSupport.h"
 #include "printing/Preview.h"
 
+namespace PagePaperTestFile {
+
 using namespace pdftest;
 
 namespace {
@@ -214,3 +216,5 @@ TEST_F(PagePaper, EveryTextStyleShowsWhenThePageIsRendered)
         top += band;
     }
 }
+
+}  // namespace PagePaperTestFile

@@ -15,6 +15,8 @@
 #include "printing/PageSetupDialogs.h"
 #include "printing/Preview.h"
 
+namespace PageSetupDialogTestFile {
+
 namespace {
 
 // Runs `step` on the modal dialog once it is shown.
@@ -173,3 +175,5 @@ TEST(PageSetupDialog, ThePreviewsOwnSetupAppliesToThePreview)
     EXPECT_EQ(preview.PaperHeight(), 1400);
     EXPECT_EQ(preview.MarginTop, 10);
 }
+
+}  // namespace PageSetupDialogTestFile

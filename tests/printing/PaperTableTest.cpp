@@ -2,6 +2,8 @@
 
 #include "printing/PaperTable.h"
 
+namespace PaperTableTestFile {
+
 TEST(PaperTable, ConversionsRoundHalvesToEven)
 {
     struct Case {
@@ -79,3 +81,5 @@ TEST(PaperTable, PaperOfASizeIsTheFirstMatch)
     };
     for (const Case& c : cases) EXPECT_EQ(PaperTypeOfSize(c.w, c.h, c.units), c.expected) << c.w << "x" << c.h;
 }
+
+}  // namespace PaperTableTestFile

@@ -4,6 +4,8 @@
 
 #include "printing/Preview.h"
 
+namespace PreviewDocumentTestFile {
+
 namespace {
 
 // Events of the preview, in order.
@@ -174,3 +176,5 @@ TEST(PreviewDocument, RemovingAndMovingPagesKeepTheCurrentPageSensible)
     EXPECT_EQ(preview.CurrentPage(), 0);
     EXPECT_TRUE(preview.Paper()->isHidden());
 }
+
+}  // namespace PreviewDocumentTestFile

@@ -8,6 +8,8 @@
 #include "printing/Preview.h"
 #include "printing/ThumbnailPreview.h"
 
+namespace PreviewViewTestFile {
+
 namespace {
 
 // A preview of five pages in a window of the given size.
@@ -153,3 +155,5 @@ TEST(PreviewView, ThumbnailsFollowThePagesAndTheCurrentPage)
     EXPECT_TRUE(v.preview.Paper()->isHidden());
     EXPECT_EQ(thumbs.count(), 0);
 }
+
+}  // namespace PreviewViewTestFile

@@ -8,6 +8,8 @@
 #include "PdfSupport.h"
 #include "printing/Preview.h"
 
+namespace PrinterTestFile {
+
 using namespace pdftest;
 
 namespace {
@@ -192,3 +194,5 @@ TEST_F(Printing, WithoutAPrinterNothingStarts)
     EXPECT_TRUE(events.isEmpty());
     EXPECT_EQ(p.State(), psIdle);
 }
+
+}  // namespace PrinterTestFile

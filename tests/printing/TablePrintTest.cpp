@@ -11,6 +11,8 @@
 #include "printing/Preview.h"
 #include "printing/TableDraw.h"
 
+namespace TablePrintTestFile {
+
 using namespace listtest;
 using namespace pdftest;
 
@@ -181,3 +183,5 @@ TEST(TablePrint, AListOverThreePagesRepeatsItsHeaderWithPageSums)
     }
     EXPECT_EQ(total, n);
 }
+
+}  // namespace TablePrintTestFile

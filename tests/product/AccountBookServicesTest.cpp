@@ -5,6 +5,8 @@
 #include "data/Recording.h"
 #include "ProductSession.h"
 
+namespace AccountBookServicesTestFile {
+
 namespace {
 
 // A product book on a fresh SQLite book, the program object installed. The
@@ -99,3 +101,5 @@ TEST_F(BookServices, TheInformationCentreAddressNamesBookComputerAndProgram)
                   program->GetID().toString());
     EXPECT_TRUE(info->GetBookIID().toString().startsWith(QLatin1Char('{')));
 }
+
+}  // namespace AccountBookServicesTestFile

@@ -26,6 +26,8 @@
 #include "product/ZelvoProgam.h"
 #include "support/PagePaperStubs.h"
 
+namespace AccountBookSessionTestFile {
+
 namespace {
 
 // Stands in for the log-in dialog while it lives: each showing answers with
@@ -963,3 +965,5 @@ TEST_P(Session, CachesLiveFromLoginToLogout)
     for (const TMenuItem& i : items) captions << i.Caption;
     EXPECT_EQ(captions, QStringList({"设置为默认帐套(&D)...", "-", "期末结帐(&P)...", "反结帐(&C)..."}));
 }
+
+}  // namespace AccountBookSessionTestFile

@@ -11,6 +11,8 @@
 #include "product/WareSet.h"
 #include "support/CurrencyText.h"
 
+namespace GoodsBookTestFile {
+
 namespace {
 
 constexpr TGUID kInPrice = TGUID::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
@@ -155,10 +157,11 @@ TEST_P(GoodsBook, TheDefaultProviderIsTheOnlyOneOrTheMarkedOne)
                       S_OK);
         }
         ComPtr<IProviderElement> p = zbook->GetDefaultProvider();
-        if (c.expected < 0)
+        if (c.expected < 0) {
             EXPECT_FALSE(p);
-        else
+        } else {
             EXPECT_EQ(p ? p->GetID() : TGUID(), ids[c.expected]);
+        }
     }
 }
 
@@ -372,3 +375,5 @@ TEST_P(GoodsBook, PurchasePriceColumnsAreMaskedWithoutTheRight)
 }
 
 }  // namespace
+
+}  // namespace GoodsBookTestFile

@@ -12,6 +12,8 @@
 #include "product/WareSet.h"
 #include "support/CurrencyText.h"
 
+namespace GoodsLineTestFile {
+
 namespace {
 
 // Lines bound to a book without a database: wares come from the stand-in
@@ -397,9 +399,9 @@ TEST_F(Lines, ChecksGiveTheKindsHintsAndMarks)
     const Case cases[] = {
         // Inbound prices around the average order price 10.
         {"TInAdvWareRow", "1", "11", 5, "", 0x20010000},
-        {"TInAdvWareRow", "1", "11.0001", 5, "价格超过平均订货价格(10.00)10%\r\n请核实价格", 0x20010040},
+        {"TInAdvWareRow", "1", "11.0001", 5, "价格超过平均订货价格(¥10.00)10%\r\n请核实价格", 0x20010040},
         {"TInAdvWareRow", "1", "8", 5, "", 0x20010000},
-        {"TInAdvWareRow", "1", "7.9999", 5, "价格低于平均订货价格(10.00)80%\r\n请核实价格", 0x20010020},
+        {"TInAdvWareRow", "1", "7.9999", 5, "价格低于平均订货价格(¥10.00)80%\r\n请核实价格", 0x20010020},
         {"TInAdvWareRow", "1", "-0.0001", 5, "价格不能为负数", 0x20010040},
         {"TInAdvWareRow", "0", "10", 4, "数量不能为0", 0x44010040},
         {"TInAdvWareRow", "1", "10", 3, "单位不正确", 0x10000020, true, "箱"},
@@ -409,7 +411,7 @@ TEST_F(Lines, ChecksGiveTheKindsHintsAndMarks)
         {"TInAdvWareRow", "1", "10", 1, "", 0x10800000, false},
         {"TInAdvWareRow", "1", "10", 5, "", 0x20000000, false},
         // Outbound: stock 3, prices against R, C and P.
-        {"TOutAdvWareRow", "4", "10", 4, "现有库存量3.00不足以出库", 0x44010040},
+        {"TOutAdvWareRow", "4", "10", 4, "现有库存量¥3.00不足以出库", 0x44010040},
         {"TOutAdvWareRow", "0.5", "10", 4, "出库数量不能为负数或零", 0x44010000},
         {"TOutAdvWareRow", "0", "10", 4, "出库数量不能为负数或零", 0x44010040},
         {"TOutAdvWareRow", "1", "9.9999", 5, "价格过低", 0x20010040},
@@ -420,15 +422,15 @@ TEST_F(Lines, ChecksGiveTheKindsHintsAndMarks)
         {"TOutAdvWareRow", "1", "10", -1, "急件", 0, true, "个", "急件"},
         {"TOutAdvWareRow", "1", "10", 6, "", 0x24000002},
         // Quotation: the shortfall is named but not marked; too high is wrong.
-        {"TQuotationAdvWareRow", "4", "10", 4, "现有库存量3.00不足以出库", 0x44010000},
+        {"TQuotationAdvWareRow", "4", "10", 4, "现有库存量¥3.00不足以出库", 0x44010000},
         {"TQuotationAdvWareRow", "1", "100.0001", 5, "价格过高", 0x20010040},
         // Transfer: plain columns, inbound price bands.
         {"TMoveAdvWareRow", "0", "10", 3, "数量不能为0", 0x44010040},
-        {"TMoveAdvWareRow", "1", "11.0001", 4, "价格超过平均订货价格(10.00)10%\r\n请核实价格", 0x20010040},
+        {"TMoveAdvWareRow", "1", "11.0001", 4, "价格超过平均订货价格(¥10.00)10%\r\n请核实价格", 0x20010040},
         {"TMoveAdvWareRow", "1", "10", 2, "单位不正确", 0x10000040, true, "箱"},
         {"TMoveAdvWareRow", "1", "10", 5, "", 0x24000002},
         // Order: outbound hints, no price marks.
-        {"TOrderAdvWareRow", "4", "1", 4, "现有库存量3.00不足以出库", 0x44010000},
+        {"TOrderAdvWareRow", "4", "1", 4, "现有库存量¥3.00不足以出库", 0x44010000},
         {"TOrderAdvWareRow", "1", "1", 5, "价格过低", 0x20000000},
         {"TOrderAdvWareRow", "1", "1", 6, "", 0x10000000},
         // Plain and model lines: hints, base flags.
@@ -908,3 +910,5 @@ TEST_F(Lines, ListColumnsShowWareFactsAndMargins)
 }
 
 }  // namespace
+
+}  // namespace GoodsLineTestFile

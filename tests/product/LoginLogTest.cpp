@@ -5,6 +5,8 @@
 #include "core/Format.h"
 #include "product/LoginLog.h"
 
+namespace LoginLogTestFile {
+
 namespace {
 
 TEST(LoginLogPeriods, EachListCoversItsPeriodAroundTheDate)
@@ -110,3 +112,5 @@ TEST_P(LoginLog, TheNodeListsTheRowsByPeriodWithTheirDurations)
 }
 
 }  // namespace
+
+}  // namespace LoginLogTestFile

@@ -2,6 +2,8 @@
 #include "db/Routines.h"
 #include "product/Periods.h"
 
+namespace PeriodsTestFile {
+
 namespace {
 
 // The closing wizard: answers its modal run and the fields from the test.
@@ -260,3 +262,5 @@ TEST_P(PeriodBook, ReopeningAsksFirstAndUndoesTheNewestClosing)
     EXPECT_EQ(book->GetPriorPeriodIID(TGUID()), older);
     EXPECT_FALSE(book->IsDateClosed(at(2011, 3, 10)));
 }
+
+}  // namespace PeriodsTestFile

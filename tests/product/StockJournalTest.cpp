@@ -2,6 +2,8 @@
 #include "data/ColumnValues.h"
 #include "product/StockJournal.h"
 
+namespace StockJournalTestFile {
+
 namespace {
 
 using StockJournal = ProductBook;
@@ -122,3 +124,5 @@ TEST_P(StockJournal, TheStatementWritesPlainDecimalsAndAFreshIID)
     book->GetWareOutRowSQL(r, out);
     EXPECT_TRUE(out.startsWith(QStringLiteral("insert into RWareOut(")));
 }
+
+}  // namespace StockJournalTestFile

@@ -15,6 +15,8 @@
 #include "product/ZelvoAccountBook.h"
 #include "product/ZelvoProgam.h"
 
+namespace ZelvoAccountOpTestFile {
+
 namespace {
 
 const QString kNoRight = QStringLiteral("用户 operator 没有权限进行 %1 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。");
@@ -514,3 +516,5 @@ TEST_F(AccountOps, EditBindsTheDialogToTheAccountAndSavesWhatItTook)
     EXPECT_EQ(field(QStringLiteral("NikeName")), QStringLiteral("小王"));
     a->SetAccountBook(nullptr);
 }
+
+}  // namespace ZelvoAccountOpTestFile

@@ -4,6 +4,8 @@
 #include "app/StandInAccountBook.h"
 #include "product/ZelvoAccount.h"
 
+namespace ZelvoAccountTestFile {
+
 namespace {
 
 const TGUID kSales = TGUID::literal("{5D1C2B3A-4E5F-4A6B-9C7D-8E9FA0B1C2D3}");
@@ -61,3 +63,5 @@ TEST(ZelvoAccountRights, MaskRuleMatchesTheAuthoritySet)
 }
 
 }  // namespace
+
+}  // namespace ZelvoAccountTestFile

@@ -2,6 +2,8 @@
 
 #include "product/ZelvoProgam.h"
 
+namespace ZelvoProgamTestFile {
+
 namespace {
 
 class TTyped : public Implements<TInterfacedObject, ITypedElement> {
@@ -109,3 +111,5 @@ TEST(ZelvoProgam, IconIndexByKindAndStatus)
     EXPECT_EQ(manager->GetImageIndex(untyped.get()), -1);
     EXPECT_EQ(manager->GetImageIndex(nullptr), -1);
 }
+
+}  // namespace ZelvoProgamTestFile

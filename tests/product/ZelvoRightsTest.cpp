@@ -3,6 +3,8 @@
 #include "app/StandInUser.h"
 #include "product/ZelvoRights.h"
 
+namespace ZelvoRightsTestFile {
+
 namespace {
 
 TGUID kindOf(const char* text) { return StringToGUID(QString::fromLatin1(text)); }
@@ -230,3 +232,5 @@ TEST(RightsCatalogue, StoredRightsTextsThatCannotBeReadGrantNothing)
 }
 
 }  // namespace
+
+}  // namespace ZelvoRightsTestFile

@@ -8,6 +8,8 @@
 #include "product/ZelvoProgam.h"
 #include "product/ZelvoStartup.h"
 
+namespace ZelvoStartupTestFile {
+
 // The start posted before the loop runs frees the splash and settles the
 // book to open: the first argument, else the options' default book.
 TEST(ZelvoStartup, TheQueuedStartFreesTheSplashAndTakesTheAddress)
@@ -32,3 +34,5 @@ TEST(ZelvoStartup, TheQueuedStartFreesTheSplashAndTakesTheAddress)
     EXPECT_EQ(TZelvoStarter::StartAddress({QStringLiteral("  ")}), QStringLiteral("LITE:/tmp/default.zelvo"));
     program->EndRun();
 }
+
+}  // namespace ZelvoStartupTestFile

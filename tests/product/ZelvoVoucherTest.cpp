@@ -3,6 +3,8 @@
 #include "product/ZelvoBaseElement.h"
 #include "product/ZelvoVoucher.h"
 
+namespace ZelvoVoucherTestFile {
+
 namespace {
 
 inline constexpr TGUID kTestKind = TGUID::literal("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}");
@@ -99,7 +101,8 @@ ZELVO_ON_BOTH_ENGINES(ZelvoVoucher);
 TEST(ZelvoBases, OperationCodesMapToTheCataloguesRights)
 {
     ComPtr<TZelvoVoucher> voucher(new TZelvoVoucher(&kKind));
-    const TBaseElementKind basic{.Table = QStringLiteral("ETest")};
+    TBaseElementKind basic;
+    basic.Table = QStringLiteral("ETest");
     ComPtr<TDBBaseElement> record = NewZelvoBaseElement(&basic);
     ComPtr<TZelvoDBPathFolder> folder(new TZelvoDBPathFolder(&basic));
     const struct {
@@ -281,3 +284,5 @@ TEST_P(ZelvoVoucher, HostVouchersShowTheirHostsColumns)
     ComPtr<TZelvoHostVoucher> orphan = stored<TZelvoHostVoucher>(5, TGUID::create());
     for (int c : {1, 2, 3, 4, 5, 13}) EXPECT_EQ(orphan->GetHostColumnValue(c).toString(), QString()) << c;
 }
+
+}  // namespace ZelvoVoucherTestFile

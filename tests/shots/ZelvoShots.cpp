@@ -7,6 +7,7 @@
 // settings live in a scratch home that goes at the end.
 
 #include <cstdio>
+#include <string_view>
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +48,10 @@
 #include "core/Format.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
+#include "vouchers/money/FmWareReceiveMoney.h"
+#include "vouchers/service/incard/FmHostInCard.h"
+#include "controls/FolderView/FolderView.h"
+#include <QTreeWidget>
 #include "vouchers/goods/transfer/FmMoveWare.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
@@ -80,7 +85,7 @@ void onForm(const std::function<void()>& command, const std::function<void(Form*
         auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
         if (!form || !form->isVisible()) return;
         wait.stop();
-        QTest::qWaitForWindowActive(form, 2000);
+        (void)QTest::qWaitForWindowActive(form, 2000);
         step(form);
         if (form->isVisible()) form->done(QDialog::Rejected);
     });
@@ -309,6 +314,33 @@ int main(int argc, char** argv)
                         key(Qt::Key_Return);
                     });
                     key(Qt::Key_Escape);
+                });
+            // The saved voucher's page, and the navigator's inbound node.
+            save(&window, out + QStringLiteral("/inbound-voucher-page.png"));
+            if (auto* tree = window.findChild<TFolderView*>()) {
+                window.ShowTaskBar(0);
+                tree->expandAll();
+                for (const char* node : {"配件入库单", "配件出库单"}) {
+                    const QList<QTreeWidgetItem*> found =
+                        tree->findItems(QString::fromUtf8(node), Qt::MatchExactly | Qt::MatchRecursive);
+                    if (found.isEmpty()) continue;
+                    tree->scrollToItem(found.first());
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+                    save(&window, out + QStringLiteral("/main-window-%1.png")
+                                            .arg(QLatin1String(node == std::string_view("配件入库单") ? "inbound" : "outbound")));
+                }
+                window.ShowTaskBar(2);
+            }
+            // The receipt and the host's intake card, as their buttons open them.
+            if (auto* receipt = window.findChild<QPushButton*>(QStringLiteral("acReceiveMoney")))
+                onForm<TFmWareReceiveMoney>([&] { receipt->click(); }, [&](TFmWareReceiveMoney* f) {
+                    save(f, out + QStringLiteral("/receipt-form.png"));
+                    saveScreen(out + QStringLiteral("/receipt-form-screen.png"));
+                });
+            if (auto* card = window.findChild<QPushButton*>(QStringLiteral("AcHostInCard")))
+                onForm<TFmHostInCard>([&] { card->click(); }, [&](TFmHostInCard* f) {
+                    save(f, out + QStringLiteral("/host-card-form.png"));
+                    saveScreen(out + QStringLiteral("/host-card-form-screen.png"));
                 });
             if (auto* move = window.findChild<QPushButton*>(QStringLiteral("acMoveWare")))
                 onForm<TFmMoveWare>([&] { move->click(); }, [&](TFmMoveWare* f) {

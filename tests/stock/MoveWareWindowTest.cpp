@@ -32,6 +32,8 @@
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "vouchers/goods/transfer/FmMoveWare.h"
 
+namespace MoveWareWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -240,10 +242,14 @@ TEST_F(MoveWareWindow, PartOfTheStockMovesToTheSecondRoomFromTheMakeVoucherBar)
     ASSERT_EQ(rows.size(), 2) << qPrintable(rows.join('\n'));
     for (const QString& row : rows) {
         const QStringList cells = row.split(QLatin1Char('|'));
-        if (cells.contains(QStringLiteral("二库"))) EXPECT_TRUE(cells.contains(QStringLiteral("3"))) << qPrintable(row);
+        if (cells.contains(QStringLiteral("二库"))) {
+            EXPECT_TRUE(cells.contains(QStringLiteral("3"))) << qPrintable(row);
+        }
         else EXPECT_TRUE(cells.contains(builtIn) && cells.contains(QStringLiteral("2"))) << qPrintable(row);
     }
     (void)w.grab();
 }
 
 }  // namespace
+
+}  // namespace MoveWareWindowTestFile

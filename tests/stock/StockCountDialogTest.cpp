@@ -12,6 +12,8 @@
 #include "stock/StockFigures.h"
 #include "stock/StockReport.h"
 
+namespace StockCountDialogTestFile {
+
 using namespace stockfixture;
 
 namespace {
@@ -151,3 +153,5 @@ TEST_P(StockCountDialogs, TheWaresOwnMenuEndsWithBothCommands)
 ZELVO_ON_BOTH_ENGINES(StockCountDialogs);
 
 }  // namespace
+
+}  // namespace StockCountDialogTestFile

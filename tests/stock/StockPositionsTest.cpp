@@ -5,6 +5,8 @@
 
 #include "stock/StockCount.h"
 
+namespace StockPositionsTestFile {
+
 namespace {
 
 const TGUID kA = TGUID::literal("{B1000000-0000-4000-8000-00000000000A}");
@@ -32,3 +34,5 @@ TEST(StockPositions, SetReplacedAndReadBackPerStoreRoom)
 }
 
 }  // namespace
+
+}  // namespace StockPositionsTestFile

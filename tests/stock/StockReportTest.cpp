@@ -12,6 +12,8 @@
 #include "stock/StockReport.h"
 #include "stock/WareDistribution.h"
 
+namespace StockReportTestFile {
+
 using namespace stockfixture;
 
 namespace {
@@ -324,3 +326,5 @@ TEST_P(StockReport, AStockCountWritesOnlyDifferencesAndAllOrNothing)
 ZELVO_ON_BOTH_ENGINES(StockReport);
 
 }  // namespace
+
+}  // namespace StockReportTestFile

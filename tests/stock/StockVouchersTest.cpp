@@ -9,6 +9,8 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 
+namespace StockVouchersTestFile {
+
 using namespace stockfixture;
 
 namespace {
@@ -77,3 +79,5 @@ TEST_P(StockVouchers, PostedInboundAndOutboundVouchersShowInTheReportAndTheLedge
 ZELVO_ON_BOTH_ENGINES(StockVouchers);
 
 }  // namespace
+
+}  // namespace StockVouchersTestFile

@@ -13,6 +13,8 @@
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "vouchers/goods/MovementKinds.h"
 
+namespace StockWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -103,3 +105,5 @@ TEST_F(StockWindow, TheStockReportShowsTheFiguresAndTheTotalOpensTheDistribution
 }
 
 }  // namespace
+
+}  // namespace StockWindowTestFile

@@ -11,6 +11,8 @@
 #include "app/WebTestServers.h"
 #include "ui/MainWindowTestSupport.h"
 
+namespace FeedbackTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -242,3 +244,5 @@ TEST_F(Feedback, EarlierFeedbackIsReadBackListedCopiedAndOpened)
 }
 
 }  // namespace
+
+}  // namespace FeedbackTestFile

@@ -16,6 +16,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 
+namespace MainWindowCommandsTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -302,3 +304,5 @@ TEST_F(MainWindowCommands, LoggingInAsAnotherUserOffersTheSameBook)
 }
 
 }  // namespace
+
+}  // namespace MainWindowCommandsTestFile

@@ -14,6 +14,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_GridView.h"
 
+namespace MainWindowGridViewTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -205,3 +207,5 @@ TEST_F(MainWindowGridView, LinksOpenTheirElementKeepTheirColourAndTheViewStateCo
 }
 
 }  // namespace
+
+}  // namespace MainWindowGridViewTestFile

@@ -13,6 +13,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 
+namespace MainWindowListTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -70,3 +72,5 @@ TEST_F(MainWindowList, AHundredThousandRowsSortAndFilterInTheListPage)
 }
 
 }  // namespace
+
+}  // namespace MainWindowListTestFile

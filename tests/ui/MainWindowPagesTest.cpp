@@ -43,6 +43,8 @@
 #include "ui/ViewPages/FrmViewPage_WebPage.h"
 #include "ui/ViewPages/PageLinks.h"
 
+namespace MainWindowPagesTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -153,14 +155,6 @@ QString CaptionOf(const ComPtr<IInterface>& element)
 }
 
 // Clicks the link whose text is label, as a person would.
-void ClickLink(QTextBrowser* browser, const QString& label)
-{
-    QTextCursor found = browser->document()->find(label);
-    ASSERT_FALSE(found.isNull()) << qPrintable(label);
-    found.setPosition(found.selectionStart() + 1);
-    const QRect r = browser->cursorRect(found);
-    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, r.center());
-}
 
 // Records what the desktop is asked to open.
 class DesktopRecorder {
@@ -664,3 +658,5 @@ TEST_F(MainWindowPages, TheTracePictureHighlightsThePartUnderTheMouseAndOpensTit
 }
 
 }  // namespace
+
+}  // namespace MainWindowPagesTestFile

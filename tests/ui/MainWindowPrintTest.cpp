@@ -28,6 +28,8 @@
 #include "printing/ThumbnailPreview.h"
 #include "ui/MainWindowTestSupport.h"
 
+namespace MainWindowPrintTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -483,3 +485,5 @@ TEST_F(MainWindowPrint, LayoutPanelChangesWhatThePreviewPrints)
 }
 
 }  // namespace
+
+}  // namespace MainWindowPrintTestFile

@@ -28,6 +28,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
+namespace MainWindowStartTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -395,3 +397,5 @@ TEST_P(MainWindowAddress, AnAddressArgumentOpensThatBook)
 ZELVO_ON_BOTH_ENGINES(MainWindowAddress);
 
 }  // namespace
+
+}  // namespace MainWindowStartTestFile

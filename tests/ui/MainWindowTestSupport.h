@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
 #include <QDir>
 #include <QTimer>
 
@@ -64,6 +66,16 @@ private:
     QList<Answer> m_script;
     QTimer m_timer;
 };
+
+// Clicks the link whose text starts with label on a page, where a person
+// would: on its first character's box.
+inline void ClickLink(QTextBrowser* browser, const QString& label)
+{
+    QTextCursor found = browser->document()->find(label);
+    ASSERT_FALSE(found.isNull()) << qPrintable(label) << " on " << qPrintable(browser->toPlainText());
+    found.setPosition(found.selectionStart() + 1);
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(found).center());
+}
 
 inline LoginAnswers::Answer Admin(const QString& password = QString())
 {

@@ -1,5 +1,5 @@
 // An administrator makes a user account from the main window, as a person
-// does: the navigator's 用户与密码, the command menu's "新建 账户 (&N)" by
+// does: the home page's link 用户与密码, the command menu's "新建 账户 (&N)" by
 // its key, the form filled by typing and saved with Enter; the account is
 // read back from the book, on both engines.
 
@@ -10,76 +10,30 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include "controls/FmZelvoAccount/FmZelvoAccount.h"
-#include "controls/FolderView/FolderView.h"
 #include "core/Format.h"
 #include "product/ZelvoAccountList.h"
-#include "ui/BookWindowTestSupport.h"
+#include "ui/LoggedInWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
-#include "ZelvoKinds.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
+
+namespace NewAccountWindowTestFile {
 
 using namespace uitest;
 
 namespace {
 
-class NewAccountWindow : public BookWindowFixture {
-protected:
-    void SetUp() override
-    {
-        // The user list is one of the book's kinds: the program registers them all before a book opens.
-        RegisterZelvoKinds();
-        BookWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        QDir(program->GetDataDir()).removeRecursively();
-        SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        program->EndRun();
-        SetOption(nullptr);
-        BookWindowFixture::TearDown();
-    }
-    TFmMain& open()
-    {
-        window = std::make_unique<TFmMain>();
-        window->resize(1000, 680);
-        window->show();
-        window->SetStartUp(nullptr, {address});
-        LoginAnswers answers({Admin()});
-        QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
-        QCoreApplication::sendPostedEvents(window.get());
-        QApplication::processEvents();
-        return *window;
-    }
-    // Clicks the navigator's node with the caption (its section opened first).
-    bool clickNode(const QString& caption)
-    {
-        auto* tree = window->findChild<TFolderView*>();
-        if (!tree) return false;
-        window->ShowTaskBar(0);
-        tree->expandAll();
-        QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-        if (found.isEmpty()) return false;
-        tree->scrollToItem(found.first());
-        const QRect at = tree->visualItemRect(found.first());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at.center());
-        return true;
-    }
+class NewAccountWindow : public LoggedInBookWindow {};
 
-    plat::ScriptedMessageBoxes boxes;
-    std::unique_ptr<TFmMain> window;
-};
-
-// Off until the user list is reached the way a clerk reaches it (the home
-// page link): the navigator holds no node of that name.
-TEST_P(NewAccountWindow, DISABLED_TheListsNewCommandMakesAnAccountTypedIntoItsForm)
+TEST_P(NewAccountWindow, TheListsNewCommandMakesAnAccountTypedIntoItsForm)
 {
     TFmMain& w = open();
     ASSERT_TRUE(w.GetAccountBook());
-    ASSERT_TRUE(clickNode(QStringLiteral("用户与密码")));
+    // The home page's link, as a clerk reaches the user list.
+    auto* home = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(home) << "no home page after log-in";
+    ClickLink(home->EmbedWB, QStringLiteral("用户与密码"));
     ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->GetCaption(), QStringLiteral("用户与密码"));
@@ -125,3 +79,5 @@ TEST_P(NewAccountWindow, DISABLED_TheListsNewCommandMakesAnAccountTypedIntoItsFo
 ZELVO_ON_BOTH_ENGINES(NewAccountWindow);
 
 }  // namespace
+
+}  // namespace NewAccountWindowTestFile

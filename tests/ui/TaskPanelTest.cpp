@@ -24,6 +24,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/TaskBars/TaskBars.h"
 
+namespace TaskPanelTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -567,3 +569,5 @@ TEST_P(TaskPanel, TheHostPageAsksForModelAndNumberAndSaysWhenNoSuchHostIsStored)
 ZELVO_ON_BOTH_ENGINES(TaskPanel);
 
 }  // namespace
+
+}  // namespace TaskPanelTestFile

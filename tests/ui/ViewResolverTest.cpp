@@ -8,6 +8,8 @@
 #include "interfaces/ElementInterfaces.h"
 #include "app/ViewResolver.h"
 
+namespace ViewResolverTestFile {
+
 namespace {
 
 const TGUID kGuarded = TGUID::literal("{1D2C3B4A-0000-4000-8000-000000000001}");
@@ -82,3 +84,5 @@ TEST(ViewResolver, PathsAndLinksResolveOnlyToKindsTheUserMaySee)
 }
 
 }  // namespace
+
+}  // namespace ViewResolverTestFile

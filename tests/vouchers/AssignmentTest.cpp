@@ -20,6 +20,8 @@
 #include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
+namespace AssignmentTestFile {
+
 namespace {
 
 class Assignments : public ServiceBook {
@@ -326,3 +328,5 @@ TEST_P(Assignments, PrintOptionsAreKeptWithTheInboundOnesAndPrinted)
 ZELVO_ON_BOTH_ENGINES(Assignments);
 
 }  // namespace
+
+}  // namespace AssignmentTestFile

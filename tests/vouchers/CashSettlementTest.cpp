@@ -18,6 +18,8 @@
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "support/CurrencyText.h"
 
+namespace CashSettlementTestFile {
+
 namespace {
 
 const TGUID kSettleReceiptKind = KindID(TKind::Receipts);
@@ -224,7 +226,9 @@ TEST_P(CashSettlement, OnlyAmountsWithinTheVoucherSettleIt)
         EXPECT_EQ(r == 0, a.settles);
         EXPECT_EQ(received(id), a.settles ? cur(a.amount) : cur("0"));
         EXPECT_EQ(receipts(id, ">=0"), a.settles ? 1 : 0);
-        if (a.settles) ASSERT_EQ(read(id)->UndoSettlement(true), 0);
+        if (a.settles) {
+            ASSERT_EQ(read(id)->UndoSettlement(true), 0);
+        }
     }
     for (const int status : {kVoucherDraft, kVoucherVoidPosted}) {
         SCOPED_TRACE(status);
@@ -423,3 +427,5 @@ TEST_P(CashSettlement, TheMenusFollowTheVouchersState)
     EXPECT_EQ(items[0].Items[0].Caption, QStringLiteral("显示列"));
     EXPECT_FALSE(items[0].Items[0].Items.isEmpty()) << "the goods-line columns to choose";
 }
+
+}  // namespace CashSettlementTestFile

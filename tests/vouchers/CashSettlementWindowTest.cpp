@@ -34,6 +34,8 @@
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "vouchers/money/Receipt.h"
 
+namespace CashSettlementWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -334,3 +336,5 @@ TEST_F(CashSettlementWindow, AnInboundVouchersAdjustmentsAndCostCheck)
 }
 
 }  // namespace
+
+}  // namespace CashSettlementWindowTestFile

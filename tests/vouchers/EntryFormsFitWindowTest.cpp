@@ -26,6 +26,8 @@
 #include "vouchers/service/incard/HostInCard.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
 
+namespace EntryFormsFitWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -78,6 +80,8 @@ TEST_F(EntryFormsFit, EveryEntryFormFitsTheScreenWithItsOKInView)
         QRect desk, frame, ok;
         QSize minimum;
         bool okDefault = false;
+        // A form's own save choices sit with 确定, on its row.
+        QRect options;
         DialogScriptOf<TFmBaseEdit> script({[&](TFmBaseEdit* f) {
             QApplication::processEvents();
             desk = f->screen()->availableGeometry();
@@ -85,6 +89,8 @@ TEST_F(EntryFormsFit, EveryEntryFormFitsTheScreenWithItsOKInView)
             ok = QRect(f->BtOK->mapTo(f, QPoint(0, 0)), f->BtOK->size());
             minimum = f->minimumSizeHint().expandedTo(f->minimumSize());
             okDefault = f->BtOK->isDefault();
+            if (auto* save = f->findChild<QPushButton*>(QStringLiteral("SbSave")))
+                options = QRect(save->mapTo(f, QPoint(0, 0)), save->size());
             QTest::keyClick(f, Qt::Key_Escape);
         }});
         EXPECT_EQ(ui->NewModal(), 0);
@@ -94,6 +100,10 @@ TEST_F(EntryFormsFit, EveryEntryFormFitsTheScreenWithItsOKInView)
                                           << desk.height();
         EXPECT_TRUE(QRect(QPoint(0, 0), frame.size()).contains(ok)) << "确定 is in view";
         EXPECT_TRUE(okDefault);
+        if (!options.isNull()) {
+            EXPECT_EQ(options.center().y(), ok.center().y()) << "the save choices are on 确定's row";
+            EXPECT_GE(options.left(), ok.right()) << "right of 确定";
+        }
         EXPECT_LE(minimum.width(), kSmallestRoom.width());
         EXPECT_LE(minimum.height(), kSmallestRoom.height());
     }
@@ -101,3 +111,5 @@ TEST_F(EntryFormsFit, EveryEntryFormFitsTheScreenWithItsOKInView)
 }
 
 }  // namespace
+
+}  // namespace EntryFormsFitWindowTestFile

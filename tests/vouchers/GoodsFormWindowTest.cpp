@@ -25,6 +25,8 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 
+namespace GoodsFormWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -56,7 +58,7 @@ TEST_F(GoodsImportWindow, AGeneratedVoucherIsSavedOnlyThroughItsFormsOK)
     providers->SetAccountBook(book.get());
     auto* provider = dynamic_cast<TProviderElement*>(query<IProviderElement>(providers->NewElement()).get());
     ASSERT_TRUE(provider);
-    provider->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+    provider->SetField(QStringLiteral("ProviderName"), QStringLiteral("东风配件"));
     const TGUID providerID = TGUID::create();
     provider->SetID(providerID);
     ASSERT_EQ(provider->Save(), 0);
@@ -156,3 +158,5 @@ TEST_F(GoodsImportWindow, AGeneratedVoucherIsSavedOnlyThroughItsFormsOK)
 }
 
 }  // namespace
+
+}  // namespace GoodsFormWindowTestFile

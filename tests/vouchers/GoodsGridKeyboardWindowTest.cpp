@@ -34,6 +34,8 @@
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
 
+namespace GoodsGridKeyboardWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -65,7 +67,7 @@ protected:
         provider = query<IProviderElement>(providers->NewElement());
         auto* p = dynamic_cast<TProviderElement*>(provider.get());
         EXPECT_TRUE(p);
-        p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+        p->SetField(QStringLiteral("ProviderName"), QStringLiteral("东风配件"));
         p->SetID(TGUID::create());
         EXPECT_EQ(p->Save(), 0);
         w.ShowTaskBar(2);
@@ -272,7 +274,9 @@ TEST_F(GoodsGridKeyboard, EscapeTakesBackTheCellThenTheFormAsksBeforeLosingLines
         button->click();
         ASSERT_EQ(script.shown, 1);
         EXPECT_EQ(shownBefore, 0) << "the cell's Escape asks nothing";
-        if (c.typeLine) EXPECT_EQ(cellAfterEscape, QStringLiteral("1")) << "the quantity as it was";
+        if (c.typeLine) {
+            EXPECT_EQ(cellAfterEscape, QStringLiteral("1")) << "the quantity as it was";
+        }
         EXPECT_EQ(boxes.count(), c.asked);
         if (c.asked) {
             EXPECT_EQ(boxes.last().text, QStringLiteral("录入的配件清单尚未保存,确定放弃吗?"));
@@ -338,3 +342,5 @@ TEST_F(GoodsGridKeyboard, TheOutboundStockHintIsThatOfTheLinesOwnWare)
 }
 
 }  // namespace
+
+}  // namespace GoodsGridKeyboardWindowTestFile

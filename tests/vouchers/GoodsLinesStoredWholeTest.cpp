@@ -8,6 +8,8 @@
 
 #include "vouchers/InStoreRoomFixture.h"
 
+namespace GoodsLinesStoredWholeTestFile {
+
 namespace {
 
 class GoodsLinesStoredWhole : public InStoreRoom {
@@ -104,3 +106,5 @@ TEST_P(GoodsLinesStoredWhole, QuantitiesAreStoredExactlyOrRefused)
         EXPECT_EQ(rows(v->GetID()), 0);
     }
 }
+
+}  // namespace GoodsLinesStoredWholeTestFile

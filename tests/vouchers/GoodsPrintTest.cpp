@@ -24,6 +24,8 @@
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "vouchers/goods/transfer/MoveWare.h"
 
+namespace GoodsPrintTestFile {
+
 namespace {
 
 const TGoodsPrintKind& inbound() { return *InStoreRoomKind()->Print; }
@@ -555,3 +557,5 @@ TEST_P(GoodsPrint, ATransferPrintsShowsAndExportsBothRooms)
         EXPECT_TRUE(xml.contains(QString::fromUtf8(expected))) << expected;
     v->SetAccountBook(nullptr);
 }
+
+}  // namespace GoodsPrintTestFile

@@ -16,6 +16,8 @@
 #include "interfaces/Syntax.h"
 #include "vouchers/service/incard/FmHostInCard.h"
 
+namespace HostInCardTestFile {
+
 namespace {
 
 class HostInCards : public ServiceBook {
@@ -123,10 +125,11 @@ TEST_P(HostInCards, TheEditDialogSavesTheHostAsItIsNotAsTheCardCarriedIt)
         } else {
             ASSERT_TRUE(row->Details.EngineSerialNumber.isEmpty());
         }
-        if (c.changedEngineNo)
+        if (c.changedEngineNo) {
             ASSERT_EQ(conn->Execute(Format(QStringLiteral("update CHostObject set Engine_serial_number=%s where IID=%s"),
                                            {conn->StrToSQL(QString::fromLatin1(c.changedEngineNo)), conn->GuidToSQL(host)})),
                       S_OK);
+        }
         const QString engineNo = hostText(host, "Engine_serial_number");
         const QString completed = DateToStr(value(QStringLiteral("select CompleteDate from CHostObject where IID=%s"), host).toDateTime());
 
@@ -344,3 +347,5 @@ TEST_P(HostInCards, PageEscapesEveryValue)
 ZELVO_ON_BOTH_ENGINES(HostInCards);
 
 }  // namespace
+
+}  // namespace HostInCardTestFile

@@ -11,6 +11,8 @@
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
+namespace InStoreRoomListsTestFile {
+
 namespace {
 
 class InStoreRoomLists : public ProductSession {
@@ -328,3 +330,5 @@ TEST_P(InStoreRoomLists, TheBookMakesAProvidersFolder)
     EXPECT_EQ(href->GetHref(), providerHref->GetHref() + QStringLiteral(".folders.c_a_v"));
     EXPECT_EQ(rows(list.get()), (QSet<TGUID>{mine}));
 }
+
+}  // namespace InStoreRoomListsTestFile

@@ -4,6 +4,8 @@
 
 #include "vouchers/InStoreRoomFixture.h"
 
+namespace InStoreRoomTestFile {
+
 namespace {
 
 ZELVO_ON_BOTH_ENGINES(InStoreRoom);
@@ -289,3 +291,5 @@ TEST_P(InStoreRoom, TwoPostingsOfOneDraftWriteTheRowsOnce)
     EXPECT_EQ(status(v->GetID()), kVoucherPosted);
     EXPECT_EQ(rows(v->GetID()), 2);
 }
+
+}  // namespace InStoreRoomTestFile

@@ -8,6 +8,8 @@
 
 #include "vouchers/InStoreRoomFixture.h"
 
+namespace InStoreRoomUsersTestFile {
+
 namespace {
 
 class InStoreRoomUsers : public InStoreRoom {
@@ -224,3 +226,5 @@ TEST_P(InStoreRoomUsers, AVoucherOfAClosedMonthRefusesVoiding)
     EXPECT_EQ(status(open->GetID()), kVoucherVoidPosted);
     EXPECT_EQ(rows(open->GetID()), 0);
 }
+
+}  // namespace InStoreRoomUsersTestFile

@@ -41,6 +41,8 @@
 #include "ui/MainWindowTestSupport.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 
+namespace InStoreRoomWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -90,7 +92,7 @@ protected:
         auto* p = dynamic_cast<TProviderElement*>(provider.get());
         EXPECT_TRUE(p);
         if (!p) return nullptr;
-        p->SetField(provider::ProviderName, name);
+        p->SetField(QStringLiteral("ProviderName"), name);
         p->SetID(TGUID::create());
         EXPECT_EQ(p->Save(), 0);
         return provider;
@@ -234,7 +236,7 @@ TEST_F(InStoreRoomWindow, ANumberTakenWhileTheFormIsOpenIsDrawnAgainOnPosting)
     ComPtr<IProviderElement> provider = query<IProviderElement>(providers->NewElement());
     auto* p = dynamic_cast<TProviderElement*>(provider.get());
     ASSERT_TRUE(p);
-    p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+    p->SetField(QStringLiteral("ProviderName"), QStringLiteral("东风配件"));
     p->SetID(TGUID::create());
     ASSERT_EQ(p->Save(), 0);
 
@@ -430,8 +432,9 @@ TEST_F(InStoreRoomWindow, APostedVouchersPagePrintsAndExports)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("入库验货:")));
     // The page foot's slogan is printed too.
-    if (ComPtr<IMyCompanyElement> company = query<IZelvoAccountBookElement>(book)->GetMyCompanyElement())
+    if (ComPtr<IMyCompanyElement> company = query<IZelvoAccountBookElement>(book)->GetMyCompanyElement()) {
         EXPECT_TRUE(text.simplified().contains(company->GetSlogan().simplified())) << text.toStdString();
+    }
 
     // The preview with its layout panel: the signature row asked for and
     // made the user's default by the frame's button.
@@ -556,3 +559,5 @@ TEST_F(InStoreRoomWindow, AVouchersPageSetupIsUsedByItsPrintout)
 }
 
 }  // namespace
+
+}  // namespace InStoreRoomWindowTestFile

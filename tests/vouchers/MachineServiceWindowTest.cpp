@@ -43,6 +43,8 @@
 #include "vouchers/service/incard/FmHostInCard.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 
+namespace MachineServiceWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -288,3 +290,5 @@ TEST_F(MachineServiceWindow, TakenInDispatchedPrintedSettledAndFoundByItsNumber)
 }
 
 }  // namespace
+
+}  // namespace MachineServiceWindowTestFile

@@ -12,6 +12,8 @@
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/transfer/MoveWare.h"
 
+namespace MoveWareListsTestFile {
+
 namespace {
 
 class MoveWareLists : public ProductSession {
@@ -150,3 +152,5 @@ TEST_P(MoveWareLists, AUserOfOneStoreRoomSeesTransfersOutOfAndIntoIt)
         EXPECT_EQ(rows(search.get()).size(), limited ? 3 : 5);
     }
 }
+
+}  // namespace MoveWareListsTestFile

@@ -17,6 +17,8 @@
 #include "vouchers/goods/transfer/MoveWare.h"
 #include "support/CurrencyText.h"
 
+namespace MoveWareTestFile {
+
 namespace {
 
 struct Line {
@@ -179,8 +181,12 @@ TEST_P(MoveWare, StatusAndCommandTable)
                                                                             : kVoucherPosted);
         ASSERT_EQ(v->SqlOp()->Save(true), 0);
         TSQLVoucherOP* op = read(v->GetID())->SqlOp();
-        if (c.start == kVoucherRechecked) ASSERT_EQ(op->Recheck(true), 0);
-        if (c.start == kVoucherVoidDraft || c.start == kVoucherVoidPosted) ASSERT_EQ(op->Invalidate(true), 0);
+        if (c.start == kVoucherRechecked) {
+            ASSERT_EQ(op->Recheck(true), 0);
+        }
+        if (c.start == kVoucherVoidDraft || c.start == kVoucherVoidPosted) {
+            ASSERT_EQ(op->Invalidate(true), 0);
+        }
         ASSERT_EQ(status(v->GetID()), c.start);
         op = read(v->GetID())->SqlOp();
         int r = -1;
@@ -200,7 +206,9 @@ TEST_P(MoveWare, StatusAndCommandTable)
         EXPECT_EQ(stock(a, from) + stock(a, to), cur("10"));
         // Every case leaves the rooms as they were for the next.
         if (kept && status(v->GetID()) >= kVoucherPosted) {
-            if (status(v->GetID()) == kVoucherRechecked) ASSERT_EQ(read(v->GetID())->SqlOp()->UnCheck(true), 0);
+            if (status(v->GetID()) == kVoucherRechecked) {
+                ASSERT_EQ(read(v->GetID())->SqlOp()->UnCheck(true), 0);
+            }
             ASSERT_EQ(read(v->GetID())->SqlOp()->Invalidate(true), 0);
         }
     }
@@ -418,3 +426,5 @@ TEST_P(MoveWare, TheListRowAndTheDailyNumber)
     DecodeDate(book->GetBusinessDate(), y, m, d);
     EXPECT_EQ(sn, QStringLiteral("%1-%2-%3-1").arg(y).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0')));
 }
+
+}  // namespace MoveWareTestFile

@@ -4,6 +4,8 @@
 
 #include "vouchers/goods/MovementKinds.h"
 
+namespace MovementKindsTestFile {
+
 TEST(MovementKinds, EveryKindHasItsNameAndOthersLeaveTheTextAlone)
 {
     const struct {
@@ -57,3 +59,5 @@ TEST(MovementKinds, FormItemsMapToKindsAndUnknownsToTheFirst)
     for (const TGUID& other : {TGUID(), movement::kStockCount, movement::kCashSale}) EXPECT_EQ(InboundItemOfCatalog(other), 0);
     for (const TGUID& other : {TGUID(), movement::kCreditPurchase}) EXPECT_EQ(OutboundItemOfCatalog(other), 0);
 }
+
+}  // namespace MovementKindsTestFile

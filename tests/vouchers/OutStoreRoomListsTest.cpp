@@ -14,6 +14,8 @@
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 
+namespace OutStoreRoomListsTestFile {
+
 namespace {
 
 class OutStoreRoomLists : public ProductSession {
@@ -197,3 +199,5 @@ TEST_P(OutStoreRoomLists, TheBookHandsOutTheManagerWithItsFolders)
     ASSERT_EQ(lists->GetItems()->Count(), 8);
     EXPECT_EQ(query<IElement>(lists->GetItems()->Get(0))->GetCaption(), QStringLiteral("所有配件出库草稿"));
 }
+
+}  // namespace OutStoreRoomListsTestFile

@@ -14,6 +14,8 @@
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "support/CurrencyText.h"
 
+namespace OutStoreRoomTestFile {
+
 namespace {
 
 struct Line {
@@ -400,3 +402,5 @@ TEST_P(OutStoreRoom, TheListRowShowsTheCustomersTelephone)
     EXPECT_EQ(v->GetOwnColumnValue(2).toString(), QString());
     EXPECT_EQ(v->GetOwnColumnValue(3).toString(), QString());
 }
+
+}  // namespace OutStoreRoomTestFile

@@ -27,6 +27,8 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 
+namespace OutStoreRoomWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -207,3 +209,5 @@ TEST_F(OutStoreRoomWindow, PartOfTheStockGoesOutThroughTheForm)
 }
 
 }  // namespace
+
+}  // namespace OutStoreRoomWindowTestFile

@@ -7,6 +7,8 @@
 #include "product/ZelvoLookups.h"
 #include "vouchers/money/Receipt.h"
 
+namespace ReceiptListsTestFile {
+
 namespace {
 
 TEST(MoveMonths, KeepsTheDayWhereItExists)
@@ -168,3 +170,5 @@ TEST_P(ReceiptLists, TheBookMakesTheNodeAndFindsReceipts)
 ZELVO_ON_BOTH_ENGINES(ReceiptLists);
 
 }  // namespace
+
+}  // namespace ReceiptListsTestFile

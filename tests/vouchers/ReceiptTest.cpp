@@ -13,6 +13,8 @@
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/money/Receipt.h"
 
+namespace ReceiptTestFile {
+
 namespace {
 
 class Receipts : public ProductBook {
@@ -103,12 +105,13 @@ TEST_P(Receipts, SavedPostedAndReadBackWhole)
                              "AcceptDateToo", "BankdraftSN", "EmployeeName", "Agreement_SN"}) {
         SCOPED_TRACE(name);
         const QString n = QString::fromLatin1(name);
-        if (n == QStringLiteral("CapitalAccountIID"))
+        if (n == QStringLiteral("CapitalAccountIID")) {
             EXPECT_EQ(ColumnGuid(back->Field(n)), kCashCapitalAccountIID);
-        else if (n.startsWith(QStringLiteral("Accept")))
+        } else if (n.startsWith(QStringLiteral("Accept"))) {
             EXPECT_EQ(back->Field(n).toDateTime(), r->Field(n).toDateTime());
-        else
+        } else {
             EXPECT_EQ(back->Field(n).toString(), r->Field(n).toString());
+        }
     }
     EXPECT_TRUE(ColumnGuid(back->Field(QStringLiteral("PeriodIID"))).isNull());
 
@@ -221,8 +224,8 @@ TEST_P(Receipts, ListRowCells)
 {
     ComPtr<TCustElement> cust(new TAdvCustElement);
     cust->SetAccountBook(book.get());
-    cust->SetField(cust::CustName, QStringLiteral("鑫达机械"));
-    cust->SetField(cust::Phone, QStringLiteral("0371-6655"));
+    cust->SetField(QStringLiteral("CustName"), QStringLiteral("鑫达机械"));
+    cust->SetField(QStringLiteral("Phone"), QStringLiteral("0371-6655"));
     cust->SetID(TGUID::create());
     ASSERT_EQ(cust->Save(), 0);
     TAdvWareReceiveMoneyElement* r = saved(Currency::fromDouble(88), cust->GetID());
@@ -324,8 +327,8 @@ TEST_P(Receipts, CustomerReceivableFigures)
 {
     ComPtr<TCustElement> cust(new TAdvCustElement);
     cust->SetAccountBook(book.get());
-    cust->SetField(cust::CustName, QStringLiteral("鑫达机械"));
-    cust->SetField(cust::InitReceiveAble, Currency::fromDouble(500));
+    cust->SetField(QStringLiteral("CustName"), QStringLiteral("鑫达机械"));
+    cust->SetField(QStringLiteral("InitReceiveAble"), Currency::fromDouble(500));
     cust->SetID(TGUID::create());
     ASSERT_EQ(cust->Save(), 0);
     EXPECT_EQ(cust->GetSaleReceivedAmount(), Currency());
@@ -366,7 +369,7 @@ TEST_P(Receipts, ThePageShowsTheCustomerAsStoredAndEscaped)
 {
     ComPtr<TCustElement> cust(new TAdvCustElement);
     cust->SetAccountBook(book.get());
-    cust->SetField(cust::CustName, QStringLiteral("O'Brien 机械"));
+    cust->SetField(QStringLiteral("CustName"), QStringLiteral("O'Brien 机械"));
     cust->SetID(TGUID::create());
     ASSERT_EQ(cust->Save(), 0);
     TAdvWareReceiveMoneyElement* r = saved(Currency::fromDouble(12345.5), cust->GetID());
@@ -390,7 +393,7 @@ TEST_P(Receipts, ThePageShowsTheCustomerAsStoredAndEscaped)
     // parentheses.
     auto* shared = dynamic_cast<TCustElement*>(query<IZelvoAccountBookElement>(book)->GetCust(cust->GetID()).get());
     ASSERT_TRUE(shared);
-    shared->SetField(cust::CustName, QStringLiteral("新名"));
+    shared->SetField(QStringLiteral("CustName"), QStringLiteral("新名"));
     ASSERT_EQ(shared->Save(), 0);
     text = page();
     EXPECT_TRUE(text.contains(QStringLiteral(">新名</A>(") + escapedName + QStringLiteral(")"))) << qPrintable(text);
@@ -417,3 +420,5 @@ TEST_P(Receipts, ThePageShowsTheCustomerAsStoredAndEscaped)
 ZELVO_ON_BOTH_ENGINES(Receipts);
 
 }  // namespace
+
+}  // namespace ReceiptTestFile

@@ -27,6 +27,8 @@
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "vouchers/money/FmWareReceiveMoney.h"
 
+namespace ReceiptWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -247,3 +249,5 @@ TEST_F(ReceiptWindow, TheHoldMenuKeepsTheDateForTheNextReceipt)
 }
 
 }  // namespace
+
+}  // namespace ReceiptWindowTestFile

@@ -26,6 +26,8 @@
 #include "vouchers/service/dispatch/Assignment.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 
+namespace RepairToStockWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -170,3 +172,5 @@ TEST_F(RepairToStockWindow, DispatchSettlementWithTwoPartsOutboundVoucherPostedL
 }
 
 }  // namespace
+
+}  // namespace RepairToStockWindowTestFile

@@ -16,6 +16,8 @@
 #include "product/ProductBookFixture.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
 
+namespace SRVAgreementPrintTestFile {
+
 using namespace pdftest;
 
 namespace {
@@ -95,3 +97,5 @@ TEST_P(SRVAgreementPrint, APrintoutOfThreePages)
     }
     EXPECT_EQ(titles, 3);
 }
+
+}  // namespace SRVAgreementPrintTestFile

@@ -22,6 +22,9 @@
 #include "product/ProductBookFixture.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
 #include "vouchers/goods/GoodsVoucherPrint.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+
+namespace SRVAgreementTestFile {
 
 namespace {
 
@@ -421,8 +424,6 @@ TEST_P(SRVAgreement, ThePrintOptionsFrame)
     EXPECT_TRUE(other->GetPrintTitle().endsWith(QStringLiteral("维修结算单")));
 }
 
-#include "vouchers/goods/inbound/InStoreRoom.h"
-
 namespace {
 
 // The inbound voucher and the settlement keep their options in one stored
@@ -460,3 +461,5 @@ TEST_P(SRVAgreement, OptionsTheInboundVoucherSavedAreReadAsSaved)
 }
 
 }  // namespace
+
+}  // namespace SRVAgreementTestFile

@@ -20,6 +20,11 @@
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
+#include "vouchers/service/dispatch/Assignment.h"
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/AdvDrawGrid/AdvInplaceEdit.h"
+
+namespace SRVAgreementWindowTestFile {
 
 using namespace uitest;
 
@@ -45,7 +50,7 @@ ComPtr<ICustElement> storedCustomer(ISqlAccountBookElement* book)
     auto* c = dynamic_cast<TCustElement*>(cust.get());
     EXPECT_TRUE(c);
     if (!c) return nullptr;
-    c->SetField(cust::CustName, QStringLiteral("宏达工程"));
+    c->SetField(QStringLiteral("CustName"), QStringLiteral("宏达工程"));
     c->SetID(TGUID::create());
     EXPECT_EQ(c->Save(), 0);
     return cust;
@@ -159,8 +164,6 @@ TEST_F(SRVAgreementWindow, TheFormsChecksRefuseInOrderAndTheSettlementIsPosted)
 
 }  // namespace
 
-#include "vouchers/service/dispatch/Assignment.h"
-
 namespace {
 
 class DispatchToSettlementWindow : public SRVAgreementWindow {
@@ -237,9 +240,6 @@ TEST_F(DispatchToSettlementWindow, TheDispatchsCommandOpensAPrefilledDraft)
 
 }  // namespace
 
-#include "controls/AdvDrawGrid/AdvDrawGrid.h"
-#include "controls/AdvDrawGrid/AdvInplaceEdit.h"
-
 namespace {
 
 // The settlement's parts grid is the goods vouchers' one: a ware typed by
@@ -314,3 +314,5 @@ TEST_F(SRVAgreementWindow, APartTypedByItsNumberIsTakenAndSaved)
 }
 
 }  // namespace
+
+}  // namespace SRVAgreementWindowTestFile

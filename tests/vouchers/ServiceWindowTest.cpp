@@ -38,6 +38,8 @@
 #include "vouchers/service/dispatch/FmAssignment.h"
 #include "vouchers/service/incard/FmHostInCard.h"
 
+namespace ServiceWindowTestFile {
+
 using namespace uitest;
 
 namespace {
@@ -377,7 +379,7 @@ TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
          },
          [&](TFmHostInCard* f) {
              card = {f->ESN->text(), f->ECustElement->text(), f->EInstorage_date->date(), f->EModelElement->text(),
-                     f->EHost_serial_number->text(), {}};
+                     f->EHost_serial_number->text(), {}, {}};
              QTest::mouseClick(f->BtCancel, Qt::LeftButton);
          }});
     newCard.OnClick(newCard);
@@ -535,3 +537,5 @@ TEST_F(ServiceWindow, TheDispatchFormsPickersFollowTheCustomersMachines)
 }
 
 }  // namespace
+
+}  // namespace ServiceWindowTestFile

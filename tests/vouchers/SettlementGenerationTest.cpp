@@ -13,6 +13,11 @@
 #include "product/ProductBookFixture.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
+#include "product/GoodsStandIns.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
+
+namespace SettlementGenerationTestFile {
 
 namespace {
 
@@ -179,10 +184,6 @@ TEST_P(SettlementGeneration, MovementKindOfEachCategory)
 
 // From the settlement's two parts to the store: the generated outbound draft,
 // once posted, lowers the stock of both parts.
-#include "product/GoodsStandIns.h"
-#include "vouchers/goods/inbound/InStoreRoom.h"
-#include "vouchers/goods/outbound/OutStoreRoom.h"
-
 namespace {
 
 class SettlementToStock : public SettlementGeneration {
@@ -306,3 +307,5 @@ TEST_P(SettlementGeneration, ADraftFromADispatch)
     EXPECT_EQ(GenerateSettlementFromSeed(book.get(), seed, [](TGoodsVoucher&) { return 1; }), 1);
     EXPECT_EQ(count(QStringLiteral("select Count(1) From V_SRVAgreement")), 1);
 }
+
+}  // namespace SettlementGenerationTestFile

@@ -7,27 +7,26 @@
 
 namespace {
 
-TBaseColumn text(const char* name, int width = 0)
+TBaseColumn capitalText(const char* name, int width = 0)
 {
     TBaseColumn c{.Name = QString::fromLatin1(name), .Type = TBaseColumnType::Text};
     c.Width = width;
     return c;
 }
 
-TBaseElementKind makeKind()
+TBaseElementKind makeCapitalKind()
 {
-    using namespace capital;
     TBaseElementKind k;
     k.Table = QStringLiteral("ECapitalAccount");
     k.TypeCaption = QStringLiteral("资金账户");
     k.TypeIID = TGUID::literal("{5F241296-BD3C-4B3A-8C6A-EF463D612BE1}");
     k.AuthorityIID = kCapitalAccountKindIID;
     k.Columns = RecordColumns();
-    TBaseColumn name = text("CapitalAccountName");
+    TBaseColumn name = capitalText("CapitalAccountName");
     name.Caption = QStringLiteral("账户名称");
     name.Required = true;
-    k.Columns << name << text("SN") << text("Bankofdeposit", 50) << text("Acount", 50);
-    k.CaptionColumn = CapitalAccountName;
+    k.Columns << name << capitalText("SN") << capitalText("Bankofdeposit", 50) << capitalText("Acount", 50);
+    k.CaptionColumn = QStringLiteral("CapitalAccountName");
     k.ManagerIID = kCapitalAccountKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime asc");
     k.NewElement = [](const TBaseElementKind* kind) {
@@ -37,15 +36,17 @@ TBaseElementKind makeKind()
     // general money vouchers do not.
     k.References = {{QStringLiteral("V_WareReceiveMoney"), QStringLiteral("CapitalAccountIID")}};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmCapitalAccount(book)); };
-    k.ListColumns = {ListColumn(QStringLiteral("账户简称"), SN), ListColumn(QStringLiteral("账户名称"), CapitalAccountName),
-                     ListColumn(QStringLiteral("开户行"), Bankofdeposit), ListColumn(QStringLiteral("帐号"), Acount),
-                     ListColumn(QStringLiteral("备注"), Comments, false)};
+    k.ListColumns = {ListColumn(QStringLiteral("账户简称"), QStringLiteral("SN")),
+                     ListColumn(QStringLiteral("账户名称"), QStringLiteral("CapitalAccountName")),
+                     ListColumn(QStringLiteral("开户行"), QStringLiteral("Bankofdeposit")),
+                     ListColumn(QStringLiteral("帐号"), QStringLiteral("Acount")),
+                     ListColumn(QStringLiteral("备注"), QStringLiteral("Comments"), false)};
     TBaseListColumn type;
     type.Caption = QStringLiteral("类型");
     type.Shown = false;
     type.Value = [](TDBBaseElement*) { return Variant(QStringLiteral("资金账户")); };
-    k.ListColumns << type << ListColumn(QStringLiteral("建立时间"), EstablishTime, false)
-                  << ListColumn(QStringLiteral("修改时间"), ModifiedTime, false);
+    k.ListColumns << type << ListColumn(QStringLiteral("建立时间"), QStringLiteral("EstablishTime"), false)
+                  << ListColumn(QStringLiteral("修改时间"), QStringLiteral("ModifiedTime"), false);
     return k;
 }
 
@@ -53,13 +54,13 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* CapitalAccountKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeCapitalKind();
     return &kind;
 }
 
 QString TCapitalAccountElement::GetDescription()
 {
-    return FieldText(capital::CapitalAccountName) + QStringLiteral("\r\n") + FieldText(capital::SN);
+    return FieldText(QStringLiteral("CapitalAccountName")) + QStringLiteral("\r\n") + FieldText(QStringLiteral("SN"));
 }
 
 uint8_t TCapitalAccountElement::GetOperationMask()
@@ -78,11 +79,13 @@ QString TCapitalAccountElement::GetLinkHtml()
 
 Variant TCapitalAccountElement::GetPageData()
 {
-    using namespace capital;
     IProgram* program = Program();
     const QString page = program ? program->LoadResourceText(QStringLiteral("CapitalAccount.htm")) : QString();
     QStringList values;
-    for (int column : {SN, CapitalAccountName, Bankofdeposit, Acount, Comments}) values << HtmlEscape(FieldText(column));
+    for (const QString& column :
+         {QStringLiteral("SN"), QStringLiteral("CapitalAccountName"), QStringLiteral("Bankofdeposit"),
+          QStringLiteral("Acount"), QStringLiteral("Comments")})
+        values << HtmlEscape(FieldText(column));
     return Variant(Format(page, {values[0], values[1], values[2], values[3], values[4]}));
 }
 

@@ -14,10 +14,6 @@ inline constexpr TGUID kCapitalAccountKindIID = KindID(TKind::CapitalAccounts);
 // receipts on it, so it is only edited.
 inline constexpr TGUID kCashCapitalAccountIID = TGUID::literal("{65C5916A-8FB6-4FB6-948B-AD293E31F3D7}");
 
-namespace capital {
-enum Column { PathIID, Status, Comments, EstablishTime, ModifiedTime, CapitalAccountName, SN, Bankofdeposit, Acount };
-}
-
 const TBaseElementKind* CapitalAccountKind();
 
 class TCapitalAccountElement : public Implements<TBasicElement, ICapitalAccountElement, IHrefElement> {
@@ -35,7 +31,7 @@ public:
     // The cash account is only edited.
     uint8_t GetOperationMask() override;
 
-    QString GetCapitalAccountName() { return FieldText(capital::CapitalAccountName); }
+    QString GetCapitalAccountName() { return FieldText(QStringLiteral("CapitalAccountName")); }
     // The card "CapitalAccount.htm": short name, name, bank, account
     // number, remarks, each escaped.
     Variant GetPageData() override;

@@ -5,16 +5,15 @@ namespace {
 
 TFlatEditForm capitalAccountForm()
 {
-    using namespace capital;
     return {"FmCapitalAccount",
             QStringLiteral("资金账户"),
             QStringLiteral("保存后,继续新增资金账户"),
-            {{"ESN", QStringLiteral("账户简称"), SN},
-             {"ECapitalAccountName", QStringLiteral("账户名称"), CapitalAccountName},
-             {"EBankofdeposit", QStringLiteral("开户行"), Bankofdeposit, 50},
-             {"EAccount", QStringLiteral("账号"), Acount, 50}},
+            {{"ESN", QStringLiteral("账户简称"), QStringLiteral("SN")},
+             {"ECapitalAccountName", QStringLiteral("账户名称"), QStringLiteral("CapitalAccountName")},
+             {"EBankofdeposit", QStringLiteral("开户行"), QStringLiteral("Bankofdeposit"), 50},
+             {"EAccount", QStringLiteral("账号"), QStringLiteral("Acount"), 50}},
             1,
-            Comments};
+            QStringLiteral("Comments")};
 }
 
 }  // namespace

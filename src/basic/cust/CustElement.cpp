@@ -14,9 +14,8 @@
 
 namespace {
 
-TBaseElementKind makeKind()
+TBaseElementKind makeCustKind()
 {
-    using namespace cust;
     TBaseElementKind k;
     k.Table = QStringLiteral("ECust");
     k.TypeCaption = QStringLiteral("客户");
@@ -30,7 +29,7 @@ TBaseElementKind makeKind()
               << TextColumn("Acount") << TBaseColumn{.Name = QStringLiteral("PriceRate"), .Type = TBaseColumnType::Integer}
               << TBaseColumn{.Name = QStringLiteral("PriceStyle"), .Type = TBaseColumnType::Integer}
               << TBaseColumn{.Name = QStringLiteral("InitReceiveAble"), .Type = TBaseColumnType::Money} << TextColumn("ImgURL", 0);
-    k.CaptionColumn = CustName;
+    k.CaptionColumn = QStringLiteral("CustName");
     k.FolderTable = QStringLiteral("ECustFolder");
     k.ManagerIID = kCustKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
@@ -43,35 +42,36 @@ TBaseElementKind makeKind()
 
     const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x24000000;
     k.ListColumns = {
-        ListColumn(QStringLiteral("客户名称"), CustName),
-        ListColumn(QStringLiteral("编号"), SerialCode),
-        ListColumn(QStringLiteral("联系人"), Spokesman_Name),
-        ListColumn(QStringLiteral("电话"), Phone),
-        ListColumn(QStringLiteral("地址"), Address),
-        ListColumn(QStringLiteral("邮编"), ZIP, false),
-        ListColumn(QStringLiteral("传真"), Fax, false),
-        ListColumn(QStringLiteral("邮件"), Email, false),
-        ListColumn(QStringLiteral("身份证号"), IDCard, false),
-        ListColumn(QStringLiteral("开户行"), Bankofdeposit, false),
-        ListColumn(QStringLiteral("账号"), Acount, false),
-        ListColumn(QStringLiteral("税号"), TaxCode, false),
+        ListColumn(QStringLiteral("客户名称"), QStringLiteral("CustName")),
+        ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
+        ListColumn(QStringLiteral("联系人"), QStringLiteral("Spokesman_Name")),
+        ListColumn(QStringLiteral("电话"), QStringLiteral("Phone")),
+        ListColumn(QStringLiteral("地址"), QStringLiteral("Address")),
+        ListColumn(QStringLiteral("邮编"), QStringLiteral("ZIP"), false),
+        ListColumn(QStringLiteral("传真"), QStringLiteral("Fax"), false),
+        ListColumn(QStringLiteral("邮件"), QStringLiteral("Email"), false),
+        ListColumn(QStringLiteral("身份证号"), QStringLiteral("IDCard"), false),
+        ListColumn(QStringLiteral("开户行"), QStringLiteral("Bankofdeposit"), false),
+        ListColumn(QStringLiteral("账号"), QStringLiteral("Acount"), false),
+        ListColumn(QStringLiteral("税号"), QStringLiteral("TaxCode"), false),
         ComputedColumn(QStringLiteral("往来明细"), true, buttonFlag,
                        [](TDBBaseElement*) { return Variant(QStringLiteral("往来明细...")); }),
         ComputedColumn(QStringLiteral("客户类型"), false, textFlag,
                        [](TDBBaseElement* r) {
-                           return Variant(r->Field(Cust_Type).toInt() ? QStringLiteral("企业客户")
-                                                                      : QStringLiteral("个人客户"));
+                           return Variant(r->Field(QStringLiteral("Cust_Type")).toInt() ? QStringLiteral("企业客户")
+                                                                                        : QStringLiteral("个人客户"));
                        }),
         ComputedColumn(QStringLiteral("报价方式"), false, textFlag,
                        [](TDBBaseElement* r) {
-                           return Variant(PriceStyleText(r->Field(PriceStyle).toInt(), r->Field(PriceRate).toInt()));
+                           return Variant(PriceStyleText(r->Field(QStringLiteral("PriceStyle")).toInt(),
+                                                         r->Field(QStringLiteral("PriceRate")).toInt()));
                        }),
         ComputedColumn(QStringLiteral("期初应收"), false, moneyFlag,
-                       [](TDBBaseElement* r) { return r->Field(InitReceiveAble); }),
+                       [](TDBBaseElement* r) { return r->Field(QStringLiteral("InitReceiveAble")); }),
         ComputedColumn(QStringLiteral("路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
-        ListColumn(QStringLiteral("备注"), Comments),
-        ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
-        ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
+        ListColumn(QStringLiteral("备注"), QStringLiteral("Comments")),
+        ListColumn(QStringLiteral("建立时间"), QStringLiteral("EstablishTime"), false),
+        ListColumn(QStringLiteral("修改时间"), QStringLiteral("ModifiedTime"), false)};
     return k;
 }
 
@@ -79,7 +79,7 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* CustKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeCustKind();
     return &kind;
 }
 
@@ -95,7 +95,7 @@ QString PriceStyleText(int style, int rate)
 
 QString TCustElement::GetDescription()
 {
-    return FieldText(cust::CustName) + QStringLiteral("\r\n") + FieldText(cust::SerialCode);
+    return FieldText(QStringLiteral("CustName")) + QStringLiteral("\r\n") + FieldText(QStringLiteral("SerialCode"));
 }
 
 void TCustElement::SetFieldValue(int column, const Variant& value)
@@ -106,28 +106,30 @@ void TCustElement::SetFieldValue(int column, const Variant& value)
 
 void TCustElement::ChangedHook()
 {
-    using namespace cust;
     // Carried over from one new entry to the next.
-    const int kept[] = {IDCard, HomePage, PriceStyle, InitReceiveAble, Cust_Type, ImgURL, Comments};
+    const QString kept[] = {QStringLiteral("IDCard"),     QStringLiteral("HomePage"),
+                            QStringLiteral("PriceStyle"), QStringLiteral("InitReceiveAble"),
+                            QStringLiteral("Cust_Type"),  QStringLiteral("ImgURL"),
+                            QStringLiteral("Comments")};
     QList<Variant> values;
-    for (int c : kept) values << Field(c);
+    for (const QString& c : kept) values << Field(c);
     TBasicElement::ChangedHook();
     for (int i = 0; i < int(std::size(kept)); ++i) SetField(kept[i], values[i]);
-    SetField(PriceRate, 120);
+    SetField(QStringLiteral("PriceRate"), 120);
     InvalidateFilterSpell();
 }
 
 void TCustElement::PrepareNew(quint32 holdMask)
 {
-    const Variant style = Field(cust::PriceStyle), rate = Field(cust::PriceRate);
+    const Variant style = Field(QStringLiteral("PriceStyle")), rate = Field(QStringLiteral("PriceRate"));
     ChangedHook();
     if (holdMask & 1) {
         QString code;
-        if (NewSerialCode(QStringLiteral("ECust"), code)) SetField(cust::SerialCode, code);
+        if (NewSerialCode(QStringLiteral("ECust"), code)) SetField(QStringLiteral("SerialCode"), code);
     }
     if (holdMask & 2) {
-        SetField(cust::PriceStyle, style);
-        SetField(cust::PriceRate, rate);
+        SetField(QStringLiteral("PriceStyle"), style);
+        SetField(QStringLiteral("PriceRate"), rate);
     }
 }
 
@@ -155,7 +157,8 @@ QString TCustElement::GetHoldCaption(int index)
 
 QString TCustElement::GetContactName()
 {
-    return FieldText(Field(cust::Cust_Type).toInt() == 1 ? cust::Spokesman_Name : cust::CustName);
+    return FieldText(Field(QStringLiteral("Cust_Type")).toInt() == 1 ? QStringLiteral("Spokesman_Name")
+                                                                     : QStringLiteral("CustName"));
 }
 
 namespace {
@@ -244,14 +247,14 @@ QString TCustElement::GetSalesEmployees()
 
 QString TCustElement::GetPriceStyleText()
 {
-    return PriceStyleText(Field(cust::PriceStyle).toInt(), Field(cust::PriceRate).toInt());
+    return PriceStyleText(Field(QStringLiteral("PriceStyle")).toInt(), Field(QStringLiteral("PriceRate")).toInt());
 }
 
 // --- the card and its links ---------------------------------------------------------------
 
 namespace {
 // The card's lists belong to the receipts and the outbound vouchers.
-const TOrganCardRights kCardRights = {KindID(TKind::Receipts),
+const TOrganCardRights kCustCardRights = {KindID(TKind::Receipts),
                                       KindID(TKind::Outbound)};
 // The customer's machines are recorded by the intake cards.
 constexpr TGUID kHostInCardRights = KindID(TKind::HostInCards);
@@ -265,7 +268,7 @@ const CustLink kCardLinks[] = {{"c_a_v", "往来对账"}, {"c_a_w", "购货清�
 
 bool TCustElement::mayOpen(const char* view)
 {
-    if (qstrcmp(view, "hostlist") != 0) return MayOpenOrganList(this, kCardRights, view);
+    if (qstrcmp(view, "hostlist") != 0) return MayOpenOrganList(this, kCustCardRights, view);
     ComPtr<ISqlAccountBookElement> book = GetAccountBook();
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
     return UserMayAny(user, kHostInCardRights);
@@ -273,12 +276,14 @@ bool TCustElement::mayOpen(const char* view)
 
 Variant TCustElement::GetPageData()
 {
-    using namespace cust;
     QStringList links;
     for (const CustLink& link : kCardLinks)
         if (mayOpen(link.view)) links << CardLink(CardAddress(GetHref(), link.view), QString::fromUtf8(link.label));
     QStringList texts;
-    for (int column : {CustName, Spokesman_Name, Address, Phone, Email, ZIP, Comments}) texts << FieldText(column);
+    for (const QString& column :
+         {QStringLiteral("CustName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
+          QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("ZIP"), QStringLiteral("Comments")})
+        texts << FieldText(column);
     return Variant(FillCard(CardTemplate("Cust.htm"), texts, {links.join(QStringLiteral("  ")), QString()}));
 }
 
@@ -292,8 +297,8 @@ ComPtr<IInterface> TCustElement::Resolve(const QString& part)
         hosts->SetAccountBook(GetAccountBook().get());
         return ComPtr<IInterface>(static_cast<ISqlCollection*>(hosts.get()));
     }
-    return ResolveOrganList(this, self, kCardRights, part,
+    return ResolveOrganList(this, self, kCustCardRights, part,
                             [self](IZelvoAccountBookElement* book) { return book->GetCustCurrentAccount(self); });
 }
 
-Currency TCustElement::GetInitReceiveAble() { return Field(cust::InitReceiveAble).toCurrency(); }
+Currency TCustElement::GetInitReceiveAble() { return Field(QStringLiteral("InitReceiveAble")).toCurrency(); }

@@ -16,13 +16,6 @@
 inline constexpr TGUID kCustKindIID = KindID(TKind::Customers);
 
 // Positions in the customer column list (after IID).
-namespace cust {
-enum Column {
-    PathIID, Status, Comments, EstablishTime, ModifiedTime, SerialCode, Cust_Type, CustName, Spokesman_Name, Address,
-    Phone, ZIP, Fax, Email, IDCard, HomePage, TaxCode, Bankofdeposit, Acount, PriceRate, PriceStyle, InitReceiveAble,
-    ImgURL
-};
-}  // namespace cust
 
 const TBaseElementKind* CustKind();
 
@@ -55,8 +48,8 @@ public:
     bool IsNameUsed(const QString& name);
 
     // IOrganElement
-    QString GetOrganName() override { return FieldText(cust::CustName); }
-    QString GetOrganPhone() override { return FieldText(cust::Phone); }
+    QString GetOrganName() override { return FieldText(QStringLiteral("CustName")); }
+    QString GetOrganPhone() override { return FieldText(QStringLiteral("Phone")); }
     int GetOrganType() override { return 0; }
 
     // IHrefElement: "{kind}.items[{IID}]".

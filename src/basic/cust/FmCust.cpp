@@ -154,34 +154,33 @@ void TFmCust::prepareNew(IInterface* record, quint32 holdMask)
 void TFmCust::showRecord(IInterface* element)
 {
     TCustElement* record = of(element);
-    using namespace cust;
-    auto text = [record](int column) { return record->FieldText(column); };
-    EComments->setPlainText(text(Comments));
-    ESerialCode->setText(text(SerialCode));
-    EInitReceiveAble->SetValue(record->Field(InitReceiveAble).toCurrency());
-    if (record->Field(Cust_Type).toInt() != 0) {
+    auto text = [record](const QString& column) { return record->FieldText(column); };
+    EComments->setPlainText(text(QStringLiteral("Comments")));
+    ESerialCode->setText(text(QStringLiteral("SerialCode")));
+    EInitReceiveAble->SetValue(record->Field(QStringLiteral("InitReceiveAble")).toCurrency());
+    if (record->Field(QStringLiteral("Cust_Type")).toInt() != 0) {
         ECust_Type->setCurrentIndex(1);
-        ECust_Name2->setText(text(CustName));
-        ELinkManName->setText(text(Spokesman_Name));
-        ECust_Phone2->setText(text(Phone));
-        ECust_Address2->setText(text(Address));
-        ECust_ZIP2->setText(text(ZIP));
-        EFax->setText(text(Fax));
-        EHomePage->setText(text(HomePage));
-        EBankofdeposit->setText(text(Bankofdeposit));
-        ETaxCode->setText(text(TaxCode));
-        EAccount->setText(text(Acount));
+        ECust_Name2->setText(text(QStringLiteral("CustName")));
+        ELinkManName->setText(text(QStringLiteral("Spokesman_Name")));
+        ECust_Phone2->setText(text(QStringLiteral("Phone")));
+        ECust_Address2->setText(text(QStringLiteral("Address")));
+        ECust_ZIP2->setText(text(QStringLiteral("ZIP")));
+        EFax->setText(text(QStringLiteral("Fax")));
+        EHomePage->setText(text(QStringLiteral("HomePage")));
+        EBankofdeposit->setText(text(QStringLiteral("Bankofdeposit")));
+        ETaxCode->setText(text(QStringLiteral("TaxCode")));
+        EAccount->setText(text(QStringLiteral("Acount")));
     } else {
         ECust_Type->setCurrentIndex(0);
-        ECust_Name1->setText(text(CustName));
-        ECust_Phone1->setText(text(Phone));
-        ECust_Address1->setText(text(Address));
-        EIDCard->setText(text(IDCard));
-        ECust_ZIP1->setText(text(ZIP));
-        EEmail->setText(text(Email));
+        ECust_Name1->setText(text(QStringLiteral("CustName")));
+        ECust_Phone1->setText(text(QStringLiteral("Phone")));
+        ECust_Address1->setText(text(QStringLiteral("Address")));
+        EIDCard->setText(text(QStringLiteral("IDCard")));
+        ECust_ZIP1->setText(text(QStringLiteral("ZIP")));
+        EEmail->setText(text(QStringLiteral("Email")));
     }
-    const int style = record->Field(PriceStyle).toInt();
-    const int rate = record->Field(PriceRate).toInt();
+    const int style = record->Field(QStringLiteral("PriceStyle")).toInt();
+    const int rate = record->Field(QStringLiteral("PriceRate")).toInt();
     switch (style) {
     case 1: EPriceRate1->SetValue(rate); break;
     case 2: EPriceRate2->SetValue(rate); break;
@@ -197,41 +196,42 @@ void TFmCust::showRecord(IInterface* element)
 void TFmCust::writeRecord(IInterface* element)
 {
     TCustElement* record = of(element);
-    using namespace cust;
     TCustElement* w = m_working.get();
     const int page = ECust_Type->currentIndex();
-    w->SetField(Cust_Type, page);
-    w->SetField(SerialCode, ESerialCode->text());
+    w->SetField(QStringLiteral("Cust_Type"), page);
+    w->SetField(QStringLiteral("SerialCode"), ESerialCode->text());
     if (page == 0) {
-        w->SetField(CustName, ECust_Name1->text());
-        w->SetField(Spokesman_Name, ECust_Name1->text());
-        w->SetField(Address, ECust_Address1->text());
-        w->SetField(Phone, ECust_Phone1->text());
-        w->SetField(ZIP, ECust_ZIP1->text());
-        w->SetField(Email, EEmail->text());
-        w->SetField(IDCard, EIDCard->text());
-        for (int c : {Fax, HomePage, Bankofdeposit, TaxCode, Acount}) w->SetField(c, QString());
+        w->SetField(QStringLiteral("CustName"), ECust_Name1->text());
+        w->SetField(QStringLiteral("Spokesman_Name"), ECust_Name1->text());
+        w->SetField(QStringLiteral("Address"), ECust_Address1->text());
+        w->SetField(QStringLiteral("Phone"), ECust_Phone1->text());
+        w->SetField(QStringLiteral("ZIP"), ECust_ZIP1->text());
+        w->SetField(QStringLiteral("Email"), EEmail->text());
+        w->SetField(QStringLiteral("IDCard"), EIDCard->text());
+        for (const QString& c : {QStringLiteral("Fax"), QStringLiteral("HomePage"), QStringLiteral("Bankofdeposit"),
+                                 QStringLiteral("TaxCode"), QStringLiteral("Acount")})
+            w->SetField(c, QString());
     } else {
-        w->SetField(CustName, ECust_Name2->text());
-        w->SetField(Spokesman_Name, ELinkManName->text());
-        w->SetField(Address, ECust_Address2->text());
-        w->SetField(Phone, ECust_Phone2->text());
-        w->SetField(ZIP, ECust_ZIP2->text());
-        w->SetField(Fax, EFax->text());
-        w->SetField(HomePage, EHomePage->text());
-        w->SetField(Bankofdeposit, EBankofdeposit->text());
-        w->SetField(TaxCode, ETaxCode->text());
-        w->SetField(Acount, EAccount->text());
-        w->SetField(Email, QString());
-        w->SetField(IDCard, QString());
+        w->SetField(QStringLiteral("CustName"), ECust_Name2->text());
+        w->SetField(QStringLiteral("Spokesman_Name"), ELinkManName->text());
+        w->SetField(QStringLiteral("Address"), ECust_Address2->text());
+        w->SetField(QStringLiteral("Phone"), ECust_Phone2->text());
+        w->SetField(QStringLiteral("ZIP"), ECust_ZIP2->text());
+        w->SetField(QStringLiteral("Fax"), EFax->text());
+        w->SetField(QStringLiteral("HomePage"), EHomePage->text());
+        w->SetField(QStringLiteral("Bankofdeposit"), EBankofdeposit->text());
+        w->SetField(QStringLiteral("TaxCode"), ETaxCode->text());
+        w->SetField(QStringLiteral("Acount"), EAccount->text());
+        w->SetField(QStringLiteral("Email"), QString());
+        w->SetField(QStringLiteral("IDCard"), QString());
     }
     const int style = std::max(0, EPriceStyle->checkedId());
-    w->SetField(PriceStyle, style);
-    w->SetField(InitReceiveAble, EInitReceiveAble->Value());
-    w->SetField(ImgURL, QString());
+    w->SetField(QStringLiteral("PriceStyle"), style);
+    w->SetField(QStringLiteral("InitReceiveAble"), EInitReceiveAble->Value());
+    w->SetField(QStringLiteral("ImgURL"), QString());
     const int rates[] = {100, EPriceRate1->Value(), EPriceRate2->Value(), EPriceRate3->Value()};
-    w->SetField(PriceRate, rates[style]);
-    w->SetField(Comments, EComments->toPlainText());
+    w->SetField(QStringLiteral("PriceRate"), rates[style]);
+    w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     w->CopyTo(record);
 }
 

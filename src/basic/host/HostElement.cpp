@@ -17,7 +17,7 @@ TBaseColumn column(const char* name, TBaseColumnType type = TBaseColumnType::Tex
     return c;
 }
 
-TBaseElementKind makeKind()
+TBaseElementKind makeHostKind()
 {
     using T = TBaseColumnType;
     TBaseElementKind k;
@@ -33,13 +33,13 @@ TBaseElementKind makeKind()
     k.MaskInUse = k.MaskDisabled = 0;
     k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new THostElement(kind)); };
     auto host = [](TDBBaseElement* r) { return static_cast<THostElement*>(r); };
-    auto text = [](const QString& caption, int col, bool shown) {
+    auto text = [](const QString& caption, const QString& col, bool shown) {
         TBaseListColumn c = ListColumn(caption, col, shown);
         c.Flags = kTextCell;
         return c;
     };
     auto date = [](const QString& caption, bool shown) {
-        TBaseListColumn c = ListColumn(caption, host::CompleteDate, shown);
+        TBaseListColumn c = ListColumn(caption, QStringLiteral("CompleteDate"), shown);
         c.Flags = kDateCell;
         return c;
     };
@@ -48,11 +48,11 @@ TBaseElementKind makeKind()
                                         ComPtr<IModelElement> m = host(r)->GetModel();
                                         return Variant(m ? m->GetModelName() : QString());
                                     }),
-                     text(QStringLiteral("主机号"), host::SerialNumber, true),
-                     text(QStringLiteral("保修单号"), host::HostGuaranteSn, false),
-                     text(QStringLiteral("发动机型号"), host::EngineModelName, true),
-                     text(QStringLiteral("发动机号"), host::EngineSerialNumber, true),
-                     text(QStringLiteral("配置"), host::Disposition, true),
+                     text(QStringLiteral("主机号"), QStringLiteral("Host_serial_number"), true),
+                     text(QStringLiteral("保修单号"), QStringLiteral("HostGuaranteSn"), false),
+                     text(QStringLiteral("发动机型号"), QStringLiteral("Engine_model_Name"), true),
+                     text(QStringLiteral("发动机号"), QStringLiteral("Engine_serial_number"), true),
+                     text(QStringLiteral("配置"), QStringLiteral("Disposition"), true),
                      date(QStringLiteral("完工日期"), true),
                      date(QStringLiteral("交车日期"), false)};
     return k;
@@ -62,13 +62,13 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* HostKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeHostKind();
     return &kind;
 }
 
 ComPtr<IModelElement> THostElement::GetModel()
 {
-    const TGUID id = FieldGuid(host::ModelIID);
+    const TGUID id = FieldGuid(QStringLiteral("Host_model_IID"));
     if (m_model && m_model->GetID() == id) return m_model;
     ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(GetAccountBook());
     m_model = book && !id.isNull() ? book->GetModel(id) : nullptr;

@@ -9,11 +9,6 @@
 #include "basic/FlatList.h"
 #include "product/ZelvoInterfaces.h"
 
-namespace host {
-enum Column { ModelIID, SerialNumber, EngineModelName, EngineSerialNumber, Disposition, EngineGuaranteSn,
-              HostGuaranteSn, Comments, CompleteDate };
-}
-
 const TBaseElementKind* HostKind();
 
 class THostElement : public Implements<TBasicElement, IHostElement, ITextAble, IHtmlAble, IShortCutElement> {
@@ -31,14 +26,14 @@ public:
     // The model, kept while the host names the same one.
     ComPtr<IModelElement> GetModel();
     ComPtr<IElement> GetHostModel() override;
-    QString GetHostSerialNo() override { return FieldText(host::SerialNumber); }
-    QString GetEngineModel() override { return FieldText(host::EngineModelName); }
-    QString GetEngineNo() override { return FieldText(host::EngineSerialNumber); }
-    QString GetHostConfiguration() override { return FieldText(host::Disposition); }
-    TDateTime GetCompleteDate() override { return Field(host::CompleteDate).toDateTime(); }
-    QString GetGuaranteSn() override { return FieldText(host::HostGuaranteSn); }
-    QString GetEngineGuaranteSn() { return FieldText(host::EngineGuaranteSn); }
-    QString GetHostComments() { return FieldText(host::Comments); }
+    QString GetHostSerialNo() override { return FieldText(QStringLiteral("Host_serial_number")); }
+    QString GetEngineModel() override { return FieldText(QStringLiteral("Engine_model_Name")); }
+    QString GetEngineNo() override { return FieldText(QStringLiteral("Engine_serial_number")); }
+    QString GetHostConfiguration() override { return FieldText(QStringLiteral("Disposition")); }
+    TDateTime GetCompleteDate() override { return Field(QStringLiteral("CompleteDate")).toDateTime(); }
+    QString GetGuaranteSn() override { return FieldText(QStringLiteral("HostGuaranteSn")); }
+    QString GetEngineGuaranteSn() { return FieldText(QStringLiteral("EngineGuaranteSn")); }
+    QString GetHostComments() { return FieldText(QStringLiteral("Comments")); }
     bool HasSrvAgreement() override;
     ComPtr<IInterface> GetCurrentInCard() override;
 

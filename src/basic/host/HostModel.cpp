@@ -4,9 +4,8 @@
 
 namespace {
 
-TBaseElementKind makeKind()
+TBaseElementKind makeModelKind()
 {
-    using namespace model;
     TBaseElementKind k;
     k.Table = QStringLiteral("EModel");
     k.TypeCaption = QStringLiteral("主机型号");
@@ -21,14 +20,16 @@ TBaseElementKind makeKind()
     product.Required = true;
     k.Columns << name << TextColumn("Factory_Name", 30) << product << TextColumn("EngineModelList", 0)
               << TextColumn("DisposeList", 0) << TBaseColumn{.Name = QStringLiteral("StandPrice"), .Type = TBaseColumnType::Money};
-    k.CaptionColumn = ModelName;
+    k.CaptionColumn = QStringLiteral("ModelName");
     k.ManagerIID = kModelKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime asc");
     k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvModelElement(kind)); };
     // A host names its model.
     k.References = {{QStringLiteral("CHostObject"), QStringLiteral("Host_model_IID")}};
-    k.ListColumns = {ListColumn(QStringLiteral("主机型号"), ModelName), ListColumn(QStringLiteral("产品名称"), ProductName),
-                     ListColumn(QStringLiteral("生产厂家"), Factory_Name), ListColumn(QStringLiteral("备注"), Comments, false)};
+    k.ListColumns = {ListColumn(QStringLiteral("主机型号"), QStringLiteral("ModelName")),
+                     ListColumn(QStringLiteral("产品名称"), QStringLiteral("ProductName")),
+                     ListColumn(QStringLiteral("生产厂家"), QStringLiteral("Factory_Name")),
+                     ListColumn(QStringLiteral("备注"), QStringLiteral("Comments"), false)};
     return k;
 }
 
@@ -36,13 +37,13 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* ModelKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeModelKind();
     return &kind;
 }
 
 QStringList TModelElement::GetEngineModelList()
 {
-    QStringList lines = FieldText(model::EngineModelList).split(QRegularExpression(QStringLiteral("\r?\n")));
+    QStringList lines = FieldText(QStringLiteral("EngineModelList")).split(QRegularExpression(QStringLiteral("\r?\n")));
     lines.removeAll(QString());
     return lines;
 }

@@ -13,11 +13,6 @@
 // hosts report for their picture.
 inline constexpr TGUID kModelKindIID = KindID(TKind::Models);
 
-namespace model {
-enum Column { PathIID, Status, Comments, EstablishTime, ModifiedTime, ModelName, Factory_Name, ProductName,
-              EngineModelList, DisposeList, StandPrice };
-}
-
 const TBaseElementKind* ModelKind();
 
 class TModelElement : public Implements<TBasicElement, IModelElement> {
@@ -28,11 +23,11 @@ public:
     HRESULT QueryInterface(const TGUID& iid, void** out) override { return TDBBaseElement::QueryInterface(iid, out); }
     TGUID GetID() override { return TDBBaseElement::GetID(); }
     QString GetCaption() override { return TDBBaseElement::GetCaption(); }
-    QString GetDescription() override { return FieldText(model::ProductName); }
+    QString GetDescription() override { return FieldText(QStringLiteral("ProductName")); }
     QString GetFilterText() override { return GetCaption() + QLatin1Char(' ') + GetDescription(); }
     QString GetTypeCaption() override { return QStringLiteral("主机型号"); }
 
-    QString GetModelName() override { return FieldText(model::ModelName); }
+    QString GetModelName() override { return FieldText(QStringLiteral("ModelName")); }
     QStringList GetEngineModelList() override;
 };
 

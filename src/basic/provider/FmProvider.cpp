@@ -26,9 +26,8 @@ TFmProvider::TFmProvider(ISqlAccountBookElement* book, QWidget* parent)
     m_working->SetAccountBook(book);
     setWorking(m_working.get());
 
-    using namespace provider;
     auto* form = new QFormLayout;
-    auto textRow = [&](QLineEdit*& box, const char* name, const QString& label, int column) {
+    auto textRow = [&](QLineEdit*& box, const char* name, const QString& label, const QString& column) {
         box = newLineEdit(name, kTextLength);
         m_texts.append({box, column});
         form->addRow(label, box);
@@ -36,29 +35,29 @@ TFmProvider::TFmProvider(ISqlAccountBookElement* book, QWidget* parent)
     LFullName = new QLabel(QStringLiteral("供货商名称"), this);
     LFullName->setObjectName(QStringLiteral("LFullName"));
     EProviderName = newLineEdit("EProviderName", kTextLength);
-    m_texts.append({EProviderName, ProviderName});
+    m_texts.append({EProviderName, QStringLiteral("ProviderName")});
     form->addRow(LFullName, EProviderName);
     auto* numberRow = new QHBoxLayout;
     ESerialCode = newLineEdit("ESerialCode", kTextLength);
-    m_texts.append({ESerialCode, SerialCode});
+    m_texts.append({ESerialCode, QStringLiteral("SerialCode")});
     BSerialCode = newNumberButton(QStringLiteral("编号>>   "), ESerialCode, m_working.get(), QStringLiteral("EProvider"));
     numberRow->addWidget(ESerialCode, 1);
     numberRow->addWidget(BSerialCode);
     form->addRow(QStringLiteral("编号"), numberRow);
-    textRow(ESpokesman_Name, "ESpokesman_Name", QStringLiteral("代表人"), Spokesman_Name);
-    textRow(EAddress, "EAddress", QStringLiteral("地址"), Address);
-    textRow(EPhone, "EPhone", QStringLiteral("电话"), Phone);
-    textRow(EMailCode, "EMailCode", QStringLiteral("邮编"), ZIP);
-    textRow(EFax, "EFax", QStringLiteral("传真"), Fax);
-    textRow(EEmail, "EEmail", QStringLiteral("邮件"), Email);
+    textRow(ESpokesman_Name, "ESpokesman_Name", QStringLiteral("代表人"), QStringLiteral("Spokesman_Name"));
+    textRow(EAddress, "EAddress", QStringLiteral("地址"), QStringLiteral("Address"));
+    textRow(EPhone, "EPhone", QStringLiteral("电话"), QStringLiteral("Phone"));
+    textRow(EMailCode, "EMailCode", QStringLiteral("邮编"), QStringLiteral("ZIP"));
+    textRow(EFax, "EFax", QStringLiteral("传真"), QStringLiteral("Fax"));
+    textRow(EEmail, "EEmail", QStringLiteral("邮件"), QStringLiteral("Email"));
     EPayAble = new TMoneyEdit(this);
     EPayAble->setObjectName(QStringLiteral("EPayAble"));
     EPayAble->SetShowMoneyUnit(true);
     form->addRow(QStringLiteral("期初应付"), EPayAble);
-    textRow(EBankofdeposit, "EBankofdeposit", QStringLiteral("开户行"), Bankofdeposit);
-    textRow(EAccount, "EAccount", QStringLiteral("账号"), Acount);
-    textRow(ETaxCode, "ETaxCode", QStringLiteral("税号"), TaxCode);
-    textRow(EAccountServerURL, "EAccountServerURL", QStringLiteral("订货服务器"), AccountServerURL);
+    textRow(EBankofdeposit, "EBankofdeposit", QStringLiteral("开户行"), QStringLiteral("Bankofdeposit"));
+    textRow(EAccount, "EAccount", QStringLiteral("账号"), QStringLiteral("Acount"));
+    textRow(ETaxCode, "ETaxCode", QStringLiteral("税号"), QStringLiteral("TaxCode"));
+    textRow(EAccountServerURL, "EAccountServerURL", QStringLiteral("订货服务器"), QStringLiteral("AccountServerURL"));
     Body()->addLayout(form);
 
     EisAgent = new QCheckBox(QStringLiteral("我方为该供货商备案客户"), this);
@@ -93,13 +92,12 @@ void TFmProvider::prepareNew(IInterface* record, quint32 holdMask) { of(record)-
 void TFmProvider::showRecord(IInterface* element)
 {
     TProviderElement* record = of(element);
-    using namespace provider;
     for (const auto& [box, column] : m_texts) box->setText(record->FieldText(column));
-    EPayAble->SetValue(record->Field(PayAble).toCurrency());
-    const TGUID factor = record->FieldGuid(FactorIIDInProvider);
+    EPayAble->SetValue(record->Field(QStringLiteral("PayAble")).toCurrency());
+    const TGUID factor = record->FieldGuid(QStringLiteral("FactorIIDInProvider"));
     EisAgent->setChecked(!factor.isNull());
     EFactorIIDInProvider->setText(factor.isNull() ? QString() : factor.toString());
-    EComments->setPlainText(record->FieldText(Comments));
+    EComments->setPlainText(record->FieldText(QStringLiteral("Comments")));
     record->CopyTo(m_working.get());
     EProviderName->setFocus();
 }
@@ -107,13 +105,13 @@ void TFmProvider::showRecord(IInterface* element)
 void TFmProvider::writeRecord(IInterface* element)
 {
     TProviderElement* record = of(element);
-    using namespace provider;
     TProviderElement* w = m_working.get();
     for (const auto& [box, column] : m_texts) w->SetField(column, box->text());
-    w->SetField(PayAble, EPayAble->Value());
+    w->SetField(QStringLiteral("PayAble"), EPayAble->Value());
     // Kept whatever the box's state; an incomplete ID is none.
-    w->SetField(FactorIIDInProvider, TGUID::fromString(EFactorIIDInProvider->text()).value_or(TGUID()).toString());
-    w->SetField(Comments, EComments->toPlainText());
+    w->SetField(QStringLiteral("FactorIIDInProvider"),
+                TGUID::fromString(EFactorIIDInProvider->text()).value_or(TGUID()).toString());
+    w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     w->CopyTo(record);
 }
 

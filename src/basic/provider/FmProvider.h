@@ -40,5 +40,5 @@ protected:
 private:
     ComPtr<TProviderElement> m_working;
     // Each text box with the provider's column it shows.
-    QList<std::pair<QLineEdit*, int>> m_texts;
+    QList<std::pair<QLineEdit*, QString>> m_texts;
 };

@@ -14,23 +14,22 @@
 namespace {
 
 // Provider texts are saved whole.
-TBaseColumn text(const char* name) { return TextColumn(name, 0); }
+TBaseColumn providerText(const char* name) { return TextColumn(name, 0); }
 
-TBaseElementKind makeKind()
+TBaseElementKind makeProviderKind()
 {
-    using namespace provider;
     TBaseElementKind k;
     k.Table = QStringLiteral("EProvider");
     k.TypeCaption = QStringLiteral("供货商");
     k.TypeIID = TGUID::literal("{84AE6311-2F28-4CC2-95DD-7D0E41307673}");
     k.AuthorityIID = kProviderKindIID;
     k.Columns = RecordColumns();
-    k.Columns << text("SerialCode") << text("ProviderName") << text("Spokesman_Name") << text("Address")
-              << text("Phone") << text("ZIP") << text("Fax") << text("Email") << text("TaxCode")
-              << text("Bankofdeposit") << text("Acount")
-              << TBaseColumn{.Name = QStringLiteral("PayAble"), .Type = TBaseColumnType::Money} << text("AccountServerURL")
+    k.Columns << providerText("SerialCode") << providerText("ProviderName") << providerText("Spokesman_Name") << providerText("Address")
+              << providerText("Phone") << providerText("ZIP") << providerText("Fax") << providerText("Email") << providerText("TaxCode")
+              << providerText("Bankofdeposit") << providerText("Acount")
+              << TBaseColumn{.Name = QStringLiteral("PayAble"), .Type = TBaseColumnType::Money} << providerText("AccountServerURL")
               << TBaseColumn{.Name = QStringLiteral("FactorIIDInProvider"), .Type = TBaseColumnType::Guid};
-    k.CaptionColumn = ProviderName;
+    k.CaptionColumn = QStringLiteral("ProviderName");
     k.FolderTable = QStringLiteral("EProviderFolder");
     k.ManagerIID = kProviderKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
@@ -39,28 +38,28 @@ TBaseElementKind makeKind()
     // Inbound vouchers name their provider.
     k.References = {{QStringLiteral("V_InStoreRoom"), QStringLiteral("Provider_IID")}};
 
-    TBaseListColumn payable = ListColumn(QStringLiteral("期初应付"), PayAble, false);
+    TBaseListColumn payable = ListColumn(QStringLiteral("期初应付"), QStringLiteral("PayAble"), false);
     payable.Flags = 0x24000000;
     TBaseListColumn path;
     path.Caption = QStringLiteral("路径");
     path.Shown = false;
     path.Value = [](TDBBaseElement*) { return Variant(QString()); };
-    k.ListColumns = {ListColumn(QStringLiteral("供货商名称"), ProviderName),
-                     ListColumn(QStringLiteral("编号"), SerialCode),
-                     ListColumn(QStringLiteral("联系人"), Spokesman_Name),
-                     ListColumn(QStringLiteral("电话"), Phone),
-                     ListColumn(QStringLiteral("地址"), Address),
-                     ListColumn(QStringLiteral("邮编"), ZIP, false),
-                     ListColumn(QStringLiteral("传真"), Fax, false),
-                     ListColumn(QStringLiteral("邮件"), Email, false),
+    k.ListColumns = {ListColumn(QStringLiteral("供货商名称"), QStringLiteral("ProviderName")),
+                     ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
+                     ListColumn(QStringLiteral("联系人"), QStringLiteral("Spokesman_Name")),
+                     ListColumn(QStringLiteral("电话"), QStringLiteral("Phone")),
+                     ListColumn(QStringLiteral("地址"), QStringLiteral("Address")),
+                     ListColumn(QStringLiteral("邮编"), QStringLiteral("ZIP"), false),
+                     ListColumn(QStringLiteral("传真"), QStringLiteral("Fax"), false),
+                     ListColumn(QStringLiteral("邮件"), QStringLiteral("Email"), false),
                      payable,
                      path,
-                     ListColumn(QStringLiteral("开户行"), Bankofdeposit, false),
-                     ListColumn(QStringLiteral("账号"), Acount, false),
-                     ListColumn(QStringLiteral("税号"), TaxCode, false),
-                     ListColumn(QStringLiteral("备注"), Comments),
-                     ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
-                     ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
+                     ListColumn(QStringLiteral("开户行"), QStringLiteral("Bankofdeposit"), false),
+                     ListColumn(QStringLiteral("账号"), QStringLiteral("Acount"), false),
+                     ListColumn(QStringLiteral("税号"), QStringLiteral("TaxCode"), false),
+                     ListColumn(QStringLiteral("备注"), QStringLiteral("Comments")),
+                     ListColumn(QStringLiteral("建立时间"), QStringLiteral("EstablishTime"), false),
+                     ListColumn(QStringLiteral("修改时间"), QStringLiteral("ModifiedTime"), false)};
     return k;
 }
 
@@ -68,18 +67,18 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* ProviderKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeProviderKind();
     return &kind;
 }
 
 QString TProviderElement::GetDescription()
 {
-    return FieldText(provider::ProviderName) + QStringLiteral("\r\n") + FieldText(provider::Phone);
+    return FieldText(QStringLiteral("ProviderName")) + QStringLiteral("\r\n") + FieldText(QStringLiteral("Phone"));
 }
 
 QString TProviderElement::GetFilterText()
 {
-    return FieldText(provider::ProviderName) + QStringLiteral("\r\n") + FieldText(provider::SerialCode);
+    return FieldText(QStringLiteral("ProviderName")) + QStringLiteral("\r\n") + FieldText(QStringLiteral("SerialCode"));
 }
 
 void TProviderElement::SetFieldValue(int column, const Variant& value)
@@ -90,10 +89,10 @@ void TProviderElement::SetFieldValue(int column, const Variant& value)
 
 void TProviderElement::ChangedHook()
 {
-    using namespace provider;
-    const int kept[] = {PayAble, AccountServerURL, FactorIIDInProvider, Comments};
+    const QString kept[] = {QStringLiteral("PayAble"), QStringLiteral("AccountServerURL"),
+                            QStringLiteral("FactorIIDInProvider"), QStringLiteral("Comments")};
     QList<Variant> values;
-    for (int c : kept) values << Field(c);
+    for (const QString& c : kept) values << Field(c);
     TBasicElement::ChangedHook();
     for (int i = 0; i < int(std::size(kept)); ++i) SetField(kept[i], values[i]);
     InvalidateFilterSpell();
@@ -104,7 +103,7 @@ void TProviderElement::PrepareNew(quint32 holdMask)
     ChangedHook();
     if (holdMask & 1) {
         QString code;
-        if (NewSerialCode(QStringLiteral("EProvider"), code)) SetField(provider::SerialCode, code);
+        if (NewSerialCode(QStringLiteral("EProvider"), code)) SetField(QStringLiteral("SerialCode"), code);
     }
 }
 
@@ -165,15 +164,17 @@ QString TProviderElement::GetHref() { return FormatItemPath(kProviderKindIID, Ge
 
 namespace {
 // The card's lists belong to the payments and the inbound vouchers.
-const TOrganCardRights kCardRights = {KindID(TKind::Payments),
+const TOrganCardRights kProviderCardRights = {KindID(TKind::Payments),
                                       KindID(TKind::Inbound)};
 }  // namespace
 
 Variant TProviderElement::GetPageData()
 {
-    using namespace provider;
     QStringList texts;
-    for (int column : {ProviderName, Spokesman_Name, Address, Phone, Email, ZIP, Comments}) texts << FieldText(column);
+    for (const QString& column :
+         {QStringLiteral("ProviderName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
+          QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("ZIP"), QStringLiteral("Comments")})
+        texts << FieldText(column);
     return Variant(FillCard(CardTemplate("Provider.htm"), texts,
                             {HtmlEscape(CardAddress(GetHref(), "c_a_v")), HtmlEscape(CardAddress(GetHref(), "c_a_w")),
                              QString()}));
@@ -183,6 +184,6 @@ ComPtr<IInterface> TProviderElement::Resolve(const QString& part)
 {
     m_lastUse = GetTickCount();
     IProviderElement* self = this;
-    return ResolveOrganList(this, self, kCardRights, part,
+    return ResolveOrganList(this, self, kProviderCardRights, part,
                             [self](IZelvoAccountBookElement* book) { return book->GetProviderCurrentAccount(self); });
 }

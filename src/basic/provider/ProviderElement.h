@@ -15,12 +15,6 @@
 inline constexpr TGUID kProviderKindIID = KindID(TKind::Providers);
 
 // Positions in the provider column list (after IID).
-namespace provider {
-enum Column {
-    PathIID, Status, Comments, EstablishTime, ModifiedTime, SerialCode, ProviderName, Spokesman_Name, Address,
-    Phone, ZIP, Fax, Email, TaxCode, Bankofdeposit, Acount, PayAble, AccountServerURL, FactorIIDInProvider
-};
-}  // namespace provider
 
 const TBaseElementKind* ProviderKind();
 
@@ -55,8 +49,8 @@ public:
     quint32 GetColumnFlags(int column) override { return TBasicElement::GetColumnFlags(column) & ~kDisabledCellFlag; }
 
     // IOrganElement
-    QString GetOrganName() override { return FieldText(provider::ProviderName); }
-    QString GetOrganPhone() override { return FieldText(provider::Phone); }
+    QString GetOrganName() override { return FieldText(QStringLiteral("ProviderName")); }
+    QString GetOrganPhone() override { return FieldText(QStringLiteral("Phone")); }
     int GetOrganType() override { return 2; }
 
     // The sums of the provider's payment vouchers and inbound vouchers in

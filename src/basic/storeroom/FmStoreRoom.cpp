@@ -5,20 +5,19 @@ namespace {
 
 TFlatEditForm storeRoomForm()
 {
-    using namespace storeroom;
     return {"FmStoreRoom",
             QStringLiteral("库房"),
             QStringLiteral("保存后,继续新增库房"),
-            {{"ESerialCode", QStringLiteral("库房编号"), SerialCode},
-             {"EStoreRoomName", QStringLiteral("库房名称"), StoreRoomName},
-             {"ESpokesman_Name", QStringLiteral("联系人"), Spokesman_Name},
-             {"EAddress", QStringLiteral("地址"), Address},
-             {"EMailCode", QStringLiteral("邮编"), MailCode},
-             {"EPhone", QStringLiteral("电话"), Phone},
-             {"EFax", QStringLiteral("传真"), Fax},
-             {"EEmail", QStringLiteral("邮件"), Email}},
+            {{"ESerialCode", QStringLiteral("库房编号"), QStringLiteral("SerialCode")},
+             {"EStoreRoomName", QStringLiteral("库房名称"), QStringLiteral("StoreRoomName")},
+             {"ESpokesman_Name", QStringLiteral("联系人"), QStringLiteral("Spokesman_Name")},
+             {"EAddress", QStringLiteral("地址"), QStringLiteral("Address")},
+             {"EMailCode", QStringLiteral("邮编"), QStringLiteral("MailCode")},
+             {"EPhone", QStringLiteral("电话"), QStringLiteral("Phone")},
+             {"EFax", QStringLiteral("传真"), QStringLiteral("Fax")},
+             {"EEmail", QStringLiteral("邮件"), QStringLiteral("Email")}},
             1,
-            Comments};
+            QStringLiteral("Comments")};
 }
 
 }  // namespace

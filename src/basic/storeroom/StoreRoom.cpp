@@ -13,23 +13,22 @@
 
 namespace {
 
-TBaseColumn text(const char* name) { return TBaseColumn{.Name = QString::fromLatin1(name), .Type = TBaseColumnType::Text}; }
+TBaseColumn storeRoomText(const char* name) { return TBaseColumn{.Name = QString::fromLatin1(name), .Type = TBaseColumnType::Text}; }
 
-TBaseElementKind makeKind()
+TBaseElementKind makeStoreRoomKind()
 {
-    using namespace storeroom;
     TBaseElementKind k;
     k.Table = QStringLiteral("EStoreRoom");
     k.TypeCaption = QStringLiteral("库房");
     k.TypeIID = TGUID::literal("{AF850B60-8BAB-4F5E-A7A1-DF9AC63F97EE}");
     k.AuthorityIID = kStoreRoomKindIID;
     k.Columns = RecordColumns();
-    TBaseColumn name = text("StoreRoomName");
+    TBaseColumn name = storeRoomText("StoreRoomName");
     name.Caption = QStringLiteral("库房名称");
     name.Required = true;
-    k.Columns << name << text("SerialCode") << text("Spokesman_Name") << text("Address") << text("Phone")
-              << text("MailCode") << text("Fax") << text("Email");
-    k.CaptionColumn = StoreRoomName;
+    k.Columns << name << storeRoomText("SerialCode") << storeRoomText("Spokesman_Name") << storeRoomText("Address") << storeRoomText("Phone")
+              << storeRoomText("MailCode") << storeRoomText("Fax") << storeRoomText("Email");
+    k.CaptionColumn = QStringLiteral("StoreRoomName");
     k.ManagerIID = kStoreRoomKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime asc");
     k.NewElement = [](const TBaseElementKind* kind) {
@@ -42,17 +41,21 @@ TBaseElementKind makeKind()
                     {QStringLiteral("V_OutStoreRoom"), QStringLiteral("StoreRoomIID")},
                     {QStringLiteral("V_MoveWare"), QStringLiteral("FromStoreRoomIID")},
                     {QStringLiteral("V_MoveWare"), QStringLiteral("ToStoreRoomIID")}};
-    k.ListColumns = {ListColumn(QStringLiteral("库房名称"), StoreRoomName), ListColumn(QStringLiteral("编号"), SerialCode),
-                     ListColumn(QStringLiteral("联系人"), Spokesman_Name),  ListColumn(QStringLiteral("地址"), Address),
-                     ListColumn(QStringLiteral("电话"), Phone),             ListColumn(QStringLiteral("邮编"), MailCode),
-                     ListColumn(QStringLiteral("传真"), Fax),               ListColumn(QStringLiteral("邮件"), Email),
-                     ListColumn(QStringLiteral("备注"), Comments)};
+    k.ListColumns = {ListColumn(QStringLiteral("库房名称"), QStringLiteral("StoreRoomName")),
+                     ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
+                     ListColumn(QStringLiteral("联系人"), QStringLiteral("Spokesman_Name")),
+                     ListColumn(QStringLiteral("地址"), QStringLiteral("Address")),
+                     ListColumn(QStringLiteral("电话"), QStringLiteral("Phone")),
+                     ListColumn(QStringLiteral("邮编"), QStringLiteral("MailCode")),
+                     ListColumn(QStringLiteral("传真"), QStringLiteral("Fax")),
+                     ListColumn(QStringLiteral("邮件"), QStringLiteral("Email")),
+                     ListColumn(QStringLiteral("备注"), QStringLiteral("Comments"))};
     TBaseListColumn type;
     type.Caption = QStringLiteral("类型");
     type.Shown = false;
     type.Value = [](TDBBaseElement*) { return Variant(QStringLiteral("库房目录")); };
-    k.ListColumns << type << ListColumn(QStringLiteral("建立时间"), EstablishTime, false)
-                  << ListColumn(QStringLiteral("修改时间"), ModifiedTime, false);
+    k.ListColumns << type << ListColumn(QStringLiteral("建立时间"), QStringLiteral("EstablishTime"), false)
+                  << ListColumn(QStringLiteral("修改时间"), QStringLiteral("ModifiedTime"), false);
     return k;
 }
 
@@ -60,13 +63,14 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* StoreRoomKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeStoreRoomKind();
     return &kind;
 }
 
 QString TStoreRoomElement::GetDescription()
 {
-    return FieldText(storeroom::StoreRoomName) + QStringLiteral("\r\n") + FieldText(storeroom::SerialCode);
+    return FieldText(QStringLiteral("StoreRoomName")) + QStringLiteral("\r\n") +
+           FieldText(QStringLiteral("SerialCode"));
 }
 
 uint8_t TStoreRoomElement::GetOperationMask()
@@ -79,9 +83,10 @@ QString TStoreRoomElement::GetHref() { return FormatItemPath(kStoreRoomKindIID, 
 
 Variant TStoreRoomElement::GetPageData()
 {
-    using namespace storeroom;
     QStringList texts;
-    for (int column : {StoreRoomName, Spokesman_Name, Address, Phone, Email, MailCode, Comments})
+    for (const QString& column :
+         {QStringLiteral("StoreRoomName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
+          QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("MailCode"), QStringLiteral("Comments")})
         texts << FieldText(column);
     return Variant(FillCard(CardTemplate("StoreRoom.htm"), texts,
                             {HtmlEscape(CardAddress(GetHref(), "storage")), QString()}));

@@ -13,11 +13,6 @@ inline constexpr TGUID kStoreRoomKindIID = kAllStoreRoomsID;
 // The default store room of every book.
 inline constexpr TGUID kBuiltInStoreRoomIID = TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}");
 
-namespace storeroom {
-enum Column { PathIID, Status, Comments, EstablishTime, ModifiedTime, StoreRoomName, SerialCode, Spokesman_Name,
-              Address, Phone, MailCode, Fax, Email };
-}
-
 const TBaseElementKind* StoreRoomKind();
 
 class TStoreRoomElement : public Implements<TBasicElement, IStoreRoomElement, IHrefElement, ISyntax> {
@@ -35,8 +30,8 @@ public:
     // The built-in store room is only edited.
     uint8_t GetOperationMask() override;
 
-    QString GetOrganName() override { return FieldText(storeroom::StoreRoomName); }
-    QString GetOrganPhone() override { return FieldText(storeroom::Phone); }
+    QString GetOrganName() override { return FieldText(QStringLiteral("StoreRoomName")); }
+    QString GetOrganPhone() override { return FieldText(QStringLiteral("Phone")); }
     int GetOrganType() override { return 4; }
     bool IsNormalState() override { return GetRecordStatus() == 0; }
 

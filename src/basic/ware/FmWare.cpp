@@ -139,20 +139,20 @@ void TFmWare::prepareNew(IInterface* record, quint32 holdMask) { of(record)->Pre
 void TFmWare::showRecord(IInterface* element)
 {
     TWareElement* record = of(element);
-    using namespace ware;
-    auto text = [record](int column) { return record->FieldText(column); };
-    EWareName->setText(text(WareName));
-    ESerialCode->setText(text(SerialCode));
-    EFactorySN->setText(text(FactorySN));
-    EOtherDeploy->setText(text(OtherDeploy));
-    EManufacturer_Name->setText(text(Manufacturer_Name));
-    EApplyFor->setText(text(ApplyFor));
-    EUnitName->setEditText(text(UnitName).isEmpty() ? QStringLiteral("件") : text(UnitName));
-    EUnitisDecimal->button(record->Field(UnitisDecimal).toBool() ? 1 : 0)->setChecked(true);
-    EOutPrice->SetValue(record->Field(OutPrice).toCurrency());
-    EInPrice->SetValue(record->Field(InPrice).toCurrency());
-    EAgentPrice->SetValue(record->Field(AgentPrice).toCurrency());
-    EComments->setPlainText(text(Comments));
+    auto text = [record](const QString& column) { return record->FieldText(column); };
+    EWareName->setText(text(QStringLiteral("WareName")));
+    ESerialCode->setText(text(QStringLiteral("SerialCode")));
+    EFactorySN->setText(text(QStringLiteral("FactorySN")));
+    EOtherDeploy->setText(text(QStringLiteral("OtherDeploy")));
+    EManufacturer_Name->setText(text(QStringLiteral("Manufacturer_Name")));
+    EApplyFor->setText(text(QStringLiteral("ApplyFor")));
+    EUnitName->setEditText(text(QStringLiteral("UnitName")).isEmpty() ? QStringLiteral("件")
+                                                                      : text(QStringLiteral("UnitName")));
+    EUnitisDecimal->button(record->Field(QStringLiteral("UnitisDecimal")).toBool() ? 1 : 0)->setChecked(true);
+    EOutPrice->SetValue(record->Field(QStringLiteral("OutPrice")).toCurrency());
+    EInPrice->SetValue(record->Field(QStringLiteral("InPrice")).toCurrency());
+    EAgentPrice->SetValue(record->Field(QStringLiteral("AgentPrice")).toCurrency());
+    EComments->setPlainText(text(QStringLiteral("Comments")));
     record->CopyTo(m_working.get());
     EWareName->setFocus();
 }
@@ -160,22 +160,21 @@ void TFmWare::showRecord(IInterface* element)
 void TFmWare::writeRecord(IInterface* element)
 {
     TWareElement* record = of(element);
-    using namespace ware;
     TWareElement* w = m_working.get();
-    w->SetField(WareName, EWareName->text());
-    w->SetField(SerialCode, ESerialCode->text());
-    w->SetField(FactorySN, EFactorySN->text());
-    w->SetField(OtherDeploy, EOtherDeploy->text());
-    w->SetField(Manufacturer_Name, EManufacturer_Name->text());
-    w->SetField(ApplyFor, EApplyFor->text());
-    w->SetField(UnitName, EUnitName->currentText());
-    w->SetField(UnitisDecimal, EUnitisDecimal->checkedId() == 1);
-    w->SetField(OutPrice, EOutPrice->Value());
-    w->SetField(InPrice, EInPrice->Value());
-    w->SetField(AgentPrice, EAgentPrice->Value());
-    w->SetField(Comments, EComments->toPlainText());
+    w->SetField(QStringLiteral("WareName"), EWareName->text());
+    w->SetField(QStringLiteral("SerialCode"), ESerialCode->text());
+    w->SetField(QStringLiteral("FactorySN"), EFactorySN->text());
+    w->SetField(QStringLiteral("OtherDeploy"), EOtherDeploy->text());
+    w->SetField(QStringLiteral("Manufacturer_Name"), EManufacturer_Name->text());
+    w->SetField(QStringLiteral("ApplyFor"), EApplyFor->text());
+    w->SetField(QStringLiteral("UnitName"), EUnitName->currentText());
+    w->SetField(QStringLiteral("UnitisDecimal"), EUnitisDecimal->checkedId() == 1);
+    w->SetField(QStringLiteral("OutPrice"), EOutPrice->Value());
+    w->SetField(QStringLiteral("InPrice"), EInPrice->Value());
+    w->SetField(QStringLiteral("AgentPrice"), EAgentPrice->Value());
+    w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     // The form never sets a bar code; the update does not write one.
-    w->SetField(BarCode, QString());
+    w->SetField(QStringLiteral("BarCode"), QString());
     w->CopyTo(record);
 }
 

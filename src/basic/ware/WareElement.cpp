@@ -39,9 +39,8 @@ bool userHolds(TDBBaseElement* record, const TGUID& group, int right)
     return UserMay(user, group, right);
 }
 
-TBaseElementKind makeKind()
+TBaseElementKind makeWareKind()
 {
-    using namespace ware;
     TBaseElementKind k;
     k.Table = QStringLiteral("EWare");
     k.TypeCaption = QStringLiteral("配件");
@@ -57,7 +56,7 @@ TBaseElementKind makeKind()
               << TextColumn("UnitName", 10) << typed("UnitisDecimal", TBaseColumnType::Bool)
               << TextColumn("OtherDeploy") << notWritten(TextColumn("BarCode"), true)
               << notWritten(TextColumn("StockPostionXml", 0)) << TextColumn("ImgURL", 0);
-    k.CaptionColumn = WareName;
+    k.CaptionColumn = QStringLiteral("WareName");
     k.FolderTable = QStringLiteral("EWareFolder");
     k.ManagerIID = kWaresIID;
     k.ElementOrder = QStringLiteral("Frequency Asc,EstablishTime Asc");
@@ -69,21 +68,23 @@ TBaseElementKind makeKind()
 
     const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x20000000;
     k.ListColumns = {
-        ListColumn(QStringLiteral("编号"), SerialCode),
-        ListColumn(QStringLiteral("原厂编号"), FactorySN, false),
-        ListColumn(QStringLiteral("配件名称"), WareName),
-        ListColumn(QStringLiteral("规格型号"), OtherDeploy),
-        ListColumn(QStringLiteral("车型"), ApplyFor),
-        ListColumn(QStringLiteral("产地"), Manufacturer_Name),
-        ListColumn(QStringLiteral("单位"), UnitName),
+        ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
+        ListColumn(QStringLiteral("原厂编号"), QStringLiteral("FactorySN"), false),
+        ListColumn(QStringLiteral("配件名称"), QStringLiteral("WareName")),
+        ListColumn(QStringLiteral("规格型号"), QStringLiteral("OtherDeploy")),
+        ListColumn(QStringLiteral("车型"), QStringLiteral("ApplyFor")),
+        ListColumn(QStringLiteral("产地"), QStringLiteral("Manufacturer_Name")),
+        ListColumn(QStringLiteral("单位"), QStringLiteral("UnitName")),
         ComputedColumn(QStringLiteral("计量方式"), false, textFlag,
                        [](TDBBaseElement* r) {
-                           return Variant(r->Field(UnitisDecimal).toBool() ? QStringLiteral("小数计量")
-                                                                           : QStringLiteral("整数计量"));
+                           return Variant(r->Field(QStringLiteral("UnitisDecimal")).toBool()
+                                              ? QStringLiteral("小数计量")
+                                              : QStringLiteral("整数计量"));
                        }),
         ComputedColumn(QStringLiteral("参考销价"), true, moneyFlag,
                        [](TDBBaseElement* r) {
-                           return userHolds(r, kOutPriceRightsIID, 1) ? r->Field(OutPrice) : Variant(QString());
+                           return userHolds(r, kOutPriceRightsIID, 1) ? r->Field(QStringLiteral("OutPrice"))
+                                                                      : Variant(QString());
                        }),
         ComputedColumn(QStringLiteral("库存分布"), false, textFlag,
                        [](TDBBaseElement* r) {
@@ -95,10 +96,10 @@ TBaseElementKind makeKind()
         ComputedColumn(QStringLiteral("价格参考"), true, buttonFlag,
                        [](TDBBaseElement*) { return Variant(QStringLiteral("价格参考...")); }),
         ComputedColumn(QStringLiteral("配件路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
-        ListColumn(QStringLiteral("图释"), ImgURL, false),
-        ListColumn(QStringLiteral("备注"), Comments),
-        ListColumn(QStringLiteral("建立时间"), EstablishTime, false),
-        ListColumn(QStringLiteral("修改时间"), ModifiedTime, false)};
+        ListColumn(QStringLiteral("图释"), QStringLiteral("ImgURL"), false),
+        ListColumn(QStringLiteral("备注"), QStringLiteral("Comments")),
+        ListColumn(QStringLiteral("建立时间"), QStringLiteral("EstablishTime"), false),
+        ListColumn(QStringLiteral("修改时间"), QStringLiteral("ModifiedTime"), false)};
     return k;
 }
 
@@ -106,7 +107,7 @@ TBaseElementKind makeKind()
 
 const TBaseElementKind* WareKind()
 {
-    static const TBaseElementKind kind = makeKind();
+    static const TBaseElementKind kind = makeWareKind();
     return &kind;
 }
 
@@ -129,18 +130,20 @@ QString LikePrefixPattern(const QString& prefix)
 
 QString TWareElement::GetDescription()
 {
-    using namespace ware;
     QStringList parts;
-    for (int c : {WareName, SerialCode, OtherDeploy, ApplyFor})
+    for (const QString& c : {QStringLiteral("WareName"), QStringLiteral("SerialCode"), QStringLiteral("OtherDeploy"),
+                             QStringLiteral("ApplyFor")})
         if (const QString t = FieldText(c); !t.isEmpty()) parts << t;
     return parts.join(QStringLiteral("\r\n"));
 }
 
 QString TWareElement::GetFilterText()
 {
-    using namespace ware;
     QStringList parts;
-    for (int c : {WareName, SerialCode, FactorySN, Manufacturer_Name, OtherDeploy, ApplyFor}) parts << FieldText(c);
+    for (const QString& c :
+         {QStringLiteral("WareName"), QStringLiteral("SerialCode"), QStringLiteral("FactorySN"),
+          QStringLiteral("Manufacturer_Name"), QStringLiteral("OtherDeploy"), QStringLiteral("ApplyFor")})
+        parts << FieldText(c);
     return parts.join(QStringLiteral("\r\n"));
 }
 
@@ -152,28 +155,28 @@ void TWareElement::SetFieldValue(int column, const Variant& value)
 
 void TWareElement::ChangedHook()
 {
-    using namespace ware;
     // Carried over from one new entry to the next.
-    const int kept[] = {AgentPrice, UnitisDecimal, ImgURL, Comments};
+    const QString kept[] = {QStringLiteral("AgentPrice"), QStringLiteral("UnitisDecimal"), QStringLiteral("ImgURL"),
+                            QStringLiteral("Comments")};
     QList<Variant> values;
-    for (int c : kept) values << Field(c);
+    for (const QString& c : kept) values << Field(c);
     TBasicElement::ChangedHook();
     for (int i = 0; i < int(std::size(kept)); ++i) SetField(kept[i], values[i]);
-    SetField(InPrice, Currency());
-    SetField(OutPrice, Currency());
-    SetField(UnitName, QStringLiteral("件"));
+    SetField(QStringLiteral("InPrice"), Currency());
+    SetField(QStringLiteral("OutPrice"), Currency());
+    SetField(QStringLiteral("UnitName"), QStringLiteral("件"));
     InvalidateFilterSpell();
 }
 
 void TWareElement::PrepareNew(quint32 holdMask)
 {
-    using namespace ware;
-    const Variant maker = Field(Manufacturer_Name), models = Field(ApplyFor), unit = Field(UnitName);
+    const Variant maker = Field(QStringLiteral("Manufacturer_Name")), models = Field(QStringLiteral("ApplyFor")),
+                  unit = Field(QStringLiteral("UnitName"));
     ChangedHook();
-    if (holdMask & 1) SetField(SerialCode, GenerateSerialCode());
-    if (holdMask & 2) SetField(Manufacturer_Name, maker);
-    if (holdMask & 4) SetField(ApplyFor, models);
-    if (holdMask & 8) SetField(UnitName, unit);
+    if (holdMask & 1) SetField(QStringLiteral("SerialCode"), GenerateSerialCode());
+    if (holdMask & 2) SetField(QStringLiteral("Manufacturer_Name"), maker);
+    if (holdMask & 4) SetField(QStringLiteral("ApplyFor"), models);
+    if (holdMask & 8) SetField(QStringLiteral("UnitName"), unit);
 }
 
 bool TWareElement::SerialCodeExists(const QString& code)
@@ -367,14 +370,14 @@ Currency TWareElement::GetCustPrice(const TGUID& cust)
     ComPtr<ICustElement> found = book && !cust.isNull() ? book->GetCust(cust) : nullptr;
     auto* c = dynamic_cast<TCustElement*>(found.get());
     if (!c) return GetOutPrice();
-    const Currency rate = Currency::fromRaw(qint64(c->Field(cust::PriceRate).toInt()) * Currency::kScale);
+    const Currency rate = Currency::fromRaw(qint64(c->Field(QStringLiteral("PriceRate")).toInt()) * Currency::kScale);
     const Currency hundred = Currency::fromRaw(100 * Currency::kScale);
     Currency price;
-    switch (c->Field(cust::PriceStyle).toInt()) {
-    case 1: price = RoundMoney(4, GetOutPrice() * rate / hundred); break;
-    case 2: price = RoundMoney(4, GetCostPrice() * rate / hundred); break;
-    case 3: price = RoundMoney(4, Field(ware::AgentPrice).toCurrency() * rate / hundred); break;
-    default: price = GetLastOutPriceToOrgan(cust); break;
+    switch (c->Field(QStringLiteral("PriceStyle")).toInt()) {
+        case 1: price = RoundMoney(4, GetOutPrice() * rate / hundred); break;
+        case 2: price = RoundMoney(4, GetCostPrice() * rate / hundred); break;
+        case 3: price = RoundMoney(4, Field(QStringLiteral("AgentPrice")).toCurrency() * rate / hundred); break;
+        default: price = GetLastOutPriceToOrgan(cust); break;
     }
     return centsHalfEven(price);
 }
@@ -522,7 +525,6 @@ constexpr TGUID kMoveWareRights = KindID(TKind::Transfers);
 
 Variant TWareElement::GetPageData()
 {
-    using namespace ware;
     QString prices;
     if (userHolds(this, kOutPriceRightsIID, 1))
         prices += Format(QStringLiteral("参考销价:%s"), {FormatMoneyTenThousands(GetOutPrice())});
@@ -533,8 +535,10 @@ Variant TWareElement::GetPageData()
     if (userHolds(this, kOutStoreRoomRights, 0)) links << CardLink(CardAddress(GetHref(), "C_A"), QStringLiteral("往来明细"));
     links << CardLink(CardAddress(GetHref(), "PRICEGUIDE"), QStringLiteral("价格参考"))
           << CardLink(CardAddress(GetHref(), "Distribution"), QStringLiteral("库存分布"));
-    const QStringList texts = {FieldText(SerialCode), FieldText(WareName), FieldText(Manufacturer_Name), prices,
-                               FieldText(OtherDeploy), FieldText(ApplyFor), FieldText(Comments)};
+    const QStringList texts = {FieldText(QStringLiteral("SerialCode")),        FieldText(QStringLiteral("WareName")),
+                               FieldText(QStringLiteral("Manufacturer_Name")), prices,
+                               FieldText(QStringLiteral("OtherDeploy")),       FieldText(QStringLiteral("ApplyFor")),
+                               FieldText(QStringLiteral("Comments"))};
     return Variant(FillCard(CardTemplate("Ware.htm"), texts, {links.join(QStringLiteral("  ")), QString()}));
 }
 

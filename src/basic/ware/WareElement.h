@@ -20,13 +20,6 @@ inline constexpr TGUID kWaresIID = KindID(TKind::Wares);
 inline constexpr TGUID kOutPriceRightsIID = KindID(TKind::OutPrices);
 
 // Positions in the ware column list (after IID).
-namespace ware {
-enum Column {
-    PathIID, Status, Comments, EstablishTime, ModifiedTime, Frequency, SerialCode, FactorySN, WareName,
-    Manufacturer_Name, ApplyFor, InPrice, OutPrice, AgentPrice, UnitName, UnitisDecimal, OtherDeploy, BarCode,
-    StockPostionXml, ImgURL
-};
-}  // namespace ware
 
 const TBaseElementKind* WareKind();
 
@@ -80,16 +73,16 @@ public:
     QString GenerateSerialCode();
 
     // IWareElement
-    QString GetSerialCode() override { return FieldText(ware::SerialCode); }
-    QString GetWareName() override { return FieldText(ware::WareName); }
-    QString GetUnitName() override { return FieldText(ware::UnitName); }
-    QString GetApplyFor() override { return FieldText(ware::ApplyFor); }
-    QString GetBarCode() override { return FieldText(ware::BarCode); }
-    QString GetFactorySN() override { return FieldText(ware::FactorySN); }
-    QString GetOtherDeploy() override { return FieldText(ware::OtherDeploy); }
-    QString GetManufacturerName() override { return FieldText(ware::Manufacturer_Name); }
-    Currency GetInPrice() override { return Field(ware::InPrice).toCurrency(); }
-    Currency GetOutPrice() override { return Field(ware::OutPrice).toCurrency(); }
+    QString GetSerialCode() override { return FieldText(QStringLiteral("SerialCode")); }
+    QString GetWareName() override { return FieldText(QStringLiteral("WareName")); }
+    QString GetUnitName() override { return FieldText(QStringLiteral("UnitName")); }
+    QString GetApplyFor() override { return FieldText(QStringLiteral("ApplyFor")); }
+    QString GetBarCode() override { return FieldText(QStringLiteral("BarCode")); }
+    QString GetFactorySN() override { return FieldText(QStringLiteral("FactorySN")); }
+    QString GetOtherDeploy() override { return FieldText(QStringLiteral("OtherDeploy")); }
+    QString GetManufacturerName() override { return FieldText(QStringLiteral("Manufacturer_Name")); }
+    Currency GetInPrice() override { return Field(QStringLiteral("InPrice")).toCurrency(); }
+    Currency GetOutPrice() override { return Field(QStringLiteral("OutPrice")).toCurrency(); }
     Currency GetCostPrice() override;
     Currency GetPeriodCostPrice(const TGUID& period) override;
     Currency GetStockAmount() override;
@@ -131,7 +124,7 @@ public:
     QString GetStockDistributionText();
     QString GetStockDistributionHint();
     int ResetCachedFigures();
-    int GetFrequency() { return Field(ware::Frequency).toInt(); }
+    int GetFrequency() { return Field(QStringLiteral("Frequency")).toInt(); }
 
     quint32 GetColumnFlags(int column) override;
 

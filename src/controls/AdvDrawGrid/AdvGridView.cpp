@@ -24,8 +24,8 @@
 namespace {
 
 const QColor kSelectedRow(0xB6, 0xCA, 0xEA);
-const QColor kFixed(0xEF, 0xEB, 0xDE);
-const QColor kFixedLine(0x7E, 0x7D, 0x68);
+const QColor kViewFixed(0xEF, 0xEB, 0xDE);
+const QColor kViewFixedLine(0x7E, 0x7D, 0x68);
 constexpr quint32 kSummed = 0x04000000u;
 
 // Whether two references name one set: the same object, or equal IDs.
@@ -118,8 +118,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), kFixed);
-        p.setPen(kFixedLine);
+        p.fillRect(rect(), kViewFixed);
+        p.setPen(kViewFixedLine);
         p.drawLine(0, 0, width(), 0);
         int x = m_grid->verticalHeader()->width() + m_grid->frameWidth();
         const int count = m_grid->m_colCount;
@@ -137,7 +137,7 @@ protected:
                                                                    : Qt::AlignLeft | Qt::AlignVCenter;
                 p.drawText(QRect(x + 6, 0, w - 12, height()), int(align), text);
             }
-            p.setPen(kFixedLine);
+            p.setPen(kViewFixedLine);
             p.drawLine(x + w - 1, 0, x + w - 1, height());
             x += w;
         }

@@ -689,9 +689,54 @@ int TCellView::GetContextMenuItems(const QPoint& point, TMenuItemDynArray& items
     AppendCellFilterItems(set.get(), c, r, [view](const TCellsetFilterData& data) {
         if (view) view->Filter(data);
     }, items);
+    if (m_rowCommands) {
+        TMenuItemDynArray row;
+        rowCommandItems(r, row);
+        if (!row.isEmpty()) items << TMenuItem::separator() << row;
+    }
     TMenuItemDynArray own;
     if (setItems(own) == 0 && !own.isEmpty()) items << TMenuItem::separator() << own;
     return 0;
+}
+
+void TCellView::rowCommandItems(int r, TMenuItemDynArray& items)
+{
+    ComPtr<IInterface> element = GetElementAt(r);
+    if (!element) return;
+    QPointer<TCellView> view(this);
+    // Reached from the row's own menu, the row is the focused one.
+    TMenuItem open;
+    open.Caption = QStringLiteral("打开(&O)");
+    open.Name = QString::fromLatin1(kRowOpen);
+    open.Enabled = Supports<IViewElement>(element) || Supports<IShortCutElement>(element);
+    open.OnClick = [view, r](TMenuItem&) {
+        if (!view) return;
+        view->SetItemIndex(r);
+        Q_EMIT view->rowOpenRequested();
+    };
+    items << open;
+    ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(element);
+    TMenuItemDynArray own;
+    const TNotifyEvent reload = [view] {
+        if (view) view->Reload();
+    };
+    if (menu && menu->GetMenuItems(own, IPriorityListItem::IID, reload) == 0 && !own.isEmpty())
+        items << TMenuItem::separator() << own;
+}
+
+bool TCellView::RunRowCommand(const QString& name)
+{
+    const int r = ItemIndex();
+    if (r < 0 || r >= GetItemCount()) return false;
+    TMenuItemDynArray items;
+    rowCommandItems(r, items);
+    for (TMenuItem& item : items) {
+        if (item.Name != name) continue;
+        if (!item.Enabled || !item.OnClick) return false;
+        item.OnClick(item);
+        return true;
+    }
+    return false;
 }
 
 void TCellView::AppendCellFilterItems(ICellSet* set, int c, int r,
@@ -1002,8 +1047,16 @@ void TCellView::contextMenuEvent(QContextMenuEvent* event)
 {
     // The rows' point counts from the top of the header, as the menu's
     // point does.
-    const QPoint client = event->pos() + QPoint(0, clientTop());
-    if (PopupContextMenu(client, event->globalPos())) event->accept();
+    QPoint pos = event->pos();
+    QPoint global = event->globalPos();
+    // From the keyboard (the menu key, Shift+F10) the menu is the focused
+    // row's, shown at that row.
+    if (event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid()) {
+        pos = visualRect(currentIndex()).center();
+        global = viewport()->mapToGlobal(pos);
+    }
+    const QPoint client = pos + QPoint(0, clientTop());
+    if (PopupContextMenu(client, global)) event->accept();
     else event->ignore();
 }
 

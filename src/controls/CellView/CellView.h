@@ -133,6 +133,17 @@ public:
     // on top, the rows below it) at a global position; the menu deletes
     // itself when closed. Null when the point has no menu.
     QMenu* PopupContextMenu(const QPoint& point, const QPoint& globalPos);
+    // The row's own commands (open, then the row element's menu: edit,
+    // delete, disable ...) on every cell of the row, not only on its
+    // picture: the lists of the main window offer them.
+    void SetRowCommands(bool on) { m_rowCommands = on; }
+    // Runs the focused row's menu item of that name (kRowOpen, kRowEdit,
+    // kRowDelete) when the row offers it enabled; false when it does not.
+    // The element's command asks the user's rights itself.
+    bool RunRowCommand(const QString& name);
+    static constexpr const char* kRowOpen = "miOpen";
+    static constexpr const char* kRowEdit = "miEdit";
+    static constexpr const char* kRowDelete = "miDelete";
     // Several rows may be selected.
     void SetMultiSelect(bool on);
     bool MultiSelect() const;
@@ -161,6 +172,8 @@ Q_SIGNALS:
     // The user pressed the left button on a row and dragged, with several
     // rows allowed (OnMouseDropDrag): the owner starts the drag.
     void mouseDropDrag();
+    // The row's "打开(&O)" was chosen: the owner shows the focused row.
+    void rowOpenRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -187,6 +200,8 @@ private:
     int clientTop() const;
     void fitColumns();
     QRect cellTextRect(int column, int row);
+    // The commands of row r: open, then the element's own row menu.
+    void rowCommandItems(int r, TMenuItemDynArray& items);
 
     TCellViewModel* m_model = nullptr;
     ComPtr<TCellViewIntf> m_intf;
@@ -196,6 +211,7 @@ private:
     ComPtr<IImageListManager> m_imageListManager;
     std::vector<std::unique_ptr<TLVObjParam>> m_viewStates;
     std::vector<std::unique_ptr<TLVWidthParam>> m_widthParams;
+    bool m_rowCommands = false;
     QString m_bkImgURL;
     QImage m_bkImage;
     QPoint m_bkOffset;

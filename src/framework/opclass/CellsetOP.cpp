@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include "core/ExportText.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
@@ -144,7 +145,7 @@ int TCellsetOP::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const 
                       notify();
                   })
           << TMenuItem::separator()
-          << item(QStringLiteral("用  Microsoft Excel  分析(&E)"),
+          << item(kAnalyseInSpreadsheetCaption,
                   [this] {
                       ComPtr<IInterfaceList> rows = CellSet()->GetItems();
                       // Large lists go to a file; the clipboard would not carry them.

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "core/ExportText.h"
 #include "interfaces/Program.h"
 #include "framework/opclass/ListSupport.h"
 #include "platform/MsgBox.h"
@@ -68,7 +69,7 @@ TFmExportToExcel::TFmExportToExcel(QWidget* parent) : QDialog(parent)
 
     m_locate = new QCheckBox(QStringLiteral("导出后在资源管理器中定位"));
     m_locate->setObjectName(QStringLiteral("ELoc"));
-    m_saveAndOpen = new QCheckBox(QStringLiteral("导出后用 Microsoft Excel 打开"));
+    m_saveAndOpen = new QCheckBox(kOpenInSpreadsheetCaption);
     m_saveAndOpen->setObjectName(QStringLiteral("ESaveAndOpen"));
     m_saveAndOpen->setChecked(true);
     pageLayout->addWidget(m_locate);

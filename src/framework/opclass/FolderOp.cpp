@@ -87,7 +87,11 @@ int TFolderOp::Synchronize(int direction, IProgressTaskCallback* progress)
         // lists hold when they loaded, and the worst result decides.
         const int r1 = RefreshIfNeeded(f->GetSynchronization().get(), progress);
         const int r2 = RefreshIfNeeded(loaderOf(subFolders.get()).get(), progress);
-        const int r3 = RefreshIfNeeded(loaderOf(documents.get()).get(), progress);
+        // The documents are read anew every time: reading the folder is what
+        // 刷新 does, and a record another user saved must then appear.
+        ComPtr<ISynchronizationAble> documentLoader = loaderOf(documents.get());
+        const int r3 = !documentLoader || documentLoader->IsSynchronized() == 4 ? 1
+                                                                                : documentLoader->Synchronize(0, progress);
         const int result = std::max({r1, r2, r3});
         if (result != 0) return result;
         m_rows->Clear();

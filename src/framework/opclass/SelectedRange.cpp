@@ -1,5 +1,6 @@
 #include "framework/opclass/SelectedRange.h"
 
+#include "core/ExportText.h"
 #include "core/InterfaceList.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/CollectoinOp.h"
@@ -86,7 +87,7 @@ int TSelectedRange::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, co
                  },
                  Supports<IDelAble>(range))
           << TMenuItem::separator()
-          << item(QStringLiteral("用 Microsoft Excel 分析(&E)"), [this, range] { RangeListOp()->AnalyseInExcel(); }, true)
+          << item(kAnalyseInSpreadsheetCaption, [this, range] { RangeListOp()->AnalyseInExcel(); }, true)
           << item(QStringLiteral("保存为Excel Xml电子表格(&S)"), [this, range] { RangeListOp()->SaveAsExcelXml(); }, true);
     return 0;
 }

@@ -19,6 +19,8 @@ TFrmViewPage_CellView::TFrmViewPage_CellView(QWidget* owner, IViewWindow* window
     // Several rows at once with Shift and Ctrl, as in any desktop list: the
     // selection's count, filters, dragging and batch printing work on them.
     LView->SetMultiSelect(true);
+    // A row's commands on its cells and by key: open, edit, delete, disable.
+    LView->SetRowCommands(true);
     ComPtr<IProgram> program = window ? window->GetProgram() : nullptr;
     if (program) {
         LView->SetProgram(program.get());
@@ -27,6 +29,7 @@ TFrmViewPage_CellView::TFrmViewPage_CellView(QWidget* owner, IViewWindow* window
     layout()->addWidget(LView);
     connect(LView, &TCellView::linkCellClicked, this, &TFrmViewPage_CellView::linkClicked);
     connect(LView, &QAbstractItemView::doubleClicked, this, [this] { openFocusedRow(); });
+    connect(LView, &TCellView::rowOpenRequested, this, [this] { openFocusedRow(); });
     LView->installEventFilter(this);
     // A row saved or deleted while the list shows changes the count at once.
     connect(LView, &TCellView::itemCountChanged, this, [this] { showCount(); });
@@ -122,6 +125,11 @@ bool TFrmViewPage_CellView::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             openFocusedRow();
+            return true;
+        }
+        // Delete and F2 are the row's delete and edit, as in a file list.
+        if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_F2)) {
+            LView->RunRowCommand(QLatin1String(key->key() == Qt::Key_Delete ? TCellView::kRowDelete : TCellView::kRowEdit));
             return true;
         }
     }

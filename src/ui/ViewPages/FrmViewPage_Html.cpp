@@ -27,6 +27,10 @@ TEmbeddedWB::TEmbeddedWB(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
+    // Some room in the cells rather than text drawn tight against the
+    // rules; the voucher's state stands out.
+    document()->setDefaultStyleSheet(
+        QStringLiteral("td, th { padding: 2px 6px; } p.state { color: #1d4f91; font-weight: bold; }"));
 }
 
 QVariant TEmbeddedWB::loadResource(int type, const QUrl& name)
@@ -70,14 +74,14 @@ void TFrmViewPage_Html::Clear() { EmbedWB->setHtml(QStringLiteral("<html></html>
 int TFrmViewPage_Html::ShowData(const Variant& data)
 {
     if (data.type() == VarType::String) {
-        EmbedWB->setHtml(data.toString());
+        EmbedWB->setHtml(HtmlWithoutScripts(data.toString()));
         return 0;
     }
     if (data.type() != VarType::Unknown) return 0;
     if (ComPtr<IHtmlAble> html = query<IHtmlAble>(data.toInterface())) {
         QString text;
         if (html->GetHtml(ViewWindow() ? ViewWindow()->GetProgressCallback().get() : nullptr, text) == 0)
-            EmbedWB->setHtml(text);
+            EmbedWB->setHtml(HtmlWithoutScripts(text));
     }
     return 0;
 }

@@ -124,14 +124,17 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     Body()->addWidget(EisDraft);
 
     // The draft / post choices save without the question.
-    SbSave = new QPushButton(QStringLiteral("▼"), this);
+    // Beside 确定, its arrow the only mark: the menu says what it offers.
+    SbSave = new QPushButton(this);
     SbSave->setObjectName(QStringLiteral("SbSave"));
+    SbSave->setToolTip(QStringLiteral("存为草稿 / 单据过帐"));
     SbSave->setAutoDefault(false);
     auto* saveMenu = new QMenu(SbSave);
     saveMenu->addAction(QStringLiteral("存为草稿(&D)"), this, &TFmGoodsVoucher::SaveAsDraft);
     saveMenu->addAction(QStringLiteral("单据过帐(&P)"), this, &TFmGoodsVoucher::SaveAsPosted);
     SbSave->setMenu(saveMenu);
-    Body()->addWidget(SbSave, 0, Qt::AlignRight);
+    SbSave->setFixedWidth(SbSave->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 16);
+    addBesideOK(SbSave);
     // OK asks before posting; the draft / post items clear the flag first.
     connect(BtOK, &QPushButton::pressed, this, [this] { m_confirm = true; });
 

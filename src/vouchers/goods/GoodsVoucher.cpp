@@ -287,5 +287,3 @@ ComPtr<IWareSet> TGoodsVoucher::CreateEditRowset()
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
     return book ? book->CreateWareRowset(Text("WareSetXML"), EditRowKind()) : nullptr;
 }
-
-

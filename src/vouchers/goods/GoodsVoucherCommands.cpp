@@ -87,11 +87,11 @@ int TGoodsVoucher::AdjustCatalogTo(const TGUID& kind, const QString& reason, boo
     GetCatalogName(kind, after);
     const QString voucher = Format(QStringLiteral("update  %2:s set ModifiedTime=getdate(),CatalogIID =\t%1:s Where IID=%0:s%3:s;"),
                                    {id, k, m_goodsKind->Table, AsReadCondition()});
-    QString rows;
+    // The voucher's rows in every stock journal it writes follow it.
+    QStringList batch{voucher};
     for (const QString& table : m_goodsKind->StockTables)
-        rows += Format(QStringLiteral("update %2:s set  CatalogIID=%1:s where VIID=%0:s; "), {id, k, table});
+        batch << Format(QStringLiteral("update %2:s set  CatalogIID=%1:s where VIID=%0:s; "), {id, k, table});
     const QString title = m_goodsKind->CatalogAdjustTitle;
-    const QString reply =
-        ReplyRowSQL(title, Format(QStringLiteral("因 %s %s %s->%s"), {reason, title, before, after}));
-    return RunCommandBatch({voucher, rows, reply}, title, silent);
+    batch << ReplyRowSQL(title, Format(QStringLiteral("因 %s %s %s->%s"), {reason, title, before, after}));
+    return RunCommandBatch(batch, title, silent);
 }

@@ -12,7 +12,7 @@ namespace {
 
 // The listed statuses: posted, red-reversed source and copy, rechecked.
 const QString kListed = QStringLiteral("status in (0,-3,-4,1)");
-const QString kOrder = QStringLiteral(" order by VrDate desc ,EstablishTime desc;");
+const QString kGoodsOrder = QStringLiteral(" order by VrDate desc ,EstablishTime desc;");
 
 QString prefixOf(TGoodsFolder f)
 {
@@ -29,11 +29,11 @@ QString prefixOf(TGoodsFolder f)
     }
 }
 
-bool isDateFolder(TGoodsFolder f) { return f >= TGoodsFolder::Today && f <= TGoodsFolder::PriorYear; }
+bool isGoodsDateFolder(TGoodsFolder f) { return f >= TGoodsFolder::Today && f <= TGoodsFolder::PriorYear; }
 
 // A folder's fixed ID: the kind's GUID with the folder's number in its last
 // byte, so the same folder of the same kind has the same path every time.
-TGUID folderID(const TGoodsVoucherKind* k, TGoodsFolder f)
+TGUID goodsFolderID(const TGoodsVoucherKind* k, TGoodsFolder f)
 {
     for (const auto& [folder, id] : k->FolderIDs)
         if (folder == int(f)) return id;
@@ -49,7 +49,7 @@ TGUID folderID(const TGoodsVoucherKind* k, TGoodsFolder f)
 
 TGoodsVoucherList::TGoodsVoucherList(const TGoodsVoucherKind* kind, TGoodsFolder folder) : m_kind(kind), m_folder(folder)
 {
-    if (folder != TGoodsFolder::Search && folder != TGoodsFolder::Host) SetID(folderID(kind, folder));
+    if (folder != TGoodsFolder::Search && folder != TGoodsFolder::Host) SetID(goodsFolderID(kind, folder));
     else SetID(TGUID::create());
 }
 
@@ -96,7 +96,7 @@ QString TGoodsVoucherList::GetDescription()
 {
     if (m_folder == TGoodsFolder::Drafts) return m_kind->DraftsDescription;
     if (m_folder == TGoodsFolder::Host) return {};
-    if (isDateFolder(m_folder)) {
+    if (isGoodsDateFolder(m_folder)) {
         const TDateRange r = Range();
         return Format(QStringLiteral("From %s To %s"), {DateToStr(r.Begin), DateToStr(r.End)});
     }
@@ -172,7 +172,7 @@ QString TGoodsVoucherList::GetListSQL()
     }
     const QString source =
         m_folder == TGoodsFolder::OrganSales && !m_kind->SalesSource.isEmpty() ? m_kind->SalesSource : m_kind->Table;
-    return "select " + selectList() + " From " + source + " Where " + where + kOrder;
+    return "select " + selectList() + " From " + source + " Where " + where + kGoodsOrder;
 }
 
 QString TGoodsVoucherList::GetListCountSQL()

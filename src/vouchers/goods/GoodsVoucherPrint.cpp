@@ -452,6 +452,9 @@ QString TGoodsVoucher::GetHtml()
                  << HtmlEscape(Text("EmployeeName")) << linesHtml << log;
         }
         try {
+            // The voucher's state (draft, posted, void) comes last: the
+            // templates that show it name its number.
+            args << VoucherStatusCaption(GetStatus());
             page = Format(program->LoadResourceText(kind.PageTemplate), args);
         } catch (...) {
             // Without its template the page shows the replies alone.

@@ -132,14 +132,17 @@ QList<TVoucherListColumn> MoneyListColumns(const QString& counterpartCaption, co
     };
 }
 
-Variant TMoneySearchRow::GetColumnValue(int column)
+const QList<TVoucherListColumn>& TMoneySearchRow::columns()
 {
-    switch (column) {
-    case 1: return counterpartCaption(*this);
-    case 2: return Field(QStringLiteral("EmployeeName"));
-    case 3: return Field(QStringLiteral("PayStyle"));
-    case 4: return GetSum();
-    case 6: return m_kind->TypeCaption;
-    default: return GetBaseColumnValue(column);
-    }
+    using V = TMoneySearchRow;
+    constexpr quint32 kText = 0x10000000, kMoney = 0x20000000;
+    // The pay style stands in the content column.
+    static const QList<TVoucherListColumn> rows = WithCells(
+        SearchBaseColumns(),
+        {{QStringLiteral("公司名称"), {}, kText, 0, VoucherCell<V>([](V& v) { return counterpartCaption(v); })},
+         {QStringLiteral("经办人"), QStringLiteral("EmployeeName")},
+         {QStringLiteral("内容"), QStringLiteral("PayStyle")},
+         {QStringLiteral("金额"), {}, kMoney, 0, VoucherCell<V>([](V& v) { return v.GetSum(); })},
+         {QStringLiteral("单据类型"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.Kind()->TypeCaption; })}});
+    return rows;
 }

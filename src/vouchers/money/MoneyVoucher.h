@@ -85,9 +85,12 @@ public:
     using TMoneyVoucher::TMoneyVoucher;
     ZELVO_CLASS(TMoneySearchRow)
 
-    int GetColumnCount() override { return GetBaseColumnCount(); }
-    QString GetColumnCaption(int column) override { return GetBaseColumnCaption(column); }
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override { return column >= 0 && column < 11 ? 0 : -1; }
-    quint32 GetColumnFlags(int column) override { return GetBaseColumnFlags(column); }
+    int GetColumnCount() override { return int(columns().size()); }
+    QString GetColumnCaption(int column) override { return RowCaption(columns(), column); }
+    Variant GetColumnValue(int column) override { return RowValue(columns(), column); }
+    int GetColumnOption(int column) override { return RowOption(columns(), column); }
+    quint32 GetColumnFlags(int column) override { return RowFlags(columns(), column); }
+
+private:
+    static const QList<TVoucherListColumn>& columns();
 };

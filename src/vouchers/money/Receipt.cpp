@@ -5,7 +5,7 @@
 
 namespace {
 
-TMoneyVoucherKind makeKind()
+TMoneyVoucherKind makeReceiptKind()
 {
     using T = TBaseColumnType;
     TMoneyVoucherKind k;
@@ -54,7 +54,7 @@ TMoneyVoucherKind makeKind()
 
 const TMoneyVoucherKind* ReceiptKind()
 {
-    static const TMoneyVoucherKind kind = makeKind();
+    static const TMoneyVoucherKind kind = makeReceiptKind();
     static const TVoucherKind* registered = RegisterVoucherKind(&kind);
     (void)registered;
     return &kind;

@@ -35,17 +35,20 @@ template <class V>
 class THostVoucherSearchRow : public V {
 public:
     using V::V;
+    const QList<TVoucherListColumn>& HostColumns() override
+    {
+        static const QList<TVoucherListColumn> rows =
+            WithCells(V::HostColumns(),
+                      {{QStringLiteral("公司名称"), QStringLiteral("Cust_LinkMan_Name")},
+                       {QStringLiteral("金额"), {}, 0x20000000, 0, [](TDBVoucher&) { return Variant(QString()); }},
+                       {QStringLiteral("单据类型"), {}, 0x10000000, 0, [](TDBVoucher& v) {
+                            return Variant(static_cast<THostVoucherSearchRow&>(v).GetTypeCaption());
+                        }}});
+        return rows;
+    }
     int GetColumnCount() override { return this->GetHostColumnCount(); }
     QString GetColumnCaption(int c) override { return this->GetHostColumnCaption(c); }
-    Variant GetColumnValue(int c) override
-    {
-        switch (c) {
-        case 6: return this->Field(QStringLiteral("Cust_LinkMan_Name"));
-        case 7: return Variant(QString());
-        case 9: return this->GetTypeCaption();
-        default: return this->GetHostColumnValue(c);
-        }
-    }
+    Variant GetColumnValue(int c) override { return this->GetHostColumnValue(c); }
     int GetColumnOption(int c) override { return this->GetHostColumnOption(c); }
     quint32 GetColumnFlags(int c) override { return this->GetHostColumnFlags(c); }
 };

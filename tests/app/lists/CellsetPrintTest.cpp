@@ -14,6 +14,8 @@
 #include "platform/MsgBox.h"
 #include "support/PagePaperStubs.h"
 
+namespace CellsetPrintTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -265,3 +267,5 @@ TEST(CellsetPrint, PageFootOfTheRowsBookOnEveryPageBelowAShorterTable)
         for (const QRectF& foot : book->feet) EXPECT_EQ(foot, QRectF(QPointF(0, 88), QPointF(100, 100)));
     }
 }
+
+}  // namespace CellsetPrintTestFile

@@ -11,6 +11,8 @@
 #include "framework/opclass/SelectedRange.h"
 #include "platform/MsgBox.h"
 
+namespace SelectedRangeTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -75,7 +77,7 @@ TEST_F(SelectedRange, MenuOfSixCommands)
     const TMenuItemDynArray items = menuOf(range.get());
     QStringList captions;
     for (const TMenuItem& m : items) captions << m.Caption;
-    EXPECT_EQ(captions, (QStringList{"复制 ", "-", "删除", "-", "用 Microsoft Excel 分析(&E)",
+    EXPECT_EQ(captions, (QStringList{"复制 ", "-", "删除", "-", "用电子表格程序分析(&E)",
                                      "保存为Excel Xml电子表格(&S)"}));
     EXPECT_TRUE(items[0].Enabled);
     EXPECT_FALSE(items[2].Enabled);
@@ -249,3 +251,5 @@ TEST_F(SelectedRange, EndedRangeKeepsAnEmptyList)
     // Nothing single to hand out any more.
     EXPECT_FALSE(Supports<IDelAble>(range));
 }
+
+}  // namespace SelectedRangeTestFile

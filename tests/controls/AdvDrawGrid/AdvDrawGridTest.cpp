@@ -19,6 +19,8 @@
 #include "product/WareSet.h"
 #include "support/CurrencyText.h"
 
+namespace AdvDrawGridTestFile {
+
 namespace {
 
 // With ZELVO_SHOT_DIR set, the window is kept as a picture to look at.
@@ -427,3 +429,5 @@ TEST_P(GoodsGridBook, ATypedWareNumberFillsTheLine)
 }
 
 }  // namespace
+
+}  // namespace AdvDrawGridTestFile

@@ -20,6 +20,8 @@
 #include "controls/CellView/CellViewTestSupport.h"
 #include "controls/CellView/ColumnFilters.h"
 
+namespace CellViewGuiTestFile {
+
 using namespace cvtest;
 
 namespace {
@@ -409,3 +411,5 @@ TEST_F(CellViewGuiTest, AHundredThousandRowsSortAndFilter)
 }
 
 }  // namespace
+
+}  // namespace CellViewGuiTestFile

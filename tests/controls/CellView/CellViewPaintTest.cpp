@@ -11,6 +11,8 @@
 #include "core/CellValues.h"
 #include "controls/CellView/CellViewTestSupport.h"
 
+namespace CellViewPaintTestFile {
+
 using namespace cvtest;
 
 namespace {
@@ -197,3 +199,5 @@ TEST_F(CellViewPaintTest, TheBackgroundPictureSitsAtItsOffsets)
 }
 
 }  // namespace
+
+}  // namespace CellViewPaintTestFile

@@ -14,6 +14,8 @@
 #include "controls/FmSelect/SelectTestSupport.h"
 #include "controls/CellView/CellViewTestSupport.h"
 
+namespace CellViewTestFile {
+
 using namespace seltest;
 
 namespace {
@@ -403,3 +405,5 @@ TEST_F(CellViewTest, ABackgroundPictureGoesWhenARowIsSelected)
 }
 
 }  // namespace
+
+}  // namespace CellViewTestFile

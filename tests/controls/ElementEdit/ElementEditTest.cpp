@@ -11,6 +11,8 @@
 #include "core/InterfaceList.h"
 #include "controls/support/NamedElement.h"
 
+namespace ElementEditTestFile {
+
 namespace {
 
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
@@ -245,3 +247,5 @@ TEST(ElmentListCombo, SelectsByIDAndAnswersTheSelectedID)
 }
 
 }  // namespace
+
+}  // namespace ElementEditTestFile

@@ -26,6 +26,8 @@
 #include "platform/MsgBox.h"
 #include "product/ZelvoProgam.h"
 
+namespace FmLoginTestFile {
+
 namespace {
 
 // Runs each step on the log-in dialog once it shows modally, in order; a
@@ -248,3 +250,5 @@ TEST(AboutBox, ShowsTheProductLineAndVersion)
 }
 
 }  // namespace
+
+}  // namespace FmLoginTestFile

@@ -20,6 +20,8 @@
 #include "controls/FmSelect/SelectTestSupport.h"
 #include "platform/MsgBox.h"
 
+namespace FmSelectTestFile {
+
 using namespace seltest;
 
 namespace {
@@ -518,3 +520,5 @@ TEST_F(SelectionTest, AFolderTreeThatLeadsBackToItselfIsLoadedOnce)
 }
 
 }  // namespace
+
+}  // namespace FmSelectTestFile

@@ -20,6 +20,8 @@
 #include "product/ProductSession.h"
 #include "product/ZelvoAccount.h"
 
+namespace FmZelvoAccountTestFile {
+
 namespace {
 
 class AccountForm : public ProductSession {
@@ -193,3 +195,5 @@ TEST_P(AccountForm, EditingAnAccountFromItsEditCommandChangesItsRightsAndRange)
 }
 
 }  // namespace
+
+}  // namespace FmZelvoAccountTestFile

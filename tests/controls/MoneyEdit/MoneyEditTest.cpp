@@ -7,6 +7,8 @@
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "controls/support/FocusForm.h"
 
+namespace MoneyEditTestFile {
+
 namespace {
 
 // Types the text key by key; characters outside ASCII (full-width digits)
@@ -115,3 +117,5 @@ TEST(MoneyEdit, ADoubleClickOnTheStripTogglesTheUnit)
 }
 
 }  // namespace
+
+}  // namespace MoneyEditTestFile

@@ -8,6 +8,8 @@
 
 #include "controls/SmallEdits/BackgroundTextEdit.h"
 
+namespace BackgroundTextEditTestFile {
+
 namespace {
 
 TEST(BackgroundTextEdit, TheHintShowsWhileEmptyAndUnfocused)
@@ -49,3 +51,5 @@ TEST(BackgroundTextEdit, KeyReleasesAreReported)
 }
 
 }  // namespace
+
+}  // namespace BackgroundTextEditTestFile

@@ -10,6 +10,8 @@
 #include "controls/SmallEdits/IntEdit.h"
 #include "controls/SmallEdits/Layer.h"
 
+namespace SmallEditsTestFile {
+
 namespace {
 
 TEST(IntEdit, TextsReadAsWholeNumbers)
@@ -121,3 +123,5 @@ TEST(Layer, TheHandlersOrderAndPlaceTheChildren)
 }
 
 }  // namespace
+
+}  // namespace SmallEditsTestFile

@@ -1,5 +1,7 @@
 #include "data/BaseKindFixture.h"
 
+namespace BaseElementOPTestFile {
+
 using namespace basekind;
 
 namespace {
@@ -294,3 +296,5 @@ TEST_P(BaseElementOP, EditRunsTheDialogOnlyWhenTheMaskAllows)
     }
     EXPECT_EQ(boxes.count(), 3);
 }
+
+}  // namespace BaseElementOPTestFile

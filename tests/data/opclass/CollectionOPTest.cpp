@@ -4,6 +4,8 @@
 #include "data/opclass/CollectionOP.h"
 #include "framework/opclass/CollectionRoutines.h"
 
+namespace CollectionOPTestFile {
+
 using namespace listfix;
 
 namespace {
@@ -277,3 +279,5 @@ TEST_F(CollectionOP, ReadOnlyListJoinsFragmentsNewestFirstAndFeedsACharts)
 }
 
 }  // namespace
+
+}  // namespace CollectionOPTestFile

@@ -4,6 +4,8 @@
 #include "data/opclass/CollectionOP.h"
 #include "data/opclass/FolderChildCollections.h"
 
+namespace FolderChildCollectionsTestFile {
+
 using namespace folderkind;
 
 namespace {
@@ -188,3 +190,5 @@ TEST_P(FolderChildCollectionsTest, NewRecordsAreEnteredInTheKindsFormAndAskTheNe
 }
 
 }  // namespace
+
+}  // namespace FolderChildCollectionsTestFile

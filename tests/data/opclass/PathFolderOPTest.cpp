@@ -3,6 +3,8 @@
 #include "data/FolderKindFixture.h"
 #include "data/opclass/FolderChildCollections.h"
 
+namespace PathFolderOPTestFile {
+
 using namespace folderkind;
 
 namespace {
@@ -336,3 +338,5 @@ TEST_P(PathFolderOPTest, AControllerWithoutTheFolderContractIsRefused)
 }
 
 }  // namespace
+
+}  // namespace PathFolderOPTestFile

@@ -1,6 +1,8 @@
 #include "data/VoucherFixture.h"
 #include "data/opclass/SQLVoucherOP.h"
 
+namespace SQLVoucherOPTestFile {
+
 namespace {
 
 class SQLVoucherOP : public VoucherBook {
@@ -588,3 +590,5 @@ TEST_P(SQLVoucherOP, CommentsAndReading)
     EXPECT_FALSE(period->op->NeedsRefresh());
     period->book = nullptr;
 }
+
+}  // namespace SQLVoucherOPTestFile

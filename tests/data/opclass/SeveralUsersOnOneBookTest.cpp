@@ -11,6 +11,8 @@
 #include "data/VoucherFixture.h"
 #include "data/opclass/SQLVoucherOP.h"
 
+namespace SeveralUsersOnOneBookTestFile {
+
 namespace {
 
 const QString kOtherUserChangedText = QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!");
@@ -435,3 +437,5 @@ TEST_P(SeveralUsersOnOneBasicDataTable, AUniqueValueSavedByBothAtOnceIsStoredOnc
 }
 
 }  // namespace
+
+}  // namespace SeveralUsersOnOneBookTestFile

@@ -3,6 +3,8 @@
 #include "data/opclass/SqlOp.h"
 #include "platform/MsgBox.h"
 
+namespace SqlOpTestFile {
+
 namespace {
 
 // A table of the voucher shape the probes read: IID, Status, ModifiedTime.
@@ -208,3 +210,5 @@ TEST_F(SqlOp, SilentAsksNothing)
     EXPECT_EQ(boxes.asked()[2].flags, 16);
     EXPECT_EQ(boxes.asked()[2].text, QStringLiteral("r"));
 }
+
+}  // namespace SqlOpTestFile

@@ -11,6 +11,8 @@
 #include "framework/dialogs/FmResetPass.h"
 #include "platform/MsgBox.h"
 
+namespace FmPassDialogTestFile {
+
 namespace {
 
 // The dialogs are shown without exec(): closing with OK hides them with the
@@ -179,3 +181,5 @@ TEST_F(PassDialogs, CancelClosesWithTheCancelResult)
 }
 
 }  // namespace
+
+}  // namespace FmPassDialogTestFile

@@ -4,6 +4,8 @@
 
 #include "framework/dialogs/PasswordPolicy.h"
 
+namespace PasswordPolicyTestFile {
+
 namespace {
 
 TEST(SimplePasswordList, SortedEntriesEachEndingInCrLf)
@@ -86,3 +88,5 @@ TEST(IsSimplePassword, NeedsAWholeTrailingPart)
 }
 
 }  // namespace
+
+}  // namespace PasswordPolicyTestFile

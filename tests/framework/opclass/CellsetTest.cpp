@@ -14,6 +14,8 @@
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 
+namespace CellsetTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -467,3 +469,5 @@ TEST_F(Cellset, MultiLineWidthMeasuresTheLongestLine)
     EXPECT_EQ(CellSetOf(small.get())->GetCellsetFunc()->CalcColumnWidthMultiLine(fm, 0),
               fm.horizontalAdvance(QStringLiteral("AAAAAAAA")));
 }
+
+}  // namespace CellsetTestFile

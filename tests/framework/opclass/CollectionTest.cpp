@@ -7,6 +7,8 @@
 #include "framework/opclass/ListSupport.h"
 #include "platform/MsgBox.h"
 
+namespace CollectionTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -543,12 +545,12 @@ TEST_F(Collections, MenusByTheAskingView)
     };
     TMenuItemDynArray items;
     EXPECT_EQ(list->GetMenuItems(items, ICellView::IID, {}), 0);
-    EXPECT_EQ(captions(items), (QStringList{"显示所有列(&A)", "重置显示列(&D)", "-", "用  Microsoft Excel  分析(&E)",
+    EXPECT_EQ(captions(items), (QStringList{"显示所有列(&A)", "重置显示列(&D)", "-", "用电子表格程序分析(&E)",
                                             "保存为Excel Xml电子表格(&S)"}));
     items.clear();
     list->GetMenuItems(items, IPrintAble::IID, {});
     EXPECT_EQ(captions(items), (QStringList{"显示列", "-", "复制(&C)", "-", "显示所有列(&A)", "重置显示列(&D)", "-",
-                                            "用  Microsoft Excel  分析(&E)", "保存为Excel Xml电子表格(&S)"}));
+                                            "用电子表格程序分析(&E)", "保存为Excel Xml电子表格(&S)"}));
     EXPECT_EQ(items[0].Items.size(), 2 + 6);
     items.clear();
     EXPECT_EQ(list->GetMenuItems(items, IHtmlAble::IID, {}), 0);
@@ -584,3 +586,5 @@ TEST_F(Collections, FilterCollectionsAsTheProgramMakesThem)
     EXPECT_EQ(copied->GetSortColumn(), 1);
     EXPECT_EQ(copied->GetSortDirection(), 2);
 }
+
+}  // namespace CollectionTestFile

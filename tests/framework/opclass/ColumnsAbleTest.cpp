@@ -5,6 +5,8 @@
 #include "framework/opclass/ColumnsAbleOp.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 
+namespace ColumnsAbleTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -365,3 +367,5 @@ TEST(ColumnSetAssertion, ControllerWithoutClassIdentityIsRefused)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("TTestRow类不支持IParentUniqueElement接口")));
     }
 }
+
+}  // namespace ColumnsAbleTestFile

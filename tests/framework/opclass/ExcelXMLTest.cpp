@@ -23,6 +23,8 @@
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 
+namespace ExcelXMLTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -397,7 +399,7 @@ TEST_F(Spreadsheet, ExcelCommandByListSize)
         auto list = numberedList(rows);
         TMenuItemDynArray items;
         list->ListOp()->GetMenuItems(items, TGUID(), {});
-        ASSERT_EQ(items[3].Caption, QStringLiteral("用  Microsoft Excel  分析(&E)"));
+        ASSERT_EQ(items[3].Caption, QStringLiteral("用电子表格程序分析(&E)"));
         items[3].OnClick(items[3]);
     }
     SetExportWizardRunner(previousRunner);
@@ -452,3 +454,5 @@ TEST(SpreadsheetText, WorksheetNamesAreChecked)
         EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Name")), c.name) << xml.toStdString();
     }
 }
+
+}  // namespace ExcelXMLTestFile

@@ -9,6 +9,8 @@
 #include "framework/opclass/ColumnsAbleOp.h"
 #include "framework/opclass/FmDesignColumns.h"
 
+namespace FmDesignColumnsTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -131,3 +133,5 @@ TEST_F(DesignColumns, SystemDefaultActsAtOnceEvenWhenCancelled)
     QString text;
     EXPECT_FALSE(Option()->ReadColumnOption(QStringLiteral("TFilterCollection"), text));
 }
+
+}  // namespace FmDesignColumnsTestFile

@@ -9,6 +9,8 @@
 #include "ListTestSupport.h"
 #include "core/CellValues.h"
 
+namespace FolderOpTestFile {
+
 using namespace listtest;
 using namespace foldertest;
 
@@ -299,3 +301,5 @@ TEST_F(FolderOp, FilterKeepsTheMatchingRowsInANewFilterList)
     // The result shows the folder's column layout.
     EXPECT_EQ(query<ICellSet>(result)->GetColumnsAble()->GetColumns(), root->Op()->ColumnsOp()->GetColumns());
 }
+
+}  // namespace FolderOpTestFile

@@ -10,6 +10,8 @@
 #include "core/CellValues.h"
 #include "framework/opclass/CurrencyViewOption.h"
 
+namespace GridCellPaintTestFile {
+
 using namespace painttest;
 
 namespace {
@@ -177,10 +179,11 @@ TEST(GridCell, KindsAndMarks)
         ASSERT_EQ(record.texts.size(), 1) << c.name;
         EXPECT_EQ(record.texts[0].text, c.text) << c.name;
         const int left = int(record.texts[0].pos.x());
-        if (c.rightAligned)
+        if (c.rightAligned) {
             EXPECT_NEAR(left + textWidth, cell.right() - 3 + 1, 1) << c.name;
-        else
+        } else {
             EXPECT_EQ(left, cell.left() + 3) << c.name;
+        }
         if (c.measured.isEmpty()) {
             EXPECT_TRUE(record.polylines.isEmpty()) << c.name;
             continue;
@@ -191,10 +194,11 @@ TEST(GridCell, KindsAndMarks)
         // A zigzag of 2-pixel steps along the bottom two pixels of the line.
         EXPECT_EQ(wave.points.size(), markWidth / 2) << c.name;
         EXPECT_EQ(wave.points[0].y(), cell.top() + lineHeight - 2) << c.name;
-        if (c.rightAligned)
+        if (c.rightAligned) {
             EXPECT_EQ(wave.points[0].x(), cell.right() - 3 - markWidth + 1) << c.name;
-        else
+        } else {
             EXPECT_EQ(wave.points[0].x(), cell.left() + 3) << c.name;
+        }
     }
 }
 
@@ -266,3 +270,5 @@ TEST(GridCell, RowSetPaintsThroughItsOptions)
     ASSERT_EQ(second.record().texts.size(), 1);
     EXPECT_EQ(second.record().texts[0].text, QStringLiteral("选"));
 }
+
+}  // namespace GridCellPaintTestFile

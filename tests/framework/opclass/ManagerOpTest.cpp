@@ -7,6 +7,8 @@
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/ManagerOP.h"
 
+namespace ManagerOpTestFile {
+
 namespace {
 
 // An element with keep-value options; it owns its hold-menu operation.
@@ -278,3 +280,5 @@ TEST(ManagerOP, TheControllerMustBeAVoucherManager)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("NoManager不支持IVoucherManager"))) << e.message().toStdString();
     }
 }
+
+}  // namespace ManagerOpTestFile

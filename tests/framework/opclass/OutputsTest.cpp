@@ -10,6 +10,8 @@
 #include "core/HtmlHelpers.h"
 #include "framework/opclass/CellsetOP.h"
 
+namespace OutputsTestFile {
+
 using namespace listtest;
 
 namespace {
@@ -190,3 +192,5 @@ TEST_F(Outputs, PrepareCopyReadsEveryCellOnce)
     EXPECT_TRUE(list->ListOp()->PrepareCopy(stop.get()));
     EXPECT_EQ(stop->open, 0);
 }
+
+}  // namespace OutputsTestFile

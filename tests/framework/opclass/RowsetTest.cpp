@@ -4,6 +4,8 @@
 #include "RowTestSupport.h"
 #include "core/CellValues.h"
 
+namespace RowsetTestFile {
+
 using namespace rowtest;
 
 namespace {
@@ -185,3 +187,5 @@ TEST(RowsetHtml, PagesCarryTheRowsetStyle)
     EXPECT_TRUE(html.contains(QStringLiteral("<STYLE>")));
     EXPECT_TRUE(html.contains(QStringLiteral(">B</BODY>")));
 }
+
+}  // namespace RowsetTestFile

@@ -8,7 +8,7 @@
 
 namespace {
 
-TGoodsFormKind makeFormKind()
+TGoodsFormKind makeInStoreRoomFormKind()
 {
     TGoodsFormKind k;
     k.Voucher = InStoreRoomKind();
@@ -36,16 +36,16 @@ TGoodsFormKind makeFormKind()
     return k;
 }
 
-const TGoodsFormKind* formKind()
+const TGoodsFormKind* inStoreRoomFormKind()
 {
-    static const TGoodsFormKind kind = makeFormKind();
+    static const TGoodsFormKind kind = makeInStoreRoomFormKind();
     return &kind;
 }
 
 }  // namespace
 
 TFmInStoreRoom::TFmInStoreRoom(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmGoodsVoucher(formKind(), book, parent), EProviderElement(OrganEdit), bSelectProvider(OrganButton)
+    : TFmGoodsVoucher(inStoreRoomFormKind(), book, parent), EProviderElement(OrganEdit), bSelectProvider(OrganButton)
 {
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-TGoodsPrintKind makePrintKind()
+TGoodsPrintKind makeInStoreRoomPrintKind()
 {
     TGoodsPrintKind p;
     p.ClassName = QStringLiteral("TInStoreRoomElement");
@@ -49,7 +49,7 @@ QString organCaption(TInStoreRoomElement& v, bool provider)
 
 // The list row's own columns: caption, flags, shown (0) or hidden (-1) at
 // first, and where the value comes from.
-QList<TVoucherListColumn> listColumns()
+QList<TVoucherListColumn> inStoreRoomListColumns()
 {
     using V = TInStoreRoomElement;
     constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kDate = 0x80000000;
@@ -91,13 +91,13 @@ QList<TVoucherListColumn> listColumns()
     };
 }
 
-TGoodsVoucherKind makeKind()
+TGoodsVoucherKind makeInStoreRoomKind()
 {
     using T = TBaseColumnType;
     using R = TVoucherColumnRole;
     TGoodsVoucherKind k;
     k.Table = QStringLiteral("V_InStoreRoom");
-    k.ListColumns = listColumns();
+    k.ListColumns = inStoreRoomListColumns();
     k.TypeCaption = QStringLiteral("配件入库单");
     k.KindIID = kInStoreRoomKindIID;
     k.AuthorityIID = kInStoreRoomKindIID;
@@ -141,7 +141,7 @@ TGoodsVoucherKind makeKind()
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TInStoreRoomElement); };
     k.CatalogDialog = [] { return static_cast<TFmAbjustVrCatalog*>(new TFmAbjustInVrCatalog); };
     k.CatalogAdjustTitle = QStringLiteral("调整入库类型");
-    static const TGoodsPrintKind print = makePrintKind();
+    static const TGoodsPrintKind print = makeInStoreRoomPrintKind();
     k.Print = &print;
     return k;
 }
@@ -150,7 +150,7 @@ TGoodsVoucherKind makeKind()
 
 const TGoodsVoucherKind* InStoreRoomKind()
 {
-    static const TGoodsVoucherKind kind = makeKind();
+    static const TGoodsVoucherKind kind = makeInStoreRoomKind();
     static const bool registered = (RegisterVoucherKind(&kind), true);
     (void)registered;
     return &kind;

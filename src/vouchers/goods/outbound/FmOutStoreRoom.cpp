@@ -17,7 +17,7 @@
 
 namespace {
 
-TGoodsFormKind makeFormKind()
+TGoodsFormKind makeOutStoreRoomFormKind()
 {
     TGoodsFormKind k;
     k.Voucher = OutStoreRoomKind();
@@ -48,9 +48,9 @@ TGoodsFormKind makeFormKind()
     return k;
 }
 
-const TGoodsFormKind* formKind()
+const TGoodsFormKind* outStoreRoomFormKind()
 {
-    static const TGoodsFormKind kind = makeFormKind();
+    static const TGoodsFormKind kind = makeOutStoreRoomFormKind();
     return &kind;
 }
 
@@ -66,7 +66,7 @@ Currency CustomerPrice(IWareElement* ware, IInterface* customer)
 }
 
 TFmOutStoreRoom::TFmOutStoreRoom(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmGoodsVoucher(formKind(), book, parent), ECustElement(OrganEdit), LOrganElement(OrganButton), lSn(Lsn),
+    : TFmGoodsVoucher(outStoreRoomFormKind(), book, parent), ECustElement(OrganEdit), LOrganElement(OrganButton), lSn(Lsn),
       EIsDraft(EisDraft)
 {
     auto* heading = new QLabel(QStringLiteral("配件出库单"), this);

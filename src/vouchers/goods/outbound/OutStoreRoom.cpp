@@ -31,7 +31,7 @@ Currency costOf(TOutStoreRoomElement& v)
 
 // The list row's own columns: caption, flags, shown (0) or hidden (-1) at
 // first, and where the value comes from.
-QList<TVoucherListColumn> listColumns()
+QList<TVoucherListColumn> outStoreRoomListColumns()
 {
     using V = TOutStoreRoomElement;
     constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kRate = 0x40000008,
@@ -85,13 +85,13 @@ QList<TVoucherListColumn> listColumns()
     };
 }
 
-TGoodsVoucherKind makeKind()
+TGoodsVoucherKind makeOutStoreRoomKind()
 {
     using T = TBaseColumnType;
     using R = TVoucherColumnRole;
     TGoodsVoucherKind k;
     k.Table = QStringLiteral("V_OutStoreRoom");
-    k.ListColumns = listColumns();
+    k.ListColumns = outStoreRoomListColumns();
     k.TypeCaption = QStringLiteral("配件出库单");
     k.KindIID = kOutStoreRoomKindIID;
     k.AuthorityIID = kOutStoreRoomKindIID;
@@ -151,7 +151,7 @@ TGoodsVoucherKind makeKind()
 
 const TGoodsVoucherKind* OutStoreRoomKind()
 {
-    static TGoodsVoucherKind kind = makeKind();
+    static TGoodsVoucherKind kind = makeOutStoreRoomKind();
     static const bool registered = (RegisterVoucherKind(&kind), true);
     (void)registered;
     return &kind;

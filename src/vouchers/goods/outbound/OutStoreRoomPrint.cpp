@@ -4,7 +4,7 @@
 
 namespace {
 
-TGoodsPrintKind makePrintKind()
+TGoodsPrintKind makeOutStoreRoomPrintKind()
 {
     TGoodsPrintKind p;
     p.ClassName = QStringLiteral("TOutStoreRoomElement");
@@ -27,6 +27,6 @@ TGoodsPrintKind makePrintKind()
 
 const TGoodsPrintKind* OutStoreRoomPrintKind()
 {
-    static const TGoodsPrintKind kind = makePrintKind();
+    static const TGoodsPrintKind kind = makeOutStoreRoomPrintKind();
     return &kind;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-TGoodsFormKind makeFormKind()
+TGoodsFormKind makeMoveWareFormKind()
 {
     TGoodsFormKind k;
     k.Voucher = MoveWareKind();
@@ -34,16 +34,16 @@ TGoodsFormKind makeFormKind()
     return k;
 }
 
-const TGoodsFormKind* formKind()
+const TGoodsFormKind* moveWareFormKind()
 {
-    static const TGoodsFormKind kind = makeFormKind();
+    static const TGoodsFormKind kind = makeMoveWareFormKind();
     return &kind;
 }
 
 }  // namespace
 
 TFmMoveWare::TFmMoveWare(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmGoodsVoucher(formKind(), book, parent), EFromstoreRoom(EStoreRoomElement), ETostoreRoom(EToStoreRoom)
+    : TFmGoodsVoucher(moveWareFormKind(), book, parent), EFromstoreRoom(EStoreRoomElement), ETostoreRoom(EToStoreRoom)
 {
     auto* heading = new QLabel(QStringLiteral("配件调拨单"), this);
     heading->setObjectName(QStringLiteral("Label2"));

@@ -13,7 +13,7 @@ namespace {
 
 // The list rows' own columns: caption, flags, shown (0) or hidden (-1) at
 // first, and the value.
-QList<TVoucherListColumn> listColumns()
+QList<TVoucherListColumn> assignmentListColumns()
 {
     using V = TAssignmentElement;
     constexpr quint32 t = kServiceTextCell, n = kServiceNumberCell, d = kServiceDateCell;
@@ -47,7 +47,7 @@ QList<TVoucherListColumn> listColumns()
     };
 }
 
-TVoucherKind makeKind()
+TVoucherKind makeAssignmentKind()
 {
     using T = TBaseColumnType;
     TVoucherKind k;
@@ -73,11 +73,11 @@ TVoucherKind makeKind()
                      {QStringLiteral("保持库房"), true},  {QStringLiteral("保持折扣"), false}};
     k.HoldColumns = {QStringLiteral("VrDate"), QString(), QStringLiteral("EmployeeName")};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmAssignment(book)); };
-    k.ListColumns = listColumns();
+    k.ListColumns = assignmentListColumns();
     return k;
 }
 
-QString dateText(TDateTime d) { return d.value == 0 ? QString() : DateToStr(d); }
+QString assignmentDateText(TDateTime d) { return d.value == 0 ? QString() : DateToStr(d); }
 
 // The work order's options live in the user's "In" value with the inbound
 // voucher's: the last kind saved wins for both.
@@ -116,7 +116,7 @@ QString RepairKindCaption(const TGUID& catalog)
 
 const TVoucherKind* AssignmentKind()
 {
-    static const TVoucherKind kind = makeKind();
+    static const TVoucherKind kind = makeAssignmentKind();
     static const TVoucherKind* registered = RegisterVoucherKind(&kind);
     (void)registered;
     return &kind;
@@ -257,7 +257,7 @@ Variant TAssignmentElement::GetPageData()
         GetLogCaption(log);
         try {
             page = Format(program->LoadResourceText(QStringLiteral("Assignment.htm")),
-                          {HtmlEscape(GetSN()), dateText(GetVrDate()), HtmlEscape(GetComments()), custPart,
+                          {HtmlEscape(GetSN()), assignmentDateText(GetVrDate()), HtmlEscape(GetComments()), custPart,
                            HtmlEscape(GetHostModelName()), HtmlEscape(GetHostSerialNo()), HtmlEscape(Text("EmployeeName")),
                            HtmlEscape(Text("UseAddess")), QString::number(Field(QStringLiteral("UsedHours")).toInt()),
                            HtmlEscape(Text("FaultDescription")), log});
@@ -361,7 +361,7 @@ int TAssignmentElement::PrintTo(IPrinter* dest)
     ComPtr<ICustElement> cust = GetCust();
     pairs({{QStringLiteral("用户(单位):"), cust ? cust->GetCaption() : Text("Cust_Linkman_Name")}});
     QRectF right = at(top);
-    paper->DrawText(Format(QStringLiteral("日期: %s  单号: %s"), {dateText(GetVrDate()), GetSN()}), right,
+    paper->DrawText(Format(QStringLiteral("日期: %s  单号: %s"), {assignmentDateText(GetVrDate()), GetSN()}), right,
                     DT_RIGHT | DT_SINGLELINE);
     top += line + 2;
     rule();
@@ -371,7 +371,7 @@ int TAssignmentElement::PrintTo(IPrinter* dest)
     QString bought = QStringLiteral("未知");
     if (ComPtr<IHostElement> host = GetHost())
         if (ComPtr<IVoucherElement> card = query<IVoucherElement>(host->GetCurrentInCard()))
-            bought = dateText(card->GetVrDate());
+            bought = assignmentDateText(card->GetVrDate());
     pairs({{QStringLiteral("产品型号:"), GetHostModelName()},
            {QStringLiteral("  产品编号:"), GetHostSerialNo()},
            {QStringLiteral("  使用小时:"), QString::number(Field(QStringLiteral("UsedHours")).toInt())},

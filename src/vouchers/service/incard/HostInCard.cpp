@@ -10,7 +10,7 @@ namespace {
 
 // The list rows' own columns: caption, flags, shown (0) or hidden (-1) at
 // first, and the value.
-QList<TVoucherListColumn> listColumns()
+QList<TVoucherListColumn> inCardListColumns()
 {
     using V = THostInCardElement;
     constexpr quint32 t = kServiceTextCell;
@@ -36,7 +36,7 @@ QList<TVoucherListColumn> listColumns()
     };
 }
 
-TVoucherKind makeKind()
+TVoucherKind makeInCardKind()
 {
     using T = TBaseColumnType;
     using R = TVoucherColumnRole;
@@ -68,17 +68,17 @@ TVoucherKind makeKind()
                      {QStringLiteral("保持车辆档案时间"), true}, {QStringLiteral("保持停放地点"), true}};
     k.HoldColumns = {QStringLiteral("Cust_IID"), QStringLiteral("VrDate")};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmHostInCard(book)); };
-    k.ListColumns = listColumns();
+    k.ListColumns = inCardListColumns();
     return k;
 }
 
-QString dateText(TDateTime d) { return d.value == 0 ? QString() : DateToStr(d); }
+QString inCardDateText(TDateTime d) { return d.value == 0 ? QString() : DateToStr(d); }
 
 }  // namespace
 
 const TVoucherKind* HostInCardKind()
 {
-    static const TVoucherKind kind = makeKind();
+    static const TVoucherKind kind = makeInCardKind();
     static const TVoucherKind* registered = RegisterVoucherKind(&kind);
     (void)registered;
     return &kind;
@@ -218,11 +218,11 @@ Variant THostInCardElement::GetPageData()
         GetLogCaption(log);
         try {
             page = Format(program->LoadResourceText(QStringLiteral("HostInCard.htm")),
-                          {HtmlEscape(GetSN()), dateText(GetVrDate()), HtmlEscape(GetComments()), custLink,
+                          {HtmlEscape(GetSN()), inCardDateText(GetVrDate()), HtmlEscape(GetComments()), custLink,
                            HtmlEscape(GetCustLinkManName()), HtmlEscape(GetCustLinkManPhone()),
                            HtmlEscape(Details.GuaranteSn), HtmlEscape(model), HtmlEscape(number),
                            HtmlEscape(Details.EngineModelName), HtmlEscape(Details.EngineSerialNumber),
-                           HtmlEscape(Details.Disposition), dateText(Details.CompleteDate), log});
+                           HtmlEscape(Details.Disposition), inCardDateText(Details.CompleteDate), log});
         } catch (...) {
             page.clear();
         }

@@ -25,10 +25,10 @@
 
 namespace {
 
-const QString kRequired = QStringLiteral("必录项");
+const QString kAgreementRequired = QStringLiteral("必录项");
 const QString kCaption = QStringLiteral("维修结算单");
 
-TGoodsFormKind makeFormKind()
+TGoodsFormKind makeAgreementFormKind()
 {
     TGoodsFormKind k;
     k.Voucher = SRVAgreementKind();
@@ -58,9 +58,9 @@ TGoodsFormKind makeFormKind()
     return k;
 }
 
-const TGoodsFormKind* formKind()
+const TGoodsFormKind* agreementFormKind()
 {
-    static const TGoodsFormKind kind = makeFormKind();
+    static const TGoodsFormKind kind = makeAgreementFormKind();
     return &kind;
 }
 
@@ -69,7 +69,7 @@ const TGoodsFormKind* formKind()
 ComPtr<IInterface> NewSRVAgreementForm(ISqlAccountBookElement* book) { return NewGoodsEditUI(new TFmSRVAgreement(book)); }
 
 TFmSRVAgreement::TFmSRVAgreement(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmGoodsVoucher(formKind(), book, parent), ECustElement(OrganEdit), bSelectFactor(OrganButton), lSn(Lsn),
+    : TFmGoodsVoucher(agreementFormKind(), book, parent), ECustElement(OrganEdit), bSelectFactor(OrganButton), lSn(Lsn),
       EIsDraft(EisDraft), WarGrid(DrawGrid1)
 {
     lbl1 = new QLabel(kCaption, this);
@@ -239,6 +239,6 @@ bool TFmSRVAgreement::kindFieldsPass()
 {
     if (!VerifyHost()) return false;
     if (!EZeroHoursFee->isChecked() && EHoursFee->Value().raw() == 0)
-        return balloon(EHoursFee, kRequired, QStringLiteral("工时费不能为零"));
+        return balloon(EHoursFee, kAgreementRequired, QStringLiteral("工时费不能为零"));
     return true;
 }

@@ -33,7 +33,7 @@ namespace {
 
 // Prints its own pages; the options are the five every kind has, kept in
 // the row the inbound voucher and the dispatch use.
-TGoodsPrintKind makePrintKind()
+TGoodsPrintKind makeAgreementPrintKind()
 {
     TGoodsPrintKind p;
     p.ClassName = QStringLiteral("TSRVAgreementElement");
@@ -46,7 +46,7 @@ TGoodsPrintKind makePrintKind()
 
 // The list row's own columns: caption, flags, shown (0) or hidden (-1) at
 // first, and where the value comes from.
-QList<TVoucherListColumn> listColumns()
+QList<TVoucherListColumn> agreementListColumns()
 {
     using V = TSRVAgreementElement;
     constexpr quint32 kText = 0x10000000, kMoneyCell = 0x20000000, kSummed = 0x24000000, kNumber = 0x40000000,
@@ -84,13 +84,13 @@ QList<TVoucherListColumn> listColumns()
     };
 }
 
-TGoodsVoucherKind makeKind()
+TGoodsVoucherKind makeAgreementKind()
 {
     using T = TBaseColumnType;
     using R = TVoucherColumnRole;
     TGoodsVoucherKind k;
     k.Table = QStringLiteral("V_SRVAgreement");
-    k.ListColumns = listColumns();
+    k.ListColumns = agreementListColumns();
     k.TypeCaption = QStringLiteral("维修结算单");
     k.KindIID = kSRVAgreementKindIID;
     k.AuthorityIID = kSRVAgreementKindIID;
@@ -138,7 +138,7 @@ TGoodsVoucherKind makeKind()
                    {int(TGoodsFolder::All), id("{B725B107-6489-41CE-BDED-604ED0F9ADF4}")}};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewSRVAgreementForm(book); };
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TSRVAgreementElement); };
-    static const TGoodsPrintKind print = makePrintKind();
+    static const TGoodsPrintKind print = makeAgreementPrintKind();
     k.Print = &print;
     return k;
 }
@@ -153,7 +153,7 @@ TOutboundMaker& outboundMaker()
 
 const TGoodsVoucherKind* SRVAgreementKind()
 {
-    static const TGoodsVoucherKind kind = makeKind();
+    static const TGoodsVoucherKind kind = makeAgreementKind();
     static const bool registered = (RegisterVoucherKind(&kind), true);
     (void)registered;
     return &kind;
@@ -197,15 +197,18 @@ QString TSRVAgreementElement::GetCustName()
 
 // --- list rows --------------------------------------------------------------------------------
 
-
-Variant TSRVAgreementElement::GetHostColumnValue(int column)
+const QList<TVoucherListColumn>& TSRVAgreementElement::HostColumns()
 {
-    switch (column) {
-    case 6: return Text("Cust_Linkman_Name");
-    case 7: return Money("WareAmount") + Money("HoursFee");
-    case 9: return QStringLiteral("维修结算单");
-    default: return TGoodsVoucher::GetHostColumnValue(column);
-    }
+    using V = TSRVAgreementElement;
+    static const QList<TVoucherListColumn> rows =
+        WithCells(BaseHostColumns(), {{QStringLiteral("公司名称"), QStringLiteral("Cust_Linkman_Name")},
+                                      {QStringLiteral("金额"), {}, 0x20000000, 0, VoucherCell<V>([](V& v) {
+                                           return v.Money("WareAmount") + v.Money("HoursFee");
+                                       })},
+                                      {QStringLiteral("单据类型"), {}, 0x10000000, 0, [](TDBVoucher&) {
+                                           return Variant(QStringLiteral("维修结算单"));
+                                       }}});
+    return rows;
 }
 
 // --- page -------------------------------------------------------------------------------------

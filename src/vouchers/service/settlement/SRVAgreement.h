@@ -65,7 +65,7 @@ public:
     QString GetCustName();
 
     // The search rows' columns the settlement fills itself.
-    Variant GetHostColumnValue(int column) override;
+    const QList<TVoucherListColumn>& HostColumns() override;
 
     // The page: "SRVAgreement.htm" filled with escaped values, the parts as
     // HTML of their own, then the replies.

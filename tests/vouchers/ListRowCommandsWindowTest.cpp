@@ -1,0 +1,251 @@
+// A list's rows by hand, in the real main window on both engines: the
+// navigator's 配件入库单 node shows its kind's page, whose link opens a list;
+// 刷新 reads the list again from the book, so a voucher another session
+// saved appears; a row's own menu opens and deletes it, the Delete key
+// deletes it too; a clerk without the edit right is refused by the row's
+// edit key. A provider saved elsewhere is refreshed into its list and
+// disabled from its row's menu.
+
+#include <QMenu>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "basic/BasicKinds.h"
+#include "basic/provider/ProviderElement.h"
+#include "controls/CellView/CellView.h"
+#include "controls/FolderView/FolderView.h"
+#include "core/DateTime.h"
+#include "core/Format.h"
+#include "core/MD5.h"
+#include "ui/LoggedInWindowTestSupport.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+
+namespace ListRowCommandsWindowTestFile {
+
+using namespace uitest;
+
+
+class ListRowCommands : public LoggedInBookWindow {
+protected:
+    void SetUp() override
+    {
+        LoggedInBookWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // A clerk who may see and enter inbound vouchers, not edit them.
+        const QString rights = QStringLiteral("<__AuthorityElements><%1>3</%1></__AuthorityElements>")
+                                   .arg(kInStoreRoomKindIID.toString().toUpper());
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,Status,AuthorityXML) "
+                                                      "values (%s,'clerk','店员',%s,0,%s);"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
+                                        conn->StrToSQL(rights)})),
+                  S_OK);
+    }
+    // A draft voucher saved by another session: this test's own connection.
+    TGUID saveElsewhere(const QString& sn)
+    {
+        const TGUID id = TGUID::create();
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into V_InStoreRoom(IID,Status,SN,VrDate,StoreRoomIID) "
+                                                      "values (%s,-1,%s,%s,%s);"),
+                                       {conn->GuidToSQL(id), conn->StrToSQL(sn), conn->DateTimeToSQL(Now()),
+                                        conn->GuidToSQL(TGUID::create())})),
+                  S_OK);
+        return id;
+    }
+    int inBook(const QString& sn)
+    {
+        return conn->QueryValue(Format(QStringLiteral("select Count(1) from V_InStoreRoom where SN=%s"), {conn->StrToSQL(sn)}))
+            .toInt();
+    }
+    // The navigator's node of that caption, clicked.
+    bool clickNode(const QString& caption)
+    {
+        // The navigator's tab, whichever tab the last run left open.
+        window->ShowTaskBar(0);
+        auto* tree = window->findChild<TFolderView*>();
+        EXPECT_TRUE(tree) << "no navigator";
+        if (!tree) return false;
+        tree->expandAll();
+        QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        QStringList nodes;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) nodes << (*it)->text(0);
+        EXPECT_FALSE(found.isEmpty()) << qPrintable(caption) << " among " << qPrintable(nodes.join(u'|'));
+        if (found.isEmpty()) return false;
+        tree->scrollToItem(found.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        return true;
+    }
+    // The navigator's node, then the link of that caption on its page.
+    TCellView* openList(const QString& node, const QString& link)
+    {
+        if (!clickNode(node)) return nullptr;
+        auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        EXPECT_TRUE(html) << "the node shows no page";
+        if (!html) return nullptr;
+        ClickLink(html->EmbedWB, link);
+        auto* list = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
+        EXPECT_TRUE(list) << "the link shows no list";
+        return list ? list->LView : nullptr;
+    }
+    static int rowOf(TCellView* view, const QString& sn)
+    {
+        ComPtr<ICellSet> set = view->GetCellSet();
+        for (int r = 0; r < view->GetItemCount(); ++r)
+            for (int c = 0; c < 4; ++c) {
+                Variant v;
+                set->GetCellValue(c, r, v);
+                if (VarToStr(v) == sn) return r;
+            }
+        return -1;
+    }
+    static QPoint cellOf(TCellView* view, int row)
+    {
+        return view->visualRect(view->model()->index(row, 1)).center();
+    }
+    // The row's menu by a right click on its second cell; the item of that
+    // caption clicked, or the captions shown when there is none.
+    QStringList chooseFromRowMenu(TCellView* view, int row, const QString& caption)
+    {
+        QStringList shown;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellOf(view, row));
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions()) {
+                shown << a->text();
+                if (a->text() == caption) chosen = a;
+            }
+            if (chosen) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+            else menu->close();
+        });
+        const QPoint at = cellOf(view, row);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        QApplication::processEvents();
+        return shown;
+    }
+    void clickRefresh()
+    {
+        QAction* refresh = window->Action(QStringLiteral("acRefresh"));
+        window->UpdateActions();
+        for (QToolBar* bar : window->findChildren<QToolBar*>())
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(refresh)); button && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no 刷新 button";
+    }
+};
+
+TEST_P(ListRowCommands, RefreshShowsAnotherSessionsVoucherAndARowIsOpenedAndDeletedFromItsMenuAndKeys)
+{
+    saveElsewhere(QStringLiteral("RK-0001"));
+    TFmMain& w = open(Admin());
+    TCellView* view = openList(QStringLiteral("配件入库单"), QStringLiteral("所有配件入库草稿"));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetItemCount(), 1);
+
+    // Saved by another session while the list shows: 刷新 reads it.
+    saveElsewhere(QStringLiteral("RK-0002"));
+    saveElsewhere(QStringLiteral("RK-0003"));
+    clickRefresh();
+    ASSERT_EQ(view->GetItemCount(), 3);
+
+    // The row's menu on its cell: open, edit, delete among the filters.
+    const int second = rowOf(view, QStringLiteral("RK-0002"));
+    ASSERT_GE(second, 0);
+    boxes.answer(IDYES);
+    const QStringList shown = chooseFromRowMenu(view, second, QStringLiteral("删除(&D)"));
+    for (const char* item : {"打开(&O)", "编辑(&E)", "删除(&D)", "按选定内容筛选(&S)"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(item))) << item << " in " << qPrintable(shown.join(u'|'));
+    EXPECT_EQ(inBook(QStringLiteral("RK-0002")), 0);
+    EXPECT_EQ(view->GetItemCount(), 2);
+
+    // The Delete key deletes the focused row, after the question.
+    const int third = rowOf(view, QStringLiteral("RK-0003"));
+    ASSERT_GE(third, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellOf(view, third));
+    boxes.answer(IDYES);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(inBook(QStringLiteral("RK-0003")), 0);
+    EXPECT_EQ(view->GetItemCount(), 1);
+
+    // 打开(&O) shows the voucher itself.
+    chooseFromRowMenu(view, 0, QStringLiteral("打开(&O)"));
+    ComPtr<IVoucherElement> shownVoucher = query<IVoucherElement>(w.GetHistory()->GetCurrent());
+    ASSERT_TRUE(shownVoucher);
+    EXPECT_EQ(query<IElement>(shownVoucher)->GetCaption().contains(QStringLiteral("RK-0001")), true)
+        << qPrintable(query<IElement>(shownVoucher)->GetCaption());
+    // Its page says it is a draft.
+    auto* page = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->EmbedWB->toPlainText().contains(QStringLiteral("状态: 草稿"))) << qPrintable(page->EmbedWB->toPlainText());
+}
+
+TEST_P(ListRowCommands, AProviderSavedElsewhereIsRefreshedIntoItsListAndDisabledFromItsRow)
+{
+    auto provider = [&](const QString& name) {
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EProvider(IID,PathIID,Status,ProviderName) "
+                                                      "values (%s,%s,0,%s);"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kProviderKindIID),
+                                        conn->StrToSQL(name)})),
+                  S_OK);
+    };
+    provider(QStringLiteral("东风配件"));
+    open(Admin());
+    ASSERT_TRUE(clickNode(QStringLiteral("供货商")));
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    TCellView* view = page->LView;
+    ASSERT_EQ(view->GetItemCount(), 1);
+
+    provider(QStringLiteral("长城配件厂"));
+    clickRefresh();
+    ASSERT_EQ(view->GetItemCount(), 2);
+    const int row = rowOf(view, QStringLiteral("长城配件厂"));
+    ASSERT_GE(row, 0);
+    boxes.answer(IDYES);
+    const QStringList shown = chooseFromRowMenu(view, row, QStringLiteral("禁用(&S)"));
+    for (const char* item : {"打开(&O)", "编辑(&E)", "删除(&D)", "禁用(&S)"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(item))) << item << " in " << qPrintable(shown.join(u'|'));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Status from EProvider where ProviderName='长城配件厂'")).toInt(), -1);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Status from EProvider where ProviderName='东风配件'")).toInt(), 0);
+}
+
+TEST_P(ListRowCommands, AClerkWithoutTheEditRightIsRefusedByTheRowsKey)
+{
+    saveElsewhere(QStringLiteral("RK-0001"));
+    open(LoginAnswers::Answer({QStringLiteral("clerk"), QStringLiteral("pw")}));
+    TCellView* view = openList(QStringLiteral("配件入库单"), QStringLiteral("所有配件入库草稿"));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetItemCount(), 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellOf(view, 0));
+    // F2 is the row's edit: refused aloud, no form, the draft as it was.
+    bool formShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            formShown = true;
+            modal->close();
+        }
+    });
+    watch.start(0);
+    const int before = boxes.count();
+    QTest::keyClick(view, Qt::Key_F2);
+    watch.stop();
+    EXPECT_FALSE(formShown);
+    ASSERT_GT(boxes.count(), before) << "the refusal is not silent";
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("权限"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(inBook(QStringLiteral("RK-0001")), 1);
+    EXPECT_EQ(view->GetItemCount(), 1);
+}
+
+ZELVO_ON_BOTH_ENGINES(ListRowCommands);
+
+}  // namespace ListRowCommandsWindowTestFile
