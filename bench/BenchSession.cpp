@@ -104,7 +104,7 @@ QString BenchInboundGoods::make(BenchSession& setup)
     ComPtr<IInterface> made = providers->NewElement();
     auto* p = dynamic_cast<TProviderElement*>(made.get());
     if (!p) return QStringLiteral("no provider element");
-    p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+    p->SetField(QStringLiteral("ProviderName"), QStringLiteral("东风配件"));
     p->SetID(TGUID::create());
     const bool saved = p->Save() == 0;
     provider = p->GetID();
