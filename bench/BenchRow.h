@@ -45,6 +45,8 @@ void dropPostgresBench();
 
 // The inbound posting benchmarks' books (InboundBench.cpp), dropped.
 void dropInboundBenchBooks();
+// The transfer posting benchmarks' books (TransferBench.cpp), dropped.
+void dropTransferBenchBooks();
 // Ends the product's program of the benchmarks that run the product
 // (BenchSession.h), after their last.
 void DropBenchProduct();

@@ -3,6 +3,10 @@
 
 #include "BenchSession.h"
 
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 
 #include "ZelvoKinds.h"
@@ -100,18 +104,25 @@ QString BenchInboundGoods::make(BenchSession& setup)
     ComPtr<IInterface> made = providers->NewElement();
     auto* p = dynamic_cast<TProviderElement*>(made.get());
     if (!p) return QStringLiteral("no provider element");
-    p->SetField(provider::ProviderName, QStringLiteral("东风配件"));
+    p->SetField(QStringLiteral("ProviderName"), QStringLiteral("东风配件"));
     p->SetID(TGUID::create());
     const bool saved = p->Save() == 0;
     provider = p->GetID();
     providers->SetAccountBook(nullptr);
     if (!saved) return QStringLiteral("the provider was not saved");
-    xml = QStringLiteral("<Wareset>");
-    for (int i = 0; i < kBenchLines; ++i)
-        xml += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"50.02\"/>").arg(wares[i].toString()).arg(i + 1);
-    xml += QStringLiteral("</Wareset>");
+    xml = linesXml(1);
     total = *Currency::fromString(QStringLiteral("750.3"));  // (1+2+3+4+5) x 50.02
     return {};
+}
+
+QString BenchInboundGoods::linesXml(int scale) const
+{
+    QString text = QStringLiteral("<Wareset>");
+    for (int i = 0; i < kBenchLines; ++i)
+        text += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"50.02\"/>")
+                    .arg(wares[i].toString())
+                    .arg((i + 1) * scale);
+    return text + QStringLiteral("</Wareset>");
 }
 
 ComPtr<TInStoreRoomElement> BenchInboundGoods::voucher(ISqlAccountBookElement* book, int status) const
@@ -156,4 +167,44 @@ QByteArray BenchInboundGoods::bareSQL(int i) const
     sql += QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%2');")
                .arg(id, TGUID(zelvo::schema::kAdministratorID).toString());
     return sql.toUtf8();
+}
+
+BenchGoodsBook::BenchGoodsBook(bool postgres, const QString& name) : BenchBookStore(postgres, name)
+{
+    if (!conn) return;
+    session = std::make_unique<BenchSession>(address);
+    error = session->error;
+    if (error.isEmpty()) error = goods.make(*session);
+}
+
+void RunPostLoop(benchmark::State& state, const QString& error, int count, const std::function<bool()>& post)
+{
+    if (!error.isEmpty()) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    for (auto _ : state)
+        for (int i = 0; i < count; ++i)
+            if (!post()) {
+                state.SkipWithError("posting failed");
+                return;
+            }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void RunBareLoop(benchmark::State& state, const BenchBookStore& b, int count, const std::function<QByteArray(int)>& body)
+{
+    if (!b.error.isEmpty()) {
+        state.SkipWithError(qPrintable(b.error));
+        return;
+    }
+    if (b.pg) {
+        PGconn* pg = OpenBarePostgres(b.database);
+        RunBareTransactions(state, pg, kBarePgWriteBegin, count, body);
+        PQfinish(pg);
+    } else {
+        sqlite3* db = OpenBareSqlite(b.file, b.conn.get());
+        RunBareTransactions(state, db, count, body);
+        sqlite3_close(db);
+    }
 }

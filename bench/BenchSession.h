@@ -5,6 +5,8 @@
 // as the log-in dialog logs in (the user checked against the book's users,
 // then the log-in). Used where a benchmark stands for what a user meets.
 
+#include <memory>
+
 #include "BenchRow.h"
 #include "core/ComObject.h"
 #include "core/Currency.h"
@@ -68,6 +70,8 @@ struct BenchInboundGoods {
     TGUID wares[kBenchLines];
     QString xml;
     Currency total;
+    // The lines' text with every quantity times `scale`.
+    QString linesXml(int scale) const;
     // Makes the wares and the provider in the session's book; the error, or
     // empty.
     QString make(BenchSession& setup);
@@ -78,3 +82,41 @@ struct BenchInboundGoods {
     // and its made-by log; the numbers are out of the way of the numbering's.
     QByteArray bareSQL(int i) const;
 };
+
+// A new benchmark book of the product with the administrator's session on
+// it and the goods made; `error` when any of it failed.
+struct BenchGoodsBook : BenchBookStore {
+    std::unique_ptr<BenchSession> session;
+    BenchInboundGoods goods;
+    BenchGoodsBook(bool postgres, const QString& name);
+};
+
+// The posting benchmarks' loops: per iteration `count` vouchers through
+// post(), or `count` bare transactions of body(i) on the book's engine
+// (BenchRow.h); skipped with the book's error.
+void RunPostLoop(benchmark::State& state, const QString& error, int count, const std::function<bool()>& post);
+void RunBareLoop(benchmark::State& state, const BenchBookStore& b, int count, const std::function<QByteArray(int)>& body);
+
+// The books of a posting benchmark B, one per engine, made on first use
+// (the product's program first); dropped with DropBenchBooks<B>(), before
+// the program.
+template <class B>
+std::unique_ptr<B>& BenchBookSlot(bool pg)
+{
+    static std::unique_ptr<B> books[2];
+    return books[pg ? 1 : 0];
+}
+template <class B>
+B& BenchBookOf(bool pg)
+{
+    StartBenchProduct();
+    auto& slot = BenchBookSlot<B>(pg);
+    if (!slot) slot = std::make_unique<B>(pg);
+    return *slot;
+}
+template <class B>
+void DropBenchBooks()
+{
+    BenchBookSlot<B>(false).reset();
+    BenchBookSlot<B>(true).reset();
+}

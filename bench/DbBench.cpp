@@ -261,7 +261,10 @@ int main(int argc, char** argv)
     ratio("BM_DraftThenPostInboundVouchers/iterations:1", "BM_PostInboundVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
     ratio("BM_DraftThenPostInboundVouchersPostgres/iterations:1", "BM_PostInboundVouchersBarePostgres/iterations:1", "bare libpq",
           2.0);
+    ratio("BM_PostTransfers/iterations:1", "BM_PostTransfersBareSqlite/iterations:1", "bare SQLite", 2.0);
+    ratio("BM_PostTransfersPostgres/iterations:1", "BM_PostTransfersBarePostgres/iterations:1", "bare libpq", 2.0);
     dropInboundBenchBooks();
+    dropTransferBenchBooks();
     DropBenchProduct();
     dropPostgresBench();
     benchmark::Shutdown();

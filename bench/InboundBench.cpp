@@ -10,10 +10,7 @@
 // Aim: at most 2x the bare loop on each engine, both ways.
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
-#include "BenchRow.h"
 #include "BenchSession.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "interfaces/Operations.h"
@@ -23,17 +20,8 @@ namespace {
 
 constexpr int kVouchers = 2000;
 
-struct InboundBook : BenchBookStore {
-    std::unique_ptr<BenchSession> session;
-    BenchInboundGoods goods;
-
-    explicit InboundBook(bool postgres) : BenchBookStore(postgres, QStringLiteral("inbound"))
-    {
-        if (!conn) return;
-        session = std::make_unique<BenchSession>(address);
-        error = session->error;
-        if (error.isEmpty()) error = goods.make(*session);
-    }
+struct InboundBook : BenchGoodsBook {
+    explicit InboundBook(bool postgres) : BenchGoodsBook(postgres, QStringLiteral("inbound")) {}
 
     // A voucher posted from its entry form, or saved as a draft and then
     // posted as the list's post command does.
@@ -46,64 +34,24 @@ struct InboundBook : BenchBookStore {
     }
 };
 
-std::unique_ptr<InboundBook>& inboundBook(bool pg)
-{
-    static std::unique_ptr<InboundBook> books[2];
-    return books[pg ? 1 : 0];
-}
-
-InboundBook& bookOf(bool pg)
-{
-    StartBenchProduct();
-    auto& slot = inboundBook(pg);
-    if (!slot) slot = std::make_unique<InboundBook>(pg);
-    return *slot;
-}
-
 void postInbound(benchmark::State& state, bool pg, bool draftFirst)
 {
-    InboundBook& b = bookOf(pg);
-    if (!b.error.isEmpty()) {
-        state.SkipWithError(qPrintable(b.error));
-        return;
-    }
-    for (auto _ : state)
-        for (int i = 0; i < kVouchers; ++i)
-            if (!b.post(draftFirst)) {
-                state.SkipWithError("posting failed");
-                return;
-            }
-    state.SetItemsProcessed(state.iterations() * kVouchers);
+    InboundBook& b = BenchBookOf<InboundBook>(pg);
+    RunPostLoop(state, b.error, kVouchers, [&] { return b.post(draftFirst); });
+}
+
+void bareInbound(benchmark::State& state, bool pg)
+{
+    InboundBook& b = BenchBookOf<InboundBook>(pg);
+    RunBareLoop(state, b, kVouchers, [&](int i) { return b.goods.bareSQL(i); });
 }
 
 void BM_PostInboundVouchers(benchmark::State& state) { postInbound(state, false, false); }
 void BM_PostInboundVouchersPostgres(benchmark::State& state) { postInbound(state, true, false); }
 void BM_DraftThenPostInboundVouchers(benchmark::State& state) { postInbound(state, false, true); }
 void BM_DraftThenPostInboundVouchersPostgres(benchmark::State& state) { postInbound(state, true, true); }
-
-void BM_PostInboundVouchersBareSqlite(benchmark::State& state)
-{
-    InboundBook& b = bookOf(false);
-    if (!b.error.isEmpty()) {
-        state.SkipWithError(qPrintable(b.error));
-        return;
-    }
-    sqlite3* db = OpenBareSqlite(b.file, b.conn.get());
-    RunBareTransactions(state, db, kVouchers, [&](int i) { return b.goods.bareSQL(i); });
-    sqlite3_close(db);
-}
-
-void BM_PostInboundVouchersBarePostgres(benchmark::State& state)
-{
-    InboundBook& b = bookOf(true);
-    if (!b.error.isEmpty()) {
-        state.SkipWithError(qPrintable(b.error));
-        return;
-    }
-    PGconn* pg = OpenBarePostgres(b.database);
-    RunBareTransactions(state, pg, kBarePgWriteBegin, kVouchers, [&](int i) { return b.goods.bareSQL(i); });
-    PQfinish(pg);
-}
+void BM_PostInboundVouchersBareSqlite(benchmark::State& state) { bareInbound(state, false); }
+void BM_PostInboundVouchersBarePostgres(benchmark::State& state) { bareInbound(state, true); }
 
 BENCHMARK(BM_PostInboundVouchers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PostInboundVouchersBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -116,6 +64,5 @@ BENCHMARK(BM_DraftThenPostInboundVouchersPostgres)->Unit(benchmark::kMillisecond
 
 void dropInboundBenchBooks()
 {
-    inboundBook(false).reset();
-    inboundBook(true).reset();
+    DropBenchBooks<InboundBook>();
 }
