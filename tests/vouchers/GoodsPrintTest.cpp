@@ -537,6 +537,7 @@ TEST_P(GoodsPrint, ATransferPrintsShowsAndExportsBothRooms)
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;王五&lt;/b&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("2026-08-03-&lt;1&gt;/x")));
     EXPECT_FALSE(page.contains(QStringLiteral("<b>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("状态: 草稿"))) << page.toStdString();
 
     const QString folder = dir.filePath(QStringLiteral("chosen"));
     ASSERT_TRUE(QDir().mkpath(folder));
