@@ -12,13 +12,9 @@
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "support/CurrencyText.h"
+#include "vouchers/GoodsLines.h"
 
 
-struct Line {
-    TGUID ware;
-    const char* quantity;
-    const char* price;
-};
 
 class InStoreRoom : public ProductBook {
 protected:
@@ -30,14 +26,6 @@ protected:
                                        {conn->GuidToSQL(id), conn->StrToSQL(serial), conn->StrToSQL(serial)})),
                   S_OK);
         return id;
-    }
-    static QString linesXml(const QList<Line>& lines)
-    {
-        QString xml = QStringLiteral("<Wareset>");
-        for (const Line& l : lines)
-            xml += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"%3\"/>")
-                       .arg(l.ware.toString(), QLatin1String(l.quantity), QLatin1String(l.price));
-        return xml + QStringLiteral("</Wareset>");
     }
     // A new voucher of the lines, filled as the entry form fills it.
     ComPtr<TInStoreRoomElement> fresh(const QList<Line>& lines, int status)

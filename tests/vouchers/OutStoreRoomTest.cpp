@@ -13,25 +13,11 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "support/CurrencyText.h"
+#include "vouchers/GoodsLines.h"
 
 namespace OutStoreRoomTestFile {
 
 namespace {
-
-struct Line {
-    TGUID ware;
-    const char* quantity;
-    const char* price;
-};
-
-QString linesXml(const QList<Line>& lines)
-{
-    QString xml = QStringLiteral("<Wareset>");
-    for (const Line& l : lines)
-        xml += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"%3\"/>")
-                   .arg(l.ware.toString(), QLatin1String(l.quantity), QLatin1String(l.price));
-    return xml + QStringLiteral("</Wareset>");
-}
 
 class OutStoreRoom : public ProductBook {
 protected:
