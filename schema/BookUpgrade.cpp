@@ -67,6 +67,8 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {2, "the closed-month guard table and the moving-average cost of a ware", "c0575755c8c68d73",
          [](const UpgradeContext&) { return QStringList(); }},
         {3, "the stock transfers' table", "f7eaa140da143909", [](const UpgradeContext&) { return QStringList(); }},
+        {4, "account headings, contact persons, departments and the general money vouchers' table", "856dafb45f3d487f",
+         [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

@@ -22,3 +22,28 @@ CREATE TABLE V_WareReceiveMoney (
 );
 CREATE INDEX IX_V_WareReceiveMoney_Cust ON V_WareReceiveMoney (Cust_IID);
 CREATE INDEX IX_V_WareReceiveMoney_Source ON V_WareReceiveMoney (VSourceIID);
+
+-- General money vouchers: income or expense booked against an account
+-- heading (AccountHeadIID, Direction 1 income, 0 expense) with any
+-- counterpart; a heading named by a voucher in force is not deleted.
+CREATE TABLE V_CommJournalAccount (
+    @voucher_columns
+    Organ_IID ${GUID},
+    OrganType ${INT} DEFAULT 0,
+    OrganName ${TEXT},
+    CapitalAccountIID ${GUID},
+    Summary ${TEXT},
+    PayStyle ${TEXT},
+    PayStyleEx ${INT} DEFAULT 0,
+    AcceptDateFrom ${DATETIME},
+    AcceptDateToo ${DATETIME},
+    BankdraftSN ${TEXT},
+    OldAmount ${MONEY} DEFAULT 0,
+    Amount ${MONEY} DEFAULT 0,
+    AccountHeadIID ${GUID},
+    Direction ${BOOL} DEFAULT 0,
+    EmployeeName ${TEXT},
+    Agreement_SN ${TEXT},
+    PeriodIID ${GUID}
+);
+CREATE INDEX IX_V_CommJournalAccount_Heading ON V_CommJournalAccount (AccountHeadIID);

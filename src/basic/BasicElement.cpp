@@ -60,6 +60,37 @@ QString CardTemplate(const char* name)
     }
 }
 
+QString RecordFolderPath(TDBBaseElement* record, const QString& folderTable)
+{
+    const TBaseElementKind* kind = record ? record->Kind() : nullptr;
+    const QString table = folderTable.isEmpty() && kind ? kind->FolderTable : folderTable;
+    if (table.isEmpty() || !record->GetAccountBook()) return QString();
+    ComPtr<ISqlDataConn> conn = record->GetConnection();
+    QStringList names;
+    TGUID id = record->Prem().PathIID;
+    // A folder tree is shallow; the bound stops a loop of bad rows.
+    for (int depth = 0; depth < 64 && !id.isNull(); ++depth) {
+        const QString where = Format(QStringLiteral(" from %s where IID=%s"), {table, conn->GuidToSQL(id)});
+        Variant name, parent;
+        if (conn->TryQueryValue(QStringLiteral("select FolderName") + where, name) != S_OK || name.isNull() ||
+            conn->TryQueryValue(QStringLiteral("select PathIID") + where, parent) != S_OK)
+            break;
+        names.prepend(VarToStr(name));
+        id = ColumnGuid(parent);
+    }
+    return names.join(QLatin1Char('\\'));
+}
+
+QString ElementLinkHtml(IInterface* element)
+{
+    ComPtr<IElement> e = query<IElement>(element);
+    ComPtr<IHrefElement> href = query<IHrefElement>(element);
+    const QString path = href ? href->GetHref() : QString();
+    if (!e || path.isEmpty()) return QString();
+    return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
+                  {HtmlEscape(path), HtmlEscape(e->GetCaption()), HtmlEscape(e->GetDescription())});
+}
+
 QString CardAddress(const QString& path, const char* view)
 {
     return Format(QStringLiteral("zizorur:%s.%s"), {path, QString::fromLatin1(view)});

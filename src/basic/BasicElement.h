@@ -31,6 +31,14 @@ bool MayReorderRecords(IInterface* element, ISqlAccountBookElement* book, const 
 QString FillCard(const QString& page, const QStringList& texts, const QStringList& markup = {});
 // A template of the resource library ("Ware.htm"); empty when missing.
 QString CardTemplate(const char* name);
+// The names of the folders from the top of the record's tree down to its
+// folder, joined by "\"; empty at the top of the tree, without a folder
+// row or when unbound. folderTable: the kind's when empty.
+QString RecordFolderPath(TDBBaseElement* record, const QString& folderTable = QString());
+// The anchor that opens an element from a card: "<A title=... href=
+// "zizorur:{path}">caption</A>", the description as its title, every value
+// escaped; empty for null or an element without a path.
+QString ElementLinkHtml(IInterface* element);
 // "zizorur:{path}.{view}": the address of one of a record's linked lists.
 QString CardAddress(const QString& path, const char* view);
 // The card's anchor to that address, the label also its title.

@@ -48,7 +48,9 @@ QList<ComPtr<IInterface>> DraggedRecordsOf(const TBaseElementKind* kind, const Q
     for (int i = 0; i < list->Count(); ++i) {
         ComPtr<IInterface> item = list->Get(i);
         auto* record = dynamic_cast<TDBBaseElement*>(item.get());
-        if (!record || record->Kind() != kind) return {};
+        // Kinds over one table (the income and expense headings) share
+        // their records' moves.
+        if (!record || !record->Kind() || record->Kind()->Table != kind->Table) return {};
         records << item;
     }
     return records;

@@ -51,7 +51,7 @@ public:
     int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override
     {
         if (const int r = TZelvoDBPathFolder::GetMenuItems(items, kind, onChange); r != 0) return r;
-        if (kind == IPrintAble::IID) return 0;
+        if (kind == IPrintAble::IID || !OffersOrderSaving()) return 0;
         AddSaveOrderMenuItem(items, static_cast<ISqlPathFolder*>(this), this->GetAccountBook().get(), this->Kind(),
                              onChange);
         return 0;
@@ -74,6 +74,9 @@ public:
 
 protected:
     ComPtr<TSpecificDBPathFolder> NewFolder() override { return ComPtr<TSpecificDBPathFolder>(new Self(this->Kind())); }
+    // Kinds listed in a fixed order (account headings, departments) offer
+    // no saving of the user's order.
+    virtual bool OffersOrderSaving() const { return true; }
 };
 
 // The root of a kind's folders, the navigator's node of the kind.

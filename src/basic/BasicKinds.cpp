@@ -3,6 +3,9 @@
 #include "basic/capital/CapitalAccount.h"
 #include "basic/company/MyCompany.h"
 #include "basic/cust/CustFolder.h"
+#include "basic/department/Department.h"
+#include "basic/heading/AccountHeading.h"
+#include "basic/linkman/LinkManElement.h"
 #include "basic/host/HostElement.h"
 #include "basic/host/HostModel.h"
 #include "basic/provider/ProviderElement.h"
@@ -18,6 +21,37 @@ ComPtr<IInterface> make(const TGUID& id)
     ComPtr<T> element(new T);
     if (!id.isNull()) element->SetID(id);
     return ComPtr<IInterface>(element->Identity());
+}
+
+template <class T>
+ComPtr<IInterface> makeNode(const TGUID&)
+{
+    return ComPtr<IInterface>(static_cast<ISimpleFolder*>(new T));
+}
+
+// Account headings, contact persons and departments, with the node of the
+// organisations a contact may belong to.
+void registerOfficeKinds()
+{
+    RegisterZelvoElementClass(QStringLiteral("TAccountHeadingElement"), make<TAccountHeadingElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvAccountHeadingElement"), make<TAdvAccountHeadingElement>);
+    RegisterZelvoElementClass(QStringLiteral("TIncomeHeadingFolder"), make<TIncomeHeadingFolder>);
+    RegisterZelvoElementClass(QStringLiteral("TChargeHeadingFolder"), make<TChargeHeadingFolder>);
+    RegisterZelvoElementClass(QStringLiteral("TIncomeHeardingManager"),
+                              [](const TGUID&) { return make<TIncomeHeardingManager>(TGUID()); });
+    RegisterZelvoElementClass(QStringLiteral("TChargeHeadingManager"),
+                              [](const TGUID&) { return make<TChargeHeadingManager>(TGUID()); });
+    RegisterZelvoElementClass(QStringLiteral("TAccountHeadingManager"), makeNode<TAccountHeadingManager>);
+    RegisterZelvoElementClass(QStringLiteral("TLinkManElement"), make<TLinkManElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvLinkManElement"), make<TAdvLinkManElement>);
+    RegisterZelvoElementClass(QStringLiteral("TLinkManFolder"), make<TLinkManFolder>);
+    RegisterZelvoElementClass(QStringLiteral("TLinkManManager"), [](const TGUID&) { return make<TLinkManManager>(TGUID()); });
+    RegisterZelvoElementClass(QStringLiteral("TDepartmentElement"), make<TDepartmentElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvDepartmentElement"), make<TAdvDepartmentElement>);
+    RegisterZelvoElementClass(QStringLiteral("TDepartmentFolder"), make<TDepartmentFolder>);
+    RegisterZelvoElementClass(QStringLiteral("TDepartmentManager"),
+                              [](const TGUID&) { return make<TDepartmentManager>(TGUID()); });
+    RegisterZelvoElementClass(QStringLiteral("TOrganWithStoreRoomManager"), makeNode<TOrganWithStoreRoomManager>);
 }
 
 }  // namespace
@@ -50,6 +84,7 @@ void RegisterBasicKinds()
     RegisterZelvoElementClass(QStringLiteral("TAllCapitalAccount"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllCapitalAccount));
     });
+    registerOfficeKinds();
     RegisterZelvoElementClass(QStringLiteral("THostElement"), make<THostElement>);
     RegisterZelvoElementClass(QStringLiteral("TModelElement"), make<TModelElement>);
     RegisterZelvoElementClass(QStringLiteral("TAdvModelElement"), make<TAdvModelElement>);

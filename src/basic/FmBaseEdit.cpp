@@ -105,12 +105,18 @@ bool TFmBaseEdit::refuseAt(QWidget* box, const QString& title, const QString& te
 QPushButton* TFmBaseEdit::newNumberButton(const QString& caption, QLineEdit* box, TDBBaseElement* record,
                                           const QString& table)
 {
+    return newNumberButton(caption, box, [record, table](QString& code) { return record->NewSerialCode(table, code); });
+}
+
+QPushButton* TFmBaseEdit::newNumberButton(const QString& caption, QLineEdit* box,
+                                          std::function<bool(QString& code)> next)
+{
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QStringLiteral("BSerialCode"));
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [box, record, table] {
+    connect(button, &QPushButton::clicked, this, [box, next = std::move(next)] {
         QString code;
-        if (record->NewSerialCode(table, code)) box->setText(code);
+        if (next(code)) box->setText(code);
     });
     return button;
 }

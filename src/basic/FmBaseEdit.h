@@ -7,6 +7,8 @@
 // ">>", Enter/Down/Up moving between the boxes - and a kind's dialog gives
 // only its fields, how they are shown and written, and its checks.
 
+#include <functional>
+
 #include <QDialog>
 
 #include "core/Interfaces.h"
@@ -73,6 +75,8 @@ protected:
     // The button beside a number box that puts the record's next number
     // (counted on table) into the box.
     QPushButton* newNumberButton(const QString& caption, QLineEdit* box, TDBBaseElement* record, const QString& table);
+    // The same with the kind's own numbering (false: no number).
+    QPushButton* newNumberButton(const QString& caption, QLineEdit* box, std::function<bool(QString& code)> next);
     // The question asked before the dialog closes without saving, empty
     // when nothing typed would be lost (the default).
     virtual QString unsavedWorkQuestion() { return QString(); }

@@ -72,6 +72,9 @@ struct TBaseListColumn {
 struct TBaseReference {
     QString Table;
     QString Column;
+    // Only the rows that pass this condition count ("Status>=0": vouchers
+    // in force); empty: every row.
+    QString Condition{};
 };
 
 // What the engine knows of one basic-data kind.

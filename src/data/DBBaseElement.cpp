@@ -232,9 +232,10 @@ bool TDBBaseElement::CanDelete(QString& reason)
     ComPtr<ISqlDataConn> conn = GetConnection();
     for (const TBaseReference& ref : m_kind->References) {
         Variant n;
-        const HRESULT r = conn->TryQueryValue(Format(QStringLiteral("select Count(1) from %s where %s=%s"),
-                                                     {ref.Table, ref.Column, conn->GuidToSQL(GetID())}),
-                                              n);
+        QString sql = Format(QStringLiteral("select Count(1) from %s where %s=%s"),
+                             {ref.Table, ref.Column, conn->GuidToSQL(GetID())});
+        if (!ref.Condition.isEmpty()) sql += QStringLiteral(" and (") + ref.Condition + QLatin1Char(')');
+        const HRESULT r = conn->TryQueryValue(sql, n);
         bool ok = false;
         const int count = (r != S_OK || n.isNull()) ? -1 : n.toString().toInt(&ok);
         if (!ok || count != 0) {
@@ -445,7 +446,12 @@ void TDBBaseElement::CopyTo(TDBBaseElement* other) const
 {
     if (!other || other == this) return;
     TBaseElement::CopyTo(other);
-    if (other->m_kind == m_kind) other->m_fields = m_fields;
+    // Kinds over one table (the income and expense headings) share their
+    // columns.
+    if (other->m_kind == m_kind ||
+        (other->m_kind && m_kind && other->m_kind->Table == m_kind->Table &&
+         other->m_kind->Columns.size() == m_kind->Columns.size()))
+        other->m_fields = m_fields;
     other->m_stored = m_stored;
     other->SetAccountBook(m_book.get());
 }

@@ -73,9 +73,14 @@ struct IRefOrganElement : IOrganElement {
 };
 struct IDepartmentElement : IOrganElement {
     ZELVO_INTERFACE(IOrganElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E407}");
+    virtual QString GetDepartmentName() = 0;
 };
+// An income or expense item the general money vouchers book against.
 struct IAccountHeadingElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E408}");
+    virtual QString GetHeadingName() = 0;
+    // True: income (收入); false: expense (支出).
+    virtual bool GetDirection() = 0;
 };
 struct IModelElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E409}");
@@ -87,6 +92,16 @@ struct ILinkManElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E40A}");
     // The unit (department, customer...) the person belongs to; null when none.
     virtual ComPtr<IOrganElement> GetOrgan() = 0;
+    virtual QString GetLinkName() = 0;
+    // The mobile number short messages go to; the office phone.
+    virtual QString GetMobile() = 0;
+    virtual QString GetPhone() = 0;
+    virtual QString GetQQ() = 0;
+    virtual QString GetEmail() = 0;
+    // The category keys ticked for the person ("法人,财务").
+    virtual QString GetCatalogKey() = 0;
+    // An anchor to the person's page, every value escaped.
+    virtual QString GetLinkHtml() = 0;
 };
 struct ICapitalAccountElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E40B}");

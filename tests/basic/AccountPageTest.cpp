@@ -48,6 +48,13 @@ public:
     QString GetHref() override { return Format(QStringLiteral("linkmen.items[%s]"), {m_id.toString()}); }
     QString GetIconURL() override { return QString(); }
     ComPtr<IOrganElement> GetOrgan() override { return ComPtr<IOrganElement>(new TTestOrgan); }
+    QString GetLinkName() override { return GetCaption(); }
+    QString GetMobile() override { return {}; }
+    QString GetPhone() override { return {}; }
+    QString GetQQ() override { return {}; }
+    QString GetEmail() override { return {}; }
+    QString GetCatalogKey() override { return {}; }
+    QString GetLinkHtml() override { return {}; }
     TGUID m_id;
 };
 
@@ -56,11 +63,13 @@ protected:
     AccountPage()
     {
         RegisterZelvoKinds();
-        RegisterZelvoElementClass(QStringLiteral("TLinkManElement"), [](const TGUID& id) {
+        m_realLinkMan = RegisterZelvoElementClass(QStringLiteral("TLinkManElement"), [](const TGUID& id) {
             return ComPtr<IInterface>(static_cast<ILinkManElement*>(new TTestLinkMan(id)));
         });
     }
-    ~AccountPage() override { RegisterZelvoElementClass(QStringLiteral("TLinkManElement"), nullptr); }
+    // The program's own class again for the tests that follow.
+    ~AccountPage() override { RegisterZelvoElementClass(QStringLiteral("TLinkManElement"), m_realLinkMan); }
+    TZelvoElementMaker m_realLinkMan;
 
     // The row of the list page whose first cell reads name; -1 when none.
     static int rowOf(TFrmViewPage_CellView* page, const QString& name)

@@ -147,6 +147,13 @@ public:
     QString GetDescription() override { return {}; }
     QString GetTypeCaption() override { return {}; }
     ComPtr<IOrganElement> GetOrgan() override { return nullptr; }
+    QString GetLinkName() override { return GetCaption(); }
+    QString GetMobile() override { return {}; }
+    QString GetPhone() override { return {}; }
+    QString GetQQ() override { return {}; }
+    QString GetEmail() override { return {}; }
+    QString GetCatalogKey() override { return {}; }
+    QString GetLinkHtml() override { return {}; }
 
 private:
     TGUID m_id = TGUID::create();

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "ServiceFixture.h"
-#include "TypeKeys.h"
+#include "ui/TypeKeys.h"
 #include "basic/DialogScript.h"
 #include "interfaces/Syntax.h"
 #include "vouchers/service/incard/FmHostInCard.h"

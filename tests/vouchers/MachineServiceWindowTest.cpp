@@ -35,7 +35,7 @@
 #include "printing/PdfSupport.h"
 #include "printing/Preview.h"
 #include "product/ZelvoInterfaces.h"
-#include "TypeKeys.h"
+#include "ui/TypeKeys.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "vouchers/service/dispatch/Assignment.h"

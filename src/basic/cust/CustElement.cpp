@@ -258,20 +258,24 @@ const TOrganCardRights kCustCardRights = {KindID(TKind::Receipts),
                                       KindID(TKind::Outbound)};
 // The customer's machines are recorded by the intake cards.
 constexpr TGUID kHostInCardRights = KindID(TKind::HostInCards);
+// Its contact persons are the address book's.
+constexpr TGUID kLinkManRights = KindID(TKind::LinkMen);
 
 struct CustLink {
     const char* view;
     const char* label;
 };
-const CustLink kCardLinks[] = {{"c_a_v", "往来对账"}, {"c_a_w", "购货清单"}, {"hostlist", "主机列表"}};
+const CustLink kCardLinks[] = {
+    {"c_a_v", "往来对账"}, {"c_a_w", "购货清单"}, {"hostlist", "主机列表"}, {"linkman", "联系人"}};
 }  // namespace
 
 bool TCustElement::mayOpen(const char* view)
 {
-    if (qstrcmp(view, "hostlist") != 0) return MayOpenOrganList(this, kCustCardRights, view);
+    const bool hosts = qstrcmp(view, "hostlist") == 0, contacts = qstrcmp(view, "linkman") == 0;
+    if (!hosts && !contacts) return MayOpenOrganList(this, kCustCardRights, view);
     ComPtr<ISqlAccountBookElement> book = GetAccountBook();
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
-    return UserMayAny(user, kHostInCardRights);
+    return UserMayAny(user, hosts ? kHostInCardRights : kLinkManRights);
 }
 
 Variant TCustElement::GetPageData()
@@ -296,6 +300,10 @@ ComPtr<IInterface> TCustElement::Resolve(const QString& part)
         ComPtr<TCustHostList> hosts(new TCustHostList(GetID(), GetOrganName()));
         hosts->SetAccountBook(GetAccountBook().get());
         return ComPtr<IInterface>(static_cast<ISqlCollection*>(hosts.get()));
+    }
+    if (part.contains(QLatin1String("linkman"), Qt::CaseInsensitive)) {
+        ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(GetAccountBook());
+        return book && mayOpen("linkman") ? book->GetAddressBookDetail(self) : nullptr;
     }
     return ResolveOrganList(this, self, kCustCardRights, part,
                             [self](IZelvoAccountBookElement* book) { return book->GetCustCurrentAccount(self); });

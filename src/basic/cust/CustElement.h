@@ -67,7 +67,8 @@ public:
     Variant GetPageData() override;
     // ISyntax: the card's links - "c_a_v" the statement of account (or,
     // without a right of the receipts, the store-room vouchers), "c_a_w" the
-    // goods lines; nothing for another part or a list the user may not open.
+    // goods lines, "hostlist" its machines, "linkman" its contact persons;
+    // nothing for another part or a list the user may not open.
     ComPtr<IInterface> Resolve(const QString& part) override;
     uint32_t GetLastUseTick() override { return m_lastUse; }
 
