@@ -236,6 +236,9 @@ bool TFmBaseEdit::eventFilter(QObject* watched, QEvent* event)
     if ((w->inherits("QComboBox") || w->inherits("QAbstractButton")) && (key == Qt::Key_Down || key == Qt::Key_Up))
         return false;
     if (auto* button = qobject_cast<QPushButton*>(w); button && button->autoDefault()) return false;
+    // An element box picks with Enter (the contact's organisation, the
+    // department's manager).
+    if (w->inherits("TElementEdit") && key != Qt::Key_Down && key != Qt::Key_Up) return false;
     focusNextPrevChild(key != Qt::Key_Up);
     return true;
 }

@@ -333,7 +333,10 @@ int TDbManager::collect(const std::function<int(IFilterAble*, ComPtr<IInterface>
         if (!child) continue;
         ComPtr<IInterface> part;
         code = ask(child.get(), part);
+        // A folder answers its hits as a list or as a collection of them.
         ComPtr<IInterfaceList> found = query<IInterfaceList>(part);
+        if (!found)
+            if (ComPtr<ICollection> c = query<ICollection>(part)) found = c->GetItems();
         if (!all) {
             // The first child's list is the result; the others join it.
             all = found;

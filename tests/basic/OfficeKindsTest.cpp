@@ -240,6 +240,20 @@ TEST_P(OfficeKinds, AContactBelongsToItsOrganisationAndAReferencedOneIsKept)
     ASSERT_TRUE(own);
     ASSERT_EQ(own->GetItems()->Count(), 1);
     EXPECT_EQ(query<IUniqueObject>(own->GetItems()->Get(0))->GetID(), zhang->GetID());
+    // The organisations a contact is picked among: the customer is found by
+    // its name there.
+    ComPtr<IInterface> organs = book->ResolvePath(KindID(TKind::OrgansWithStoreRooms).toString());
+    ASSERT_TRUE(organs);
+    query<ISynchronizationAble>(organs)->Synchronize(0, nullptr);
+    EXPECT_EQ(query<ICollection>(organs)->GetItems()->Count(), 4);
+    ComPtr<IInterface> organHits;
+    query<IFilterAble>(organs)->FilterByText(QStringLiteral("东风"), organHits, nullptr);
+    ComPtr<IInterfaceList> organList = query<IInterfaceList>(organHits);
+    if (!organList)
+        if (ComPtr<ICollection> c = query<ICollection>(organHits)) organList = c->GetItems();
+    ASSERT_TRUE(organList);
+    ASSERT_EQ(organList->Count(), 1);
+    EXPECT_EQ(query<IUniqueObject>(organList->Get(0))->GetID(), cust->GetID());
     // Search by the spelling's initials and by the mobile number.
     ComPtr<IInterface> hits;
     ASSERT_EQ(query<IFilterAble>(static_cast<ISqlPathFolder*>(contacts))->FilterByText(QStringLiteral("ls"), hits, nullptr),

@@ -46,6 +46,11 @@ protected:
         DialogScriptOf<Form> script({[fill](Form* f) {
             fill(f);
             QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            // A refused entry fails the test rather than waiting.
+            if (f->isVisible()) {
+                ADD_FAILURE() << "the dialog refused the entry";
+                f->reject();
+            }
         }});
         add->trigger();
         ASSERT_EQ(script.shown, 1) << qPrintable(command);
@@ -80,7 +85,7 @@ TEST_F(OfficeWindow, ADepartmentAContactOfACustomerAndAnIncomeHeadingAreMadeShow
         TypeInto(f->EMobile, QStringLiteral("13900000000"));
         SelectLastRow pick;
         PickByName(f->EOrganElement, QStringLiteral("东风"));
-        EXPECT_EQ(f->EOrganElement->text(), QStringLiteral("东风机械"));
+        EXPECT_EQ(f->EOrganElement->text(), QStringLiteral("东风机械")) << pick.offered.size();
     });
     const TGUID zhang = idOf(QStringLiteral("select IID from ELinkMan where LinkName='张三'"));
     ASSERT_FALSE(zhang.isNull());
@@ -138,27 +143,39 @@ TEST_F(OfficeWindow, ADepartmentAContactOfACustomerAndAnIncomeHeadingAreMadeShow
     card(w, KindID(TKind::Customers), cust);
     auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
     ASSERT_TRUE(html);
-    ClickLink(html->EmbedWB, QStringLiteral("联系人"));
+    ClickLink(html->EmbedWB, QStringLiteral("通讯录"));
     auto* list = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
     ASSERT_TRUE(list);
     ASSERT_EQ(list->LView->GetItemCount(), 1);
     EXPECT_EQ(query<IUniqueObject>(list->LView->GetElementAt(0))->GetID(), zhang);
 
-    // The contact used nowhere is deleted; the department's manager is kept.
-    card(w, KindID(TKind::LinkMen), li);
-    QAction* del = contextCommand(QStringLiteral("删除(&D)"));
-    ASSERT_TRUE(del);
-    boxes.answer(IDYES);
-    del->trigger();
+    // The contact used nowhere is deleted from its row's menu in the address
+    // book; the department's manager is kept.
+    auto deleteRow = [&](const TGUID& id) {
+        w.ShowElement(node(w, TKind::LinkMen).get());
+        auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+        ASSERT_TRUE(page);
+        int row = -1;
+        for (int i = 0; i < page->LView->GetItemCount(); ++i)
+            if (ComPtr<IUniqueObject> u = query<IUniqueObject>(page->LView->GetElementAt(i)); u && u->GetID() == id) row = i;
+        ASSERT_GE(row, 0);
+        page->LView->SetItemIndex(row);
+        TMenuItemDynArray items;
+        ASSERT_EQ(query<IContextMenuAble>(page->LView->GetElementAt(row))->GetMenuItems(items, IPriorityListItem::IID,
+                                                                                        nullptr),
+                  0);
+        auto it = std::find_if(items.begin(), items.end(),
+                               [](const TMenuItem& m) { return m.Caption == QStringLiteral("删除(&D)"); });
+        ASSERT_NE(it, items.end());
+        boxes.answer(IDYES);
+        it->OnClick(*it);
+    };
+    deleteRow(li);
     EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select Count(1) from ELinkMan where IID=%s"), {conn->GuidToSQL(li)}))
                   .toInt(),
               0);
-    card(w, KindID(TKind::LinkMen), zhang);
-    del = contextCommand(QStringLiteral("删除(&D)"));
-    ASSERT_TRUE(del);
     boxes.clear();
-    boxes.answer(IDYES);
-    del->trigger();
+    deleteRow(zhang);
     EXPECT_EQ(
         conn->QueryValue(Format(QStringLiteral("select Count(1) from ELinkMan where IID=%s"), {conn->GuidToSQL(zhang)}))
             .toInt(),

@@ -266,7 +266,7 @@ struct CustLink {
     const char* label;
 };
 const CustLink kCardLinks[] = {
-    {"c_a_v", "往来对账"}, {"c_a_w", "购货清单"}, {"hostlist", "主机列表"}, {"linkman", "联系人"}};
+    {"c_a_v", "往来对账"}, {"c_a_w", "购货清单"}, {"hostlist", "主机列表"}, {"linkman", "通讯录"}};
 }  // namespace
 
 bool TCustElement::mayOpen(const char* view)

@@ -124,3 +124,13 @@ TAccountHeadingManager::TAccountHeadingManager()
     : TKindsNode(kAccountHeadingKindIID, QStringLiteral("资金科目"), {TKind::IncomeHeadings, TKind::ChargeHeadings})
 {
 }
+
+ComPtr<IInterface> TAccountHeadingManager::Resolve(const QString& part)
+{
+    if (ComPtr<IInterface> own = TKindsNode::Resolve(part)) return own;
+    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
+    for (TKind tree : {TKind::IncomeHeadings, TKind::ChargeHeadings})
+        if (ComPtr<ISyntax> syntax = query<ISyntax>(book ? book->ResolvePath(KindID(tree).toString()) : nullptr))
+            if (ComPtr<IInterface> found = syntax->Resolve(part)) return found;
+    return nullptr;
+}

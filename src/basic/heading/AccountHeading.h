@@ -128,4 +128,6 @@ class TAccountHeadingManager : public TKindsNode {
 public:
     TAccountHeadingManager();
     ZELVO_CLASS(TAccountHeadingManager)
+    // A heading's path names this node: "items[{IID}]" is read by the trees.
+    ComPtr<IInterface> Resolve(const QString& part) override;
 };

@@ -118,6 +118,10 @@ ComPtr<IInterface> TFmLinkMan::SelectOrgan(const QString& text)
     IProgram* program = Program();
     ComPtr<IInterface> node = book ? book->ResolvePath(KindID(TKind::OrgansWithStoreRooms).toString()) : nullptr;
     if (!node || !program) return nullptr;
+    // The node lists the organisation kinds once loaded; a typed name is
+    // searched among them.
+    if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(node); sync && sync->IsSynchronized() == 0)
+        sync->Synchronize(0, nullptr);
     ComPtr<IOrganElement> organ = query<IOrganElement>(program->SelectElement(node.get(), text));
     return organ ? ComPtr<IInterface>(organ) : nullptr;
 }
