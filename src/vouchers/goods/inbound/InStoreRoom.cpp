@@ -14,6 +14,7 @@
 #include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
+#include "platform/AppTitle.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ int TInStoreRoomElement::AdjustPrice()
     default: refusal = QStringLiteral("已作废的配件入库单不能调整结算价"); break;
     }
     if (!refusal.isEmpty()) {
-        if (IProgram* p = Program()) p->MessageBox(refusal, QApplication::applicationDisplayName(), MB_ICONEXCLAMATION);
+        if (IProgram* p = Program()) p->MessageBox(refusal, plat::AppTitle(), MB_ICONEXCLAMATION);
         return 1;
     }
     TFmAbjustVrPrice dialog;
