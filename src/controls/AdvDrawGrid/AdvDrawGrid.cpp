@@ -162,7 +162,8 @@ protected:
         p.drawText(QRect(x + 5, 0, first - 10, height()), Qt::AlignVCenter | Qt::TextDontClip, m_grid->FootText(0));
         x = first - m_grid->horizontalHeader()->offset();
         for (int c = 1; c < m_grid->ColCount(); ++c) {
-            const int w = m_grid->columnWidth(c - 1) + 1;
+            // A section holds its grid line: the rules fall on the grid's.
+            const int w = m_grid->columnWidth(c - 1);
             if (x + w > first) {
                 p.setClipRect(QRect(first, 0, width() - first, height()));
                 p.setPen(kFixedLine);
