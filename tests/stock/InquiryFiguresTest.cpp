@@ -390,10 +390,62 @@ TEST_P(InquiryFigures, GoodsLineListsShowThePostedLines)
     EXPECT_EQ(column(inbound, 13), (QStringList{"丙配件厂", "丙配件厂", "丙配件厂"}));
     EXPECT_EQ(rowsOf(zelvo->GetOrganWareLines(zelvo->GetProvider(kSeller).get()).get()).size(), 3);
 
-    // Without the cost right the cost columns are masked.
+    // Without the cost right the cost columns are masked; without the
+    // purchase-price rights the inbound prices and the moved lines' costs.
     user->allRights = false;
     EXPECT_EQ(closed[0]->GetColumnFlags(9), 0x02000000u);
     EXPECT_EQ(cell(closed[0].get(), 9), QString());
+    EXPECT_EQ(closed[0]->GetColumnFlags(7), 0x24000000u);
+    for (int c : {5, 6, 7, 8, 9, 10, 11}) EXPECT_EQ(inbound[0]->GetColumnFlags(c), 0x02000000u) << c;
+    EXPECT_EQ(cell(inbound[0].get(), 5), QString());
+    for (int c : {7, 8, 9, 10}) EXPECT_EQ(moved[0]->GetColumnFlags(c), 0x02000000u) << c;
+    user->rights = {{kInPriceRightsIID, 0}};
+    EXPECT_EQ(cell(inbound[0].get(), 5), QStringLiteral("6"));
+    EXPECT_EQ(inbound[0]->GetColumnFlags(8), 0x02000000u);
+}
+
+// The price reference of the ware: the customer's side for a customer, the
+// purchase side for a transfer, everything for a provider; a price the user
+// may not see as "***"; one row per closed month, the newest first.
+TEST_P(InquiryFigures, ThePriceReferenceFollowsTheCounterpartOrTheVoucherKind)
+{
+    ComPtr<IWareElement> ware = zelvo->GetWare(kWare);
+    ASSERT_TRUE(ware);
+    const auto lines = [&](IInterface* organ, const TGUID& kind) {
+        QString text;
+        ComPtr<ITextAble> guide = query<ITextAble>(zelvo->GetPriceGuide(ware.get(), organ, kind));
+        EXPECT_TRUE(guide);
+        if (guide) guide->GetText(nullptr, text);
+        return text.split(QStringLiteral("\r\n"));
+    };
+    ComPtr<IInterface> cust = zelvo->GetCust(kCustA);
+    const QStringList forCust = lines(cust.get(), TGUID());
+    ASSERT_EQ(forCust.size(), 10);
+    EXPECT_TRUE(forCust[0].startsWith(QStringLiteral("甲公司最近销价="))) << qPrintable(forCust[0]);
+    EXPECT_EQ(forCust[1], QStringLiteral("零售价=9.00"));
+    EXPECT_EQ(forCust[7], QStringLiteral("参考进价=5.00"));
+    EXPECT_TRUE(forCust[8].startsWith(QStringLiteral("最近进价=")));
+    EXPECT_TRUE(forCust[9].startsWith(QStringLiteral("库存成本=")));
+    // A provider: every row, October's cost among them.
+    const QStringList forProvider = lines(zelvo->GetProvider(kSeller).get(), TGUID());
+    ASSERT_EQ(forProvider.size(), 12);
+    EXPECT_EQ(forProvider[7], QStringLiteral("2026年10月 当期成本=5.00"));
+    // Two more closed months: a transfer asks the purchase side, the months
+    // after the stock cost, the newest first.
+    closedMonth(2026, 11, EncodeDate(2026, 12, 1));
+    closedMonth(2026, 12, EncodeDate(2027, 1, 1));
+    const QStringList forTransfer = lines(nullptr, kMoveWareRowKind);
+    ASSERT_EQ(forTransfer.size(), 8);
+    EXPECT_EQ(forTransfer[2].section(QLatin1Char('='), 0, 0), QStringLiteral("库存成本"));
+    EXPECT_EQ(forTransfer[3].section(QLatin1Char('='), 0, 0), QStringLiteral("2026年12月 当期成本"));
+    EXPECT_EQ(forTransfer[5], QStringLiteral("2026年10月 当期成本=5.00"));
+    // Without the transfer-price right the customer gets the sale side
+    // alone; without the retail right its price is masked.
+    user->allRights = false;
+    user->rights = {{kOutPriceRightsIID, 0}, {kOutPriceRightsIID, 2}, {kInPriceRightsIID, 1}};
+    const QStringList limited = lines(cust.get(), kOutStoreRoomRowKind);
+    ASSERT_EQ(limited.size(), 7);
+    EXPECT_EQ(limited[1], QStringLiteral("零售价=***"));
 }
 
 TEST_P(InquiryFigures, AUserOfTheNorthRoomSeesItsLinesAndSales)
