@@ -127,6 +127,7 @@ TGoodsVoucherKind makeInStoreRoomKind()
     k.PeriodFigure = TPeriodFigure::ProviderInbound;
     k.PeriodCounterpart = QStringLiteral("Provider_IID");
     k.PeriodAmount = QStringLiteral("WareAmount");
+    k.PeriodFigureSource = QStringLiteral("Fn_OrderInStoreRoom");
     // The entry form works on a list-row voucher, whose class keys the hold set.
     k.HoldClassName = QStringLiteral("TAdVInStoreRoomElement");
     k.HoldOptions = {{QStringLiteral("自动编号"), true},
