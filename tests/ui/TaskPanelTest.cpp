@@ -282,8 +282,12 @@ TEST_P(TaskPanel, TheClerkSeesTheNodesOfHisTwoGroupsAndTheAlwaysShownOnes)
     registerManagers(admin);
     tree()->FindNode(static_cast<IHrefElement*>(quotations));
     const QStringList all = nodes();
-    for (const char* caption : {"订购", "资金", "账户", "联系人", "系统管理", "用户与密码"})
+    for (const char* caption : {"订购", "资金", "账户", "系统管理", "用户与密码"})
         EXPECT_TRUE(all.join(' ').contains(QString::fromUtf8(caption))) << caption << " in " << qPrintable(all.join(' '));
+    // With the kinds registered the book holds the real address book in the
+    // contacts' place, else the stand-in.
+    EXPECT_TRUE(all.join(' ').contains(QStringLiteral("联系人")) || all.join(' ').contains(QStringLiteral("通讯录")))
+        << qPrintable(all.join(' '));
 }
 
 TEST_P(TaskPanel, TheTreeFollowsTheShownElementAndAClickShowsTheNode)
