@@ -13,6 +13,7 @@
 #include "framework/opclass/ListSupport.h"
 #include "data/opclass/SqlOp.h"
 #include "platform/MsgBox.h"
+#include "platform/AppTitle.h"
 
 using namespace sqlop;
 
@@ -507,7 +508,7 @@ int TSQLVoucherOP::Edit()
         case -6: text = QStringLiteral("该单据%s已经作废,不能编辑"); break;
         default: text = QStringLiteral("该单据%s不能编辑"); break;
         }
-        ShowMessage(Format(text, {GetCaption()}), QGuiApplication::applicationDisplayName(), kWarningFlags);
+        ShowMessage(Format(text, {GetCaption()}), plat::AppTitle(), kWarningFlags);
         return E_FAIL;
     } catch (...) {
         return E_FAIL;
