@@ -22,22 +22,34 @@ endif()
 # Unity batches: a file of this project is small beside what it includes
 # (a typical test file is 200,000 lines after preprocessing, 3% of them its
 # own), and a Debug build emits its own copy of every inline Qt and
-# GoogleTest function each file uses. Compiling a few files as one shares
-# both. A batch is a handful of neighbouring files, so that an edit still
-# recompiles little. 0 compiles file by file (ZELVO_UNITY_BATCH=0 when a
-# compile error needs the single file's view).
+# GoogleTest function, and of every template the file instantiates, in each
+# translation unit. Compiling several files as one shares all of that.
+# Measured with the sanitizer build on one core: a batch of six voucher tests
+# takes 45 s, of which 14 s are the headers alone and most of the rest the
+# instantiations the first few tests make; twelve of them take 54 s, not 90.
+# Layer files share less (two batches of six: 38 s, as one batch: 31 s).
+# So test programs take large batches and layers moderate ones; an edit to
+# one test file recompiles its batch, about a minute. 0 compiles file by
+# file (ZELVO_UNITY_BATCH=0 when a compile error needs the single file's view).
 # Precompiled headers were measured too and do not pay here: loading the
-# 170-270 MB header image costs each file as much system time as parsing
-# saves.
-set(ZELVO_UNITY_BATCH 6 CACHE STRING "Source files per unity batch (0: no unity build)")
-function(zelvo_unity target)
-  if(ZELVO_UNITY_BATCH GREATER 0)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELVO_UNITY_BATCH})
+# 170-280 MB header image costs each batch more system time than parsing
+# saves (the voucher tests: 265 s with one, 224 s without).
+set(ZELVO_UNITY_BATCH 12 CACHE STRING "Source files per unity batch of a layer (0: no unity build at all)")
+set(ZELVO_TEST_UNITY_BATCH 16 CACHE STRING "Test files per unity batch of a test program")
+function(zelvo_unity target size)
+  if(ZELVO_UNITY_BATCH GREATER 0 AND size GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
     # GCC takes every file a batch includes for a header, where a test
     # fixture in an unnamed namespace would be a real fault; in a .cpp it is not.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
+
+# Test programs in the Debug build carry line tables only: sanitizer reports
+# and backtraces keep their files and lines, and the test code compiles a
+# seventh faster (a voucher test batch: 48-50 s with -g, 42-43 s with -g1).
+# The layers keep full debug information for stepping through the program.
+option(ZELVO_TEST_LINE_TABLES "Test programs with line tables only (-g1) in the Debug build" ON)
 
 # UNITY: the layer's files compile in unity batches too; a layer takes it
 # once no two of its files define the same name in their unnamed namespaces.
@@ -51,7 +63,7 @@ function(zelvo_layer name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(ARG_UNITY)
-    zelvo_unity(${name})
+    zelvo_unity(${name} ${ZELVO_UNITY_BATCH})
   endif()
   if(ZELVO_SHARED_LAYERS)
     # A layer names every layer it uses: a symbol left for a higher layer to
@@ -75,7 +87,10 @@ function(zelvo_test name)
   # Each test file keeps its names in a namespace of its own
   # (scripts/check-test-namespaces), so files whose fixtures share a name
   # still compile as one batch.
-  zelvo_unity(test_${name})
+  zelvo_unity(test_${name} ${ZELVO_TEST_UNITY_BATCH})
+  if(ZELVO_TEST_LINE_TABLES AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(test_${name} PRIVATE -g1)
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND test_${name})

@@ -10,18 +10,13 @@
 #include "framework/opclass/DesignAbleCellsetOP.h"
 #include "interfaces/PrintInterfaces.h"
 
-namespace {
-
-// Shows an element in the book's window (adding it to the window's history
-// makes the window show it).
-void showInBookWindow(ISqlAccountBookElement* book, IInterface* element)
+void ShowInBookWindow(ISqlAccountBookElement* book, IInterface* element)
 {
     if (!book || !element) return;
     if (ComPtr<IViewWindow> window = query<IViewWindow>(book->GetBookWindow()))
         if (ComPtr<IRoute> history = window->GetHistory()) history->Add(element);
 }
 
-}  // namespace
 
 // --- shared list element -------------------------------------------------------------------
 
@@ -252,7 +247,7 @@ void TDBCollection::NewCommand()
     newable->New(element);
     if (!element) return;
     SqlOp()->Deactivate();
-    showInBookWindow(GetAccountBook().get(), element.get());
+    ShowInBookWindow(GetAccountBook().get(), element.get());
 }
 
 int TDBCollection::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)

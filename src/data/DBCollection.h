@@ -36,6 +36,10 @@ class TNoPowerVoucherOP;
 inline constexpr TGUID kDBCollectionKind = TGUID::literal("{202BF6BB-CA50-43A2-9FAB-E5A5DE8CC7CB}");
 inline constexpr TGUID kDBCollectionImage = TGUID::literal("{84160F0B-4244-4D50-9A48-3B1037E97C20}");
 
+// Shows an element in the book's window (adding it to the window's history
+// makes the window show it); managers and lists open their rows with it.
+void ShowInBookWindow(ISqlAccountBookElement* book, IInterface* element);
+
 // What the editable and the read-only lists share: the operation objects
 // (made on first use, freed with the list), the account book, the view
 // connection point and the interfaces handed out for the operations.

@@ -4,6 +4,7 @@
 #include "interfaces/Program.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
+#include "data/DBCollection.h"
 #include "data/opclass/RightsGate.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "framework/opclass/CollectoinOp.h"
@@ -19,13 +20,6 @@ QString folderIconURL()
 {
     IProgram* program = Program();
     return Format(QStringLiteral("res://%s/FOLDER.BMP"), {program ? program->GetResourceLibName() : QString()});
-}
-
-void showInBookWindow(ISqlAccountBookElement* book, IInterface* element)
-{
-    if (!book || !element) return;
-    if (ComPtr<IViewWindow> window = query<IViewWindow>(book->GetBookWindow()))
-        if (ComPtr<IRoute> history = window->GetHistory()) history->Add(element);
 }
 
 // The tabbed page of a multi-kind manager: its style and the script that
@@ -187,7 +181,7 @@ void TVrManager::NewCommand()
     if (!element) return;
     for (int i = 0; i < m_lists->Count(); ++i)
         if (ComPtr<IDisActiveAble> list = query<IDisActiveAble>(m_lists->Get(i))) list->Deactivate();
-    showInBookWindow(GetAccountBook().get(), element.get());
+    ShowInBookWindow(GetAccountBook().get(), element.get());
 }
 
 int TVrManager::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TNotifyEvent&)

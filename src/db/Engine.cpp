@@ -7,34 +7,34 @@
 namespace plat::db {
 
 namespace {
-struct Registry {
+struct EngineKindRegistry {
     std::mutex lock;
     QList<const EngineKind*> kinds;
 };
-Registry& registry()
+EngineKindRegistry& engineKindRegistry()
 {
-    static Registry r;
+    static EngineKindRegistry r;
     return r;
 }
 }  // namespace
 
 void registerEngineKind(const EngineKind* kind)
 {
-    Registry& r = registry();
+    EngineKindRegistry& r = engineKindRegistry();
     std::lock_guard g(r.lock);
     if (kind && !r.kinds.contains(kind)) r.kinds.prepend(kind);
 }
 
 void unregisterEngineKind(const EngineKind* kind)
 {
-    Registry& r = registry();
+    EngineKindRegistry& r = engineKindRegistry();
     std::lock_guard g(r.lock);
     r.kinds.removeAll(kind);
 }
 
 const EngineKind* findEngineKind(const QString& connectionString)
 {
-    Registry& r = registry();
+    EngineKindRegistry& r = engineKindRegistry();
     std::lock_guard g(r.lock);
     for (const EngineKind* k : r.kinds)
         if (k->target(connectionString)) return k;

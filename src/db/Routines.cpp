@@ -7,14 +7,14 @@
 namespace plat::db {
 
 namespace {
-struct Registry {
+struct RoutineRegistry {
     std::mutex lock;
     QHash<QString, Procedure> procedures;
     QList<ScalarFunctionEntry> functions;
 };
-Registry& registry()
+RoutineRegistry& routineRegistry()
 {
-    static Registry r;
+    static RoutineRegistry r;
     return r;
 }
 QString procedureKey(const QString& name)
@@ -35,21 +35,21 @@ Variant procedureArg(const ProcedureArgs& args, const QString& name)
 
 void registerProcedure(const QString& name, Procedure procedure)
 {
-    Registry& r = registry();
+    RoutineRegistry& r = routineRegistry();
     std::lock_guard g(r.lock);
     r.procedures.insert(procedureKey(name), std::move(procedure));
 }
 
 void unregisterProcedure(const QString& name)
 {
-    Registry& r = registry();
+    RoutineRegistry& r = routineRegistry();
     std::lock_guard g(r.lock);
     r.procedures.remove(procedureKey(name));
 }
 
 std::optional<Procedure> findProcedure(const QString& name)
 {
-    Registry& r = registry();
+    RoutineRegistry& r = routineRegistry();
     std::lock_guard g(r.lock);
     auto it = r.procedures.constFind(procedureKey(name));
     if (it == r.procedures.constEnd()) return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<Procedure> findProcedure(const QString& name)
 
 void registerScalarFunction(const QString& name, int argCount, ScalarFunction function)
 {
-    Registry& r = registry();
+    RoutineRegistry& r = routineRegistry();
     std::lock_guard g(r.lock);
     for (ScalarFunctionEntry& e : r.functions) {
         if (e.name.compare(name, Qt::CaseInsensitive) == 0 && e.argCount == argCount) {
@@ -71,7 +71,7 @@ void registerScalarFunction(const QString& name, int argCount, ScalarFunction fu
 
 QList<ScalarFunctionEntry> scalarFunctions()
 {
-    Registry& r = registry();
+    RoutineRegistry& r = routineRegistry();
     std::lock_guard g(r.lock);
     return r.functions;
 }

@@ -2,22 +2,17 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "framework/opclass/ListSupport.h"
 #include "data/opclass/SqlOp.h"
 #include "framework/opclass/LIstItemCollection.h"
 
 namespace {
 
-QString classNameOf(IInterface* obj)
-{
-    if (auto* root = dynamic_cast<TObjectRoot*>(obj)) return root->ClassName();
-    return QStringLiteral("nil");
-}
-
 template <class I>
 void assertSupports(IInterface* controller, const char* interfaceName, int line)
 {
     if (!Supports<I>(controller))
-        throw EAssertionFailed(Format(QStringLiteral("%s不支持%s"), {classNameOf(controller), QString::fromLatin1(interfaceName)}) +
+        throw EAssertionFailed(Format(QStringLiteral("%s不支持%s"), {ClassNameOf(controller), QString::fromLatin1(interfaceName)}) +
                                Format(QStringLiteral(" (CollectionOP.cpp, %d)"), {line}));
 }
 

@@ -10,6 +10,7 @@
 #include "interfaces/Program.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "framework/opclass/ListSupport.h"
 #include "data/opclass/SqlOp.h"
 #include "platform/MsgBox.h"
 #include "platform/AppTitle.h"
@@ -34,12 +35,6 @@ private:
     ComPtr<ISqlAdoConn> m_conn;
     bool m_begun = false;
 };
-
-QString classNameOf(IInterface* obj)
-{
-    if (auto* root = dynamic_cast<TObjectRoot*>(obj)) return root->ClassName();
-    return QStringLiteral("nil");
-}
 
 // The voucher's own element texts (the voucher answers IElement with this
 // operation, so they are asked through its view interface).
@@ -96,7 +91,7 @@ struct TSQLVoucherOP::Command {
 TSQLVoucherOP::TSQLVoucherOP(IInterface* controller) : Implements(controller)
 {
     if (!Supports<ISQLVoucherElement>(controller))
-        throw EAssertionFailed(Format(QStringLiteral("%s不支持ISQLVoucherElement"), {classNameOf(controller)}) +
+        throw EAssertionFailed(Format(QStringLiteral("%s不支持ISQLVoucherElement"), {ClassNameOf(controller)}) +
                                Format(QStringLiteral(" (SQLVoucherOP.cpp, %d)"), {__LINE__}));
 }
 
@@ -549,7 +544,7 @@ int TSQLVoucherOP::NewOne()
 TSQLReadAbleElementOp::TSQLReadAbleElementOp(IInterface* controller) : Implements(controller)
 {
     if (!Supports<ISqlReadAbleElement>(controller))
-        throw EAssertionFailed(Format(QStringLiteral("%s不支持ISqlReadAbleElement"), {classNameOf(controller)}) +
+        throw EAssertionFailed(Format(QStringLiteral("%s不支持ISqlReadAbleElement"), {ClassNameOf(controller)}) +
                                Format(QStringLiteral(" (SQLVoucherOP.cpp, %d)"), {__LINE__}));
 }
 

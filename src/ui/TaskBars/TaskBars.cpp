@@ -47,8 +47,9 @@
 
 namespace {
 
-// Makes content the page's only control.
-void SetSoleChildControl(QWidget* page, QWidget* content)
+// Makes content the page's only control, giving the page a margin-free
+// layout when it has none (the core helper leaves layouts to the caller).
+void showAsOnlyContent(QWidget* page, QWidget* content)
 {
     if (!page || !content) return;
     auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
@@ -1081,7 +1082,7 @@ public:
         QWidget* content = m_kind.Content();
         if (!page || !content || content->parentWidget() == page) return;
         if (m_kind.Prepare) m_kind.Prepare();
-        SetSoleChildControl(page, content);
+        showAsOnlyContent(page, content);
         if (m_kind.After) m_kind.After();
     }
 
