@@ -66,7 +66,17 @@ struct TGoodsFormKind {
     QString OrganButtonName;
     QString OrganButtonCaption;
     TGUID OrganManagerIID;
+    QString OrganMissingTitle = QStringLiteral("必录项");
     QString OrganMissingText;
+    // The refusal of a number another voucher holds; empty: the family's.
+    QString NumberInUseTitle;
+    QString NumberInUseText;
+    // The employee box's label; a kind without an EmployeeName column has
+    // no box.
+    QString EmployeeLabel = QStringLiteral("经办人");
+    // Saved, never drafted or posted (quotations, orders): no draft box and
+    // no save menu; the voucher keeps its status.
+    bool SavedOnly = false;
     // The price rule label's first text.
     QString PriceLabel;
     // The column of the settled amount a form-entered voucher starts with 0.
