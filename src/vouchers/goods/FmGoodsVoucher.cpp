@@ -55,6 +55,15 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     m_working = ComPtr<TGoodsVoucher>(vk->NewRow ? vk->NewRow() : new TGoodsVoucher(vk));
     m_working->SetAccountBook(book);
 
+    if (!kind->Heading.isEmpty()) {
+        auto* heading = new QLabel(kind->Heading, this);
+        heading->setObjectName(kind->HeadingName);
+        QFont f = heading->font();
+        f.setPointSize(f.pointSize() + 4);
+        f.setBold(true);
+        heading->setFont(f);
+        Body()->insertWidget(0, heading, 0, Qt::AlignHCenter);
+    }
     auto* form = Fields = new QFormLayout;
     ESN = newLineEdit("ESN", 50);
     Lsn = new QPushButton(QStringLiteral("单据编号>>"), this);

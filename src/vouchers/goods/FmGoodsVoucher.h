@@ -44,6 +44,9 @@ struct TGoodsFormKind {
     const TGoodsVoucherKind* Voucher = nullptr;
     QString ObjectName;
     QString Caption;
+    // The bold heading above the boxes and its label's name; none when empty.
+    QString Heading;
+    QString HeadingName = QStringLiteral("lbl1");
     QString ContinueText;
     QString NumberButtonName = QStringLiteral("Lsn");
     QString DraftBoxName = QStringLiteral("EisDraft");

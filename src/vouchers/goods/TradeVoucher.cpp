@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "interfaces/Operations.h"
+#include "interfaces/Program.h"
 #include "product/ZelvoInterfaces.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 
@@ -69,6 +70,28 @@ bool TTradeVoucher::NumberInUse(const QString& sn)
 QString TTradeVoucher::StateCaption()
 {
     return GetStatus() == kVoucherPosted ? QStringLiteral("保存") : VoucherStatusCaption(GetStatus());
+}
+
+QString TTradeVoucher::FilledPage(const QString& templateName, QList<Variant> args, int linesArgument,
+                                  const QString& linesTail)
+{
+    QString page;
+    IProgram* program = Program();
+    ComPtr<IHtmlAble> lines = query<IHtmlAble>(GetWareSet());
+    if (program && lines) {
+        QString linesHtml;
+        lines->GetHtml(nullptr, linesHtml);
+        args.insert(linesArgument, linesHtml + linesTail);
+        try {
+            page = Format(program->LoadResourceText(templateName), args);
+        } catch (...) {
+            // Without its template the page shows the replies alone.
+            page.clear();
+        }
+    }
+    QString replies;
+    GetReplyLogHtml(replies);
+    return page + replies;
 }
 
 QString TTradeVoucher::CounterpartLink()

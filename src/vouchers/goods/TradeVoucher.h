@@ -33,6 +33,12 @@ public:
     // The state a page shows: "保存" for a saved voucher, else the family's.
     QString StateCaption();
 
+    // The page: the template filled with the arguments (values escaped by
+    // the caller), the replies after it; the replies alone without the
+    // template or the lines. linesArgument is where the lines' HTML and
+    // then linesTail go.
+    QString FilledPage(const QString& templateName, QList<Variant> args, int linesArgument, const QString& linesTail = {});
+
     // The counterpart's name as an anchor to its page (escaped); empty
     // without one.
     QString CounterpartLink();

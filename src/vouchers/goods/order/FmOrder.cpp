@@ -29,6 +29,7 @@ TGoodsFormKind makeOrderFormKind()
     k.Voucher = OrderKind();
     k.ObjectName = QStringLiteral("FmOrder");
     k.Caption = QStringLiteral("配件订购单");
+    k.Heading = QStringLiteral("配件订购单");
     k.ContinueText = QStringLiteral("保存后,继续新增订购单");
     k.DateLabel = QStringLiteral("订购日期");
     k.OrganEditName = QStringLiteral("EProviderElement");
@@ -56,13 +57,6 @@ const TGoodsFormKind* orderFormKind()
 TFmOrder::TFmOrder(ISqlAccountBookElement* book, QWidget* parent)
     : TFmGoodsVoucher(orderFormKind(), book, parent), EProviderElement(OrganEdit)
 {
-    auto* heading = new QLabel(QStringLiteral("配件订购单"), this);
-    heading->setObjectName(QStringLiteral("lbl1"));
-    QFont f = heading->font();
-    f.setPointSize(f.pointSize() + 4);
-    f.setBold(true);
-    heading->setFont(f);
-    Body()->insertWidget(0, heading, 0, Qt::AlignHCenter);
     Fields->setRowVisible(LbPriceRate, false);
 
     ELinkMan_Name = newLineEdit("ELinkMan_Name");

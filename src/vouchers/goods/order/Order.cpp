@@ -140,38 +140,18 @@ QStringList TOrderElement::LoadStations()
 
 // --- page, print and export ---------------------------------------------------------------
 
-namespace {
-QString orderConsignee(TOrderElement& v)
-{
-    const QString name = v.Text("Linkman_Name"), phone = v.Text("Linkman_Phone");
-    return phone.isEmpty() ? name : Format(QStringLiteral("%s(%s)"), {name, phone});
-}
-}  // namespace
 
 Variant TOrderElement::GetPageData()
 {
-    QString page;
-    IProgram* program = Program();
-    ComPtr<IHtmlAble> lines = query<IHtmlAble>(GetWareSet());
-    if (program && lines) {
-        QString linesHtml;
-        lines->GetHtml(nullptr, linesHtml);
-        QString log;
-        GetLogCaption(log);
-        try {
-            page = Format(program->LoadResourceText(QStringLiteral("Order.htm")),
-                          {HtmlEscape(GetSN()), HtmlEscape(DateToStr(GetVrDate())), HtmlEscape(GetComments()),
-                           CounterpartLink(), HtmlEscape(orderConsignee(*this)),
-                           HtmlEscape(DateToStr(Field(QStringLiteral("Plandate")).toDateTime())),
-                           HtmlEscape(Text("TranportStyle")), linesHtml, log, StateCaption()});
-        } catch (...) {
-            // Without its template the page shows the replies alone.
-            page.clear();
-        }
-    }
-    QString replies;
-    GetReplyLogHtml(replies);
-    return page + replies;
+    const QString name = Text("Linkman_Name"), phone = Text("Linkman_Phone");
+    QString log;
+    GetLogCaption(log);
+    return FilledPage(QStringLiteral("Order.htm"),
+                      {HtmlEscape(GetSN()), HtmlEscape(DateToStr(GetVrDate())), HtmlEscape(GetComments()), CounterpartLink(),
+                       HtmlEscape(phone.isEmpty() ? name : Format(QStringLiteral("%s(%s)"), {name, phone})),
+                       HtmlEscape(DateToStr(Field(QStringLiteral("Plandate")).toDateTime())),
+                       HtmlEscape(Text("TranportStyle")), log, StateCaption()},
+                      7);
 }
 
 QString TOrderElement::GetPrintTitle()

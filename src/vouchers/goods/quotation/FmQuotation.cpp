@@ -27,6 +27,7 @@ TGoodsFormKind makeQuotationFormKind()
     k.Voucher = QuotationKind();
     k.ObjectName = QStringLiteral("FmQuotation");
     k.Caption = QStringLiteral("报价单");
+    k.Heading = QStringLiteral("销售报价单");
     k.ContinueText = QStringLiteral("保存后,继续新增报价单");
     k.DateLabel = QStringLiteral("报价日期");
     k.EmployeeLabel = QStringLiteral("报价人");
@@ -57,13 +58,6 @@ const TGoodsFormKind* quotationFormKind()
 TFmQuotation::TFmQuotation(ISqlAccountBookElement* book, QWidget* parent)
     : TFmGoodsVoucher(quotationFormKind(), book, parent), ECustElement(OrganEdit)
 {
-    auto* heading = new QLabel(QStringLiteral("销售报价单"), this);
-    heading->setObjectName(QStringLiteral("lbl1"));
-    QFont f = heading->font();
-    f.setPointSize(f.pointSize() + 4);
-    f.setBold(true);
-    heading->setFont(f);
-    Body()->insertWidget(0, heading, 0, Qt::AlignHCenter);
 
     ELinkMan_Name = newLineEdit("ELinkMan_Name");
     ELinkMan_Phone = newLineEdit("ELinkMan_Phone");

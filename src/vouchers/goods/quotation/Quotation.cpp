@@ -136,33 +136,18 @@ Currency TQuotationElement::LinesBeforeDiscount()
 
 Variant TQuotationElement::GetPageData()
 {
-    QString page;
-    IProgram* program = Program();
-    ComPtr<IHtmlAble> lines = query<IHtmlAble>(GetWareSet());
-    if (program && lines) {
-        QString linesHtml;
-        lines->GetHtml(nullptr, linesHtml);
-        const Currency total = LinesBeforeDiscount(), amount = Money("WareAmount");
-        const double ratio = total.raw() == 0 ? 0.0 : amount.toDouble() / total.toDouble();
-        linesHtml += HtmlEscape(Format(QStringLiteral("总金额%0:s =%1:f * %2:s"), {amount.toString(), ratio, total.toString()}));
-        const QString name = Text("Cust_Linkman_Name"), phone = Text("Cust_Linkman_Phone");
-        QString log;
-        GetLogCaption(log);
-        try {
-            page = Format(program->LoadResourceText(QStringLiteral("Quotation.htm")),
-                          {HtmlEscape(GetSN()), HtmlEscape(DateToStr(GetVrDate())), HtmlEscape(GetComments()),
-                           CounterpartLink(),
-                           HtmlEscape(phone.isEmpty() ? name : Format(QStringLiteral("%s(%s)"), {name, phone})),
-                           HtmlEscape(Text("EmployeeName")), HtmlEscape(Text("Progress")), linesHtml, log,
-                           StateCaption()});
-        } catch (...) {
-            // Without its template the page shows the replies alone.
-            page.clear();
-        }
-    }
-    QString replies;
-    GetReplyLogHtml(replies);
-    return page + replies;
+    const Currency total = LinesBeforeDiscount(), amount = Money("WareAmount");
+    const double ratio = total.raw() == 0 ? 0.0 : amount.toDouble() / total.toDouble();
+    const QString totalLine =
+        HtmlEscape(Format(QStringLiteral("总金额%0:s =%1:f * %2:s"), {amount.toString(), ratio, total.toString()}));
+    const QString name = Text("Cust_Linkman_Name"), phone = Text("Cust_Linkman_Phone");
+    QString log;
+    GetLogCaption(log);
+    return FilledPage(QStringLiteral("Quotation.htm"),
+                      {HtmlEscape(GetSN()), HtmlEscape(DateToStr(GetVrDate())), HtmlEscape(GetComments()), CounterpartLink(),
+                       HtmlEscape(phone.isEmpty() ? name : Format(QStringLiteral("%s(%s)"), {name, phone})),
+                       HtmlEscape(Text("EmployeeName")), HtmlEscape(Text("Progress")), log, StateCaption()},
+                      7, totalLine);
 }
 
 void TQuotationElement::PrintHeader(IPagePaper* paper, const QRectF& area, double& y)
