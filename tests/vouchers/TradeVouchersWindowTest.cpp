@@ -226,7 +226,7 @@ TEST_F(TradeVouchersWindow, AQuotationBecomesAPostedOutboundVoucher)
     }});
     button->click();
     ASSERT_EQ(entry.shown, 1);
-    EXPECT_EQ(quoted, QStringLiteral("99"));
+    EXPECT_EQ(quoted, QStringLiteral("99.00"));
 
     // The book: one saved quotation of three lines at 90 % of 110.
     ASSERT_EQ(count(QStringLiteral("select Count(1) From V_Quotation")), 1);

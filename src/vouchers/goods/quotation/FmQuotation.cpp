@@ -107,8 +107,8 @@ Currency TFmQuotation::QuotedAmount()
 void TFmQuotation::UpdateTotals()
 {
     const Currency total = m_lines ? m_lines->GetTotal() : Currency();
-    LbSum->setText(FormatMoneyTenThousands(total));
-    EPayAbleAmount->setText(FormatMoneyTenThousands(QuotedAmount()));
+    LbSum->setText(FormatCurr(QStringLiteral(",0.00"), total));
+    EPayAbleAmount->setText(FormatCurr(QStringLiteral(",0.00"), QuotedAmount()));
 }
 
 ComPtr<IElement> TFmQuotation::organOf(TGoodsVoucher* v)

@@ -139,7 +139,8 @@ Variant TQuotationElement::GetPageData()
     const Currency total = LinesBeforeDiscount(), amount = Money("WareAmount");
     const double ratio = total.raw() == 0 ? 0.0 : amount.toDouble() / total.toDouble();
     const QString totalLine =
-        HtmlEscape(Format(QStringLiteral("总金额%0:s =%1:f * %2:s"), {amount.toString(), ratio, total.toString()}));
+        HtmlEscape(Format(QStringLiteral("总金额%0:s =%1:f * %2:s"), {FormatCurr(QStringLiteral(",0.00"), amount), ratio,
+                                                                           FormatCurr(QStringLiteral(",0.00"), total)}));
     const QString name = Text("Cust_Linkman_Name"), phone = Text("Cust_Linkman_Phone");
     QString log;
     GetLogCaption(log);
