@@ -72,6 +72,7 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          "d673f41d1191881b", [](const UpgradeContext&) { return QStringList(); }},
         {5, "account headings, contact persons, departments and the general money vouchers' table", "9eaff6144c4f61c6",
          [](const UpgradeContext&) { return QStringList(); }},
+        {6, "the purchase orders' table", "0000000000000000", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

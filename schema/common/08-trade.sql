@@ -15,3 +15,26 @@ CREATE TABLE V_Quotation (
     Progress ${TEXT},
     PeriodIID ${GUID}
 );
+
+-- Purchase orders: goods ordered from one provider, the consignee and how
+-- and when they are to arrive. Like quotations they move no stock; their
+-- inserts write no Status (the default makes them saved, 0) and nothing
+-- writes WaresetLineCnt.
+CREATE TABLE V_Order (
+    @voucher_columns
+    Provider_IID ${GUID},
+    Linkman_Name ${TEXT},
+    Linkman_Phone ${TEXT},
+    Address ${TEXT},
+    Zip ${TEXT},
+    EMail ${TEXT},
+    Plandate ${DATETIME},
+    ToStation ${TEXT},
+    TranportStyle ${TEXT},
+    WareSetXML ${XML},
+    WareSetSummary ${TEXT},
+    WareAmount ${MONEY} DEFAULT 0,
+    WareNumber ${MONEY} DEFAULT 0,
+    WaresetLineCnt ${INT} DEFAULT 0
+);
+CREATE INDEX IX_V_Order_VrDate ON V_Order (VrDate);

@@ -156,6 +156,25 @@ QString HtmlAllowListed(const QString& html)
             at = e.hasMatch() ? e.capturedEnd(0) : html.size();
             continue;
         }
+        // The one link data may carry: the program's own to open an
+        // element's page ("zizorur:{kind}.items[{id}]", a voucher a reply
+        // names), with no other attribute.
+        static const QRegularExpression itemLink(
+            QStringLiteral("^\\s+href\\s*=\\s*([\"'])(zizorur:\\{[0-9A-Fa-f-]{36}\\}\\.items\\[\\{[0-9A-Fa-f-]{36}\\}\\])\\1\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (name == u"a" && !closing) {
+            const QRegularExpressionMatch link = itemLink.match(m.captured(3));
+            if (link.hasMatch()) {
+                out += QStringLiteral("<a href=\"") + link.captured(2) + QStringLiteral("\">");
+                open << name;
+            }
+            continue;
+        }
+        if (name == u"a" && open.lastIndexOf(name) >= 0) {
+            const qsizetype pos = open.lastIndexOf(name);
+            while (open.size() > pos) out += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
+            continue;
+        }
         if (!isAllowedTag(name)) continue;
         if (isVoidTag(name)) {
             if (!closing) out += QStringLiteral("<br>");

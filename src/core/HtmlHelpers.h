@@ -18,8 +18,10 @@ QString HtmlEscape(const QString& text);
 
 // HTML that came from data (a reply's text) cut down to plain formatting:
 // the tags b, strong, i, em, u, br, p, div, span, ul, ol, li without any
-// attribute; scripts and styles go with their content, comments and every
-// other tag (links among them) go while their text stays; stray "<", ">",
+// attribute, and the program's link that opens an element's page
+// ("zizorur:{kind}.items[{id}]", href its only attribute); scripts and
+// styles go with their content, comments and every other tag (every other
+// link among them) go while their text stays; stray "<", ">",
 // quotes and "&" that starts no entity are escaped. The tags it keeps are
 // balanced, so the fragment cannot close or open the page's own elements.
 QString HtmlAllowListed(const QString& html);

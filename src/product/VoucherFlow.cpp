@@ -1,6 +1,7 @@
 #include "product/VoucherFlow.h"
 
 #include "core/Format.h"
+#include "core/HtmlHelpers.h"
 #include "interfaces/DataInterfaces.h"
 
 namespace {
@@ -14,15 +15,24 @@ TSettlementGenerator& generator()
 void RegisterSettlementGenerator(TSettlementGenerator g) { generator() = std::move(g); }
 const TSettlementGenerator& SettlementGenerator() { return generator(); }
 
+QString GeneratedVoucherLink(const TVoucherFlowEnd& target)
+{
+    return FormatElementLink(target.SN, target.KindIID, target.IID);
+}
+
+TGeneratedReplyTexts GeneratedReplyTexts(const QString& targetKindCaption, const TVoucherFlowEnd& target)
+{
+    return {QStringLiteral("生成") + targetKindCaption, Format(QStringLiteral("生成%s %s"), {targetKindCaption, target.SN}),
+            Format(QStringLiteral("生成%s %s"), {targetKindCaption, GeneratedVoucherLink(target)}),
+            Format(QStringLiteral("生成%s"), {targetKindCaption})};
+}
+
 QString GeneratedVoucherLogSQL(ISqlDataConn* conn, IAccountElement* user, const TVoucherFlowEnd& source,
-                               const TVoucherFlowEnd& target, const QString& targetKindCaption)
+                               const TVoucherFlowEnd& target, const TGeneratedReplyTexts& texts)
 {
     const TGUID reply = TGUID::create();
     ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
     const QString userIID = conn->GuidToSQL(userID ? userID->GetID() : TGUID());
-    const QString link = Format(QStringLiteral("<A href=\"zizorur:%0:s\">%1:s</A>"),
-                                {Format(QStringLiteral("%s.items[%s]"), {target.KindIID.toString(), target.IID.toString()}),
-                                 target.SN.toHtmlEscaped()});
     const QString replySQL = conn->InsertSQL(
         QStringLiteral("LVReplyLog"),
         {QStringLiteral("IID"), QStringLiteral("VIID"), QStringLiteral("VTypeIID"), QStringLiteral("UserName"),
@@ -30,10 +40,8 @@ QString GeneratedVoucherLogSQL(ISqlDataConn* conn, IAccountElement* user, const 
          QStringLiteral("InfoHtml"), QStringLiteral("Comments")},
         {conn->GuidToSQL(reply), conn->GuidToSQL(source.IID), conn->GuidToSQL(source.KindIID),
          conn->StrToSQL(user ? user->GetDisplayName() : QString()), userIID, QStringLiteral("2"),
-         conn->StrToSQL(QStringLiteral("生成") + targetKindCaption),
-         conn->StrToSQL(Format(QStringLiteral("生成%s %s"), {targetKindCaption, target.SN})),
-         conn->StrToSQL(Format(QStringLiteral("生成%s %s"), {targetKindCaption, link})),
-         conn->StrToSQL(Format(QStringLiteral("生成%s"), {targetKindCaption}))});
+         conn->StrToSQL(texts.Title), conn->StrToSQL(texts.InfoTxt), conn->StrToSQL(texts.InfoHtml),
+         conn->StrToSQL(texts.Comments)});
     const QString flowSQL = conn->InsertSQL(
         QStringLiteral("RWorkFlowLog"),
         {QStringLiteral("IID"), QStringLiteral("UserName"), QStringLiteral("UserIID"), QStringLiteral("Title"),

@@ -24,11 +24,31 @@ struct TVoucherFlowEnd {
     QString SN;
 };
 
-// The reply row (HandlingStatus 2, title "生成" + the target kind's caption,
-// the link to the target in its HTML) and the flow row ("生成单据"), as one
-// statement text for the target's save batch; the texts are literals.
+// What the reply row on the source says of the generated voucher.
+struct TGeneratedReplyTexts {
+    QString Title;
+    QString InfoTxt;
+    QString InfoHtml;
+    QString Comments;
+};
+// The usual texts: title "生成" + the target kind's caption, the target's
+// number in the text and the link to it in the HTML.
+TGeneratedReplyTexts GeneratedReplyTexts(const QString& targetKindCaption, const TVoucherFlowEnd& target);
+// The link to the target in a page: "zizorur:" + its object path, its
+// number escaped.
+QString GeneratedVoucherLink(const TVoucherFlowEnd& target);
+
+// The reply row on the source (HandlingStatus 2, the current user's display
+// name) and the flow row ("生成单据", the user's account name) that names
+// it, as one statement text for the target's save batch; the texts are
+// literals. Every RWorkFlowLog row is written here.
 QString GeneratedVoucherLogSQL(ISqlDataConn* conn, IAccountElement* user, const TVoucherFlowEnd& source,
-                               const TVoucherFlowEnd& target, const QString& targetKindCaption);
+                               const TVoucherFlowEnd& target, const TGeneratedReplyTexts& reply);
+inline QString GeneratedVoucherLogSQL(ISqlDataConn* conn, IAccountElement* user, const TVoucherFlowEnd& source,
+                                      const TVoucherFlowEnd& target, const QString& targetKindCaption)
+{
+    return GeneratedVoucherLogSQL(conn, user, source, target, GeneratedReplyTexts(targetKindCaption, target));
+}
 
 // What a dispatch hands to the settlement it generates.
 struct TSettlementSeed {

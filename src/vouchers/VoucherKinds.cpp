@@ -3,9 +3,27 @@
 #include "product/ZelvoLookups.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/order/Order.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "vouchers/goods/quotation/Quotation.h"
 #include "vouchers/goods/transfer/MoveWare.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
+
+namespace {
+// The manager of the kind and its element class V, by their class names.
+template <class V>
+void registerGoodsKind(const char* manager, const char* element, const TGoodsVoucherKind* kind)
+{
+    RegisterZelvoElementClass(QLatin1String(manager), [kind](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(kind)));
+    });
+    RegisterZelvoElementClass(QLatin1String(element), [](const TGUID& id) {
+        ComPtr<V> v(new V);
+        if (!id.isNull()) v->SetID(id);
+        return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
+    });
+}
+}  // namespace
 
 void RegisterVoucherKinds()
 {
@@ -14,6 +32,8 @@ void RegisterVoucherKinds()
     InStoreRoomKind();
     OutStoreRoomKind();
     MoveWareKind();
+    QuotationKind();
+    OrderKind();
     SRVAgreementKind();
     RegisterZelvoElementClass(QStringLiteral("TInStoreRoomManager"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(InStoreRoomKind())));
@@ -45,14 +65,10 @@ void RegisterVoucherKinds()
         if (!id.isNull()) v->SetID(id);
         return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
     });
-    RegisterZelvoElementClass(QStringLiteral("TMoveWareManager"), [](const TGUID&) {
-        return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TGoodsVoucherManager(MoveWareKind())));
-    });
-    RegisterZelvoElementClass(QStringLiteral("TMoveWareElement"), [](const TGUID& id) {
-        ComPtr<TMoveWareElement> v(new TMoveWareElement);
-        if (!id.isNull()) v->SetID(id);
-        return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
-    });
+    // Transfers, quotations and purchase orders: a manager and an element each.
+    registerGoodsKind<TMoveWareElement>("TMoveWareManager", "TMoveWareElement", MoveWareKind());
+    registerGoodsKind<TQuotationElement>("TQuotationManager", "TQuotationElement", QuotationKind());
+    registerGoodsKind<TOrderElement>("TOrderManager", "TOrderElement", OrderKind());
     RegisterZelvoElementClass(QStringLiteral("TSRVAgreementManager"), [](const TGUID&) {
         return ComPtr<IInterface>(static_cast<IVoucherManager*>(new TSRVAgreementManager));
     });

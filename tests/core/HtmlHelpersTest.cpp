@@ -176,7 +176,8 @@ TEST(HtmlHelpersTest, LoadHtmlResource)
 }  // namespace
 
 // HTML from data keeps plain formatting only: no script, no handler, no
-// link of the program, no tag left open or closed beyond the fragment.
+// link of the program but the one that opens an element's page, no tag left
+// open or closed beyond the fragment.
 TEST(HtmlHelpersTest, HtmlFromDataKeepsPlainFormattingOnly)
 {
     const struct {
@@ -190,6 +191,16 @@ TEST(HtmlHelpersTest, HtmlFromDataKeepsPlainFormattingOnly)
         {"<style>body{display:none}</style>样式", "样式"},
         {"<a href=\"zizorur:self.Delete\">删除</a>", "删除"},
         {"<A HREF='edown:x|y.exe'>下载</A>", "下载"},
+        {"生成 <A href=\"zizorur:{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{0D1E2F30-4A5B-4C6D-8E9F-A0B1C2D3E4F5}]\">"
+         "2026012-001</A>",
+         "生成 <a href=\"zizorur:{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{0D1E2F30-4A5B-4C6D-8E9F-A0B1C2D3E4F5}]\">"
+         "2026012-001</a>"},
+        {"<a href=\"zizorur:{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{0D1E2F30-4A5B-4C6D-8E9F-A0B1C2D3E4F5}].Delete\">x</a>",
+         "x"},
+        {"<a onclick=\"run()\" href=\"zizorur:{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{0D1E2F30-4A5B-4C6D-8E9F-A0B1C2D3E4F5}]\">y</a>",
+         "y"},
+        {"<a href=\"zizorur:{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{0D1E2F30-4A5B-4C6D-8E9F-A0B1C2D3E4F5}]\">开",
+         "<a href=\"zizorur:{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{0D1E2F30-4A5B-4C6D-8E9F-A0B1C2D3E4F5}]\">开</a>"},
         {"<img src=x onerror=\"alert(1)\">图", "图"},
         {"<iframe src=\"http://x\"></iframe>框", "框"},
         {"<div title=\"a>b\">c</div>", "<div>c</div>"},

@@ -3,6 +3,7 @@
 // added to the catalogue is checked here without a line of this file
 // changing.
 
+#include <algorithm>
 #include <functional>
 
 #include <QRegularExpression>
@@ -238,14 +239,15 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
 }
 
 // A closing run right after log-in, before any list or voucher was opened,
-// takes in every voucher kind of the catalogue: each kind's posted voucher
-// of the month carries the new period.
+// takes in every voucher kind of the catalogue that closings settle: each
+// kind's posted voucher of the month carries the new period. A kind that
+// reads no PeriodIID though its table has one (quotations) is left alone.
 TEST_P(KindCatalogue, AClosingRightAfterLogInStampsEveryVoucherKind)
 {
     ComPtr<TClosingWizard> wizard(new TClosingWizard);
     const TPeriodCloseWizardMaker real = PeriodCloseWizard();
     RegisterPeriodCloseWizard([wizard](IInterface*) { return ComPtr<IPeriodCloseWizard>(wizard.get()); });
-    QList<std::pair<const TVoucherKind*, TGUID>> posted;
+    QList<std::pair<const TVoucherKind*, TGUID>> posted, unsettled;
     for (const TKindRow& row : KindRows()) {
         if (row.Family != TKindFamily::Voucher || !row.Built) continue;
         SCOPED_TRACE(caption(row).toStdString());
@@ -257,7 +259,10 @@ TEST_P(KindCatalogue, AClosingRightAfterLogInStampsEveryVoucherKind)
                                        {kind->Table, conn->GuidToSQL(id),
                                         conn->DateTimeToSQL(EncodeDate(2011, 7, 12))})),
                   S_OK);
-        posted << std::make_pair(kind, id);
+        const bool settled = std::any_of(kind->Columns.begin(), kind->Columns.end(), [](const TVoucherColumn& c) {
+            return c.Name.compare(QLatin1String("PeriodIID"), Qt::CaseInsensitive) == 0;
+        });
+        (settled ? posted : unsettled) << std::make_pair(kind, id);
     }
     ASSERT_FALSE(posted.isEmpty());
     EXPECT_EQ(book->ClosePeriod(), 0);
@@ -271,6 +276,14 @@ TEST_P(KindCatalogue, AClosingRightAfterLogInStampsEveryVoucherKind)
                                       stamped),
                   S_OK);
         EXPECT_EQ(stamped.toString().toUpper(), period.toString().toUpper()) << kind->Table.toStdString();
+    }
+    for (const auto& [kind, id] : unsettled) {
+        Variant stamped;
+        ASSERT_EQ(conn->TryQueryValue(Format(QStringLiteral("select PeriodIID from %s where IID=%s"),
+                                             {kind->Table, conn->GuidToSQL(id)}),
+                                      stamped),
+                  S_OK);
+        EXPECT_TRUE(stamped.isNull() || stamped.isEmpty()) << kind->Table.toStdString();
     }
 }
 

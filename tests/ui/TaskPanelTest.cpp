@@ -213,7 +213,8 @@ protected:
                                               << (boxes.count() ? qPrintable(boxes.last().text) : "");
         return *window;
     }
-    // The stand-in managers among the book's top objects, then the tree
+    // The stand-in managers among the book's top objects (in place of the
+    // book's own of their kinds), then the tree
     // built again as after a new log-in.
     void registerManagers(TFmMain& w)
     {
@@ -221,6 +222,9 @@ protected:
         const std::pair<TGUID, const char*> kinds[] = {{kQuotations, "报价"}, {kOrders, "订购"},   {kInbound, "入库"},
                                                        {kMoney, "资金"},      {kCapital, "账户"}, {kContacts, "联系人"}};
         for (const auto& [kind, caption] : kinds) {
+            // A stand-in takes the place of the book's own manager of the kind.
+            for (int i = top->Count() - 1; i >= 0; --i)
+                if (ComPtr<IUniqueObject> own = query<IUniqueObject>(top->Get(i)); own && own->GetID() == kind) top->Delete(i);
             auto* manager = new TStandInManager(kind, QString::fromUtf8(caption));
             top->Add(static_cast<IHrefElement*>(manager));
             if (kind == kQuotations) quotations = manager;

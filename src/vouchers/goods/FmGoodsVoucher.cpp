@@ -55,6 +55,15 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     m_working = ComPtr<TGoodsVoucher>(vk->NewRow ? vk->NewRow() : new TGoodsVoucher(vk));
     m_working->SetAccountBook(book);
 
+    if (!kind->Heading.isEmpty()) {
+        auto* heading = new QLabel(kind->Heading, this);
+        heading->setObjectName(kind->HeadingName);
+        QFont f = heading->font();
+        f.setPointSize(f.pointSize() + 4);
+        f.setBold(true);
+        heading->setFont(f);
+        Body()->insertWidget(0, heading, 0, Qt::AlignHCenter);
+    }
     auto* form = Fields = new QFormLayout;
     ESN = newLineEdit("ESN", 50);
     Lsn = new QPushButton(QStringLiteral("单据编号>>"), this);
@@ -101,7 +110,9 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     EEmployee_Name->setObjectName(QStringLiteral("EEmployee_Name"));
     EEmployee_Name->setEditable(true);
     EEmployee_Name->lineEdit()->setMaxLength(50);
-    form->addRow(QStringLiteral("经办人"), EEmployee_Name);
+    form->addRow(kind->EmployeeLabel, EEmployee_Name);
+    if (!m_working->HasField(QStringLiteral("EmployeeName"))) form->setRowVisible(EEmployee_Name, false);
+    if (vk->StoreRoomColumn.isEmpty()) form->setRowVisible(EStoreRoomElement, false);
     Body()->addLayout(form);
 
     DrawGrid1 = new TAdvDrawGrid(this);
@@ -135,6 +146,10 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     SbSave->setMenu(saveMenu);
     SbSave->setFixedWidth(SbSave->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 16);
     addBesideOK(SbSave);
+    if (kind->SavedOnly) {
+        EisDraft->hide();
+        SbSave->hide();
+    }
     // OK asks before posting; the draft / post items clear the flag first.
     connect(BtOK, &QPushButton::pressed, this, [this] { m_confirm = true; });
 
@@ -252,7 +267,7 @@ void TFmGoodsVoucher::showRecord(IInterface* element)
     }
 
     if (m_kind->ItemOfCatalog) ECatalog->setCurrentIndex(m_kind->ItemOfCatalog(v->Guid("CatalogIID")));
-    showEmployee(EEmployee_Name, v, v->Text("EmployeeName"));
+    if (v->HasField(QStringLiteral("EmployeeName"))) showEmployee(EEmployee_Name, v, v->Text("EmployeeName"));
     shown(v);
 
     m_lines = v->CreateEditRowset();
@@ -275,7 +290,7 @@ void TFmGoodsVoucher::writeRecord(IInterface* element)
     TGoodsVoucher* v = of(element);
     TGoodsVoucher* w = m_working.get();
     DrawGrid1->PostEditor();
-    w->SetField(QStringLiteral("Status"), EisDraft->isChecked() ? kVoucherDraft : kVoucherPosted);
+    if (!m_kind->SavedOnly) w->SetField(QStringLiteral("Status"), EisDraft->isChecked() ? kVoucherDraft : kVoucherPosted);
     w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     w->SetField(QStringLiteral("SN"), ESN->text());
     w->SetField(QStringLiteral("VrDate"), fromQDateTime(EVrDate->date().startOfDay()));
@@ -286,7 +301,7 @@ void TFmGoodsVoucher::writeRecord(IInterface* element)
     if (EToStoreRoom) w->SetField(m_kind->Voucher->ReceivingRoomColumn, EToStoreRoom->GetSelectedID().toString());
     if (m_kind->CatalogOfItem)
         w->SetField(QStringLiteral("CatalogIID"), m_kind->CatalogOfItem(ECatalog->currentIndex()).toString());
-    w->SetField(QStringLiteral("EmployeeName"), EEmployee_Name->currentText());
+    if (w->HasField(QStringLiteral("EmployeeName"))) w->SetField(QStringLiteral("EmployeeName"), EEmployee_Name->currentText());
     auto* set = dynamic_cast<TWareSet*>(m_lines.get());
     const Currency total = m_lines ? m_lines->GetTotal() : Currency();
     w->SetField(QStringLiteral("WareSetXML"), set ? set->GetXmlText() : QString());
@@ -339,11 +354,12 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
         return balloon(ESN, kRequired, Format(QStringLiteral("[%s]不能为空。\r\n"), {kNumberCaption}) + kNumberHint);
     case TGoodsFormCheck::NumberInUse:
         if (!numberInUse(ESN->text())) return true;
+        if (!m_kind->NumberInUseTitle.isEmpty()) return balloon(ESN, m_kind->NumberInUseTitle, m_kind->NumberInUseText);
         return balloon(ESN, Format(QStringLiteral("%s 不能为重复。"), {kNumberCaption}),
                        QStringLiteral("提示:在本系统中,已经存在该单据编号\r\n") + kNumberHint);
     case TGoodsFormCheck::Organ:
         if (OrganEdit->HasElement()) return true;
-        return balloon(OrganEdit, kRequired, m_kind->OrganMissingText);
+        return balloon(OrganEdit, m_kind->OrganMissingTitle, m_kind->OrganMissingText);
     case TGoodsFormCheck::RoomsDiffer:
         if (!EToStoreRoom || EToStoreRoom->GetSelectedID() != ChosenStoreRoom()) return true;
         return balloon(EToStoreRoom, kInvalid, QStringLiteral("源库房和目标库房不能相同,请重新选择库房"));

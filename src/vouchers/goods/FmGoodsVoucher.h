@@ -44,6 +44,9 @@ struct TGoodsFormKind {
     const TGoodsVoucherKind* Voucher = nullptr;
     QString ObjectName;
     QString Caption;
+    // The bold heading above the boxes and its label's name; none when empty.
+    QString Heading;
+    QString HeadingName = QStringLiteral("lbl1");
     QString ContinueText;
     QString NumberButtonName = QStringLiteral("Lsn");
     QString DraftBoxName = QStringLiteral("EisDraft");
@@ -66,7 +69,17 @@ struct TGoodsFormKind {
     QString OrganButtonName;
     QString OrganButtonCaption;
     TGUID OrganManagerIID;
+    QString OrganMissingTitle = QStringLiteral("必录项");
     QString OrganMissingText;
+    // The refusal of a number another voucher holds; empty: the family's.
+    QString NumberInUseTitle;
+    QString NumberInUseText;
+    // The employee box's label; a kind without an EmployeeName column has
+    // no box.
+    QString EmployeeLabel = QStringLiteral("经办人");
+    // Saved, never drafted or posted (quotations, orders): no draft box and
+    // no save menu; the voucher keeps its status.
+    bool SavedOnly = false;
     // The price rule label's first text.
     QString PriceLabel;
     // The column of the settled amount a form-entered voucher starts with 0.

@@ -31,11 +31,14 @@ TGoodsVoucher::TGoodsVoucher(const TGoodsVoucherKind* kind) : Implements(kind), 
 
 TGUID TGoodsVoucher::Guid(const char* column) const { return ColumnGuid(Field(QString::fromLatin1(column))); }
 
+Currency TGoodsVoucher::LinesBeforeDiscount()
+{
+    return Money(HasField(QStringLiteral("WareAmountbeforeDiscount")) ? "WareAmountbeforeDiscount" : "WareAmount");
+}
+
 Currency TGoodsVoucher::GetDiscountRate()
 {
-    // A kind without a discount has none.
-    if (!HasField(QStringLiteral("WareAmountbeforeDiscount"))) return Currency::fromInt(1);
-    const Currency before = Money("WareAmountbeforeDiscount");
+    const Currency before = LinesBeforeDiscount();
     if (before.raw() == 0) return Currency::fromInt(1);
     return Currency::fromDouble(double(float(Money("WareAmount").toDouble()) / float(before.toDouble())));
 }
@@ -71,6 +74,8 @@ QString TGoodsVoucher::GetUpdateSQL()
 QString TGoodsVoucher::GetInvalidateSQL()
 {
     QString sql = TZelvoHostVoucher::GetInvalidateSQL().trimmed();
+    // A kind no closing settles (no PeriodIID) has nothing to add.
+    if (!HasField(QStringLiteral("PeriodIID"))) return sql;
     // The status change is the text's last statement, its condition last:
     // on a settled row it changes nothing and the command is refused.
     if (!sql.endsWith(QLatin1Char(';'))) return sql;

@@ -86,6 +86,20 @@ struct TGoodsVoucherKind : TVoucherKind {
     QString CatalogAdjustTitle;
 };
 
+// How a voucher generated from another one is shown to the user: in its
+// entry form's edit mode, or in its import mode (a new voucher filled from
+// the source, to be posted).
+enum class TGeneratedForm { Edit, Import };
+// Runs a generated voucher (prepared, bound to its book, with its ID)
+// through edit, or else through its entry form, and saves it; logs gives the
+// statements written with its first insert, in the same transaction (the
+// source's reply and flow rows), so that they are written together or not
+// at all. On success the book's window moves to the voucher; otherwise it
+// leaves the book. 0 when saved; the form's or the save's result otherwise
+// (E_FAIL without a form).
+int SaveGeneratedVoucher(class TGoodsVoucher& target, std::function<QString(class TGoodsVoucher&)> logs,
+                         const std::function<int(class TGoodsVoucher&)>& edit, TGeneratedForm form);
+
 // Host vouchers among the goods kinds (repair settlements, outbound vouchers
 // made from them) name their host in a Host_IID column; the others have none.
 class TGoodsVoucher : public Implements<TZelvoHostVoucher, IPrintAble2> {
@@ -159,6 +173,19 @@ public:
     QString GetHtml();
     // 0 written, 1 cancelled, E_FAIL not written.
     HRESULT SaveAsExcelXml();
+    // The export's rows between the title and the goods lines: the
+    // counterpart, the store room, the movement kind (the two rooms of a
+    // kind of two rooms), number, date and employee.
+    virtual QStringList ExportHeadRows();
+    // One row of cells of the styles (4 a label, 2 a value).
+    static QString ExportRow(const QList<std::pair<int, QString>>& cells);
+    // The printed header under the title, from y on (moved past it), in
+    // the lines' text style: counterpart, movement kind, employee, store
+    // room, number and date, or the two rooms.
+    virtual void PrintHeader(IPagePaper* paper, const QRectF& area, double& y);
+    // The lines' total before the discount the amount gives: the kind's
+    // column, the amount itself for a kind without one.
+    virtual Currency LinesBeforeDiscount();
     int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
     // The kind's own items of a menu kind, after the base items (the
     // page's before its export); 0 when it made some.

@@ -12,6 +12,33 @@
 #include "vouchers/goods/GoodsVoucher.h"
 #include "vouchers/goods/MovementKinds.h"
 
+int SaveGeneratedVoucher(TGoodsVoucher& target, std::function<QString(TGoodsVoucher&)> logs,
+                         const std::function<int(TGoodsVoucher&)>& edit, TGeneratedForm form)
+{
+    ComPtr<ISqlAccountBookElement> book = target.GetAccountBook();
+    if (!book) return E_FAIL;
+    // Kept alive while the form runs, whoever else lets go of it.
+    ComPtr<IInterface> keep(target.Identity());
+    target.SetInsertTail(std::move(logs));
+    int result = E_FAIL;
+    if (edit) {
+        result = edit(target);
+    } else if (form == TGeneratedForm::Import) {
+        // The no-right capability refuses with its own message.
+        if (ComPtr<INewOneAble> fresh = query<INewOneAble>(target.Identity())) result = fresh->NewOneAndSave();
+    } else if (ComPtr<IEditable> editable = target.GetEditable()) {
+        result = editable->Edit();
+    }
+    target.SetInsertTail({});
+    if (result != 0) {
+        target.SetAccountBook(nullptr);
+        return result;
+    }
+    if (ComPtr<IViewWindow> window = query<IViewWindow>(book->GetBookWindow()))
+        if (ComPtr<IRoute> history = window->GetHistory()) history->Add(static_cast<IVoucherElement*>(&target));
+    return 0;
+}
+
 QString TGoodsVoucher::ReplyRowSQL(const QString& title, const QString& infoHtml, const QString& infoTxt,
                                    const QString& comments)
 {

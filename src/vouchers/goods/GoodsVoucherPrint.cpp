@@ -268,6 +268,41 @@ int TGoodsVoucher::AssignPageSettings(IPrinter* target)
     return 0;
 }
 
+void TGoodsVoucher::PrintHeader(IPagePaper* paper, const QRectF& area, double& y)
+{
+    const TGoodsPrintKind& kind = printKindOf(m_goodsKind);
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    ComPtr<IOrganElement> counterpart;
+    if (book && !m_goodsKind->OrganColumn.isEmpty() && !ColumnGuid(Field(m_goodsKind->OrganColumn)).isNull())
+        counterpart = book->GetOrgan(ColumnGuid(Field(m_goodsKind->OrganColumn)), m_goodsKind->OrganType);
+    ComPtr<IElement> room = query<IElement>(StoreRoom(m_goodsKind->StoreRoomColumn));
+    QString movement;
+    if (HasField(QStringLiteral("CatalogIID"))) GetCatalogName(Guid("CatalogIID"), movement);
+    auto caption = [](IElement* e) { return e ? e->GetCaption() : QString(); };
+    const double h = paper->TextHeightMM(QStringLiteral("Aa"));
+    if (!m_goodsKind->ReceivingRoomColumn.isEmpty()) {
+        // The two rooms at the left, date and number at the right.
+        ComPtr<IElement> receiving = query<IElement>(StoreRoom(m_goodsKind->ReceivingRoomColumn));
+        QRectF left(area.left(), y, area.width(), h + 1), right = left;
+        paper->DrawText(Format(QStringLiteral("仓位:%s->%s"), {caption(room.get()), caption(receiving.get())}), left, 0);
+        paper->DrawTextInRect(Format(QStringLiteral("日期:%0:s 单号:%1:s"), {DateToStr(GetVrDate()), GetSN()}), right,
+                              DT_RIGHT);
+        y += h + 2;
+        return;
+    }
+    paper->DrawTabbedLine(QRectF(area.left(), y, area.width(), h + 1),
+                          {kind.CounterpartLabel, counterpart ? counterpart->GetOrganName() : QString(),
+                           QStringLiteral("电话:"), counterpart ? counterpart->GetOrganPhone() : QString(),
+                           QStringLiteral("单号:"), GetSN()},
+                          {4, 2, 0x1000004, 2, 0x2000004, 2});
+    y += h + 4;
+    paper->DrawTabbedLine(QRectF(area.left(), y, area.width(), h + 1),
+                          {kind.KindLabel, movement, QStringLiteral("经办人:"), Text("EmployeeName"),
+                           QStringLiteral("仓库:"), caption(room.get()), QStringLiteral("日期:"), DateToStr(GetVrDate())},
+                          {4, 2, 0x8000004, 2, 0x4000004, 2, 0x200004, 2});
+    y += h + 2;
+}
+
 int TGoodsVoucher::PrintTo(IPrinter* dest)
 {
     if (!dest) return 1;
@@ -279,17 +314,6 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
     ComPtr<IInterfaceList> items = table ? table->GetItems() : nullptr;
     const int lineCount = items ? items->Count() : 0;
 
-    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-    ComPtr<IOrganElement> counterpart;
-    ComPtr<IElement> room;
-    if (book && !m_goodsKind->OrganColumn.isEmpty() && !ColumnGuid(Field(m_goodsKind->OrganColumn)).isNull())
-        counterpart = book->GetOrgan(ColumnGuid(Field(m_goodsKind->OrganColumn)), m_goodsKind->OrganType);
-    room = query<IElement>(StoreRoom(m_goodsKind->StoreRoomColumn));
-    QString movement;
-    if (HasField(QStringLiteral("CatalogIID"))) GetCatalogName(Guid("CatalogIID"), movement);
-    const bool twoRooms = !m_goodsKind->ReceivingRoomColumn.isEmpty();
-    ComPtr<IElement> receiving = query<IElement>(StoreRoom(m_goodsKind->ReceivingRoomColumn));
-    auto caption = [](IElement* e) { return e ? e->GetCaption() : QString(); };
     const bool foot = options.bPrintFoot && m_book;
     const bool compact = foot && kind.HasCompactFoot && options.bCompactPageFoot;
     int footHeight = 0;
@@ -309,28 +333,7 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
         paper->DrawStyledText(title, titleRect, DT_CENTER, 1);
         y += 10;
         paper->SetTextStyle(2);
-        const double h = paper->TextHeightMM(QStringLiteral("Aa"));
-        if (twoRooms) {
-            // The two rooms at the left, date and number at the right.
-            QRectF left(area.left(), y, area.width(), h + 1), right = left;
-            paper->DrawText(Format(QStringLiteral("仓位:%s->%s"), {caption(room.get()), caption(receiving.get())}), left, 0);
-            paper->DrawTextInRect(Format(QStringLiteral("日期:%0:s 单号:%1:s"), {DateToStr(GetVrDate()), GetSN()}), right,
-                                  DT_RIGHT);
-            y += h + 2;
-        } else {
-        paper->DrawTabbedLine(QRectF(area.left(), y, area.width(), h + 1),
-                              {kind.CounterpartLabel, counterpart ? counterpart->GetOrganName() : QString(),
-                               QStringLiteral("电话:"), counterpart ? counterpart->GetOrganPhone() : QString(),
-                               QStringLiteral("单号:"), GetSN()},
-                              {4, 2, 0x1000004, 2, 0x2000004, 2});
-        y += h + 4;
-        paper->DrawTabbedLine(QRectF(area.left(), y, area.width(), h + 1),
-                              {kind.KindLabel, movement, QStringLiteral("经办人:"), Text("EmployeeName"),
-                               QStringLiteral("仓库:"), room ? room->GetCaption() : QString(), QStringLiteral("日期:"),
-                               DateToStr(GetVrDate())},
-                              {4, 2, 0x8000004, 2, 0x4000004, 2, 0x200004, 2});
-        y += h + 2;
-        }
+        PrintHeader(paper.get(), area, y);
         // The foot is drawn in the lines' text style.
         if (foot) footHeight = m_book->GetPageFootHeight(paper.get());
 
@@ -376,7 +379,7 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
                 centred(Format(QStringLiteral("%0:s") + QStringLiteral("本单折扣%1:d%%  ") + QStringLiteral("优惠金额%2:s  ") +
                                    QStringLiteral("折后金额%3:s"),
                                {QString(), int(std::lround(rate.toDouble() * 100)),
-                                moneyText(Money("WareAmountbeforeDiscount") - amount), moneyText(amount)}),
+                                moneyText(LinesBeforeDiscount() - amount), moneyText(amount)}),
                         3);
             if (discounted || totals)
                 centred(Format(QStringLiteral("合计(金额大写):%s  合计(金额小写):%s元  "),
@@ -469,9 +472,44 @@ QString TGoodsVoucher::GetHtml()
 
 // --- the spreadsheet export --------------------------------------------------------------
 
-HRESULT TGoodsVoucher::SaveAsExcelXml()
+QStringList TGoodsVoucher::ExportHeadRows()
 {
     const TGoodsPrintKind& kind = printKindOf(m_goodsKind);
+    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+    ComPtr<IOrganElement> counterpart;
+    const TGUID organ = m_goodsKind->OrganColumn.isEmpty() ? TGUID() : ColumnGuid(Field(m_goodsKind->OrganColumn));
+    if (book && !organ.isNull()) counterpart = book->GetOrgan(organ, m_goodsKind->OrganType);
+    ComPtr<IElement> room = query<IElement>(StoreRoom(m_goodsKind->StoreRoomColumn));
+    QString movement;
+    if (HasField(QStringLiteral("CatalogIID"))) GetCatalogName(Guid("CatalogIID"), movement);
+    auto caption = [](IElement* e) { return e ? e->GetCaption() : QString(); };
+    const QString date = DateToStr(GetVrDate());
+    if (!m_goodsKind->ReceivingRoomColumn.isEmpty()) {
+        ComPtr<IElement> receiving = query<IElement>(StoreRoom(m_goodsKind->ReceivingRoomColumn));
+        return {ExportRow({{4, QStringLiteral("调出库房:")}, {2, caption(room.get())}, {2, {}}, {2, {}},
+                           {4, QStringLiteral("单号:")}, {2, GetSN()}}),
+                ExportRow({{4, QStringLiteral("调入库房:")}, {2, caption(receiving.get())}, {2, {}}, {2, {}},
+                           {4, QStringLiteral("日期:")}, {2, date}}),
+                ExportRow({{4, {}}, {2, {}}, {2, {}}, {2, {}}, {4, QStringLiteral("经办人:")}, {2, Text("EmployeeName")}})};
+    }
+    return {ExportRow({{4, kind.ExportCounterpartLabel}, {2, counterpart ? counterpart->GetOrganName() : QString()},
+                       {2, counterpart ? counterpart->GetOrganPhone() : QString()}, {2, {}}, {4, QStringLiteral("单号:")},
+                       {2, GetSN()}}),
+            ExportRow({{4, QStringLiteral("库房:")}, {2, caption(room.get())}, {2, {}}, {2, {}}, {4, QStringLiteral("日期:")},
+                       {2, date}}),
+            ExportRow({{4, kind.ExportKindLabel}, {2, movement}, {2, {}}, {2, {}}, {4, QStringLiteral("经办人:")},
+                       {2, Text("EmployeeName")}})};
+}
+
+QString TGoodsVoucher::ExportRow(const QList<std::pair<int, QString>>& cells)
+{
+    QStringList made;
+    for (const auto& [style, text] : cells) made << TExcelXML::MakeCell(style, text, 0);
+    return TExcelXML::MakeRow(made);
+}
+
+HRESULT TGoodsVoucher::SaveAsExcelXml()
+{
     ComPtr<ICellSet> table = query<ICellSet>(GetWareSet());
     ComPtr<IInterfaceList> items = table ? table->GetItems() : nullptr;
     const int lineCount = items ? items->Count() : 0;
@@ -492,15 +530,6 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
     const QString file = folder.absoluteFilePath(SafeExportFileName(nameEdit->text()));
     if (QFileInfo(file).absolutePath() != folder.absolutePath()) return E_FAIL;
 
-    ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-    ComPtr<IOrganElement> counterpart;
-    ComPtr<IElement> room;
-    const TGUID organ = m_goodsKind->OrganColumn.isEmpty() ? TGUID() : ColumnGuid(Field(m_goodsKind->OrganColumn));
-    if (book && !organ.isNull()) counterpart = book->GetOrgan(organ, m_goodsKind->OrganType);
-    room = query<IElement>(StoreRoom(m_goodsKind->StoreRoomColumn));
-    ComPtr<IElement> receiving = query<IElement>(StoreRoom(m_goodsKind->ReceivingRoomColumn));
-    QString movement;
-    if (HasField(QStringLiteral("CatalogIID"))) GetCatalogName(Guid("CatalogIID"), movement);
     ComPtr<IColumnsAble> columns = query<IColumnsAble>(table);
     const int n = columns ? columns->GetVisibleCount() : 6;
     auto label = [](const QString& text) { return TExcelXML::MakeCell(4, text, 0); };
@@ -512,33 +541,8 @@ HRESULT TGoodsVoucher::SaveAsExcelXml()
         const QString title = TExcelXML::MakeRow({TExcelXML::MakeCell(1, GetTypeCaption(), std::max(n - 1, 0))});
         const QString foot = TExcelXML::MakeRow({TExcelXML::MakeCell(2, QString(), std::max(n - 4, 0)),
                                                  label(QStringLiteral("制单:")), value(GetMakerName())});
-        auto caption = [](IElement* e) { return e ? e->GetCaption() : QString(); };
-        const QStringList twoRoomRows = {
-            title,
-            TExcelXML::MakeRow({label(QStringLiteral("调出库房:")), value(caption(room.get())), value(QString()),
-                                value(QString()), label(QStringLiteral("单号:")), value(GetSN())}),
-            TExcelXML::MakeRow({label(QStringLiteral("调入库房:")), value(caption(receiving.get())), value(QString()),
-                                value(QString()), label(QStringLiteral("日期:")), value(DateToStr(GetVrDate()))}),
-            TExcelXML::MakeRow({label(QString()), value(QString()), value(QString()), value(QString()),
-                                label(QStringLiteral("经办人:")), value(Text("EmployeeName"))}),
-            lineRows,
-            TExcelXML::MakeRow({value(QString())}),
-            foot,
-        };
-        const QStringList oneRoomRows = {
-            title,
-            TExcelXML::MakeRow({label(kind.ExportCounterpartLabel), value(counterpart ? counterpart->GetOrganName() : QString()),
-                                value(counterpart ? counterpart->GetOrganPhone() : QString()), value(QString()),
-                                label(QStringLiteral("单号:")), value(GetSN())}),
-            TExcelXML::MakeRow({label(QStringLiteral("库房:")), value(room ? room->GetCaption() : QString()), value(QString()),
-                                value(QString()), label(QStringLiteral("日期:")), value(DateToStr(GetVrDate()))}),
-            TExcelXML::MakeRow({label(kind.ExportKindLabel), value(movement), value(QString()), value(QString()),
-                                label(QStringLiteral("经办人:")), value(Text("EmployeeName"))}),
-            lineRows,
-            TExcelXML::MakeRow({value(QString())}),
-            foot,
-        };
-        const QStringList& rows = m_goodsKind->ReceivingRoomColumn.isEmpty() ? oneRoomRows : twoRoomRows;
+        QStringList rows{title};
+        rows << ExportHeadRows() << lineRows << TExcelXML::MakeRow({value(QString())}) << foot;
         TExcelXML::SaveToFile(file, TExcelXML::MakeWorksheet(QStringLiteral("Sheet1"), TExcelXML::MakeTable(rows)),
                               progress.get());
     } catch (const Exception& e) {

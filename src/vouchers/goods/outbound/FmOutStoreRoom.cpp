@@ -23,6 +23,7 @@ TGoodsFormKind makeOutStoreRoomFormKind()
     k.Voucher = OutStoreRoomKind();
     k.ObjectName = QStringLiteral("FmOutStoreRoom");
     k.Caption = QStringLiteral("配件出库单");
+    k.Heading = QStringLiteral("配件出库单");
     k.ContinueText = QStringLiteral("保存后,继续新增出库单");
     k.NumberButtonName = QStringLiteral("lSn");
     k.DraftBoxName = QStringLiteral("EIsDraft");
@@ -69,13 +70,6 @@ TFmOutStoreRoom::TFmOutStoreRoom(ISqlAccountBookElement* book, QWidget* parent)
     : TFmGoodsVoucher(outStoreRoomFormKind(), book, parent), ECustElement(OrganEdit), LOrganElement(OrganButton), lSn(Lsn),
       EIsDraft(EisDraft)
 {
-    auto* heading = new QLabel(QStringLiteral("配件出库单"), this);
-    heading->setObjectName(QStringLiteral("lbl1"));
-    QFont f = heading->font();
-    f.setPointSize(f.pointSize() + 4);
-    f.setBold(true);
-    heading->setFont(f);
-    Body()->insertWidget(0, heading, 0, Qt::AlignHCenter);
     // The stock of the line's ware in the store room chosen now, at its
     // quantity cell; x and y are the set's column and row, from 0.
     DrawGrid1->OnCalcCellHintEvent = [this](int x, int y, IRowSet* set, QString& hint) {

@@ -16,6 +16,8 @@ TGoodsFormKind makeMoveWareFormKind()
     k.Voucher = MoveWareKind();
     k.ObjectName = QStringLiteral("FmMoveWare");
     k.Caption = QStringLiteral("配件调拨单");
+    k.Heading = QStringLiteral("配件调拨单");
+    k.HeadingName = QStringLiteral("Label2");
     k.ContinueText = QStringLiteral("保存后,继续新增调拨单");
     k.NumberButtonName = QStringLiteral("lSn");
     k.DateLabel = QStringLiteral("调拨日期");
@@ -45,13 +47,6 @@ const TGoodsFormKind* moveWareFormKind()
 TFmMoveWare::TFmMoveWare(ISqlAccountBookElement* book, QWidget* parent)
     : TFmGoodsVoucher(moveWareFormKind(), book, parent), EFromstoreRoom(EStoreRoomElement), ETostoreRoom(EToStoreRoom)
 {
-    auto* heading = new QLabel(QStringLiteral("配件调拨单"), this);
-    heading->setObjectName(QStringLiteral("Label2"));
-    QFont f = heading->font();
-    f.setPointSize(f.pointSize() + 4);
-    f.setBold(true);
-    heading->setFont(f);
-    Body()->insertWidget(0, heading, 0, Qt::AlignHCenter);
 }
 
 bool TFmMoveWare::linePrice(IWareElement* ware, Currency& price)

@@ -267,32 +267,15 @@ int TSRVAgreementElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& ki
     return r;
 }
 
-QString TSRVAgreementElement::linkSQL(TGoodsVoucher& out, const TGUID& reply, const TGUID& flow)
+QString TSRVAgreementElement::linkSQL(TGoodsVoucher& out)
 {
     ComPtr<ISqlDataConn> c = GetConnection();
     ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
-    ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
     if (!c) return {};
-    const QString link = FormatElementLink(out.GetSN(), kOutStoreRoomKindIIDForSettlement, out.GetID());
-    const QString info = Format(QStringLiteral("生成出库单 %s"), {link});
-    const QString userIID = c->GuidToSQL(userID ? userID->GetID() : TGUID());
-    const QString replySQL = c->InsertSQL(
-        QStringLiteral("LVReplyLog"),
-        QStringLiteral("IID,VIID,VTypeIID,UserName,UserIID,HandlingStatus,Title,InfoTxt,InfoHtml,Comments").split(','),
-        {c->GuidToSQL(reply), c->GuidToSQL(GetID()), c->GuidToSQL(kSRVAgreementKindIID),
-         c->StrToSQL(user ? user->GetDisplayName() : QString()), userIID, QStringLiteral("2"),
-         c->StrToSQL(QStringLiteral("生成出库单")), c->StrToSQL(QStringLiteral("生成出库单")), c->StrToSQL(info),
-         c->StrToSQL(info)});
-    const QString flowSQL = c->InsertSQL(
-        QStringLiteral("RWorkFlowLog"),
-        QStringLiteral("IID,UserName,UserIID,Title,VSourceSN,VSourceIID,VSourceTypeIID,VDestSN,VDestIID,VDestTypeIID,"
-                       "VReplyLogIID")
-            .split(','),
-        {c->GuidToSQL(flow), c->StrToSQL(user ? user->GetAccountName() : QString()), userIID,
-         c->StrToSQL(QStringLiteral("生成单据")), c->StrToSQL(GetSN()), c->GuidToSQL(GetID()),
-         c->GuidToSQL(kSRVAgreementKindIID), c->StrToSQL(out.GetSN()), c->GuidToSQL(out.GetID()),
-         c->GuidToSQL(kOutStoreRoomKindIIDForSettlement), c->GuidToSQL(reply)});
-    return JoinSQL({replySQL, flowSQL});
+    const TVoucherFlowEnd target{out.GetID(), kOutStoreRoomKindIIDForSettlement, out.GetSN()};
+    const QString info = Format(QStringLiteral("生成出库单 %s"), {GeneratedVoucherLink(target)});
+    return GeneratedVoucherLogSQL(c.get(), user.get(), {GetID(), kSRVAgreementKindIID, GetSN()}, target,
+                                  {QStringLiteral("生成出库单"), QStringLiteral("生成出库单"), info, info});
 }
 
 int TSRVAgreementElement::GenerateOutStoreRoom(const TEditRun& edit)
@@ -317,29 +300,11 @@ int TSRVAgreementElement::GenerateOutStoreRoom(const TEditRun& edit)
     ComPtr<IAccountElement> user = m_book->GetCurrentUser();
     out->SetField(QStringLiteral("EmployeeName"), user ? user->GetDisplayName() : QString());
 
-    const TGUID reply = TGUID::create(), flow = TGUID::create();
     ComPtr<TSRVAgreementElement> self(this);
-    out->SetInsertTail([self, reply, flow](TGoodsVoucher& v) { return self->linkSQL(v, reply, flow); });
-    int result;
-    if (edit) {
-        result = edit(*out);
-    } else {
-        ComPtr<IEditable> editable = out->GetEditable();
-        if (!editable) {
-            out->SetInsertTail({});
-            return E_FAIL;
-        }
-        result = editable->Edit();
-    }
-    out->SetInsertTail({});
-    if (result != 0) {
-        out->SetAccountBook(nullptr);
-        return result;
-    }
-    m_generated = out;
-    if (ComPtr<IViewWindow> window = query<IViewWindow>(m_book->GetBookWindow()))
-        if (ComPtr<IRoute> history = window->GetHistory()) history->Add(static_cast<IVoucherElement*>(out.get()));
-    return 0;
+    const int result = SaveGeneratedVoucher(
+        *out, [self](TGoodsVoucher& v) { return self->linkSQL(v); }, edit, TGeneratedForm::Edit);
+    if (result == 0) m_generated = out;
+    return result;
 }
 
 int GenerateSettlementFromSeed(ISqlAccountBookElement* book, const TSettlementSeed& seed,
@@ -363,20 +328,9 @@ int GenerateSettlementFromSeed(ISqlAccountBookElement* book, const TSettlementSe
     // first one, and carries the dispatch's rows.
     s->SetID(TGUID::create());
     const auto log = seed.SourceLogSQL;
-    if (log) s->SetInsertTail([log](TGoodsVoucher& v) { return log(v.GetID(), v.GetSN()); });
-    int result = E_FAIL;
-    if (edit) {
-        result = edit(*s);
-    } else if (ComPtr<IEditable> editable = s->GetEditable()) {
-        result = editable->Edit();
-    }
-    s->SetInsertTail({});
-    if (result == 0)
-        if (ComPtr<IViewWindow> window = query<IViewWindow>(book->GetBookWindow()))
-            if (ComPtr<IRoute> history = window->GetHistory()) history->Add(static_cast<IVoucherElement*>(s.get()));
-    // A settlement that was not saved leaves the book.
-    if (result != 0) s->SetAccountBook(nullptr);
-    return result;
+    std::function<QString(TGoodsVoucher&)> logs;
+    if (log) logs = [log](TGoodsVoucher& v) { return log(v.GetID(), v.GetSN()); };
+    return SaveGeneratedVoucher(*s, std::move(logs), edit, TGeneratedForm::Edit);
 }
 
 // --- settlements of one host -------------------------------------------------------------------

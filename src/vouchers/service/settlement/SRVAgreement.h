@@ -97,7 +97,7 @@ public:
     static int FontPoints(int index);
 
 private:
-    QString linkSQL(TGoodsVoucher& outbound, const TGUID& reply, const TGUID& flow);
+    QString linkSQL(TGoodsVoucher& outbound);
 
     ComPtr<ICustElement> m_cust;
     ComPtr<TGoodsVoucher> m_generated;
