@@ -131,7 +131,10 @@ public:
     QString GetDescription() override { return {}; }
     QString GetTypeCaption() override { return {}; }
     QString GetModelName() override { return GetCaption(); }
+    QString GetProductName() override { return {}; }
     QStringList GetEngineModelList() override { return {}; }
+    Currency GetStandPrice() override { return {}; }
+    QString GetDisposeList() override { return {}; }
 
 private:
     TGUID m_id = TGUID::create();
