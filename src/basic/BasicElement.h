@@ -17,6 +17,11 @@ TBaseListColumn ComputedColumn(const QString& caption, bool shown, quint32 flags
 // A text column of the kind's select list, cut to width characters (0: not cut).
 TBaseColumn TextColumn(const char* name, int width = 50);
 
+// The folders the record is filed in, root first, their captions joined by
+// "\"; empty for a record at the top of its tree or whose folder cannot be
+// read. The folders come from the book's folder cache.
+QString RecordFolderPath(TDBBaseElement* record);
+
 // Whether the current user of book may edit the kind's records (element:
 // the guarded list or folder); else the no-right message naming the
 // operation.
@@ -96,6 +101,11 @@ public:
     Variant GetColumnValue(int column) override;
     int GetColumnOption(int column) override;
     quint32 GetColumnFlags(int column) override;
+
+    // Another row of the kind's table holds the value in the column; true
+    // also when the test could not run, so a value is never taken twice
+    // unseen.
+    bool IsValueUsed(const QString& column, const QString& value);
 
     // The user's order (Frequency), written at once and kept in the record
     // when the kind reads it; the connection's result.

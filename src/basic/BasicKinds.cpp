@@ -8,6 +8,7 @@
 #include "basic/linkman/LinkManElement.h"
 #include "basic/host/HostElement.h"
 #include "basic/host/HostModel.h"
+#include "basic/production/ProductionManager.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "basic/ware/WareFolder.h"
@@ -88,7 +89,9 @@ void RegisterBasicKinds()
     RegisterZelvoElementClass(QStringLiteral("THostElement"), make<THostElement>);
     RegisterZelvoElementClass(QStringLiteral("TModelElement"), make<TModelElement>);
     RegisterZelvoElementClass(QStringLiteral("TAdvModelElement"), make<TAdvModelElement>);
-    RegisterZelvoElementClass(QStringLiteral("TModelManager"), [](const TGUID&) {
-        return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllModel));
+    RegisterZelvoElementClass(QStringLiteral("TModelFolder"), make<TModelFolder>);
+    RegisterZelvoElementClass(QStringLiteral("TModelManager"), [](const TGUID&) { return make<TModelManager>(TGUID()); });
+    RegisterZelvoElementClass(QStringLiteral("TProductionManager"), [](const TGUID&) {
+        return ComPtr<IInterface>(static_cast<ISimpleFolder*>(new TProductionManager));
     });
 }

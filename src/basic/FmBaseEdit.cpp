@@ -57,7 +57,8 @@ TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QW
     buttons->addWidget(BtOK);
     buttons->addWidget(BtCancel);
     outer->addLayout(buttons);
-    connect(cbContinue, &QCheckBox::toggled, BOption, &QWidget::setVisible);
+    // ">>" opens the hold options; a kind without them shows no button.
+    connect(cbContinue, &QCheckBox::toggled, BOption, [this](bool on) { BOption->setVisible(on && m_hold); });
     connect(BOption, &QPushButton::clicked, this, &TFmBaseEdit::showHoldMenu);
     connect(BtOK, &QPushButton::clicked, this, &TFmBaseEdit::tryAccept);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -88,9 +89,12 @@ QPlainTextEdit* TFmBaseEdit::newMemo(const char* name)
 
 bool TFmBaseEdit::refuseEmpty(QWidget* box, const QString& label)
 {
-    if (IProgram* program = Program())
-        program->MessageBox(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"), {label}),
-                            windowTitle(), MB_ICONWARNING);
+    return refuseInBox(box, Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"), {label}));
+}
+
+bool TFmBaseEdit::refuseInBox(QWidget* box, const QString& text)
+{
+    if (IProgram* program = Program()) program->MessageBox(text, windowTitle(), MB_ICONWARNING);
     box->setFocus();
     return false;
 }
@@ -184,7 +188,7 @@ int TFmBaseEdit::runModal(bool newRecord)
 {
     cbContinue->setVisible(newRecord);
     if (!newRecord) cbContinue->setChecked(false);
-    BOption->setVisible(newRecord && cbContinue->isChecked());
+    BOption->setVisible(newRecord && cbContinue->isChecked() && m_hold);
     if (exec() != QDialog::Accepted) return 0;
     return kEditUISaved | (newRecord && cbContinue->isChecked() ? kEditUIGoOn : 0);
 }

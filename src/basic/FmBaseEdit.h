@@ -69,6 +69,9 @@ protected:
     // The refusal of an empty required box: a warning box with the label,
     // the focus on the box. Always false.
     bool refuseEmpty(QWidget* box, const QString& label);
+    // A refusal told in a warning box with the dialog's caption, the focus
+    // on the box. Always false.
+    bool refuseInBox(QWidget* box, const QString& text);
     // A refusal told in a balloon at the box, the focus on the box. Always
     // false.
     bool refuseAt(QWidget* box, const QString& title, const QString& text);

@@ -84,9 +84,14 @@ struct IAccountHeadingElement : IElement {
 };
 struct IModelElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E409}");
+    virtual QString GetProductName() = 0;
     virtual QString GetModelName() = 0;
     // The engine models the host model comes with, one per line.
     virtual QStringList GetEngineModelList() = 0;
+    // The reference price.
+    virtual Currency GetStandPrice() = 0;
+    // The optional configurations, one per line (CR LF).
+    virtual QString GetDisposeList() = 0;
 };
 struct ILinkManElement : IElement {
     ZELVO_INTERFACE(IElement, "{4C1D0F6E-3B8A-4E52-9A61-7D20B5C3E40A}");

@@ -5,6 +5,7 @@
 #include "ZelvoKinds.h"
 #include "basic/host/HostElement.h"
 #include "basic/host/HostModel.h"
+#include "data/opclass/PathFolderOP.h"
 #include "interfaces/DataInterfaces.h"
 #include "product/ProductBookFixture.h"
 
@@ -22,9 +23,10 @@ protected:
     TGUID addModel(const QString& name, const QString& engines)
     {
         const TGUID id = TGUID::create();
-        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) "
-                                                      "values (%s,%s,'挖掘机',%s)"),
-                                       {conn->GuidToSQL(id), conn->StrToSQL(name), conn->StrToSQL(engines)})),
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,PathIID,ModelName,ProductName,EngineModelList) "
+                                                      "values (%s,%s,%s,'挖掘机',%s)"),
+                                       {conn->GuidToSQL(id), conn->GuidToSQL(kModelKindIID), conn->StrToSQL(name),
+                                        conn->StrToSQL(engines)})),
                   S_OK);
         return id;
     }
@@ -147,7 +149,9 @@ TEST_P(Hosts, NoSettlementsNoCardsAnswerEmpty)
 TEST_P(Hosts, ModelsAreListedAndResolvedThroughTheBook)
 {
     const TGUID model = addModel(QStringLiteral("PC200"), QString());
-    ComPtr<ICollection> all = query<ICollection>(book->ResolvePath(kModelKindIID.toString()));
+    auto* manager = dynamic_cast<TModelManager*>(query<IModelFolder>(book->ResolvePath(kModelKindIID.toString())).get());
+    ASSERT_TRUE(manager);
+    ComPtr<ICollection> all = query<ICollection>(manager->SqlPathFolderOp()->GetDocuments());
     ASSERT_TRUE(all);
     ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(all);
     ASSERT_TRUE(sync);

@@ -15,6 +15,7 @@
 #include "app/CtrBalloon.h"
 #include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
+#include "basic/RecordTestSupport.h"
 #include "basic/cust/CustFolder.h"
 #include "basic/provider/FmProvider.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
@@ -76,13 +77,6 @@ protected:
                                        {conn->GuidToSQL(folder)}))
             .toInt();
     }
-    static std::unique_ptr<QMimeData> dragged(const QList<IInterface*>& rows)
-    {
-        ComPtr<IInterfaceList> items = NewInterfaceList();
-        for (IInterface* r : rows) items->Add(r);
-        ComPtr<IDataObject> object = query<IDataObject>(NewSelectedRange(items.get(), nullptr));
-        return std::unique_ptr<QMimeData>(object ? object->CreateMimeData() : nullptr);
-    }
 
     ComPtr<TProviderManager> manager;
     QList<ComPtr<IProviderElement>> kept;
@@ -124,8 +118,8 @@ TEST_P(Providers, FoldersTakeProvidersAndRefuseOtherRecords)
     ASSERT_EQ(c->Save(), 0);
     ComPtr<IDropTargetContainer> target = query<IDropTargetContainer>(found);
     ASSERT_TRUE(target);
-    const std::unique_ptr<QMimeData> refused[] = {dragged({static_cast<ICustElement*>(c)}),
-                                                   dragged({static_cast<IProviderElement*>(a),
+    const std::unique_ptr<QMimeData> refused[] = {DraggedRows({static_cast<ICustElement*>(c)}),
+                                                   DraggedRows({static_cast<IProviderElement*>(a),
                                                             static_cast<ICustElement*>(c)})};
     for (const auto& data : refused) {
         ASSERT_TRUE(data);
@@ -138,7 +132,7 @@ TEST_P(Providers, FoldersTakeProvidersAndRefuseOtherRecords)
                   .toInt(),
               1);
     const std::unique_ptr<QMimeData> both =
-        dragged({static_cast<IProviderElement*>(a), static_cast<IProviderElement*>(b)});
+        DraggedRows({static_cast<IProviderElement*>(a), static_cast<IProviderElement*>(b)});
     ASSERT_EQ(target->GetDropEffect(both.get()), DROPEFFECT_MOVE);
     ASSERT_EQ(target->Drop(both.get(), DROPEFFECT_MOVE), S_OK);
     EXPECT_EQ(inFolder(fid), 2);
@@ -252,6 +246,66 @@ TEST_P(Providers, TheDialogRefusesBadInputKeepsTheRegistrationIDAndGoesOnEnterin
     EXPECT_EQ(edit.shown, 1);
     EXPECT_TRUE(reload(fresh->GetID())->FieldGuid(QStringLiteral("FactorIIDInProvider")).isNull());
     EXPECT_EQ(column(fresh->GetID(), "ProviderName").toString(), QStringLiteral("新厂"));
+}
+
+TEST_P(Providers, TheRecordsChecksRefusalsCardPathAndSearch)
+{
+    TProviderElement* a = add(QStringLiteral("<i>甲&厂</i>"));
+    ASSERT_TRUE(a);
+    // A second provider of the name is refused by the save itself.
+    ComPtr<IInterface> made = manager->NewElement();
+    auto* twin = dynamic_cast<TProviderElement*>(query<IProviderElement>(made).get());
+    ASSERT_TRUE(twin);
+    twin->SetField(QStringLiteral("ProviderName"), QStringLiteral("<i>甲&厂</i>"));
+    boxes.clear();
+    EXPECT_EQ(twin->Save(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("供货商名称 不能重复。"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from EProvider")).toInt(), 1);
+
+    // Named by an inbound voucher: not deleted, disabled instead (the row
+    // keeps its colours).
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_InStoreRoom(IID,Status,SN,Provider_IID) "
+                                                  "values (%s,0,'R1',%s)"),
+                                   {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(a->GetID())})),
+              S_OK);
+    QString reason;
+    EXPECT_FALSE(a->CanDo(kBaseCanDelete, reason));
+    EXPECT_EQ(reason, QStringLiteral("被系统引用，建议使用禁用"));
+    boxes.clear();
+    EXPECT_EQ(a->Delete(false), 1);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("被系统引用，建议使用禁用"))) << qPrintable(boxes.last().text);
+    ComPtr<IHideAble> hide = query<IHideAble>(static_cast<IProviderElement*>(a));
+    ASSERT_TRUE(hide);
+    EXPECT_EQ(hide->Hide(), 0);
+    EXPECT_EQ(column(a->GetID(), "Status").toInt(), -1);
+    ComPtr<TProviderElement> disabled = reload(a->GetID());
+    EXPECT_EQ(disabled->GetColumnFlags(0) & 0x400, 0u);
+    ComPtr<IDisHideAble> enable = query<IDisHideAble>(static_cast<IProviderElement*>(disabled.get()));
+    ASSERT_TRUE(enable);
+    EXPECT_EQ(enable->DisHide(), 0);
+    EXPECT_EQ(column(a->GetID(), "Status").toInt(), 0);
+
+    // The card shows the name as text.
+    const QString card = reload(a->GetID())->GetPageData().toString();
+    EXPECT_FALSE(card.contains(QStringLiteral("<i>")));
+    EXPECT_TRUE(card.contains(QStringLiteral("&lt;i&gt;甲&amp;厂&lt;/i&gt;"))) << qPrintable(card);
+
+    // Filed in a sub-folder: the list's path column names both folders.
+    const TGUID local = TGUID::create(), north = TGUID::create();
+    ASSERT_EQ(conn->Execute(manager->GetNewSubFolderSQL(local, QStringLiteral("本地"))), S_OK);
+    ASSERT_EQ(conn->Execute(query<ISqlPathFolder>(manager->FindFolder(local))->GetNewSubFolderSQL(north, QStringLiteral("北区"))),
+              S_OK);
+    auto* folder = dynamic_cast<TProviderFolder*>(query<IProviderFolder>(manager->FindFolder(north)).get());
+    ASSERT_TRUE(folder);
+    ASSERT_EQ(MoveRecordsHere(folder, {ComPtr<IInterface>(static_cast<IProviderElement*>(a))}, QStringLiteral("移动")), 0);
+    EXPECT_EQ(reload(a->GetID())->GetColumnValue(9).toString(), QStringLiteral("本地\\北区"));
+
+    // Found by the pinyin initials of the name, in any folder.
+    ASSERT_TRUE(add(QStringLiteral("乙厂")));
+    EXPECT_EQ(FoundCount(static_cast<ISqlPathFolder*>(manager.get()), QStringLiteral("yc")), 1);
+    EXPECT_EQ(FoundCount(static_cast<ISqlPathFolder*>(manager.get()), QStringLiteral("j&c")), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QHelpEvent>
@@ -25,6 +26,8 @@
 
 #include "ZelvoKinds.h"
 #include "basic/cust/FmCust.h"
+#include "basic/host/FmModel.h"
+#include "controls/MoneyEdit/MoneyEdit.h"
 #include "basic/provider/FmProvider.h"
 #include "basic/ware/FmWare.h"
 #include "interfaces/Program.h"
@@ -262,6 +265,43 @@ int main(int argc, char** argv)
             if (ComPtr<IProviderElement> p = zelvo && !id.isEmpty() ? zelvo->GetProvider(StringToGUID(id)) : nullptr) {
                 window.ShowElement(p.get());
                 save(&window, out + QStringLiteral("/main-window-provider-card.png"));
+            }
+        }
+        // The host models' node, the model form over it, the saved model's
+        // card and the product catalogue.
+        if (ComPtr<IInterface> models = window.GetAccountBook()->ResolvePath(KindID(TKind::Models).toString())) {
+            window.ShowElement(models.get());
+            TMenuItemDynArray items;
+            if (ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(models))
+                menu->GetMenuItems(items, ICellView::IID, nullptr);
+            QTimer fill;
+            QObject::connect(&fill, &QTimer::timeout, [&] {
+                auto* form = qobject_cast<TFmmodel*>(QApplication::activeModalWidget());
+                if (!form || !form->isVisible()) return;
+                fill.stop();
+                form->EmodelName->setText(QStringLiteral("PC200-8"));
+                form->EProductName->setText(QStringLiteral("液压挖掘机"));
+                form->EFactory_Name->setText(QStringLiteral("小松(常州)"));
+                form->EStandPrice->SetValue(*Currency::fromString(QStringLiteral("560000")));
+                form->EEngineModelList->setPlainText(QStringLiteral("SAA6D107E-1\n6D102"));
+                QApplication::processEvents();
+                save(form, out + QStringLiteral("/model-form.png"));
+                form->BtOK->click();
+            });
+            fill.start(200);
+            for (TMenuItem& item : items)
+                if (item.Caption.startsWith(QStringLiteral("新建 主机型号")) && item.OnClick) item.OnClick(item);
+            save(&window, out + QStringLiteral("/main-window-models.png"));
+            ComPtr<ISqlDataConn> conn = window.GetAccountBook()->GetDataConn();
+            const QString id = conn->QueryValue(QStringLiteral("select IID from EModel")).toString();
+            ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(window.GetAccountBook());
+            if (ComPtr<IModelElement> m = zelvo && !id.isEmpty() ? zelvo->GetModel(StringToGUID(id)) : nullptr) {
+                window.ShowElement(m.get());
+                save(&window, out + QStringLiteral("/main-window-model-card.png"));
+            }
+            if (ComPtr<IInterface> catalogue = window.GetAccountBook()->ResolvePath(KindID(TKind::Products).toString())) {
+                window.ShowElement(catalogue.get());
+                save(&window, out + QStringLiteral("/main-window-product-catalogue.png"));
             }
         }
         // The clerk's road: goods in with three lines typed from the

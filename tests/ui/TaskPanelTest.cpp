@@ -22,6 +22,7 @@
 #include "product/GoodsInterfaces.h"
 #include "product/Navigator.h"
 #include "ui/MainWindowTestSupport.h"
+#include "ZelvoKinds.h"
 #include "ui/TaskBars/TaskBars.h"
 
 namespace TaskPanelTestFile {
@@ -131,7 +132,10 @@ public:
     QString GetDescription() override { return {}; }
     QString GetTypeCaption() override { return {}; }
     QString GetModelName() override { return GetCaption(); }
+    QString GetProductName() override { return {}; }
     QStringList GetEngineModelList() override { return {}; }
+    Currency GetStandPrice() override { return {}; }
+    QString GetDisposeList() override { return {}; }
 
 private:
     TGUID m_id = TGUID::create();
@@ -172,6 +176,9 @@ class TaskPanel : public TestBook {
 protected:
     void SetUp() override
     {
+        // As the program starts, every kind registered: what the clerk sees
+        // does not hang on which test ran first.
+        RegisterZelvoKinds();
         TestBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         useTestServerLogin(program->GetRegistryRoot());
@@ -273,10 +280,12 @@ TEST_P(TaskPanel, TheClerkSeesTheNodesOfHisTwoGroupsAndTheAlwaysShownOnes)
     tree()->FindNode(static_cast<IHrefElement*>(quotations));  // lists the loaded sections
     // Orders, money vouchers, capital accounts and contact persons are
     // registered but not the clerk's; the inbound manager shows as the merged
-    // node; the user list is not his either; the drafts folder is open to all.
+    // node; the user list is not his either; the drafts folder is open to all,
+    // and so is the product catalogue, which lists neither host models nor
+    // wares for him.
     EXPECT_EQ(nodes(), QStringList({QStringLiteral("0:我的办公室"), QStringLiteral("1:凭证管理"), QStringLiteral("2:销售管理"),
                                     QStringLiteral("3:报价"), QStringLiteral("2:进货管理"), QStringLiteral("3:配件入库单"),
-                                    QStringLiteral("1:凭证草稿")}))
+                                    QStringLiteral("1:凭证草稿"), QStringLiteral("1:基本信息"), QStringLiteral("2:产品目录")}))
         << qPrintable(nodes().join(' '));
 
     // The administrator of the same book sees every registered kind.

@@ -22,6 +22,7 @@
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "ui/LoggedInWindowTestSupport.h"
+#include "ui/WindowClicks.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
@@ -62,28 +63,10 @@ protected:
         return conn->QueryValue(Format(QStringLiteral("select Count(1) from V_InStoreRoom where SN=%s"), {conn->StrToSQL(sn)}))
             .toInt();
     }
-    // The navigator's node of that caption, clicked.
-    bool clickNode(const QString& caption)
-    {
-        // The navigator's tab, whichever tab the last run left open.
-        window->ShowTaskBar(0);
-        auto* tree = window->findChild<TFolderView*>();
-        EXPECT_TRUE(tree) << "no navigator";
-        if (!tree) return false;
-        tree->expandAll();
-        QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-        QStringList nodes;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) nodes << (*it)->text(0);
-        EXPECT_FALSE(found.isEmpty()) << qPrintable(caption) << " among " << qPrintable(nodes.join(u'|'));
-        if (found.isEmpty()) return false;
-        tree->scrollToItem(found.first());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
-        return true;
-    }
     // The navigator's node, then the link of that caption on its page.
     TCellView* openList(const QString& node, const QString& link)
     {
-        if (!clickNode(node)) return nullptr;
+        if (!ClickNavigatorNode(*window, node)) return nullptr;
         auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
         EXPECT_TRUE(html) << "the node shows no page";
         if (!html) return nullptr;
@@ -91,44 +74,6 @@ protected:
         auto* list = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
         EXPECT_TRUE(list) << "the link shows no list";
         return list ? list->LView : nullptr;
-    }
-    static int rowOf(TCellView* view, const QString& sn)
-    {
-        ComPtr<ICellSet> set = view->GetCellSet();
-        for (int r = 0; r < view->GetItemCount(); ++r)
-            for (int c = 0; c < 4; ++c) {
-                Variant v;
-                set->GetCellValue(c, r, v);
-                if (VarToStr(v) == sn) return r;
-            }
-        return -1;
-    }
-    static QPoint cellOf(TCellView* view, int row)
-    {
-        return view->visualRect(view->model()->index(row, 1)).center();
-    }
-    // The row's menu by a right click on its second cell; the item of that
-    // caption clicked, or the captions shown when there is none.
-    QStringList chooseFromRowMenu(TCellView* view, int row, const QString& caption)
-    {
-        QStringList shown;
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellOf(view, row));
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            QAction* chosen = nullptr;
-            for (QAction* a : menu->actions()) {
-                shown << a->text();
-                if (a->text() == caption) chosen = a;
-            }
-            if (chosen) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-            else menu->close();
-        });
-        const QPoint at = cellOf(view, row);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view->viewport(), &event);
-        QApplication::processEvents();
-        return shown;
     }
     void clickRefresh()
     {
@@ -158,26 +103,26 @@ TEST_P(ListRowCommands, RefreshShowsAnotherSessionsVoucherAndARowIsOpenedAndDele
     ASSERT_EQ(view->GetItemCount(), 3);
 
     // The row's menu on its cell: open, edit, delete among the filters.
-    const int second = rowOf(view, QStringLiteral("RK-0002"));
+    const int second = RowWithText(view, QStringLiteral("RK-0002"));
     ASSERT_GE(second, 0);
     boxes.answer(IDYES);
-    const QStringList shown = chooseFromRowMenu(view, second, QStringLiteral("删除(&D)"));
+    const QStringList shown = ChooseFromRowMenu(view, second, QStringLiteral("删除(&D)"));
     for (const char* item : {"打开(&O)", "编辑(&E)", "删除(&D)", "按选定内容筛选(&S)"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(item))) << item << " in " << qPrintable(shown.join(u'|'));
     EXPECT_EQ(inBook(QStringLiteral("RK-0002")), 0);
     EXPECT_EQ(view->GetItemCount(), 2);
 
     // The Delete key deletes the focused row, after the question.
-    const int third = rowOf(view, QStringLiteral("RK-0003"));
+    const int third = RowWithText(view, QStringLiteral("RK-0003"));
     ASSERT_GE(third, 0);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellOf(view, third));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCell(view, third));
     boxes.answer(IDYES);
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(inBook(QStringLiteral("RK-0003")), 0);
     EXPECT_EQ(view->GetItemCount(), 1);
 
     // 打开(&O) shows the voucher itself.
-    chooseFromRowMenu(view, 0, QStringLiteral("打开(&O)"));
+    ChooseFromRowMenu(view, 0, QStringLiteral("打开(&O)"));
     ComPtr<IVoucherElement> shownVoucher = query<IVoucherElement>(w.GetHistory()->GetCurrent());
     ASSERT_TRUE(shownVoucher);
     EXPECT_EQ(query<IElement>(shownVoucher)->GetCaption().contains(QStringLiteral("RK-0001")), true)
@@ -199,7 +144,7 @@ TEST_P(ListRowCommands, AProviderSavedElsewhereIsRefreshedIntoItsListAndDisabled
     };
     provider(QStringLiteral("东风配件"));
     open(Admin());
-    ASSERT_TRUE(clickNode(QStringLiteral("供货商")));
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("供货商")));
     auto* page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
     ASSERT_TRUE(page);
     TCellView* view = page->LView;
@@ -208,10 +153,10 @@ TEST_P(ListRowCommands, AProviderSavedElsewhereIsRefreshedIntoItsListAndDisabled
     provider(QStringLiteral("长城配件厂"));
     clickRefresh();
     ASSERT_EQ(view->GetItemCount(), 2);
-    const int row = rowOf(view, QStringLiteral("长城配件厂"));
+    const int row = RowWithText(view, QStringLiteral("长城配件厂"));
     ASSERT_GE(row, 0);
     boxes.answer(IDYES);
-    const QStringList shown = chooseFromRowMenu(view, row, QStringLiteral("禁用(&S)"));
+    const QStringList shown = ChooseFromRowMenu(view, row, QStringLiteral("禁用(&S)"));
     for (const char* item : {"打开(&O)", "编辑(&E)", "删除(&D)", "禁用(&S)"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(item))) << item << " in " << qPrintable(shown.join(u'|'));
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Status from EProvider where ProviderName='长城配件厂'")).toInt(), -1);
@@ -225,7 +170,7 @@ TEST_P(ListRowCommands, AClerkWithoutTheEditRightIsRefusedByTheRowsKey)
     TCellView* view = openList(QStringLiteral("配件入库单"), QStringLiteral("所有配件入库草稿"));
     ASSERT_TRUE(view);
     ASSERT_EQ(view->GetItemCount(), 1);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellOf(view, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCell(view, 0));
     // F2 is the row's edit: refused aloud, no form, the draft as it was.
     bool formShown = false;
     QTimer watch;

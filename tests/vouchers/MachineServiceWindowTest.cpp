@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include "ZelvoKinds.h"
+#include "interfaces/KindCatalogue.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustElement.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
@@ -119,9 +120,9 @@ TEST_F(MachineServiceWindow, TakenInDispatchedPrintedSettledAndFoundByItsNumber)
                                                   "values (%s,%s,0,'宏达工程',1,'刘经理','0571-8')"),
                                    {g(custID), g(kCustKindIID)})),
               S_OK);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) "
-                                                  "values (%s,'PC200','挖掘机','6BT')"),
-                                   {g(modelID)})),
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,PathIID,ModelName,ProductName,EngineModelList) "
+                                                  "values (%s,%s,'PC200','挖掘机','6BT')"),
+                                   {g(modelID), g(KindID(TKind::Models))})),
               S_OK);
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName,OutPrice) "
                                                   "values (%s,'F-7','','滤芯',12)"),

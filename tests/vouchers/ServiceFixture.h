@@ -5,6 +5,7 @@
 // their entry forms leave them.
 
 #include "ZelvoKinds.h"
+#include "interfaces/KindCatalogue.h"
 #include "basic/host/HostElement.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "product/ProductBookFixture.h"
@@ -19,9 +20,9 @@ protected:
         ProductBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         model = TGUID::create();
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) "
-                                                      "values (%s,'PC200','挖掘机','6BT')"),
-                                       {conn->GuidToSQL(model)})),
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,PathIID,ModelName,ProductName,EngineModelList) "
+                                                      "values (%s,%s,'PC200','挖掘机','6BT')"),
+                                       {conn->GuidToSQL(model), conn->GuidToSQL(KindID(TKind::Models))})),
                   S_OK);
         cust = TGUID::create();
         ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,SerialCode,CustName,Phone) values "

@@ -22,6 +22,7 @@
 
 #include "app/CtrBalloon.h"
 #include "ZelvoKinds.h"
+#include "interfaces/KindCatalogue.h"
 #include "basic/DialogScript.h"
 #include "basic/cust/CustElement.h"
 #include "controls/CellView/CellView.h"
@@ -92,9 +93,9 @@ protected:
                                                       "(%s,%s,0,%s,'0571-8')"),
                                        {conn->GuidToSQL(custID), conn->GuidToSQL(kCustKindIID), conn->StrToSQL(custName)})),
                   S_OK);
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,ModelName,ProductName,EngineModelList) "
-                                                      "values (%s,'PC200','挖掘机','6BT')"),
-                                       {conn->GuidToSQL(modelID)})),
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,PathIID,ModelName,ProductName,EngineModelList) "
+                                                      "values (%s,%s,'PC200','挖掘机','6BT')"),
+                                       {conn->GuidToSQL(modelID), conn->GuidToSQL(KindID(TKind::Models))})),
                   S_OK);
         zelvo = query<IZelvoAccountBookElement>(book);
         cust = zelvo->GetCust(custID);

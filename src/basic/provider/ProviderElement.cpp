@@ -24,7 +24,11 @@ TBaseElementKind makeProviderKind()
     k.TypeIID = TGUID::literal("{84AE6311-2F28-4CC2-95DD-7D0E41307673}");
     k.AuthorityIID = kProviderKindIID;
     k.Columns = RecordColumns();
-    k.Columns << providerText("SerialCode") << providerText("ProviderName") << providerText("Spokesman_Name") << providerText("Address")
+    // A name is held by one provider: the save checks it in its transaction.
+    TBaseColumn name = providerText("ProviderName");
+    name.Caption = QStringLiteral("供货商名称");
+    name.Unique = true;
+    k.Columns << providerText("SerialCode") << name << providerText("Spokesman_Name") << providerText("Address")
               << providerText("Phone") << providerText("ZIP") << providerText("Fax") << providerText("Email") << providerText("TaxCode")
               << providerText("Bankofdeposit") << providerText("Acount")
               << TBaseColumn{.Name = QStringLiteral("PayAble"), .Type = TBaseColumnType::Money} << providerText("AccountServerURL")
@@ -40,10 +44,8 @@ TBaseElementKind makeProviderKind()
 
     TBaseListColumn payable = ListColumn(QStringLiteral("期初应付"), QStringLiteral("PayAble"), false);
     payable.Flags = 0x24000000;
-    TBaseListColumn path;
-    path.Caption = QStringLiteral("路径");
-    path.Shown = false;
-    path.Value = [](TDBBaseElement*) { return Variant(QString()); };
+    TBaseListColumn path = ComputedColumn(QStringLiteral("路径"), false, 0x10000000,
+                                          [](TDBBaseElement* r) { return Variant(RecordFolderPath(r)); });
     k.ListColumns = {ListColumn(QStringLiteral("供货商名称"), QStringLiteral("ProviderName")),
                      ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
                      ListColumn(QStringLiteral("联系人"), QStringLiteral("Spokesman_Name")),
@@ -107,16 +109,7 @@ void TProviderElement::PrepareNew(quint32 holdMask)
     }
 }
 
-bool TProviderElement::IsNameUsed(const QString& name)
-{
-    ComPtr<ISqlDataConn> conn = GetConnection();
-    Variant n;
-    const HRESULT r = conn->TryQueryValue(
-        Format(QStringLiteral("Select Count(1) From EProvider Where ProviderName=%0:s  and IID<>%1:s;"),
-               {conn->StrToSQL(name), conn->GuidToSQL(GetID())}),
-        n);
-    return r != S_OK || n.isNull() || n.toInt() != 0;
-}
+bool TProviderElement::IsNameUsed(const QString& name) { return IsValueUsed(QStringLiteral("ProviderName"), name); }
 
 int TProviderElement::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
 {
