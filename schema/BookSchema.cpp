@@ -299,6 +299,14 @@ QStringList FixedRecordRows(const QString& engineName)
     };
 }
 
+QStringList FileLooseModels(const QString& engineName)
+{
+    const plat::db::SqlLiterals& L = literalsOf(engineName);
+    // The host models' tree: the top of it is the kind's own GUID.
+    return {Format(QStringLiteral("update EModel set PathIID=%s where PathIID is null;"),
+                   {L.guid(KindID(TKind::Models))})};
+}
+
 QString SeedScript(const QString& address, const QString& bookName, const TGUID& bookID)
 {
     const plat::db::EngineKind* kind = plat::db::findEngineKind(address);

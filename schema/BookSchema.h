@@ -67,6 +67,9 @@ QString SeedScript(const QString& address, const QString& bookName, const TGUID&
 // The built-in records every book has (the default store room, the cash
 // account), each statement adding its row where it is missing.
 QStringList FixedRecordRows(const QString& engineName);
+// Host models kept before models had folders have none: the statements that
+// put them at the top of the model tree, where the tree and the pickers show them.
+QStringList FileLooseModels(const QString& engineName);
 // The voucher tables of the schema, in the order the files make them.
 QStringList VoucherTables(const QString& engineName);
 

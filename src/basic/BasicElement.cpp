@@ -166,25 +166,6 @@ bool MayReorderRecords(IInterface* element, ISqlAccountBookElement* book, const 
     return (user && user->HasRight(group, 3) && user->HasRight(group, 0)) || refuseRecords(book, operation);
 }
 
-QString RecordFolderPath(TDBBaseElement* record)
-{
-    const TBaseElementKind* kind = record->Kind();
-    ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(record->GetAccountBook());
-    if (!kind || !book) return QString();
-    // The kind's folder class, as the catalogue names it.
-    const char* folderClass = nullptr;
-    for (const TKindClass& c : KindClasses())
-        if (c.Role == TClassRole::Folder && KindID(c.Kind) == kind->ManagerIID) folderClass = c.ClassName;
-    if (!folderClass) return QString();
-    ComPtr<IPathFolder> folder =
-        query<IPathFolder>(book->GetFolder(QString::fromLatin1(folderClass), record->Prem().PathIID, nullptr));
-    QStringList parts;
-    // A tree is never this deep; the bound keeps a folder loop from hanging.
-    for (int depth = 0; folder && depth < 64; ++depth, folder = folder->GetParentFolder())
-        parts.prepend(folder->GetCaption());
-    return parts.join(QLatin1Char('\\'));
-}
-
 bool TBasicElement::IsValueUsed(const QString& column, const QString& value)
 {
     ComPtr<ISqlDataConn> conn = GetConnection();

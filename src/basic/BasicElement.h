@@ -17,11 +17,6 @@ TBaseListColumn ComputedColumn(const QString& caption, bool shown, quint32 flags
 // A text column of the kind's select list, cut to width characters (0: not cut).
 TBaseColumn TextColumn(const char* name, int width = 50);
 
-// The folders the record is filed in, root first, their captions joined by
-// "\"; empty for a record at the top of its tree or whose folder cannot be
-// read. The folders come from the book's folder cache.
-QString RecordFolderPath(TDBBaseElement* record);
-
 // Whether the current user of book may edit the kind's records (element:
 // the guarded list or folder); else the no-right message naming the
 // operation.
