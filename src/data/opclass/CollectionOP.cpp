@@ -7,17 +7,11 @@
 
 namespace {
 
-QString classNameOf(IInterface* obj)
-{
-    if (auto* root = dynamic_cast<TObjectRoot*>(obj)) return root->ClassName();
-    return QStringLiteral("nil");
-}
-
 template <class I>
 void assertSupports(IInterface* controller, const char* interfaceName, int line)
 {
     if (!Supports<I>(controller))
-        throw EAssertionFailed(Format(QStringLiteral("%s不支持%s"), {classNameOf(controller), QString::fromLatin1(interfaceName)}) +
+        throw EAssertionFailed(Format(QStringLiteral("%s不支持%s"), {sqlop::ClassNameOf(controller), QString::fromLatin1(interfaceName)}) +
                                Format(QStringLiteral(" (CollectionOP.cpp, %d)"), {line}));
 }
 
@@ -66,6 +60,14 @@ QString TSqlListOPBase::GetTypeCaption()
 ComPtr<IInterfaceList> TSqlListOPBase::GetItems() { return ComPtr<IInterfaceList>(m_items.get()); }
 
 int TSqlListOPBase::GetCount() { return m_items->Count(); }
+
+void TSqlListOPBase::DropItems()
+{
+    if (m_busy) return;
+    m_items->Clear();
+    m_itemCount = -1;
+    m_state = kListNotRead;
+}
 
 int TSqlListOPBase::Synchronize(int direction, IProgressTaskCallback* progress)
 {

@@ -34,12 +34,6 @@ private:
     bool m_begun = false;
 };
 
-QString classNameOf(IInterface* obj)
-{
-    if (auto* root = dynamic_cast<TObjectRoot*>(obj)) return root->ClassName();
-    return QStringLiteral("nil");
-}
-
 // The voucher's own element texts (the voucher answers IElement with this
 // operation, so they are asked through its view interface).
 ComPtr<IElement> ownElement(IInterface* controller) { return query<IViewElement>(controller); }
@@ -95,7 +89,7 @@ struct TSQLVoucherOP::Command {
 TSQLVoucherOP::TSQLVoucherOP(IInterface* controller) : Implements(controller)
 {
     if (!Supports<ISQLVoucherElement>(controller))
-        throw EAssertionFailed(Format(QStringLiteral("%s不支持ISQLVoucherElement"), {classNameOf(controller)}) +
+        throw EAssertionFailed(Format(QStringLiteral("%s不支持ISQLVoucherElement"), {sqlop::ClassNameOf(controller)}) +
                                Format(QStringLiteral(" (SQLVoucherOP.cpp, %d)"), {__LINE__}));
 }
 
@@ -548,7 +542,7 @@ int TSQLVoucherOP::NewOne()
 TSQLReadAbleElementOp::TSQLReadAbleElementOp(IInterface* controller) : Implements(controller)
 {
     if (!Supports<ISqlReadAbleElement>(controller))
-        throw EAssertionFailed(Format(QStringLiteral("%s不支持ISqlReadAbleElement"), {classNameOf(controller)}) +
+        throw EAssertionFailed(Format(QStringLiteral("%s不支持ISqlReadAbleElement"), {sqlop::ClassNameOf(controller)}) +
                                Format(QStringLiteral(" (SQLVoucherOP.cpp, %d)"), {__LINE__}));
 }
 

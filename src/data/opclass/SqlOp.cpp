@@ -13,6 +13,12 @@
 
 namespace sqlop {
 
+QString ClassNameOf(IInterface* obj)
+{
+    if (auto* root = dynamic_cast<TObjectRoot*>(obj)) return root->ClassName();
+    return QStringLiteral("nil");
+}
+
 ComPtr<ISqlAccountBookElement> AccountBookOf(IInterface* element)
 {
     ComPtr<ISqlElement> sql = query<ISqlElement>(element);

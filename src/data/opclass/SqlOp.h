@@ -20,6 +20,10 @@
 
 namespace sqlop {
 
+// The class name of an operation's controller for assertion texts; "nil"
+// when it is none of the platform's objects.
+QString ClassNameOf(IInterface* obj);
+
 // Message-box flags of the operations: a refusal, a note, a Yes/No question.
 inline constexpr unsigned kRefusalFlags = 16;   // stop icon, OK
 inline constexpr unsigned kWarningFlags = 48;   // warning icon, OK
