@@ -160,8 +160,8 @@ void BM_OpenTheAllInboundList(benchmark::State& state)
         ComPtr<ICellsetFunc>(list->ListOp())->SortByColumns({kClerkColumn, kAmountColumn}, false, nullptr);
         const double sortMs = msSince(start);
         const TRawSortTimes raw = RawTwoColumnSort(clerks, amounts);
-        clerks.clear();
-        amounts.clear();
+        std::vector<Variant>().swap(clerks);
+        std::vector<Variant>().swap(amounts);
         list->SetAccountBook(nullptr);
         list = nullptr;
         const double heapClosed = heapInUse();

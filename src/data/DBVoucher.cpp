@@ -628,9 +628,14 @@ void TDBVoucher::SetField(const QString& name, const Variant& value)
 void TDBVoucher::SetFieldAt(int i, const Variant& value)
 {
     if (i < 0 || i >= m_kind->Columns.size()) return;
-    const Variant v = ColumnValue(m_kind->Columns[i].Type, value);
+    SetKeptFieldAt(i, ColumnValue(m_kind->Columns[i].Type, value));
+}
+
+void TDBVoucher::SetKeptFieldAt(int i, Variant v)
+{
+    if (i < 0 || i >= m_kind->Columns.size()) return;
     switch (m_kind->Columns[i].Role) {
-    case TVoucherColumnRole::Own: m_fields[i] = v; break;
+    case TVoucherColumnRole::Own: m_fields[i] = std::move(v); break;
     case TVoucherColumnRole::Status: m_prem.Status = v.toInt(); break;
     case TVoucherColumnRole::Comments: m_prem.Comments = v.toString(); break;
     case TVoucherColumnRole::SN: m_prem.SN = v.toString(); break;

@@ -283,6 +283,9 @@ public:
     // The field of Kind()->Columns[index] (a list row's values by position).
     Variant FieldAt(int index) const;
     void SetFieldAt(int index, const Variant& value);
+    // A value already in the form the column keeps it (ColumnValue's), as
+    // a list row hands its values back.
+    void SetKeptFieldAt(int index, Variant value);
 
     // The made-by and recheck log items, once read for the voucher's ID. A
     // list showing its rows through one voucher keeps them per row and

@@ -102,19 +102,19 @@ void TVoucherRowSource::Detach()
     m_book = nullptr;
 }
 
-std::unique_ptr<char[]> TVoucherRowSource::encode(const std::function<Variant(int)>& value) const
+template <class Value>
+std::unique_ptr<char[]> TVoucherRowSource::encode(const Value& value) const
 {
     // The texts first, to know the block's size.
     QVarLengthArray<QString, 8> texts;
-    int textUnits = 0;
-    QVarLengthArray<Variant, 24> values;
+    qsizetype textUnits = 0;
     for (int k = 0; k < m_listed.size(); ++k) {
-        values.append(value(k));
         if (m_kind->Columns[m_listed[k]].Type != TBaseColumnType::Text) continue;
-        const Variant& v = values.back();
+        const Variant& v = value(k);
         // A list shows no more of a text than a quint16 counts.
-        QString text = v.isNull() || v.isEmpty() ? QString() : v.toString().left(0xFFFF);
-        textUnits += int(text.size());
+        QString text = v.isNull() || v.isEmpty() ? QString() : v.toString();
+        if (text.size() > 0xFFFF) text.truncate(0xFFFF);
+        textUnits += text.size();
         texts.append(std::move(text));
     }
     std::unique_ptr<char[]> block(new char[std::size_t(m_fixedSize) + std::size_t(textUnits) * 2]);
@@ -122,17 +122,19 @@ std::unique_ptr<char[]> TVoucherRowSource::encode(const std::function<Variant(in
     char* textAt = fixed + m_fixedSize;
     int t = 0;
     for (int k = 0; k < m_listed.size(); ++k) {
-        const Variant& v = values[k];
-        const bool none = v.isNull() || v.isEmpty();
         char* at = fixed + m_offsets[k];
-        switch (m_kind->Columns[m_listed[k]].Type) {
-        case TBaseColumnType::Text: {
+        const TBaseColumnType type = m_kind->Columns[m_listed[k]].Type;
+        if (type == TBaseColumnType::Text) {
             const QString& text = texts[t++];
             put(at, quint16(text.size()));
             std::memcpy(textAt, text.constData(), std::size_t(text.size()) * 2);
             textAt += text.size() * 2;
-            break;
+            continue;
         }
+        const Variant& v = value(k);
+        const bool none = v.isNull() || v.isEmpty();
+        switch (type) {
+        case TBaseColumnType::Text: break;
         case TBaseColumnType::Guid: put(at, ColumnGuid(v)); break;
         case TBaseColumnType::Integer: put(at, qint32(none ? 0 : v.toInt())); break;
         case TBaseColumnType::Bool: put(at, qint32(none ? 0 : v.toBool())); break;
@@ -145,7 +147,8 @@ std::unique_ptr<char[]> TVoucherRowSource::encode(const std::function<Variant(in
 
 std::unique_ptr<char[]> TVoucherRowSource::Encode(const QList<Variant>& row) const
 {
-    return encode([&row](int k) { return k + 1 < row.size() ? row[k + 1] : Variant::Null(); });
+    static const Variant null = Variant::Null();
+    return encode([&row](int k) -> const Variant& { return k + 1 < row.size() ? row[k + 1] : null; });
 }
 
 std::unique_ptr<char[]> TVoucherRowSource::Encode(TDBVoucher& voucher) const
@@ -185,7 +188,7 @@ TDBVoucher* TVoucherRowSource::Show(TVoucherListRow* row)
         m_logs.insert(m_cursor->GetID(), {made, rechecked});
     }
     m_cursor->SetID(row->GetID());
-    for (int k = 0; k < m_listed.size(); ++k) m_cursor->SetFieldAt(m_listed[k], valueAt(row->Values(), k));
+    for (int k = 0; k < m_listed.size(); ++k) m_cursor->SetKeptFieldAt(m_listed[k], valueAt(row->Values(), k));
     m_cursor->SetStored(true);
     if (auto kept = m_logs.constFind(row->GetID()); kept != m_logs.constEnd())
         m_cursor->AdoptLogItems(kept->Made, kept->Rechecked);

@@ -66,7 +66,9 @@ public:
 
 private:
     Variant valueAt(const char* block, int listed) const;
-    std::unique_ptr<char[]> encode(const std::function<Variant(int)>& value) const;
+    // value(k): the listed column k's value (a Variant or a reference to one).
+    template <class Value>
+    std::unique_ptr<char[]> encode(const Value& value) const;
     struct TLogPair {
         ComPtr<ILogItem> Made, Rechecked;
     };
