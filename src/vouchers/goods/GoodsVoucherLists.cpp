@@ -150,17 +150,23 @@ QString TGoodsVoucherList::rooms()
     return user->GetStoreRoomFilter(columns);
 }
 
-// Every folder's condition and the user's store rooms.
-QString TGoodsVoucherList::GetListSQL()
+QString TGoodsVoucherList::NewRowsSelectList()
 {
-    ComPtr<ISqlDataConn> c = GetAccountBook() ? GetAccountBook()->GetDataConn() : nullptr;
-    if (!c) return {};
     retireRows();
     const TGoodsVoucherKind* kind = m_kind;
     m_rows = std::make_shared<TVoucherRowSource>(
         m_kind, [kind] { return ComPtr<TDBVoucher>(kind->NewRow ? kind->NewRow() : new TGoodsVoucher(kind)); },
         GetAccountBook());
     m_rows->List = Self();
+    return m_rows->SelectList();
+}
+
+// Every folder's condition and the user's store rooms.
+QString TGoodsVoucherList::GetListSQL()
+{
+    ComPtr<ISqlDataConn> c = GetAccountBook() ? GetAccountBook()->GetDataConn() : nullptr;
+    if (!c) return {};
+    const QString select = NewRowsSelectList();
     QString where;
     switch (m_folder) {
     case TGoodsFolder::Drafts: where = QStringLiteral("(status=-1) and ") + rooms(); break;
@@ -187,7 +193,7 @@ QString TGoodsVoucherList::GetListSQL()
     }
     const QString source =
         m_folder == TGoodsFolder::OrganSales && !m_kind->SalesSource.isEmpty() ? m_kind->SalesSource : m_kind->Table;
-    return "select " + m_rows->SelectList() + " From " + source + " Where " + where + kGoodsOrder;
+    return "select " + select + " From " + source + " Where " + where + kGoodsOrder;
 }
 
 QString TGoodsVoucherList::GetListCountSQL()

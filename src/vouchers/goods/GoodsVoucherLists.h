@@ -62,6 +62,11 @@ public:
     // The folder's dates from the book's business date (date folders).
     TDateRange Range();
 
+protected:
+    // The rows of the read about to run share a new source; its select
+    // list (the IID and the kind's listed columns) starts the statement.
+    QString NewRowsSelectList();
+
 private:
     // A voucher of the kind bound to the list's book.
     ComPtr<TGoodsVoucher> newRow();
