@@ -3,6 +3,7 @@
 // The element the row-reading benchmarks make from each row of ten columns,
 // on every engine and on the bare client libraries alike.
 
+#include <chrono>
 #include <functional>
 
 #include <QTemporaryDir>
@@ -55,6 +56,17 @@ void DropBenchProduct();
 sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book);
 // A bare libpq connection to a database of the benchmarks' server.
 pg_conn* OpenBarePostgres(const QString& database);
+// Fills a SQLite book with the statements, in one transaction, through a
+// bare connection, then analyses it; the first error, or empty.
+QString FillBareSqlite(const QString& file, ISqlAdoConn* book, const QStringList& statements);
+// Steps a statement to its end with a bare connection and reads every
+// column of every row, as a client that shows them would; the rows.
+qint64 StepBareSqlite(sqlite3* db, const QByteArray& sql);
+// The memory figures of the list benchmarks: the process's resident bytes
+// and the heap in use; the milliseconds since a point.
+double ResidentBytes();
+double HeapInUse();
+double MsSince(std::chrono::steady_clock::time_point start);
 // The bare loops: per iteration, `count` transactions of body(i), each one
 // text (sqlite3: BEGIN IMMEDIATE ... COMMIT; libpq: `begin` ... COMMIT).
 void RunBareTransactions(benchmark::State& state, sqlite3* db, int count, const std::function<QByteArray(int)>& body);

@@ -10,9 +10,13 @@
 // The ratios are printed after the runs. PgBench.cpp runs the same on a
 // PostgreSQL server over loopback, beside these figures.
 
+#include <cstring>
 #include <map>
 
+#include <malloc.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -297,6 +301,58 @@ sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book)
     const QByteArray pragmas = QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=%1").arg(synchronous).toUtf8();
     sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
     return db;
+}
+
+QString FillBareSqlite(const QString& file, ISqlAdoConn* book, const QStringList& statements)
+{
+    sqlite3* db = OpenBareSqlite(file, book);
+    QString error;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const QString& sql : statements) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK && error.isEmpty())
+            error = QString::fromUtf8(message ? message : "fill failed");
+        sqlite3_free(message);
+    }
+    sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return error;
+}
+
+qint64 StepBareSqlite(sqlite3* db, const QByteArray& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    qint64 rows = 0, bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int col = 0; col < sqlite3_column_count(st); ++col) {
+            switch (sqlite3_column_type(st, col)) {
+            case SQLITE_INTEGER: bytes += sqlite3_column_int64(st, col) != 0; break;
+            case SQLITE_FLOAT: bytes += sqlite3_column_double(st, col) != 0; break;
+            case SQLITE_NULL: break;
+            default: bytes += qint64(std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(st, col)))); break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
+
+double ResidentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 : 0;
+}
+
+double HeapInUse() { return double(mallinfo2().uordblks) + double(mallinfo2().hblkhd); }
+
+double MsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 QByteArray BareInsertBatchSQL(int i, const QString& admin)

@@ -11,11 +11,6 @@
 // the yardstick; a closed list frees its rows; log-out under 1 s.
 
 #include <chrono>
-#include <cstring>
-
-#include <malloc.h>
-
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -38,21 +33,6 @@ int listRows()
 {
     const int n = qEnvironmentVariableIntValue("ZELVO_BENCH_LIST_ROWS");
     return n > 0 ? n : 100000;
-}
-
-double residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 : 0;
-}
-
-double heapInUse() { return double(mallinfo2().uordblks) + double(mallinfo2().hblkhd); }
-
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The rows as the entry form stores them: five goods lines each, numbers
@@ -123,30 +103,15 @@ void BM_OpenTheAllInboundList(benchmark::State& state)
         const QByteArray sql = plat::db::StatementTranslator::translateSqlite(list->GetListSQL()).commands.last().sql;
         sqlite3* db = OpenBareSqlite(store.file, store.conn.get());
         auto start = std::chrono::steady_clock::now();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
-        qint64 bareRows = 0, bytes = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++bareRows;
-            for (int col = 0; col < sqlite3_column_count(st); ++col) {
-                switch (sqlite3_column_type(st, col)) {
-                case SQLITE_INTEGER: bytes += sqlite3_column_int64(st, col) != 0; break;
-                case SQLITE_FLOAT: bytes += sqlite3_column_double(st, col) != 0; break;
-                case SQLITE_NULL: break;
-                default: bytes += std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(st, col))); break;
-                }
-            }
-        }
-        sqlite3_finalize(st);
-        const double bareMs = msSince(start);
+        const qint64 bareRows = StepBareSqlite(db, sql);
+        const double bareMs = MsSince(start);
         sqlite3_close(db);
-        benchmark::DoNotOptimize(bytes);
 
-        const double rssBefore = residentBytes(), heapBefore = heapInUse();
+        const double rssBefore = ResidentBytes(), heapBefore = HeapInUse();
         start = std::chrono::steady_clock::now();
         const int opened = openList(list.get());
-        const double openMs = msSince(start);
-        const double rssOpen = residentBytes(), heapOpen = heapInUse();
+        const double openMs = MsSince(start);
+        const double rssOpen = ResidentBytes(), heapOpen = HeapInUse();
 
         std::vector<Variant> clerks(size_t(qMax(opened, 0))), amounts(clerks.size());
         ComPtr<IInterfaceList> items = list->GetItems();
@@ -158,13 +123,13 @@ void BM_OpenTheAllInboundList(benchmark::State& state)
         items = nullptr;
         start = std::chrono::steady_clock::now();
         ComPtr<ICellsetFunc>(list->ListOp())->SortByColumns({kClerkColumn, kAmountColumn}, false, nullptr);
-        const double sortMs = msSince(start);
+        const double sortMs = MsSince(start);
         const TRawSortTimes raw = RawTwoColumnSort(clerks, amounts);
         std::vector<Variant>().swap(clerks);
         std::vector<Variant>().swap(amounts);
         list->SetAccountBook(nullptr);
         list = nullptr;
-        const double heapClosed = heapInUse();
+        const double heapClosed = HeapInUse();
         if (opened != rows || bareRows != rows) {
             state.SkipWithError("the list did not show every voucher");
             break;
@@ -174,7 +139,7 @@ void BM_OpenTheAllInboundList(benchmark::State& state)
         list = nullptr;
         start = std::chrono::steady_clock::now();
         session->book->Logout();
-        const double logoutMs = msSince(start);
+        const double logoutMs = MsSince(start);
 
         state.counters["rows"] = rows;
         state.counters["open_ms"] = openMs;

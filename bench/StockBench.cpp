@@ -99,16 +99,7 @@ struct StockBook : BenchBookStore {
                                       guid(head == std::string("A") ? "A0000000-0000-4000-8000-" : "B0000000-0000-4000-8000-", "i"),
                                       guid("C2000000-0000-4000-8000-", "i % 5000"), QLatin1String(amount),
                                       guid("C1000000-0000-4000-8000-", "i % 10"), rest);
-        sqlite3* db = OpenBareSqlite(file, conn.get());
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const QString& sql : s) {
-            char* message = nullptr;
-            if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
-                error = QString::fromUtf8(message ? message : "fill failed");
-            sqlite3_free(message);
-        }
-        sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        error = FillBareSqlite(file, conn.get(), s);
     }
 
     PGconn* bare() const

@@ -67,6 +67,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {2, "the closed-month guard table and the moving-average cost of a ware", "c0575755c8c68d73",
          [](const UpgradeContext&) { return QStringList(); }},
         {3, "the stock transfers' table", "f7eaa140da143909", [](const UpgradeContext&) { return QStringList(); }},
+        {4, "the goods-line views of the inquiries, the purchase views and the running payables; the receivables "
+            "counted by voucher kind",
+         "d673f41d1191881b", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

@@ -78,6 +78,17 @@ CREATE VIEW Fn_SaleOutStoreRoom AS
     SELECT * FROM V_OutStoreRoom
     WHERE CatalogIID IN ('{300AA32E-A8B0-498C-885B-5022BA52927E}', '{FA7C0096-3B02-4457-B0C3-799D0D128972}');
 
+-- A provider's purchases: the inbound vouchers of the two purchase kinds
+-- (purchase on account, cash purchase), which raise what is owed to it; the
+-- gifts, warranty returns and opening stock owe nothing.
+CREATE VIEW Fn_OrderInStoreRoom AS
+    SELECT * FROM V_InStoreRoom
+    WHERE CatalogIID IN ('{876300FE-615E-491B-ABA7-C73306ECF289}', '{C4A2567A-5F44-46D1-B8C7-469E92925435}');
+
+-- Every inbound voucher, of whatever kind.
+CREATE VIEW Fn_AllInStoreRoom AS
+    SELECT * FROM V_InStoreRoom;
+
 -- Posting goods out: a user who may not take a store room's stock below
 -- zero has the saving batch insert, per ware it issues, the count of its
 -- store-room stocks below zero here unless it is 0; any count but 0 breaks

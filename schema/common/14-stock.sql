@@ -87,3 +87,27 @@ SELECT S.WareIID, S.Amount, coalesce(M.MoveAvgPrice, W.InPrice, 0) AS InPerPrice
        coalesce(W.Frequency, 0) AS Frequency
 FROM R_WareStorageByStoreRoom S LEFT JOIN EWare W ON W.IID = S.WareIID
     LEFT JOIN R_WareMoveAvgPrice M ON M.WareIID = S.WareIID;
+
+-- The goods lines the inquiry lists show, each in the journal's 17 columns
+-- the lists select: what left the store rooms (every outbound kind but the
+-- transfers' giving side), what transfers brought into a store room (the
+-- receiving side; OrganIID names the giving room) and what came in on
+-- inbound vouchers. A journal row exists only while its voucher is posted,
+-- so drafts and voided vouchers never show; PeriodIID stays NULL until a
+-- closing takes the line in.
+CREATE VIEW RWareOut_ByOut AS
+SELECT IID, WareIID, Amount, PerPrice, StoreRoomIID, OrganIID, OrganType, CatalogIID, VrDate, Comments,
+       EstablishTime, VIID, VTypeIID, VDiscount, VSN, VSummyXML, PeriodIID FROM RWareOut
+WHERE CatalogIID <> '{DED2AEF7-FA57-463C-A385-DDB318125826}';
+
+CREATE VIEW RWareIn_ByMove AS
+SELECT IID, WareIID, Amount, PerPrice, StoreRoomIID, OrganIID, OrganType, CatalogIID, VrDate, Comments,
+       EstablishTime, VIID, VTypeIID, VDiscount, VSN, VSummyXML, PeriodIID FROM RWareIn
+WHERE CatalogIID = '{424B1BFD-9B70-4657-8502-9732CC910804}';
+
+CREATE VIEW RWareIn_ByIn AS
+SELECT IID, WareIID, Amount, PerPrice, StoreRoomIID, OrganIID, OrganType, CatalogIID, VrDate, Comments,
+       EstablishTime, VIID, VTypeIID, VDiscount, VSN, VSummyXML, PeriodIID FROM RWareIn
+WHERE CatalogIID IN ('{876300FE-615E-491B-ABA7-C73306ECF289}', '{C4A2567A-5F44-46D1-B8C7-469E92925435}',
+                     '{20C2ACD1-AF8B-4E91-8F4A-3388410D852C}', '{75D14C8F-CE2E-487E-AA71-C2C8D2EA183C}',
+                     '{96FB4196-949F-403E-BC85-8BEACA448AA6}');

@@ -11,6 +11,7 @@
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "platform/MsgBox.h"
+#include "platform/AppTitle.h"
 
 QString FormatConnectionString(const QString& text, int kind)
 {
@@ -168,7 +169,7 @@ int TestAccountBook(IProgram* program, const QString& address)
 {
     ComPtr<IProgressTaskCallback> progress = program->CreateProgressCallback();
     ComPtr<IAccountBookInfoElement> info = program->OpenAccountBookInfo(address, progress.get());
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = plat::AppTitle();
     if (!info) {
         program->MessageBox(Format(QStringLiteral("帐套测试错误\r\n%s"), {address}), title, MB_ICONWARNING);
         return 1;

@@ -1,18 +1,24 @@
 #include "app/CtrBalloon.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QWindow>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/Clock.h"
+#include "platform/AppTitle.h"
 
 namespace {
 constexpr int kStemHeight = 12;
@@ -21,8 +27,10 @@ constexpr int kMaxText = 255;
 TCtrBalloon* g_globalBalloon = nullptr;
 }  // namespace
 
-// The balloon's own window: title with icon, text, and a stem at the top
-// left pointing up at the target. A click on it closes the balloon.
+// The balloon's own window: title with icon, text, and a stem pointing at
+// the target, from the top left or, near the screen's foot, from the bottom.
+// Its shape is a window mask, not a translucent window: a desktop without a
+// compositor paints the translucent parts black. A click on it closes it.
 class TBalloonWindow : public QWidget {
 public:
     explicit TBalloonWindow(TCtrBalloon* owner)
@@ -30,9 +38,7 @@ public:
     {
         setObjectName(QStringLiteral("CtrBalloon"));
         setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TranslucentBackground);
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(10, kStemHeight + 8, 10, 8);
+        m_outer = new QVBoxLayout(this);
         auto* head = new QHBoxLayout;
         icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("BalloonIcon"));
@@ -43,13 +49,25 @@ public:
         title->setFont(bold);
         head->addWidget(icon);
         head->addWidget(title, 1);
-        outer->addLayout(head);
+        m_outer->addLayout(head);
         text = new QLabel(this);
         text->setObjectName(QStringLiteral("BalloonText"));
         text->setTextFormat(Qt::PlainText);
-        outer->addWidget(text);
+        m_outer->addWidget(text);
         for (QLabel* l : {title, text}) l->setTextFormat(Qt::PlainText);
+        setStem(kStemOffset, false);
     }
+
+    // The stem's tip, from the window's left edge; below the box or above.
+    void setStem(int x, bool below)
+    {
+        m_stemX = x;
+        m_stemBelow = below;
+        m_outer->setContentsMargins(10, below ? 8 : kStemHeight + 8, 10, below ? kStemHeight + 8 : 8);
+        updateShape();
+    }
+    int stemX() const { return m_stemX; }
+    bool stemBelow() const { return m_stemBelow; }
 
     QLabel* icon;
     QLabel* title;
@@ -57,21 +75,38 @@ public:
     QColor background;
 
 protected:
+    QPainterPath shape() const
+    {
+        const qreal top = m_stemBelow ? 0.5 : kStemHeight + 0.5;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0.5, top, width() - 1, height() - kStemHeight - 1), 6, 6);
+        QPainterPath stem;
+        const qreal tip = m_stemBelow ? height() - 0.5 : 0.5;
+        const qreal base = m_stemBelow ? height() - kStemHeight - 1 : kStemHeight + 1;
+        stem.moveTo(m_stemX, tip);
+        stem.lineTo(m_stemX, base);
+        stem.lineTo(m_stemX + (m_stemX + kStemHeight < width() - 6 ? kStemHeight : -kStemHeight), base);
+        stem.closeSubpath();
+        return path.united(stem);
+    }
+    void updateShape()
+    {
+        if (width() > 0 && height() > 0) setMask(QRegion(shape().toFillPolygon().toPolygon()));
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        updateShape();
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        const QColor back = background.isValid() ? background : palette().color(QPalette::ToolTipBase);
+        p.fillRect(rect(), back);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(0.5, kStemHeight + 0.5, width() - 1, height() - kStemHeight - 1), 6, 6);
-        QPainterPath stem;
-        stem.moveTo(kStemOffset, 0.5);
-        stem.lineTo(kStemOffset, kStemHeight + 1);
-        stem.lineTo(kStemOffset + kStemHeight, kStemHeight + 1);
-        stem.closeSubpath();
-        path = path.united(stem);
-        p.setBrush(background.isValid() ? background : palette().color(QPalette::ToolTipBase));
+        p.setBrush(back);
         p.setPen(palette().color(QPalette::ToolTipText));
-        p.drawPath(path);
+        p.drawPath(shape());
     }
     void mousePressEvent(QMouseEvent* e) override
     {
@@ -82,11 +117,14 @@ protected:
 
 private:
     TCtrBalloon* m_owner;
+    QVBoxLayout* m_outer;
+    int m_stemX = kStemOffset;
+    bool m_stemBelow = false;
 };
 
 TCtrBalloon::TCtrBalloon(QObject* owner) : QObject(owner), m_closeTimer(new QTimer(this))
 {
-    m_title = QApplication::applicationDisplayName();
+    m_title = plat::AppTitle();
     m_prompt = QStringList{QStringLiteral("Corvane Ltd")};
     Font = QFont(QStringLiteral("Tahoma"), 8);
     m_closeTimer->setInterval(2000);
@@ -158,8 +196,14 @@ void TCtrBalloon::showAtPoint(const QPoint& point)
     if (FontColor.isValid()) pal.setColor(QPalette::WindowText, FontColor);
     w->title->setPalette(pal);
     w->text->setPalette(pal);
-    w->text->setWordWrap(MaxTipWidth > 0);
-    w->text->setMaximumWidth(MaxTipWidth > 0 ? MaxTipWidth : QWIDGETSIZE_MAX);
+    // The text wraps rather than running off the screen.
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(point - QPoint(400, 300), QSize(800, 600));
+    const int widest = std::max(120, area.width() * 2 / 3);
+    const int textWidth = MaxTipWidth > 0 ? std::min(MaxTipWidth, widest) : widest;
+    w->text->setWordWrap(MaxTipWidth > 0 || QFontMetrics(Font).horizontalAdvance(Text()) > textWidth);
+    w->text->setMaximumWidth(textWidth);
     const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_CustomBase, QStyle::SP_MessageBoxInformation,
                                               QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical};
     if (BalloonIcon == bfNone) {
@@ -171,9 +215,15 @@ void TCtrBalloon::showAtPoint(const QPoint& point)
     }
     w->title->setText(m_title);
     w->text->setText(Text());
+    w->setStem(kStemOffset, false);
     w->adjustSize();
     m_stem = point;
-    w->move(point.x() - kStemOffset, point.y());
+    // Whole on the screen: moved left at the right edge (the stem still at
+    // the point), above the point near the foot.
+    const int left = std::clamp(point.x() - kStemOffset, area.left(), std::max(area.left(), area.right() - w->width() + 1));
+    const bool above = point.y() + w->height() > area.bottom() + 1 && point.y() - w->height() >= area.top();
+    w->setStem(std::clamp(point.x() - left, 6, std::max(6, w->width() - 7)), above);
+    w->move(left, above ? point.y() - w->height() : point.y());
     w->show();
     m_visible = true;
 

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "core/Format.h"
+#include "platform/AppTitle.h"
 
 namespace {
 TFmChangeOpNow::TRunner& runner()
@@ -88,7 +89,7 @@ TFmChangeOpNow::TFmChangeOpNow(QWidget* owner) : QDialog(owner)
 
 void TFmChangeOpNow::FormCreate()
 {
-    setWindowTitle(Format(QStringLiteral("业务时间修改-%s"), {QApplication::applicationDisplayName()}));
+    setWindowTitle(Format(QStringLiteral("业务时间修改-%s"), {plat::AppTitle()}));
 }
 
 void TFmChangeOpNow::SetDate(TDateTime date)

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include "controls/CellView/CellViewPainter.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "data/opclass/RightsGate.h"
@@ -227,7 +228,9 @@ quint32 TBasicElement::GetColumnFlags(int column)
 {
     const TBaseListColumn* c = listColumn(column);
     if (!c) return 0;
-    return c->Flags | (GetRecordStatus() == -1 ? kDisabledCellFlag : 0);
+    // The record's name is the list's main text column.
+    const quint32 main = !c->Column.isEmpty() && c->Column == Kind()->CaptionColumn ? CellViewBits::MainText : 0;
+    return c->Flags | main | (GetRecordStatus() == -1 ? kDisabledCellFlag : 0);
 }
 
 Currency TBasicElement::querySum(const QString& sql)

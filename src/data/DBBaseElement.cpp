@@ -17,6 +17,7 @@
 #include "framework/opclass/HoldMenuOP.h"
 #include "interfaces/ListInterfaces.h"
 #include "platform/MsgBox.h"
+#include "platform/AppTitle.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ const QString kCountTemplate = QStringLiteral("select Count(1) From %0:s;");
 // The operation code the capability getters ask the right of.
 constexpr uint8_t kEditOperationCode = 2;
 
-QString appTitle() { return QGuiApplication::applicationDisplayName(); }
+QString appTitle() { return plat::AppTitle(); }
 
 // Removes from a list every item with the ID, last first.
 void removeByID(IInterfaceList* list, const TGUID& id)

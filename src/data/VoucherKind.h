@@ -161,6 +161,10 @@ struct TVoucherKind {
     TPeriodFigure PeriodFigure = TPeriodFigure::None;
     QString PeriodCounterpart;
     QString PeriodAmount;
+    // Where the figure's vouchers are read when not every voucher of the
+    // table gives it (the sales among the outbound vouchers, the purchases
+    // among the inbound ones): the view the running balances read too.
+    QString PeriodFigureSource;
 
     // The entry form's keep-value options (caption, on by default), kept
     // per user under the voucher's class name: option 0 draws a new number,

@@ -72,7 +72,8 @@ QString figureRows(TPeriodFigure adds, TPeriodFigure takes, const QString& perio
         parts << Format(QStringLiteral("select %0:s, %1:s, %2:s, %3:s From %4:s where PeriodIID=%5:s and Status>=0 "
                                        "and %0:s is not NULL"),
                         {kind->PeriodCounterpart, add ? a : QStringLiteral("-") + a, add ? a : QStringLiteral("0"),
-                         add ? QStringLiteral("0") : a, kind->Table, period});
+                         add ? QStringLiteral("0") : a,
+                         kind->PeriodFigureSource.isEmpty() ? kind->Table : kind->PeriodFigureSource, period});
     }
     QString text;
     for (const QString& p : parts) text += QStringLiteral(" union all ") + p;

@@ -226,8 +226,13 @@ void TTableDraw::Draw()
                 QRect rc = cell;
                 if (col < 0)
                     m_preview->DrawTextUnits(m_canvas, QStringLiteral("序号"), rc, 21);
-                else
-                    m_preview->DrawTextUnits(m_canvas, columns->GetColumnCaption(col), rc, DT_WORDBREAK);
+                else {
+                    // An amount's caption stands right, over its figures.
+                    const quint32 flags =
+                        func && RowsPlaced > 0 ? func->GetCellInteger(QPoint(col, FirstRow)) : 0u;
+                    const int align = (CellFormat(flags) & 0x3) == DT_RIGHT ? DT_RIGHT : 0;
+                    m_preview->DrawTextUnits(m_canvas, columns->GetColumnCaption(col), rc, DT_WORDBREAK | align);
+                }
             } else if (sumRow) {
                 QRect rc = cell;
                 if (c == 0) {

@@ -16,6 +16,7 @@ constexpr TGUID kStockRights = KindID(TKind::Stock);
 constexpr TGUID kOutStoreRoomRights = KindID(TKind::Outbound);
 constexpr TGUID kInStoreRoomRights = KindID(TKind::Inbound);
 constexpr TGUID kReceiptRights = KindID(TKind::Receipts);
+constexpr TGUID kPaymentRights = KindID(TKind::Payments);
 constexpr TGUID kLinkManManagerID = KindID(TKind::LinkMen);
 
 // The line kinds by voucher kind, in the order they are compared: the row
@@ -288,7 +289,7 @@ ComPtr<IInterface> TZelvoAccountBookElement::GetCustCurrentAccount(ICustElement*
 ComPtr<IInterface> TZelvoAccountBookElement::GetProviderCurrentAccount(IProviderElement* provider)
 {
     ComPtr<IAccountElement> user = GetCurrentUser();
-    if (!provider || !UserMayAny(user, kReceiptRights)) return nullptr;
+    if (!provider || !UserMayAny(user, kPaymentRights)) return nullptr;
     TZelvoListArgs args;
     args.Organ = provider;
     return makeList("TProviderCACollection", args, false);

@@ -1,6 +1,10 @@
 #include "stock/StockKinds.h"
 
 #include "product/ZelvoLookups.h"
+#include "stock/GoodsLines.h"
+#include "stock/PriceGuide.h"
+#include "stock/Receivables.h"
+#include "stock/Statements.h"
 #include "stock/StockCount.h"
 #include "stock/StockReport.h"
 #include "stock/WareDistribution.h"
@@ -18,6 +22,10 @@ IStoreRoomElement* roomOf(const TZelvoListArgs& a) { return query<IStoreRoomElem
 
 void RegisterStockKinds()
 {
+    RegisterGoodsLineKinds();
+    RegisterReceivableKinds();
+    RegisterStatementKinds();
+    RegisterPriceGuideKinds();
     RegisterWareStockCommands(
         {[](TWareElement* w) { return ExecSetStockPositions(w, w->GetAccountBook().get()); },
          [](TWareElement* w) { return ExecAdjustStock(w, w->GetAccountBook().get()); }});

@@ -29,6 +29,9 @@ inline constexpr quint32 kText = 0x10000000;
 inline constexpr quint32 kNumber = 0x40000000;
 inline constexpr quint32 kMoney = 0x20000000;
 inline constexpr quint32 kSummed = 0x04000000;
+// Money summed in the totals line.
+inline constexpr quint32 kSummedMoney = kMoney | kSummed;
+inline constexpr quint32 kDateTime = 0x80000000;
 inline constexpr quint32 kLink = 0x00100000;
 inline constexpr quint32 kGrey = 0x00000400;
 inline constexpr quint32 kRed = 0x00000200;

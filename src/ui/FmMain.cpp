@@ -37,6 +37,7 @@
 #include "interfaces/DataInterfaces.h"
 #include "controls/CellView/MenuItems.h"
 #include "interfaces/ListInterfaces.h"
+#include "platform/AppTitle.h"
 #include "platform/MsgBox.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMainIntf.h"
@@ -243,8 +244,9 @@ void TFmMain::buildActions()
                   ComPtr<IElement> company = m_book ? m_book->GetMyCompany() : nullptr;
                   ComPtr<IEditable> editable = query<IEditable>(company);
                   if (editable && editable->Edit() == 0 && Program())
-                      QApplication::setApplicationDisplayName(
-                          Format(QStringLiteral("%s-%s"), {company->GetCaption(), Program()->GetProductName()}));
+                      plat::SetAppTitle(
+                          Format(QStringLiteral("%s-%s"), {company->GetCaption(), Program()->GetProductName()}),
+                          company->GetCaption());
               },
               book);
     addAction(QStringLiteral("AcCalc"), QStringLiteral("计算器(&L)"), {},
@@ -719,8 +721,8 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
         }
     }
     openHomePage();
-    QApplication::setApplicationDisplayName(
-        Format(QStringLiteral("%s-%s"), {m_book->GetCaption(), program->GetProductName()}));
+    plat::SetAppTitle(Format(QStringLiteral("%s-%s"), {m_book->GetCaption(), program->GetProductName()}),
+                      m_book->GetCaption());
     SBarFoot->update();
     UpdateActions();
     return 0;
@@ -762,7 +764,7 @@ int TFmMain::CloseAccountBook()
     m_sumText.clear();
     m_statusText.clear();
     setWindowTitle(Format(QStringLiteral("未登录-%s"), {programCaption()}));
-    if (program) QApplication::setApplicationDisplayName(program->GetCaption());
+    if (program) plat::SetAppTitle(program->GetCaption(), program->GetCaption());
     m_book = nullptr;
     m_history = nullptr;
     m_auxHistory = nullptr;

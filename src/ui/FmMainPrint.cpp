@@ -35,6 +35,7 @@
 #include "ui/FmMainIntf.h"
 #include "ui/ViewPages/FrmViewPage.h"
 #include "ui/ViewPages/ViewPageInterfaces.h"
+#include "platform/AppTitle.h"
 
 namespace {
 const QString kNoPrinterPdfText = QStringLiteral("尚未安装打印机。\r\n\r\n要打印到 PDF 文件吗?");
@@ -214,7 +215,7 @@ TFmMain::TPdfFileChooser TFmMain::SetPdfFileChooser(TPdfFileChooser chooser)
 bool TFmMain::printerReady(const QString& title)
 {
     if (PrintPreview->PrinterInstalled()) return true;
-    if (plat::messageBox(kNoPrinterPdfText, QApplication::applicationDisplayName(), MB_YESNO | MB_ICONQUESTION) !=
+    if (plat::messageBox(kNoPrinterPdfText, plat::AppTitle(), MB_YESNO | MB_ICONQUESTION) !=
         IDYES)
         return false;
     return choosePdfFile(title);

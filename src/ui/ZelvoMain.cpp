@@ -9,12 +9,13 @@
 
 #include "app/FmCopyRight.h"
 #include "interfaces/Program.h"
+#include "platform/AppTitle.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMain.h"
 
 int RunZelvoMain(const QStringList& arguments)
 {
-    if (IProgram* program = Program()) QApplication::setApplicationDisplayName(program->GetCaption());
+    if (IProgram* program = Program()) plat::SetAppTitle(program->GetCaption(), program->GetCaption());
     TFmMain window;
     window.show();
     auto* splash = new TFmCopyRight(nullptr);

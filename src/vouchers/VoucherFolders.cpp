@@ -81,12 +81,10 @@ QString TVoucherFolder::GetHref()
     return Format(QStringLiteral("%s.folders[%s]"), {m_set->Kind->KindIID.toString(), GetID().toString()});
 }
 
-TDateRange TVoucherFolder::CalcDateRange()
+TDateRange FolderDateRange(TVoucherFolderKind kind, TDateTime d)
 {
-    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
-    const TDateTime d = book ? book->GetBusinessDate() : Date();
     using K = TVoucherFolderKind;
-    switch (m_kind) {
+    switch (kind) {
     case K::Today: return GetDayRange(d);
     case K::ThisWeek: return GetWeekRange(d);
     case K::ThisMonth: return GetMonthRange(d);
@@ -95,6 +93,12 @@ TDateRange TVoucherFolder::CalcDateRange()
     case K::PriorYear: return GetYearRange(MoveMonths(d, -12));
     default: return {};
     }
+}
+
+TDateRange TVoucherFolder::CalcDateRange()
+{
+    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
+    return FolderDateRange(m_kind, book ? book->GetBusinessDate() : Date());
 }
 
 QString TVoucherFolder::where()

@@ -35,6 +35,10 @@ struct TVoucherFolderSet {
 // day where the day does not exist.
 TDateTime MoveMonths(TDateTime date, int months);
 
+// The dates of a date folder (today to last year) from the business date;
+// an empty range for any other folder.
+TDateRange FolderDateRange(TVoucherFolderKind kind, TDateTime businessDate);
+
 // The read list of the kind: "IID," and its columns.
 QString VoucherSelectList(const TVoucherKind* kind);
 

@@ -7,6 +7,7 @@
 #include "app/WebSVRConnection.h"
 #include "app/WebTestServers.h"
 #include "platform/MsgBox.h"
+#include "platform/AppTitle.h"
 
 namespace AccountBookAddressTestFile {
 
@@ -225,7 +226,7 @@ TEST(AccountBookAddress, TestingAnAddressReportsWhatItFound)
 {
     ComPtr<TAddressProgam> program = NewProgram<TAddressProgam>();
     plat::ScriptedMessageBoxes boxes;
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = plat::AppTitle();
 
     EXPECT_EQ(TestAccountBook(program.get(), "SRV:nowhere|Db"), 1);
     EXPECT_EQ(boxes.last().text, "帐套测试错误\r\nSRV:nowhere|Db");

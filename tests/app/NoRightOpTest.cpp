@@ -11,6 +11,7 @@
 #include "app/Syntax.h"
 #include "core/Format.h"
 #include "platform/MsgBox.h"
+#include "platform/AppTitle.h"
 
 namespace NoRightOpTestFile {
 
@@ -168,7 +169,7 @@ TEST_F(NoRightOp, EveryOperationRefusesAndSaysWhyUnlessSilent)
         if (c.word) {
             ASSERT_EQ(boxes.count(), 1);
             EXPECT_EQ(boxes.last().text, refusal(QStringLiteral("zhangsan"), QString::fromUtf8(c.word)));
-            EXPECT_EQ(boxes.last().caption, QGuiApplication::applicationDisplayName());
+            EXPECT_EQ(boxes.last().caption, plat::AppTitle());
             EXPECT_EQ(boxes.last().flags, MB_ICONINFORMATION);
         } else {
             EXPECT_EQ(boxes.count(), 0);

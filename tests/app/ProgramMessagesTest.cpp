@@ -7,6 +7,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "interfaces/AppInterfaces.h"
@@ -186,6 +187,42 @@ TEST(CtrBalloon, EmptyTitleOrBlankPromptKeepsThePreviousAndTextIsCut)
     EXPECT_EQ(b.Prompt(), QStringList({"内容"}));
     b.SetPrompt({QString(300, QChar('x'))});
     EXPECT_EQ(b.Text().size(), 255);
+}
+
+// A balloon is whole on the screen and readable wherever it points: moved
+// in at the right edge, above its point at the foot, a long text wrapped;
+// its stem still at the point. Its shape is a mask, never translucent parts
+// a desktop without a compositor would paint black.
+TEST(CtrBalloon, ShowsWholeOnTheScreenWithItsStemAtThePoint)
+{
+    QWidget w;
+    w.show();
+    const QRect screen = w.screen()->availableGeometry();
+    TCtrBalloon b;
+    b.SetTitle(QStringLiteral("数据无效"));
+    struct Case { const char* where; QPoint at; int promptLength; };
+    for (const Case& c : {Case{"middle", screen.center(), 10}, Case{"right edge", QPoint(screen.right() - 5, 100), 10},
+                          Case{"foot", QPoint(100, screen.bottom() - 5), 10},
+                          Case{"corner, long text", screen.bottomRight() - QPoint(5, 5), 200}}) {
+        SCOPED_TRACE(c.where);
+        b.SetPrompt({QString(c.promptLength, QChar(0x5B57))});
+        b.ShowAt(c.at.x(), c.at.y());
+        QWidget* window = b.Window();
+        ASSERT_TRUE(window);
+        const QRect shown = window->frameGeometry();
+        EXPECT_TRUE(screen.contains(shown)) << shown.x() << ',' << shown.y() << ' ' << shown.width() << 'x' << shown.height();
+        EXPECT_FALSE(window->testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_FALSE(window->mask().isEmpty());
+        // The stem's tip is the window's pixel at the point.
+        const QPoint tip = window->mapFromGlobal(c.at);
+        EXPECT_FALSE(window->mask().intersected(QRect(tip - QPoint(2, 2), QSize(5, 5))).isEmpty())
+            << tip.x() << ',' << tip.y();
+        EXPECT_TRUE(tip.y() == 0 || tip.y() == window->height()) << tip.y();
+        auto* text = window->findChild<QLabel*>(QStringLiteral("BalloonText"));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text().size(), c.promptLength);
+        b.Hide();
+    }
 }
 
 TEST(CtrBalloon, AnActionBalloonClosesAtTheFirstKeyOnlyAfterItsTwoSeconds)

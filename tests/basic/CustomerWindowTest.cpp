@@ -2,11 +2,13 @@
 // objects, its page lists the customers, the page's new-customer command
 // opens the dialog, and the saved customer is in the list and in the book.
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
@@ -25,6 +27,7 @@
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "platform/AppTitle.h"
 
 namespace CustomerWindowTestFile {
 
@@ -91,6 +94,49 @@ TEST_F(CustomerWindow, TheManagersPageListsTheCustomersTheBookHolds)
     EXPECT_EQ(page->LView->GetItemCount(), 2);
 }
 
+// The name takes the room the other columns leave, not the widest text
+// (here the telephone), and stays readable in a narrow window; the list is
+// reached as a clerk reaches it, by the navigator's node.
+TEST_F(CustomerWindow, TheNameColumnTakesTheSpareWidthOfTheList)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlDataConn> conn = w.GetAccountBook()->GetDataConn();
+    for (const char* n : {"张三", "李四"})
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,Phone) values (%s,%s,%s,%s)"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kCustKindIID),
+                                        conn->StrToSQL(QString::fromUtf8(n)),
+                                        conn->StrToSQL(QStringLiteral("010-66668888 转 1234, 13800000000"))})),
+                  S_OK);
+    w.ShowTaskBar(0);
+    auto* tree = w.findChild<TFolderView*>();
+    ASSERT_TRUE(tree);
+    tree->expandAll();
+    const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("客户"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty());
+    tree->scrollToItem(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    TCellView* view = page->LView;
+    ASSERT_EQ(view->GetItemCount(), 2);
+    int name = -1, phone = -1;
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        const QString caption = view->model()->headerData(c, Qt::Horizontal).toString();
+        if (caption == QStringLiteral("客户名称")) name = c;
+        if (caption == QStringLiteral("电话")) phone = c;
+    }
+    ASSERT_GE(name, 0);
+    ASSERT_GE(phone, 0);
+    EXPECT_EQ(view->StretchColumn(), name);
+    w.resize(1280, 760);
+    QApplication::processEvents();
+    EXPECT_GT(view->columnWidth(name), view->columnWidth(phone));
+    // Narrow: the name gives up room, but stays readable.
+    w.resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_GE(view->columnWidth(name), view->fontMetrics().horizontalAdvance(QStringLiteral("张三")));
+}
+
 TEST_F(CustomerWindow, SavingTheShownOrderFromTheMenuKeepsItForTheNextLoad)
 {
     TFmMain& w = open();
@@ -148,7 +194,7 @@ TEST_F(CustomerWindow, TheOwnCompanyIsEditedFromTheMainWindow)
                                       {conn->GuidToSQL(kMyCompanyRowIID)}))
                   .toString(),
               QStringLiteral("东方机械"));
-    EXPECT_TRUE(QApplication::applicationDisplayName().startsWith(QStringLiteral("东方机械-")));
+    EXPECT_TRUE(plat::AppTitle().startsWith(QStringLiteral("东方机械-")));
 }
 
 // A customer row dragged from the list page onto a folder of the folder

@@ -6,7 +6,10 @@
 
 #include <functional>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -20,6 +23,7 @@
 #include "basic/ware/FmWare.h"
 #include "basic/ware/WareFolder.h"
 #include "controls/CellView/CellView.h"
+#include "controls/MoneyEdit/MoneyEdit.h"
 #include "interfaces/DataInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
@@ -57,6 +61,18 @@ TEST_F(NewEntryWindow, EachKindsNewRecordShowsInTheListTheStatusBarAndTheBook)
         {"customer", kCustKindIID, QStringLiteral("客户"), QStringLiteral("新建 客户 (&N)"),
          [](const std::function<void()>& run) {
              DialogScriptOf<TFmCust> script({[](TFmCust* f) {
+                 // The number, both tab pages' boxes and the receivable
+                 // start in one column.
+                 QApplication::processEvents();
+                 const auto left = [f](QWidget* box) { return box->mapTo(f, QPoint(0, 0)).x(); };
+                 for (QWidget* box : std::initializer_list<QWidget*>{f->ECust_Name1, f->EInitReceiveAble})
+                     EXPECT_EQ(left(box), left(f->ESerialCode)) << qPrintable(box->objectName());
+                 QTest::mouseClick(f->ECust_Type->tabBar(), Qt::LeftButton, {},
+                                   f->ECust_Type->tabBar()->tabRect(1).center());
+                 QApplication::processEvents();
+                 EXPECT_EQ(left(f->ECust_Name2), left(f->ESerialCode));
+                 QTest::mouseClick(f->ECust_Type->tabBar(), Qt::LeftButton, {},
+                                   f->ECust_Type->tabBar()->tabRect(0).center());
                  f->ECust_Name1->insert(QStringLiteral("赵六"));
                  QTest::keyClicks(f->ECust_Phone1, QStringLiteral("13800000000"));
                  QTest::mouseClick(f->BtOK, Qt::LeftButton);

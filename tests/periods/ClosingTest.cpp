@@ -13,6 +13,7 @@
 #include "product/ProductBookFixture.h"
 #include "product/ZelvoLookups.h"
 #include "product/ZelvoVoucher.h"
+#include "vouchers/goods/MovementKinds.h"
 #include "ZelvoKinds.h"
 
 namespace ClosingTestFile {
@@ -265,12 +266,16 @@ protected:
         voucher("V_InStoreRoom", "Provider_IID", kProvider, 30, 1, EncodeDate(2011, 8, 4));
         receipt(50, 0, EncodeDate(2011, 8, 15));
     }
+    // A sale on account, or a purchase on account: the kinds that owe.
     void voucher(const char* table, const char* counterpart, const TGUID& who, double amount, int status, TDateTime date)
     {
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into %s(IID,Status,VrDate,%s,WareAmount) values (%s,%s,%s,%s,%s)"),
+        const TGUID kind = QByteArray(table) == "V_OutStoreRoom" ? movement::kCreditSale : movement::kCreditPurchase;
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into %s(IID,Status,VrDate,%s,WareAmount,CatalogIID) "
+                                                      "values (%s,%s,%s,%s,%s,%s)"),
                                        {QString::fromLatin1(table), QString::fromLatin1(counterpart),
                                         conn->GuidToSQL(TGUID::create()), QString::number(status),
-                                        conn->DateTimeToSQL(date), conn->GuidToSQL(who), QString::number(amount)})),
+                                        conn->DateTimeToSQL(date), conn->GuidToSQL(who), QString::number(amount),
+                                        conn->GuidToSQL(kind)})),
                   S_OK);
     }
     int stampedIn(const char* table, const TGUID& period)

@@ -20,6 +20,7 @@ constexpr TGUID kStock = TGUID::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}"
 constexpr TGUID kOutStoreRoom = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
 constexpr TGUID kInStoreRoom = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
 constexpr TGUID kReceipt = TGUID::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}");
+constexpr TGUID kPayment = TGUID::literal("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}");
 
 // Elements of the uncached look-ups: what loads is what the test lists.
 using TTestHost = TTestOrgan<IRefOrganElement, 3>;
@@ -234,7 +235,11 @@ TEST_P(GoodsBook, OrganisationListsFollowTheUsersRights)
         {"none", {}, "-|-|-|-|-|-"},
         {"in", {{kInStoreRoom, 1}}, "-|-|TProviderInStoreRoom|TProviderInWare|-|-"},
         {"out", {{kOutStoreRoom, 4}}, "TCustOutStoreRoom|TCustOutWare|-|-|-|-"},
-        {"both", {{kInStoreRoom, 2}, {kOutStoreRoom, 1}, {kReceipt, 1}},
+        // The customer's statement asks a right of the receipts, the
+        // provider's one of the payments.
+        {"receipts", {{kReceipt, 1}}, "-|-|-|-|TCustCACollection|-"},
+        {"payments", {{kPayment, 1}}, "-|-|-|-|-|TProviderCACollection"},
+        {"both", {{kInStoreRoom, 2}, {kOutStoreRoom, 1}, {kReceipt, 1}, {kPayment, 1}},
          "TCustOutStoreRoom|TCustOutWare|TProviderInStoreRoom|TProviderInWare|TCustCACollection|TProviderCACollection"},
     };
     for (const Case& c : cases) {

@@ -336,6 +336,10 @@ int main(int argc, char** argv)
                 onForm<TFmWareReceiveMoney>([&] { receipt->click(); }, [&](TFmWareReceiveMoney* f) {
                     save(f, out + QStringLiteral("/receipt-form.png"));
                     saveScreen(out + QStringLiteral("/receipt-form-screen.png"));
+                    // 确定 with no customer: the refusal's balloon at the box.
+                    QTest::mouseClick(f->BtOK, Qt::LeftButton);
+                    QTest::qWait(300);
+                    saveScreen(out + QStringLiteral("/receipt-form-balloon.png"));
                 });
             if (auto* card = window.findChild<QPushButton*>(QStringLiteral("AcHostInCard")))
                 onForm<TFmHostInCard>([&] { card->click(); }, [&](TFmHostInCard* f) {

@@ -11,6 +11,7 @@
 // write them, the count through the stock count's own statement.
 
 #include "ZelvoKinds.h"
+#include "data/DBCollection.h"
 #include "product/ProductBookFixture.h"
 #include "product/StockJournal.h"
 #include "stock/StockCount.h"
@@ -105,6 +106,29 @@ inline QString cell(IPriorityListItem* row, int column)
     const Variant v = row->GetColumnValue(column);
     if (v.isNull() || v.isEmpty()) return QString();
     return v.toString();
+}
+
+// The rows of a list read anew (the read must succeed).
+inline QList<ComPtr<IPriorityListItem>> rowsOf(IInterface* list)
+{
+    QList<ComPtr<IPriorityListItem>> rows;
+    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
+    EXPECT_TRUE(sync);
+    if (!sync) return rows;
+    EXPECT_EQ(sync->Synchronize(0, nullptr), 0);
+    ComPtr<IInterfaceList> items;
+    if (auto* db = dynamic_cast<TDBListElement*>(list)) items = db->GetItems();
+    else if (ComPtr<ICollection> c = query<ICollection>(list)) items = c->GetItems();
+    for (int i = 0; items && i < items->Count(); ++i) rows << query<IPriorityListItem>(items->Get(i));
+    return rows;
+}
+
+// One column's texts, row by row.
+inline QStringList column(const QList<ComPtr<IPriorityListItem>>& rows, int c)
+{
+    QStringList out;
+    for (const auto& r : rows) out << cell(r.get(), c);
+    return out;
 }
 
 }  // namespace stockfixture

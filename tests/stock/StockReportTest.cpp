@@ -18,27 +18,6 @@ using namespace stockfixture;
 
 namespace {
 
-QList<ComPtr<IPriorityListItem>> rowsOf(IInterface* list)
-{
-    QList<ComPtr<IPriorityListItem>> rows;
-    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
-    EXPECT_TRUE(sync);
-    if (!sync) return rows;
-    EXPECT_EQ(sync->Synchronize(0, nullptr), 0);
-    ComPtr<IInterfaceList> items;
-    if (auto* db = dynamic_cast<TDBListElement*>(list)) items = db->GetItems();
-    else if (ComPtr<ICollection> c = query<ICollection>(list)) items = c->GetItems();
-    for (int i = 0; items && i < items->Count(); ++i) rows << query<IPriorityListItem>(items->Get(i));
-    return rows;
-}
-
-QStringList column(const QList<ComPtr<IPriorityListItem>>& rows, int c)
-{
-    QStringList out;
-    for (const auto& r : rows) out << cell(r.get(), c);
-    return out;
-}
-
 QString textOf(IInterface* element)
 {
     QString text;

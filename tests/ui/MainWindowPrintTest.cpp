@@ -27,6 +27,7 @@
 #include "printing/Preview.h"
 #include "printing/ThumbnailPreview.h"
 #include "ui/MainWindowTestSupport.h"
+#include "platform/AppTitle.h"
 
 namespace MainWindowPrintTestFile {
 
@@ -261,7 +262,7 @@ TEST_F(MainWindowPrint, PrintingStraightThroughGoesToThePrinterAndNeedsOne)
         w.Action(QStringLiteral("acPrint"))->trigger();
         ASSERT_EQ(boxes.count(), before + 1);
         EXPECT_EQ(boxes.last().text, QStringLiteral("尚未安装打印机。\r\n\r\n要打印到 PDF 文件吗?"));
-        EXPECT_EQ(boxes.last().caption, QApplication::applicationDisplayName());
+        EXPECT_EQ(boxes.last().caption, plat::AppTitle());
         // "Yes": the file named in the file dialog by typing it, then Enter.
         const QString chosen = dir.filePath(QStringLiteral("chosen"));
         boxes.answer(IDYES);

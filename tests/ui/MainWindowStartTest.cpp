@@ -2,6 +2,7 @@
 // book made and offered, the log-in, the book in the window; the refusals;
 // an address given on the command line, on both engines.
 
+#include <QGuiApplication>
 #include <functional>
 
 #include <QDirIterator>
@@ -27,6 +28,7 @@
 #include "ui/BookWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
+#include "platform/AppTitle.h"
 
 namespace MainWindowStartTestFile {
 
@@ -63,7 +65,10 @@ TEST_F(MainWindowStart, AFreshDataFolderGetsItsOwnBookAndTheWindowOpensItsHomePa
     EXPECT_TRUE(html.contains(QStringLiteral("我的帐套")));
     EXPECT_TRUE(html.contains(QStringLiteral("用户与密码")));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("我的帐套"));
-    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("我的帐套-") + program->GetProductName());
+    EXPECT_EQ(plat::AppTitle(), QStringLiteral("我的帐套-") + program->GetProductName());
+    // What the window system adds to every window's title is the book
+    // alone: a dialog's title reads "库房 — 我的帐套", short enough for it.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("我的帐套"));
     EXPECT_EQ(w.UserPanelText(), QStringLiteral("Administrator"));
     EXPECT_TRUE(w.DatePanelText().startsWith(QStringLiteral("业务日期:")));
 

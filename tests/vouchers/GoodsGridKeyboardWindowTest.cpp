@@ -261,6 +261,58 @@ TEST_F(GoodsGridKeyboard, ANewLineOffersTheLatestPurchasePrice)
     EXPECT_EQ(lines, (QStringList{QStringLiteral("A-1:1:1123"), QStringLiteral("A-1:2:1124")}));
 }
 
+// A large line keeps all its digits: the total's ruled cells are each at
+// least a digit wide, the quantity, price and the foot's sum fit their
+// columns, in the form as it opens and narrowed to its smallest width (what
+// a small or scaled screen gives it). The name still takes what is left.
+TEST_F(GoodsGridKeyboard, ALargeLineTotalShowsWholeInANarrowForm)
+{
+    TFmMain& w = openWithWares();
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+    ASSERT_TRUE(button);
+    QStringList cut;
+    DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
+        TAdvDrawGrid* g = f->DrawGrid1;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        clickCell(g, 1, 1);
+        type(QStringLiteral("A-1"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("2"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("61728.39"));
+        key(Qt::Key_Return);
+        const QFontMetrics fm = g->fontMetrics();
+        const auto check = [&](const char* size) {
+            QApplication::processEvents();
+            ComPtr<IRowSet> set = g->RowSet();
+            for (int c = 1; c < g->ColCount(); ++c) {
+                const QString caption = set->GetColumnCaption(c - 1);
+                const int width = g->columnWidth(c - 1);
+                Variant value;
+                set->GetCellValue(c - 1, 0, value);
+                const quint32 flags = set->GetCellFlags(c - 1, 0);
+                // Ruled money: ten digit cells and the rules between them.
+                const int needed = (flags & 0x20000002u) == 0x20000002u
+                                       ? 10 * fm.horizontalAdvance(QLatin1Char('0')) + 9
+                                       : fm.horizontalAdvance(value.toString()) + 6;
+                if (width < needed || width - 12 < fm.horizontalAdvance(g->FootText(c)))
+                    cut << Format(QStringLiteral("%s %s: %d px for %s / %s"),
+                                  {QString::fromUtf8(size), caption, width, value.toString(), g->FootText(c)});
+            }
+            EXPECT_GT(g->columnWidth(1), fm.horizontalAdvance(QStringLiteral("滤清器"))) << size;
+        };
+        check("as opened");
+        f->resize(f->minimumSizeHint().width(), f->height());
+        check("narrowed");
+        EXPECT_EQ(g->FootText(7), QStringLiteral("123,456.78"));
+        f->EisDraft->setChecked(true);
+        QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+    }});
+    button->click();
+    EXPECT_EQ(script.shown, 1);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'|').toStdString();
+}
+
 // Escape first takes back what was typed into the cell; with nothing typed
 // it closes the form, which asks first when lines would be lost. Cancel and
 // the window's close button ask the same; a form without new lines closes

@@ -436,7 +436,7 @@ TEST_P(GoodsPrint, OutboundVouchersKeepTheirOwnOptionsAndTexts)
     EXPECT_TRUE(page.contains(QStringLiteral("<h2>配件出库单</h2>")));
     EXPECT_TRUE(page.contains(QStringLiteral("2026008-&lt;001&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("单位0")));
-    EXPECT_TRUE(page.contains(QStringLiteral("总金额9 =0.90 * 配件款(10)"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("总金额9.00 =0.90 * 配件款(10.00)"))) << page.toStdString();
 
     const QString folder = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(folder));

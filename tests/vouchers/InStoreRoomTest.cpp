@@ -236,7 +236,7 @@ TEST_P(InStoreRoom, ThePageShowsTheVoucherEscaped)
         EXPECT_TRUE(page.contains(QStringLiteral("李&amp;四")));
         EXPECT_TRUE(page.contains(QStringLiteral("现款订购")));
         EXPECT_TRUE(page.contains(QStringLiteral("A-1")));
-        EXPECT_EQ(page.contains(QStringLiteral("总金额21 =1.00 * 配件款(21)")), prices);
+        EXPECT_EQ(page.contains(QStringLiteral("总金额21.00 =1.00 * 配件款(21.00)")), prices);
     }
 }
 

@@ -14,6 +14,10 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolButton>
 
@@ -421,6 +425,26 @@ TEST_F(InStoreRoomWindow, APostedVouchersPagePrintsAndExports)
     ASSERT_TRUE(html);
     EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("202612-<77>")));
     EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("A-7")));
+    // The lines' table: light rules, not black ones; the amounts' captions
+    // stand right over their figures, the others left.
+    QStringList looks;
+    for (QTextFrame* frame : html->EmbedWB->document()->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame); table && table->columns() >= 6)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(0, c);
+                const QTextCursor at = cell.firstCursorPosition();
+                QTextCursor text = at;
+                text.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                const int rule = cell.format().toTableCellFormat().leftBorderBrush().color().lightness();
+                looks << Format(QStringLiteral("%s:%s:%s"), {text.selectedText().trimmed(),
+                                                             at.blockFormat().alignment() & Qt::AlignRight ? QStringLiteral("right") : QStringLiteral("left"),
+                                                             rule > 160 ? QStringLiteral("light") : QStringLiteral("dark")});
+            }
+    EXPECT_EQ(looks, (QStringList{QStringLiteral("配件编号:left:light"), QStringLiteral("名称:left:light"),
+                                  QStringLiteral("车型:left:light"), QStringLiteral("单位:left:light"),
+                                  QStringLiteral("数量:right:light"), QStringLiteral("单价:right:light"),
+                                  QStringLiteral("合计:right:light")}))
+        << looks.join(u'|').toStdString();
 
     // The window's print command: straight to the printer, a PDF here.
     QTemporaryDir dir;

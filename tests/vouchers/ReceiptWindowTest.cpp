@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QMenu>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +107,17 @@ TEST_F(ReceiptWindow, ANewReceiptIsRefusedUntilCompleteThenListedAndInTheBook)
                                 title, text};
         };
         EXPECT_EQ(f->windowTitle(), QStringLiteral("配件收款单"));
+        // The boxes above the pay-style tab, in its bill page and below it
+        // start in one column.
+        QApplication::processEvents();
+        const auto left = [f](QWidget* box) { return box->mapTo(f, QPoint(0, 0)).x(); };
+        for (QWidget* box : std::initializer_list<QWidget*>{f->EVrDate, f->EOrganName, f->EBankdraftSN, f->EAmount,
+                                                            f->EEmployeeName})
+            EXPECT_EQ(left(box), left(f->ESN)) << qPrintable(box->objectName());
+        QTest::mouseClick(f->EPayStyle->tabBar(), Qt::LeftButton, {}, f->EPayStyle->tabBar()->tabRect(1).center());
+        QApplication::processEvents();
+        EXPECT_EQ(left(f->EAcceptDateFrom), left(f->ESN));
+        QTest::mouseClick(f->EPayStyle->tabBar(), Qt::LeftButton, {}, f->EPayStyle->tabBar()->tabRect(0).center());
         f->ESN->clear();
         ok();
         QTest::mouseClick(f->lSn, Qt::LeftButton);

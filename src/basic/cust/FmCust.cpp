@@ -14,6 +14,7 @@
 
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "controls/SmallEdits/IntEdit.h"
+#include "core/FormLineUp.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
     setWorking(m_working.get());
 
     auto* numberRow = new QHBoxLayout;
-    numberRow->addWidget(new QLabel(QStringLiteral("编号"), this));
+    auto* numberLabel = new QLabel(QStringLiteral("编号"), this);
+    numberRow->addWidget(numberLabel);
     ESerialCode = newLineEdit("ESerialCode", 50);
     numberRow->addWidget(ESerialCode, 1);
     BSerialCode = newNumberButton(QStringLiteral("客户编号>>"), ESerialCode, m_working.get(), QStringLiteral("ECust"));
@@ -89,12 +91,16 @@ TFmCust::TFmCust(ISqlAccountBookElement* book, QWidget* parent)
     Body()->addWidget(ECust_Type);
 
     auto* receivable = new QHBoxLayout;
-    receivable->addWidget(new QLabel(QStringLiteral("期初应收"), this));
+    auto* receivableLabel = new QLabel(QStringLiteral("期初应收"), this);
+    receivable->addWidget(receivableLabel);
     EInitReceiveAble = new TMoneyEdit(this);
     EInitReceiveAble->setObjectName(QStringLiteral("EInitReceiveAble"));
     EInitReceiveAble->SetShowMoneyUnit(true);
     receivable->addWidget(EInitReceiveAble, 1);
     Body()->addLayout(receivable);
+    // The number, the tab pages' boxes and the receivable in one column.
+    LineUpLabels(this, QList<QWidget*>{numberLabel} + FormLabels(personForm) + FormLabels(companyForm) +
+                           QList<QWidget*>{receivableLabel});
 
     auto* policy = new QGroupBox(QStringLiteral("客户的价格政策"), this);
     policy->setObjectName(QStringLiteral("EPriceStyleBox"));

@@ -20,6 +20,7 @@
 #include "core/Format.h"
 #include "core/InterfaceList.h"
 #include "framework/opclass/CellsetOP.h"
+#include "framework/opclass/CurrencyViewOption.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ const QColor kCurrent(0xFF, 0xC0, 0x6F);
 const QColor kRowSelected(0x00, 0x3F, 0x90);
 const QColor kCellSelected(0xB6, 0xCA, 0xEA);
 const QColor kFixedLine(0x7E, 0x7D, 0x68);
+// The captions of the header row.
+constexpr int kCaptionPointSize = 12;
 
 }  // namespace
 
@@ -128,7 +131,7 @@ protected:
         p->drawLine(rect.topRight(), rect.bottomRight());
         p->drawLine(rect.bottomLeft(), rect.bottomRight());
         QFont f = p->font();
-        f.setPointSize(12);
+        f.setPointSize(kCaptionPointSize);
         p->setFont(f);
         p->setPen(text);
         p->drawText(rect, Qt::AlignCenter | Qt::TextSingleLine,
@@ -159,7 +162,8 @@ protected:
         p.drawText(QRect(x + 5, 0, first - 10, height()), Qt::AlignVCenter | Qt::TextDontClip, m_grid->FootText(0));
         x = first - m_grid->horizontalHeader()->offset();
         for (int c = 1; c < m_grid->ColCount(); ++c) {
-            const int w = m_grid->columnWidth(c - 1) + 1;
+            // A section holds its grid line: the rules fall on the grid's.
+            const int w = m_grid->columnWidth(c - 1);
             if (x + w > first) {
                 p.setClipRect(QRect(first, 0, width() - first, height()));
                 p.setPen(kFixedLine);
@@ -299,6 +303,7 @@ void TAdvDrawGrid::RowsChanged()
     updateRowCount();
     if (m_row > setRows()) m_row = std::max(1, setRows());
     m_model->refresh();
+    fitColumns();
     viewport()->update();
     m_foot->update();
     verticalHeader()->viewport()->update();
@@ -358,25 +363,61 @@ void TAdvDrawGrid::resizeEvent(QResizeEvent* event)
     fitColumns();
 }
 
+int TAdvDrawGrid::neededColumnWidth(int c) const
+{
+    // The caption as the header paints it, every line's cell as the set
+    // paints it, and the sum in the foot: none of them cut.
+    QFont captionFont = horizontalHeader()->font();
+    captionFont.setPointSize(kCaptionPointSize);
+    int need = QFontMetrics(captionFont).horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 8;
+    const TCurrencyViewOption options;
+    const QFontMetrics fm = fontMetrics();
+    for (int r = 0; r < setRows(); ++r) {
+        Variant value;
+        m_set->GetCellValue(c, r, value);
+        need = std::max(need, RowsetCellWidth(fm, value, m_set->GetCellFlags(c, r), options) + 1);
+    }
+    if (m_showFoot) need = std::max(need, fm.horizontalAdvance(FootText(c + 1)) + 13);
+    return need;
+}
+
+QSize TAdvDrawGrid::sizeHint() const
+{
+    const QSize hint = QTableView::sizeHint();
+    const int n = m_model->columnCount();
+    if (!m_set || n == 0) return hint;
+    const int base = horizontalHeader()->defaultSectionSize();
+    int width = verticalHeader()->width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < n; ++c) width += std::max(c == StretchColumn - 1 ? 2 * base : base, neededColumnWidth(c));
+    return QSize(width, hint.height());
+}
+
 void TAdvDrawGrid::fitColumns()
 {
     const int n = m_model->columnCount();
-    if (m_userSizedColumns || n == 0) return;
+    if (m_userSizedColumns || n == 0 || !m_set) return;
     const QScopedValueRollback<bool> fitting(m_fittingColumns, true);
     const int room = viewport()->width();
     // Narrower than the default where the room is short, down to a
-    // readable width (the grid scrolls below that).
+    // readable width (the grid scrolls below that); never narrower than
+    // what a column holds.
     const int readable = fontMetrics().horizontalAdvance(QStringLiteral("00000.00"));
     const int base = std::clamp(room / n, readable, horizontalHeader()->defaultSectionSize());
-    const int stretch = StretchColumn - 1;
-    if (stretch >= 0 && stretch < n) {
-        for (int c = 0; c < n; ++c)
-            if (c != stretch) setColumnWidth(c, base);
-        setColumnWidth(stretch, std::max(base, room - base * (n - 1)));
-        return;
+    QList<int> widths(n);
+    for (int c = 0; c < n; ++c) widths[c] = std::max(base, neededColumnWidth(c));
+    // The stretching column (else the last) takes the room the others leave.
+    const int stretch = StretchColumn - 1 >= 0 && StretchColumn - 1 < n ? StretchColumn - 1 : n - 1;
+    if (StretchColumn - 1 < 0 || StretchColumn - 1 >= n) {
+        const int each = std::max(base, room / n);
+        for (int c = 0; c < n; ++c) widths[c] = std::max(widths[c], each);
     }
-    const int each = std::max(base, room / n);
-    for (int c = 0; c < n; ++c) setColumnWidth(c, c < n - 1 ? each : std::max(base, room - each * (n - 1)));
+    int others = 0;
+    for (int c = 0; c < n; ++c)
+        if (c != stretch) others += widths[c];
+    widths[stretch] = std::max(widths[stretch], room - others);
+    for (int c = 0; c < n; ++c)
+        if (columnWidth(c) != widths[c]) setColumnWidth(c, widths[c]);
+    placeEditor();
 }
 
 QRect TAdvDrawGrid::CellRect(int col, int row) const
@@ -708,6 +749,7 @@ void TAdvDrawGrid::SetEditText(int col, int row, const QString& text)
     if (!m_set || !CanEdit || col < 1 || row < 1 || row > setRows()) return;
     m_set->SetCellValue(col - 1, row - 1, Variant(text));
     invalidateRow(row);
+    fitColumns();
 }
 
 void TAdvDrawGrid::SetCellVariant(int col, int row, const Variant& value)
@@ -715,6 +757,7 @@ void TAdvDrawGrid::SetCellVariant(int col, int row, const Variant& value)
     if (!m_set || !CanEdit || col < 1 || row < 1) return;
     m_set->SetCellValue(col - 1, row - 1, value);
     invalidateRow(row);
+    fitColumns();
 }
 
 Variant TAdvDrawGrid::GetCellLookupSource(int col, int row)

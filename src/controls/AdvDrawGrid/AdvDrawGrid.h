@@ -99,6 +99,10 @@ public:
 
     static QString FormatFootValue(const Variant& value, quint32 flags);
 
+    // Wide enough for every column to show its captions, cells and sums
+    // whole, the stretching column twice the default.
+    QSize sizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -122,6 +126,7 @@ private:
     void placeEditor();
     void moveBy(int dcol, int drow);
     void fitColumns();
+    int neededColumnWidth(int column) const;
     void nextCell(bool back);
     int setRows() const;
     int cellRowAt(const QPoint& viewportPoint) const;

@@ -313,6 +313,7 @@ void TCellView::buildColumns(bool computeWidths)
     QList<Qt::Alignment> alignments;
     m_stretchColumn = -1;
     int widest = 0;
+    int mainText = -1;
     ComPtr<ICellsetFunc> func = m_cellSet->GetCellsetFunc();
     ComPtr<IInterfaceList> items = m_cellSet->GetItems();
     const bool hasRows = items && items->Count() > 0;
@@ -322,9 +323,13 @@ void TCellView::buildColumns(bool computeWidths)
         if ((flags & RightAligned) || (flags & (CellFlags::Number | CellFlags::Money))) align = Qt::AlignRight;
         else if (flags & Centred) align = Qt::AlignHCenter;
         alignments << (align | Qt::AlignVCenter);
-        // The column that stretches is the main text column: the one whose
-        // texts are widest (not the widest column, which may be the first
-        // one only for its room given to few columns).
+        // The column that stretches is the main text column: the one the
+        // list names so (a record's name), else the one whose texts are
+        // widest (not the widest column, which may be the first one only
+        // for its room given to few columns).
+        // Folders list their sub-folders first: a few rows are asked.
+        for (int r = 0; mainText < 0 && hasRows && r < qMin(items->Count(), 8); ++r)
+            if (m_cellSet->GetCellFlags(i, r) & MainText) mainText = i;
         const bool text = !(flags & (CellFlags::Number | CellFlags::Money | CellFlags::DateTime | CellFlags::Boolean));
         const int content = func ? func->CalcColumnWidth(fontMetrics(), i) : columnWidth(i);
         if (text && content > widest) {
@@ -332,6 +337,7 @@ void TCellView::buildColumns(bool computeWidths)
             m_stretchColumn = i;
         }
     }
+    if (mainText >= 0) m_stretchColumn = mainText;
     m_model->setAlignments(alignments);
     setSortArrow(columns->GetSortDisplayIndex(), columns->GetSortDirection());
     fitColumns();

@@ -22,6 +22,9 @@ namespace CellViewBits {
 inline constexpr quint32 LinkCell = 0x00100000u;
 inline constexpr quint32 ButtonCell = 0x00400000u;
 inline constexpr quint32 WideColumn = 0x00080000u;
+// The list's main text column (a record's name): it takes the room the
+// other columns leave.
+inline constexpr quint32 MainText = 0x00040000u;
 inline constexpr quint32 LineFilters = 0x00200000u;
 inline constexpr quint32 Centred = 0x00008000u;
 inline constexpr quint32 RightAligned = 0x00000100u;

@@ -11,6 +11,7 @@
 #include "framework/dialogs/FmChangePass.h"
 #include "framework/dialogs/FmResetPass.h"
 #include "platform/MsgBox.h"
+#include "platform/AppTitle.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ int TSQLAccountElementOP::Edit()
         }
         const int status = Account()->GetStatus();
         const QString& text = status == -2 ? kDeletedNoEditText : status == -1 ? kAccountDisabledText : kAccountNoEditText;
-        sqlop::ShowMessage(Format(text, {GetCaption()}), QGuiApplication::applicationDisplayName(),
+        sqlop::ShowMessage(Format(text, {GetCaption()}), plat::AppTitle(),
                            sqlop::kWarningFlags);
         return E_FAIL;
     });

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/opclass/SqlOp.h"
+#include "platform/AppTitle.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ int TSQLBaseElementOP::Edit()
         }
         const int status = Record()->GetStatus();
         const QString& text = status == -2 ? kInvalidNoEditText : status == -1 ? kDisabledNoEditText : kNoEditText;
-        sqlop::ShowMessage(Format(text, {GetCaption()}), QGuiApplication::applicationDisplayName(),
+        sqlop::ShowMessage(Format(text, {GetCaption()}), plat::AppTitle(),
                            sqlop::kWarningFlags);
         return E_FAIL;
     });

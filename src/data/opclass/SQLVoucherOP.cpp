@@ -12,6 +12,7 @@
 #include "core/Format.h"
 #include "data/opclass/SqlOp.h"
 #include "platform/MsgBox.h"
+#include "platform/AppTitle.h"
 
 using namespace sqlop;
 
@@ -506,7 +507,7 @@ int TSQLVoucherOP::Edit()
         case -6: text = QStringLiteral("该单据%s已经作废,不能编辑"); break;
         default: text = QStringLiteral("该单据%s不能编辑"); break;
         }
-        ShowMessage(Format(text, {GetCaption()}), QGuiApplication::applicationDisplayName(), kWarningFlags);
+        ShowMessage(Format(text, {GetCaption()}), plat::AppTitle(), kWarningFlags);
         return E_FAIL;
     } catch (...) {
         return E_FAIL;

@@ -12,10 +12,11 @@
 
 #include "core/Format.h"
 #include "platform/MsgBox.h"
+#include "platform/AppTitle.h"
 
 TFmPassDialog::TFmPassDialog(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(Format(QStringLiteral("密码修改-%s"), {QApplication::applicationDisplayName()}));
+    setWindowTitle(Format(QStringLiteral("密码修改-%s"), {plat::AppTitle()}));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     EPassWrd = NewPasswordEdit("EPassWrd");

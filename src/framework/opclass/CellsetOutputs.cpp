@@ -76,14 +76,21 @@ QString buildHtmlTable(ICellSet* cellset, IProgressTaskCallback* progress, const
 {
     TProgressTaskScope task(progress, style.task);
     const TVisibleColumns visible = visibleColumns(cellset);
+    ComPtr<IInterfaceList> items = cellset->GetItems();
+    const int count = items ? items->Count() : 0;
+    // The captions of amounts stand right, over their right-aligned figures.
     QString header;
-    for (const QString& caption : visible.captions)
-        header += Format(QStringLiteral("<td>%s</td> "), {HtmlEscape(caption)});
+    for (int col = 0; col < visible.count; ++col) {
+        Variant value;
+        quint32 flags = 0;
+        if (count > 0) readCell(cellset, col, 0, value, flags);
+        const bool figures = (flags & (CellFlags::Money | CellFlags::Number)) && !(flags & CellFlags::MultiLine);
+        header += Format(figures ? QStringLiteral("<td align=\"right\">%s</td> ") : QStringLiteral("<td>%s</td> "),
+                         {HtmlEscape(visible.captions.at(col))});
+    }
     header = Format(QStringLiteral("<TR class=\"th\">%s</TR>"), {header});
 
     const QString cellFormat = QStringLiteral("<td>%s</td>") + style.cellSeparator;
-    ComPtr<IInterfaceList> items = cellset->GetItems();
-    const int count = items ? items->Count() : 0;
     QList<Variant> sums(visible.count, Variant(0));
     QList<quint32> sumFlags(visible.count, 0);
     QString rows;

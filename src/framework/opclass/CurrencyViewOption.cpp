@@ -1,5 +1,6 @@
 #include "framework/opclass/CurrencyViewOption.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetrics>
@@ -161,6 +162,17 @@ void DrawRuledMoneyCell(QPainter& canvas, const QRect& rect, const TCurrencyView
     for (int i = 0; i < integerDigits; ++i) digitAt(n + q - l + i, text.at(i));
     for (int i = 0; i < d; ++i) digitAt(n - d + i, text.at(integerDigits + q + i));
     canvas.restore();
+}
+
+int RowsetCellWidth(const QFontMetrics& fm, const Variant& value, quint32 flags, const TCurrencyViewOption& options)
+{
+    if ((flags & CellFlags::Boolean) && !(flags & CellFlags::MultiLine)) return 0;
+    if ((flags & CellFlags::Money) && (flags & GridCellFlags::RuledMoney) && !(flags & CellFlags::MultiLine)) {
+        // A digit and a pixel either side in each cell, the rules between.
+        const int n = std::max(1, options.CellCount);
+        return n * (fm.horizontalAdvance(QLatin1Char('0')) + 2) + (n - 1) * options.RuleWidth;
+    }
+    return fm.horizontalAdvance(VarToText(value)) + 6;
 }
 
 TCheckBoxState CheckBoxStateOf(const Variant& value, bool withCaption)

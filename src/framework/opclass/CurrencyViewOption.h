@@ -11,6 +11,7 @@
 
 #include "core/Variant.h"
 
+class QFontMetrics;
 class QPainter;
 
 // Display bits of the cell flags read by the painter.
@@ -52,6 +53,11 @@ void DrawRuledMoneyCell(QPainter& canvas, const QRect& rect, const TCurrencyView
 // the grid: ruled money cells set their font and blank-zero flag.
 void DrawRowsetCell(QPainter& canvas, const QRect& rect, const Variant& value, quint32 flags, const QString& caption,
                     TCurrencyViewOption& options);
+
+// The width a data cell needs for DrawRowsetCell to show it whole, the
+// cell's margins included: the text at fm, or every digit cell of a ruled
+// money cell at least a digit wide.
+int RowsetCellWidth(const QFontMetrics& fm, const Variant& value, quint32 flags, const TCurrencyViewOption& options);
 
 // The state a check-box cell shows.
 enum class TCheckBoxState { Unchecked, Checked, GreyedChecked };

@@ -5,6 +5,7 @@
 #include "interfaces/Program.h"
 #include "core/Format.h"
 #include "platform/MsgBox.h"
+#include "platform/AppTitle.h"
 
 namespace {
 const QString kNoRightText = QStringLiteral(
@@ -40,7 +41,7 @@ ComPtr<IAccountBookSyntax> GetAccountBookSyntaxOf(TAggregatedUniqueElement* op)
 void ShowNoRight(TAggregatedUniqueElement* op, const QString& operationWord)
 {
     const QString text = Format(kNoRightText, {currentUserName(op), operationWord});
-    const QString title = QGuiApplication::applicationDisplayName();
+    const QString title = plat::AppTitle();
     // Without a program object (a tool run) the refusal still reaches the user.
     if (IProgram* program = Program())
         program->MessageBox(text, title, MB_ICONINFORMATION);

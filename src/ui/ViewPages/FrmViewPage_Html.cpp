@@ -27,10 +27,16 @@ TEmbeddedWB::TEmbeddedWB(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
-    // Some room in the cells rather than text drawn tight against the
-    // rules; the voucher's state stands out.
-    document()->setDefaultStyleSheet(
-        QStringLiteral("td, th { padding: 2px 6px; } p.state { color: #1d4f91; font-weight: bold; }"));
+    // Light rules and some room in the cells rather than heavy black
+    // borders with the text drawn tight against them (the tables' own
+    // border attributes are for the spreadsheet programs they are also
+    // copied into); captions on a shaded row; the voucher's state stands out.
+    document()->setDefaultStyleSheet(QStringLiteral(
+        "table { border-width: 1px; border-style: solid; border-color: #c4c4c4; border-collapse: collapse; } "
+        "td, th { border-width: 1px; border-style: solid; border-color: #d4d4d4; padding: 3px 8px; } "
+        "table.voucher, table.voucher td { border-style: none; } "
+        "tr.th td { background-color: #f2f2f2; font-weight: bold; } "
+        "p.state { color: #1d4f91; font-weight: bold; }"));
 }
 
 QVariant TEmbeddedWB::loadResource(int type, const QUrl& name)

@@ -423,8 +423,9 @@ QString TGoodsVoucher::GetHtml()
         // A kind without a discount has no total line.
         if (HasField(QStringLiteral("WareAmountbeforeDiscount")) && (!kind.TotalNeedsInPriceRight || SeesInPrices()))
             linesHtml += HtmlEscape(Format(QStringLiteral("总金额%0:s =%1:f * 配件款(%2:s)"),
-                                           {Money("WareAmount").toString(), GetDiscountRate().toDouble(),
-                                            Money("WareAmountbeforeDiscount").toString()}));
+                                           {FormatCurr(QStringLiteral(",0.00"), Money("WareAmount")),
+                                            GetDiscountRate().toDouble(),
+                                            FormatCurr(QStringLiteral(",0.00"), Money("WareAmountbeforeDiscount"))}));
         auto link = [](IElement* e) -> QString {
             if (!e) return {};
             ComPtr<IHrefElement> href = query<IHrefElement>(e);

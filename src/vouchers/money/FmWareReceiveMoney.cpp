@@ -21,6 +21,7 @@
 #include "core/MoneyText.h"
 #include "interfaces/Program.h"
 #include "vouchers/VoucherFormParts.h"
+#include "core/FormLineUp.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ TFmWareReceiveMoney::TFmWareReceiveMoney(ISqlAccountBookElement* book, QWidget* 
     EEmployeeName->setEditable(true);
     rest->addRow(QStringLiteral("经办人"), EEmployeeName);
     Body()->addLayout(rest);
+    // The boxes above the tab, in it and below it in one column.
+    LineUpLabels(this, FormLabels(form) + FormLabels(billForm) + FormLabels(rest));
     EComments = newMemo("EComments");
     Body()->addWidget(EComments);
 

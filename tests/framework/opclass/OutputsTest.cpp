@@ -61,7 +61,7 @@ TEST_F(Outputs, HtmlTableWithFooterCountAndSums)
     const QString money = FormatExcelHtmlCell(CellFlags::Money | CellFlags::Summed, Variant(3.5));
     const QString expected =
         QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" width=\"98%\">"
-                       "<TR class=\"th\"><td>名称</td> <td>金额</td> <td>成本</td> </TR>") +
+                       "<TR class=\"th\"><td>名称</td> <td align=\"right\">金额</td> <td>成本</td> </TR>") +
         QStringLiteral("<TR><td>%1</td> <td>%2</td> <td>%3</td> </TR>")
             .arg(FormatExcelHtmlCell(0, Variant("螺丝, M3")),
                  FormatExcelHtmlCell(CellFlags::Money | CellFlags::Summed, Variant(1.5)),

@@ -14,6 +14,7 @@
 #include "vouchers/goods/GoodsVoucherPrint.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
+#include "platform/AppTitle.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ TGoodsVoucherKind makeInStoreRoomKind()
     k.PeriodFigure = TPeriodFigure::ProviderInbound;
     k.PeriodCounterpart = QStringLiteral("Provider_IID");
     k.PeriodAmount = QStringLiteral("WareAmount");
+    k.PeriodFigureSource = QStringLiteral("Fn_OrderInStoreRoom");
     // The entry form works on a list-row voucher, whose class keys the hold set.
     k.HoldClassName = QStringLiteral("TAdVInStoreRoomElement");
     k.HoldOptions = {{QStringLiteral("自动编号"), true},
@@ -211,7 +213,7 @@ int TInStoreRoomElement::AdjustPrice()
     default: refusal = QStringLiteral("已作废的配件入库单不能调整结算价"); break;
     }
     if (!refusal.isEmpty()) {
-        if (IProgram* p = Program()) p->MessageBox(refusal, QApplication::applicationDisplayName(), MB_ICONEXCLAMATION);
+        if (IProgram* p = Program()) p->MessageBox(refusal, plat::AppTitle(), MB_ICONEXCLAMATION);
         return 1;
     }
     TFmAbjustVrPrice dialog;

@@ -125,6 +125,7 @@ TGoodsVoucherKind makeOutStoreRoomKind()
     k.PeriodFigure = TPeriodFigure::CustomerSales;
     k.PeriodCounterpart = QStringLiteral("Cust_IID");
     k.PeriodAmount = QStringLiteral("WareAmount");
+    k.PeriodFigureSource = QStringLiteral("Fn_SaleOutStoreRoom");
     // The entry form works on a list-row voucher, whose class keys the hold set.
     k.HoldClassName = QStringLiteral("TAdVOutStoreRoomElement");
     k.HoldOptions = {{QStringLiteral("自动编号"), true},

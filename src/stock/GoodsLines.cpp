@@ -1,0 +1,476 @@
+#include "stock/GoodsLines.h"
+
+#include <cmath>
+
+#include "core/DateRanges.h"
+#include "core/Format.h"
+#include "core/HtmlHelpers.h"
+#include "framework/opclass/CollectoinOp.h"
+#include "product/ZelvoLookups.h"
+#include "vouchers/VoucherFolders.h"
+#include "vouchers/goods/MovementKinds.h"
+
+using namespace stock;
+
+// What a cell shows.
+enum class TLineCell {
+    Serial, Name, Spec, Path, Quantity, Price, Discount, Total, RefPrice, RefTotal, Cost, CostTotal, Profit, Margin,
+    Room, Customer, Provider, FromRoom, Number, Movement, Remarks, Date, Period, Posted
+};
+
+// A column: its caption, its cell, its kind, whether the default column set
+// shows it and the right of "进价管理" that guards it (-1: none).
+struct TLineColumn {
+    const char* Caption;
+    TLineCell Cell;
+    quint32 Flags;
+    bool Shown;
+    int Right = -1;
+};
+
+struct TGoodsLineFamily {
+    TGUID NodeID;
+    QString View;
+    // The word after the date word, "本期待结的" and a month caption.
+    QString Word;
+    QString AllCaption, Description;
+    // Date lists, all, not yet closed (null: a fresh ID each time) and the
+    // counterpart's list.
+    TGUID Today, ThisWeek, ThisMonth, PriorMonth, ThisYear, PriorYear, All, NoPeriod, Organ;
+    QList<TLineColumn> Columns;
+    // The default sort of the all, period and counterpart lists.
+    int SortColumn = 9;
+};
+
+namespace {
+
+constexpr quint32 kPercent = 0x40000004;
+constexpr quint32 kRatio = 0x40000008;
+constexpr quint32 kMaskedKind = 0x02000000;
+
+const QString kSelectList = QStringLiteral(
+    "IID,WareIID,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,CatalogIID,VrDate,Comments,EstablishTime,VIID,"
+    "VTypeIID,VDiscount,VSN,VSummyXML,PeriodIID");
+const QString kOrder = QStringLiteral("  order by EstablishTime desc;");
+
+using C = TLineCell;
+
+TGoodsLineFamily outFamily()
+{
+    TGoodsLineFamily f;
+    f.NodeID = KindID(TKind::OutboundLines);
+    f.View = QStringLiteral("RWareOut_ByOut");
+    f.Word = QStringLiteral("配件出库清单");
+    f.AllCaption = QStringLiteral("所有出库配件清单");
+    f.Description = QStringLiteral("所有出库配件");
+    f.Today = TGUID::literal("{90899D56-C9F3-4547-AAB5-BF9AF2197546}");
+    f.ThisWeek = TGUID::literal("{C8339170-756E-4DDD-BE91-E9A9040300D6}");
+    f.ThisMonth = TGUID::literal("{7CCA144C-FC8C-457F-8115-BF4FCB6E5270}");
+    f.PriorMonth = TGUID::literal("{B6DDA3FE-40A1-4D10-B177-04D09468EB79}");
+    f.ThisYear = TGUID::literal("{32814A47-E917-4403-BDCB-6D0ACB054922}");
+    f.PriorYear = TGUID::literal("{9E857B3E-174E-4845-BE3A-D8E683E4332C}");
+    f.All = TGUID::literal("{78882939-D32A-4F2C-9F10-DE464295D8BA}");
+    f.Organ = TGUID::literal("{04B97F60-FDDA-46E1-BD69-69FF129CC4BB}");
+    f.Columns = {{"配件编号", C::Serial, kText, true},       {"名称", C::Name, kText, true},
+                 {"规格型号", C::Spec, kText, true},         {"路径", C::Path, kText, false},
+                 {"数量", C::Quantity, kNumber, true},       {"单价", C::Price, kMoney, true},
+                 {"折扣", C::Discount, kPercent, true},      {"合计", C::Total, kSummedMoney, true},
+                 {"成本价", C::Cost, kMoney, false, 2},      {"成本合计", C::CostTotal, kSummedMoney, false, 2},
+                 {"毛利", C::Profit, kSummedMoney, false, 2},   {"毛利率", C::Margin, kRatio, false, 2},
+                 {"库房", C::Room, kText, true},             {"客户", C::Customer, kText, true},
+                 {"单据编号", C::Number, kText, false},      {"出库类型", C::Movement, kText, true},
+                 {"单据备注", C::Remarks, kText, false},     {"日期", C::Date, kDateTime, true},
+                 {"账期", C::Period, kText, true},           {"过账时间", C::Posted, kDateTime, true}};
+    return f;
+}
+
+TGoodsLineFamily movedFamily()
+{
+    TGoodsLineFamily f;
+    f.NodeID = KindID(TKind::TransferLines);
+    f.View = QStringLiteral("RWareIn_ByMove");
+    f.Word = QStringLiteral("配件调拨清单");
+    f.AllCaption = QStringLiteral("所有配件调拨清单");
+    f.Description = QStringLiteral("所有调拨配件");
+    // A list is addressed through its node: all but today's are the
+    // outbound family's IDs.
+    const TGoodsLineFamily& out = OutWareFamily();
+    f.Today = TGUID::literal("{783CCD6E-6E1A-41B2-92DC-12CCB3128EB1}");
+    f.ThisWeek = out.ThisWeek;
+    f.ThisMonth = out.ThisMonth;
+    f.PriorMonth = out.PriorMonth;
+    f.ThisYear = out.ThisYear;
+    f.PriorYear = out.PriorYear;
+    f.All = out.All;
+    f.NoPeriod = TGUID::literal("{95B3C875-E488-405A-A3F5-BB9AC90D8188}");
+    f.Columns = {{"配件编号", C::Serial, kText, true},          {"名称", C::Name, kText, true},
+                 {"规格型号", C::Spec, kText, true},            {"路径", C::Path, kText, false},
+                 {"数量", C::Quantity, kNumber, true},          {"单价", C::Price, kMoney, true},
+                 {"合计", C::Total, kSummedMoney, true},           {"参考进价", C::RefPrice, kMoney, false, 1},
+                 {"参考进价合计", C::RefTotal, kSummedMoney, false, 1}, {"成本价", C::Cost, kMoney, false, 2},
+                 {"成本合计", C::CostTotal, kSummedMoney, false, 2}, {"调出库房", C::FromRoom, kText, true},
+                 {"调入库房", C::Room, kText, true},            {"单据编号", C::Number, kText, true},
+                 {"单据备注", C::Remarks, kText, false},        {"日期", C::Date, kDateTime, true},
+                 {"账期", C::Period, kText, true},              {"过账时间", C::Posted, kDateTime, true}};
+    return f;
+}
+
+TGoodsLineFamily inFamily()
+{
+    TGoodsLineFamily f;
+    f.NodeID = KindID(TKind::InboundLines);
+    f.View = QStringLiteral("RWareIn_ByIn");
+    f.Word = QStringLiteral("配件入库清单");
+    f.AllCaption = QStringLiteral("所有入库配件清单");
+    f.Description = QStringLiteral("所有入库配件");
+    f.Today = TGUID::literal("{C7BDF19D-17AC-4002-8C59-F6D51115842C}");
+    f.ThisWeek = TGUID::literal("{66EAB008-B283-4E37-82E4-828E98F95309}");
+    f.ThisMonth = TGUID::literal("{3D282D0D-47DF-4123-B164-E37076FC43E3}");
+    f.PriorMonth = TGUID::literal("{0AAD61C7-EC2D-4D51-9B1D-F8D4C80E359A}");
+    f.ThisYear = OutWareFamily().ThisYear;
+    f.PriorYear = OutWareFamily().PriorYear;
+    f.All = TGUID::literal("{20D41011-A18C-477C-BC7A-CADFECD5D2EA}");
+    f.NoPeriod = TGUID::literal("{0BB2FF8A-B06F-4ADD-A4B7-2080E6D95863}");
+    f.Organ = TGUID::literal("{EC88AAA5-E812-40E3-B6FF-91C9AD6C20A3}");
+    f.Columns = {{"配件编号", C::Serial, kText, true},          {"名称", C::Name, kText, true},
+                 {"规格型号", C::Spec, kText, true},            {"路径", C::Path, kText, false},
+                 {"数量", C::Quantity, kNumber, true},          {"单价", C::Price, kMoney, true, 0},
+                 {"折扣", C::Discount, kPercent, true, 0},      {"合计", C::Total, kSummedMoney, true, 0},
+                 {"参考进价", C::RefPrice, kMoney, false, 1},   {"参考进价合计", C::RefTotal, kSummedMoney, false, 1},
+                 {"成本价", C::Cost, kMoney, false, 2},         {"成本合计", C::CostTotal, kSummedMoney, false, 2},
+                 {"库房", C::Room, kText, true},                {"供货商", C::Provider, kText, true},
+                 {"单据编号", C::Number, kText, false},         {"入库类型", C::Movement, kText, true},
+                 {"单据备注", C::Remarks, kText, false},        {"日期", C::Date, kDateTime, true},
+                 {"账期", C::Period, kText, true},              {"过账时间", C::Posted, kDateTime, true}};
+    return f;
+}
+
+Currency money(double v) { return Currency::fromDouble(std::round(v * 10000.0) / 10000.0); }
+
+}  // namespace
+
+const TGoodsLineFamily& OutWareFamily()
+{
+    static const TGoodsLineFamily f = outFamily();
+    return f;
+}
+const TGoodsLineFamily& MWareFamily()
+{
+    static const TGoodsLineFamily f = movedFamily();
+    return f;
+}
+const TGoodsLineFamily& InWareFamily()
+{
+    static const TGoodsLineFamily f = inFamily();
+    return f;
+}
+
+// --- rows -----------------------------------------------------------------------
+
+ComPtr<IInterface> TGoodsLineRow::GetTarget()
+{
+    return m_book && !VIID.isNull() ? m_book->ResolvePath(GetLinkPath()) : nullptr;
+}
+
+void TGoodsLineRow::SetFieldValue(int index, const Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return;
+    switch (index) {
+    case 0: TC_AWareElement::IID = GuidValue(v); SetID(TC_AWareElement::IID); break;
+    case 1: WareIID = GuidValue(v); break;
+    case 2: Amount = v.toCurrency(); break;
+    case 3: PerPrice = v.toCurrency(); break;
+    case 4: StoreRoomIID = GuidValue(v); break;
+    case 5: OrganIID = GuidValue(v); break;
+    case 6: OrganType = v.toInt(); break;
+    case 7: CatalogIID = GuidValue(v); break;
+    case 8: VrDate = v.toDateTime(); break;
+    case 9: Comments = v.toString(); break;
+    case 10: EstablishTime = v.toDateTime(); break;
+    case 11: VIID = GuidValue(v); break;
+    case 12: VTypeIID = GuidValue(v); break;
+    case 13: VDiscount = v.toCurrency(); break;
+    case 14: VSN = v.toString(); break;
+    case 15: VSummyXML = v.toString(); break;
+    case 16: PeriodIID = GuidValue(v); break;
+    default: break;
+    }
+}
+
+int TGoodsLineRow::GetColumnCount() { return int(m_family.Columns.size()); }
+
+QString TGoodsLineRow::GetColumnCaption(int column)
+{
+    return column >= 0 && column < GetColumnCount() ? QString::fromUtf8(m_family.Columns[column].Caption) : QString();
+}
+
+int TGoodsLineRow::GetColumnOption(int column)
+{
+    return column >= 0 && column < GetColumnCount() && m_family.Columns[column].Shown ? 0 : -1;
+}
+
+bool TGoodsLineRow::granted(int column)
+{
+    const int right = m_family.Columns[column].Right;
+    return right < 0 || UserHolds(m_book.get(), kInPriceRightsIID, right);
+}
+
+quint32 TGoodsLineRow::GetColumnFlags(int column)
+{
+    if (column < 0 || column >= GetColumnCount()) return 0;
+    return granted(column) ? m_family.Columns[column].Flags : kMaskedKind;
+}
+
+Currency TGoodsLineRow::RowCostPrice()
+{
+    if (!m_cost) {
+        ComPtr<IWareElement> w = GetWare();
+        // A moved line costs what the ware costs now, whatever its month.
+        if (!w) m_cost = Currency();
+        else if (&m_family == &MWareFamily()) m_cost = w->GetCostPrice();
+        else m_cost = w->GetPeriodCostPrice(PeriodIID);
+    }
+    return *m_cost;
+}
+
+Variant TGoodsLineRow::GetColumnValue(int column)
+{
+    if (column < 0 || column >= GetColumnCount()) return Variant();
+    const TLineColumn& col = m_family.Columns[column];
+    if (!granted(column)) return QString();
+    const double quantity = Amount.toDouble();
+    const double sold = PerPrice.toDouble() * VDiscount.toDouble();
+    switch (col.Cell) {
+    case C::Serial: case C::Name: case C::Spec: case C::Path: {
+        ComPtr<IWareElement> w = GetWare();
+        const int text = col.Cell == C::Serial ? 0 : col.Cell == C::Name ? 2 : col.Cell == C::Spec ? 3 : 6;
+        return WareColumnText(w.get(), text);
+    }
+    case C::Quantity: return Amount;
+    case C::Price: return PerPrice;
+    case C::Discount: return VDiscount;
+    case C::Total:
+        // A moved line has no discount.
+        return &m_family == &MWareFamily() ? Amount * PerPrice : money(quantity * sold);
+    case C::RefPrice: case C::RefTotal: {
+        ComPtr<IWareElement> w = GetWare();
+        if (!w) return QString();
+        return col.Cell == C::RefPrice ? w->GetInPrice() : money(w->GetInPrice().toDouble() * quantity);
+    }
+    case C::Cost: case C::CostTotal: case C::Profit: case C::Margin: {
+        if (!GetWare()) return QString();
+        const double cost = RowCostPrice().toDouble();
+        if (col.Cell == C::Cost) return RowCostPrice();
+        if (col.Cell == C::CostTotal) return money(cost * quantity);
+        if (col.Cell == C::Profit) return money((sold - cost) * quantity);
+        if (RowCostPrice() == Currency()) return QString();
+        return money((sold - cost) / cost);
+    }
+    case C::Room: return Caption(GetStoreRoom().get());
+    case C::Customer: case C::Provider: {
+        ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(m_book);
+        if (!z || OrganIID.isNull()) return QString();
+        if (!m_organ || m_organ->GetID() != OrganIID)
+            m_organ = col.Cell == C::Customer ? ComPtr<IOrganElement>(z->GetCust(OrganIID))
+                                              : ComPtr<IOrganElement>(z->GetProvider(OrganIID));
+        return Caption(m_organ.get());
+    }
+    case C::FromRoom: {
+        ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(m_book);
+        if (!z || OrganIID.isNull()) return QString();
+        if (!m_fromRoom || m_fromRoom->GetID() != OrganIID) m_fromRoom = z->GetStoreRoomElement(OrganIID);
+        return Caption(m_fromRoom.get());
+    }
+    case C::Number: return VSN;
+    case C::Movement: {
+        QString name;
+        GetCatalogName(CatalogIID, name);
+        return name;
+    }
+    case C::Remarks: return Comments;
+    case C::Date: return VrDate;
+    case C::Period: {
+        ComPtr<IPeriodElement> p = GetPeriod();
+        return p ? p->GetMonthCaption() : QString();
+    }
+    case C::Posted: return EstablishTime;
+    }
+    return Variant();
+}
+
+// --- lists ----------------------------------------------------------------------
+
+namespace {
+const char* dateWord(TGoodsLineFolder f)
+{
+    switch (f) {
+    case TGoodsLineFolder::Today: return "本日";
+    case TGoodsLineFolder::ThisWeek: return "本周";
+    case TGoodsLineFolder::ThisMonth: return "本月";
+    case TGoodsLineFolder::PriorMonth: return "上月";
+    case TGoodsLineFolder::ThisYear: return "本年";
+    case TGoodsLineFolder::PriorYear: return "去年";
+    default: return nullptr;
+    }
+}
+}  // namespace
+
+TGoodsLineList::TGoodsLineList(const TGoodsLineFamily& family, TGoodsLineFolder folder, ComPtr<IPeriodElement> period,
+                               ComPtr<IOrganElement> organ)
+    : m_family(family), m_folder(folder), m_period(std::move(period)), m_organ(std::move(organ))
+{
+    using F = TGoodsLineFolder;
+    TGUID id;
+    switch (folder) {
+    case F::Today: id = family.Today; break;
+    case F::ThisWeek: id = family.ThisWeek; break;
+    case F::ThisMonth: id = family.ThisMonth; break;
+    case F::PriorMonth: id = family.PriorMonth; break;
+    case F::ThisYear: id = family.ThisYear; break;
+    case F::PriorYear: id = family.PriorYear; break;
+    case F::All: id = family.All; break;
+    case F::NoPeriod: id = family.NoPeriod; break;
+    case F::Period: break;
+    case F::Organ: id = family.Organ; break;
+    }
+    SetID(id.isNull() ? TGUID::create() : id);
+    if (!dateWord(folder)) ListItemOp()->SetDefaultSort(family.SortColumn, 2);
+}
+
+QString TGoodsLineList::GetCaption()
+{
+    if (const char* word = dateWord(m_folder)) return QString::fromUtf8(word) + m_family.Word;
+    switch (m_folder) {
+    case TGoodsLineFolder::All: return m_family.AllCaption;
+    case TGoodsLineFolder::NoPeriod: return QStringLiteral("本期待结的") + m_family.Word;
+    case TGoodsLineFolder::Period: return (m_period ? m_period->GetMonthCaption() : QString()) + m_family.Word;
+    case TGoodsLineFolder::Organ:
+        return m_organ ? Format(QStringLiteral("%s购货清单"), {m_organ->GetCaption()}) : QStringLiteral("购货清单");
+    default: return {};
+    }
+}
+
+QString TGoodsLineList::GetDescription()
+{
+    if (dateWord(m_folder) || m_folder == TGoodsLineFolder::All) return m_family.Description;
+    return GetCaption();
+}
+
+QString TGoodsLineList::GetHref()
+{
+    if (m_folder != TGoodsLineFolder::Organ)
+        return Format(QStringLiteral("%s.folders[%s]"), {m_family.NodeID.toString(), GetID().toString()});
+    ComPtr<IHrefElement> h = query<IHrefElement>(m_organ);
+    return h ? Format(QStringLiteral("%s.folders.%s"), {h->GetHref(), QStringLiteral("c_a_w")}) : QString();
+}
+
+TDateRange TGoodsLineList::CalcDateRange()
+{
+    // The date lists stand first, in the order of the voucher folders'.
+    using V = TVoucherFolderKind;
+    static const V kinds[] = {V::Today, V::ThisWeek, V::ThisMonth, V::PriorMonth, V::ThisYear, V::PriorYear};
+    if (!dateWord(m_folder)) return {};
+    ComPtr<ISqlAccountBookElement> book = GetAccountBook();
+    return FolderDateRange(kinds[int(m_folder)], book ? book->GetBusinessDate() : Date());
+}
+
+QString TGoodsLineList::condition()
+{
+    // Built anew for every reading: the user's store rooms, the business
+    // date and the period as they are now.
+    const QString range = StoreRoomRange(GetAccountBook().get(), QStringLiteral("StoreRoomIID"));
+    const QString rooms = range.isEmpty() ? QStringLiteral("(1=1)") : range;
+    switch (m_folder) {
+    case TGoodsLineFolder::All: return rooms;
+    case TGoodsLineFolder::NoPeriod: return rooms + QStringLiteral(" and (PeriodIID is NULL)");
+    case TGoodsLineFolder::Period:
+        return Format(QStringLiteral("%0:s and (PeriodIID=%1:s)"),
+                      {rooms, GuidToSQL(m_period ? m_period->GetID() : TGUID())});
+    case TGoodsLineFolder::Organ:
+        return Format(QStringLiteral("(OrganIID=%0:s) and (%1:s)"), {GuidToSQL(IdOf(m_organ.get())), rooms});
+    default: {
+        const TDateRange r = CalcDateRange();
+        return Format(QStringLiteral("%0:s and %1:s"), {BetweenSQL(QStringLiteral("VrDate"), r.Begin, r.End), rooms});
+    }
+    }
+}
+
+QString TGoodsLineList::GetListSQL()
+{
+    return QStringLiteral("select ") + kSelectList + QStringLiteral(" From ") + m_family.View + QStringLiteral(" where ") +
+           condition() + kOrder;
+}
+
+QString TGoodsLineList::GetListCountSQL()
+{
+    return QStringLiteral("select Count(1) From ") + m_family.View + QStringLiteral(" where ") + condition() +
+           QStringLiteral(";");
+}
+
+ComPtr<IInterface> TGoodsLineList::ItemFromRow(const QList<Variant>& row)
+{
+    ComPtr<TGoodsLineRow> r(new TGoodsLineRow(m_family));
+    r->SetAccountBook(GetAccountBook().get());
+    for (int i = 0; i < row.size(); ++i) r->SetFieldValue(i, row[i]);
+    return ComPtr<IInterface>(static_cast<IPriorityListItem*>(r.get()));
+}
+
+// --- nodes ----------------------------------------------------------------------
+
+TGoodsLineManager::TGoodsLineManager(const TGoodsLineFamily& family) : m_family(family) { SetID(family.NodeID); }
+
+QString TGoodsLineManager::GetCaption() { return m_family.Word; }
+
+TGUID TGoodsLineManager::GetTypeIID() { return kWareStoreKindIID; }
+
+int TGoodsLineManager::LoadData()
+{
+    ComPtr<IInterfaceList> children = GetItems();
+    children->Clear();
+    using F = TGoodsLineFolder;
+    auto add = [&](F folder, ComPtr<IPeriodElement> period = nullptr) {
+        ComPtr<TGoodsLineList> list(new TGoodsLineList(m_family, folder, std::move(period)));
+        list->SetAccountBook(GetAccountBook().get());
+        children->Add(list->Identity());
+    };
+    add(F::Today);
+    ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(GetAccountBook());
+    ComPtr<IPeriodElement> last = zelvo ? zelvo->GetLastPeriod() : nullptr;
+    if (last) {
+        add(F::NoPeriod);
+        add(F::Period, last);
+        if (ComPtr<IPeriodElement> prior = last->GetPriorPeriod()) add(F::Period, prior);
+    } else {
+        add(F::ThisWeek);
+        add(F::ThisMonth);
+        add(F::PriorMonth);
+    }
+    add(F::ThisYear);
+    add(F::PriorYear);
+    add(F::All);
+    return 0;
+}
+
+void RegisterGoodsLineKinds()
+{
+    const std::pair<const char*, const TGoodsLineFamily* (*)()> nodes[] = {
+        {"TOutWareManager", [] { return &OutWareFamily(); }},
+        {"TMWareManager", [] { return &MWareFamily(); }},
+        {"TInWareManager", [] { return &InWareFamily(); }},
+    };
+    for (const auto& [name, family] : nodes)
+        RegisterZelvoElementClass(QLatin1String(name), [family](const TGUID&) {
+            ComPtr<TGoodsLineManager> m(new TGoodsLineManager(*family()));
+            return ComPtr<IInterface>(m->Identity());
+        });
+    const std::pair<const char*, const TGoodsLineFamily* (*)()> organLists[] = {
+        {"TCustOutWare", [] { return &OutWareFamily(); }},
+        {"TProviderInWare", [] { return &InWareFamily(); }},
+    };
+    for (const auto& [name, family] : organLists)
+        RegisterZelvoListClass(QLatin1String(name), [family](const TZelvoListArgs& a) {
+            ComPtr<TGoodsLineList> list(
+                new TGoodsLineList(*family(), TGoodsLineFolder::Organ, nullptr, query<IOrganElement>(a.Organ)));
+            return ComPtr<IInterface>(list->Identity());
+        });
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+// The goods-line inquiries: single lines of the stock journal instead of
+// whole vouchers, in three families (what went out, what transfers moved in,
+// what came in), each with its navigator node of date, period and all lists
+// and, for customers and providers, the lines of one counterpart. The
+// families differ only in their data (view, words, list IDs, columns); one
+// row class, one list class and one node class serve all three. A row opens
+// the voucher its line belongs to.
+
+#include "core/DateRanges.h"
+#include "data/DBCollection.h"
+#include "data/DBManagers.h"
+#include "stock/WareLedger.h"
+
+struct TGoodsLineFamily;
+const TGoodsLineFamily& OutWareFamily();
+const TGoodsLineFamily& MWareFamily();
+const TGoodsLineFamily& InWareFamily();
+
+class TGoodsLineRow : public Implements<TC_AWareElement, IShortCutElement> {
+public:
+    explicit TGoodsLineRow(const TGoodsLineFamily& family) : m_family(family) {}
+    ZELVO_CLASS(TGoodsLineRow)
+    TGUID GetID() override { return TC_AWareElement::GetID(); }
+    QString GetCaption() override { return {}; }
+    QString GetDescription() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    // The voucher the line belongs to.
+    ComPtr<IInterface> GetTarget() override;
+
+    // Positions of the views' 17 columns; NULL leaves the field.
+    void SetFieldValue(int index, const Variant& value) override;
+
+    int GetColumnCount() override;
+    QString GetColumnCaption(int column) override;
+    Variant GetColumnValue(int column) override;
+    int GetColumnOption(int column) override;
+    quint32 GetColumnFlags(int column) override;
+    // Quantity × price, without the discount.
+    Currency GetSum() override { return Amount * PerPrice; }
+
+    // The line's cost price: the ware's in the line's period (the moving
+    // average while the month is open), for moved lines the ware's current
+    // one; asked once.
+    Currency RowCostPrice();
+
+private:
+    bool granted(int column);
+    const TGoodsLineFamily& m_family;
+    // The sending store room of a moved line.
+    ComPtr<IStoreRoomElement> m_fromRoom;
+};
+
+// Which lines a list holds.
+enum class TGoodsLineFolder { Today, ThisWeek, ThisMonth, PriorMonth, ThisYear, PriorYear, All, NoPeriod, Period, Organ };
+
+class TGoodsLineList : public TDBReadAbleCollection {
+public:
+    TGoodsLineList(const TGoodsLineFamily& family, TGoodsLineFolder folder, ComPtr<IPeriodElement> period = nullptr,
+                   ComPtr<IOrganElement> organ = nullptr);
+    ZELVO_CLASS(TGoodsLineList)
+
+    QString GetCaption() override;
+    QString GetDescription() override;
+    QString GetTypeCaption() override { return QStringLiteral("台帐"); }
+    QString GetIconURL() override { return QStringLiteral("res://ZelvoUI.dll/FOLDER_REPORT.BMP"); }
+    QString GetHref() override;
+    QString GetListSQL() override;
+    QString GetListCountSQL() override;
+    ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
+
+    TGoodsLineFolder Folder() const { return m_folder; }
+    // The dates of a date list, from the book's business date now.
+    TDateRange CalcDateRange();
+
+private:
+    // The list's condition after "where".
+    QString condition();
+
+    const TGoodsLineFamily& m_family;
+    TGoodsLineFolder m_folder;
+    ComPtr<IPeriodElement> m_period;
+    ComPtr<IOrganElement> m_organ;
+};
+
+class TGoodsLineManager : public TDBSimpleFolder {
+public:
+    explicit TGoodsLineManager(const TGoodsLineFamily& family);
+    ZELVO_CLASS(TGoodsLineManager)
+    QString GetCaption() override;
+    QString GetDescription() override { return GetCaption(); }
+    TGUID GetTypeIID() override;
+    // Today; with closed months the open lines, the newest closed month and
+    // the one before it, else this week, this month and last month; then
+    // this year, last year and all.
+    int LoadData() override;
+
+private:
+    const TGoodsLineFamily& m_family;
+};
+
+void RegisterGoodsLineKinds();
