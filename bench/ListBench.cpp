@@ -24,6 +24,7 @@
 #include "framework/opclass/CollectoinOp.h"
 #include "framework/opclass/ExcelXML.h"
 #include "framework/opclass/LIstItemCollection.h"
+#include "RawSort.h"
 
 namespace {
 
@@ -126,34 +127,16 @@ void BM_ListSortTwoColumns(benchmark::State& state)
         func->SortByColumns({kGroupColumn, kMoneyColumn}, false, nullptr);
         const double listTime = seconds(std::chrono::steady_clock::now() - t0);
 
-        // The same values, read beforehand: one key per row made from them
-        // and sorted with std::sort (the row index keeps ties in order).
-        struct RawKey {
-            QCollatorSortKey text;
-            qint64 money;
-            int row;
-        };
+        // The same values, read beforehand, sorted by the yardstick.
         std::vector<Variant> groups(kRows), amounts(kRows);
         for (int i = 0; i < kRows; ++i) {
             auto row = query<IPriorityListItem>(bench.original->Get(i));
             groups[size_t(i)] = row->GetColumnValue(kGroupColumn);
             amounts[size_t(i)] = row->GetColumnValue(kMoneyColumn);
         }
-        const auto t1 = std::chrono::steady_clock::now();
-        std::vector<RawKey> raw;
-        raw.reserve(kRows);
-        const QCollator& collator = CellTextCollator();
-        for (int i = 0; i < kRows; ++i)
-            raw.push_back({collator.sortKey(groups[size_t(i)].toString()), amounts[size_t(i)].toCurrency().raw(), i});
-        const auto t2 = std::chrono::steady_clock::now();
-        std::sort(raw.begin(), raw.end(), [](const RawKey& a, const RawKey& b) {
-            if (const int c = a.text.compare(b.text)) return c < 0;
-            if (a.money != b.money) return a.money < b.money;
-            return a.row < b.row;
-        });
-        const auto t3 = std::chrono::steady_clock::now();
-        const double rawTime = seconds(t3 - t1);
-        rawSortOnly += seconds(t3 - t2);
+        const TRawSortTimes raw = RawTwoColumnSort(groups, amounts);
+        const double rawTime = raw.total;
+        rawSortOnly += raw.sortOnly;
 
         state.SetIterationTime(listTime);
         listTotal += listTime;

@@ -1,5 +1,7 @@
 #include "data/DBCollection.h"
 
+#include <QTimer>
+
 #include "framework/opclass/NoRightOp.h"
 #include "interfaces/Program.h"
 #include "core/Format.h"
@@ -21,6 +23,20 @@ void ShowInBookWindow(ISqlAccountBookElement* book, IInterface* element)
 // --- shared list element -------------------------------------------------------------------
 
 TDBListElement::TDBListElement() : m_connectionPoint(new TUIConnectionPoint({ICellView::IID})) {}
+
+void TDBListElement::FreeRowsWhenNotShown()
+{
+    auto* point = dynamic_cast<TUIConnectionPoint*>(m_connectionPoint.get());
+    if (!point) return;
+    point->SetOnLastUnadvise([this] {
+        // The list stays alive until the event is over.
+        ComPtr<IInterface> keep(Self());
+        QTimer::singleShot(0, [this, keep] {
+            ComPtr<IInterfaceList> sinks = m_connectionPoint ? m_connectionPoint->GetSinks() : nullptr;
+            if (sinks && sinks->Count() == 0) SqlListOp()->DropItems();
+        });
+    });
+}
 
 TDBListElement::~TDBListElement()
 {

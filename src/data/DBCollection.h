@@ -105,6 +105,11 @@ public:
     TCollectoinOp* CollectionOp();
 
 protected:
+    // A list no view shows any more lets its rows go (once the event that
+    // closed the view is over, so a view showing the list again at once
+    // keeps them); showing it again reads them again.
+    void FreeRowsWhenNotShown();
+
     // The menu of a cell view: refresh (and what the kind puts after it),
     // then the list operation's items. The print preview's: the column
     // menu, then the list operation's print items. Other kinds: none.
@@ -175,6 +180,8 @@ private:
 // Vouchers, shown as a list (style 0) or as their pages (style 1).
 class TDBVoucherCollection : public Implements<TDBCollection, IViewStyles> {
 public:
+    // Voucher lists are the long ones: not shown, they hold no rows.
+    TDBVoucherCollection() { FreeRowsWhenNotShown(); }
     ZELVO_CLASS(TDBVoucherCollection)
 
     int GetPageKind() override { return m_viewStyle == 1 ? 0 : 1; }

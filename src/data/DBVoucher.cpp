@@ -10,6 +10,7 @@
 #include "db/Connection.h"
 #include "data/LogItems.h"
 #include "data/SqlText.h"
+#include "data/VoucherListRow.h"
 #include "data/opclass/RightsGate.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "framework/opclass/HoldMenuOP.h"
@@ -478,25 +479,7 @@ int TDBVoucher::Delete(bool silent)
     QList<ComPtr<IInterface>> parents;
     ComPtr<IInterfaceList> list = m_innerOp->GetParents();
     for (int i = 0; i < list->Count(); ++i) parents << list->Get(i);
-    const TGUID id = GetID();
-    for (const ComPtr<IInterface>& parent : parents) {
-        if (ComPtr<ICellSet> cellset = query<ICellSet>(parent)) {
-            if (ComPtr<IInterfaceList> items = cellset->GetItems()) {
-                for (int i = 0; i < items->Count(); ++i) {
-                    ComPtr<IUniqueObject> row = query<IUniqueObject>(items->Get(i));
-                    if (row && row->GetID() == id) {
-                        items->Delete(i);
-                        break;
-                    }
-                }
-            }
-        }
-        if (ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(parent)) {
-            ComPtr<IInterfaceList> sinks = point->GetSinks();
-            for (int i = 0; sinks && i < sinks->Count(); ++i)
-                if (ComPtr<ICellView> view = query<ICellView>(sinks->Get(i))) view->SyncItemCount();
-        }
-    }
+    for (const ComPtr<IInterface>& parent : parents) RemoveRowFromList(parent.get(), GetID());
     return 0;
 }
 
@@ -596,8 +579,9 @@ int TDBVoucher::columnIndex(const QString& name) const
     return -1;
 }
 
-Variant TDBVoucher::fieldAt(int index) const
+Variant TDBVoucher::FieldAt(int index) const
 {
+    if (index < 0 || index >= m_kind->Columns.size()) return Variant::Null();
     switch (m_kind->Columns[index].Role) {
     case TVoucherColumnRole::Own: return m_fields[index];
     case TVoucherColumnRole::Status: return m_prem.Status;
@@ -628,7 +612,7 @@ Variant TDBVoucher::Field(const QString& name) const
         unknownField(name);
         return Variant::Null();
     }
-    return fieldAt(i);
+    return FieldAt(i);
 }
 
 void TDBVoucher::SetField(const QString& name, const Variant& value)
@@ -638,9 +622,20 @@ void TDBVoucher::SetField(const QString& name, const Variant& value)
         unknownField(name);
         return;
     }
-    const Variant v = ColumnValue(m_kind->Columns[i].Type, value);
+    SetFieldAt(i, value);
+}
+
+void TDBVoucher::SetFieldAt(int i, const Variant& value)
+{
+    if (i < 0 || i >= m_kind->Columns.size()) return;
+    SetKeptFieldAt(i, ColumnValue(m_kind->Columns[i].Type, value));
+}
+
+void TDBVoucher::SetKeptFieldAt(int i, Variant v)
+{
+    if (i < 0 || i >= m_kind->Columns.size()) return;
     switch (m_kind->Columns[i].Role) {
-    case TVoucherColumnRole::Own: m_fields[i] = v; break;
+    case TVoucherColumnRole::Own: m_fields[i] = std::move(v); break;
     case TVoucherColumnRole::Status: m_prem.Status = v.toInt(); break;
     case TVoucherColumnRole::Comments: m_prem.Comments = v.toString(); break;
     case TVoucherColumnRole::SN: m_prem.SN = v.toString(); break;
@@ -655,7 +650,7 @@ void TDBVoucher::SetFieldValue(int column, const Variant& value)
     // The read statement lists the kind's columns after the IID: the column
     // number names the column.
     if (value.isNull() || column < 1 || column > m_kind->Columns.size()) return;
-    SetField(m_kind->Columns[column - 1].Name, value);
+    SetFieldAt(column - 1, value);
 }
 
 int TDBVoucher::PrepareSave()
@@ -663,7 +658,7 @@ int TDBVoucher::PrepareSave()
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TVoucherColumn& c = m_kind->Columns[i];
         if (c.Type != TBaseColumnType::Text || c.Width <= 0) continue;
-        const QString text = fieldAt(i).toString();
+        const QString text = FieldAt(i).toString();
         if (text.size() > c.Width) SetField(c.Name, text.left(c.Width));
     }
     return 0;
@@ -676,7 +671,7 @@ void TDBVoucher::writtenColumns(bool insert, QStringList& names, QStringList& va
         const TVoucherColumn& col = m_kind->Columns[i];
         if (!(insert ? col.Insert : col.Update)) continue;
         names << col.Name;
-        values << ColumnSQL(c.get(), col.Type, fieldAt(i));
+        values << ColumnSQL(c.get(), col.Type, FieldAt(i));
     }
 }
 
@@ -752,7 +747,7 @@ QString TDBVoucher::GetRedSQL()
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TVoucherColumn& col = m_kind->Columns[i];
         if (!col.Insert || col.Role == TVoucherColumnRole::Comments) continue;
-        Variant v = col.Role == TVoucherColumnRole::Status ? Variant(kVoucherRedCopy) : fieldAt(i);
+        Variant v = col.Role == TVoucherColumnRole::Status ? Variant(kVoucherRedCopy) : FieldAt(i);
         if (col.NegatedOnRed) v = col.Type == TBaseColumnType::Money ? Variant(-v.toCurrency()) : Variant(-v.toInt64());
         names << col.Name;
         values << ColumnSQL(c.get(), col.Type, v);
@@ -1038,6 +1033,16 @@ void TDBVoucher::LoadLogItems()
 {
     m_newLog = logItem(kNewLogKind);
     m_recheckLog = logItem(kRecheckLogKind);
+}
+
+bool TDBVoucher::LogItemsRead() { return SmartBuff()->Contains(TSmartKey::of(&TDBVoucher::LoadLogItems, this)); }
+
+void TDBVoucher::AdoptLogItems(const ComPtr<ILogItem>& made, const ComPtr<ILogItem>& rechecked)
+{
+    m_newLog = made;
+    m_recheckLog = rechecked;
+    // Marked read, so that they are not read again for this ID.
+    SmartBuff()->Get(TSmartKey::of(&TDBVoucher::LoadLogItems, this), [] { return Variant(); });
 }
 
 ComPtr<ILogItem> TDBVoucher::newLog()

@@ -280,6 +280,19 @@ public:
     Variant Field(const QString& name) const;
     void SetField(const QString& name, const Variant& value);
     bool HasField(const QString& name) const;
+    // The field of Kind()->Columns[index] (a list row's values by position).
+    Variant FieldAt(int index) const;
+    void SetFieldAt(int index, const Variant& value);
+    // A value already in the form the column keeps it (ColumnValue's), as
+    // a list row hands its values back.
+    void SetKeptFieldAt(int index, Variant value);
+
+    // The made-by and recheck log items, once read for the voucher's ID. A
+    // list showing its rows through one voucher keeps them per row and
+    // hands them back (AdoptLogItems) instead of reading them again.
+    bool LogItemsRead();
+    std::pair<ComPtr<ILogItem>, ComPtr<ILogItem>> LogItems() const { return {m_newLog, m_recheckLog}; }
+    void AdoptLogItems(const ComPtr<ILogItem>& made, const ComPtr<ILogItem>& rechecked);
 
 protected:
     // What the rights gate needs to answer a capability of this voucher.
@@ -300,7 +313,6 @@ private:
     static const QList<TVoucherListColumn>& trailingColumns();
     int columnIndex(const QString& name) const;
     void unknownField(const QString& name) const;
-    Variant fieldAt(int index) const;
     // The written columns' names and literals (insert: the insert columns).
     void writtenColumns(bool insert, QStringList& names, QStringList& values);
     QString dialectSQL(const TDialectSQL& text);

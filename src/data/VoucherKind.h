@@ -38,6 +38,9 @@ struct TVoucherColumn {
     int Width = 0;
     // The red-reversal copy carries the value negated (amounts, quantities).
     bool NegatedOnRed = false;
+    // Read by the lists: their rows keep it. A column no list cell needs
+    // (the goods lines' text) is read only when the voucher is opened.
+    bool Listed = true;
 };
 
 // The shared header columns every voucher table has, in the order every

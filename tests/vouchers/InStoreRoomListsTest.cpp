@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "ZelvoKinds.h"
 #include "core/DateRanges.h"
 #include "core/Format.h"
 #include "core/MD5.h"
+#include "data/VoucherListRow.h"
 #include "product/ProductSession.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
@@ -294,6 +297,168 @@ TEST_P(InStoreRoomLists, AListHoldsItsRowsAlone)
     EXPECT_EQ(attached->Count(), before + 1);
     kept->SetAccountBook(nullptr);
     EXPECT_EQ(attached->Count(), before);
+}
+
+// A row of a list is a light row of values, not a voucher: its cells are
+// the voucher's cells, whichever row was asked before; opened it gives the
+// voucher read whole (its goods lines, which no list row keeps).
+TEST_P(InStoreRoomLists, LightRowsShowTheVouchersCellsAndOpenTheWholeVoucher)
+{
+    const TGUID closed = period(2025, 1, 1);
+    const TGUID provider = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EProvider(IID,SerialCode,ProviderName,Phone) "
+                                                  "values (%s,'P-1','华东配件','0571-8866');"),
+                                   {conn->GuidToSQL(provider)})),
+              S_OK);
+    const QString lines = QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"2\" PerPrice=\"5\"/></Wareset>")
+                              .arg(TGUID::create().toString());
+    const struct {
+        const char* sn;
+        int status;
+        TDateTime date;
+        TGUID period;
+        const char* employee;
+        const char* comments;
+        int amount;
+    } made[] = {
+        {"202501-07", 0, EncodeDate(2025, 1, 20), closed, "李四", "备", 90},
+        {"202601-08", 1, today, {}, "王五", "", 12},
+        {"202601-09", 0, today, {}, "", "一段很长的备注,比一个短文本长得多的备注", 0},
+    };
+    QList<TGUID> ids;
+    for (const auto& m : made) {
+        ids << voucher(QString::fromUtf8(m.sn), m.status, m.date, m.period);
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_InStoreRoom set EmployeeName=%s,Comments=%s,WareAmount=%d,"
+                                                      "WareAmountbeforeDiscount=100,WareNumber=2,WaresetLineCnt=1,"
+                                                      "WareSetSummary='A-1 x2',WareSetXML=%s,Provider_IID=%s where IID=%s;"),
+                                       {conn->StrToSQL(QString::fromUtf8(m.employee)),
+                                        conn->StrToSQL(QString::fromUtf8(m.comments)), m.amount, conn->StrToSQL(lines),
+                                        conn->GuidToSQL(provider), conn->GuidToSQL(ids.last())})),
+                  S_OK);
+    }
+    const QList<ComPtr<ISqlCollection>> lists = folders();
+    ASSERT_EQ(rows(lists.last().get()).size(), 3);
+    ComPtr<IInterfaceList> items = query<ICollection>(lists.last())->GetItems();
+    QList<ComPtr<IPriorityListItem>> shown, opened;
+    for (int i = 0; i < items->Count(); ++i) {
+        ComPtr<IInterface> item = items->Get(i);
+        EXPECT_FALSE(dynamic_cast<TDBVoucher*>(item.get())) << "a list row is no voucher element";
+        ComPtr<IShortCutElement> row = query<IShortCutElement>(item);
+        ASSERT_TRUE(row);
+        auto* voucher = dynamic_cast<TGoodsVoucher*>(row->GetTarget().get());
+        ASSERT_TRUE(voucher);
+        EXPECT_EQ(voucher->GetID(), row->GetID());
+        EXPECT_EQ(voucher->Text("WareSetXML"), lines);
+        shown << query<IPriorityListItem>(item);
+        opened << ComPtr<IPriorityListItem>(static_cast<IPriorityListItem*>(voucher));
+    }
+    // Column by column, so that every cell is asked of another row than
+    // the one before.
+    const int columns = shown[0]->GetColumnCount();
+    ASSERT_EQ(columns, opened[0]->GetColumnCount());
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < shown.size(); ++r) {
+            SCOPED_TRACE(shown[r]->GetColumnCaption(c).toStdString());
+            EXPECT_EQ(shown[r]->GetColumnCaption(c), opened[r]->GetColumnCaption(c));
+            EXPECT_EQ(VarToStr(shown[r]->GetColumnValue(c)), VarToStr(opened[r]->GetColumnValue(c)));
+            EXPECT_EQ(shown[r]->GetColumnFlags(c), opened[r]->GetColumnFlags(c));
+        }
+    // The number, status and remarks as the voucher has them.
+    for (int r = 0; r < shown.size(); ++r) {
+        ComPtr<IVoucherElement> row = query<IVoucherElement>(shown[r]), voucher = query<IVoucherElement>(opened[r]);
+        EXPECT_EQ(row->GetSN(), voucher->GetSN());
+        EXPECT_EQ(row->GetStatus(), voucher->GetStatus());
+        EXPECT_EQ(row->GetComments(), voucher->GetComments());
+    }
+}
+
+// A command on a row acts on that row's voucher and no other; the row then
+// shows the voucher as the command left it, and a deleted one leaves the
+// list.
+TEST_P(InStoreRoomLists, ACommandOnALightRowActsOnItsVoucher)
+{
+    const TGUID a = voucher("202601-21", -1, today), b = voucher("202601-22", -1, today),
+                c = voucher("202601-23", -1, today);
+    ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::Drafts));
+    list->SetAccountBook(book.get());
+    ISqlCollection* asList = static_cast<TDBVoucherCollection*>(list.get());
+    ASSERT_EQ(rows(asList).size(), 3);
+    auto rowOf = [&](const TGUID& id) -> ComPtr<IInterface> {
+        ComPtr<IInterfaceList> items = list->GetItems();
+        for (int i = 0; i < items->Count(); ++i)
+            if (query<IUniqueObject>(items->Get(i))->GetID() == id) return items->Get(i);
+        return nullptr;
+    };
+    auto status = [&](const TGUID& id) {
+        return conn->QueryValue("select Status from V_InStoreRoom where IID=" + conn->GuidToSQL(id)).toInt();
+    };
+    // The voucher's capabilities through its row.
+    ComPtr<IInValidAble> invalidate = query<IInValidAble>(rowOf(b));
+    ASSERT_TRUE(invalidate);
+    ASSERT_EQ(invalidate->Invalidate(true), 0);
+    EXPECT_EQ(status(b), -2);
+    EXPECT_EQ(status(a), -1);
+    EXPECT_EQ(status(c), -1);
+
+    // The row's own delete: that voucher leaves the book and the list.
+    ComPtr<IDelAble> del = query<IDelAble>(rowOf(a));
+    ASSERT_TRUE(del);
+    ASSERT_EQ(del->Delete(true), 0);
+    EXPECT_EQ(conn->QueryValue("select Count(1) from V_InStoreRoom where IID=" + conn->GuidToSQL(a)).toInt(), 0);
+    EXPECT_EQ(status(c), -1);
+    EXPECT_FALSE(rowOf(a));
+    EXPECT_EQ(list->GetItems()->Count(), 2);
+
+    // Changed by another session, the row's 刷新该行 shows it as it now is.
+    ASSERT_EQ(conn->Execute("update V_InStoreRoom set Comments='改过' where IID=" + conn->GuidToSQL(c)), S_OK);
+    ComPtr<IContextMenuAble> menu = query<IContextMenuAble>(rowOf(c));
+    ASSERT_TRUE(menu);
+    TMenuItemDynArray items;
+    bool changed = false;
+    ASSERT_EQ(menu->GetMenuItems(items, IPriorityListItem::IID, [&] { changed = true; }), 0);
+    bool refreshed = false;
+    for (TMenuItem& item : items)
+        if (item.Caption == QStringLiteral("刷新该行(&R)")) {
+            item.OnClick(item);
+            refreshed = true;
+        }
+    ASSERT_TRUE(refreshed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(query<IVoucherElement>(rowOf(c))->GetComments(), QStringLiteral("改过"));
+    EXPECT_EQ(query<IVoucherElement>(rowOf(b))->GetComments(), QString());
+}
+
+// A voucher list no view shows lets its rows go, the manager's folders
+// too; shown again, it reads them again.
+TEST_P(InStoreRoomLists, AClosedListFreesItsRows)
+{
+    for (const char* sn : {"202601-31", "202601-32", "202601-33"}) voucher(QString::fromUtf8(sn), 0, today);
+    const QList<ComPtr<ISqlCollection>> lists = folders();
+    ComPtr<ISqlCollection> all = lists.last();
+    ASSERT_EQ(rows(all.get()).size(), 3);
+    ComPtr<IInterface> kept = query<ICollection>(all)->GetItems()->Get(0);
+    auto* row = dynamic_cast<TVoucherListRow*>(kept.get());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->RefCount(), 2);  // the list's and this test's
+
+    // A view shows the list, then closes.
+    ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(all);
+    ASSERT_TRUE(point);
+    ComPtr<IInterfaceList> view = NewInterfaceList();
+    point->Advise(view.get());
+    point->Unadvise(view.get());
+    // Shown again at once (the same view set to the same list): kept.
+    point->Advise(view.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(query<ICollection>(all)->GetItems()->Count(), 3);
+    point->Unadvise(view.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(query<ICollection>(all)->GetItems()->Count(), 0);
+    EXPECT_EQ(row->RefCount(), 1);
+    EXPECT_EQ(query<ISynchronizationAble>(all)->IsSynchronized(), 0);
+    // The manager still holds the folder; shown again it reads its rows.
+    EXPECT_TRUE(SameObject(manager->GetItems()->Get(manager->GetItems()->Count() - 1).get(), all.get()));
+    EXPECT_EQ(rows(all.get()).size(), 3);
 }
 
 // A provider's page reaches that provider's inbound vouchers in force

@@ -3,7 +3,7 @@
 // 刷新 reads the list again from the book, so a voucher another session
 // saved appears; a row's own menu opens and deletes it, the Delete key
 // deletes it too; a clerk without the edit right is refused by the row's
-// edit key. A provider saved elsewhere is refreshed into its list and
+// edit key; a list left lets its rows go. A provider saved elsewhere is refreshed into its list and
 // disabled from its row's menu.
 
 #include <QMenu>
@@ -75,17 +75,19 @@ protected:
         EXPECT_TRUE(list) << "the link shows no list";
         return list ? list->LView : nullptr;
     }
-    void clickRefresh()
+    // The tool bar's button of the action.
+    void clickButton(const char* action)
     {
-        QAction* refresh = window->Action(QStringLiteral("acRefresh"));
+        QAction* a = window->Action(QString::fromLatin1(action));
         window->UpdateActions();
         for (QToolBar* bar : window->findChildren<QToolBar*>())
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(refresh)); button && button->isVisible()) {
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)); button && button->isVisible()) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 return;
             }
-        ADD_FAILURE() << "no 刷新 button";
+        ADD_FAILURE() << "no button of " << action;
     }
+    void clickRefresh() { clickButton("acRefresh"); }
 };
 
 TEST_P(ListRowCommands, RefreshShowsAnotherSessionsVoucherAndARowIsOpenedAndDeletedFromItsMenuAndKeys)
@@ -189,6 +191,43 @@ TEST_P(ListRowCommands, AClerkWithoutTheEditRightIsRefusedByTheRowsKey)
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("权限"))) << qPrintable(boxes.last().text);
     EXPECT_EQ(inBook(QStringLiteral("RK-0001")), 1);
     EXPECT_EQ(view->GetItemCount(), 1);
+}
+
+// A list the window shows no more lets its rows go; back in the history it
+// shows them again, read anew, and a row opened from it is the voucher.
+TEST_P(ListRowCommands, AListLeftFreesItsRowsAndBackShowsThemAgain)
+{
+    saveElsewhere(QStringLiteral("RK-0001"));
+    saveElsewhere(QStringLiteral("RK-0002"));
+    TFmMain& w = open(Admin());
+    TCellView* view = openList(QStringLiteral("配件入库单"), QStringLiteral("所有配件入库草稿"));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetItemCount(), 2);
+    ComPtr<ICollection> drafts = query<ICollection>(view->GetCellSet());
+    ASSERT_TRUE(drafts);
+
+    // Another list of the node in the same window.
+    ASSERT_TRUE(openList(QStringLiteral("配件入库单"), QStringLiteral("所有配件入库单")));
+    QApplication::processEvents();
+    EXPECT_EQ(drafts->GetItems()->Count(), 0) << "the list left still holds its rows";
+
+    // Back to the drafts: read again.
+    clickButton("acprior");
+    clickButton("acprior");
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(SameObject(page->LView->GetCellSet().get(), drafts.get()));
+    EXPECT_EQ(page->LView->GetItemCount(), 2);
+    const int second = RowWithText(page->LView, QStringLiteral("RK-0002"));
+    ASSERT_GE(second, 0);
+    QTest::mouseClick(page->LView->viewport(), Qt::LeftButton, {}, RowCell(page->LView, second));
+    QTest::keyClick(page->LView, Qt::Key_Return);
+    ComPtr<IVoucherElement> shown = query<IVoucherElement>(w.GetHistory()->GetCurrent());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetSN(), QStringLiteral("RK-0002"));
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("RK-0002")));
 }
 
 ZELVO_ON_BOTH_ENGINES(ListRowCommands);

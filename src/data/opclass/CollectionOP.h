@@ -63,6 +63,8 @@ public:
     ComPtr<IInterfaceList> GetItems() override;
     // IDisActiveAble: state 0; the items stay until the next read.
     void Deactivate() override { m_state = kListNotRead; }
+    // The items go and the state is 0, unless a read is running.
+    void DropItems();
 
     int GetCount();
     int ItemCount() const { return m_itemCount; }

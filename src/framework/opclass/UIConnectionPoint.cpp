@@ -7,6 +7,8 @@ TUIConnectionPoint::TUIConnectionPoint(QList<TGUID> sinkKinds)
 
 int TUIConnectionPoint::Unadvise(IInterface* sink)
 {
+    const int before = m_sinks->Count();
     m_sinks->Remove(sink);
+    if (before > 0 && m_sinks->Count() == 0 && m_onLast) m_onLast();
     return 0;
 }

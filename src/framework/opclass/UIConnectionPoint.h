@@ -5,6 +5,8 @@
 // while they show the element, and the element walks the sinks to tell them
 // about changes.
 
+#include <functional>
+
 #include <QList>
 
 #include "core/InterfaceList.h"
@@ -19,8 +21,11 @@ public:
     int Advise(IInterface* sink) override { return m_sinks->Add(sink); }
     int Unadvise(IInterface* sink) override;
     ComPtr<IInterfaceList> GetSinks() override { return m_sinks; }
+    // Called when the last view withdrew.
+    void SetOnLastUnadvise(std::function<void()> handler) { m_onLast = std::move(handler); }
 
 private:
+    std::function<void()> m_onLast;
     QList<TGUID> m_sinkKinds;
     ComPtr<IInterfaceList> m_sinks;
 };

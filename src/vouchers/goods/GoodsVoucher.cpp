@@ -19,7 +19,9 @@ QList<TVoucherColumn> GoodsLineColumns()
     using R = TVoucherColumnRole;
     return {{QStringLiteral("StoreRoomIID"), T::Guid},
             {QStringLiteral("EmployeeName"), T::Text, R::Own, true, true, 50},
-            {QStringLiteral("WareSetXML"), T::Text},
+            // The lines are read when the voucher is opened: no list cell of
+            // these kinds needs them.
+            {QStringLiteral("WareSetXML"), T::Text, R::Own, true, true, 0, false, false},
             {QStringLiteral("WareSetSummary"), T::Text, R::Own, true, true, 100},
             {QStringLiteral("WareAmount"), T::Money},
             {QStringLiteral("WareAmountbeforeDiscount"), T::Money},

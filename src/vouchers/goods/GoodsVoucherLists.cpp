@@ -53,6 +53,22 @@ TGoodsVoucherList::TGoodsVoucherList(const TGoodsVoucherKind* kind, TGoodsFolder
     else SetID(TGUID::create());
 }
 
+TGoodsVoucherList::~TGoodsVoucherList() { retireRows(); }
+
+void TGoodsVoucherList::retireRows()
+{
+    if (m_rows) m_rows->List = nullptr;
+}
+
+void TGoodsVoucherList::SetAccountBook(ISqlAccountBookElement* book)
+{
+    if (m_rows && !SameObject(book, GetAccountBook().get())) {
+        m_rows->Detach();
+        m_rows = nullptr;
+    }
+    TDBVoucherCollection::SetAccountBook(book);
+}
+
 void TGoodsVoucherList::SetPeriod(const ComPtr<IPeriodElement>& period)
 {
     m_period = period;
@@ -134,11 +150,15 @@ QString TGoodsVoucherList::rooms()
     return user->GetStoreRoomFilter(columns);
 }
 
-QString TGoodsVoucherList::selectList()
+QString TGoodsVoucherList::NewRowsSelectList()
 {
-    QStringList names{QStringLiteral("IID")};
-    for (const TVoucherColumn& c : m_kind->Columns) names << c.Name;
-    return names.join(QLatin1Char(','));
+    retireRows();
+    const TGoodsVoucherKind* kind = m_kind;
+    m_rows = std::make_shared<TVoucherRowSource>(
+        m_kind, [kind] { return ComPtr<TDBVoucher>(kind->NewRow ? kind->NewRow() : new TGoodsVoucher(kind)); },
+        GetAccountBook());
+    m_rows->List = Self();
+    return m_rows->SelectList();
 }
 
 // Every folder's condition and the user's store rooms.
@@ -146,6 +166,7 @@ QString TGoodsVoucherList::GetListSQL()
 {
     ComPtr<ISqlDataConn> c = GetAccountBook() ? GetAccountBook()->GetDataConn() : nullptr;
     if (!c) return {};
+    const QString select = NewRowsSelectList();
     QString where;
     switch (m_folder) {
     case TGoodsFolder::Drafts: where = QStringLiteral("(status=-1) and ") + rooms(); break;
@@ -172,7 +193,7 @@ QString TGoodsVoucherList::GetListSQL()
     }
     const QString source =
         m_folder == TGoodsFolder::OrganSales && !m_kind->SalesSource.isEmpty() ? m_kind->SalesSource : m_kind->Table;
-    return "select " + selectList() + " From " + source + " Where " + where + kGoodsOrder;
+    return "select " + select + " From " + source + " Where " + where + kGoodsOrder;
 }
 
 QString TGoodsVoucherList::GetListCountSQL()
@@ -200,27 +221,24 @@ QString TGoodsVoucherList::GetListCountSQL()
     return "select Count(1) From " + m_kind->Table + " Where " + where + " and " + rooms() + ";";
 }
 
-ComPtr<TGoodsVoucher> TGoodsVoucherList::newRow(bool listRow)
+ComPtr<TGoodsVoucher> TGoodsVoucherList::newRow()
 {
     ComPtr<TGoodsVoucher> v(m_kind->NewRow ? m_kind->NewRow() : new TGoodsVoucher(m_kind));
-    if (listRow) v->BindAsListRow(GetAccountBook().get());
-    else v->SetAccountBook(GetAccountBook().get());
+    v->SetAccountBook(GetAccountBook().get());
     return v;
 }
 
 ComPtr<IInterface> TGoodsVoucherList::ItemFromRow(const QList<Variant>& row)
 {
-    ComPtr<TGoodsVoucher> v = newRow(true);
-    if (!row.isEmpty()) v->SetID(ColumnGuid(row[0]));
-    for (int i = 1; i < row.size(); ++i) v->SetFieldValue(i, row[i]);
-    v->SetStored(true);
-    v->GetSynchronization()->SetSynchronized(1);
-    return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
+    if (!m_rows || row.isEmpty()) return nullptr;
+    return ComPtr<IInterface>(static_cast<IPriorityListItem*>(new TVoucherListRow(m_rows, ColumnGuid(row[0]), m_rows->Encode(row))));
 }
 
 ComPtr<IInterface> TGoodsVoucherList::FindItem(const TGUID& id)
 {
-    if (ComPtr<IInterface> found = TDBVoucherCollection::FindItem(id)) return found;
+    if (ComPtr<IInterface> found = TDBVoucherCollection::FindItem(id))
+        if (auto* row = dynamic_cast<TVoucherListRow*>(found.get()))
+            if (ComPtr<TDBVoucher> v = row->Open()) return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
     if (id.isNull()) return nullptr;
     ComPtr<TGoodsVoucher> v = newRow();
     v->SetID(id);

@@ -10,6 +10,7 @@
 #include "core/DateRanges.h"
 #include "data/DBCollection.h"
 #include "data/DBManagers.h"
+#include "data/VoucherListRow.h"
 #include "vouchers/goods/GoodsVoucher.h"
 
 // Provider: the counterpart's vouchers (a provider's or a customer's);
@@ -22,7 +23,11 @@ enum class TGoodsFolder {
 class TGoodsVoucherList : public Implements<TDBVoucherCollection, ISrchSqlCollection> {
 public:
     TGoodsVoucherList(const TGoodsVoucherKind* kind, TGoodsFolder folder);
+    ~TGoodsVoucherList() override;
     ZELVO_CLASS(TGoodsVoucherList)
+
+    // Leaving the book, the rows read so far let it go too.
+    void SetAccountBook(ISqlAccountBookElement* book) override;
 
     // A period folder lists what that closing settled; a provider folder
     // that provider's vouchers.
@@ -42,9 +47,14 @@ public:
     // ISrchSqlCollection repeats the list interface: the list's own answers.
     void SetID(const TGUID& id) override { TDBVoucherCollection::SetID(id); }
     ComPtr<IAccountBookSyntax> GetAccountBookSyntax() override { return TDBVoucherCollection::GetAccountBookSyntax(); }
+    // A light row (data/VoucherListRow.h) of the listed columns.
     ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
+    // The voucher itself, read from the book (a row's opened voucher when
+    // the list shows it).
     ComPtr<IInterface> FindItem(const TGUID& id) override;
     ComPtr<IInterface> NewItem() override;
+    // Each read's rows share a new source: the vouchers opened from the
+    // rows before and their log items are read again.
     QString GetListSQL() override;
     QString GetListCountSQL() override;
     QString GetItemKindCaption() override { return m_kind->TypeCaption; }
@@ -52,13 +62,17 @@ public:
     // The folder's dates from the book's business date (date folders).
     TDateRange Range();
 
+protected:
+    // The rows of the read about to run share a new source; its select
+    // list (the IID and the kind's listed columns) starts the statement.
+    QString NewRowsSelectList();
+
 private:
-    // A voucher of the kind bound to the list's book; a row of the list
-    // (listRow) is held by the list alone.
-    ComPtr<TGoodsVoucher> newRow(bool listRow = false);
+    // A voucher of the kind bound to the list's book.
+    ComPtr<TGoodsVoucher> newRow();
     // The user's store-room condition on the kind's store-room column.
     QString rooms();
-    QString selectList();
+    void retireRows();
 
     const TGoodsVoucherKind* m_kind;
     TGoodsFolder m_folder;
@@ -67,6 +81,7 @@ private:
     QString m_search;
     bool m_fuzzy = false;
     TGUID m_host;
+    std::shared_ptr<TVoucherRowSource> m_rows;
 };
 
 class TGoodsVoucherManager : public TVrManager {

@@ -341,9 +341,7 @@ QString TSettlementsOfHost::GetListSQL()
 {
     ComPtr<ISqlDataConn> c = GetAccountBook() ? GetAccountBook()->GetDataConn() : nullptr;
     if (!c) return {};
-    QStringList names{QStringLiteral("IID")};
-    for (const TVoucherColumn& col : SRVAgreementKind()->Columns) names << col.Name;
-    return "select " + names.join(QLatin1Char(',')) + " From V_SRVAgreement Where (Host_IID=" + c->GuidToSQL(m_host) +
+    return "select " + NewRowsSelectList() + " From V_SRVAgreement Where (Host_IID=" + c->GuidToSQL(m_host) +
            ")  order by VrDate desc  ,EstablishTime desc;";
 }
 

@@ -1,0 +1,425 @@
+#include "data/VoucherListRow.h"
+
+#include <cstring>
+
+#include <QVarLengthArray>
+
+#include "data/ColumnValues.h"
+#include "data/DBVoucher.h"
+#include "data/VoucherKind.h"
+#include "interfaces/ListInterfaces.h"
+
+namespace {
+
+int fixedSizeOf(TBaseColumnType type)
+{
+    switch (type) {
+    case TBaseColumnType::Text: return int(sizeof(quint16));
+    case TBaseColumnType::Guid: return int(sizeof(TGUID));
+    case TBaseColumnType::Integer:
+    case TBaseColumnType::Bool: return int(sizeof(qint32));
+    case TBaseColumnType::Money: return int(sizeof(qint64));
+    case TBaseColumnType::DateTime: return int(sizeof(double));
+    }
+    return 0;
+}
+
+int alignmentOf(TBaseColumnType type) { return type == TBaseColumnType::Guid ? 4 : fixedSizeOf(type); }
+
+template <class T>
+void put(char* at, const T& value)
+{
+    std::memcpy(at, &value, sizeof(T));
+}
+
+template <class T>
+T get(const char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
+
+// The interfaces a list asks of every row (painting, sums, filters,
+// refreshing, parent links): answered by the row or not at all, never by
+// reading the voucher.
+bool askedOfEveryRow(const TGUID& iid)
+{
+    static const TGUID kinds[] = {IViewElement::IID,   IRefreshElement::IID,  ISynchronizationAble::IID,
+                                  IInnerELement::IID,  ISumAble::IID,         IRichListItem::IID,
+                                  IFilterObject::IID,  IUIConnectionPoint::IID, IFolder::IID,
+                                  ICellSet::IID,       ICollection::IID,      IColumnsAble::IID,
+                                  IRow::IID,           ILifeELement::IID,     IChartValueItem::IID,
+                                  IChartSeriesValueItem::IID, IDisActiveAble::IID, ISimpleFolder::IID,
+                                  IParentUniqueElement::IID,  IBinderElement::IID};
+    for (const TGUID& k : kinds)
+        if (k == iid) return true;
+    return false;
+}
+
+}  // namespace
+
+// --- the rows' source ----------------------------------------------------------------------
+
+TVoucherRowSource::TVoucherRowSource(const TVoucherKind* kind, std::function<ComPtr<TDBVoucher>()> make,
+                                     ComPtr<ISqlAccountBookElement> book)
+    : m_kind(kind), m_make(std::move(make)), m_book(std::move(book))
+{
+    int at = 0;
+    for (int i = 0; i < m_kind->Columns.size(); ++i) {
+        const TVoucherColumn& c = m_kind->Columns[i];
+        if (!c.Listed) continue;
+        const int align = alignmentOf(c.Type);
+        at = (at + align - 1) / align * align;
+        m_listed << i;
+        m_offsets << at;
+        at += fixedSizeOf(c.Type);
+    }
+    // The texts that follow are UTF-16.
+    m_fixedSize = (at + 1) / 2 * 2;
+    if (m_book) {
+        m_cursor = m_make();
+        m_cursor->BindAsListRow(m_book.get());
+    }
+}
+
+TVoucherRowSource::~TVoucherRowSource() = default;
+
+QString TVoucherRowSource::SelectList() const
+{
+    QStringList names{QStringLiteral("IID")};
+    for (int i : m_listed) names << m_kind->Columns[i].Name;
+    return names.join(QLatin1Char(','));
+}
+
+void TVoucherRowSource::Detach()
+{
+    List = nullptr;
+    m_cursor = nullptr;
+    m_shown = nullptr;
+    m_opened = nullptr;
+    m_logs.clear();
+    m_book = nullptr;
+}
+
+template <class Value>
+std::unique_ptr<char[]> TVoucherRowSource::encode(const Value& value) const
+{
+    // The texts first, to know the block's size.
+    QVarLengthArray<QString, 8> texts;
+    qsizetype textUnits = 0;
+    for (int k = 0; k < m_listed.size(); ++k) {
+        if (m_kind->Columns[m_listed[k]].Type != TBaseColumnType::Text) continue;
+        const Variant& v = value(k);
+        // A list shows no more of a text than a quint16 counts.
+        QString text = v.isNull() || v.isEmpty() ? QString() : v.toString();
+        if (text.size() > 0xFFFF) text.truncate(0xFFFF);
+        textUnits += text.size();
+        texts.append(std::move(text));
+    }
+    std::unique_ptr<char[]> block(new char[std::size_t(m_fixedSize) + std::size_t(textUnits) * 2]);
+    char* fixed = block.get();
+    char* textAt = fixed + m_fixedSize;
+    int t = 0;
+    for (int k = 0; k < m_listed.size(); ++k) {
+        char* at = fixed + m_offsets[k];
+        const TBaseColumnType type = m_kind->Columns[m_listed[k]].Type;
+        if (type == TBaseColumnType::Text) {
+            const QString& text = texts[t++];
+            put(at, quint16(text.size()));
+            std::memcpy(textAt, text.constData(), std::size_t(text.size()) * 2);
+            textAt += text.size() * 2;
+            continue;
+        }
+        const Variant& v = value(k);
+        const bool none = v.isNull() || v.isEmpty();
+        switch (type) {
+        case TBaseColumnType::Text: break;
+        case TBaseColumnType::Guid: put(at, ColumnGuid(v)); break;
+        case TBaseColumnType::Integer: put(at, qint32(none ? 0 : v.toInt())); break;
+        case TBaseColumnType::Bool: put(at, qint32(none ? 0 : v.toBool())); break;
+        case TBaseColumnType::Money: put(at, (none ? Currency() : v.toCurrency()).raw()); break;
+        case TBaseColumnType::DateTime: put(at, (none ? TDateTime() : v.toDateTime()).value); break;
+        }
+    }
+    return block;
+}
+
+std::unique_ptr<char[]> TVoucherRowSource::Encode(const QList<Variant>& row) const
+{
+    static const Variant null = Variant::Null();
+    return encode([&row](int k) -> const Variant& { return k + 1 < row.size() ? row[k + 1] : null; });
+}
+
+std::unique_ptr<char[]> TVoucherRowSource::Encode(TDBVoucher& voucher) const
+{
+    return encode([&](int k) { return voucher.FieldAt(m_listed[k]); });
+}
+
+Variant TVoucherRowSource::valueAt(const char* block, int k) const
+{
+    const char* at = block + m_offsets[k];
+    switch (m_kind->Columns[m_listed[k]].Type) {
+    case TBaseColumnType::Text: {
+        const char* text = block + m_fixedSize;
+        for (int j = 0; j < k; ++j)
+            if (m_kind->Columns[m_listed[j]].Type == TBaseColumnType::Text) text += get<quint16>(block + m_offsets[j]) * 2;
+        return Variant(QString(reinterpret_cast<const QChar*>(text), get<quint16>(at)));
+    }
+    case TBaseColumnType::Guid: return Variant(get<TGUID>(at).toString());
+    case TBaseColumnType::Integer: return Variant(int(get<qint32>(at)));
+    case TBaseColumnType::Bool: return Variant(get<qint32>(at) != 0);
+    case TBaseColumnType::Money: return Variant(Currency::fromRaw(get<qint64>(at)));
+    case TBaseColumnType::DateTime: return Variant(TDateTime(get<double>(at)));
+    }
+    return Variant();
+}
+
+TDBVoucher* TVoucherRowSource::Show(TVoucherListRow* row)
+{
+    if (!m_cursor || !row) return nullptr;
+    if (m_shown == row && m_cursor->GetID() == row->GetID()) return m_cursor.get();
+    // The opened voucher may have changed since (its page's commands): the
+    // row shows it as it stands.
+    if (m_opened && m_openedID == row->GetID()) row->TakeFrom(*m_opened);
+    // The log items the cursor read for the row shown before are kept.
+    if (m_shown && m_cursor->LogItemsRead()) {
+        const auto [made, rechecked] = m_cursor->LogItems();
+        m_logs.insert(m_cursor->GetID(), {made, rechecked});
+    }
+    m_cursor->SetID(row->GetID());
+    for (int k = 0; k < m_listed.size(); ++k) m_cursor->SetKeptFieldAt(m_listed[k], valueAt(row->Values(), k));
+    m_cursor->SetStored(true);
+    if (auto kept = m_logs.constFind(row->GetID()); kept != m_logs.constEnd())
+        m_cursor->AdoptLogItems(kept->Made, kept->Rechecked);
+    m_shown = row;
+    return m_cursor.get();
+}
+
+ComPtr<TDBVoucher> TVoucherRowSource::Open(TVoucherListRow* row)
+{
+    if (!m_book || !row) return nullptr;
+    if (m_opened && m_openedID == row->GetID()) return m_opened;
+    ComPtr<TDBVoucher> v = m_make();
+    // Held by whoever opened it, not by the book: let go, it is freed.
+    v->BindAsListRow(m_book.get());
+    v->SetID(row->GetID());
+    ComPtr<ISynchronizationAble> sync = v->GetSynchronization();
+    if (!sync || sync->Synchronize(0, nullptr) != 0) return nullptr;
+    m_opened = v;
+    m_openedID = row->GetID();
+    return v;
+}
+
+void TVoucherRowSource::Changed(const TVoucherListRow* row)
+{
+    if (m_shown == row) m_shown = nullptr;
+}
+
+void TVoucherRowSource::Forget(TVoucherListRow* row)
+{
+    Changed(row);
+    if (row && m_openedID == row->GetID()) m_opened = nullptr;
+    if (row) m_logs.remove(row->GetID());
+}
+
+// --- a row ---------------------------------------------------------------------------------
+
+TVoucherListRow::TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id,
+                                 std::unique_ptr<char[]> values)
+    : m_source(std::move(source)), m_id(id), m_values(std::move(values))
+{
+}
+
+TVoucherListRow::~TVoucherListRow()
+{
+    if (m_source) m_source->Changed(this);
+}
+
+HRESULT TVoucherListRow::LocalQuery(const TGUID& iid, void** out)
+{
+    if (Implements::LocalQuery(iid, out) == S_OK) return S_OK;
+    if (askedOfEveryRow(iid)) return E_NOINTERFACE;
+    ComPtr<TDBVoucher> v = Open();
+    return v ? v->QueryInterface(iid, out) : E_NOINTERFACE;
+}
+
+TDBVoucher* TVoucherListRow::shown() { return m_source->Show(this); }
+
+ComPtr<TDBVoucher> TVoucherListRow::Open() { return m_source->Open(this); }
+
+void TVoucherListRow::TakeFrom(TDBVoucher& voucher)
+{
+    if (voucher.GetID() != m_id) return;
+    m_values = m_source->Encode(voucher);
+    m_source->Changed(this);
+}
+
+int TVoucherListRow::GetColumnCount()
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetColumnCount() : 0;
+}
+
+QString TVoucherListRow::GetColumnCaption(int column)
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetColumnCaption(column) : QString();
+}
+
+Variant TVoucherListRow::GetColumnValue(int column)
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetColumnValue(column) : Variant();
+}
+
+int TVoucherListRow::GetColumnOption(int column)
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetColumnOption(column) : -1;
+}
+
+quint32 TVoucherListRow::GetColumnFlags(int column)
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetColumnFlags(column) : 0;
+}
+
+QString TVoucherListRow::GetCaption()
+{
+    ComPtr<IElement> e = query<IElement>(shown());
+    return e ? e->GetCaption() : QString();
+}
+
+QString TVoucherListRow::GetDescription()
+{
+    ComPtr<IElement> e = query<IElement>(shown());
+    return e ? e->GetDescription() : QString();
+}
+
+QString TVoucherListRow::GetTypeCaption() { return m_source->Kind()->TypeCaption; }
+
+ComPtr<IInterface> TVoucherListRow::GetTarget()
+{
+    ComPtr<TDBVoucher> v = Open();
+    return v ? ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get())) : nullptr;
+}
+
+QString TVoucherListRow::GetSN()
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetSN() : QString();
+}
+
+TDateTime TVoucherListRow::GetVrDate()
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetVrDate() : TDateTime();
+}
+
+int TVoucherListRow::GetStatus()
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetStatus() : 0;
+}
+
+QString TVoucherListRow::GetComments()
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetComments() : QString();
+}
+
+QString TVoucherListRow::GetMakerName()
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetMakerName() : QString();
+}
+
+TDateTime TVoucherListRow::GetMakeTime()
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetMakeTime() : TDateTime();
+}
+
+TGUID TVoucherListRow::GetMakerIID()
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetMakerIID() : TGUID();
+}
+
+TGUID TVoucherListRow::GetVoucherKindIID() { return m_source->Kind()->KindIID; }
+
+int TVoucherListRow::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    ComPtr<TDBVoucher> v = Open();
+    if (!v) return 1;
+    // The voucher keeps the after-command call: it holds neither the row
+    // nor the voucher (that would keep both for good). It runs inside an
+    // item's click, and the items hold both.
+    TVoucherListRow* row = this;
+    TDBVoucher* opened = v.get();
+    const TNotifyEvent changed = [row, opened, onChange] {
+        row->TakeFrom(*opened);
+        if (onChange) onChange();
+    };
+    const int r = v->GetMenuItems(items, kind, changed);
+    ComPtr<IInterface> keep(Identity());
+    std::function<void(TMenuItemDynArray&)> rewire = [&](TMenuItemDynArray& menu) {
+        for (TMenuItem& item : menu) {
+            rewire(item.Items);
+            if (!item.OnClick) continue;
+            // The voucher's delete does not know the list: the row's does.
+            if (item.Name == QLatin1String("miDelete")) {
+                item.OnClick = [row, keep](TMenuItem&) { row->Delete(false); };
+                continue;
+            }
+            item.OnClick = [keep, v, click = item.OnClick](TMenuItem& sender) { click(sender); };
+        }
+    };
+    rewire(items);
+    return r;
+}
+
+bool TVoucherListRow::CanDelete(QString& reason)
+{
+    reason.clear();
+    ComPtr<IDelAble> del = query<IDelAble>(Open());
+    if (!del) {
+        reason = QStringLiteral("无可删除的数据");
+        return false;
+    }
+    return del->CanDelete(reason);
+}
+
+int TVoucherListRow::Delete(bool silent)
+{
+    ComPtr<TDBVoucher> v = Open();
+    if (!v) return 1;
+    // Leaving the list may drop the last other reference.
+    ComPtr<IInterface> keep(Identity());
+    const int r = v->Delete(silent);
+    if (r != 0) return r;
+    m_source->Forget(this);
+    if (m_source->List) RemoveRowFromList(m_source->List, m_id);
+    return 0;
+}
+
+void RemoveRowFromList(IInterface* list, const TGUID& id)
+{
+    if (ComPtr<ICellSet> cellset = query<ICellSet>(list)) {
+        if (ComPtr<IInterfaceList> items = cellset->GetItems()) {
+            for (int i = 0; i < items->Count(); ++i) {
+                ComPtr<IUniqueObject> row = query<IUniqueObject>(items->Get(i));
+                if (row && row->GetID() == id) {
+                    items->Delete(i);
+                    break;
+                }
+            }
+        }
+    }
+    if (ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(list)) {
+        ComPtr<IInterfaceList> sinks = point->GetSinks();
+        for (int i = 0; sinks && i < sinks->Count(); ++i)
+            if (ComPtr<ICellView> view = query<ICellView>(sinks->Get(i))) view->SyncItemCount();
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// The rows of a voucher list as plain values. A list of 100,000 vouchers
+// cannot afford 100,000 voucher elements: a row keeps its voucher's ID and
+// the values of the columns the list reads (the kind's listed columns, in
+// one block), and nothing else. Its cells are worked out by one voucher of
+// the kind that the list's rows share (the cursor), loaded with the row's
+// values when another row asks; the kinds' column functions see a voucher
+// of their class as before. The voucher itself, read from the book, comes
+// into being only when the row is opened (IShortCutElement's target) or a
+// command runs on it (its menu, delete, and every capability asked of the
+// row), and the row then takes the voucher's values as they stand after the
+// command.
+
+#include <functional>
+#include <memory>
+
+#include <QHash>
+
+#include "core/ComObject.h"
+#include "core/Interfaces.h"
+#include "interfaces/AppInterfaces.h"
+#include "interfaces/ElementInterfaces.h"
+
+class TDBVoucher;
+struct TVoucherKind;
+struct ILogItem;
+
+// What the rows of one read of a list share: the kind's listed columns and
+// how a row keeps them, the cursor, the voucher last opened from a row and
+// the log items read for the rows shown. The list that holds the rows is
+// named here while it lives (List), so that a deleted row leaves it.
+class TVoucherRowSource {
+public:
+    // make: a voucher of the kind (its class), not bound to a book.
+    TVoucherRowSource(const TVoucherKind* kind, std::function<ComPtr<TDBVoucher>()> make,
+                      ComPtr<ISqlAccountBookElement> book);
+    ~TVoucherRowSource();
+
+    const TVoucherKind* Kind() const { return m_kind; }
+    // The columns of Kind()->Columns a row keeps, in the order the list's
+    // statement selects them after the IID.
+    const QList<int>& Listed() const { return m_listed; }
+    // "IID," and the listed columns' names: the select list of the rows.
+    QString SelectList() const;
+
+    // The list holding the rows: a deleted row takes itself out of it.
+    // Cleared by the list when it goes or leaves its book.
+    IInterface* List = nullptr;
+    // The book is let go: the rows show nothing and open nothing more.
+    void Detach();
+
+    // A row's values from a read row (IID first) or from a voucher.
+    std::unique_ptr<char[]> Encode(const QList<Variant>& row) const;
+    std::unique_ptr<char[]> Encode(TDBVoucher& voucher) const;
+    // The voucher of the kind loaded with the row's values (the cursor), or
+    // null once detached.
+    TDBVoucher* Show(class TVoucherListRow* row);
+    // The row's voucher read from the book, the same one while the same row
+    // asks again; null when it cannot be read (deleted meanwhile, detached).
+    ComPtr<TDBVoucher> Open(TVoucherListRow* row);
+    // The row's values changed (TakeFrom): the cursor loads them again.
+    void Changed(const TVoucherListRow* row);
+    // The row's voucher left the book: it is not opened again.
+    void Forget(TVoucherListRow* row);
+
+private:
+    Variant valueAt(const char* block, int listed) const;
+    // value(k): the listed column k's value (a Variant or a reference to one).
+    template <class Value>
+    std::unique_ptr<char[]> encode(const Value& value) const;
+    struct TLogPair {
+        ComPtr<ILogItem> Made, Rechecked;
+    };
+
+    const TVoucherKind* m_kind;
+    std::function<ComPtr<TDBVoucher>()> m_make;
+    ComPtr<ISqlAccountBookElement> m_book;
+    QList<int> m_listed;
+    // Where each listed column's value sits in a row's block; texts are
+    // UTF-16 after the fixed part, their lengths (quint16) in the fixed part.
+    QList<int> m_offsets;
+    int m_fixedSize = 0;
+    ComPtr<TDBVoucher> m_cursor;
+    const TVoucherListRow* m_shown = nullptr;
+    ComPtr<TDBVoucher> m_opened;
+    TGUID m_openedID;
+    // The made-by and recheck log items of the rows shown so far: a row
+    // shown again does not read them again.
+    QHash<TGUID, TLogPair> m_logs;
+};
+
+class TVoucherListRow : public Implements<TInterfacedObject, IPriorityListItem, IShortCutElement, IVoucherElement,
+                                          IContextMenuAble, IDelAble> {
+public:
+    TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, std::unique_ptr<char[]> values);
+    ~TVoucherListRow() override;
+    ZELVO_CLASS(TVoucherListRow)
+
+    // The row's own interfaces; any other but those a list asks of every
+    // row is the opened voucher's (its capabilities, printing, its page).
+    HRESULT LocalQuery(const TGUID& iid, void** out) override;
+
+    TGUID GetID() override { return m_id; }
+    const char* Values() const { return m_values.get(); }
+
+    // IPriorityListItem: the voucher's cells, worked out on the cursor.
+    int GetColumnCount() override;
+    QString GetColumnCaption(int column) override;
+    Variant GetColumnValue(int column) override;
+    int GetColumnOption(int column) override;
+    quint32 GetColumnFlags(int column) override;
+
+    // IElement, IShortCutElement: the voucher's texts; opening shows the
+    // voucher read from the book.
+    QString GetCaption() override;
+    QString GetDescription() override;
+    QString GetTypeCaption() override;
+    ComPtr<IInterface> GetTarget() override;
+
+    // IVoucherElement from the row's values.
+    QString GetSN() override;
+    TDateTime GetVrDate() override;
+    int GetStatus() override;
+    QString GetComments() override;
+    QString GetMakerName() override;
+    TDateTime GetMakeTime() override;
+    TGUID GetMakerIID() override;
+    TGUID GetVoucherKindIID() override;
+
+    // The opened voucher's row menu; after a command the row shows the
+    // voucher as it then stands, and a deleted one leaves its list.
+    int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+    bool CanDelete(QString& reason) override;
+    int Delete(bool silent) override;
+
+    // The opened voucher; null when it cannot be read.
+    ComPtr<TDBVoucher> Open();
+    // The row's values become the voucher's (after a command on it).
+    void TakeFrom(TDBVoucher& voucher);
+
+private:
+    TDBVoucher* shown();
+
+    std::shared_ptr<TVoucherRowSource> m_source;
+    TGUID m_id;
+    std::unique_ptr<char[]> m_values;
+};
+
+// Takes the row of the ID out of the list (an ICellSet) and makes the
+// list's views (its connection point's cell views) follow the new count.
+void RemoveRowFromList(IInterface* list, const TGUID& id);
