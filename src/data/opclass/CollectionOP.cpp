@@ -62,6 +62,14 @@ ComPtr<IInterfaceList> TSqlListOPBase::GetItems() { return ComPtr<IInterfaceList
 
 int TSqlListOPBase::GetCount() { return m_items->Count(); }
 
+void TSqlListOPBase::DropItems()
+{
+    if (m_busy) return;
+    m_items->Clear();
+    m_itemCount = -1;
+    m_state = kListNotRead;
+}
+
 int TSqlListOPBase::Synchronize(int direction, IProgressTaskCallback* progress)
 {
     if (direction != 0 || m_busy) return 1;
