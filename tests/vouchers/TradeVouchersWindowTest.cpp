@@ -31,7 +31,7 @@
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
-#include "vouchers/TypeKeys.h"
+#include "ui/TypeKeys.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
