@@ -72,8 +72,8 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          "d673f41d1191881b", [](const UpgradeContext&) { return QStringList(); }},
         {5, "account headings, contact persons, departments and the general money vouchers' table", "9eaff6144c4f61c6",
          [](const UpgradeContext&) { return QStringList(); }},
-        {6, "the purchase orders' table", "0000000000000000", [](const UpgradeContext&) { return QStringList(); }},
-        {7, "host models kept without a folder put at the top of the model tree", "0000000000000000",
+        {6, "the purchase orders' table", "bc2c711195b2734d", [](const UpgradeContext&) { return QStringList(); }},
+        {7, "host models kept without a folder put at the top of the model tree", "bc2c711195b2734d",
          [](const UpgradeContext& c) { return FileLooseModels(c.engineName); }},
     };
     return steps;
