@@ -182,6 +182,19 @@ TEST_P(BookUpgrade, RowsStayNumbersAreCaseBlindAndCounted)
     EXPECT_EQ(value(vouchers, QStringLiteral("select count(PassWrdHash) from Audit")), QStringLiteral("0"));
 }
 
+// Host models kept before models had folders stand at the top of their tree
+// afterwards, where the tree and the pickers find them; a filed model stays.
+TEST_P(BookUpgrade, HostModelsWithoutAFolderStandAtTheTopOfTheirTree)
+{
+    const QString book = oldBook(QStringLiteral("25fb072"));
+    run(book, QStringLiteral("insert into EModel(IID,ModelName) values ('%1','M-1');").arg(idText(1)));
+    run(book, QStringLiteral("insert into EModel(IID,PathIID,ModelName) values ('%1','%2','M-2');").arg(idText(2), idText(3)));
+    UpgradeAccountBook(book);
+    EXPECT_EQ(value(book, QStringLiteral("select count(*) from EModel where PathIID is null")), QStringLiteral("0"));
+    EXPECT_EQ(value(book, QStringLiteral("select count(*) from EModel where PathIID='%1'").arg(idText(3))), QStringLiteral("1"));
+    EXPECT_EQ(value(book, QStringLiteral("select count(*) from EModel")), QStringLiteral("2"));
+}
+
 // A statement that fails undoes the whole upgrade: the book stays as the
 // earlier build left it.
 TEST_P(BookUpgrade, AFailedUpgradeLeavesTheBookAsItWas)
