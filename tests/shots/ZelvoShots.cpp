@@ -52,6 +52,8 @@
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 #include "vouchers/money/FmWareReceiveMoney.h"
+#include "vouchers/money/general/FmCommJournalAccount.h"
+#include "vouchers/money/payment/FmWarePayMoney.h"
 #include "vouchers/service/incard/FmHostInCard.h"
 #include "controls/FolderView/FolderView.h"
 #include <QTreeWidget>
@@ -380,6 +382,22 @@ int main(int argc, char** argv)
                     QTest::mouseClick(f->BtOK, Qt::LeftButton);
                     QTest::qWait(300);
                     saveScreen(out + QStringLiteral("/receipt-form-balloon.png"));
+                });
+            // The payment and the general money voucher, refused at their
+            // first empty box.
+            if (auto* pay = window.findChild<QPushButton*>(QStringLiteral("acPayMoney")))
+                onForm<TFmWarePayMoney>([&] { pay->click(); }, [&](TFmWarePayMoney* f) {
+                    save(f, out + QStringLiteral("/payment-form.png"));
+                    QTest::mouseClick(f->BtOK, Qt::LeftButton);
+                    QTest::qWait(300);
+                    saveScreen(out + QStringLiteral("/payment-form-balloon.png"));
+                });
+            if (auto* journal = window.findChild<QPushButton*>(QStringLiteral("acCommJournalAccount")))
+                onForm<TFmCommJournalAccount>([&] { journal->click(); }, [&](TFmCommJournalAccount* f) {
+                    save(f, out + QStringLiteral("/journal-form.png"));
+                    QTest::mouseClick(f->BtOK, Qt::LeftButton);
+                    QTest::qWait(300);
+                    saveScreen(out + QStringLiteral("/journal-form-balloon.png"));
                 });
             if (auto* card = window.findChild<QPushButton*>(QStringLiteral("AcHostInCard")))
                 onForm<TFmHostInCard>([&] { card->click(); }, [&](TFmHostInCard* f) {
