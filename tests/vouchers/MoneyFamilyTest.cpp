@@ -14,7 +14,6 @@
 #include "interfaces/Operations.h"
 #include "product/ProductBookFixture.h"
 #include "product/ZelvoLookups.h"
-#include "stock/Statements.h"
 #include "vouchers/money/Receipt.h"
 #include "vouchers/money/general/CommJournalAccount.h"
 #include "vouchers/money/payment/Payment.h"
@@ -319,9 +318,9 @@ TEST_P(MoneyFamily, AGeneralMoneyVoucherIsSignedByItsHeading)
     EXPECT_EQ(search.GetColumnCaption(1), QStringLiteral("公司名称"));
 }
 
-// Payments lower what is owed to the provider: the running payables, the
-// provider's paid figure and its statement of account count posted and
-// rechecked payments, never drafts or voided ones.
+// Payments lower what is owed to the provider: the running payables and
+// the provider's paid figure count posted and rechecked payments, never
+// drafts or voided ones (the statement of account: the figures tests).
 TEST_P(MoneyFamily, PaymentsLowerWhatIsOwedToTheProvider)
 {
     const Kind& k = kKinds[1];
@@ -347,17 +346,6 @@ TEST_P(MoneyFamily, PaymentsLowerWhatIsOwedToTheProvider)
     auto* element = dynamic_cast<TProviderElement*>(p.get());
     ASSERT_TRUE(element);
     EXPECT_EQ(element->GetPaidAmount(), Currency::fromDouble(150.25));
-    // The statement: the opening row, then the two payments lowering the
-    // balance to 500 - 150.25.
-    ComPtr<IInterface> statement = query<IZelvoAccountBookElement>(book)->GetProviderCurrentAccount(p.get());
-    ComPtr<ICollection> rows = query<ICollection>(statement);
-    ASSERT_TRUE(rows);
-    ASSERT_EQ(query<ISynchronizationAble>(rows)->Synchronize(0, nullptr), 0);
-    ASSERT_EQ(rows->GetItems()->Count(), 3);
-    auto* last = dynamic_cast<TStatementRow*>(rows->GetItems()->Get(2).get());
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->Balance(), Currency::fromDouble(349.75));
-    EXPECT_EQ(last->TypeText, QStringLiteral("配件付款单"));
 }
 
 }  // namespace MoneyFamilyTestFile
