@@ -16,14 +16,13 @@
 #include "basic/DialogScript.h"
 #include "basic/capital/CapitalAccount.h"
 #include "basic/provider/ProviderElement.h"
-#include "controls/AdvDrawGrid/AdvDrawGrid.h"
-#include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/CellView/CellView.h"
 #include "core/HtmlHelpers.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
 #include "product/ZelvoInterfaces.h"
+#include "ui/GridKeys.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/WindowClicks.h"
@@ -120,17 +119,9 @@ TEST_F(MoneyWindow, AnInboundVoucherPaidAndTheRentBooked)
     boxes.answer(IDOK);
     DialogScriptOf<TFmInStoreRoom> inbound({[&](TFmInStoreRoom* f) {
         f->EProviderElement->SetElement(query<IElement>(provider).get());
-        ComPtr<IWareRow> line = query<IWareRow>(f->DrawGrid1->RowSet()->GetRow(0));
-        ASSERT_TRUE(line);
-        line->SetWare(zelvo->FindWareBySerialCode(QStringLiteral("A-1")).get());
-        f->DrawGrid1->setFocus();
-        for (const auto& [col, text] : {std::pair{5, "3"}, std::pair{6, "40"}}) {
-            ASSERT_TRUE(f->DrawGrid1->SetCurrentCell(col, 1));
-            f->DrawGrid1->ShowEditor();
-            f->DrawGrid1->Editor()->selectAll();
-            QTest::keyClicks(f->DrawGrid1->Editor(), QString::fromLatin1(text));
-            f->DrawGrid1->PostEditor();
-        }
+        TypeWareNumber(f->DrawGrid1, 1, QStringLiteral("A-1"));
+        TypeIntoCell(f->DrawGrid1, 5, 1, QStringLiteral("3"));
+        TypeIntoCell(f->DrawGrid1, 6, 1, QStringLiteral("40"));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
     }});
     taskButton("acInStoreRoom")->click();
