@@ -75,7 +75,8 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {6, "the purchase orders' table", "bc2c711195b2734d", [](const UpgradeContext&) { return QStringList(); }},
         {7, "host models kept without a folder put at the top of the model tree", "bc2c711195b2734d",
          [](const UpgradeContext& c) { return FileLooseModels(c.engineName); }},
-        {8, "the payments' table; payments lower what is owed to each provider", "020694fc21eeba90",
+        {8, "the cooperating units' table", "8b54759dd59457bb", [](const UpgradeContext&) { return QStringList(); }},
+        {9, "the payments' table; payments lower what is owed to each provider", "0000000000000000",
          [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;

@@ -318,6 +318,45 @@ TEST_P(MoneyFamily, AGeneralMoneyVoucherIsSignedByItsHeading)
     EXPECT_EQ(search.GetColumnCaption(1), QStringLiteral("公司名称"));
 }
 
+// A general money voucher names a counterpart of every kind the program
+// offers, cooperating units included: each is found again by its IID and
+// kind, and the list shows its caption.
+TEST_P(MoneyFamily, AGeneralMoneyVoucherNamesAnyKindOfCounterpart)
+{
+    const struct {
+        int organType;
+        const char* insert;  // %s the IID, %s the folder
+    } rows[] = {
+        {kOrganCustomer, "insert into ECust(IID,PathIID,CustName) values (%s,%s,'甲公司')"},
+        {kOrganProvider, "insert into EProvider(IID,PathIID,ProviderName) values (%s,%s,'乙配件厂')"},
+        {kOrganRefOrgan, "insert into ERefOrgan(IID,PathIID,RefOrganName) values (%s,%s,'丙协作厂')"},
+        {kOrganStoreRoom, "insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode) values (%s,%s,'丁库','0009')"},
+        {kOrganDepartment, "insert into EDepartment(IID,PathIID,DepartmentName) values (%s,%s,'戊部')"},
+    };
+    ASSERT_EQ(std::size(rows), std::size(kMoneyCounterpartKinds));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const TMoneyCounterpartKind& kind = kMoneyCounterpartKinds[i];
+        SCOPED_TRACE(kind.OrganType);
+        EXPECT_EQ(kind.OrganType, rows[i].organType);
+        EXPECT_TRUE(KindRow(kind.Kind).Built) << "a counterpart kind the program does not offer";
+        const TGUID organ = TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QString::fromUtf8(rows[i].insert), {conn->GuidToSQL(organ), conn->GuidToSQL(KindID(kind.Kind))})),
+                  S_OK);
+        ComPtr<TMoneyVoucher> v = saved(kKinds[2], Currency::fromInt(1));
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_CommJournalAccount set Organ_IID=%s, OrganType=%s, OrganName='x' "
+                                                      "where IID=%s"),
+                                       {conn->GuidToSQL(organ), QString::number(kind.OrganType), conn->GuidToSQL(v->GetID())})),
+                  S_OK);
+        ComPtr<TMoneyVoucher> back = read(kKinds[2], v->GetID());
+        ComPtr<IOrganElement> found = back->GetCounterpart();
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->GetID(), organ);
+        EXPECT_EQ(found->GetOrganType(), kind.OrganType);
+        EXPECT_EQ(back->GetOwnColumnValue(1).toString(), found->GetCaption());
+        EXPECT_NE(found->GetCaption(), QStringLiteral("x"));
+    }
+}
+
 // Payments lower what is owed to the provider: the running payables and
 // the provider's paid figure count posted and rechecked payments, never
 // drafts or voided ones (the statement of account: the figures tests).
