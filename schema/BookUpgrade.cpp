@@ -75,6 +75,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {6, "the purchase orders' table", "bc2c711195b2734d", [](const UpgradeContext&) { return QStringList(); }},
         {7, "host models kept without a folder put at the top of the model tree", "bc2c711195b2734d",
          [](const UpgradeContext& c) { return FileLooseModels(c.engineName); }},
+        {8, "the period reports' table functions: the period stock over every store room and the business report's "
+            "lines",
+         "3d57a909835ceaa9", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }
