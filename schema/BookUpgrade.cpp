@@ -77,7 +77,7 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          [](const UpgradeContext& c) { return FileLooseModels(c.engineName); }},
         {8, "the period reports' table functions: the period stock over every store room and the business report's "
             "lines",
-         "3d57a909835ceaa9", [](const UpgradeContext&) { return QStringList(); }},
+         "c9e50aef370614ca", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

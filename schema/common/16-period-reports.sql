@@ -28,16 +28,16 @@ SELECT p.IID AS PeriodIID, CAST('${KIND_STOCK}' AS ${TEXT}) AS CatalogTypeIID,
        (SELECT coalesce(round(sum(round(s.Amount * s.PeriodPrice, 4)), 4), 0) FROM R_Period_WareStorage s
         WHERE s.PeriodIID = (SELECT q.IID FROM P_Period q WHERE q.EstablishTime < p.EstablishTime
                              ORDER BY q.EstablishTime DESC LIMIT 1)) AS Amount,
-       CAST('上期期末库存成本合计' AS ${TEXT}) AS Comments, 1 AS Level, 10 AS Freqency
+       CAST('上期期末成本' AS ${TEXT}) AS Comments, 1 AS Level, 10 AS Freqency
 FROM P_Period p
 UNION ALL
 SELECT p.IID, '${KIND_STOCK}', '{6E450995-4EC9-4A83-8EAA-B602B955BF74}', '期末库存',
        (SELECT coalesce(round(sum(round(s.Amount * s.PeriodPrice, 4)), 4), 0) FROM R_Period_WareStorage s WHERE s.PeriodIID = p.IID),
-       '本期期末库存成本合计', 1, 20
+       '本期期末成本', 1, 20
 FROM P_Period p
 UNION ALL
 SELECT s.PeriodIID, '${KIND_STOCK}', CAST(s.StoreRoomIID AS ${TEXT}), coalesce(max(r.StoreRoomName), ''),
-       round(sum(round(s.Amount * s.PeriodPrice, 4)), 4), '库房期末库存成本', 2,
+       round(sum(round(s.Amount * s.PeriodPrice, 4)), 4), '库房期末成本', 2,
        100 + row_number() OVER (PARTITION BY s.PeriodIID ORDER BY max(r.Frequency), max(r.StoreRoomName),
                                 CAST(s.StoreRoomIID AS ${TEXT}))
 FROM P_WareStorage s LEFT JOIN EStoreRoom r ON r.IID = s.StoreRoomIID
@@ -47,15 +47,15 @@ SELECT p.IID, '${KIND_STOCK}', '{18595C29-5481-4A43-A70C-D5931B6F54A3}', '成本
        (SELECT coalesce(round(sum(coalesce(w.InSum, 0) + coalesce(w.PriorPeriodStorageSum, 0)), 4), 0) FROM P_WarePrice w
         WHERE w.PeriodIID = p.IID AND coalesce(w.InNum, 0) + coalesce(w.PriorPeriodStorageNum, 0) = 0
           AND coalesce(w.InSum, 0) + coalesce(w.PriorPeriodStorageSum, 0) <> 0),
-       '无数量可分摊的成本偏差合计', 1, 1000000
+       '无数量可分摊', 1, 1000000
 FROM P_Period p
 UNION ALL
 SELECT p.IID, NULL, '${KIND_RECEIVABLES}', '应收账款',
        (SELECT coalesce(round(sum(c.PeriodReceiveAble), 4), 0) FROM P_CustReceiveAble c WHERE c.PeriodIID = p.IID),
-       '客户期末应收合计', 1, 1000010
+       '客户期末应收', 1, 1000010
 FROM P_Period p
 UNION ALL
 SELECT p.IID, NULL, '{D13BE700-5A98-478C-84CA-A0A86EAAEE55}', '应付账款',
        (SELECT coalesce(round(sum(v.PeriodPayAble), 4), 0) FROM P_ProviderPayAble v WHERE v.PeriodIID = p.IID),
-       '供货商期末应付合计', 1, 1000020
+       '期末应付合计', 1, 1000020
 FROM P_Period p;

@@ -136,44 +136,33 @@ ComPtr<IInterface> TAllPeriodStoreWare::ItemFromRow(const QList<Variant>& row)
 }
 
 TStoreRoomPeriodStoreWare::TStoreRoomPeriodStoreWare(IPeriodElement* period, IStoreRoomElement* room)
-    : m_period(period), m_room(room)
+    : TStoreRoomStoreWare(room), m_period(period)
 {
     SetID(kStoreRoomPeriodStoreWareID);
 }
 
 QString TStoreRoomPeriodStoreWare::GetCaption()
 {
-    return Format(QStringLiteral("%0:s %1:s配件库存"), {monthOf(m_period.get()), Caption(m_room.get())});
-}
-
-QString TStoreRoomPeriodStoreWare::GetDescription()
-{
-    return Format(QStringLiteral("%0:s库存配件"), {Caption(m_room.get())});
-}
-
-QString TStoreRoomPeriodStoreWare::GetHref()
-{
-    ComPtr<IHrefElement> h = query<IHrefElement>(m_room);
-    return Format(QStringLiteral("%s.%s"), {h ? h->GetHref() : QString(), QStringLiteral("storage")});
+    return Format(QStringLiteral("%0:s %1:s配件库存"), {monthOf(m_period.get()), Caption(StoreRoom().get())});
 }
 
 QString TStoreRoomPeriodStoreWare::GetListCountSQL()
 {
     return Format(QStringLiteral("SELECT Count(1) FROM LStoreRoomStockDetailLog where PeriodIID=%0:s and "
                                  "StoreRoomIID=%1:s  ;"),
-                  {GuidToSQL(IdOf(m_period.get())), GuidToSQL(IdOf(m_room.get()))});
+                  {GuidToSQL(IdOf(m_period.get())), GuidToSQL(IdOf(StoreRoom().get()))});
 }
 
 QString TStoreRoomPeriodStoreWare::GetListSQL()
 {
     return Format(QStringLiteral("SELECT WareIID, Amount,PeriodPrice FROM P_WareStorage where (PeriodIID=%0:s) and "
                                  "(StoreRoomIID=%1:s) order by Frequency Asc;"),
-                  {GuidToSQL(IdOf(m_period.get())), GuidToSQL(IdOf(m_room.get()))});
+                  {GuidToSQL(IdOf(m_period.get())), GuidToSQL(IdOf(StoreRoom().get()))});
 }
 
 ComPtr<IInterface> TStoreRoomPeriodStoreWare::ItemFromRow(const QList<Variant>& row)
 {
-    return periodStockRow(GetAccountBook().get(), m_period.get(), m_room.get(), row);
+    return periodStockRow(GetAccountBook().get(), m_period.get(), StoreRoom().get(), row);
 }
 
 // --- cost correction --------------------------------------------------------------

@@ -50,20 +50,18 @@ private:
     ComPtr<IPeriodElement> m_period;
 };
 
-class TStoreRoomPeriodStoreWare : public TStockList {
+// The description and link are the live store-room list's.
+class TStoreRoomPeriodStoreWare : public TStoreRoomStoreWare {
 public:
     TStoreRoomPeriodStoreWare(IPeriodElement* period, IStoreRoomElement* room);
     ZELVO_CLASS(TStoreRoomPeriodStoreWare)
     QString GetCaption() override;
-    QString GetDescription() override;
-    QString GetHref() override;
     QString GetListCountSQL() override;
     QString GetListSQL() override;
     ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
 
 private:
     ComPtr<IPeriodElement> m_period;
-    ComPtr<IStoreRoomElement> m_room;
 };
 
 // One ware of the period's cost table whose quantities add up to 0 while

@@ -215,7 +215,7 @@ protected:
             ASSERT_TRUE(rich);
             EXPECT_EQ(line->GetColumnFlags(1), stock::kMoney | stock::kLink);
             // The store rooms' lines stand under the period-end stock.
-            const bool room = cell(line.get(), 2) == QStringLiteral("库房期末库存成本");
+            const bool room = cell(line.get(), 2) == QStringLiteral("库房期末成本");
             EXPECT_EQ(line->GetColumnFlags(0), room ? 0x10080000u : 0x10080001u);
             ComPtr<IInterface> list = listOf(rich->GetColumnTitle(1));
             const Currency amount = line->GetColumnValue(1).toCurrency();
