@@ -182,14 +182,7 @@ void TStockInperPriceInCorrectPeriodWareRow::SetFieldValue(int index, const Vari
     }
 }
 
-ComPtr<IWareElement> TStockInperPriceInCorrectPeriodWareRow::Ware()
-{
-    if (!m_wareLooked || (m_ware && m_ware->GetID() != WareIID)) {
-        m_ware = BookWare(m_book.get(), WareIID);
-        m_wareLooked = true;
-    }
-    return m_ware;
-}
+ComPtr<IWareElement> TStockInperPriceInCorrectPeriodWareRow::Ware() { return m_ware.Get(m_book.get(), WareIID); }
 
 QString TStockInperPriceInCorrectPeriodWareRow::GetCaption()
 {

@@ -99,8 +99,7 @@ public:
 
 private:
     ComPtr<ISqlAccountBookElement> m_book;
-    ComPtr<IWareElement> m_ware;
-    bool m_wareLooked = false;
+    stock::TWareLookup m_ware;
 };
 
 class TPeriodStockInperPriceInCorrectList : public TStockList {
