@@ -2,6 +2,7 @@
 
 #include "product/ZelvoLookups.h"
 #include "stock/GoodsLines.h"
+#include "stock/PeriodReports.h"
 #include "stock/PriceGuide.h"
 #include "stock/Receivables.h"
 #include "stock/Statements.h"
@@ -18,6 +19,7 @@ ComPtr<IInterface> identity(T* object)
 }
 IWareElement* wareOf(const TZelvoListArgs& a) { return query<IWareElement>(a.Ware).get(); }
 IStoreRoomElement* roomOf(const TZelvoListArgs& a) { return query<IStoreRoomElement>(a.StoreRoom).get(); }
+IPeriodElement* periodOf(const TZelvoListArgs& a) { return query<IPeriodElement>(a.Period).get(); }
 }  // namespace
 
 void RegisterStockKinds()
@@ -46,4 +48,12 @@ void RegisterStockKinds()
     RegisterZelvoListClass(QStringLiteral("TStoreRoomStoreWare"), [](const TZelvoListArgs& a) {
         return identity(new TStoreRoomStoreWare(roomOf(a)));
     });
+    // The reports of a closed month.
+    RegisterZelvoListClass(QStringLiteral("TAllPeriodStoreWare"),
+                           [](const TZelvoListArgs& a) { return identity(new TAllPeriodStoreWare(periodOf(a))); });
+    RegisterZelvoListClass(QStringLiteral("TStoreRoomPeriodStoreWare"), [](const TZelvoListArgs& a) {
+        return identity(new TStoreRoomPeriodStoreWare(periodOf(a), roomOf(a)));
+    });
+    RegisterZelvoListClass(QStringLiteral("TPeriodRpt"),
+                           [](const TZelvoListArgs& a) { return identity(new TPeriodRpt(periodOf(a))); });
 }
