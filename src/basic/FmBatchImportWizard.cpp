@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "basic/linkman/FmLinkMan.h"
 #include "controls/CellView/CellView.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
@@ -430,14 +431,7 @@ void TFmBatchImportWizard::updateCounts()
 
 ComPtr<IInterface> TFmBatchImportWizard::selectOrgan(const QString& text)
 {
-    ComPtr<ISqlAccountBookElement> book = ImportBookOf(m_folder.get());
-    IProgram* program = Program();
-    ComPtr<IInterface> node = book ? book->ResolvePath(KindID(TKind::OrgansWithStoreRooms).toString()) : nullptr;
-    if (!node || !program) return nullptr;
-    if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(node); sync && sync->IsSynchronized() == 0)
-        sync->Synchronize(0, nullptr);
-    ComPtr<IOrganElement> organ = query<IOrganElement>(program->SelectElement(node.get(), text));
-    return organ ? ComPtr<IInterface>(organ) : nullptr;
+    return SelectLinkManOrgan(ImportBookOf(m_folder.get()).get(), text);
 }
 
 // ---------------------------------------------------------------------------
