@@ -43,6 +43,9 @@ struct TImportCell {
     TGUID Key{};
 };
 
+// The preview's columns before the import cells: the result and the reasons.
+inline constexpr int kImportPreviewCells = 2;
+
 // A longer text in a column without a width of its own refuses its row.
 inline constexpr int kMaxImportText = 4000;
 
@@ -155,26 +158,29 @@ public:
     bool IsValid() override { return true; }
     void Clear() override { this->ChangedHook(); }
 
-    // The preview row: the result, then the import cells; the failing cells
-    // red.
-    int GetColumnCount() override { return int(Cells.size()) + 1; }
+    // The preview row: the result, why a row does not go in, then the
+    // import cells; the failing cells red.
+    int GetColumnCount() override { return int(Cells.size()) + kImportPreviewCells; }
     QString GetColumnCaption(int column) override
     {
-        return column == 0 ? QStringLiteral("导入结果") : GetCellCaption(column - 1);
+        if (column == 0) return QStringLiteral("导入结果");
+        if (column == 1) return QStringLiteral("不能导入原因");
+        return GetCellCaption(column - kImportPreviewCells);
     }
     Variant GetColumnValue(int column) override
     {
         if (column == 0) return Variant(ActionText());
-        const int cell = column - 1;
+        if (column == 1) return Variant(Reasons().join(QStringLiteral("；")));
+        const int cell = column - kImportPreviewCells;
         if (BadNumbers.contains(cell)) return Variant(BadNumbers.value(cell));
         return CellValue(cell);
     }
-    int GetColumnOption(int column) override { return column >= 0 && column <= Cells.size() ? 0 : -1; }
+    int GetColumnOption(int column) override { return column >= 0 && column < GetColumnCount() ? 0 : -1; }
     quint32 GetColumnFlags(int column) override
     {
-        const int cell = column - 1;
-        const bool bad = BadNumbers.contains(cell) || BadTexts.contains(cell) ||
-                         (column == 0 && Action() == TImportAction::Refuse);
+        const int cell = column - kImportPreviewCells;
+        const bool refused = column < kImportPreviewCells && Action() == TImportAction::Refuse;
+        const bool bad = refused || BadNumbers.contains(cell) || BadTexts.contains(cell);
         const bool money = cell >= 0 && cell < Cells.size() && Cells[cell].Money && !BadNumbers.contains(cell);
         return (money ? 0x20000000u : 0x10000000u) | (bad ? 0x00000200u : 0u);
     }

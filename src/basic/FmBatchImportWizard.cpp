@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -224,7 +226,11 @@ TFmBatchImportWizard::TFmBatchImportWizard(const TImportKind* import, ISqlPathFo
         if (!file.isEmpty()) EFileName->setText(file);
     });
     connect(LbSheets, &QListWidget::currentRowChanged, this, &TFmBatchImportWizard::showSheet);
-    resize(640, 480);
+    // As large as the screen allows (a large font scale makes it small).
+    QSize size(640, 480);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    resize(size);
     showPage(kFirst);
 }
 

@@ -142,9 +142,9 @@ TEST_P(Imports, ThePreviewMarksEachRowAndOnlyTheGoodOnesAreSaved)
     }
     // The failing money cell shows its text, red; the sheet row is named.
     auto* money = dynamic_cast<IPriorityListItem*>(r[3]->Record());
-    EXPECT_EQ(VarToStr(money->GetColumnValue(9)), QStringLiteral("十元"));
-    EXPECT_TRUE(money->GetColumnFlags(9) & 0x200);
-    EXPECT_FALSE(money->GetColumnFlags(2) & 0x200);
+    EXPECT_EQ(VarToStr(money->GetColumnValue(10)), QStringLiteral("十元"));
+    EXPECT_TRUE(money->GetColumnFlags(10) & 0x200);
+    EXPECT_FALSE(money->GetColumnFlags(3) & 0x200);
     EXPECT_EQ(r[3]->SheetRow, 5);
     EXPECT_EQ(r[1]->Record()->GetDescription(), QStringLiteral("不能导入原因如下：\r\n客户编号为空"));
 

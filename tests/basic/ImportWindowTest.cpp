@@ -127,7 +127,9 @@ TEST_P(ImportWindow, CustomersFromAnXlsxAndAnXlsGoIntoTheFolderAndTheBadRowsStay
                            EXPECT_EQ(cell(set.get(), 0, row), bad ? QStringLiteral("不导入") : QStringLiteral("新增")) << row;
                        }
                        // The money cell that failed shows what was there.
-                       EXPECT_EQ(cell(set.get(), 9, 149), QStringLiteral("一百"));
+                       EXPECT_EQ(cell(set.get(), 10, 149), QStringLiteral("一百"));
+                       EXPECT_EQ(cell(set.get(), 1, 149), QStringLiteral("期初应收 不是数字: 一百"));
+                       EXPECT_EQ(cell(set.get(), 1, 99), QStringLiteral("客户名称重复"));
                        EXPECT_EQ(f->LbPreviewCounts->text(), QStringLiteral("新增 197 行，更新 0 行，不导入 3 行"));
                    }),
          runWizard(QStringLiteral(ZELVO_CUSTOMERS_XLS), QStringLiteral("客户"), [this](TFmBatchImportWizard* f) {
