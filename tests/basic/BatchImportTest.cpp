@@ -8,6 +8,8 @@
 
 #include "ZelvoKinds.h"
 #include "basic/BatchImport.h"
+#include "basic/DialogScript.h"
+#include "basic/FmBatchImportWizard.h"
 #include "basic/cust/CustFolder.h"
 #include "basic/linkman/LinkManElement.h"
 #include "basic/provider/ProviderElement.h"
@@ -234,6 +236,20 @@ TEST_P(Imports, BothWorkbookFormatsReadTheSameRows)
     EXPECT_EQ(results[0].value(2), QStringLiteral("老客户:不导入::12"));
     EXPECT_EQ(results[0].value(3), QStringLiteral("坏金额:不导入::0"));
     EXPECT_EQ(results[0].value(4), QStringLiteral("坏识别码:不导入::1"));
+}
+
+// The import needs the kind's delete and read rights; without them the
+// user is told and no wizard opens.
+TEST_P(Imports, WithoutTheRightsTheUserIsToldAndNothingOpens)
+{
+    user->allRights = false;
+    user->rights = {{kCustKindIID, 0}, {kCustKindIID, 1}, {kCustKindIID, 2}};
+    DialogScriptOf<TFmBatchImportWizard> wizard({[](TFmBatchImportWizard* f) { f->done(QDialog::Rejected); }});
+    EXPECT_EQ(ImportIntoFolder(static_cast<ISqlPathFolder*>(manager.get()), FindImportKind(CustKind())), 1);
+    EXPECT_EQ(wizard.shown, 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("用户 zhang 没有权限进行 批量数据导入 操作,操作取消!\r\n\r\n"
+                                                "请联系管理员调整权限或以其他用户登陆。"));
 }
 
 TEST_P(Imports, EachKindChecksItsOwnRows)
