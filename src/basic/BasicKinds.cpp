@@ -1,5 +1,7 @@
 #include "basic/BasicKinds.h"
 
+#include "basic/BatchImport.h"
+
 #include "basic/capital/CapitalAccount.h"
 #include "basic/company/MyCompany.h"
 #include "basic/cust/CustFolder.h"
@@ -92,6 +94,7 @@ void RegisterBasicKinds()
         return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllCapitalAccount));
     });
     registerOfficeKinds();
+    RegisterBasicImportKinds();
     RegisterZelvoElementClass(QStringLiteral("THostElement"), make<THostElement>);
     RegisterZelvoElementClass(QStringLiteral("TModelElement"), make<TModelElement>);
     RegisterZelvoElementClass(QStringLiteral("TAdvModelElement"), make<TAdvModelElement>);

@@ -9,6 +9,7 @@
 #include "stock/StockCount.h"
 #include "stock/StockReport.h"
 #include "stock/WareDistribution.h"
+#include "stock/WareImport.h"
 
 namespace {
 template <class T>
@@ -31,6 +32,7 @@ void RegisterStockKinds()
     RegisterWareStockCommands(
         {[](TWareElement* w) { return ExecSetStockPositions(w, w->GetAccountBook().get()); },
          [](TWareElement* w) { return ExecAdjustStock(w, w->GetAccountBook().get()); }});
+    RegisterWareImport();
     RegisterZelvoElementClass(QStringLiteral("TWareStoreManager"),
                               [](const TGUID&) { return identity(new TWareStoreManager); });
     RegisterZelvoListClass(QStringLiteral("TWareDistributionCollection"), [](const TZelvoListArgs& a) {
