@@ -45,13 +45,15 @@ void TValueRowLayout::putFixed(char* at, TBaseColumnType type, const Variant& v)
     }
 }
 
-QString TValueRowLayout::Text(const char* block, int k) const
+QStringView TValueRowLayout::TextView(const char* block, int k) const
 {
     const char* text = block + m_fixedSize;
     for (int j = 0; j < k; ++j)
         if (m_types[j] == TBaseColumnType::Text) text += get<quint16>(block + m_offsets[j]) * 2;
-    return QString(reinterpret_cast<const QChar*>(text), get<quint16>(block + m_offsets[k]));
+    return QStringView(reinterpret_cast<const QChar*>(text), get<quint16>(block + m_offsets[k]));
 }
+
+QString TValueRowLayout::Text(const char* block, int k) const { return TextView(block, k).toString(); }
 
 Variant TValueRowLayout::Value(const char* block, int k) const
 {

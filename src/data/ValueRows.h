@@ -43,6 +43,8 @@ public:
     Currency Money(const char* block, int k) const { return Currency::fromRaw(get<qint64>(block + m_offsets[k])); }
     TDateTime DateTime(const char* block, int k) const { return TDateTime(get<double>(block + m_offsets[k])); }
     QString Text(const char* block, int k) const;
+    // The text in the block itself, valid while the block is.
+    QStringView TextView(const char* block, int k) const;
 
 private:
     template <class T>

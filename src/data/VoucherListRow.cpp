@@ -58,6 +58,7 @@ void TVoucherRowSource::Detach()
 {
     List = nullptr;
     m_cursor = nullptr;
+    m_cursorFilled = false;
     m_shown = nullptr;
     m_opened = nullptr;
     m_logs.clear();
@@ -88,7 +89,26 @@ TDBVoucher* TVoucherRowSource::Show(TVoucherListRow* row)
         m_logs.insert(m_cursor->GetID(), {made, rechecked});
     }
     m_cursor->SetID(row->GetID());
-    for (int k = 0; k < m_listed.size(); ++k) m_cursor->SetKeptFieldAt(m_listed[k], m_layout.Value(row->Values(), k));
+    // A GUID or a text the cursor holds already (the store room, the clerk
+    // of the row before) is not made again: a sort reads every row.
+    const char* values = row->Values();
+    m_cursorGuids.resize(m_listed.size());
+    for (int k = 0; k < m_listed.size(); ++k) {
+        switch (m_layout.Type(k)) {
+        case TBaseColumnType::Guid: {
+            const TGUID id = m_layout.Guid(values, k);
+            if (m_cursorFilled && m_cursorGuids[k] == id) continue;
+            m_cursorGuids[k] = id;
+            break;
+        }
+        case TBaseColumnType::Text:
+            if (m_cursorFilled && m_layout.TextView(values, k) == m_cursor->FieldAt(m_listed[k]).toString()) continue;
+            break;
+        default: break;
+        }
+        m_cursor->SetKeptFieldAt(m_listed[k], m_layout.Value(values, k));
+    }
+    m_cursorFilled = true;
     m_cursor->SetStored(true);
     if (auto kept = m_logs.constFind(row->GetID()); kept != m_logs.constEnd())
         m_cursor->AdoptLogItems(kept->Made, kept->Rechecked);

@@ -77,6 +77,9 @@ private:
     // A row's block: the listed columns in their order.
     TValueRowLayout m_layout;
     ComPtr<TDBVoucher> m_cursor;
+    // The cursor holds a row's values; the GUIDs it holds.
+    bool m_cursorFilled = false;
+    QList<TGUID> m_cursorGuids;
     const TVoucherListRow* m_shown = nullptr;
     ComPtr<TDBVoucher> m_opened;
     TGUID m_openedID;
