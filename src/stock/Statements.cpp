@@ -291,7 +291,7 @@ TCustReceiptList::TCustReceiptList(ICustElement* cust) : TVoucherFolder(ReceiptF
 
 QString TCustReceiptList::GetListSQL()
 {
-    return QStringLiteral("select ") + VoucherSelectList(ReceiptKind()) +
+    return QStringLiteral("select ") + NewRowsSelectList() +
            Format(QStringLiteral(" From V_WareReceiveMoney Where (Cust_IID=%0:s) and (Status>=0) order by VrDate desc "
                                  ",EstablishTime desc;"),
                   {GuidToSQL(IdOf(m_cust.get()))});
