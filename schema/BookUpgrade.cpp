@@ -80,7 +80,7 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          [](const UpgradeContext&) { return QStringList(); }},
         {10, "the period reports' table functions: the period stock over every store room and the business report's "
              "lines",
-         "0000000000000000", [](const UpgradeContext&) { return QStringList(); }},
+         "ed332557a34a2952", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }
