@@ -297,7 +297,8 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
     // The work order: one page with the dispatch's data.
     ComPtr<ICollection> list = query<ICollection>(listed);
     ASSERT_EQ(list->GetItems()->Count(), 1);
-    w.ShowElement(list->GetItems()->Get(0).get());
+    // The row opens the dispatch, as the list's view opens it.
+    w.ShowElement(query<IShortCutElement>(list->GetItems()->Get(0))->GetTarget().get());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
     w.PrintPreview->Printer().setOutputFormat(QPrinter::PdfFormat);
