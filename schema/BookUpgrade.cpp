@@ -76,6 +76,8 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {7, "host models kept without a folder put at the top of the model tree", "bc2c711195b2734d",
          [](const UpgradeContext& c) { return FileLooseModels(c.engineName); }},
         {8, "the cooperating units' table", "8b54759dd59457bb", [](const UpgradeContext&) { return QStringList(); }},
+        {9, "the service receipts' table, counted in the customers' running service receivable", "7b8372da73ad936f",
+         [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }
