@@ -343,9 +343,12 @@ TEST_P(InquiryFigures, StatementsRunTheBalanceInDateOrder)
     EXPECT_EQ(columnSum(rows, 5), m("-115"));
     EXPECT_EQ(column(rows, 1).mid(1, 2), (QStringList{"配件出库单", "配件收款单"}));
     EXPECT_EQ(column(rows, 7)[2], QStringLiteral("现金"));
-    // The statement ends where the receivables list does.
+    // The statement ends where the receivables list's total does without its
+    // service part (service money is not in the statement).
     const auto custs = rowsOf(childrenOf(KindID(TKind::Receivables))[0].get());
-    EXPECT_EQ(rowOf(custs, kCustA)->GetColumnValue(12).toCurrency(), rows.last()->GetColumnValue(6).toCurrency());
+    ComPtr<IPriorityListItem> owed = rowOf(custs, kCustA);
+    EXPECT_EQ(owed->GetColumnValue(12).toCurrency() - owed->GetColumnValue(11).toCurrency(),
+              rows.last()->GetColumnValue(6).toCurrency());
     // A voucher row opens its voucher, the opening row the customer.
     EXPECT_EQ(stock::IdOf(query<IShortCutElement>(rows[0])->GetTarget().get()), kCustA);
     EXPECT_EQ(stock::IdOf(query<IShortCutElement>(rows[1])->GetTarget().get()), cashSale);
