@@ -81,6 +81,8 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {10, "the period reports' table functions: the period stock over every store room and the business report's "
              "lines",
          "ed332557a34a2952", [](const UpgradeContext&) { return QStringList(); }},
+        {11, "the service receipts' table, counted in the customers' running service receivable", "0000000000000000",
+         [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

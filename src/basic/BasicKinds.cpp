@@ -56,6 +56,7 @@ void registerOfficeKinds()
     RegisterZelvoElementClass(QStringLiteral("TDepartmentManager"),
                               [](const TGUID&) { return make<TDepartmentManager>(TGUID()); });
     RegisterZelvoElementClass(QStringLiteral("TOrganWithStoreRoomManager"), makeNode<TOrganWithStoreRoomManager>);
+    RegisterZelvoElementClass(QStringLiteral("TOrganManager"), makeNode<TOrganManager>);
     RegisterZelvoElementClass(QStringLiteral("TRefOrganElement"), make<TRefOrganElement>);
     RegisterZelvoElementClass(QStringLiteral("TAdvRefOrganElement"), make<TAdvRefOrganElement>);
     RegisterZelvoElementClass(QStringLiteral("TRefOrganFolder"), make<TRefOrganFolder>);

@@ -1,6 +1,7 @@
 // Cooperating units on both engines: their folder tree, codes, list rows,
 // card and organisation look-up; the entry form's balloons, hold option and
-// the description it resets; two sessions taking one name.
+// the description it resets; two sessions taking one name; the organisation
+// roots that gather the parties' managers.
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -263,6 +264,49 @@ TEST_P(RefOrgans, TwoSessionsTakingOneNameLeaveOneUnit)
             r->SetAccountBook(nullptr);
     if (auto* f = dynamic_cast<TSpecificDBPathFolder*>(theirs)) f->SetAccountBook(nullptr);
     book2->Logout();
+}
+
+// The organisation root among the basic data holds the managers of the four
+// kinds of parties the user holds some right of, in its order; the root the
+// contact dialog picks in holds all five, store rooms too.
+TEST_P(RefOrgans, TheOrganisationRootsGatherTheManagersTheUserMaySee)
+{
+    auto children = [this](TKind root) {
+        ComPtr<IInterface> node = book->ResolvePath(KindID(root).toString());
+        kept << node;
+        QStringList captions;
+        ComPtr<ICollection> c = query<ICollection>(node);
+        EXPECT_TRUE(c);
+        if (!c) return captions;
+        query<ISynchronizationAble>(node)->Synchronize(0, nullptr);
+        for (int i = 0; i < c->GetItems()->Count(); ++i) captions << query<IElement>(c->GetItems()->Get(i))->GetCaption();
+        return captions;
+    };
+    ComPtr<IInterface> root = book->ResolvePath(KindID(TKind::Organs).toString());
+    kept << root;
+    ASSERT_TRUE(query<IElement>(root));
+    EXPECT_EQ(query<IElement>(root)->GetCaption(), QStringLiteral("组织机构"));
+    EXPECT_EQ(query<IElement>(root)->GetDescription(), QStringLiteral("包括：\r\n"));
+    const QStringList four{QStringLiteral("部门档案"), QStringLiteral("供货商"), QStringLiteral("客户"),
+                           QStringLiteral("协作单位")};
+    EXPECT_EQ(children(TKind::Organs), four);
+    EXPECT_EQ(children(TKind::OrgansWithStoreRooms), four + QStringList{QStringLiteral("库房目录")});
+
+    // Rights on customers only.
+    for (TKind k : {TKind::Departments, TKind::Providers, TKind::RefOrgans}) user->noGroups << KindID(k);
+    EXPECT_EQ(children(TKind::Organs), QStringList{QStringLiteral("客户")});
+    EXPECT_EQ(children(TKind::OrgansWithStoreRooms).size(), 5);
+    user->noGroups << KindID(TKind::Customers);
+    EXPECT_TRUE(children(TKind::Organs).isEmpty());
+
+    // The root's search covers every child: a unit and a customer alike.
+    user->noGroups.clear();
+    ASSERT_TRUE(add(manager, QStringLiteral("东方协作")));
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,'东方客户')"),
+                                   {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(KindID(TKind::Customers))})),
+              S_OK);
+    children(TKind::Organs);
+    EXPECT_EQ(FoundCount(root.get(), QStringLiteral("东方")), 2);
 }
 
 }  // namespace

@@ -16,7 +16,12 @@
 //   Nov 7  credit sale 70, voided                                never counts
 //   Nov 10 receipt                                               -30  -> 115
 //   Nov 12 receipt 25, voided                                    never counts
-//   sales 90 + 45 + 60 - 60 = 135, received 90 + 30 = 120, owes 115.
+//   sales 90 + 45 + 60 - 60 = 135, received 90 + 30 = 120, owes 115 for
+//   goods.
+//   Nov 11 service receipt 40, Nov 15 one of 2.5 rechecked; Nov 13 one of
+//   15 voided and Nov 14 a draft of 9 never count: paid 42.5 for repairs
+//   (no repair charges yet), owes 72.5 in all; the statement shows goods
+//   only and ends at 115.
 // Customer 乙: gifts out of the default room only (Oct 9 one priced 8):
 // not sales, owes 0, and the closing takes no sale of it in either.
 // Provider (opening 50): Oct 2 purchase on account 20 @ 5 = 100; Oct 3 a
@@ -102,6 +107,10 @@ protected:
         payment("P-2", 1, 20, EncodeDate(2026, 11, 5));
         payment("P-3", -5, 7, EncodeDate(2026, 11, 9));
         payment("P-4", -1, 9, EncodeDate(2026, 11, 9));
+        srvReceipt("W-1", 0, 40, EncodeDate(2026, 11, 11));
+        srvReceipt("W-2", -5, 15, EncodeDate(2026, 11, 13));
+        srvReceipt("W-3", -1, 9, EncodeDate(2026, 11, 14));
+        srvReceipt("W-4", 1, 2.5, EncodeDate(2026, 11, 15));
     }
     void TearDown() override
     {
@@ -188,6 +197,12 @@ protected:
                     {g(TGUID::create()), status, QString::fromLatin1(sn), d(date), d(TDateTime(date.value + 0.5)),
                      g(kSeller), n(amount)}));
     }
+    void srvReceipt(const char* sn, int status, double amount, TDateTime date)
+    {
+        exec(Format(QStringLiteral("insert into V_SrvReceiveMoney(IID,Status,SN,VrDate,Cust_IID,CustName,Amount) "
+                                   "values (%s,%d,'%s',%s,%s,'甲公司',%s);"),
+                    {g(TGUID::create()), status, QString::fromLatin1(sn), d(date), g(kCustA), n(amount)}));
+    }
     void close(int year, int month)
     {
         october = TGUID::create();
@@ -264,7 +279,7 @@ TEST_P(InquiryFigures, ReceivablesAndPayablesCountWhatIsInForceOnly)
     };
     EXPECT_EQ(views(Format(QStringLiteral("select InitReceiveAble,SaleOutAmount,SaleReceivedAmount,SrvAmount,"
                                           "SrvReceivedAmount from R_CustReceiveAble where Cust_IID=%s"), {g(kCustA)})),
-              QStringLiteral("100.0000 135.0000 120.0000 0.0000 0.0000"));
+              QStringLiteral("100.0000 135.0000 120.0000 0.0000 42.5000"));
     EXPECT_EQ(views(Format(QStringLiteral("select InitReceiveAble,SaleOutAmount,SaleReceivedAmount from R_CustReceiveAble "
                                           "where Cust_IID=%s"), {g(kCustB)})),
               QStringLiteral("0.0000 0.0000 0.0000"));
@@ -294,9 +309,11 @@ TEST_P(InquiryFigures, ReceivablesAndPayablesCountWhatIsInForceOnly)
     EXPECT_EQ(a->GetColumnValue(6).toCurrency(), m("135"));
     EXPECT_EQ(a->GetColumnValue(7).toCurrency(), m("120"));
     EXPECT_EQ(a->GetColumnValue(8).toCurrency(), m("15"));
-    EXPECT_EQ(a->GetColumnValue(12).toCurrency(), m("115"));
+    EXPECT_EQ(a->GetColumnValue(10).toCurrency(), m("42.5"));
+    EXPECT_EQ(a->GetColumnValue(11).toCurrency(), m("-42.5"));
+    EXPECT_EQ(a->GetColumnValue(12).toCurrency(), m("72.5"));
     EXPECT_EQ(a->GetColumnCaption(12), QStringLiteral("合计应收"));
-    EXPECT_EQ(columnSum(custs, 12), m("115"));
+    EXPECT_EQ(columnSum(custs, 12), m("72.5"));
     // The sales cell opens the customer's sales, the name the customer.
     ComPtr<IRichListItem> rich = query<IRichListItem>(a);
     EXPECT_EQ(stock::IdOf(rich->GetColumnTitle(0).toInterface().get()), kCustA);
@@ -339,9 +356,12 @@ TEST_P(InquiryFigures, StatementsRunTheBalanceInDateOrder)
     EXPECT_EQ(columnSum(rows, 5), m("-115"));
     EXPECT_EQ(column(rows, 1).mid(1, 2), (QStringList{"配件出库单", "配件收款单"}));
     EXPECT_EQ(column(rows, 7)[2], QStringLiteral("现金"));
-    // The statement ends where the receivables list does.
+    // The statement ends where the receivables list's total does without its
+    // service part (service money is not in the statement).
     const auto custs = rowsOf(childrenOf(KindID(TKind::Receivables))[0].get());
-    EXPECT_EQ(rowOf(custs, kCustA)->GetColumnValue(12).toCurrency(), rows.last()->GetColumnValue(6).toCurrency());
+    ComPtr<IPriorityListItem> owed = rowOf(custs, kCustA);
+    EXPECT_EQ(owed->GetColumnValue(12).toCurrency() - owed->GetColumnValue(11).toCurrency(),
+              rows.last()->GetColumnValue(6).toCurrency());
     // A voucher row opens its voucher, the opening row the customer.
     EXPECT_EQ(stock::IdOf(query<IShortCutElement>(rows[0])->GetTarget().get()), kCustA);
     EXPECT_EQ(stock::IdOf(query<IShortCutElement>(rows[1])->GetTarget().get()), cashSale);

@@ -280,12 +280,15 @@ TEST_P(TaskPanel, TheClerkSeesTheNodesOfHisTwoGroupsAndTheAlwaysShownOnes)
     tree()->FindNode(static_cast<IHrefElement*>(quotations));  // lists the loaded sections
     // Orders, money vouchers, capital accounts and contact persons are
     // registered but not the clerk's; the inbound manager shows as the merged
-    // node; the user list is not his either; the drafts folder is open to all,
-    // and so is the product catalogue, which lists neither host models nor
-    // wares for him.
+    // node; his service receipts stand under repairs; the user list is not
+    // his either; the drafts folder is open to all, and so are the product
+    // catalogue, which lists neither host models nor wares for him, and the
+    // organisation root, which holds none of the parties for him.
     EXPECT_EQ(nodes(), QStringList({QStringLiteral("0:我的办公室"), QStringLiteral("1:凭证管理"), QStringLiteral("2:销售管理"),
-                                    QStringLiteral("3:报价"), QStringLiteral("2:进货管理"), QStringLiteral("3:配件入库单"),
-                                    QStringLiteral("1:凭证草稿"), QStringLiteral("1:基本信息"), QStringLiteral("2:产品目录")}))
+                                    QStringLiteral("3:报价"), QStringLiteral("2:维修管理"), QStringLiteral("3:维修收款单"),
+                                    QStringLiteral("2:进货管理"), QStringLiteral("3:配件入库单"),
+                                    QStringLiteral("1:凭证草稿"), QStringLiteral("1:基本信息"), QStringLiteral("2:产品目录"),
+                                    QStringLiteral("2:组织机构")}))
         << qPrintable(nodes().join(' '));
 
     // The administrator of the same book sees every registered kind.
@@ -345,9 +348,9 @@ TEST_P(TaskPanel, TheMakeVoucherBarOffersOnlyTheKindsTheUserMayCreate)
     ASSERT_TRUE(buttons);
     QStringList captions;
     for (QPushButton* b : buttons->findChildren<QPushButton*>()) captions << b->text();
-    // Quotations carry the create right; inbound vouchers only the right to
-    // look; service receipts the create right, but the book makes none.
-    EXPECT_EQ(captions, QStringList({QStringLiteral("销售报价单")}));
+    // Quotations and service receipts carry the create right; inbound
+    // vouchers only the right to look.
+    EXPECT_EQ(captions, QStringList({QStringLiteral("维修收款单"), QStringLiteral("销售报价单")}));
     auto* quote = buttons->findChild<QPushButton*>(QStringLiteral("AcQuotation"));
     ASSERT_TRUE(quote);
     EXPECT_EQ(quote->toolTip(), QStringLiteral("对用户快速报价,该单据不参与销售数据统计 (%1)")

@@ -25,6 +25,7 @@ TBaseElementKind makeRefOrganKind()
               << TextColumn("RefOrganInfoIndexword", 0) << TextColumn("RefOrganInfoXML", 0)
               << TBaseColumn{.Name = QStringLiteral("OpeningReceivePayAble"), .Type = TBaseColumnType::Money};
     k.CaptionColumn = QStringLiteral("RefOrganName");
+    k.FilterOfSeveralColumns = true;
     k.FolderTable = QStringLiteral("ERefOrganFolder");
     k.ManagerIID = kRefOrganKindIID;
     k.ElementOrder = QStringLiteral("EstablishTime Asc");
@@ -64,18 +65,11 @@ QString TRefOrganElement::GetFilterText()
     return GetRefOrganName() + QStringLiteral("\r\n") + FieldText(QStringLiteral("SerialCode"));
 }
 
-void TRefOrganElement::SetFieldValue(int column, const Variant& value)
-{
-    TDBBaseElement::SetFieldValue(column, value);
-    InvalidateFilterSpell();
-}
-
 void TRefOrganElement::ChangedHook()
 {
     TBasicElement::ChangedHook();
     SetField(QStringLiteral("RefOrganName"), QString());
     SetField(QStringLiteral("SerialCode"), QString());
-    InvalidateFilterSpell();
 }
 
 QString TRefOrganElement::NewSerialCode()

@@ -7,8 +7,7 @@
 #include "core/Format.h"
 #include "core/MoneyText.h"
 
-namespace {
-TMoneyFormText receiptText()
+TMoneyFormText ReceiptFormText()
 {
     TMoneyFormText t;
     t.Caption = QStringLiteral("配件收款单");
@@ -22,10 +21,15 @@ TMoneyFormText receiptText()
     t.AgreementCaption = QStringLiteral("出库单号");
     return t;
 }
-}  // namespace
 
 TFmWareReceiveMoney::TFmWareReceiveMoney(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmMoneyVoucher(book, receiptText(), ComPtr<TMoneyVoucher>(new TAdvWareReceiveMoneyElement), parent)
+    : TFmWareReceiveMoney(book, ReceiptFormText(), ComPtr<TMoneyVoucher>(new TAdvWareReceiveMoneyElement), parent)
+{
+}
+
+TFmWareReceiveMoney::TFmWareReceiveMoney(ISqlAccountBookElement* book, const TMoneyFormText& text,
+                                         ComPtr<TMoneyVoucher> working, QWidget* parent)
+    : TFmMoneyVoucher(book, text, std::move(working), parent)
 {
 }
 
@@ -34,13 +38,15 @@ ComPtr<IInterface> TFmWareReceiveMoney::pickCounterpart(const QString& text)
     ComPtr<ICustElement> cust = query<ICustElement>(pick(kCustKindIID, text));
     if (!cust) return nullptr;
     EOrganName->setText(cust->GetOrganName());
-    if (auto* c = dynamic_cast<TCustElement*>(cust.get())) {
-        const Currency sales = c->GetSaleOutAmount(), received = c->GetSaleReceivedAmount(),
-                       opening = c->GetInitReceiveAble();
-        EReceiveAble->setText(Format(QStringLiteral("应收%s=销售%s-已收%s+期初%s"),
-                                     {FormatMoneyTenThousands(opening + sales - received),
-                                      FormatMoneyTenThousands(sales), FormatMoneyTenThousands(received),
-                                      FormatMoneyTenThousands(opening)}));
-    }
+    if (auto* c = dynamic_cast<TCustElement*>(cust.get())) EReceiveAble->setText(balanceLine(c));
     return ComPtr<IInterface>(cust);
+}
+
+QString TFmWareReceiveMoney::balanceLine(TCustElement* c)
+{
+    const Currency sales = c->GetSaleOutAmount(), received = c->GetSaleReceivedAmount(),
+                   opening = c->GetInitReceiveAble();
+    return Format(QStringLiteral("应收%s=销售%s-已收%s+期初%s"),
+                  {FormatMoneyTenThousands(opening + sales - received), FormatMoneyTenThousands(sales),
+                   FormatMoneyTenThousands(received), FormatMoneyTenThousands(opening)});
 }

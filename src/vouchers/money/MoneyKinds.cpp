@@ -4,6 +4,7 @@
 #include "vouchers/money/Receipt.h"
 #include "vouchers/money/general/CommJournalAccount.h"
 #include "vouchers/money/payment/Payment.h"
+#include "vouchers/money/srvreceive/SrvReceiveMoney.h"
 
 namespace {
 // The class's manager (no ID) or element (the ID given).
@@ -32,10 +33,13 @@ void RegisterMoneyVoucherKinds()
     ReceiptKind();
     PaymentKind();
     CommJournalAccountKind();
+    SrvReceiveMoneyKind();
     registerManager<TWareReceiveMoneyManager>("TWareReceiveMoneyManager");
     registerElement<TAdvWareReceiveMoneyElement>("TAdvWareReceiveMoneyElement");
     registerManager<TWarePayMoneyManager>("TWarePayMoneyManager");
     registerElement<TAdVWarePayMoneyElement>("TAdVWarePayMoneyElement");
     registerManager<TCommJournalAccountManager>("TCommJournalAccountManager");
     registerElement<TAdVCommJournalAccountElement>("TAdVCommJournalAccountElement");
+    registerManager<TSrvReceiveMoneyManager>("TSrvReceiveMoneyManager");
+    registerElement<TAdVSrvReceiveMoneyElement>("TAdVSrvReceiveMoneyElement");
 }

@@ -131,10 +131,21 @@ Variant TMoneyVoucher::GetPageData()
                                                                 ColumnGuid(Field(QStringLiteral("VSourceTypeIID"))), source);
     QString log;
     GetLogCaption(log);
-    return Variant(Format(page, {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()), counterpart,
-                                 HtmlEscape(account ? account->GetCaption() : QString()),
-                                 FormatMoneyTenThousands(GetSum()), settled, text("EmployeeName"), text("PayStyle"),
-                                 text("BankdraftSN"), log}));
+    const QList<Variant> pieces{HtmlEscape(GetSN()),
+                                DateToStr(GetVrDate()),
+                                HtmlEscape(GetComments()),
+                                counterpart,
+                                HtmlEscape(account ? account->GetCaption() : QString()),
+                                FormatMoneyTenThousands(GetSum()),
+                                settled,
+                                text("EmployeeName"),
+                                text("PayStyle"),
+                                text("BankdraftSN"),
+                                log};
+    if (m_kind->PagePlaces.isEmpty()) return Variant(Format(page, pieces));
+    QList<Variant> placed;
+    for (int i : m_kind->PagePlaces) placed << (i < 0 ? Variant(QString()) : pieces.value(i));
+    return Variant(Format(page, placed));
 }
 
 namespace {
