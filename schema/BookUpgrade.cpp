@@ -75,6 +75,8 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {6, "the purchase orders' table", "bc2c711195b2734d", [](const UpgradeContext&) { return QStringList(); }},
         {7, "host models kept without a folder put at the top of the model tree", "bc2c711195b2734d",
          [](const UpgradeContext& c) { return FileLooseModels(c.engineName); }},
+        {8, "the issued and received invoices' tables", "cabcb485c336260e",
+         [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

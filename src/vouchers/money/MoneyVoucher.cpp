@@ -14,6 +14,15 @@ QList<QPair<int, uint8_t>> MoneyVoucherStatusMasks()
     return {{-1, 0x47}, {0, 0x0A}, {1, 0x10}, {-2, 0x40}};
 }
 
+QString CounterpartAnchor(IOrganElement* c, const QString& storedName)
+{
+    if (!c) return HtmlEscape(storedName);
+    ComPtr<IHrefElement> href = query<IHrefElement>(c);
+    const QString anchor = Format(QStringLiteral("<A href=\"zizorur:%s\">%s</A>"),
+                                  {HtmlEscape(href ? href->GetHref() : QString()), HtmlEscape(c->GetOrganName())});
+    return c->GetOrganName() == storedName ? anchor : Format(QStringLiteral("%s(%s)"), {anchor, HtmlEscape(storedName)});
+}
+
 TMoneyVoucher::TMoneyVoucher(const TMoneyVoucherKind* kind) : Implements(kind), m_kind(kind) {}
 
 void TMoneyVoucher::Reset()
@@ -45,7 +54,12 @@ ComPtr<IOrganElement> TMoneyVoucher::GetCounterpart()
     const TGUID id = ColumnGuid(Field(m_kind->CounterpartColumn));
     if (!m_counterpart || m_counterpart->GetID() != id) {
         ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-        m_counterpart = book && !id.isNull() && m_kind->Counterpart ? m_kind->Counterpart(book.get(), id) : nullptr;
+        if (!book || id.isNull())
+            m_counterpart = nullptr;
+        else if (!m_kind->CounterpartTypeColumn.isEmpty())
+            m_counterpart = book->GetOrgan(id, Field(m_kind->CounterpartTypeColumn).toInt());
+        else
+            m_counterpart = m_kind->Counterpart ? m_kind->Counterpart(book.get(), id) : nullptr;
     }
     return m_counterpart;
 }
@@ -67,16 +81,8 @@ Variant TMoneyVoucher::GetPageData()
                                                                      : QString();
     if (page.isEmpty()) return QString();
     auto text = [this](const char* column) { return HtmlEscape(Field(QString::fromLatin1(column)).toString()); };
-    // The counterpart's link; the stored name beside it once the name
-    // changed, alone when the counterpart is gone.
-    const QString storedName = Field(m_kind->CounterpartNameColumn).toString();
-    QString counterpart = HtmlEscape(storedName);
-    if (ComPtr<IOrganElement> c = GetCounterpart()) {
-        ComPtr<IHrefElement> href = query<IHrefElement>(c);
-        const QString anchor = Format(QStringLiteral("<A href=\"zizorur:%s\">%s</A>"),
-                                      {HtmlEscape(href ? href->GetHref() : QString()), HtmlEscape(c->GetOrganName())});
-        counterpart = c->GetOrganName() == storedName ? anchor : Format(QStringLiteral("%s(%s)"), {anchor, counterpart});
-    }
+    const QString counterpart =
+        CounterpartAnchor(GetCounterpart().get(), Field(m_kind->CounterpartNameColumn).toString());
     ComPtr<ICapitalAccountElement> account = GetCapitalAccount();
     const TGUID source = ColumnGuid(Field(QStringLiteral("VSourceIID")));
     const QString settled = source.isNull() ? text("Agreement_SN")

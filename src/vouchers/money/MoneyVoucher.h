@@ -17,6 +17,9 @@ struct TMoneyVoucherKind : TVoucherKind {
     // The counterpart's name as stored with the voucher.
     QString CounterpartNameColumn;
     std::function<ComPtr<IOrganElement>(IZelvoAccountBookElement* book, const TGUID& id)> Counterpart;
+    // A counterpart of several kinds: the column of its organisation type,
+    // which the book's look-up by type takes instead of Counterpart.
+    QString CounterpartTypeColumn;
     // The list's "用途" cell and its caption of the counterpart ("付款单位").
     QString Purpose;
     QString CounterpartCaption;
@@ -29,6 +32,10 @@ struct TMoneyVoucherKind : TVoucherKind {
     // pay style, bill number and the log lines.
     QString PageTemplate;
 };
+
+// The counterpart's link on a page, with the stored name beside it once
+// the name changed; the stored name alone when the counterpart is gone.
+QString CounterpartAnchor(IOrganElement* counterpart, const QString& storedName);
 
 // The money vouchers' operation masks: no red reversal in any status.
 QList<QPair<int, uint8_t>> MoneyVoucherStatusMasks();
