@@ -18,7 +18,7 @@
 #include "vouchers/VoucherFormParts.h"
 
 TFmInvoice::TFmInvoice(const QString& caption, ISqlAccountBookElement* book, ComPtr<TInvoiceVoucher> working,
-                       QWidget* parent)
+                       bool counterpartBeside, QWidget* parent)
     : TFmRecordEdit(caption, QStringLiteral("保存后,继续新增发票"), parent), m_book(book), m_working(std::move(working))
 {
     m_working->SetAccountBook(book);
@@ -44,34 +44,44 @@ TFmInvoice::TFmInvoice(const QString& caption, ISqlAccountBookElement* book, Com
     head->addRow(QStringLiteral("开票日期"), EVrDate);
     Body()->addLayout(head);
 
+    // The counterpart's rows either stand left of the amounts (use, person
+    // in charge and type under the amounts) or above both columns (use,
+    // person in charge and type left of the amounts).
     m_counterpartForm = new QFormLayout;
-    Body()->addLayout(m_counterpartForm);
-
+    if (!counterpartBeside) Body()->addLayout(m_counterpartForm);
     auto* sides = new QHBoxLayout;
-    auto* left = new QFormLayout;
-    auto* right = new QFormLayout;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
     sides->addLayout(left, 1);
     sides->addLayout(right, 1);
     Body()->addLayout(sides);
+    auto* amounts = new QFormLayout;
+    auto* use = new QFormLayout;
+    if (counterpartBeside) left->addLayout(m_counterpartForm);
+    else left->addLayout(use);
+    right->addLayout(amounts);
+    if (counterpartBeside) right->addLayout(use);
+    left->addStretch();
+    right->addStretch();
 
-    auto money = [this, right](const char* labelName, const QString& text, const char* editName, QLabel*& label,
-                               TMoneyEdit*& edit) {
+    auto money = [this, amounts](const char* labelName, const QString& text, const char* editName, QLabel*& label,
+                                 TMoneyEdit*& edit) {
         label = new QLabel(text, this);
         label->setObjectName(QString::fromLatin1(labelName));
         edit = new TMoneyEdit(this);
         edit->setObjectName(QString::fromLatin1(editName));
-        right->addRow(label, edit);
+        amounts->addRow(label, edit);
     };
     money("Label2", QStringLiteral("不含税价"), "EPurePrice", Label2, EPurePrice);
     money("Label3", QStringLiteral("税金"), "ETax", Label3, ETax);
     money("LAmount", QStringLiteral("价税合计"), "EAmount", LAmount, EAmount);
 
     EUseFor = newLineEdit("EUseFor");
-    left->addRow(QStringLiteral("用途"), EUseFor);
+    use->addRow(QStringLiteral("用途"), EUseFor);
     EEmployeeName = new QComboBox(this);
     EEmployeeName->setObjectName(QStringLiteral("EEmployeeName"));
     EEmployeeName->setEditable(true);
-    left->addRow(QStringLiteral("经办人"), EEmployeeName);
+    use->addRow(QStringLiteral("经办人"), EEmployeeName);
     EInvocieType = new QGroupBox(QStringLiteral("发票类型"), this);
     EInvocieType->setObjectName(QStringLiteral("EInvocieType"));
     auto* types = new QHBoxLayout(EInvocieType);
@@ -82,8 +92,11 @@ TFmInvoice::TFmInvoice(const QString& caption, ISqlAccountBookElement* book, Com
         EInvocieTypeItems->addButton(r, i);
         types->addWidget(r);
     }
-    left->addRow(EInvocieType);
-    LineUpLabels(this, FormLabels(head) + FormLabels(left));
+    use->addRow(EInvocieType);
+    // The right column's labels in one line; the left column's with the
+    // number and the date above it.
+    LineUpLabels(this, FormLabels(amounts) + (counterpartBeside ? FormLabels(use) : QList<QWidget*>()));
+    m_leftLabels = FormLabels(head) + (counterpartBeside ? QList<QWidget*>() : FormLabels(use));
 
     EComments = newMemo("EComments");
     Body()->addWidget(EComments);
@@ -99,6 +112,8 @@ TFmInvoice::TFmInvoice(const QString& caption, ISqlAccountBookElement* book, Com
     });
     setWindowModality(Qt::ApplicationModal);
 }
+
+void TFmInvoice::lineUpLeftColumn() { LineUpLabels(this, m_leftLabels + FormLabels(m_counterpartForm)); }
 
 TFmInvoice::~TFmInvoice()
 {

@@ -25,9 +25,10 @@ class TFmInvoice : public TFmRecordEdit<TInvoiceVoucher, IVoucherElement> {
     Q_OBJECT
 public:
     // working: the form's own invoice of the kind, which the edited one is
-    // copied into and out of.
+    // copied into and out of; counterpartBeside: the counterpart's rows
+    // stand left of the amounts instead of above them.
     TFmInvoice(const QString& caption, ISqlAccountBookElement* book, ComPtr<TInvoiceVoucher> working,
-               QWidget* parent = nullptr);
+               bool counterpartBeside, QWidget* parent = nullptr);
     ~TFmInvoice() override;
 
     QLabel* Label5;
@@ -43,8 +44,10 @@ public:
     QPlainTextEdit* EComments;
 
 protected:
-    // The kind's counterpart rows go here (between the date and the amounts).
+    // The kind's counterpart rows go here; once they are in, the labels of
+    // the form's left column are lined up.
     QFormLayout* CounterpartForm() const { return m_counterpartForm; }
+    void lineUpLeftColumn();
     // The kind's counterpart: shown, written into the working invoice, and
     // the box a missing one is refused at with its caption.
     virtual void showCounterpart(TInvoiceVoucher* invoice) = 0;
@@ -64,4 +67,5 @@ protected:
 
 private:
     QFormLayout* m_counterpartForm;
+    QList<QWidget*> m_leftLabels;
 };

@@ -20,7 +20,7 @@ constexpr TCustText kCustTexts[] = {{"Cust_Name", "CustName"},         {"Cust_ta
 }  // namespace
 
 TFmOutInVoice::TFmOutInVoice(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmInvoice(QStringLiteral("销项发票"), book, ComPtr<TInvoiceVoucher>(new TAdvOutInVoiceElement), parent)
+    : TFmInvoice(QStringLiteral("销项发票"), book, ComPtr<TInvoiceVoucher>(new TAdvOutInVoiceElement), true, parent)
 {
     setObjectName(QStringLiteral("FmOutInVoice"));
     QFormLayout* form = CounterpartForm();
@@ -40,6 +40,7 @@ TFmOutInVoice::TFmOutInVoice(ISqlAccountBookElement* book, QWidget* parent)
     form->addRow(QStringLiteral("开户行"), ECust_Bankofdeposit);
     ECust_Acount = newLineEdit("ECust_Acount");
     form->addRow(QStringLiteral("账号"), ECust_Acount);
+    lineUpLeftColumn();
 }
 
 std::array<QLineEdit*, 6> TFmOutInVoice::custBoxes() const

@@ -11,7 +11,7 @@
 #include "controls/ElementEdit/ElementEdit.h"
 
 TFmInInVoice::TFmInInVoice(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmInvoice(QStringLiteral("进项发票"), book, ComPtr<TInvoiceVoucher>(new TAdvInInVoiceElement), parent)
+    : TFmInvoice(QStringLiteral("进项发票"), book, ComPtr<TInvoiceVoucher>(new TAdvInInVoiceElement), false, parent)
 {
     setObjectName(QStringLiteral("FmInInVoice"));
     LOrganElement = new QPushButton(QStringLiteral("出票单位..."), this);
@@ -23,7 +23,9 @@ TFmInInVoice::TFmInInVoice(ISqlAccountBookElement* book, QWidget* parent)
     connect(LOrganElement, &QPushButton::clicked, EOrganElement, &TElementEdit::SelectElement);
     SpeedButton3 = new QToolButton(this);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    SpeedButton3->setText(QStringLiteral("▼"));
+    SpeedButton3->setArrowType(Qt::DownArrow);
+    // The arrow says it drops down: no second indicator beside it.
+    SpeedButton3->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     SpeedButton3->setPopupMode(QToolButton::InstantPopup);
     PopupMenu3 = new QMenu(SpeedButton3);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
@@ -39,6 +41,7 @@ TFmInInVoice::TFmInInVoice(ISqlAccountBookElement* book, QWidget* parent)
     row->addWidget(EOrganElement, 1);
     row->addWidget(SpeedButton3);
     CounterpartForm()->addRow(LOrganElement, row);
+    lineUpLeftColumn();
 }
 
 template <class Itf>
