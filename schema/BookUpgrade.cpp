@@ -75,7 +75,10 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {6, "the purchase orders' table", "bc2c711195b2734d", [](const UpgradeContext&) { return QStringList(); }},
         {7, "host models kept without a folder put at the top of the model tree", "bc2c711195b2734d",
          [](const UpgradeContext& c) { return FileLooseModels(c.engineName); }},
-        {8, "the issued and received invoices' tables", "cabcb485c336260e",
+        {8, "the cooperating units' table", "8b54759dd59457bb", [](const UpgradeContext&) { return QStringList(); }},
+        {9, "the service receipts' table, counted in the customers' running service receivable", "7b8372da73ad936f",
+         [](const UpgradeContext&) { return QStringList(); }},
+        {10, "the issued and received invoices' tables", "5d18bba12ac53a38",
          [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;

@@ -11,7 +11,8 @@
 --
 -- Customers: the opening receivable, the sales (outbound vouchers of the
 -- sale kinds), the receipts for goods (a cash settlement writes one), the
--- service amounts and their receipts (no service voucher sells yet).
+-- service amounts (no service voucher charges one yet) and the service
+-- receipts.
 CREATE VIEW R_CustReceiveAble AS
     SELECT c.IID AS Cust_IID,
            c.InitReceiveAble AS InitReceiveAble,
@@ -27,6 +28,8 @@ CREATE VIEW R_CustReceiveAble AS
               FROM Fn_SaleOutStoreRoom WHERE Status IN (0, -3, -4, 1)
             UNION ALL
             SELECT Cust_IID, 0, Amount, 0, 0 FROM V_WareReceiveMoney WHERE Status >= 0
+            UNION ALL
+            SELECT Cust_IID, 0, 0, 0, Amount FROM V_SrvReceiveMoney WHERE Status >= 0
           ) t
          WHERE K IS NOT NULL
          GROUP BY K) m ON m.K = c.IID;

@@ -1,9 +1,10 @@
 #include "basic/KindsNode.h"
 
 #include "interfaces/DataInterfaces.h"
+#include "interfaces/UserRights.h"
 
-TKindsNode::TKindsNode(const TGUID& id, const QString& caption, QList<TKind> kinds)
-    : m_caption(caption), m_kinds(std::move(kinds))
+TKindsNode::TKindsNode(const TGUID& id, const QString& caption, QList<TKind> kinds, bool byRight)
+    : m_caption(caption), m_kinds(std::move(kinds)), m_byRight(byRight)
 {
     SetID(id);
 }
@@ -14,13 +15,22 @@ int TKindsNode::LoadData()
     children->Clear();
     ComPtr<ISqlAccountBookElement> book = GetAccountBook();
     if (!book) return 0;
-    for (TKind kind : m_kinds)
+    ComPtr<IAccountElement> user = m_byRight ? book->GetCurrentUser() : nullptr;
+    for (TKind kind : m_kinds) {
+        if (m_byRight && !UserMayAny(user, KindID(kind))) continue;
         if (ComPtr<IInterface> found = book->ResolvePath(KindID(kind).toString())) children->Add(found.get());
+    }
     return 0;
 }
 
 TOrganWithStoreRoomManager::TOrganWithStoreRoomManager()
     : TKindsNode(KindID(TKind::OrgansWithStoreRooms), QStringLiteral("组织机构"),
                  {TKind::Departments, TKind::Providers, TKind::Customers, TKind::RefOrgans, TKind::StoreRooms})
+{
+}
+
+TOrganManager::TOrganManager()
+    : TKindsNode(KindID(TKind::Organs), QStringLiteral("组织机构"),
+                 {TKind::Departments, TKind::Providers, TKind::Customers, TKind::RefOrgans}, true)
 {
 }

@@ -10,9 +10,10 @@
 // A node over the top objects of other kinds, as the book resolves them (a
 // kind the book does not hold is left out): the headings' node holds the
 // income and the expense tree.
+// byRight: only the kinds the logged-in user holds some right of.
 class TKindsNode : public TDbManager {
 public:
-    TKindsNode(const TGUID& id, const QString& caption, QList<TKind> kinds);
+    TKindsNode(const TGUID& id, const QString& caption, QList<TKind> kinds, bool byRight = false);
     ZELVO_CLASS(TKindsNode)
     QString GetCaption() override { return m_caption; }
     int LoadData() override;
@@ -20,6 +21,16 @@ public:
 private:
     QString m_caption;
     QList<TKind> m_kinds;
+    bool m_byRight;
+};
+
+// The organisations among the basic data: departments, providers,
+// customers and cooperating units, those the user has any right on, under
+// one page and one search.
+class TOrganManager : public TKindsNode {
+public:
+    TOrganManager();
+    ZELVO_CLASS(TOrganManager)
 };
 
 
@@ -29,4 +40,5 @@ class TOrganWithStoreRoomManager : public TKindsNode {
 public:
     TOrganWithStoreRoomManager();
     ZELVO_CLASS(TOrganWithStoreRoomManager)
+    QString GetDescription() override { return QStringLiteral("组织机构"); }
 };

@@ -124,10 +124,12 @@ TEST_F(OfficeWindow, ADepartmentAContactOfACustomerAndAnIncomeHeadingAreMadeShow
     const TGUID rent = idOf(QStringLiteral("select IID from EAccountHeading where HeadingName='房租收入' and Direction=1"));
     ASSERT_FALSE(rent.isNull());
 
-    // Each kind's node is in the navigator.
+    // Each kind's node is in the navigator; departments stand under the
+    // organisation root, listed once it was opened.
     w.ShowTaskBar(0);
     auto* tree = w.findChild<TFolderView*>();
     ASSERT_TRUE(tree);
+    w.ShowElement(node(w, TKind::Organs).get());
     for (TKind kind : {TKind::LinkMen, TKind::Departments, TKind::AccountHeadings}) {
         EXPECT_TRUE(tree->FindNode(node(w, kind).get())) << int(kind);
     }

@@ -29,6 +29,7 @@
 #include "basic/host/FmModel.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "basic/provider/FmProvider.h"
+#include "basic/reforgan/FmRefOrgan.h"
 #include "basic/ware/FmWare.h"
 #include "interfaces/Program.h"
 #include "product/ZelvoInterfaces.h"
@@ -54,6 +55,7 @@
 #include "vouchers/money/FmWareReceiveMoney.h"
 #include "vouchers/money/issued/FmOutInVoice.h"
 #include "vouchers/money/received/FmInInVoice.h"
+#include "vouchers/money/srvreceive/FmSrvReceiveMoney.h"
 #include "vouchers/service/incard/FmHostInCard.h"
 #include "controls/FolderView/FolderView.h"
 #include <QTreeWidget>
@@ -414,6 +416,23 @@ int main(int argc, char** argv)
                     save(f, out + QStringLiteral("/settlement-form.png"));
                     saveScreen(out + QStringLiteral("/settlement-form-screen.png"));
                 });
+            // The service receipt as its button opens it, the cooperating
+            // unit's form, and the organisation root of the navigator.
+            if (auto* srv = window.findChild<QPushButton*>(QStringLiteral("AcSrvReceiveMoney")))
+                onForm<TFmSrvReceiveMoney>([&] { srv->click(); }, [&](TFmSrvReceiveMoney* f) {
+                    save(f, out + QStringLiteral("/service-receipt-form.png"));
+                    saveScreen(out + QStringLiteral("/service-receipt-form-screen.png"));
+                });
+            if (ComPtr<IEditUI> form = query<IEditUI>(RefOrganKind()->EditForm(window.GetAccountBook().get())))
+                onForm<TFmRefOrgan>([&] { form->NewModal(); }, [&](TFmRefOrgan* f) {
+                    save(f, out + QStringLiteral("/cooperating-unit-form.png"));
+                    saveScreen(out + QStringLiteral("/cooperating-unit-form-screen.png"));
+                });
+            if (ComPtr<IInterface> organs = window.GetAccountBook()->ResolvePath(KindID(TKind::Organs).toString())) {
+                window.ShowTaskBar(0);
+                window.ShowElement(organs.get());
+                save(&window, out + QStringLiteral("/main-window-organisations.png"));
+            }
         }
         window.close();
     }

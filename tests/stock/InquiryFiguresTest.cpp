@@ -16,7 +16,12 @@
 //   Nov 7  credit sale 70, voided                                never counts
 //   Nov 10 receipt                                               -30  -> 115
 //   Nov 12 receipt 25, voided                                    never counts
-//   sales 90 + 45 + 60 - 60 = 135, received 90 + 30 = 120, owes 115.
+//   sales 90 + 45 + 60 - 60 = 135, received 90 + 30 = 120, owes 115 for
+//   goods.
+//   Nov 11 service receipt 40, Nov 15 one of 2.5 rechecked; Nov 13 one of
+//   15 voided and Nov 14 a draft of 9 never count: paid 42.5 for repairs
+//   (no repair charges yet), owes 72.5 in all; the statement shows goods
+//   only and ends at 115.
 // Customer 乙: gifts out of the default room only (Oct 9 one priced 8):
 // not sales, owes 0, and the closing takes no sale of it in either.
 // Provider (opening 50): Oct 2 purchase on account 20 @ 5 = 100; Oct 3 a
@@ -98,6 +103,10 @@ protected:
         out("O-6", 0, kCustB, kGiftOut, 1, 0, 1, EncodeDate(2026, 11, 8), kDefaultRoom);
         receipt("R-2", 0, 30, EncodeDate(2026, 11, 10));
         receipt("R-3", -5, 25, EncodeDate(2026, 11, 12));
+        srvReceipt("W-1", 0, 40, EncodeDate(2026, 11, 11));
+        srvReceipt("W-2", -5, 15, EncodeDate(2026, 11, 13));
+        srvReceipt("W-3", -1, 9, EncodeDate(2026, 11, 14));
+        srvReceipt("W-4", 1, 2.5, EncodeDate(2026, 11, 15));
     }
     void TearDown() override
     {
@@ -177,6 +186,12 @@ protected:
                      source.isNull() ? QStringLiteral("NULL") : g(source),
                      source.isNull() ? QStringLiteral("NULL") : g(KindID(TKind::Outbound))}));
     }
+    void srvReceipt(const char* sn, int status, double amount, TDateTime date)
+    {
+        exec(Format(QStringLiteral("insert into V_SrvReceiveMoney(IID,Status,SN,VrDate,Cust_IID,CustName,Amount) "
+                                   "values (%s,%d,'%s',%s,%s,'甲公司',%s);"),
+                    {g(TGUID::create()), status, QString::fromLatin1(sn), d(date), g(kCustA), n(amount)}));
+    }
     void close(int year, int month)
     {
         october = TGUID::create();
@@ -253,7 +268,7 @@ TEST_P(InquiryFigures, ReceivablesAndPayablesCountWhatIsInForceOnly)
     };
     EXPECT_EQ(views(Format(QStringLiteral("select InitReceiveAble,SaleOutAmount,SaleReceivedAmount,SrvAmount,"
                                           "SrvReceivedAmount from R_CustReceiveAble where Cust_IID=%s"), {g(kCustA)})),
-              QStringLiteral("100.0000 135.0000 120.0000 0.0000 0.0000"));
+              QStringLiteral("100.0000 135.0000 120.0000 0.0000 42.5000"));
     EXPECT_EQ(views(Format(QStringLiteral("select InitReceiveAble,SaleOutAmount,SaleReceivedAmount from R_CustReceiveAble "
                                           "where Cust_IID=%s"), {g(kCustB)})),
               QStringLiteral("0.0000 0.0000 0.0000"));
@@ -282,9 +297,11 @@ TEST_P(InquiryFigures, ReceivablesAndPayablesCountWhatIsInForceOnly)
     EXPECT_EQ(a->GetColumnValue(6).toCurrency(), m("135"));
     EXPECT_EQ(a->GetColumnValue(7).toCurrency(), m("120"));
     EXPECT_EQ(a->GetColumnValue(8).toCurrency(), m("15"));
-    EXPECT_EQ(a->GetColumnValue(12).toCurrency(), m("115"));
+    EXPECT_EQ(a->GetColumnValue(10).toCurrency(), m("42.5"));
+    EXPECT_EQ(a->GetColumnValue(11).toCurrency(), m("-42.5"));
+    EXPECT_EQ(a->GetColumnValue(12).toCurrency(), m("72.5"));
     EXPECT_EQ(a->GetColumnCaption(12), QStringLiteral("合计应收"));
-    EXPECT_EQ(columnSum(custs, 12), m("115"));
+    EXPECT_EQ(columnSum(custs, 12), m("72.5"));
     // The sales cell opens the customer's sales, the name the customer.
     ComPtr<IRichListItem> rich = query<IRichListItem>(a);
     EXPECT_EQ(stock::IdOf(rich->GetColumnTitle(0).toInterface().get()), kCustA);

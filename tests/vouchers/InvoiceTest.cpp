@@ -365,6 +365,10 @@ TEST_P(Invoices, AVoidInAClosedMonthIsRefusedAndTheReversalStillGoesThrough)
 TEST_P(Invoices, AReceivedInvoiceIsNumberedByDayAndItsCopyKeepsTheUnitsType)
 {
     const TGUID unit = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ERefOrgan(IID,PathIID,RefOrganName) values (%s,%s,%s)"),
+                                   {conn->GuidToSQL(unit), conn->GuidToSQL(KindID(TKind::RefOrgans)),
+                                    conn->StrToSQL(QStringLiteral("联营维修站"))})),
+              S_OK);
     received(Currency::fromDouble(1), unit, kIssuerRefOrgan);
     received(Currency::fromDouble(2), unit, kIssuerRefOrgan);
     ComPtr<TAdvInInVoiceElement> third = received(*Currency::fromString(QStringLiteral("0.0700")), unit, kIssuerRefOrgan);
@@ -376,6 +380,11 @@ TEST_P(Invoices, AReceivedInvoiceIsNumberedByDayAndItsCopyKeepsTheUnitsType)
     EXPECT_EQ(back->GetSum(), *Currency::fromString(QStringLiteral("0.07")));
     EXPECT_EQ(back->GetInvoiceTypeText(), QStringLiteral("运输发票"));
     EXPECT_EQ(back->GetColumnValue(2).toString(), QStringLiteral("运输发票"));
+    // The issuing unit, a cooperating unit, by its current name.
+    ASSERT_TRUE(back->GetOrgan());
+    EXPECT_EQ(back->GetOrgan()->GetOrganType(), kIssuerRefOrgan);
+    EXPECT_TRUE(back->GetColumnValue(5).toString().contains(QStringLiteral("联营维修站")))
+        << qPrintable(back->GetColumnValue(5).toString());
     ASSERT_EQ(back->SqlOp()->RedReverse(true), 0);
     const QString copy = copyOf(QStringLiteral("V_InInVoice"), third->GetSN());
     EXPECT_EQ(value(QStringLiteral("V_InInVoice"), "Organ_Type", copy).toInt(), kIssuerRefOrgan);

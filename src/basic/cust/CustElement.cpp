@@ -154,19 +154,17 @@ namespace {
 Currency moneyOf(const Variant& v) { return v.isNumeric() ? v.toCurrency() : Currency(); }
 }  // namespace
 
-Currency TCustElement::GetSaleOutAmount()
+Currency TCustElement::receivableFigure(const char* column)
 {
     if (!GetAccountBook()) return Currency();
-    return moneyOf(GetConnection()->QueryValue(Format(
-        QStringLiteral("select  SaleOutAmount From R_CustReceiveAble where Cust_IID=%0:s"), {GuidToSQL(GetID())})));
+    return moneyOf(GetConnection()->QueryValue(Format(QStringLiteral("select  %1:s From R_CustReceiveAble where Cust_IID=%0:s"),
+                                                      {GuidToSQL(GetID()), QString::fromLatin1(column)})));
 }
 
-Currency TCustElement::GetSaleReceivedAmount()
-{
-    if (!GetAccountBook()) return Currency();
-    return moneyOf(GetConnection()->QueryValue(Format(
-        QStringLiteral("select  SaleReceivedAmount From R_CustReceiveAble where Cust_IID=%0:s"), {GuidToSQL(GetID())})));
-}
+Currency TCustElement::GetSaleOutAmount() { return receivableFigure("SaleOutAmount"); }
+Currency TCustElement::GetSaleReceivedAmount() { return receivableFigure("SaleReceivedAmount"); }
+Currency TCustElement::GetSrvAmount() { return receivableFigure("SrvAmount"); }
+Currency TCustElement::GetSrvReceivedAmount() { return receivableFigure("SrvReceivedAmount"); }
 
 int TCustElement::GetHostCardCount()
 {

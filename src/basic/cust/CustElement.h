@@ -77,6 +77,10 @@ public:
     // 0 when there is nothing or it cannot be read.
     Currency GetSaleOutAmount();
     Currency GetSaleReceivedAmount();
+    // What its repairs came to and what it paid for them by service receipts
+    // in force; 0 likewise.
+    Currency GetSrvAmount();
+    Currency GetSrvReceivedAmount();
     // Up to three names of the employees who issued its outbound vouchers,
     // joined by commas; a name with a blank, comma or double quote quoted.
     QString GetSalesEmployees();
@@ -92,6 +96,8 @@ public:
     QString GetPriceStyleText();
 
 private:
+    // One figure of the customer's row of the running receivables.
+    Currency receivableFigure(const char* column);
     bool mayOpen(const char* view);
     uint32_t m_lastUse = 0;
 };

@@ -42,14 +42,23 @@ Variant fromDate(const QDate& d) { return Variant(fromQDateTime(d.startOfDay()))
 }  // namespace
 
 TFmWareReceiveMoney::TFmWareReceiveMoney(ISqlAccountBookElement* book, QWidget* parent)
-    : TFmRecordEdit(QStringLiteral("配件收款单"), QStringLiteral("保存后,继续新增配件收款单"), parent), m_book(book)
+    : TFmWareReceiveMoney(book,
+                          {QStringLiteral("配件收款单"), QStringLiteral("保存后,继续新增配件收款单"),
+                           QStringLiteral("出库单号"), true},
+                          ComPtr<TMoneyVoucher>(new TAdvWareReceiveMoneyElement), parent)
 {
     setObjectName(QStringLiteral("FmWareReceiveMoney"));
-    m_working = ComPtr<TAdvWareReceiveMoneyElement>(new TAdvWareReceiveMoneyElement);
+}
+
+TFmWareReceiveMoney::TFmWareReceiveMoney(ISqlAccountBookElement* book, const TCustReceiptFormText& text,
+                                         ComPtr<TMoneyVoucher> working, QWidget* parent)
+    : TFmRecordEdit(text.Caption, text.ContinueText, parent), m_book(book), m_working(std::move(working)),
+      m_employeeList(text.EmployeeList)
+{
     m_working->SetAccountBook(book);
     setWorking(m_working.get());
 
-    Label3 = new QLabel(QStringLiteral("配件收款单"), this);
+    Label3 = new QLabel(text.Caption, this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignCenter);
     QFont big = Label3->font();
@@ -122,7 +131,9 @@ TFmWareReceiveMoney::TFmWareReceiveMoney(ISqlAccountBookElement* book, QWidget* 
     EBankdraftSN = newLineEdit("EBankdraftSN");
     rest->addRow(QStringLiteral("票号"), EBankdraftSN);
     EAgreement_SN = newLineEdit("EAgreement_SN");
-    rest->addRow(QStringLiteral("出库单号"), EAgreement_SN);
+    Label4 = new QLabel(text.DocumentLabel, this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    rest->addRow(Label4, EAgreement_SN);
     LAmount = new QLabel(QStringLiteral("金额"), this);
     LAmount->setObjectName(QStringLiteral("LAmount"));
     EAmount = new TMoneyEdit(this);
@@ -162,15 +173,23 @@ ComPtr<IInterface> TFmWareReceiveMoney::pickCustomer(const QString& text)
     ComPtr<ICustElement> cust = query<ICustElement>(pick(kCustKindIID, text));
     if (!cust) return nullptr;
     EOrganName->setText(cust->GetOrganName());
-    if (auto* c = dynamic_cast<TCustElement*>(cust.get())) {
-        const Currency sales = c->GetSaleOutAmount(), received = c->GetSaleReceivedAmount(),
-                       opening = c->GetInitReceiveAble();
-        EReceiveAble->setText(Format(QStringLiteral("应收%s=销售%s-已收%s+期初%s"),
-                                     {FormatMoneyTenThousands(opening + sales - received),
-                                      FormatMoneyTenThousands(sales), FormatMoneyTenThousands(received),
-                                      FormatMoneyTenThousands(opening)}));
-    }
+    if (auto* c = dynamic_cast<TCustElement*>(cust.get())) EReceiveAble->setText(balanceLine(c));
     return ComPtr<IInterface>(cust);
+}
+
+QString TFmWareReceiveMoney::balanceLine(TCustElement* c)
+{
+    const Currency sales = c->GetSaleOutAmount(), received = c->GetSaleReceivedAmount(),
+                   opening = c->GetInitReceiveAble();
+    return Format(QStringLiteral("应收%s=销售%s-已收%s+期初%s"),
+                  {FormatMoneyTenThousands(opening + sales - received), FormatMoneyTenThousands(sales),
+                   FormatMoneyTenThousands(received), FormatMoneyTenThousands(opening)});
+}
+
+IInterface* TFmWareReceiveMoney::asRecord(IInterface* element)
+{
+    TMoneyVoucher* r = of(element);
+    return r && r->MoneyKind() == m_working->MoneyKind() ? r->Identity() : nullptr;
 }
 
 ComPtr<IInterface> TFmWareReceiveMoney::pickCapitalAccount(const QString& text)
@@ -192,12 +211,12 @@ void TFmWareReceiveMoney::setEditMode(bool edit)
 
 void TFmWareReceiveMoney::showRecord(IInterface* element)
 {
-    TWareReceiveMoneyElement* r = of(element);
+    TMoneyVoucher* r = of(element);
     setEditMode(r->IsStored());
     ESN->setText(r->GetSN());
     EVrDate->setDate(toQDateTime(r->GetVrDate()).date());
     EComments->setPlainText(r->GetComments());
-    ComPtr<ICustElement> cust = r->GetCust();
+    ComPtr<ICustElement> cust = query<ICustElement>(r->GetCounterpart());
     ECustElement->SetElement(query<IElement>(cust).get());
     EOrganName->setText(r->Field(QStringLiteral("CustName")).toString());
     EBankdraftSN->setText(r->Field(QStringLiteral("BankdraftSN")).toString());
@@ -210,7 +229,7 @@ void TFmWareReceiveMoney::showRecord(IInterface* element)
     const QDate too = dateOf(r->Field(QStringLiteral("AcceptDateToo")));
     EAcceptDateFrom->setDate(from.isValid() && from.year() > 1900 ? from : EVrDate->date());
     EAcceptDateToo->setDate(too.isValid() && too.year() > 1900 ? too : EVrDate->date());
-    showEmployee(EEmployeeName, r, r->Field(QStringLiteral("EmployeeName")).toString());
+    showEmployee(EEmployeeName, m_employeeList ? r : nullptr, r->Field(QStringLiteral("EmployeeName")).toString());
     EAmount->SetValue(r->Field(QStringLiteral("Amount")).toCurrency());
     r->CopyTo(m_working.get());
     ESN->setFocus();
@@ -218,8 +237,8 @@ void TFmWareReceiveMoney::showRecord(IInterface* element)
 
 void TFmWareReceiveMoney::writeRecord(IInterface* element)
 {
-    TWareReceiveMoneyElement* r = of(element);
-    TAdvWareReceiveMoneyElement* w = m_working.get();
+    TMoneyVoucher* r = of(element);
+    TMoneyVoucher* w = m_working.get();
     w->SetField(QStringLiteral("SN"), ESN->text());
     w->SetField(QStringLiteral("VrDate"), fromDate(EVrDate->date()));
     w->SetField(QStringLiteral("Cust_IID"), ECustElement->GetElementID().toString());

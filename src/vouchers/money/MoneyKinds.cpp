@@ -4,32 +4,40 @@
 #include "vouchers/money/Receipt.h"
 #include "vouchers/money/issued/OutInVoice.h"
 #include "vouchers/money/received/InInVoice.h"
+#include "vouchers/money/srvreceive/SrvReceiveMoney.h"
 
 namespace {
-// The kind's navigator node and its voucher class, by their class names.
-template <class Manager, class Element>
-void registerKind(const char* manager, const char* element)
+
+// A kind's navigator node and its list row by their class names.
+template <class Manager, class Row>
+void registerClasses(const QString& manager, const QString& row)
 {
-    RegisterZelvoElementClass(QLatin1String(manager), [](const TGUID&) {
+    RegisterZelvoElementClass(manager, [](const TGUID&) {
         ComPtr<Manager> m(new Manager);
         return ComPtr<IInterface>(m->Identity());
     });
-    RegisterZelvoElementClass(QLatin1String(element), [](const TGUID& id) {
-        ComPtr<Element> r(new Element);
+    RegisterZelvoElementClass(row, [](const TGUID& id) {
+        ComPtr<Row> r(new Row);
         if (!id.isNull()) r->SetID(id);
         return ComPtr<IInterface>(r->Identity());
     });
 }
+
 }  // namespace
 
 void RegisterMoneyVoucherKinds()
 {
     // Registered at once: the closing stamps every registered kind's table.
     ReceiptKind();
+    SrvReceiveMoneyKind();
     OutInVoiceKind();
     InInVoiceKind();
-    registerKind<TWareReceiveMoneyManager, TAdvWareReceiveMoneyElement>("TWareReceiveMoneyManager",
-                                                                        "TAdvWareReceiveMoneyElement");
-    registerKind<TOutInVoiceManager, TAdvOutInVoiceElement>("TOutInVoiceManager", "TAdvOutInVoiceElement");
-    registerKind<TInInVoiceManager, TAdvInInVoiceElement>("TInInVoiceManager", "TAdvInInVoiceElement");
+    registerClasses<TWareReceiveMoneyManager, TAdvWareReceiveMoneyElement>(
+        QStringLiteral("TWareReceiveMoneyManager"), QStringLiteral("TAdvWareReceiveMoneyElement"));
+    registerClasses<TSrvReceiveMoneyManager, TAdVSrvReceiveMoneyElement>(
+        QStringLiteral("TSrvReceiveMoneyManager"), QStringLiteral("TAdVSrvReceiveMoneyElement"));
+    registerClasses<TOutInVoiceManager, TAdvOutInVoiceElement>(QStringLiteral("TOutInVoiceManager"),
+                                                              QStringLiteral("TAdvOutInVoiceElement"));
+    registerClasses<TInInVoiceManager, TAdvInInVoiceElement>(QStringLiteral("TInInVoiceManager"),
+                                                            QStringLiteral("TAdvInInVoiceElement"));
 }

@@ -84,16 +84,29 @@ Variant TMoneyVoucher::GetPageData()
     const QString counterpart =
         CounterpartAnchor(GetCounterpart().get(), Field(m_kind->CounterpartNameColumn).toString());
     ComPtr<ICapitalAccountElement> account = GetCapitalAccount();
-    const TGUID source = ColumnGuid(Field(QStringLiteral("VSourceIID")));
+    // A kind without source columns settles no document of its own.
+    const TGUID source =
+        HasField(QStringLiteral("VSourceIID")) ? ColumnGuid(Field(QStringLiteral("VSourceIID"))) : TGUID();
     const QString settled = source.isNull() ? text("Agreement_SN")
                                             : FormatElementLink(Field(QStringLiteral("VSourceSN")).toString(),
                                                                 ColumnGuid(Field(QStringLiteral("VSourceTypeIID"))), source);
     QString log;
     GetLogCaption(log);
-    return Variant(Format(page, {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()), counterpart,
-                                 HtmlEscape(account ? account->GetCaption() : QString()),
-                                 FormatMoneyTenThousands(GetSum()), settled, text("EmployeeName"), text("PayStyle"),
-                                 text("BankdraftSN"), log}));
+    const QList<Variant> pieces{HtmlEscape(GetSN()),
+                                DateToStr(GetVrDate()),
+                                HtmlEscape(GetComments()),
+                                counterpart,
+                                HtmlEscape(account ? account->GetCaption() : QString()),
+                                FormatMoneyTenThousands(GetSum()),
+                                settled,
+                                text("EmployeeName"),
+                                text("PayStyle"),
+                                text("BankdraftSN"),
+                                log};
+    if (m_kind->PagePlaces.isEmpty()) return Variant(Format(page, pieces));
+    QList<Variant> placed;
+    for (int i : m_kind->PagePlaces) placed << (i < 0 ? Variant(QString()) : pieces.value(i));
+    return Variant(Format(page, placed));
 }
 
 namespace {

@@ -31,6 +31,9 @@ struct TMoneyVoucherKind : TVoucherKind {
     // remarks, counterpart, account, amount, settled document, employee,
     // pay style, bill number and the log lines.
     QString PageTemplate;
+    // The template's places when they are not those eleven in that order:
+    // the index of the piece each place takes, -1 for an empty text.
+    QList<int> PagePlaces;
 };
 
 // The counterpart's link on a page, with the stored name beside it once
