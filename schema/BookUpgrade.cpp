@@ -81,7 +81,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {10, "the period reports' table functions: the period stock over every store room and the business report's "
              "lines",
          "ed332557a34a2952", [](const UpgradeContext&) { return QStringList(); }},
-        {11, "the service receipts' table, counted in the customers' running service receivable", "0000000000000000",
+        {11, "the service receipts' table, counted in the customers' running service receivable", "7b8372da73ad936f",
+         [](const UpgradeContext&) { return QStringList(); }},
+        {12, "the issued and received invoices' tables", "0000000000000000",
          [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;

@@ -68,3 +68,38 @@ CREATE TABLE V_CommJournalAccount (
     PeriodIID ${GUID}
 );
 CREATE INDEX IX_V_CommJournalAccount_Heading ON V_CommJournalAccount (AccountHeadIID);
+
+-- Issued invoices: one tax invoice made out to a customer (Cust_IID) with
+-- the customer's tax data as printed on it; Amount is price and tax
+-- together. A row is never rewritten, only its Status moves; a red
+-- reversal turns the row -3 and adds its copy (-4, same SN, Amount
+-- negated) in the same transaction.
+CREATE TABLE V_OutInVoice (
+    @voucher_columns
+    Cust_IID ${GUID},
+    Amount ${MONEY} DEFAULT 0,
+    Cust_Name ${TEXT},
+    Cust_Address ${TEXT},
+    Cust_Phone ${TEXT},
+    Cust_taxCode ${TEXT},
+    Cust_Bankofdeposit ${TEXT},
+    Cust_Acount ${TEXT},
+    UseFor ${TEXT},
+    InvoiceType ${INT} DEFAULT 0,
+    EmployeeName ${TEXT}
+);
+CREATE INDEX IX_V_OutInVoice_Cust ON V_OutInVoice (Cust_IID);
+
+-- Received invoices: one tax invoice from an issuing unit, a provider
+-- (Organ_Type 2) or a cooperating unit (3); the unit's name is not kept.
+-- Statuses and red reversal as the issued invoices'.
+CREATE TABLE V_InInVoice (
+    @voucher_columns
+    Organ_IID ${GUID},
+    Organ_Type ${INT} DEFAULT 2,
+    Amount ${MONEY} DEFAULT 0,
+    UseFor ${TEXT},
+    InvoiceType ${INT} DEFAULT 0,
+    EmployeeName ${TEXT}
+);
+CREATE INDEX IX_V_InInVoice_Organ ON V_InInVoice (Organ_IID);

@@ -743,16 +743,31 @@ QString TDBVoucher::GetRedSQL()
 {
     ComPtr<ISqlDataConn> c = GetConnection();
     if (!c) return {};
-    QStringList names{QStringLiteral("IID")}, values{c->GuidToSQL(TGUID::create())};
+    const TGUID copy = TGUID::create();
+    QStringList names{QStringLiteral("IID")}, values{c->GuidToSQL(copy)};
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
         const TVoucherColumn& col = m_kind->Columns[i];
-        if (!col.Insert || col.Role == TVoucherColumnRole::Comments) continue;
-        Variant v = col.Role == TVoucherColumnRole::Status ? Variant(kVoucherRedCopy) : FieldAt(i);
+        if (!col.Insert) continue;
+        Variant v = FieldAt(i);
+        switch (col.Role) {
+        case TVoucherColumnRole::Comments:
+            if (m_kind->RedCopyComments.isEmpty()) continue;
+            v = m_kind->RedCopyComments;
+            break;
+        case TVoucherColumnRole::Status: v = kVoucherRedCopy; break;
+        case TVoucherColumnRole::VrDate:
+            if (m_kind->RedCopyOnBusinessDate && m_book) v = DateOf(m_book->GetBusinessDate());
+            break;
+        default: break;
+        }
         if (col.NegatedOnRed) v = col.Type == TBaseColumnType::Money ? Variant(-v.toCurrency()) : Variant(-v.toInt64());
         names << col.Name;
         values << ColumnSQL(c.get(), col.Type, v);
     }
-    return JoinSQL({c->InsertSQL(m_kind->Table, names, values), statusChangeSQL(kVoucherRedSource, m_prem.Status)});
+    QStringList statements{c->InsertSQL(m_kind->Table, names, values)};
+    if (m_kind->RedCopyLogged && m_book) statements << m_book->WriteNewLog(copy);
+    statements << statusChangeSQL(kVoucherRedSource, m_prem.Status);
+    return JoinSQL(statements);
 }
 
 QString TDBVoucher::GetDeleteSQL()

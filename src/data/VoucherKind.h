@@ -150,6 +150,13 @@ struct TVoucherKind {
     TDialectSQL GuardedStatusSQL = {
         QStringLiteral("update  %3:s set ModifiedTime=now(),Status=%1:d Where IID=%0:s and Status=%2:d;"),
         QStringLiteral("update  %3:s set ModifiedTime=getdate(),Status=%1:d Where IID=%0:s and Status=%2:d;")};
+    // The red-reversal copy: the remarks it carries (empty: none written),
+    // whether it is dated on the book's business date instead of the
+    // source's date, and whether its making is logged as a new voucher's.
+    QString RedCopyComments;
+    bool RedCopyOnBusinessDate = false;
+    bool RedCopyLogged = false;
+
     // The delete, only in the deletable statuses: %0:s the IID, %1:s the table.
     QString DeleteSQL = QStringLiteral("delete From %1:s where IID=%0:s and Status in (-1,-2);");
 

@@ -61,6 +61,8 @@
 #include "vouchers/money/FmWareReceiveMoney.h"
 #include "vouchers/money/general/FmCommJournalAccount.h"
 #include "vouchers/money/payment/FmWarePayMoney.h"
+#include "vouchers/money/issued/FmOutInVoice.h"
+#include "vouchers/money/received/FmInInVoice.h"
 #include "vouchers/money/srvreceive/FmSrvReceiveMoney.h"
 #include "vouchers/service/incard/FmHostInCard.h"
 #include "controls/FolderView/FolderView.h"
@@ -433,6 +435,20 @@ int main(int argc, char** argv)
                     QTest::mouseClick(f->BtOK, Qt::LeftButton);
                     QTest::qWait(300);
                     saveScreen(out + QStringLiteral("/journal-form-balloon.png"));
+                });
+            // The invoices' forms, and the issued one's refusal of a missing customer.
+            if (auto* issued = window.findChild<QPushButton*>(QStringLiteral("AcOutInVoice")))
+                onForm<TFmOutInVoice>([&] { issued->click(); }, [&](TFmOutInVoice* f) {
+                    save(f, out + QStringLiteral("/issued-invoice-form.png"));
+                    saveScreen(out + QStringLiteral("/issued-invoice-form-screen.png"));
+                    QTest::mouseClick(f->BtOK, Qt::LeftButton);
+                    QTest::qWait(300);
+                    saveScreen(out + QStringLiteral("/issued-invoice-form-balloon.png"));
+                });
+            if (auto* received = window.findChild<QPushButton*>(QStringLiteral("AcInInVoice")))
+                onForm<TFmInInVoice>([&] { received->click(); }, [&](TFmInInVoice* f) {
+                    save(f, out + QStringLiteral("/received-invoice-form.png"));
+                    saveScreen(out + QStringLiteral("/received-invoice-form-screen.png"));
                 });
             if (auto* card = window.findChild<QPushButton*>(QStringLiteral("AcHostInCard")))
                 onForm<TFmHostInCard>([&] { card->click(); }, [&](TFmHostInCard* f) {

@@ -4,6 +4,8 @@
 #include "vouchers/money/Receipt.h"
 #include "vouchers/money/general/CommJournalAccount.h"
 #include "vouchers/money/payment/Payment.h"
+#include "vouchers/money/issued/OutInVoice.h"
+#include "vouchers/money/received/InInVoice.h"
 #include "vouchers/money/srvreceive/SrvReceiveMoney.h"
 
 namespace {
@@ -34,6 +36,8 @@ void RegisterMoneyVoucherKinds()
     PaymentKind();
     CommJournalAccountKind();
     SrvReceiveMoneyKind();
+    OutInVoiceKind();
+    InInVoiceKind();
     registerManager<TWareReceiveMoneyManager>("TWareReceiveMoneyManager");
     registerElement<TAdvWareReceiveMoneyElement>("TAdvWareReceiveMoneyElement");
     registerManager<TWarePayMoneyManager>("TWarePayMoneyManager");
@@ -42,4 +46,8 @@ void RegisterMoneyVoucherKinds()
     registerElement<TAdVCommJournalAccountElement>("TAdVCommJournalAccountElement");
     registerManager<TSrvReceiveMoneyManager>("TSrvReceiveMoneyManager");
     registerElement<TAdVSrvReceiveMoneyElement>("TAdVSrvReceiveMoneyElement");
+    registerManager<TOutInVoiceManager>("TOutInVoiceManager");
+    registerElement<TAdvOutInVoiceElement>("TAdvOutInVoiceElement");
+    registerManager<TInInVoiceManager>("TInInVoiceManager");
+    registerElement<TAdvInInVoiceElement>("TAdvInInVoiceElement");
 }

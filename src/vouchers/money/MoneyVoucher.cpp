@@ -48,6 +48,15 @@ QList<TVoucherColumn> CounterpartMoneyColumns(const char* counterpart, const cha
     return c;
 }
 
+QString CounterpartAnchor(IOrganElement* c, const QString& storedName)
+{
+    if (!c) return HtmlEscape(storedName);
+    ComPtr<IHrefElement> href = query<IHrefElement>(c);
+    const QString anchor = Format(QStringLiteral("<A href=\"zizorur:%s\">%s</A>"),
+                                  {HtmlEscape(href ? href->GetHref() : QString()), HtmlEscape(c->GetOrganName())});
+    return c->GetOrganName() == storedName ? anchor : Format(QStringLiteral("%s(%s)"), {anchor, HtmlEscape(storedName)});
+}
+
 TMoneyVoucher::TMoneyVoucher(const TMoneyVoucherKind* kind) : Implements(kind), m_kind(kind) {}
 
 void TMoneyVoucher::Reset()
@@ -113,16 +122,8 @@ Variant TMoneyVoucher::GetPageData()
                                                                      : QString();
     if (page.isEmpty()) return QString();
     auto text = [this](const char* column) { return HtmlEscape(Field(QString::fromLatin1(column)).toString()); };
-    // The counterpart's link; the stored name beside it once the name
-    // changed, alone when the counterpart is gone.
-    const QString storedName = Field(m_kind->CounterpartNameColumn).toString();
-    QString counterpart = HtmlEscape(storedName);
-    if (ComPtr<IOrganElement> c = GetCounterpart()) {
-        ComPtr<IHrefElement> href = query<IHrefElement>(c);
-        const QString anchor = Format(QStringLiteral("<A href=\"zizorur:%s\">%s</A>"),
-                                      {HtmlEscape(href ? href->GetHref() : QString()), HtmlEscape(c->GetOrganName())});
-        counterpart = c->GetOrganName() == storedName ? anchor : Format(QStringLiteral("%s(%s)"), {anchor, counterpart});
-    }
+    const QString counterpart =
+        CounterpartAnchor(GetCounterpart().get(), Field(m_kind->CounterpartNameColumn).toString());
     ComPtr<ICapitalAccountElement> account = GetCapitalAccount();
     // A kind no other voucher writes has no source columns.
     const TGUID source = HasField(QStringLiteral("VSourceIID")) ? ColumnGuid(Field(QStringLiteral("VSourceIID"))) : TGUID();

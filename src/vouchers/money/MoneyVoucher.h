@@ -39,6 +39,10 @@ struct TMoneyVoucherKind : TVoucherKind {
     QList<int> PagePlaces;
 };
 
+// The counterpart's link on a page, with the stored name beside it once
+// the name changed; the stored name alone when the counterpart is gone.
+QString CounterpartAnchor(IOrganElement* counterpart, const QString& storedName);
+
 // The money vouchers' operation masks: no red reversal in any status.
 QList<QPair<int, uint8_t>> MoneyVoucherStatusMasks();
 

@@ -26,7 +26,7 @@ TMoneyVoucherKind makeSrvReceiveMoneyKind()
     k.Summary = QStringLiteral("维修收款");
     k.CounterpartColumn = QStringLiteral("Cust_IID");
     k.CounterpartNameColumn = QStringLiteral("CustName");
-    k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id) {
+    k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id, int) {
         return ComPtr<IOrganElement>(book->GetCust(id));
     };
     k.PageTemplate = QStringLiteral("SrvReceiveMoney.htm");
