@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DateTime.h"
+#include "core/Format.h"
 #include "data/ConnectionBuilders.h"
 #include "data/SQLSVRADOConn.h"
 #include "platform/Registry.h"
@@ -108,6 +109,18 @@ protected:
         sql.replace(QLatin1String("${MONEY}"), pg ? QLatin1String("numeric(19,4)") : QLatin1String("REAL"));
         sql.replace(QLatin1String("${CITEXT}"), pg ? QLatin1String("citext") : QLatin1String("TEXT COLLATE NOCASE"));
         return sql;
+    }
+
+    // A P_Period row of the closed month; its EstablishTime is the order.
+    TGUID closedMonth(int year, int month, TDateTime stamp)
+    {
+        const TGUID id = TGUID::create();
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) "
+                                                      "values (%s,'月结',%s,%s,'zhang');"),
+                                       {conn->GuidToSQL(id), conn->DateTimeToSQL(EncodeDate(year, month, 1)),
+                                        conn->DateTimeToSQL(stamp)})),
+                  S_OK);
+        return id;
     }
 
     // GUIDs that sort by n, for rows a test tells apart: the braced text and

@@ -114,18 +114,6 @@ protected:
         TestBook::TearDown();
     }
 
-    // A P_Period row of the closed month; its EstablishTime is the order.
-    TGUID closedMonth(int year, int month, TDateTime stamp)
-    {
-        const TGUID id = TGUID::create();
-        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) "
-                                                      "values (%s,'月结',%s,%s,'zhang');"),
-                                       {conn->GuidToSQL(id), conn->DateTimeToSQL(EncodeDate(year, month, 1)),
-                                        conn->DateTimeToSQL(stamp)})),
-                  S_OK);
-        return id;
-    }
-
     plat::ScriptedMessageBoxes boxes;
     ComPtr<TZelvoProgam> program;
     std::unique_ptr<TScopedProgram> scoped;

@@ -12,6 +12,7 @@
 #include "data/VoucherListRow.h"
 #include "product/ProductSession.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
+#include "vouchers/GoodsBook.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
 namespace InStoreRoomListsTestFile {
@@ -45,25 +46,11 @@ protected:
                   S_OK);
         return id;
     }
-    TGUID period(int year, int month, int order)
-    {
-        const TGUID id = TGUID::create();
-        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) "
-                                                      "values (%s,'月结',%s,%s,'zhang');"),
-                                       {conn->GuidToSQL(id), conn->DateTimeToSQL(EncodeDate(year, month, 1)),
-                                        conn->DateTimeToSQL(EncodeDate(2020, 1, order))})),
-                  S_OK);
-        return id;
-    }
+    TGUID period(int year, int month, int order) { return closedMonth(year, month, EncodeDate(2020, 1, order)); }
     QList<ComPtr<ISqlCollection>> folders()
     {
         manager = new TGoodsVoucherManager(InStoreRoomKind());
-        manager->SetAccountBook(book.get());
-        EXPECT_EQ(manager->BuildCollections(), 0);
-        QList<ComPtr<ISqlCollection>> result;
-        ComPtr<IInterfaceList> items = manager->GetItems();
-        for (int i = 0; i < items->Count(); ++i) result << query<ISqlCollection>(items->Get(i));
-        return result;
+        return goodsbook::folders(manager.get(), book.get());
     }
     static QStringList captions(const QList<ComPtr<ISqlCollection>>& lists)
     {
@@ -71,14 +58,7 @@ protected:
         for (const auto& l : lists) c << query<IElement>(l)->GetCaption();
         return c;
     }
-    static QSet<TGUID> rows(ISqlCollection* list)
-    {
-        query<ISynchronizationAble>(list)->Synchronize(0, nullptr);
-        QSet<TGUID> ids;
-        ComPtr<IInterfaceList> items = query<ICollection>(list)->GetItems();
-        for (int i = 0; i < items->Count(); ++i) ids << query<IUniqueObject>(items->Get(i))->GetID();
-        return ids;
-    }
+    static QSet<TGUID> rows(ISqlCollection* list) { return goodsbook::rows(list); }
 
     TGUID room = TGUID::create();
     TDateTime today;

@@ -27,6 +27,7 @@
 #include "basic/provider/ProviderElement.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
+#include "ui/GridKeys.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
 #include "core/Option.h"
@@ -81,11 +82,7 @@ protected:
     // The text typed over a cell of the form's first goods line.
     static void typeIntoFirstLine(TFmInStoreRoom* f, int column, const char* text)
     {
-        ASSERT_TRUE(f->DrawGrid1->SetCurrentCell(column, 1));
-        f->DrawGrid1->ShowEditor();
-        f->DrawGrid1->Editor()->selectAll();
-        QTest::keyClicks(f->DrawGrid1->Editor(), QString::fromLatin1(text));
-        f->DrawGrid1->PostEditor();
+        TypeIntoCell(f->DrawGrid1, column, 1, QString::fromLatin1(text));
     }
     // A provider stored in the window's book.
     static ComPtr<IProviderElement> addProvider(ISqlAccountBookElement* book, const QString& name)
@@ -260,13 +257,8 @@ TEST_F(InStoreRoomWindow, ANumberTakenWhileTheFormIsOpenIsDrawnAgainOnPosting)
         ASSERT_TRUE(line);
         line->SetWare(query<IZelvoAccountBookElement>(book)->FindWareBySerialCode(QStringLiteral("A-1")).get());
         f->DrawGrid1->setFocus();
-        for (const auto& [col, text] : {std::pair{5, "3"}, std::pair{6, "4"}}) {
-            ASSERT_TRUE(f->DrawGrid1->SetCurrentCell(col, 1));
-            f->DrawGrid1->ShowEditor();
-            f->DrawGrid1->Editor()->selectAll();
-            QTest::keyClicks(f->DrawGrid1->Editor(), QString::fromLatin1(text));
-            f->DrawGrid1->PostEditor();
-        }
+        for (const auto& [col, text] : {std::pair{5, "3"}, std::pair{6, "4"}})
+            TypeIntoCell(f->DrawGrid1, col, 1, QString::fromLatin1(text));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
     }});
     button->click();

@@ -36,6 +36,7 @@
 #include "printing/PdfSupport.h"
 #include "printing/Preview.h"
 #include "product/ZelvoInterfaces.h"
+#include "ui/GridKeys.h"
 #include "ui/TypeKeys.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
@@ -225,17 +226,8 @@ TEST_F(MachineServiceWindow, TakenInDispatchedPrintedSettledAndFoundByItsNumber)
     DialogScriptOf<TFmSRVAgreement> settlement({[&](TFmSRVAgreement* f) {
         type(f->EHoursFee, QStringLiteral("80"));
         // The part by its number into the ware cell, Enter, then its quantity.
-        f->WarGrid->setFocus();
-        ASSERT_TRUE(f->WarGrid->SetCurrentCell(1, 1));
-        f->WarGrid->ShowEditor();
-        ASSERT_TRUE(f->WarGrid->Editor());
-        QTest::keyClicks(f->WarGrid->Editor(), QStringLiteral("F-7"));
-        QTest::keyClick(f->WarGrid->Editor(), Qt::Key_Return);
-        f->WarGrid->ShowEditor();
-        ASSERT_TRUE(f->WarGrid->Editor());
-        f->WarGrid->Editor()->selectAll();
-        QTest::keyClicks(f->WarGrid->Editor(), QStringLiteral("1"));
-        f->WarGrid->PostEditor();
+        TypeWareNumber(f->WarGrid, 1, QStringLiteral("F-7"));
+        TypeIntoCell(f->WarGrid, f->WarGrid->Col(), 1, QStringLiteral("1"));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
         if (f->isVisible()) {
             ADD_FAILURE() << f->LastBalloonTitle.toStdString() << " " << f->LastBalloonText.toStdString();

@@ -10,6 +10,7 @@
 #include "product/ProductSession.h"
 #include "product/ZelvoAccount.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
+#include "vouchers/GoodsBook.h"
 #include "vouchers/goods/transfer/MoveWare.h"
 
 namespace MoveWareListsTestFile {
@@ -44,30 +45,12 @@ protected:
     QList<ComPtr<ISqlCollection>> folders()
     {
         manager = new TGoodsVoucherManager(MoveWareKind());
-        manager->SetAccountBook(book.get());
-        EXPECT_EQ(manager->BuildCollections(), 0);
-        QList<ComPtr<ISqlCollection>> result;
-        ComPtr<IInterfaceList> items = manager->GetItems();
-        for (int i = 0; i < items->Count(); ++i) result << query<ISqlCollection>(items->Get(i));
-        return result;
+        return goodsbook::folders(manager.get(), book.get());
     }
-    static QSet<TGUID> rows(IInterface* list)
-    {
-        EXPECT_EQ(query<ISynchronizationAble>(list)->Synchronize(0, nullptr), 0);
-        QSet<TGUID> ids;
-        ComPtr<IInterfaceList> items = query<ICollection>(list)->GetItems();
-        for (int i = 0; i < items->Count(); ++i) ids << query<IUniqueObject>(items->Get(i))->GetID();
-        return ids;
-    }
+    static QSet<TGUID> rows(IInterface* list) { return goodsbook::rows(list); }
     TGUID closedMonth(int year, int month, int daysBack)
     {
-        const TGUID id = TGUID::create();
-        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values "
-                                                      "(%s,'月结',%s,%s,'zhang');"),
-                                       {conn->GuidToSQL(id), conn->DateTimeToSQL(EncodeDate(year, month, 1)),
-                                        conn->DateTimeToSQL(IncDay(Now(), -daysBack))})),
-                  S_OK);
-        return id;
+        return TestBook::closedMonth(year, month, IncDay(Now(), -daysBack));
     }
 
     TGUID a = TGUID::create(), b = TGUID::create(), c = TGUID::create();

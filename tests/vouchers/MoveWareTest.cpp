@@ -16,7 +16,7 @@
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "vouchers/goods/transfer/MoveWare.h"
 #include "support/CurrencyText.h"
-#include "vouchers/GoodsLines.h"
+#include "vouchers/GoodsBook.h"
 
 namespace MoveWareTestFile {
 
@@ -42,27 +42,11 @@ protected:
         made.clear();
         ProductBook::TearDown();
     }
-    TGUID addWare(const QString& serial)
-    {
-        const TGUID id = TGUID::create();
-        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,WareName) values (%s,%s,%s);"),
-                                       {conn->GuidToSQL(id), conn->StrToSQL(serial), conn->StrToSQL(serial)})),
-                  S_OK);
-        return id;
-    }
+    TGUID addWare(const QString& serial) { return goodsbook::insertWare(conn.get(), serial); }
     // Goods received into the room by a posted inbound voucher.
     void receive(const TGUID& room, const QList<Line>& lines)
     {
-        ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
-        v->SetAccountBook(book.get());
-        v->Reset();
-        v->SetField(QStringLiteral("SN"), QStringLiteral("IN-%1").arg(++numbers));
-        v->SetField(QStringLiteral("Status"), kVoucherPosted);
-        v->SetField(QStringLiteral("StoreRoomIID"), room.toString());
-        v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
-        v->SetField(QStringLiteral("WareSetXML"), linesXml(lines));
-        ASSERT_EQ(v->SqlOp()->Save(true), 0);
-        v->SetAccountBook(nullptr);
+        goodsbook::receive(book.get(), room, lines, QStringLiteral("IN-%1").arg(++numbers));
     }
     // A new transfer of the lines from one room to the other, filled as the
     // entry form fills it.
@@ -78,15 +62,7 @@ protected:
         v->SetField(QStringLiteral("FromStoreRoomIID"), from.toString());
         v->SetField(QStringLiteral("ToStoreRoomIID"), to.toString());
         v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("王五"));
-        v->SetField(QStringLiteral("WareSetXML"), linesXml(lines));
-        Currency total, quantity;
-        for (const Line& l : lines) {
-            total += cur(l.quantity) * cur(l.price);
-            quantity += cur(l.quantity);
-        }
-        v->SetField(QStringLiteral("WareAmount"), total);
-        v->SetField(QStringLiteral("WareNumber"), quantity);
-        v->SetField(QStringLiteral("WaresetLineCnt"), int(lines.size()));
+        goodsbook::setLines(v.get(), lines);
         made << v;
         return v;
     }
@@ -99,14 +75,7 @@ protected:
         made << v;
         return v;
     }
-    Currency stock(const TGUID& ware, const TGUID& room)
-    {
-        const QString where = Format(QStringLiteral("WareIID=%s and StoreRoomIID=%s"), {conn->GuidToSQL(ware), conn->GuidToSQL(room)});
-        return Currency::fromDouble(conn->QueryValue(QStringLiteral("select (select coalesce(Sum(Amount),0) From RWareIn where %1) "
-                                                                    "- (select coalesce(Sum(Amount),0) From RWareOut where %1)")
-                                                         .arg(where))
-                                        .toDouble());
-    }
+    Currency stock(const TGUID& ware, const TGUID& room) { return goodsbook::stock(conn.get(), ware, room); }
     int rows(const char* table, const TGUID& voucher)
     {
         return count(QStringLiteral("select Count(1) From %1 where VIID=").arg(QLatin1String(table)) + conn->GuidToSQL(voucher));

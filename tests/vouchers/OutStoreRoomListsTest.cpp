@@ -11,6 +11,7 @@
 #include "product/ProductSession.h"
 #include "product/ZelvoAccount.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
+#include "vouchers/GoodsBook.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 
@@ -50,21 +51,9 @@ protected:
     QList<ComPtr<ISqlCollection>> folders()
     {
         manager = new TGoodsVoucherManager(OutStoreRoomKind());
-        manager->SetAccountBook(book.get());
-        EXPECT_EQ(manager->BuildCollections(), 0);
-        QList<ComPtr<ISqlCollection>> result;
-        ComPtr<IInterfaceList> items = manager->GetItems();
-        for (int i = 0; i < items->Count(); ++i) result << query<ISqlCollection>(items->Get(i));
-        return result;
+        return goodsbook::folders(manager.get(), book.get());
     }
-    static QSet<TGUID> rows(IInterface* list)
-    {
-        EXPECT_EQ(query<ISynchronizationAble>(list)->Synchronize(0, nullptr), 0);
-        QSet<TGUID> ids;
-        ComPtr<IInterfaceList> items = query<ICollection>(list)->GetItems();
-        for (int i = 0; i < items->Count(); ++i) ids << query<IUniqueObject>(items->Get(i))->GetID();
-        return ids;
-    }
+    static QSet<TGUID> rows(IInterface* list) { return goodsbook::rows(list); }
     ComPtr<ICustElement> customer() { return query<IZelvoAccountBookElement>(book)->GetCust(cust); }
 
     TGUID room = TGUID::create();

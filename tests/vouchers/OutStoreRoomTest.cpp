@@ -13,7 +13,7 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "support/CurrencyText.h"
-#include "vouchers/GoodsLines.h"
+#include "vouchers/GoodsBook.h"
 
 namespace OutStoreRoomTestFile {
 
@@ -36,27 +36,11 @@ protected:
         made.clear();
         ProductBook::TearDown();
     }
-    TGUID addWare(const QString& serial)
-    {
-        const TGUID id = TGUID::create();
-        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,WareName) values (%s,%s,%s);"),
-                                       {conn->GuidToSQL(id), conn->StrToSQL(serial), conn->StrToSQL(serial)})),
-                  S_OK);
-        return id;
-    }
+    TGUID addWare(const QString& serial) { return goodsbook::insertWare(conn.get(), serial); }
     // Goods received into the store room by a posted inbound voucher.
     void receive(const QList<Line>& lines, ISqlAccountBookElement* on = nullptr)
     {
-        ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
-        v->SetAccountBook(on ? on : book.get());
-        v->Reset();
-        v->SetField(QStringLiteral("SN"), QStringLiteral("IN-%1").arg(++numbers));
-        v->SetField(QStringLiteral("Status"), kVoucherPosted);
-        v->SetField(QStringLiteral("StoreRoomIID"), room.toString());
-        v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
-        v->SetField(QStringLiteral("WareSetXML"), linesXml(lines));
-        ASSERT_EQ(v->SqlOp()->Save(true), 0);
-        v->SetAccountBook(nullptr);
+        goodsbook::receive(on ? on : book.get(), room, lines, QStringLiteral("IN-%1").arg(++numbers));
     }
     // A new outbound voucher of the lines, filled as the entry form fills it.
     ComPtr<TOutStoreRoomElement> fresh(const QList<Line>& lines, int status, ISqlAccountBookElement* on = nullptr)
@@ -72,16 +56,8 @@ protected:
         v->SetField(QStringLiteral("StoreRoomIID"), room.toString());
         v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("王五"));
         v->SetField(QStringLiteral("CatalogIID"), movement::kCreditSale.toString());
-        v->SetField(QStringLiteral("WareSetXML"), linesXml(lines));
-        Currency total, quantity;
-        for (const Line& l : lines) {
-            total += cur(l.quantity) * cur(l.price);
-            quantity += cur(l.quantity);
-        }
-        v->SetField(QStringLiteral("WareAmount"), total);
-        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), total);
-        v->SetField(QStringLiteral("WareNumber"), quantity);
-        v->SetField(QStringLiteral("WaresetLineCnt"), int(lines.size()));
+        goodsbook::setLines(v.get(), lines);
+        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), v->Field(QStringLiteral("WareAmount")));
         made << v;
         return v;
     }
@@ -94,14 +70,7 @@ protected:
         made << v;
         return v;
     }
-    Currency stock(const TGUID& ware)
-    {
-        return Currency::fromDouble(
-            conn->QueryValue(Format(QStringLiteral("select (select coalesce(Sum(Amount),0) From RWareIn where WareIID=%0:s) "
-                                                   "- (select coalesce(Sum(Amount),0) From RWareOut where WareIID=%0:s)"),
-                                    {conn->GuidToSQL(ware)}))
-                .toDouble());
-    }
+    Currency stock(const TGUID& ware) { return goodsbook::stock(conn.get(), ware, room); }
     int rows(const TGUID& voucher) { return count("select Count(1) From RWareOut where VIID=" + conn->GuidToSQL(voucher)); }
     int status(const TGUID& voucher)
     {

@@ -15,6 +15,7 @@
 #include "basic/storeroom/StoreRoom.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
+#include "ui/GridKeys.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
 #include "data/opclass/SQLVoucherOP.h"
@@ -127,23 +128,13 @@ TEST_F(OutStoreRoomWindow, PartOfTheStockGoesOutThroughTheForm)
         f->ECustElement->SetElement(query<IElement>(zelvo->GetCust(cust)).get());
         ok();
         // The ware typed by its number into the ware cell, then Enter.
-        f->DrawGrid1->setFocus();
-        ASSERT_TRUE(f->DrawGrid1->SetCurrentCell(1, 1));
-        f->DrawGrid1->ShowEditor();
-        QTest::keyClicks(f->DrawGrid1->Editor(), QStringLiteral("A-1"));
-        QTest::keyClick(f->DrawGrid1->Editor(), Qt::Key_Return);
+        TypeWareNumber(f->DrawGrid1, 1, QStringLiteral("A-1"));
         ComPtr<IWareRow> line = query<IWareRow>(f->DrawGrid1->RowSet()->GetRow(0));
         ASSERT_TRUE(line);
         EXPECT_EQ(line->GetWareIID(), ware);
         typedPrice = line->GetPrice();
         EXPECT_EQ(f->DrawGrid1->Col(), 5) << "on to the quantity";
-        auto quantity = [&](const char* text) {
-            ASSERT_TRUE(f->DrawGrid1->SetCurrentCell(5, 1));
-            f->DrawGrid1->ShowEditor();
-            f->DrawGrid1->Editor()->selectAll();
-            QTest::keyClicks(f->DrawGrid1->Editor(), QString::fromLatin1(text));
-            f->DrawGrid1->PostEditor();
-        };
+        auto quantity = [&](const char* text) { TypeIntoCell(f->DrawGrid1, 5, 1, QString::fromLatin1(text)); };
         quantity("7");
         ok();
         // The save menu's posting meets the same rules.

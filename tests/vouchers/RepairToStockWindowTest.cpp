@@ -19,6 +19,7 @@
 #include "data/opclass/SQLVoucherOP.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
+#include "ui/GridKeys.h"
 #include "ui/MainWindowTestSupport.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
@@ -115,11 +116,7 @@ TEST_F(RepairToStockWindow, DispatchSettlementWithTwoPartsOutboundVoucherPostedL
             ASSERT_TRUE(line);
             line->SetWare(zelvo->GetWare(ware).get());
             f->WarGrid->setFocus();
-            ASSERT_TRUE(f->WarGrid->SetCurrentCell(5, row + 1));
-            f->WarGrid->ShowEditor();
-            f->WarGrid->Editor()->selectAll();
-            QTest::keyClicks(f->WarGrid->Editor(), QString::fromLatin1(quantity));
-            f->WarGrid->PostEditor();
+            TypeIntoCell(f->WarGrid, 5, row + 1, QString::fromLatin1(quantity));
         }
         f->SaveAsPosted();
         if (f->isVisible()) {

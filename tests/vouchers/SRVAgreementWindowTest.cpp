@@ -18,6 +18,7 @@
 #include "core/UniqueElement.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
+#include "ui/GridKeys.h"
 #include "ui/MainWindowTestSupport.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 #include "vouchers/service/dispatch/Assignment.h"
@@ -281,20 +282,13 @@ TEST_F(SRVAgreementWindow, APartTypedByItsNumberIsTakenAndSaved)
         QTest::keyClicks(f->EHost_serial_number, QStringLiteral("M-100"));
         f->EHoursFee->selectAll();
         QTest::keyClicks(f->EHoursFee, QStringLiteral("50"));
-        f->WarGrid->setFocus();
-        ASSERT_TRUE(f->WarGrid->SetCurrentCell(1, 1));
-        f->WarGrid->ShowEditor();
-        QTest::keyClicks(f->WarGrid->Editor(), QStringLiteral("F-7"));
-        QTest::keyClick(f->WarGrid->Editor(), Qt::Key_Return);
+        TypeWareNumber(f->WarGrid, 1, QStringLiteral("F-7"));
         ComPtr<IWareRow> line = query<IWareRow>(f->WarGrid->RowSet()->GetRow(0));
         ASSERT_TRUE(line);
         EXPECT_EQ(line->GetWareIID(), ware);
         EXPECT_EQ(line->GetPrice(), Currency::fromInt(6)) << "the customer's price";
         EXPECT_EQ(f->WarGrid->Col(), 5) << "on to the quantity";
-        f->WarGrid->ShowEditor();
-        f->WarGrid->Editor()->selectAll();
-        QTest::keyClicks(f->WarGrid->Editor(), QStringLiteral("2"));
-        f->WarGrid->PostEditor();
+        TypeIntoCell(f->WarGrid, 5, 1, QStringLiteral("2"));
         f->SaveAsPosted();
         if (f->isVisible()) {
             ADD_FAILURE() << f->LastBalloonTitle.toStdString() << " " << f->LastBalloonText.toStdString();
