@@ -2,8 +2,12 @@
 // 50,000 out) over 5,000 wares and 10 store rooms on SQLite, against the
 // same statements - the stamps, the aggregates and the period rows they
 // give - run through bare sqlite3 in one transaction (aim: at most 2x).
-// Each run's closing is undone outside the timing.
+// Each run's closing is undone outside the timing. Then the closing with
+// its business report opened (the report's lines read through the product's
+// session), against the same statements and the report's statement run
+// bare, both in one run: the ratio is the counter "ratio".
 
+#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -13,6 +17,9 @@
 #include <sqlite3.h>
 
 #include "BenchRow.h"
+#include "BenchSession.h"
+#include "db/StatementTranslator.h"
+#include "stock/PeriodReports.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "data/ConnectionBuilders.h"
@@ -103,59 +110,70 @@ QString text(sqlite3_stmt* st, int c)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
 }
 
+// The closing's statements run bare on `db` in one transaction; false on
+// an error (its text in `error`).
+bool closeBare(ClosingBook& b, sqlite3* db, const TGUID& period, QString& error)
+{
+    bool ok = true;
+    auto exec = [&](const QString& sql) {
+        if (ok && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error = QString::fromUtf8(sqlite3_errmsg(db));
+            ok = false;
+        }
+    };
+    const QString before = b.conn->DateTimeToSQL(EncodeDate(2011, 8, 1));
+    const QString p = b.conn->GuidToSQL(period);
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    for (const char* t : {"RWareIn", "RWareOut"})
+        exec(Format(QStringLiteral("update %s set PeriodIID=%s where PeriodIID is NULL and VrDate<%s;"),
+                    {QString::fromLatin1(t), p, before}));
+    std::map<QString, double> price;
+    QStringList rows;
+    eachRow(db,
+            Format(QStringLiteral("select WareIID, sum(Amount), sum(Amount*PerPrice) From RWareIn where PeriodIID=%s "
+                                  "group by WareIID;"), {p}).toUtf8(),
+            [&](sqlite3_stmt* st) {
+                const double n = sqlite3_column_double(st, 1), sum = sqlite3_column_double(st, 2);
+                const double cost = std::round(sum / n * 10000.0) / 10000.0;
+                price[text(st, 0).toUpper()] = cost;
+                rows << Format(QStringLiteral("insert into P_WarePrice(IID,PeriodIID,WareIID,PeriodPrice,InSum,InNum,"
+                                              "PriorPeriodStorageNum,PriorPeriodStorageSum) values (%s,%s,%s,%s,%s,%s,0,0);"),
+                               {b.conn->GuidToSQL(TGUID::create()), p, b.conn->GuidToSQL(StringToGUID(text(st, 0))),
+                                QString::number(cost), QString::number(sum), QString::number(n)});
+            });
+    for (const QString& r : rows) exec(r);
+    rows.clear();
+    int frequency = 0;
+    eachRow(db,
+            Format(QStringLiteral("select StoreRoomIID, WareIID, sum(Q) From (select StoreRoomIID, WareIID, Amount as Q "
+                                  "From RWareIn where PeriodIID=%0:s union all select StoreRoomIID, WareIID, -Amount "
+                                  "From RWareOut where PeriodIID=%0:s) t group by StoreRoomIID, WareIID "
+                                  "order by StoreRoomIID, WareIID;"), {p}).toUtf8(),
+            [&](sqlite3_stmt* st) {
+                const QString room = b.conn->GuidToSQL(StringToGUID(text(st, 0)));
+                const QString ware = b.conn->GuidToSQL(StringToGUID(text(st, 1)));
+                rows << Format(QStringLiteral("insert into P_WareStorage(PeriodIID,StoreRoomIID,WareIID,Amount,PeriodPrice,"
+                                              "Frequency) values (%s,%s,%s,%s,%s,%d);"),
+                               {p, room, ware, QString::number(sqlite3_column_double(st, 2)),
+                                QString::number(price[text(st, 1).toUpper()]), ++frequency})
+                     << Format(QStringLiteral("insert into LStoreRoomStockDetailLog(PeriodIID,StoreRoomIID,WareIID) "
+                                              "values (%s,%s,%s);"), {p, room, ware});
+            });
+    for (const QString& r : rows) exec(r);
+    exec(b.periodRow(period));
+    exec(QStringLiteral("COMMIT"));
+    return ok;
+}
+
 void BM_CloseMonthBareSqlite(benchmark::State& state)
 {
     ClosingBook& b = closingBook();
     // As the program starts: every kind, the closing procedures among them.
     RegisterZelvoKinds();
     sqlite3* db = OpenBareSqlite(b.file, b.conn.get());
-    auto exec = [&](const QString& sql) {
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            state.SkipWithError(sqlite3_errmsg(db));
-    };
-    const QString before = b.conn->DateTimeToSQL(EncodeDate(2011, 8, 1));
     for (auto _ : state) {
-        const TGUID period = TGUID::create();
-        const QString p = b.conn->GuidToSQL(period);
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
-        for (const char* t : {"RWareIn", "RWareOut"})
-            exec(Format(QStringLiteral("update %s set PeriodIID=%s where PeriodIID is NULL and VrDate<%s;"),
-                        {QString::fromLatin1(t), p, before}));
-        std::map<QString, double> price;
-        QStringList rows;
-        eachRow(db,
-                Format(QStringLiteral("select WareIID, sum(Amount), sum(Amount*PerPrice) From RWareIn where PeriodIID=%s "
-                                      "group by WareIID;"), {p}).toUtf8(),
-                [&](sqlite3_stmt* st) {
-                    const double n = sqlite3_column_double(st, 1), sum = sqlite3_column_double(st, 2);
-                    const double cost = std::round(sum / n * 10000.0) / 10000.0;
-                    price[text(st, 0).toUpper()] = cost;
-                    rows << Format(QStringLiteral("insert into P_WarePrice(IID,PeriodIID,WareIID,PeriodPrice,InSum,InNum,"
-                                                  "PriorPeriodStorageNum,PriorPeriodStorageSum) values (%s,%s,%s,%s,%s,%s,0,0);"),
-                                   {b.conn->GuidToSQL(TGUID::create()), p, b.conn->GuidToSQL(StringToGUID(text(st, 0))),
-                                    QString::number(cost), QString::number(sum), QString::number(n)});
-                });
-        for (const QString& r : rows) exec(r);
-        rows.clear();
-        int frequency = 0;
-        eachRow(db,
-                Format(QStringLiteral("select StoreRoomIID, WareIID, sum(Q) From (select StoreRoomIID, WareIID, Amount as Q "
-                                      "From RWareIn where PeriodIID=%0:s union all select StoreRoomIID, WareIID, -Amount "
-                                      "From RWareOut where PeriodIID=%0:s) t group by StoreRoomIID, WareIID "
-                                      "order by StoreRoomIID, WareIID;"), {p}).toUtf8(),
-                [&](sqlite3_stmt* st) {
-                    const QString room = b.conn->GuidToSQL(StringToGUID(text(st, 0)));
-                    const QString ware = b.conn->GuidToSQL(StringToGUID(text(st, 1)));
-                    rows << Format(QStringLiteral("insert into P_WareStorage(PeriodIID,StoreRoomIID,WareIID,Amount,PeriodPrice,"
-                                                  "Frequency) values (%s,%s,%s,%s,%s,%d);"),
-                                   {p, room, ware, QString::number(sqlite3_column_double(st, 2)),
-                                    QString::number(price[text(st, 1).toUpper()]), ++frequency})
-                         << Format(QStringLiteral("insert into LStoreRoomStockDetailLog(PeriodIID,StoreRoomIID,WareIID) "
-                                                  "values (%s,%s,%s);"), {p, room, ware});
-                });
-        for (const QString& r : rows) exec(r);
-        exec(b.periodRow(period));
-        exec(QStringLiteral("COMMIT"));
+        QString error;
+        if (!closeBare(b, db, TGUID::create(), error)) state.SkipWithError(qPrintable(error));
         state.PauseTiming();
         if (!b.reopen()) state.SkipWithError("reopening failed");
         state.ResumeTiming();
@@ -164,7 +182,79 @@ void BM_CloseMonthBareSqlite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kJournalRows);
 }
 
+// Closing the month and opening its business report as a user does (the
+// closing batch on the session's connection, the report's lines read and
+// every cell of them asked), against the closing's statements and the
+// report's statement run bare; wall time of each and their ratio.
+void BM_CloseMonthAndOpenReport(benchmark::State& state)
+{
+    ClosingBook& b = closingBook();
+    StartBenchProduct();
+    RegisterZelvoKinds();
+    auto session = std::make_unique<BenchSession>(QStringLiteral("LITE:") + b.file);
+    if (!session->error.isEmpty()) {
+        state.SkipWithError(qPrintable(session->error));
+        return;
+    }
+    sqlite3* db = OpenBareSqlite(b.file, b.conn.get());
+    double systemMs = 0, bareMs = 0;
+    int lines = 0;
+    for (auto _ : state) {
+        // The system: the closing batch, then the report of the period.
+        const TGUID period = TGUID::create();
+        auto start = std::chrono::steady_clock::now();
+        const QString batch = session->conn->JoinSQL(
+            {Format(QStringLiteral("Exec   dbo.Pro_Build_Period @PeriodIID=%0:s, @YM='2011-07-01'"),
+                    {session->conn->GuidToSQL(period)}),
+             b.periodRow(period)});
+        if (session->conn->ExecuteTrans(batch) != S_OK) {
+            state.SkipWithError("closing failed");
+            break;
+        }
+        ComPtr<IPeriodElement> element = session->book->GetPeriod(period);
+        ComPtr<TPeriodRpt> report(new TPeriodRpt(element.get()));
+        report->SetAccountBook(session->book.get());
+        if (query<ISynchronizationAble>(report->Identity())->Synchronize(0, nullptr) != 0) {
+            state.SkipWithError("the report was not read");
+            break;
+        }
+        ComPtr<IInterfaceList> rows = report->GetItems();
+        for (int i = 0; i < rows->Count(); ++i) {
+            ComPtr<IPriorityListItem> row = query<IPriorityListItem>(rows->Get(i));
+            for (int c = 0; c < row->GetColumnCount(); ++c) benchmark::DoNotOptimize(row->GetColumnValue(c));
+        }
+        lines = rows->Count();
+        systemMs += MsSince(start);
+        report->SetAccountBook(nullptr);
+        report = nullptr;
+        state.PauseTiming();
+        if (!b.reopen()) state.SkipWithError("reopening failed");
+
+        // Bare: the same statements and the report's, stepped by sqlite3.
+        const TGUID barePeriod = TGUID::create();
+        start = std::chrono::steady_clock::now();
+        QString error;
+        if (!closeBare(b, db, barePeriod, error)) state.SkipWithError(qPrintable(error));
+        const QString sql = Format(QStringLiteral("select CatalogTypeIID,CatalogIID, CatalogName,Amount,Comments,Level From "
+                                                  "Fn_Rpt_Period('%s') Fn_Rpt_Period order by Freqency  asc"),
+                                   {barePeriod.toString()});
+        if (StepBareSqlite(db, plat::db::StatementTranslator::translateSqlite(sql).commands.last().sql) != lines)
+            state.SkipWithError("the bare report read other lines");
+        bareMs += MsSince(start);
+        if (!b.reopen()) state.SkipWithError("reopening failed");
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
+    session.reset();
+    const double n = double(std::max<qint64>(state.iterations(), 1));
+    state.counters["system_ms"] = systemMs / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["ratio"] = bareMs > 0 ? systemMs / bareMs : 0;
+    state.counters["lines"] = lines;
+}
+
 BENCHMARK(BM_CloseMonth)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CloseMonthAndOpenReport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

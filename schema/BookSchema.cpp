@@ -31,7 +31,24 @@ namespace zelvo::schema {
 
 namespace {
 
+// The kinds whose GUIDs the schema's views hand out as catalog identities,
+// as their braced text: written in the catalogue alone.
+void addKindTexts(QHash<QString, QString>& map)
+{
+    map.insert(QStringLiteral("KIND_STOCK"), KindID(TKind::Stock).toString());
+    map.insert(QStringLiteral("KIND_RECEIVABLES"), KindID(TKind::Receivables).toString());
+}
+
+QHash<QString, QString> engineTypes(const QString& engineName);
+
 QHash<QString, QString> typeMap(const QString& engineName)
+{
+    QHash<QString, QString> map = engineTypes(engineName);
+    addKindTexts(map);
+    return map;
+}
+
+QHash<QString, QString> engineTypes(const QString& engineName)
 {
     if (engineName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
         return {

@@ -75,6 +75,12 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {6, "the purchase orders' table", "bc2c711195b2734d", [](const UpgradeContext&) { return QStringList(); }},
         {7, "host models kept without a folder put at the top of the model tree", "bc2c711195b2734d",
          [](const UpgradeContext& c) { return FileLooseModels(c.engineName); }},
+        {8, "the cooperating units' table", "8b54759dd59457bb", [](const UpgradeContext&) { return QStringList(); }},
+        {9, "the payments' table; payments lower what is owed to each provider", "0000000000000000",
+         [](const UpgradeContext&) { return QStringList(); }},
+        {10, "the period reports' table functions: the period stock over every store room and the business report's "
+             "lines",
+         "0000000000000000", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

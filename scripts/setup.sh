@@ -14,7 +14,7 @@ RUN_PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev libpq-dev
-  libcurl4-openssl-dev zlib1g-dev libfreexl-dev libsodium-dev
+  libcurl4-openssl-dev zlib1g-dev libfreexl-dev libquazip1-qt6-dev libsodium-dev
   fonts-wqy-microhei qt6-translations-l10n
 )
 # GoogleTest; the private PostgreSQL server the database tests run on as well

@@ -33,8 +33,8 @@ CREATE VIEW R_CustReceiveAble AS
 
 -- Providers: the opening payable, the goods bought (inbound vouchers of the
 -- purchase kinds), the payments and the received invoices (shown, not part
--- of the balance). Payments and received invoices are not kept in the book
--- yet; each adds its branch when it is.
+-- of the balance). Received invoices are not kept in the book yet; they add
+-- their branch when they are.
 CREATE VIEW R_ProviderPayAble AS
     SELECT p.IID AS Provider_IID,
            p.PayAble AS InitPayAble,
@@ -47,6 +47,8 @@ CREATE VIEW R_ProviderPayAble AS
           FROM (
             SELECT Provider_IID AS K, WareAmount AS OrderIn, 0 AS OrderPayed, 0 AS InInvoice
               FROM Fn_OrderInStoreRoom WHERE Status IN (0, -3, -4, 1)
+            UNION ALL
+            SELECT Provider_IID, 0, Amount, 0 FROM V_WarePayMoney WHERE Status >= 0
           ) t
          WHERE K IS NOT NULL
          GROUP BY K) m ON m.K = p.IID;

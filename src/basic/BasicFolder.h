@@ -25,6 +25,12 @@ QList<ComPtr<IInterface>> DraggedRecordsOf(const TBaseElementKind* kind, const Q
 // Whether the user may move records of the folder's kind by dragging them.
 bool MayDropRecords(TSpecificDBPathFolder* folder);
 
+// The spreadsheet import of the kinds that import (basic/BatchImport.h).
+struct TImportKind;
+const TImportKind* FindImportKind(const TBaseElementKind* kind);
+void AddImportMenuItem(TMenuItemDynArray& items, ISqlPathFolder* folder, const TImportKind* import,
+                       const TNotifyEvent& onChange);
+
 template <class Self, class FolderItf>
 class TBasicFolder : public Implements<TZelvoDBPathFolder, FolderItf, IHrefElement, IDropTargetContainer> {
     using Base = Implements<TZelvoDBPathFolder, FolderItf, IHrefElement, IDropTargetContainer>;
@@ -47,11 +53,15 @@ public:
     }
     QString GetIconURL() override { return QString(); }
 
-    // The folder's menu, then "保存当前目录顺序(&Q)" (the order shown now).
+    // The folder's menu, then "批量数据导入...(&I)" for a kind that imports
+    // and "保存当前目录顺序(&Q)" (the order shown now).
     int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override
     {
         if (const int r = TZelvoDBPathFolder::GetMenuItems(items, kind, onChange); r != 0) return r;
-        if (kind == IPrintAble::IID || !OffersOrderSaving()) return 0;
+        if (kind == IPrintAble::IID) return 0;
+        if (const TImportKind* import = FindImportKind(this->Kind()))
+            AddImportMenuItem(items, static_cast<ISqlPathFolder*>(this), import, onChange);
+        if (!OffersOrderSaving()) return 0;
         AddSaveOrderMenuItem(items, static_cast<ISqlPathFolder*>(this), this->GetAccountBook().get(), this->Kind(),
                              onChange);
         return 0;

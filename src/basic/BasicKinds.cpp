@@ -1,5 +1,7 @@
 #include "basic/BasicKinds.h"
 
+#include "basic/BatchImport.h"
+
 #include "basic/capital/CapitalAccount.h"
 #include "basic/company/MyCompany.h"
 #include "basic/cust/CustFolder.h"
@@ -10,6 +12,7 @@
 #include "basic/host/HostModel.h"
 #include "basic/production/ProductionManager.h"
 #include "basic/provider/ProviderElement.h"
+#include "basic/reforgan/RefOrgan.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "basic/ware/WareFolder.h"
 #include "product/ZelvoLookups.h"
@@ -30,8 +33,8 @@ ComPtr<IInterface> makeNode(const TGUID&)
     return ComPtr<IInterface>(static_cast<ISimpleFolder*>(new T));
 }
 
-// Account headings, contact persons and departments, with the node of the
-// organisations a contact may belong to.
+// Account headings, contact persons, departments and cooperating units,
+// with the node of the organisations a contact may belong to.
 void registerOfficeKinds()
 {
     RegisterZelvoElementClass(QStringLiteral("TAccountHeadingElement"), make<TAccountHeadingElement>);
@@ -53,6 +56,11 @@ void registerOfficeKinds()
     RegisterZelvoElementClass(QStringLiteral("TDepartmentManager"),
                               [](const TGUID&) { return make<TDepartmentManager>(TGUID()); });
     RegisterZelvoElementClass(QStringLiteral("TOrganWithStoreRoomManager"), makeNode<TOrganWithStoreRoomManager>);
+    RegisterZelvoElementClass(QStringLiteral("TRefOrganElement"), make<TRefOrganElement>);
+    RegisterZelvoElementClass(QStringLiteral("TAdvRefOrganElement"), make<TAdvRefOrganElement>);
+    RegisterZelvoElementClass(QStringLiteral("TRefOrganFolder"), make<TRefOrganFolder>);
+    RegisterZelvoElementClass(QStringLiteral("TRefOrganManager"),
+                              [](const TGUID&) { return make<TRefOrganManager>(TGUID()); });
 }
 
 }  // namespace
@@ -86,6 +94,7 @@ void RegisterBasicKinds()
         return ComPtr<IInterface>(static_cast<ISqlCollection*>(new TAllCapitalAccount));
     });
     registerOfficeKinds();
+    RegisterBasicImportKinds();
     RegisterZelvoElementClass(QStringLiteral("THostElement"), make<THostElement>);
     RegisterZelvoElementClass(QStringLiteral("TModelElement"), make<TModelElement>);
     RegisterZelvoElementClass(QStringLiteral("TAdvModelElement"), make<TAdvModelElement>);

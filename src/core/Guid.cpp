@@ -8,13 +8,14 @@
 std::optional<TGUID> TGUID::fromString(const QString& text)
 {
     if (text.size() != 38) return std::nullopt;
-    QByteArray ascii;
-    ascii.reserve(38);
-    for (QChar ch : text) {
-        if (ch.unicode() > 0x7f) return std::nullopt;
-        ascii.append(char(ch.unicode()));
+    // On the stack: every GUID column of every list row read comes here.
+    char ascii[38];
+    const QChar* in = text.constData();
+    for (int i = 0; i < 38; ++i) {
+        if (in[i].unicode() > 0x7f) return std::nullopt;
+        ascii[i] = char(in[i].unicode());
     }
-    return parseAscii(ascii.constData(), std::size_t(ascii.size()));
+    return parseAscii(ascii, sizeof ascii);
 }
 
 QString TGUID::toString() const

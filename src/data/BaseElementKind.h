@@ -93,6 +93,12 @@ struct TBaseElementKind {
     QList<TBaseColumn> Columns;
     // The column whose text is the record's caption; empty: none.
     QString CaptionColumn;
+    // The record's filter text joins other columns to the caption: a change
+    // of any column makes its spelling be worked out again.
+    bool FilterOfSeveralColumns = false;
+    // What a clerk entering records one after another keeps from the last
+    // one when the next is started (column names).
+    QStringList KeptOnNewEntry;
     // Updates stamp ModifiedTime=getdate() (most tables).
     bool StampsModifiedTime = true;
     // The operation masks of a record in use and of a disabled one.

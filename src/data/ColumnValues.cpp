@@ -6,7 +6,11 @@
 TGUID ColumnGuid(const Variant& value)
 {
     if (value.isNull() || value.isEmpty()) return TGUID();
-    return TGUID::fromString(value.toString().trimmed()).value_or(TGUID());
+    const QString text = value.toString();
+    // A braced GUID as the engines give it needs no trimming (no copy).
+    if (text.size() == 38)
+        if (const auto g = TGUID::fromString(text)) return *g;
+    return TGUID::fromString(text.trimmed()).value_or(TGUID());
 }
 
 Variant ColumnValue(TBaseColumnType type, const Variant& v)

@@ -208,12 +208,18 @@ TGUID TDBBaseElement::GetAuthorityIID() { return m_kind ? m_kind->AuthorityIID :
 
 void TDBBaseElement::ChangedHook()
 {
+    QList<Variant> kept;
+    if (m_kind)
+        for (const QString& c : m_kind->KeptOnNewEntry) kept << Field(c);
     TBaseElement::ChangedHook();
     SqlOp()->Initialize();
-    if (m_kind)
+    if (m_kind) {
         for (int i = 0; i < m_kind->Columns.size(); ++i)
             if (m_kind->Columns[i].Role == TBaseColumnRole::Own)
                 m_fields[i] = ColumnValue(m_kind->Columns[i].Type, Variant());
+        for (int i = 0; i < kept.size(); ++i) SetField(m_kind->KeptOnNewEntry[i], kept[i]);
+    }
+    InvalidateFilterSpell();
 }
 
 // --- may-do tests and the mask ----------------------------------------------
@@ -520,7 +526,8 @@ void TDBBaseElement::setFieldAt(int column, const Variant& value)
     case TBaseColumnRole::ModifiedTime: p.ModifiedTime = v.toDateTime(); break;
     case TBaseColumnRole::BuiltIn: p.BuiltIn = v.toBool(); break;
     }
-    if (c.Name.compare(m_kind->CaptionColumn, Qt::CaseInsensitive) == 0) InvalidateFilterSpell();
+    if (m_kind->FilterOfSeveralColumns || c.Name.compare(m_kind->CaptionColumn, Qt::CaseInsensitive) == 0)
+        InvalidateFilterSpell();
 }
 
 QString TDBBaseElement::fieldSQLAt(int column)

@@ -1,5 +1,9 @@
 #include "data/DBCollection.h"
 
+#include "data/ColumnValues.h"
+#include "data/DBVoucher.h"
+#include "data/VoucherListRow.h"
+
 #include <QTimer>
 
 #include "framework/opclass/NoRightOp.h"
@@ -282,6 +286,45 @@ int TDBCollection::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, con
         item.OnClick = [this, keep](TMenuItem&) { NewCommand(); };
         menu << item << TMenuItem::separator();
     });
+}
+
+TDBVoucherCollection::~TDBVoucherCollection() { retireRows(); }
+
+void TDBVoucherCollection::retireRows()
+{
+    if (m_rows) m_rows->List = nullptr;
+}
+
+void TDBVoucherCollection::SetAccountBook(ISqlAccountBookElement* book)
+{
+    if (m_rows && !SameObject(book, GetAccountBook().get())) {
+        m_rows->Detach();
+        m_rows = nullptr;
+    }
+    TDBCollection::SetAccountBook(book);
+}
+
+QString TDBVoucherCollection::NewListRows(const TVoucherKind* kind, std::function<ComPtr<TDBVoucher>()> make)
+{
+    retireRows();
+    m_rows = std::make_shared<TVoucherRowSource>(kind, std::move(make), GetAccountBook());
+    m_rows->List = Self();
+    return m_rows->SelectList();
+}
+
+ComPtr<IInterface> TDBVoucherCollection::ListRowFromRead(const QList<Variant>& row)
+{
+    if (!m_rows || row.isEmpty()) return nullptr;
+    return ComPtr<IInterface>(
+        static_cast<IPriorityListItem*>(new TVoucherListRow(m_rows, ColumnGuid(row[0]), m_rows->Encode(row))));
+}
+
+ComPtr<IInterface> TDBVoucherCollection::OpenListedVoucher(const TGUID& id)
+{
+    if (ComPtr<IInterface> found = TDBCollection::FindItem(id))
+        if (auto* row = dynamic_cast<TVoucherListRow*>(found.get()))
+            if (ComPtr<TDBVoucher> v = row->Open()) return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
+    return nullptr;
 }
 
 Variant TDBVoucherCollection::GetPageData()

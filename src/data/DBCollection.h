@@ -14,6 +14,7 @@
 // page, its menus, the rights-guarded "new" command, and tells the bound
 // cell views to follow a new row count.
 
+#include <functional>
 #include <memory>
 
 #include "app/Syntax.h"
@@ -25,6 +26,9 @@
 
 class TSqlListOPBase;
 class TSqlCollectionOP;
+class TDBVoucher;
+class TVoucherRowSource;
+struct TVoucherKind;
 class TSqlReadAbleCollectionOP;
 class TLIstItemCollectionOP;
 class TDesignAbleCellsetOP;
@@ -182,7 +186,11 @@ class TDBVoucherCollection : public Implements<TDBCollection, IViewStyles> {
 public:
     // Voucher lists are the long ones: not shown, they hold no rows.
     TDBVoucherCollection() { FreeRowsWhenNotShown(); }
+    ~TDBVoucherCollection() override;
     ZELVO_CLASS(TDBVoucherCollection)
+
+    // Leaving the book, the rows read so far let it go too.
+    void SetAccountBook(ISqlAccountBookElement* book) override;
 
     int GetPageKind() override { return m_viewStyle == 1 ? 0 : 1; }
     // Style 1: the collection operation's HTML (IHtmlAble) of the vouchers.
@@ -199,8 +207,23 @@ public:
     // Operation code 1 (new) is right number 1; nothing else is guarded.
     int GetRightIndex(uint8_t operationCode) { return operationCode == 1 ? 1 : -1; }
 
+protected:
+    // The rows of a list of vouchers are light rows (data/VoucherListRow.h)
+    // of the kind's listed columns, each read's rows sharing a new source
+    // (the vouchers opened from the rows before are read again). Starts a
+    // read with vouchers of make; the statement's select list ("IID," and
+    // the listed columns).
+    QString NewListRows(const TVoucherKind* kind, std::function<ComPtr<TDBVoucher>()> make);
+    // A row of the read; null outside a read.
+    ComPtr<IInterface> ListRowFromRead(const QList<Variant>& row);
+    // The voucher of a row the list holds, opened (read from the book);
+    // null when no row has the ID or it cannot be read.
+    ComPtr<IInterface> OpenListedVoucher(const TGUID& id);
+
 private:
+    void retireRows();
     int m_viewStyle = 0;
+    std::shared_ptr<TVoucherRowSource> m_rows;
 };
 
 class TDBReadAbleCollection : public Implements<TDBListElement, ISqlReadAbleCollection> {

@@ -1,44 +1,11 @@
 #include "data/VoucherListRow.h"
 
-#include <cstring>
-
-#include <QVarLengthArray>
-
 #include "data/ColumnValues.h"
 #include "data/DBVoucher.h"
 #include "data/VoucherKind.h"
 #include "interfaces/ListInterfaces.h"
 
 namespace {
-
-int fixedSizeOf(TBaseColumnType type)
-{
-    switch (type) {
-    case TBaseColumnType::Text: return int(sizeof(quint16));
-    case TBaseColumnType::Guid: return int(sizeof(TGUID));
-    case TBaseColumnType::Integer:
-    case TBaseColumnType::Bool: return int(sizeof(qint32));
-    case TBaseColumnType::Money: return int(sizeof(qint64));
-    case TBaseColumnType::DateTime: return int(sizeof(double));
-    }
-    return 0;
-}
-
-int alignmentOf(TBaseColumnType type) { return type == TBaseColumnType::Guid ? 4 : fixedSizeOf(type); }
-
-template <class T>
-void put(char* at, const T& value)
-{
-    std::memcpy(at, &value, sizeof(T));
-}
-
-template <class T>
-T get(const char* at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof(T));
-    return value;
-}
 
 // The interfaces a list asks of every row (painting, sums, filters,
 // refreshing, parent links): answered by the row or not at all, never by
@@ -65,18 +32,13 @@ TVoucherRowSource::TVoucherRowSource(const TVoucherKind* kind, std::function<Com
                                      ComPtr<ISqlAccountBookElement> book)
     : m_kind(kind), m_make(std::move(make)), m_book(std::move(book))
 {
-    int at = 0;
+    QList<TBaseColumnType> types;
     for (int i = 0; i < m_kind->Columns.size(); ++i) {
-        const TVoucherColumn& c = m_kind->Columns[i];
-        if (!c.Listed) continue;
-        const int align = alignmentOf(c.Type);
-        at = (at + align - 1) / align * align;
+        if (!m_kind->Columns[i].Listed) continue;
         m_listed << i;
-        m_offsets << at;
-        at += fixedSizeOf(c.Type);
+        types << m_kind->Columns[i].Type;
     }
-    // The texts that follow are UTF-16.
-    m_fixedSize = (at + 1) / 2 * 2;
+    m_layout = TValueRowLayout(types);
     if (m_book) {
         m_cursor = m_make();
         m_cursor->BindAsListRow(m_book.get());
@@ -96,83 +58,22 @@ void TVoucherRowSource::Detach()
 {
     List = nullptr;
     m_cursor = nullptr;
+    m_cursorFilled = false;
     m_shown = nullptr;
     m_opened = nullptr;
     m_logs.clear();
     m_book = nullptr;
 }
 
-template <class Value>
-std::unique_ptr<char[]> TVoucherRowSource::encode(const Value& value) const
-{
-    // The texts first, to know the block's size.
-    QVarLengthArray<QString, 8> texts;
-    qsizetype textUnits = 0;
-    for (int k = 0; k < m_listed.size(); ++k) {
-        if (m_kind->Columns[m_listed[k]].Type != TBaseColumnType::Text) continue;
-        const Variant& v = value(k);
-        // A list shows no more of a text than a quint16 counts.
-        QString text = v.isNull() || v.isEmpty() ? QString() : v.toString();
-        if (text.size() > 0xFFFF) text.truncate(0xFFFF);
-        textUnits += text.size();
-        texts.append(std::move(text));
-    }
-    std::unique_ptr<char[]> block(new char[std::size_t(m_fixedSize) + std::size_t(textUnits) * 2]);
-    char* fixed = block.get();
-    char* textAt = fixed + m_fixedSize;
-    int t = 0;
-    for (int k = 0; k < m_listed.size(); ++k) {
-        char* at = fixed + m_offsets[k];
-        const TBaseColumnType type = m_kind->Columns[m_listed[k]].Type;
-        if (type == TBaseColumnType::Text) {
-            const QString& text = texts[t++];
-            put(at, quint16(text.size()));
-            std::memcpy(textAt, text.constData(), std::size_t(text.size()) * 2);
-            textAt += text.size() * 2;
-            continue;
-        }
-        const Variant& v = value(k);
-        const bool none = v.isNull() || v.isEmpty();
-        switch (type) {
-        case TBaseColumnType::Text: break;
-        case TBaseColumnType::Guid: put(at, ColumnGuid(v)); break;
-        case TBaseColumnType::Integer: put(at, qint32(none ? 0 : v.toInt())); break;
-        case TBaseColumnType::Bool: put(at, qint32(none ? 0 : v.toBool())); break;
-        case TBaseColumnType::Money: put(at, (none ? Currency() : v.toCurrency()).raw()); break;
-        case TBaseColumnType::DateTime: put(at, (none ? TDateTime() : v.toDateTime()).value); break;
-        }
-    }
-    return block;
-}
-
 std::unique_ptr<char[]> TVoucherRowSource::Encode(const QList<Variant>& row) const
 {
     static const Variant null = Variant::Null();
-    return encode([&row](int k) -> const Variant& { return k + 1 < row.size() ? row[k + 1] : null; });
+    return m_layout.Encode([&row](int k) -> const Variant& { return k + 1 < row.size() ? row[k + 1] : null; });
 }
 
 std::unique_ptr<char[]> TVoucherRowSource::Encode(TDBVoucher& voucher) const
 {
-    return encode([&](int k) { return voucher.FieldAt(m_listed[k]); });
-}
-
-Variant TVoucherRowSource::valueAt(const char* block, int k) const
-{
-    const char* at = block + m_offsets[k];
-    switch (m_kind->Columns[m_listed[k]].Type) {
-    case TBaseColumnType::Text: {
-        const char* text = block + m_fixedSize;
-        for (int j = 0; j < k; ++j)
-            if (m_kind->Columns[m_listed[j]].Type == TBaseColumnType::Text) text += get<quint16>(block + m_offsets[j]) * 2;
-        return Variant(QString(reinterpret_cast<const QChar*>(text), get<quint16>(at)));
-    }
-    case TBaseColumnType::Guid: return Variant(get<TGUID>(at).toString());
-    case TBaseColumnType::Integer: return Variant(int(get<qint32>(at)));
-    case TBaseColumnType::Bool: return Variant(get<qint32>(at) != 0);
-    case TBaseColumnType::Money: return Variant(Currency::fromRaw(get<qint64>(at)));
-    case TBaseColumnType::DateTime: return Variant(TDateTime(get<double>(at)));
-    }
-    return Variant();
+    return m_layout.Encode([&](int k) { return voucher.FieldAt(m_listed[k]); });
 }
 
 TDBVoucher* TVoucherRowSource::Show(TVoucherListRow* row)
@@ -188,7 +89,26 @@ TDBVoucher* TVoucherRowSource::Show(TVoucherListRow* row)
         m_logs.insert(m_cursor->GetID(), {made, rechecked});
     }
     m_cursor->SetID(row->GetID());
-    for (int k = 0; k < m_listed.size(); ++k) m_cursor->SetKeptFieldAt(m_listed[k], valueAt(row->Values(), k));
+    // A GUID or a text the cursor holds already (the store room, the clerk
+    // of the row before) is not made again: a sort reads every row.
+    const char* values = row->Values();
+    m_cursorGuids.resize(m_listed.size());
+    for (int k = 0; k < m_listed.size(); ++k) {
+        switch (m_layout.Type(k)) {
+        case TBaseColumnType::Guid: {
+            const TGUID id = m_layout.Guid(values, k);
+            if (m_cursorFilled && m_cursorGuids[k] == id) continue;
+            m_cursorGuids[k] = id;
+            break;
+        }
+        case TBaseColumnType::Text:
+            if (m_cursorFilled && m_layout.TextView(values, k) == m_cursor->FieldAt(m_listed[k]).toString()) continue;
+            break;
+        default: break;
+        }
+        m_cursor->SetKeptFieldAt(m_listed[k], m_layout.Value(values, k));
+    }
+    m_cursorFilled = true;
     m_cursor->SetStored(true);
     if (auto kept = m_logs.constFind(row->GetID()); kept != m_logs.constEnd())
         m_cursor->AdoptLogItems(kept->Made, kept->Rechecked);

@@ -19,6 +19,7 @@
 
 #include "core/ComObject.h"
 #include "core/Interfaces.h"
+#include "data/ValueRows.h"
 #include "interfaces/AppInterfaces.h"
 #include "interfaces/ElementInterfaces.h"
 
@@ -65,10 +66,6 @@ public:
     void Forget(TVoucherListRow* row);
 
 private:
-    Variant valueAt(const char* block, int listed) const;
-    // value(k): the listed column k's value (a Variant or a reference to one).
-    template <class Value>
-    std::unique_ptr<char[]> encode(const Value& value) const;
     struct TLogPair {
         ComPtr<ILogItem> Made, Rechecked;
     };
@@ -77,11 +74,12 @@ private:
     std::function<ComPtr<TDBVoucher>()> m_make;
     ComPtr<ISqlAccountBookElement> m_book;
     QList<int> m_listed;
-    // Where each listed column's value sits in a row's block; texts are
-    // UTF-16 after the fixed part, their lengths (quint16) in the fixed part.
-    QList<int> m_offsets;
-    int m_fixedSize = 0;
+    // A row's block: the listed columns in their order.
+    TValueRowLayout m_layout;
     ComPtr<TDBVoucher> m_cursor;
+    // The cursor holds a row's values; the GUIDs it holds.
+    bool m_cursorFilled = false;
+    QList<TGUID> m_cursorGuids;
     const TVoucherListRow* m_shown = nullptr;
     ComPtr<TDBVoucher> m_opened;
     TGUID m_openedID;

@@ -416,6 +416,9 @@ private:
         else if (s.word(t, Kw::FnName) && s.sym(T(si + 1), '(') &&
                  s.sym(T(si + 2), ')'))
             tableFunctionRule(si);
+        else if (!s.postgres() && s.word(t, Kw::FnName) && s.sym(T(si + 1), '(') && s.valid(T(si + 2)) &&
+                 s.toks[T(si + 2)].type == TokenType::String && s.sym(T(si + 3), ')'))
+            periodFunctionRule(si);
         else if (s.postgres()) postgresWordRule(si);
     }
 
@@ -529,6 +532,17 @@ private:
         if (p < 0 || !(s.word(T(p), Kw::From) || s.word(T(p), Kw::Join))) return;
         drop(T(si + 1));
         drop(T(si + 2));
+    }
+
+    // A table function of one period is a view here whose first column is
+    // the period: "from Fn_X('{...}') a" reads that period's rows of it.
+    void periodFunctionRule(int si)
+    {
+        int p = si - 1;
+        while (p >= 0 && dropped(T(p))) --p;
+        if (p < 0 || !(s.word(T(p), Kw::From) || s.word(T(p), Kw::Join))) return;
+        set(T(si), QStringLiteral("(select * from ") + s.at(T(si)).toString() + QStringLiteral(" where PeriodIID="));
+        drop(T(si + 1));
     }
 
     const Source& s;

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "data/opclass/SQLVoucherOP.h"
+#include "product/ZelvoLookups.h"
 
 QString PeriodColumns() { return QStringLiteral("IID,EstablishTime,Title,YM,CompleteStep,UserName,UserIID"); }
 
@@ -55,6 +56,15 @@ ComPtr<IPeriodElement> TPeriodElement::GetPriorPeriod()
     if (!book) return nullptr;
     const TGUID prior = book->GetPriorPeriodIID(GetID());
     return prior.isNull() ? nullptr : book->GetPeriod(prior);
+}
+
+ComPtr<IInterface> TPeriodElement::GetTarget()
+{
+    TZelvoListArgs args;
+    args.Period = ComPtr<IInterface>(static_cast<IPeriodElement*>(this));
+    ComPtr<IInterface> report = MakeZelvoList(QStringLiteral("TPeriodRpt"), args);
+    if (ComPtr<IAccountBookSyntax> bind = query<IAccountBookSyntax>(report)) bind->SetAccountBook(m_book.get());
+    return report;
 }
 
 QString TPeriodElement::GetMonthCaption()

@@ -21,7 +21,7 @@ inline constexpr TGUID kPeriodRightsIID = KindID(TKind::Periods);
 QString PeriodColumns();
 
 class TPeriodElement : public Implements<TAggregateParentUniqueElement, IPeriodElement, ISqlReadAbleElement,
-                                         IAccountBookSyntax> {
+                                         IAccountBookSyntax, IShortCutElement> {
 public:
     TPeriodElement();
     ~TPeriodElement() override;
@@ -53,6 +53,13 @@ public:
     // The closing time as the hint, the month caption as the text.
     QString GetHtmlLink() override;
     QString GetMonthCaption() override;
+
+    // IShortCutElement: opening a period opens its business report, a new
+    // one at each opening, bound to the period's book.
+    QString GetCaption() override { return GetMonthCaption(); }
+    QString GetDescription() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    ComPtr<IInterface> GetTarget() override;
 
     TDateTime GetEstablishTime() const { return m_establishTime; }
     QString GetTitle() const { return m_title; }

@@ -5,6 +5,8 @@
 #include "core/DateRanges.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
+#include "data/ColumnValues.h"
+#include "data/ValueRows.h"
 #include "framework/opclass/CollectoinOp.h"
 #include "product/ZelvoLookups.h"
 #include "vouchers/VoucherFolders.h"
@@ -223,14 +225,25 @@ quint32 TGoodsLineRow::GetColumnFlags(int column)
 
 Currency TGoodsLineRow::RowCostPrice()
 {
-    if (!m_cost) {
-        ComPtr<IWareElement> w = GetWare();
-        // A moved line costs what the ware costs now, whatever its month.
-        if (!w) m_cost = Currency();
-        else if (&m_family == &MWareFamily()) m_cost = w->GetCostPrice();
-        else m_cost = w->GetPeriodCostPrice(PeriodIID);
-    }
+    if (m_cost) return *m_cost;
+    // A moved line costs what the ware costs now, whatever its month.
+    const bool moved = &m_family == &MWareFamily();
+    const std::pair<TGUID, TGUID> key{WareIID, moved ? TGUID() : PeriodIID};
+    if (Costs)
+        if (auto kept = Costs->constFind(key); kept != Costs->constEnd()) return *(m_cost = *kept);
+    ComPtr<IWareElement> w = GetWare();
+    if (!w) m_cost = Currency();
+    else if (moved) m_cost = w->GetCostPrice();
+    else m_cost = w->GetPeriodCostPrice(PeriodIID);
+    if (Costs) Costs->insert(key, *m_cost);
     return *m_cost;
+}
+
+void TGoodsLineRow::BeginLine(const TGUID& id)
+{
+    TC_AWareElement::IID = id;
+    SetID(id);
+    m_cost.reset();
 }
 
 Variant TGoodsLineRow::GetColumnValue(int column)
@@ -297,6 +310,129 @@ Variant TGoodsLineRow::GetColumnValue(int column)
     }
     return Variant();
 }
+
+// --- light rows -----------------------------------------------------------------
+
+namespace {
+
+// The kept values of a line, in the order of the select list after the IID;
+// the voucher's summary (VSummyXML) is no cell of a line list and is not kept.
+const QList<TBaseColumnType> kLineValueTypes = [] {
+    using enum TBaseColumnType;
+    return QList<TBaseColumnType>{Guid, Money, Money, Guid, Guid, Integer, Guid, DateTime,
+                                  Text, DateTime, Guid, Guid, Money, Text, Guid};
+}();
+constexpr int kLineSummaryField = 15;
+// The read row's field of kept value k.
+int lineField(int k) { return k + 1 < kLineSummaryField ? k + 1 : k + 2; }
+
+}  // namespace
+
+// What the rows of one read share: the layout of their values, the cursor
+// and the cost prices asked so far.
+class TGoodsLineRows {
+public:
+    TGoodsLineRows(const TGoodsLineFamily& family, ISqlAccountBookElement* book)
+        : m_layout(kLineValueTypes), m_cursor(new TGoodsLineRow(family))
+    {
+        m_cursor->SetAccountBook(book);
+        m_cursor->Costs = &m_costs;
+    }
+    ~TGoodsLineRows() { Detach(); }
+
+    std::unique_ptr<char[]> Encode(const QList<Variant>& row) const
+    {
+        static const Variant null = Variant::Null();
+        return m_layout.Encode([&row](int k) -> const Variant& {
+            const int field = lineField(k);
+            return field < row.size() ? row[field] : null;
+        });
+    }
+
+    // The cursor loaded with the row's line; null once detached.
+    TGoodsLineRow* Show(const void* row, const TGUID& id, const char* v)
+    {
+        if (!m_cursor) return nullptr;
+        if (m_shown == row) return m_cursor.get();
+        TGoodsLineRow& c = *m_cursor;
+        c.BeginLine(id);
+        c.WareIID = m_layout.Guid(v, 0);
+        c.Amount = m_layout.Money(v, 1);
+        c.PerPrice = m_layout.Money(v, 2);
+        c.StoreRoomIID = m_layout.Guid(v, 3);
+        c.OrganIID = m_layout.Guid(v, 4);
+        c.OrganType = m_layout.Integer(v, 5);
+        c.CatalogIID = m_layout.Guid(v, 6);
+        c.VrDate = m_layout.DateTime(v, 7);
+        c.Comments = m_layout.Text(v, 8);
+        c.EstablishTime = m_layout.DateTime(v, 9);
+        c.VIID = m_layout.Guid(v, 10);
+        c.VTypeIID = m_layout.Guid(v, 11);
+        c.VDiscount = m_layout.Money(v, 12);
+        c.VSN = m_layout.Text(v, 13);
+        c.PeriodIID = m_layout.Guid(v, 14);
+        m_shown = row;
+        return m_cursor.get();
+    }
+    void Forget(const void* row)
+    {
+        if (m_shown == row) m_shown = nullptr;
+    }
+    // The book is let go: the rows show nothing and open nothing more.
+    void Detach()
+    {
+        if (m_cursor) {
+            m_cursor->Costs = nullptr;
+            m_cursor->SetAccountBook(nullptr);
+        }
+        m_cursor = nullptr;
+        m_shown = nullptr;
+        m_costs.clear();
+    }
+
+private:
+    TValueRowLayout m_layout;
+    ComPtr<TGoodsLineRow> m_cursor;
+    const void* m_shown = nullptr;
+    QHash<std::pair<TGUID, TGUID>, Currency> m_costs;
+};
+
+namespace {
+
+// A line of a list: its ID and its values, nothing else. Every cell, its
+// sum and the voucher it opens come from the cursor loaded with the line.
+class TGoodsLineListRow : public Implements<TInterfacedObject, IPriorityListItem, IShortCutElement, ISumAble, ITypedElement> {
+public:
+    TGoodsLineListRow(std::shared_ptr<TGoodsLineRows> rows, const TGUID& id, std::unique_ptr<char[]> values)
+        : m_rows(std::move(rows)), m_id(id), m_values(std::move(values))
+    {
+    }
+    ~TGoodsLineListRow() override { m_rows->Forget(this); }
+    ZELVO_CLASS(TGoodsLineListRow)
+
+    TGUID GetID() override { return m_id; }
+    int GetColumnCount() override { return shown() ? shown()->GetColumnCount() : 0; }
+    QString GetColumnCaption(int column) override { return shown() ? shown()->GetColumnCaption(column) : QString(); }
+    Variant GetColumnValue(int column) override { return shown() ? shown()->GetColumnValue(column) : Variant(); }
+    int GetColumnOption(int column) override { return shown() ? shown()->GetColumnOption(column) : -1; }
+    quint32 GetColumnFlags(int column) override { return shown() ? shown()->GetColumnFlags(column) : 0; }
+    QString GetCaption() override { return {}; }
+    QString GetDescription() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    ComPtr<IInterface> GetTarget() override { return shown() ? shown()->GetTarget() : nullptr; }
+    Currency GetSum() override { return shown() ? shown()->GetSum() : Currency(); }
+    TGUID GetTypeIID() override { return kWareKindIID; }
+    int GetStatus() override { return 0; }
+
+private:
+    TGoodsLineRow* shown() { return m_rows->Show(this, m_id, m_values.get()); }
+
+    std::shared_ptr<TGoodsLineRows> m_rows;
+    TGUID m_id;
+    std::unique_ptr<char[]> m_values;
+};
+
+}  // namespace
 
 // --- lists ----------------------------------------------------------------------
 
@@ -395,8 +531,20 @@ QString TGoodsLineList::condition()
     }
 }
 
+void TGoodsLineList::SetAccountBook(ISqlAccountBookElement* book)
+{
+    if (m_rows && !SameObject(book, GetAccountBook().get())) {
+        m_rows->Detach();
+        m_rows = nullptr;
+    }
+    TDBReadAbleCollection::SetAccountBook(book);
+}
+
 QString TGoodsLineList::GetListSQL()
 {
+    // Each read's rows share a new cursor: costs are asked again.
+    if (m_rows) m_rows->Detach();
+    m_rows = std::make_shared<TGoodsLineRows>(m_family, GetAccountBook().get());
     return QStringLiteral("select ") + kSelectList + QStringLiteral(" From ") + m_family.View + QStringLiteral(" where ") +
            condition() + kOrder;
 }
@@ -409,10 +557,9 @@ QString TGoodsLineList::GetListCountSQL()
 
 ComPtr<IInterface> TGoodsLineList::ItemFromRow(const QList<Variant>& row)
 {
-    ComPtr<TGoodsLineRow> r(new TGoodsLineRow(m_family));
-    r->SetAccountBook(GetAccountBook().get());
-    for (int i = 0; i < row.size(); ++i) r->SetFieldValue(i, row[i]);
-    return ComPtr<IInterface>(static_cast<IPriorityListItem*>(r.get()));
+    if (!m_rows || row.isEmpty()) return nullptr;
+    return ComPtr<IInterface>(
+        static_cast<IPriorityListItem*>(new TGoodsLineListRow(m_rows, ColumnGuid(row[0]), m_rows->Encode(row))));
 }
 
 // --- nodes ----------------------------------------------------------------------

@@ -7,6 +7,13 @@
 // families differ only in their data (view, words, list IDs, columns); one
 // row class, one list class and one node class serve all three. A row opens
 // the voucher its line belongs to.
+// A list of a million lines keeps each as a light row of plain values
+// (data/ValueRows.h); its cells are worked out by one line element of the
+// family (TGoodsLineRow, the cursor) loaded with the row's values.
+
+#include <memory>
+
+#include <QHash>
 
 #include "core/DateRanges.h"
 #include "data/DBCollection.h"
@@ -42,8 +49,15 @@ public:
 
     // The line's cost price: the ware's in the line's period (the moving
     // average while the month is open), for moved lines the ware's current
-    // one; asked once.
+    // one; asked once per ware and period of the list (Costs).
     Currency RowCostPrice();
+
+    // The cursor of a list's rows: now the line of the ID, its values set
+    // next; the cost asked for the line before is forgotten.
+    void BeginLine(const TGUID& id);
+    // The cost prices asked so far by ware and period, kept by the list's
+    // rows; none: each line asks once.
+    QHash<std::pair<TGUID, TGUID>, Currency>* Costs = nullptr;
 
 private:
     bool granted(int column);
@@ -68,7 +82,10 @@ public:
     QString GetHref() override;
     QString GetListSQL() override;
     QString GetListCountSQL() override;
+    // A light row of the line's shown values.
     ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
+    // Leaving the book, the rows read so far let it go too.
+    void SetAccountBook(ISqlAccountBookElement* book) override;
 
     TGoodsLineFolder Folder() const { return m_folder; }
     // The dates of a date list, from the book's business date now.
@@ -82,6 +99,8 @@ private:
     TGoodsLineFolder m_folder;
     ComPtr<IPeriodElement> m_period;
     ComPtr<IOrganElement> m_organ;
+    // What the rows of the last read share (the cursor, the costs).
+    std::shared_ptr<class TGoodsLineRows> m_rows;
 };
 
 class TGoodsLineManager : public TDBSimpleFolder {

@@ -9,7 +9,8 @@
 using namespace stock;
 
 // What a balance cell shows.
-enum class TBalanceCell { Name, Phone, Address, Path, Staff, Figure, Difference, Total };
+// Opening: Figure 0 less the signed movements; Month: the period's month.
+enum class TBalanceCell { Name, Phone, Address, Path, Staff, Figure, Difference, Total, Opening, Month };
 
 struct TBalanceColumn {
     const char* Caption;
@@ -25,6 +26,8 @@ struct TBalanceColumn {
 struct TBalanceSide {
     TGUID ID;
     int Right;
+    // A period side's caption and description take the month caption, its
+    // statement the period's IID.
     QString Caption, Description, ListSQL;
     // The counterpart's name column in its record.
     QString NameField;
@@ -91,6 +94,55 @@ TBalanceSide payables()
     return s;
 }
 
+TBalanceSide periodReceivables()
+{
+    TBalanceSide s;
+    s.ID = TGUID::literal("{5C0E7B41-2D8A-4F7B-9E36-8A1F4C2D9B70}");
+    s.Right = 0;
+    s.Caption = QStringLiteral("客户应收账款分析 (%s)");
+    s.Description = s.Caption;
+    s.ListSQL = QStringLiteral(
+        "select  CustIID,PeriodReceiveAble,PeriodSaleAmount,PeriodReceiveAmount,PeriodSrvAmount,PeriodSrvReceiveAmount "
+        "From P_CustReceiveAble where PeriodIID=%0:s");
+    s.NameField = QStringLiteral("CustName");
+    s.Columns = {{"客户名称", B::Name, 0, kText, true, "客户名称"},
+                 {"客户电话", B::Phone, 0, kText, false, "客户电话"},
+                 {"客户路径", B::Path, 0, kText, true, "客户路径"},
+                 {"本期期初应收", B::Opening, 0, kSummedMoney, true, "期初应收"},
+                 {"本期销售金额", B::Figure, 1, kSummedMoney, true, "销售出库金额"},
+                 {"本期销售收款", B::Figure, 2, kSummedMoney, true, ""},
+                 {"本期维修金额", B::Figure, 3, kSummedMoney, true, "销售应收金额"},
+                 {"本期维修收款", B::Figure, 4, kSummedMoney, true, "帐期"},
+                 {"合计应收金额", B::Figure, 0, kSummedMoney, true, ""},
+                 {"帐期", B::Month, 0, kText, true, ""}};
+    const int signs[5] = {1, 1, -1, 1, -1};
+    std::copy(std::begin(signs), std::end(signs), s.Signs);
+    return s;
+}
+
+TBalanceSide periodPayables()
+{
+    TBalanceSide s;
+    s.ID = TGUID::literal("{A83D2F69-6B15-4C8E-B0D7-3E9F5A7C1264}");
+    s.Right = 1;
+    s.Caption = QStringLiteral("供货商应付账款分析 (%s)");
+    s.Description = s.Caption;
+    s.ListSQL = QStringLiteral(
+        "select  ProviderIID,PeriodPayAble,PeriodInAmount,PeriodPayAmount From P_ProviderPayAble where PeriodIID=%0:s");
+    s.NameField = QStringLiteral("ProviderName");
+    s.Columns = {{"供货商名称", B::Name, 0, kText, true, "供货商名称"},
+                 {"供货商电话", B::Phone, 0, kText, true, "供货商电话"},
+                 {"供货商路径", B::Path, 0, kText, false, "供货商路径"},
+                 {"本期期初应付", B::Opening, 0, kSummedMoney, true, "本期期初应付"},
+                 {"本期入库金额", B::Figure, 1, kSummedMoney, true, "本期入库金额"},
+                 {"本期付款金额", B::Figure, 2, kSummedMoney, true, "本期付款金额"},
+                 {"合计应付金额", B::Figure, 0, kSummedMoney, true, "合计应付金额"},
+                 {"帐期", B::Month, 0, kText, true, "帐期"}};
+    const int signs[5] = {1, 1, -1, 0, 0};
+    std::copy(std::begin(signs), std::end(signs), s.Signs);
+    return s;
+}
+
 const TGUID kReceivablesNodeID = KindID(TKind::Receivables);
 const TGUID kReportRights = KindID(TKind::Reports);
 
@@ -106,6 +158,16 @@ const TBalanceSide& PayableSide()
     static const TBalanceSide s = payables();
     return s;
 }
+const TBalanceSide& PeriodReceivableSide()
+{
+    static const TBalanceSide s = periodReceivables();
+    return s;
+}
+const TBalanceSide& PeriodPayableSide()
+{
+    static const TBalanceSide s = periodPayables();
+    return s;
+}
 
 // --- rows -----------------------------------------------------------------------
 
@@ -116,12 +178,19 @@ Currency TBalanceRow::Total() const
     return total;
 }
 
+Currency TBalanceRow::Opening() const
+{
+    Currency moved;
+    for (int i = 1; i < 5; ++i) moved += m_side.Signs[i] > 0 ? Figures[i] : m_side.Signs[i] < 0 ? -Figures[i] : Currency();
+    return Figures[0] - moved;
+}
+
 ComPtr<IOrganElement> TBalanceRow::Organ()
 {
     if (!m_organ || m_organ->GetID() != Counterpart) {
         ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(m_book);
         if (!z || Counterpart.isNull()) m_organ = nullptr;
-        else if (&m_side == &ReceivableSide()) m_organ = ComPtr<IOrganElement>(z->GetCust(Counterpart));
+        else if (&m_side == &ReceivableSide() || &m_side == &PeriodReceivableSide()) m_organ = ComPtr<IOrganElement>(z->GetCust(Counterpart));
         else m_organ = ComPtr<IOrganElement>(z->GetProvider(Counterpart));
     }
     return m_organ;
@@ -175,6 +244,8 @@ Variant TBalanceRow::GetColumnValue(int column)
     case B::Figure: return Figures[c.Figure];
     case B::Difference: return Figures[c.Figure] - Figures[c.Figure + 1];
     case B::Total: return Total();
+    case B::Opening: return Opening();
+    case B::Month: return m_period ? m_period->GetMonthCaption() : QString();
     }
     return QString();
 }
@@ -194,21 +265,33 @@ Variant TBalanceRow::GetColumnTitle(int column)
 
 // --- lists ----------------------------------------------------------------------
 
-TBalanceList::TBalanceList(const TBalanceSide& side) : m_side(side) { SetID(side.ID); }
+TBalanceList::TBalanceList(const TBalanceSide& side, IPeriodElement* period) : m_side(side), m_period(period)
+{
+    SetID(side.ID);
+}
 
-QString TBalanceList::GetCaption() { return m_side.Caption; }
-QString TBalanceList::GetDescription() { return m_side.Description; }
+QString TBalanceList::GetCaption()
+{
+    return m_period ? Format(m_side.Caption, {m_period->GetMonthCaption()}) : m_side.Caption;
+}
+QString TBalanceList::GetDescription()
+{
+    return m_period ? Format(m_side.Description, {m_period->GetMonthCaption()}) : m_side.Description;
+}
 
 QString TBalanceList::GetHref()
 {
     return Format(QStringLiteral("%s.folders[%s]"), {kReceivablesNodeID.toString(), GetID().toString()});
 }
 
-QString TBalanceList::GetListSQL() { return m_side.ListSQL; }
+QString TBalanceList::GetListSQL()
+{
+    return m_period ? Format(m_side.ListSQL, {GuidToSQL(m_period->GetID())}) : m_side.ListSQL;
+}
 
 ComPtr<IInterface> TBalanceList::ItemFromRow(const QList<Variant>& row)
 {
-    ComPtr<TBalanceRow> r(new TBalanceRow(m_side, GetAccountBook().get()));
+    ComPtr<TBalanceRow> r(new TBalanceRow(m_side, GetAccountBook().get(), m_period.get()));
     if (!row.isEmpty()) r->Counterpart = GuidValue(row[0]);
     for (int i = 1; i < row.size() && i <= 5; ++i)
         if (!row[i].isNull() && !row[i].isEmpty()) r->Figures[i - 1] = row[i].toCurrency();

@@ -13,10 +13,18 @@
 struct TBalanceSide;
 const TBalanceSide& ReceivableSide();
 const TBalanceSide& PayableSide();
+// The same as a closed month's closing froze them (P_CustReceiveAble,
+// P_ProviderPayAble): opening balance, the month's movements, closing
+// balance.
+const TBalanceSide& PeriodReceivableSide();
+const TBalanceSide& PeriodPayableSide();
 
 class TBalanceRow : public Implements<TInterfacedObject, IRichListItem, IShortCutElement, ITypedElement> {
 public:
-    TBalanceRow(const TBalanceSide& side, ISqlAccountBookElement* book) : m_side(side), m_book(book) {}
+    TBalanceRow(const TBalanceSide& side, ISqlAccountBookElement* book, IPeriodElement* period = nullptr)
+        : m_side(side), m_book(book), m_period(period)
+    {
+    }
     ZELVO_CLASS(TBalanceRow)
 
     // The customer's or provider's IID.
@@ -38,6 +46,9 @@ public:
     // Opening + sales − receipts + service − service receipts; opening +
     // purchases − payments (the received invoices are shown, not counted).
     Currency Total() const;
+    // The balance before the movements: the first figure less the signed
+    // others (a period's opening balance).
+    Currency Opening() const;
     ComPtr<IOrganElement> Organ();
 
     TGUID Counterpart;
@@ -47,13 +58,15 @@ public:
 private:
     const TBalanceSide& m_side;
     ComPtr<ISqlAccountBookElement> m_book;
+    ComPtr<IPeriodElement> m_period;
     ComPtr<IOrganElement> m_organ;
     std::optional<QString> m_sales;
 };
 
 class TBalanceList : public TDBReadAbleCollection {
 public:
-    explicit TBalanceList(const TBalanceSide& side);
+    // With a period: the period side's list of that closed month.
+    explicit TBalanceList(const TBalanceSide& side, IPeriodElement* period = nullptr);
     ZELVO_CLASS(TBalanceList)
 
     QString GetCaption() override;
@@ -68,6 +81,7 @@ public:
 
 private:
     const TBalanceSide& m_side;
+    ComPtr<IPeriodElement> m_period;
 };
 
 class TReceiveAbleManager : public TDBSimpleFolder {

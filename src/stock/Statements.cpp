@@ -69,13 +69,17 @@ TStatementSide providerSide()
         QStringLiteral("select ProviderName,Phone,PayAble,EstablishTime,Comments From EProvider where IID=%0:s;");
     s.FirstKind = KindID(TKind::Inbound);
     s.Provider = true;
-    // The payments join when the book keeps them.
     s.Sources = {
         {KindID(TKind::Inbound), QStringLiteral("配件入库单"), true,
          QStringLiteral("select IID,SN,VrDate,EstablishTime,ModifiedTime,Status,WareAmount,WareSetSummary,EmployeeName,"
                         "Comments,'' as StoredName,CatalogIID From Fn_OrderInStoreRoom() Fn_OrderInStoreRoom Where "
                         "(status in (0,-3,-4,1) and (Provider_IID=%0:s) and (%1:s))  order by VrDate desc "
                         ",EstablishTime desc;")},
+        // Payments are not limited by store room either.
+        {KindID(TKind::Payments), QStringLiteral("配件付款单"), false,
+         QStringLiteral("select IID,SN,VrDate,EstablishTime,ModifiedTime,Status,Amount,PayStyle,EmployeeName,Comments,"
+                        "ProviderName,'' as Unused From V_WarePayMoney Where (Provider_IID=%0:s) and (Status>=0) "
+                        "order by VrDate desc ,EstablishTime desc;")},
     };
     return s;
 }
@@ -287,7 +291,7 @@ TCustReceiptList::TCustReceiptList(ICustElement* cust) : TVoucherFolder(ReceiptF
 
 QString TCustReceiptList::GetListSQL()
 {
-    return QStringLiteral("select ") + VoucherSelectList(ReceiptKind()) +
+    return QStringLiteral("select ") + NewRowsSelectList() +
            Format(QStringLiteral(" From V_WareReceiveMoney Where (Cust_IID=%0:s) and (Status>=0) order by VrDate desc "
                                  ",EstablishTime desc;"),
                   {GuidToSQL(IdOf(m_cust.get()))});

@@ -2,12 +2,14 @@
 
 #include "product/ZelvoLookups.h"
 #include "stock/GoodsLines.h"
+#include "stock/PeriodReports.h"
 #include "stock/PriceGuide.h"
 #include "stock/Receivables.h"
 #include "stock/Statements.h"
 #include "stock/StockCount.h"
 #include "stock/StockReport.h"
 #include "stock/WareDistribution.h"
+#include "stock/WareImport.h"
 
 namespace {
 template <class T>
@@ -18,6 +20,7 @@ ComPtr<IInterface> identity(T* object)
 }
 IWareElement* wareOf(const TZelvoListArgs& a) { return query<IWareElement>(a.Ware).get(); }
 IStoreRoomElement* roomOf(const TZelvoListArgs& a) { return query<IStoreRoomElement>(a.StoreRoom).get(); }
+IPeriodElement* periodOf(const TZelvoListArgs& a) { return query<IPeriodElement>(a.Period).get(); }
 }  // namespace
 
 void RegisterStockKinds()
@@ -29,6 +32,7 @@ void RegisterStockKinds()
     RegisterWareStockCommands(
         {[](TWareElement* w) { return ExecSetStockPositions(w, w->GetAccountBook().get()); },
          [](TWareElement* w) { return ExecAdjustStock(w, w->GetAccountBook().get()); }});
+    RegisterWareImport();
     RegisterZelvoElementClass(QStringLiteral("TWareStoreManager"),
                               [](const TGUID&) { return identity(new TWareStoreManager); });
     RegisterZelvoListClass(QStringLiteral("TWareDistributionCollection"), [](const TZelvoListArgs& a) {
@@ -46,4 +50,12 @@ void RegisterStockKinds()
     RegisterZelvoListClass(QStringLiteral("TStoreRoomStoreWare"), [](const TZelvoListArgs& a) {
         return identity(new TStoreRoomStoreWare(roomOf(a)));
     });
+    // The reports of a closed month.
+    RegisterZelvoListClass(QStringLiteral("TAllPeriodStoreWare"),
+                           [](const TZelvoListArgs& a) { return identity(new TAllPeriodStoreWare(periodOf(a))); });
+    RegisterZelvoListClass(QStringLiteral("TStoreRoomPeriodStoreWare"), [](const TZelvoListArgs& a) {
+        return identity(new TStoreRoomPeriodStoreWare(periodOf(a), roomOf(a)));
+    });
+    RegisterZelvoListClass(QStringLiteral("TPeriodRpt"),
+                           [](const TZelvoListArgs& a) { return identity(new TPeriodRpt(periodOf(a))); });
 }

@@ -42,14 +42,7 @@ void TStoreWareRow::SetFieldValue(int index, const Variant& v)
     }
 }
 
-ComPtr<IWareElement> TStoreWareRow::GetWare()
-{
-    if (!m_wareLooked || (m_ware && m_ware->GetID() != WareIID)) {
-        m_ware = BookWare(m_book.get(), WareIID);
-        m_wareLooked = true;
-    }
-    return m_ware;
-}
+ComPtr<IWareElement> TStoreWareRow::GetWare() { return m_ware.Get(m_book.get(), WareIID); }
 
 const QList<ComPtr<IStoreRoomElement>>& TStoreWareRow::rooms()
 {

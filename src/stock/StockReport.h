@@ -73,8 +73,7 @@ private:
     int stockState();
 
     ComPtr<ISqlAccountBookElement> m_book;
-    ComPtr<IWareElement> m_ware;
-    bool m_wareLooked = false;
+    stock::TWareLookup m_ware;
     ComPtr<IStoreRoomElement> m_room;
     std::optional<QList<ComPtr<IStoreRoomElement>>> m_rooms;
     QHash<int, Currency> m_roomAmounts;

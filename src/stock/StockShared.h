@@ -54,6 +54,23 @@ QList<ComPtr<IStoreRoomElement>> UserStoreRooms(ISqlAccountBookElement* book);
 QString StoreRoomRange(ISqlAccountBookElement* book, const QString& column);
 // The book's ware of that IID, nil when there is none.
 ComPtr<IWareElement> BookWare(ISqlAccountBookElement* book, const TGUID& id);
+// A row's ware: asked of the book on first use and again only when the
+// row's ware IID is no longer the found ware's (a ware not found stays nil).
+class TWareLookup {
+public:
+    ComPtr<IWareElement> Get(ISqlAccountBookElement* book, const TGUID& id)
+    {
+        if (!m_looked || (m_ware && m_ware->GetID() != id)) {
+            m_ware = BookWare(book, id);
+            m_looked = true;
+        }
+        return m_ware;
+    }
+
+private:
+    ComPtr<IWareElement> m_ware;
+    bool m_looked = false;
+};
 // The stock figures of a ware of this program; nil for any other.
 TWareElement* Figures(IWareElement* ware);
 // The ware's folder path; empty when it is filed nowhere.

@@ -45,13 +45,6 @@ TDateTime MoveMonths(TDateTime date, int months)
     return out;
 }
 
-QString VoucherSelectList(const TVoucherKind* kind)
-{
-    QStringList names{QStringLiteral("IID")};
-    for (const TVoucherColumn& c : kind->Columns) names << c.Name;
-    return names.join(QLatin1Char(','));
-}
-
 TVoucherFolder::TVoucherFolder(const TVoucherFolderSet* set, TVoucherFolderKind kind, ComPtr<IPeriodElement> period)
     : m_set(set), m_kind(kind), m_period(std::move(period))
 {
@@ -116,7 +109,7 @@ QString TVoucherFolder::where()
 
 QString TVoucherFolder::GetListSQL()
 {
-    return QStringLiteral("select ") + VoucherSelectList(m_set->Kind) + QStringLiteral(" From ") + m_set->Kind->Table +
+    return QStringLiteral("select ") + NewRowsSelectList() + QStringLiteral(" From ") + m_set->Kind->Table +
            QStringLiteral(" Where ") + where() + kOrder;
 }
 
@@ -126,24 +119,16 @@ QString TVoucherFolder::GetListCountSQL()
            QStringLiteral(";");
 }
 
-ComPtr<IInterface> TVoucherFolder::fill(ComPtr<TDBVoucher> v, const QList<Variant>& row)
+QString TVoucherFolder::NewRowsSelectList(bool searchRows)
 {
-    if (!v) return nullptr;
-    v->BindAsListRow(GetAccountBook().get());
-    // Column 0 is the IID, which the field setter leaves alone: without it a
-    // listed voucher offers no command.
-    if (!row.isEmpty()) v->SetID(ColumnGuid(row[0]));
-    for (int i = 1; i < row.size(); ++i) v->SetFieldValue(i, row[i]);
-    v->SetStored(true);
-    v->GetSynchronization()->SetSynchronized(1);
-    return ComPtr<IInterface>(v->Identity());
+    return NewListRows(m_set->Kind, searchRows && m_set->NewSearchRow ? m_set->NewSearchRow : m_set->NewRow);
 }
 
-ComPtr<IInterface> TVoucherFolder::ItemFromRow(const QList<Variant>& row) { return fill(m_set->NewRow(), row); }
+ComPtr<IInterface> TVoucherFolder::ItemFromRow(const QList<Variant>& row) { return ListRowFromRead(row); }
 
 ComPtr<IInterface> TVoucherFolder::FindItem(const TGUID& id)
 {
-    if (ComPtr<IInterface> found = TDBVoucherCollection::FindItem(id)) return found;
+    if (ComPtr<IInterface> listed = OpenListedVoucher(id)) return listed;
     if (id.isNull()) return nullptr;
     ComPtr<TDBVoucher> v = m_set->NewRow();
     v->SetAccountBook(GetAccountBook().get());
@@ -167,11 +152,6 @@ TVoucherSearchList::TVoucherSearchList(const TVoucherFolderSet* set) : Implement
     SetID(TGUID::create());
 }
 
-ComPtr<IInterface> TVoucherSearchList::ItemFromRow(const QList<Variant>& row)
-{
-    return fill(m_set->NewSearchRow ? m_set->NewSearchRow() : m_set->NewRow(), row);
-}
-
 QString TVoucherSearchList::GetListSQL()
 {
     ComPtr<ISqlDataConn> c = GetConnection();
@@ -179,7 +159,7 @@ QString TVoucherSearchList::GetListSQL()
     // The text is a literal; a fuzzy text's own % and _ stay wildcards.
     const QString condition = m_fuzzy ? QStringLiteral("SN like ") + c->StrToSQL(QLatin1Char('%') + m_text + QLatin1Char('%'))
                                       : QStringLiteral("SN=") + c->StrToSQL(m_text);
-    return QStringLiteral("select ") + VoucherSelectList(m_set->Kind) + QStringLiteral(" From ") + m_set->Kind->Table +
+    return QStringLiteral("select ") + NewRowsSelectList(true) + QStringLiteral(" From ") + m_set->Kind->Table +
            QStringLiteral(" Where (") + condition + QStringLiteral(")  order by VrDate desc ,EstablishTime desc;");
 }
 

@@ -39,9 +39,6 @@ TDateTime MoveMonths(TDateTime date, int months);
 // an empty range for any other folder.
 TDateRange FolderDateRange(TVoucherFolderKind kind, TDateTime businessDate);
 
-// The read list of the kind: "IID," and its columns.
-QString VoucherSelectList(const TVoucherKind* kind);
-
 class TVoucherFolder : public Implements<TDBVoucherCollection, IDateRelateObject> {
 public:
     // period: the closed month of a Period folder.
@@ -66,8 +63,10 @@ public:
     TDateRange CalcDateRange();
 
 protected:
-    // The row's voucher of the factory, bound and filled.
-    ComPtr<IInterface> fill(ComPtr<TDBVoucher> v, const QList<Variant>& row);
+    // The rows of the read about to run share a new source of the kind's
+    // list rows (searchRows: its search rows); its select list (the IID and
+    // the kind's listed columns) starts the statement.
+    QString NewRowsSelectList(bool searchRows = false);
     const TVoucherFolderSet* m_set;
 
 private:
@@ -85,10 +84,10 @@ public:
     QString GetCaption() override { return {}; }
     QString GetDescription() override { return {}; }
     QString GetTypeCaption() override { return {}; }
-    ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
     QString GetListSQL() override;
     QString GetListCountSQL() override { return {}; }
     // The list interface again, through the search: the list's own answers.
+    ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override { return TVoucherFolder::ItemFromRow(row); }
     void SetID(const TGUID& id) override { TVoucherFolder::SetID(id); }
     ComPtr<IAccountBookSyntax> GetAccountBookSyntax() override { return TVoucherFolder::GetAccountBookSyntax(); }
     ComPtr<IInterface> FindItem(const TGUID& id) override { return TVoucherFolder::FindItem(id); }

@@ -240,12 +240,12 @@ TEST_P(OfficeKinds, AContactBelongsToItsOrganisationAndAReferencedOneIsKept)
     ASSERT_TRUE(own);
     ASSERT_EQ(own->GetItems()->Count(), 1);
     EXPECT_EQ(query<IUniqueObject>(own->GetItems()->Get(0))->GetID(), zhang->GetID());
-    // The organisations a contact is picked among: the customer is found by
-    // its name there.
+    // The organisations a contact is picked among, all five kinds: the
+    // customer is found by its name there.
     ComPtr<IInterface> organs = book->ResolvePath(KindID(TKind::OrgansWithStoreRooms).toString());
     ASSERT_TRUE(organs);
     query<ISynchronizationAble>(organs)->Synchronize(0, nullptr);
-    EXPECT_EQ(query<ICollection>(organs)->GetItems()->Count(), 4);
+    EXPECT_EQ(query<ICollection>(organs)->GetItems()->Count(), 5);
     ComPtr<IInterface> organHits;
     query<IFilterAble>(organs)->FilterByText(QStringLiteral("东风"), organHits, nullptr);
     ComPtr<IInterfaceList> organList = query<IInterfaceList>(organHits);

@@ -29,34 +29,9 @@ namespace {
 
 class ProviderModelWindow : public LoggedInBookWindow {
 protected:
-    TCellView* shownList()
-    {
-        auto* page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
-        EXPECT_TRUE(page) << "no list shown";
-        return page ? page->LView : nullptr;
-    }
-    // The window's command of that caption for what it shows, chosen.
-    bool command(const QString& caption)
-    {
-        emit window->ppmCmd->aboutToShow();
-        for (QAction* a : window->ppmCmd->actions())
-            if (a->text() == caption) {
-                a->trigger();
-                return true;
-            }
-        ADD_FAILURE() << "no command " << qPrintable(caption);
-        return false;
-    }
-    // The row's card, opened by Enter on the row.
-    QString cardOf(TCellView* view, int row)
-    {
-        view->setFocus();
-        view->setCurrentIndex(view->model()->index(row, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
-        EXPECT_TRUE(html) << "no card shown";
-        return html ? html->EmbedWB->toPlainText() : QString();
-    }
+    TCellView* shownList() { return ShownList(*window); }
+    bool command(const QString& caption) { return ChooseCommand(*window, caption); }
+    QString cardOf(TCellView* view, int row) { return CardOfRow(*window, view, row); }
     QString cell(TCellView* view, int column, int row)
     {
         Variant v;

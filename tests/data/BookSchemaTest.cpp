@@ -225,7 +225,8 @@ TEST(BookSchemaScript, VoucherTablesAreListedForTheirIndexBlocks)
 
 // Every database function the program's statements call ("Fn_...") is in a
 // new book on this engine: a view for a table function, else a function the
-// book answers; calling one with an unknown IID gives NULL, not an error.
+// book answers; calling one with an unknown IID gives NULL (a table function
+// of a period no rows), not an error.
 TEST_P(BookSchema, EveryFunctionTheProgramCallsIsInTheBook)
 {
     QSet<QString> called;
@@ -252,6 +253,12 @@ TEST_P(BookSchema, EveryFunctionTheProgramCallsIsInTheBook)
                                          : functions.contains(name);
         EXPECT_TRUE(function) << "missing from the book";
         if (!function) continue;
+        // A table function of one period (PostgreSQL; a view on SQLite)
+        // has no rows for an unknown period.
+        if (postgres() && count(QStringLiteral("select count(*) from pg_proc where proname=lower('%1') and proretset").arg(name)) == 1) {
+            EXPECT_EQ(count(QStringLiteral("select count(*) from %1('%2') f").arg(name, TGUID::create().toString())), 0);
+            continue;
+        }
         Variant v;
         EXPECT_EQ(conn->TryQueryValue(QStringLiteral("Select dbo.%1(%2);").arg(name, conn->GuidToSQL(TGUID::create())), v), S_OK);
         EXPECT_TRUE(v.isNull());

@@ -403,7 +403,8 @@ ZELVO_ON_BOTH_ENGINES(ClosedMonthVouchers);
 TEST_P(ClosedMonthVouchers, NoKindChangesAVoucherOfAClosedMonth)
 {
     const char* classes[] = {"TInStoreRoomElement", "TOutStoreRoomElement", "TMoveWareElement", "TAdvWareReceiveMoneyElement",
-                             "TSRVAgreementElement", "TAssignmentElement", "THostInCardElement"};
+                             "TAdVWarePayMoneyElement", "TAdVCommJournalAccountElement", "TSRVAgreementElement",
+                             "TAssignmentElement", "THostInCardElement"};
     struct Kind {
         const char* className;
         ComPtr<TZelvoVoucher> open;
@@ -445,6 +446,37 @@ TEST_P(ClosedMonthVouchers, NoKindChangesAVoucherOfAClosedMonth)
         ComPtr<TZelvoVoucher> next = draft(k.className, EncodeDate(2026, 9, 1));
         EXPECT_EQ(next->SqlOp()->Save(true), S_OK);
         EXPECT_EQ(tableRows(v), before + 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From PeriodGuard")), 0);
+}
+
+// A posted money voucher of August, read before another user closed August:
+// its void is refused inside the void's own transaction (the copy does not
+// know the month is closed), nothing written, no log row; September's is
+// voided.
+TEST_P(ClosedMonthVouchers, AMoneyVoucherOfAClosedMonthIsNotVoided)
+{
+    QList<std::pair<ComPtr<TZelvoVoucher>, ComPtr<TZelvoVoucher>>> kinds;
+    for (const char* cls : {"TAdvWareReceiveMoneyElement", "TAdVWarePayMoneyElement", "TAdVCommJournalAccountElement"}) {
+        SCOPED_TRACE(cls);
+        kinds.append({draft(cls, EncodeDate(2026, 8, 3)), draft(cls, EncodeDate(2026, 9, 3))});
+        for (TZelvoVoucher* v : {kinds.last().first.get(), kinds.last().second.get()}) {
+            ASSERT_TRUE(v);
+            v->SetField(QStringLiteral("Status"), kVoucherPosted);
+            v->SetField(QStringLiteral("Amount"), Currency::fromDouble(12.5));
+            ASSERT_EQ(v->SqlOp()->Save(true), S_OK);
+        }
+    }
+    closeOnOtherSession(2026, 8);
+    for (auto& [august, september] : kinds) {
+        SCOPED_TRACE(august->Kind()->Table.toStdString());
+        EXPECT_EQ(august->SqlOp()->Invalidate(true), 1);
+        EXPECT_EQ(stored(august.get(), "Status"), QStringLiteral("0"));
+        EXPECT_EQ(count(Format(QStringLiteral("select Count(1) From LInValidLog where VIID=%s"),
+                               {conn->GuidToSQL(august->GetID())})),
+                  0);
+        EXPECT_EQ(september->SqlOp()->Invalidate(true), S_OK);
+        EXPECT_EQ(stored(september.get(), "Status"), QStringLiteral("-5"));
     }
     EXPECT_EQ(count(QStringLiteral("select Count(1) From PeriodGuard")), 0);
 }

@@ -25,7 +25,13 @@
 #include <QTimer>
 
 #include "ZelvoKinds.h"
+#include "basic/BatchImport.h"
+#include "basic/FmBatchImportWizard.h"
+#include "basic/cust/CustElement.h"
 #include "basic/cust/FmCust.h"
+#include "controls/CellView/CellView.h"
+#include "support/XlsxWriter.h"
+#include <QListWidget>
 #include "basic/host/FmModel.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "basic/provider/FmProvider.h"
@@ -52,6 +58,8 @@
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 #include "vouchers/money/FmWareReceiveMoney.h"
+#include "vouchers/money/general/FmCommJournalAccount.h"
+#include "vouchers/money/payment/FmWarePayMoney.h"
 #include "vouchers/service/incard/FmHostInCard.h"
 #include "controls/FolderView/FolderView.h"
 #include <QTreeWidget>
@@ -195,6 +203,33 @@ int main(int argc, char** argv)
             for (TMenuItem& item : items)
                 if (item.Caption.startsWith(QStringLiteral("新建 客户")) && item.OnClick) item.OnClick(item);
             save(&window, out + QStringLiteral("/main-window-customers.png"));
+            // The import wizard over the customers' page, page by page, on a
+            // workbook with a row whose money cell is no number.
+            QTemporaryDir sheets;
+            const QString book = sheets.filePath(QStringLiteral("customers.xlsx"));
+            QList<QList<QVariant>> rows{{QStringLiteral("编号"), QStringLiteral("客户名称"), QStringLiteral("电话"),
+                                         QStringLiteral("期初应收"), QStringLiteral("备注")}};
+            for (int i = 1; i <= 12; ++i)
+                rows << QList<QVariant>{QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')),
+                                        QStringLiteral("客户%1").arg(i), 13800000000.0 + i,
+                                        i == 4 ? QVariant(QStringLiteral("一百")) : QVariant(10.5 * i),
+                                        i == 7 ? QVariant() : QVariant(QStringLiteral("备注%1").arg(i))};
+            rows[9][0] = QVariant();
+            if (testsupport::WriteXlsx(book, {{QStringLiteral("客户清单"), rows}, {QStringLiteral("Sheet2"), {}}})) {
+                TFmBatchImportWizard wizard(FindImportKind(CustKind()), query<ISqlPathFolder>(customers).get(), &window);
+                wizard.show();
+                wizard.BtNext->click();
+                wizard.EFileName->setText(book);
+                save(&wizard, out + QStringLiteral("/import-wizard-file.png"));
+                wizard.BtNext->click();
+                wizard.LbSheets->setCurrentRow(0);
+                save(&wizard, out + QStringLiteral("/import-wizard-sheet.png"));
+                wizard.BtNext->click();
+                save(&wizard, out + QStringLiteral("/import-wizard-columns.png"));
+                wizard.BtNext->click();
+                save(&wizard, out + QStringLiteral("/import-wizard-preview.png"));
+                wizard.hide();
+            }
         }
         // The wares' page and the ware form over it.
         if (ComPtr<IInterface> wares = window.GetAccountBook()->ResolvePath(kWaresIID.toString())) {
@@ -380,6 +415,22 @@ int main(int argc, char** argv)
                     QTest::mouseClick(f->BtOK, Qt::LeftButton);
                     QTest::qWait(300);
                     saveScreen(out + QStringLiteral("/receipt-form-balloon.png"));
+                });
+            // The payment and the general money voucher, refused at their
+            // first empty box.
+            if (auto* pay = window.findChild<QPushButton*>(QStringLiteral("acPayMoney")))
+                onForm<TFmWarePayMoney>([&] { pay->click(); }, [&](TFmWarePayMoney* f) {
+                    save(f, out + QStringLiteral("/payment-form.png"));
+                    QTest::mouseClick(f->BtOK, Qt::LeftButton);
+                    QTest::qWait(300);
+                    saveScreen(out + QStringLiteral("/payment-form-balloon.png"));
+                });
+            if (auto* journal = window.findChild<QPushButton*>(QStringLiteral("acCommJournalAccount")))
+                onForm<TFmCommJournalAccount>([&] { journal->click(); }, [&](TFmCommJournalAccount* f) {
+                    save(f, out + QStringLiteral("/journal-form.png"));
+                    QTest::mouseClick(f->BtOK, Qt::LeftButton);
+                    QTest::qWait(300);
+                    saveScreen(out + QStringLiteral("/journal-form-balloon.png"));
                 });
             if (auto* card = window.findChild<QPushButton*>(QStringLiteral("AcHostInCard")))
                 onForm<TFmHostInCard>([&] { card->click(); }, [&](TFmHostInCard* f) {

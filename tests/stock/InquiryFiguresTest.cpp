@@ -87,6 +87,7 @@ protected:
         receipt("R-1", 0, 90, EncodeDate(2026, 10, 5), cashSale);
         out("O-2", -1, kCustA, kCreditSale, 4, 10, 1, EncodeDate(2026, 10, 8), kDefaultRoom);
         out("O-0", 0, kCustB, kGiftOut, 1, 8, 1, EncodeDate(2026, 10, 9), kDefaultRoom);
+        payment("P-1", 0, 60, EncodeDate(2026, 10, 20));
         close(2026, 10);
         // November.
         in("I-3", 0, kCashPurchase, 4, 6, EncodeDate(2026, 11, 2), kNorthRoom);
@@ -98,6 +99,9 @@ protected:
         out("O-6", 0, kCustB, kGiftOut, 1, 0, 1, EncodeDate(2026, 11, 8), kDefaultRoom);
         receipt("R-2", 0, 30, EncodeDate(2026, 11, 10));
         receipt("R-3", -5, 25, EncodeDate(2026, 11, 12));
+        payment("P-2", 1, 20, EncodeDate(2026, 11, 5));
+        payment("P-3", -5, 7, EncodeDate(2026, 11, 9));
+        payment("P-4", -1, 9, EncodeDate(2026, 11, 9));
     }
     void TearDown() override
     {
@@ -176,6 +180,13 @@ protected:
                     {g(TGUID::create()), status, QString::fromLatin1(sn), d(date), d(TDateTime(date.value + 0.5)), g(kCustA), n(amount),
                      source.isNull() ? QStringLiteral("NULL") : g(source),
                      source.isNull() ? QStringLiteral("NULL") : g(KindID(TKind::Outbound))}));
+    }
+    void payment(const char* sn, int status, double amount, TDateTime date)
+    {
+        exec(Format(QStringLiteral("insert into V_WarePayMoney(IID,Status,SN,VrDate,EstablishTime,Provider_IID,ProviderName,"
+                                   "Amount,PayStyle,EmployeeName) values (%s,%d,'%s',%s,%s,%s,'丙配件厂',%s,'支票','李四');"),
+                    {g(TGUID::create()), status, QString::fromLatin1(sn), d(date), d(TDateTime(date.value + 0.5)),
+                     g(kSeller), n(amount)}));
     }
     void close(int year, int month)
     {
@@ -259,16 +270,17 @@ TEST_P(InquiryFigures, ReceivablesAndPayablesCountWhatIsInForceOnly)
               QStringLiteral("0.0000 0.0000 0.0000"));
     EXPECT_EQ(views(Format(QStringLiteral("select InitPayAble,OrderInAmount,OrderPayedAmount,InInvoiceAmount from "
                                           "R_ProviderPayAble where Provider_IID=%s"), {g(kSeller)})),
-              QStringLiteral("50.0000 124.0000 0.0000 0.0000"));
+              QStringLiteral("50.0000 124.0000 80.0000 0.0000"));
 
     // October as the closing froze it: the sale and its settlement, the
-    // purchase on account; neither gift.
+    // purchase on account and its payment; neither gift.
     EXPECT_EQ(views(Format(QStringLiteral("select PeriodReceiveAble,PeriodSaleAmount,PeriodReceiveAmount from "
                                           "P_CustReceiveAble where PeriodIID=%s"), {g(october)})),
               QStringLiteral("0.0000 90.0000 90.0000"));
-    EXPECT_EQ(views(Format(QStringLiteral("select PeriodPayAble,PeriodInAmount from P_ProviderPayAble where PeriodIID=%s"),
+    EXPECT_EQ(views(Format(QStringLiteral("select PeriodPayAble,PeriodInAmount,PeriodPayAmount from P_ProviderPayAble "
+                                          "where PeriodIID=%s"),
                            {g(october)})),
-              QStringLiteral("100.0000 100.0000"));
+              QStringLiteral("40.0000 100.0000 60.0000"));
 
     // The node offers both lists to a user of both report rights.
     const QList<ComPtr<IInterface>> lists = childrenOf(KindID(TKind::Receivables));
@@ -293,7 +305,8 @@ TEST_P(InquiryFigures, ReceivablesAndPayablesCountWhatIsInForceOnly)
     const auto providers = rowsOf(lists[1].get());
     ASSERT_EQ(providers.size(), 1);
     EXPECT_EQ(providers[0]->GetColumnValue(0).toString(), QStringLiteral("丙配件厂"));
-    EXPECT_EQ(providers[0]->GetColumnValue(9).toCurrency(), m("174"));
+    EXPECT_EQ(providers[0]->GetColumnValue(7).toCurrency(), m("80"));
+    EXPECT_EQ(providers[0]->GetColumnValue(9).toCurrency(), m("94"));
     EXPECT_EQ(providers[0]->GetColumnValue(4).toString(), QString());
 
     // Right 1 of the report group alone: the payables only.
@@ -338,13 +351,17 @@ TEST_P(InquiryFigures, StatementsRunTheBalanceInDateOrder)
     ASSERT_EQ(empty.size(), 1);
     EXPECT_EQ(empty[0]->GetColumnValue(6).toCurrency(), Currency());
 
-    // The provider: opening 50, +100 (Oct 2), +24 (Nov 2); the gift owes nothing.
+    // The provider: opening 50, +100 (Oct 2), -60 paid (Oct 20), +24 (Nov
+    // 2), -20 paid and rechecked (Nov 5); the gift owes nothing, nor do the
+    // void and the draft payment.
     const auto seller = rowsOf(zelvo->GetProviderCurrentAccount(zelvo->GetProvider(kSeller).get()).get());
-    ASSERT_EQ(seller.size(), 3);
+    ASSERT_EQ(seller.size(), 5);
     EXPECT_EQ(seller[0]->GetColumnCaption(6), QStringLiteral("应付余额"));
-    EXPECT_EQ(column(seller, 0), (QStringList{"期初应付", "I-1", "I-3"}));
-    EXPECT_EQ(column(seller, 1), (QStringList{"期初应付", "挂账订购", "现款订购"}));
-    EXPECT_EQ(seller.last()->GetColumnValue(6).toCurrency(), m("174"));
+    EXPECT_EQ(column(seller, 0), (QStringList{"期初应付", "I-1", "P-1", "I-3", "P-2"}));
+    EXPECT_EQ(column(seller, 1), (QStringList{"期初应付", "挂账订购", "配件付款单", "现款订购", "配件付款单"}));
+    const QList<Currency> owed{m("50"), m("150"), m("90"), m("114"), m("94")};
+    for (int i = 0; i < seller.size(); ++i) EXPECT_EQ(seller[i]->GetColumnValue(6).toCurrency(), owed[i]) << i;
+    EXPECT_EQ(column(seller, 7)[2], QStringLiteral("支票"));
 }
 
 TEST_P(InquiryFigures, GoodsLineListsShowThePostedLines)

@@ -16,6 +16,8 @@
 #include "controls/CellView/CellView.h"
 #include "controls/FolderView/FolderView.h"
 #include "ui/FmMain.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
 
 namespace uitest {
 
@@ -76,6 +78,39 @@ inline QStringList ChooseFromRowMenu(TCellView* view, int row, const QString& ca
     QApplication::sendEvent(view->viewport(), &event);
     QApplication::processEvents();
     return shown;
+}
+
+// The list the window shows now; null (with a failure) when it shows none.
+inline TCellView* ShownList(TFmMain& window)
+{
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(window.GetCurrentViewPage());
+    EXPECT_TRUE(page) << "no list shown";
+    return page ? page->LView : nullptr;
+}
+
+// The window's command of that caption for what it shows, chosen; false
+// (with a failure) when it offers none.
+inline bool ChooseCommand(TFmMain& window, const QString& caption)
+{
+    emit window.ppmCmd->aboutToShow();
+    for (QAction* a : window.ppmCmd->actions())
+        if (a->text() == caption) {
+            a->trigger();
+            return true;
+        }
+    ADD_FAILURE() << "no command " << qPrintable(caption);
+    return false;
+}
+
+// The row's card, opened by Enter on the row; its text.
+inline QString CardOfRow(TFmMain& window, TCellView* view, int row)
+{
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(window.GetCurrentViewPage());
+    EXPECT_TRUE(html) << "no card shown";
+    return html ? html->EmbedWB->toPlainText() : QString();
 }
 
 }  // namespace uitest

@@ -169,9 +169,9 @@ TEST_P(Assignments, ListsAndSearch)
         return out;
     };
     EXPECT_EQ(sns(node->GetItems()->Get(4)), QStringList{a->GetSN()});
-    // A listed dispatch is the stored one: its IID and its commands.
+    // A listed dispatch opens the stored one: its IID and its commands.
     ComPtr<TDBVoucher> row(dynamic_cast<TDBVoucher*>(
-        query<IVoucherElement>(query<ICollection>(node->GetItems()->Get(4))->GetItems()->Get(0)).get()));
+        query<IShortCutElement>(query<ICollection>(node->GetItems()->Get(4))->GetItems()->Get(0))->GetTarget()->Identity()));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->GetID(), a->GetID());
     EXPECT_EQ(row->GetOperationMask(), 0x0B);

@@ -196,7 +196,9 @@ TEST_F(CashSettlementWindow, PostSettleSeeTheReceiptUndo)
     EXPECT_EQ(list->LView->GetItemCount(), 1);
     ComPtr<IInterfaceList> rows = query<ICollection>(today)->GetItems();
     ASSERT_TRUE(rows && rows->Count() == 1);
-    auto* receipt = dynamic_cast<TMoneyVoucher*>(rows->Get(0).get());
+    // The row opens the receipt itself.
+    ComPtr<IInterface> opened = query<IShortCutElement>(rows->Get(0))->GetTarget();
+    auto* receipt = dynamic_cast<TMoneyVoucher*>(opened ? opened->Identity() : nullptr);
     ASSERT_TRUE(receipt);
     EXPECT_EQ(receipt->GetOwnColumnValue(5).toString(), QStringLiteral("2026012-007"));
     EXPECT_EQ(receipt->GetSum(), Currency::fromInt(30));

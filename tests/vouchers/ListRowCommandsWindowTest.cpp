@@ -4,7 +4,7 @@
 // saved appears; a row's own menu opens and deletes it, the Delete key
 // deletes it too; a clerk without the edit right is refused by the row's
 // edit key; a list left lets its rows go. A provider saved elsewhere is refreshed into its list and
-// disabled from its row's menu.
+// disabled from its row's menu. A receipts' list shows its rows and opens the receipt of one.
 
 #include <QMenu>
 #include <QTest>
@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "basic/BasicKinds.h"
+#include "basic/cust/CustElement.h"
 #include "basic/provider/ProviderElement.h"
 #include "controls/CellView/CellView.h"
 #include "controls/FolderView/FolderView.h"
@@ -228,6 +229,59 @@ TEST_P(ListRowCommands, AListLeftFreesItsRowsAndBackShowsThemAgain)
     auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
     ASSERT_TRUE(html);
     EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("RK-0002")));
+}
+
+// A money list by hand: the 配件收款单 node's link shows every receipt in
+// force, each row with its number, customer and amount as the book keeps
+// them; a row clicked and opened with Return is the receipt itself.
+TEST_P(ListRowCommands, AReceiptListOpenedByMouseShowsItsRowsAndOpensTheReceipt)
+{
+    const TGUID cust = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,%s);"),
+                                   {conn->GuidToSQL(cust), conn->GuidToSQL(kCustKindIID),
+                                    conn->StrToSQL(QStringLiteral("东风机械"))})),
+              S_OK);
+    auto receipt = [&](const QString& sn, int status, const char* amount) {
+        EXPECT_EQ(conn->Execute(Format(QStringLiteral("insert into V_WareReceiveMoney(IID,Status,SN,VrDate,EstablishTime,"
+                                                      "Cust_IID,CustName,Amount,PayStyle,EmployeeName) "
+                                                      "values (%s,%s,%s,%s,%s,%s,%s,%s,'现金','李四');"),
+                                       {conn->GuidToSQL(TGUID::create()), QString::number(status), conn->StrToSQL(sn),
+                                        conn->DateTimeToSQL(Now()), conn->DateTimeToSQL(Now()), conn->GuidToSQL(cust),
+                                        conn->StrToSQL(QStringLiteral("东风机械")), QString::fromLatin1(amount)})),
+                  S_OK);
+    };
+    receipt(QStringLiteral("SK-0001"), 0, "100.5");
+    receipt(QStringLiteral("SK-0002"), 0, "2000");
+    // A draft is found by its number only.
+    receipt(QStringLiteral("SK-0003"), -1, "7");
+    TFmMain& w = open(Admin());
+    TCellView* view = openList(QStringLiteral("配件收款单"), QStringLiteral("所有配件收款单"));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetItemCount(), 2);
+    const int row = RowWithText(view, QStringLiteral("SK-0002"));
+    ASSERT_GE(row, 0);
+    QAbstractItemModel* model = view->model();
+    auto cellOf = [&](int r, const QString& caption) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString().trimmed() == caption)
+                return model->index(r, c).data().toString();
+        ADD_FAILURE() << "no column " << qPrintable(caption);
+        return QString();
+    };
+    EXPECT_EQ(cellOf(row, QStringLiteral("付款单位")), QStringLiteral("东风机械"));
+    EXPECT_TRUE(cellOf(row, QStringLiteral("金额")).remove(u',').contains(QStringLiteral("2000")))
+        << qPrintable(cellOf(row, QStringLiteral("金额")));
+    EXPECT_EQ(cellOf(row, QStringLiteral("经办人")), QStringLiteral("李四"));
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCell(view, row));
+    QTest::keyClick(view, Qt::Key_Return);
+    ComPtr<IVoucherElement> shown = query<IVoucherElement>(w.GetHistory()->GetCurrent());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetSN(), QStringLiteral("SK-0002"));
+    EXPECT_EQ(query<ISumAble>(shown)->GetSum(), Currency::fromDouble(2000));
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("东风机械"))) << qPrintable(html->EmbedWB->toPlainText());
 }
 
 ZELVO_ON_BOTH_ENGINES(ListRowCommands);

@@ -30,6 +30,10 @@ TBaseElementKind makeCustKind()
               << TBaseColumn{.Name = QStringLiteral("PriceStyle"), .Type = TBaseColumnType::Integer}
               << TBaseColumn{.Name = QStringLiteral("InitReceiveAble"), .Type = TBaseColumnType::Money} << TextColumn("ImgURL", 0);
     k.CaptionColumn = QStringLiteral("CustName");
+    k.FilterOfSeveralColumns = true;
+    k.KeptOnNewEntry = {QStringLiteral("IDCard"),    QStringLiteral("HomePage"), QStringLiteral("PriceStyle"),
+                        QStringLiteral("InitReceiveAble"), QStringLiteral("Cust_Type"), QStringLiteral("ImgURL"),
+                        QStringLiteral("Comments")};
     k.FolderTable = QStringLiteral("ECustFolder");
     k.ManagerIID = kCustKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
@@ -98,25 +102,10 @@ QString TCustElement::GetDescription()
     return FieldText(QStringLiteral("CustName")) + QStringLiteral("\r\n") + FieldText(QStringLiteral("SerialCode"));
 }
 
-void TCustElement::SetFieldValue(int column, const Variant& value)
-{
-    TDBBaseElement::SetFieldValue(column, value);
-    InvalidateFilterSpell();
-}
-
 void TCustElement::ChangedHook()
 {
-    // Carried over from one new entry to the next.
-    const QString kept[] = {QStringLiteral("IDCard"),     QStringLiteral("HomePage"),
-                            QStringLiteral("PriceStyle"), QStringLiteral("InitReceiveAble"),
-                            QStringLiteral("Cust_Type"),  QStringLiteral("ImgURL"),
-                            QStringLiteral("Comments")};
-    QList<Variant> values;
-    for (const QString& c : kept) values << Field(c);
     TBasicElement::ChangedHook();
-    for (int i = 0; i < int(std::size(kept)); ++i) SetField(kept[i], values[i]);
     SetField(QStringLiteral("PriceRate"), 120);
-    InvalidateFilterSpell();
 }
 
 void TCustElement::PrepareNew(quint32 holdMask)

@@ -35,7 +35,6 @@ public:
     QString GetDescription() override;
     QString GetFilterText() override { return GetDescription(); }
     QString GetTypeCaption() override { return QStringLiteral("客户目录"); }
-    void SetFieldValue(int column, const Variant& value) override;
 
     // The base's reset, then the values of the previous entry that a run
     // of new entries does not carry over are emptied; the rate starts at 120.

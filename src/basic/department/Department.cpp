@@ -27,6 +27,7 @@ TBaseElementKind makeDepartmentKind()
               << TBaseColumn{.Name = QStringLiteral("ManagerIID"), .Type = TBaseColumnType::Guid}
               << TBaseColumn{.Name = QStringLiteral("EmployeeNum"), .Type = TBaseColumnType::Integer};
     k.CaptionColumn = QStringLiteral("DepartmentName");
+    k.FilterOfSeveralColumns = true;
     k.FolderTable = QStringLiteral("EDepartmentFolder");
     k.ManagerIID = kDepartmentKindIID;
     k.ElementOrder = QStringLiteral("Frequency desc,DepartmentSN asc,EstablishTime Asc");
@@ -59,18 +60,11 @@ QString TDepartmentElement::GetFilterText()
     return GetDepartmentName() + QStringLiteral("\r\n") + FieldText(QStringLiteral("DepartmentSN"));
 }
 
-void TDepartmentElement::SetFieldValue(int column, const Variant& value)
-{
-    TDBBaseElement::SetFieldValue(column, value);
-    InvalidateFilterSpell();
-}
-
 void TDepartmentElement::ChangedHook()
 {
     TBasicElement::ChangedHook();
     SetField(QStringLiteral("DepartmentName"), QString());
     SetField(QStringLiteral("DepartmentSN"), QString());
-    InvalidateFilterSpell();
 }
 
 void TDepartmentElement::PrepareNew(quint32 holdMask)

@@ -26,7 +26,6 @@ public:
     // Name, CR LF, number.
     QString GetFilterText() override;
     QString GetTypeCaption() override { return QStringLiteral("往来目录"); }
-    void SetFieldValue(int column, const Variant& value) override;
     // Empties the name and the number.
     void ChangedHook() override;
     // A new entry: the reset, then bit 0 proposes the next number.

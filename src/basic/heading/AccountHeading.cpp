@@ -24,6 +24,8 @@ TBaseElementKind makeHeadingKind(bool income)
     k.Columns << TextColumn("SerialCode") << name
               << TBaseColumn{.Name = QStringLiteral("Direction"), .Type = TBaseColumnType::Bool, .Update = false};
     k.CaptionColumn = QStringLiteral("HeadingName");
+    k.FilterOfSeveralColumns = true;
+    k.KeptOnNewEntry = {QStringLiteral("Direction")};
     k.StampsModifiedTime = false;
     k.FolderTable = income ? QStringLiteral("EIncomeHeardingFolder") : QStringLiteral("EChargeHeadingFolder");
     k.ManagerIID = income ? kIncomeHeadingKindIID : kChargeHeadingKindIID;
@@ -68,22 +70,13 @@ QString TAccountHeadingElement::GetDescription()
     return GetHeadingName() + QStringLiteral("\r\n") + FieldText(QStringLiteral("SerialCode"));
 }
 
-void TAccountHeadingElement::SetFieldValue(int column, const Variant& value)
-{
-    TDBBaseElement::SetFieldValue(column, value);
-    InvalidateFilterSpell();
-}
-
 void TAccountHeadingElement::ChangedHook()
 {
-    const Variant direction = Field(QStringLiteral("Direction"));
     const TGUID path = Prem().PathIID;
     TBasicElement::ChangedHook();
-    SetField(QStringLiteral("Direction"), direction);
     Prem().PathIID = path;
     SetField(QStringLiteral("HeadingName"), QString());
     SetField(QStringLiteral("SerialCode"), QString());
-    InvalidateFilterSpell();
 }
 
 bool TAccountHeadingElement::NextSerialCode(QString& code)

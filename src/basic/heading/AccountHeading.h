@@ -33,7 +33,6 @@ public:
     QString GetDescription() override;
     QString GetFilterText() override { return GetDescription(); }
     QString GetTypeCaption() override { return QStringLiteral("资金科目"); }
-    void SetFieldValue(int column, const Variant& value) override;
     // Empties the name and the number; the direction and the folder stay.
     void ChangedHook() override;
     // The picture: 0 income, 1 expense.

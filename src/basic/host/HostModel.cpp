@@ -37,6 +37,8 @@ TBaseElementKind makeModelKind()
               << TextColumn("DisposeList", 0)
               << TBaseColumn{.Name = QStringLiteral("StandPrice"), .Type = TBaseColumnType::Money};
     k.CaptionColumn = QStringLiteral("ModelName");
+    // The engine and configuration lists carry over to the next new entry.
+    k.KeptOnNewEntry = {QStringLiteral("EngineModelList"), QStringLiteral("DisposeList")};
     k.FolderTable = QStringLiteral("EModel_Folder");
     k.ManagerIID = kModelKindIID;
     k.ElementOrder = QStringLiteral("Frequency desc, EstablishTime Asc");
@@ -73,15 +75,6 @@ const TBaseElementKind* ModelKind()
 }
 
 QString TModelElement::GetDescription() { return GetModelName() + QStringLiteral("\r\n") + GetProductName(); }
-
-void TModelElement::ChangedHook()
-{
-    const Variant engines = Field(QStringLiteral("EngineModelList"));
-    const Variant options = Field(QStringLiteral("DisposeList"));
-    TBasicElement::ChangedHook();
-    SetField(QStringLiteral("EngineModelList"), engines);
-    SetField(QStringLiteral("DisposeList"), options);
-}
 
 int TModelElement::GetTypedStatus()
 {

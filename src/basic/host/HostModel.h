@@ -29,9 +29,6 @@ public:
     QString GetDescription() override;
     QString GetFilterText() override { return GetDescription(); }
     QString GetTypeCaption() override { return QStringLiteral("主机型号"); }
-    // The next new entry starts without names and price; the engine and
-    // configuration lists carry over.
-    void ChangedHook() override;
     // The picture: 1 for a name with "ZL", else 2 with "SK", else 0 (letter
     // case counts).
     int GetTypedStatus() override;

@@ -114,7 +114,11 @@ TFmLinkMan::~TFmLinkMan()
 
 ComPtr<IInterface> TFmLinkMan::SelectOrgan(const QString& text)
 {
-    ComPtr<ISqlAccountBookElement> book = m_working->GetAccountBook();
+    return SelectLinkManOrgan(m_working->GetAccountBook().get(), text);
+}
+
+ComPtr<IInterface> SelectLinkManOrgan(ISqlAccountBookElement* book, const QString& text)
+{
     IProgram* program = Program();
     ComPtr<IInterface> node = book ? book->ResolvePath(KindID(TKind::OrgansWithStoreRooms).toString()) : nullptr;
     if (!node || !program) return nullptr;

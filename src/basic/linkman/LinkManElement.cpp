@@ -24,6 +24,12 @@ TBaseElementKind makeLinkManKind()
               << TBaseColumn{.Name = QStringLiteral("OrganType"), .Type = TBaseColumnType::Integer}
               << TextColumn("ImgURL", 0);
     k.CaptionColumn = QStringLiteral("LinkName");
+    k.FilterOfSeveralColumns = true;
+    // QQ, ID card, keys, picture, remarks and organisation: what the people
+    // of one organisation share.
+    k.KeptOnNewEntry = {QStringLiteral("QQ"),       QStringLiteral("IDCard"),    QStringLiteral("CatalogKey"),
+                        QStringLiteral("ImgURL"),   QStringLiteral("Comments"),  QStringLiteral("Organ_IID"),
+                        QStringLiteral("OrganType")};
     k.FolderTable = QStringLiteral("ELinkMan_Folder");
     k.ManagerIID = kLinkManKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
@@ -91,27 +97,9 @@ QString TLinkManElement::GetDescription()
            FieldText(QStringLiteral("SN"));
 }
 
-void TLinkManElement::SetFieldValue(int column, const Variant& value)
-{
-    TDBBaseElement::SetFieldValue(column, value);
-    InvalidateFilterSpell();
-}
-
 bool TLinkManElement::MatchesGUIDFilter(const TGUID& id)
 {
     return !id.isNull() && FieldGuid(QStringLiteral("Organ_IID")) == id;
-}
-
-void TLinkManElement::ChangedHook()
-{
-    const QString kept[] = {QStringLiteral("QQ"),       QStringLiteral("IDCard"),    QStringLiteral("CatalogKey"),
-                            QStringLiteral("ImgURL"),   QStringLiteral("Comments"),  QStringLiteral("Organ_IID"),
-                            QStringLiteral("OrganType")};
-    QList<Variant> values;
-    for (const QString& c : kept) values << Field(c);
-    TBasicElement::ChangedHook();
-    for (int i = 0; i < int(std::size(kept)); ++i) SetField(kept[i], values[i]);
-    InvalidateFilterSpell();
 }
 
 void TLinkManElement::PrepareNew(quint32 holdMask)

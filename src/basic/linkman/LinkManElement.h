@@ -32,13 +32,9 @@ public:
     QString GetDescription() override;
     QString GetFilterText() override { return GetDescription(); }
     QString GetTypeCaption() override { return QStringLiteral("通讯录"); }
-    void SetFieldValue(int column, const Variant& value) override;
     // The contacts of one organisation: the address book of a customer or a
     // department is the contacts filtered by the organisation's IID.
     bool MatchesGUIDFilter(const TGUID& id) override;
-    // Empties what one person does not share with the next one entered;
-    // QQ, ID card, keys, picture, remarks and organisation stay.
-    void ChangedHook() override;
     // A new entry: the reset, then bit 0 proposes the next number.
     void PrepareNew(quint32 holdMask);
     // The picture: 1 with a mobile number of at least 9 characters, else 0.

@@ -34,6 +34,9 @@ TBaseElementKind makeProviderKind()
               << TBaseColumn{.Name = QStringLiteral("PayAble"), .Type = TBaseColumnType::Money} << providerText("AccountServerURL")
               << TBaseColumn{.Name = QStringLiteral("FactorIIDInProvider"), .Type = TBaseColumnType::Guid};
     k.CaptionColumn = QStringLiteral("ProviderName");
+    k.FilterOfSeveralColumns = true;
+    k.KeptOnNewEntry = {QStringLiteral("PayAble"), QStringLiteral("AccountServerURL"),
+                        QStringLiteral("FactorIIDInProvider"), QStringLiteral("Comments")};
     k.FolderTable = QStringLiteral("EProviderFolder");
     k.ManagerIID = kProviderKindIID;
     k.ElementOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
@@ -81,23 +84,6 @@ QString TProviderElement::GetDescription()
 QString TProviderElement::GetFilterText()
 {
     return FieldText(QStringLiteral("ProviderName")) + QStringLiteral("\r\n") + FieldText(QStringLiteral("SerialCode"));
-}
-
-void TProviderElement::SetFieldValue(int column, const Variant& value)
-{
-    TDBBaseElement::SetFieldValue(column, value);
-    InvalidateFilterSpell();
-}
-
-void TProviderElement::ChangedHook()
-{
-    const QString kept[] = {QStringLiteral("PayAble"), QStringLiteral("AccountServerURL"),
-                            QStringLiteral("FactorIIDInProvider"), QStringLiteral("Comments")};
-    QList<Variant> values;
-    for (const QString& c : kept) values << Field(c);
-    TBasicElement::ChangedHook();
-    for (int i = 0; i < int(std::size(kept)); ++i) SetField(kept[i], values[i]);
-    InvalidateFilterSpell();
 }
 
 void TProviderElement::PrepareNew(quint32 holdMask)

@@ -31,8 +31,6 @@ public:
     // Name, CR LF, number.
     QString GetFilterText() override;
     QString GetTypeCaption() override { return QStringLiteral("供货商目录"); }
-    void SetFieldValue(int column, const Variant& value) override;
-    void ChangedHook() override;
     // A new entry: the reset, then bit 0 proposes the next number.
     void PrepareNew(quint32 holdMask);
     // Another provider has the name; true also when the test could not run.

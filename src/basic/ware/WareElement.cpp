@@ -57,6 +57,9 @@ TBaseElementKind makeWareKind()
               << TextColumn("OtherDeploy") << notWritten(TextColumn("BarCode"), true)
               << notWritten(TextColumn("StockPostionXml", 0)) << TextColumn("ImgURL", 0);
     k.CaptionColumn = QStringLiteral("WareName");
+    k.FilterOfSeveralColumns = true;
+    k.KeptOnNewEntry = {QStringLiteral("AgentPrice"), QStringLiteral("UnitisDecimal"), QStringLiteral("ImgURL"),
+                        QStringLiteral("Comments")};
     k.FolderTable = QStringLiteral("EWareFolder");
     k.ManagerIID = kWaresIID;
     k.ElementOrder = QStringLiteral("Frequency Asc,EstablishTime Asc");
@@ -147,25 +150,12 @@ QString TWareElement::GetFilterText()
     return parts.join(QStringLiteral("\r\n"));
 }
 
-void TWareElement::SetFieldValue(int column, const Variant& value)
-{
-    TDBBaseElement::SetFieldValue(column, value);
-    InvalidateFilterSpell();
-}
-
 void TWareElement::ChangedHook()
 {
-    // Carried over from one new entry to the next.
-    const QString kept[] = {QStringLiteral("AgentPrice"), QStringLiteral("UnitisDecimal"), QStringLiteral("ImgURL"),
-                            QStringLiteral("Comments")};
-    QList<Variant> values;
-    for (const QString& c : kept) values << Field(c);
     TBasicElement::ChangedHook();
-    for (int i = 0; i < int(std::size(kept)); ++i) SetField(kept[i], values[i]);
     SetField(QStringLiteral("InPrice"), Currency());
     SetField(QStringLiteral("OutPrice"), Currency());
     SetField(QStringLiteral("UnitName"), QStringLiteral("件"));
-    InvalidateFilterSpell();
 }
 
 void TWareElement::PrepareNew(quint32 holdMask)

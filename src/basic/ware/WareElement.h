@@ -57,7 +57,6 @@ public:
     // Name, number, maker's number, maker, size-and-build details, models.
     QString GetFilterText() override;
     QString GetTypeCaption() override { return QStringLiteral("配件"); }
-    void SetFieldValue(int column, const Variant& value) override;
 
     // The base's reset, then the previous entry's own values are emptied,
     // prices 0, unit "件"; agent price, unit kind, picture and

@@ -26,6 +26,7 @@
 
 #include "app/DynHtmlPageElement.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "data/VoucherListRow.h"
 #include "core/DateTime.h"
 #include "controls/FolderView/FolderView.h"
 #include "core/Format.h"
@@ -641,8 +642,12 @@ void TFrmTaskPanel::TakeFocusedHost()
     TFmMain* main = mainWindowOf(m_window.get());
     ComPtr<IInterface> focused = main ? main->GetFocusedElement() : nullptr;
     ComPtr<IHostElement> host = query<IHostElement>(focused);
-    // A voucher about a host (intake card, dispatch, settlement) gives its host.
-    if (auto* voucher = host ? nullptr : dynamic_cast<TZelvoHostVoucher*>(focused.get())) host = voucher->GetHost();
+    // A voucher about a host (intake card, dispatch, settlement) gives its
+    // host; a list's row the voucher it opens.
+    ComPtr<IInterface> voucherOf = focused;
+    if (auto* row = host ? nullptr : dynamic_cast<TVoucherListRow*>(focused.get())) voucherOf = row->GetTarget();
+    if (auto* voucher = host || !voucherOf ? nullptr : dynamic_cast<TZelvoHostVoucher*>(voucherOf->Identity()))
+        host = voucher->GetHost();
     if (!host) return;
     ComPtr<IElement> model = host->GetHostModel();
     EModelElement->SetElement(model.get());

@@ -53,22 +53,6 @@ TGoodsVoucherList::TGoodsVoucherList(const TGoodsVoucherKind* kind, TGoodsFolder
     else SetID(TGUID::create());
 }
 
-TGoodsVoucherList::~TGoodsVoucherList() { retireRows(); }
-
-void TGoodsVoucherList::retireRows()
-{
-    if (m_rows) m_rows->List = nullptr;
-}
-
-void TGoodsVoucherList::SetAccountBook(ISqlAccountBookElement* book)
-{
-    if (m_rows && !SameObject(book, GetAccountBook().get())) {
-        m_rows->Detach();
-        m_rows = nullptr;
-    }
-    TDBVoucherCollection::SetAccountBook(book);
-}
-
 void TGoodsVoucherList::SetPeriod(const ComPtr<IPeriodElement>& period)
 {
     m_period = period;
@@ -152,13 +136,9 @@ QString TGoodsVoucherList::rooms()
 
 QString TGoodsVoucherList::NewRowsSelectList()
 {
-    retireRows();
     const TGoodsVoucherKind* kind = m_kind;
-    m_rows = std::make_shared<TVoucherRowSource>(
-        m_kind, [kind] { return ComPtr<TDBVoucher>(kind->NewRow ? kind->NewRow() : new TGoodsVoucher(kind)); },
-        GetAccountBook());
-    m_rows->List = Self();
-    return m_rows->SelectList();
+    return NewListRows(m_kind,
+                       [kind] { return ComPtr<TDBVoucher>(kind->NewRow ? kind->NewRow() : new TGoodsVoucher(kind)); });
 }
 
 // Every folder's condition and the user's store rooms.
@@ -230,15 +210,12 @@ ComPtr<TGoodsVoucher> TGoodsVoucherList::newRow()
 
 ComPtr<IInterface> TGoodsVoucherList::ItemFromRow(const QList<Variant>& row)
 {
-    if (!m_rows || row.isEmpty()) return nullptr;
-    return ComPtr<IInterface>(static_cast<IPriorityListItem*>(new TVoucherListRow(m_rows, ColumnGuid(row[0]), m_rows->Encode(row))));
+    return ListRowFromRead(row);
 }
 
 ComPtr<IInterface> TGoodsVoucherList::FindItem(const TGUID& id)
 {
-    if (ComPtr<IInterface> found = TDBVoucherCollection::FindItem(id))
-        if (auto* row = dynamic_cast<TVoucherListRow*>(found.get()))
-            if (ComPtr<TDBVoucher> v = row->Open()) return ComPtr<IInterface>(static_cast<IVoucherElement*>(v.get()));
+    if (ComPtr<IInterface> listed = OpenListedVoucher(id)) return listed;
     if (id.isNull()) return nullptr;
     ComPtr<TGoodsVoucher> v = newRow();
     v->SetID(id);

@@ -23,11 +23,7 @@ enum class TGoodsFolder {
 class TGoodsVoucherList : public Implements<TDBVoucherCollection, ISrchSqlCollection> {
 public:
     TGoodsVoucherList(const TGoodsVoucherKind* kind, TGoodsFolder folder);
-    ~TGoodsVoucherList() override;
     ZELVO_CLASS(TGoodsVoucherList)
-
-    // Leaving the book, the rows read so far let it go too.
-    void SetAccountBook(ISqlAccountBookElement* book) override;
 
     // A period folder lists what that closing settled; a provider folder
     // that provider's vouchers.
@@ -72,7 +68,6 @@ private:
     ComPtr<TGoodsVoucher> newRow();
     // The user's store-room condition on the kind's store-room column.
     QString rooms();
-    void retireRows();
 
     const TGoodsVoucherKind* m_kind;
     TGoodsFolder m_folder;
@@ -81,7 +76,6 @@ private:
     QString m_search;
     bool m_fuzzy = false;
     TGUID m_host;
-    std::shared_ptr<TVoucherRowSource> m_rows;
 };
 
 class TGoodsVoucherManager : public TVrManager {

@@ -1,56 +1,20 @@
 #pragma once
 
-// The receipt's entry form ("配件收款单"): number, date, paying customer,
-// capital account, how it was paid, amount, employee and comments. A new
-// receipt is checked before it closes; a draft opened for editing only
-// changes its pay-style data.
+// The receipt's entry form ("配件收款单"): the money vouchers' form with the
+// paying customer, its receivable line and the outbound voucher's number.
 
-#include "basic/FmBaseEdit.h"
+#include "vouchers/money/FmMoneyVoucher.h"
 #include "vouchers/money/Receipt.h"
 
-class QButtonGroup;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QRadioButton;
-class TElementEdit;
-class TMoneyEdit;
-struct ISqlAccountBookElement;
-
-class TFmWareReceiveMoney : public TFmRecordEdit<TWareReceiveMoneyElement, IVoucherElement> {
+class TFmWareReceiveMoney : public TFmMoneyVoucher {
     Q_OBJECT
 public:
     explicit TFmWareReceiveMoney(ISqlAccountBookElement* book, QWidget* parent = nullptr);
-    ~TFmWareReceiveMoney() override;
 
-    QLabel* Label3;
-    QPushButton *lSn, *bSelectCust, *SpeedButton4;
-    QLineEdit *ESN, *EOrganName, *EBankdraftSN, *EAgreement_SN;
-    QDateEdit *EVrDate, *EAcceptDateFrom, *EAcceptDateToo;
-    TElementEdit *ECustElement, *ECapitalAccountElement;
-    QLabel *EReceiveAble, *LAmount;
-    QTabWidget* EPayStyle;
-    QButtonGroup* ECashStyle;
-    TMoneyEdit* EAmount;
-    QComboBox* EEmployeeName;
-    QPlainTextEdit* EComments;
+    // The receipt's names of the counterpart's button and edit.
+    QPushButton*& bSelectCust = bCounterpart;
+    TElementEdit*& ECustElement = ECounterpartElement;
 
 protected:
-    void prepareNew(IInterface* record, quint32 holdMask) override;
-    void showRecord(IInterface* record) override;
-    void writeRecord(IInterface* record) override;
-    bool checkInput() override;
-
-private:
-    ComPtr<IInterface> pick(const TGUID& managerKind, const QString& text);
-    ComPtr<IInterface> pickCustomer(const QString& text);
-    ComPtr<IInterface> pickCapitalAccount(const QString& text);
-    void setEditMode(bool edit);
-
-    ISqlAccountBookElement* m_book;
-    ComPtr<TAdvWareReceiveMoneyElement> m_working;
+    ComPtr<IInterface> pickCounterpart(const QString& text) override;
 };

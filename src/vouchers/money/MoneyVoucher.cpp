@@ -14,6 +14,40 @@ QList<QPair<int, uint8_t>> MoneyVoucherStatusMasks()
     return {{-1, 0x47}, {0, 0x0A}, {1, 0x10}, {-2, 0x40}};
 }
 
+void SetMoneyKindBasics(TMoneyVoucherKind& k)
+{
+    k.StatusMasks = MoneyVoucherStatusMasks();
+    k.HoldOptions = {{QStringLiteral("自动编号"), true}, {QStringLiteral("保持收款时间"), true}};
+    k.HoldColumns = {QStringLiteral("VrDate")};
+}
+
+namespace {
+TVoucherColumn moneyColumn(const char* name, TBaseColumnType type, bool written = true)
+{
+    TVoucherColumn c{QString::fromLatin1(name), type};
+    c.Insert = c.Update = written;
+    return c;
+}
+}  // namespace
+
+QList<TVoucherColumn> CounterpartMoneyColumns(const char* counterpart, const char* counterpartName, bool sourced)
+{
+    using T = TBaseColumnType;
+    QList<TVoucherColumn> c = VoucherHeaderColumns();
+    // The source columns are the writing voucher's; the closing stamps the
+    // period.
+    if (sourced)
+        c << moneyColumn("VSourceSN", T::Text, false) << moneyColumn("VSourceIID", T::Guid, false)
+          << moneyColumn("VSourceTypeIID", T::Guid, false);
+    c << moneyColumn(counterpart, T::Guid) << moneyColumn(counterpartName, T::Text)
+      << moneyColumn("CapitalAccountIID", T::Guid) << moneyColumn("PayStyle", T::Text)
+      << moneyColumn("PayStyleEx", T::Integer) << moneyColumn("AcceptDateFrom", T::DateTime)
+      << moneyColumn("AcceptDateToo", T::DateTime) << moneyColumn("BankdraftSN", T::Text)
+      << moneyColumn("Amount", T::Money) << moneyColumn("EmployeeName", T::Text) << moneyColumn("Agreement_SN", T::Text)
+      << moneyColumn("PeriodIID", T::Guid, false) << moneyColumn("Summary", T::Text);
+    return c;
+}
+
 TMoneyVoucher::TMoneyVoucher(const TMoneyVoucherKind* kind) : Implements(kind), m_kind(kind) {}
 
 void TMoneyVoucher::Reset()
@@ -25,8 +59,19 @@ void TMoneyVoucher::Reset()
 
 int TMoneyVoucher::PrepareSave()
 {
-    SetField(QStringLiteral("Summary"), m_kind->Summary);
+    if (!m_kind->Summary.isEmpty()) SetField(QStringLiteral("Summary"), m_kind->Summary);
     return TZelvoVoucher::PrepareSave();
+}
+
+QString TMoneyVoucher::GetUpdateSQL()
+{
+    const QString update = TZelvoVoucher::GetUpdateSQL();
+    if (update.isEmpty()) return update;
+    const QString row = QStringLiteral(" where IID= ") + GuidToSQL(GetID());
+    const qsizetype at = update.indexOf(row);
+    if (at < 0) return {};
+    return update.left(at + row.size()) + Format(QStringLiteral(" and Status=%d"), {kVoucherDraft}) +
+           update.mid(at + row.size());
 }
 
 bool TMoneyVoucher::CanInvalidate(QString& reason)
@@ -43,9 +88,10 @@ bool TMoneyVoucher::CanInvalidate(QString& reason)
 ComPtr<IOrganElement> TMoneyVoucher::GetCounterpart()
 {
     const TGUID id = ColumnGuid(Field(m_kind->CounterpartColumn));
-    if (!m_counterpart || m_counterpart->GetID() != id) {
+    const int type = m_kind->CounterpartTypeColumn.isEmpty() ? -1 : Field(m_kind->CounterpartTypeColumn).toInt();
+    if (!m_counterpart || m_counterpart->GetID() != id || (type >= 0 && m_counterpart->GetOrganType() != type)) {
         ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-        m_counterpart = book && !id.isNull() && m_kind->Counterpart ? m_kind->Counterpart(book.get(), id) : nullptr;
+        m_counterpart = book && !id.isNull() && m_kind->Counterpart ? m_kind->Counterpart(book.get(), id, type) : nullptr;
     }
     return m_counterpart;
 }
@@ -78,7 +124,8 @@ Variant TMoneyVoucher::GetPageData()
         counterpart = c->GetOrganName() == storedName ? anchor : Format(QStringLiteral("%s(%s)"), {anchor, counterpart});
     }
     ComPtr<ICapitalAccountElement> account = GetCapitalAccount();
-    const TGUID source = ColumnGuid(Field(QStringLiteral("VSourceIID")));
+    // A kind no other voucher writes has no source columns.
+    const TGUID source = HasField(QStringLiteral("VSourceIID")) ? ColumnGuid(Field(QStringLiteral("VSourceIID"))) : TGUID();
     const QString settled = source.isNull() ? text("Agreement_SN")
                                             : FormatElementLink(Field(QStringLiteral("VSourceSN")).toString(),
                                                                 ColumnGuid(Field(QStringLiteral("VSourceTypeIID"))), source);
@@ -98,10 +145,11 @@ QString counterpartCaption(TMoneyVoucher& v)
 }
 }  // namespace
 
-QList<TVoucherListColumn> MoneyListColumns(const QString& counterpartCaption, const QString& purpose)
+QList<TVoucherListColumn> MoneyListColumns(const QString& counterpartCaption, const QString& purpose,
+                                           const QString& settledCaption, quint32 amountFlags)
 {
     using V = TMoneyVoucher;
-    constexpr quint32 kText = 0x10000000, kMoney = 0x24000000;
+    constexpr quint32 kText = 0x10000000;
     auto field = [](const char* column) { return VoucherCell<V>([column](V& v) { return v.Field(QLatin1String(column)); }); };
     // "金额 " keeps its trailing blank.
     return {
@@ -111,11 +159,12 @@ QList<TVoucherListColumn> MoneyListColumns(const QString& counterpartCaption, co
              ComPtr<IOrganElement> c = v.GetCounterpart();
              return c ? c->GetOrganPhone() : QString();
          })},
-        {QStringLiteral("金额 "), {}, kMoney, 0, VoucherCell<V>([](V& v) { return v.GetSum(); })},
+        {QStringLiteral("金额 "), {}, amountFlags, 0, VoucherCell<V>([](V& v) { return v.GetSum(); })},
         {QStringLiteral("用途"), {}, kText, 0, VoucherCell<V>([purpose](V&) { return purpose; })},
-        {QStringLiteral("出库单号"), {}, kText, 0, VoucherCell<V>([](V& v) {
-             return ColumnGuid(v.Field(QStringLiteral("VSourceIID"))).isNull() ? v.Field(QStringLiteral("Agreement_SN"))
-                                                                              : v.Field(QStringLiteral("VSourceSN"));
+        {settledCaption, {}, kText, 0, VoucherCell<V>([](V& v) {
+             const bool typed = !v.HasField(QStringLiteral("VSourceIID")) ||
+                                ColumnGuid(v.Field(QStringLiteral("VSourceIID"))).isNull();
+             return typed ? v.Field(QStringLiteral("Agreement_SN")) : v.Field(QStringLiteral("VSourceSN"));
          })},
         {QStringLiteral("经办人"), {}, kText, 0, field("EmployeeName")},
         {QStringLiteral("资金账户"), {}, kText, 0, VoucherCell<V>([](V& v) {
@@ -139,7 +188,9 @@ const QList<TVoucherListColumn>& TMoneySearchRow::columns()
     // The pay style stands in the content column.
     static const QList<TVoucherListColumn> rows = WithCells(
         SearchBaseColumns(),
-        {{QStringLiteral("公司名称"), {}, kText, 0, VoucherCell<V>([](V& v) { return counterpartCaption(v); })},
+        {{QStringLiteral("公司名称"), {}, kText, 0, VoucherCell<V>([](V& v) {
+              return v.MoneyKind()->SearchShowsCounterpart ? counterpartCaption(v) : QString();
+          })},
          {QStringLiteral("经办人"), QStringLiteral("EmployeeName")},
          {QStringLiteral("内容"), QStringLiteral("PayStyle")},
          {QStringLiteral("金额"), {}, kMoney, 0, VoucherCell<V>([](V& v) { return v.GetSum(); })},

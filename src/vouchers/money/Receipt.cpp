@@ -7,43 +7,27 @@ namespace {
 
 TMoneyVoucherKind makeReceiptKind()
 {
-    using T = TBaseColumnType;
     TMoneyVoucherKind k;
     k.Table = QStringLiteral("V_WareReceiveMoney");
     k.TypeCaption = QStringLiteral("配件收款单");
     k.KindIID = kReceiptKindIID;
     k.AuthorityIID = kReceiptKindIID;
     k.MonthlyNumbers = true;
-    k.StatusMasks = MoneyVoucherStatusMasks();
-    k.HoldOptions = {{QStringLiteral("自动编号"), true}, {QStringLiteral("保持收款时间"), true}};
-    k.HoldColumns = {QStringLiteral("VrDate")};
+    SetMoneyKindBasics(k);
     k.PeriodFigure = TPeriodFigure::CustomerReceipts;
     k.PeriodCounterpart = QStringLiteral("Cust_IID");
     k.PeriodAmount = QStringLiteral("Amount");
-    // The source columns are the cash settlement's to write; the closing
-    // stamps the period.
-    auto readOnly = [](const char* name, T type) {
-        TVoucherColumn c{QString::fromLatin1(name), type};
-        c.Insert = c.Update = false;
-        return c;
-    };
-    auto col = [](const char* name, T type) { return TVoucherColumn{QString::fromLatin1(name), type}; };
-    k.Columns << readOnly("VSourceSN", T::Text) << readOnly("VSourceIID", T::Guid)
-              << readOnly("VSourceTypeIID", T::Guid) << col("Cust_IID", T::Guid) << col("CustName", T::Text)
-              << col("CapitalAccountIID", T::Guid) << col("PayStyle", T::Text) << col("PayStyleEx", T::Integer)
-              << col("AcceptDateFrom", T::DateTime) << col("AcceptDateToo", T::DateTime)
-              << col("BankdraftSN", T::Text) << col("Amount", T::Money) << col("EmployeeName", T::Text)
-              << col("Agreement_SN", T::Text) << readOnly("PeriodIID", T::Guid) << col("Summary", T::Text);
+    k.Columns = CounterpartMoneyColumns("Cust_IID", "CustName", true);
     k.Summary = QStringLiteral("配件款");
     k.CounterpartColumn = QStringLiteral("Cust_IID");
     k.CounterpartNameColumn = QStringLiteral("CustName");
     k.PageTemplate = QStringLiteral("WareReceiveMoney.htm");
-    k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id) {
+    k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id, int) {
         return ComPtr<IOrganElement>(book->GetCust(id));
     };
     k.Purpose = QStringLiteral("配件收款");
     k.CounterpartCaption = QStringLiteral("付款单位");
-    k.ListColumns = MoneyListColumns(k.CounterpartCaption, k.Purpose);
+    k.ListColumns = MoneyListColumns(k.CounterpartCaption, k.Purpose, QStringLiteral("出库单号"), 0x24000000);
     k.GeneratedBy = KindID(TKind::Outbound);
     k.GeneratedRefusal = QStringLiteral("该单据由现结生成,建议由出库单弃结");
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmWareReceiveMoney(book)); };

@@ -26,14 +26,9 @@ THostVoucherList::THostVoucherList(const TVoucherFolderSet* set, const TGUID& ho
     SetID(TGUID::create());
 }
 
-ComPtr<IInterface> THostVoucherList::ItemFromRow(const QList<Variant>& row)
-{
-    return fill(m_set->NewSearchRow ? m_set->NewSearchRow() : m_set->NewRow(), row);
-}
-
 QString THostVoucherList::GetListSQL()
 {
-    return QStringLiteral("select ") + VoucherSelectList(m_set->Kind) + QStringLiteral(" From ") + m_set->Kind->Table +
+    return QStringLiteral("select ") + NewRowsSelectList(true) + QStringLiteral(" From ") + m_set->Kind->Table +
            QStringLiteral(" Where (Host_IID=") + GuidToSQL(m_host) +
            QStringLiteral(")  order by VrDate desc ,EstablishTime desc;");
 }

@@ -63,7 +63,6 @@ public:
     QString GetCaption() override { return {}; }
     QString GetDescription() override { return {}; }
     QString GetTypeCaption() override { return {}; }
-    ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
     QString GetListSQL() override;
     QString GetListCountSQL() override { return {}; }
     TGUID GetHostIID() const { return m_host; }

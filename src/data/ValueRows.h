@@ -1,0 +1,99 @@
+#pragma once
+
+// A row of a long list kept as one block of plain values: the fixed-size
+// values (GUIDs, numbers, money, dates, text lengths) at fixed places, the
+// texts after them as UTF-16. A list of a million rows keeps a block a row
+// instead of an element with its fields, strings and caches; a row's cells
+// are worked out when a view asks, by one element of the kind (a cursor)
+// loaded with the row's values. The voucher lists and the goods-line
+// inquiries keep their rows this way.
+
+#include <cstring>
+#include <memory>
+
+#include <QList>
+#include <QString>
+#include <QVarLengthArray>
+
+#include "core/Currency.h"
+#include "core/DateTime.h"
+#include "core/Guid.h"
+#include "core/Variant.h"
+#include "data/ColumnValues.h"
+
+class TValueRowLayout {
+public:
+    TValueRowLayout() = default;
+    explicit TValueRowLayout(const QList<TBaseColumnType>& types);
+
+    int Count() const { return int(m_types.size()); }
+    TBaseColumnType Type(int k) const { return m_types[k]; }
+
+    // A block of the values; value(k) gives the k-th (a Variant or a
+    // reference to one). Null reads as the type's empty value; a text longer
+    // than 65,535 characters is cut there (no list shows more).
+    template <class ValueOf>
+    std::unique_ptr<char[]> Encode(const ValueOf& value) const;
+
+    // The k-th value of a block, as a Variant (a GUID as its braced text) or
+    // as its type.
+    Variant Value(const char* block, int k) const;
+    TGUID Guid(const char* block, int k) const { return get<TGUID>(block + m_offsets[k]); }
+    qint32 Integer(const char* block, int k) const { return get<qint32>(block + m_offsets[k]); }
+    Currency Money(const char* block, int k) const { return Currency::fromRaw(get<qint64>(block + m_offsets[k])); }
+    TDateTime DateTime(const char* block, int k) const { return TDateTime(get<double>(block + m_offsets[k])); }
+    QString Text(const char* block, int k) const;
+    // The text in the block itself, valid while the block is.
+    QStringView TextView(const char* block, int k) const;
+
+private:
+    template <class T>
+    static void put(char* at, const T& value)
+    {
+        std::memcpy(at, &value, sizeof(T));
+    }
+    template <class T>
+    static T get(const char* at)
+    {
+        T value;
+        std::memcpy(&value, at, sizeof(T));
+        return value;
+    }
+    void putFixed(char* at, TBaseColumnType type, const Variant& value) const;
+
+    QList<TBaseColumnType> m_types;
+    QList<int> m_offsets;
+    int m_fixedSize = 0;
+};
+
+template <class ValueOf>
+std::unique_ptr<char[]> TValueRowLayout::Encode(const ValueOf& value) const
+{
+    // The texts first, to know the block's size.
+    QVarLengthArray<QString, 8> texts;
+    qsizetype textUnits = 0;
+    for (int k = 0; k < m_types.size(); ++k) {
+        if (m_types[k] != TBaseColumnType::Text) continue;
+        const Variant& v = value(k);
+        QString text = v.isNull() || v.isEmpty() ? QString() : v.toString();
+        if (text.size() > 0xFFFF) text.truncate(0xFFFF);
+        textUnits += text.size();
+        texts.append(std::move(text));
+    }
+    std::unique_ptr<char[]> block(new char[std::size_t(m_fixedSize) + std::size_t(textUnits) * 2]);
+    char* fixed = block.get();
+    char* textAt = fixed + m_fixedSize;
+    int t = 0;
+    for (int k = 0; k < m_types.size(); ++k) {
+        char* at = fixed + m_offsets[k];
+        if (m_types[k] != TBaseColumnType::Text) {
+            putFixed(at, m_types[k], value(k));
+            continue;
+        }
+        const QString& text = texts[t++];
+        put(at, quint16(text.size()));
+        std::memcpy(textAt, text.constData(), std::size_t(text.size()) * 2);
+        textAt += text.size() * 2;
+    }
+    return block;
+}

@@ -1,0 +1,181 @@
+// The spreadsheet import in the real main window, by mouse and keys: a
+// customer folder's command "批量数据导入...(&I)", the wizard's pages, the
+// preview marking the rows that do not go in, "完成(&F)", the summary, and
+// the good rows listed in the folder; a 200-row .xlsx and the .xls a
+// spreadsheet program wrote, on both engines.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "basic/DialogScript.h"
+#include "basic/FmBatchImportWizard.h"
+#include "basic/cust/CustFolder.h"
+#include "controls/CellView/CellView.h"
+#include "core/Format.h"
+#include "interfaces/DataInterfaces.h"
+#include "support/XlsxWriter.h"
+#include "ui/LoggedInWindowTestSupport.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "ui/WindowClicks.h"
+
+namespace ImportWindowTestFile {
+
+using namespace uitest;
+
+namespace {
+
+class ImportWindow : public LoggedInBookWindow {
+protected:
+    TCellView* shownList()
+    {
+        auto* page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
+        EXPECT_TRUE(page) << "no list shown";
+        return page ? page->LView : nullptr;
+    }
+    // The window's command menu, popped up and the item clicked.
+    bool clickCommand(const QString& caption)
+    {
+        QMenu* menu = window->ppmCmd;
+        emit menu->aboutToShow();
+        menu->popup(window->mapToGlobal(QPoint(40, 40)));
+        (void)QTest::qWaitForWindowExposed(menu);
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return true;
+            }
+        menu->close();
+        ADD_FAILURE() << "no command " << qPrintable(caption);
+        return false;
+    }
+    QString cell(ICellSet* set, int column, int row)
+    {
+        Variant v;
+        set->GetCellValue(column, row, v);
+        return VarToStr(v);
+    }
+    // The wizard's pages done as a person does them: the file typed, the
+    // sheet clicked, the pairing taken as proposed, the preview read.
+    std::function<void(TFmBatchImportWizard*)> runWizard(const QString& file, const QString& sheet,
+                                                         std::function<void(TFmBatchImportWizard*)> preview)
+    {
+        return [=](TFmBatchImportWizard* f) {
+            EXPECT_EQ(f->windowTitle(), QStringLiteral("批量数据导入向导"));
+            QTest::mouseClick(f->BtNext, Qt::LeftButton);
+            ASSERT_EQ(f->CurrentPage(), TFmBatchImportWizard::kSelectDs);
+            f->EFileName->setFocus();
+            QTest::keyClicks(f->EFileName, file);
+            QTest::mouseClick(f->BtNext, Qt::LeftButton);
+            ASSERT_EQ(f->CurrentPage(), TFmBatchImportWizard::kAnasysExcel);
+            const QList<QListWidgetItem*> items = f->LbSheets->findItems(sheet, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            QTest::mouseClick(f->LbSheets->viewport(), Qt::LeftButton, {}, f->LbSheets->visualItemRect(items[0]).center());
+            EXPECT_GT(f->SheetGrid->rowCount(), 0);
+            QTest::mouseClick(f->BtNext, Qt::LeftButton);
+            ASSERT_EQ(f->CurrentPage(), TFmBatchImportWizard::kFdAlign);
+            // The sheet's IID column was found and taken.
+            EXPECT_TRUE(f->CbGuid->isChecked());
+            QTest::mouseClick(f->BtNext, Qt::LeftButton);
+            ASSERT_EQ(f->CurrentPage(), TFmBatchImportWizard::kRsToCellset);
+            EXPECT_EQ(f->BtNext->text(), QStringLiteral("完成(&F)"));
+            preview(f);
+            QTest::mouseClick(f->BtNext, Qt::LeftButton);
+        };
+    }
+};
+
+TEST_P(ImportWindow, CustomersFromAnXlsxAndAnXlsGoIntoTheFolderAndTheBadRowsStayOut)
+{
+    const TGUID folder = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECustFolder(IID,PathIID,FolderName) values (%s,%s,'导入客户')"),
+                                   {conn->GuidToSQL(folder), conn->GuidToSQL(kCustKindIID)})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,SerialCode,CustName) values (%s,%s,'K1','老客户')"),
+                                   {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kCustKindIID)})),
+              S_OK);
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("customers.xlsx"));
+    QList<QList<QVariant>> sheet{{"编号", "客户名称", "联系人", "电话", "期初应收", "备注", "IID"}};
+    for (int i = 1; i <= 200; ++i) {
+        QList<QVariant> row{QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')),
+                            QStringLiteral("客户%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("联系人"),
+                            13800000000.0 + i, 10.25, QStringLiteral("第%1行").arg(i), QVariant()};
+        if (i == 50) row[6] = QStringLiteral("bad-guid");
+        if (i == 100) row[1] = QStringLiteral("老客户");
+        if (i == 150) row[4] = QStringLiteral("一百");
+        sheet << row;
+    }
+    ASSERT_TRUE(testsupport::WriteXlsx(xlsx, {{QStringLiteral("客户清单"), sheet}}));
+
+    open(Admin());
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("导入客户")));
+    DialogScriptOf<TFmBatchImportWizard> wizard(
+        {runWizard(xlsx, QStringLiteral("客户清单"),
+                   [this](TFmBatchImportWizard* f) {
+                       ComPtr<ICellSet> set = f->PreviewView->GetCellSet();
+                       ASSERT_TRUE(set);
+                       ASSERT_EQ(f->PreviewView->GetItemCount(), 200);
+                       for (int row = 0; row < 200; ++row) {
+                           const bool bad = row == 49 || row == 99 || row == 149;
+                           EXPECT_EQ(cell(set.get(), 0, row), bad ? QStringLiteral("不导入") : QStringLiteral("新增")) << row;
+                       }
+                       // The money cell that failed shows what was there.
+                       EXPECT_EQ(cell(set.get(), 10, 149), QStringLiteral("一百"));
+                       EXPECT_EQ(cell(set.get(), 1, 149), QStringLiteral("期初应收 不是数字: 一百"));
+                       EXPECT_EQ(cell(set.get(), 1, 99), QStringLiteral("客户名称重复"));
+                       EXPECT_EQ(f->LbPreviewCounts->text(), QStringLiteral("新增 197 行，更新 0 行，不导入 3 行"));
+                   }),
+         runWizard(QStringLiteral(ZELVO_CUSTOMERS_XLS), QStringLiteral("客户"), [this](TFmBatchImportWizard* f) {
+             ComPtr<ICellSet> set = f->PreviewView->GetCellSet();
+             ASSERT_EQ(f->PreviewView->GetItemCount(), 6);
+             QStringList results;
+             for (int row = 0; row < 6; ++row) results << cell(set.get(), 0, row);
+             EXPECT_EQ(results, (QStringList{"新增", "新增", "不导入", "不导入", "不导入", "新增"}));
+         })});
+
+    ASSERT_TRUE(clickCommand(QStringLiteral("批量数据导入...(&I)")));
+    EXPECT_EQ(wizard.shown, 1);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导入完成：新增 197 行，更新 0 行，拒绝 3 行。")))
+        << qPrintable(boxes.last().text);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("第 51 行 客户050: 全球识别码(GUID)无效: bad-guid")))
+        << qPrintable(boxes.last().text);
+    TCellView* view = shownList();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetItemCount(), 197);
+    EXPECT_GE(RowWithText(view, QStringLiteral("客户001")), 0);
+    EXPECT_LT(RowWithText(view, QStringLiteral("客户150")), 0);
+
+    ASSERT_TRUE(clickCommand(QStringLiteral("批量数据导入...(&I)")));
+    EXPECT_EQ(wizard.shown, 2);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导入完成：新增 3 行，更新 0 行，拒绝 3 行。")))
+        << qPrintable(boxes.last().text);
+    view = shownList();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetItemCount(), 200);
+
+    // Read back from the book: the good rows, in the folder, as typed.
+    const QString in = Format(QStringLiteral(" from ECust where PathIID=%s"), {conn->GuidToSQL(folder)});
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1)") + in).toInt(), 200);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Phone") + in + QStringLiteral(" and SerialCode='E007'")).toString(),
+              QStringLiteral("13800000007"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select InitReceiveAble") + in + QStringLiteral(" and SerialCode='X001'"))
+                  .toCurrency(),
+              *Currency::fromString(QStringLiteral("100.5")));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select CustName") + in + QStringLiteral(" and SerialCode='X006'")).toString(),
+              QStringLiteral("引号'客户\";--"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from ECust where CustName='老客户'")).toInt(), 1);
+}
+
+}  // namespace
+
+ZELVO_ON_BOTH_ENGINES(ImportWindow);
+
+}  // namespace ImportWindowTestFile

@@ -1,0 +1,245 @@
+// The ware import and the contact import in the real main window, by mouse
+// and keys: wares with opening stock from an .xlsx (the user lets a price
+// that is no number go in as 0), wares from the catalogue service over
+// https, and a contact import that stays on its column page until an
+// organisation is chosen, then is cancelled.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ZelvoKinds.h"
+#include "app/WebSVRConnection.h"
+#include "app/WebTestServers.h"
+#include "basic/DialogScript.h"
+#include "basic/FmBatchImportWizard.h"
+#include "basic/ware/WareElement.h"
+#include "controls/CellView/CellView.h"
+#include "core/HtmlHelpers.h"
+#include "stock/WareImport.h"
+#include "support/XlsxWriter.h"
+#include "ui/MainWindowTestSupport.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "ui/WindowClicks.h"
+
+namespace WareImportWindowTestFile {
+
+using namespace uitest;
+
+namespace {
+
+// The product's program with a web client that trusts the test server and
+// balloons recorded.
+class TImportProgram : public TZelvoProgam {
+public:
+    ZELVO_CLASS(TImportProgram)
+    ComPtr<IWebSVRConnection> GetWebConnection() override
+    {
+        if (!m_web) {
+            TWebEnvironment env;
+            env.IsConnected = [] { return true; };
+            env.TrustedCertificates = QByteArray::fromStdString(webtest::TestCertificatePem());
+            m_web = new TWebSVRConnection(env);
+        }
+        return m_web;
+    }
+    bool ShowBalloon(QWidget* control, const QString& title, const QString& text) override
+    {
+        balloons << (control ? control->objectName() : QString()) + QStringLiteral("|") + title + QStringLiteral("|") + text;
+        return true;
+    }
+    QStringList balloons;
+
+private:
+    ComPtr<IWebSVRConnection> m_web;
+};
+
+class WareImportWindow : public ::testing::Test {
+protected:
+    WareImportWindow()
+    {
+        RegisterZelvoKinds();
+        InstallZelvoServices();
+        QDir(program->GetDataDir()).removeRecursively();
+        program->GetOption()->SetDefaultUNC(QString());
+        SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
+    }
+    ~WareImportWindow() override
+    {
+        window.reset();
+        program->EndRun();
+        SetOption(nullptr);
+    }
+    TFmMain& open()
+    {
+        window = std::make_unique<TFmMain>();
+        window->resize(1000, 680);
+        window->show();
+        window->SetStartUp(nullptr, {});
+        LoginAnswers answers({Admin()});
+        QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
+        QCoreApplication::sendPostedEvents(window.get());
+        QApplication::processEvents();
+        EXPECT_TRUE(window->GetAccountBook());
+        return *window;
+    }
+    bool clickCommand(const QString& caption)
+    {
+        QMenu* menu = window->ppmCmd;
+        emit menu->aboutToShow();
+        menu->popup(window->mapToGlobal(QPoint(40, 40)));
+        (void)QTest::qWaitForWindowExposed(menu);
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return true;
+            }
+        menu->close();
+        ADD_FAILURE() << "no command " << qPrintable(caption);
+        return false;
+    }
+    QStringList results(TFmBatchImportWizard* f)
+    {
+        QStringList out;
+        ComPtr<ICellSet> set = f->PreviewView->GetCellSet();
+        for (int row = 0; set && row < f->PreviewView->GetItemCount(); ++row) {
+            Variant v;
+            set->GetCellValue(0, row, v);
+            out << VarToStr(v);
+        }
+        return out;
+    }
+    static void next(TFmBatchImportWizard* f) { QTest::mouseClick(f->BtNext, Qt::LeftButton); }
+
+    webtest::THttpServer server{webtest::THttpServer::TScheme::Https};
+    ComPtr<TImportProgram> program = NewProgram<TImportProgram>();
+    TScopedProgram scoped{program.get()};
+    plat::ScriptedMessageBoxes boxes;
+    std::unique_ptr<TFmMain> window;
+};
+
+TEST_F(WareImportWindow, WaresFromAWorkbookWithOpeningStockAndFromTheCatalogue)
+{
+    open();
+    ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    const QList<TImportCell> cells = WareImportKind()->Cells(book.get());
+    ASSERT_GE(cells.size(), 14);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wares.xlsx"));
+    ASSERT_TRUE(testsupport::WriteXlsx(file, {{QStringLiteral("配件"),
+                                               {{"编号", "配件名称", "参考购价", cells[12].Caption, cells[13].Caption},
+                                                {"W1", "刹车片", 12.5, 5, "A-01"},
+                                                {"W2", "机油", "abc", 3, QVariant()},
+                                                {"W3", QVariant(), 1, 1, QVariant()}}}}));
+    server.SetRoute("/WareList/WareList.Xml", 200, "text/xml",
+                    "<WareList><Ware SerialCode=\"K-1\" WareName=\"滤芯\" InPrice=\"3\"/><Ware SerialCode=\"K-2\" "
+                    "WareName=\"皮带\"/><Ware SerialCode=\"K-3\" WareName=\"油封\"/></WareList>");
+
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("配件目录")));
+    DialogScriptOf<TFmBatchImportWizard> wizard(
+        {[&](TFmBatchImportWizard* f) {
+             next(f);
+             ASSERT_TRUE(f->RbExcel && f->RbExcel->isChecked());
+             f->EFileName->setFocus();
+             QTest::keyClicks(f->EFileName, file);
+             next(f);
+             QTest::mouseClick(f->LbSheets->viewport(), Qt::LeftButton, {},
+                               f->LbSheets->visualItemRect(f->LbSheets->item(0)).center());
+             next(f);
+             ASSERT_EQ(f->CurrentPage(), TFmBatchImportWizard::kFdAlign);
+             EXPECT_EQ(f->FieldGrid->rowCount(), cells.size());
+             next(f);
+             ASSERT_EQ(f->CurrentPage(), TFmBatchImportWizard::kRsToCellset);
+             EXPECT_EQ(results(f), (QStringList{"新增", "不导入", "不导入"}));
+             // The user lets the price that is no number go in as 0.
+             QTest::mouseClick(f->CbAcceptBadNumbers, Qt::LeftButton, {}, QPoint(5, f->CbAcceptBadNumbers->height() / 2));
+             EXPECT_EQ(results(f), (QStringList{"新增", "新增", "不导入"}));
+             next(f);
+         },
+         [&](TFmBatchImportWizard* f) {
+             next(f);
+             QTest::mouseClick(f->RbCatalogue, Qt::LeftButton, {}, QPoint(5, f->RbCatalogue->height() / 2));
+             EXPECT_FALSE(f->EFileName->isVisible());
+             f->EServer->setFocus();
+             QTest::keyClicks(f->EServer, QString::fromStdString(server.Host()));
+             next(f);
+             ASSERT_EQ(f->CurrentPage(), TFmBatchImportWizard::kCatalogue);
+             EXPECT_EQ(f->LbCatalogueStatus->text(), QStringLiteral("数据下载成功，点击下一步查看"));
+             next(f);
+             ASSERT_EQ(f->CurrentPage(), TFmBatchImportWizard::kRsToCellset);
+             EXPECT_EQ(results(f), (QStringList{"新增", "新增", "新增"}));
+             next(f);
+         }});
+    ASSERT_TRUE(clickCommand(QStringLiteral("批量数据导入...(&I)")));
+    EXPECT_EQ(wizard.shown, 1);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导入完成：新增 2 行，更新 0 行，拒绝 1 行。")))
+        << qPrintable(boxes.last().text);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from RWareIn where VSN='期初导入'")).toInt(), 2);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Sum(Amount) from RWareIn where VSN='期初导入'")).toCurrency(),
+              Currency::fromInt(8));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select InPrice from EWare where SerialCode='W2'")).toCurrency(), Currency());
+
+    ASSERT_TRUE(clickCommand(QStringLiteral("批量数据导入...(&I)")));
+    EXPECT_EQ(wizard.shown, 2);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导入完成：新增 3 行，更新 0 行，拒绝 0 行。")))
+        << qPrintable(boxes.last().text);
+    const std::vector<webtest::TRecordedRequest> asked = server.Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(asked[0].Body), QStringLiteral("PathIID=") + UrlEncodeAnsi(kWaresIID.toString()));
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    EXPECT_GE(RowWithText(page->LView, QStringLiteral("皮带")), 0);
+    EXPECT_GE(RowWithText(page->LView, QStringLiteral("刹车片")), 0);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from EWare where SerialCode in ('W1','W2','K-1','K-2','K-3')")).toInt(),
+              5);
+}
+
+TEST_F(WareImportWindow, AContactImportWaitsForItsOrganisationAndACancelSavesNothing)
+{
+    open();
+    ComPtr<ISqlDataConn> conn = window->GetAccountBook()->GetDataConn();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("contacts.xlsx"));
+    ASSERT_TRUE(testsupport::WriteXlsx(file, {{QStringLiteral("联系人"), {{"编号", "姓名"}, {"L1", "小王"}}}}));
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("通讯录")));
+    boxes.answer(IDCANCEL);
+    boxes.answer(IDOK);
+    DialogScriptOf<TFmBatchImportWizard> wizard({[&](TFmBatchImportWizard* f) {
+        next(f);
+        f->EFileName->setFocus();
+        QTest::keyClicks(f->EFileName, file);
+        next(f);
+        QTest::mouseClick(f->LbSheets->viewport(), Qt::LeftButton, {},
+                          f->LbSheets->visualItemRect(f->LbSheets->item(0)).center());
+        next(f);
+        ASSERT_TRUE(f->EOrganElement);
+        next(f);
+        EXPECT_EQ(f->CurrentPage(), TFmBatchImportWizard::kFdAlign);
+        ASSERT_FALSE(program->balloons.isEmpty());
+        EXPECT_EQ(program->balloons.last(), QStringLiteral("EOrganElement|必录项|[所属单位]不能为空。\r\n"
+                                                           "点击 所属单位... 标签按钮可进行选择输入。"));
+        // "取消" asks; the first answer keeps the wizard, the second ends it.
+        QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+        EXPECT_TRUE(f->isVisible());
+        QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+    }});
+    ASSERT_TRUE(clickCommand(QStringLiteral("批量数据导入...(&I)")));
+    EXPECT_EQ(wizard.shown, 1);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("确认取消本次数据导入?"));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("数据导入"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from ELinkMan")).toInt(), 0);
+}
+
+}  // namespace
+
+}  // namespace WareImportWindowTestFile
