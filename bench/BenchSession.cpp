@@ -148,15 +148,41 @@ ComPtr<TInStoreRoomElement> BenchInboundGoods::voucher(ISqlAccountBookElement* b
 QByteArray BenchInboundGoods::bareSQL(int i) const
 {
     const QString id = TGUID::create().toString();
+    const QString sn = QStringLiteral("BARE-%1").arg(i + 1);
+    return (bareVoucherSQL(id, sn, 0) + bareJournalSQL(id, sn) + bareLogSQL(id)).toUtf8();
+}
+
+QByteArray BenchInboundGoods::bareDraftThenPostSQL(int i, bool pg)
+{
+    // Even steps save voucher i/2 as a draft, odd steps post it.
+    const int n = i / 2;
+    const QString sn = QStringLiteral("BARED-%1").arg(n + 1);
+    if (i % 2 == 0) {
+        bareDraftID = TGUID::create().toString();
+        return (bareVoucherSQL(bareDraftID, sn, -1) + bareLogSQL(bareDraftID)).toUtf8();
+    }
+    const QString now = pg ? QStringLiteral("now()") : QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now')");
+    return (QStringLiteral("update V_InStoreRoom set Status=0,ModifiedTime=%1 where IID='%2';").arg(now, bareDraftID) +
+            bareJournalSQL(bareDraftID, sn))
+        .toUtf8();
+}
+
+QString BenchInboundGoods::bareVoucherSQL(const QString& id, const QString& sn, int status) const
+{
+    return QStringLiteral("insert into V_InStoreRoom(IID,Status,Comments,SN,VrDate,Provider_IID,StoreRoomIID,EmployeeName,"
+                          "WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,WaresetLineCnt,"
+                          "FirstPayed,CatalogIID) values ('%1',%7,'到货','%2','2026-08-03 00:00:00.000','%3','%4','李四',"
+                          "'%5','',750.3,750.3,15,5,0,'%6');")
+        .arg(id, sn, provider.toString(), kBuiltInStoreRoomIID.toString(), xml, movement::kCashPurchase.toString())
+        .arg(status);
+}
+
+QString BenchInboundGoods::bareJournalSQL(const QString& id, const QString& sn) const
+{
     const QString kind = InStoreRoomKind()->KindIID.toString();
     const QString catalog = movement::kCashPurchase.toString();
     const QString room = kBuiltInStoreRoomIID.toString();
-    const QString sn = QStringLiteral("BARE-%1").arg(i + 1);
-    QString sql = QStringLiteral("insert into V_InStoreRoom(IID,Status,Comments,SN,VrDate,Provider_IID,StoreRoomIID,EmployeeName,"
-                                 "WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,WaresetLineCnt,"
-                                 "FirstPayed,CatalogIID) values ('%1',0,'到货','%2','2026-08-03 00:00:00.000','%3','%4','李四',"
-                                 "'%5','',750.3,750.3,15,5,0,'%6');")
-                      .arg(id, sn, provider.toString(), room, xml, catalog);
+    QString sql;
     for (int line = 0; line < kBenchLines; ++line)
         sql += QStringLiteral("insert into RWareIn(IID,WareIID,Frequency,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,CatalogIID,"
                               "VrDate,Comments,VIID,VTypeIID,VDiscount,VSN,VSummyXML) values ('%1','%2',0,%3,50.02,'%4','%5',2,"
@@ -164,9 +190,13 @@ QByteArray BenchInboundGoods::bareSQL(int i) const
                    .arg(TGUID::create().toString(), wares[line].toString())
                    .arg(line + 1)
                    .arg(room, provider.toString(), catalog, id, kind, sn);
-    sql += QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%2');")
-               .arg(id, TGUID(zelvo::schema::kAdministratorID).toString());
-    return sql.toUtf8();
+    return sql;
+}
+
+QString BenchInboundGoods::bareLogSQL(const QString& id) const
+{
+    return QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values ('%1','Administrator','%2');")
+        .arg(id, TGUID(zelvo::schema::kAdministratorID).toString());
 }
 
 BenchGoodsBook::BenchGoodsBook(bool postgres, const QString& name) : BenchBookStore(postgres, name)

@@ -81,6 +81,17 @@ struct BenchInboundGoods {
     // The rows its post writes, by hand: the voucher, its five journal rows
     // and its made-by log; the numbers are out of the way of the numbering's.
     QByteArray bareSQL(int i) const;
+    // The bare counterpart of a draft saved, then posted: step 2k saves
+    // voucher k as a draft (its row at status -1, its made-by log), step
+    // 2k+1 posts it (its status and modification time, its journal rows);
+    // the steps run in order, each its own transaction.
+    QByteArray bareDraftThenPostSQL(int i, bool pg);
+
+private:
+    QString bareVoucherSQL(const QString& id, const QString& sn, int status) const;
+    QString bareJournalSQL(const QString& id, const QString& sn) const;
+    QString bareLogSQL(const QString& id) const;
+    QString bareDraftID;
 };
 
 // A new benchmark book of the product with the administrator's session on

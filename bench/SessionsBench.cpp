@@ -8,7 +8,7 @@
 // stock is what its movements add up to.
 // Aims: no failed save, the twenty at least as fast in total as the one
 // alone, p99 under 200 ms. ZELVO_BENCH_SESSION_SECONDS sets the run's
-// length (20 s each by default).
+// length (60 s each by default).
 
 #include <algorithm>
 #include <atomic>
@@ -34,7 +34,7 @@ constexpr int kSessions = 20;
 int sessionSeconds()
 {
     const int s = qEnvironmentVariableIntValue("ZELVO_BENCH_SESSION_SECONDS");
-    return s > 0 ? s : 20;
+    return s > 0 ? s : 60;
 }
 
 using Session = BenchSession;
@@ -78,15 +78,20 @@ public:
         }
     }
 
-    // The book after the runs: empty when it holds up.
-    QString check(int saved)
+    // The book after the runs: empty when it holds up; the figures read go
+    // to the counters.
+    QString check(int saved, benchmark::State& state)
     {
         ISqlAdoConn* c = store.conn.get();
         auto value = [&](const QString& sql) { return c->QueryValue(sql).toInt64(); };
         const qint64 vouchers = value(QStringLiteral("select Count(1) From V_InStoreRoom;"));
+        const qint64 numbers = value(QStringLiteral("select Count(distinct SN) From V_InStoreRoom;"));
+        const qint64 rows = value(QStringLiteral("select Count(1) From RWareIn;"));
+        state.counters["vouchers"] = double(vouchers);
+        state.counters["unique_numbers"] = double(numbers);
+        state.counters["journal_rows_per_voucher"] = vouchers > 0 ? double(rows) / double(vouchers) : 0;
         if (vouchers != saved) return QStringLiteral("%1 vouchers stored for %2 saves").arg(vouchers).arg(saved);
-        if (value(QStringLiteral("select Count(distinct SN) From V_InStoreRoom;")) != vouchers)
-            return QStringLiteral("a number is held by two vouchers");
+        if (numbers != vouchers) return QStringLiteral("a number is held by two vouchers");
         if (value(QStringLiteral("select Count(1) From (select v.IID From V_InStoreRoom v left join RWareIn r on r.VIID=v.IID "
                                  "group by v.IID having Count(r.IID)<>%1) odd;")
                       .arg(kBenchLines)) != 0)
@@ -100,6 +105,7 @@ public:
             if (stock != moved || moved != qint64(i + 1) * vouchers)
                 return QStringLiteral("ware %1: stock %2, movements %3").arg(i + 1).arg(stock).arg(moved);
         }
+        state.counters["stock_equals_movements"] = 1;
         return {};
     }
 };
@@ -164,6 +170,7 @@ void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
         const double rate = double(all.ms.size()) / seconds;
         state.counters["alone_saves_per_s"] = aloneRate;
         state.counters["alone_p50_ms"] = percentile(alone.ms, 0.50);
+        state.counters["alone_p99_ms"] = percentile(alone.ms, 0.99);
         state.counters["saves_per_s"] = rate;
         state.counters["ratio_to_alone"] = aloneRate > 0 ? rate / aloneRate : 0;
         state.counters["p50_ms"] = percentile(all.ms, 0.50);
@@ -171,7 +178,7 @@ void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
         state.counters["failed"] = all.failed + alone.failed;
         if (!all.firstFailure.isEmpty()) state.SetLabel(qPrintable(QStringLiteral("first failure: ") + all.firstFailure));
         const int saved = int(all.ms.size() + alone.ms.size()) - all.failed - alone.failed;
-        const QString wrong = book.check(saved);
+        const QString wrong = book.check(saved, state);
         if (!wrong.isEmpty()) {
             state.SkipWithError(qPrintable(wrong));
             break;

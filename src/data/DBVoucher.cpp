@@ -38,22 +38,18 @@ QString joinLogs(const QList<ComPtr<ILogItem>>& items)
 // of `table` holds the number that sequence makes with `form` ("%s" the
 // prefix, then one "%d" or "%.Nd"): the count and the number probe in one
 // round trip. The number is made on the server the way Format makes it.
-QString nextSNSQL(ISqlDataConn* c, const QString& table, const QString& countSQL, const QString& form,
-                  const QString& prefix)
+// The number of sequence `x` (an SQL expression) in the form, as an SQL
+// text expression: "'202608-'||<x, padded>"; empty for a form without one
+// "%d" (or "%.Nd") after the prefix.
+QString snTextSQL(ISqlDataConn* c, const QString& form, const QString& prefix, const QString& x)
 {
     static const QRegularExpression number(QStringLiteral("%(?:\\.(\\d+))?d"));
     const QRegularExpressionMatch m = number.match(form);
-    // The count is one aggregate over one source: "select <aggregate> From
-    // <source>;".
-    static const QString countHead = QStringLiteral("select ");
-    const int from = countSQL.indexOf(QLatin1String(" From "));
-    if (!m.hasMatch() || !countSQL.startsWith(countHead) || from < 0 || !countSQL.endsWith(QLatin1Char(';')) ||
-        form.indexOf(QLatin1Char('%'), m.capturedEnd()) >= 0)
-        return {};
+    if (!m.hasMatch() || form.indexOf(QLatin1Char('%'), m.capturedEnd()) >= 0) return {};
     const QString head = Format(form.left(m.capturedStart()), {prefix});
     const QString tail = form.mid(m.capturedEnd());
     const int width = m.captured(1).toInt();
-    const QString digits = QStringLiteral("cast(x as text)");
+    const QString digits = QStringLiteral("cast(%1 as text)").arg(x);
     QString text = width > 1 ? Format(QStringLiteral("case when length(%0:s)<%1:d then substr('%2:s',1,%1:d-length(%0:s))||%0:s "
                                                      "else %0:s end"),
                                       {digits, width, QString(width, QLatin1Char('0'))})
@@ -65,12 +61,46 @@ QString nextSNSQL(ISqlDataConn* c, const QString& table, const QString& countSQL
     // so that its index serves the probe and the match is the one a literal
     // would have.
     if (ado && ado->engineName() == QLatin1String("PostgreSQL")) text = QStringLiteral("cast(") + text + QStringLiteral(" as citext)");
+    return text;
+}
+
+// The count's aggregate and its source: "select <aggregate> From <source>;"
+// split; false for any other shape.
+bool splitCountSQL(const QString& countSQL, QString& aggregate, QString& source)
+{
+    static const QString countHead = QStringLiteral("select ");
+    const int from = countSQL.indexOf(QLatin1String(" From "));
+    if (!countSQL.startsWith(countHead) || from < 0 || !countSQL.endsWith(QLatin1Char(';'))) return false;
+    aggregate = countSQL.mid(countHead.size(), from - countHead.size());
+    source = countSQL.mid(from + 6).chopped(1);
+    return true;
+}
+
+QString nextSNSQL(ISqlDataConn* c, const QString& table, const QString& countSQL, const QString& form,
+                  const QString& prefix)
+{
+    QString aggregate, source;
+    const QString text = snTextSQL(c, form, prefix, QStringLiteral("x"));
+    if (text.isEmpty() || !splitCountSQL(countSQL, aggregate, source)) return {};
     // The count is an aggregate in FROM: a scalar subquery there would be
     // copied into every use of x by PostgreSQL's planner and run that often.
     return Format(QStringLiteral("select case when (select Count(1) From %0:s where SN=%1:s)=0 then x else -x end "
                                  "From (select %2:s+1 as x From %3:s) n;"),
-                  {table, text, countSQL.mid(countHead.size(), from - countHead.size()),
-                   countSQL.mid(from + 6).chopped(1)});
+                  {table, text, aggregate, source});
+}
+
+// One scalar expression drawing the number by the whole rule: the count
+// plus one, passed over the numbers some row holds (as far as drawSN looks).
+QString drawingSNSQL(ISqlDataConn* c, const QString& table, const QString& countSQL, const QString& form,
+                     const QString& prefix)
+{
+    QString aggregate, source;
+    const QString text = snTextSQL(c, form, prefix, QStringLiteral("n"));
+    if (text.isEmpty() || !splitCountSQL(countSQL, aggregate, source)) return {};
+    return Format(QStringLiteral("(with recursive s(n,m) as (select x+1,x+10000 From (select %2:s as x From %3:s) k "
+                                 "union all select n+1,m From s where n<m and exists (select 1 From %0:s where SN=%1:s)) "
+                                 "select %1:s From (select max(n) as n From s) f)"),
+                  {table, text, aggregate, source});
 }
 
 }  // namespace
@@ -847,6 +877,7 @@ HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
         m_drawnSN = candidate;
         m_drawnTable = table;
         m_drawnMonthly = monthly;
+        m_drawingSQL = drawingSNSQL(c.get(), table, countSQL, form, prefix);
         return S_OK;
     };
     if (answer > 0) return take(Format(form, {prefix, first}));
@@ -898,6 +929,43 @@ QString TDBVoucher::GetFreeSNGuardSQL()
     // number inside this very transaction.
     return FreeSNGuardSQL(c.get(), m_drawnTable, m_drawnSN, GetID());
 }
+
+QString TDBVoucher::DrawingBatch(const std::function<QString()>& build)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    const int snColumn = columnIndex(QStringLiteral("SN"));
+    if (!c || !HoldsDrawnSN() || m_drawingSQL.isEmpty() || m_drawnTable.compare(m_kind->Table, Qt::CaseInsensitive) != 0 ||
+        snColumn < 0 || !m_kind->Columns[snColumn].Insert)
+        return {};
+    // The statements are made with a stand-in number no text holds by
+    // chance; the voucher carries its number again whatever happens.
+    const QString drawn = m_drawnSN;
+    const QString standIn = QStringLiteral("#") + TGUID::create().toString();
+    m_prem.SN = m_drawnSN = standIn;
+    QString batch;
+    try {
+        batch = build();
+    } catch (...) {
+        m_prem.SN = m_drawnSN = drawn;
+        throw;
+    }
+    m_prem.SN = m_drawnSN = drawn;
+    // The voucher's own row comes first and holds the number: there the
+    // number is drawn, once the batch holds the book's write lock and before
+    // the row's own count is kept; every later statement reads it from the
+    // row.
+    const QString literal = c->StrToSQL(standIn);
+    const QString head = Format(QStringLiteral("insert into %s("), {m_kind->Table});
+    const qsizetype first = batch.indexOf(literal);
+    if (!batch.trimmed().startsWith(head, Qt::CaseInsensitive) || first < 0) return {};
+    QString rest = batch.mid(first + literal.size());
+    rest.replace(literal, Format(QStringLiteral("(select SN From %s where IID=%s)"), {m_kind->Table, GuidToSQL(GetID())}));
+    // A number written inside another text cannot be taken from the row.
+    if (rest.contains(standIn)) return {};
+    return batch.left(first) + m_drawingSQL + rest;
+}
+
+void TDBVoucher::KeepStoredSN() { m_drawnSN = m_prem.SN; }
 
 HRESULT TDBVoucher::RedrawSN()
 {

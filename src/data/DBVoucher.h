@@ -218,6 +218,8 @@ public:
     // True for the number drawn last (which the save draws again).
     bool IsDrawnSN(const QString& sn) const;
     HRESULT RedrawSN() override;
+    QString DrawingBatch(const std::function<QString()>& build) override;
+    void KeepStoredSN() override;
 
     // --- list rows: the kind's own columns, then five of this class ---
     int GetColumnCount() override;
@@ -338,6 +340,9 @@ private:
     ComPtr<ILogItem> m_recheckLog;
     // The number drawn last, its table and form: the save guards it.
     QString m_drawnSN;
+    // The number drawn by the rule as one SQL expression (empty when the
+    // kind's form has none): what a saving batch draws it with.
+    QString m_drawingSQL;
     QString m_drawnTable;
     bool m_drawnMonthly = false;
     bool m_stored = false;

@@ -7,6 +7,8 @@
 // edited in a form. The element classes of src/data implement them, the
 // operation objects of data/opclass and framework/opclass drive them.
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 
@@ -270,12 +272,14 @@ struct IVoucherManager : IInterface {
 };
 
 // A voucher whose number was drawn as "count + 1": two users saving at once
-// must not both keep it. The voucher operations open the transaction that
-// first stores the voucher before its batch is built (the book's write lock
-// comes first) and let the voucher draw its number again inside it, so no
-// other save can take that number before the batch commits. The guard in the
-// batch still refuses a number that another voucher holds (one the user
-// typed, or one stored without the lock).
+// must not both keep it. The batch that first stores the voucher draws the
+// number again itself, inside its transaction after the book's write lock
+// (DrawingBatch); where it cannot, the voucher operations open that
+// transaction before the batch is built and let the voucher draw the number
+// in it (RedrawSN). Either way no other save can take that number before
+// the batch commits. The guard in the batch still refuses a number that
+// another voucher holds (one the user typed, or one stored without the
+// lock).
 struct IVoucherNumberGuard : IInterface {
     ZELVO_INTERFACE(IInterface, "{3F8A1D62-C07B-4E95-B4A3-91E6D2C85F17}");
     // Statements that make the batch fail when another row holds the
@@ -287,6 +291,18 @@ struct IVoucherNumberGuard : IInterface {
     // again by the same rule, and the voucher carries it. E_FAIL when the
     // count could not be read.
     virtual HRESULT RedrawSN() = 0;
+    // The batch build() makes, turned into one that draws the number
+    // itself: build() runs while the voucher carries a stand-in number; the
+    // voucher's own row, the batch's first statement, draws the number by
+    // the same rule once the batch holds the book's write lock, and the
+    // later statements read it from that row. One trip to the server, and
+    // nothing of the client's inside the lock. Empty when the number cannot
+    // be drawn so (the caller draws it first with RedrawSN). On return the
+    // voucher carries the number it drew last again.
+    virtual QString DrawingBatch(const std::function<QString()>& build) = 0;
+    // After that batch committed and the row was read back: the number the
+    // voucher now carries is the one it drew.
+    virtual void KeepStoredSN() = 0;
 };
 
 // A basic-data record whose kind holds some values once only (unique

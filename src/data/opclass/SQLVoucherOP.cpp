@@ -223,23 +223,34 @@ int TSQLVoucherOP::saveOnce(bool silent)
     const QString closedMonth = closedMonthGuard(Controller());
     bool changed = false;
     HRESULT r = S_OK;
+    bool drewInBatch = false;
+    ComPtr<IVoucherNumberGuard> numbering = insert ? query<IVoucherNumberGuard>(Controller()) : nullptr;
     if (insert) {
-        // A number drawn by counting is drawn again once the book's write
-        // lock is held, in the transaction the batch then commits: no other
-        // save can take it in between, so none fails for the number.
-        ComPtr<IVoucherNumberGuard> numbering = query<IVoucherNumberGuard>(Controller());
-        std::optional<WriteScope> write;
-        if (numbering && numbering->HoldsDrawnSN()) {
-            write.emplace(query<ISqlAdoConn>(c));
-            r = write->begun() ? numbering->RedrawSN() : E_FAIL;
-        }
-        if (r == S_OK) {
+        auto insertBatch = [&] {
             const QString statements = v->GetInsertSQL();
             // A kind that guards its numbers itself has the guard in its
             // statements already: once is enough.
             QString guard = numbering ? numbering->GetFreeSNGuardSQL() : QString();
             if (!guard.isEmpty() && statements.contains(guard)) guard.clear();
-            r = RunBatch(c.get(), {statements, b->WriteNewLog(id), guard, closedMonth}, &readBack);
+            return QStringList{statements, b->WriteNewLog(id), guard, closedMonth};
+        };
+        // A number drawn by counting is drawn again once the book's write
+        // lock is held, in the transaction that stores the voucher: no other
+        // save can take it in between, so none fails for the number. The
+        // batch draws it itself where it can; otherwise the transaction is
+        // opened first and the number drawn in it before the batch is made.
+        const bool drawn = numbering && numbering->HoldsDrawnSN();
+        const QString drawing = drawn ? numbering->DrawingBatch([&] { return c->JoinSQL(insertBatch()); }) : QString();
+        std::optional<WriteScope> write;
+        if (!drawing.isEmpty()) {
+            drewInBatch = true;
+            r = RunBatch(c.get(), {drawing}, &readBack);
+        } else {
+            if (drawn) {
+                write.emplace(query<ISqlAdoConn>(c));
+                r = write->begun() ? numbering->RedrawSN() : E_FAIL;
+            }
+            if (r == S_OK) r = RunBatch(c.get(), insertBatch(), &readBack);
         }
     } else {
         r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL(), closedMonth}, changed, -1, &readBack);
@@ -253,6 +264,7 @@ int TSQLVoucherOP::saveOnce(bool silent)
     }
     v->SetStored(true);
     tookReadBack(readBack);
+    if (drewInBatch) numbering->KeepStoredSN();
     return S_OK;
 }
 

@@ -355,6 +355,37 @@ TEST_P(SQLVoucherOP, TwoSessionsSavingAtOnceKeepTheirNumbersApart)
     EXPECT_EQ(typed->GetSN(), QStringLiteral("2011-08-01-1"));
 }
 
+// The saving batch draws the number by the whole rule: after a delete the
+// count is below the highest number, and every number some row holds by
+// the time of the save is passed over; the voucher's made-by log and the
+// read back carry the number stored.
+TEST_P(SQLVoucherOP, TheSavingBatchPassesOverNumbersHeld)
+{
+    ComPtr<TVoucherTestBook> other = secondSession();
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(NewTestDraft(book.get())->SqlOp()->Save(true), 0);
+    ASSERT_EQ(conn->Execute(QStringLiteral("delete From V_TestVoucher where SN='2011-08-01-1';")), S_OK);
+    ComPtr<TTestVoucher> mine = NewTestDraft(book.get());
+    EXPECT_EQ(mine->GetSN(), QStringLiteral("2011-08-01-3"));
+    // The batch draws it: its first statement, the voucher's row, draws
+    // the number; the voucher still carries the one it drew.
+    const QString batch = mine->DrawingBatch([&] { return mine->GetInsertSQL(); });
+    EXPECT_TRUE(batch.startsWith(QStringLiteral("insert into V_TestVoucher(")) && batch.contains(QLatin1String("with recursive")))
+        << batch.toStdString();
+    EXPECT_EQ(mine->GetSN(), QStringLiteral("2011-08-01-3"));
+    // The other user takes that number first.
+    ASSERT_EQ(NewTestDraft(other.get())->SqlOp()->Save(true), 0);
+    EXPECT_EQ(mine->SqlOp()->Save(true), 0);
+    EXPECT_EQ(mine->GetSN(), QStringLiteral("2011-08-01-4"));
+    EXPECT_EQ(VarToStr(conn->QueryValue("select SN From V_TestVoucher where IID=" + conn->GuidToSQL(mine->GetID()) + ";")),
+              mine->GetSN());
+    EXPECT_EQ(count("select Count(distinct SN) From V_TestVoucher;"), 3);
+    EXPECT_EQ(count("select Count(1) From SNGuard;"), 0);
+    // Saved again, it keeps its number.
+    mine->Prem().Comments = QStringLiteral("改");
+    EXPECT_EQ(mine->SqlOp()->Save(true), 0);
+    EXPECT_EQ(mine->GetSN(), QStringLiteral("2011-08-01-4"));
+}
+
 // A new voucher posted from its entry form is one save at status 0: the row,
 // its made-by log and the number check commit together, or nothing does.
 TEST_P(SQLVoucherOP, PostingANewVoucherWritesItWholeOrNotAtAll)
