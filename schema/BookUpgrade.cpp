@@ -83,7 +83,7 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          "ed332557a34a2952", [](const UpgradeContext&) { return QStringList(); }},
         {11, "the service receipts' table, counted in the customers' running service receivable", "7b8372da73ad936f",
          [](const UpgradeContext&) { return QStringList(); }},
-        {12, "the issued and received invoices' tables", "0000000000000000",
+        {12, "the issued and received invoices' tables", "dc98a0c75b46de4b",
          [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;

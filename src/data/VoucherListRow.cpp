@@ -158,6 +158,10 @@ TVoucherListRow::~TVoucherListRow()
 
 HRESULT TVoucherListRow::LocalQuery(const TGUID& iid, void** out)
 {
+    if (iid == ISumAble::IID && !Supports<ISumAble>(shown())) {
+        if (out) *out = nullptr;
+        return E_NOINTERFACE;
+    }
     if (Implements::LocalQuery(iid, out) == S_OK) return S_OK;
     if (askedOfEveryRow(iid)) return E_NOINTERFACE;
     ComPtr<TDBVoucher> v = Open();
@@ -165,6 +169,12 @@ HRESULT TVoucherListRow::LocalQuery(const TGUID& iid, void** out)
 }
 
 TDBVoucher* TVoucherListRow::shown() { return m_source->Show(this); }
+
+Currency TVoucherListRow::GetSum()
+{
+    ComPtr<ISumAble> sum = query<ISumAble>(shown());
+    return sum ? sum->GetSum() : Currency();
+}
 
 ComPtr<TDBVoucher> TVoucherListRow::Open() { return m_source->Open(this); }
 

@@ -89,7 +89,7 @@ private:
 };
 
 class TVoucherListRow : public Implements<TInterfacedObject, IPriorityListItem, IShortCutElement, IVoucherElement,
-                                          IContextMenuAble, IDelAble> {
+                                          IContextMenuAble, IDelAble, ISumAble> {
 public:
     TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, std::unique_ptr<char[]> values);
     ~TVoucherListRow() override;
@@ -115,6 +115,11 @@ public:
     QString GetDescription() override;
     QString GetTypeCaption() override;
     ComPtr<IInterface> GetTarget() override;
+
+    // ISumAble, for a kind whose vouchers carry an amount the list sums:
+    // the voucher's sum, worked out on the cursor. Rows of other kinds do
+    // not answer it.
+    Currency GetSum() override;
 
     // IVoucherElement from the row's values.
     QString GetSN() override;

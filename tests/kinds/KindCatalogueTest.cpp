@@ -360,22 +360,24 @@ TEST(KindRegistration, AClassNobodyRegisteredIsAnErrorAKindToComeIsNot)
     const TKindRow* toCome = nullptr;
     for (const TKindRow& row : KindRows())
         if (!row.Built && row.ManagerClass) toCome = &row;
-    ASSERT_TRUE(toCome);
     struct Case {
         const char* what;
         std::function<ComPtr<IInterface>()> make;
         int errors;
         bool made;
     };
-    const Case cases[] = {
+    QList<Case> cases = {
         {"a misspelt manager", [] { return MakeZelvoElement(QStringLiteral("TInStoreRoomManagr"), TGUID()); }, 1, false},
         {"a misspelt list", [] { return MakeZelvoList(QStringLiteral("TCustOutStoreRoomm"), {}); }, 1, false},
-        {"a kind still to come",
-         [toCome] { return MakeZelvoElement(QLatin1String(toCome->ManagerClass), toCome->ID); }, 0, false},
         {"a registered manager",
          [] { return MakeZelvoElement(QLatin1String(KindRow(TKind::Inbound).ManagerClass), KindID(TKind::Inbound)); },
          0, true},
     };
+    // While the catalogue still names a kind to come, asking for it makes
+    // nothing and logs no error.
+    if (toCome)
+        cases << Case{"a kind still to come",
+                      [toCome] { return MakeZelvoElement(QLatin1String(toCome->ManagerClass), toCome->ID); }, 0, false};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TMissingClassLog log;

@@ -379,8 +379,8 @@ TEST_P(InquiryFigures, StatementsRunTheBalanceInDateOrder)
     EXPECT_EQ(seller[0]->GetColumnCaption(6), QStringLiteral("应付余额"));
     EXPECT_EQ(column(seller, 0), (QStringList{"期初应付", "I-1", "P-1", "I-3", "P-2"}));
     EXPECT_EQ(column(seller, 1), (QStringList{"期初应付", "挂账订购", "配件付款单", "现款订购", "配件付款单"}));
-    const QList<Currency> owed{m("50"), m("150"), m("90"), m("114"), m("94")};
-    for (int i = 0; i < seller.size(); ++i) EXPECT_EQ(seller[i]->GetColumnValue(6).toCurrency(), owed[i]) << i;
+    const QList<Currency> payable{m("50"), m("150"), m("90"), m("114"), m("94")};
+    for (int i = 0; i < seller.size(); ++i) EXPECT_EQ(seller[i]->GetColumnValue(6).toCurrency(), payable[i]) << i;
     EXPECT_EQ(column(seller, 7)[2], QStringLiteral("支票"));
 }
 

@@ -60,7 +60,10 @@ TEST_P(SrvReceiveMoneyWindow, AServiceReceiptForADispatchIsListedKeptAndCounted)
     DialogScriptOf<TFmSrvReceiveMoney> form(
         {[&](TFmSrvReceiveMoney* f) {
              EXPECT_EQ(f->windowTitle(), QStringLiteral("维修收款单"));
-             EXPECT_EQ(f->Label4->text(), QStringLiteral("维修单号"));
+             QString documentLabel;
+             for (QLabel* l : f->findChildren<QLabel*>())
+                 if (l->buddy() == f->EAgreement_SN) documentLabel = l->text();
+             EXPECT_EQ(documentLabel, QStringLiteral("维修单号"));
              EXPECT_EQ(f->cbContinue->text(), QStringLiteral("保存后,继续新增收款单"));
              sn = f->ESN->text();
              SelectLastRow pick;

@@ -6,23 +6,13 @@ namespace {
 
 TMoneyVoucherKind makeSrvReceiveMoneyKind()
 {
-    using T = TBaseColumnType;
     TMoneyVoucherKind k;
     k.Table = QStringLiteral("V_SrvReceiveMoney");
     k.TypeCaption = QStringLiteral("维修收款单");
     k.KindIID = kSrvReceiveMoneyKindIID;
     k.AuthorityIID = kSrvReceiveMoneyKindIID;
-    k.StatusMasks = MoneyVoucherStatusMasks();
-    k.HoldOptions = {{QStringLiteral("自动编号"), true}, {QStringLiteral("保持收款时间"), true}};
-    k.HoldColumns = {QStringLiteral("VrDate")};
-    auto col = [](const char* name, T type) { return TVoucherColumn{QString::fromLatin1(name), type}; };
-    // The closing stamps the period.
-    TVoucherColumn period = col("PeriodIID", T::Guid);
-    period.Insert = period.Update = false;
-    k.Columns << col("Cust_IID", T::Guid) << col("CustName", T::Text) << col("CapitalAccountIID", T::Guid)
-              << col("PayStyle", T::Text) << col("PayStyleEx", T::Integer) << col("AcceptDateFrom", T::DateTime)
-              << col("AcceptDateToo", T::DateTime) << col("BankdraftSN", T::Text) << col("Amount", T::Money)
-              << col("EmployeeName", T::Text) << col("Agreement_SN", T::Text) << period << col("Summary", T::Text);
+    SetMoneyKindBasics(k);
+    k.Columns = CounterpartMoneyColumns("Cust_IID", "CustName", false);
     k.Summary = QStringLiteral("维修收款");
     k.CounterpartColumn = QStringLiteral("Cust_IID");
     k.CounterpartNameColumn = QStringLiteral("CustName");
@@ -35,10 +25,9 @@ TMoneyVoucherKind makeSrvReceiveMoneyKind()
     k.PagePlaces = {0, 1, 2, 3, 4, 5, 6, -1, -1, 7, 8, 9, 10};
     k.Purpose = QStringLiteral("维修");
     k.CounterpartCaption = QStringLiteral("付款单位");
-    QList<TVoucherListColumn> columns = MoneyListColumns(k.CounterpartCaption, k.Purpose);
+    QList<TVoucherListColumn> columns =
+        MoneyListColumns(k.CounterpartCaption, k.Purpose, QStringLiteral("派工单号"), 0x20000000);
     columns[2].Option = 0;
-    columns[3].Flags = 0x20000000;
-    columns[5] = {QStringLiteral("派工单号"), QStringLiteral("Agreement_SN")};
     columns[9].Flags = 0x80000000;
     columns[10].Value = VoucherCell<TMoneyVoucher>([](TMoneyVoucher& v) {
         ComPtr<IPeriodElement> p = v.GetPeriod();
