@@ -60,13 +60,6 @@ QString TDepartmentElement::GetFilterText()
     return GetDepartmentName() + QStringLiteral("\r\n") + FieldText(QStringLiteral("DepartmentSN"));
 }
 
-void TDepartmentElement::ChangedHook()
-{
-    TBasicElement::ChangedHook();
-    SetField(QStringLiteral("DepartmentName"), QString());
-    SetField(QStringLiteral("DepartmentSN"), QString());
-}
-
 void TDepartmentElement::PrepareNew(quint32 holdMask)
 {
     ChangedHook();

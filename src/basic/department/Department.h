@@ -26,8 +26,6 @@ public:
     // Name, CR LF, number.
     QString GetFilterText() override;
     QString GetTypeCaption() override { return QStringLiteral("往来目录"); }
-    // Empties the name and the number.
-    void ChangedHook() override;
     // A new entry: the reset, then bit 0 proposes the next number.
     void PrepareNew(quint32 holdMask);
     // Another department has the name; true also when the test could not run.

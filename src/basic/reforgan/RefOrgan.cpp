@@ -65,13 +65,6 @@ QString TRefOrganElement::GetFilterText()
     return GetRefOrganName() + QStringLiteral("\r\n") + FieldText(QStringLiteral("SerialCode"));
 }
 
-void TRefOrganElement::ChangedHook()
-{
-    TBasicElement::ChangedHook();
-    SetField(QStringLiteral("RefOrganName"), QString());
-    SetField(QStringLiteral("SerialCode"), QString());
-}
-
 QString TRefOrganElement::NewSerialCode()
 {
     QString code;

@@ -28,8 +28,6 @@ public:
     // Name, CR LF, code.
     QString GetFilterText() override;
     QString GetTypeCaption() override { return QStringLiteral("往来目录"); }
-    // Empties the name and the code.
-    void ChangedHook() override;
     // A new entry: the reset, then bit 0 proposes the next code.
     void PrepareNew(quint32 holdMask);
     // The next code over the table; empty when it could not be counted.
