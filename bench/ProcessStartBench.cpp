@@ -6,7 +6,8 @@
 // program showing a dialog and window of the same size with the same fonts
 // and platform plugin) is run the same way in the same iteration, so the
 // ratio comes from one run. Off screen always; on an X display too when
-// ZELVO_BENCH_DISPLAY names one (an Xvfb, say ":74").
+// ZELVO_BENCH_DISPLAY names one (an Xvfb, say ":74"). ZELVO_BENCH_PROGRAM
+// names another build of the program to weigh (an earlier one, say).
 //
 // The program reports its moments through the descriptor ZELVO_START_MARKS
 // names, read from the clock every process of the machine shares.
@@ -152,6 +153,8 @@ void BM_StartAsFelt(benchmark::State& state, const char* platform)
         }
         screen["DISPLAY"] = display;
     }
+    const char* other = std::getenv("ZELVO_BENCH_PROGRAM");
+    const std::string program = other && *other ? other : ZELVO_PROGRAM;
     // Each figure by itself, the median over the iterations.
     std::map<std::string, std::vector<double>> figures;
     for (auto _ : state) {
@@ -166,8 +169,8 @@ void BM_StartAsFelt(benchmark::State& state, const char* platform)
 
         // Back to back: the bare program, the first start, the second.
         const Run bare = runMarked(ZELVO_BARE_START, env, log);
-        const Run first = runMarked(ZELVO_PROGRAM, env, log);
-        const Run second = runMarked(ZELVO_PROGRAM, env, log);
+        const Run first = runMarked(program, env, log);
+        const Run second = runMarked(program, env, log);
         for (const Run* r : {&bare, &first, &second})
             if (!r->ok) {
                 state.SkipWithError(r->error.c_str());

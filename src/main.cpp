@@ -58,6 +58,9 @@ int main(int argc, char** argv)
     // what it offers of them.
     InstallZelvoServices();
     InitializeZelvo();
+    // A first start's own book is made while the window and the log-in
+    // dialog are made ready.
+    BeginOwnAccountBook();
     // Every kind, before the first book opens.
     RegisterZelvoKinds();
     if (plat::StartMarksWanted()) driveStartForMarks();
