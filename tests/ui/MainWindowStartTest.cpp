@@ -320,13 +320,10 @@ TEST_F(MainWindowStart, ADefaultBookThatIsNoBookIsReplacedOnlyWhenTheUserSaysSo)
     }
 }
 
-// The real program killed while its first start makes the own book: the
-// book's name never holds a file that is no book, and the next start makes
-// the book and offers it.
-TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
+// The environment of the real program run on a fresh home of its own, so
+// that it never touches the user's settings or books.
+QProcessEnvironment programEnvironment(const QTemporaryDir& home)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -334,6 +331,17 @@ TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
     env.insert(QStringLiteral("ZELVO_MACHINE_CONFIG"), home.filePath(QStringLiteral("machine")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return env;
+}
+
+// The real program killed while its first start makes the own book: the
+// book's name never holds a file that is no book, and the next start makes
+// the book and offers it.
+TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = programEnvironment(home);
     // The files of the own book, wherever the data folder is.
     const auto find = [&](const QString& pattern) {
         QStringList found;
@@ -393,13 +401,7 @@ TEST(StartMarks, EachStartShowsTheLogInThenTheWindowWithTheOwnBook)
     // Left open across exec for the program, as the benchmark's pipe is.
     const int marks = ::open(QFile::encodeName(marksFile).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     ASSERT_GE(marks, 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("ZELVO_MACHINE_CONFIG"), home.filePath(QStringLiteral("machine")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    QProcessEnvironment env = programEnvironment(home);
     env.insert(QStringLiteral("ZELVO_START_MARKS"), QString::number(marks));
 
     for (const int run : {1, 2}) {
