@@ -59,11 +59,13 @@ protected:
                        conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(TGUID::create())})),
                   S_OK);
     }
-    void receipt(double amount, int status, TDateTime date)
+    // A receipt from the customer, for goods or (into V_SrvReceiveMoney) for
+    // repair work.
+    void receipt(double amount, int status, TDateTime date, const char* table = "V_WareReceiveMoney")
     {
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_WareReceiveMoney(IID,Status,SN,VrDate,Cust_IID,"
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into %s(IID,Status,SN,VrDate,Cust_IID,"
                                                       "Amount) values (%s,%s,'R',%s,%s,%s)"),
-                                       {conn->GuidToSQL(TGUID::create()), QString::number(status),
+                                       {QString::fromLatin1(table), conn->GuidToSQL(TGUID::create()), QString::number(status),
                                         conn->DateTimeToSQL(date), conn->GuidToSQL(kCust), QString::number(amount)})),
                   S_OK);
     }
@@ -266,16 +268,8 @@ protected:
         voucher("V_InStoreRoom", "Provider_IID", kProvider, 30, 1, EncodeDate(2011, 8, 4));
         receipt(50, 0, EncodeDate(2011, 8, 15));
         // August's repair work paid: 25 in force, a void 9.
-        serviceReceipt(25, 0, EncodeDate(2011, 8, 20));
-        serviceReceipt(9, -2, EncodeDate(2011, 8, 21));
-    }
-    void serviceReceipt(double amount, int status, TDateTime date)
-    {
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_SrvReceiveMoney(IID,Status,SN,VrDate,Cust_IID,"
-                                                      "Amount) values (%s,%s,'S',%s,%s,%s)"),
-                                       {conn->GuidToSQL(TGUID::create()), QString::number(status),
-                                        conn->DateTimeToSQL(date), conn->GuidToSQL(kCust), QString::number(amount)})),
-                  S_OK);
+        receipt(25, 0, EncodeDate(2011, 8, 20), "V_SrvReceiveMoney");
+        receipt(9, -2, EncodeDate(2011, 8, 21), "V_SrvReceiveMoney");
     }
     // A sale on account, or a purchase on account: the kinds that owe.
     void voucher(const char* table, const char* counterpart, const TGUID& who, double amount, int status, TDateTime date)
