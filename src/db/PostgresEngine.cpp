@@ -420,7 +420,91 @@ public:
         return Variant(QString::fromUtf8(p, n));
     }
 
+    // The usual types read here; the rest as value() gives them.
+    bool isNull(int column) const override { return !bytes(column); }
+    QString text(int column) const override
+    {
+        const std::optional<std::string_view> b = bytes(column);
+        if (!b) return QString();
+        switch (m_types[column]) {
+        case kBoolOid: case kByteaOid: case kInt8Oid: case kInt2Oid: case kInt4Oid: case kOidOid: case kFloat4Oid:
+        case kFloat8Oid: case kDateOid: case kTimestampOid: case kTimestampTzOid: case kNumericOid: case kUuidOid:
+            return Cursor::text(column);
+        default: return QString::fromUtf8(b->data(), qsizetype(b->size()));
+        }
+    }
+    TGUID guid(int column) const override
+    {
+        const std::optional<std::string_view> b = bytes(column);
+        if (!b) return TGUID();
+        if (m_types[column] == kUuidOid && b->size() == 36) {
+            char braced[38];
+            braced[0] = '{';
+            std::memcpy(braced + 1, b->data(), 36);
+            braced[37] = '}';
+            if (const auto g = TGUID::parseAscii(braced, 38)) return *g;
+        } else if (const auto g = TGUID::parseAscii(b->data(), b->size())) {
+            return *g;
+        }
+        return Cursor::guid(column);
+    }
+    Currency money(int column) const override
+    {
+        const std::optional<std::string_view> b = bytes(column);
+        if (!b) return Currency();
+        const char* end = b->data() + b->size();
+        switch (m_types[column]) {
+        case kInt2Oid: case kInt4Oid: case kInt8Oid: {
+            qint64 v = 0;
+            if (std::from_chars(b->data(), end, v).ec == std::errc()) return Currency::fromInt(v);
+            break;
+        }
+        case kNumericOid: case kFloat4Oid: case kFloat8Oid: {
+            // Beyond what a double holds to the ten-thousandth, value()
+            // reads the amount from its text.
+            constexpr double kExact = double(SqlLiterals::kExactMoneyRaw / 10000 - 1);
+            double v = 0;
+            if (std::from_chars(b->data(), end, v).ec == std::errc() && v < kExact && v > -kExact)
+                return Currency::fromDouble(v);
+            break;
+        }
+        default: break;
+        }
+        return Cursor::money(column);
+    }
+    TDateTime dateTime(int column) const override
+    {
+        const std::optional<std::string_view> b = bytes(column);
+        if (!b) return TDateTime();
+        const Oid type = m_types[column];
+        TDateTime dt;
+        if ((type == kDateOid || type == kTimestampOid || type == kTimestampTzOid) &&
+            parseStamp(b->data(), int(b->size()), dt))
+            return dt;
+        return Cursor::dateTime(column);
+    }
+    int integer(int column) const override
+    {
+        const std::optional<std::string_view> b = bytes(column);
+        if (!b) return 0;
+        const Oid type = m_types[column];
+        int v = 0;
+        if ((type == kInt2Oid || type == kInt4Oid || type == kInt8Oid) &&
+            std::from_chars(b->data(), b->data() + b->size(), v).ec == std::errc())
+            return v;
+        return Cursor::integer(column);
+    }
+
 private:
+    // The text of a column of the current row; none for NULL or off the row.
+    std::optional<std::string_view> bytes(int column) const
+    {
+        if (!m_result || m_row < 0 || m_row >= m_rows || column < 0 || column >= m_types.size()) return std::nullopt;
+        PGresult* r = m_result.get();
+        if (PQgetisnull(r, m_row, column)) return std::nullopt;
+        return std::string_view(PQgetvalue(r, m_row, column), std::size_t(PQgetlength(r, m_row, column)));
+    }
+
     ResultPtr m_result;
     int m_rows = 0;
     int m_row = -1;
