@@ -39,11 +39,12 @@ namespace {
 // program, most of which open an embedded book only.
 #define ZELVO_LIBPQ_FUNCTIONS(X) \
     X(PQcancel) X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectPoll) X(PQconnectStartParams) \
-    X(PQconnectdbParams) X(PQconsumeInput) X(PQerrorMessage) X(PQescapeIdentifier) X(PQexec) X(PQfinish) X(PQflush) \
-    X(PQfname) X(PQfreeCancel) X(PQfreemem) X(PQftype) X(PQgetCancel) X(PQgetResult) X(PQgetisnull) X(PQgetlength) \
-    X(PQgetvalue) X(PQisBusy) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQputCopyEnd) X(PQresultErrorField) \
-    X(PQresultErrorMessage) X(PQresultStatus) X(PQsendPrepare) X(PQsendQuery) X(PQsendQueryPrepared) \
-    X(PQsetNoticeProcessor) X(PQsetnonblocking) X(PQsocket) X(PQstatus) X(PQtransactionStatus)
+    X(PQconnectdbParams) X(PQconsumeInput) X(PQerrorMessage) X(PQescapeIdentifier) X(PQexec) X(PQfinish) \
+    X(PQflush) X(PQfname) X(PQfreeCancel) X(PQfreemem) X(PQftype) X(PQgetCancel) X(PQgetResult) X(PQgetisnull) \
+    X(PQgetlength) X(PQgetvalue) X(PQisBusy) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQputCopyEnd) \
+    X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus) X(PQsendPrepare) X(PQsendQuery) \
+    X(PQsendQueryPrepared) X(PQsetNoticeProcessor) X(PQsetnonblocking) X(PQsocket) X(PQstatus) \
+    X(PQtransactionStatus)
 
 struct LibPq {
 #define ZELVO_LIBPQ_MEMBER(name) decltype(&::name) name = nullptr;
@@ -501,8 +502,8 @@ private:
     {
         if (!m_result || m_row < 0 || m_row >= m_rows || column < 0 || column >= m_types.size()) return std::nullopt;
         PGresult* r = m_result.get();
-        if (PQgetisnull(r, m_row, column)) return std::nullopt;
-        return std::string_view(PQgetvalue(r, m_row, column), std::size_t(PQgetlength(r, m_row, column)));
+        if (pq().PQgetisnull(r, m_row, column)) return std::nullopt;
+        return std::string_view(pq().PQgetvalue(r, m_row, column), std::size_t(pq().PQgetlength(r, m_row, column)));
     }
 
     ResultPtr m_result;
