@@ -736,9 +736,11 @@ private:
     }
     void forgetPrepared()
     {
+        QByteArray text;
+        for (const QByteArray& name : std::as_const(m_prepared)) text += "DEALLOCATE " + name + ";";
         m_prepared.clear();
         ResultPtr ignored;
-        send("DEALLOCATE ALL", ignored);
+        send(text, ignored);
     }
 
     void runCommands(const QList<SqlCommand>& commands, bool nested, ResultPtr& last)

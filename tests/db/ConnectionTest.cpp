@@ -597,17 +597,22 @@ TEST_P(EngineBook, AFailingBatchOfWritesMetAgainLeavesNothing)
     EXPECT_EQ(value(*other, QStringLiteral("select count(*) from L")).toInt(), 3 + 4);
 }
 
-// A write met again after its table was made anew with other column types
+// A write met again runs on after the session's queries came and went in
+// numbers, and after its table was made anew with other column types it
 // stores as its text would into the new table.
-TEST_P(EngineBook, AWriteMetAgainFollowsItsTable)
+TEST_P(EngineBook, AWriteMetAgainOutlivesOtherStatementsAndFollowsItsTable)
 {
     auto c = open();
     const QString write = QStringLiteral("insert into L(VIID,Note) values ('a%1','%2')");
     for (int round = 1; round <= 2; ++round) EXPECT_EQ(c->execute(write.arg(round).arg(5)), 1);
+    for (int i = 0; i < 100; ++i)
+        for (int twice = 0; twice < 2; ++twice)
+            EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L where VIID<>'q%1'").arg(i)).toInt(), 2);
+    EXPECT_EQ(c->execute(write.arg(3).arg(5)), 1);
     c->execute(QStringLiteral("drop table L"));
     c->execute(postgres() ? QStringLiteral("create table L (VIID text, Note integer)")
                           : QStringLiteral("create table L (VIID TEXT, Note INTEGER)"));
-    for (int round = 3; round <= 4; ++round) EXPECT_EQ(c->execute(write.arg(round).arg(6)), 1);
+    for (int round = 4; round <= 5; ++round) EXPECT_EQ(c->execute(write.arg(round).arg(6)), 1);
     EXPECT_EQ(value(*c, QStringLiteral("select sum(Note) from L")).toInt(), 12);
 }
 
