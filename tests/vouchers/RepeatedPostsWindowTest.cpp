@@ -9,7 +9,6 @@
 
 #include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
-#include "basic/provider/ProviderElement.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
@@ -18,6 +17,7 @@
 #include "ui/GridKeys.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
+#include "vouchers/SavedProvider.h"
 
 namespace RepeatedPostsWindowTestFile {
 
@@ -34,14 +34,8 @@ TEST_P(RepeatedPosts, EachTypedVoucherIsPostedWithItsOwnNumberAndStock)
     TFmMain& w = open(Admin());
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
-    ComPtr<TProviderManager> providers(new TProviderManager);
-    providers->SetAccountBook(book.get());
-    ComPtr<IProviderElement> provider = query<IProviderElement>(providers->NewElement());
-    auto* p = dynamic_cast<TProviderElement*>(provider.get());
-    ASSERT_TRUE(p);
-    p->SetField(QStringLiteral("ProviderName"), QStringLiteral("东风配件"));
-    p->SetID(TGUID::create());
-    ASSERT_EQ(p->Save(), 0);
+    ComPtr<IProviderElement> provider = SaveProvider(book.get(), QStringLiteral("东风配件"));
+    ASSERT_TRUE(provider);
     ComPtr<IWareElement> found = query<IZelvoAccountBookElement>(book)->FindWareBySerialCode(QStringLiteral("A-1"));
     ASSERT_TRUE(found);
 
