@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -26,6 +27,7 @@
 #include "core/DateTime.h"
 #include "db/Engine.h"
 #include "db/Routines.h"
+#include "db/SqlLexer.h"
 #include "db/StatementTranslator.h"
 
 namespace plat::db {
@@ -39,10 +41,11 @@ namespace {
 // program, most of which open an embedded book only.
 #define ZELVO_LIBPQ_FUNCTIONS(X) \
     X(PQcancel) X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectPoll) X(PQconnectStartParams) \
-    X(PQconnectdbParams) X(PQconsumeInput) X(PQerrorMessage) X(PQescapeIdentifier) X(PQexec) X(PQfinish) \
-    X(PQflush) X(PQfname) X(PQfreeCancel) X(PQfreemem) X(PQftype) X(PQgetCancel) X(PQgetResult) X(PQgetisnull) \
-    X(PQgetlength) X(PQgetvalue) X(PQisBusy) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQputCopyEnd) \
-    X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus) X(PQsendPrepare) X(PQsendQuery) \
+    X(PQconnectdbParams) X(PQconsumeInput) X(PQenterPipelineMode) X(PQerrorMessage) X(PQescapeIdentifier) \
+    X(PQexec) X(PQexitPipelineMode) X(PQfinish) X(PQflush) X(PQfname) X(PQfreeCancel) X(PQfreemem) X(PQftype) \
+    X(PQgetCancel) X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQisBusy) X(PQnfields) \
+    X(PQntuples) X(PQparameterStatus) X(PQpipelineSync) X(PQputCopyEnd) X(PQresultErrorField) \
+    X(PQresultErrorMessage) X(PQresultStatus) X(PQsendPrepare) X(PQsendQuery) X(PQsendQueryParams) \
     X(PQsendQueryPrepared) X(PQsetNoticeProcessor) X(PQsetnonblocking) X(PQsocket) X(PQstatus) \
     X(PQtransactionStatus)
 
@@ -90,7 +93,8 @@ ServerDefaults& defaultsValue()
 
 // The book-wide lock a write transaction takes first (an advisory lock of
 // the book's database, released when the transaction ends).
-constexpr const char* kBeginTransaction = "BEGIN;SELECT pg_advisory_xact_lock(7386097216398161263)";
+constexpr const char* kBegin = "BEGIN";
+constexpr const char* kTakeBookLock = "SELECT pg_advisory_xact_lock(7386097216398161263)";
 
 // Unknown and numeric type identities of the server's catalogue.
 enum : Oid {
@@ -257,6 +261,145 @@ struct ResultDeleter {
     void operator()(PGresult* r) const { pq().PQclear(r); }
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+// --- statements of a fixed shape -------------------------------------------------
+
+// A statement as it goes to the server: as text, or as the statement
+// prepared from its shape with the literals as values.
+struct Piece {
+    QByteArray sql;
+    // The text with its literals as $1..$n, their types (0: the server
+    // infers it, as it infers a quoted literal's) and the literals' values;
+    // the key names the shape with its types. Empty when the statement is
+    // not one the session prepares.
+    QByteArray shape;
+    QByteArray key;
+    QVector<Oid> types;
+    QList<QByteArray> values;
+    QByteArray name;     // the prepared statement that runs it
+    bool plain = false;  // known to be one statement of the session's own
+};
+
+bool wordIs(QStringView text, const Token& t, const char* word)
+{
+    return t.type == TokenType::Word && text.mid(t.pos, t.len).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// The type the server gives a bare number, so that a value bound in its
+// place computes and compares as the literal did; 0 when the number has a
+// form left in the text (exponents).
+Oid numberType(QStringView n)
+{
+    if (n.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return 0;
+    if (n.contains(QLatin1Char('.'))) return kNumericOid;
+    bool ok = false;
+    const qint64 v = n.toLongLong(&ok);
+    if (!ok) return kNumericOid;
+    return v <= std::numeric_limits<int>::max() ? kInt4Oid : kInt8Oid;
+}
+
+// Fills the piece's shape when the statement is a write the session may
+// prepare: an insert, update or delete that gives no rows. A literal
+// becomes a value where it stands as an operand (after "(", ",", "=", "<"
+// or ">"); one after a type name (TIMESTAMP '...'), a sign or a keyword
+// stays in the text, as does every literal of a statement that carries a
+// dollar sign or a quote left open.
+void shapeWrite(Piece& p)
+{
+    const QString text = QString::fromUtf8(p.sql);
+    const QList<Token> tokens = tokenizeSql(text, true);
+    const Token* first = nullptr;
+    for (const Token& t : tokens)
+        if (t.type != TokenType::Space && t.type != TokenType::Comment) {
+            first = &t;
+            break;
+        }
+    if (!first || !(wordIs(text, *first, "insert") || wordIs(text, *first, "update") || wordIs(text, *first, "delete"))) return;
+    QString shape;
+    shape.reserve(text.size());
+    QVector<Oid> types;
+    QList<QByteArray> values;
+    const Token* previous = nullptr;
+    for (const Token& t : tokens) {
+        const QStringView word = QStringView(text).mid(t.pos, t.len);
+        switch (t.type) {
+        case TokenType::DollarString: return;
+        case TokenType::Symbol:
+            if (word == u"$" || word == u";") return;
+            break;
+        case TokenType::Word:
+            if (wordIs(text, t, "returning")) return;
+            break;
+        case TokenType::String:
+            if (t.len < 2 || word.back() != QLatin1Char('\'')) return;
+            break;
+        default: break;
+        }
+        bool operand = false;
+        if ((t.type == TokenType::String || t.type == TokenType::Number) && previous && previous->type == TokenType::Symbol) {
+            const char16_t before = text[previous->pos].unicode();
+            operand = before == u'(' || before == u',' || before == u'=' || before == u'<' || before == u'>';
+        }
+        Oid type = 0;
+        if (operand && t.type == TokenType::Number) {
+            type = numberType(word);
+            operand = type != 0;
+        }
+        if (operand) {
+            types.append(type);
+            values.append(t.type == TokenType::String ? word.mid(1, word.size() - 2).toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8()
+                                                      : word.toUtf8());
+            shape += QLatin1Char('$') + QString::number(values.size());
+        } else {
+            shape += word;
+        }
+        if (t.type != TokenType::Space && t.type != TokenType::Comment) previous = &t;
+    }
+    // The server takes at most 65535 values; a statement of so many is no
+    // shape that comes again.
+    if (values.size() > 1000) return;
+    p.shape = shape.toUtf8();
+    p.key = p.shape;
+    p.key += '\0';
+    for (const Oid t : types) p.key += QByteArray::number(t) + ',';
+    p.types = std::move(types);
+    p.values = std::move(values);
+}
+
+// Whether a statement changes the book's tables (or other objects).
+bool changesSchema(const QByteArray& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    for (const char* word : {"create", "alter", "drop"}) {
+        const qsizetype n = qsizetype(std::strlen(word));
+        if (sql.size() - i > n && qstrnicmp(sql.constData() + i, word, n) == 0 &&
+            std::isspace(static_cast<unsigned char>(sql[i + n])))
+            return true;
+    }
+    return false;
+}
+
+// Whether a statement not prepared may go in a pipeline beside prepared
+// ones: one statement (the pipeline runs each on its own) of a kind that
+// runs inside the batch's transaction as it would in the text.
+bool pipelineStatement(const QByteArray& sql)
+{
+    const QString text = QString::fromUtf8(sql);
+    const QList<Token> tokens = tokenizeSql(text, true);
+    bool first = true;
+    for (const Token& t : tokens) {
+        if (t.type == TokenType::Space || t.type == TokenType::Comment) continue;
+        if (first) {
+            first = false;
+            if (!(wordIs(text, t, "select") || wordIs(text, t, "insert") || wordIs(text, t, "update") ||
+                  wordIs(text, t, "delete") || wordIs(text, t, "with")))
+                return false;
+        }
+        if (t.type == TokenType::Symbol && text[t.pos] == QLatin1Char(';')) return false;
+    }
+    return !first;
+}
 
 // --- literals --------------------------------------------------------------------
 
@@ -548,6 +691,10 @@ public:
         // Prepared statements live and die with the server's session.
         m_prepared.clear();
         m_seen.clear();
+        m_shapes.clear();
+        m_shapeSeen.clear();
+        m_refusedShapes.clear();
+        m_staleShapes.clear();
         if (m_cancel) pq().PQfreeCancel(m_cancel);
         m_cancel = nullptr;
         if (m_conn) pq().PQfinish(m_conn);
@@ -718,30 +865,50 @@ private:
     }
     void forgetPrepared()
     {
+        QByteArray text;
+        for (const QByteArray& name : std::as_const(m_prepared)) text += "DEALLOCATE " + name + ";";
         m_prepared.clear();
         ResultPtr ignored;
-        send("DEALLOCATE ALL", ignored);
+        send(text, ignored);
     }
 
     void runCommands(const QList<SqlCommand>& commands, bool nested, ResultPtr& last)
     {
         const int depthBefore = m_tranDepth;
-        // Consecutive statements go to the server as one text: one round
-        // trip, and an error stops the rest there.
-        QByteArray pending;
-        auto add = [&](const QByteArray& sql) {
-            pending += sql;
-            pending += ";\n";
+        // Consecutive statements go to the server together: one round trip,
+        // and an error stops the rest there.
+        QList<Piece> pending;
+        auto addPlain = [&](const char* sql) {
+            Piece p;
+            p.sql = sql;
+            p.plain = true;
+            pending.append(std::move(p));
+        };
+        auto add = [&](QByteArray sql) {
+            Piece p;
+            p.sql = std::move(sql);
+            shapeWrite(p);
+            // A prepared write keeps the value types it was planned with: a
+            // table changed since then is written by text again.
+            if (p.key.isEmpty() && !m_shapes.isEmpty() && changesSchema(p.sql)) {
+                for (const QByteArray& name : std::as_const(m_shapes)) m_staleShapes.append(name);
+                m_shapes.clear();
+            }
+            pending.append(std::move(p));
         };
         auto flush = [&] {
             if (pending.isEmpty()) return;
-            const QByteArray text = std::move(pending);
+            QList<Piece> pieces = std::move(pending);
             pending.clear();
-            send(text, last);
+            sendPieces(pieces, last);
+        };
+        auto begin = [&] {
+            addPlain(kBegin);
+            addPlain(kTakeBookLock);
         };
         if (m_beginPending) {
             m_beginPending = false;
-            add(kBeginTransaction);
+            begin();
         }
         try {
             for (const SqlCommand& c : commands) {
@@ -751,7 +918,7 @@ private:
                         m_joinNext = false;
                         break;
                     }
-                    if (m_tranDepth == 0) add(kBeginTransaction);
+                    if (m_tranDepth == 0) begin();
                     ++m_tranDepth;
                     break;
                 case SqlCommand::Commit:
@@ -760,12 +927,12 @@ private:
                         if (pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE)
                             throw DbError(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
                     }
-                    if (m_tranDepth <= 1) add("COMMIT");
+                    if (m_tranDepth <= 1) addPlain("COMMIT");
                     m_tranDepth = qMax(0, m_tranDepth - 1);
                     break;
                 case SqlCommand::Rollback:
                     flush();
-                    if (pq().PQtransactionStatus(m_conn) != PQTRANS_IDLE) add("ROLLBACK");
+                    if (pq().PQtransactionStatus(m_conn) != PQTRANS_IDLE) addPlain("ROLLBACK");
                     m_tranDepth = 0;
                     m_joinNext = false;
                     break;
@@ -880,19 +1047,127 @@ private:
         m_cancelSent = true;
     }
 
-    // Sends one text of statements and takes every result. `last` receives
-    // the last result; rows changed are counted.
-    // With a `prepared` name: `prepare` makes the statement of that name
-    // from `sql`, otherwise the statement of that name runs.
-    void send(const QByteArray& sql, ResultPtr& last, const QByteArray& prepared = {}, bool prepare = false)
+    // The pieces of a batch to the server in one round trip. A write whose
+    // shape this session has met before runs as a prepared statement with
+    // its literals as values, so the server neither parses nor plans it
+    // again (inside the book's write lock above all); the pieces then go
+    // as a pipeline. Otherwise they go as one text, as they always did.
+    void sendPieces(QList<Piece>& pieces, ResultPtr& last)
     {
-        if (!m_conn) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
+        // A batch that also changes tables or runs statements of other
+        // kinds goes as text, nothing of it prepared before it ran.
+        bool writes = false, pipeline = true;
+        for (const Piece& p : pieces) {
+            if (!p.key.isEmpty()) writes = true;
+            else if (!p.plain && !pipelineStatement(p.sql)) pipeline = false;
+        }
+        bool prepared = false;
+        if (writes && pipeline)
+            for (Piece& p : pieces)
+                if (!p.key.isEmpty() && usePrepared(p)) prepared = true;
+        if (prepared) {
+            sendPipeline(pieces, last);
+            return;
+        }
+        QByteArray text;
+        for (const Piece& p : pieces) {
+            text += p.sql;
+            text += ";\n";
+        }
+        send(text, last);
+    }
+
+    // Gives the piece the name of its prepared statement; false when it
+    // runs as text. A shape is prepared the second time it is met, and
+    // only while no transaction is open: a statement the server refuses to
+    // prepare (a value whose type it cannot infer) would otherwise undo the
+    // transaction; such a shape runs as text from then on.
+    bool usePrepared(Piece& p)
+    {
+        if (const auto found = m_shapes.constFind(p.key); found != m_shapes.constEnd()) {
+            p.name = *found;
+            return true;
+        }
+        if (m_refusedShapes.contains(p.key) || pq().PQtransactionStatus(m_conn) != PQTRANS_IDLE) return false;
+        if (m_shapeSeen.size() >= kSeenLimit) m_shapeSeen.clear();
+        if (++m_shapeSeen[p.key] < 2) return false;
+        m_shapeSeen.remove(p.key);
+        dropStaleShapes();
+        if (m_shapes.size() >= kShapeLimit) forgetShapes();
+        const QByteArray name = "zs" + QByteArray::number(++m_preparedCount);
+        try {
+            ResultPtr made;
+            send(p.shape, made, name, true, &p);
+        } catch (const DbError& e) {
+            if (sessionError(e)) throw;
+            if (m_refusedShapes.size() >= kSeenLimit) m_refusedShapes.clear();
+            m_refusedShapes.insert(p.key);
+            return false;
+        }
+        m_shapes.insert(p.key, name);
+        p.name = name;
+        return true;
+    }
+    void forgetShapes()
+    {
+        for (const QByteArray& name : std::as_const(m_shapes)) m_staleShapes.append(name);
+        m_shapes.clear();
+        dropStaleShapes();
+    }
+    // Called only while no transaction is open.
+    void dropStaleShapes()
+    {
+        if (m_staleShapes.isEmpty()) return;
+        QByteArray text;
+        for (const QByteArray& name : std::as_const(m_staleShapes)) text += "DEALLOCATE " + name + ";";
+        m_staleShapes.clear();
+        ResultPtr ignored;
+        send(text, ignored);
+    }
+
+    // Sends the pieces as one pipeline ended by a sync and takes every
+    // result: as one text would, the statements up to the first error run,
+    // the rest are skipped, and statements outside BEGIN..COMMIT form one
+    // transaction.
+    void sendPipeline(const QList<Piece>& pieces, ResultPtr& last)
+    {
         if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
         if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
-        const int sent = prepared.isEmpty() ? pq().PQsendQuery(m_conn, sql.constData())
-                         : prepare          ? pq().PQsendPrepare(m_conn, prepared.constData(), sql.constData(), 0, nullptr)
-                                            : pq().PQsendQueryPrepared(m_conn, prepared.constData(), 0, nullptr, nullptr, nullptr, 0);
-        if (!sent) throw connectionError();
+        if (!pq().PQenterPipelineMode(m_conn)) throw connectionError();
+        bool sent = true;
+        std::vector<const char*> values;
+        for (const Piece& p : pieces) {
+            if (p.name.isEmpty()) {
+                sent = pq().PQsendQueryParams(m_conn, p.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            } else {
+                values.clear();
+                for (const QByteArray& v : p.values) values.push_back(v.constData());
+                sent = pq().PQsendQueryPrepared(m_conn, p.name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+            }
+            if (!sent) break;
+        }
+        if (!sent || !pq().PQpipelineSync(m_conn)) throw connectionError();
+        flushOutput();
+        ResultPtr firstError;
+        for (;;) {
+            waitForResult();
+            ResultPtr r(pq().PQgetResult(m_conn));
+            if (!r) {
+                // One statement's results are all read.
+                if (pq().PQstatus(m_conn) != CONNECTION_OK) break;
+                continue;
+            }
+            if (pq().PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+            takeResult(std::move(r), last, firstError);
+            if (pq().PQstatus(m_conn) != CONNECTION_OK) break;
+        }
+        pq().PQexitPipelineMode(m_conn);
+        if (firstError) throw resultError(firstError.get());
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
+    }
+
+    void flushOutput()
+    {
         for (;;) {
             const int f = pq().PQflush(m_conn);
             if (f == 0) break;
@@ -901,6 +1176,65 @@ private:
             if (!pq().PQconsumeInput(m_conn)) throw connectionError();
             sendCancelIfStopped();
         }
+    }
+    void waitForResult()
+    {
+        while (pq().PQisBusy(m_conn)) {
+            sendCancelIfStopped();
+            waitSocket(POLLIN, 500);
+            if (!pq().PQconsumeInput(m_conn)) throw connectionError();
+        }
+    }
+
+    // One result of a statement: rows changed are counted, the first
+    // error kept.
+    void takeResult(ResultPtr r, ResultPtr& last, ResultPtr& firstError)
+    {
+        switch (pq().PQresultStatus(r.get())) {
+        case PGRES_COMMAND_OK: {
+            const char* tag = pq().PQcmdStatus(r.get());
+            if (!std::strncmp(tag, "INSERT", 6) || !std::strncmp(tag, "UPDATE", 6) || !std::strncmp(tag, "DELETE", 6) ||
+                !std::strncmp(tag, "MERGE", 5)) {
+                m_lastChanged = std::atoll(pq().PQcmdTuples(r.get()));
+                m_rows += m_lastChanged;
+            }
+            last = std::move(r);
+            break;
+        }
+        case PGRES_TUPLES_OK: last = std::move(r); break;
+        case PGRES_FATAL_ERROR:
+            if (!firstError) firstError = std::move(r);
+            break;
+        case PGRES_COPY_IN:
+        case PGRES_COPY_OUT:
+        case PGRES_COPY_BOTH:
+            // Never made by the system's statements; end it so the
+            // session stays usable.
+            if (pq().PQresultStatus(r.get()) == PGRES_COPY_IN) pq().PQputCopyEnd(m_conn, "not supported");
+            if (!firstError) firstError = std::move(r);
+            break;
+        default: break;
+        }
+    }
+
+    // Sends one text of statements and takes every result. `last` receives
+    // the last result; rows changed are counted.
+    // With a `prepared` name: `prepare` makes the statement of that name
+    // from `sql` (with the value types of `shaped`), otherwise the statement
+    // of that name runs.
+    void send(const QByteArray& sql, ResultPtr& last, const QByteArray& prepared = {}, bool prepare = false,
+              const Piece* shaped = nullptr)
+    {
+        if (!m_conn) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
+        if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
+        const int sent = prepared.isEmpty() ? pq().PQsendQuery(m_conn, sql.constData())
+                         : prepare          ? pq().PQsendPrepare(m_conn, prepared.constData(), sql.constData(),
+                                                            shaped ? int(shaped->types.size()) : 0,
+                                                            shaped ? shaped->types.constData() : nullptr)
+                                            : pq().PQsendQueryPrepared(m_conn, prepared.constData(), 0, nullptr, nullptr, nullptr, 0);
+        if (!sent) throw connectionError();
+        flushOutput();
         ResultPtr firstError;
         for (;;) {
             while (pq().PQisBusy(m_conn)) {
@@ -913,31 +1247,7 @@ private:
             }
             ResultPtr r(pq().PQgetResult(m_conn));
             if (!r) break;
-            switch (pq().PQresultStatus(r.get())) {
-            case PGRES_COMMAND_OK: {
-                const char* tag = pq().PQcmdStatus(r.get());
-                if (!std::strncmp(tag, "INSERT", 6) || !std::strncmp(tag, "UPDATE", 6) || !std::strncmp(tag, "DELETE", 6) ||
-                    !std::strncmp(tag, "MERGE", 5)) {
-                    m_lastChanged = std::atoll(pq().PQcmdTuples(r.get()));
-                    m_rows += m_lastChanged;
-                }
-                last = std::move(r);
-                break;
-            }
-            case PGRES_TUPLES_OK: last = std::move(r); break;
-            case PGRES_FATAL_ERROR:
-                if (!firstError) firstError = std::move(r);
-                break;
-            case PGRES_COPY_IN:
-            case PGRES_COPY_OUT:
-            case PGRES_COPY_BOTH:
-                // Never made by the system's statements; end it so the
-                // session stays usable.
-                if (pq().PQresultStatus(r.get()) == PGRES_COPY_IN) pq().PQputCopyEnd(m_conn, "not supported");
-                if (!firstError) firstError = std::move(r);
-                break;
-            default: break;
-            }
+            takeResult(std::move(r), last, firstError);
             if (pq().PQstatus(m_conn) != CONNECTION_OK) break;
         }
         if (firstError) throw resultError(firstError.get());
@@ -964,6 +1274,13 @@ private:
     QHash<QByteArray, QByteArray> m_prepared;
     QHash<QByteArray, int> m_seen;
     qint64 m_preparedCount = 0;
+    // Writes prepared by their shape (key -> name), how often the shapes not
+    // prepared yet were met, and the shapes the server would not prepare.
+    static constexpr int kShapeLimit = 256;
+    QHash<QByteArray, QByteArray> m_shapes;
+    QHash<QByteArray, int> m_shapeSeen;
+    QSet<QByteArray> m_refusedShapes;
+    QList<QByteArray> m_staleShapes;  // to be deallocated
 };
 
 void PgSession::open(const QString& target, int timeoutSeconds)

@@ -608,6 +608,99 @@ TEST_P(EngineBook, ARepeatedQueryFollowsItsTable)
     }
 }
 
+// Writes a session meets again with other values (the next voucher, its
+// journal rows, its guards) store what their text says, also where the
+// engine keeps them prepared and sends the values apart: quotes,
+// backslashes and other scripts arrive as written, a whole number computes
+// as a whole number, a text compares as the column's type, a count of a
+// guard counts, and a write whose values the server cannot type runs all
+// the same. Each case runs three times, its rows and value checked each.
+TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
+{
+    struct Case {
+        const char* name;
+        const char* write;  // %1: the round
+        int rows;
+        const char* read;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"quotes, backslash, other script", "insert into L(VIID,Note) values ('q%1','it''s \\ 到货; %1')", 1,
+         "select Note from L where VIID='q%1'", "it's \\ 到货; %1"},
+        {"whole numbers divide as whole numbers", "insert into T(IID,Amount) values ('{d%1}',(7/2))", 1,
+         "select Amount from T where IID='{d%1}'", "3"},
+        {"a large whole number", "insert into T(IID,Name) values ('{b%1}',cast(1234567890123 as varchar(20)))", 1,
+         "select Name from T where IID='{b%1}'", "1234567890123"},
+        {"a date-time written and compared as text", "insert into T(IID,Stamp) values ('{s%1}','2026-12-1%1 10:11:12.345')", 1,
+         "select count(*) from T where Stamp='2026-12-1%1 10:11:12.345'", "1"},
+        {"arithmetic and a comparison", "update T set Amount=Amount+1.5 where IID='{d%1}' and Amount>=3", 1,
+         "select Amount from T where IID='{d%1}'", "4.5"},
+        {"a guard's count", "insert into L(VIID,Note) select 'g'||VIID, cast((select Count(1) From L where VIID='q%1') as varchar(10)) "
+                            "From L where VIID='q%1'",
+         1, "select Note from L where VIID='gq%1'", "1"},
+        {"a value of no type the server can tell", "insert into L(VIID,Note) values ('r%1',(select 'n' where ('c%1') is null))", 1,
+         "select count(*) from L where VIID='r%1' and Note is null", "1"},
+        {"nothing to change", "delete from L where VIID='none%1'", 0, "select count(*) from L where VIID='none%1'", "0"},
+    };
+    auto c = open();
+    for (int round = 1; round <= 3; ++round) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << ", round " << round);
+            const QString r = QString::number(round);
+            EXPECT_EQ(c->execute(QStringLiteral("BEGIN TRAN\r\n%1\r\nCOMMIT TRAN").arg(QString::fromUtf8(k.write).arg(r))), k.rows);
+            QString expected = QString::fromUtf8(k.expected);
+            if (expected.contains(QLatin1String("%1"))) expected = expected.arg(r);
+            EXPECT_EQ(value(*c, QString::fromUtf8(k.read).arg(r)).toString(), expected);
+        }
+    }
+    if (postgres()) {  // the writes are kept by the server's session
+        EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like 'insert into L%'")).toInt(), 1);
+    }
+}
+
+// A batch whose later write fails after earlier ones ran leaves nothing,
+// releases the book for the others, and the session writes on.
+TEST_P(EngineBook, AFailingBatchOfWritesMetAgainLeavesNothing)
+{
+    auto c = open();
+    auto other = open();
+    const QString batch = QStringLiteral(
+        "BEGIN TRAN\r\ninsert into L(VIID,Note) values ('b%1','x')\r\ninsert into T(IID,Name) values ('%2','n')\r\nCOMMIT TRAN");
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        const QString r = QString::number(round);
+        // The third round's row of T is the first's again.
+        const QString id = round == 3 ? QStringLiteral("{b1}") : QStringLiteral("{b%1}").arg(r);
+        if (round == 3) {
+            EXPECT_THROW(c->execute(batch.arg(r, id)), DbError);
+        } else {
+            EXPECT_EQ(c->execute(batch.arg(r, id)), 2);
+        }
+        EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L where VIID='b%1'").arg(r)).toInt(), round == 3 ? 0 : 1);
+        EXPECT_EQ(other->execute(QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID) values ('o%1')\r\nCOMMIT TRAN").arg(r)), 1);
+    }
+    EXPECT_EQ(value(*other, QStringLiteral("select count(*) from L")).toInt(), 3 + 4);
+}
+
+// A write met again runs on after the session's queries came and went in
+// numbers, and after its table was made anew with other column types it
+// stores as its text would into the new table.
+TEST_P(EngineBook, AWriteMetAgainOutlivesOtherStatementsAndFollowsItsTable)
+{
+    auto c = open();
+    const QString write = QStringLiteral("insert into L(VIID,Note) values ('a%1','%2')");
+    for (int round = 1; round <= 2; ++round) EXPECT_EQ(c->execute(write.arg(round).arg(5)), 1);
+    for (int i = 0; i < 100; ++i)
+        for (int twice = 0; twice < 2; ++twice)
+            EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L where VIID<>'q%1'").arg(i)).toInt(), 2);
+    EXPECT_EQ(c->execute(write.arg(3).arg(5)), 1);
+    c->execute(QStringLiteral("drop table L"));
+    c->execute(postgres() ? QStringLiteral("create table L (VIID text, Note integer)")
+                          : QStringLiteral("create table L (VIID TEXT, Note INTEGER)"));
+    for (int round = 4; round <= 5; ++round) EXPECT_EQ(c->execute(write.arg(round).arg(6)), 1);
+    EXPECT_EQ(value(*c, QStringLiteral("select sum(Note) from L")).toInt(), 12);
+}
+
 // The session mark of the log-in: the live-session query finds exactly
 // the sessions marked with a log-in's GUID (none on SQLite, which keeps no
 // session list and answers from the log-in rows instead).

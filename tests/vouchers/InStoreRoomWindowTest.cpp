@@ -45,6 +45,7 @@
 #include "product/ZelvoInterfaces.h"
 #include "ui/MainWindowTestSupport.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
+#include "vouchers/SavedProvider.h"
 
 namespace InStoreRoomWindowTestFile {
 
@@ -87,16 +88,7 @@ protected:
     // A provider stored in the window's book.
     static ComPtr<IProviderElement> addProvider(ISqlAccountBookElement* book, const QString& name)
     {
-        ComPtr<TProviderManager> providers(new TProviderManager);
-        providers->SetAccountBook(book);
-        ComPtr<IProviderElement> provider = query<IProviderElement>(providers->NewElement());
-        auto* p = dynamic_cast<TProviderElement*>(provider.get());
-        EXPECT_TRUE(p);
-        if (!p) return nullptr;
-        p->SetField(QStringLiteral("ProviderName"), name);
-        p->SetID(TGUID::create());
-        EXPECT_EQ(p->Save(), 0);
-        return provider;
+        return SaveProvider(book, name);
     }
     // A voucher of one line saved in the window's book.
     template <class V>
@@ -232,14 +224,8 @@ TEST_F(InStoreRoomWindow, ANumberTakenWhileTheFormIsOpenIsDrawnAgainOnPosting)
     ASSERT_TRUE(book);
     ComPtr<ISqlDataConn> conn = book->GetDataConn();
     const TGUID ware = addWare(conn.get(), QStringLiteral("A-1"), QStringLiteral("滤清器"));
-    ComPtr<TProviderManager> providers(new TProviderManager);
-    providers->SetAccountBook(book.get());
-    ComPtr<IProviderElement> provider = query<IProviderElement>(providers->NewElement());
-    auto* p = dynamic_cast<TProviderElement*>(provider.get());
-    ASSERT_TRUE(p);
-    p->SetField(QStringLiteral("ProviderName"), QStringLiteral("东风配件"));
-    p->SetID(TGUID::create());
-    ASSERT_EQ(p->Save(), 0);
+    ComPtr<IProviderElement> provider = addProvider(book.get(), QStringLiteral("东风配件"));
+    ASSERT_TRUE(provider);
 
     w.ShowTaskBar(2);
     auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
@@ -270,7 +256,7 @@ TEST_F(InStoreRoomWindow, ANumberTakenWhileTheFormIsOpenIsDrawnAgainOnPosting)
 
     QStringList mine;
     ASSERT_EQ(conn->QueryStrings(Format(QStringLiteral("select SN from V_InStoreRoom where Provider_IID=%s and Status=0"),
-                                        {conn->GuidToSQL(p->GetID())}),
+                                        {conn->GuidToSQL(query<IUniqueObject>(provider)->GetID())}),
                                  mine),
               S_OK);
     ASSERT_EQ(mine.size(), 1);
