@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "basic/KindsNode.h"
 #include "basic/linkman/FmLinkMan.h"
 #include "controls/CellView/CellView.h"
 #include "controls/ElementEdit/ElementEdit.h"
@@ -437,7 +438,7 @@ void TFmBatchImportWizard::updateCounts()
 
 ComPtr<IInterface> TFmBatchImportWizard::selectOrgan(const QString& text)
 {
-    return SelectLinkManOrgan(ImportBookOf(m_folder.get()).get(), text);
+    return SelectOrgan(ImportBookOf(m_folder.get()).get(), TKind::OrgansWithStoreRooms, text);
 }
 
 // ---------------------------------------------------------------------------

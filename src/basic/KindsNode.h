@@ -42,3 +42,9 @@ public:
     ZELVO_CLASS(TOrganWithStoreRoomManager)
     QString GetDescription() override { return QStringLiteral("组织机构"); }
 };
+
+// The organisation the user picks in the selection dialog under the root of
+// that kind (TKind::Organs or TKind::OrgansWithStoreRooms), a typed name
+// searched among its kinds; null when nothing is picked or the pick is no
+// organisation.
+ComPtr<IInterface> SelectOrgan(ISqlAccountBookElement* book, TKind root, const QString& text);

@@ -115,7 +115,14 @@ std::function<Variant(TDBVoucher&)> VoucherCell(F f)
 
 // What a valid voucher (Status >= 0) adds, at a month-end closing, to its
 // counterpart's balance of the period.
-enum class TPeriodFigure { None, CustomerSales, CustomerReceipts, ProviderInbound, ProviderPayments };
+enum class TPeriodFigure {
+    None,
+    CustomerSales,
+    CustomerReceipts,
+    CustomerServiceReceipts,
+    ProviderInbound,
+    ProviderPayments
+};
 
 struct TVoucherKind {
     QString Table;

@@ -56,43 +56,60 @@ QStringList stampedTables()
     return tables;
 }
 
+// One column of a period balance row: the figure, and whether it adds to
+// the balance (a sale, a purchase) or takes from it (a receipt, a payment).
+// A figure no registered kind gives stays 0.
+struct TBalanceFigure {
+    TPeriodFigure figure;
+    bool adds;
+};
+
 // The month's valid vouchers of the kinds giving these figures, as rows of
-// (counterpart, balance change, first figure, second figure): the first
-// figure adds to the balance, the second takes from it.
-QString figureRows(TPeriodFigure adds, TPeriodFigure takes, const QString& period)
+// (counterpart, balance change, then one column per figure).
+QString figureRows(const QList<TBalanceFigure>& figures, const QString& period)
 {
-    QStringList parts;
+    QString text;
     QStringList seen;
     for (const TVoucherKind* kind : TKindRegistry<TVoucherKind>::Kinds()) {
-        if (kind->PeriodFigure != adds && kind->PeriodFigure != takes) continue;
-        if (!hasPeriodColumn(kind) || seen.contains(kind->Table, Qt::CaseInsensitive)) continue;
+        const auto of = std::find_if(figures.begin(), figures.end(),
+                                     [kind](const TBalanceFigure& f) { return f.figure == kind->PeriodFigure; });
+        if (of == figures.end() || !hasPeriodColumn(kind) || seen.contains(kind->Table, Qt::CaseInsensitive)) continue;
         seen << kind->Table;
-        const bool add = kind->PeriodFigure == adds;
         const QString a = kind->PeriodAmount;
-        parts << Format(QStringLiteral("select %0:s, %1:s, %2:s, %3:s From %4:s where PeriodIID=%5:s and Status>=0 "
-                                       "and %0:s is not NULL"),
-                        {kind->PeriodCounterpart, add ? a : QStringLiteral("-") + a, add ? a : QStringLiteral("0"),
-                         add ? QStringLiteral("0") : a,
-                         kind->PeriodFigureSource.isEmpty() ? kind->Table : kind->PeriodFigureSource, period});
+        QStringList columns{kind->PeriodCounterpart, of->adds ? a : QStringLiteral("-") + a};
+        for (const TBalanceFigure& f : figures) columns << (&f == &*of ? a : QStringLiteral("0"));
+        text += Format(QStringLiteral(" union all select %s From %s where PeriodIID=%s and Status>=0 and %s is not NULL"),
+                       {columns.join(QStringLiteral(", ")),
+                        kind->PeriodFigureSource.isEmpty() ? kind->Table : kind->PeriodFigureSource, period,
+                        kind->PeriodCounterpart});
     }
-    QString text;
-    for (const QString& p : parts) text += QStringLiteral(" union all ") + p;
     return text;
 }
 
-// One period balance per counterpart: the prior period's balance carried,
-// plus the month's figures; written as (counterpart, balance, figure one,
-// figure two) by the insert text.
-void writeBalances(Session& s, const QString& carried, const QString& month, const QString& insert,
-                   const QString& period)
+// One period balance per counterpart: the prior period's balance carried
+// (`carried` the table, `key` and `balance` its columns), plus the month's
+// figures; written as (period, counterpart, balance, one value per figure)
+// by the insert text.
+void writeBalances(Session& s, const char* carried, const char* key, const char* balance, const QString& prior,
+                   const QList<TBalanceFigure>& figures, const QString& insert, const QString& period)
 {
     const auto& L = s.literals();
-    auto c = s.query(Format(QStringLiteral("select K, sum(R), sum(F1), sum(F2) From (%s%s) t group by K;"),
-                            {carried, month}));
+    QStringList sums{QStringLiteral("K"), QStringLiteral("sum(R)")}, zeros;
+    for (int i = 1; i <= figures.size(); ++i) {
+        sums << QStringLiteral("sum(F%1)").arg(i);
+        zeros << QStringLiteral("0 as F%1").arg(i);
+    }
+    auto c = s.query(Format(QStringLiteral("select %s From (select %s as K, %s as R, %s From %s where PeriodIID=%s%s) t "
+                                           "group by K;"),
+                            {sums.join(QStringLiteral(", ")), QString::fromLatin1(key), QString::fromLatin1(balance),
+                             zeros.join(QStringLiteral(", ")), QString::fromLatin1(carried), prior,
+                             figureRows(figures, period)}));
     QStringList rows;
-    while (c->next())
-        rows << Format(insert, {period, L.guid(StringToGUID(c->value(0).toString())), L.number(round4(num(c->value(1)))),
-                                L.number(round4(num(c->value(2)))), L.number(round4(num(c->value(3))))});
+    while (c->next()) {
+        QList<Variant> values{period, L.guid(StringToGUID(c->value(0).toString()))};
+        for (int i = 1; i <= figures.size() + 1; ++i) values << L.number(round4(num(c->value(i))));
+        rows << Format(insert, values);
+    }
     c.reset();
     for (const QString& r : rows) s.execute(r);
 }
@@ -226,20 +243,19 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     }
 
     // Receivables per customer: carried over, plus the month's sales, less
-    // its receipts; payables per provider: carried over, plus the month's
-    // inbound, less its payments. Void and draft vouchers owe nothing.
-    writeBalances(s,
-                  Format(QStringLiteral("select CustIID as K, PeriodReceiveAble as R, 0 as F1, 0 as F2 "
-                                        "From P_CustReceiveAble where PeriodIID=%s"), {prior}),
-                  figureRows(TPeriodFigure::CustomerSales, TPeriodFigure::CustomerReceipts, p),
+    // its receipts for goods and for service; payables per provider: carried
+    // over, plus the month's inbound, less its payments. Void and draft
+    // vouchers owe nothing. No voucher charges a service amount: it stays 0.
+    writeBalances(s, "P_CustReceiveAble", "CustIID", "PeriodReceiveAble", prior,
+                  {{TPeriodFigure::CustomerSales, true},
+                   {TPeriodFigure::CustomerReceipts, false},
+                   {TPeriodFigure::CustomerServiceReceipts, false}},
                   QStringLiteral("insert into P_CustReceiveAble(PeriodIID,CustIID,PeriodReceiveAble,PeriodSaleAmount,"
-                                 "PeriodReceiveAmount,PeriodSrvAmount,PeriodSrvReceiveAmount) "
-                                 "values (%s,%s,%s,%s,%s,0,0);"),
+                                 "PeriodReceiveAmount,PeriodSrvReceiveAmount,PeriodSrvAmount) "
+                                 "values (%s,%s,%s,%s,%s,%s,0);"),
                   p);
-    writeBalances(s,
-                  Format(QStringLiteral("select ProviderIID as K, PeriodPayAble as R, 0 as F1, 0 as F2 "
-                                        "From P_ProviderPayAble where PeriodIID=%s"), {prior}),
-                  figureRows(TPeriodFigure::ProviderInbound, TPeriodFigure::ProviderPayments, p),
+    writeBalances(s, "P_ProviderPayAble", "ProviderIID", "PeriodPayAble", prior,
+                  {{TPeriodFigure::ProviderInbound, true}, {TPeriodFigure::ProviderPayments, false}},
                   QStringLiteral("insert into P_ProviderPayAble(PeriodIID,ProviderIID,PeriodPayAble,PeriodInAmount,"
                                  "PeriodPayAmount) values (%s,%s,%s,%s,%s);"),
                   p);

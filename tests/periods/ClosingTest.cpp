@@ -59,11 +59,13 @@ protected:
                        conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(TGUID::create())})),
                   S_OK);
     }
-    void receipt(double amount, int status, TDateTime date)
+    // A receipt from the customer, for goods or (into V_SrvReceiveMoney) for
+    // repair work.
+    void receipt(double amount, int status, TDateTime date, const char* table = "V_WareReceiveMoney")
     {
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_WareReceiveMoney(IID,Status,SN,VrDate,Cust_IID,"
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into %s(IID,Status,SN,VrDate,Cust_IID,"
                                                       "Amount) values (%s,%s,'R',%s,%s,%s)"),
-                                       {conn->GuidToSQL(TGUID::create()), QString::number(status),
+                                       {QString::fromLatin1(table), conn->GuidToSQL(TGUID::create()), QString::number(status),
                                         conn->DateTimeToSQL(date), conn->GuidToSQL(kCust), QString::number(amount)})),
                   S_OK);
     }
@@ -265,6 +267,9 @@ protected:
         voucher("V_InStoreRoom", "Provider_IID", kProvider, 70, -5, EncodeDate(2011, 7, 4));
         voucher("V_InStoreRoom", "Provider_IID", kProvider, 30, 1, EncodeDate(2011, 8, 4));
         receipt(50, 0, EncodeDate(2011, 8, 15));
+        // August's repair work paid: 25 in force, a void 9.
+        receipt(25, 0, EncodeDate(2011, 8, 20), "V_SrvReceiveMoney");
+        receipt(9, -2, EncodeDate(2011, 8, 21), "V_SrvReceiveMoney");
     }
     // A sale on account, or a purchase on account: the kinds that owe.
     void voucher(const char* table, const char* counterpart, const TGUID& who, double amount, int status, TDateTime date)
@@ -283,10 +288,12 @@ protected:
         return count(Format(QStringLiteral("select Count(1) from %s where PeriodIID=%s"),
                             {QString::fromLatin1(table), g(period)}));
     }
-    // Balance, first and second figure of the month.
+    // Balance and the month's figures: sales, receipts, service, service
+    // receipts.
     QString customer(const TGUID& period)
     {
-        return rows(Format(QStringLiteral("select PeriodReceiveAble, PeriodSaleAmount, PeriodReceiveAmount "
+        return rows(Format(QStringLiteral("select PeriodReceiveAble, PeriodSaleAmount, PeriodReceiveAmount, "
+                                          "PeriodSrvAmount, PeriodSrvReceiveAmount "
                                           "from P_CustReceiveAble where PeriodIID=%s"), {g(period)}));
     }
     QString provider(const TGUID& period)
@@ -297,20 +304,21 @@ protected:
 };
 
 // Worked by hand. July: owed 300 - 100 = 200 by the customer, 200 to the
-// provider. August: 200 + 60 - 50 = 210 and 200 + 30 = 230. Drafts and void
-// vouchers are stamped but owe nothing.
+// provider. August: 200 + 60 - 50 - 25 = 185 and 200 + 30 = 230. Drafts and
+// void vouchers are stamped but owe nothing.
 TEST_P(ClosingBalances, SalesInboundAndReceiptsClosedAndReopenedTwice)
 {
     TGUID july, august;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(close(2011, 7, july), S_OK);
-        EXPECT_EQ(customer(july), QStringLiteral("200.0000 300.0000 100.0000"));
+        EXPECT_EQ(customer(july), QStringLiteral("200.0000 300.0000 100.0000 0.0000 0.0000"));
         EXPECT_EQ(provider(july), QStringLiteral("200.0000 200.0000 0.0000"));
         EXPECT_EQ(stampedIn("V_OutStoreRoom", july), 2);
         EXPECT_EQ(stampedIn("V_InStoreRoom", july), 3);
         ASSERT_EQ(close(2011, 8, august), S_OK);
-        EXPECT_EQ(customer(august), QStringLiteral("210.0000 60.0000 50.0000"));
+        EXPECT_EQ(customer(august), QStringLiteral("185.0000 60.0000 50.0000 0.0000 25.0000"));
+        EXPECT_EQ(stampedIn("V_SrvReceiveMoney", august), 2);
         EXPECT_EQ(provider(august), QStringLiteral("230.0000 30.0000 0.0000"));
         EXPECT_EQ(stampedIn("V_OutStoreRoom", august), 1);
         EXPECT_EQ(stampedIn("V_InStoreRoom", august), 1);
@@ -318,7 +326,7 @@ TEST_P(ClosingBalances, SalesInboundAndReceiptsClosedAndReopenedTwice)
         // Reopened newest first: August, then July.
         ASSERT_EQ(reopen(), S_OK);
         EXPECT_EQ(count(QStringLiteral("select Count(1) from V_OutStoreRoom where PeriodIID is NULL")), 1);
-        EXPECT_EQ(customer(july), QStringLiteral("200.0000 300.0000 100.0000"));
+        EXPECT_EQ(customer(july), QStringLiteral("200.0000 300.0000 100.0000 0.0000 0.0000"));
         ASSERT_EQ(reopen(), S_OK);
         EXPECT_EQ(count(QStringLiteral("select Count(1) from V_InStoreRoom where PeriodIID is NULL")), 4);
         EXPECT_EQ(count(QStringLiteral("select Count(1) from P_ProviderPayAble")), 0);

@@ -82,6 +82,48 @@ public:
     ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
 };
 
+// Unbinds what is still bound to the book (bound elements and the book hold
+// each other until unbound) and logs the book's user out.
+inline void UnbindAndLogout(TZelvoAccountBookElement* book)
+{
+    if (!book) return;
+    ComPtr<IInterfaceList> attached = book->GetAttachedObjects();
+    while (attached && attached->Count() > 0) {
+        ComPtr<IAccountBookSyntax> s = query<IAccountBookSyntax>(attached->Get(attached->Count() - 1));
+        if (s) s->SetAccountBook(nullptr);
+        else attached->Delete(attached->Count() - 1);
+    }
+    book->Logout();
+}
+
+// Another user's own session on the test's book: a connection, book object
+// and log-in of their own, so that races run as two real sessions.
+struct TProductTestSession {
+    ComPtr<ISqlAdoConn> conn;
+    ComPtr<TProductTestUser> user;
+    ComPtr<TProductTestBook> book;
+    ComPtr<IAccountBookWindow> window;
+
+    // Logs in on `connection` as a user of that log-in name, and of that
+    // display name when one is given (the stand-in's own otherwise).
+    void open(ComPtr<ISqlAdoConn> connection, const QString& userName, const QString& nickName = {})
+    {
+        conn = std::move(connection);
+        user = new TProductTestUser;
+        user->userName = userName;
+        if (!nickName.isEmpty()) user->nickName = nickName;
+        book = new TProductTestBook;
+        book->AttachDataConn(conn.get());
+        window = new TProductTestWindow;
+        EXPECT_EQ(book->Login(user.get(), window.get()), 0);
+    }
+    void close()
+    {
+        UnbindAndLogout(book.get());
+        book = nullptr;
+    }
+};
+
 class ProductBook : public TestBook {
 protected:
     void SetUp() override
@@ -98,16 +140,7 @@ protected:
     }
     void TearDown() override
     {
-        if (book) {
-            // Bound elements and the book hold each other until unbound.
-            ComPtr<IInterfaceList> attached = book->GetAttachedObjects();
-            while (attached && attached->Count() > 0) {
-                ComPtr<IAccountBookSyntax> s = query<IAccountBookSyntax>(attached->Get(attached->Count() - 1));
-                if (s) s->SetAccountBook(nullptr);
-                else attached->Delete(attached->Count() - 1);
-            }
-            book->Logout();
-        }
+        UnbindAndLogout(book.get());
         book = nullptr;
         if (program) program->EndRun();
         scoped.reset();

@@ -14,39 +14,17 @@ namespace {
 
 class InStoreRoomUsers : public InStoreRoom {
 protected:
-    struct Session {
-        ComPtr<ISqlAdoConn> conn;
-        ComPtr<TProductTestUser> user;
-        ComPtr<TProductTestBook> book;
-        ComPtr<IAccountBookWindow> window;
-    };
-    Session session(const QString& name)
+    TProductTestSession session(const QString& name)
     {
-        Session s;
-        s.conn = connect();
-        s.user = new TProductTestUser;
-        s.user->userName = name;
-        s.book = new TProductTestBook;
-        s.book->AttachDataConn(s.conn.get());
-        s.window = new TProductTestWindow;
-        EXPECT_EQ(s.book->Login(s.user.get(), s.window.get()), 0);
+        TProductTestSession s;
+        s.open(connect(), name);
         return s;
     }
     void TearDown() override
     {
         for (int u = 0; u < 2; ++u) {
             vouchers[u].clear();
-            Session& s = users[u];
-            if (!s.book) continue;
-            // Bound elements and the book hold each other until unbound.
-            ComPtr<IInterfaceList> attached = s.book->GetAttachedObjects();
-            while (attached && attached->Count() > 0) {
-                ComPtr<IAccountBookSyntax> b = query<IAccountBookSyntax>(attached->Get(attached->Count() - 1));
-                if (b) b->SetAccountBook(nullptr);
-                else attached->Delete(attached->Count() - 1);
-            }
-            s.book->Logout();
-            s.book = nullptr;
+            users[u].close();
         }
         InStoreRoom::TearDown();
     }
@@ -77,7 +55,7 @@ protected:
         second.join();
     }
 
-    Session users[2];
+    TProductTestSession users[2];
     QList<ComPtr<TInStoreRoomElement>> vouchers[2];
 };
 ZELVO_ON_BOTH_ENGINES(InStoreRoomUsers);

@@ -23,13 +23,6 @@ const QString kOtherUserChanged = QStringLiteral("该单据已被其它操作员
 
 class Invoices : public ProductBook {
 protected:
-    struct Session {
-        ComPtr<ISqlAdoConn> conn;
-        ComPtr<TProductTestUser> user;
-        ComPtr<TProductTestBook> book;
-        ComPtr<IAccountBookWindow> window;
-    };
-
     void SetUp() override
     {
         RegisterZelvoKinds();
@@ -45,29 +38,13 @@ protected:
     {
         for (auto& v : made) v->SetAccountBook(nullptr);
         made.clear();
-        if (other.book) {
-            ComPtr<IInterfaceList> attached = other.book->GetAttachedObjects();
-            while (attached && attached->Count() > 0) {
-                ComPtr<IAccountBookSyntax> b = query<IAccountBookSyntax>(attached->Get(attached->Count() - 1));
-                if (b) b->SetAccountBook(nullptr);
-                else attached->Delete(attached->Count() - 1);
-            }
-            other.book->Logout();
-            other.book = nullptr;
-        }
+        other.close();
         ProductBook::TearDown();
     }
     // A second user's own session: connection, book object and log-in.
     void openOther()
     {
-        other.conn = connect();
-        other.user = new TProductTestUser;
-        other.user->userName = QStringLiteral("li");
-        other.user->nickName = QStringLiteral("李出纳");
-        other.book = new TProductTestBook;
-        other.book->AttachDataConn(other.conn.get());
-        other.window = new TProductTestWindow;
-        ASSERT_EQ(other.book->Login(other.user.get(), other.window.get()), 0);
+        other.open(connect(), QStringLiteral("li"), QStringLiteral("李出纳"));
     }
     template <class V>
     ComPtr<V> fresh(ISqlAccountBookElement* on = nullptr)
@@ -140,7 +117,7 @@ protected:
     }
 
     TGUID custID;
-    Session other;
+    TProductTestSession other;
     QList<ComPtr<TInvoiceVoucher>> made;
 };
 

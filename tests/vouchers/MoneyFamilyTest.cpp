@@ -49,10 +49,7 @@ protected:
     {
         for (auto& v : made) v->SetAccountBook(nullptr);
         made.clear();
-        for (auto& s : sessions) {
-            if (!s.book) continue;
-            s.book->Logout();
-        }
+        for (auto& s : sessions) s.close();
         ProductBook::TearDown();
     }
     ComPtr<TMoneyVoucher> make(const Kind& k, ISqlAccountBookElement* on = nullptr)
@@ -111,26 +108,15 @@ protected:
                   S_OK);
     }
     // A user's own session: connection, book object, user.
-    struct Session {
-        ComPtr<TProductTestUser> user;
-        ComPtr<TProductTestBook> book;
-        ComPtr<IAccountBookWindow> window;
-    };
     ISqlAccountBookElement* session(const QString& name)
     {
-        Session s;
-        s.user = new TProductTestUser;
-        s.user->userName = name;
-        s.book = new TProductTestBook;
-        s.book->AttachDataConn(connect().get());
-        s.window = new TProductTestWindow;
-        EXPECT_EQ(s.book->Login(s.user.get(), s.window.get()), 0);
-        sessions << s;
-        return s.book.get();
+        sessions << TProductTestSession();
+        sessions.last().open(connect(), name);
+        return sessions.last().book.get();
     }
 
     QList<ComPtr<TMoneyVoucher>> made;
-    QList<Session> sessions;
+    QList<TProductTestSession> sessions;
 };
 ZELVO_ON_BOTH_ENGINES(MoneyFamily);
 

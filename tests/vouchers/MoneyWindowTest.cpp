@@ -19,6 +19,7 @@
 #include "controls/CellView/CellView.h"
 #include "core/HtmlHelpers.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "controls/FmSelect/FmSelect.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
 #include "product/ZelvoInterfaces.h"
@@ -184,8 +185,33 @@ TEST_F(MoneyWindow, AnInboundVoucherPaidAndTheRentBooked)
         ok();
         QTest::mouseClick(f->lSn, Qt::LeftButton);
         ok();
-        f->EOrganElement->SetElement(query<IElement>(provider).get());
-        f->EOrganName->setText(QStringLiteral("东风配件"));
+        // The counterpart from the organisation tree: 供货商, then the
+        // provider, each reached with the arrow keys and taken with Enter.
+        QStringList kinds;
+        DialogScriptOf<TFmSelect> organs({[&](TFmSelect* d) {
+            TCellView* view = d->LView();
+            for (int r = 0; r < view->GetItemCount(); ++r) {
+                Variant v;
+                view->GetCellSet()->GetCellValue(0, r, v);
+                kinds << VarToStr(v);
+            }
+            auto enterRow = [&](const QString& text) {
+                const int row = uitest::RowWithText(view, text);
+                ASSERT_GE(row, 0) << qPrintable(text);
+                view->setFocus();
+                QTest::keyClick(view, Qt::Key_Home);
+                for (int i = 0; i < row; ++i) QTest::keyClick(view, Qt::Key_Down);
+                QTest::keyClick(view, Qt::Key_Return);
+            };
+            enterRow(QStringLiteral("供货商"));
+            enterRow(QStringLiteral("东风配件"));
+        }});
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(organs.shown, 1);
+        EXPECT_EQ(kinds, (QStringList{QStringLiteral("部门档案"), QStringLiteral("供货商"), QStringLiteral("客户"),
+                                      QStringLiteral("协作单位")}));
+        EXPECT_EQ(f->EOrganElement->GetElementID(), providerID);
+        EXPECT_EQ(f->EOrganName->text(), QStringLiteral("东风配件"));
         ok();
         f->EAccountHeadingElement->SetElement(query<IElement>(heading).get());
         QTest::mouseClick(f->AcBuildSumary, Qt::LeftButton);

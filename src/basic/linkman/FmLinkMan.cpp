@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "basic/KindsNode.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
 #include "interfaces/DataInterfaces.h"
@@ -114,20 +115,8 @@ TFmLinkMan::~TFmLinkMan()
 
 ComPtr<IInterface> TFmLinkMan::SelectOrgan(const QString& text)
 {
-    return SelectLinkManOrgan(m_working->GetAccountBook().get(), text);
-}
-
-ComPtr<IInterface> SelectLinkManOrgan(ISqlAccountBookElement* book, const QString& text)
-{
-    IProgram* program = Program();
-    ComPtr<IInterface> node = book ? book->ResolvePath(KindID(TKind::OrgansWithStoreRooms).toString()) : nullptr;
-    if (!node || !program) return nullptr;
-    // The node lists the organisation kinds once loaded; a typed name is
-    // searched among them.
-    if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(node); sync && sync->IsSynchronized() == 0)
-        sync->Synchronize(0, nullptr);
-    ComPtr<IOrganElement> organ = query<IOrganElement>(program->SelectElement(node.get(), text));
-    return organ ? ComPtr<IInterface>(organ) : nullptr;
+    // A contact may belong to a store room too.
+    return ::SelectOrgan(m_working->GetAccountBook().get(), TKind::OrgansWithStoreRooms, text);
 }
 
 void TFmLinkMan::selectImage()

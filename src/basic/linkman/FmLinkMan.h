@@ -30,11 +30,6 @@ private:
     QMenu* m_menu;
 };
 
-// The organisation a contact belongs to, picked by the user from the
-// organisation kinds of the book (a typed name searched among them); null
-// when none was picked.
-ComPtr<IInterface> SelectLinkManOrgan(ISqlAccountBookElement* book, const QString& text);
-
 class TFmLinkMan : public TFmRecordEdit<TLinkManElement, ILinkManElement> {
     Q_OBJECT
 public:

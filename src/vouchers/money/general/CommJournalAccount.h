@@ -13,8 +13,7 @@
 inline constexpr TGUID kCommJournalAccountKindIID = KindID(TKind::MoneyVouchers);
 
 // The kinds of counterpart a general money voucher may name: the stored
-// OrganType and the kind whose elements are picked. A kind the program does
-// not build yet is not offered.
+// OrganType and the kind whose element it names.
 struct TMoneyCounterpartKind {
     int OrganType;
     TKind Kind;

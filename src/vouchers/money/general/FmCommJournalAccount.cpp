@@ -2,10 +2,10 @@
 
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "basic/KindsNode.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
@@ -50,18 +50,10 @@ TFmCommJournalAccount::TFmCommJournalAccount(ISqlAccountBookElement* book, QWidg
     });
 }
 
+// The counterpart is picked from the organisation tree whatever was typed.
 ComPtr<IInterface> TFmCommJournalAccount::pickCounterpart(const QString&)
 {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("PpmOrganKind"));
-    for (const TMoneyCounterpartKind& c : kMoneyCounterpartKinds) {
-        const TKindRow& row = KindRow(c.Kind);
-        if (!row.Built) continue;
-        menu.addAction(QString::fromUtf8(row.Caption))->setData(int(c.Kind));
-    }
-    QAction* chosen = menu.exec(SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height())));
-    if (!chosen) return nullptr;
-    ComPtr<IOrganElement> organ = query<IOrganElement>(pick(KindID(TKind(chosen->data().toInt())), QString()));
+    ComPtr<IOrganElement> organ = query<IOrganElement>(SelectOrgan(m_book, TKind::Organs, QString()));
     if (!organ) return nullptr;
     EOrganName->setText(organ->GetOrganName());
     return ComPtr<IInterface>(organ);

@@ -12,6 +12,9 @@ TMoneyVoucherKind makeSrvReceiveMoneyKind()
     k.KindIID = kSrvReceiveMoneyKindIID;
     k.AuthorityIID = kSrvReceiveMoneyKindIID;
     SetMoneyKindBasics(k);
+    k.PeriodFigure = TPeriodFigure::CustomerServiceReceipts;
+    k.PeriodCounterpart = QStringLiteral("Cust_IID");
+    k.PeriodAmount = QStringLiteral("Amount");
     k.Columns = CounterpartMoneyColumns("Cust_IID", "CustName", false);
     k.Summary = QStringLiteral("维修收款");
     k.CounterpartColumn = QStringLiteral("Cust_IID");
