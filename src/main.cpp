@@ -1,17 +1,48 @@
 #include <QApplication>
+#include <QPushButton>
 
+#include "controls/FmLogin/FmLogin.h"
 #include "platform/Heap.h"
+#include "platform/StartMarks.h"
 #include "platform/UiSetup.h"
 #include "product/ZelvoStartup.h"
 #include "resources/ResourceLibrary.h"
+#include "ui/FmMain.h"
 #include "ui/ZelvoMain.h"
 #include "ui/ZelvoServices.h"
 #include "ZelvoKinds.h"
+
+namespace {
+
+// For the starter that asked for marks (a benchmark, a test): the log-in
+// dialog painted, then answered at once with what it offers (the built-in
+// account on a new book) by its own OK button; the window painted with the
+// book open, then closed as a user closes it, which ends the run.
+void driveStartForMarks()
+{
+    plat::WhenPainted([](QWidget* w) { return qobject_cast<TFmLogin*>(w) != nullptr; },
+                      [](QWidget* w) {
+                          plat::StartMark("login-shown");
+                          if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("BtOk"))) ok->click();
+                      });
+    plat::WhenPainted(
+        [](QWidget* w) {
+            auto* window = qobject_cast<TFmMain*>(w);
+            return window && window->GetAccountBook();
+        },
+        [](QWidget* w) {
+            plat::StartMark("main-painted");
+            w->close();
+        });
+}
+
+}  // namespace
 
 // One application, the program object and its options, then the program
 // block with the main window.
 int main(int argc, char** argv)
 {
+    plat::StartMark("main");
     plat::TuneHeap();
     // Without a display the run goes on off screen rather than stopping.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -27,8 +58,12 @@ int main(int argc, char** argv)
     // what it offers of them.
     InstallZelvoServices();
     InitializeZelvo();
+    // A first start's own book is made while the window and the log-in
+    // dialog are made ready.
+    BeginOwnAccountBook();
     // Every kind, before the first book opens.
     RegisterZelvoKinds();
+    if (plat::StartMarksWanted()) driveStartForMarks();
     const int code = RunZelvoMain(app.arguments().mid(1));
     FinalizeZelvo();
     return code;

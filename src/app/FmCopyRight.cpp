@@ -52,25 +52,32 @@ TFmCopyRight::TFmCopyRight(QWidget* parent, const QString& logoName)
         top += 28;
     }
 
-    ShowLogo(m_progImage, LoadProgLogo(logoName), m_progImage->size());
+    ShowLogo(m_progImage, LoadProgLogo(logoName, m_progImage->devicePixelRatioF()), m_progImage->size());
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QImage LoadProgLogo(const QString& name)
+QImage LoadProgLogo(const QString& name, qreal screenScale)
 {
-    // The resource library's first, the program's own otherwise; the copy
-    // drawn at twice the size first, so the logo is sharp at scale 2.
+    // The resource library's first, the program's own otherwise; above
+    // scale 1 the copy drawn at twice the size first, so the logo is sharp.
     IProgram* program = Program();
     const auto load = [program](const QString& n) {
         QImage logo = program ? program->LoadResourceBitmap(n) : QImage();
         return logo.isNull() ? reslib::LoadModuleBitmap(n) : logo;
     };
-    QImage twice = load(name + QStringLiteral("@2x"));
-    if (twice.isNull()) return load(name);
-    twice.setDevicePixelRatio(2);
-    return twice;
+    const auto twice = [&] {
+        QImage logo = load(name + QStringLiteral("@2x"));
+        if (!logo.isNull()) logo.setDevicePixelRatio(2);
+        return logo;
+    };
+    if (screenScale > 1) {
+        const QImage sharp = twice();
+        return sharp.isNull() ? load(name) : sharp;
+    }
+    const QImage plain = load(name);
+    return plain.isNull() ? twice() : plain;
 }
 
 void ShowLogo(QLabel* label, const QImage& logo, const QSize& box)

@@ -11,8 +11,10 @@ class QLabel;
 
 // The program's logo as the splash, the log-in dialog and the about box load
 // it: the picture of that name from the resource library, else from the
-// program's own resources; a null image without either.
-QImage LoadProgLogo(const QString& name = QStringLiteral("ProgLogo"));
+// program's own resources; a null image without either. For a screen of
+// scale above 1 the copy drawn at twice the size; at scale 1 the plain copy
+// (the large one is not decoded and reduced again at every start).
+QImage LoadProgLogo(const QString& name = QStringLiteral("ProgLogo"), qreal screenScale = 2);
 // Shows the picture in the label within box (logical pixels), scaled down
 // with its proportions kept and never up, drawn from the full picture so
 // that it stays sharp at a scale factor above 1.

@@ -2,19 +2,41 @@
 
 #include <mutex>
 
+#include <dlfcn.h>
+
 #include <QStringDecoder>
 #include <QUrl>
 
 #include "core/AnsiCodePage.h"
+#include "core/Errors.h"
 
 namespace webtransport {
+
+const LibCurl& Curl()
+{
+    static const LibCurl lib = [] {
+        const auto missing = [](const QString& what) {
+            return Exception(QStringLiteral("The web client's library (libcurl) cannot be used: %1").arg(what));
+        };
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) throw missing(QString::fromLocal8Bit(dlerror()));
+        LibCurl loaded;
+#define ZELVO_LIBCURL_LOAD(name)                                                              \
+    loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(handle, "curl_" #name));   \
+    if (!loaded.name) throw missing(QStringLiteral("curl_" #name));
+        ZELVO_LIBCURL_FUNCTIONS(ZELVO_LIBCURL_LOAD)
+#undef ZELVO_LIBCURL_LOAD
+        return loaded;
+    }();
+    return lib;
+}
 
 void GlobalInit()
 {
     // libcurl's global set-up is not to be raced by threads; the connection
     // calls this on the main thread before its first worker starts.
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { Curl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 QString RedactedUrl(const QString& url)
@@ -51,29 +73,29 @@ bool MayGo(const QString& from, const QString& to, const QString& pinnedHost)
     return from.isEmpty() || scheme == QLatin1String("https") || QUrl(from).scheme().toLower() == QLatin1String("http");
 }
 
-TCurlEasy::TCurlEasy() : m_easy(curl_easy_init())
+TCurlEasy::TCurlEasy() : m_easy(Curl().easy_init())
 {
     // Worker threads must not get signals from libcurl's resolver time-outs.
-    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
 }
 
 TCurlEasy::~TCurlEasy()
 {
-    curl_easy_cleanup(m_easy);
-    curl_slist_free_all(m_headers);
+    Curl().easy_cleanup(m_easy);
+    Curl().slist_free_all(m_headers);
 }
 
 void TCurlEasy::AddHeader(const QByteArray& line)
 {
-    m_headers = curl_slist_append(m_headers, line.constData());
-    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
+    m_headers = Curl().slist_append(m_headers, line.constData());
+    Curl().easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
 }
 
 namespace {
 QString effectiveUrl(CURL* h)
 {
     char* url = nullptr;
-    curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &url);
+    Curl().easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &url);
     return url ? QString::fromUtf8(url) : QString();
 }
 
@@ -122,50 +144,50 @@ void SetupTransfer(TCurlEasy& easy, const QString& url, const char* protocols, c
     easy.PinnedHost = pinnedHost;
     // Refused before any connection is made; Perform then runs nothing.
     if (!pinnedHost.isEmpty() && !IsHttpsOnHost(url, pinnedHost)) easy.RefusedUrl = url;
-    curl_easy_setopt(h, CURLOPT_URL, url.toUtf8().constData());
+    Curl().easy_setopt(h, CURLOPT_URL, url.toUtf8().constData());
     // The address is a setting or comes from a page or a server's reply: it
     // may only ever reach the protocols the caller named, never a local file.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, pinnedHost.isEmpty() ? protocols : "https");
+    Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, pinnedHost.isEmpty() ? protocols : "https");
     const QString scheme = QUrl(url).scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+        Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        Curl().easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
         // libcurl's own limit behind guardHeader's: the same scheme or a stronger one.
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
+        Curl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
                          scheme == QLatin1String("https") || !pinnedHost.isEmpty() ? "https" : "http,https");
     } else {
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     }
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!env.TrustedCertificates.isEmpty()) {
         curl_blob blob{const_cast<char*>(env.TrustedCertificates.constData()), size_t(env.TrustedCertificates.size()),
                        CURL_BLOB_COPY};
-        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+        Curl().easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
     }
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(env.ConnectTimeLimitMs));
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &guardHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &easy);
-    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &guardRequest);
-    curl_easy_setopt(h, CURLOPT_PREREQDATA, &easy);
+    Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(env.ConnectTimeLimitMs));
+    Curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, &guardHeader);
+    Curl().easy_setopt(h, CURLOPT_HEADERDATA, &easy);
+    Curl().easy_setopt(h, CURLOPT_PREREQFUNCTION, &guardRequest);
+    Curl().easy_setopt(h, CURLOPT_PREREQDATA, &easy);
 }
 
 TTransferResult Perform(TCurlEasy& easy, const std::function<bool()>& turn)
 {
     if (!easy.RefusedUrl.isEmpty()) return {TOutcome::Refused, CURLE_ABORTED_BY_CALLBACK};
-    CURLM* multi = curl_multi_init();
-    curl_multi_add_handle(multi, easy.get());
+    CURLM* multi = Curl().multi_init();
+    Curl().multi_add_handle(multi, easy.get());
     TTransferResult result;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (Curl().multi_perform(multi, &running) != CURLM_OK) {
             result = {TOutcome::Failed, CURLE_FAILED_INIT};
             break;
         }
         if (running == 0) {
             int left = 0;
             CURLcode code = CURLE_OK;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            while (CURLMsg* msg = Curl().multi_info_read(multi, &left))
                 if (msg->msg == CURLMSG_DONE) code = msg->data.result;
             result.Code = code;
             result.Outcome = !easy.RefusedUrl.isEmpty()          ? TOutcome::Refused
@@ -178,10 +200,10 @@ TTransferResult Perform(TCurlEasy& easy, const std::function<bool()>& turn)
             result = {TOutcome::Stopped, CURLE_ABORTED_BY_CALLBACK};
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 10, nullptr);
+        Curl().multi_poll(multi, nullptr, 0, 10, nullptr);
     }
-    curl_multi_remove_handle(multi, easy.get());
-    curl_multi_cleanup(multi);
+    Curl().multi_remove_handle(multi, easy.get());
+    Curl().multi_cleanup(multi);
     return result;
 }
 
@@ -214,25 +236,25 @@ void SetupHttp(TCurlEasy& easy, const THttpCall& call, const TWebEnvironment& en
     CURL* h = easy.get();
     SetupTransfer(easy, call.Url, "http,https", env, call.PinnedHost);
     if (call.Method == "POST") {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(call.Body.size()));
-        curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, call.Body.constData());
+        Curl().easy_setopt(h, CURLOPT_POST, 1L);
+        Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(call.Body.size()));
+        Curl().easy_setopt(h, CURLOPT_COPYPOSTFIELDS, call.Body.constData());
     } else {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
     for (const QByteArray& header : call.Headers) easy.AddHeader(header);
     // No "Expect: 100-continue" round trip before a larger body.
     easy.AddHeader("Expect:");
     if (!call.User.isEmpty() || !call.Password.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, call.User.toUtf8().constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, call.Password.toUtf8().constData());
-        curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        Curl().easy_setopt(h, CURLOPT_USERNAME, call.User.toUtf8().constData());
+        Curl().easy_setopt(h, CURLOPT_PASSWORD, call.Password.toUtf8().constData());
+        Curl().easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
         // The default already; stated because it is what keeps the
         // credentials from a host a redirect points to.
-        curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
+        Curl().easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
     }
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, reply);
+    Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
+    Curl().easy_setopt(h, CURLOPT_WRITEDATA, reply);
     easy.OnHeaderLine = [reply](const QByteArray& line) { takeHeader(reply, line); };
 }
 

@@ -19,7 +19,23 @@
 
 namespace webtransport {
 
-// Makes libcurl ready, once per process, before any worker uses it.
+// libcurl is loaded when the web client first goes out rather than by every
+// start of the program: it and what it draws in (TLS, Kerberos, LDAP, SSH)
+// are a good part of what a start loads. Its calls, without the prefix.
+#define ZELVO_LIBCURL_FUNCTIONS(X)                                                                       \
+    X(global_init) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(slist_append)            \
+    X(slist_free_all) X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle)          \
+    X(multi_perform) X(multi_poll) X(multi_info_read)
+struct LibCurl {
+#define ZELVO_LIBCURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
+    ZELVO_LIBCURL_FUNCTIONS(ZELVO_LIBCURL_MEMBER)
+#undef ZELVO_LIBCURL_MEMBER
+};
+// The loaded library; throws Exception when it is missing or lacks a call
+// (and is looked for again by the next call).
+const LibCurl& Curl();
+
+// Loads libcurl and makes it ready, once per process, before any worker uses it.
 void GlobalInit();
 
 // A URL as it may appear in a status text: no user name, password or query.

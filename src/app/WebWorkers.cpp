@@ -196,7 +196,7 @@ int32_t downloadFailure(CURL* easy, CURLcode code)
     case CURLE_OPERATION_TIMEDOUT: return INET_E_CONNECTION_TIMEOUT;
     case CURLE_HTTP_RETURNED_ERROR: {
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         return status == 404 || status == 410 ? INET_E_OBJECT_NOT_FOUND : INET_E_DOWNLOAD_FAILURE;
     }
     default: return INET_E_DOWNLOAD_FAILURE;
@@ -221,12 +221,12 @@ int32_t TINetFileDownloadhread::download()
     CURL* h = easy.get();
     SetupTransfer(easy, m_detail.URL, "http,https,ftp,ftps", m_env, m_detail.PinnedHost);
     // An error page is not the file asked for.
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToFile);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &downloadProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &state);
+    Curl().easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToFile);
+    Curl().easy_setopt(h, CURLOPT_WRITEDATA, &state);
+    Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &downloadProgress);
+    Curl().easy_setopt(h, CURLOPT_XFERINFODATA, &state);
     bool stalled = false;
     const TTransferResult r = Perform(easy, [&] {
         if (m_env.Ticks() - state.LastMove > m_env.TransferStallLimitMs) stalled = true;
@@ -352,13 +352,13 @@ void TFtpFileUploadhread::upload()
     TCurlEasy easy;
     CURL* h = easy.get();
     SetupTransfer(easy, QString::fromLatin1(url), "ftp", m_env);
-    curl_easy_setopt(h, CURLOPT_USERNAME, m_detail.UserName.toUtf8().constData());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, m_detail.Password.toUtf8().constData());
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // binary
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &readBlock);
-    curl_easy_setopt(h, CURLOPT_READDATA, &state);
+    Curl().easy_setopt(h, CURLOPT_USERNAME, m_detail.UserName.toUtf8().constData());
+    Curl().easy_setopt(h, CURLOPT_PASSWORD, m_detail.Password.toUtf8().constData());
+    Curl().easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    Curl().easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // binary
+    Curl().easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    Curl().easy_setopt(h, CURLOPT_READFUNCTION, &readBlock);
+    Curl().easy_setopt(h, CURLOPT_READDATA, &state);
     easy.OnHeaderLine = [&state](const QByteArray& line) { ftpReply(state, line); };
     bool stalled = false;
     const TTransferResult r = Perform(easy, [&] {
@@ -385,7 +385,7 @@ void TInternetCheckConnectThread::run()
         // A connection to the URL's server is what "on line" means here.
         TCurlEasy easy;
         SetupTransfer(easy, m_url, "http,https", m_env);
-        curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
+        Curl().easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
         return Perform(easy, [this] { return KeepGoing(); }).Outcome == TOutcome::Done;
     };
     const auto notify = [this] {

@@ -1,18 +1,48 @@
 #include "core/ComObject.h"
 
 #include <mutex>
-#include <unordered_set>
 
 #include <QDebug>
 
 #include "core/Errors.h"
 
+// The objects alive: a list through the objects themselves, newest first.
+struct TLiveObjects {
+    std::mutex Lock;
+    TObjectRoot* First = nullptr;
+    int Count = 0;
+
+    void add(TObjectRoot* o)
+    {
+        std::lock_guard lock(Lock);
+        o->m_liveNext = First;
+        if (First) First->m_livePrior = o;
+        First = o;
+        ++Count;
+    }
+    void remove(TObjectRoot* o)
+    {
+        std::lock_guard lock(Lock);
+        if (o->m_livePrior) o->m_livePrior->m_liveNext = o->m_liveNext;
+        else First = o->m_liveNext;
+        if (o->m_liveNext) o->m_liveNext->m_livePrior = o->m_livePrior;
+        --Count;
+    }
+    int count(const QString& className)
+    {
+        std::lock_guard lock(Lock);
+        int n = 0;
+        for (const TObjectRoot* o = First; o; o = o->m_liveNext)
+            if (o->ClassName() == className) ++n;
+        return n;
+    }
+};
+
 namespace {
-std::mutex g_liveMutex;
-std::unordered_set<const TObjectRoot*>& liveSet()
+TLiveObjects& liveObjects()
 {
-    static std::unordered_set<const TObjectRoot*> set;
-    return set;
+    static TLiveObjects* objects = new TLiveObjects;  // outlives every static object
+    return *objects;
 }
 
 void defaultSink(const QString& caption, const QString& text) { qWarning().noquote() << caption << ":" << text; }
@@ -25,17 +55,9 @@ bool SameObject(IInterface* a, IInterface* b)
     return a->Identity() == b->Identity();
 }
 
-TObjectRoot::TObjectRoot()
-{
-    std::lock_guard lock(g_liveMutex);
-    liveSet().insert(this);
-}
+TObjectRoot::TObjectRoot() { liveObjects().add(this); }
 
-TObjectRoot::~TObjectRoot()
-{
-    std::lock_guard lock(g_liveMutex);
-    liveSet().erase(this);
-}
+TObjectRoot::~TObjectRoot() { liveObjects().remove(this); }
 
 HRESULT TObjectRoot::QueryInterface(const TGUID& iid, void** out) { return LocalQuery(iid, out); }
 
@@ -85,16 +107,10 @@ void reportDiagnostic(const QString& caption, const QString& text) { g_sink.load
 
 int liveObjectCount()
 {
-    std::lock_guard lock(g_liveMutex);
-    return int(liveSet().size());
+    TLiveObjects& objects = liveObjects();
+    std::lock_guard lock(objects.Lock);
+    return objects.Count;
 }
 
-int liveObjectCount(const QString& className)
-{
-    std::lock_guard lock(g_liveMutex);
-    int n = 0;
-    for (const TObjectRoot* o : liveSet())
-        if (o->ClassName() == className) ++n;
-    return n;
-}
+int liveObjectCount(const QString& className) { return liveObjects().count(className); }
 }  // namespace plat

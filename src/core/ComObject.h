@@ -149,6 +149,13 @@ public:
     // The object as a plain interface reference (its identity); no reference
     // is added.
     virtual IInterface* AsInterface() { return nullptr; }
+
+private:
+    // The objects alive, linked through themselves (liveObjectCount): a
+    // list of a million rows adds no set entry per row.
+    friend struct TLiveObjects;
+    TObjectRoot* m_livePrior = nullptr;
+    TObjectRoot* m_liveNext = nullptr;
 };
 
 // As TObjectRoot::AsInterface, null for a null object.

@@ -63,6 +63,14 @@ i128 roundedQuotient(i128 n, i128 d)
 Currency Currency::fromDouble(double v)
 {
     if (!std::isfinite(v)) throw EConvertError(QStringLiteral("Invalid floating point operation"));
+    // The common case: the double nearest a number of ten-thousandths below
+    // 10^11 (a stored amount). Its 15 digits are that number's own, so the
+    // decimal rounding below gives it too; the multiplication is cheaper.
+    if (std::fabs(v) < 1e11) {
+        const double scaled = v * double(kScale);
+        const double units = std::nearbyint(scaled);
+        if (units == scaled && units / double(kScale) == v) return fromRaw(qint64(units));
+    }
     // 15 significant digits remove binary artefacts (1.00005 is stored as
     // 1.0000499999...); above 10^11 they no longer reach the 4th decimal,
     // so there as many digits as do, up to the 17 a double holds.

@@ -321,56 +321,67 @@ QString FormatDateTime(const QString& fmt, TDateTime dt)
 
 namespace {
 
+// The code of the character at i: a UTF-16 unit, or a byte of a stored
+// stamp (ASCII; any other byte is no digit or separator either way).
+inline char16_t at(QStringView s, qsizetype i) { return s[i].unicode(); }
+inline char16_t at(std::string_view s, qsizetype i) { return char16_t(static_cast<unsigned char>(s[std::size_t(i)])); }
+inline qsizetype sizeOf(QStringView s) { return s.size(); }
+inline qsizetype sizeOf(std::string_view s) { return qsizetype(s.size()); }
+inline QStringView part(QStringView s, qsizetype from, qsizetype n) { return s.mid(from, n); }
+inline std::string_view part(std::string_view s, qsizetype from, qsizetype n) { return s.substr(std::size_t(from), std::size_t(n)); }
+
 // Reads 1..maxDigits decimal digits at pos.
-bool readNumber(QStringView s, qsizetype& pos, int minDigits, int maxDigits, int& value)
+template <class View>
+bool readNumber(View s, qsizetype& pos, int minDigits, int maxDigits, int& value)
 {
     int n = 0;
     value = 0;
-    while (pos < s.size() && n < maxDigits && s[pos] >= u'0' && s[pos] <= u'9') {
-        value = value * 10 + (s[pos].unicode() - u'0');
+    while (pos < sizeOf(s) && n < maxDigits && at(s, pos) >= u'0' && at(s, pos) <= u'9') {
+        value = value * 10 + (at(s, pos) - u'0');
         ++pos;
         ++n;
     }
     return n >= minDigits;
 }
 
-bool parseDateTime(const QString& text, TDateTime& out)
+template <class View>
+bool parseDateTime(View s, TDateTime& out)
 {
-    QStringView s(text);
-    while (!s.isEmpty() && s.front().unicode() <= ' ') s = s.mid(1);
-    while (!s.isEmpty() && s.back().unicode() <= ' ') s.chop(1);
+    while (sizeOf(s) > 0 && at(s, 0) <= u' ') s = part(s, 1, sizeOf(s) - 1);
+    while (sizeOf(s) > 0 && at(s, sizeOf(s) - 1) <= u' ') s = part(s, 0, sizeOf(s) - 1);
+    const qsizetype size = sizeOf(s);
     qsizetype p = 0;
     int y, mo, d;
     if (!readNumber(s, p, 4, 4, y)) return false;
-    if (p >= s.size() || (s[p] != u'-' && s[p] != u'/')) return false;
-    const QChar sep = s[p++];
+    if (p >= size || (at(s, p) != u'-' && at(s, p) != u'/')) return false;
+    const char16_t sep = at(s, p++);
     if (!readNumber(s, p, 1, 2, mo)) return false;
-    if (p >= s.size() || s[p] != sep) return false;
+    if (p >= size || at(s, p) != sep) return false;
     ++p;
     if (!readNumber(s, p, 1, 2, d)) return false;
     if (!validDate(y, mo, d)) return false;
     qint64 ms = 0;
-    if (p < s.size()) {
-        if (s[p] != u' ') return false;
-        while (p < s.size() && s[p] == u' ') ++p;
+    if (p < size) {
+        if (at(s, p) != u' ') return false;
+        while (p < size && at(s, p) == u' ') ++p;
         int h, n, sec = 0;
         if (!readNumber(s, p, 1, 2, h)) return false;
-        if (p >= s.size() || s[p] != u':') return false;
+        if (p >= size || at(s, p) != u':') return false;
         ++p;
         if (!readNumber(s, p, 1, 2, n)) return false;
         qint64 fracMs = 0;
-        if (p < s.size() && s[p] == u':') {
+        if (p < size && at(s, p) == u':') {
             ++p;
             if (!readNumber(s, p, 1, 2, sec)) return false;
-            if (p < s.size() && s[p] == u'.') {
+            if (p < size && at(s, p) == u'.') {
                 ++p;
                 // A decimal fraction of a second, rounded to milliseconds:
                 // ".5" is 500 ms, ".123456" from a server is 123 ms.
                 qint64 num = 0, den = 1;
                 int digits = 0;
-                while (p < s.size() && s[p] >= u'0' && s[p] <= u'9') {
+                while (p < size && at(s, p) >= u'0' && at(s, p) <= u'9') {
                     if (++digits > 9) return false;
-                    num = num * 10 + (s[p].unicode() - u'0');
+                    num = num * 10 + (at(s, p) - u'0');
                     den *= 10;
                     ++p;
                 }
@@ -378,7 +389,7 @@ bool parseDateTime(const QString& text, TDateTime& out)
                 fracMs = (num * 1000 * 2 + den) / (2 * den);
             }
         }
-        if (p != s.size()) return false;
+        if (p != size) return false;
         if (!validTime(h, n, sec, 0)) return false;
         ms = ((h * 60 + n) * 60 + sec) * 1000LL + fracMs;
     }
@@ -390,13 +401,18 @@ bool parseDateTime(const QString& text, TDateTime& out)
 
 bool TryStrToDateTime(const QString& text, TDateTime& out)
 {
+    return parseDateTime(QStringView(text), out);
+}
+
+bool TryUtf8ToDateTime(std::string_view text, TDateTime& out)
+{
     return parseDateTime(text, out);
 }
 
 TDateTime StrToDateTime(const QString& text)
 {
     TDateTime r;
-    if (!parseDateTime(text, r))
+    if (!parseDateTime(QStringView(text), r))
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
     return r;
 }

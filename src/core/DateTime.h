@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <functional>
+#include <string_view>
 
 #include <QDateTime>
 #include <QString>
@@ -69,6 +70,8 @@ QString FormatDateTime(const QString& fmt, TDateTime dt);
 // ("'%s' is not a valid date and time").
 TDateTime StrToDateTime(const QString& text);
 bool TryStrToDateTime(const QString& text, TDateTime& out);
+// The same read from the bytes of a stored stamp, with no text made.
+bool TryUtf8ToDateTime(std::string_view text, TDateTime& out);
 // "yyyy-mm-dd hh:nn:ss", or "yyyy-mm-dd" when the time is exactly midnight.
 QString DateTimeToStr(TDateTime dt);
 QString DateToStr(TDateTime dt);  // "yyyy-mm-dd"

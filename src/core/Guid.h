@@ -48,24 +48,20 @@ struct TGUID {
     {
         if (n != 38 || s[0] != '{' || s[37] != '}') return std::nullopt;
         if (s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-') return std::nullopt;
-        auto hex = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return -1;
-        };
-        auto field = [&](std::size_t pos, std::size_t digits, uint64_t& out) -> bool {
-            out = 0;
+        // Every GUID column of every list row read comes here: a table, and
+        // one test for a bad digit at the end.
+        int bad = 0;
+        auto field = [&](std::size_t pos, std::size_t digits) -> uint64_t {
+            uint64_t out = 0;
             for (std::size_t i = 0; i < digits; ++i) {
-                const int v = hex(s[pos + i]);
-                if (v < 0) return false;
-                out = out * 16 + uint64_t(v);
+                const int v = kHexDigit[static_cast<unsigned char>(s[pos + i])];
+                bad |= v;
+                out = out * 16 + uint64_t(v & 15);
             }
-            return true;
+            return out;
         };
-        uint64_t a = 0, b = 0, c = 0, d = 0, e = 0;
-        if (!field(1, 8, a) || !field(10, 4, b) || !field(15, 4, c) || !field(20, 4, d) || !field(25, 12, e))
-            return std::nullopt;
+        const uint64_t a = field(1, 8), b = field(10, 4), c = field(15, 4), d = field(20, 4), e = field(25, 12);
+        if (bad < 0) return std::nullopt;
         TGUID g;
         g.D1 = uint32_t(a);
         g.D2 = uint16_t(b);
@@ -77,6 +73,17 @@ struct TGUID {
     }
 
 private:
+    // A hexadecimal digit's value by its character; -1 for any other.
+    static constexpr std::array<signed char, 256> kHexDigit = [] {
+        std::array<signed char, 256> t{};
+        for (auto& v : t) v = -1;
+        for (int c = 0; c < 10; ++c) t[std::size_t('0' + c)] = static_cast<signed char>(c);
+        for (int c = 0; c < 6; ++c) {
+            t[std::size_t('a' + c)] = static_cast<signed char>(10 + c);
+            t[std::size_t('A' + c)] = static_cast<signed char>(10 + c);
+        }
+        return t;
+    }();
     static constexpr std::size_t length(const char* s)
     {
         std::size_t n = 0;

@@ -1,17 +1,11 @@
 #include "data/ColumnValues.h"
 
+#include "db/Engine.h"
+
 #include "interfaces/DataInterfaces.h"
 #include "data/SqlText.h"
 
-TGUID ColumnGuid(const Variant& value)
-{
-    if (value.isNull() || value.isEmpty()) return TGUID();
-    const QString text = value.toString();
-    // A braced GUID as the engines give it needs no trimming (no copy).
-    if (text.size() == 38)
-        if (const auto g = TGUID::fromString(text)) return *g;
-    return TGUID::fromString(text.trimmed()).value_or(TGUID());
-}
+TGUID ColumnGuid(const Variant& value) { return plat::db::readGuid(value); }
 
 Variant ColumnValue(TBaseColumnType type, const Variant& v)
 {

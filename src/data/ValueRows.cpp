@@ -1,5 +1,7 @@
 #include "data/ValueRows.h"
 
+#include <algorithm>
+
 namespace {
 
 int fixedSizeOf(TBaseColumnType type)
@@ -18,6 +20,26 @@ int fixedSizeOf(TBaseColumnType type)
 int alignmentOf(TBaseColumnType type) { return type == TBaseColumnType::Guid ? 4 : fixedSizeOf(type); }
 
 }  // namespace
+
+char* TValueArena::Allocate(std::size_t size)
+{
+    // Eight-byte steps keep each block's fixed values where the layout put
+    // them relative to a malloc'd block.
+    size = (size + 7) / 8 * 8;
+    if (size > m_left) {
+        // Chunks double up to a megabyte: a short list wastes little, a
+        // long one asks seldom.
+        const std::size_t chunk = std::max(size, m_chunkSize);
+        m_chunkSize = std::min<std::size_t>(m_chunkSize * 2, 1 << 20);
+        m_chunks.push_back(std::unique_ptr<char[]>(new char[chunk]));
+        m_at = m_chunks.back().get();
+        m_left = chunk;
+    }
+    char* block = m_at;
+    m_at += size;
+    m_left -= size;
+    return block;
+}
 
 TValueRowLayout::TValueRowLayout(const QList<TBaseColumnType>& types) : m_types(types)
 {
@@ -42,6 +64,22 @@ void TValueRowLayout::putFixed(char* at, TBaseColumnType type, const Variant& v)
     case TBaseColumnType::Bool: put(at, qint32(none ? 0 : v.toBool())); break;
     case TBaseColumnType::Money: put(at, (none ? Currency() : v.toCurrency()).raw()); break;
     case TBaseColumnType::DateTime: put(at, (none ? TDateTime() : v.toDateTime()).value); break;
+    }
+}
+
+void TValueRowLayout::putField(char* at, TBaseColumnType type, const plat::db::Fields& f, int field) const
+{
+    if (field < 0) {
+        putFixed(at, type, Variant::Null());
+        return;
+    }
+    switch (type) {
+    case TBaseColumnType::Text: break;
+    case TBaseColumnType::Guid: put(at, f.guid(field)); break;
+    case TBaseColumnType::Integer: put(at, qint32(f.integer(field))); break;
+    case TBaseColumnType::Bool: putFixed(at, type, f.value(field)); break;
+    case TBaseColumnType::Money: put(at, f.money(field).raw()); break;
+    case TBaseColumnType::DateTime: put(at, f.dateTime(field).value); break;
     }
 }
 

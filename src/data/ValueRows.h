@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,22 @@
 #include "core/Guid.h"
 #include "core/Variant.h"
 #include "data/ColumnValues.h"
+#include "db/Recordset.h"
+
+// Where the blocks of one read live: carved one after another from chunks
+// that grow with the read, all let go together with the arena. The rows of
+// a list come and go with their read, so a million of them cost no
+// allocation each.
+class TValueArena {
+public:
+    char* Allocate(std::size_t size);
+
+private:
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    char* m_at = nullptr;
+    std::size_t m_left = 0;
+    std::size_t m_chunkSize = 4096;
+};
 
 class TValueRowLayout {
 public:
@@ -34,6 +51,15 @@ public:
     // than 65,535 characters is cut there (no list shows more).
     template <class ValueOf>
     std::unique_ptr<char[]> Encode(const ValueOf& value) const;
+    // The same block carved from arena, living as long as it.
+    template <class ValueOf>
+    const char* Encode(const ValueOf& value, TValueArena& arena) const;
+    // A block read straight from the engine's row: value k from the field
+    // fieldOf(k), read as its type (the typed reads of the fields, no general value
+    // on the way); a field of -1 is empty. Null reads as with Encode.
+    // The block is carved from arena and lives as long as it.
+    template <class FieldOf>
+    const char* EncodeFields(const plat::db::Fields& fields, const FieldOf& fieldOf, TValueArena& arena) const;
 
     // The k-th value of a block, as a Variant (a GUID as its braced text) or
     // as its type.
@@ -60,34 +86,38 @@ private:
         return value;
     }
     void putFixed(char* at, TBaseColumnType type, const Variant& value) const;
+    void putField(char* at, TBaseColumnType type, const plat::db::Fields& fields, int field) const;
+    // The block, from allocate(size), of the texts textOf(k) (k of the text
+    // values, in order) and the fixed values that putOf(at, k) writes.
+    template <class TextOf, class PutOf, class Allocate>
+    char* build(const TextOf& textOf, const PutOf& putOf, const Allocate& allocate) const;
 
     QList<TBaseColumnType> m_types;
     QList<int> m_offsets;
     int m_fixedSize = 0;
 };
 
-template <class ValueOf>
-std::unique_ptr<char[]> TValueRowLayout::Encode(const ValueOf& value) const
+template <class TextOf, class PutOf, class Allocate>
+char* TValueRowLayout::build(const TextOf& textOf, const PutOf& putOf, const Allocate& allocate) const
 {
     // The texts first, to know the block's size.
     QVarLengthArray<QString, 8> texts;
     qsizetype textUnits = 0;
     for (int k = 0; k < m_types.size(); ++k) {
         if (m_types[k] != TBaseColumnType::Text) continue;
-        const Variant& v = value(k);
-        QString text = v.isNull() || v.isEmpty() ? QString() : v.toString();
+        QString text = textOf(k);
         if (text.size() > 0xFFFF) text.truncate(0xFFFF);
         textUnits += text.size();
         texts.append(std::move(text));
     }
-    std::unique_ptr<char[]> block(new char[std::size_t(m_fixedSize) + std::size_t(textUnits) * 2]);
-    char* fixed = block.get();
+    char* block = allocate(std::size_t(m_fixedSize) + std::size_t(textUnits) * 2);
+    char* fixed = block;
     char* textAt = fixed + m_fixedSize;
     int t = 0;
     for (int k = 0; k < m_types.size(); ++k) {
         char* at = fixed + m_offsets[k];
         if (m_types[k] != TBaseColumnType::Text) {
-            putFixed(at, m_types[k], value(k));
+            putOf(at, k);
             continue;
         }
         const QString& text = texts[t++];
@@ -96,4 +126,46 @@ std::unique_ptr<char[]> TValueRowLayout::Encode(const ValueOf& value) const
         textAt += text.size() * 2;
     }
     return block;
+}
+
+template <class ValueOf>
+std::unique_ptr<char[]> TValueRowLayout::Encode(const ValueOf& value) const
+{
+    // Owned from the start: a value that does not convert leaves nothing.
+    std::unique_ptr<char[]> block;
+    build(
+        [&value](int k) {
+            const Variant& v = value(k);
+            return v.isNull() || v.isEmpty() ? QString() : v.toString();
+        },
+        [&value, this](char* at, int k) { putFixed(at, m_types[k], value(k)); },
+        [&block](std::size_t size) {
+            block.reset(new char[size]);
+            return block.get();
+        });
+    return block;
+}
+
+template <class ValueOf>
+const char* TValueRowLayout::Encode(const ValueOf& value, TValueArena& arena) const
+{
+    return build(
+        [&value](int k) {
+            const Variant& v = value(k);
+            return v.isNull() || v.isEmpty() ? QString() : v.toString();
+        },
+        [&value, this](char* at, int k) { putFixed(at, m_types[k], value(k)); },
+        [&arena](std::size_t size) { return arena.Allocate(size); });
+}
+
+template <class FieldOf>
+const char* TValueRowLayout::EncodeFields(const plat::db::Fields& fields, const FieldOf& fieldOf, TValueArena& arena) const
+{
+    return build(
+        [&fields, &fieldOf](int k) {
+            const int field = fieldOf(k);
+            return field < 0 ? QString() : fields.text(field);
+        },
+        [&fields, &fieldOf, this](char* at, int k) { putField(at, m_types[k], fields, fieldOf(k)); },
+        [&arena](std::size_t size) { return arena.Allocate(size); });
 }

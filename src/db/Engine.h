@@ -27,7 +27,27 @@ public:
     // The value of a column of the current row. Date-time columns come back
     // as Date values, NULL as Null.
     virtual Variant value(int column) const = 0;
+
+    // Typed reads of a column of the current row, for readers that know what
+    // their columns hold (a list of a million rows): the engine hands the
+    // text, GUID, amount or stamp over as it stores it, without a general
+    // value on the way. NULL reads as the kind's empty value (empty text,
+    // the null GUID, 0, the zero date); any other value reads as value()
+    // converted through Variant would, raising where that raises. The
+    // engines read their usual forms themselves; these bases convert
+    // value(). A GUID is the braced form, blanks around it allowed; other
+    // text reads as the null GUID.
+    virtual bool isNull(int column) const;
+    virtual QString text(int column) const;
+    virtual TGUID guid(int column) const;
+    virtual Currency money(int column) const;
+    virtual TDateTime dateTime(int column) const;
+    virtual int integer(int column) const;
 };
+
+// A GUID column's value as every reader takes it: the braced form, blanks
+// around it allowed; Null, empty or other text is the null GUID.
+TGUID readGuid(const Variant& value);
 
 // One live session with a database. Calls come from one thread at a time;
 // only interrupt() may come from any thread.

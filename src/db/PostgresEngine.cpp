@@ -1,5 +1,6 @@
 #include "db/PostgresEngine.h"
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -30,6 +31,49 @@
 namespace plat::db {
 
 namespace {
+
+// --- libpq, loaded with the first PostgreSQL book ------------------------------
+
+// The client library and what it draws in (TLS, Kerberos, LDAP) are loaded
+// when a server's book is first opened rather than by every start of the
+// program, most of which open an embedded book only.
+#define ZELVO_LIBPQ_FUNCTIONS(X) \
+    X(PQcancel) X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectPoll) X(PQconnectStartParams) \
+    X(PQconnectdbParams) X(PQconsumeInput) X(PQerrorMessage) X(PQescapeIdentifier) X(PQexec) X(PQfinish) \
+    X(PQflush) X(PQfname) X(PQfreeCancel) X(PQfreemem) X(PQftype) X(PQgetCancel) X(PQgetResult) X(PQgetisnull) \
+    X(PQgetlength) X(PQgetvalue) X(PQisBusy) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQputCopyEnd) \
+    X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus) X(PQsendPrepare) X(PQsendQuery) \
+    X(PQsendQueryPrepared) X(PQsetNoticeProcessor) X(PQsetnonblocking) X(PQsocket) X(PQstatus) \
+    X(PQtransactionStatus)
+
+struct LibPq {
+#define ZELVO_LIBPQ_MEMBER(name) decltype(&::name) name = nullptr;
+    ZELVO_LIBPQ_FUNCTIONS(ZELVO_LIBPQ_MEMBER)
+#undef ZELVO_LIBPQ_MEMBER
+};
+
+// The loaded library; a library that is missing or lacks a call is an
+// error of the first connection (and is looked for again by the next).
+const LibPq& pq()
+{
+    static const LibPq lib = [] {
+        const auto missing = [](const QString& what) {
+            return DbError(QStringLiteral("The PostgreSQL client library cannot be used: %1").arg(what),
+                           DbErrorKind::NoEngine);
+        };
+        void* handle = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) throw missing(QString::fromLocal8Bit(dlerror()));
+        LibPq loaded;
+#define ZELVO_LIBPQ_LOAD(name)                                                        \
+    loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(handle, #name));   \
+    if (!loaded.name) throw missing(QStringLiteral(#name));
+        ZELVO_LIBPQ_FUNCTIONS(ZELVO_LIBPQ_LOAD)
+#undef ZELVO_LIBPQ_LOAD
+        return loaded;
+    }();
+    return lib;
+}
+#undef ZELVO_LIBPQ_FUNCTIONS
 
 // --- the login of "SRV:" addresses ---------------------------------------------
 
@@ -210,7 +254,7 @@ QString oneLine(const char* text)
 }
 
 struct ResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
+    void operator()(PGresult* r) const { pq().PQclear(r); }
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
@@ -292,12 +336,12 @@ public:
     explicit PgCursor(ResultPtr result) : m_result(std::move(result))
     {
         if (!m_result) return;
-        m_rows = PQntuples(m_result.get());
-        const int n = PQnfields(m_result.get());
+        m_rows = pq().PQntuples(m_result.get());
+        const int n = pq().PQnfields(m_result.get());
         m_types.resize(n);
         for (int i = 0; i < n; ++i) {
-            m_names.append(QString::fromUtf8(PQfname(m_result.get(), i)));
-            m_types[i] = PQftype(m_result.get(), i);
+            m_names.append(QString::fromUtf8(pq().PQfname(m_result.get(), i)));
+            m_types[i] = pq().PQftype(m_result.get(), i);
         }
     }
     int columnCount() const override { return int(m_names.size()); }
@@ -318,9 +362,9 @@ public:
     {
         if (!m_result || m_row < 0 || m_row >= m_rows || column < 0 || column >= m_types.size()) return Variant::Null();
         PGresult* r = m_result.get();
-        if (PQgetisnull(r, m_row, column)) return Variant::Null();
-        const char* p = PQgetvalue(r, m_row, column);
-        const int n = PQgetlength(r, m_row, column);
+        if (pq().PQgetisnull(r, m_row, column)) return Variant::Null();
+        const char* p = pq().PQgetvalue(r, m_row, column);
+        const int n = pq().PQgetlength(r, m_row, column);
         switch (m_types[column]) {
         case kBoolOid: return Variant(n > 0 && p[0] == 't');
         case kInt2Oid:
@@ -377,7 +421,91 @@ public:
         return Variant(QString::fromUtf8(p, n));
     }
 
+    // The usual types read here; the rest as value() gives them.
+    bool isNull(int column) const override { return !bytes(column); }
+    QString text(int column) const override
+    {
+        const std::optional<std::string_view> b = bytes(column);
+        if (!b) return QString();
+        switch (m_types[column]) {
+        case kBoolOid: case kByteaOid: case kInt8Oid: case kInt2Oid: case kInt4Oid: case kOidOid: case kFloat4Oid:
+        case kFloat8Oid: case kDateOid: case kTimestampOid: case kTimestampTzOid: case kNumericOid: case kUuidOid:
+            return Cursor::text(column);
+        default: return QString::fromUtf8(b->data(), qsizetype(b->size()));
+        }
+    }
+    TGUID guid(int column) const override
+    {
+        const std::optional<std::string_view> b = bytes(column);
+        if (!b) return TGUID();
+        if (m_types[column] == kUuidOid && b->size() == 36) {
+            char braced[38];
+            braced[0] = '{';
+            std::memcpy(braced + 1, b->data(), 36);
+            braced[37] = '}';
+            if (const auto g = TGUID::parseAscii(braced, 38)) return *g;
+        } else if (const auto g = TGUID::parseAscii(b->data(), b->size())) {
+            return *g;
+        }
+        return Cursor::guid(column);
+    }
+    Currency money(int column) const override
+    {
+        const std::optional<std::string_view> b = bytes(column);
+        if (!b) return Currency();
+        const char* end = b->data() + b->size();
+        switch (m_types[column]) {
+        case kInt2Oid: case kInt4Oid: case kInt8Oid: {
+            qint64 v = 0;
+            if (std::from_chars(b->data(), end, v).ec == std::errc()) return Currency::fromInt(v);
+            break;
+        }
+        case kNumericOid: case kFloat4Oid: case kFloat8Oid: {
+            // Beyond what a double holds to the ten-thousandth, value()
+            // reads the amount from its text.
+            constexpr double kExact = double(SqlLiterals::kExactMoneyRaw / 10000 - 1);
+            double v = 0;
+            if (std::from_chars(b->data(), end, v).ec == std::errc() && v < kExact && v > -kExact)
+                return Currency::fromDouble(v);
+            break;
+        }
+        default: break;
+        }
+        return Cursor::money(column);
+    }
+    TDateTime dateTime(int column) const override
+    {
+        const std::optional<std::string_view> b = bytes(column);
+        if (!b) return TDateTime();
+        const Oid type = m_types[column];
+        TDateTime dt;
+        if ((type == kDateOid || type == kTimestampOid || type == kTimestampTzOid) &&
+            parseStamp(b->data(), int(b->size()), dt))
+            return dt;
+        return Cursor::dateTime(column);
+    }
+    int integer(int column) const override
+    {
+        const std::optional<std::string_view> b = bytes(column);
+        if (!b) return 0;
+        const Oid type = m_types[column];
+        int v = 0;
+        if ((type == kInt2Oid || type == kInt4Oid || type == kInt8Oid) &&
+            std::from_chars(b->data(), b->data() + b->size(), v).ec == std::errc())
+            return v;
+        return Cursor::integer(column);
+    }
+
 private:
+    // The text of a column of the current row; none for NULL or off the row.
+    std::optional<std::string_view> bytes(int column) const
+    {
+        if (!m_result || m_row < 0 || m_row >= m_rows || column < 0 || column >= m_types.size()) return std::nullopt;
+        PGresult* r = m_result.get();
+        if (pq().PQgetisnull(r, m_row, column)) return std::nullopt;
+        return std::string_view(pq().PQgetvalue(r, m_row, column), std::size_t(pq().PQgetlength(r, m_row, column)));
+    }
+
     ResultPtr m_result;
     int m_rows = 0;
     int m_row = -1;
@@ -420,9 +548,9 @@ public:
         // Prepared statements live and die with the server's session.
         m_prepared.clear();
         m_seen.clear();
-        if (m_cancel) PQfreeCancel(m_cancel);
+        if (m_cancel) pq().PQfreeCancel(m_cancel);
         m_cancel = nullptr;
-        if (m_conn) PQfinish(m_conn);
+        if (m_conn) pq().PQfinish(m_conn);
         m_conn = nullptr;
     }
     bool isOpen() const { return m_conn != nullptr; }
@@ -446,7 +574,7 @@ public:
     void beginWrite(int timeoutSeconds)
     {
         startCommand(timeoutSeconds);
-        if (m_tranDepth != 0 || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        if (m_tranDepth != 0 || pq().PQtransactionStatus(m_conn) != PQTRANS_IDLE)
             throw DbError(QStringLiteral("A transaction is open already; a write cannot begin inside it."));
         m_tranDepth = 1;
         m_beginPending = true;
@@ -487,7 +615,7 @@ private:
     // `timeoutMs` pass; the caller looks at what happened.
     void waitSocket(short events, int timeoutMs)
     {
-        pollfd fds[2] = {{PQsocket(m_conn), events, 0}, {m_wake, POLLIN, 0}};
+        pollfd fds[2] = {{pq().PQsocket(m_conn), events, 0}, {m_wake, POLLIN, 0}};
         const int rc = ::poll(fds, m_wake >= 0 ? 2 : 1, timeoutMs);
         if (rc < 0 && errno != EINTR) throw DbError(QStringLiteral("Waiting for the server failed (%1).").arg(oneLine(std::strerror(errno))));
         if (rc > 0 && (fds[1].revents & POLLIN)) drainWake();
@@ -512,7 +640,7 @@ private:
             send(QStringLiteral("SET statement_timeout = %1").arg(qMin<qint64>(wanted, std::numeric_limits<int>::max())).toUtf8(), last);
             // A setting made inside a transaction that is rolled back later
             // would not last: then it is not remembered.
-            m_timeoutMs = PQtransactionStatus(m_conn) == PQTRANS_IDLE ? wanted : -1;
+            m_timeoutMs = pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE ? wanted : -1;
         }
     }
 
@@ -525,7 +653,7 @@ private:
             if (ResultPtr rows = queryPrepared(all.first())) return std::make_unique<PgCursor>(std::move(rows));
         ResultPtr last;
         runCommands(all, nested, last);
-        if (all.last().kind != SqlCommand::Statement || !last || PQresultStatus(last.get()) != PGRES_TUPLES_OK)
+        if (all.last().kind != SqlCommand::Statement || !last || pq().PQresultStatus(last.get()) != PGRES_TUPLES_OK)
             return std::make_unique<PgCursor>(nullptr);
         return std::make_unique<PgCursor>(std::move(last));
     }
@@ -540,7 +668,7 @@ private:
     ResultPtr queryPrepared(const SqlCommand& c)
     {
         if (c.kind != SqlCommand::Statement || !c.rowCountAt.isEmpty() || m_tranDepth != 0 ||
-            PQtransactionStatus(m_conn) != PQTRANS_IDLE || !isSelect(c.sql))
+            pq().PQtransactionStatus(m_conn) != PQTRANS_IDLE || !isSelect(c.sql))
             return nullptr;
         auto found = m_prepared.constFind(c.sql);
         if (found == m_prepared.constEnd()) {
@@ -573,7 +701,7 @@ private:
             }
             return nullptr;
         }
-        if (!rows || PQresultStatus(rows.get()) != PGRES_TUPLES_OK) return nullptr;
+        if (!rows || pq().PQresultStatus(rows.get()) != PGRES_TUPLES_OK) return nullptr;
         return rows;
     }
     static bool sessionError(const DbError& e)
@@ -629,7 +757,7 @@ private:
                 case SqlCommand::Commit:
                     if (m_tranDepth == 0) {
                         flush();
-                        if (PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+                        if (pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE)
                             throw DbError(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
                     }
                     if (m_tranDepth <= 1) add("COMMIT");
@@ -637,7 +765,7 @@ private:
                     break;
                 case SqlCommand::Rollback:
                     flush();
-                    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) add("ROLLBACK");
+                    if (pq().PQtransactionStatus(m_conn) != PQTRANS_IDLE) add("ROLLBACK");
                     m_tranDepth = 0;
                     m_joinNext = false;
                     break;
@@ -675,8 +803,8 @@ private:
 
     void rollbackIfOpen()
     {
-        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return;
-        const PGTransactionStatusType st = PQtransactionStatus(m_conn);
+        if (!m_conn || pq().PQstatus(m_conn) != CONNECTION_OK) return;
+        const PGTransactionStatusType st = pq().PQtransactionStatus(m_conn);
         if (st != PQTRANS_INTRANS && st != PQTRANS_INERROR) return;
         // Undoing must not be stopped by the stop request that ended the batch.
         const bool stop = m_stop.exchange(false);
@@ -723,10 +851,10 @@ private:
 
     DbError resultError(const PGresult* r) const
     {
-        const QString state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-        const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
-        const QString text = oneLine(primary ? primary : PQresultErrorMessage(r));
-        if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        const QString state = QString::fromLatin1(pq().PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        const char* primary = pq().PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        const QString text = oneLine(primary ? primary : pq().PQresultErrorMessage(r));
+        if (pq().PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
             return DbError(QStringLiteral("The connection to the server was lost (%1).").arg(text), DbErrorKind::Lost);
         if (state == u"57014") {
             if (m_cancelSent) return DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
@@ -740,7 +868,7 @@ private:
 
     DbError connectionError() const
     {
-        return DbError(QStringLiteral("The connection to the server was lost (%1).").arg(oneLine(PQerrorMessage(m_conn))),
+        return DbError(QStringLiteral("The connection to the server was lost (%1).").arg(oneLine(pq().PQerrorMessage(m_conn))),
                        DbErrorKind::Lost);
     }
 
@@ -748,7 +876,7 @@ private:
     {
         if (!m_stop || m_cancelSent || !m_cancel) return;
         char message[256];
-        PQcancel(m_cancel, message, sizeof message);
+        pq().PQcancel(m_cancel, message, sizeof message);
         m_cancelSent = true;
     }
 
@@ -759,38 +887,38 @@ private:
     void send(const QByteArray& sql, ResultPtr& last, const QByteArray& prepared = {}, bool prepare = false)
     {
         if (!m_conn) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
-        if (PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
         if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
-        const int sent = prepared.isEmpty() ? PQsendQuery(m_conn, sql.constData())
-                         : prepare          ? PQsendPrepare(m_conn, prepared.constData(), sql.constData(), 0, nullptr)
-                                            : PQsendQueryPrepared(m_conn, prepared.constData(), 0, nullptr, nullptr, nullptr, 0);
+        const int sent = prepared.isEmpty() ? pq().PQsendQuery(m_conn, sql.constData())
+                         : prepare          ? pq().PQsendPrepare(m_conn, prepared.constData(), sql.constData(), 0, nullptr)
+                                            : pq().PQsendQueryPrepared(m_conn, prepared.constData(), 0, nullptr, nullptr, nullptr, 0);
         if (!sent) throw connectionError();
         for (;;) {
-            const int f = PQflush(m_conn);
+            const int f = pq().PQflush(m_conn);
             if (f == 0) break;
             if (f < 0) throw connectionError();
             waitSocket(POLLIN | POLLOUT, 500);
-            if (!PQconsumeInput(m_conn)) throw connectionError();
+            if (!pq().PQconsumeInput(m_conn)) throw connectionError();
             sendCancelIfStopped();
         }
         ResultPtr firstError;
         for (;;) {
-            while (PQisBusy(m_conn)) {
+            while (pq().PQisBusy(m_conn)) {
                 sendCancelIfStopped();
                 waitSocket(POLLIN, 500);
-                if (!PQconsumeInput(m_conn)) {
+                if (!pq().PQconsumeInput(m_conn)) {
                     if (firstError) break;
                     throw connectionError();
                 }
             }
-            ResultPtr r(PQgetResult(m_conn));
+            ResultPtr r(pq().PQgetResult(m_conn));
             if (!r) break;
-            switch (PQresultStatus(r.get())) {
+            switch (pq().PQresultStatus(r.get())) {
             case PGRES_COMMAND_OK: {
-                const char* tag = PQcmdStatus(r.get());
+                const char* tag = pq().PQcmdStatus(r.get());
                 if (!std::strncmp(tag, "INSERT", 6) || !std::strncmp(tag, "UPDATE", 6) || !std::strncmp(tag, "DELETE", 6) ||
                     !std::strncmp(tag, "MERGE", 5)) {
-                    m_lastChanged = std::atoll(PQcmdTuples(r.get()));
+                    m_lastChanged = std::atoll(pq().PQcmdTuples(r.get()));
                     m_rows += m_lastChanged;
                 }
                 last = std::move(r);
@@ -805,15 +933,15 @@ private:
             case PGRES_COPY_BOTH:
                 // Never made by the system's statements; end it so the
                 // session stays usable.
-                if (PQresultStatus(r.get()) == PGRES_COPY_IN) PQputCopyEnd(m_conn, "not supported");
+                if (pq().PQresultStatus(r.get()) == PGRES_COPY_IN) pq().PQputCopyEnd(m_conn, "not supported");
                 if (!firstError) firstError = std::move(r);
                 break;
             default: break;
             }
-            if (PQstatus(m_conn) != CONNECTION_OK) break;
+            if (pq().PQstatus(m_conn) != CONNECTION_OK) break;
         }
         if (firstError) throw resultError(firstError.get());
-        if (PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
     }
 
     PGconn* m_conn = nullptr;
@@ -848,17 +976,17 @@ void PgSession::open(const QString& target, int timeoutSeconds)
                       DbErrorKind::NotFound);
     if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
     const ConnectParams params(m_address, m_address.database);
-    m_conn = PQconnectStartParams(params.keys(), params.values(), 0);
+    m_conn = pq().PQconnectStartParams(params.keys(), params.values(), 0);
     if (!m_conn) throw DbError(QStringLiteral("Out of memory."));
-    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
-    if (PQstatus(m_conn) == CONNECTION_BAD) failConnect(oneLine(PQerrorMessage(m_conn)));
+    pq().PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    if (pq().PQstatus(m_conn) == CONNECTION_BAD) failConnect(oneLine(pq().PQerrorMessage(m_conn)));
     // libpq leaves the time limit of an asynchronous connect to its caller.
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(qMax(1, timeoutSeconds));
     PostgresPollingStatusType status = PGRES_POLLING_WRITING;
     for (;;) {
         if (status == PGRES_POLLING_OK) break;
-        if (status == PGRES_POLLING_FAILED) failConnect(oneLine(PQerrorMessage(m_conn)));
+        if (status == PGRES_POLLING_FAILED) failConnect(oneLine(pq().PQerrorMessage(m_conn)));
         if (m_stop) {
             close();
             throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
@@ -869,18 +997,18 @@ void PgSession::open(const QString& target, int timeoutSeconds)
             throw DbError(QStringLiteral("The server of the account book %1 did not answer in time.").arg(m_address.describe()),
                           DbErrorKind::Timeout);
         }
-        pollfd fds[2] = {{PQsocket(m_conn), short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0}, {m_wake, POLLIN, 0}};
+        pollfd fds[2] = {{pq().PQsocket(m_conn), short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0}, {m_wake, POLLIN, 0}};
         const int rc = ::poll(fds, m_wake >= 0 ? 2 : 1, int(qMin<qint64>(left, 500)));
         if (rc > 0 && (fds[1].revents & POLLIN)) drainWake();
-        if (rc > 0 && fds[0].revents) status = PQconnectPoll(m_conn);
+        if (rc > 0 && fds[0].revents) status = pq().PQconnectPoll(m_conn);
     }
     // The literal makers double quotes and leave backslashes alone: that is
     // safe only while the server reads backslashes as ordinary characters.
-    const char* conforming = PQparameterStatus(m_conn, "standard_conforming_strings");
+    const char* conforming = pq().PQparameterStatus(m_conn, "standard_conforming_strings");
     if (!conforming || std::strcmp(conforming, "on") != 0)
         failConnect(QStringLiteral("the server does not keep standard_conforming_strings on"));
-    if (PQsetnonblocking(m_conn, 1) != 0) failConnect(oneLine(PQerrorMessage(m_conn)));
-    m_cancel = PQgetCancel(m_conn);
+    if (pq().PQsetnonblocking(m_conn, 1) != 0) failConnect(oneLine(pq().PQerrorMessage(m_conn)));
+    m_cancel = pq().PQgetCancel(m_conn);
     m_timeoutMs = -1;
     m_tranDepth = 0;
     m_beginPending = false;
@@ -979,33 +1107,33 @@ public:
     AdminSession(const ServerAddress& a, const QString& database)
     {
         const ConnectParams params(a, database);
-        m_conn = PQconnectdbParams(params.keys(), params.values(), 0);
-        if (m_conn) PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+        m_conn = pq().PQconnectdbParams(params.keys(), params.values(), 0);
+        if (m_conn) pq().PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     }
     ~AdminSession()
     {
-        if (m_conn) PQfinish(m_conn);
+        if (m_conn) pq().PQfinish(m_conn);
     }
-    bool ok() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
-    QString error() const { return m_conn ? oneLine(PQerrorMessage(m_conn)) : QStringLiteral("out of memory"); }
+    bool ok() const { return m_conn && pq().PQstatus(m_conn) == CONNECTION_OK; }
+    QString error() const { return m_conn ? oneLine(pq().PQerrorMessage(m_conn)) : QStringLiteral("out of memory"); }
     QByteArray identifier(const QString& name) const
     {
         const QByteArray utf8 = name.toUtf8();
-        char* quoted = PQescapeIdentifier(m_conn, utf8.constData(), size_t(utf8.size()));
+        char* quoted = pq().PQescapeIdentifier(m_conn, utf8.constData(), size_t(utf8.size()));
         if (!quoted) throw DbError(QStringLiteral("\"%1\" cannot be a database name (%2).").arg(name, error()));
         const QByteArray r(quoted);
-        PQfreemem(quoted);
+        pq().PQfreemem(quoted);
         return r;
     }
     // The SQLSTATE of a failure, empty on success; the message in `text`.
     QString exec(const QByteArray& sql, QString& text)
     {
-        ResultPtr r(PQexec(m_conn, sql.constData()));
-        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        ResultPtr r(pq().PQexec(m_conn, sql.constData()));
+        const ExecStatusType st = r ? pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return {};
-        const char* primary = r ? PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        const char* primary = r ? pq().PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         text = primary ? oneLine(primary) : error();
-        const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const char* state = r ? pq().PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
         return state ? QString::fromLatin1(state) : QStringLiteral("XX000");
     }
 

@@ -2,13 +2,61 @@
 
 namespace plat::db {
 
-Variant Fields::value(int column) const
+TGUID readGuid(const Variant& value)
+{
+    if (value.isNull() || value.isEmpty()) return TGUID();
+    const QString text = value.toString();
+    // A braced GUID as the engines give it needs no trimming (no copy).
+    if (text.size() == 38)
+        if (const auto g = TGUID::fromString(text)) return *g;
+    return TGUID::fromString(text.trimmed()).value_or(TGUID());
+}
+
+// --- typed reads through value() ----------------------------------------------------
+
+namespace {
+bool none(const Variant& v) { return v.isNull() || v.isEmpty(); }
+}  // namespace
+
+bool Cursor::isNull(int column) const { return none(value(column)); }
+
+QString Cursor::text(int column) const
+{
+    const Variant v = value(column);
+    return none(v) ? QString() : v.toString();
+}
+
+TGUID Cursor::guid(int column) const { return readGuid(value(column)); }
+
+Currency Cursor::money(int column) const
+{
+    const Variant v = value(column);
+    return none(v) ? Currency() : v.toCurrency();
+}
+
+TDateTime Cursor::dateTime(int column) const
+{
+    const Variant v = value(column);
+    return none(v) ? TDateTime() : v.toDateTime();
+}
+
+int Cursor::integer(int column) const
+{
+    const Variant v = value(column);
+    return none(v) ? 0 : v.toInt();
+}
+
+// --- fields ---------------------------------------------------------------------------
+
+const Cursor& Fields::at(int column) const
 {
     if (!m_cursor || column < 0 || column >= m_cursor->columnCount())
         throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal (%1).")
                           .arg(column));
-    return m_cursor->value(column);
+    return *m_cursor;
 }
+
+Variant Fields::value(int column) const { return at(column).value(column); }
 
 QString Fields::name(int column) const
 {

@@ -30,8 +30,17 @@ public:
     Variant byName(const QString& name) const;
     // Every value of the row in select order.
     QList<Variant> values() const;
+    // Typed reads (Cursor::text and the rest); raise DbError for a column
+    // that does not exist.
+    bool isNull(int column) const { return at(column).isNull(column); }
+    QString text(int column) const { return at(column).text(column); }
+    TGUID guid(int column) const { return at(column).guid(column); }
+    Currency money(int column) const { return at(column).money(column); }
+    TDateTime dateTime(int column) const { return at(column).dateTime(column); }
+    int integer(int column) const { return at(column).integer(column); }
 
 private:
+    const Cursor& at(int column) const;
     const Cursor* m_cursor;
 };
 

@@ -53,11 +53,28 @@ public:
     QString columnName(int column) const override { return m_names.value(column); }
     bool next() override;
     Variant value(int column) const override;
+    bool isNull(int column) const override { return type(column) == SQLITE_NULL; }
+    QString text(int column) const override;
+    TGUID guid(int column) const override;
+    Currency money(int column) const override;
+    TDateTime dateTime(int column) const override;
+    int integer(int column) const override;
     // Runs the statement to its first row, inside the command that opened it.
     void prefetch();
 
 private:
     void release();
+    // The storage class of a column of the current row; NULL off the row.
+    int type(int column) const
+    {
+        return m_stmt && column >= 0 && column < m_names.size() ? sqlite3_column_type(m_stmt, column) : SQLITE_NULL;
+    }
+    // The stored text of a column whose storage class is TEXT.
+    std::string_view bytes(int column) const
+    {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return {p, std::size_t(sqlite3_column_bytes(m_stmt, column))};
+    }
     std::shared_ptr<SqliteSession> m_session;
     sqlite3_stmt* m_stmt;
     QStringList m_names;
@@ -773,6 +790,75 @@ Variant SqliteCursor::value(int column) const
     }
     default: return Variant::Null();
     }
+}
+
+// The usual storage classes read here; the rest (and a date column's text
+// that is no stamp) as value() gives them.
+QString SqliteCursor::text(int column) const
+{
+    switch (type(column)) {
+    case SQLITE_NULL: return QString();
+    case SQLITE_TEXT:
+        if (!m_dateColumn[column]) {
+            const std::string_view b = bytes(column);
+            return QString::fromUtf8(b.data(), qsizetype(b.size()));
+        }
+        break;
+    default: break;
+    }
+    return Cursor::text(column);
+}
+
+TGUID SqliteCursor::guid(int column) const
+{
+    switch (type(column)) {
+    case SQLITE_NULL: return TGUID();
+    case SQLITE_TEXT: {
+        const std::string_view b = bytes(column);
+        if (const auto g = TGUID::parseAscii(b.data(), b.size())) return *g;
+        break;
+    }
+    default: break;
+    }
+    return Cursor::guid(column);
+}
+
+Currency SqliteCursor::money(int column) const
+{
+    switch (type(column)) {
+    case SQLITE_NULL: return Currency();
+    case SQLITE_FLOAT: return Currency::fromDouble(sqlite3_column_double(m_stmt, column));
+    case SQLITE_INTEGER: return Currency::fromInt(sqlite3_column_int64(m_stmt, column));
+    default: return Cursor::money(column);
+    }
+}
+
+TDateTime SqliteCursor::dateTime(int column) const
+{
+    switch (type(column)) {
+    case SQLITE_NULL: return TDateTime();
+    case SQLITE_TEXT: {
+        TDateTime dt;
+        if (TryUtf8ToDateTime(bytes(column), dt)) return dt;
+        break;
+    }
+    default: break;
+    }
+    return Cursor::dateTime(column);
+}
+
+int SqliteCursor::integer(int column) const
+{
+    switch (type(column)) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(m_stmt, column);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
+        break;
+    }
+    default: break;
+    }
+    return Cursor::integer(column);
 }
 
 // --- engine and kind -----------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "product/ZelvoStartup.h"
 
 #include <cstdio>
+#include <future>
+#include <optional>
 
 #include <QApplication>
 #include <QDateTime>
@@ -79,10 +81,9 @@ void TZelvoStarter::customEvent(QEvent* event)
 
 namespace {
 
-// Makes the book at `file` and makes it the default; the reason of a
-// failure goes to errorText. Empty when it failed.
-QString makeDefaultBook(IProgramOption* option, const QString& file, const QString& address, const QString& caption,
-                        QString* errorText)
+// Makes the book at `file`; the reason of a failure, empty when it was made.
+// Touches nothing but the file and the database: safe on another thread.
+QString makeBookFile(const QString& file, const QString& address, const QString& caption)
 {
     try {
         QDir().mkpath(QFileInfo(file).absolutePath());
@@ -90,12 +91,81 @@ QString makeDefaultBook(IProgramOption* option, const QString& file, const QStri
         book.name = caption;
         zelvo::schema::CreateAccountBook(address, book);
     } catch (const Exception& e) {
-        if (errorText) *errorText = e.message();
+        return e.message();
+    }
+    return QString();
+}
+
+// Registers the book made at `address` and makes it the default; with a
+// failure's reason (made) nothing is registered and the reason goes to
+// errorText. Empty when it failed.
+QString registerMadeBook(IProgramOption* option, const QString& address, const QString& caption, const QString& made,
+                         QString* errorText)
+{
+    if (!made.isEmpty()) {
+        if (errorText) *errorText = made;
         return QString();
     }
     option->WriteUNCEntry({address, caption});
     option->SetDefaultUNC(address);
     return address;
+}
+
+// Makes the book at `file` and makes it the default; the reason of a
+// failure goes to errorText. Empty when it failed.
+QString makeDefaultBook(IProgramOption* option, const QString& file, const QString& address, const QString& caption,
+                        QString* errorText)
+{
+    return registerMadeBook(option, address, caption, makeBookFile(file, address, caption), errorText);
+}
+
+// What the start began on a thread of its own while the window, the fonts
+// and the log-in dialog are made ready: the own book of a first start being
+// made (the reason of a failure, empty when made), or the registered
+// default book being looked at (whether it is a book).
+struct PendingOwnBook {
+    QString address;
+    std::future<QString> made;
+};
+std::optional<PendingOwnBook> g_pendingOwnBook;
+struct PendingCheck {
+    QString address;
+    std::future<bool> isBook;
+};
+std::optional<PendingCheck> g_pendingCheck;
+
+// Whether the book at `address` is an account book; the look begun at the
+// start answers when it was at the same book.
+bool isAccountBookAt(const QString& address)
+{
+    if (g_pendingCheck) {
+        PendingCheck pending = std::move(*g_pendingCheck);
+        g_pendingCheck.reset();
+        const bool isBook = pending.isBook.get();
+        if (pending.address == address) return isBook;
+    }
+    return zelvo::schema::IsAccountBook(address);
+}
+
+// The file of a default book on this machine; empty for a server's book.
+QString defaultBookFile(const QString& current)
+{
+    const plat::db::EngineKind* kind = plat::db::findEngineKind(current);
+    return kind == &plat::db::sqliteEngineKind() ? kind->target(current).value_or(QString()) : QString();
+}
+
+// Where the own book lives, its address and its name.
+struct OwnBook {
+    QString file;
+    QString address;
+    QString caption = QStringLiteral("我的帐套");
+};
+OwnBook ownBookOf(IProgram* program)
+{
+    OwnBook own;
+    own.file = program->GetDataDir() + QStringLiteral("/Zelvo12Data.zelvo");
+    own.address = program->FormatConnectionString(own.file, 3);
+    return own;
 }
 
 // A default book file that is empty or not a book (a start killed while
@@ -128,18 +198,23 @@ QString EnsureOwnAccountBook(QString* errorText)
     IProgram* program = Program();
     ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
     if (!option) return QString();
-    const QString file = program->GetDataDir() + QStringLiteral("/Zelvo12Data.zelvo");
-    const QString address = program->FormatConnectionString(file, 3);
+    const auto [file, address, caption] = ownBookOf(program);
+    // A book begun at the start is waited for; it was begun only where this
+    // start would have made it.
+    if (g_pendingOwnBook) {
+        PendingOwnBook pending = std::move(*g_pendingOwnBook);
+        g_pendingOwnBook.reset();
+        const QString made = pending.made.get();
+        if (pending.address == address) return registerMadeBook(option.get(), address, caption, made, errorText);
+    }
     const QString current = option->GetDefaultUNC();
-    const QString caption = QStringLiteral("我的帐套");
     // The own book is made again only when it is the default and its file
     // is gone; any other registered book is left to the user to choose.
     const bool ownBookGone = current == address && !QFileInfo::exists(file);
     if (!ownBookGone && (!current.isEmpty() || !option->GetUNCList().trimmed().isEmpty())) {
         // A default book file that is there but no book is not kept quiet.
-        const plat::db::EngineKind* kind = plat::db::findEngineKind(current);
-        const QString target = kind == &plat::db::sqliteEngineKind() ? kind->target(current).value_or(QString()) : QString();
-        if (target.isEmpty() || !QFileInfo(target).isFile() || zelvo::schema::IsAccountBook(current)) return current;
+        const QString target = defaultBookFile(current);
+        if (target.isEmpty() || !QFileInfo(target).isFile() || isAccountBookAt(current)) return current;
         return offerNewBook(program, option.get(), target, current,
                             target == file ? caption : QFileInfo(target).completeBaseName(), errorText);
     }
@@ -152,4 +227,27 @@ QString EnsureOwnAccountBook(QString* errorText)
         return address;
     }
     return makeDefaultBook(option.get(), file, address, caption, errorText);
+}
+
+void BeginOwnAccountBook()
+{
+    IProgram* program = Program();
+    ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
+    if (!option || g_pendingOwnBook || g_pendingCheck) return;
+    OwnBook own = ownBookOf(program);
+    const QString current = option->GetDefaultUNC();
+    // A default book file is looked at as EnsureOwnAccountBook would.
+    if (const QString target = defaultBookFile(current); !target.isEmpty() && QFileInfo(target).isFile()) {
+        g_pendingCheck = PendingCheck{current, std::async(std::launch::async, [current] {
+                                          return zelvo::schema::IsAccountBook(current);
+                                      })};
+        return;
+    }
+    // The own book is made only on the plain first start: nothing registered
+    // and nothing where the book goes. Every other case may ask the user and
+    // stays with EnsureOwnAccountBook.
+    if (!current.isEmpty() || !option->GetUNCList().trimmed().isEmpty() || QFileInfo::exists(own.file)) return;
+    g_pendingOwnBook = PendingOwnBook{own.address, std::async(std::launch::async, [own] {
+                                          return makeBookFile(own.file, own.address, own.caption);
+                                      })};
 }

@@ -57,3 +57,9 @@ private:
 // it the default. Answers the default book's address (empty when the book
 // could not be made; the reason goes to errorText).
 QString EnsureOwnAccountBook(QString* errorText = nullptr);
+// Begins on a thread of its own what EnsureOwnAccountBook will need, so
+// that it is done while the window and the log-in dialog are made ready: on
+// a first start (nothing registered, no file where the own book goes) the
+// own book is made, with a default book in a file that file is looked at.
+// EnsureOwnAccountBook waits for it and goes on from there.
+void BeginOwnAccountBook();

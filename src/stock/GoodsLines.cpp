@@ -340,13 +340,27 @@ public:
     }
     ~TGoodsLineRows() { Detach(); }
 
-    std::unique_ptr<char[]> Encode(const QList<Variant>& row) const
+    // A row's values, kept as long as the rows of the read are.
+    const char* Encode(const QList<Variant>& row)
     {
         static const Variant null = Variant::Null();
-        return m_layout.Encode([&row](int k) -> const Variant& {
-            const int field = lineField(k);
-            return field < row.size() ? row[field] : null;
-        });
+        return m_layout.Encode(
+            [&row](int k) -> const Variant& {
+                const int field = lineField(k);
+                return field < row.size() ? row[field] : null;
+            },
+            m_values);
+    }
+    const char* Encode(const TFields& fields)
+    {
+        const int count = fields.count();
+        return m_layout.EncodeFields(
+            fields,
+            [count](int k) {
+                const int field = lineField(k);
+                return field < count ? field : -1;
+            },
+            m_values);
     }
 
     // The cursor loaded with the row's line; null once detached.
@@ -392,6 +406,9 @@ public:
 
 private:
     TValueRowLayout m_layout;
+    // The rows' values: the rows hold the read's rows (this) as long as
+    // they live.
+    TValueArena m_values;
     ComPtr<TGoodsLineRow> m_cursor;
     const void* m_shown = nullptr;
     QHash<std::pair<TGUID, TGUID>, Currency> m_costs;
@@ -403,8 +420,8 @@ namespace {
 // sum and the voucher it opens come from the cursor loaded with the line.
 class TGoodsLineListRow : public Implements<TInterfacedObject, IPriorityListItem, IShortCutElement, ISumAble, ITypedElement> {
 public:
-    TGoodsLineListRow(std::shared_ptr<TGoodsLineRows> rows, const TGUID& id, std::unique_ptr<char[]> values)
-        : m_rows(std::move(rows)), m_id(id), m_values(std::move(values))
+    TGoodsLineListRow(std::shared_ptr<TGoodsLineRows> rows, const TGUID& id, const char* values)
+        : m_rows(std::move(rows)), m_id(id), m_values(values)
     {
     }
     ~TGoodsLineListRow() override { m_rows->Forget(this); }
@@ -425,11 +442,12 @@ public:
     int GetStatus() override { return 0; }
 
 private:
-    TGoodsLineRow* shown() { return m_rows->Show(this, m_id, m_values.get()); }
+    TGoodsLineRow* shown() { return m_rows->Show(this, m_id, m_values); }
 
     std::shared_ptr<TGoodsLineRows> m_rows;
     TGUID m_id;
-    std::unique_ptr<char[]> m_values;
+    // In the read's arena.
+    const char* m_values;
 };
 
 }  // namespace
@@ -560,6 +578,13 @@ ComPtr<IInterface> TGoodsLineList::ItemFromRow(const QList<Variant>& row)
     if (!m_rows || row.isEmpty()) return nullptr;
     return ComPtr<IInterface>(
         static_cast<IPriorityListItem*>(new TGoodsLineListRow(m_rows, ColumnGuid(row[0]), m_rows->Encode(row))));
+}
+
+ComPtr<IInterface> TGoodsLineList::ItemFromFields(const TFields& fields)
+{
+    if (!m_rows || fields.count() == 0) return nullptr;
+    return ComPtr<IInterface>(
+        static_cast<IPriorityListItem*>(new TGoodsLineListRow(m_rows, fields.guid(0), m_rows->Encode(fields))));
 }
 
 // --- nodes ----------------------------------------------------------------------

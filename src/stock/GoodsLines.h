@@ -18,6 +18,7 @@
 #include "core/DateRanges.h"
 #include "data/DBCollection.h"
 #include "data/DBManagers.h"
+#include "data/opclass/CollectionOP.h"
 #include "stock/WareLedger.h"
 
 struct TGoodsLineFamily;
@@ -69,7 +70,7 @@ private:
 // Which lines a list holds.
 enum class TGoodsLineFolder { Today, ThisWeek, ThisMonth, PriorMonth, ThisYear, PriorYear, All, NoPeriod, Period, Organ };
 
-class TGoodsLineList : public TDBReadAbleCollection {
+class TGoodsLineList : public TDBReadAbleCollection, public TFieldsItemSource {
 public:
     TGoodsLineList(const TGoodsLineFamily& family, TGoodsLineFolder folder, ComPtr<IPeriodElement> period = nullptr,
                    ComPtr<IOrganElement> organ = nullptr);
@@ -84,6 +85,8 @@ public:
     QString GetListCountSQL() override;
     // A light row of the line's shown values.
     ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
+    // The same row read from the engine's fields.
+    ComPtr<IInterface> ItemFromFields(const TFields& fields) override;
     // Leaving the book, the rows read so far let it go too.
     void SetAccountBook(ISqlAccountBookElement* book) override;
 

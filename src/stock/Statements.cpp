@@ -84,22 +84,6 @@ TStatementSide providerSide()
     return s;
 }
 
-QString fieldText(const TFields& f, int i)
-{
-    const Variant v = f[i];
-    return v.isNull() ? QString() : v.toString();
-}
-TDateTime fieldDate(const TFields& f, int i)
-{
-    const Variant v = f[i];
-    return v.isNull() || v.isEmpty() ? TDateTime() : v.toDateTime();
-}
-Currency fieldMoney(const TFields& f, int i)
-{
-    const Variant v = f[i];
-    return v.isNull() || v.isEmpty() ? Currency() : v.toCurrency();
-}
-
 }  // namespace
 
 const TStatementSide& CustStatementSide()
@@ -197,11 +181,11 @@ ComPtr<TStatementRow> TStatementCollection::openingRow()
     if (!conn || row->IID.isNull()) return row;
     // A record that cannot be read gives empty texts and no opening amount.
     conn->ReadFirstRowResult(Format(m_side.OpeningSQL, {conn->GuidToSQL(row->IID)}), [&row](const TFields& f) {
-        row->Party = row->Unit = fieldText(f, 0);
-        row->Phone = fieldText(f, 1);
-        row->Effect = fieldMoney(f, 2);
-        row->Date = row->Modified = row->Made = fieldDate(f, 3);
-        row->Comments = fieldText(f, 4);
+        row->Party = row->Unit = f.text(0);
+        row->Phone = f.text(1);
+        row->Effect = f.money(2);
+        row->Date = row->Modified = row->Made = f.dateTime(3);
+        row->Comments = f.text(4);
         return true;
     });
     return row;
@@ -230,22 +214,22 @@ int TStatementCollection::Synchronize(int, IProgressTaskCallback* progress)
         task.Factory = [&](const TFields& f) {
             ComPtr<TStatementRow> row(new TStatementRow(m_side, m_book.get()));
             row->Kind = source.Kind;
-            row->IID = GuidValue(f[0]);
-            row->SN = fieldText(f, 1);
-            row->Date = fieldDate(f, 2);
-            row->Made = fieldDate(f, 3);
-            row->Modified = fieldDate(f, 4);
+            row->IID = f.guid(0);
+            row->SN = f.text(1);
+            row->Date = f.dateTime(2);
+            row->Made = f.dateTime(3);
+            row->Modified = f.dateTime(4);
             row->StatusText = VoucherStatusCaption(f[5].toInt());
-            row->Effect = source.Raises ? fieldMoney(f, 6) : -fieldMoney(f, 6);
-            row->Description = fieldText(f, 7);
-            row->Employee = fieldText(f, 8);
-            row->Comments = fieldText(f, 9);
-            const QString stored = fieldText(f, 10);
+            row->Effect = source.Raises ? f.money(6) : -f.money(6);
+            row->Description = f.text(7);
+            row->Employee = f.text(8);
+            row->Comments = f.text(9);
+            const QString stored = f.text(10);
             row->Party = m_organ ? opening->Party : stored;
             if (row->Party.isEmpty()) row->Party = stored;
             if (m_side.Provider) {
                 row->TypeText = source.TypeCaption;
-                if (source.Raises) GetCatalogName(GuidValue(f[11]), row->TypeText);
+                if (source.Raises) GetCatalogName(f.guid(11), row->TypeText);
                 row->Unit = source.Raises ? opening->Party : stored;
                 row->Phone = source.Raises ? phone : QString();
             } else {

@@ -60,6 +60,13 @@ TEST(FmCopyRight, LogoAndIconAreDrawnAtTwiceTheirSize)
         QLabel label;
         ShowLogo(&label, logo, QSize(206, 200));
         EXPECT_EQ(label.pixmap().deviceIndependentSize(), QSizeF(206, 76));
+        // A screen at scale 1 gets the plain copy, of the same logical size;
+        // the sharp one above that.
+        for (const qreal scale : {1.0, 1.25, 2.0}) {
+            const QImage shown = LoadProgLogo(QStringLiteral("ProgLogo"), scale);
+            EXPECT_EQ(shown.devicePixelRatio(), scale > 1 ? 2.0 : 1.0) << scale;
+            EXPECT_EQ(shown.deviceIndependentSize(), QSizeF(412, 152)) << scale;
+        }
     }
     const QList<QSize> sizes = reslib::ProgramIcon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "core/Currency.h"
@@ -79,6 +80,9 @@ TEST(Currency, FromDoubleUsesTheDecimalValue)
         {1.00005, 10001},   {-1.00005, -10001}, {0.00004, 0},          {-0.00004, 0},
         {2.675, 26750},     {0.1 + 0.2, 3000},  {123456789.1234, 1234567891234},
         {-0.00005, -1},     {1e-20, 0},         {922337203685.4775, 9223372036854775},
+        {9.5, 95000},       {-0.0, 0},          {0.0001, 1},           {99999999999.9999, 999999999999999},
+        {-99999999999.9999, -999999999999999},   {100000000000.0001, 1000000000000001},
+        {std::nextafter(0.1, 1.0), 1000},        {std::nextafter(2.675, 3.0), 26750},
     };
     for (const auto& c : cases) EXPECT_EQ(Currency::fromDouble(c.v).raw(), c.raw) << c.v;
     // Every amount with four decimals survives toDouble/fromDouble.
@@ -227,12 +231,17 @@ TEST(DateTime, ParsingAcceptsTheStoredFormsOnly)
         {"", nullptr},
         {"abc", nullptr},
         {"2026-01-05x", nullptr},
+        {"２０２６-01-05", nullptr},
+        {"2026-01-05 09:07:03\u3000", nullptr},
     };
     for (const auto& c : cases) {
-        TDateTime dt;
-        const bool ok = TryStrToDateTime(c.text, dt);
+        // From the text and from the stored bytes alike.
+        TDateTime dt, fromBytes;
+        const bool ok = TryStrToDateTime(QString::fromUtf8(c.text), dt);
         EXPECT_EQ(ok, c.expected != nullptr) << c.text;
         if (ok) { EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", dt), c.expected) << c.text; }
+        EXPECT_EQ(TryUtf8ToDateTime(c.text, fromBytes), ok) << c.text;
+        if (ok) { EXPECT_EQ(fromBytes, dt) << c.text; }
     }
     try {
         StrToDateTime("x");

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <QTemporaryDir>
@@ -106,6 +107,90 @@ TEST_P(EngineBook, ReadsTypedValuesAndDates)
     EXPECT_THROW(f.byName(QStringLiteral("missing")), DbError);
     rs->moveNext();
     EXPECT_TRUE(rs->eof());
+}
+
+// A long list reads its cells typed, straight from the engine: each typed
+// read gives what the general value converted gives (NULL as the empty
+// value, a conversion that fails failing alike), and amounts stay exact.
+TEST_P(EngineBook, TypedReadsAgreeWithTheGeneralValues)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into T values ('{A0000000-0000-4000-8000-00000000000B}', '配件 9', 9.5, "
+                              "'2010-03-03 09:05:07.250')"));
+    // A money column as the books declare one on each engine.
+    c->execute(postgres() ? QStringLiteral("create table M (A numeric(19,4))") : QStringLiteral("create table M (A REAL)"));
+    c->execute(QStringLiteral("insert into M values (922337203685.4775)"));
+    const TGUID id = TGUID::literal("{A0000000-0000-4000-8000-00000000000B}");
+    struct Case {
+        const char* expression;
+        const char* text = nullptr;      // expected text, when given
+        std::optional<qint64> money{};   // expected amount (ten-thousandths)
+        const char* stamp = nullptr;     // expected date-time
+        bool guid = false;               // reads as the row's GUID
+    };
+    const Case cases[] = {
+        {.expression = "IID", .text = "{A0000000-0000-4000-8000-00000000000B}", .guid = true},
+        {.expression = "lower(IID)", .text = "{a0000000-0000-4000-8000-00000000000b}", .guid = true},
+        {.expression = "' {A0000000-0000-4000-8000-00000000000B} '", .guid = true},
+        {.expression = "'{A0000000-0000-4000-8000-00000000000B'"},
+        {.expression = "'no guid'", .text = "no guid"},
+        {.expression = "null", .text = "", .money = 0, .stamp = "1899-12-30 00:00:00.000"},
+        {.expression = "''", .text = ""},
+        {.expression = "Name", .text = "配件 9"},
+        {.expression = "Amount", .money = 95000},
+        {.expression = "0.1", .money = 1000},
+        {.expression = "1.00005", .money = 10001},
+        {.expression = "-2.675", .money = -26750},
+        {.expression = "7", .text = "7", .money = 70000},
+        {.expression = "'12.5'", .text = "12.5", .money = 125000},
+        {.expression = "Stamp", .stamp = "2010-03-03 09:05:07.250"},
+        {.expression = "'2010-03-03 09:05:07.251'", .text = "2010-03-03 09:05:07.251", .stamp = "2010-03-03 09:05:07.251"},
+        {.expression = "isnull(Name,'')", .text = "配件 9"},
+        {.expression = "(select A from M)"},
+        {.expression = "2147483648"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.expression);
+        auto rs = c->openRecordset(QStringLiteral("select %1 from T").arg(QString::fromUtf8(k.expression)));
+        ASSERT_FALSE(rs->eof());
+        const Fields& f = rs->fields();
+        const Variant v = f[0];
+        const bool none = v.isNull() || v.isEmpty();
+        EXPECT_EQ(f.isNull(0), none);
+        EXPECT_EQ(f.text(0), none ? QString() : v.toString());
+        EXPECT_EQ(f.guid(0), readGuid(v));
+        auto agree = [&](auto typed, auto general) {
+            std::optional<decltype(general())> want;
+            try {
+                want = none ? decltype(general())() : general();
+            } catch (const Exception&) {
+            }
+            if (want) {
+                EXPECT_TRUE(typed() == *want);
+            } else {
+                EXPECT_THROW(typed(), Exception);
+            }
+        };
+        agree([&] { return f.money(0); }, [&] { return v.toCurrency(); });
+        agree([&] { return f.dateTime(0); }, [&] { return v.toDateTime(); });
+        agree([&] { return f.integer(0); }, [&] { return v.toInt(); });
+        if (k.text) {
+            EXPECT_EQ(f.text(0), QString::fromUtf8(k.text));
+        }
+        if (k.money) {
+            EXPECT_EQ(f.money(0).raw(), *k.money);
+        }
+        if (k.stamp) {
+            EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f.dateTime(0)), k.stamp);
+        }
+        EXPECT_EQ(f.guid(0), k.guid ? id : TGUID());
+    }
+    // An amount beyond what a double holds to the ten-thousandth stays exact
+    // where the engine keeps it exact.
+    if (postgres()) {
+        auto rs = c->openRecordset(QStringLiteral("select A from M"));
+        EXPECT_EQ(rs->fields().money(0).raw(), 9223372036854775);
+    }
 }
 
 // A text that looks like a stamp stays the text it is, to the last digit,

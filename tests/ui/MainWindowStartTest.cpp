@@ -5,11 +5,15 @@
 #include <QGuiApplication>
 #include <functional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -316,13 +320,10 @@ TEST_F(MainWindowStart, ADefaultBookThatIsNoBookIsReplacedOnlyWhenTheUserSaysSo)
     }
 }
 
-// The real program killed while its first start makes the own book: the
-// book's name never holds a file that is no book, and the next start makes
-// the book and offers it.
-TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
+// The environment of the real program run on a fresh home of its own, so
+// that it never touches the user's settings or books.
+QProcessEnvironment programEnvironment(const QTemporaryDir& home)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -330,6 +331,17 @@ TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
     env.insert(QStringLiteral("ZELVO_MACHINE_CONFIG"), home.filePath(QStringLiteral("machine")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return env;
+}
+
+// The real program killed while its first start makes the own book: the
+// book's name never holds a file that is no book, and the next start makes
+// the book and offers it.
+TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = programEnvironment(home);
     // The files of the own book, wherever the data folder is.
     const auto find = [&](const QString& pattern) {
         QStringList found;
@@ -374,6 +386,69 @@ TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
     }));
     EXPECT_EQ(find(QStringLiteral("Zelvo12Data.zelvo")).size(), 1);
     EXPECT_TRUE(find(QStringLiteral("Zelvo12Data.zelvo.making-*")).isEmpty());
+}
+
+// The real program started as a user starts it, reporting its moments to a
+// starter that asked for them: the log-in dialog painted, answered with the
+// built-in account, the window painted with the book, the window closed.
+// The first start makes the own book, the second opens it; each leaves its
+// log-in row in the book.
+TEST(StartMarks, EachStartShowsTheLogInThenTheWindowWithTheOwnBook)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString marksFile = home.filePath(QStringLiteral("marks.txt"));
+    // Left open across exec for the program, as the benchmark's pipe is.
+    const int marks = ::open(QFile::encodeName(marksFile).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(marks, 0);
+    QProcessEnvironment env = programEnvironment(home);
+    env.insert(QStringLiteral("ZELVO_START_MARKS"), QString::number(marks));
+
+    for (const int run : {1, 2}) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(::ftruncate(marks, 0), 0);
+        QProcess zelvo;
+        zelvo.setProcessEnvironment(env);
+        zelvo.start(QStringLiteral(ZELVO_PROGRAM), {});
+        ASSERT_TRUE(zelvo.waitForStarted(10000));
+        // The run ends by itself once the window was painted with the book.
+        ASSERT_TRUE(zelvo.waitForFinished(120000)) << zelvo.readAllStandardError().constData();
+        EXPECT_EQ(zelvo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(zelvo.exitCode(), 0) << zelvo.readAllStandardError().constData();
+
+        QFile file(marksFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList names;
+        qint64 last = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.isEmpty()) continue;
+            const QList<QByteArray> parts = line.split(' ');
+            ASSERT_EQ(parts.size(), 2) << line.constData();
+            names << QString::fromLatin1(parts[0]);
+            EXPECT_GE(parts[1].toLongLong(), last) << line.constData();
+            last = parts[1].toLongLong();
+        }
+        EXPECT_EQ(names, (QStringList{QStringLiteral("main"), QStringLiteral("login-shown"), QStringLiteral("main-painted")}));
+
+        // Read back: the own book, registered as the default, with one
+        // log-in row of the built-in account per start.
+        QStringList books;
+        QDirIterator it(home.filePath(QStringLiteral("data")), {QStringLiteral("Zelvo12Data.zelvo")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) books << it.next();
+        ASSERT_EQ(books.size(), 1);
+        const QString address = QStringLiteral("LITE:") + books.first();
+        EXPECT_TRUE(zelvo::schema::IsAccountBook(address));
+        QFile registry(home.filePath(QStringLiteral("config/Zelvo/registry.ini")));
+        ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(registry.readAll()).contains(books.first()));
+        auto c = testdb::openConnection(address);
+        EXPECT_EQ(testdb::firstValue(*c, QStringLiteral("select count(1) from LLoginLog where UserName='Administrator' "
+                                                        "and Action='登陆成功'"))
+                      .toString(),
+                  QString::number(run));
+    }
+    ::close(marks);
 }
 
 // An address on the command line opens that book instead of the own one,

@@ -223,7 +223,8 @@ void TFmLogin::LoadLogo()
     QPalette p = ProgImage->palette();
     p.setColor(QPalette::Window, QColor(0x14, 0x3C, 0x64));
     ProgImage->setPalette(p);
-    ShowLogo(ProgImage, LoadProgLogo(QStringLiteral("ProgLogo")), QSize(kClientWidth, kLogoHeight));
+    ShowLogo(ProgImage, LoadProgLogo(QStringLiteral("ProgLogo"), ProgImage->devicePixelRatioF()),
+             QSize(kClientWidth, kLogoHeight));
 }
 
 bool TFmLogin::eventFilter(QObject* watched, QEvent* event)

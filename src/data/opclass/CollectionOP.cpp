@@ -121,7 +121,10 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
         task.SQL = sql;
         task.ExpectedCount = m_itemCount;
         task.List = m_items.get();
-        task.Factory = [&itemFromRow](const TFields& fields) { return itemFromRow(fields.values()); };
+        if (auto* source = dynamic_cast<TFieldsItemSource*>(Controller()))
+            task.Factory = [source](const TFields& fields) { return source->ItemFromFields(fields); };
+        else
+            task.Factory = [&itemFromRow](const TFields& fields) { return itemFromRow(fields.values()); };
         return conn->ReadRows(task, progress);
     } catch (...) {
         return E_FAIL;

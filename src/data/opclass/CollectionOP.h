@@ -33,6 +33,18 @@ enum TSqlListState : int {
 inline constexpr int kMinStatementLength = 16;
 bool IsStatement(const QString& sql);
 
+// A list that makes its rows from the engine's fields themselves (typed
+// reads, no general values on the way), as a list of a million rows must;
+// the reading operation asks the list for it. ItemFromRow still serves
+// whoever hands the list a row of values.
+class TFieldsItemSource {
+public:
+    virtual ComPtr<IInterface> ItemFromFields(const TFields& fields) = 0;
+
+protected:
+    ~TFieldsItemSource() = default;
+};
+
 // What both list operations share: the item list (bound to the controller,
 // so items learn which lists hold them), the state, the re-entrancy guard
 // and the read cycle. The kinds of list differ in ReadFromDB only.
@@ -76,8 +88,9 @@ protected:
     int Refresh(IProgressTaskCallback* progress);
     virtual int ReadFromDB(IProgressTaskCallback* progress) = 0;
     // The rows of sql through the connection's row reader, each made an
-    // element by itemFromRow and appended to the items. countSQL (when a
-    // statement) gives the expected count for the progress.
+    // element by the controller's ItemFromFields when it has one, else by
+    // itemFromRow from the row's values, and appended to the items.
+    // countSQL (when a statement) gives the expected count for the progress.
     int ReadRows(const QString& sql, const QString& countSQL,
                  const std::function<ComPtr<IInterface>(const QList<Variant>&)>& itemFromRow,
                  IProgressTaskCallback* progress);
