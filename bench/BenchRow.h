@@ -48,6 +48,10 @@ void dropPostgresBench();
 void dropInboundBenchBooks();
 // The transfer posting benchmarks' books (TransferBench.cpp), dropped.
 void dropTransferBenchBooks();
+// The ware benchmarks' book (WareBench.cpp), dropped.
+void dropWareBenchBooks();
+// The list benchmarks' shared book (BenchSession.h), dropped.
+void DropSharedInboundListBook();
 // Ends the product's program of the benchmarks that run the product
 // (BenchSession.h), after their last.
 void DropBenchProduct();

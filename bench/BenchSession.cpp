@@ -16,6 +16,9 @@
 #include "data/SQLSVRADOConn.h"
 #include "db/Engine.h"
 #include "db/PostgresEngine.h"
+#include "ui/FmMain.h"
+#include "ui/FmMainIntf.h"
+#include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
@@ -65,6 +68,21 @@ BenchBookStore::~BenchBookStore()
         } catch (const Exception&) {
         }
     }
+}
+
+BenchSession::BenchSession(const QString& address)
+{
+    conn = OpenBenchConnection(address, error);
+    if (!conn) return;
+    book = new TZelvoAccountBookElement;
+    book->AttachDataConn(conn.get());
+    ComPtr<IAccountElement> user;
+    if (book->CheckUser(QString::fromLatin1(zelvo::schema::kAdministratorName), QString(), user) != 0 || !user) {
+        error = QStringLiteral("the administrator's log-in was refused");
+        return;
+    }
+    window = ComPtr<IAccountBookWindow>(new TFmMainIntf(nullptr));
+    if (book->Login(user.get(), window.get()) != 0) error = QStringLiteral("log-in failed");
 }
 
 namespace {
@@ -237,4 +255,87 @@ void RunBareLoop(benchmark::State& state, const BenchBookStore& b, int count, co
         RunBareTransactions(state, db, count, body);
         sqlite3_close(db);
     }
+}
+
+namespace {
+
+const QString kBenchClerks[] = {QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("张三"), QStringLiteral("赵六"),
+                                QStringLiteral("钱七"), QStringLiteral("孙八"), QStringLiteral("周九")};
+
+QString fillInbound(ISqlAdoConn* c, int rows)
+{
+    QString lines = QStringLiteral("<Wareset>");
+    for (int i = 0; i < kBenchLines; ++i)
+        lines += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"50.02\"/>").arg(TGUID::create().toString()).arg(i + 1);
+    lines += QStringLiteral("</Wareset>");
+    const QString room = kBuiltInStoreRoomIID.toString(), provider = TGUID::create().toString(),
+                  catalog = movement::kCashPurchase.toString();
+    return FillBenchRows(c, rows,
+                         QStringLiteral("insert into V_InStoreRoom(IID,Status,Comments,SN,VrDate,Provider_IID,StoreRoomIID,"
+                                        "EmployeeName,WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,"
+                                        "WareNumber,WaresetLineCnt,FirstPayed,CatalogIID) values "),
+                         [&](int i) {
+                             return QStringLiteral("('%1',0,'到货','202608-%2','2026-08-03 00:00:00.000','%3','%4','%5','%6',"
+                                                   "'滤清器等5种',%7,%7,15,5,0,'%8')")
+                                 .arg(TGUID::create().toString())
+                                 .arg(i + 1, 7, 10, QLatin1Char('0'))
+                                 .arg(provider, room, kBenchClerks[i % 7], lines)
+                                 .arg((i * 37) % 1000 + 0.5)
+                                 .arg(catalog);
+                         });
+}
+
+std::unique_ptr<BenchInboundListBook>& sharedInboundListBook()
+{
+    static std::unique_ptr<BenchInboundListBook> book;
+    return book;
+}
+
+}  // namespace
+
+QString FillBenchRows(ISqlAdoConn* c, int rows, const QString& head, const std::function<QString(int)>& row)
+{
+    constexpr int kChunk = 2000;
+    for (int done = 0; done < rows; done += kChunk) {
+        QStringList values;
+        for (int i = done; i < qMin(rows, done + kChunk); ++i) values << row(i);
+        if (c->ExecuteTrans(head + values.join(QLatin1Char(',')) + QLatin1Char(';')) != S_OK)
+            return QStringLiteral("filling the book failed");
+    }
+    return {};
+}
+
+BenchInboundListBook::BenchInboundListBook(int count, const QString& name) : BenchBookStore(false, name), rows(count)
+{
+    if (!conn) return;
+    error = fillInbound(conn.get(), rows);
+    if (!error.isEmpty()) return;
+    session = std::make_unique<BenchSession>(address);
+    error = session->error;
+}
+
+ComPtr<TGoodsVoucherList> BenchInboundListBook::allInbound() const
+{
+    ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::All));
+    list->SetAccountBook(session ? session->book.get() : nullptr);
+    return list;
+}
+
+BenchInboundListBook& SharedInboundListBook()
+{
+    StartBenchProduct();
+    auto& book = sharedInboundListBook();
+    if (!book) book = std::make_unique<BenchInboundListBook>(100000, QStringLiteral("shared_lists"));
+    return *book;
+}
+
+void DropSharedInboundListBook() { sharedInboundListBook().reset(); }
+
+int OpenListAsTheWindowDoes(IInterface* list)
+{
+    ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(list);
+    if (!sync || sync->Synchronize(0, nullptr) != 0) return -1;
+    ComPtr<ICollection> rows = query<ICollection>(list);
+    ComPtr<IInterfaceList> items = rows ? rows->GetItems() : nullptr;
+    return items ? items->Count() : -1;
 }

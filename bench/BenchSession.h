@@ -16,34 +16,16 @@
 #include "product/ZelvoProgam.h"
 #include "schema/BookSchema.h"
 
-// The main window a session's log-in binds the book to: the benchmarks run
-// the book without its user interface.
-class TBenchWindowStandIn : public Implements<TInterfacedObject, IAccountBookWindow> {
-public:
-    ZELVO_CLASS(TBenchWindowStandIn)
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
-};
-
 struct BenchSession {
     ComPtr<ISqlAdoConn> conn;
     ComPtr<TZelvoAccountBookElement> book;
-    ComPtr<TBenchWindowStandIn> window;
+    // The main window's own face (TFmMainIntf), as the log-in binds the book
+    // to it; the benchmarks show no window, so it is the face of none, as
+    // it is once its window has closed.
+    ComPtr<IAccountBookWindow> window;
     QString error;
 
-    explicit BenchSession(const QString& address)
-    {
-        conn = OpenBenchConnection(address, error);
-        if (!conn) return;
-        book = new TZelvoAccountBookElement;
-        book->AttachDataConn(conn.get());
-        ComPtr<IAccountElement> user;
-        if (book->CheckUser(QString::fromLatin1(zelvo::schema::kAdministratorName), QString(), user) != 0 || !user) {
-            error = QStringLiteral("the administrator's log-in was refused");
-            return;
-        }
-        window = new TBenchWindowStandIn;
-        if (book->Login(user.get(), window.get()) != 0) error = QStringLiteral("log-in failed");
-    }
+    explicit BenchSession(const QString& address);
     ~BenchSession()
     {
         if (book && error.isEmpty()) book->Logout();
@@ -131,3 +113,31 @@ void DropBenchBooks()
     BenchBookSlot<B>(false).reset();
     BenchBookSlot<B>(true).reset();
 }
+
+// Fills a table through the book's connection in transactions of 2,000
+// rows: `head` is the insert up to its values, row(i) the values of row i;
+// the error, or empty.
+QString FillBenchRows(ISqlAdoConn* c, int rows, const QString& head, const std::function<QString(int)>& row);
+
+// The list benchmarks' books: a SQLite book of `rows` posted inbound
+// vouchers of five lines, as the entry form stores them (numbers of one
+// month, the built-in store room, seven clerks, amounts that differ, so
+// that sorting has work to do), with the administrator's session on it;
+// `error` when any of it failed.
+class TGoodsVoucherList;
+struct BenchInboundListBook : BenchBookStore {
+    int rows = 0;
+    std::unique_ptr<BenchSession> session;
+    BenchInboundListBook(int rows, const QString& name);
+    // The all-inbound list of the session's book, not yet read.
+    ComPtr<TGoodsVoucherList> allInbound() const;
+};
+// The inbound list's columns of the clerk (经办人) and the amount (配件金额).
+inline constexpr int kInboundClerkColumn = 4, kInboundAmountColumn = 5;
+// The book of 100,000 vouchers the list functions' benchmarks share, made on
+// first use (the product's program first); dropped before the program.
+BenchInboundListBook& SharedInboundListBook();
+void DropSharedInboundListBook();
+// Reads a list as the window reads it when it shows the list (the list's
+// own Synchronize); the rows it then holds, -1 when the read failed.
+int OpenListAsTheWindowDoes(IInterface* list);

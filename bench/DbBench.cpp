@@ -270,6 +270,8 @@ int main(int argc, char** argv)
     ratio("BM_PostTransfersPostgres/iterations:1", "BM_PostTransfersBarePostgres/iterations:1", "bare libpq", 2.0);
     dropInboundBenchBooks();
     dropTransferBenchBooks();
+    dropWareBenchBooks();
+    DropSharedInboundListBook();
     DropBenchProduct();
     dropPostgresBench();
     benchmark::Shutdown();

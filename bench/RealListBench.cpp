@@ -1,14 +1,15 @@
-// The product's all-inbound list on a SQLite book of 100,000 inbound
-// vouchers of five lines (ZELVO_BENCH_LIST_ROWS sets the count), opened by
-// the administrator's session as the window opens it (the list's own
-// Synchronize), against a bare sqlite3 loop stepping the same statement
-// and reading every column ("x_bare"). Then the memory the open list holds
-// per row (by RSS and by the heap in use), sorting the open list on two
-// columns (经办人, 配件金额) against a std::sort of keys made from the same
-// values read beforehand ("sort_x_raw"), how much of it closing the list
-// gives back, and the log-out after the list was opened again.
-// Aims: at most 2x the bare read; under 500 B a row; sorting at most 2x
-// the yardstick; a closed list frees its rows; log-out under 1 s.
+// The product's voucher lists opened by the administrator's session as the
+// window opens them (the list's own Synchronize), against a bare sqlite3
+// loop stepping the same statement and reading every column ("x_bare"),
+// then the memory the open list holds per row (by RSS and by the heap in
+// use) and how much of it closing the list gives back.
+//
+// The all-inbound list on a book of 100,000 inbound vouchers of five lines
+// (ZELVO_BENCH_LIST_ROWS sets the count), and the log-out after the list
+// was opened again. The all-payments list (money vouchers) on a book of
+// 100,000 payments (the same count).
+// Aims: at most 2x the bare read; under 500 B a row; a closed list frees
+// its rows; log-out under 1 s.
 
 #include <chrono>
 
@@ -17,15 +18,9 @@
 
 #include "BenchRow.h"
 #include "BenchSession.h"
-#include "RawSort.h"
-#include "basic/storeroom/StoreRoom.h"
-#include "core/Interfaces.h"
 #include "db/StatementTranslator.h"
-#include "framework/opclass/CellsetOP.h"
-#include "interfaces/ElementInterfaces.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
-#include "vouchers/goods/MovementKinds.h"
-#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/money/payment/Payment.h"
 
 namespace {
 
@@ -35,127 +30,128 @@ int listRows()
     return n > 0 ? n : 100000;
 }
 
-// The rows as the entry form stores them: five goods lines each, numbers
-// of one month, the built-in store room, seven clerks and amounts that
-// differ (so that the sort has work to do).
-const QString kClerks[] = {QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("张三"), QStringLiteral("赵六"),
-                           QStringLiteral("钱七"), QStringLiteral("孙八"), QStringLiteral("周九")};
-// The inbound list's columns of the clerk and the amount.
-constexpr int kClerkColumn = 4, kAmountColumn = 5;
+struct TOpenFigures {
+    int opened = 0;
+    qint64 bareRows = 0;
+    double openMs = 0, bareMs = 0, rssPerRow = 0, heapPerRow = 0, freedPct = 0;
+};
 
-QString fill(ISqlAdoConn* c, int rows)
+// Reads the list's statement bare, then opens the list, measures what it
+// holds, and lets it go (unbound from the book and dropped: the caller
+// hands over its only reference).
+TOpenFigures openAndClose(ComPtr<TDBVoucherCollection> list, const BenchBookStore& store)
 {
-    QString lines = QStringLiteral("<Wareset>");
-    for (int i = 0; i < 5; ++i)
-        lines += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"50.02\"/>").arg(TGUID::create().toString()).arg(i + 1);
-    lines += QStringLiteral("</Wareset>");
-    const QString room = kBuiltInStoreRoomIID.toString(), provider = TGUID::create().toString(),
-                  catalog = movement::kCashPurchase.toString();
-    constexpr int kChunk = 2000;
-    for (int done = 0; done < rows; done += kChunk) {
-        QStringList values;
-        for (int i = done; i < qMin(rows, done + kChunk); ++i)
-            values << QStringLiteral("('%1',0,'到货','202608-%2','2026-08-03 00:00:00.000','%3','%4','%5','%6',"
-                                     "'滤清器等5种',%7,%7,15,5,0,'%8')")
-                          .arg(TGUID::create().toString())
-                          .arg(i + 1, 6, 10, QLatin1Char('0'))
-                          .arg(provider, room, kClerks[i % 7], lines)
-                          .arg((i * 37) % 1000 + 0.5)
-                          .arg(catalog);
-        if (c->ExecuteTrans(QStringLiteral("insert into V_InStoreRoom(IID,Status,Comments,SN,VrDate,Provider_IID,StoreRoomIID,"
-                                           "EmployeeName,WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,"
-                                           "WareNumber,WaresetLineCnt,FirstPayed,CatalogIID) values ") +
-                            values.join(QLatin1Char(',')) + QLatin1Char(';')) != S_OK)
-            return QStringLiteral("filling the book failed");
+    TOpenFigures f;
+    // The bare read first, so both read a file the system has cached.
+    const QByteArray sql = plat::db::StatementTranslator::translateSqlite(list->GetListSQL()).commands.last().sql;
+    sqlite3* db = OpenBareSqlite(store.file, store.conn.get());
+    auto start = std::chrono::steady_clock::now();
+    f.bareRows = StepBareSqlite(db, sql);
+    f.bareMs = MsSince(start);
+    sqlite3_close(db);
+
+    const double rssBefore = ResidentBytes(), heapBefore = HeapInUse();
+    start = std::chrono::steady_clock::now();
+    f.opened = OpenListAsTheWindowDoes(static_cast<ISqlCollection*>(list.get()));
+    f.openMs = MsSince(start);
+    const double rssOpen = ResidentBytes(), heapOpen = HeapInUse();
+    list->SetAccountBook(nullptr);
+    list = nullptr;
+    const double heapClosed = HeapInUse();
+    const double rows = qMax(f.opened, 1);
+    f.rssPerRow = (rssOpen - rssBefore) / rows;
+    f.heapPerRow = (heapOpen - heapBefore) / rows;
+    f.freedPct = heapOpen > heapBefore ? 100.0 * (heapOpen - heapClosed) / (heapOpen - heapBefore) : 0;
+    return f;
+}
+
+// The figures as counters; false (and the benchmark skipped) when the list
+// did not show every voucher.
+bool report(benchmark::State& state, const TOpenFigures& f, int rows)
+{
+    if (f.opened != rows || f.bareRows != rows) {
+        const QString why = QStringLiteral("the list showed %1 of %2 vouchers, the bare read %3")
+                                .arg(f.opened)
+                                .arg(rows)
+                                .arg(f.bareRows);
+        state.SkipWithError(qPrintable(why));
+        return false;
     }
-    return {};
-}
-
-ComPtr<TGoodsVoucherList> allInbound(ISqlAccountBookElement* book)
-{
-    ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::All));
-    list->SetAccountBook(book);
-    return list;
-}
-
-int openList(TGoodsVoucherList* list)
-{
-    if (ComPtr<ISynchronizationAble> sync = list->GetSynchronization()) sync->Synchronize(0, nullptr);
-    ComPtr<IInterfaceList> items = list->GetItems();
-    return items ? items->Count() : -1;
+    state.counters["rows"] = rows;
+    state.counters["open_ms"] = f.openMs;
+    state.counters["bare_ms"] = f.bareMs;
+    state.counters["x_bare"] = f.bareMs > 0 ? f.openMs / f.bareMs : 0;
+    state.counters["rss_B_per_row"] = f.rssPerRow;
+    state.counters["heap_B_per_row"] = f.heapPerRow;
+    state.counters["freed_on_close_pct"] = f.freedPct;
+    state.SetIterationTime(f.openMs / 1000.0);
+    return true;
 }
 
 void BM_OpenTheAllInboundList(benchmark::State& state)
 {
     StartBenchProduct();
     for (auto _ : state) {
-        BenchBookStore store(false, QStringLiteral("lists"));
         const int rows = listRows();
-        QString error = store.error.isEmpty() ? fill(store.conn.get(), rows) : store.error;
+        auto book = std::make_unique<BenchInboundListBook>(rows, QStringLiteral("lists"));
+        if (!book->error.isEmpty()) {
+            state.SkipWithError(qPrintable(book->error));
+            break;
+        }
+        ComPtr<TDBVoucherCollection> list = book->allInbound();
+        if (!report(state, openAndClose(std::move(list), *book), rows)) break;
+        list = book->allInbound();
+        OpenListAsTheWindowDoes(static_cast<ISqlCollection*>(list.get()));
+        list = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        book->session->book->Logout();
+        state.counters["logout_ms"] = MsSince(start);
+    }
+}
+
+// Payments to providers as the money form saves them: one a row, numbers
+// of one month, three providers, five clerks, amounts that differ.
+QString fillPayments(ISqlAdoConn* c, int rows)
+{
+    const QString providers[] = {TGUID::create().toString(), TGUID::create().toString(), TGUID::create().toString()};
+    const QString names[] = {QStringLiteral("东风配件"), QStringLiteral("潍柴动力"), QStringLiteral("玉柴机器")};
+    const QString clerks[] = {QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("张三"), QStringLiteral("赵六"),
+                              QStringLiteral("钱七")};
+    const QString account = TGUID::create().toString();
+    return FillBenchRows(c, rows,
+                         QStringLiteral("insert into V_WarePayMoney(IID,Status,Comments,SN,VrDate,Provider_IID,ProviderName,"
+                                        "CapitalAccountIID,Summary,PayStyle,Amount,EmployeeName) values "),
+                         [&](int i) {
+                             return QStringLiteral("('%1',0,'付货款','FK202608-%2','2026-08-03 00:00:00.000','%3','%4','%5',"
+                                                   "'配件付款','现金',%6,'%7')")
+                                 .arg(TGUID::create().toString())
+                                 .arg(i + 1, 7, 10, QLatin1Char('0'))
+                                 .arg(providers[i % 3], names[i % 3], account)
+                                 .arg((i * 37) % 1000 + 0.5)
+                                 .arg(clerks[i % 5]);
+                         });
+}
+
+void BM_OpenTheAllPaymentsList(benchmark::State& state)
+{
+    StartBenchProduct();
+    for (auto _ : state) {
+        const int rows = listRows();
+        BenchBookStore store(false, QStringLiteral("payments"));
+        QString error = store.error.isEmpty() ? fillPayments(store.conn.get(), rows) : store.error;
         auto session = std::make_unique<BenchSession>(store.address);
         if (error.isEmpty()) error = session->error;
         if (!error.isEmpty()) {
             state.SkipWithError(qPrintable(error));
             break;
         }
-        // The bare read first, so both read a file the system has cached.
-        ComPtr<TGoodsVoucherList> list = allInbound(session->book.get());
-        const QByteArray sql = plat::db::StatementTranslator::translateSqlite(list->GetListSQL()).commands.last().sql;
-        sqlite3* db = OpenBareSqlite(store.file, store.conn.get());
-        auto start = std::chrono::steady_clock::now();
-        const qint64 bareRows = StepBareSqlite(db, sql);
-        const double bareMs = MsSince(start);
-        sqlite3_close(db);
-
-        const double rssBefore = ResidentBytes(), heapBefore = HeapInUse();
-        start = std::chrono::steady_clock::now();
-        const int opened = openList(list.get());
-        const double openMs = MsSince(start);
-        const double rssOpen = ResidentBytes(), heapOpen = HeapInUse();
-
-        std::vector<Variant> clerks(size_t(qMax(opened, 0))), amounts(clerks.size());
-        ComPtr<IInterfaceList> items = list->GetItems();
-        for (int i = 0; i < opened; ++i) {
-            ComPtr<IPriorityListItem> row = query<IPriorityListItem>(items->Get(i));
-            clerks[size_t(i)] = row->GetColumnValue(kClerkColumn);
-            amounts[size_t(i)] = row->GetColumnValue(kAmountColumn);
-        }
-        items = nullptr;
-        start = std::chrono::steady_clock::now();
-        ComPtr<ICellsetFunc>(list->ListOp())->SortByColumns({kClerkColumn, kAmountColumn}, false, nullptr);
-        const double sortMs = MsSince(start);
-        const TRawSortTimes raw = RawTwoColumnSort(clerks, amounts);
-        std::vector<Variant>().swap(clerks);
-        std::vector<Variant>().swap(amounts);
-        list->SetAccountBook(nullptr);
-        list = nullptr;
-        const double heapClosed = HeapInUse();
-        if (opened != rows || bareRows != rows) {
-            state.SkipWithError("the list did not show every voucher");
-            break;
-        }
-        list = allInbound(session->book.get());
-        openList(list.get());
-        list = nullptr;
-        start = std::chrono::steady_clock::now();
-        session->book->Logout();
-        const double logoutMs = MsSince(start);
-
-        state.counters["rows"] = rows;
-        state.counters["open_ms"] = openMs;
-        state.counters["bare_ms"] = bareMs;
-        state.counters["x_bare"] = bareMs > 0 ? openMs / bareMs : 0;
-        state.counters["rss_B_per_row"] = (rssOpen - rssBefore) / rows;
-        state.counters["heap_B_per_row"] = (heapOpen - heapBefore) / rows;
-        state.counters["freed_on_close_pct"] = heapOpen > heapBefore ? 100.0 * (heapOpen - heapClosed) / (heapOpen - heapBefore) : 0;
-        state.counters["logout_ms"] = logoutMs;
-        state.counters["sort_ms"] = sortMs;
-        state.counters["sort_raw_ms"] = raw.total * 1000;
-        state.counters["sort_x_raw"] = raw.total > 0 ? sortMs / (raw.total * 1000) : 0;
-        state.SetIterationTime(openMs / 1000.0);
+        ComPtr<TDBVoucherCollection> list(new TVoucherFolder(PaymentFolders(), TVoucherFolderKind::All));
+        list->SetAccountBook(session->book.get());
+        if (!report(state, openAndClose(std::move(list), store), rows)) break;
     }
 }
 
 BENCHMARK(BM_OpenTheAllInboundList)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_OpenTheAllPaymentsList)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

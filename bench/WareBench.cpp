@@ -13,21 +13,14 @@
 
 #include <chrono>
 
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "tests/app/StandInUser.h"
-#include "ZelvoKinds.h"
+#include "BenchRow.h"
+#include "BenchSession.h"
 #include "basic/ware/WareFigures.h"
 #include "basic/ware/WareFolder.h"
-#include "data/ConnectionBuilders.h"
-#include "data/SQLSVRADOConn.h"
 #include "framework/opclass/CollectionRoutines.h"
-#include "product/ZelvoAccountBook.h"
-#include "product/ZelvoProgam.h"
-#include "schema/BookSchema.h"
 
 namespace {
 
@@ -36,45 +29,22 @@ constexpr int kJournalRows = 1000000;
 constexpr int kWareRows = 100000;  // the measured ware's share of the journal
 constexpr int kScreenRows = 40;
 
-class TBenchUser : public TStandInUser {
-public:
-    bool HasRight(const TGUID&, int) override { return true; }
-    bool HasAnyRight(const TGUID&) override { return true; }
-};
-
-class TBenchWindow : public Implements<TInterfacedObject, IAccountBookWindow> {
-public:
-    ZELVO_CLASS(TBenchWindow)
-    ComPtr<ISqlAccountBookElement> GetAccountBook() override { return nullptr; }
-};
-
 QString literal(const TGUID& id) { return id.toString().toUpper(); }
 
-struct WareBook {
-    QTemporaryDir dir;
-    QString file;
-    ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
-    TScopedProgram scoped{program.get()};
-    ComPtr<ISqlAdoConn> conn;
-    ComPtr<TZelvoAccountBookElement> book;
-    ComPtr<IAccountElement> user = new TBenchUser;
+// A SQLite book of the wares and the journal, with the administrator's
+// session on it.
+struct WareBook : BenchBookStore {
+    std::unique_ptr<BenchSession> session;
     TGUID measured = TGUID::create();
 
-    WareBook()
+    explicit WareBook(bool) : BenchBookStore(false, QStringLiteral("wares"))
     {
-        RegisterZelvoKinds();
-        file = dir.filePath(QStringLiteral("wares.zelvo"));
-        const QString address = QStringLiteral("LITE:") + file;
-        zelvo::schema::CreateAccountBook(address);
+        if (!error.isEmpty()) return;
         fill();
-        auto ado = std::make_shared<TADOConnection>(address);
-        ado->open();
-        conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
-        book = new TZelvoAccountBookElement;
-        book->AttachDataConn(conn.get());
-        ComPtr<IInterface> window(static_cast<IAccountBookWindow*>(new TBenchWindow));
-        book->Login(user.get(), window.get());
+        session = std::make_unique<BenchSession>(address);
+        error = session->error;
     }
+    ISqlAccountBookElement* book() const { return session->book.get(); }
 
     // The wares and the journal, written through sqlite3 in one transaction.
     void fill()
@@ -137,10 +107,14 @@ struct WareBook {
     }
 };
 
-WareBook& wareBook()
+WareBook& wareBook() { return BenchBookOf<WareBook>(false); }
+
+// The book's error, the benchmark skipped; false when there is none.
+bool failed(benchmark::State& state, const WareBook& b)
 {
-    static WareBook b;
-    return b;
+    if (b.error.isEmpty()) return false;
+    state.SkipWithError(qPrintable(b.error));
+    return true;
 }
 
 // Runs f three times on a fresh sqlite3 handle; the mean seconds.
@@ -169,9 +143,10 @@ void report(benchmark::State& state, double ours, double bare, int items)
 void BM_OpenWareListIntoCellset(benchmark::State& state)
 {
     WareBook& b = wareBook();
+    if (failed(state, b)) return;
     // The same statement the manager runs, its columns read into plain rows.
     ComPtr<TWareManager> probe(new TWareManager);
-    probe->SetAccountBook(b.book.get());
+    probe->SetAccountBook(b.book());
     const QByteArray sql = probe->GetElementsSQL().toUtf8();
     probe->SetAccountBook(nullptr);
     const double bare = bareSeconds([&sql](sqlite3* db) {
@@ -198,7 +173,7 @@ void BM_OpenWareListIntoCellset(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         ComPtr<TWareManager> manager(new TWareManager);
-        manager->SetAccountBook(b.book.get());
+        manager->SetAccountBook(b.book());
         IInterface* self = static_cast<ISqlPathFolder*>(manager.get());
         if (SynchronizeIfNeeded(self, nullptr) != 0) state.SkipWithError("reading the folder failed");
         ComPtr<ICellSet> cells = query<ICellSet>(self);
@@ -219,6 +194,7 @@ void BM_OpenWareListIntoCellset(benchmark::State& state)
 void BM_WareStockOverTheJournal(benchmark::State& state)
 {
     WareBook& b = wareBook();
+    if (failed(state, b)) return;
     const QByteArray sql = WareStockSQL(QLatin1Char('\'') + literal(b.measured) + QLatin1Char('\'')).toUtf8();
     double expected = 0;
     const double bare = bareSeconds([&](sqlite3* db) {
@@ -228,8 +204,8 @@ void BM_WareStockOverTheJournal(benchmark::State& state)
         sqlite3_finalize(st);
     });
     ComPtr<TWareManager> manager(new TWareManager);
-    manager->SetAccountBook(b.book.get());
-    ComPtr<IWareElement> ware = query<IZelvoAccountBookElement>(b.book)->GetWare(b.measured);
+    manager->SetAccountBook(b.book());
+    ComPtr<IWareElement> ware = query<IZelvoAccountBookElement>(b.session->book)->GetWare(b.measured);
     if (!ware) {
         state.SkipWithError("the ware is not found");
         return;
@@ -249,3 +225,5 @@ BENCHMARK(BM_OpenWareListIntoCellset)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_WareStockOverTheJournal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+void dropWareBenchBooks() { DropBenchBooks<WareBook>(); }

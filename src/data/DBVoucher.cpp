@@ -604,8 +604,21 @@ ComPtr<IInterface> TDBVoucher::CreateEditForm()
 
 int TDBVoucher::columnIndex(const QString& name) const
 {
-    for (int i = 0; i < m_kind->Columns.size(); ++i)
-        if (m_kind->Columns[i].Name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    // Every cell a list shows looks its columns up by name: a name as the
+    // kind spells it is found in the table, any other spelling by the
+    // case-blind search.
+    const QList<TVoucherColumn>& columns = m_kind->Columns;
+    if (m_columnIndex.isEmpty()) {
+        for (int i = 0; i < columns.size(); ++i) {
+            int first = i;
+            for (int j = 0; j < i && first == i; ++j)
+                if (columns[j].Name.compare(columns[i].Name, Qt::CaseInsensitive) == 0) first = j;
+            m_columnIndex.insert(columns[i].Name, first);
+        }
+    }
+    if (const auto it = m_columnIndex.constFind(name); it != m_columnIndex.constEnd()) return *it;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].Name.compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 

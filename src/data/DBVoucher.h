@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include <QHash>
+
 #include "app/Voucher.h"
 #include "interfaces/ElementInterfaces.h"
 #include "interfaces/Operations.h"
@@ -325,6 +327,9 @@ private:
     QString statusChangeSQL(int to, int from);
 
     const TVoucherKind* m_kind;
+    // Each column name of the kind and the column a case-blind search by it
+    // finds first; made on the first look-up.
+    mutable QHash<QString, int> m_columnIndex;
     QList<Variant> m_fields;
     QString logInsertSQL(const char* table);
     HRESULT drawSN(bool monthly, const QString& table, QString& sn);

@@ -4,8 +4,10 @@
 // saved appears; a row's own menu opens and deletes it, the Delete key
 // deletes it too; a clerk without the edit right is refused by the row's
 // edit key; a list left lets its rows go. A provider saved elsewhere is refreshed into its list and
-// disabled from its row's menu. A receipts' list shows its rows and opens the receipt of one.
+// disabled from its row's menu. A receipts' list shows its rows and opens the receipt of one. Header clicks
+// sort a list on two columns.
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QTest>
 #include <QTextBrowser>
@@ -19,6 +21,7 @@
 #include "basic/provider/ProviderElement.h"
 #include "controls/CellView/CellView.h"
 #include "controls/FolderView/FolderView.h"
+#include "core/CellValues.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/MD5.h"
@@ -282,6 +285,76 @@ TEST_P(ListRowCommands, AReceiptListOpenedByMouseShowsItsRowsAndOpensTheReceipt)
     auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
     ASSERT_TRUE(html);
     EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("东风机械"))) << qPrintable(html->EmbedWB->toPlainText());
+}
+
+// Two header clicks sort the all-inbound list by amount, the clerk breaking
+// ties (a column of repeated texts and one of amounts): the rows stand in the
+// order the book's own numbers, clerks and amounts give by the cell
+// comparison.
+TEST_P(ListRowCommands, HeaderClicksSortTheInboundListByAmountThenClerk)
+{
+    const char* const clerks[] = {"王五", "李四", "李四", "王五", "张三", "张三", "abc", "ABD"};
+    const int cents[] = {500, 300, 500, 300, 700, 500, 300, 300};
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_InStoreRoom(IID,Status,SN,VrDate,StoreRoomIID,EmployeeName,"
+                                                      "WareAmount) values (%s,0,%s,%s,%s,%s,%s);"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QStringLiteral("RK-%1").arg(i + 1)),
+                                        conn->DateTimeToSQL(Now()), conn->GuidToSQL(TGUID::create()),
+                                        conn->StrToSQL(QString::fromUtf8(clerks[i])), QString::number(cents[i] / 100.0)})),
+                  S_OK);
+    open(Admin());
+    TCellView* view = openList(QStringLiteral("配件入库单"), QStringLiteral("所有配件入库单"));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetItemCount(), 8);
+    QAbstractItemModel* model = view->model();
+    auto columnOf = [&](const QString& caption) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString().trimmed() == caption) return c;
+        ADD_FAILURE() << "no column " << qPrintable(caption);
+        return 0;
+    };
+    QHeaderView* header = view->horizontalHeader();
+    auto clickHeader = [&](const QString& caption) {
+        const int c = columnOf(caption);
+        view->scrollTo(model->index(0, c));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+    };
+    auto shownNumbers = [&] {
+        QStringList shown;
+        const int numbers = columnOf(QStringLiteral("单据编号"));
+        for (int r = 0; r < view->GetItemCount(); ++r) shown << model->index(r, numbers).data().toString();
+        return shown;
+    };
+
+    struct Row {
+        QString sn;
+        Variant clerk;
+        Currency amount;
+    };
+    QList<Row> book;
+    for (int i = 0; i < 8; ++i) {
+        const QString sn = QStringLiteral("RK-%1").arg(i + 1);
+        const QString where = QStringLiteral(" from V_InStoreRoom where SN=") + conn->StrToSQL(sn);
+        book.append({sn, conn->QueryValue(QStringLiteral("select EmployeeName") + where),
+                     *Currency::fromString(VarToStr(conn->QueryValue(QStringLiteral("select WareAmount") + where)))});
+    }
+    auto expected = [&](bool descending) {
+        std::sort(book.begin(), book.end(), [descending](const Row& a, const Row& b) {
+            if (a.amount != b.amount) return (a.amount < b.amount) != descending;
+            return (CompareCellValues(a.clerk, b.clerk) == kCompareLess) != descending;
+        });
+        QStringList numbers;
+        for (const Row& r : book) numbers << r.sn;
+        return numbers;
+    };
+
+    clickHeader(QStringLiteral("经办人"));
+    clickHeader(QStringLiteral("配件金额"));
+    EXPECT_EQ(shownNumbers(), expected(false));
+    // Again: the largest amounts first, their clerks last to first.
+    clickHeader(QStringLiteral("配件金额"));
+    EXPECT_EQ(shownNumbers(), expected(true));
 }
 
 ZELVO_ON_BOTH_ENGINES(ListRowCommands);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QRegularExpression>
 
 #include "core/ProgressTaskScope.h"
@@ -18,6 +19,15 @@ int TCellReader::RowCount()
 {
     auto items = Items();
     return items ? items->Count() : 0;
+}
+
+void TCellReader::ReadRow(int row, const QList<int>& cols, Variant* values)
+{
+    for (qsizetype k = 0; k < cols.size(); ++k) {
+        quint32 flags = 0;
+        values[k] = Variant();
+        Read(cols[k], row, values[k], flags);
+    }
 }
 
 // --- column width ------------------------------------------------------------------
@@ -155,45 +165,135 @@ namespace {
 // What is sorted is an array of entries, each the row's number followed by
 // the small slots of its keys: the partition walks it in order, so the
 // comparisons read memory one after the other instead of one row's keys here
-// and the next one's far away. The full keys answer only what the slots
-// cannot (mixed kinds in one column).
+// and the next one's far away. The cells' values answer only what the slots
+// cannot (mixed kinds in one column), as CompareCellSortKeys would.
 class TRowSorter {
 public:
     TRowSorter(int rows, int keysPerRow, bool descending, IProgressTaskCallback* progress, const TSortStyle& style)
-        : m_keys(size_t(rows) * size_t(keysPerRow)), m_rows(rows), m_width(keysPerRow), m_stride(size_t(keysPerRow) + 1),
-          m_descending(descending), m_progress(progress), m_style(style), m_last(GetTickCount())
+        : m_values(size_t(rows) * size_t(keysPerRow)), m_textKey(m_values.size(), -1), m_num(m_values.size(), 0),
+          m_texts(size_t(keysPerRow)), m_textKeys(size_t(keysPerRow)), m_columnKind(size_t(keysPerRow), kNoKind),
+          m_rows(rows), m_width(keysPerRow), m_stride(size_t(keysPerRow) + 1), m_descending(descending),
+          m_progress(progress), m_style(style), m_last(GetTickCount())
     {
     }
 
-    TCellSortKey& key(int row, int k) { return m_keys[size_t(row) * size_t(m_width) + size_t(k)]; }
     bool stopped() const { return m_stopped; }
+
+    // The value of a row's cell. A text is keyed once per column: the
+    // columns a list is sorted by repeat their texts (clerks, store rooms,
+    // customers), and a text met before shares the key made for it then.
+    void setValue(int row, int k, Variant value)
+    {
+        const size_t at = cell(row, k);
+        quint8 kind = TCellSortSlot::kText;
+        if (value.type() == VarType::String) {
+            QHash<QString, int>& seen = m_texts[size_t(k)];
+            auto it = seen.constFind(value.toString());
+            if (it == seen.constEnd()) {
+                it = seen.insert(value.toString(), int(m_textKeys[size_t(k)].size()));
+                m_textKeys[size_t(k)].emplace_back(value);
+            }
+            m_textKey[at] = *it;
+        } else {
+            const TCellSortSlot slot = TCellSortKey(value).Slot();
+            kind = slot.kind;
+            m_num[at] = slot.num.i;
+        }
+        quint8& columnKind = m_columnKind[size_t(k)];
+        if (columnKind == kNoKind) columnKind = kind;
+        else if (columnKind != kind) columnKind = kMixedKinds;
+        m_values[at] = std::move(value);
+    }
 
     void sort()
     {
+        // Columns of whole numbers or amounts only, and columns of texts
+        // that rank, compare as whole numbers: then the entries are those
+        // numbers alone, the same order in less time and memory.
+        bool whole = true;
+        for (int k = 0; k < m_width; ++k) {
+            const quint8 kind = m_columnKind[size_t(k)];
+            if (kind == TCellSortSlot::kText) m_ranked.push_back(rankTexts(k));
+            else m_ranked.push_back(false);
+            whole = whole && (m_ranked.back() || kind == TCellSortSlot::kInteger || kind == TCellSortSlot::kMoney);
+        }
+        m_order.resize(size_t(m_rows));
+        if (whole) {
+            m_whole = true;
+            m_wholeEntries.resize(size_t(m_rows) * m_stride);
+            for (int row = 0; row < m_rows; ++row) {
+                qint64* e = m_wholeEntries.data() + size_t(row) * m_stride;
+                e[0] = row;
+                for (int k = 0; k < m_width; ++k) e[k + 1] = m_num[cell(row, k)];
+            }
+            if (m_rows > 0) quickSort(0, m_rows - 1);
+            for (int i = 0; i < m_rows; ++i) m_order[size_t(i)] = int(m_wholeEntries[size_t(i) * m_stride]);
+            return;
+        }
         m_entries.resize(size_t(m_rows) * m_stride);
         for (int row = 0; row < m_rows; ++row) {
             TCellSortSlot* e = entry(row);
             e[0].num.i = row;
-            for (int k = 0; k < m_width; ++k) e[k + 1] = key(row, k).Slot();
+            for (int k = 0; k < m_width; ++k) {
+                const size_t at = cell(row, k);
+                // Only a text's slot points into its key; the others carry
+                // all they need.
+                if (m_ranked[size_t(k)]) {
+                    e[k + 1].kind = TCellSortSlot::kInteger;
+                    e[k + 1].num.i = m_num[at];
+                } else {
+                    e[k + 1] = m_textKey[at] >= 0 ? m_textKeys[size_t(k)][size_t(m_textKey[at])].Slot()
+                                                  : TCellSortKey(m_values[at]).Slot();
+                }
+            }
         }
         if (m_rows > 0) quickSort(0, m_rows - 1);
+        for (int i = 0; i < m_rows; ++i) m_order[size_t(i)] = int(m_entries[size_t(i) * m_stride].num.i);
     }
 
-    std::vector<int> order() const
-    {
-        std::vector<int> rows(static_cast<size_t>(m_rows));
-        for (int i = 0; i < m_rows; ++i) rows[size_t(i)] = int(m_entries[size_t(i) * m_stride].num.i);
-        return rows;
-    }
+    std::vector<int> order() const { return m_order; }
 
 private:
+    // A column's kinds before its first cell and once they differ.
+    static constexpr quint8 kNoKind = 0xFF, kMixedKinds = 0xFE;
+
+    size_t cell(int row, int k) const { return size_t(row) * size_t(m_width) + size_t(k); }
     TCellSortSlot* entry(int position) { return m_entries.data() + size_t(position) * m_stride; }
+
+    // A column of texts, none of them a number, is sorted by each text's
+    // rank among the column's distinct texts (in the cells' whole numbers):
+    // those are compared with each other once, and the rows compare whole
+    // numbers in the same order (texts that compare equal share a rank).
+    // False for a column that does not rank.
+    bool rankTexts(int k)
+    {
+        const std::vector<TCellSortKey>& keys = m_textKeys[size_t(k)];
+        for (const TCellSortKey& key : keys)
+            if (key.Slot().numericText) return false;
+        std::vector<int> byOrder(keys.size());
+        for (size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = int(i);
+        std::sort(byOrder.begin(), byOrder.end(), [&keys](int a, int b) {
+            return CompareCellSortKeys(keys[size_t(a)], keys[size_t(b)]) == kCompareLess;
+        });
+        std::vector<qint64> rankOf(keys.size(), 0);
+        qint64 rank = 0;
+        for (size_t i = 0; i < byOrder.size(); ++i) {
+            const TCellSortKey& before = keys[size_t(byOrder[i > 0 ? i - 1 : 0])];
+            if (i > 0 && CompareCellSortKeys(before, keys[size_t(byOrder[i])]) != kCompareEqual) ++rank;
+            rankOf[size_t(byOrder[i])] = rank;
+        }
+        for (int row = 0; row < m_rows; ++row) m_num[cell(row, k)] = rankOf[size_t(m_textKey[cell(row, k)])];
+        return true;
+    }
+
+    const Variant& value(const TCellSortSlot* e, int k) const { return m_values[cell(int(e[0].num.i), k)]; }
 
     int compareKeys(const TCellSortSlot* a, const TCellSortSlot* b)
     {
         for (int k = 0; k < m_width; ++k) {
             int r = CompareCellSortSlots(a[k + 1], b[k + 1]);
-            if (r == kCompareAskKeys) r = CompareCellSortKeys(key(int(a[0].num.i), k), key(int(b[0].num.i), k));
+            // What the slots cannot tell, the values do (as the keys would).
+            if (r == kCompareAskKeys) r = CompareCellValues(value(a, k), value(b, k));
             switch (r) {
             case kCompareLess: return -1;
             case kCompareGreater: return 1;
@@ -201,7 +301,7 @@ private:
             default: {
                 QString text;
                 try {
-                    text = VarToStr(key(int(a[0].num.i), k).Value());
+                    text = VarToStr(value(a, k));
                 } catch (const Exception&) {
                 }
                 return text.isEmpty() ? -1 : 1;
@@ -214,6 +314,7 @@ private:
     // Negative when the entry at position a sorts before the one at b.
     int compare(int a, int b)
     {
+        if (m_whole) return compareWhole(a, b);
         const TCellSortSlot* x = entry(a);
         const TCellSortSlot* y = entry(b);
         const qint64 rowA = x[0].num.i, rowB = y[0].num.i;
@@ -224,8 +325,25 @@ private:
         return c;
     }
 
+    // The same on entries of whole numbers: the row's number, then its
+    // cells' numbers.
+    int compareWhole(int a, int b) const
+    {
+        const qint64* x = m_wholeEntries.data() + size_t(a) * m_stride;
+        const qint64* y = m_wholeEntries.data() + size_t(b) * m_stride;
+        if (x[0] == y[0]) return 0;
+        for (size_t k = 1; k < m_stride; ++k)
+            if (x[k] != y[k]) return (x[k] < y[k]) != m_descending ? -1 : 1;
+        return x[0] < y[0] ? -1 : 1;
+    }
+
     void exchange(int a, int b)
     {
+        if (m_whole) {
+            qint64* x = m_wholeEntries.data() + size_t(a) * m_stride;
+            std::swap_ranges(x, x + m_stride, m_wholeEntries.data() + size_t(b) * m_stride);
+            return;
+        }
         TCellSortSlot* x = entry(a);
         std::swap_ranges(x, x + m_stride, entry(b));
     }
@@ -284,7 +402,20 @@ private:
         }
     }
 
-    std::vector<TCellSortKey> m_keys;
+    // Per cell its value, for a text its key's index in the column's keys
+    // (-1: not a text), and the whole number it sorts by where it has one
+    // (an integer, an amount, a ranked text's rank); per column the texts
+    // met and their keys, the kind of its cells and whether it ranked.
+    std::vector<Variant> m_values;
+    std::vector<int> m_textKey;
+    std::vector<qint64> m_num;
+    std::vector<QHash<QString, int>> m_texts;
+    std::vector<std::vector<TCellSortKey>> m_textKeys;
+    std::vector<quint8> m_columnKind;
+    std::vector<bool> m_ranked;
+    std::vector<int> m_order;
+    bool m_whole = false;
+    std::vector<qint64> m_wholeEntries;
     std::vector<TCellSortSlot> m_entries;
     int m_rows;
     int m_width;
@@ -307,13 +438,11 @@ int SortCellsetRows(TCellReader& reader, const QList<int>& columns, bool descend
     const int count = items ? items->Count() : 0;
     if (count < 2 || columns.isEmpty()) return 0;
     TRowSorter sorter(count, int(columns.size()), descending, progress, style);
-    for (int row = 0; row < count; ++row)
-        for (int k = 0; k < columns.size(); ++k) {
-            quint32 flags = 0;
-            Variant value;
-            reader.Read(columns[k], row, value, flags);
-            sorter.key(row, k) = TCellSortKey(std::move(value));
-        }
+    std::vector<Variant> values(size_t(columns.size()));
+    for (int row = 0; row < count; ++row) {
+        reader.ReadRow(row, columns, values.data());
+        for (int k = 0; k < columns.size(); ++k) sorter.setValue(row, k, std::move(values[size_t(k)]));
+    }
     sorter.sort();
     // The progress window lets events through: when the list changed under
     // the sort, the keys read no longer describe it and nothing is moved.

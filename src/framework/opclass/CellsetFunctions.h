@@ -18,6 +18,10 @@ public:
     virtual ~TCellReader() = default;
     virtual ComPtr<IInterfaceList> Items() = 0;
     virtual void Read(int col, int row, Variant& value, quint32& flags) = 0;
+    // The values of one row's columns, each as Read gives it (values holds
+    // one per column). A reader that can find the row once for all of them
+    // does: a sort reads every row.
+    virtual void ReadRow(int row, const QList<int>& cols, Variant* values);
     int RowCount();
 };
 

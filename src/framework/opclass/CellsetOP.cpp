@@ -12,6 +12,7 @@
 #include "core/HtmlHelpers.h"
 #include "framework/opclass/CellsetFunctions.h"
 #include "framework/opclass/CellsetPrint.h"
+#include "framework/opclass/DesignAbleCellsetOP.h"
 #include "framework/opclass/ExcelXML.h"
 #include "framework/opclass/FmExportToExcel.h"
 #include "framework/opclass/LIstItemCollection.h"
@@ -30,6 +31,11 @@ public:
         m_cellset->GetCellValue(col, row, value);
         flags = m_cellset->GetCellFlags(col, row);
         MaskConcealed(value, flags);
+    }
+    void ReadRow(int row, const QList<int>& cols, Variant* values) override
+    {
+        if (auto* cells = dynamic_cast<TDesignAbleCellsetOP*>(m_cellset)) return cells->ReadRowValues(row, cols, values);
+        TCellReader::ReadRow(row, cols, values);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "core/InterfaceList.h"
+#include "framework/opclass/CellsetFunctions.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "framework/opclass/ListSupport.h"
 #include "platform/MsgBox.h"
@@ -245,6 +246,22 @@ quint32 TLIstItemCollectionOP::GetCellFlags(int col, int row)
     if (row < 0 || row >= list->Count()) return 0;
     auto r = query<IPriorityListItem>(list->Get(row));
     return r ? r->GetColumnFlags(col) : CellFlags::MultiLine;
+}
+
+void TLIstItemCollectionOP::ReadRowValues(int row, const QList<int>& cols, Variant* values)
+{
+    for (qsizetype k = 0; k < cols.size(); ++k) values[k] = Variant();
+    ComPtr<IInterfaceList> list = GetItems();
+    if (row < 0 || row >= list->Count()) return;
+    ComPtr<IPriorityListItem> item = query<IPriorityListItem>(list->Get(row));
+    for (qsizetype k = 0; k < cols.size(); ++k) {
+        if (!item) {
+            cellValue(cols[k], row, values[k], false);
+            continue;
+        }
+        values[k] = item->GetColumnValue(cols[k]);
+        MaskConcealed(values[k], item->GetColumnFlags(cols[k]));
+    }
 }
 
 ComPtr<ISynchronizationAble> TLIstItemCollectionOP::GetSynchronization()

@@ -52,6 +52,9 @@ public:
     void GetRichCellValue(int col, int row, Variant& value) override;
     void GetCellValue(int col, int row, Variant& value) override;
     quint32 GetCellFlags(int col, int row) override;
+    // The values of one row's columns as GetCellValue gives them, the
+    // concealed ones emptied: the row is found and asked once for all.
+    void ReadRowValues(int row, const QList<int>& cols, Variant* values);
     int GetDefaultSortColumn() override { return m_defaultSortColumn; }
     quint8 GetDefaultSortDirection() override { return m_defaultSortDirection; }
     ComPtr<ISynchronizationAble> GetSynchronization() override;

@@ -8,6 +8,7 @@
 #include "core/Format.h"
 #include "core/MoneyText.h"
 #include "framework/opclass/CellsetFunctions.h"
+#include "framework/opclass/CollectoinOp.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "framework/opclass/ListSupport.h"
 
@@ -23,6 +24,11 @@ public:
         m_source->GetCellValue(col, row, value);
         flags = m_source->GetCellFlags(col, row);
         MaskConcealed(value, flags);
+    }
+    void ReadRow(int row, const QList<int>& cols, Variant* values) override
+    {
+        if (auto* items = dynamic_cast<TLIstItemCollectionOP*>(m_source)) return items->ReadRowValues(row, cols, values);
+        TCellReader::ReadRow(row, cols, values);
     }
 
 private:
@@ -91,6 +97,20 @@ void TDesignAbleCellsetOP::GetRichCellValue(int displayCol, int row, Variant& va
     source()->GetRichCellValue(col, row, v);
     MaskConcealed(v, source()->GetCellFlags(col, row));
     value = v;
+}
+
+void TDesignAbleCellsetOP::ReadRowValues(int row, const QList<int>& displayCols, Variant* values)
+{
+    if (auto* items = dynamic_cast<TLIstItemCollectionOP*>(source())) {
+        QList<int> cols;
+        cols.reserve(displayCols.size());
+        for (int c : displayCols) cols << ColumnsOp()->GetSourceColumn(c);
+        return items->ReadRowValues(row, cols, values);
+    }
+    for (qsizetype k = 0; k < displayCols.size(); ++k) {
+        values[k] = Variant();
+        GetCellValue(displayCols[k], row, values[k]);
+    }
 }
 
 quint32 TDesignAbleCellsetOP::GetCellFlags(int displayCol, int row)

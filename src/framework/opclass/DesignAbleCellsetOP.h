@@ -26,6 +26,9 @@ public:
     void GetCellValue(int displayCol, int row, Variant& value) override;
     void GetRichCellValue(int displayCol, int row, Variant& value) override;
     quint32 GetCellFlags(int displayCol, int row) override;
+    // The values of one row's display columns as GetCellValue gives them,
+    // read at once where the source can.
+    void ReadRowValues(int row, const QList<int>& displayCols, Variant* values);
     QString GetRangeSumText(int first, int last) override;
     QString GetTotalSumText() override;
     bool CanSum() override;

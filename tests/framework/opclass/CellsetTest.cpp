@@ -160,32 +160,55 @@ TEST_F(Cellset, SortComparisonTable)
     }
 }
 
-// The sort reads each key once; the order must be the one the cell
-// comparison itself gives, on two columns of mixed values where many rows tie.
-TEST_F(Cellset, SortOrdersMixedValuesAsTheCellComparisonDoes)
+// The sort reads each value once, keys a column's repeated texts once and
+// sorts columns of whole numbers, amounts and texts that rank by numbers
+// alone; the order must be the one the cell comparison itself gives, on two
+// columns where many rows tie.
+TEST_F(Cellset, SortOrdersAsTheCellComparisonDoes)
 {
-    const QList<Variant> firsts{Variant("10"), Variant("9"), Variant("北京"), Variant("上海"), Variant(""),
-                                Variant::Null(), Variant("abc"), Variant("ABC"), Variant(7), Variant("2.5")};
-    const QList<Variant> seconds{Variant(Currency::fromInt(3)), Variant(Currency::fromInt(-1)), Variant::Null(), Variant("x")};
-    QList<QList<Variant>> cells;
-    for (int i = 0; i < 120; ++i) cells << QList<Variant>{firsts[(i * 7) % firsts.size()], seconds[i % seconds.size()], i};
-    for (bool descending : {false, true}) {
-        auto list = MakeList(MakeRows(MakeColumns({"甲", "乙", "序"}), cells).get());
-        ComPtr<ICellSet> cellset = CellSetOf(list.get());
-        ASSERT_EQ(cellset->GetCellsetFunc()->SortByColumns({0, 1}, descending, nullptr), 0);
+    struct ColumnCase {
+        const char* name;
+        QList<Variant> firsts, seconds;
+    };
+    const auto money = [](int n) { return Variant(Currency::fromInt(n)); };
+    const ColumnCase cases[] = {
+        {"mixed values",
+         {Variant("10"), Variant("9"), Variant("北京"), Variant("上海"), Variant(""), Variant::Null(), Variant("abc"),
+          Variant("ABC"), Variant(7), Variant("2.5")},
+         {money(3), money(-1), Variant::Null(), Variant("x")}},
+        {"texts only, some equal but for case, some empty",
+         {Variant("李四"), Variant("王五"), Variant("abc"), Variant("ABC"), Variant(""), Variant("b"), Variant("李四"),
+          Variant("上海")},
+         {Variant("x"), Variant("X"), Variant(""), Variant("y")}},
+        {"texts and amounts", {Variant("李四"), Variant("王五"), Variant("张三")}, {money(3), money(-1), money(0), money(3)}},
+        {"numeric texts with texts", {Variant("10"), Variant("9"), Variant("x"), Variant("2.5")}, {Variant(1), Variant(2)}},
+        {"whole numbers and amounts", {Variant(7), Variant(-3), Variant(0)}, {money(1), money(-2)}},
+        {"whole numbers and amounts mixed in a column", {Variant(7), money(-3), Variant(0)}, {money(1), Variant(qint64(2))}},
+    };
+    for (const ColumnCase& c : cases) {
+        // Seven steps through each column's values (no column has a
+        // multiple of seven of them): every value meets every other.
+        QList<QList<Variant>> cells;
+        for (int i = 0; i < 120; ++i)
+            cells << QList<Variant>{c.firsts[(i * 7) % c.firsts.size()], c.seconds[i % c.seconds.size()], i};
+        for (bool descending : {false, true}) {
+            auto list = MakeList(MakeRows(MakeColumns({"甲", "乙", "序"}), cells).get());
+            ComPtr<ICellSet> cellset = CellSetOf(list.get());
+            ASSERT_EQ(cellset->GetCellsetFunc()->SortByColumns({0, 1}, descending, nullptr), 0);
 
-        std::vector<int> expected(size_t(cells.size()));
-        for (int i = 0; i < cells.size(); ++i) expected[size_t(i)] = i;
-        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-            for (int k = 0; k < 2; ++k) {
-                const int c = CompareCellValues(cells[a][k], cells[b][k]);
-                if (c != kCompareEqual) return (c == kCompareLess) != descending;
-            }
-            return false;
-        });
-        QStringList order;
-        for (int i : expected) order << QString::number(i);
-        EXPECT_EQ(ColumnTexts(cellset.get(), 2), order) << (descending ? "descending" : "ascending");
+            std::vector<int> expected(size_t(cells.size()));
+            for (int i = 0; i < cells.size(); ++i) expected[size_t(i)] = i;
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                for (int k = 0; k < 2; ++k) {
+                    const int r = CompareCellValues(cells[a][k], cells[b][k]);
+                    if (r != kCompareEqual) return (r == kCompareLess) != descending;
+                }
+                return false;
+            });
+            QStringList order;
+            for (int i : expected) order << QString::number(i);
+            EXPECT_EQ(ColumnTexts(cellset.get(), 2), order) << c.name << (descending ? ", descending" : ", ascending");
+        }
     }
 }
 
