@@ -234,6 +234,28 @@ TEST_P(ListRowCommands, AListLeftFreesItsRowsAndBackShowsThemAgain)
     EXPECT_TRUE(html->EmbedWB->toPlainText().contains(QStringLiteral("RK-0002")));
 }
 
+// A list whose read fails (its table gone from under the book) says so
+// where the count of its rows stands, rather than showing an empty list as
+// if the book held no voucher.
+TEST_P(ListRowCommands, AListWhoseReadFailsSaysSoBesideItsCount)
+{
+    saveElsewhere(QStringLiteral("RK-0001"));
+    TFmMain& w = open(Admin());
+    ASSERT_TRUE(openList(QStringLiteral("配件入库单"), QStringLiteral("所有配件入库草稿")));
+    EXPECT_EQ(w.SumText(), QStringLiteral("共 1 条"));
+    ASSERT_EQ(conn->Execute(QStringLiteral("alter table V_InStoreRoom rename to V_InStoreRoomGone")), S_OK);
+    TCellView* view = openList(QStringLiteral("配件入库单"), QStringLiteral("所有配件入库单"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetItemCount(), 0);
+    EXPECT_EQ(w.SumText(), QStringLiteral("读取失败|共 0 条"));
+    ASSERT_EQ(conn->Execute(QStringLiteral("alter table V_InStoreRoomGone rename to V_InStoreRoom")), S_OK);
+    // Read again once the table is back: the whole list, and no failure.
+    view = openList(QStringLiteral("配件入库单"), QStringLiteral("所有配件入库草稿"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetItemCount(), 1);
+    EXPECT_EQ(w.SumText(), QStringLiteral("共 1 条"));
+}
+
 // A money list by hand: the 配件收款单 node's link shows every receipt in
 // force, each row with its number, customer and amount as the book keeps
 // them; a row clicked and opened with Return is the receipt itself.

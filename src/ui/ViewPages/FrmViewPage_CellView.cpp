@@ -8,6 +8,7 @@
 #include "core/MoneyText.h"
 #include "controls/CellView/CellView.h"
 #include "framework/opclass/CellsetOP.h"
+#include "data/opclass/CollectionOP.h"
 #include "framework/opclass/CollectionRoutines.h"
 #include "framework/opclass/SelectedRange.h"
 
@@ -44,7 +45,9 @@ TFrmViewPage_CellView::TFrmViewPage_CellView(QWidget* owner, IViewWindow* window
 void TFrmViewPage_CellView::showCount()
 {
     if (!ViewWindow() || !LView->GetCellSet()) return;
-    const QString count = Format(QStringLiteral("共 %0:d 条"), {LView->GetItemCount()});
+    QString count = Format(QStringLiteral("共 %0:d 条"), {LView->GetItemCount()});
+    // A list whose read failed shows what it read, never as if it were all.
+    if (m_readFailed) count = QStringLiteral("读取失败|") + count;
     ViewWindow()->SetSumText(m_sumText.isEmpty() ? count : m_sumText + QStringLiteral("|") + count);
 }
 
@@ -65,7 +68,11 @@ int TFrmViewPage_CellView::ShowData(const Variant& data)
         m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
     ComPtr<ICellSet> set = query<ICellSet>(intf);
     if (!set) return 0;
-    if (ComPtr<ISynchronizationAble> loader = set->GetSynchronization()) RefreshIfNeeded(loader.get(), progress());
+    m_readFailed = false;
+    if (ComPtr<ISynchronizationAble> loader = set->GetSynchronization()) {
+        RefreshIfNeeded(loader.get(), progress());
+        m_readFailed = loader->IsSynchronized() == kListReadFailed;
+    }
     LView->SetCellSet(set.get());
     showCount();
     return 0;

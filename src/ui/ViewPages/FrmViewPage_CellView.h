@@ -36,4 +36,5 @@ private:
     void showCount();
 
     QString m_sumText;  // the element's sum, shown before the count
+    bool m_readFailed = false;  // the list's last read failed: its rows are not all there
 };
