@@ -15,14 +15,8 @@ namespace upgradetest {
 
 using webtest::WaitUntil;
 
-inline TWebEnvironment OnLine()
-{
-    TWebEnvironment env;
-    env.IsConnected = [] { return true; };
-    // The test servers' own certificate: the upgrade path speaks https only.
-    env.TrustedCertificates = QByteArray::fromStdString(webtest::TestCertificatePem());
-    return env;
-}
+// The upgrade path speaks https only: the test servers' own certificate.
+inline TWebEnvironment OnLine() { return webtest::OnLineTrustingTestServers(); }
 
 class TUpgradeTestProgam : public TTestProgam {
 public:

@@ -1,5 +1,7 @@
 #include "app/WebTestServers.h"
 
+#include "app/WebSVRConnection.h"
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
@@ -141,6 +143,14 @@ const TTestIdentity& testIdentity()
 }  // namespace
 
 std::string TestCertificatePem() { return testIdentity().Pem; }
+
+TWebEnvironment OnLineTrustingTestServers()
+{
+    TWebEnvironment env;
+    env.IsConnected = [] { return true; };
+    env.TrustedCertificates = QByteArray::fromStdString(TestCertificatePem());
+    return env;
+}
 
 // One accepted connection, plain or TLS.
 struct THttpServer::TConn {

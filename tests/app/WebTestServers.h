@@ -17,7 +17,13 @@
 #include <QEventLoop>
 #include <QTimer>
 
+struct TWebEnvironment;
+
 namespace webtest {
+
+// A web client's environment on line that trusts the test servers' own
+// certificate (their https speaks with it), as every web test needs.
+TWebEnvironment OnLineTrustingTestServers();
 
 // Lets events through (the web client's completions among them) until pred
 // holds; false after 15 s of real time, so a fault shows as a failure

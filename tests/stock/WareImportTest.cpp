@@ -147,10 +147,7 @@ TEST_P(WareImports, TheCatalogueIsAskedOverHttpsForTheFolder)
                     "<Ware SerialCode=\"K-3\" WareName=\"油封\"/></WareList>");
     server.SetRoute("/missing/WareList/WareList.Xml", 404, "text/plain", "no");
     server.SetRoute("/text/WareList/WareList.Xml", 200, "text/plain", "<<<");
-    TWebEnvironment env;
-    env.IsConnected = [] { return true; };
-    env.TrustedCertificates = QByteArray::fromStdString(webtest::TestCertificatePem());
-    ComPtr<TWebSVRConnection> web(new TWebSVRConnection(env));
+    ComPtr<TWebSVRConnection> web(new TWebSVRConnection(webtest::OnLineTrustingTestServers()));
 
     QString error;
     ASSERT_TRUE(ReadWareCatalogue(web.get(), rows.get(), q(server.Host()), error)) << error.toStdString();

@@ -41,12 +41,7 @@ public:
     ZELVO_CLASS(TImportProgram)
     ComPtr<IWebSVRConnection> GetWebConnection() override
     {
-        if (!m_web) {
-            TWebEnvironment env;
-            env.IsConnected = [] { return true; };
-            env.TrustedCertificates = QByteArray::fromStdString(webtest::TestCertificatePem());
-            m_web = new TWebSVRConnection(env);
-        }
+        if (!m_web) m_web = new TWebSVRConnection(webtest::OnLineTrustingTestServers());
         return m_web;
     }
     bool ShowBalloon(QWidget* control, const QString& title, const QString& text) override

@@ -24,12 +24,7 @@ public:
     ZELVO_CLASS(TFeedbackProgram)
     ComPtr<IWebSVRConnection> GetWebConnection() override
     {
-        if (!m_web) {
-            TWebEnvironment env;
-            env.IsConnected = [] { return true; };
-            env.TrustedCertificates = QByteArray::fromStdString(webtest::TestCertificatePem());
-            m_web = new TWebSVRConnection(env);
-        }
+        if (!m_web) m_web = new TWebSVRConnection(webtest::OnLineTrustingTestServers());
         return m_web;
     }
     bool ShowPopUp(const TMSNMSG& msg) override
