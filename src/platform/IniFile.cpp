@@ -295,6 +295,15 @@ IniDocument IniFile::read() const
 
 bool IniFile::modify(const std::function<void(IniDocument&)>& edit)
 {
+    // An edit that leaves the content as it is (the same user name or book
+    // written back at every log-in) writes nothing: no lock file and no new
+    // file, each of which waits for the disk.
+    {
+        const IniDocument now = read();
+        IniDocument edited = now;
+        edit(edited);
+        if (edited.serialize() == now.serialize()) return true;
+    }
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath())) return false;
     // A short wait covers another program's write in progress; a lock left

@@ -68,7 +68,8 @@ public:
     IniDocument read() const;
     // Reads, lets edit change the content and writes it back, holding the
     // lock throughout. False when the folder or the file cannot be written;
-    // the file is then unchanged.
+    // the file is then unchanged. An edit that changes nothing writes
+    // nothing (edit may then run twice: it only changes the document).
     bool modify(const std::function<void(IniDocument&)>& edit);
 
     bool sectionExists(const QString& section) const;

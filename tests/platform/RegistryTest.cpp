@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -340,6 +341,39 @@ TEST_F(RegistryTest, IniFileDeletesKeysAndSections)
     EXPECT_EQ(ini.keyNames(QStringLiteral("UNCList")), QStringList{QStringLiteral("a")});
     ASSERT_TRUE(ini.eraseSection(QStringLiteral("unclist")));
     EXPECT_FALSE(ini.sectionExists(QStringLiteral("UNCList")));
+}
+
+// Writing back what a file holds already (the same user name at every
+// log-in) leaves the file alone: it is neither rewritten nor locked, so such
+// a write succeeds at once even while another program holds the lock. A
+// write that does change something still goes through the lock.
+TEST_F(RegistryTest, IniFileWritesNothingForAnEditThatChangesNothing)
+{
+    const QString file = path(QStringLiteral("option.Ini"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray handWritten = "; kept by hand\r\n[UNCList]\r\nLITE:a.zelvo = Book A\r\n[Login]\r\nUserName=Administrator\r\n";
+    f.write(handWritten);
+    f.close();
+    const auto onDisk = [&file] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+
+    QLockFile other(file + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    IniFile ini(file);
+    EXPECT_TRUE(ini.writeString(QStringLiteral("unclist"), QStringLiteral("lite:A.zelvo"), QStringLiteral("Book A")));
+    EXPECT_TRUE(ini.writeString(QStringLiteral("Login"), QStringLiteral("UserName"), QStringLiteral("Administrator")));
+    EXPECT_TRUE(ini.deleteKey(QStringLiteral("Login"), QStringLiteral("NoSuchKey")));
+    EXPECT_EQ(onDisk(), handWritten);
+    other.unlock();
+
+    // A new value is written, in the file's own order.
+    ASSERT_TRUE(ini.writeString(QStringLiteral("Login"), QStringLiteral("UserName"), QStringLiteral("张三")));
+    EXPECT_EQ(ini.readString(QStringLiteral("Login"), QStringLiteral("UserName")), QStringLiteral("张三"));
+    EXPECT_EQ(ini.readString(QStringLiteral("UNCList"), QStringLiteral("LITE:a.zelvo")), QStringLiteral("Book A"));
+    EXPECT_NE(onDisk(), handWritten);
 }
 
 TEST_F(RegistryTest, IniFileOnAMissingFile)
