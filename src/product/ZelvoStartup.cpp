@@ -81,9 +81,12 @@ void TZelvoStarter::customEvent(QEvent* event)
 
 namespace {
 
-// Makes the book at `file`; the reason of a failure, empty when it was made.
-// Touches nothing but the file and the database: safe on another thread.
-QString makeBookFile(const QString& file, const QString& address, const QString& caption)
+// Makes the book at `file`, registers it and makes it the default; the
+// reason of a failure goes to errorText and nothing is registered. Empty
+// when it failed. Touches nothing but the book and the option store's
+// files: safe on another thread.
+QString makeDefaultBook(IProgramOption* option, const QString& file, const QString& address, const QString& caption,
+                        QString* errorText)
 {
     try {
         QDir().mkpath(QFileInfo(file).absolutePath());
@@ -91,19 +94,7 @@ QString makeBookFile(const QString& file, const QString& address, const QString&
         book.name = caption;
         zelvo::schema::CreateAccountBook(address, book);
     } catch (const Exception& e) {
-        return e.message();
-    }
-    return QString();
-}
-
-// Registers the book made at `address` and makes it the default; with a
-// failure's reason (made) nothing is registered and the reason goes to
-// errorText. Empty when it failed.
-QString registerMadeBook(IProgramOption* option, const QString& address, const QString& caption, const QString& made,
-                         QString* errorText)
-{
-    if (!made.isEmpty()) {
-        if (errorText) *errorText = made;
+        if (errorText) *errorText = e.message();
         return QString();
     }
     option->WriteUNCEntry({address, caption});
@@ -111,21 +102,22 @@ QString registerMadeBook(IProgramOption* option, const QString& address, const Q
     return address;
 }
 
-// Makes the book at `file` and makes it the default; the reason of a
-// failure goes to errorText. Empty when it failed.
-QString makeDefaultBook(IProgramOption* option, const QString& file, const QString& address, const QString& caption,
-                        QString* errorText)
-{
-    return registerMadeBook(option, address, caption, makeBookFile(file, address, caption), errorText);
-}
-
 // What the start began on a thread of its own while the window, the fonts
 // and the log-in dialog are made ready: the own book of a first start being
-// made (the reason of a failure, empty when made), or the registered
-// default book being looked at (whether it is a book).
+// made and registered as the default (its address, or empty and the reason
+// of the failure), or the registered default book being looked at (whether
+// it is a book). The option store only names its files, which are written
+// under their lock files, so the thread may write through it; the store is
+// held here and the thread never counts references on it.
+struct MadeBook {
+    QString address;
+    QString error;
+};
 struct PendingOwnBook {
     QString address;
-    std::future<QString> made;
+    ComPtr<IProgramOption> option;
+    // Last, so that it is waited for before the store is let go.
+    std::future<MadeBook> made;
 };
 std::optional<PendingOwnBook> g_pendingOwnBook;
 struct PendingCheck {
@@ -204,8 +196,11 @@ QString EnsureOwnAccountBook(QString* errorText)
     if (g_pendingOwnBook) {
         PendingOwnBook pending = std::move(*g_pendingOwnBook);
         g_pendingOwnBook.reset();
-        const QString made = pending.made.get();
-        if (pending.address == address) return registerMadeBook(option.get(), address, caption, made, errorText);
+        const MadeBook made = pending.made.get();
+        if (pending.address == address) {
+            if (made.address.isEmpty() && errorText) *errorText = made.error;
+            return made.address;
+        }
     }
     const QString current = option->GetDefaultUNC();
     // The own book is made again only when it is the default and its file
@@ -247,7 +242,11 @@ void BeginOwnAccountBook()
     // and nothing where the book goes. Every other case may ask the user and
     // stays with EnsureOwnAccountBook.
     if (!current.isEmpty() || !option->GetUNCList().trimmed().isEmpty() || QFileInfo::exists(own.file)) return;
-    g_pendingOwnBook = PendingOwnBook{own.address, std::async(std::launch::async, [own] {
-                                          return makeBookFile(own.file, own.address, own.caption);
+    IProgramOption* store = option.get();
+    g_pendingOwnBook = PendingOwnBook{own.address, option, std::async(std::launch::async, [own, store] {
+                                          MadeBook made;
+                                          made.address =
+                                              makeDefaultBook(store, own.file, own.address, own.caption, &made.error);
+                                          return made;
                                       })};
 }
