@@ -330,7 +330,7 @@ void TFmMain::buildLayout()
     preview->setObjectName(QStringLiteral("Preview"));
     NbGlob->addWidget(main);
     NbGlob->addWidget(preview);
-    buildPreviewPage(preview);
+    buildPrintPreview(preview);
     auto* mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);

@@ -186,14 +186,16 @@ public:
     // Widgets by their names.
     QStackedWidget* NbGlob;
     TPrintPreview* PrintPreview;
-    TThumbnailPreview* ThumbView;
-    QToolBar* ToolBar3;
-    QComboBox* ZoomComboBox;
-    QMenu* PpmContext;
-    QWidget* PlPrintDocLayer;
-    QWidget* PlDocLayer;
-    QWidget* SpLayer;
-    QPushButton* BtPrintLayerApply;
+    // The preview page's own widgets: made the first time the page is
+    // needed (none until then).
+    TThumbnailPreview* ThumbView = nullptr;
+    QToolBar* ToolBar3 = nullptr;
+    QComboBox* ZoomComboBox = nullptr;
+    QMenu* PpmContext = nullptr;
+    QWidget* PlPrintDocLayer = nullptr;
+    QWidget* PlDocLayer = nullptr;
+    QWidget* SpLayer = nullptr;
+    QPushButton* BtPrintLayerApply = nullptr;
     QToolBar* Tbarmenu;
     QToolBar* TbarMain;
     QLineEdit* ESearchWord;
@@ -245,7 +247,8 @@ private:
     void editCurrent();
     void recheckCurrent();
     void fillContextCommands();
-    void buildPreviewPage(QWidget* page);
+    void buildPrintPreview(QWidget* page);
+    void ensurePreviewPage();
     // The current element when it prints itself.
     ComPtr<IPrintAble> printableElement() const;
     // Renders the printable object into the preview; false without one.

@@ -80,8 +80,39 @@ void preparePrintDialog(QPrintDialog& dialog, const QString& name)
 }
 }  // namespace
 
-void TFmMain::buildPreviewPage(QWidget* page)
+void TFmMain::buildPrintPreview(QWidget* page)
 {
+    // The preview is the printer too (printing straight through renders
+    // into it), so it is there from the start; the page around it is not.
+    PrintPreview = new TPrintPreview(page);
+    PrintPreview->setObjectName(QStringLiteral("PrintPreview"));
+    PrintPreview->hide();
+    PrintPreview->SetZoomState(zsZoomOther);
+    PrintPreview->SetZoom(100);
+    PrintPreview->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PrintPreview, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = MakePreviewMenu();
+        if (!menu->isEmpty()) menu->popup(PrintPreview->mapToGlobal(pos));
+    });
+    PrintPreview->OnEndDoc = [this] {
+        SetStatusText(Format(QStringLiteral("共计%d页"), {PrintPreview->PageCount()}));
+    };
+    // Long documents keep the window answering while they are composed.
+    PrintPreview->OnEndPage = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    // A double click toggles between 100 percent and the whole page.
+    PrintPreview->OnDblClick = [this] {
+        ensurePreviewPage();
+        SelectZoom(ZoomComboBox->currentIndex() == kZoom100 && PrintPreview->ZoomState() == zsZoomOther ? kZoomPage
+                                                                                                        : kZoom100);
+    };
+}
+
+void TFmMain::ensurePreviewPage()
+{
+    // Most sessions never preview: the page's bars, thumbnails and layer
+    // panel are made the first time it is needed, not with the window.
+    if (ToolBar3) return;
+    QWidget* page = NbGlob->widget(1);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -133,10 +164,6 @@ void TFmMain::buildPreviewPage(QWidget* page)
     body->addWidget(SpLayer);
 
     auto* split = new QSplitter(Qt::Horizontal, page);
-    PrintPreview = new TPrintPreview(split);
-    PrintPreview->setObjectName(QStringLiteral("PrintPreview"));
-    PrintPreview->SetZoomState(zsZoomOther);
-    PrintPreview->SetZoom(100);
     ThumbView = new TThumbnailPreview(split);
     ThumbView->setObjectName(QStringLiteral("ThumbView"));
     ThumbView->SetZoom(15);
@@ -144,31 +171,14 @@ void TFmMain::buildPreviewPage(QWidget* page)
     ThumbView->SetPrintPreview(PrintPreview);
     split->addWidget(ThumbView);
     split->addWidget(PrintPreview);
+    PrintPreview->show();
     split->setStretchFactor(1, 1);
     split->setSizes({180, 800});
     body->addWidget(split, 1);
     layout->addLayout(body, 1);
 
-    PpmContext = new QMenu(this);
-    PpmContext->setObjectName(QStringLiteral("PpmContext"));
-    PrintPreview->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(PrintPreview, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        QMenu* menu = MakePreviewMenu();
-        if (!menu->isEmpty()) menu->popup(PrintPreview->mapToGlobal(pos));
-    });
-
     ZoomComboBox->installEventFilter(new TZoomBoxKeys(ZoomComboBox, PrintPreview));
     connect(ZoomComboBox, &QComboBox::activated, this, &TFmMain::SelectZoom);
-    PrintPreview->OnEndDoc = [this] {
-        SetStatusText(Format(QStringLiteral("共计%d页"), {PrintPreview->PageCount()}));
-    };
-    // Long documents keep the window answering while they are composed.
-    PrintPreview->OnEndPage = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    // A double click toggles between 100 percent and the whole page.
-    PrintPreview->OnDblClick = [this] {
-        SelectZoom(ZoomComboBox->currentIndex() == kZoom100 && PrintPreview->ZoomState() == zsZoomOther ? kZoomPage
-                                                                                                        : kZoom100);
-    };
 }
 
 bool TFmMain::PreviewShown() const { return NbGlob->currentIndex() == 1; }
@@ -176,6 +186,7 @@ bool TFmMain::PreviewShown() const { return NbGlob->currentIndex() == 1; }
 void TFmMain::SelectZoom(int item)
 {
     if (item < 0 || item > kZoomPage) return;
+    ensurePreviewPage();
     ZoomComboBox->setCurrentIndex(item);
     switch (item) {
     case kZoomWidth: PrintPreview->SetZoomState(zsZoomToWidth); break;
@@ -282,6 +293,7 @@ void TFmMain::PrintPreviewCurrent()
         routeCommand(cmdPrintPreview);
         return;
     }
+    ensurePreviewPage();
     NbGlob->setCurrentIndex(1);
     SetupPrintLayer();
     setWindowTitle(Format(QStringLiteral("%s(预览)"), {printable->GetPrintTitle()}));
@@ -364,6 +376,10 @@ void TFmMain::ClosePreview()
 
 QMenu* TFmMain::MakePreviewMenu()
 {
+    if (!PpmContext) {
+        PpmContext = new QMenu(this);
+        PpmContext->setObjectName(QStringLiteral("PpmContext"));
+    }
     PpmContext->clear();
     if (ComPtr<IContextMenuAble> able = query<IContextMenuAble>(current())) {
         TMenuItemDynArray items;
@@ -485,6 +501,7 @@ void TFmMain::releasePrintLayer()
 
 void TFmMain::SetupPrintLayer()
 {
+    ensurePreviewPage();
     releasePrintLayer();
     ComPtr<IPrintAble2> own = query<IPrintAble2>(current());
     QWidget* frame = nullptr;
