@@ -426,6 +426,54 @@ QStringList BookFunctionNames()
     return names;
 }
 
+namespace {
+
+// Applies the schema to the new database at `address` in one transaction,
+// with `after` (statements of its own) in the same transaction.
+void applySchema(const QString& address, const QString& script, const QString& after)
+{
+    plat::db::Connection c(address);
+    c.open();
+    c.execute(QStringLiteral("BEGIN TRAN\r\n") + script + QStringLiteral("\r\n") + after + QStringLiteral("\r\nCOMMIT TRAN"));
+    c.close();
+}
+
+// The empty SQLite book the build made (SQLiteBookImagePath): a new file
+// book starts as a copy of it, so a first start does not apply the whole
+// schema again. A program without it is built wrong, which is said.
+void writeSqliteBookImage(const QString& target)
+{
+    QFile image(QString::fromLatin1(kSqliteBookImageResource));
+    if (!image.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("The empty account book is missing from the program."));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw DbError(QStringLiteral("Cannot create the account book \"%1\" (%2).").arg(target, out.errorString()),
+                      DbErrorKind::NotFound);
+    const QByteArray bytes = image.readAll();
+    if (out.write(bytes) != bytes.size() || !out.flush())
+        throw DbError(QStringLiteral("Cannot create the account book \"%1\" (%2).").arg(target, out.errorString()));
+}
+
+}  // namespace
+
+void WriteSqliteBookImage(const QString& file)
+{
+    RegisterBookFunctions();
+    const plat::db::EngineKind& kind = plat::db::sqliteEngineKind();
+    const QString script = SchemaScript(kind.name());
+    kind.dropDatabase(file);
+    kind.createDatabase(file);
+    try {
+        applySchema(QStringLiteral("LITE:") + file, script, QString());
+        if (QFileInfo(file + QStringLiteral("-wal")).size() > 0)
+            throw DbError(QStringLiteral("The empty account book \"%1\" could not be completed.").arg(file));
+    } catch (...) {
+        kind.dropDatabase(file);
+        throw;
+    }
+}
+
 void CreateAccountBook(const QString& address, const BookOptions& options)
 {
     // A SQLite book answers its functions on the connections opened from now.
@@ -435,8 +483,11 @@ void CreateAccountBook(const QString& address, const BookOptions& options)
         throw DbError(QStringLiteral("\"%1\" is not an account-book address this program can create.").arg(address),
                       DbErrorKind::NoEngine);
     const QString target = kind->target(address).value_or(QString());
-    // Everything that can fail without touching the disk comes first.
-    const QString script = SchemaScript(kind->name());
+    const bool file = kind == &plat::db::sqliteEngineKind();
+    // Everything that can fail without touching the disk comes first. A
+    // file book is a copy of the empty book the build made, a server's
+    // database gets the schema applied.
+    const QString script = file ? QString() : SchemaScript(kind->name());
     // Unnamed, a book is called after its file, or after its database.
     const QString name = !options.name.isEmpty()     ? options.name
                          : target.contains(QLatin1Char('|')) ? target.section(QLatin1Char('|'), -1)
@@ -446,7 +497,6 @@ void CreateAccountBook(const QString& address, const BookOptions& options)
     // A server's database is made whole or dropped again by the server; a
     // file is made under another name and takes the book's name only when
     // it is complete.
-    const bool file = kind == &plat::db::sqliteEngineKind();
     QString buildTarget = target;
     QString buildAddress = address;
     if (file) {
@@ -457,12 +507,12 @@ void CreateAccountBook(const QString& address, const BookOptions& options)
         buildAddress = QStringLiteral("LITE:") + buildTarget;
         kind->dropDatabase(buildTarget);
     }
-    kind->createDatabase(buildTarget);
+    // A server's database that cannot be made may be someone's: it is
+    // never dropped. The file's name is this run's own.
+    if (!file) kind->createDatabase(buildTarget);
     try {
-        plat::db::Connection c(buildAddress);
-        c.open();
-        c.execute(QStringLiteral("BEGIN TRAN\r\n") + script + QStringLiteral("\r\n") + seed + QStringLiteral("\r\nCOMMIT TRAN"));
-        c.close();
+        if (file) writeSqliteBookImage(buildTarget);
+        applySchema(buildAddress, script, seed);
         if (file) {
             // The last connection's close writes the log into the file; a
             // log left beside it would be lost by the rename.

@@ -31,6 +31,12 @@ struct BookOptions {
 // step fails. Raises plat::db::DbError with a message for the user.
 void CreateAccountBook(const QString& address, const BookOptions& options = {});
 
+// The empty SQLite book (the schema applied, no rows) written to `file`,
+// which the build makes once and the program carries as the resource
+// kSqliteBookImageResource: every new file book starts as a copy of it.
+void WriteSqliteBookImage(const QString& file);
+inline constexpr const char* kSqliteBookImageResource = ":/schema-image/sqlite-book";
+
 // The database at `address` opens and holds the stored value that names
 // it an account book of this product; opening it changes nothing of a
 // database that is none.

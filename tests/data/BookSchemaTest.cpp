@@ -158,6 +158,48 @@ TEST_F(SqliteBookSchema, FailureLeavesNothingBehind)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no"))));
 }
 
+// A new file book starts as a copy of the empty book the build made: it
+// must hold every table, view, index and trigger the schema files make now,
+// as they make them, and the file's own settings (its kind mark, its
+// journal), so a schema file changed since would be caught here.
+TEST_F(SqliteBookSchema, ANewFileBookHoldsTheSchemaAsTheFilesMakeIt)
+{
+    const QString applied = dir.filePath(QStringLiteral("applied.zelvo"));
+    plat::db::sqliteEngineKind().createDatabase(applied);
+    {
+        auto c = testdb::openConnection(QStringLiteral("LITE:") + applied);
+        c->execute(QStringLiteral("BEGIN TRAN\r\n") + SchemaScript(QStringLiteral("SQLite")) + QStringLiteral("\r\nCOMMIT TRAN"));
+    }
+    const QString made = dir.filePath(QStringLiteral("made.zelvo"));
+    CreateAccountBook(QStringLiteral("LITE:") + made, {QStringLiteral("Made")});
+
+    const auto objects = [](const QString& file) {
+        auto c = testdb::openConnection(QStringLiteral("LITE:") + file);
+        QStringList found;
+        for (auto rows = c->openRecordset(QStringLiteral("select type, name, tbl_name, coalesce(sql, '') from sqlite_master order by type, name"));
+             !rows->eof(); rows->moveNext()) {
+            QStringList row;
+            for (int i = 0; i < 4; ++i) row << rows->fields()[i].toString();
+            found << row.join(QLatin1Char('|'));
+        }
+        for (const char* setting : {"PRAGMA application_id", "PRAGMA journal_mode", "PRAGMA user_version"})
+            found << QString::fromLatin1(setting) + QLatin1Char('=') + testdb::firstValue(*c, QString::fromLatin1(setting)).toString();
+        return found;
+    };
+    const QStringList expected = objects(applied);
+    EXPECT_GT(expected.size(), 200);
+    EXPECT_EQ(objects(made), expected);
+    // The copy is the new book's alone: its own rows, a name of its own.
+    EXPECT_TRUE(IsAccountBook(QStringLiteral("LITE:") + made));
+    auto c = testdb::openConnection(QStringLiteral("LITE:") + made);
+    EXPECT_EQ(testdb::firstValue(*c, QStringLiteral("select StrValue from DbValue where IID=%1").arg(c->literals().guid(kBookNameRow)))
+                  .toString(),
+              QStringLiteral("Made"));
+    EXPECT_NE(testdb::firstValue(*c, QStringLiteral("select IIDValue from DbValue where IID=%1").arg(c->literals().guid(kBookNameRow)))
+                  .toString(),
+              conn->QueryValue(QStringLiteral("select IIDValue From DbValue where IID=%1").arg(conn->GuidToSQL(kBookNameRow))).toString());
+}
+
 TEST(BookSchemaScript, EveryPlaceholderIsFilled)
 {
     for (const char* engine : {"SQLite", "PostgreSQL"}) {
