@@ -301,9 +301,10 @@ Oid numberType(QStringView n)
 // Fills the piece's shape when the statement is a write the session may
 // prepare: an insert, update or delete that gives no rows. A literal
 // becomes a value where it stands as an operand (after "(", ",", "=", "<"
-// or ">"); one after a type name (TIMESTAMP '...'), a sign or a keyword
-// stays in the text, as does every literal of a statement that carries a
-// dollar sign or a quote left open.
+// or ">"), a time stamp (TIMESTAMP '...') there a value of its type; one
+// after another type name, a sign or a keyword stays in the text, as does
+// every literal of a statement that carries a dollar sign or a quote left
+// open.
 void shapeWrite(Piece& p)
 {
     const QString text = QString::fromUtf8(p.sql);
@@ -320,8 +321,21 @@ void shapeWrite(Piece& p)
     QVector<Oid> types;
     QList<QByteArray> values;
     const Token* previous = nullptr;
-    for (const Token& t : tokens) {
+    // A statement that differs only in a time stamp (the unchanged-row
+    // guard, a voucher's date) keeps one shape: the literal after the word
+    // (at stampAt) is bound as a value.
+    qsizetype stampAt = -1;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
         const QStringView word = QStringView(text).mid(t.pos, t.len);
+        if (i == stampAt) {
+            types.append(kTimestampOid);
+            values.append(word.mid(1, word.size() - 2).toUtf8());
+            shape += QLatin1Char('$') + QString::number(values.size());
+            previous = &t;
+            continue;
+        }
+        if (stampAt > i) continue;
         switch (t.type) {
         case TokenType::DollarString: return;
         case TokenType::Symbol:
@@ -336,9 +350,24 @@ void shapeWrite(Piece& p)
         default: break;
         }
         bool operand = false;
-        if ((t.type == TokenType::String || t.type == TokenType::Number) && previous && previous->type == TokenType::Symbol) {
+        if ((t.type == TokenType::String || t.type == TokenType::Number || wordIs(text, t, "timestamp")) && previous &&
+            previous->type == TokenType::Symbol) {
             const char16_t before = text[previous->pos].unicode();
             operand = before == u'(' || before == u',' || before == u'=' || before == u'<' || before == u'>';
+        }
+        if (operand && t.type == TokenType::Word) {
+            // The literal the word types: the next token after blanks, a
+            // plain quoted text without quotes inside.
+            qsizetype next = i + 1;
+            while (next < tokens.size() && tokens[next].type == TokenType::Space) ++next;
+            const Token* literal = next < tokens.size() ? &tokens[next] : nullptr;
+            const QStringView quoted = literal ? QStringView(text).mid(literal->pos, literal->len) : QStringView();
+            if (literal && literal->type == TokenType::String && quoted.size() >= 2 && quoted.back() == QLatin1Char('\'') &&
+                !quoted.mid(1, quoted.size() - 2).contains(QLatin1Char('\''))) {
+                stampAt = next;
+                continue;
+            }
+            operand = false;
         }
         Oid type = 0;
         if (operand && t.type == TokenType::Number) {
