@@ -282,7 +282,8 @@ struct Piece {
 
 bool wordIs(QStringView text, const Token& t, const char* word)
 {
-    return t.type == TokenType::Word && text.mid(t.pos, t.len).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    const QLatin1String w(word);
+    return t.type == TokenType::Word && t.len == w.size() && text.mid(t.pos, t.len).compare(w, Qt::CaseInsensitive) == 0;
 }
 
 // The type the server gives a bare number, so that a value bound in its
@@ -320,22 +321,20 @@ void shapeWrite(Piece& p)
     shape.reserve(text.size());
     QVector<Oid> types;
     QList<QByteArray> values;
+    // The text goes into the shape as it is, span by span, up to each
+    // literal that becomes a value.
+    qsizetype copied = 0;
+    auto bind = [&](const Token& from, const Token& literal, Oid type, QByteArray value) {
+        shape += QStringView(text).mid(copied, from.pos - copied);
+        types.append(type);
+        values.append(std::move(value));
+        shape += QLatin1Char('$') + QString::number(values.size());
+        copied = literal.pos + literal.len;
+    };
     const Token* previous = nullptr;
-    // A statement that differs only in a time stamp (the unchanged-row
-    // guard, a voucher's date) keeps one shape: the literal after the word
-    // (at stampAt) is bound as a value.
-    qsizetype stampAt = -1;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
         const QStringView word = QStringView(text).mid(t.pos, t.len);
-        if (i == stampAt) {
-            types.append(kTimestampOid);
-            values.append(word.mid(1, word.size() - 2).toUtf8());
-            shape += QLatin1Char('$') + QString::number(values.size());
-            previous = &t;
-            continue;
-        }
-        if (stampAt > i) continue;
         switch (t.type) {
         case TokenType::DollarString: return;
         case TokenType::Symbol:
@@ -349,41 +348,37 @@ void shapeWrite(Piece& p)
             break;
         default: break;
         }
-        bool operand = false;
-        if ((t.type == TokenType::String || t.type == TokenType::Number || wordIs(text, t, "timestamp")) && previous &&
-            previous->type == TokenType::Symbol) {
-            const char16_t before = text[previous->pos].unicode();
-            operand = before == u'(' || before == u',' || before == u'=' || before == u'<' || before == u'>';
+        if (t.type != TokenType::Space && t.type != TokenType::Comment) {
+            const Token* before = previous;
+            previous = &t;
+            if (!before || before->type != TokenType::Symbol) continue;
+            const char16_t c = text[before->pos].unicode();
+            if (!(c == u'(' || c == u',' || c == u'=' || c == u'<' || c == u'>')) continue;
+        } else {
+            continue;
         }
-        if (operand && t.type == TokenType::Word) {
-            // The literal the word types: the next token after blanks, a
-            // plain quoted text without quotes inside.
+        // An operand.
+        if (t.type == TokenType::Number) {
+            if (const Oid type = numberType(word)) bind(t, t, type, word.toUtf8());
+        } else if (t.type == TokenType::String) {
+            bind(t, t, 0, word.mid(1, word.size() - 2).toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8());
+        } else if (wordIs(text, t, "timestamp")) {
+            // A statement that differs only in a time stamp (the
+            // unchanged-row guard, a voucher's date) keeps one shape: the
+            // plain quoted text after the word is a value of its type.
             qsizetype next = i + 1;
             while (next < tokens.size() && tokens[next].type == TokenType::Space) ++next;
-            const Token* literal = next < tokens.size() ? &tokens[next] : nullptr;
-            const QStringView quoted = literal ? QStringView(text).mid(literal->pos, literal->len) : QStringView();
-            if (literal && literal->type == TokenType::String && quoted.size() >= 2 && quoted.back() == QLatin1Char('\'') &&
-                !quoted.mid(1, quoted.size() - 2).contains(QLatin1Char('\''))) {
-                stampAt = next;
+            if (next == tokens.size() || tokens[next].type != TokenType::String) continue;
+            const Token& literal = tokens[next];
+            const QStringView quoted = QStringView(text).mid(literal.pos, literal.len);
+            if (quoted.size() < 2 || quoted.back() != QLatin1Char('\'') || quoted.mid(1, quoted.size() - 2).contains(QLatin1Char('\'')))
                 continue;
-            }
-            operand = false;
+            bind(t, literal, kTimestampOid, quoted.mid(1, quoted.size() - 2).toUtf8());
+            previous = &literal;
+            i = next;
         }
-        Oid type = 0;
-        if (operand && t.type == TokenType::Number) {
-            type = numberType(word);
-            operand = type != 0;
-        }
-        if (operand) {
-            types.append(type);
-            values.append(t.type == TokenType::String ? word.mid(1, word.size() - 2).toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8()
-                                                      : word.toUtf8());
-            shape += QLatin1Char('$') + QString::number(values.size());
-        } else {
-            shape += word;
-        }
-        if (t.type != TokenType::Space && t.type != TokenType::Comment) previous = &t;
     }
+    shape += QStringView(text).mid(copied);
     // The server takes at most 65535 values; a statement of so many is no
     // shape that comes again.
     if (values.size() > 1000) return;
