@@ -278,6 +278,7 @@ struct Piece {
     QList<QByteArray> values;
     QByteArray name;     // the prepared statement that runs it
     bool plain = false;  // known to be one statement of the session's own
+    bool reads = false;  // reads: prepared only beside writes
 };
 
 bool wordIs(QStringView text, const Token& t, const char* word)
@@ -300,7 +301,8 @@ Oid numberType(QStringView n)
 }
 
 // Fills the piece's shape when the statement is a write the session may
-// prepare: an insert, update or delete that gives no rows. A literal
+// prepare: an insert, update or delete that gives no rows (or a select,
+// prepared only where it runs in a batch of writes). A literal
 // becomes a value where it stands as an operand (after "(", ",", "=", "<"
 // or ">"), a time stamp (TIMESTAMP '...') there a value of its type; one
 // after another type name, a sign or a keyword stays in the text, as does
@@ -316,7 +318,11 @@ void shapeWrite(Piece& p)
             first = &t;
             break;
         }
-    if (!first || !(wordIs(text, *first, "insert") || wordIs(text, *first, "update") || wordIs(text, *first, "delete"))) return;
+    if (!first) return;
+    // A select of a write's batch (the row read back after it) is shaped
+    // alike.
+    const bool reads = wordIs(text, *first, "select");
+    if (!reads && !(wordIs(text, *first, "insert") || wordIs(text, *first, "update") || wordIs(text, *first, "delete"))) return;
     QString shape;
     shape.reserve(text.size());
     QVector<Oid> types;
@@ -388,6 +394,7 @@ void shapeWrite(Piece& p)
     for (const Oid t : types) p.key += QByteArray::number(t) + ',';
     p.types = std::move(types);
     p.values = std::move(values);
+    p.reads = reads;
 }
 
 // Whether a statement changes the book's tables (or other objects).
@@ -929,6 +936,11 @@ private:
         auto begin = [&] {
             addPlain(kBegin);
             addPlain(kTakeBookLock);
+            // The lock is one statement in every write: prepared as a
+            // select of the batch is.
+            Piece& lock = pending.last();
+            lock.shape = lock.key = lock.sql;
+            lock.reads = true;
         };
         if (m_beginPending) {
             m_beginPending = false;
@@ -1082,8 +1094,8 @@ private:
         // kinds goes as text, nothing of it prepared before it ran.
         bool writes = false, pipeline = true;
         for (const Piece& p : pieces) {
-            if (!p.key.isEmpty()) writes = true;
-            else if (!p.plain && !pipelineStatement(p.sql)) pipeline = false;
+            if (!p.key.isEmpty() && !p.reads) writes = true;
+            else if (!p.plain && p.key.isEmpty() && !pipelineStatement(p.sql)) pipeline = false;
         }
         bool prepared = false;
         if (writes && pipeline)
