@@ -665,6 +665,29 @@ TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
     }
 }
 
+// A batch of writes that reads its row back after its commit (as a save
+// does), met again, reads what each round wrote, also where the engine
+// keeps the read and the book's write lock prepared beside the writes.
+TEST_P(EngineBook, ABatchOfWritesMetAgainReadsBackWhatItWrote)
+{
+    auto c = open();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        auto rs = c->openRecordset(QStringLiteral("BEGIN TRAN\r\ninsert into T(IID,Name,Amount) values ('{r%1}','n%1',%1.5)\r\n"
+                                                  "COMMIT TRAN\r\nselect Name, Amount from T where IID='{r%1}'")
+                                       .arg(round));
+        ASSERT_FALSE(rs->eof());
+        EXPECT_EQ(rs->fields()[0].toString(), QStringLiteral("n%1").arg(round));
+        EXPECT_DOUBLE_EQ(rs->fields()[1].toDouble(), round + 0.5);
+    }
+    if (postgres()) {  // kept by the server's session
+        EXPECT_EQ(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like "
+                                           "'select Name, Amount from T where IID=$1' or statement like 'SELECT pg_advisory_xact_lock(%'"))
+                      .toInt(),
+                  2);
+    }
+}
+
 // A batch whose later write fails after earlier ones ran leaves nothing,
 // releases the book for the others, and the session writes on.
 TEST_P(EngineBook, AFailingBatchOfWritesMetAgainLeavesNothing)
