@@ -367,7 +367,11 @@ void shapeWrite(Piece& p)
         if (t.type == TokenType::Number) {
             if (const Oid type = numberType(word)) bind(t, t, type, word.toUtf8());
         } else if (t.type == TokenType::String) {
-            bind(t, t, 0, word.mid(1, word.size() - 2).toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8());
+            const QStringView inner = word.mid(1, word.size() - 2);
+            bind(t, t, 0,
+                 inner.contains(QLatin1Char('\''))
+                     ? inner.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8()
+                     : inner.toUtf8());
         } else if (wordIs(text, t, "timestamp")) {
             // A statement that differs only in a time stamp (the
             // unchanged-row guard, a voucher's date) keeps one shape: the
@@ -391,7 +395,8 @@ void shapeWrite(Piece& p)
     p.shape = shape.toUtf8();
     p.key = p.shape;
     p.key += '\0';
-    for (const Oid t : types) p.key += QByteArray::number(t) + ',';
+    // The types as they are in memory: the key is only compared.
+    p.key.append(reinterpret_cast<const char*>(types.constData()), qsizetype(types.size() * sizeof(Oid)));
     p.types = std::move(types);
     p.values = std::move(values);
     p.reads = reads;
