@@ -735,9 +735,12 @@ QString Format(const QString& fmt, const QList<Variant>& args)
     };
 
     for (qsizetype i = 0; i < len; ++i) {
-        const QChar c = fmt[i];
-        if (c != u'%') {
-            out += c;
+        if (fmt[i] != u'%') {
+            // The text up to the next specifier in one piece.
+            qsizetype end = fmt.indexOf(u'%', i);
+            if (end < 0) end = len;
+            out += QStringView(fmt).mid(i, end - i);
+            i = end - 1;
             continue;
         }
         ++i;

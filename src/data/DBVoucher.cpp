@@ -97,8 +97,12 @@ QString drawingSNSQL(ISqlDataConn* c, const QString& table, const QString& count
     QString aggregate, source;
     const QString text = snTextSQL(c, form, prefix, QStringLiteral("n"));
     if (text.isEmpty() || !splitCountSQL(countSQL, aggregate, source)) return {};
+    // Each number is probed on its own through the number's index: a probe
+    // written as EXISTS is joined by PostgreSQL's planner, which (with the
+    // plan a session keeps made while the table was small) hashes the whole
+    // table on every save.
     return Format(QStringLiteral("(with recursive s(n,m) as (select x+1,x+10000 From (select %2:s as x From %3:s) k "
-                                 "union all select n+1,m From s where n<m and exists (select 1 From %0:s where SN=%1:s)) "
+                                 "union all select n+1,m From s where n<m and (select Count(1) From %0:s where SN=%1:s)>0) "
                                  "select %1:s From (select max(n) as n From s) f)"),
                   {table, text, aggregate, source});
 }

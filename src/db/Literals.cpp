@@ -27,9 +27,13 @@ QString SqlLiterals::text(const QString& s) const
     QString r;
     r.reserve(s.size() + 2);
     r += QLatin1Char('\'');
-    for (QChar c : s) {
-        if (c == QLatin1Char('\'')) r += QLatin1Char('\'');
-        r += c;
+    // Each quote doubled; the text between quotes in one piece.
+    for (qsizetype from = 0; from < s.size();) {
+        const qsizetype quote = s.indexOf(QLatin1Char('\''), from);
+        const qsizetype end = quote < 0 ? s.size() : quote + 1;
+        r += QStringView(s).mid(from, end - from);
+        if (quote >= 0) r += QLatin1Char('\'');
+        from = end;
     }
     r += QLatin1Char('\'');
     return r;

@@ -278,11 +278,13 @@ struct Piece {
     QList<QByteArray> values;
     QByteArray name;     // the prepared statement that runs it
     bool plain = false;  // known to be one statement of the session's own
+    bool reads = false;  // reads: prepared only beside writes
 };
 
 bool wordIs(QStringView text, const Token& t, const char* word)
 {
-    return t.type == TokenType::Word && text.mid(t.pos, t.len).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    const QLatin1String w(word);
+    return t.type == TokenType::Word && t.len == w.size() && text.mid(t.pos, t.len).compare(w, Qt::CaseInsensitive) == 0;
 }
 
 // The type the server gives a bare number, so that a value bound in its
@@ -299,11 +301,13 @@ Oid numberType(QStringView n)
 }
 
 // Fills the piece's shape when the statement is a write the session may
-// prepare: an insert, update or delete that gives no rows. A literal
+// prepare: an insert, update or delete that gives no rows (or a select,
+// prepared only where it runs in a batch of writes). A literal
 // becomes a value where it stands as an operand (after "(", ",", "=", "<"
-// or ">"); one after a type name (TIMESTAMP '...'), a sign or a keyword
-// stays in the text, as does every literal of a statement that carries a
-// dollar sign or a quote left open.
+// or ">"), a time stamp (TIMESTAMP '...') there a value of its type; one
+// after another type name, a sign or a keyword stays in the text, as does
+// every literal of a statement that carries a dollar sign or a quote left
+// open.
 void shapeWrite(Piece& p)
 {
     const QString text = QString::fromUtf8(p.sql);
@@ -314,13 +318,28 @@ void shapeWrite(Piece& p)
             first = &t;
             break;
         }
-    if (!first || !(wordIs(text, *first, "insert") || wordIs(text, *first, "update") || wordIs(text, *first, "delete"))) return;
+    if (!first) return;
+    // A select of a write's batch (the row read back after it) is shaped
+    // alike.
+    const bool reads = wordIs(text, *first, "select");
+    if (!reads && !(wordIs(text, *first, "insert") || wordIs(text, *first, "update") || wordIs(text, *first, "delete"))) return;
     QString shape;
     shape.reserve(text.size());
     QVector<Oid> types;
     QList<QByteArray> values;
+    // The text goes into the shape as it is, span by span, up to each
+    // literal that becomes a value.
+    qsizetype copied = 0;
+    auto bind = [&](const Token& from, const Token& literal, Oid type, QByteArray value) {
+        shape += QStringView(text).mid(copied, from.pos - copied);
+        types.append(type);
+        values.append(std::move(value));
+        shape += QLatin1Char('$') + QString::number(values.size());
+        copied = literal.pos + literal.len;
+    };
     const Token* previous = nullptr;
-    for (const Token& t : tokens) {
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
         const QStringView word = QStringView(text).mid(t.pos, t.len);
         switch (t.type) {
         case TokenType::DollarString: return;
@@ -335,35 +354,52 @@ void shapeWrite(Piece& p)
             break;
         default: break;
         }
-        bool operand = false;
-        if ((t.type == TokenType::String || t.type == TokenType::Number) && previous && previous->type == TokenType::Symbol) {
-            const char16_t before = text[previous->pos].unicode();
-            operand = before == u'(' || before == u',' || before == u'=' || before == u'<' || before == u'>';
-        }
-        Oid type = 0;
-        if (operand && t.type == TokenType::Number) {
-            type = numberType(word);
-            operand = type != 0;
-        }
-        if (operand) {
-            types.append(type);
-            values.append(t.type == TokenType::String ? word.mid(1, word.size() - 2).toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8()
-                                                      : word.toUtf8());
-            shape += QLatin1Char('$') + QString::number(values.size());
+        if (t.type != TokenType::Space && t.type != TokenType::Comment) {
+            const Token* before = previous;
+            previous = &t;
+            if (!before || before->type != TokenType::Symbol) continue;
+            const char16_t c = text[before->pos].unicode();
+            if (!(c == u'(' || c == u',' || c == u'=' || c == u'<' || c == u'>')) continue;
         } else {
-            shape += word;
+            continue;
         }
-        if (t.type != TokenType::Space && t.type != TokenType::Comment) previous = &t;
+        // An operand.
+        if (t.type == TokenType::Number) {
+            if (const Oid type = numberType(word)) bind(t, t, type, word.toUtf8());
+        } else if (t.type == TokenType::String) {
+            const QStringView inner = word.mid(1, word.size() - 2);
+            bind(t, t, 0,
+                 inner.contains(QLatin1Char('\''))
+                     ? inner.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8()
+                     : inner.toUtf8());
+        } else if (wordIs(text, t, "timestamp")) {
+            // A statement that differs only in a time stamp (the
+            // unchanged-row guard, a voucher's date) keeps one shape: the
+            // plain quoted text after the word is a value of its type.
+            qsizetype next = i + 1;
+            while (next < tokens.size() && tokens[next].type == TokenType::Space) ++next;
+            if (next == tokens.size() || tokens[next].type != TokenType::String) continue;
+            const Token& literal = tokens[next];
+            const QStringView quoted = QStringView(text).mid(literal.pos, literal.len);
+            if (quoted.size() < 2 || quoted.back() != QLatin1Char('\'') || quoted.mid(1, quoted.size() - 2).contains(QLatin1Char('\'')))
+                continue;
+            bind(t, literal, kTimestampOid, quoted.mid(1, quoted.size() - 2).toUtf8());
+            previous = &literal;
+            i = next;
+        }
     }
+    shape += QStringView(text).mid(copied);
     // The server takes at most 65535 values; a statement of so many is no
     // shape that comes again.
     if (values.size() > 1000) return;
     p.shape = shape.toUtf8();
     p.key = p.shape;
     p.key += '\0';
-    for (const Oid t : types) p.key += QByteArray::number(t) + ',';
+    // The types as they are in memory: the key is only compared.
+    p.key.append(reinterpret_cast<const char*>(types.constData()), qsizetype(types.size() * sizeof(Oid)));
     p.types = std::move(types);
     p.values = std::move(values);
+    p.reads = reads;
 }
 
 // Whether a statement changes the book's tables (or other objects).
@@ -905,6 +941,11 @@ private:
         auto begin = [&] {
             addPlain(kBegin);
             addPlain(kTakeBookLock);
+            // The lock is one statement in every write: prepared as a
+            // select of the batch is.
+            Piece& lock = pending.last();
+            lock.shape = lock.key = lock.sql;
+            lock.reads = true;
         };
         if (m_beginPending) {
             m_beginPending = false;
@@ -1058,8 +1099,8 @@ private:
         // kinds goes as text, nothing of it prepared before it ran.
         bool writes = false, pipeline = true;
         for (const Piece& p : pieces) {
-            if (!p.key.isEmpty()) writes = true;
-            else if (!p.plain && !pipelineStatement(p.sql)) pipeline = false;
+            if (!p.key.isEmpty() && !p.reads) writes = true;
+            else if (!p.plain && p.key.isEmpty() && !pipelineStatement(p.sql)) pipeline = false;
         }
         bool prepared = false;
         if (writes && pipeline)

@@ -42,20 +42,6 @@ protected:
     }
     void voucher(const QString& sn, int status = 0) { ASSERT_EQ(conn->Execute(insertSQL(sn, status)), S_OK); }
 
-    // The plan the engine chooses for a statement, one line per step.
-    QString plan(const QString& sql)
-    {
-        QStringList lines;
-        TSqlAdoTaskRec task;
-        task.SQL = (postgres() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql;
-        task.Factory = [&](const TFields& f) {
-            lines << VarToStr(f.value(postgres() ? 0 : 3));
-            return ComPtr<IInterface>();
-        };
-        EXPECT_EQ(conn->ReadRows(task, nullptr), S_OK) << sql.toStdString();
-        return lines.join(QLatin1Char('\n'));
-    }
-
     ComPtr<TTestAdoBook> book;
 };
 

@@ -95,6 +95,20 @@ protected:
     }
     int count(const QString& sql) { return conn->QueryValue(sql).toInt(); }
 
+    // The plan the engine chooses for a statement, one line per step.
+    QString plan(const QString& sql)
+    {
+        QStringList lines;
+        TSqlAdoTaskRec task;
+        task.SQL = (postgres() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql;
+        task.Factory = [&](const TFields& f) {
+            lines << VarToStr(f.value(postgres() ? 0 : 3));
+            return ComPtr<IInterface>();
+        };
+        EXPECT_EQ(conn->ReadRows(task, nullptr), S_OK) << sql.toStdString();
+        return lines.join(QLatin1Char('\n'));
+    }
+
     // A test table's statement for the book's engine, with the column types
     // the schema routine uses: ${GUID} (a GUID compared without case),
     // ${DATETIME} (to the millisecond), ${NOW} (its default: the local time),

@@ -612,9 +612,9 @@ TEST_P(EngineBook, ARepeatedQueryFollowsItsTable)
 // journal rows, its guards) store what their text says, also where the
 // engine keeps them prepared and sends the values apart: quotes,
 // backslashes and other scripts arrive as written, a whole number computes
-// as a whole number, a text compares as the column's type, a count of a
-// guard counts, and a write whose values the server cannot type runs all
-// the same. Each case runs three times, its rows and value checked each.
+// as a whole number, a text compares as the column's type, a time stamp
+// is stored and compared as one, a count of a guard counts, and a write
+// whose values the server cannot type runs all the same. Each case runs three times, its rows and value checked each.
 TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
 {
     struct Case {
@@ -635,6 +635,11 @@ TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
          "select count(*) from T where Stamp='2026-12-1%1 10:11:12.345'", "1"},
         {"arithmetic and a comparison", "update T set Amount=Amount+1.5 where IID='{d%1}' and Amount>=3", 1,
          "select Amount from T where IID='{d%1}'", "4.5"},
+        {"a time stamp written as one", "update T set Stamp=CONVERT(DATETIME,'2026-11-0%1 08:00:00.500',120) where IID='{d%1}'", 1,
+         "select count(*) from T where IID='{d%1}' and Stamp='2026-11-0%1 08:00:00.500'", "1"},
+        {"a guard on a row's time stamp", "insert into L(VIID,Note) select 'st%1', cast((select Count(1) From T where IID='{s%1}' "
+                                          "and Stamp=CONVERT(DATETIME,'2026-12-1%1 10:11:12.345',120)) as varchar(10))",
+         1, "select Note from L where VIID='st%1'", "1"},
         {"a guard's count", "insert into L(VIID,Note) select 'g'||VIID, cast((select Count(1) From L where VIID='q%1') as varchar(10)) "
                             "From L where VIID='q%1'",
          1, "select Note from L where VIID='gq%1'", "1"},
@@ -655,6 +660,31 @@ TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
     }
     if (postgres()) {  // the writes are kept by the server's session
         EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like 'insert into L%'")).toInt(), 1);
+        // A stamp that differs by round is a value of the one statement.
+        EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like 'update T set Stamp=$1 %'")).toInt(), 1);
+    }
+}
+
+// A batch of writes that reads its row back after its commit (as a save
+// does), met again, reads what each round wrote, also where the engine
+// keeps the read and the book's write lock prepared beside the writes.
+TEST_P(EngineBook, ABatchOfWritesMetAgainReadsBackWhatItWrote)
+{
+    auto c = open();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        auto rs = c->openRecordset(QStringLiteral("BEGIN TRAN\r\ninsert into T(IID,Name,Amount) values ('{r%1}','n%1',%1.5)\r\n"
+                                                  "COMMIT TRAN\r\nselect Name, Amount from T where IID='{r%1}'")
+                                       .arg(round));
+        ASSERT_FALSE(rs->eof());
+        EXPECT_EQ(rs->fields()[0].toString(), QStringLiteral("n%1").arg(round));
+        EXPECT_DOUBLE_EQ(rs->fields()[1].toDouble(), round + 0.5);
+    }
+    if (postgres()) {  // kept by the server's session
+        EXPECT_EQ(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like "
+                                           "'select Name, Amount from T where IID=$1' or statement like 'SELECT pg_advisory_xact_lock(%'"))
+                      .toInt(),
+                  2);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "data/VoucherFixture.h"
 #include "data/opclass/SQLVoucherOP.h"
 
+#include <QRegularExpression>
+
 namespace SQLVoucherOPTestFile {
 
 namespace {
@@ -384,6 +386,25 @@ TEST_P(SQLVoucherOP, TheSavingBatchPassesOverNumbersHeld)
     mine->Prem().Comments = QStringLiteral("改");
     EXPECT_EQ(mine->SqlOp()->Save(true), 0);
     EXPECT_EQ(mine->GetSN(), QStringLiteral("2011-08-01-4"));
+}
+
+// The saving batch probes the numbers it passes over through the number's
+// index, also where the engine's estimate takes the table for a small one
+// (a book whose statistics were never read): a probe that read the whole
+// table would make every save slower as the book fills.
+TEST_P(SQLVoucherOP, TheSavingBatchProbesItsNumbersThroughTheIndex)
+{
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(NewTestDraft(book.get())->SqlOp()->Save(true), 0);
+    ComPtr<TTestVoucher> mine = NewTestDraft(book.get());
+    const QString batch = mine->DrawingBatch([&] { return mine->GetInsertSQL(); });
+    const qsizetype end = batch.indexOf(QLatin1Char(';'), batch.indexOf(QLatin1String("with recursive")));
+    ASSERT_GT(end, 0) << batch.toStdString();
+    const QString steps = plan(batch.left(end));
+    EXPECT_TRUE(steps.contains(QLatin1String("ix_v_testvoucher_sn"), Qt::CaseInsensitive)) << steps.toStdString();
+    // No step reads the table row by row.
+    static const QRegularExpression wholeTable(QStringLiteral("seq scan on v_testvoucher|^\\s*scan v_testvoucher"),
+                                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    EXPECT_FALSE(steps.contains(wholeTable)) << steps.toStdString();
 }
 
 // A new voucher posted from its entry form is one save at status 0: the row,
