@@ -631,7 +631,11 @@ int TDBVoucher::columnIndex(const char* name) const
     // Any spelling of a column finds its first column by that name, which
     // is the one kept: the check above holds for every spelling.
     const int i = columnIndex(QString(text));
-    if (i >= 0) m_literalIndex.insert(name, i);
+    if (i < 0) return i;
+    // A text that is no literal (a buffer of the moment) leaves an address
+    // that is not asked again: the table is kept to the literals' size.
+    if (m_literalIndex.size() >= 2 * m_kind->Columns.size()) m_literalIndex.clear();
+    m_literalIndex.insert(name, i);
     return i;
 }
 
