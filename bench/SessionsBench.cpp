@@ -8,10 +8,14 @@
 // stock is what its movements add up to.
 // Aims: no failed save, the twenty at least as fast in total as the one
 // alone, p99 under 200 ms. ZELVO_BENCH_SESSION_SECONDS sets the run's
-// length (60 s each by default).
+// length (60 s each by default); ZELVO_BENCH_SESSION_TRACE names a file
+// that receives every save of the twenty (session, its save's number, start
+// in seconds from the run's start, milliseconds), to see when the slow
+// saves happen: all sessions at once (the server) or one alone.
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -41,6 +45,7 @@ using Session = BenchSession;
 
 struct Result {
     std::vector<double> ms;  // wall time of each save
+    std::vector<double> at;  // its start, in seconds of the steady clock
     int failed = 0;
     QString firstFailure;
 };
@@ -67,6 +72,7 @@ public:
             const auto start = Clock::now();
             const int saved = v->SqlOp()->Save(true);
             r.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            r.at.push_back(std::chrono::duration<double>(start.time_since_epoch()).count());
             if (saved != S_OK) {
                 ++r.failed;
                 if (r.firstFailure.isEmpty()) {
@@ -109,6 +115,25 @@ public:
         return {};
     }
 };
+
+// Every save of the sessions to the trace file, when one is named.
+void writeTrace(const std::vector<Result>& results)
+{
+    const QByteArray path = qgetenv("ZELVO_BENCH_SESSION_TRACE");
+    if (path.isEmpty()) return;
+    FILE* f = std::fopen(path.constData(), "w");
+    if (!f) {
+        std::fprintf(stderr, "the session trace %s cannot be written\n", path.constData());
+        return;
+    }
+    double first = 0;
+    for (const Result& r : results)
+        if (!r.at.empty() && (first == 0 || r.at.front() < first)) first = r.at.front();
+    for (size_t i = 0; i < results.size(); ++i)
+        for (size_t j = 0; j < results[i].ms.size(); ++j)
+            std::fprintf(f, "%zu %zu %.4f %.3f\n", i, j, results[i].at[j] - first, results[i].ms[j]);
+    std::fclose(f);
+}
 
 double percentile(std::vector<double> v, double p)
 {
@@ -159,6 +184,7 @@ void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
         for (std::thread& t : users) t.join();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         sessions.clear();
+        writeTrace(results);
 
         Result all;
         for (const Result& r : results) {
@@ -175,6 +201,7 @@ void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
         state.counters["ratio_to_alone"] = aloneRate > 0 ? rate / aloneRate : 0;
         state.counters["p50_ms"] = percentile(all.ms, 0.50);
         state.counters["p99_ms"] = percentile(all.ms, 0.99);
+        state.counters["p999_ms"] = percentile(all.ms, 0.999);
         state.counters["failed"] = all.failed + alone.failed;
         if (!all.firstFailure.isEmpty()) state.SetLabel(qPrintable(QStringLiteral("first failure: ") + all.firstFailure));
         const int saved = int(all.ms.size() + alone.ms.size()) - all.failed - alone.failed;

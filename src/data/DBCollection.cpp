@@ -319,6 +319,13 @@ ComPtr<IInterface> TDBVoucherCollection::ListRowFromRead(const QList<Variant>& r
         static_cast<IPriorityListItem*>(new TVoucherListRow(m_rows, ColumnGuid(row[0]), m_rows->Encode(row))));
 }
 
+ComPtr<IInterface> TDBVoucherCollection::ListRowFromFields(const TFields& fields)
+{
+    if (!m_rows || fields.count() == 0) return nullptr;
+    return ComPtr<IInterface>(
+        static_cast<IPriorityListItem*>(new TVoucherListRow(m_rows, fields.guid(0), m_rows->Encode(fields))));
+}
+
 ComPtr<IInterface> TDBVoucherCollection::OpenListedVoucher(const TGUID& id)
 {
     if (ComPtr<IInterface> found = TDBCollection::FindItem(id))

@@ -216,6 +216,10 @@ protected:
     QString NewListRows(const TVoucherKind* kind, std::function<ComPtr<TDBVoucher>()> make);
     // A row of the read; null outside a read.
     ComPtr<IInterface> ListRowFromRead(const QList<Variant>& row);
+    // The same from the fields themselves (IID first, then the listed
+    // columns, read as their types), its values kept with the read's: the
+    // lists whose rows are light rows make them so (TFieldsItemSource).
+    ComPtr<IInterface> ListRowFromFields(const TFields& fields);
     // The voucher of a row the list holds, opened (read from the book);
     // null when no row has the ID or it cannot be read.
     ComPtr<IInterface> OpenListedVoucher(const TGUID& id);

@@ -6,6 +6,7 @@
 #include "framework/opclass/NoRightOp.h"
 #include "framework/opclass/UIConnectionPoint.h"
 #include "interfaces/VoucherGuards.h"
+#include "core/CellValues.h"
 #include "core/Format.h"
 #include "db/Connection.h"
 #include "data/LogItems.h"
@@ -626,6 +627,22 @@ int TDBVoucher::columnIndex(const QString& name) const
     return -1;
 }
 
+int TDBVoucher::columnIndex(const char* name) const
+{
+    const QLatin1StringView text(name);
+    if (const auto it = m_literalIndex.constFind(name); it != m_literalIndex.constEnd())
+        if (m_kind->Columns[*it].Name.compare(text, Qt::CaseInsensitive) == 0) return *it;
+    // Any spelling of a column finds its first column by that name, which
+    // is the one kept: the check above holds for every spelling.
+    const int i = columnIndex(QString(text));
+    if (i < 0) return i;
+    // A text that is no literal (a buffer of the moment) leaves an address
+    // that is not asked again: the table is kept to the literals' size.
+    if (m_literalIndex.size() >= 2 * m_kind->Columns.size()) m_literalIndex.clear();
+    m_literalIndex.insert(name, i);
+    return i;
+}
+
 Variant TDBVoucher::FieldAt(int index) const
 {
     if (index < 0 || index >= m_kind->Columns.size()) return Variant::Null();
@@ -657,6 +674,16 @@ Variant TDBVoucher::Field(const QString& name) const
     const int i = columnIndex(name);
     if (i < 0) {
         unknownField(name);
+        return Variant::Null();
+    }
+    return FieldAt(i);
+}
+
+Variant TDBVoucher::Field(const char* name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0) {
+        unknownField(QString::fromLatin1(name));
         return Variant::Null();
     }
     return FieldAt(i);
@@ -1051,6 +1078,7 @@ Variant TDBVoucher::RowValue(const QList<TVoucherListColumn>& rows, int column)
     if (column < 0 || column >= rows.size()) return Variant();
     const TVoucherListColumn& c = rows[column];
     if (c.Value) return c.Value(*this);
+    if (c.SeenBy && !c.SeenBy(m_book.get())) return Variant();
     return c.Column.isEmpty() ? Variant() : Field(c.Column);
 }
 
@@ -1063,7 +1091,8 @@ quint32 TDBVoucher::RowFlags(const QList<TVoucherListColumn>& rows, int column)
 {
     if (column < 0 || column >= rows.size()) return kTextFlag;
     const TVoucherListColumn& c = rows[column];
-    return c.FlagsOf ? c.FlagsOf(*this) : c.Flags;
+    if (c.FlagsOf) return c.FlagsOf(*this);
+    return c.SeenBy && !c.SeenBy(m_book.get()) ? CellFlags::Concealed : c.Flags;
 }
 
 int TDBVoucher::GetColumnCount() { return GetOwnColumnCount() + int(trailingColumns().size()); }
@@ -1102,6 +1131,8 @@ Variant TDBVoucher::GetColumnTitle(int column)
 }
 
 int TDBVoucher::GetOwnColumnCount() { return int(m_kind->ListColumns.size()); }
+
+const QList<TVoucherListColumn>* TDBVoucher::CellRows() { return &m_kind->ListColumns; }
 
 QString TDBVoucher::GetOwnColumnCaption(int column) { return RowCaption(m_kind->ListColumns, column); }
 

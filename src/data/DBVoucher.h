@@ -237,6 +237,11 @@ public:
     virtual Variant GetOwnColumnTitle(int column);
     virtual int GetOwnColumnOption(int column);
     virtual quint32 GetOwnColumnFlags(int column);
+    // The rows GetColumnValue and GetColumnFlags answer the first columns
+    // by (RowValue, RowFlags), so that a list may answer a header field's
+    // cell from its row's values: a class that answers its cells from other
+    // rows says which here; null for one that works them out otherwise.
+    virtual const QList<TVoucherListColumn>* CellRows();
     // The eleven base columns of the number-search rows, as rows; a kind's
     // search row puts its own cells in place of those it fills
     // (WithCells); the rest stay empty.
@@ -282,6 +287,9 @@ public:
     // does not have is an error (logged; a debug build stops): HasField
     // first where a kind may lack the column.
     Variant Field(const QString& name) const;
+    // The same by a Latin-1 literal, as the kinds' list cells name their
+    // columns: a list reads one for every row it shows or sorts.
+    Variant Field(const char* name) const;
     void SetField(const QString& name, const Variant& value);
     bool HasField(const QString& name) const;
     // The field of Kind()->Columns[index] (a list row's values by position).
@@ -316,6 +324,7 @@ private:
     // The five columns after the kind's own in every list row.
     static const QList<TVoucherListColumn>& trailingColumns();
     int columnIndex(const QString& name) const;
+    int columnIndex(const char* name) const;
     void unknownField(const QString& name) const;
     // The written columns' names and literals (insert: the insert columns).
     void writtenColumns(bool insert, QStringList& names, QStringList& values);
@@ -330,6 +339,9 @@ private:
     // Each column name of the kind and the column a case-blind search by it
     // finds first; made on the first look-up.
     mutable QHash<QString, int> m_columnIndex;
+    // The same by the address of a literal naming it; checked against the
+    // column's name on each look-up, as another text may take the address.
+    mutable QHash<const char*, int> m_literalIndex;
     QList<Variant> m_fields;
     QString logInsertSQL(const char* table);
     HRESULT drawSN(bool monthly, const QString& table, QString& sn);

@@ -93,6 +93,20 @@ QStringView TValueRowLayout::TextView(const char* block, int k) const
 
 QString TValueRowLayout::Text(const char* block, int k) const { return TextView(block, k).toString(); }
 
+std::size_t TValueRowLayout::Size(const char* block) const
+{
+    std::size_t size = std::size_t(m_fixedSize);
+    for (int k = 0; k < m_types.size(); ++k)
+        if (m_types[k] == TBaseColumnType::Text) size += std::size_t(get<quint16>(block + m_offsets[k])) * 2;
+    return size;
+}
+
+bool TValueRowLayout::Same(const char* a, const char* b, int k) const
+{
+    if (m_types[k] == TBaseColumnType::Text) return TextView(a, k) == TextView(b, k);
+    return std::memcmp(a + m_offsets[k], b + m_offsets[k], std::size_t(fixedSizeOf(m_types[k]))) == 0;
+}
+
 Variant TValueRowLayout::Value(const char* block, int k) const
 {
     switch (m_types[k]) {

@@ -71,6 +71,10 @@ public:
     QString Text(const char* block, int k) const;
     // The text in the block itself, valid while the block is.
     QStringView TextView(const char* block, int k) const;
+    // The bytes a block takes: its fixed values and its texts.
+    std::size_t Size(const char* block) const;
+    // Whether the k-th value is the same in both blocks.
+    bool Same(const char* a, const char* b, int k) const;
 
 private:
     template <class T>

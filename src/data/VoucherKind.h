@@ -84,9 +84,14 @@ struct TVoucherListColumn {
     std::function<Variant(TDBVoucher& voucher)> Value{};
     // The column header's title when it is not the caption (several lines).
     QString Title{};
-    // The cell's flags when they depend on the voucher (an amount the user
-    // may not see); null: Flags.
+    // The cell's flags when they depend on the voucher; null: Flags.
     std::function<quint32(TDBVoucher& voucher)> FlagsOf{};
+    // Whether the book's user sees a header field's cell (an amount behind
+    // a right); one not seen is empty and concealed (CellFlags::Concealed).
+    // Null: always seen.
+    // It depends on the user alone, never on the row: a list answers such
+    // a cell from the row's own values, with no voucher loaded.
+    std::function<bool(ISqlAccountBookElement* book)> SeenBy{};
 };
 
 // The rows with each cell put in place of the row of its caption: a kind's

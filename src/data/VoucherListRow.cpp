@@ -1,5 +1,6 @@
 #include "data/VoucherListRow.h"
 
+#include "core/CellValues.h"
 #include "data/ColumnValues.h"
 #include "data/DBVoucher.h"
 #include "data/VoucherKind.h"
@@ -42,6 +43,17 @@ TVoucherRowSource::TVoucherRowSource(const TVoucherKind* kind, std::function<Com
     if (m_book) {
         m_cursor = m_make();
         m_cursor->BindAsListRow(m_book.get());
+        m_cellRows = m_cursor->CellRows();
+    }
+    if (!m_cellRows) return;
+    for (const TVoucherListColumn& c : *m_cellRows) {
+        int at = -1;
+        if (!c.Value && !c.FlagsOf && !c.Column.isEmpty()) {
+            // The field the voucher's Field finds: the first of that name.
+            for (int i = 0; i < m_kind->Columns.size() && at < 0; ++i)
+                if (m_kind->Columns[i].Name.compare(c.Column, Qt::CaseInsensitive) == 0) at = int(m_listed.indexOf(i));
+        }
+        m_fieldCells << at;
     }
 }
 
@@ -58,7 +70,7 @@ void TVoucherRowSource::Detach()
 {
     List = nullptr;
     m_cursor = nullptr;
-    m_cursorFilled = false;
+    m_cursorBlock.clear();
     m_shown = nullptr;
     m_opened = nullptr;
     m_logs.clear();
@@ -76,6 +88,12 @@ std::unique_ptr<char[]> TVoucherRowSource::Encode(TDBVoucher& voucher) const
     return m_layout.Encode([&](int k) { return voucher.FieldAt(m_listed[k]); });
 }
 
+const char* TVoucherRowSource::Encode(const plat::db::Fields& fields)
+{
+    const int count = fields.count();
+    return m_layout.EncodeFields(fields, [count](int k) { return k + 1 < count ? k + 1 : -1; }, m_arena);
+}
+
 TDBVoucher* TVoucherRowSource::Show(TVoucherListRow* row)
 {
     if (!m_cursor || !row) return nullptr;
@@ -89,26 +107,15 @@ TDBVoucher* TVoucherRowSource::Show(TVoucherListRow* row)
         m_logs.insert(m_cursor->GetID(), {made, rechecked});
     }
     m_cursor->SetID(row->GetID());
-    // A GUID or a text the cursor holds already (the store room, the clerk
+    // A value the cursor holds already (the store room, the clerk, the day
     // of the row before) is not made again: a sort reads every row.
     const char* values = row->Values();
-    m_cursorGuids.resize(m_listed.size());
+    const bool filled = !m_cursorBlock.empty();
     for (int k = 0; k < m_listed.size(); ++k) {
-        switch (m_layout.Type(k)) {
-        case TBaseColumnType::Guid: {
-            const TGUID id = m_layout.Guid(values, k);
-            if (m_cursorFilled && m_cursorGuids[k] == id) continue;
-            m_cursorGuids[k] = id;
-            break;
-        }
-        case TBaseColumnType::Text:
-            if (m_cursorFilled && m_layout.TextView(values, k) == m_cursor->FieldAt(m_listed[k]).toString()) continue;
-            break;
-        default: break;
-        }
+        if (filled && m_layout.Same(values, m_cursorBlock.data(), k)) continue;
         m_cursor->SetKeptFieldAt(m_listed[k], m_layout.Value(values, k));
     }
-    m_cursorFilled = true;
+    m_cursorBlock.assign(values, values + m_layout.Size(values));
     m_cursor->SetStored(true);
     if (auto kept = m_logs.constFind(row->GetID()); kept != m_logs.constEnd())
         m_cursor->AdoptLogItems(kept->Made, kept->Rechecked);
@@ -131,6 +138,31 @@ ComPtr<TDBVoucher> TVoucherRowSource::Open(TVoucherListRow* row)
     return v;
 }
 
+bool TVoucherRowSource::FieldCell(TVoucherListRow* row, int column, Variant* value, quint32* flags)
+{
+    const int k = column >= 0 && column < m_fieldCells.size() ? m_fieldCells[column] : -1;
+    if (k < 0) return false;
+    if (!m_cursor) {
+        // Detached: as the cursor's cells then, nothing.
+        if (value) *value = Variant();
+        if (flags) *flags = 0;
+        return true;
+    }
+    const TVoucherListColumn& c = (*m_cellRows)[column];
+    const bool seen = !c.SeenBy || c.SeenBy(m_book.get());
+    if (flags) *flags = seen ? c.Flags : CellFlags::Concealed;
+    if (!value) return true;
+    if (!seen) {
+        *value = Variant();
+        return true;
+    }
+    // The opened voucher may have changed since (its page's commands): the
+    // row shows it as it stands.
+    if (m_opened && m_openedID == row->GetID()) row->TakeFrom(*m_opened);
+    *value = m_layout.Value(row->Values(), k);
+    return true;
+}
+
 void TVoucherRowSource::Changed(const TVoucherListRow* row)
 {
     if (m_shown == row) m_shown = nullptr;
@@ -147,7 +179,12 @@ void TVoucherRowSource::Forget(TVoucherListRow* row)
 
 TVoucherListRow::TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id,
                                  std::unique_ptr<char[]> values)
-    : m_source(std::move(source)), m_id(id), m_values(std::move(values))
+    : m_source(std::move(source)), m_id(id), m_ownValues(std::move(values)), m_values(m_ownValues.get())
+{
+}
+
+TVoucherListRow::TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, const char* values)
+    : m_source(std::move(source)), m_id(id), m_values(values)
 {
 }
 
@@ -181,7 +218,8 @@ ComPtr<TDBVoucher> TVoucherListRow::Open() { return m_source->Open(this); }
 void TVoucherListRow::TakeFrom(TDBVoucher& voucher)
 {
     if (voucher.GetID() != m_id) return;
-    m_values = m_source->Encode(voucher);
+    m_ownValues = m_source->Encode(voucher);
+    m_values = m_ownValues.get();
     m_source->Changed(this);
 }
 
@@ -199,6 +237,7 @@ QString TVoucherListRow::GetColumnCaption(int column)
 
 Variant TVoucherListRow::GetColumnValue(int column)
 {
+    if (Variant value; m_source->FieldCell(this, column, &value, nullptr)) return value;
     TDBVoucher* v = shown();
     return v ? v->GetColumnValue(column) : Variant();
 }
@@ -211,6 +250,7 @@ int TVoucherListRow::GetColumnOption(int column)
 
 quint32 TVoucherListRow::GetColumnFlags(int column)
 {
+    if (quint32 flags = 0; m_source->FieldCell(this, column, nullptr, &flags)) return flags;
     TDBVoucher* v = shown();
     return v ? v->GetColumnFlags(column) : 0;
 }

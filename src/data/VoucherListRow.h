@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QHash>
 
@@ -25,6 +26,7 @@
 
 class TDBVoucher;
 struct TVoucherKind;
+struct TVoucherListColumn;
 struct ILogItem;
 
 // What the rows of one read of a list share: the kind's listed columns and
@@ -54,6 +56,9 @@ public:
     // A row's values from a read row (IID first) or from a voucher.
     std::unique_ptr<char[]> Encode(const QList<Variant>& row) const;
     std::unique_ptr<char[]> Encode(TDBVoucher& voucher) const;
+    // The same from the engine's fields (IID first), read as their types,
+    // kept with the values of the source's other rows read so.
+    const char* Encode(const plat::db::Fields& fields);
     // The voucher of the kind loaded with the row's values (the cursor), or
     // null once detached.
     TDBVoucher* Show(class TVoucherListRow* row);
@@ -64,6 +69,11 @@ public:
     void Changed(const TVoucherListRow* row);
     // The row's voucher left the book: it is not opened again.
     void Forget(TVoucherListRow* row);
+    // A cell that shows a header field as it stands (the cursor's rows name
+    // the field and work nothing out) is answered from the row's values,
+    // with no voucher loaded: a sort or a filter reads a column of every
+    // row. False for any other cell.
+    bool FieldCell(TVoucherListRow* row, int column, Variant* value, quint32* flags);
 
 private:
     struct TLogPair {
@@ -76,10 +86,18 @@ private:
     QList<int> m_listed;
     // A row's block: the listed columns in their order.
     TValueRowLayout m_layout;
+    // The blocks of the rows read from fields: a read of 100,000 rows
+    // allocates chunks, not a block a row.
+    TValueArena m_arena;
     ComPtr<TDBVoucher> m_cursor;
-    // The cursor holds a row's values; the GUIDs it holds.
-    bool m_cursorFilled = false;
-    QList<TGUID> m_cursorGuids;
+    // A copy of the block whose values the cursor holds (empty: none yet):
+    // the next row's values are compared with it, and only those that
+    // differ are loaded.
+    std::vector<char> m_cursorBlock;
+    // The cursor's cell rows and, per row, the place among the row's
+    // values of the field it shows; -1: worked out on the cursor.
+    const QList<TVoucherListColumn>* m_cellRows = nullptr;
+    QList<int> m_fieldCells;
     const TVoucherListRow* m_shown = nullptr;
     ComPtr<TDBVoucher> m_opened;
     TGUID m_openedID;
@@ -92,6 +110,8 @@ class TVoucherListRow : public Implements<TInterfacedObject, IPriorityListItem, 
                                           IContextMenuAble, IDelAble, ISumAble> {
 public:
     TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, std::unique_ptr<char[]> values);
+    // values: a block kept by the source (its arena).
+    TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, const char* values);
     ~TVoucherListRow() override;
     ZELVO_CLASS(TVoucherListRow)
 
@@ -100,7 +120,7 @@ public:
     HRESULT LocalQuery(const TGUID& iid, void** out) override;
 
     TGUID GetID() override { return m_id; }
-    const char* Values() const { return m_values.get(); }
+    const char* Values() const { return m_values; }
 
     // IPriorityListItem: the voucher's cells, worked out on the cursor.
     int GetColumnCount() override;
@@ -147,7 +167,10 @@ private:
 
     std::shared_ptr<TVoucherRowSource> m_source;
     TGUID m_id;
-    std::unique_ptr<char[]> m_values;
+    // The row's values: its own block (made from a voucher or a row of
+    // values), or one the source keeps.
+    std::unique_ptr<char[]> m_ownValues;
+    const char* m_values;
 };
 
 // Takes the row of the ID out of the list (an ICellSet) and makes the

@@ -10,6 +10,7 @@
 #include "data/DBManagers.h"
 #include "core/DateRanges.h"
 #include "data/DBVoucher.h"
+#include "data/opclass/CollectionOP.h"
 #include "product/ZelvoInterfaces.h"
 
 enum class TVoucherFolderKind { Today, ThisWeek, ThisMonth, PriorMonth, ThisYear, PriorYear, All, Period, NoPeriod };
@@ -39,7 +40,7 @@ TDateTime MoveMonths(TDateTime date, int months);
 // an empty range for any other folder.
 TDateRange FolderDateRange(TVoucherFolderKind kind, TDateTime businessDate);
 
-class TVoucherFolder : public Implements<TDBVoucherCollection, IDateRelateObject> {
+class TVoucherFolder : public Implements<TDBVoucherCollection, IDateRelateObject>, public TFieldsItemSource {
 public:
     // period: the closed month of a Period folder.
     TVoucherFolder(const TVoucherFolderSet* set, TVoucherFolderKind kind, ComPtr<IPeriodElement> period = nullptr);
@@ -52,6 +53,8 @@ public:
     QString GetItemKindCaption() override { return m_set->Kind->TypeCaption; }
 
     ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
+    // The same row read from the engine's fields, as a read makes it.
+    ComPtr<IInterface> ItemFromFields(const TFields& fields) override { return ListRowFromFields(fields); }
     ComPtr<IInterface> FindItem(const TGUID& id) override;
     ComPtr<IInterface> NewItem() override;
     QString GetListSQL() override;

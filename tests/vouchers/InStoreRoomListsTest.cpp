@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 
 #include "ZelvoKinds.h"
+#include "core/CellValues.h"
 #include "core/DateRanges.h"
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "data/VoucherListRow.h"
 #include "product/ProductSession.h"
+#include "product/WareRow.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/GoodsBook.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
@@ -349,6 +351,48 @@ TEST_P(InStoreRoomLists, LightRowsShowTheVouchersCellsAndOpenTheWholeVoucher)
         EXPECT_EQ(row->GetSN(), voucher->GetSN());
         EXPECT_EQ(row->GetStatus(), voucher->GetStatus());
         EXPECT_EQ(row->GetComments(), voucher->GetComments());
+    }
+}
+
+// The amount behind the purchase-price right: a user without the right
+// sees an empty, concealed cell on the list's row as on the voucher opened
+// from it, while the row's other fields show; a user with it sees the amount.
+TEST_P(InStoreRoomLists, AnAmountTheUserMayNotSeeIsConcealedOnTheRowAsOnTheVoucher)
+{
+    const TGUID id = voucher("202601-31", 0, today);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_InStoreRoom set EmployeeName='李四',WareAmount=90 where IID=%s;"),
+                                   {conn->GuidToSQL(id)})),
+              S_OK);
+    constexpr int kClerk = 4, kAmount = 5;
+    const struct {
+        const char* name;
+        QList<std::pair<TGUID, int>> masks;
+        QString amount;
+        quint32 flags;
+    } users[] = {
+        {"clerk", {}, QString(), CellFlags::Concealed},
+        {"buyer", {{kInPriceRightsIID, 1}}, QStringLiteral("90"), 0x24000000u},
+    };
+    for (const auto& u : users) {
+        SCOPED_TRACE(u.name);
+        ComPtr<IAccountElement> account = this->account(QString::fromUtf8(u.name), u.masks);
+        ASSERT_TRUE(account);
+        book->Logout();
+        ASSERT_EQ(book->Login(account.get(), window.get()), 0);
+        const QList<ComPtr<ISqlCollection>> lists = folders();
+        ASSERT_EQ(rows(lists.last().get()), QSet<TGUID>{id});
+        ComPtr<IInterface> item = query<ICollection>(lists.last())->GetItems()->Get(0);
+        ComPtr<IPriorityListItem> row = query<IPriorityListItem>(item);
+        ASSERT_TRUE(row);
+        ComPtr<IShortCutElement> shortcut = query<IShortCutElement>(item);
+        ASSERT_TRUE(shortcut);
+        auto* voucher = dynamic_cast<TGoodsVoucher*>(shortcut->GetTarget().get());
+        ASSERT_TRUE(voucher);
+        for (IPriorityListItem* cells : {row.get(), static_cast<IPriorityListItem*>(voucher)}) {
+            EXPECT_EQ(VarToStr(cells->GetColumnValue(kAmount)), u.amount);
+            EXPECT_EQ(cells->GetColumnFlags(kAmount), u.flags);
+            EXPECT_EQ(VarToStr(cells->GetColumnValue(kClerk)), QStringLiteral("李四"));
+        }
     }
 }
 

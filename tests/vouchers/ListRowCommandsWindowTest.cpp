@@ -248,12 +248,17 @@ TEST_P(ListRowCommands, AListWhoseReadFailsSaysSoBesideItsCount)
     ASSERT_TRUE(view);
     EXPECT_EQ(view->GetItemCount(), 0);
     EXPECT_EQ(w.SumText(), QStringLiteral("读取失败|共 0 条"));
+    // Why it failed stands in the status bar, in the engine's own words
+    // (both engines name the missing table; PostgreSQL in lower case).
+    EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("读取失败："))) << w.StatusText().toStdString();
+    EXPECT_TRUE(w.StatusText().contains(QStringLiteral("v_instoreroom"), Qt::CaseInsensitive)) << w.StatusText().toStdString();
     ASSERT_EQ(conn->Execute(QStringLiteral("alter table V_InStoreRoomGone rename to V_InStoreRoom")), S_OK);
     // Read again once the table is back: the whole list, and no failure.
     view = openList(QStringLiteral("配件入库单"), QStringLiteral("所有配件入库草稿"));
     ASSERT_TRUE(view);
     EXPECT_EQ(view->GetItemCount(), 1);
     EXPECT_EQ(w.SumText(), QStringLiteral("共 1 条"));
+    EXPECT_EQ(w.StatusText(), QString());
 }
 
 // A money list by hand: the 配件收款单 node's link shows every receipt in

@@ -80,11 +80,13 @@ int TSqlListOPBase::Synchronize(int direction, IProgressTaskCallback* progress)
     {
         BusyGuard busy(m_busy);
         m_state = kListReading;
+        m_readFailure.clear();
         try {
             code = Refresh(progress);
-        } catch (...) {
-            code = E_FAIL;
+        } catch (const std::exception& e) {
+            code = readFailed(e);
         }
+        if (code == S_FALSE && m_readFailure.isEmpty()) m_readFailure = QStringLiteral("读取被中止");
         m_state = code == 0 ? kListRead : kListReadFailed;
     }
     return code;
@@ -101,6 +103,18 @@ int TSqlListOPBase::Refresh(IProgressTaskCallback* progress)
 
 ComPtr<ISqlAdoConn> TSqlListOPBase::Connection() { return query<ISqlAdoConn>(sqlop::DataConnOf(Controller())); }
 
+int TSqlListOPBase::readFailed(const QString& why)
+{
+    m_readFailure = why;
+    return E_FAIL;
+}
+
+int TSqlListOPBase::readFailed(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&e)) return readFailed(own->message());
+    return readFailed(QString::fromUtf8(e.what()));
+}
+
 int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
                              const std::function<ComPtr<IInterface>(const QList<Variant>&)>& itemFromRow,
                              IProgressTaskCallback* progress)
@@ -112,8 +126,11 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
             const Variant count = conn->QueryValue(countSQL);
             if (count.isNumeric()) m_itemCount = count.toInt();
         }
-        if (!IsStatement(sql)) return 1;
-        if (!conn) return E_FAIL;
+        if (!IsStatement(sql)) {
+            m_readFailure = QStringLiteral("列表没有读取语句");
+            return 1;
+        }
+        if (!conn) return readFailed(QStringLiteral("没有数据库连接"));
         if (m_itemCount > 0) m_items->SetCapacity(m_itemCount);
         TSqlAdoTaskRec task;
         ComPtr<IElement> element = query<IElement>(Controller());
@@ -125,9 +142,13 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
             task.Factory = [source](const TFields& fields) { return source->ItemFromFields(fields); };
         else
             task.Factory = [&itemFromRow](const TFields& fields) { return itemFromRow(fields.values()); };
-        return conn->ReadRows(task, progress);
-    } catch (...) {
-        return E_FAIL;
+        const int code = conn->ReadRows(task, progress);
+        // A row that could not be made mid-way ends the read without the
+        // engine's words (the reader keeps them to itself).
+        if (code == E_FAIL) return readFailed(QStringLiteral("读取中途出错，已读 %1 行").arg(m_items->Count()));
+        return code;
+    } catch (const std::exception& e) {
+        return readFailed(e);
     }
 }
 
@@ -230,8 +251,8 @@ int TSqlReadAbleCollectionOP::ReadFromDB(IProgressTaskCallback* progress)
     if (!l) return E_FAIL;
     try {
         readLastChange(m_lastChange);
-    } catch (...) {
-        return E_FAIL;
+    } catch (const std::exception& e) {
+        return readFailed(e);
     }
     return ReadRows(l->GetListSQL(), l->GetListCountSQL(),
                     [&l](const QList<Variant>& row) { return l->ItemFromRow(row); }, progress);

@@ -81,6 +81,10 @@ public:
     int GetCount();
     int ItemCount() const { return m_itemCount; }
     bool IsBusy() const { return m_busy; }
+    // Why the last read failed, in the engine's own words where the engine
+    // refused; empty after a read that worked. The window shows it, so that
+    // a user (or whoever they call) learns more than "the read failed".
+    QString ReadFailure() const { return m_readFailure; }
 
 protected:
     // Empties the items, reads them and lets the controller's column set
@@ -95,6 +99,9 @@ protected:
                  const std::function<ComPtr<IInterface>(const QList<Variant>&)>& itemFromRow,
                  IProgressTaskCallback* progress);
     ComPtr<ISqlAdoConn> Connection();
+    // Records why the read fails and answers E_FAIL.
+    int readFailed(const QString& why);
+    int readFailed(const std::exception& e);
 
     int m_itemCount = -1;
 
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<TContainedinterfacedList> m_items;
     int m_state = kListNotRead;
     bool m_busy = false;
+    QString m_readFailure;
 };
 
 class TSqlCollectionOP : public Implements<TSqlListOPBase, INewable> {

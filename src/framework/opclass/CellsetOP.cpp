@@ -24,7 +24,7 @@ namespace {
 // Display columns of the owner's ICellSet.
 class TDisplayReader : public TCellReader {
 public:
-    explicit TDisplayReader(ICellSet* cellset) : m_cellset(cellset) {}
+    explicit TDisplayReader(ICellSet* cellset) : m_cellset(cellset), m_cells(dynamic_cast<TDesignAbleCellsetOP*>(cellset)) {}
     ComPtr<IInterfaceList> Items() override { return m_cellset->GetItems(); }
     void Read(int col, int row, Variant& value, quint32& flags) override
     {
@@ -34,12 +34,13 @@ public:
     }
     void ReadRow(int row, const QList<int>& cols, Variant* values) override
     {
-        if (auto* cells = dynamic_cast<TDesignAbleCellsetOP*>(m_cellset)) return cells->ReadRowValues(row, cols, values);
+        if (m_cells) return m_cells->ReadRowValues(row, cols, values);
         TCellReader::ReadRow(row, cols, values);
     }
 
 private:
     ICellSet* m_cellset;
+    TDesignAbleCellsetOP* m_cells;  // the cell set's row reading, when it has one
 };
 
 }  // namespace

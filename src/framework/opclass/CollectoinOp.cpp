@@ -248,13 +248,13 @@ quint32 TLIstItemCollectionOP::GetCellFlags(int col, int row)
     return r ? r->GetColumnFlags(col) : CellFlags::MultiLine;
 }
 
-void TLIstItemCollectionOP::ReadRowValues(int row, const QList<int>& cols, Variant* values)
+void TLIstItemCollectionOP::ReadRowValues(int row, std::span<const int> cols, Variant* values)
 {
-    for (qsizetype k = 0; k < cols.size(); ++k) values[k] = Variant();
+    for (size_t k = 0; k < cols.size(); ++k) values[k] = Variant();
     ComPtr<IInterfaceList> list = GetItems();
     if (row < 0 || row >= list->Count()) return;
     ComPtr<IPriorityListItem> item = query<IPriorityListItem>(list->Get(row));
-    for (qsizetype k = 0; k < cols.size(); ++k) {
+    for (size_t k = 0; k < cols.size(); ++k) {
         if (!item) {
             cellValue(cols[k], row, values[k], false);
             continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 // The shared behaviour of elements that hold a list of elements, each an
 // operation object aggregated by the element and reaching its items through
 // the element's ICollection: delete all, HTML page, money sum and search
@@ -54,7 +56,7 @@ public:
     quint32 GetCellFlags(int col, int row) override;
     // The values of one row's columns as GetCellValue gives them, the
     // concealed ones emptied: the row is found and asked once for all.
-    void ReadRowValues(int row, const QList<int>& cols, Variant* values);
+    void ReadRowValues(int row, std::span<const int> cols, Variant* values);
     int GetDefaultSortColumn() override { return m_defaultSortColumn; }
     quint8 GetDefaultSortDirection() override { return m_defaultSortDirection; }
     ComPtr<ISynchronizationAble> GetSynchronization() override;

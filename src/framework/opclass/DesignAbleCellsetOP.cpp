@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QVarLengthArray>
 
 #include "core/CellValues.h"
 #include "core/Errors.h"
@@ -17,7 +18,10 @@ namespace {
 // Source columns of the owner, read directly.
 class TSourceReader : public TCellReader {
 public:
-    explicit TSourceReader(IDesignAbleCellset* source) : m_source(source) {}
+    explicit TSourceReader(IDesignAbleCellset* source)
+        : m_source(source), m_items(dynamic_cast<TLIstItemCollectionOP*>(source))
+    {
+    }
     ComPtr<IInterfaceList> Items() override { return m_source->GetItems(); }
     void Read(int col, int row, Variant& value, quint32& flags) override
     {
@@ -27,12 +31,13 @@ public:
     }
     void ReadRow(int row, const QList<int>& cols, Variant* values) override
     {
-        if (auto* items = dynamic_cast<TLIstItemCollectionOP*>(m_source)) return items->ReadRowValues(row, cols, values);
+        if (m_items) return m_items->ReadRowValues(row, std::span<const int>(cols.constData(), size_t(cols.size())), values);
         TCellReader::ReadRow(row, cols, values);
     }
 
 private:
     IDesignAbleCellset* m_source;
+    TLIstItemCollectionOP* m_items;  // the source's row reading, when it has one
 };
 
 // Display columns of the column set, read from their source columns.
@@ -101,11 +106,16 @@ void TDesignAbleCellsetOP::GetRichCellValue(int displayCol, int row, Variant& va
 
 void TDesignAbleCellsetOP::ReadRowValues(int row, const QList<int>& displayCols, Variant* values)
 {
-    if (auto* items = dynamic_cast<TLIstItemCollectionOP*>(source())) {
-        QList<int> cols;
-        cols.reserve(displayCols.size());
-        for (int c : displayCols) cols << ColumnsOp()->GetSourceColumn(c);
-        return items->ReadRowValues(row, cols, values);
+    // A sort reads every row this way: the source's class is looked up once
+    // and the columns are mapped without allocating.
+    if (!m_itemsLooked) {
+        m_items = dynamic_cast<TLIstItemCollectionOP*>(source());
+        m_itemsLooked = true;
+    }
+    if (m_items) {
+        QVarLengthArray<int, 8> cols;
+        for (int c : displayCols) cols.append(ColumnsOp()->GetSourceColumn(c));
+        return m_items->ReadRowValues(row, std::span<const int>(cols.constData(), size_t(cols.size())), values);
     }
     for (qsizetype k = 0; k < displayCols.size(); ++k) {
         values[k] = Variant();

@@ -64,4 +64,6 @@ private:
     QList<ComPtr<ICellsetAdviseSink>> m_sinks;
     // The owner's own interface, not counted: the owner outlives this object.
     IDesignAbleCellset* m_source = nullptr;
+    class TLIstItemCollectionOP* m_items = nullptr;  // the source as a row reader, once looked up
+    bool m_itemsLooked = false;
 };

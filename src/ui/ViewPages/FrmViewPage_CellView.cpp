@@ -69,12 +69,18 @@ int TFrmViewPage_CellView::ShowData(const Variant& data)
     ComPtr<ICellSet> set = query<ICellSet>(intf);
     if (!set) return 0;
     m_readFailed = false;
+    QString why;
     if (ComPtr<ISynchronizationAble> loader = set->GetSynchronization()) {
         RefreshIfNeeded(loader.get(), progress());
         m_readFailed = loader->IsSynchronized() == kListReadFailed;
+        if (const auto* rows = dynamic_cast<const TSqlListOPBase*>(loader.get())) why = rows->ReadFailure();
     }
     LView->SetCellSet(set.get());
     showCount();
+    // The count says the read failed; the status text says why, in the
+    // engine's words, so that the cause can be told to whoever keeps the book.
+    if (m_readFailed && ViewWindow())
+        ViewWindow()->SetStatusText(why.isEmpty() ? QStringLiteral("读取失败") : QStringLiteral("读取失败：") + why);
     return 0;
 }
 

@@ -31,7 +31,7 @@ QList<TVoucherColumn> GoodsLineColumns()
 
 TGoodsVoucher::TGoodsVoucher(const TGoodsVoucherKind* kind) : Implements(kind), m_goodsKind(kind) {}
 
-TGUID TGoodsVoucher::Guid(const char* column) const { return ColumnGuid(Field(QString::fromLatin1(column))); }
+TGUID TGoodsVoucher::Guid(const char* column) const { return ColumnGuid(Field(column)); }
 
 Currency TGoodsVoucher::LinesBeforeDiscount()
 {

@@ -149,9 +149,9 @@ public:
     // The editable lines of WareSetXML, of the edit row kind.
     ComPtr<IWareSet> CreateEditRowset();
 
-    QString Text(const char* column) const { return Field(QString::fromLatin1(column)).toString(); }
+    QString Text(const char* column) const { return Field(column).toString(); }
     TGUID Guid(const char* column) const;
-    Currency Money(const char* column) const { return Field(QString::fromLatin1(column)).toCurrency(); }
+    Currency Money(const char* column) const { return Field(column).toCurrency(); }
 
     // --- page, printing and export (GoodsVoucherPrint.cpp) ---
     // The user's options of the kind, loaded once: defaults, then the
@@ -159,8 +159,9 @@ public:
     TGoodsPrintOptions& PrintOptions();
     QString GetPrintLayerName();
     TPageSetupRecord& PageSettings();
-    // The user may see purchase prices.
+    // The user may see purchase prices (the book's user, for the second).
     bool SeesInPrices();
+    static bool SeesInPricesIn(ISqlAccountBookElement* book);
     QString GetPrintTitle() override;
     bool CanPrint() override { return true; }
     int PrintTo(IPrinter* dest) override;

@@ -11,6 +11,7 @@
 #include "data/DBCollection.h"
 #include "data/DBManagers.h"
 #include "data/VoucherListRow.h"
+#include "data/opclass/CollectionOP.h"
 #include "vouchers/goods/GoodsVoucher.h"
 
 // Provider: the counterpart's vouchers (a provider's or a customer's);
@@ -20,7 +21,7 @@ enum class TGoodsFolder {
     OrganSales, Host
 };
 
-class TGoodsVoucherList : public Implements<TDBVoucherCollection, ISrchSqlCollection> {
+class TGoodsVoucherList : public Implements<TDBVoucherCollection, ISrchSqlCollection>, public TFieldsItemSource {
 public:
     TGoodsVoucherList(const TGoodsVoucherKind* kind, TGoodsFolder folder);
     ZELVO_CLASS(TGoodsVoucherList)
@@ -45,6 +46,8 @@ public:
     ComPtr<IAccountBookSyntax> GetAccountBookSyntax() override { return TDBVoucherCollection::GetAccountBookSyntax(); }
     // A light row (data/VoucherListRow.h) of the listed columns.
     ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
+    // The same row read from the engine's fields, as a read makes it.
+    ComPtr<IInterface> ItemFromFields(const TFields& fields) override { return ListRowFromFields(fields); }
     // The voucher itself, read from the book (a row's opened voucher when
     // the list shows it).
     ComPtr<IInterface> FindItem(const TGUID& id) override;

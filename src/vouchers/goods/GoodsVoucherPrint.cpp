@@ -215,9 +215,11 @@ TPageSetupRecord& TGoodsVoucher::PageSettings()
     return m_print->PageSettings();
 }
 
-bool TGoodsVoucher::SeesInPrices()
+bool TGoodsVoucher::SeesInPrices() { return SeesInPricesIn(m_book.get()); }
+
+bool TGoodsVoucher::SeesInPricesIn(ISqlAccountBookElement* book)
 {
-    ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
+    ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
     return UserMay(user, kInPriceRightsIID, 0);
 }
 

@@ -117,6 +117,7 @@ public:
     Variant GetColumnValue(int column) override { return RowValue(columns(), column); }
     int GetColumnOption(int column) override { return RowOption(columns(), column); }
     quint32 GetColumnFlags(int column) override { return RowFlags(columns(), column); }
+    const QList<TVoucherListColumn>* CellRows() override { return &columns(); }
 
 private:
     static const QList<TVoucherListColumn>& columns();

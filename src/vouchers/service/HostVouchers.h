@@ -51,6 +51,7 @@ public:
     Variant GetColumnValue(int c) override { return this->GetHostColumnValue(c); }
     int GetColumnOption(int c) override { return this->GetHostColumnOption(c); }
     quint32 GetColumnFlags(int c) override { return this->GetHostColumnFlags(c); }
+    const QList<TVoucherListColumn>* CellRows() override { return &this->HostColumns(); }
 };
 
 // Every voucher of the kind about one host, whatever its status, the latest

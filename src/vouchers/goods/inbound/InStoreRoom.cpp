@@ -54,13 +54,11 @@ QList<TVoucherListColumn> inStoreRoomListColumns()
 {
     using V = TInStoreRoomElement;
     constexpr quint32 kText = 0x10000000, kMoney = 0x24000000, kNumber = 0x44000000, kDate = 0x80000000;
-    TVoucherListColumn amount{QStringLiteral("配件金额 "), {}, kMoney, 0, VoucherCell<V>([](V& v) {
-                                  return v.SeesInPrices() ? Variant(v.Money("WareAmount")) : Variant();
-                              })};
-    // An amount the user may not see is a hidden cell.
-    amount.FlagsOf = [](TDBVoucher& v) { return static_cast<V&>(v).SeesInPrices() ? kMoney : quint32(0x02000000); };
+    // An amount the user may not see is an empty, hidden cell.
+    TVoucherListColumn amount{QStringLiteral("配件金额 "), QStringLiteral("WareAmount"), kMoney, 0};
+    amount.SeenBy = TGoodsVoucher::SeesInPricesIn;
     return {
-        {QStringLiteral("单据编号"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetSN(); })},
+        {QStringLiteral("单据编号"), QStringLiteral("SN"), kText, 0},
         {QStringLiteral("库房"), {}, kText, 0, VoucherCell<V>([](V& v) { return organCaption(v, false); })},
         {QStringLiteral("供货商"), {}, kText, 0, VoucherCell<V>([](V& v) { return organCaption(v, true); })},
         {QStringLiteral("供方电话"), {}, kText, -1, VoucherCell<V>([](V& v) {
@@ -69,15 +67,15 @@ QList<TVoucherListColumn> inStoreRoomListColumns()
              ComPtr<IOrganElement> provider = id.isNull() || !book ? nullptr : book->GetProvider(id);
              return provider ? provider->GetOrganPhone() : QString();
          })},
-        {QStringLiteral("经办人"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.Text("EmployeeName"); })},
+        {QStringLiteral("经办人"), QStringLiteral("EmployeeName"), kText, 0},
         amount,
         {QStringLiteral("优惠额 "), {}, kMoney, -1, VoucherCell<V>([](V& v) {
              return v.Money("WareAmountbeforeDiscount") - v.Money("WareAmount");
          })},
-        {QStringLiteral("配件数量"), {}, kNumber, 0, VoucherCell<V>([](V& v) { return v.Money("WareNumber"); })},
+        {QStringLiteral("配件数量"), QStringLiteral("WareNumber"), kNumber, 0},
         {QStringLiteral("清单行数"), {}, kNumber, -1,
          VoucherCell<V>([](V& v) { return v.Field(QStringLiteral("WaresetLineCnt")).toInt(); })},
-        {QStringLiteral("配件清单"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.Text("WareSetSummary"); })},
+        {QStringLiteral("配件清单"), QStringLiteral("WareSetSummary"), kText, 0},
         {QStringLiteral("入库类别"), {}, kText, 0, VoucherCell<V>([](V& v) {
              QString name;
              GetCatalogName(v.Guid("CatalogIID"), name);

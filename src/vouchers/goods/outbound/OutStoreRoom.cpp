@@ -43,7 +43,7 @@ QList<TVoucherListColumn> outStoreRoomListColumns()
                             })};
     kind.Title = QStringLiteral("现款销售\r\n挂账销售\r\n赠送出库\r\n三包出库");
     return {
-        {QStringLiteral("单据编号"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.GetSN(); })},
+        {QStringLiteral("单据编号"), QStringLiteral("SN"), kText, 0},
         {QStringLiteral("库房"), {}, kText, 0, VoucherCell<V>([](V& v) {
              ComPtr<IElement> room = query<IElement>(v.GetStoreRoom());
              return room ? room->GetCaption() : QString();
@@ -58,9 +58,9 @@ QList<TVoucherListColumn> outStoreRoomListColumns()
          })},
         // The look-up's customers carry no folder path yet.
         {QStringLiteral("客户路径"), {}, kText, -1, VoucherCell<V>([](V&) { return QString(); })},
-        {QStringLiteral("经办人"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.Text("EmployeeName"); })},
-        {QStringLiteral("配件金额 "), {}, kMoney, 0, VoucherCell<V>([](V& v) { return v.Money("WareAmount"); })},
-        {QStringLiteral("现结金额"), {}, kMoney, 0, VoucherCell<V>([](V& v) { return v.Money("FirstReceived"); })},
+        {QStringLiteral("经办人"), QStringLiteral("EmployeeName"), kText, 0},
+        {QStringLiteral("配件金额 "), QStringLiteral("WareAmount"), kMoney, 0},
+        {QStringLiteral("现结金额"), QStringLiteral("FirstReceived"), kMoney, 0},
         {QStringLiteral("优惠额"), {}, kMoney, -1, VoucherCell<V>([](V& v) {
              return v.Money("WareAmountbeforeDiscount") - v.Money("WareAmount");
          })},
@@ -70,10 +70,10 @@ QList<TVoucherListColumn> outStoreRoomListColumns()
         {QStringLiteral("配件成本 "), {}, kMoney, -1, VoucherCell<V>([](V& v) { return costOf(v); })},
         {QStringLiteral("毛利"), {}, kMoney, -1, VoucherCell<V>([](V& v) { return v.Money("WareAmount") - costOf(v); })},
         {QStringLiteral("毛利率"), {}, kRate, -1, VoucherCell<V>([](V& v) { return rateOver(v.Money("WareAmount"), costOf(v)); })},
-        {QStringLiteral("配件数量"), {}, kNumber, 0, VoucherCell<V>([](V& v) { return v.Money("WareNumber"); })},
+        {QStringLiteral("配件数量"), QStringLiteral("WareNumber"), kNumber, 0},
         {QStringLiteral("清单行数"), {}, kNumber, -1,
          VoucherCell<V>([](V& v) { return v.Field(QStringLiteral("WaresetLineCnt")).toInt(); })},
-        {QStringLiteral("配件清单"), {}, kText, 0, VoucherCell<V>([](V& v) { return v.Text("WareSetSummary"); })},
+        {QStringLiteral("配件清单"), QStringLiteral("WareSetSummary"), kText, 0},
         {QStringLiteral("现结"), {}, kBool, 0, VoucherCell<V>([](V& v) { return !v.Money("FirstReceived").isZero(); })},
         kind,
         {QStringLiteral("出库日期"), {}, kDate, 0, VoucherCell<V>([](V& v) { return DateOf(v.GetVrDate()); })},

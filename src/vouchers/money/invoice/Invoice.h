@@ -73,6 +73,7 @@ public:
     Variant GetColumnValue(int column) override { return RowValue(InvoiceKind()->SearchColumns, column); }
     int GetColumnOption(int column) override { return RowOption(InvoiceKind()->SearchColumns, column); }
     quint32 GetColumnFlags(int column) override { return RowFlags(InvoiceKind()->SearchColumns, column); }
+    const QList<TVoucherListColumn>* CellRows() override { return &InvoiceKind()->SearchColumns; }
 };
 
 // The six lists of an invoice kind: this week's, this month's, last month's,
