@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <optional>
 
 #include <QString>
@@ -47,9 +48,19 @@ struct TGUID {
     static constexpr std::optional<TGUID> parseAscii(const char* s, std::size_t n)
     {
         if (n != 38 || s[0] != '{' || s[37] != '}') return std::nullopt;
+        // At run time the digits are read sixteen at a time where the
+        // processor can.
+        if (!std::is_constant_evaluated()) return parseDigits(s);
+        return parseDigitsByTable(s);
+    }
+
+private:
+    // The braced form whose braces are checked: its dashes and digits.
+    static std::optional<TGUID> parseDigits(const char* s);
+    static constexpr std::optional<TGUID> parseDigitsByTable(const char* s)
+    {
         if (s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-') return std::nullopt;
-        // Every GUID column of every list row read comes here: a table, and
-        // one test for a bad digit at the end.
+        // A table, and one test for a bad digit at the end.
         int bad = 0;
         auto field = [&](std::size_t pos, std::size_t digits) -> uint64_t {
             uint64_t out = 0;
@@ -72,7 +83,6 @@ struct TGUID {
         return g;
     }
 
-private:
     // A hexadecimal digit's value by its character; -1 for any other.
     static constexpr std::array<signed char, 256> kHexDigit = [] {
         std::array<signed char, 256> t{};

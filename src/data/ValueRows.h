@@ -165,6 +165,7 @@ const char* TValueRowLayout::Encode(const ValueOf& value, TValueArena& arena) co
 template <class FieldOf>
 const char* TValueRowLayout::EncodeFields(const plat::db::Fields& fields, const FieldOf& fieldOf, TValueArena& arena) const
 {
+    const plat::db::Fields::RowRead block(fields);
     return build(
         [&fields, &fieldOf](int k) {
             const int field = fieldOf(k);

@@ -43,6 +43,13 @@ public:
     virtual Currency money(int column) const;
     virtual TDateTime dateTime(int column) const;
     virtual int integer(int column) const;
+
+    // A reader about to read many columns of the current row lets the
+    // engine take what guards its connection once for the whole row rather
+    // than once a column (RowRead). Between the two calls the reader only
+    // reads columns of this row: no statement, no other cursor's next().
+    virtual void beginRowRead() const {}
+    virtual void endRowRead() const {}
 };
 
 // A GUID column's value as every reader takes it: the braced form, blanks

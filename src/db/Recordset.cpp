@@ -85,6 +85,7 @@ QList<Variant> Fields::values() const
     QList<Variant> r;
     const int n = count();
     r.reserve(n);
+    const RowRead block(*this);
     for (int i = 0; i < n; ++i) r.append(m_cursor->value(i));
     return r;
 }

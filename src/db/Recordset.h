@@ -39,6 +39,25 @@ public:
     TDateTime dateTime(int column) const { return at(column).dateTime(column); }
     int integer(int column) const { return at(column).integer(column); }
 
+    // The reads of one row in a block (Cursor::beginRowRead): one guard of
+    // the connection taken for all of them.
+    class RowRead {
+    public:
+        explicit RowRead(const Fields& fields) : m_cursor(fields.m_cursor)
+        {
+            if (m_cursor) m_cursor->beginRowRead();
+        }
+        ~RowRead()
+        {
+            if (m_cursor) m_cursor->endRowRead();
+        }
+        RowRead(const RowRead&) = delete;
+        RowRead& operator=(const RowRead&) = delete;
+
+    private:
+        const Cursor* m_cursor;
+    };
+
 private:
     const Cursor& at(int column) const;
     const Cursor* m_cursor;

@@ -53,7 +53,7 @@ public:
     QString columnName(int column) const override { return m_names.value(column); }
     bool next() override;
     Variant value(int column) const override;
-    bool isNull(int column) const override { return type(column) == SQLITE_NULL; }
+    bool isNull(int column) const override { return Column(*this, column).type() == SQLITE_NULL; }
     QString text(int column) const override;
     TGUID guid(int column) const override;
     Currency money(int column) const override;
@@ -61,22 +61,59 @@ public:
     int integer(int column) const override;
     // Runs the statement to its first row, inside the command that opened it.
     void prefetch();
+    // The connection's mutex held for the row's reads, which then take it
+    // no more themselves.
+    void beginRowRead() const override
+    {
+        if (m_rowReads++ == 0) m_rowMutex = mutex();
+        sqlite3_mutex_enter(m_rowMutex);
+    }
+    void endRowRead() const override
+    {
+        sqlite3_mutex_leave(m_rowMutex);
+        --m_rowReads;
+    }
 
 private:
+    // A column of the current row read under the connection's mutex, taken
+    // once for all the reads of the column (each sqlite3_column_* call would
+    // take it again) unless a row read holds it; off the row it reads as
+    // NULL.
+    class Column {
+    public:
+        Column(const SqliteCursor& cursor, int column) : m_mutex(cursor.m_rowReads > 0 ? nullptr : cursor.mutex())
+        {
+            sqlite3_mutex_enter(m_mutex);
+            if (cursor.m_stmt && column >= 0 && column < cursor.m_names.size())
+                m_value = sqlite3_column_value(cursor.m_stmt, column);
+        }
+        ~Column() { sqlite3_mutex_leave(m_mutex); }
+        Column(const Column&) = delete;
+        Column& operator=(const Column&) = delete;
+        // The storage class.
+        int type() const { return m_value ? sqlite3_value_type(m_value) : SQLITE_NULL; }
+        // The stored text of a TEXT value (empty when memory ran out).
+        std::string_view bytes() const
+        {
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(m_value));
+            return p ? std::string_view(p, std::size_t(sqlite3_value_bytes(m_value))) : std::string_view();
+        }
+        double real() const { return sqlite3_value_double(m_value); }
+        sqlite3_int64 int64() const { return sqlite3_value_int64(m_value); }
+
+    private:
+        sqlite3_mutex* m_mutex;
+        sqlite3_value* m_value = nullptr;
+    };
+
     void release();
-    // The storage class of a column of the current row; NULL off the row.
-    int type(int column) const
-    {
-        return m_stmt && column >= 0 && column < m_names.size() ? sqlite3_column_type(m_stmt, column) : SQLITE_NULL;
-    }
-    // The stored text of a column whose storage class is TEXT.
-    std::string_view bytes(int column) const
-    {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return {p, std::size_t(sqlite3_column_bytes(m_stmt, column))};
-    }
+    // The connection's mutex (none when the connection has none).
+    sqlite3_mutex* mutex() const { return m_stmt ? sqlite3_db_mutex(sqlite3_db_handle(m_stmt)) : nullptr; }
     std::shared_ptr<SqliteSession> m_session;
     sqlite3_stmt* m_stmt;
+    // The row reads running (beginRowRead): the mutex is held.
+    mutable int m_rowReads = 0;
+    mutable sqlite3_mutex* m_rowMutex = nullptr;
     QStringList m_names;
     QVector<char> m_dateColumn;  // declared as a date-time, or a date expression
     bool m_prefetched = false;
@@ -796,67 +833,83 @@ Variant SqliteCursor::value(int column) const
 // that is no stamp) as value() gives them.
 QString SqliteCursor::text(int column) const
 {
-    switch (type(column)) {
-    case SQLITE_NULL: return QString();
-    case SQLITE_TEXT:
-        if (!m_dateColumn[column]) {
-            const std::string_view b = bytes(column);
-            return QString::fromUtf8(b.data(), qsizetype(b.size()));
+    {
+        const Column c(*this, column);
+        switch (c.type()) {
+        case SQLITE_NULL: return QString();
+        case SQLITE_TEXT:
+            if (!m_dateColumn[column]) {
+                const std::string_view b = c.bytes();
+                return QString::fromUtf8(b.data(), qsizetype(b.size()));
+            }
+            break;
+        default: break;
         }
-        break;
-    default: break;
     }
     return Cursor::text(column);
 }
 
 TGUID SqliteCursor::guid(int column) const
 {
-    switch (type(column)) {
-    case SQLITE_NULL: return TGUID();
-    case SQLITE_TEXT: {
-        const std::string_view b = bytes(column);
-        if (const auto g = TGUID::parseAscii(b.data(), b.size())) return *g;
-        break;
-    }
-    default: break;
+    {
+        const Column c(*this, column);
+        switch (c.type()) {
+        case SQLITE_NULL: return TGUID();
+        case SQLITE_TEXT: {
+            const std::string_view b = c.bytes();
+            if (const auto g = TGUID::parseAscii(b.data(), b.size())) return *g;
+            break;
+        }
+        default: break;
+        }
     }
     return Cursor::guid(column);
 }
 
 Currency SqliteCursor::money(int column) const
 {
-    switch (type(column)) {
-    case SQLITE_NULL: return Currency();
-    case SQLITE_FLOAT: return Currency::fromDouble(sqlite3_column_double(m_stmt, column));
-    case SQLITE_INTEGER: return Currency::fromInt(sqlite3_column_int64(m_stmt, column));
-    default: return Cursor::money(column);
+    {
+        const Column c(*this, column);
+        switch (c.type()) {
+        case SQLITE_NULL: return Currency();
+        case SQLITE_FLOAT: return Currency::fromDouble(c.real());
+        case SQLITE_INTEGER: return Currency::fromInt(c.int64());
+        default: break;
+        }
     }
+    return Cursor::money(column);
 }
 
 TDateTime SqliteCursor::dateTime(int column) const
 {
-    switch (type(column)) {
-    case SQLITE_NULL: return TDateTime();
-    case SQLITE_TEXT: {
-        TDateTime dt;
-        if (TryUtf8ToDateTime(bytes(column), dt)) return dt;
-        break;
-    }
-    default: break;
+    {
+        const Column c(*this, column);
+        switch (c.type()) {
+        case SQLITE_NULL: return TDateTime();
+        case SQLITE_TEXT: {
+            TDateTime dt;
+            if (TryUtf8ToDateTime(c.bytes(), dt)) return dt;
+            break;
+        }
+        default: break;
+        }
     }
     return Cursor::dateTime(column);
 }
 
 int SqliteCursor::integer(int column) const
 {
-    switch (type(column)) {
-    case SQLITE_NULL: return 0;
-    case SQLITE_INTEGER: {
-        const sqlite3_int64 v = sqlite3_column_int64(m_stmt, column);
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
-        break;
-    }
-    default: break;
+    {
+        const Column c(*this, column);
+        switch (c.type()) {
+        case SQLITE_NULL: return 0;
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = c.int64();
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
+            break;
+        }
+        default: break;
+        }
     }
     return Cursor::integer(column);
 }

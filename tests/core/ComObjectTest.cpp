@@ -115,4 +115,36 @@ TEST(Guid, TextFormIsBracedUpperCaseAndParserIsStrict)
     EXPECT_NE(TGUID::create(), TGUID::create());
 }
 
+// Every character in every digit's place: a hexadecimal digit of either case
+// gives its value there, and nothing else makes a GUID, at run time (digits
+// read many at a time) as in a literal (one by one).
+TEST(Guid, EveryDigitPlaceTakesHexadecimalDigitsOnly)
+{
+    constexpr TGUID literal = TGUID::literal("{01234567-89AB-CDEF-0123-456789ABCDEF}");
+    const QByteArray base = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
+    EXPECT_EQ(TGUID::parseAscii(base.constData(), std::size_t(base.size())), literal);
+    EXPECT_EQ(literal.toString(), QString::fromLatin1(base));
+    int places = 0;
+    for (int at = 0; at < 38; ++at) {
+        const bool digitPlace = at > 0 && at < 37 && base[at] != '-';
+        places += digitPlace ? 1 : 0;
+        for (int c = 0; c < 256; ++c) {
+            QByteArray text = base;
+            text[at] = char(c);
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            const bool same = c == static_cast<unsigned char>(base[at]);
+            const std::optional<TGUID> g = TGUID::parseAscii(text.constData(), std::size_t(text.size()));
+            ASSERT_EQ(g.has_value(), same || (digitPlace && digit >= 0)) << "character " << c << " at " << at;
+            if (!g) continue;
+            QByteArray want = base;
+            if (digitPlace) want[at] = "0123456789ABCDEF"[digit];
+            ASSERT_EQ(g->toString(), QString::fromLatin1(want)) << "character " << c << " at " << at;
+        }
+    }
+    EXPECT_EQ(places, 32);
+}
+
 }  // namespace ComObjectTestFile

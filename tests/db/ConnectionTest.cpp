@@ -149,11 +149,17 @@ TEST_P(EngineBook, TypedReadsAgreeWithTheGeneralValues)
         {.expression = "(select A from M)"},
         {.expression = "2147483648"},
     };
+    // Each read alone, and in a block of the row's reads as a list row
+    // reads its columns.
+    for (const bool block : {false, true})
     for (const Case& k : cases) {
         SCOPED_TRACE(k.expression);
+        SCOPED_TRACE(block ? "in a row block" : "alone");
         auto rs = c->openRecordset(QStringLiteral("select %1 from T").arg(QString::fromUtf8(k.expression)));
         ASSERT_FALSE(rs->eof());
         const Fields& f = rs->fields();
+        std::optional<Fields::RowRead> rowRead;
+        if (block) rowRead.emplace(f);
         const Variant v = f[0];
         const bool none = v.isNull() || v.isEmpty();
         EXPECT_EQ(f.isNull(0), none);
@@ -487,6 +493,41 @@ TEST_P(EngineBook, BackgroundExecuteIsPolledAndCancelled)
     // Statements run again afterwards, and the stopped batch left nothing.
     EXPECT_EQ(value(*c, QStringLiteral("select 5")).toInt(), 5);
     EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 0);
+}
+
+// A list's rows are read in blocks of a row's columns on a thread of its
+// own while the connection runs a batch in the background on its worker
+// thread: every row reads whole and right, the batch completes, and neither
+// waits on the other for good.
+TEST_P(EngineBook, RowsAreReadInBlocksWhileABatchRunsInTheBackground)
+{
+    constexpr int kRows = 3000;
+    auto c = open();
+    c->execute(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
+                              "insert into T(IID,Name,Amount) select '{A0000000-0000-4000-8000-' || "
+                              "(100000000000 + x) || '}', 'n' || x, x + 0.25 from n")
+                   .arg(kRows - 1));
+    auto rs = c->openRecordset(QStringLiteral("select IID, Name, Amount from T order by Amount"));
+    c->beginExecute(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n WHERE x<49999) "
+                                   "insert into L(VIID, Note) select 'v' || x, 'note' from n"));
+    int read = 0, wrong = 0;
+    std::thread reader([&] {
+        for (; !rs->eof(); rs->moveNext(), ++read) {
+            const Fields& f = rs->fields();
+            const Fields::RowRead block(f);
+            const QString id = QStringLiteral("{A0000000-0000-4000-8000-%1}").arg(100000000000LL + read);
+            const bool right = f.guid(0) == TGUID::fromString(id) && f.text(1) == QStringLiteral("n%1").arg(read) &&
+                               f.money(2) == Currency::fromDouble(read + 0.25);
+            wrong += right ? 0 : 1;
+        }
+    });
+    reader.join();
+    c->waitForWork(-1);
+    EXPECT_EQ(c->state(), StateOpen);
+    EXPECT_EQ(c->errors(), QStringList());
+    EXPECT_EQ(read, kRows);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 50000);
 }
 
 TEST_P(EngineBook, BackgroundOpenIsPolled)
