@@ -8,10 +8,13 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QVector>
 
 #include <sqlite3.h>
@@ -20,6 +23,7 @@
 #include "db/DateFunctions.h"
 #include "db/Engine.h"
 #include "db/Routines.h"
+#include "db/StatementShape.h"
 #include "db/StatementTranslator.h"
 
 namespace plat::db {
@@ -90,6 +94,8 @@ class SqliteSession : public Session, public std::enable_shared_from_this<Sqlite
 public:
     ~SqliteSession() override
     {
+        for (auto& [shape, c] : compiled) sqlite3_finalize(c.st);
+        sqlite3_finalize(realReader);
         if (db) sqlite3_close_v2(db);
     }
 
@@ -145,10 +151,37 @@ public:
 
 private:
     friend struct CommandScope;
+    // A statement compiled from its shape, kept for the next statement of
+    // that shape. In use while it runs: a routine that the statement calls
+    // and that runs the same shape compiles its own.
+    struct Compiled {
+        sqlite3_stmt* st = nullptr;
+        quint64 used = 0;
+        bool busy = false;
+    };
+    struct ShapeHash {
+        std::size_t operator()(const QByteArray& b) const { return qHash(b); }
+    };
+    enum class Shaped { Ran, NoShape, Refused };
+    // Some 256 shapes cover every save of a session: more are forgotten
+    // from the one used longest ago.
+    static constexpr std::size_t kCompiledLimit = 256;
+    static constexpr qsizetype kRefusedLimit = 512;
+
     void runCommands(const QList<SqlCommand>& commands, bool nested);
     void runStatement(const QByteArray& sql);
+    Shaped runShaped(const QByteArray& sql);
+    Compiled* compiledFor(const QByteArray& shape);
+    double literalReal(const QByteArray& number);
     void callProcedure(const SqlCommand& c);
     std::unique_ptr<Cursor> queryCommands(const QString& sql, bool nested);
+
+    // By shape; std::unordered_map, so an entry stays where it is while
+    // a routine nested in its statement compiles others.
+    std::unordered_map<QByteArray, Compiled, ShapeHash> compiled;
+    QSet<QByteArray> refusedShapes;  // shapes SQLite cannot compile as the text could be
+    quint64 useCount = 0;
+    sqlite3_stmt* realReader = nullptr;
 };
 
 // One command of the engine: starts the clock of its time-out and clears a
@@ -508,6 +541,8 @@ void SqliteSession::runCommands(const QList<SqlCommand>& commands, bool nested)
 
 void SqliteSession::runStatement(const QByteArray& sql)
 {
+    const Shaped shaped = runShaped(sql);
+    if (shaped == Shaped::Ran) return;
     const char* tail = sql.constData();
     const char* end = tail + sql.size();
     while (tail < end) {
@@ -520,6 +555,123 @@ void SqliteSession::runStatement(const QByteArray& sql)
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) fail(rc);
     }
+    // The text ran where its shape did not compile: the shape is at fault
+    // (a number that must stay one, as in a type's length), so the text
+    // runs from now on.
+    if (shaped == Shaped::Refused) {
+        if (refusedShapes.size() >= kRefusedLimit) refusedShapes.clear();
+        if (auto shape = shapeStatement(sql, SqlTarget::Sqlite)) refusedShapes.insert(shape->text);
+    }
+}
+
+// Half of a save's work was SQLite compiling statements that differ from
+// the last save's only in their literals (and, with each, the triggers they
+// fire): a statement of a shape met before runs compiled, with its literals
+// bound as the values SQLite made of them.
+SqliteSession::Shaped SqliteSession::runShaped(const QByteArray& sql)
+{
+    const std::optional<StatementShape> shape = shapeStatement(sql, SqlTarget::Sqlite);
+    if (!shape) return Shaped::NoShape;
+    // The connection's own lock guards its compiled statements as it guards
+    // the connection: another thread may use it in between.
+    sqlite3_mutex* lock = sqlite3_db_mutex(db);
+    sqlite3_mutex_enter(lock);
+    struct Leave {
+        ~Leave() { sqlite3_mutex_leave(lock); }
+        sqlite3_mutex* lock;
+    } leave{lock};
+    if (refusedShapes.contains(shape->text)) return Shaped::NoShape;
+    Compiled* c = compiledFor(shape->text);
+    if (!c) return Shaped::Refused;
+    if (c->busy) return Shaped::NoShape;
+    sqlite3_stmt* st = c->st;
+    // Reset before anything else runs on the connection, on success or
+    // failure: a statement left stepping would hold its read of the book.
+    struct Reset {
+        ~Reset()
+        {
+            sqlite3_reset(c->st);
+            sqlite3_clear_bindings(c->st);
+            c->busy = false;
+        }
+        Compiled* c;
+    } reset{c};
+    c->busy = true;
+    for (int i = 0; i < shape->values.size(); ++i) {
+        const ShapedValue& v = shape->values[i];
+        int rc = SQLITE_OK;
+        switch (v.kind) {
+        case ShapedValue::Integer:
+        case ShapedValue::BigInteger: rc = sqlite3_bind_int64(st, i + 1, v.value.toLongLong()); break;
+        case ShapedValue::Decimal: rc = sqlite3_bind_double(st, i + 1, literalReal(v.value)); break;
+        case ShapedValue::Text:
+            rc = sqlite3_bind_text(st, i + 1, v.value.constData(), int(v.value.size()), SQLITE_STATIC);
+            break;
+        case ShapedValue::Null: rc = sqlite3_bind_null(st, i + 1); break;
+        case ShapedValue::Blob:
+            // A null pointer would bind NULL, not the empty blob X'' is.
+            rc = v.value.isEmpty() ? sqlite3_bind_zeroblob(st, i + 1, 0)
+                                   : sqlite3_bind_blob(st, i + 1, v.value.constData(), int(v.value.size()), SQLITE_STATIC);
+            break;
+        case ShapedValue::Timestamp: qFatal("an SQLite shape holds a value of PostgreSQL's forms");
+        }
+        if (rc != SQLITE_OK) fail(rc);
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) fail(rc);
+    return Shaped::Ran;
+}
+
+// The compiled statement of a shape, compiled now when it is new; null when
+// SQLite cannot compile the shape (its text may still run).
+SqliteSession::Compiled* SqliteSession::compiledFor(const QByteArray& shape)
+{
+    if (auto found = compiled.find(shape); found != compiled.end()) {
+        found->second.used = ++useCount;
+        return &found->second;
+    }
+    if (compiled.size() >= kCompiledLimit) {
+        auto oldest = compiled.end();
+        for (auto it = compiled.begin(); it != compiled.end(); ++it)
+            if (!it->second.busy && (oldest == compiled.end() || it->second.used < oldest->second.used)) oldest = it;
+        if (oldest != compiled.end()) {
+            sqlite3_finalize(oldest->second.st);
+            compiled.erase(oldest);
+        }
+    }
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    // Version 3 compiles the statement again by itself when the schema has
+    // changed since (a table dropped and made anew).
+    const int rc = sqlite3_prepare_v3(db, shape.constData(), int(shape.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    if (rc != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    Compiled& c = compiled[shape];
+    c.st = st;
+    c.used = ++useCount;
+    return &c;
+}
+
+// The number SQLite makes of a number literal with a point: its own reading
+// of the digits (a CAST reads a text as the parser reads a literal), so a
+// bound value is the very number the literal was, to the last bit.
+double SqliteSession::literalReal(const QByteArray& number)
+{
+    if (!realReader) {
+        const int rc = sqlite3_prepare_v3(db, "select cast(?1 as real)", -1, SQLITE_PREPARE_PERSISTENT, &realReader, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+    }
+    sqlite3_bind_text(realReader, 1, number.constData(), int(number.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(realReader);
+    const double value = sqlite3_column_double(realReader, 0);
+    sqlite3_reset(realReader);
+    sqlite3_clear_bindings(realReader);
+    if (rc != SQLITE_ROW) fail(rc);
+    return value;
 }
 
 void SqliteSession::callProcedure(const SqlCommand& c)
