@@ -614,7 +614,11 @@ TEST_P(EngineBook, ARepeatedQueryFollowsItsTable)
 // backslashes and other scripts arrive as written, a whole number computes
 // as a whole number, a text compares as the column's type, a time stamp
 // is stored and compared as one, a count of a guard counts, and a write
-// whose values the server cannot type runs all the same. Each case runs three times, its rows and value checked each.
+// whose values the server cannot type runs all the same; a number with a
+// point is stored to the last bit as the literal reads, NULL stays NULL
+// (equal to nothing), bytes stay bytes, and a position in ORDER BY and a
+// row count stay what they are. Each case runs three times, its rows and
+// value checked each.
 TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
 {
     struct Case {
@@ -646,6 +650,17 @@ TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
         {"a value of no type the server can tell", "insert into L(VIID,Note) values ('r%1',(select 'n' where ('c%1') is null))", 1,
          "select count(*) from L where VIID='r%1' and Note is null", "1"},
         {"nothing to change", "delete from L where VIID='none%1'", 0, "select count(*) from L where VIID='none%1'", "0"},
+        {"a number with a point, to the last bit", "insert into T(IID,Amount) values ('{f%1}',0.3000000000000000%1)", 1,
+         "select count(*) from T where IID='{f%1}' and Amount=0.3000000000000000%1 and Amount-0.3000000000000000%1=0", "1"},
+        {"NULL stored, and equal to nothing", "insert into L(VIID,Note) values ('n%1',NULL)", 1,
+         "select count(*) from L where VIID='n%1' and Note is null", "1"},
+        {"NULL compared", "insert into L(VIID,Note) select 'nc%1', cast(count(*) as varchar(10)) from L where Note=NULL or VIID=NULL", 1,
+         "select Note from L where VIID='nc%1'", "0"},
+        {"bytes stay bytes", "insert into L(VIID,Note) values ('x%1',cast(length(0x0A1B0%1FF00) as varchar(10)))", 1,
+         "select Note from L where VIID='x%1'", "5"},
+        {"a position in ORDER BY and a row count", "insert into L(VIID,Note) select top 1 'o%1', VIID from L where VIID like 'q_' "
+                                                   "order by length(VIID), 2 desc",
+         1, "select Note from L where VIID='o%1'", "q%1"},
     };
     auto c = open();
     for (int round = 1; round <= 3; ++round) {
@@ -662,6 +677,9 @@ TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
         EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like 'insert into L%'")).toInt(), 1);
         // A stamp that differs by round is a value of the one statement.
         EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like 'update T set Stamp=$1 %'")).toInt(), 1);
+    } else {  // compiled once, kept by the connection
+        EXPECT_EQ(value(*c, QStringLiteral("select count(*) from sqlite_stmt where sql like 'insert into L(VIID,Note) values (?1,?2)'")).toInt(), 1);
+        EXPECT_EQ(value(*c, QStringLiteral("select count(*) from sqlite_stmt where sql like 'update T set Stamp=?1 %'")).toInt(), 1);
     }
 }
 
