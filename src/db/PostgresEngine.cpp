@@ -305,7 +305,9 @@ void shapeWrite(Piece& p)
         case ShapedValue::Null:
         case ShapedValue::Blob: qFatal("a PostgreSQL shape holds a value of SQLite's forms");
         }
-        values.append(std::move(v.value));
+        // A string of its own, ended by a zero as the server's library
+        // reads it (the shape's values are the statement's bytes).
+        values.append(QByteArray(v.value.constData(), v.value.size()));
     }
     p.shape = std::move(shape->text);
     p.key = p.shape;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -51,7 +52,9 @@ class SqliteSession;
 
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt);
+    // `kept`: the statement is the session's compiled one of that shape,
+    // given back (not finalized) when the cursor is done with it.
+    SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt, QByteArray kept = {});
     ~SqliteCursor() override { release(); }
     int columnCount() const override { return int(m_names.size()); }
     QString columnName(int column) const override { return m_names.value(column); }
@@ -68,6 +71,7 @@ public:
 
 private:
     void release();
+    void describe();
     // The storage class of a column of the current row; NULL off the row.
     int type(int column) const
     {
@@ -81,10 +85,16 @@ private:
     }
     std::shared_ptr<SqliteSession> m_session;
     sqlite3_stmt* m_stmt;
+    QByteArray m_kept;
     QStringList m_names;
     QVector<char> m_dateColumn;  // declared as a date-time, or a date expression
     bool m_prefetched = false;
     bool m_prefetchRow = false;
+    // The columns were read from the statement as compiled this often; a
+    // statement compiled again at its first step (the schema changed since)
+    // may have other columns.
+    int m_describedAt = 0;
+    bool m_stepped = false;
 };
 
 // The connection to one file with everything that must outlive the engine
@@ -135,6 +145,9 @@ public:
 
     [[noreturn]] void fail(int rc, const QString& context = {});
     void runSimple(const char* sql);
+    // A compiled statement a cursor is done with: reset for the next of its
+    // shape, or finalized when the session keeps it no longer.
+    void giveBack(const QByteArray& shape, sqlite3_stmt* st);
 
     sqlite3* db = nullptr;
     std::atomic<sqlite3*> interruptHandle{nullptr};  // db, once open: for other threads
@@ -163,6 +176,15 @@ private:
         std::size_t operator()(const QByteArray& b) const { return qHash(b); }
     };
     enum class Shaped { Ran, NoShape, Refused };
+    // The connection's lock over its compiled statements as over the
+    // connection itself: another thread may use it in between.
+    struct Locked {
+        explicit Locked(sqlite3* db) : lock(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(lock); }
+        ~Locked() { sqlite3_mutex_leave(lock); }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+        sqlite3_mutex* lock;
+    };
     // Some 256 shapes cover every save of a session: more are forgotten
     // from the one used longest ago.
     static constexpr std::size_t kCompiledLimit = 256;
@@ -171,6 +193,9 @@ private:
     void runCommands(const QList<SqlCommand>& commands, bool nested);
     void runStatement(const QByteArray& sql);
     Shaped runShaped(const QByteArray& sql);
+    std::unique_ptr<Cursor> queryShaped(const QByteArray& sql, Shaped& shaped);
+    Compiled* take(const StatementShape& shape, sqlite3_destructor_type values, Shaped& shaped);
+    void markRefused(const QByteArray& sql);
     Compiled* compiledFor(const QByteArray& shape);
     double literalReal(const QByteArray& number);
     void callProcedure(const SqlCommand& c);
@@ -558,10 +583,14 @@ void SqliteSession::runStatement(const QByteArray& sql)
     // The text ran where its shape did not compile: the shape is at fault
     // (a number that must stay one, as in a type's length), so the text
     // runs from now on.
-    if (shaped == Shaped::Refused) {
-        if (refusedShapes.size() >= kRefusedLimit) refusedShapes.clear();
-        if (auto shape = shapeStatement(sql, SqlTarget::Sqlite)) refusedShapes.insert(shape->text);
-    }
+    if (shaped == Shaped::Refused) markRefused(sql);
+}
+
+void SqliteSession::markRefused(const QByteArray& sql)
+{
+    const Locked locked(db);
+    if (refusedShapes.size() >= kRefusedLimit) refusedShapes.clear();
+    if (auto shape = shapeStatement(sql, SqlTarget::Sqlite)) refusedShapes.insert(shape->text);
 }
 
 // Half of a save's work was SQLite compiling statements that differ from
@@ -572,19 +601,12 @@ SqliteSession::Shaped SqliteSession::runShaped(const QByteArray& sql)
 {
     const std::optional<StatementShape> shape = shapeStatement(sql, SqlTarget::Sqlite);
     if (!shape) return Shaped::NoShape;
-    // The connection's own lock guards its compiled statements as it guards
-    // the connection: another thread may use it in between.
-    sqlite3_mutex* lock = sqlite3_db_mutex(db);
-    sqlite3_mutex_enter(lock);
-    struct Leave {
-        ~Leave() { sqlite3_mutex_leave(lock); }
-        sqlite3_mutex* lock;
-    } leave{lock};
-    if (refusedShapes.contains(shape->text)) return Shaped::NoShape;
-    Compiled* c = compiledFor(shape->text);
-    if (!c) return Shaped::Refused;
-    if (c->busy) return Shaped::NoShape;
-    sqlite3_stmt* st = c->st;
+    const Locked locked(db);
+    Shaped shaped;
+    // The values stay where they are (in the statement's text) until the
+    // statement is reset.
+    Compiled* c = take(*shape, SQLITE_STATIC, shaped);
+    if (!c) return shaped;
     // Reset before anything else runs on the connection, on success or
     // failure: a statement left stepping would hold its read of the book.
     struct Reset {
@@ -596,32 +618,90 @@ SqliteSession::Shaped SqliteSession::runShaped(const QByteArray& sql)
         }
         Compiled* c;
     } reset{c};
-    c->busy = true;
-    for (int i = 0; i < shape->values.size(); ++i) {
-        const ShapedValue& v = shape->values[i];
+    int rc;
+    while ((rc = sqlite3_step(c->st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) fail(rc);
+    return Shaped::Ran;
+}
+
+// A query of a shape met before runs compiled as a write does; the cursor
+// gives the statement back when done. Null: the query runs as text.
+std::unique_ptr<Cursor> SqliteSession::queryShaped(const QByteArray& sql, Shaped& shaped)
+{
+    shaped = Shaped::NoShape;
+    const std::optional<StatementShape> shape = shapeStatement(sql, SqlTarget::Sqlite);
+    if (!shape) return nullptr;
+    Compiled* c = nullptr;
+    {
+        const Locked locked(db);
+        // The rows are read after this returns: SQLite keeps its own copy
+        // of the values.
+        c = take(*shape, SQLITE_TRANSIENT, shaped);
+    }
+    if (!c) return nullptr;
+    auto cursor = std::make_unique<SqliteCursor>(shared_from_this(), c->st, shape->text);
+    cursor->prefetch();
+    return cursor;
+}
+
+// The compiled statement of the shape, free and with the shape's values
+// bound, marked busy; null when the statement runs as its text: the shape
+// is refused, SQLite cannot compile it (`shaped` Refused), or the one
+// compiled is running (a routine the statement calls runs the same shape).
+// Under the connection's lock.
+SqliteSession::Compiled* SqliteSession::take(const StatementShape& shape, sqlite3_destructor_type values, Shaped& shaped)
+{
+    shaped = Shaped::NoShape;
+    if (refusedShapes.contains(shape.text)) return nullptr;
+    Compiled* c = compiledFor(shape.text);
+    if (!c) {
+        shaped = Shaped::Refused;
+        return nullptr;
+    }
+    if (c->busy) return nullptr;
+    sqlite3_stmt* st = c->st;
+    for (int i = 0; i < shape.values.size(); ++i) {
+        const ShapedValue& v = shape.values[i];
         int rc = SQLITE_OK;
         switch (v.kind) {
         case ShapedValue::Integer:
-        case ShapedValue::BigInteger: rc = sqlite3_bind_int64(st, i + 1, v.value.toLongLong()); break;
-        case ShapedValue::Decimal: rc = sqlite3_bind_double(st, i + 1, literalReal(v.value)); break;
-        case ShapedValue::Text:
-            rc = sqlite3_bind_text(st, i + 1, v.value.constData(), int(v.value.size()), SQLITE_STATIC);
+        case ShapedValue::BigInteger: {
+            sqlite3_int64 n = 0;
+            std::from_chars(v.value.constData(), v.value.constData() + v.value.size(), n);
+            rc = sqlite3_bind_int64(st, i + 1, n);
             break;
+        }
+        case ShapedValue::Decimal: rc = sqlite3_bind_double(st, i + 1, literalReal(v.value)); break;
+        case ShapedValue::Text: rc = sqlite3_bind_text(st, i + 1, v.value.constData(), int(v.value.size()), values); break;
         case ShapedValue::Null: rc = sqlite3_bind_null(st, i + 1); break;
         case ShapedValue::Blob:
             // A null pointer would bind NULL, not the empty blob X'' is.
             rc = v.value.isEmpty() ? sqlite3_bind_zeroblob(st, i + 1, 0)
-                                   : sqlite3_bind_blob(st, i + 1, v.value.constData(), int(v.value.size()), SQLITE_STATIC);
+                                   : sqlite3_bind_blob(st, i + 1, v.value.constData(), int(v.value.size()), values);
             break;
         case ShapedValue::Timestamp: qFatal("an SQLite shape holds a value of PostgreSQL's forms");
         }
-        if (rc != SQLITE_OK) fail(rc);
+        if (rc != SQLITE_OK) {
+            sqlite3_clear_bindings(st);
+            fail(rc);
+        }
     }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    c->busy = true;
+    return c;
+}
+
+void SqliteSession::giveBack(const QByteArray& shape, sqlite3_stmt* st)
+{
+    const Locked locked(db);
+    sqlite3_reset(st);
+    const auto found = compiled.find(shape);
+    if (found == compiled.end() || found->second.st != st) {
+        sqlite3_finalize(st);
+        return;
     }
-    if (rc != SQLITE_DONE) fail(rc);
-    return Shaped::Ran;
+    sqlite3_clear_bindings(st);
+    found->second.busy = false;
 }
 
 // The compiled statement of a shape, compiled now when it is new; null when
@@ -710,9 +790,12 @@ std::unique_ptr<Cursor> SqliteSession::queryCommands(const QString& sql, bool ne
         throw;
     }
     const QByteArray& text = all.last().sql;
+    Shaped shaped;
+    if (auto cursor = queryShaped(text, shaped)) return cursor;
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
     if (rc != SQLITE_OK) fail(rc);
+    if (shaped == Shaped::Refused) markRefused(text);
     auto cursor = std::make_unique<SqliteCursor>(shared_from_this(), st);
     cursor->prefetch();
     return cursor;
@@ -850,12 +933,18 @@ bool isDateExpression(sqlite3* db, QByteArray e, const QByteArray& table, int ne
 
 }  // namespace
 
-SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt)
-    : m_session(std::move(session)), m_stmt(stmt)
+SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt, QByteArray kept)
+    : m_session(std::move(session)), m_stmt(stmt), m_kept(std::move(kept))
 {
-    if (!m_stmt) return;
+    if (m_stmt) describe();
+}
+
+void SqliteCursor::describe()
+{
+    m_describedAt = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
     const int n = sqlite3_column_count(m_stmt);
-    m_dateColumn.resize(n);
+    m_names.clear();
+    m_dateColumn.fill(0, n);
     QList<QByteArray> items;
     QByteArray table;
     bool itemsRead = false;
@@ -879,7 +968,8 @@ SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt*
 void SqliteCursor::release()
 {
     if (m_stmt) {
-        sqlite3_finalize(m_stmt);
+        if (m_kept.isNull()) sqlite3_finalize(m_stmt);
+        else m_session->giveBack(m_kept, m_stmt);
         m_stmt = nullptr;
     }
 }
@@ -904,6 +994,10 @@ bool SqliteCursor::next()
         m_session->start = GetTickCount();
     }
     const int rc = sqlite3_step(m_stmt);
+    if (!m_stepped) {
+        m_stepped = true;
+        if (sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != m_describedAt) describe();
+    }
     if (rc == SQLITE_ROW) return true;
     // The last row read: the statement goes at once, so no read snapshot
     // outlives the rows and the write-ahead log can be folded back.

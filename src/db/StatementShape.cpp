@@ -1,5 +1,6 @@
 #include "db/StatementShape.h"
 
+#include <charconv>
 #include <limits>
 
 #include <QString>
@@ -20,14 +21,17 @@ bool isHexDigits(QStringView s)
 
 // The kind a bare number keeps when bound; none when the number has a form
 // that only its text keeps.
-std::optional<ShapedValue::Kind> numberKind(QStringView n, SqlTarget target)
+std::optional<ShapedValue::Kind> numberKind(const char* begin, const char* end, SqlTarget target)
 {
-    if (n.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return std::nullopt;
-    if (n.contains(QLatin1Char('.'))) return ShapedValue::Decimal;
-    bool ok = false;
-    const qint64 v = n.toLongLong(&ok);
+    for (const char* p = begin; p != end; ++p) {
+        if (*p == 'e' || *p == 'E') return std::nullopt;
+        if (*p == '.') return ShapedValue::Decimal;
+    }
+    qint64 v = 0;
+    const auto [at, ec] = std::from_chars(begin, end, v);
     // SQLite reads an integer past 64 bits as a floating number.
-    if (!ok) return target == SqlTarget::Postgres ? std::optional(ShapedValue::Decimal) : std::nullopt;
+    if (ec != std::errc() || at != end)
+        return target == SqlTarget::Postgres ? std::optional(ShapedValue::Decimal) : std::nullopt;
     return v <= std::numeric_limits<int>::max() ? ShapedValue::Integer : ShapedValue::BigInteger;
 }
 
@@ -38,6 +42,31 @@ bool restIsBlank(const QList<Token>& tokens, qsizetype i)
         if (tokens[i].type != TokenType::Space && tokens[i].type != TokenType::Comment) return false;
     return true;
 }
+
+// Byte offsets in the UTF-8 text of positions in its UTF-16 form, asked
+// for mostly in ascending order. A text of ASCII maps each to itself.
+class Utf8Offsets {
+public:
+    Utf8Offsets(QStringView text, qsizetype bytes) : m_text(text), m_ascii(text.size() == bytes) {}
+    qsizetype at(qsizetype pos)
+    {
+        if (m_ascii) return pos;
+        for (; m_pos < pos; ++m_pos) m_byte += bytes(m_text[m_pos].unicode());
+        while (m_pos > pos) m_byte -= bytes(m_text[--m_pos].unicode());
+        return m_byte;
+    }
+
+private:
+    // A pair of surrogates counts in its first.
+    static int bytes(char16_t c)
+    {
+        return c < 0x80 ? 1 : c < 0x800 ? 2 : QChar::isHighSurrogate(c) ? 4 : QChar::isLowSurrogate(c) ? 0 : 3;
+    }
+    QStringView m_text;
+    bool m_ascii;
+    qsizetype m_pos = 0;
+    qsizetype m_byte = 0;
+};
 
 }  // namespace
 
@@ -60,67 +89,86 @@ std::optional<StatementShape> shapeStatement(const QByteArray& sql, SqlTarget ta
         return std::nullopt;
     StatementShape out;
     out.reads = reads;
-    QString shape;
-    shape.reserve(text.size());
-    const QLatin1Char marker(sqlite ? '?' : '$');
+    QByteArray& shape = out.text;
+    shape.reserve(sql.size() + 16);
+    const char marker = sqlite ? '?' : '$';
+    Utf8Offsets offsets(text, sql.size());
     // The text goes into the shape as it is, span by span, up to each
     // literal that becomes a value.
-    qsizetype copied = 0;
+    qsizetype copied = 0;  // bytes
     auto bind = [&](const Token& from, const Token& literal, ShapedValue::Kind kind, QByteArray value) {
-        shape += QStringView(text).mid(copied, from.pos - copied);
+        const qsizetype start = offsets.at(from.pos);
+        shape.append(sql.constData() + copied, start - copied);
         out.values.append({kind, std::move(value)});
-        shape += marker + QString::number(out.values.size());
-        copied = literal.pos + literal.len;
+        char number[16];
+        number[0] = marker;
+        const auto written = std::to_chars(number + 1, number + sizeof number, out.values.size());
+        shape.append(number, written.ptr - number);
+        copied = offsets.at(literal.pos + literal.len);
+    };
+    // The literal's own bytes (inside its quotes when `inner`).
+    auto bytesOf = [&](const Token& literal, bool inner) {
+        const qsizetype from = offsets.at(literal.pos + (inner ? 1 : 0));
+        const qsizetype to = offsets.at(literal.pos + literal.len - (inner ? 1 : 0));
+        return QByteArray::fromRawData(sql.constData() + from, to - from);
     };
     int depth = 0;
     int keptFrom = -1;  // the depth of an ORDER BY, GROUP BY or LIMIT met
     const Token* previous = nullptr;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
-        const QStringView word = QStringView(text).mid(t.pos, t.len);
         switch (t.type) {
+        case TokenType::Space:
+        case TokenType::Comment: continue;
         case TokenType::DollarString: return std::nullopt;
         case TokenType::Symbol:
-            if (word == u"$") return std::nullopt;
-            if (word == u";" && !(sqlite && restIsBlank(tokens, i + 1))) return std::nullopt;
+            switch (text[t.pos].unicode()) {
+            case u'$': return std::nullopt;
+            case u';':
+                if (!(sqlite && restIsBlank(tokens, i + 1))) return std::nullopt;
+                break;
             // SQLite's own parameters.
-            if (sqlite && (word == u"?" || word == u":")) return std::nullopt;
-            if (word == u"(") ++depth;
-            if (word == u")" && --depth < keptFrom) keptFrom = -1;
+            case u'?':
+            case u':':
+                if (sqlite) return std::nullopt;
+                break;
+            case u'(': ++depth; break;
+            case u')':
+                if (--depth < keptFrom) keptFrom = -1;
+                break;
+            default: break;
+            }
             break;
         case TokenType::Word:
-            if (wordIs(text, t, "returning")) return std::nullopt;
-            if (sqlite && word.startsWith(QLatin1Char('@'))) return std::nullopt;
-            if (keptFrom < 0 && (wordIs(text, t, "order") || wordIs(text, t, "group") || wordIs(text, t, "limit")))
+            if (sqlite && text[t.pos] == QLatin1Char('@')) return std::nullopt;
+            if (t.len == 9 && wordIs(text, t, "returning")) return std::nullopt;
+            if (t.len == 5 && keptFrom < 0 && (wordIs(text, t, "order") || wordIs(text, t, "group") || wordIs(text, t, "limit")))
                 keptFrom = depth;
             break;
         case TokenType::String:
-            if (t.len < 2 || word.back() != QLatin1Char('\'')) return std::nullopt;
+            if (t.len < 2 || text[t.pos + t.len - 1] != QLatin1Char('\'')) return std::nullopt;
             break;
         default: break;
         }
-        if (t.type != TokenType::Space && t.type != TokenType::Comment) {
-            const Token* before = previous;
-            previous = &t;
-            if (!before || before->type != TokenType::Symbol || keptFrom >= 0) continue;
-            const char16_t c = text[before->pos].unicode();
-            if (!(c == u'(' || c == u',' || c == u'=' || c == u'<' || c == u'>')) continue;
-        } else {
-            continue;
-        }
+        const Token* before = previous;
+        previous = &t;
+        if (!before || before->type != TokenType::Symbol || keptFrom >= 0) continue;
+        const char16_t c = text[before->pos].unicode();
+        if (!(c == u'(' || c == u',' || c == u'=' || c == u'<' || c == u'>')) continue;
         // An operand.
         if (t.type == TokenType::Number) {
-            if (const auto kind = numberKind(word, target)) bind(t, t, *kind, word.toUtf8());
+            const QByteArray number = bytesOf(t, false);
+            if (const auto kind = numberKind(number.constData(), number.constData() + number.size(), target))
+                bind(t, t, *kind, number);
         } else if (t.type == TokenType::String) {
-            const QStringView inner = word.mid(1, word.size() - 2);
-            bind(t, t, ShapedValue::Text,
-                 inner.contains(QLatin1Char('\''))
-                     ? inner.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8()
-                     : inner.toUtf8());
-        } else if (sqlite && wordIs(text, t, "null")) {
+            QByteArray inner = bytesOf(t, true);
+            if (inner.contains('\'')) inner = QByteArray(inner).replace("''", "'");
+            bind(t, t, ShapedValue::Text, std::move(inner));
+        } else if (t.type != TokenType::Word) {
+        } else if (sqlite && t.len == 4 && wordIs(text, t, "null")) {
             bind(t, t, ShapedValue::Null, {});
-        } else if (sqlite && (wordIs(text, t, "x")) && i + 1 < tokens.size() && tokens[i + 1].type == TokenType::String &&
-                   tokens[i + 1].pos == t.pos + 1) {
+        } else if (sqlite && t.len == 1 && wordIs(text, t, "x") && i + 1 < tokens.size() &&
+                   tokens[i + 1].type == TokenType::String && tokens[i + 1].pos == t.pos + 1) {
             // X'0A1B': the bytes, when the literal is one SQLite reads.
             const Token& literal = tokens[i + 1];
             const QStringView quoted = QStringView(text).mid(literal.pos, literal.len);
@@ -130,7 +178,7 @@ std::optional<StatementShape> shapeStatement(const QByteArray& sql, SqlTarget ta
             i = i + 1;
             if (hex.size() % 2 != 0 || !isHexDigits(hex)) continue;
             bind(t, literal, ShapedValue::Blob, QByteArray::fromHex(hex.toLatin1()));
-        } else if (!sqlite && wordIs(text, t, "timestamp")) {
+        } else if (!sqlite && t.len == 9 && wordIs(text, t, "timestamp")) {
             // A statement that differs only in a time stamp (the
             // unchanged-row guard, a voucher's date) keeps one shape: the
             // plain quoted text after the word is a value of its type.
@@ -141,16 +189,15 @@ std::optional<StatementShape> shapeStatement(const QByteArray& sql, SqlTarget ta
             const QStringView quoted = QStringView(text).mid(literal.pos, literal.len);
             if (quoted.size() < 2 || quoted.back() != QLatin1Char('\'') || quoted.mid(1, quoted.size() - 2).contains(QLatin1Char('\'')))
                 continue;
-            bind(t, literal, ShapedValue::Timestamp, quoted.mid(1, quoted.size() - 2).toUtf8());
+            bind(t, literal, ShapedValue::Timestamp, bytesOf(literal, true));
             previous = &literal;
             i = next;
         }
     }
-    shape += QStringView(text).mid(copied);
+    shape.append(sql.constData() + copied, sql.size() - copied);
     // PostgreSQL takes at most 65535 values, SQLite 32766; a statement of
     // so many is no shape that comes again.
     if (out.values.size() > 1000) return std::nullopt;
-    out.text = shape.toUtf8();
     return out;
 }
 

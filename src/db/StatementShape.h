@@ -25,7 +25,9 @@ struct ShapedValue {
         Blob,        // SQLite: X'..', the bytes
     };
     Kind kind;
-    QByteArray value;  // as written (a number), the text or the bytes
+    // As written (a number), the text or the bytes. Most of them are the
+    // statement's own bytes, not copied: valid while the statement's text is.
+    QByteArray value;
 };
 
 struct StatementShape {
