@@ -608,6 +608,38 @@ TEST_P(EngineBook, ARepeatedQueryFollowsItsTable)
     }
 }
 
+// Record sets of one query open at once, with other values, read each its
+// own rows as they are read in turn, also where the engine keeps the query
+// compiled for the next of its form; and the next round reads alike.
+TEST_P(EngineBook, RecordsetsOfOneQueryOpenAtOnceReadTheirOwnRows)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into L(VIID,Note) values ('a','1');insert into L(VIID,Note) values ('a','2');"
+                              "insert into L(VIID,Note) values ('b','3')"));
+    const QString query = QStringLiteral("select Note from L where VIID='%1' order by Note");
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        auto a = c->openRecordset(query.arg(QLatin1Char('a')));
+        auto b = c->openRecordset(query.arg(QLatin1Char('b')));
+        ASSERT_FALSE(a->eof());
+        ASSERT_FALSE(b->eof());
+        EXPECT_EQ(a->fields()[0].toString(), QStringLiteral("1"));
+        EXPECT_EQ(b->fields()[0].toString(), QStringLiteral("3"));
+        b->moveNext();
+        EXPECT_TRUE(b->eof());
+        a->moveNext();
+        ASSERT_FALSE(a->eof());
+        EXPECT_EQ(a->fields()[0].toString(), QStringLiteral("2"));
+        // A write between the reads of an open record set.
+        EXPECT_EQ(c->execute(QStringLiteral("insert into L(VIID,Note) values ('c%1','x')").arg(round)), 1);
+        a->moveNext();
+        EXPECT_TRUE(a->eof());
+    }
+    if (!postgres()) {  // compiled once, kept by the connection
+        EXPECT_EQ(value(*c, QStringLiteral("select count(*) from sqlite_stmt where sql like 'select Note from L where VIID=?1 %'")).toInt(), 1);
+    }
+}
+
 // Writes a session meets again with other values (the next voucher, its
 // journal rows, its guards) store what their text says, also where the
 // engine keeps them prepared and sends the values apart: quotes,
