@@ -194,6 +194,9 @@ std::optional<StatementShape> shapeStatement(const QByteArray& sql, SqlTarget ta
             i = next;
         }
     }
+    // Text that is no UTF-8 came back altered from its UTF-16 form: its
+    // offsets are not the statement's.
+    if (offsets.at(text.size()) != sql.size()) return std::nullopt;
     shape.append(sql.constData() + copied, sql.size() - copied);
     // PostgreSQL takes at most 65535 values, SQLite 32766; a statement of
     // so many is no shape that comes again.

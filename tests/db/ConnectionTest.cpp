@@ -682,6 +682,8 @@ TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
         {"a value of no type the server can tell", "insert into L(VIID,Note) values ('r%1',(select 'n' where ('c%1') is null))", 1,
          "select count(*) from L where VIID='r%1' and Note is null", "1"},
         {"nothing to change", "delete from L where VIID='none%1'", 0, "select count(*) from L where VIID='none%1'", "0"},
+        {"values after text beyond ASCII", "insert into L(VIID,Note) values ('ü%1','到货 %1')", 1,
+         "select Note from L where VIID='ü%1'", "到货 %1"},
         {"a number with a point, to the last bit", "insert into T(IID,Amount) values ('{f%1}',0.3000000000000000%1)", 1,
          "select count(*) from T where IID='{f%1}' and Amount=0.3000000000000000%1 and Amount-0.3000000000000000%1=0", "1"},
         {"NULL stored, and equal to nothing", "insert into L(VIID,Note) values ('n%1',NULL)", 1,
