@@ -28,6 +28,7 @@
 #include "db/Engine.h"
 #include "db/Routines.h"
 #include "db/SqlLexer.h"
+#include "db/StatementShape.h"
 #include "db/StatementTranslator.h"
 
 namespace plat::db {
@@ -281,125 +282,41 @@ struct Piece {
     bool reads = false;  // reads: prepared only beside writes
 };
 
-bool wordIs(QStringView text, const Token& t, const char* word)
-{
-    const QLatin1String w(word);
-    return t.type == TokenType::Word && t.len == w.size() && text.mid(t.pos, t.len).compare(w, Qt::CaseInsensitive) == 0;
-}
-
-// The type the server gives a bare number, so that a value bound in its
-// place computes and compares as the literal did; 0 when the number has a
-// form left in the text (exponents).
-Oid numberType(QStringView n)
-{
-    if (n.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return 0;
-    if (n.contains(QLatin1Char('.'))) return kNumericOid;
-    bool ok = false;
-    const qint64 v = n.toLongLong(&ok);
-    if (!ok) return kNumericOid;
-    return v <= std::numeric_limits<int>::max() ? kInt4Oid : kInt8Oid;
-}
-
 // Fills the piece's shape when the statement is a write the session may
 // prepare: an insert, update or delete that gives no rows (or a select,
-// prepared only where it runs in a batch of writes). A literal
-// becomes a value where it stands as an operand (after "(", ",", "=", "<"
-// or ">"), a time stamp (TIMESTAMP '...') there a value of its type; one
-// after another type name, a sign or a keyword stays in the text, as does
-// every literal of a statement that carries a dollar sign or a quote left
-// open.
+// prepared only where it runs in a batch of writes). Every value gets the
+// type the server gives its literal (0: the server infers it, as it infers
+// a quoted literal's).
 void shapeWrite(Piece& p)
 {
-    const QString text = QString::fromUtf8(p.sql);
-    const QList<Token> tokens = tokenizeSql(text, true);
-    const Token* first = nullptr;
-    for (const Token& t : tokens)
-        if (t.type != TokenType::Space && t.type != TokenType::Comment) {
-            first = &t;
-            break;
-        }
-    if (!first) return;
-    // A select of a write's batch (the row read back after it) is shaped
-    // alike.
-    const bool reads = wordIs(text, *first, "select");
-    if (!reads && !(wordIs(text, *first, "insert") || wordIs(text, *first, "update") || wordIs(text, *first, "delete"))) return;
-    QString shape;
-    shape.reserve(text.size());
+    std::optional<StatementShape> shape = shapeStatement(p.sql, SqlTarget::Postgres);
+    if (!shape) return;
     QVector<Oid> types;
     QList<QByteArray> values;
-    // The text goes into the shape as it is, span by span, up to each
-    // literal that becomes a value.
-    qsizetype copied = 0;
-    auto bind = [&](const Token& from, const Token& literal, Oid type, QByteArray value) {
-        shape += QStringView(text).mid(copied, from.pos - copied);
-        types.append(type);
-        values.append(std::move(value));
-        shape += QLatin1Char('$') + QString::number(values.size());
-        copied = literal.pos + literal.len;
-    };
-    const Token* previous = nullptr;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        const QStringView word = QStringView(text).mid(t.pos, t.len);
-        switch (t.type) {
-        case TokenType::DollarString: return;
-        case TokenType::Symbol:
-            if (word == u"$" || word == u";") return;
-            break;
-        case TokenType::Word:
-            if (wordIs(text, t, "returning")) return;
-            break;
-        case TokenType::String:
-            if (t.len < 2 || word.back() != QLatin1Char('\'')) return;
-            break;
-        default: break;
+    types.reserve(shape->values.size());
+    values.reserve(shape->values.size());
+    for (ShapedValue& v : shape->values) {
+        switch (v.kind) {
+        case ShapedValue::Integer: types.append(kInt4Oid); break;
+        case ShapedValue::BigInteger: types.append(kInt8Oid); break;
+        case ShapedValue::Decimal: types.append(kNumericOid); break;
+        case ShapedValue::Timestamp: types.append(kTimestampOid); break;
+        case ShapedValue::Text: types.append(0); break;
+        case ShapedValue::Null:
+        case ShapedValue::Blob: qFatal("a PostgreSQL shape holds a value of SQLite's forms");
         }
-        if (t.type != TokenType::Space && t.type != TokenType::Comment) {
-            const Token* before = previous;
-            previous = &t;
-            if (!before || before->type != TokenType::Symbol) continue;
-            const char16_t c = text[before->pos].unicode();
-            if (!(c == u'(' || c == u',' || c == u'=' || c == u'<' || c == u'>')) continue;
-        } else {
-            continue;
-        }
-        // An operand.
-        if (t.type == TokenType::Number) {
-            if (const Oid type = numberType(word)) bind(t, t, type, word.toUtf8());
-        } else if (t.type == TokenType::String) {
-            const QStringView inner = word.mid(1, word.size() - 2);
-            bind(t, t, 0,
-                 inner.contains(QLatin1Char('\''))
-                     ? inner.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8()
-                     : inner.toUtf8());
-        } else if (wordIs(text, t, "timestamp")) {
-            // A statement that differs only in a time stamp (the
-            // unchanged-row guard, a voucher's date) keeps one shape: the
-            // plain quoted text after the word is a value of its type.
-            qsizetype next = i + 1;
-            while (next < tokens.size() && tokens[next].type == TokenType::Space) ++next;
-            if (next == tokens.size() || tokens[next].type != TokenType::String) continue;
-            const Token& literal = tokens[next];
-            const QStringView quoted = QStringView(text).mid(literal.pos, literal.len);
-            if (quoted.size() < 2 || quoted.back() != QLatin1Char('\'') || quoted.mid(1, quoted.size() - 2).contains(QLatin1Char('\'')))
-                continue;
-            bind(t, literal, kTimestampOid, quoted.mid(1, quoted.size() - 2).toUtf8());
-            previous = &literal;
-            i = next;
-        }
+        // A string of its own, ended by a zero as the server's library
+        // reads it (the shape's values are the statement's bytes).
+        values.append(QByteArray(v.value.constData(), v.value.size()));
     }
-    shape += QStringView(text).mid(copied);
-    // The server takes at most 65535 values; a statement of so many is no
-    // shape that comes again.
-    if (values.size() > 1000) return;
-    p.shape = shape.toUtf8();
+    p.shape = std::move(shape->text);
     p.key = p.shape;
     p.key += '\0';
     // The types as they are in memory: the key is only compared.
     p.key.append(reinterpret_cast<const char*>(types.constData()), qsizetype(types.size() * sizeof(Oid)));
     p.types = std::move(types);
     p.values = std::move(values);
-    p.reads = reads;
+    p.reads = shape->reads;
 }
 
 // Whether a statement changes the book's tables (or other objects).

@@ -190,4 +190,10 @@ QList<Token> tokenizeSql(QStringView text, bool postgres)
     return out;
 }
 
+bool wordIs(QStringView text, const Token& t, const char* word)
+{
+    const QLatin1String w(word);
+    return t.type == TokenType::Word && t.len == w.size() && text.mid(t.pos, t.len).compare(w, Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace plat::db

@@ -36,4 +36,7 @@ struct Token {
 // the rest of the line, and what follows it, in the comment).
 QList<Token> tokenizeSql(QStringView text, bool postgres = false);
 
+// The token of `text` is the word (a keyword or name), in any case.
+bool wordIs(QStringView text, const Token& t, const char* word);
+
 }  // namespace plat::db

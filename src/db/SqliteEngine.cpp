@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QVector>
 
 #include <sqlite3.h>
@@ -20,6 +24,7 @@
 #include "db/DateFunctions.h"
 #include "db/Engine.h"
 #include "db/Routines.h"
+#include "db/StatementShape.h"
 #include "db/StatementTranslator.h"
 
 namespace plat::db {
@@ -47,7 +52,9 @@ class SqliteSession;
 
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt);
+    // `kept`: the statement is the session's compiled one of that shape,
+    // given back (not finalized) when the cursor is done with it.
+    SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt, QByteArray kept = {});
     ~SqliteCursor() override { release(); }
     int columnCount() const override { return int(m_names.size()); }
     QString columnName(int column) const override { return m_names.value(column); }
@@ -109,8 +116,10 @@ private:
     void release();
     // The connection's mutex (none when the connection has none).
     sqlite3_mutex* mutex() const { return m_stmt ? sqlite3_db_mutex(sqlite3_db_handle(m_stmt)) : nullptr; }
+    void describe();
     std::shared_ptr<SqliteSession> m_session;
     sqlite3_stmt* m_stmt;
+    QByteArray m_kept;
     // The row reads running (beginRowRead): the mutex is held.
     mutable int m_rowReads = 0;
     mutable sqlite3_mutex* m_rowMutex = nullptr;
@@ -118,6 +127,11 @@ private:
     QVector<char> m_dateColumn;  // declared as a date-time, or a date expression
     bool m_prefetched = false;
     bool m_prefetchRow = false;
+    // The columns were read from the statement as compiled this often; a
+    // statement compiled again at its first step (the schema changed since)
+    // may have other columns.
+    int m_describedAt = 0;
+    bool m_stepped = false;
 };
 
 // The connection to one file with everything that must outlive the engine
@@ -127,6 +141,8 @@ class SqliteSession : public Session, public std::enable_shared_from_this<Sqlite
 public:
     ~SqliteSession() override
     {
+        for (auto& [shape, c] : compiled) sqlite3_finalize(c.st);
+        sqlite3_finalize(realReader);
         if (db) sqlite3_close_v2(db);
     }
 
@@ -166,6 +182,9 @@ public:
 
     [[noreturn]] void fail(int rc, const QString& context = {});
     void runSimple(const char* sql);
+    // A compiled statement a cursor is done with: reset for the next of its
+    // shape, or finalized when the session keeps it no longer.
+    void giveBack(const QByteArray& shape, sqlite3_stmt* st);
 
     sqlite3* db = nullptr;
     std::atomic<sqlite3*> interruptHandle{nullptr};  // db, once open: for other threads
@@ -182,10 +201,49 @@ public:
 
 private:
     friend struct CommandScope;
+    // A statement compiled from its shape, kept for the next statement of
+    // that shape. In use while it runs: a routine that the statement calls
+    // and that runs the same shape compiles its own.
+    struct Compiled {
+        sqlite3_stmt* st = nullptr;
+        quint64 used = 0;
+        bool busy = false;
+    };
+    struct ShapeHash {
+        std::size_t operator()(const QByteArray& b) const { return qHash(b); }
+    };
+    enum class Shaped { Ran, NoShape, Refused };
+    // The connection's lock over its compiled statements as over the
+    // connection itself: another thread may use it in between.
+    struct Locked {
+        explicit Locked(sqlite3* db) : lock(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(lock); }
+        ~Locked() { sqlite3_mutex_leave(lock); }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+        sqlite3_mutex* lock;
+    };
+    // Some 256 shapes cover every save of a session: more are forgotten
+    // from the one used longest ago.
+    static constexpr std::size_t kCompiledLimit = 256;
+    static constexpr qsizetype kRefusedLimit = 512;
+
     void runCommands(const QList<SqlCommand>& commands, bool nested);
     void runStatement(const QByteArray& sql);
+    Shaped runShaped(const QByteArray& sql);
+    std::unique_ptr<Cursor> queryShaped(const QByteArray& sql, Shaped& shaped);
+    Compiled* take(const StatementShape& shape, sqlite3_destructor_type values, Shaped& shaped);
+    void markRefused(const QByteArray& sql);
+    Compiled* compiledFor(const QByteArray& shape);
+    double literalReal(const QByteArray& number);
     void callProcedure(const SqlCommand& c);
     std::unique_ptr<Cursor> queryCommands(const QString& sql, bool nested);
+
+    // By shape; std::unordered_map, so an entry stays where it is while
+    // a routine nested in its statement compiles others.
+    std::unordered_map<QByteArray, Compiled, ShapeHash> compiled;
+    QSet<QByteArray> refusedShapes;  // shapes SQLite cannot compile as the text could be
+    quint64 useCount = 0;
+    sqlite3_stmt* realReader = nullptr;
 };
 
 // One command of the engine: starts the clock of its time-out and clears a
@@ -545,6 +603,8 @@ void SqliteSession::runCommands(const QList<SqlCommand>& commands, bool nested)
 
 void SqliteSession::runStatement(const QByteArray& sql)
 {
+    const Shaped shaped = runShaped(sql);
+    if (shaped == Shaped::Ran) return;
     const char* tail = sql.constData();
     const char* end = tail + sql.size();
     while (tail < end) {
@@ -557,6 +617,178 @@ void SqliteSession::runStatement(const QByteArray& sql)
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) fail(rc);
     }
+    // The text ran where its shape did not compile: the shape is at fault
+    // (a number that must stay one, as in a type's length), so the text
+    // runs from now on.
+    if (shaped == Shaped::Refused) markRefused(sql);
+}
+
+void SqliteSession::markRefused(const QByteArray& sql)
+{
+    const Locked locked(db);
+    if (refusedShapes.size() >= kRefusedLimit) refusedShapes.clear();
+    if (auto shape = shapeStatement(sql, SqlTarget::Sqlite)) refusedShapes.insert(shape->text);
+}
+
+// Half of a save's work was SQLite compiling statements that differ from
+// the last save's only in their literals (and, with each, the triggers they
+// fire): a statement of a shape met before runs compiled, with its literals
+// bound as the values SQLite made of them.
+SqliteSession::Shaped SqliteSession::runShaped(const QByteArray& sql)
+{
+    const std::optional<StatementShape> shape = shapeStatement(sql, SqlTarget::Sqlite);
+    if (!shape) return Shaped::NoShape;
+    const Locked locked(db);
+    Shaped shaped;
+    // The values stay where they are (in the statement's text) until the
+    // statement is reset.
+    Compiled* c = take(*shape, SQLITE_STATIC, shaped);
+    if (!c) return shaped;
+    // Reset before anything else runs on the connection, on success or
+    // failure: a statement left stepping would hold its read of the book.
+    struct Reset {
+        ~Reset()
+        {
+            sqlite3_reset(c->st);
+            sqlite3_clear_bindings(c->st);
+            c->busy = false;
+        }
+        Compiled* c;
+    } reset{c};
+    int rc;
+    while ((rc = sqlite3_step(c->st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) fail(rc);
+    return Shaped::Ran;
+}
+
+// A query of a shape met before runs compiled as a write does; the cursor
+// gives the statement back when done. Null: the query runs as text.
+std::unique_ptr<Cursor> SqliteSession::queryShaped(const QByteArray& sql, Shaped& shaped)
+{
+    shaped = Shaped::NoShape;
+    const std::optional<StatementShape> shape = shapeStatement(sql, SqlTarget::Sqlite);
+    if (!shape) return nullptr;
+    Compiled* c = nullptr;
+    {
+        const Locked locked(db);
+        // The rows are read after this returns: SQLite keeps its own copy
+        // of the values.
+        c = take(*shape, SQLITE_TRANSIENT, shaped);
+    }
+    if (!c) return nullptr;
+    auto cursor = std::make_unique<SqliteCursor>(shared_from_this(), c->st, shape->text);
+    cursor->prefetch();
+    return cursor;
+}
+
+// The compiled statement of the shape, free and with the shape's values
+// bound, marked busy; null when the statement runs as its text: the shape
+// is refused, SQLite cannot compile it (`shaped` Refused), or the one
+// compiled is running (a routine the statement calls runs the same shape).
+// Under the connection's lock.
+SqliteSession::Compiled* SqliteSession::take(const StatementShape& shape, sqlite3_destructor_type values, Shaped& shaped)
+{
+    shaped = Shaped::NoShape;
+    if (refusedShapes.contains(shape.text)) return nullptr;
+    Compiled* c = compiledFor(shape.text);
+    if (!c) {
+        shaped = Shaped::Refused;
+        return nullptr;
+    }
+    if (c->busy) return nullptr;
+    sqlite3_stmt* st = c->st;
+    for (int i = 0; i < shape.values.size(); ++i) {
+        const ShapedValue& v = shape.values[i];
+        int rc = SQLITE_OK;
+        switch (v.kind) {
+        case ShapedValue::Integer:
+        case ShapedValue::BigInteger: {
+            sqlite3_int64 n = 0;
+            std::from_chars(v.value.constData(), v.value.constData() + v.value.size(), n);
+            rc = sqlite3_bind_int64(st, i + 1, n);
+            break;
+        }
+        case ShapedValue::Decimal: rc = sqlite3_bind_double(st, i + 1, literalReal(v.value)); break;
+        case ShapedValue::Text: rc = sqlite3_bind_text(st, i + 1, v.value.constData(), int(v.value.size()), values); break;
+        case ShapedValue::Null: rc = sqlite3_bind_null(st, i + 1); break;
+        case ShapedValue::Blob:
+            // A null pointer would bind NULL, not the empty blob X'' is.
+            rc = v.value.isEmpty() ? sqlite3_bind_zeroblob(st, i + 1, 0)
+                                   : sqlite3_bind_blob(st, i + 1, v.value.constData(), int(v.value.size()), values);
+            break;
+        case ShapedValue::Timestamp: qFatal("an SQLite shape holds a value of PostgreSQL's forms");
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_clear_bindings(st);
+            fail(rc);
+        }
+    }
+    c->busy = true;
+    return c;
+}
+
+void SqliteSession::giveBack(const QByteArray& shape, sqlite3_stmt* st)
+{
+    const Locked locked(db);
+    sqlite3_reset(st);
+    const auto found = compiled.find(shape);
+    if (found == compiled.end() || found->second.st != st) {
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_clear_bindings(st);
+    found->second.busy = false;
+}
+
+// The compiled statement of a shape, compiled now when it is new; null when
+// SQLite cannot compile the shape (its text may still run).
+SqliteSession::Compiled* SqliteSession::compiledFor(const QByteArray& shape)
+{
+    if (auto found = compiled.find(shape); found != compiled.end()) {
+        found->second.used = ++useCount;
+        return &found->second;
+    }
+    if (compiled.size() >= kCompiledLimit) {
+        auto oldest = compiled.end();
+        for (auto it = compiled.begin(); it != compiled.end(); ++it)
+            if (!it->second.busy && (oldest == compiled.end() || it->second.used < oldest->second.used)) oldest = it;
+        if (oldest != compiled.end()) {
+            sqlite3_finalize(oldest->second.st);
+            compiled.erase(oldest);
+        }
+    }
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    // Version 3 compiles the statement again by itself when the schema has
+    // changed since (a table dropped and made anew).
+    const int rc = sqlite3_prepare_v3(db, shape.constData(), int(shape.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    if (rc != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    Compiled& c = compiled[shape];
+    c.st = st;
+    c.used = ++useCount;
+    return &c;
+}
+
+// The number SQLite makes of a number literal with a point: its own reading
+// of the digits (a CAST reads a text as the parser reads a literal), so a
+// bound value is the very number the literal was, to the last bit.
+double SqliteSession::literalReal(const QByteArray& number)
+{
+    if (!realReader) {
+        const int rc = sqlite3_prepare_v3(db, "select cast(?1 as real)", -1, SQLITE_PREPARE_PERSISTENT, &realReader, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+    }
+    sqlite3_bind_text(realReader, 1, number.constData(), int(number.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(realReader);
+    const double value = sqlite3_column_double(realReader, 0);
+    sqlite3_reset(realReader);
+    sqlite3_clear_bindings(realReader);
+    if (rc != SQLITE_ROW) fail(rc);
+    return value;
 }
 
 void SqliteSession::callProcedure(const SqlCommand& c)
@@ -595,9 +827,12 @@ std::unique_ptr<Cursor> SqliteSession::queryCommands(const QString& sql, bool ne
         throw;
     }
     const QByteArray& text = all.last().sql;
+    Shaped shaped;
+    if (auto cursor = queryShaped(text, shaped)) return cursor;
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
     if (rc != SQLITE_OK) fail(rc);
+    if (shaped == Shaped::Refused) markRefused(text);
     auto cursor = std::make_unique<SqliteCursor>(shared_from_this(), st);
     cursor->prefetch();
     return cursor;
@@ -735,12 +970,18 @@ bool isDateExpression(sqlite3* db, QByteArray e, const QByteArray& table, int ne
 
 }  // namespace
 
-SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt)
-    : m_session(std::move(session)), m_stmt(stmt)
+SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt, QByteArray kept)
+    : m_session(std::move(session)), m_stmt(stmt), m_kept(std::move(kept))
 {
-    if (!m_stmt) return;
+    if (m_stmt) describe();
+}
+
+void SqliteCursor::describe()
+{
+    m_describedAt = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
     const int n = sqlite3_column_count(m_stmt);
-    m_dateColumn.resize(n);
+    m_names.clear();
+    m_dateColumn.fill(0, n);
     QList<QByteArray> items;
     QByteArray table;
     bool itemsRead = false;
@@ -764,7 +1005,8 @@ SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt*
 void SqliteCursor::release()
 {
     if (m_stmt) {
-        sqlite3_finalize(m_stmt);
+        if (m_kept.isNull()) sqlite3_finalize(m_stmt);
+        else m_session->giveBack(m_kept, m_stmt);
         m_stmt = nullptr;
     }
 }
@@ -789,6 +1031,10 @@ bool SqliteCursor::next()
         m_session->start = GetTickCount();
     }
     const int rc = sqlite3_step(m_stmt);
+    if (!m_stepped) {
+        m_stepped = true;
+        if (sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != m_describedAt) describe();
+    }
     if (rc == SQLITE_ROW) return true;
     // The last row read: the statement goes at once, so no read snapshot
     // outlives the rows and the write-ahead log can be folded back.

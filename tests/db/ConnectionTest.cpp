@@ -649,13 +649,49 @@ TEST_P(EngineBook, ARepeatedQueryFollowsItsTable)
     }
 }
 
+// Record sets of one query open at once, with other values, read each its
+// own rows as they are read in turn, also where the engine keeps the query
+// compiled for the next of its form; and the next round reads alike.
+TEST_P(EngineBook, RecordsetsOfOneQueryOpenAtOnceReadTheirOwnRows)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into L(VIID,Note) values ('a','1');insert into L(VIID,Note) values ('a','2');"
+                              "insert into L(VIID,Note) values ('b','3')"));
+    const QString query = QStringLiteral("select Note from L where VIID='%1' order by Note");
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        auto a = c->openRecordset(query.arg(QLatin1Char('a')));
+        auto b = c->openRecordset(query.arg(QLatin1Char('b')));
+        ASSERT_FALSE(a->eof());
+        ASSERT_FALSE(b->eof());
+        EXPECT_EQ(a->fields()[0].toString(), QStringLiteral("1"));
+        EXPECT_EQ(b->fields()[0].toString(), QStringLiteral("3"));
+        b->moveNext();
+        EXPECT_TRUE(b->eof());
+        a->moveNext();
+        ASSERT_FALSE(a->eof());
+        EXPECT_EQ(a->fields()[0].toString(), QStringLiteral("2"));
+        // A write between the reads of an open record set.
+        EXPECT_EQ(c->execute(QStringLiteral("insert into L(VIID,Note) values ('c%1','x')").arg(round)), 1);
+        a->moveNext();
+        EXPECT_TRUE(a->eof());
+    }
+    if (!postgres()) {  // compiled once, kept by the connection
+        EXPECT_EQ(value(*c, QStringLiteral("select count(*) from sqlite_stmt where sql like 'select Note from L where VIID=?1 %'")).toInt(), 1);
+    }
+}
+
 // Writes a session meets again with other values (the next voucher, its
 // journal rows, its guards) store what their text says, also where the
 // engine keeps them prepared and sends the values apart: quotes,
 // backslashes and other scripts arrive as written, a whole number computes
 // as a whole number, a text compares as the column's type, a time stamp
 // is stored and compared as one, a count of a guard counts, and a write
-// whose values the server cannot type runs all the same. Each case runs three times, its rows and value checked each.
+// whose values the server cannot type runs all the same; a number with a
+// point is stored to the last bit as the literal reads, NULL stays NULL
+// (equal to nothing), bytes stay bytes, and a position in ORDER BY and a
+// row count stay what they are. Each case runs three times, its rows and
+// value checked each.
 TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
 {
     struct Case {
@@ -687,6 +723,19 @@ TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
         {"a value of no type the server can tell", "insert into L(VIID,Note) values ('r%1',(select 'n' where ('c%1') is null))", 1,
          "select count(*) from L where VIID='r%1' and Note is null", "1"},
         {"nothing to change", "delete from L where VIID='none%1'", 0, "select count(*) from L where VIID='none%1'", "0"},
+        {"values after text beyond ASCII", "insert into L(VIID,Note) values ('ü%1','到货 %1')", 1,
+         "select Note from L where VIID='ü%1'", "到货 %1"},
+        {"a number with a point, to the last bit", "insert into T(IID,Amount) values ('{f%1}',0.3000000000000000%1)", 1,
+         "select count(*) from T where IID='{f%1}' and Amount=0.3000000000000000%1 and Amount-0.3000000000000000%1=0", "1"},
+        {"NULL stored, and equal to nothing", "insert into L(VIID,Note) values ('n%1',NULL)", 1,
+         "select count(*) from L where VIID='n%1' and Note is null", "1"},
+        {"NULL compared", "insert into L(VIID,Note) select 'nc%1', cast(count(*) as varchar(10)) from L where Note=NULL or VIID=NULL", 1,
+         "select Note from L where VIID='nc%1'", "0"},
+        {"bytes stay bytes", "insert into L(VIID,Note) values ('x%1',cast(length(0x0A1B0%1FF00) as varchar(10)))", 1,
+         "select Note from L where VIID='x%1'", "5"},
+        {"a position in ORDER BY and a row count", "insert into L(VIID,Note) select top 1 'o%1', VIID from L where VIID like 'q_' "
+                                                   "order by length(VIID), 2 desc",
+         1, "select Note from L where VIID='o%1'", "q%1"},
     };
     auto c = open();
     for (int round = 1; round <= 3; ++round) {
@@ -703,6 +752,9 @@ TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
         EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like 'insert into L%'")).toInt(), 1);
         // A stamp that differs by round is a value of the one statement.
         EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like 'update T set Stamp=$1 %'")).toInt(), 1);
+    } else {  // compiled once, kept by the connection
+        EXPECT_EQ(value(*c, QStringLiteral("select count(*) from sqlite_stmt where sql like 'insert into L(VIID,Note) values (?1,?2)'")).toInt(), 1);
+        EXPECT_EQ(value(*c, QStringLiteral("select count(*) from sqlite_stmt where sql like 'update T set Stamp=?1 %'")).toInt(), 1);
     }
 }
 
