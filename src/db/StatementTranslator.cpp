@@ -697,60 +697,150 @@ QList<int> significantTokens(const Source& s, int b, int e)
     return sig;
 }
 
-void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
+// What a statement of a batch becomes. Decided from the statement's tokens
+// without looking into its literals, so that every batch of the same shape
+// (the same text but for the contents of its quoted literals and numbers)
+// decides alike: the decisions are kept per shape.
+struct Step {
+    enum Kind {
+        Command,    // the transaction wrapper: `command`, no text
+        Plain,      // nothing to rewrite: the text of tokens b..e as it stands
+        Translate,  // tokens b..e (end excluded) through the rules
+    };
+    Kind kind = Plain;
+    int b = 0, e = 0;
+    SqlCommand::Kind command = SqlCommand::Statement;
+};
+
+std::optional<Step> planStatement(const Source& s, int b, int e)
 {
     const int first = s.nextSignificant(b - 1, e);
-    if (first < 0) return;
+    if (first < 0) return std::nullopt;
     const int second = s.nextSignificant(first, e);
     if (s.word(first, Kw::Set) && (s.word(second, Kw::XactAbort) || s.word(second, Kw::Nocount))) {
         // XACT_ABORT's effect (the whole batch rolls back on the first
         // error) is how every batch runs here; NOCOUNT has no meaning.
-        return;
+        return std::nullopt;
     }
+    if (s.word(first, Kw::Begin) && (second < 0 || s.word(second, Kw::Tran) || s.word(second, Kw::Transaction)))
+        return Step{Step::Command, b, e, SqlCommand::Begin};
+    if (s.word(first, Kw::Commit)) return Step{Step::Command, b, e, SqlCommand::Commit};
+    if (s.word(first, Kw::Rollback)) return Step{Step::Command, b, e, SqlCommand::Rollback};
+    // SET CONTEXT_INFO and Exec read their literals.
+    if ((s.word(first, Kw::Set) && s.word(second, Kw::ContextInfo)) || s.word(first, Kw::Exec) || s.word(first, Kw::Execute) ||
+        needsRewrite(s, b, e))
+        return Step{Step::Translate, b, e, SqlCommand::Statement};
+    // Most statements: the text from the first significant token to the last.
+    int last = e - 1;
+    while (!s.significant(last)) --last;
+    return Step{Step::Plain, first, last, SqlCommand::Statement};
+}
+
+void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
+{
+    const int first = s.nextSignificant(b - 1, e);
+    const int second = s.nextSignificant(first, e);
     if (s.word(first, Kw::Set) && s.word(second, Kw::ContextInfo)) {
         if (std::optional<SqlCommand> c = contextInfo(s, significantTokens(s, b, e))) out.commands.append(std::move(*c));
-        return;
-    }
-    if (s.word(first, Kw::Begin) && (second < 0 || s.word(second, Kw::Tran) || s.word(second, Kw::Transaction))) {
-        out.commands.append(SqlCommand{SqlCommand::Begin, {}, {}, {}, {}});
-        return;
-    }
-    if (s.word(first, Kw::Commit)) {
-        out.commands.append(SqlCommand{SqlCommand::Commit, {}, {}, {}, {}});
-        return;
-    }
-    if (s.word(first, Kw::Rollback)) {
-        out.commands.append(SqlCommand{SqlCommand::Rollback, {}, {}, {}, {}});
         return;
     }
     if (s.word(first, Kw::Exec) || s.word(first, Kw::Execute)) {
         out.commands.append(parseCall(s, significantTokens(s, b, e)));
         return;
     }
-    SqlCommand c;
-    if (!needsRewrite(s, b, e)) {
-        // Most statements: the text from the first significant token to the
-        // last, converted once.
-        int last = e - 1;
-        while (!s.significant(last)) --last;
-        const int from = s.toks[first].pos;
-        c.sql = s.text.mid(from, s.toks[last].pos + s.toks[last].len - from).toUtf8();
-        out.commands.append(std::move(c));
-        return;
-    }
     Rewriter rewriter(s, b, e);
+    SqlCommand c;
     c.sql = rewriter.run().toUtf8();
     c.rowCountAt = rewriter.rowCountAt;
     out.commands.append(std::move(c));
 }
 
-struct Cache {
+// A batch's statements, as the steps that make its commands.
+QList<Step> planBatch(const Source& s)
+{
+    QList<Step> steps;
+    const QList<std::pair<int, int>> ranges = splitStatements(s);
+    steps.reserve(ranges.size());
+    for (const auto& [b, e] : ranges)
+        if (std::optional<Step> step = planStatement(s, b, e)) steps.append(*step);
+    return steps;
+}
+
+TranslatedBatch runSteps(const Source& s, const QList<Step>& steps)
+{
+    TranslatedBatch out;
+    out.commands.reserve(steps.size());
+    for (const Step& step : steps) {
+        switch (step.kind) {
+        case Step::Command: out.commands.append(SqlCommand{step.command, {}, {}, {}, {}}); break;
+        case Step::Plain: {
+            SqlCommand c;
+            const int from = s.toks[step.b].pos;
+            c.sql = s.text.mid(from, s.toks[step.e].pos + s.toks[step.e].len - from).toUtf8();
+            out.commands.append(std::move(c));
+            break;
+        }
+        case Step::Translate: translateStatement(s, step.b, step.e, out); break;
+        }
+    }
+    return out;
+}
+
+// The batch's shape: every token's type, and its text but for the contents
+// of quoted literals and numbers. A voucher's save writes a text never seen
+// before (new IDs, amounts, times), but of a shape met at every save.
+QString shapeOf(const Source& s)
+{
+    QString key;
+    key.reserve(s.text.size() + s.toks.size());
+    for (const Token& t : s.toks) {
+        // A character of the private use area marks where each token
+        // starts, and which type it is.
+        key += QChar(char16_t(0xE000 + int(t.type)));
+        if (t.type != TokenType::String && t.type != TokenType::Number) key += s.text.mid(t.pos, t.len);
+    }
+    return key;
+}
+
+// Two generations: the entries used since the last turn-over and those
+// before it, so an entry in steady use survives a turn-over.
+template <class Value>
+struct Generations {
     static constexpr int kLimit = 512;
+    QHash<QString, Value> current;
+    QHash<QString, Value> previous;
+
+    std::optional<Value> find(const QString& key)
+    {
+        auto it = current.constFind(key);
+        if (it != current.constEnd()) return *it;
+        auto old = previous.constFind(key);
+        if (old == previous.constEnd()) return std::nullopt;
+        Value hit = *old;
+        current.insert(key, hit);
+        return hit;
+    }
+    void insert(const QString& key, Value value)
+    {
+        if (current.size() >= kLimit) {
+            previous = std::move(current);
+            current.clear();
+        }
+        current.insert(key, std::move(value));
+    }
+    int size() const { return int(current.size() + previous.size()); }
+    void clear()
+    {
+        current.clear();
+        previous.clear();
+    }
+};
+
+struct Cache {
     std::mutex lock;
-    // Two generations: the entries used since the last turn-over and those
-    // before it, so a statement in steady use survives a turn-over.
-    QHash<QString, std::shared_ptr<const TranslatedBatch>> current;
-    QHash<QString, std::shared_ptr<const TranslatedBatch>> previous;
+    // By batch text, and the steps by the batch's shape.
+    Generations<std::shared_ptr<const TranslatedBatch>> batches;
+    Generations<std::shared_ptr<const QList<Step>>> shapes;
 };
 Cache& cache(SqlTarget target)
 {
@@ -771,11 +861,7 @@ QString describeValue(const Variant& v)
 TranslatedBatch StatementTranslator::translate(SqlTarget target, const QString& batch)
 {
     const Source s(QStringView(batch), target);
-    const QList<std::pair<int, int>> ranges = splitStatements(s);
-    TranslatedBatch out;
-    out.commands.reserve(ranges.size());
-    for (const auto& [b, e] : ranges) translateStatement(s, b, e, out);
-    return out;
+    return runSteps(s, planBatch(s));
 }
 
 std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget target, const QString& batch)
@@ -783,22 +869,25 @@ std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget tar
     Cache& c = cache(target);
     {
         std::lock_guard g(c.lock);
-        auto it = c.current.constFind(batch);
-        if (it != c.current.constEnd()) return *it;
-        auto old = c.previous.constFind(batch);
-        if (old != c.previous.constEnd()) {
-            auto hit = *old;
-            c.current.insert(batch, hit);
-            return hit;
-        }
+        if (auto hit = c.batches.find(batch)) return *hit;
     }
-    auto made = std::make_shared<const TranslatedBatch>(translate(target, batch));
+    // A text not met before: read it, and split it the way a batch of its
+    // shape was split before.
+    const Source s(QStringView(batch), target);
+    const QString shape = shapeOf(s);
+    std::shared_ptr<const QList<Step>> steps;
+    {
+        std::lock_guard g(c.lock);
+        if (auto hit = c.shapes.find(shape)) steps = *hit;
+    }
+    if (!steps) {
+        steps = std::make_shared<const QList<Step>>(planBatch(s));
+        std::lock_guard g(c.lock);
+        c.shapes.insert(shape, steps);
+    }
+    auto made = std::make_shared<const TranslatedBatch>(runSteps(s, *steps));
     std::lock_guard g(c.lock);
-    if (c.current.size() >= Cache::kLimit) {
-        c.previous = std::move(c.current);
-        c.current.clear();
-    }
-    c.current.insert(batch, made);
+    c.batches.insert(batch, made);
     return made;
 }
 
@@ -836,7 +925,18 @@ int StatementTranslator::cacheSize()
     for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
         Cache& c = cache(target);
         std::lock_guard g(c.lock);
-        n += int(c.current.size() + c.previous.size());
+        n += c.batches.size();
+    }
+    return n;
+}
+
+int StatementTranslator::shapeCount()
+{
+    int n = 0;
+    for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
+        Cache& c = cache(target);
+        std::lock_guard g(c.lock);
+        n += c.shapes.size();
     }
     return n;
 }
@@ -846,8 +946,8 @@ void StatementTranslator::clearCache()
     for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
         Cache& c = cache(target);
         std::lock_guard g(c.lock);
-        c.current.clear();
-        c.previous.clear();
+        c.batches.clear();
+        c.shapes.clear();
     }
 }
 
