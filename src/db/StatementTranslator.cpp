@@ -131,9 +131,16 @@ struct Source {
     SqlTarget target = SqlTarget::Sqlite;
     std::vector<Kw> kw;  // by token: the keyword a word is (Kw::None for the rest)
 
-    Source(QStringView text, SqlTarget target)
-        : text(text), toks(tokenizeSql(text, target == SqlTarget::Postgres)), target(target), kw(size_t(toks.size()), Kw::None)
+    // `words`: the words are looked up now; otherwise classify() does it
+    // before any question about them.
+    Source(QStringView text, SqlTarget target, bool words = true)
+        : text(text), toks(tokenizeSql(text, target == SqlTarget::Postgres)), target(target)
     {
+        if (words) classify();
+    }
+    void classify()
+    {
+        kw.assign(size_t(toks.size()), Kw::None);
         for (qsizetype i = 0; i < toks.size(); ++i)
             if (toks[i].type == TokenType::Word) kw[size_t(i)] = classifyWord(at(int(i)));
     }
@@ -756,21 +763,29 @@ void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
 }
 
 // A batch's statements, as the steps that make its commands.
-QList<Step> planBatch(const Source& s)
-{
+struct Plan {
     QList<Step> steps;
+    bool rewrites = false;  // a step goes through the rules: they ask about words
+};
+
+Plan planBatch(const Source& s)
+{
+    Plan plan;
     const QList<std::pair<int, int>> ranges = splitStatements(s);
-    steps.reserve(ranges.size());
+    plan.steps.reserve(ranges.size());
     for (const auto& [b, e] : ranges)
-        if (std::optional<Step> step = planStatement(s, b, e)) steps.append(*step);
-    return steps;
+        if (std::optional<Step> step = planStatement(s, b, e)) {
+            plan.rewrites = plan.rewrites || step->kind == Step::Translate;
+            plan.steps.append(*step);
+        }
+    return plan;
 }
 
-TranslatedBatch runSteps(const Source& s, const QList<Step>& steps)
+TranslatedBatch runSteps(const Source& s, const Plan& plan)
 {
     TranslatedBatch out;
-    out.commands.reserve(steps.size());
-    for (const Step& step : steps) {
+    out.commands.reserve(plan.steps.size());
+    for (const Step& step : plan.steps) {
         switch (step.kind) {
         case Step::Command: out.commands.append(SqlCommand{step.command, {}, {}, {}, {}}); break;
         case Step::Plain: {
@@ -791,14 +806,20 @@ TranslatedBatch runSteps(const Source& s, const QList<Step>& steps)
 // before (new IDs, amounts, times), but of a shape met at every save.
 QString shapeOf(const Source& s)
 {
-    QString key;
-    key.reserve(s.text.size() + s.toks.size());
+    // Written through a pointer: a save's batch has a thousand tokens, and
+    // appending them one by one cost more than reading the batch.
+    QString key(s.text.size() + s.toks.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    const char16_t* text = s.text.utf16();
     for (const Token& t : s.toks) {
         // A character of the private use area marks where each token
         // starts, and which type it is.
-        key += QChar(char16_t(0xE000 + int(t.type)));
-        if (t.type != TokenType::String && t.type != TokenType::Number) key += s.text.mid(t.pos, t.len);
+        *out++ = char16_t(0xE000 + int(t.type));
+        if (t.type == TokenType::String || t.type == TokenType::Number) continue;
+        std::memcpy(out, text + t.pos, size_t(t.len) * sizeof(char16_t));
+        out += t.len;
     }
+    key.truncate(out - reinterpret_cast<const char16_t*>(key.constData()));
     return key;
 }
 
@@ -840,7 +861,7 @@ struct Cache {
     std::mutex lock;
     // By batch text, and the steps by the batch's shape.
     Generations<std::shared_ptr<const TranslatedBatch>> batches;
-    Generations<std::shared_ptr<const QList<Step>>> shapes;
+    Generations<std::shared_ptr<const Plan>> shapes;
 };
 Cache& cache(SqlTarget target)
 {
@@ -872,20 +893,24 @@ std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget tar
         if (auto hit = c.batches.find(batch)) return *hit;
     }
     // A text not met before: read it, and split it the way a batch of its
-    // shape was split before.
-    const Source s(QStringView(batch), target);
+    // shape was split before. Its words are looked up only if the rules or
+    // the split ask about them.
+    Source s(QStringView(batch), target, false);
     const QString shape = shapeOf(s);
-    std::shared_ptr<const QList<Step>> steps;
+    std::shared_ptr<const Plan> plan;
     {
         std::lock_guard g(c.lock);
-        if (auto hit = c.shapes.find(shape)) steps = *hit;
+        if (auto hit = c.shapes.find(shape)) plan = *hit;
     }
-    if (!steps) {
-        steps = std::make_shared<const QList<Step>>(planBatch(s));
+    if (!plan) {
+        s.classify();
+        plan = std::make_shared<const Plan>(planBatch(s));
         std::lock_guard g(c.lock);
-        c.shapes.insert(shape, steps);
+        c.shapes.insert(shape, plan);
+    } else if (plan->rewrites) {
+        s.classify();
     }
-    auto made = std::make_shared<const TranslatedBatch>(runSteps(s, *steps));
+    auto made = std::make_shared<const TranslatedBatch>(runSteps(s, *plan));
     std::lock_guard g(c.lock);
     c.batches.insert(batch, made);
     return made;
