@@ -325,8 +325,12 @@ void shapeWrite(Piece& p)
     if (!reads && !(wordIs(text, *first, "insert") || wordIs(text, *first, "update") || wordIs(text, *first, "delete"))) return;
     QString shape;
     shape.reserve(text.size());
+    // A value stands after a symbol: at most one token in two is one. A
+    // save's batch binds hundreds, so nothing grows on the way.
     QVector<Oid> types;
     QList<QByteArray> values;
+    types.reserve(tokens.size() / 2);
+    values.reserve(tokens.size() / 2);
     // The text goes into the shape as it is, span by span, up to each
     // literal that becomes a value.
     qsizetype copied = 0;
@@ -334,7 +338,9 @@ void shapeWrite(Piece& p)
         shape += QStringView(text).mid(copied, from.pos - copied);
         types.append(type);
         values.append(std::move(value));
-        shape += QLatin1Char('$') + QString::number(values.size());
+        char number[24] = {'$'};
+        const char* end = std::to_chars(number + 1, number + sizeof number, values.size()).ptr;
+        shape += QLatin1String(number, end - number);
         copied = literal.pos + literal.len;
     };
     const Token* previous = nullptr;
