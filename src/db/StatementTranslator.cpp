@@ -944,26 +944,29 @@ QString StatementTranslator::describe(const TranslatedBatch& batch, SqlTarget ta
     return lines.join(QLatin1Char('\n'));
 }
 
-int StatementTranslator::cacheSize()
+namespace {
+// The entries of both engines' caches that `of` names.
+template <class Of>
+int countEntries(Of of)
 {
     int n = 0;
     for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
         Cache& c = cache(target);
         std::lock_guard g(c.lock);
-        n += c.batches.size();
+        n += of(c).size();
     }
     return n;
+}
+}  // namespace
+
+int StatementTranslator::cacheSize()
+{
+    return countEntries([](Cache& c) -> auto& { return c.batches; });
 }
 
 int StatementTranslator::shapeCount()
 {
-    int n = 0;
-    for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
-        Cache& c = cache(target);
-        std::lock_guard g(c.lock);
-        n += c.shapes.size();
-    }
-    return n;
+    return countEntries([](Cache& c) -> auto& { return c.shapes; });
 }
 
 void StatementTranslator::clearCache()
