@@ -138,11 +138,13 @@ struct Source {
     {
         if (words) classify();
     }
-    void classify()
+    void classify() { classify(0, int(toks.size())); }
+    // Only the tokens b..e (end excluded): no question goes beyond them.
+    void classify(int b, int e)
     {
-        kw.assign(size_t(toks.size()), Kw::None);
-        for (qsizetype i = 0; i < toks.size(); ++i)
-            if (toks[i].type == TokenType::Word) kw[size_t(i)] = classifyWord(at(int(i)));
+        if (kw.empty()) kw.assign(size_t(toks.size()), Kw::None);
+        for (int i = b; i < e; ++i)
+            if (toks[i].type == TokenType::Word) kw[size_t(i)] = classifyWord(at(i));
     }
 
     bool postgres() const { return target == SqlTarget::Postgres; }
@@ -908,7 +910,9 @@ std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget tar
         std::lock_guard g(c.lock);
         c.shapes.insert(shape, plan);
     } else if (plan->rewrites) {
-        s.classify();
+        // Only the statements the rules read.
+        for (const Step& step : plan->steps)
+            if (step.kind == Step::Translate) s.classify(step.b, step.e);
     }
     auto made = std::make_shared<const TranslatedBatch>(runSteps(s, *plan));
     std::lock_guard g(c.lock);
