@@ -6,7 +6,9 @@
 //   connection (aim: at most 1.5x);
 // - the statement translator on a statement it has translated before, and
 //   on texts it has not: single statements, and the 5 KB batch that saves an
-//   inbound voucher (BM_TranslateVoucherBatch/0 SQLite, /1 PostgreSQL).
+//   inbound voucher (BM_TranslateVoucherBatch/0 SQLite, /1 PostgreSQL), and
+//   the same batches through the cache when one of their shape was met
+//   (BM_TranslateVoucherBatchOfAShapeMet).
 // The ratios are printed after the runs. PgBench.cpp runs the same on a
 // PostgreSQL server over loopback, beside these figures.
 
@@ -214,6 +216,28 @@ void BM_TranslateVoucherBatch(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(plat::db::StatementTranslator::translate(target, batches[i++ & 63]));
 }
 
+// The same batches through the cache, as the engines ask for them: each a
+// text never met (the cache of texts misses, as on every save), of a shape
+// met before (one voucher saved before them). Each time one of the 64
+// batches with four digits of its voucher's GUID made new (a copy of the
+// text: a save writes a new text too); the time is per batch.
+void BM_TranslateVoucherBatchOfAShapeMet(benchmark::State& state)
+{
+    const auto target = plat::db::SqlTarget(state.range(0));
+    QList<QString> batches;
+    for (int i = 0; i < 64; ++i) batches << VoucherSaveBatch(target, TGUID::create().toString());
+    plat::db::StatementTranslator::cached(target, VoucherSaveBatch(target, TGUID::create().toString()));
+    const qsizetype at = batches.first().indexOf(QLatin1String("values ('{")) + 10;
+    const char16_t hex[] = u"0123456789ABCDEF";
+    unsigned i = 0;
+    for (auto _ : state) {
+        QString text = batches[i & 63];
+        for (int d = 0; d < 4; ++d) text[at + d] = QChar(hex[(i >> (6 + 4 * d)) & 15]);
+        ++i;
+        benchmark::DoNotOptimize(plat::db::StatementTranslator::cached(target, text));
+    }
+}
+
 BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRowsBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertBatches)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -222,6 +246,7 @@ BENCHMARK(BM_TranslateCached);
 BENCHMARK(BM_TranslateNew);
 BENCHMARK(BM_TranslateNewPlain);
 BENCHMARK(BM_TranslateVoucherBatch)->Arg(int(plat::db::SqlTarget::Sqlite))->Arg(int(plat::db::SqlTarget::Postgres));
+BENCHMARK(BM_TranslateVoucherBatchOfAShapeMet)->Arg(int(plat::db::SqlTarget::Sqlite))->Arg(int(plat::db::SqlTarget::Postgres));
 
 // Notes each run's time per iteration, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

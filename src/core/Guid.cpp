@@ -77,11 +77,16 @@ std::optional<TGUID> TGUID::parseDigits(const char* s)
 
 QString TGUID::toString() const
 {
+    QString text(kTextLength, Qt::Uninitialized);
+    writeText(text.data());
+    return text;
+}
+
+void TGUID::writeText(QChar* out) const
+{
     // Written digit by digit: GUID literals go into every statement, and a
     // format string costs more than the text it makes.
     static constexpr char kHex[] = "0123456789ABCDEF";
-    QString text(38, Qt::Uninitialized);
-    QChar* out = text.data();
     auto put = [&out](quint32 value, int digits) {
         for (int i = digits - 1; i >= 0; --i) *out++ = QLatin1Char(kHex[(value >> (4 * i)) & 0xF]);
     };
@@ -97,7 +102,6 @@ QString TGUID::toString() const
     *out++ = QLatin1Char('-');
     for (int i = 2; i < 8; ++i) put(D4[i], 2);
     *out++ = QLatin1Char('}');
-    return text;
 }
 
 TGUID TGUID::create()

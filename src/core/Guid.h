@@ -34,6 +34,10 @@ struct TGUID {
     static std::optional<TGUID> fromString(const QString& text);
     // The braced upper-case text form, as stored and shown everywhere.
     QString toString() const;
+    // The same kTextLength characters written at `out`, for a text that
+    // holds the form among others (an SQL literal).
+    static constexpr int kTextLength = 38;
+    void writeText(QChar* out) const;
 
     static TGUID create();  // a fresh random GUID
     static constexpr TGUID null() { return TGUID(); }

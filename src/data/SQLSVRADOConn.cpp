@@ -56,8 +56,26 @@ void TAdoConn::ConnectionStateEvent(int status)
 
 QString TAdoConn::InsertSQL(const QString& table, const QStringList& names, const QStringList& values) const
 {
-    return Format(QStringLiteral("insert into %0:s(%1:s) values (%2:s);"),
-                  {table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))});
+    // Put together piece by piece: every journal row of a posting is one.
+    QString sql;
+    qsizetype size = table.size() + 32;
+    for (const QStringList* list : {&names, &values})
+        for (const QString& s : *list) size += s.size() + 1;
+    sql.reserve(size);
+    sql += QLatin1String("insert into ");
+    sql += table;
+    sql += QLatin1Char('(');
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i) sql += QLatin1Char(',');
+        sql += names[i];
+    }
+    sql += QLatin1String(") values (");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i) sql += QLatin1Char(',');
+        sql += values[i];
+    }
+    sql += QLatin1String(");");
+    return sql;
 }
 
 QString TAdoConn::UpdateSQL(const QString& table, const QStringList& names, const QStringList& values,

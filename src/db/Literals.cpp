@@ -41,7 +41,13 @@ QString SqlLiterals::text(const QString& s) const
 
 QString SqlLiterals::guid(const TGUID& g) const
 {
-    return QLatin1Char('\'') + g.toString() + QLatin1Char('\'');
+    // In one piece: a save writes dozens.
+    QString r(TGUID::kTextLength + 2, Qt::Uninitialized);
+    QChar* out = r.data();
+    out[0] = QLatin1Char('\'');
+    g.writeText(out + 1);
+    out[TGUID::kTextLength + 1] = QLatin1Char('\'');
+    return r;
 }
 
 QString SqlLiterals::dateTime(TDateTime dt) const

@@ -131,11 +131,20 @@ struct Source {
     SqlTarget target = SqlTarget::Sqlite;
     std::vector<Kw> kw;  // by token: the keyword a word is (Kw::None for the rest)
 
-    Source(QStringView text, SqlTarget target)
-        : text(text), toks(tokenizeSql(text, target == SqlTarget::Postgres)), target(target), kw(size_t(toks.size()), Kw::None)
+    // `words`: the words are looked up now; otherwise classify() does it
+    // before any question about them.
+    Source(QStringView text, SqlTarget target, bool words = true)
+        : text(text), toks(tokenizeSql(text, target == SqlTarget::Postgres)), target(target)
     {
-        for (qsizetype i = 0; i < toks.size(); ++i)
-            if (toks[i].type == TokenType::Word) kw[size_t(i)] = classifyWord(at(int(i)));
+        if (words) classify();
+    }
+    void classify() { classify(0, int(toks.size())); }
+    // Only the tokens b..e (end excluded): no question goes beyond them.
+    void classify(int b, int e)
+    {
+        if (kw.empty()) kw.assign(size_t(toks.size()), Kw::None);
+        for (int i = b; i < e; ++i)
+            if (toks[i].type == TokenType::Word) kw[size_t(i)] = classifyWord(at(i));
     }
 
     bool postgres() const { return target == SqlTarget::Postgres; }
@@ -697,60 +706,164 @@ QList<int> significantTokens(const Source& s, int b, int e)
     return sig;
 }
 
-void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
+// What a statement of a batch becomes. Decided from the statement's tokens
+// without looking into its literals, so that every batch of the same shape
+// (the same text but for the contents of its quoted literals and numbers)
+// decides alike: the decisions are kept per shape.
+struct Step {
+    enum Kind {
+        Command,    // the transaction wrapper: `command`, no text
+        Plain,      // nothing to rewrite: the text of tokens b..e as it stands
+        Translate,  // tokens b..e (end excluded) through the rules
+    };
+    Kind kind = Plain;
+    int b = 0, e = 0;
+    SqlCommand::Kind command = SqlCommand::Statement;
+};
+
+std::optional<Step> planStatement(const Source& s, int b, int e)
 {
     const int first = s.nextSignificant(b - 1, e);
-    if (first < 0) return;
+    if (first < 0) return std::nullopt;
     const int second = s.nextSignificant(first, e);
     if (s.word(first, Kw::Set) && (s.word(second, Kw::XactAbort) || s.word(second, Kw::Nocount))) {
         // XACT_ABORT's effect (the whole batch rolls back on the first
         // error) is how every batch runs here; NOCOUNT has no meaning.
-        return;
+        return std::nullopt;
     }
+    if (s.word(first, Kw::Begin) && (second < 0 || s.word(second, Kw::Tran) || s.word(second, Kw::Transaction)))
+        return Step{Step::Command, b, e, SqlCommand::Begin};
+    if (s.word(first, Kw::Commit)) return Step{Step::Command, b, e, SqlCommand::Commit};
+    if (s.word(first, Kw::Rollback)) return Step{Step::Command, b, e, SqlCommand::Rollback};
+    // SET CONTEXT_INFO and Exec read their literals.
+    if ((s.word(first, Kw::Set) && s.word(second, Kw::ContextInfo)) || s.word(first, Kw::Exec) || s.word(first, Kw::Execute) ||
+        needsRewrite(s, b, e))
+        return Step{Step::Translate, b, e, SqlCommand::Statement};
+    // Most statements: the text from the first significant token to the last.
+    int last = e - 1;
+    while (!s.significant(last)) --last;
+    return Step{Step::Plain, first, last, SqlCommand::Statement};
+}
+
+void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
+{
+    const int first = s.nextSignificant(b - 1, e);
+    const int second = s.nextSignificant(first, e);
     if (s.word(first, Kw::Set) && s.word(second, Kw::ContextInfo)) {
         if (std::optional<SqlCommand> c = contextInfo(s, significantTokens(s, b, e))) out.commands.append(std::move(*c));
-        return;
-    }
-    if (s.word(first, Kw::Begin) && (second < 0 || s.word(second, Kw::Tran) || s.word(second, Kw::Transaction))) {
-        out.commands.append(SqlCommand{SqlCommand::Begin, {}, {}, {}, {}});
-        return;
-    }
-    if (s.word(first, Kw::Commit)) {
-        out.commands.append(SqlCommand{SqlCommand::Commit, {}, {}, {}, {}});
-        return;
-    }
-    if (s.word(first, Kw::Rollback)) {
-        out.commands.append(SqlCommand{SqlCommand::Rollback, {}, {}, {}, {}});
         return;
     }
     if (s.word(first, Kw::Exec) || s.word(first, Kw::Execute)) {
         out.commands.append(parseCall(s, significantTokens(s, b, e)));
         return;
     }
-    SqlCommand c;
-    if (!needsRewrite(s, b, e)) {
-        // Most statements: the text from the first significant token to the
-        // last, converted once.
-        int last = e - 1;
-        while (!s.significant(last)) --last;
-        const int from = s.toks[first].pos;
-        c.sql = s.text.mid(from, s.toks[last].pos + s.toks[last].len - from).toUtf8();
-        out.commands.append(std::move(c));
-        return;
-    }
     Rewriter rewriter(s, b, e);
+    SqlCommand c;
     c.sql = rewriter.run().toUtf8();
     c.rowCountAt = rewriter.rowCountAt;
     out.commands.append(std::move(c));
 }
 
-struct Cache {
+// A batch's statements, as the steps that make its commands.
+struct Plan {
+    QList<Step> steps;
+    bool rewrites = false;  // a step goes through the rules: they ask about words
+};
+
+Plan planBatch(const Source& s)
+{
+    Plan plan;
+    const QList<std::pair<int, int>> ranges = splitStatements(s);
+    plan.steps.reserve(ranges.size());
+    for (const auto& [b, e] : ranges)
+        if (std::optional<Step> step = planStatement(s, b, e)) {
+            plan.rewrites = plan.rewrites || step->kind == Step::Translate;
+            plan.steps.append(*step);
+        }
+    return plan;
+}
+
+TranslatedBatch runSteps(const Source& s, const Plan& plan)
+{
+    TranslatedBatch out;
+    out.commands.reserve(plan.steps.size());
+    for (const Step& step : plan.steps) {
+        switch (step.kind) {
+        case Step::Command: out.commands.append(SqlCommand{step.command, {}, {}, {}, {}}); break;
+        case Step::Plain: {
+            SqlCommand c;
+            const int from = s.toks[step.b].pos;
+            c.sql = s.text.mid(from, s.toks[step.e].pos + s.toks[step.e].len - from).toUtf8();
+            out.commands.append(std::move(c));
+            break;
+        }
+        case Step::Translate: translateStatement(s, step.b, step.e, out); break;
+        }
+    }
+    return out;
+}
+
+// The batch's shape: every token's type, and its text but for the contents
+// of quoted literals and numbers. A voucher's save writes a text never seen
+// before (new IDs, amounts, times), but of a shape met at every save.
+QString shapeOf(const Source& s)
+{
+    // Written through a pointer: a save's batch has a thousand tokens, and
+    // appending them one by one cost more than reading the batch.
+    QString key(s.text.size() + s.toks.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    const char16_t* text = s.text.utf16();
+    for (const Token& t : s.toks) {
+        // A character of the private use area marks where each token
+        // starts, and which type it is.
+        *out++ = char16_t(0xE000 + int(t.type));
+        if (t.type == TokenType::String || t.type == TokenType::Number) continue;
+        std::memcpy(out, text + t.pos, size_t(t.len) * sizeof(char16_t));
+        out += t.len;
+    }
+    key.truncate(out - reinterpret_cast<const char16_t*>(key.constData()));
+    return key;
+}
+
+// Two generations: the entries used since the last turn-over and those
+// before it, so an entry in steady use survives a turn-over.
+template <class Value>
+struct Generations {
     static constexpr int kLimit = 512;
+    QHash<QString, Value> current;
+    QHash<QString, Value> previous;
+
+    std::optional<Value> find(const QString& key)
+    {
+        auto it = current.constFind(key);
+        if (it != current.constEnd()) return *it;
+        auto old = previous.constFind(key);
+        if (old == previous.constEnd()) return std::nullopt;
+        Value hit = *old;
+        current.insert(key, hit);
+        return hit;
+    }
+    void insert(const QString& key, Value value)
+    {
+        if (current.size() >= kLimit) {
+            previous = std::move(current);
+            current.clear();
+        }
+        current.insert(key, std::move(value));
+    }
+    int size() const { return int(current.size() + previous.size()); }
+    void clear()
+    {
+        current.clear();
+        previous.clear();
+    }
+};
+
+struct Cache {
     std::mutex lock;
-    // Two generations: the entries used since the last turn-over and those
-    // before it, so a statement in steady use survives a turn-over.
-    QHash<QString, std::shared_ptr<const TranslatedBatch>> current;
-    QHash<QString, std::shared_ptr<const TranslatedBatch>> previous;
+    // By batch text, and the steps by the batch's shape.
+    Generations<std::shared_ptr<const TranslatedBatch>> batches;
+    Generations<std::shared_ptr<const Plan>> shapes;
 };
 Cache& cache(SqlTarget target)
 {
@@ -771,11 +884,7 @@ QString describeValue(const Variant& v)
 TranslatedBatch StatementTranslator::translate(SqlTarget target, const QString& batch)
 {
     const Source s(QStringView(batch), target);
-    const QList<std::pair<int, int>> ranges = splitStatements(s);
-    TranslatedBatch out;
-    out.commands.reserve(ranges.size());
-    for (const auto& [b, e] : ranges) translateStatement(s, b, e, out);
-    return out;
+    return runSteps(s, planBatch(s));
 }
 
 std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget target, const QString& batch)
@@ -783,22 +892,31 @@ std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget tar
     Cache& c = cache(target);
     {
         std::lock_guard g(c.lock);
-        auto it = c.current.constFind(batch);
-        if (it != c.current.constEnd()) return *it;
-        auto old = c.previous.constFind(batch);
-        if (old != c.previous.constEnd()) {
-            auto hit = *old;
-            c.current.insert(batch, hit);
-            return hit;
-        }
+        if (auto hit = c.batches.find(batch)) return *hit;
     }
-    auto made = std::make_shared<const TranslatedBatch>(translate(target, batch));
+    // A text not met before: read it, and split it the way a batch of its
+    // shape was split before. Its words are looked up only if the rules or
+    // the split ask about them.
+    Source s(QStringView(batch), target, false);
+    const QString shape = shapeOf(s);
+    std::shared_ptr<const Plan> plan;
+    {
+        std::lock_guard g(c.lock);
+        if (auto hit = c.shapes.find(shape)) plan = *hit;
+    }
+    if (!plan) {
+        s.classify();
+        plan = std::make_shared<const Plan>(planBatch(s));
+        std::lock_guard g(c.lock);
+        c.shapes.insert(shape, plan);
+    } else if (plan->rewrites) {
+        // Only the statements the rules read.
+        for (const Step& step : plan->steps)
+            if (step.kind == Step::Translate) s.classify(step.b, step.e);
+    }
+    auto made = std::make_shared<const TranslatedBatch>(runSteps(s, *plan));
     std::lock_guard g(c.lock);
-    if (c.current.size() >= Cache::kLimit) {
-        c.previous = std::move(c.current);
-        c.current.clear();
-    }
-    c.current.insert(batch, made);
+    c.batches.insert(batch, made);
     return made;
 }
 
@@ -830,15 +948,29 @@ QString StatementTranslator::describe(const TranslatedBatch& batch, SqlTarget ta
     return lines.join(QLatin1Char('\n'));
 }
 
-int StatementTranslator::cacheSize()
+namespace {
+// The entries of both engines' caches that `of` names.
+template <class Of>
+int countEntries(Of of)
 {
     int n = 0;
     for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
         Cache& c = cache(target);
         std::lock_guard g(c.lock);
-        n += int(c.current.size() + c.previous.size());
+        n += of(c).size();
     }
     return n;
+}
+}  // namespace
+
+int StatementTranslator::cacheSize()
+{
+    return countEntries([](Cache& c) -> auto& { return c.batches; });
+}
+
+int StatementTranslator::shapeCount()
+{
+    return countEntries([](Cache& c) -> auto& { return c.shapes; });
 }
 
 void StatementTranslator::clearCache()
@@ -846,8 +978,8 @@ void StatementTranslator::clearCache()
     for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
         Cache& c = cache(target);
         std::lock_guard g(c.lock);
-        c.current.clear();
-        c.previous.clear();
+        c.batches.clear();
+        c.shapes.clear();
     }
 }
 

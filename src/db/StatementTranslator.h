@@ -36,7 +36,9 @@
 //   last_batch                  -> state_change::timestamp(3)
 //   SET CONTEXT_INFO 0x<GUID>   -> SET application_name = '{GUID}'
 //   $$...$$                     -> read as one literal (function bodies)
-// Translations are cached per engine and statement text.
+// Translations are cached per engine and statement text; a text not met
+// before is still split as the last text of its shape was (the same text
+// but for its literals' contents), which is how a save's batches come.
 
 #include <memory>
 
@@ -81,8 +83,9 @@ public:
     // count: "<rows>".
     static QString describe(const TranslatedBatch& batch, SqlTarget target = SqlTarget::Sqlite);
 
-    // Cache statistics, for tests.
+    // Cache statistics, for tests: the texts, and the shapes of batches.
     static int cacheSize();
+    static int shapeCount();
     static void clearCache();
 };
 

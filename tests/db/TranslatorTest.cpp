@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/DbTypes.h"
+#include "db/SqlLexer.h"
 #include "db/StatementTranslator.h"
 
 namespace TranslatorTestFile {
@@ -345,6 +346,76 @@ TEST(Translator, CachesPerStatementText)
     auto second = StatementTranslator::forSqlite(QString(sql.data(), sql.size()));  // same text, another string
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(StatementTranslator::cacheSize(), 1);
+}
+
+// The text with other contents in each quoted literal and number: a batch
+// of the same shape, as the next save of a voucher writes it.
+QString otherLiterals(const QString& text, SqlTarget target)
+{
+    QString out;
+    int copied = 0, n = 0;
+    for (const Token& t : tokenizeSql(text, target == SqlTarget::Postgres)) {
+        if (t.type != TokenType::String && t.type != TokenType::Number) continue;
+        out += QStringView(text).mid(copied, t.pos - copied);
+        ++n;
+        out += t.type == TokenType::String ? QStringLiteral("'o''k %1'").arg(n) : QString::number(70 + n);
+        copied = t.pos + t.len;
+    }
+    return out + text.mid(copied);
+}
+
+// A batch met before in another shape's text, or in the same shape with
+// other literals, translates as a text never met: every case of the tables
+// and the batches of a save, each met first as written, then with other
+// literals (a number of "top", a literal the rules move or read, Exec's
+// arguments and SET CONTEXT_INFO's bytes included).
+TEST(Translator, ABatchOfAShapeMetBeforeTranslatesAsNewText)
+{
+    struct Table {
+        const Case* cases;
+        size_t size;
+        QList<SqlTarget> targets;
+    };
+    const Case batches[] = {
+        {"save batch",
+         "SET XACT_ABORT ON\r\nBEGIN TRAN\r\ninsert into V(IID,SN,Amount,VrDate) values ('{A}','RK-01',12.5,"
+         "CONVERT(DATETIME,'2026-08-03 00:00:00',120));\r\ninsert into R(IID,VIID,Qty) values ('{B}','{A}',3);\r\n"
+         "insert into G(C) select @@ROWCOUNT+1 where isnull((select top 1 Qty From R where VIID='{A}'),0)>2;\r\n"
+         "update V set Comments=cast(Comments as nvarchar(4000))+'x',Status=N'0' Where IID={guid '{A}'}\r\n"
+         "Exec P_Check @VIID='{A}',@n=2,@m=-1.5\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF",
+         nullptr},
+        {"context info", "SET CONTEXT_INFO 0x0102030405060708090A0B0C0D0E0F10\r\nselect 1", nullptr},
+    };
+    const Table tables[] = {
+        {kCases, std::size(kCases), {SqlTarget::Sqlite}},
+        {kPostgresCases, std::size(kPostgresCases), {SqlTarget::Postgres}},
+        {kBothEnginesCases, std::size(kBothEnginesCases), {SqlTarget::Sqlite, SqlTarget::Postgres}},
+        {batches, std::size(batches), {SqlTarget::Sqlite, SqlTarget::Postgres}},
+    };
+    auto described = [](SqlTarget target, const QString& text, bool viaCache) {
+        try {
+            return StatementTranslator::describe(viaCache ? *StatementTranslator::cached(target, text)
+                                                          : StatementTranslator::translate(target, text),
+                                                 target);
+        } catch (const DbError& e) {
+            return QStringLiteral("refused: ") + e.message();
+        }
+    };
+    for (const Table& table : tables)
+        for (SqlTarget target : table.targets)
+            for (size_t i = 0; i < table.size; ++i) {
+                const Case& c = table.cases[i];
+                SCOPED_TRACE(std::string(c.name) + (target == SqlTarget::Postgres ? " (PostgreSQL)" : " (SQLite)"));
+                StatementTranslator::clearCache();
+                const QString text = QString::fromUtf8(c.in);
+                EXPECT_EQ(described(target, text, true), described(target, text, false));
+                if (c.out) {
+                    EXPECT_EQ(described(target, text, true).toStdString(), std::string(c.out));
+                }
+                const QString other = otherLiterals(text, target);
+                EXPECT_EQ(described(target, other, true), described(target, other, false));
+                EXPECT_EQ(StatementTranslator::shapeCount(), 1);
+            }
 }
 
 TEST(Translator, CacheStaysBoundedAndKeepsStatementsInUse)

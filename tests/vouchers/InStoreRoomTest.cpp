@@ -128,6 +128,50 @@ TEST_P(InStoreRoom, StatusCommandsKeepOrRemoveTheRows)
     }
 }
 
+// The journal rows are the lines of the voucher's text as it is written,
+// whatever lines the voucher read before: posted at once, a draft posted
+// later, or a draft loaded from the book whose lines were shown and then
+// edited (same number of lines, other wares and figures) before posting.
+TEST_P(InStoreRoom, TheRowsAreTheLinesOfTheTextAsWritten)
+{
+    const TGUID a = addWare("A-1"), b = addWare("B-2"), c = addWare("C-3");
+    const QList<Line> entered{{a, "2", "10.5"}, {b, "1", "3"}};
+    const QList<Line> edited{{a, "5", "10.5"}, {c, "1", "4.25"}};
+    enum Way { Posted, DraftThenPosted, EditedAfterLoading };
+    const struct {
+        const char* what;
+        Way way;
+    } cases[] = {{"posted", Posted}, {"drafted, then posted", DraftThenPosted}, {"edited after loading", EditedAfterLoading}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ComPtr<TInStoreRoomElement> v = fresh(entered, k.way == Posted ? kVoucherPosted : kVoucherDraft);
+        ASSERT_TRUE(v->GetWareSet());  // shown before the save
+        ASSERT_EQ(v->SqlOp()->Save(true), 0);
+        QList<Line> expected = entered;
+        if (k.way == DraftThenPosted) {
+            ASSERT_EQ(v->SqlOp()->Post(true), 0);
+        } else if (k.way == EditedAfterLoading) {
+            ComPtr<TInStoreRoomElement> loaded = read(v->GetID());
+            ASSERT_EQ(loaded->GetWareSet()->GetItems()->Count(), 2);
+            loaded->SetField(QStringLiteral("WareSetXML"), linesXml(edited));
+            loaded->SetField(QStringLiteral("WareAmount"), cur("56.75"));
+            loaded->SetField(QStringLiteral("WareAmountbeforeDiscount"), cur("56.75"));
+            ASSERT_EQ(loaded->SqlOp()->Save(true), 0);
+            ASSERT_EQ(loaded->SqlOp()->Post(true), 0);
+            expected = edited;
+        }
+        EXPECT_EQ(status(v->GetID()), kVoucherPosted);
+        ASSERT_EQ(rows(v->GetID()), int(expected.size()));
+        const QString ofWare = " From RWareIn where VIID=" + conn->GuidToSQL(v->GetID()) + " and WareIID=";
+        for (const Line& l : expected) {
+            const QString w = ofWare + conn->GuidToSQL(l.ware);
+            ASSERT_EQ(count("select Count(1)" + w), 1) << l.quantity;
+            EXPECT_EQ(Currency::fromDouble(conn->QueryValue("select Amount" + w).toDouble()), cur(l.quantity));
+            EXPECT_EQ(Currency::fromDouble(conn->QueryValue("select PerPrice" + w).toDouble()), cur(l.price));
+        }
+    }
+}
+
 // A voucher a month-end closing settled is not voided: its rows stay.
 TEST_P(InStoreRoom, ASettledVoucherRefusesVoiding)
 {

@@ -106,7 +106,11 @@ QString TGoodsVoucher::GetStockRowsSQL()
 {
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
     if (!m_goodsKind->JournalRows || !book) return {};
-    ComPtr<IInterfaceList> lines = book->CreateWareSet(Text("WareSetXML"));
+    // The lines the voucher holds, read from the stored text and kept only
+    // while that text stays as it is: the save's checks read them already,
+    // and the rows are written from the same text, not from a second read.
+    ComPtr<IWareSet> set = GetWareSet();
+    ComPtr<IInterfaceList> lines = set ? set->GetItems() : nullptr;
     if (!lines || lines->Count() == 0) return {};
     const TGoodsVoucherKind& k = *m_goodsKind;
     const bool twoRooms = !k.ReceivingRoomColumn.isEmpty();
