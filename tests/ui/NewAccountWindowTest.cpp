@@ -1,17 +1,21 @@
 // An administrator makes a user account from the main window, as a person
 // does: the home page's link 用户与密码, the command menu's "新建 账户 (&N)" by
 // its key, the form filled by typing and saved with Enter; the account is
-// read back from the book, on both engines.
+// read back from the book, on both engines. The form's rights show every
+// caption whole and it fits the screen.
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/FmZelvoAccount/FmZelvoAccount.h"
+#include "framework/opclass/CurrencyViewOption.h"
 #include "core/Format.h"
 #include "product/ZelvoAccountList.h"
 #include "ui/LoggedInWindowTestSupport.h"
@@ -24,42 +28,50 @@ using namespace uitest;
 
 namespace {
 
-class NewAccountWindow : public LoggedInBookWindow {};
+class NewAccountWindow : public LoggedInBookWindow {
+protected:
+    // The user list by the home page's link, then the command menu's
+    // "新建 账户 (&N)" by its key; `step` runs on the form once it is up.
+    // Returns the commands the menu offered.
+    QStringList openNewAccountForm(TFmMain& w, const std::function<void(TFmZelvoAccountDialog*)>& step)
+    {
+        auto* home = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+        EXPECT_TRUE(home) << "no home page after log-in";
+        if (!home) return {};
+        ClickLink(home->EmbedWB, QStringLiteral("用户与密码"));
+        ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
+        EXPECT_TRUE(shown && shown->GetCaption() == QStringLiteral("用户与密码"));
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu) << "no command menu";
+            for (QAction* a : menu->actions()) offered << a->text();
+            QTimer::singleShot(0, [&] {
+                auto* form = dynamic_cast<TFmZelvoAccountDialog*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(form) << "no account form";
+                step(form);
+            });
+            QTest::keyClick(menu, Qt::Key_N);
+        });
+        QTest::mouseClick(w.TbCmd, Qt::LeftButton);
+        QApplication::processEvents();
+        return offered;
+    }
+};
 
 TEST_P(NewAccountWindow, TheListsNewCommandMakesAnAccountTypedIntoItsForm)
 {
     TFmMain& w = open();
     ASSERT_TRUE(w.GetAccountBook());
-    // The home page's link, as a clerk reaches the user list.
-    auto* home = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
-    ASSERT_TRUE(home) << "no home page after log-in";
-    ClickLink(home->EmbedWB, QStringLiteral("用户与密码"));
-    ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
-    ASSERT_TRUE(shown);
-    ASSERT_EQ(shown->GetCaption(), QStringLiteral("用户与密码"));
-
     // The form: name and password typed, Enter saves.
     bool filled = false;
-    auto fillForm = [&] {
-        auto* form = dynamic_cast<TFmZelvoAccountDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(form) << "no account form";
+    const QStringList offered = openNewAccountForm(w, [&](TFmZelvoAccountDialog* form) {
         QTest::keyClicks(form->EUserName, QStringLiteral("wang"));
         QTest::keyClicks(form->EPassWord, QStringLiteral("Secret-42"));
         QTest::keyClicks(form->EPassWordConfim, QStringLiteral("Secret-42"));
         QTest::keyClick(form->EPassWordConfim, Qt::Key_Return);
         filled = true;
-    };
-    // The command menu opens on its button; N chooses "新建 账户 (&N)".
-    QStringList offered;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_TRUE(menu) << "no command menu";
-        for (QAction* a : menu->actions()) offered << a->text();
-        QTimer::singleShot(0, fillForm);
-        QTest::keyClick(menu, Qt::Key_N);
     });
-    QTest::mouseClick(w.TbCmd, Qt::LeftButton);
-    QApplication::processEvents();
     EXPECT_TRUE(offered.contains(QStringLiteral("新建 账户 (&N)"))) << qPrintable(offered.join(u'|'));
     EXPECT_TRUE(filled);
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
@@ -74,6 +86,46 @@ TEST_P(NewAccountWindow, TheListsNewCommandMakesAnAccountTypedIntoItsForm)
     ComPtr<IElement> made = query<IElement>(w.GetHistory()->GetCurrent());
     ASSERT_TRUE(made);
     EXPECT_EQ(made->GetCaption(), QStringLiteral("wang"));
+}
+
+// Each right is a check box with its caption ("编辑(禁启用)", "允许负库存"):
+// in the desktop's font none is cut short, and the form still fits the
+// screen; Escape leaves it without an account.
+TEST_P(NewAccountWindow, TheRightsCaptionsShowWholeInAFormThatFitsTheScreen)
+{
+    TFmMain& w = open();
+    ASSERT_TRUE(w.GetAccountBook());
+    QStringList cut;
+    QRect frame, screen;
+    bool seen = false;
+    openNewAccountForm(w, [&](TFmZelvoAccountDialog* form) {
+        seen = true;
+        QApplication::processEvents();
+        TAdvDrawGrid* grid = form->DrawGrid1;
+        ComPtr<IRowSet> rights = grid->RowSet();
+        ASSERT_TRUE(rights);
+        const QFontMetrics fm = grid->fontMetrics();
+        // The caption's room as the cell paints it: after a margin and a
+        // box as high as the row less its margins.
+        const int box = 3 + grid->DefaultRowHeight() - 6;
+        for (int r = 0; r < rights->GetItems()->Count(); ++r)
+            for (int c = 0; c < rights->GetColumnCount(); ++c) {
+                if (!(rights->GetCellFlags(c, r) & GridCellFlags::CheckCaption)) continue;
+                const QString caption = rights->GetRow(r)->GetCellCaption(c);
+                if (fm.horizontalAdvance(caption) > grid->columnWidth(c) - box) cut << caption;
+            }
+        // Nor does the grid scroll sideways: the form is as wide as its columns.
+        if (grid->horizontalScrollBar()->isVisible()) cut << QStringLiteral("(the columns scroll)");
+        frame = form->frameGeometry();
+        screen = form->screen()->availableGeometry();
+        QTest::keyClick(form->EUserName, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(cut.isEmpty()) << qPrintable(cut.join(u'|'));
+    EXPECT_TRUE(screen.contains(frame)) << frame.width() << "x" << frame.height();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ComPtr<ISqlDataConn> c = w.GetAccountBook()->GetDataConn();
+    EXPECT_EQ(c->QueryValue(QStringLiteral("select Count(1) from Audit")).toInt(), 1);
 }
 
 ZELVO_ON_BOTH_ENGINES(NewAccountWindow);

@@ -17,6 +17,7 @@
 
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/CellView/MenuItems.h"
+#include "core/CellValues.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
 #include "framework/opclass/CellsetOP.h"
@@ -294,6 +295,9 @@ void TAdvDrawGrid::SetRowSet(IRowSet* set)
     if (setRows() == 0) m_set->AddNewRow();
     updateRowCount();
     fitColumns();
+    // The columns the set needs are the grid's size hint: the form around
+    // it is laid out anew.
+    updateGeometry();
     viewport()->update();
     if (hasFocus() || isVisible()) ShowEditor();
 }
@@ -370,12 +374,19 @@ int TAdvDrawGrid::neededColumnWidth(int c) const
     QFont captionFont = horizontalHeader()->font();
     captionFont.setPointSize(kCaptionPointSize);
     int need = QFontMetrics(captionFont).horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 8;
+    need = std::max(need, MinColumnWidths.value(c));
     const TCurrencyViewOption options;
     const QFontMetrics fm = fontMetrics();
     for (int r = 0; r < setRows(); ++r) {
         Variant value;
         m_set->GetCellValue(c, r, value);
-        need = std::max(need, RowsetCellWidth(fm, value, m_set->GetCellFlags(c, r), options) + 1);
+        const quint32 flags = m_set->GetCellFlags(c, r);
+        need = std::max(need, RowsetCellWidth(fm, value, flags, options) + 1);
+        // A check box with its caption: the box as high as the row less
+        // its margins, then the caption, as the cell paints them.
+        if ((flags & CellFlags::Boolean) && (flags & GridCellFlags::CheckCaption))
+            if (ComPtr<IRow> row = m_set->GetRow(r))
+                need = std::max(need, 3 + (m_rowHeight - 6) + fm.horizontalAdvance(row->GetCellCaption(c)) + 4);
     }
     if (m_showFoot) need = std::max(need, fm.horizontalAdvance(FootText(c + 1)) + 13);
     return need;
@@ -408,8 +419,13 @@ void TAdvDrawGrid::fitColumns()
     // The stretching column (else the last) takes the room the others leave.
     const int stretch = StretchColumn - 1 >= 0 && StretchColumn - 1 < n ? StretchColumn - 1 : n - 1;
     if (StretchColumn - 1 < 0 || StretchColumn - 1 >= n) {
+        // Alike where that fits: a column wider than its share would
+        // otherwise push the last ones out of sight.
         const int each = std::max(base, room / n);
-        for (int c = 0; c < n; ++c) widths[c] = std::max(widths[c], each);
+        int widened = 0;
+        for (int c = 0; c < n; ++c) widened += std::max(widths[c], each);
+        if (widened <= room)
+            for (int c = 0; c < n; ++c) widths[c] = std::max(widths[c], each);
     }
     int others = 0;
     for (int c = 0; c < n; ++c)

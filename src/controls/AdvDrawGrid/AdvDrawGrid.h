@@ -37,6 +37,9 @@ public:
     // columns fill the grid's width; 0: all widen alike. Once the user
     // sizes a column by hand the widths stay his.
     int StretchColumn = 0;
+    // The least width of each grid column (from the first), which the
+    // fitting widens to what the column holds but never narrows.
+    QList<int> MinColumnWidths;
     bool ShowFoot() const { return m_showFoot; }
     void SetShowFoot(bool show);
 

@@ -17,6 +17,7 @@
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/Format.h"
+#include "core/WindowHelpers.h"
 #include "interfaces/KindCatalogue.h"
 #include "interfaces/Program.h"
 #include "product/GoodsInterfaces.h"
@@ -36,7 +37,7 @@ TFmZelvoAccountDialog::TFmZelvoAccountDialog(QWidget* parent) : QDialog(parent),
 {
     setObjectName(QStringLiteral("FmZelvoAccount"));
     setWindowTitle(QStringLiteral("账户"));
-    setFixedSize(662, 453);
+    resize(662, 453);
 
     auto* top = new QGridLayout;
     auto label = [this](const char* name, const char* text) {
@@ -165,9 +166,10 @@ void TFmZelvoAccountDialog::LoadFromAccount(TZelvoAccountElement& account)
     m_rights = new TAuthoritySet;
     m_rights->SetAccountBook(account.GetAccountBook().get());
     m_rights->SetXml(account.AuthorityXML());
+    // The widths are the least each column gets: a right's caption wider
+    // than its column in the desktop's font widens it rather than being cut.
+    DrawGrid1->MinColumnWidths = {96, 73, 65, 70, 69, 69, 79};
     DrawGrid1->SetRowSet(static_cast<IRowSet*>(m_rights.get()));
-    const int widths[] = {96, 73, 65, 70, 69, 69, 79};
-    for (int c = 0; c < 7; ++c) DrawGrid1->setColumnWidth(c, widths[c]);
 
     ELinkManElement->Clear();
     ComPtr<IZelvoAccountBookElement> zbook = query<IZelvoAccountBookElement>(account.GetAccountBook());
@@ -299,6 +301,8 @@ HRESULT TFmZelvoAccount::SaveToElement(IInterface* element)
 
 int TFmZelvoAccount::run()
 {
+    // At least as wide as the rights' captions need, and within the screen.
+    FitWindowToScreen(m_dialog.get(), m_dialog->size().expandedTo(m_dialog->sizeHint()));
     if (m_dialog->exec() != QDialog::Accepted) return 0;
     return kEditUISaved | (!m_dialog->cbContinue->isHidden() && m_dialog->cbContinue->isChecked() ? kEditUIGoOn : 0);
 }
