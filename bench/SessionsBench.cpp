@@ -167,6 +167,18 @@ void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
             }
             book.post(s, Clock::now() + length, alone);
         }
+        // The alone run leaves tens of thousands of vouchers that the
+        // server has never analysed: a live server's autovacuum analyses
+        // such tables within a minute, but here that minute falls inside
+        // the twenty's run, and until then the twenty sessions' new
+        // prepared number draws take a plan made without statistics (ten
+        // times slower, every save under the book's lock waiting on it).
+        // The twenty start on a book whose statistics are current, as
+        // they are on a book in use.
+        if (book.store.conn->Execute(QStringLiteral("analyze;")) != S_OK) {
+            state.SkipWithError("the book could not be analysed");
+            break;
+        }
         std::vector<std::unique_ptr<Session>> sessions;
         for (int i = 0; i < kSessions; ++i) {
             sessions.push_back(std::make_unique<Session>(book.store.address));
