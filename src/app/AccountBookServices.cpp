@@ -15,6 +15,7 @@
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
+#include "db/DbTypes.h"
 #include "interfaces/ListInterfaces.h"
 #include "interfaces/PrintInterfaces.h"
 #include "platform/EventPump.h"
@@ -77,7 +78,12 @@ void TSqlAccountBookElement::KeepAlive()
 {
     if (!m_loginData.CurrentUser || !m_dataConn) return;
     if (!m_dataConn->IsConnectionLost()) {
-        m_dataConn->KeepAlive(60000);
+        // The probe touches the session's log-in row: where the engine has
+        // no session list (SQLite) that row is how other users see this
+        // session on line.
+        m_dataConn->KeepAlive(uint32_t(plat::db::kKeepAliveSeconds) * 1000,
+                              Format(QStringLiteral("update LLoginLog Set LastOnlineTime=getdate() Where IID=%0:s and Online=%1:s;"),
+                                     {m_dataConn->GuidToSQL(GetLoginIID()), m_dataConn->BoolToSQL(true)}));
         return;
     }
     // Closing and opening clear the lost mark, so the next try waits until

@@ -173,12 +173,12 @@ TDateTime TSQLSVRADOConn::GetServerTime()
     }
 }
 
-void TSQLSVRADOConn::KeepAlive(uint32_t intervalMs)
+void TSQLSVRADOConn::KeepAlive(uint32_t intervalMs, const QString& probe)
 {
     if (GetTickCount() - m_lastKeepAlive <= intervalMs) return;
     if (m_connection && m_connection->state() == plat::db::StateOpen) {
         try {
-            m_connection->beginExecute(QStringLiteral("Select 1"));
+            m_connection->beginExecute(probe);
         } catch (const std::exception&) {
         }
     }

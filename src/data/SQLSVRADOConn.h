@@ -69,7 +69,7 @@ public:
     // ISRVConn
     TADOConnectionPtr GetConnection() override { return m_connection; }
     TDateTime GetServerTime() override;
-    void KeepAlive(uint32_t intervalMs) override;
+    void KeepAlive(uint32_t intervalMs, const QString& probe) override;
     int GetServerKind() override { return 1; }
     int GetSQLDialect() override { return 2; }
 

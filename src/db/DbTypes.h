@@ -7,6 +7,11 @@
 
 namespace plat::db {
 
+// How often an open account book shows its session is alive. SQLite has
+// no session list, so a log-in row touched within two of these stands for
+// a live session there.
+constexpr int kKeepAliveSeconds = 60;
+
 // A connection's state, as bits: it can be open and executing at once.
 // The values are ADO's, which the polling loops of the data connection test.
 enum ObjectState : int {

@@ -428,7 +428,30 @@ private:
         else if (!s.postgres() && s.word(t, Kw::FnName) && s.sym(T(si + 1), '(') && s.valid(T(si + 2)) &&
                  s.toks[T(si + 2)].type == TokenType::String && s.sym(T(si + 3), ')'))
             periodFunctionRule(si);
+        else if (s.word(t, Kw::Sysprocesses) && !s.sym(T(si + 1), '(')) sysprocessesRule(si);
         else if (s.postgres()) postgresWordRule(si);
+    }
+
+    // The live sessions of this book. PostgreSQL's server list holds every
+    // database's sessions, and every book's built-in Administrator has the
+    // same IID: each session's log-in is its application name. SQLite has no
+    // session list: a log-in row still marked on line whose keep-alive
+    // touched it within two of its intervals stands for a live session.
+    void sysprocessesRule(int si)
+    {
+        const int t = T(si);
+        static const Kw kFollowers[] = {Kw::Where, Kw::Order, Kw::Group, Kw::Having, Kw::Join, Kw::Inner, Kw::Left,
+                                        Kw::Right, Kw::Full, Kw::Cross, Kw::On, Kw::Union, Kw::Limit, Kw::As};
+        const int next = T(si + 1);
+        bool aliased = s.isWord(next);
+        for (Kw w : kFollowers) aliased = aliased && !s.word(next, w);
+        aliased = aliased || s.word(next, Kw::As);
+        set(t, (s.postgres() ? QStringLiteral("(SELECT * FROM pg_stat_activity WHERE datname = current_database())")
+                             : QStringLiteral("(SELECT IID AS context_info, LastOnlineTime AS last_batch FROM LLoginLog "
+                                              "WHERE Online=1 AND LastOnlineTime>=strftime('%Y-%m-%d %H:%M:%f','now',"
+                                              "'localtime','-%1 seconds'))")
+                                      .arg(2 * kKeepAliveSeconds)) +
+                   (aliased ? QString() : QStringLiteral(" sysprocesses")));
     }
 
     // The forms PostgreSQL spells differently or has under another name.
@@ -439,18 +462,6 @@ private:
         // now() has a time zone and microseconds.
         if (s.word(t, Kw::Now) && s.sym(T(si + 1), '(') && s.sym(T(si + 2), ')')) {
             set(t, QStringLiteral("getdate"));
-        } else if (s.word(t, Kw::Sysprocesses) && !s.sym(T(si + 1), '(')) {
-            // The live sessions of this book: the server's list holds every
-            // database's, and every book's built-in Administrator has the same
-            // IID. Each session's log-in is its application name.
-            static const Kw kFollowers[] = {Kw::Where, Kw::Order, Kw::Group, Kw::Having, Kw::Join, Kw::Inner, Kw::Left,
-                                            Kw::Right, Kw::Full, Kw::Cross, Kw::On, Kw::Union, Kw::Limit, Kw::As};
-            const int next = T(si + 1);
-            bool aliased = s.isWord(next);
-            for (Kw w : kFollowers) aliased = aliased && !s.word(next, w);
-            aliased = aliased || s.word(next, Kw::As);
-            set(t, QStringLiteral("(SELECT * FROM pg_stat_activity WHERE datname = current_database())") +
-                       (aliased ? QString() : QStringLiteral(" sysprocesses")));
         } else if (s.word(t, Kw::LastBatch) && !s.sym(T(si + 1), '(') && !s.sym(T(si - 1), '.')) {
             set(t, QStringLiteral("state_change::timestamp(3)"));
         }
@@ -682,8 +693,8 @@ bool needsRewrite(const Source& s, int b, int e)
             case Kw::Convert:
             case Kw::RowCount:
             case Kw::FnName: return true;
+            case Kw::Sysprocesses: return true;
             case Kw::Now:
-            case Kw::Sysprocesses:
             case Kw::LastBatch:
                 if (s.postgres()) return true;
                 break;

@@ -52,7 +52,9 @@ struct ISRVConn : IDataConn {
     ZELVO_INTERFACE(IDataConn, "{E7E698D4-82DA-4412-B0F7-BC657F2F54AF}");
     virtual TADOConnectionPtr GetConnection() = 0;
     virtual TDateTime GetServerTime() = 0;
-    virtual void KeepAlive(uint32_t intervalMs) = 0;
+    // Runs `probe` on the connection once `intervalMs` has passed since the
+    // last time: a failing probe marks the connection lost.
+    virtual void KeepAlive(uint32_t intervalMs, const QString& probe) = 0;
     virtual int GetServerKind() = 0;
     // 1 the Jet statement forms, 2 the SQL Server forms.
     virtual int GetSQLDialect() = 0;

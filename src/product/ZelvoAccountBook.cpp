@@ -9,6 +9,7 @@
 #include "interfaces/Program.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
+#include "data/SqlText.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "core/MD5.h"
 #include "platform/MsgBox.h"
@@ -172,13 +173,17 @@ int TZelvoAccountBookElement::WriteLoginLog(IAccountElement* user)
     if (!user || !m_dataConn) return 1;
     ISqlDataConn* c = m_dataConn.get();
     LoginRow row = loginRow(c, GetLoginIID(), user, QStringLiteral("登陆成功"));
-    row.names << QStringLiteral("[Client]") << QStringLiteral("[Online]");
-    row.values << c->StrToSQL(versionText()) << c->BoolToSQL(true);
+    // On line from now: the keep-alive touches LastOnlineTime from here on.
+    row.names << QStringLiteral("[Client]") << QStringLiteral("[Online]") << QStringLiteral("LastOnlineTime");
+    row.values << c->StrToSQL(versionText()) << c->BoolToSQL(true) << QStringLiteral("getdate()");
     ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
     const QString batch =
         c->InsertSQL(QStringLiteral("LLoginLog"), row.names, row.values) + QStringLiteral("\r\n") +
         Format(QStringLiteral("Update Audit set LastOnLineTime=getdate() where IID=%0:s;"),
-               {c->GuidToSQL(userID ? userID->GetID() : TGUID())});
+               {c->GuidToSQL(userID ? userID->GetID() : TGUID())}) +
+        // The session carries its log-in, so that the other users' live-session
+        // question finds it where the engine keeps a session list.
+        QStringLiteral("\r\n") + ContextInfoSQL(GetLoginIID());
     m_loginLogResult = c->ExecuteTrans(batch);
     return m_loginLogResult;
 }

@@ -43,7 +43,7 @@ public:
     void SetCaption(const QString&) override {}
     TADOConnectionPtr GetConnection() override { return nullptr; }
     TDateTime GetServerTime() override { return Now(); }
-    void KeepAlive(uint32_t) override {}
+    void KeepAlive(uint32_t, const QString&) override {}
     int GetServerKind() override { return kind; }
     int GetSQLDialect() override { return 2; }
     QString JoinSQL(const QStringList&) override { return {}; }

@@ -390,29 +390,29 @@ TEST_P(DataConn, KeepAliveOncePerInterval)
         ado.state();
     };
     clock.advance(60000);
-    fresh->KeepAlive(60000);  // not more than the interval: nothing
+    fresh->KeepAlive(60000, QStringLiteral("Select 1"));  // not more than the interval: nothing
     settle();
     EXPECT_TRUE(sink->statuses.isEmpty());
     clock.advance(1);
-    fresh->KeepAlive(60000);
+    fresh->KeepAlive(60000, QStringLiteral("Select 1"));
     settle();
     EXPECT_EQ(sink->statuses, QList<int>{0});
     clock.advance(30000);
-    fresh->KeepAlive(60000);
+    fresh->KeepAlive(60000, QStringLiteral("Select 1"));
     settle();
     EXPECT_EQ(sink->statuses.size(), 1);
 
     fresh->Close();
     clock.advance(60001);
-    fresh->KeepAlive(60000);  // closed: nothing runs, the timer restarts
+    fresh->KeepAlive(60000, QStringLiteral("Select 1"));  // closed: nothing runs, the timer restarts
     EXPECT_EQ(ado.state(), plat::db::StateClosed);
     ASSERT_TRUE(fresh->Open(nullptr));
     clock.advance(30000);
-    fresh->KeepAlive(60000);
+    fresh->KeepAlive(60000, QStringLiteral("Select 1"));
     settle();
     EXPECT_EQ(sink->statuses.size(), 1);
     clock.advance(30001);
-    fresh->KeepAlive(60000);
+    fresh->KeepAlive(60000, QStringLiteral("Select 1"));
     settle();
     EXPECT_EQ(sink->statuses.size(), 2);
 }

@@ -115,7 +115,7 @@ TEST_F(PostgresSeveralUsers, ConnectionEndedByTheServerIsReportedLostAndTheKeepA
 
     // The keep-alive's probe, once its interval has passed, finds the loss.
     clock.advance(60001);
-    mine->KeepAlive(60000);
+    mine->KeepAlive(60000, QStringLiteral("Select 1"));
     TADOConnection& ado = *mine->GetConnection();
     ado.waitForWork(-1);
     ado.state();

@@ -8,10 +8,12 @@
 
 #include "app/FmChangeOpNow.h"
 #include "app/IdleScheduler.h"
+#include "core/Clock.h"
 #include "core/ComObject.h"
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "data/SQLSVRADOConn.h"
+#include "db/DbTypes.h"
 #include "data/opclass/AccountElementOP.h"
 #include "framework/dialogs/FmChangePass.h"
 #include "data/LogItems.h"
@@ -344,6 +346,63 @@ TEST_P(Session, KeepAliveReconnectsALostConnectionOnlyInASession)
     book->KeepAlive();
     EXPECT_FALSE(data->IsConnectionLost());
     EXPECT_EQ(data->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt(), 1);
+}
+
+// The live-session question of the user list and the log-in log finds the
+// session that logged in, on either engine, and asking it never marks the
+// connection lost. Where the engine has no session list the log-in row
+// stands for the session: on line, and touched by the keep-alive within
+// two of its intervals.
+TEST_P(Session, TheLoggedInSessionIsOnLineAndAskingLeavesTheConnectionSound)
+{
+    plat::ManualClock clock;
+    auto* data = dynamic_cast<TSQLSVRADOConn*>(book->GetDataConn().get());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(book->Login(user().get(), window.get()), 0);
+    const QString live = QStringLiteral("SELECT Count(1)  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)=%0:s");
+    auto liveCount = [&](const TGUID& login) {
+        Variant n;
+        EXPECT_EQ(data->TryQueryValue(Format(live, {data->GuidToSQL(login)}), n), S_OK);
+        return n.toInt();
+    };
+    EXPECT_EQ(liveCount(book->GetLoginIID()), 1);
+    EXPECT_EQ(liveCount(TGUID::create()), 0);
+    Variant last;
+    ASSERT_EQ(data->TryQueryValue(Format(QStringLiteral("SELECT last_batch  FROM master.dbo.sysprocesses WHERE "
+                                                         "cast(context_info as uniqueidentifier)=%0:s"),
+                                         {data->GuidToSQL(book->GetLoginIID())}),
+                                  last),
+              S_OK);
+    EXPECT_EQ(last.type(), VarType::Date);
+    EXPECT_FALSE(data->IsConnectionLost());
+
+    // The keep-alive touches the session's log-in row.
+    const QString touched = Format(QStringLiteral("select LastOnlineTime From LLoginLog where IID=%0:s"),
+                                   {data->GuidToSQL(book->GetLoginIID())});
+    ASSERT_EQ(data->Execute(Format(QStringLiteral("update LLoginLog set LastOnlineTime=%0:s where IID=%1:s;"),
+                                   {data->DateTimeToSQL(TDateTime(Now().value - 1.0)), data->GuidToSQL(book->GetLoginIID())})),
+              S_OK);
+    clock.advance(plat::db::kKeepAliveSeconds * 1000 + 1);
+    book->KeepAlive();
+    data->GetConnection()->waitForWork(-1);
+    data->GetConnection()->state();
+    EXPECT_FALSE(data->IsConnectionLost());
+    EXPECT_GT(data->QueryValue(touched).toDateTime().value, Now().value - 1.0 / 24);
+    if (postgres()) return;
+
+    // Without a session list: a log-in row the keep-alive has not touched
+    // for longer, or one logged out, is no live session.
+    const TGUID stale = TGUID::create(), out = TGUID::create();
+    ASSERT_EQ(data->ExecuteTrans(Format(QStringLiteral("insert into LLoginLog(IID,LastOnlineTime,Online) values (%0:s,%1:s,1);\r\n"
+                                                       "insert into LLoginLog(IID,LastOnlineTime,Online) values (%2:s,getdate(),0);"),
+                                        {data->GuidToSQL(stale),
+                                         data->DateTimeToSQL(TDateTime(Now().value - 3.0 * plat::db::kKeepAliveSeconds / 86400)),
+                                         data->GuidToSQL(out)})),
+              S_OK);
+    EXPECT_EQ(liveCount(stale), 0);
+    EXPECT_EQ(liveCount(out), 0);
+    EXPECT_EQ(liveCount(book->GetLoginIID()), 1);
+    EXPECT_FALSE(data->IsConnectionLost());
 }
 
 TEST_P(Session, WithLogsSuppressedNoRecordIsWritten)

@@ -41,6 +41,10 @@ protected:
         ClickLink(home->EmbedWB, QStringLiteral("用户与密码"));
         ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
         EXPECT_TRUE(shown && shown->GetCaption() == QStringLiteral("用户与密码"));
+        // The list asks whether each user is on line; on either engine the
+        // question is answered and the status bar does not cry a lost connection.
+        QApplication::processEvents();
+        EXPECT_NE(w.UserPanelText(), QStringLiteral("失去服务器连接"));
         QStringList offered;
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
