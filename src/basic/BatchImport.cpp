@@ -9,6 +9,7 @@
 #include "core/InterfaceList.h"
 #include "core/TextUtils.h"
 #include "data/opclass/PathFolderOP.h"
+#include "db/Literals.h"
 #include "data/opclass/SqlOp.h"
 #include "interfaces/DataInterfaces.h"
 #include "interfaces/Program.h"
@@ -94,7 +95,7 @@ void TImportRow::SetCell(int cell, const Variant& value)
         const QString text = VarToStr(value).trimmed();
         bool bad = false;
         if (value.isNumeric()) {
-            // NaN, an infinity or a number beyond the money range is no amount.
+            // NaN, an infinity or a number beyond Currency's range is no amount.
             try {
                 money = value.toCurrency();
             } catch (const Exception&) {
@@ -103,6 +104,10 @@ void TImportRow::SetCell(int cell, const Variant& value)
         } else {
             bad = !text.isEmpty() && !TryStrToCurr(text, money);
         }
+        // Beyond what every book stores exactly the save would refuse it:
+        // the preview says so now.
+        constexpr qint64 exact = plat::db::SqlLiterals::kExactMoneyRaw;
+        if (!bad && (money.raw() > exact || money.raw() < -exact)) bad = true;
         if (bad) {
             // Kept for the preview, which shows the user what failed.
             BadNumbers.insert(cell, text.left(kMaxImportText));

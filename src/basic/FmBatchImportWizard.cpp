@@ -254,6 +254,7 @@ void TFmBatchImportWizard::showPage(int index)
 
 void TFmBatchImportWizard::next()
 {
+    if (m_reading) return;
     const int at = CurrentPage();
     switch (at) {
     case kFirst: break;
@@ -294,7 +295,7 @@ void TFmBatchImportWizard::next()
 
 void TFmBatchImportWizard::prior()
 {
-    if (m_history.isEmpty()) return;
+    if (m_history.isEmpty() || m_reading) return;
     showPage(m_history.takeLast());
 }
 
@@ -351,7 +352,7 @@ void TFmBatchImportWizard::showSheet(int index)
     QList<plat::TSheetRow> rows;
     QString error;
     bool read = false;
-    if (!m_workbook || index < 0) return;
+    if (!m_workbook || index < 0 || m_reading) return;
     if (!runReading(QStringLiteral("读取工作表"), [&](const std::function<bool(int)>& progress) {
             read = m_workbook->ReadSheet(index, rows, error, 21, progress);
         }) ||

@@ -260,8 +260,11 @@ TEST_P(Imports, MoneyCellsNoAmountCanHoldMarkTheirRow)
         {qlonglong(9007199254740993LL), "期初应收 超出金额范围: 9007199254740993"},
         {QStringLiteral("1e300"), "期初应收 超出金额范围: 1e300"},
         {QStringLiteral("NaN"), "期初应收 不是数字: NaN"},
-        {900719925475.5, ""},
-        {qlonglong(-900719925475LL), ""},
+        // What every book stores exactly: up to 2^53 ten-thousandths.
+        {900719925475.5, "期初应收 超出金额范围: "},
+        {qlonglong(-900719925475LL), "期初应收 超出金额范围: -900719925475"},
+        {900719925474.0992, ""},
+        {qlonglong(-900719925474LL), ""},
     };
     Records sheet{{"编号", "客户名称", "期初应收"}};
     int n = 0;
@@ -273,16 +276,16 @@ TEST_P(Imports, MoneyCellsNoAmountCanHoldMarkTheirRow)
     for (int i = 0; i < r.size(); ++i) {
         SCOPED_TRACE(i);
         const QString reasons = r[i]->Reasons().join(QStringLiteral("|"));
-        EXPECT_TRUE(reasons.startsWith(QString::fromUtf8(cases[i].Reason))) << reasons.toStdString();
-        EXPECT_EQ(reasons.isEmpty(), !*cases[i].Reason) << reasons.toStdString();
+        if (*cases[i].Reason) EXPECT_TRUE(reasons.startsWith(QString::fromUtf8(cases[i].Reason))) << reasons.toStdString();
+        else EXPECT_TRUE(reasons.isEmpty()) << reasons.toStdString();
         refused += *cases[i].Reason ? 1 : 0;
     }
     list->AcceptBadNumbers(true);
     const TImportCollection::TSummary s = list->SaveAll();
-    EXPECT_EQ(s.Added, int(std::size(cases)));
+    EXPECT_EQ(s.Added, int(std::size(cases))) << s.RefusedRows.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count(QStringLiteral("select Count(1) from ECust where SerialCode like 'N%' and InitReceiveAble=0")), refused);
-    EXPECT_EQ(conn->QueryValue(QStringLiteral("select InitReceiveAble from ECust where CustName='金额10'")).toCurrency(),
-              *Currency::fromString(QStringLiteral("900719925475.5")));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select InitReceiveAble from ECust where CustName='金额12'")).toCurrency(),
+              *Currency::fromString(QStringLiteral("900719925474.0992")));
 }
 
 // The preview reads its rows under progress that the user can stop: then

@@ -129,7 +129,8 @@ TEST(Workbook, HostileFilesAreRefusedWholeWithTheirReason)
         QList<TSheetRow> rows{{QStringLiteral("left over")}};
         const bool read = book->ReadSheet(0, rows, error);
         EXPECT_EQ(read, !*c.Refusal) << error.toStdString();
-        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.Refusal))) << error.toStdString();
+        if (*c.Refusal) EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.Refusal))) << error.toStdString();
+        else EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_EQ(rows.size(), c.Rows);
         // Sparse rows stay as narrow as their cells.
         for (const TSheetRow& row : rows) EXPECT_LE(row.size(), 6);

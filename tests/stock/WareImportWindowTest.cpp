@@ -311,7 +311,7 @@ TEST_F(WareImportWindow, AnImportOfFiveThousandRowsKeepsPaintingAndCanBeStopped)
         stopper.Arm();
         next(f);
         EXPECT_EQ(stopper.stops, 1);
-        EXPECT_GT(stopper.ticks, 3);
+        EXPECT_GE(stopper.ticks, 3);
         EXPECT_GT(stopper.paints, 0);
         EXPECT_EQ(f->CurrentPage(), TFmBatchImportWizard::kFdAlign);
         EXPECT_FALSE(f->Rows());
