@@ -257,9 +257,8 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
         f->EEmployee_Name->setEditText(QStringLiteral("赵师傅"));
         f->EUsedHours->SetValue(1200);
         // The vehicle and the mileage typed as a clerk does.
-        QTest::keyClicks(f->ENumberplate, QStringLiteral("京A12345"));
-        f->EKmDistance->selectAll();
-        QTest::keyClicks(f->EKmDistance, QStringLiteral("86000"));
+        TypeInto(f->ENumberplate->lineEdit(), QStringLiteral("京A12345"));
+        TypeInto(f->EKmDistance, QStringLiteral("86000"));
         f->ECatalog->setCurrentIndex(2);
         f->EFaultDescription->setPlainText(QStringLiteral("液压泵漏油 <严重>"));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
