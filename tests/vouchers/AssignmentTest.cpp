@@ -300,8 +300,8 @@ TEST_P(Assignments, PrintOptionsAreKeptWithTheInboundOnesAndPrinted)
     };
     const QString first = print(d);
     EXPECT_TRUE(first.contains(QStringLiteral("备注XYZ")));
-    EXPECT_TRUE(first.contains(QStringLiteral("维修车辆:浙A-1"))) << qPrintable(first);
-    EXPECT_TRUE(first.contains(QStringLiteral("维修里程:35"))) << qPrintable(first);
+    EXPECT_TRUE(first.contains(QStringLiteral("维修车辆: 浙A-1"))) << qPrintable(first);
+    EXPECT_TRUE(first.contains(QStringLiteral("维修里程: 35"))) << qPrintable(first);
 
     auto* frame = dynamic_cast<TFrmGoodsPrintLayer*>(d->GetPrintLayerFrame());
     ASSERT_TRUE(frame);

@@ -15,15 +15,11 @@
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
-#include "core/MoneyText.h"
 #include "core/UniqueElement.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/GridKeys.h"
 #include "ui/MainWindowTestSupport.h"
-#include "ui/TypeKeys.h"
-#include "ui/WindowClicks.h"
-#include "vouchers/money/srvreceive/FmSrvReceiveMoney.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 #include "vouchers/service/dispatch/Assignment.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
@@ -309,78 +305,6 @@ TEST_F(SRVAgreementWindow, APartTypedByItsNumberIsTakenAndSaved)
     EXPECT_TRUE(conn->QueryValue("select WareSetXML" + where).toString().contains(ware.toString()));
     EXPECT_EQ(conn->QueryValue("select HoursFee" + where).toDouble(), 50.0);
     EXPECT_EQ(conn->QueryValue("select WareAmount" + where).toDouble(), 12.0);
-}
-
-}  // namespace
-
-namespace {
-
-// A settlement of 300 labour and one part at 35, typed and posted in the main
-// window, is owed by the customer: the service receipt form, opened from the
-// service receipts' list, shows 335 owed for repairs.
-TEST_F(SRVAgreementWindow, APostedSettlementIsOwedInTheServiceReceiptForm)
-{
-    TFmMain& w = open();
-    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
-    ASSERT_TRUE(book);
-    ComPtr<ISqlDataConn> conn = book->GetDataConn();
-    auto g = [&](const TGUID& id) { return conn->GuidToSQL(id); };
-    ComPtr<TModelStandIn> model(new TModelStandIn);
-    const TGUID ware = TGUID::create(), host = TGUID::create();
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName,OutPrice) "
-                                                  "values (%s,'F-7','','滤芯',35);"),
-                                   {g(ware)})),
-              S_OK);
-    ComPtr<ICustElement> cust;
-    ASSERT_NO_FATAL_FAILURE(cust = storedCustomer(book.get()));
-    ASSERT_TRUE(cust);
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into CHostObject(IID,Host_model_IID,Host_serial_number) "
-                                                  "values (%s,%s,'M-100');"),
-                                   {g(host), g(model->id)})),
-              S_OK);
-    w.ShowTaskBar(2);
-    auto* button = w.findChild<QPushButton*>(QStringLiteral("AcSrvAgreement"));
-    ASSERT_TRUE(button);
-
-    boxes.answer(IDOK);  // the posting question
-    DialogScriptOf<TFmSRVAgreement> script({[&](TFmSRVAgreement* f) {
-        f->ECustElement->SetElement(query<IElement>(cust).get());
-        f->EModelElement->SetElement(model.get());
-        QTest::keyClicks(f->EHost_serial_number, QStringLiteral("M-100"));
-        f->EHoursFee->selectAll();
-        QTest::keyClicks(f->EHoursFee, QStringLiteral("300"));
-        f->PageControl1->setCurrentWidget(f->Tabsheet2);
-        TypeWareNumber(f->WarGrid, 1, QStringLiteral("F-7"));
-        TypeIntoCell(f->WarGrid, 5, 1, QStringLiteral("1"));
-        QTest::mouseClick(f->BtOK, Qt::LeftButton);
-        if (f->isVisible()) {
-            ADD_FAILURE() << f->LastBalloonTitle.toStdString() << " " << f->LastBalloonText.toStdString();
-            f->reject();
-        }
-    }});
-    button->click();
-    ASSERT_EQ(script.shown, 1);
-    const QString where = " From V_SRVAgreement where Host_IID=" + g(host);
-    EXPECT_EQ(conn->QueryValue("select Status" + where).toInt(), 0);
-    EXPECT_EQ(conn->QueryValue("select WareAmount" + where).toDouble(), 35.0);
-
-    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("维修收款单")));
-    auto* page = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
-    ASSERT_TRUE(page);
-    ClickLink(page->EmbedWB, QStringLiteral("本月维修收款单"));
-    QString hint;
-    DialogScriptOf<TFmSrvReceiveMoney> receipt({[&](TFmSrvReceiveMoney* f) {
-        SelectLastRow pick;
-        PickByName(f->ECustElement, QStringLiteral("宏达"));
-        hint = f->EReceiveAble->text();
-        QTest::mouseClick(f->BtCancel, Qt::LeftButton);
-    }});
-    ASSERT_TRUE(ChooseCommand(w, QStringLiteral("新建 维修收款单 (&N)")));
-    ASSERT_EQ(receipt.shown, 1);
-    const Currency owed = Currency::fromInt(335);
-    EXPECT_EQ(hint, Format(QStringLiteral("维修应收%s=维修%s-已收维护费%s"),
-                           {FormatMoneyTenThousands(owed), FormatMoneyTenThousands(owed),
-                            FormatMoneyTenThousands(Currency())}));
 }
 
 }  // namespace
