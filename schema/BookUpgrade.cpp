@@ -85,6 +85,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          [](const UpgradeContext&) { return QStringList(); }},
         {12, "the issued and received invoices' tables", "dc98a0c75b46de4b",
          [](const UpgradeContext&) { return QStringList(); }},
+        {13, "the repair dispatch's vehicle and mileage; repair settlements charged to the customers and received "
+             "invoices in the running payables",
+         "8ccb5ebeef13fc47", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

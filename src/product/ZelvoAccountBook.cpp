@@ -388,7 +388,7 @@ ComPtr<IInterfaceList> TZelvoAccountBookElement::GetAllStoreRooms()
     return all->GetItems();
 }
 
-int TZelvoAccountBookElement::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TNotifyEvent&)
+int TZelvoAccountBookElement::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TNotifyEvent& onChange)
 {
     ComPtr<IInterface> keep(AsInterface());
     TMenuItem asDefault;
@@ -398,10 +398,16 @@ int TZelvoAccountBookElement::GetMenuItems(TMenuItemDynArray& items, const TGUID
     TMenuItem close;
     close.Caption = QStringLiteral("期末结帐(&P)...");
     close.Enabled = bool(PeriodCloseWizard());
-    close.OnClick = [this, keep](TMenuItem&) { ClosePeriod(); };
+    // The page on show (the closing log, say) is read again once the
+    // closing or its undo went through.
+    close.OnClick = [this, keep, onChange](TMenuItem&) {
+        if (ClosePeriod() == 0 && onChange) onChange();
+    };
     TMenuItem reopen;
     reopen.Caption = QStringLiteral("反结帐(&C)...");
-    reopen.OnClick = [this, keep](TMenuItem&) { CancelPeriodClose(); };
+    reopen.OnClick = [this, keep, onChange](TMenuItem&) {
+        if (CancelPeriodClose() == 0 && onChange) onChange();
+    };
     items = TMenuItemDynArray{asDefault, TMenuItem::separator(), close, reopen};
     return 0;
 }

@@ -714,7 +714,7 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
     ESearchWord->setPlaceholderText(m_book->GetSearchCaption());
     if (ComPtr<IContextMenuAble> menu = m_book->GetContextMenu()) {
         TMenuItemDynArray items;
-        if (menu->GetMenuItems(items, TGUID(), nullptr) == 0) {
+        if (menu->GetMenuItems(items, TGUID(), [this] { Action(QStringLiteral("acRefresh"))->trigger(); }) == 0) {
             mAccountBookTool->clear();
             AddMenuItems(mAccountBookTool, items);
             mAccountBookTool->menuAction()->setVisible(true);
