@@ -689,23 +689,39 @@ QString hashOf(ISqlAdoConn* c, const QString& name)
 }  // namespace
 
 // The digest covers only as many bytes as the password has characters, so
-// "中文34" and "中文12" share it; the salted hash tells them apart from the
-// first log-in on, and every new password gets a new one.
+// "中文34" and "中文12" share it. An account holding only that digest lets
+// nobody in with such a password, the owner neither: the administrator's
+// reset gives it the salted hash, which tells them apart from then on. A
+// password the digest covers whole (ASCII) is let in and gets its hash.
 TEST_P(Session, TheSaltedHashDecidesWhereTheDigestCannot)
 {
     addUser(QStringLiteral("zhao"), QStringLiteral("中文12"), QStringLiteral("0"));
+    addUser(QStringLiteral("qian"), QStringLiteral("abc12"), QStringLiteral("0"));
     ASSERT_EQ(MD5Hex(QStringLiteral("中文12")), MD5Hex(QStringLiteral("中文34")));
     EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("zhao")).isEmpty());
-    // Without a hash the digest alone lets the right password in; a reset
-    // to it stores the hash beside the digest.
-    ComPtr<IAccountElement> owner = user(QStringLiteral("zhao"), QStringLiteral("中文12"));
-    ASSERT_TRUE(owner);
-    ASSERT_EQ(conn->Execute(dynamic_cast<TZelvoAccountElement*>(owner.get())->GetResetPasswordSQL(QStringLiteral("中文12"))),
-              S_OK);
+    ComPtr<IAccountElement> found;
+    for (const char* typed : {"中文34", "中文12"}) {
+        EXPECT_EQ(book->CheckUser(QStringLiteral("zhao"), QString::fromUtf8(typed), found), kCheckUserNeedsReset) << typed;
+        EXPECT_FALSE(found);
+    }
+    EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("zhao")).isEmpty());
+    // The ASCII digest covers every typed byte: in, and the hash is stored;
+    // a wrong password stays a wrong password.
+    EXPECT_EQ(book->CheckUser(QStringLiteral("qian"), QStringLiteral("abc13"), found), 1);
+    EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("qian")).isEmpty());
+    EXPECT_TRUE(user(QStringLiteral("qian"), QStringLiteral("abc12")));
+    EXPECT_FALSE(hashOf(conn.get(), QStringLiteral("qian")).isEmpty());
+    EXPECT_TRUE(user(QStringLiteral("qian"), QStringLiteral("abc12")));
+
+    // The administrator's reset to it stores the hash beside the digest.
+    ComPtr<TZelvoAccountElement> owner(new TZelvoAccountElement);
+    owner->SetID(StringToGUID(VarToStr(conn->QueryValue(QStringLiteral("select IID from Audit where UserName='zhao'")))));
+    owner->SetAccountBook(book.get());
+    ASSERT_EQ(owner->Load(), 0);
+    ASSERT_EQ(conn->Execute(owner->GetResetPasswordSQL(QStringLiteral("中文12"))), S_OK);
     const QString first = hashOf(conn.get(), QStringLiteral("zhao"));
     EXPECT_FALSE(first.isEmpty());
     EXPECT_FALSE(first.contains(QStringLiteral("中文12")));
-    ComPtr<IAccountElement> found;
     EXPECT_EQ(book->CheckUser(QStringLiteral("zhao"), QStringLiteral("中文34"), found), 1);
     EXPECT_FALSE(found);
 

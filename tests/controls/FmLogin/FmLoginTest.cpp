@@ -24,6 +24,7 @@
 #include "controls/FmSelect/FmSelect.h"
 #include "controls/FmSelect/SelectionServiceMakers.h"
 #include "platform/MsgBox.h"
+#include "platform/Registry.h"
 #include "product/ZelvoProgam.h"
 
 namespace FmLoginTestFile {
@@ -86,6 +87,29 @@ protected:
 };
 
 ZELVO_ON_BOTH_ENGINES(LoginDialog);
+
+// No database login is built in: a shared book opens only with the
+// machine's setting, and without it the administrator is told which setting
+// to make; an embedded book needs none.
+TEST_P(LoginDialog, ASharedBookNeedsTheMachinesDatabaseLogin)
+{
+    plat::Registry machine(plat::RegistryHive::LocalMachine);
+    machine.deleteKey(program->GetRegistryRoot() + QStringLiteral("\\Database"));
+    plat::ScriptedMessageBoxes boxes;
+    ComPtr<IAccountBookInfoElement> again = program->OpenAccountBookInfo(address, nullptr);
+    if (!postgres()) {
+        EXPECT_TRUE(again);
+        EXPECT_EQ(boxes.count(), 0);
+        return;
+    }
+    EXPECT_FALSE(again);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(program->GetRegistryRoot() + QStringLiteral("\\Database\\Login")))
+        << boxes.last().text.toStdString();
+    // With the setting made again the same book opens.
+    useTestServerLogin(program->GetRegistryRoot());
+    EXPECT_TRUE(program->OpenAccountBookInfo(address, nullptr));
+}
 
 TEST_P(LoginDialog, WithABookItOpensCompactAndLogsInByKeyboard)
 {
