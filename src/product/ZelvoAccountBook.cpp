@@ -291,7 +291,7 @@ int TZelvoAccountBookElement::upgradeSchema(IAccountElement* user)
     }
     // Changing the tables of a book every user works in is the book's
     // administrators' work: those who may change rights.
-    if (!user || !user->HasRight(kZelvoAccountRightsIID, kUpgradeRight)) {
+    if (!UserMay(user, kZelvoAccountRightsIID, kUpgradeRight)) {
         tell(QStringLiteral("该帐套由早先的版本建立，需要升级后才能使用。\r\n\r\n请由有权修改用户权限的用户登录，完成帐套升级。"),
              MB_ICONWARNING);
         return E_FAIL;

@@ -108,8 +108,8 @@ QList<QImage> TZelvoImageListManager::CreateImageList()
 
 // While the product runs, every rights question of the lower layers is
 // decided by the product's catalogue rules.
-TZelvoProgam::TZelvoProgam() { SetRightRule(ZelvoMayRun); }
-TZelvoProgam::~TZelvoProgam() { SetRightRule({}); }
+TZelvoProgam::TZelvoProgam() = default;
+TZelvoProgam::~TZelvoProgam() = default;
 
 void TZelvoProgam::LoadProgConst(TProgConst& progConst) { progConst = ZelvoProgConst(); }
 
