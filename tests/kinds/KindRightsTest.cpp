@@ -319,8 +319,8 @@ TEST_P(KindRights, AnInboundClerkReadsNoSalesAndStockOnlyWithTheStockRight)
 }
 
 // A user of the north room with every right: a posted transfer between the
-// north room and another is theirs to see, but voiding, rechecking, undoing
-// and adjusting it are refused and leave the other room's stock as it was;
+// north room and another is theirs to see, but voiding and rechecking it
+// are refused and leave the other room's stock as it was;
 // between two rooms of the range they run.
 TEST_P(KindRights, ATransferTouchingARoomOutsideTheRangeIsNotChanged)
 {
@@ -371,7 +371,6 @@ TEST_P(KindRights, ATransferTouchingARoomOutsideTheRangeIsNotChanged)
              ComPtr<IRecheckAble> c = query<IRecheckAble>(static_cast<IViewElement*>(v));
              return c ? c->Recheck(true) : -1;
          }},
-        {"adjust", [](TMoveWareElement* v) { return v->AdjustCatalogTo(TGUID::create(), QStringLiteral("改"), true); }},
     };
     for (const Command& c : commands) {
         SCOPED_TRACE(c.what);

@@ -156,6 +156,16 @@ TEST_P(LoginDialog, WithABookItOpensCompactAndLogsInByKeyboard)
 TEST_F(LoginDialog, WithoutABookOKWaitsForABookPickedOrTested)
 {
     plat::ScriptedMessageBoxes boxes;
+    // This installation has its database log-in, so a server address is
+    // tried (and found wrong) rather than refused for want of the setting.
+    plat::Registry machine(plat::RegistryHive::LocalMachine);
+    ASSERT_TRUE(machine.openKey(program->GetRegistryRoot() + QStringLiteral("\\Database"), true));
+    struct Forget {
+        plat::Registry& machine;
+        QString key;
+        ~Forget() { machine.deleteKey(key); }
+    } forget{machine, program->GetRegistryRoot() + QStringLiteral("\\Database")};
+    ASSERT_TRUE(machine.writeString(QStringLiteral("Login"), QStringLiteral("zelvo_site")));
     // The book is registered on this computer under a caption of its own.
     program->GetOption()->WriteUNCEntry({address, QStringLiteral("维修账套")});
     auto previous = SetSelectDialogRunner([](TFmSelect& d) {
