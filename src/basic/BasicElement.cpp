@@ -163,7 +163,7 @@ bool MayReorderRecords(IInterface* element, ISqlAccountBookElement* book, const 
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
     if (!guard) return true;
     const TGUID group = guard->GetAuthorityIID();
-    return (user && user->HasRight(group, 3) && user->HasRight(group, 0)) || refuseRecords(book, operation);
+    return (UserMay(user, group, 3) && UserMay(user, group, 0)) || refuseRecords(book, operation);
 }
 
 bool TBasicElement::IsValueUsed(const QString& column, const QString& value)

@@ -390,13 +390,24 @@ void TWareElement::stockDistribution(QString* text, QString* hint)
         if (!sync->IsSynchronized()) sync->Synchronize(0, nullptr);
     items = rooms->GetItems();
     const int count = items ? items->Count() : 0;
+    // A room's stock is shown to a user who holds the stock right and has
+    // the room in the range, as the stock lists are.
+    ComPtr<IZelvoAccountElement> user = query<IZelvoAccountElement>(book->GetCurrentUser());
+    if (!userHolds(this, KindID(TKind::Stock), 0)) {
+        if (hint) *hint = Format(QStringLiteral("%s=%2d"), {QStringLiteral("库存*"), 0});
+        return;
+    }
     if (count == 1) {
+        ComPtr<IStoreRoomElement> room = query<IStoreRoomElement>(items->Get(0));
+        if (!room || (user && !user->IsStoreRoomAllowed(room->GetID()))) {
+            if (hint) *hint = Format(QStringLiteral("%s=%2d"), {QStringLiteral("库存*"), 0});
+            return;
+        }
         const QString total = CurrToStr(GetStockAmount());
         if (text) *text = total;
         if (hint) *hint = Format(QStringLiteral("%s=%2s"), {QStringLiteral("库存"), total});
         return;
     }
-    ComPtr<IZelvoAccountElement> user = query<IZelvoAccountElement>(book->GetCurrentUser());
     QStringList texts, hints;
     for (int i = 0; i < count; ++i) {
         ComPtr<IStoreRoomElement> room = query<IStoreRoomElement>(items->Get(i));

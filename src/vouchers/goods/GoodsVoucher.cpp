@@ -210,16 +210,46 @@ QString TGoodsVoucher::roomsRefusal()
     if (giving == receiving && !giving.isNull()) return QStringLiteral("源库房和目标库房不能相同,请重新选择库房");
     if (GetStatus() != kVoucherPosted) return {};
     if (giving.isNull() || receiving.isNull()) return QStringLiteral("调出库房和调入库房都不能为空");
+    return rangeRefusal();
+}
+
+QString TGoodsVoucher::rangeRefusal()
+{
+    const TGoodsVoucherKind& k = *m_goodsKind;
     // Moving goods out of or into a room outside the user's range is the
-    // same as entering a voucher of that room. (A user of no account keeps
-    // no range: the rights decide alone.)
+    // same as entering a voucher of that room; so is every later change of
+    // the voucher's state or its adjustment. A voucher of two rooms needs
+    // both. (A user of no account keeps no range: the rights decide alone.)
     ComPtr<IZelvoAccountElement> user = query<IZelvoAccountElement>(m_book ? m_book->GetCurrentUser() : nullptr);
-    for (const TGUID& room : {giving, receiving}) {
-        if (!user || user->IsStoreRoomAllowed(room)) continue;
-        ComPtr<IElement> e = query<IElement>(StoreRoom(room == giving ? k.StoreRoomColumn : k.ReceivingRoomColumn));
+    if (!user) return {};
+    for (const QString& column : {k.StoreRoomColumn, k.ReceivingRoomColumn}) {
+        if (column.isEmpty() || !HasField(column)) continue;
+        const TGUID room = ColumnGuid(Field(column));
+        if (room.isNull() || user->IsStoreRoomAllowed(room)) continue;
+        ComPtr<IElement> e = query<IElement>(StoreRoom(column));
         return Format(QStringLiteral("无权录入 '%s' 的相关单据。"), {e ? e->GetCaption() : room.toString()});
     }
     return {};
+}
+
+bool TGoodsVoucher::CanDo(uint8_t kind, QString& reason)
+{
+    // Every change of the voucher's state asks the user's range first;
+    // storing and posting ask it in their own tests.
+    switch (kind) {
+    case kVoucherCanInvalidate:
+    case kVoucherCanRecheck:
+    case kVoucherCanUnCheck:
+    case kVoucherCanDelete:
+    case kVoucherCanRed:
+        if (const QString refusal = rangeRefusal(); !refusal.isEmpty()) {
+            reason = refusal;
+            return false;
+        }
+        break;
+    default: break;
+    }
+    return TZelvoHostVoucher::CanDo(kind, reason);
 }
 
 int TGoodsVoucher::badLine(bool wares)

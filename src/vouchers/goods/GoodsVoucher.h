@@ -139,6 +139,9 @@ public:
     // A kind of two rooms never stores one room as both, and posts only
     // between two rooms the user may enter vouchers of.
     bool CanSave(QString& reason) override;
+    // Voiding, rechecking, undoing it, deleting and red reversal need every
+    // room of the voucher in the user's range, then the engine's test.
+    bool CanDo(uint8_t kind, QString& reason) override;
     // The store room in the column; null without the column or the room.
     ComPtr<IStoreRoomElement> StoreRoom(const QString& column);
     // The lines' cost at the wares' cost prices of the voucher's period
@@ -236,6 +239,9 @@ private:
     int badLine(bool wares);
     // The refusal of a kind of two rooms, empty when the rooms may stand.
     QString roomsRefusal();
+    // The refusal for a room of the voucher outside the user's range (both
+    // rooms of a kind of two); empty when the user may touch them.
+    QString rangeRefusal();
     // The stock guard over the rows' net issue per room and ware.
     QString stockGuards(IInterfaceList* lines);
 

@@ -82,6 +82,9 @@ int TGoodsVoucher::RunCommandBatch(const QStringList& statements, const QString&
 {
     ComPtr<ISqlDataConn> c = GetConnection();
     if (!c) return E_FAIL;
+    // An adjustment changes the voucher as much as a change of its state:
+    // every room of it must be in the user's range.
+    if (const QString refusal = rangeRefusal(); !refusal.isEmpty()) return sqlop::Refuse(silent, refusal, caption);
     bool changed = false;
     // The first statement's own condition holds the state the command was
     // chosen in; when it finds the row no longer so, nothing is written.
