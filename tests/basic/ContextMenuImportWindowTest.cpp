@@ -15,7 +15,6 @@
 #include "basic/cust/CustElement.h"
 #include "controls/CellView/CellView.h"
 #include "core/Format.h"
-#include "support/XlsxWriter.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/WindowClicks.h"
 
@@ -66,11 +65,7 @@ TEST_P(ContextMenuImport, AnImportChosenFromTheListsMenuLeavesTheHeapCleanAndThe
               S_OK);
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("customers.xlsx"));
-    QList<QList<QVariant>> sheet{{"编号", "客户名称", "电话"}};
-    for (int i = 1; i <= kRows; ++i)
-        sheet << QList<QVariant>{QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')),
-                                 QStringLiteral("客户%1").arg(i, 3, 10, QLatin1Char('0')), 13800000000.0 + i};
-    ASSERT_TRUE(testsupport::WriteXlsx(xlsx, {{QStringLiteral("客户"), sheet}}));
+    ASSERT_TRUE(WriteCustomerSheet(xlsx, kRows));
 
     open(Admin());
     ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("导入客户")));

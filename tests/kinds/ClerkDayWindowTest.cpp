@@ -35,7 +35,6 @@
 #include "data/VoucherKind.h"
 #include "ui/EventGuardLog.h"
 #include "ui/LoggedInWindowTestSupport.h"
-#include "support/XlsxWriter.h"
 #include "ui/WindowClicks.h"
 
 namespace ClerkDayWindowTestFile {
@@ -293,12 +292,15 @@ TEST_P(ClerkDay, EveryLinkCellOfEveryListTheNavigatorOpensOpensItsTargetOrSaysWh
     EXPECT_TRUE(log.lines.isEmpty()) << qPrintable(log.lines.join(u'\n'));
     EXPECT_GE(m_withRows, 4);
     EXPECT_GE(m_clicked, 4);
-    std::cout << qPrintable(QStringList(m_lists.values()).join(u'|')) << std::endl;
     std::cout << "lists " << m_lists.size() << ", with rows " << m_withRows << ", link cells clicked " << m_clicked
               << ", refusals " << m_told.size() << std::endl;
 }
 
-TEST_P(ClerkDay, EveryPageCommandOfEveryKindRunsOnceWithoutAFault)
+// The day's page commands on one engine: they reach the book through the
+// same statements the engine tests run on both, and the walk is long.
+class ClerkDayOnOneBook : public ClerkDay {};
+
+TEST_P(ClerkDayOnOneBook, EveryPageCommandOfEveryKindRunsOnceWithoutAFault)
 {
     // A draft of every voucher kind, as a clerk leaves them during the day.
     int kinds = 0;
@@ -317,10 +319,7 @@ TEST_P(ClerkDay, EveryPageCommandOfEveryKindRunsOnceWithoutAFault)
               S_OK);
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("customers.xlsx"));
-    QList<QList<QVariant>> sheet{{"编号", "客户名称", "电话"}};
-    for (int i = 1; i <= 20; ++i)
-        sheet << QList<QVariant>{QStringLiteral("C%1").arg(i), QStringLiteral("客户%1").arg(i), 13800000000.0 + i};
-    ASSERT_TRUE(testsupport::WriteXlsx(xlsx, {{QStringLiteral("客户"), sheet}}));
+    ASSERT_TRUE(WriteCustomerSheet(xlsx, 20));
 
     open(Admin());
     EventGuardLog log;
@@ -360,5 +359,7 @@ TEST_P(ClerkDay, EveryPageCommandOfEveryKindRunsOnceWithoutAFault)
 }  // namespace
 
 ZELVO_ON_BOTH_ENGINES(ClerkDay);
+INSTANTIATE_TEST_SUITE_P(Engines, ClerkDayOnOneBook, ::testing::Values(DbEngine::SQLite),
+                         [](const ::testing::TestParamInfo<DbEngine>& info) { return engineLabel(info.param); });
 
 }  // namespace ClerkDayWindowTestFile
