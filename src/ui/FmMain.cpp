@@ -38,6 +38,7 @@
 #include "controls/CellView/MenuItems.h"
 #include "interfaces/ListInterfaces.h"
 #include "platform/AppTitle.h"
+#include "platform/EventGuard.h"
 #include "platform/MsgBox.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMainIntf.h"
@@ -123,7 +124,9 @@ QAction* TFmMain::addAction(const QString& name, const QString& caption, const Q
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    if (handler) connect(action, &QAction::triggered, this, [handler] { handler(); });
+    if (handler)
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { plat::RunCommand(this, action->text(), handler); });
     QMainWindow::addAction(action);
     // An action without a handler stays disabled.
     m_rules.emplace_back(action, handler ? std::move(enabled) : [] { return false; });

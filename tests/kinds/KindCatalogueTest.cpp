@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "ZelvoKinds.h"
+#include "core/CellValues.h"
 #include "core/Format.h"
 #include "data/DBBaseElement.h"
 #include "data/DBVoucher.h"
@@ -116,6 +117,10 @@ protected:
         for (const TBaseListColumn& c : kind->ListColumns) {
             if (!c.Column.isEmpty()) {
                 EXPECT_TRUE(record->HasField(c.Column)) << c.Column.toStdString();
+            }
+            // A link cell names the list its click opens.
+            if (c.Flags & CellFlags::Link) {
+                EXPECT_TRUE(c.Target) << kind->Table.toStdString() << " " << c.Caption.toStdString();
             }
         }
     }

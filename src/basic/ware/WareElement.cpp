@@ -69,7 +69,7 @@ TBaseElementKind makeWareKind()
     k.References = {{QStringLiteral("RWareIn"), QStringLiteral("WareIID")},
                     {QStringLiteral("RWareOut"), QStringLiteral("WareIID")}};
 
-    const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x20000000;
+    const quint32 textFlag = 0x10000000, moneyFlag = 0x20000000;
     k.ListColumns = {
         ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
         ListColumn(QStringLiteral("原厂编号"), QStringLiteral("FactorySN"), false),
@@ -94,10 +94,19 @@ TBaseElementKind makeWareKind()
                            auto* w = dynamic_cast<TWareElement*>(r);
                            return Variant(w ? w->GetStockDistributionText() : QString());
                        }),
-        ComputedColumn(QStringLiteral("库存分布"), true, buttonFlag,
-                       [](TDBBaseElement*) { return Variant(QStringLiteral("库存分布...")); }),
-        ComputedColumn(QStringLiteral("价格参考"), true, buttonFlag,
-                       [](TDBBaseElement*) { return Variant(QStringLiteral("价格参考...")); }),
+        LinkColumn(QStringLiteral("库存分布"), QStringLiteral("库存分布..."),
+                   [](TDBBaseElement* r) -> ComPtr<IInterface> {
+                       auto* ware = dynamic_cast<TWareElement*>(r);
+                       ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(r->GetAccountBook());
+                       return ware && book ? book->GetWareDistribution(ware) : nullptr;
+                   }),
+        // Prices of every organisation and voucher kind.
+        LinkColumn(QStringLiteral("价格参考"), QStringLiteral("价格参考..."),
+                   [](TDBBaseElement* r) -> ComPtr<IInterface> {
+                       auto* ware = dynamic_cast<TWareElement*>(r);
+                       ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(r->GetAccountBook());
+                       return ware && book ? book->GetPriceGuide(ware, nullptr, TGUID()) : nullptr;
+                   }),
         ComputedColumn(QStringLiteral("配件路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
         ListColumn(QStringLiteral("图释"), QStringLiteral("ImgURL"), false),
         ListColumn(QStringLiteral("备注"), QStringLiteral("Comments")),
