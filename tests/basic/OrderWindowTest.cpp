@@ -61,8 +61,12 @@ public:
 
 class OrderWindow : public MainWindowFixture {
 protected:
-    OrderWindow() : MainWindowFixture(recording = NewProgram<TProgressProgram>()) { RegisterZelvoKinds(); }
-    ComPtr<TProgressProgram> recording;
+    OrderWindow() : MainWindowFixture(NewProgram<TProgressProgram>())
+    {
+        RegisterZelvoKinds();
+        recording = dynamic_cast<TProgressProgram*>(program.get());
+    }
+    TProgressProgram* recording = nullptr;
 };
 
 // The captions of the rows a page shows, records only.
@@ -97,9 +101,9 @@ TEST_F(OrderWindow, TheShownOrderOfEveryKindIsSavedFromTheMenuAndReadBack)
          "开始保存库房目录顺序|正在设置库房顺序..."},
         {kCustKindIID, "insert into ECust(IID,PathIID,CustName) values (%s,%s,%s)", 0, CustKind(),
          "开始保存客户目录顺序|正在设置客户顺序..."},
-        {kCapitalAccountKindIID, "insert into ECapitalAccount(IID,PathIID,CapitalAccountName) values (%s,%s,%s)", 0,
+        {kCapitalAccountKindIID, "insert into ECapitalAccount(IID,PathIID,CapitalAccountName) values (%s,%s,%s)", 1,
          CapitalAccountKind(), "开始保存资金账户目录顺序|正在设置资金账户顺序..."},
-        {kLinkManKindIID, "insert into ELinkMan(IID,PathIID,LinkName) values (%s,%s,%s)", 0, LinkManKind(),
+        {kLinkManKindIID, "insert into ELinkMan(IID,PathIID,LinkName) values (%s,%s,%s)", 1, LinkManKind(),
          "开始保存联系人目录顺序|正在设置联系人顺序..."},
     };
     for (const Kind& k : kinds) {
@@ -120,7 +124,8 @@ TEST_F(OrderWindow, TheShownOrderOfEveryKindIsSavedFromTheMenuAndReadBack)
         set->GetCellsetFunc()->SortByColumns({k.column}, true, nullptr);
         const QStringList shown = shownRecords(page);
         ASSERT_GE(shown.size(), 3);
-        ASSERT_TRUE(shown.indexOf(QStringLiteral("c")) < shown.indexOf(QStringLiteral("a")));
+        ASSERT_TRUE(shown.indexOf(QStringLiteral("c")) < shown.indexOf(QStringLiteral("a")))
+            << qPrintable(k.kind->Table) << " " << qPrintable(shown.join(u','));
         QAction* save = contextCommand(QStringLiteral("保存当前目录顺序(&Q)"));
         ASSERT_TRUE(save) << qPrintable(k.id.toString());
         recording->said.clear();

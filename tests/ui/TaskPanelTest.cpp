@@ -303,7 +303,7 @@ TEST_P(TaskPanel, TheClerkSeesTheNodesOfHisTwoGroupsAndTheAlwaysShownOnes)
     QApplication::processEvents();
     EXPECT_TRUE(tabs->isVisible());
     EXPECT_GT(tabs->height(), 0) << tabs->geometry().x() << "," << tabs->geometry().y() << " " << tabs->width();
-    EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)}),
+    EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3), tabs->tabText(4)}),
               QStringList({QStringLiteral("导航"), QStringLiteral("搜索"), QStringLiteral("制单"), QStringLiteral("反馈"),
                            QStringLiteral("短信")}));
     registerManagers(w);
