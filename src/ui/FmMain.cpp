@@ -819,6 +819,12 @@ ComPtr<ITaskBar> TFmMain::TaskBar(int index) const
     return bars ? bars->GetBar(index) : nullptr;
 }
 
+void TFmMain::ShowBalloonNote(const QString& title, const QString& text, int iconKind)
+{
+    const QPoint corner = mapToGlobal(QPoint(width() - 24, height() - 24));
+    if (IProgram* program = Program()) program->ShowBalloonAt(corner.x(), corner.y(), title, text, iconKind);
+}
+
 void TFmMain::ShowTaskBar(int index)
 {
     ComPtr<ITaskBar> bar = TaskBar(index);

@@ -4,7 +4,11 @@
 
 #include <QHash>
 
+#include "core/DateTime.h"
 #include "core/Format.h"
+#include "core/MoneyText.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
 #include "data/ColumnValues.h"
 #include "interfaces/Operations.h"
 #include "app/AccountBook.h"
@@ -311,6 +315,47 @@ Currency TGoodsVoucher::GetLinesCost()
         m_costOf = xml;
     }
     return m_cost;
+}
+
+Currency TGoodsVoucher::GetPresentLinesCost()
+{
+    if (GetPeriodIID().isNull()) return GetLinesCost();
+    const QString xml = Text("WareSetXML");
+    if (m_presentCostOf != xml || xml.isEmpty()) {
+        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+        m_presentCost = book ? book->GetWareSetXmlCost(xml, TGUID()) : Currency();
+        m_presentCostOf = xml;
+    }
+    return m_presentCost;
+}
+
+QString TGoodsVoucher::CostComparisonText(const TCostTexts& texts, Currency amount, Currency cost, Currency present)
+{
+    auto rate = [](Currency part, Currency whole) {
+        return whole.raw() > 0 ? FormatPercent(part.toDouble() / whole.toDouble() - 1.0) : QStringLiteral("*0%");
+    };
+    if (present == cost) return Format(texts.Short, {cost.toDouble(), (amount - cost).toDouble(), rate(amount, cost)});
+    const QString dated = DateToStr(GetVrDate());
+    return Format(texts.Dated, {cost.toDouble(), (amount - cost).toDouble(), rate(amount, cost), dated}) +
+           QStringLiteral("\r\n") +
+           Format(texts.Present, {present.toDouble(), (amount - present).toDouble(), rate(amount, present)}) +
+           QStringLiteral("\r\n\r\n") +
+           Format(QStringLiteral("%0:s 至 %1:s 成本变动 %2:f 成本变动率 %3:s"),
+                  {dated, DateToStr(Date()), (present - cost).toDouble(), rate(present, cost)});
+}
+
+QString TGoodsVoucher::CostChangeText()
+{
+    static const TCostTexts texts{QStringLiteral("成本%0:f 进货价高于成本价%1:f 变化率%2:s"),
+                                  QStringLiteral("%3:s成本%0:f 进货价高于成本价%1:f 变化率%2:s"),
+                                  QStringLiteral("平均成本%0:f 进货价高于成本价%1:f 变化率%2:s")};
+    return CostComparisonText(texts, Money("WareAmount"), GetLinesCost(), GetPresentLinesCost());
+}
+
+void TGoodsVoucher::ShowCostChange()
+{
+    if (IProgram* p = Program())
+        p->MessageBox(CostChangeText(), Format(QStringLiteral("%s成本核算"), {GetSN()}), MB_ICONINFORMATION);
 }
 
 ComPtr<IWareSet> TGoodsVoucher::GetWareSet()

@@ -84,6 +84,8 @@ struct TGoodsVoucherKind : TVoucherKind {
     // the kind offers none) and the title of the reply row it writes.
     std::function<class TFmAbjustVrCatalog*()> CatalogDialog;
     QString CatalogAdjustTitle;
+    // The reply row's text of a kind adjustment: reason, old and new kind.
+    QString CatalogAdjustLog;
 };
 
 // How a voucher generated from another one is shown to the user: in its
@@ -147,6 +149,24 @@ public:
     // The lines' cost at the wares' cost prices of the voucher's period
     // (the moving average while it has none); worked out once per text.
     Currency GetLinesCost();
+    // The same lines at the wares' present cost prices; the period's cost
+    // while the voucher is in no closed period.
+    Currency GetPresentLinesCost();
+    // The amount against the cost of the lines, by one kind's texts: the
+    // short text (cost, difference, rate) while the present cost is the
+    // period's; else the dated text (cost, difference, rate, voucher
+    // date), the present-cost text (the same three) and the change from
+    // the voucher's date to today (dates, change, rate), the two groups
+    // a blank line apart. A cost not above 0 gives the rate "*0%".
+    struct TCostTexts {
+        QString Short;
+        QString Dated;
+        QString Present;
+    };
+    QString CostComparisonText(const TCostTexts& texts, Currency amount, Currency cost, Currency present);
+    // "%s成本核算": the amount against the lines' cost, in a box.
+    QString CostChangeText();
+    void ShowCostChange();
     // The lines of WareSetXML as a cell set, kept while the text stays.
     ComPtr<IWareSet> GetWareSet();
     // The editable lines of WareSetXML, of the edit row kind.
@@ -250,6 +270,8 @@ private:
     struct TGoodsPrintState* m_print = nullptr;
     ComPtr<IWareSet> m_cellset;
     Currency m_cost;
+    Currency m_presentCost;
+    QString m_presentCostOf;
     QString m_costOf;
     std::function<QString(TGoodsVoucher&)> m_insertTail;
 };

@@ -122,6 +122,6 @@ int TGoodsVoucher::AdjustCatalogTo(const TGUID& kind, const QString& reason, boo
     for (const QString& table : m_goodsKind->StockTables)
         batch << Format(QStringLiteral("update %2:s set  CatalogIID=%1:s where VIID=%0:s; "), {id, k, table});
     const QString title = m_goodsKind->CatalogAdjustTitle;
-    batch << ReplyRowSQL(title, Format(QStringLiteral("因 %s %s %s->%s"), {reason, title, before, after}));
+    batch << ReplyRowSQL(title, Format(m_goodsKind->CatalogAdjustLog, {reason, before, after}));
     return RunCommandBatch(batch, title, silent);
 }
