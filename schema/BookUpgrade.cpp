@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "core/Format.h"
+#include "db/BookStatistics.h"
 #include "db/Connection.h"
 #include "db/Engine.h"
 #include "db/SqliteEngine.h"
@@ -459,6 +460,7 @@ UpgradeResult UpgradeAccountBook(const QString& address)
             throw DbError(QStringLiteral("The copy of the account book before its upgrade could not be made."));
     }
     c.execute(upgradeBatch(c, result.from));
+    plat::db::analyseSharedBook(c);
     result.to = SchemaVersion();
     c.close();
     return result;

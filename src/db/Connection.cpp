@@ -1,4 +1,5 @@
 #include "db/Connection.h"
+#include "db/BookStatistics.h"
 
 #include <chrono>
 
@@ -301,6 +302,15 @@ void Connection::finishWork()
             raiseExecuteComplete(StatusOK);
         }
     }
+}
+
+void analyseSharedBook(Connection& c)
+{
+    // The server's own statistics otherwise wait for its autovacuum: until
+    // then every statement is planned for tables it takes for empty, and the
+    // first users of a new or upgraded book, or of one just filled by an
+    // import, queue behind slow plans.
+    if (c.engineKind() == &postgresEngineKind()) c.execute(QStringLiteral("ANALYZE"));
 }
 
 }  // namespace plat::db

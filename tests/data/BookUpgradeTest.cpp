@@ -135,6 +135,11 @@ TEST_P(BookUpgrade, ABookOfEveryEarlierBuildBecomesTheBookThisBuildMakes)
             EXPECT_EQ(value(old, QStringLiteral("PRAGMA application_id")).toInt(), plat::db::kBookApplicationId);
         } else {
             EXPECT_TRUE(r.backup.isEmpty());
+            // Analysed: no table the server has never looked at.
+            EXPECT_EQ(value(old, QStringLiteral("select count(*) from pg_class c join pg_namespace n on "
+                                                "n.oid=c.relnamespace where n.nspname=current_schema() and "
+                                                "c.relkind='r' and c.reltuples<0")),
+                      QStringLiteral("0"));
         }
         // Once is enough: a second call finds nothing to do.
         const UpgradeResult again = UpgradeAccountBook(old);
