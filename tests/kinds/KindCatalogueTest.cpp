@@ -20,6 +20,7 @@
 #include "product/ProductBookFixture.h"
 #include "product/ZelvoRights.h"
 #include "schema/BookSchema.h"
+#include "NavigatorNodes.h"
 
 namespace KindCatalogueTestFile {
 
@@ -128,17 +129,6 @@ protected:
     {
         return runs(Format(QStringLiteral("select Count(%s) from %s where 1=0"), {column, table}));
     }
-    // Every node under a folder, loaded as the navigator loads it.
-    void collect(IInterface* node, QList<TGUID>& ids, int depth = 0)
-    {
-        if (!node || depth > 6) return;
-        if (ComPtr<IUniqueObject> u = query<IUniqueObject>(node)) ids << u->GetID();
-        ComPtr<ISimpleFolder> folder = query<ISimpleFolder>(node);
-        if (!folder) return;
-        if (ComPtr<ISynchronizationAble> sync = folder->GetSynchronization()) sync->Synchronize(0, nullptr);
-        ComPtr<IInterfaceList> children = folder->GetChildren();
-        for (int i = 0; children && i < children->Count(); ++i) collect(children->Get(i).get(), ids, depth + 1);
-    }
     // The built-in account's mask of a group, as the schema wrote it.
     int adminMask(const TGUID& group)
     {
@@ -156,7 +146,7 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
 {
     const QList<TGUID> named = navigatorKinds();
     QList<TGUID> shown;
-    collect(book->ResolvePath(kNavigatorRootID.toString()).get(), shown);
+    NavigatorNodes::Collect(book->ResolvePath(kNavigatorRootID.toString()).get(), shown);
     // The drafts node, a leaf of the tree, lists the kinds' drafts folders.
     QList<TGUID> drafts;
     auto* draftsNode = dynamic_cast<TDraftManager*>(book->ResolvePath(kDraftManagerID.toString()).get());

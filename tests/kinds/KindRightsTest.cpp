@@ -26,6 +26,7 @@
 #include "ui/BookHomePage.h"
 #include "vouchers/GoodsBook.h"
 #include "vouchers/goods/transfer/MoveWare.h"
+#include "NavigatorNodes.h"
 
 namespace KindRightsTestFile {
 
@@ -119,17 +120,6 @@ protected:
         v->SetID(id);
         EXPECT_EQ(v->GetSynchronization()->Synchronize(0, nullptr), 0) << sn.toStdString();
         return ComPtr<TDBVoucher>(v);
-    }
-    // Every node the navigator shows, loaded as it loads them.
-    void collect(IInterface* node, QList<TGUID>& ids, int depth = 0)
-    {
-        if (!node || depth > 6) return;
-        if (ComPtr<IUniqueObject> u = query<IUniqueObject>(node)) ids << u->GetID();
-        ComPtr<ISimpleFolder> folder = query<ISimpleFolder>(node);
-        if (!folder) return;
-        if (ComPtr<ISynchronizationAble> sync = folder->GetSynchronization()) sync->Synchronize(0, nullptr);
-        ComPtr<IInterfaceList> children = folder->GetChildren();
-        for (int i = 0; children && i < children->Count(); ++i) collect(children->Get(i).get(), ids, depth + 1);
     }
     QString homePage()
     {
@@ -242,7 +232,7 @@ TEST_P(KindRights, AUserWithoutAKindsGroupFindsEveryPathToItClosed)
                                          : nullptr;
         ASSERT_TRUE(logIn(name, masks(-1, {row.ID})));
         QList<TGUID> shown;
-        collect(book->ResolvePath(kNavigatorRootID.toString()).get(), shown);
+        NavigatorNodes::Collect(book->ResolvePath(kNavigatorRootID.toString()).get(), shown);
         EXPECT_FALSE(shown.contains(row.ID)) << "in the navigator";
         EXPECT_FALSE(homePage().contains(row.ID.toString(), Qt::CaseInsensitive)) << "on the home page";
         EXPECT_FALSE(ResolveViewLink(book.get(), QStringLiteral("zizorur:") + row.ID.toString())) << "page link";
