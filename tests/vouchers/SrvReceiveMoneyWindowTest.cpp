@@ -24,6 +24,9 @@
 #include "ui/ViewPages/FrmViewPage_GridView.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/money/srvreceive/FmSrvReceiveMoney.h"
+#include "vouchers/service/settlement/FmSRVAgreement.h"
+#include "ui/GridKeys.h"
+#include "product/ZelvoInterfaces.h"
 
 namespace SrvReceiveMoneyWindowTestFile {
 
@@ -123,6 +126,107 @@ TEST_P(SrvReceiveMoneyWindow, AServiceReceiptForADispatchIsListedKeptAndCounted)
     EXPECT_EQ(owed->GetColumnCaption(10), QStringLiteral("维修收款"));
     EXPECT_EQ(owed->GetColumnValue(10).toCurrency(), paid);
     (void)window->grab();
+}
+
+
+// A repair settlement of 300 labour and one part at 35, typed and posted in
+// the main window, is owed by its customer: the service receipt form shows
+// 335 owed for repairs; paid 200 through that form, the next one shows 135,
+// and the running receivables carry both in the customer's total.
+TEST_P(SrvReceiveMoneyWindow, APostedSettlementIsOwedInTheServiceReceiptFormUntilPaid)
+{
+    const TGUID cust = TGUID::create(), model = TGUID::create();
+    auto g = [&](const TGUID& id) { return conn->GuidToSQL(id); };
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,'宏达工程')"),
+                                   {g(cust), g(KindID(TKind::Customers))})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName,OutPrice) "
+                                                  "values (%s,'F-7','','滤芯',35);"),
+                                   {g(TGUID::create())})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EModel(IID,PathIID,ModelName) values (%s,%s,'PC200');"),
+                                   {g(model), g(KindID(TKind::Models))})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into CHostObject(IID,Host_model_IID,Host_serial_number) "
+                                                  "values (%s,%s,'M-100');"),
+                                   {g(TGUID::create()), g(model)})),
+              S_OK);
+    open(Admin());
+    window->ShowTaskBar(2);
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("AcSrvAgreement"));
+    ASSERT_TRUE(button);
+
+    boxes.answer(IDOK);  // the posting question
+    DialogScriptOf<TFmSRVAgreement> settlement({[&](TFmSRVAgreement* f) {
+        SelectLastRow pick;
+        PickByName(f->ECustElement, QStringLiteral("宏达"));
+        PickByName(f->EModelElement, QStringLiteral("PC200"));
+        TypeInto(f->EHost_serial_number, QStringLiteral("M-100"));
+        TypeInto(f->EHoursFee, QStringLiteral("300"));
+        TypeWareNumber(f->WarGrid, 1, QStringLiteral("F-7"));
+        TypeIntoCell(f->WarGrid, 5, 1, QStringLiteral("1"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        if (f->isVisible()) {
+            ADD_FAILURE() << qPrintable(f->LastBalloonTitle) << " " << qPrintable(f->LastBalloonText);
+            f->reject();
+        }
+    }});
+    button->click();
+    ASSERT_EQ(settlement.shown, 1);
+    const QString where = " From V_SRVAgreement where Cust_IID=" + g(cust);
+    ASSERT_EQ(conn->QueryValue("select Count(1)" + where).toInt(), 1);
+    EXPECT_EQ(conn->QueryValue("select Status" + where).toInt(), 0);
+    EXPECT_EQ(conn->QueryValue("select HoursFee" + where).toCurrency(), Currency::fromInt(300));
+    EXPECT_EQ(conn->QueryValue("select WareAmount" + where).toCurrency(), Currency::fromInt(35));
+
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("维修收款单")));
+    auto* page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    ClickLink(page->EmbedWB, QStringLiteral("本月维修收款单"));
+    QStringList hints;
+    // Each name typed offers the rows it matches; the clerk takes the last.
+    SelectLastRow pick;
+    auto readHint = [&](TFmSrvReceiveMoney* f) {
+        PickByName(f->ECustElement, QStringLiteral("宏达"));
+        hints << f->EReceiveAble->text();
+    };
+    DialogScriptOf<TFmSrvReceiveMoney> receipts({[&](TFmSrvReceiveMoney* f) {
+                                                     readHint(f);
+                                                     PickByName(f->ECapitalAccountElement, QStringLiteral("现金"));
+                                                     TypeInto(f->EAmount, QStringLiteral("200"));
+                                                     QTest::mouseClick(f->cbContinue, Qt::LeftButton);
+                                                     QTest::mouseClick(f->BtOK, Qt::LeftButton);
+                                                 },
+                                                 [&](TFmSrvReceiveMoney* f) {
+                                                     readHint(f);
+                                                     QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+                                                 }});
+    ASSERT_TRUE(ChooseCommand(*window, QStringLiteral("新建 维修收款单 (&N)")));
+    ASSERT_EQ(receipts.shown, 2);
+    auto hint = [](int owed, int charged, int paid) {
+        return Format(QStringLiteral("维修应收%s=维修%s-已收维护费%s"),
+                      {FormatMoneyTenThousands(Currency::fromInt(owed)), FormatMoneyTenThousands(Currency::fromInt(charged)),
+                       FormatMoneyTenThousands(Currency::fromInt(paid))});
+    };
+    EXPECT_EQ(hints, (QStringList{hint(335, 335, 0), hint(135, 335, 200)}));
+
+    // The running receivables: the repair charged and paid, and the total
+    // owed by the customer.
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("客户应收账款分析")));
+    auto* grid = dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(grid);
+    ComPtr<IInterfaceList> rows = grid->GetRows();
+    ASSERT_TRUE(rows);
+    ComPtr<IPriorityListItem> owed;
+    for (int i = 0; i < rows->Count(); ++i)
+        if (ComPtr<IPriorityListItem> r = query<IPriorityListItem>(rows->Get(i));
+            r && r->GetColumnValue(0).toString() == QStringLiteral("宏达工程"))
+            owed = r;
+    ASSERT_TRUE(owed);
+    for (const auto& [column, want] : {std::pair{9, 335}, {10, 200}, {11, 135}, {12, 135}})
+        EXPECT_EQ(owed->GetColumnValue(column).toCurrency(), Currency::fromInt(want))
+            << qPrintable(owed->GetColumnCaption(column));
+    EXPECT_EQ(owed->GetColumnCaption(12), QStringLiteral("合计应收"));
 }
 
 }  // namespace
