@@ -382,6 +382,96 @@ TEST_F(CashSettlementWindow, ATransfersCostCheckFromItsListRow)
     EXPECT_EQ(boxes.last().text, QStringLiteral("成本100.00 进货价高于成本价20.00 变化率20.00%"));
 }
 
+
+// In a closed month the cost checks compare the month's cost with the wares'
+// present cost: ten bought at 10 and five sold at 30 last month, closed at
+// 10; this month's ten at 25 raise the average to 20. The inbound's and the
+// outbound's boxes, chosen from their list rows, give the long form.
+TEST_F(CashSettlementWindow, AClosedMonthsCostChecksTellTheCostChangeSinceTheVoucher)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithDraft());
+    const QDate today = toQDateTime(book->GetBusinessDate()).date();
+    const QDate last = QDate(today.year(), today.month(), 1).addMonths(-1);
+    const TDateTime dated = fromQDateTime(last.addDays(4).startOfDay());
+    const QString lines = QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"%3\"/></Wareset>");
+    const TGUID ware = ColumnGuid(conn->QueryValue(QStringLiteral("select IID From EWare")));
+    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+    in->SetAccountBook(book.get());
+    in->Reset();
+    in->SetField(QStringLiteral("SN"), QStringLiteral("IN-0"));
+    in->SetField(QStringLiteral("VrDate"), dated);
+    in->SetField(QStringLiteral("Status"), kVoucherPosted);
+    in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+    in->SetField(QStringLiteral("CatalogIID"), movement::kCreditPurchase.toString());
+    in->SetField(QStringLiteral("WareSetXML"), lines.arg(ware.toString()).arg(10).arg(10));
+    in->SetField(QStringLiteral("WareAmount"), Currency::fromInt(100));
+    in->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(100));
+    ASSERT_EQ(in->SqlOp()->Save(true), 0);
+    in->SetAccountBook(nullptr);
+    ComPtr<TOutStoreRoomElement> out(new TOutStoreRoomElement);
+    out->SetAccountBook(book.get());
+    out->Reset();
+    out->SetField(QStringLiteral("SN"), QStringLiteral("OUT-0"));
+    out->SetField(QStringLiteral("VrDate"), dated);
+    out->SetField(QStringLiteral("Status"), kVoucherPosted);
+    out->SetField(QStringLiteral("Cust_IID"), cust.toString());
+    out->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+    out->SetField(QStringLiteral("CatalogIID"), movement::kCreditSale.toString());
+    out->SetField(QStringLiteral("WareSetXML"), lines.arg(ware.toString()).arg(5).arg(30));
+    out->SetField(QStringLiteral("WareAmount"), Currency::fromInt(150));
+    out->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(150));
+    ASSERT_EQ(out->SqlOp()->Save(true), 0);
+    out->SetAccountBook(nullptr);
+    // The fixture's purchase of ten at 25 belongs to this month.
+    conn->Execute(Format(QStringLiteral("update V_InStoreRoom set VrDate=%s where SN='IN-1';"),
+                         {conn->DateTimeToSQL(book->GetBusinessDate())}));
+    conn->Execute(Format(QStringLiteral("update RWareIn set VrDate=%s where VIID=(select IID From V_InStoreRoom where SN='IN-1');"),
+                         {conn->DateTimeToSQL(book->GetBusinessDate())}));
+
+    const TGUID period = TGUID::create();
+    ASSERT_EQ(conn->ExecuteTrans(conn->JoinSQL(
+                  {Format(QStringLiteral("Exec   dbo.Pro_Build_Period @PeriodIID=%0:s, @YM=%1:s"),
+                          {conn->GuidToSQL(period), conn->StrToSQL(last.toString(QStringLiteral("yyyy-MM-dd")))}),
+                   Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values (%s,'月结',%s,%s,'zhang');"),
+                          {conn->GuidToSQL(period), conn->DateTimeToSQL(fromQDateTime(last.startOfDay())),
+                           conn->DateTimeToSQL(book->GetBusinessDate())})})),
+              S_OK);
+    ASSERT_EQ(ColumnGuid(conn->QueryValue(QStringLiteral("select PeriodIID From V_InStoreRoom where SN='IN-0'"))), period);
+    ASSERT_TRUE(conn->QueryValue(QStringLiteral("select PeriodIID From V_InStoreRoom where SN='IN-1'")).isNull());
+
+    const QString from = DateToStr(dated), to = DateToStr(Date());
+    struct Check {
+        const TGoodsVoucherKind* kind;
+        QString sn, command, caption, text;
+    };
+    const Check checks[] = {
+        {InStoreRoomKind(), QStringLiteral("IN-0"), QStringLiteral("配件成本变动(&R)"), QStringLiteral("IN-0成本核算"),
+         from + QStringLiteral("成本100.00 进货价高于成本价0.00 变化率0.00%\r\n"
+                               "平均成本200.00 进货价高于成本价-100.00 变化率-50.00%\r\n\r\n") +
+             from + QStringLiteral(" 至 ") + to + QStringLiteral(" 成本变动 100.00 成本变动率 100.00%")},
+        {OutStoreRoomKind(), QStringLiteral("OUT-0"), QStringLiteral("利润核算(&R)"), QStringLiteral("OUT-0利润核算"),
+         from + QStringLiteral("成本50.00 毛利100.00 毛利率200.00%\r\n"
+                               "平均成本100.00 毛利50.00 毛利率50.00%\r\n\r\n") +
+             from + QStringLiteral(" 至 ") + to + QStringLiteral(" 成本变动 50.00 成本变动率 100.00%")},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.sn.toStdString());
+        ComPtr<TGoodsVoucherManager> manager(new TGoodsVoucherManager(c.kind));
+        QList<ComPtr<ISqlCollection>> lists = goodsbook::folders(manager.get(), book.get());
+        ASSERT_FALSE(lists.isEmpty());
+        window->ShowElement(lists.last().get());  // all of the kind's vouchers
+        TCellView* view = ShownList(*window);
+        ASSERT_TRUE(view);
+        const int row = RowWithText(view, c.sn);
+        ASSERT_GE(row, 0);
+        const int before = boxes.count();
+        const QStringList shown = ChooseFromRowMenu(view, row, c.command);
+        ASSERT_EQ(boxes.count(), before + 1) << qPrintable(shown.join(u'|'));
+        EXPECT_EQ(boxes.last().caption, c.caption);
+        EXPECT_EQ(boxes.last().text, c.text);
+    }
+}
+
 }  // namespace
 
 }  // namespace CashSettlementWindowTestFile
