@@ -498,6 +498,16 @@ TEST_P(TaskPanel, AShortMessageGoesToTheGatewayAndItsReplyIsTold)
     TypeInto(text, QStringLiteral("到货了 A&B"));
     QTest::mouseClick(button("AcViewSmsOption"), Qt::LeftButton);
     ASSERT_TRUE(edit("ECorpID")->isVisible());
+    // In a low window the opened settings scroll rather than squeeze the
+    // boxes below the height their text needs.
+    const QSize size = w.size();
+    w.resize(size.width(), 400);
+    QApplication::processEvents();
+    for (QWidget* box : std::initializer_list<QWidget*>{edit("ESmsServer"), edit("ECorpID"), button("SbSaveSmsOption"),
+                                                        button("AcSendGSMM")})
+        EXPECT_GE(box->height(), box->sizeHint().height()) << qPrintable(box->objectName());
+    w.resize(size);
+    QApplication::processEvents();
     const std::pair<const char*, QString> typed[] = {{"ESmsServer", QString::fromStdString(gateway.Host())},
                                                     {"ECorpID", QStringLiteral("corp7")},
                                                     {"EUserName", QStringLiteral("shop")},

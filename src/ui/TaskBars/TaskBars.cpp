@@ -359,10 +359,16 @@ TFrmTaskPanel::TFrmTaskPanel()
     scroll->setWidget(inner);
     PlButtons = scroll;
 
-    PlSMS = new QWidget(this);
-    PlSMS->setObjectName(QStringLiteral("PlSMS"));
-    PlSMS->hide();
-    auto* sms = new QVBoxLayout(PlSMS);
+    // The panel scrolls rather than squeezes its boxes when the opened
+    // settings do not fit the bar's height.
+    auto* smsScroll = new QScrollArea(this);
+    smsScroll->setObjectName(QStringLiteral("PlSMS"));
+    smsScroll->setWidgetResizable(true);
+    smsScroll->setFrameShape(QFrame::NoFrame);
+    smsScroll->hide();
+    PlSMS = smsScroll;
+    auto* smsInner = new QWidget(smsScroll);
+    auto* sms = new QVBoxLayout(smsInner);
     ELinkManList = new TElmentListEdit(PlSMS);
     ELinkManList->setObjectName(QStringLiteral("ELinkManList"));
     ELinkManList->setReadOnly(true);
@@ -380,6 +386,7 @@ TFrmTaskPanel::TFrmTaskPanel()
     sms->addWidget(new QLabel(QStringLiteral("短信内容"), PlSMS));
     EGSMTxt = new QPlainTextEdit(PlSMS);
     EGSMTxt->setObjectName(QStringLiteral("EGSMTxt"));
+    EGSMTxt->setMinimumHeight(EGSMTxt->fontMetrics().lineSpacing() * 4);
     sms->addWidget(EGSMTxt);
     LNum = new QLabel(PlSMS);
     LNum->setObjectName(QStringLiteral("LNum"));
@@ -414,6 +421,7 @@ TFrmTaskPanel::TFrmTaskPanel()
     auto* sendSms = new QPushButton(QStringLiteral("发送"), PlSMS);
     sendSms->setObjectName(QStringLiteral("AcSendGSMM"));
     sms->addWidget(sendSms);
+    smsScroll->setWidget(smsInner);
     connect(toggle, &QPushButton::clicked, this, [this] {
         ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
         ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;

@@ -69,8 +69,8 @@ public:
     QWidget* PlSearch;
     QWidget* PlButtons;
 
-    // The short-message panel: no bar shows it. The gateway settings live
-    // only in its edits while the frame exists.
+    // The short-message panel, shown by its own bar "短信". The gateway
+    // settings are read when the bar shows and kept by "保存设置".
     QWidget* PlSMS;
     TElmentListEdit* ELinkManList;
     QPlainTextEdit* EGSMTxt;
