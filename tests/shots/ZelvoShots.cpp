@@ -70,6 +70,8 @@
 #include "vouchers/goods/transfer/FmMoveWare.h"
 #include "vouchers/service/settlement/FmSRVAgreement.h"
 #include "vouchers/service/settlement/SRVAgreement.h"
+#include "vouchers/service/dispatch/Assignment.h"
+#include "controls/ElementEdit/ElementEdit.h"
 
 namespace {
 void save(QWidget* widget, const QString& file)
@@ -467,6 +469,59 @@ int main(int argc, char** argv)
                     save(f, out + QStringLiteral("/settlement-form.png"));
                     saveScreen(out + QStringLiteral("/settlement-form-screen.png"));
                 });
+            // A settlement of the first customer's machine typed and posted,
+            // its page with the grand total, and a dispatch of the same
+            // machine with its vehicle and mileage.
+            auto text = [&](const char* sql) {
+                const Variant v = conn->QueryValue(QString::fromUtf8(sql));
+                return v.isNull() ? QString() : v.toString();
+            };
+            const QString custID = text("select IID from ECust order by SerialCode");
+            const QString modelID = text("select IID from EModel");
+            const TGUID host = TGUID::create();
+            conn->Execute(Format(QStringLiteral("insert into CHostObject(IID,Host_model_IID,Host_serial_number) "
+                                                "values (%s,%s,'M-100');"),
+                                 {conn->GuidToSQL(host), conn->GuidToSQL(StringToGUID(modelID))}));
+            ComPtr<ICustElement> cust = custID.isEmpty() ? nullptr : zelvo->GetCust(StringToGUID(custID));
+            ComPtr<IModelElement> model = modelID.isEmpty() ? nullptr : zelvo->GetModel(StringToGUID(modelID));
+            if (auto* settle = window.findChild<QPushButton*>(QStringLiteral("AcSrvAgreement")); settle && cust && model)
+                onForm<TFmSRVAgreement>([&] { settle->click(); }, [&](TFmSRVAgreement* f) {
+                    f->ECustElement->SetElement(query<IElement>(cust).get());
+                    f->EModelElement->SetElement(query<IElement>(model).get());
+                    f->EHost_serial_number->setText(QStringLiteral("M-100"));
+                    f->EHoursFee->SetValue(Currency::fromInt(300));
+                    typeLines(f->DrawGrid1, 1);
+                    save(f, out + QStringLiteral("/settlement-form-typed.png"));
+                    f->SaveAsPosted();
+                    if (f->isVisible())
+                        std::printf("settlement refused: %s %s\n", qPrintable(f->LastBalloonTitle),
+                                    qPrintable(f->LastBalloonText));
+                });
+            const QString settled = text("select IID from V_SRVAgreement");
+            if (!settled.isEmpty()) {
+                ComPtr<TSRVAgreementElement> s(new TSRVAgreementElement);
+                s->SetID(StringToGUID(settled));
+                s->SetAccountBook(window.GetAccountBook().get());
+                s->GetSynchronization()->Synchronize(0, nullptr);
+                window.ShowElement(static_cast<IVoucherElement*>(s.get()));
+                save(&window, out + QStringLiteral("/main-window-settlement-page.png"));
+                s->SetAccountBook(nullptr);
+            }
+            if (!custID.isEmpty()) {
+                const TGUID dispatch = TGUID::create();
+                conn->Execute(Format(QStringLiteral("insert into V_Assignment(IID,Status,SN,VrDate,Host_IID,Cust_IID,"
+                                                    "Cust_Linkman_Name,EmployeeName,Vehicle,Mileage) values "
+                                                    "(%s,0,'PG-0001',%s,%s,%s,'王经理','小李','京A12345',86000);"),
+                                     {conn->GuidToSQL(dispatch), conn->DateTimeToSQL(Now()), conn->GuidToSQL(host),
+                                      conn->GuidToSQL(StringToGUID(custID))}));
+                ComPtr<TAssignmentElement> d(new TAssignmentElement);
+                d->SetID(dispatch);
+                d->SetAccountBook(window.GetAccountBook().get());
+                d->GetSynchronization()->Synchronize(0, nullptr);
+                window.ShowElement(static_cast<IVoucherElement*>(d.get()));
+                save(&window, out + QStringLiteral("/main-window-dispatch-page.png"));
+                d->SetAccountBook(nullptr);
+            }
             // The service receipt as its button opens it, the cooperating
             // unit's form, and the organisation root of the navigator.
             if (auto* srv = window.findChild<QPushButton*>(QStringLiteral("AcSrvReceiveMoney")))
@@ -479,6 +534,14 @@ int main(int argc, char** argv)
                     save(f, out + QStringLiteral("/cooperating-unit-form.png"));
                     saveScreen(out + QStringLiteral("/cooperating-unit-form-screen.png"));
                 });
+            // The short messages' bar of the task panel.
+            window.ShowTaskBar(4);
+            save(&window, out + QStringLiteral("/main-window-short-messages.png"));
+            saveScreen(out + QStringLiteral("/main-window-short-messages-screen.png"));
+            if (auto* settings = window.findChild<QPushButton*>(QStringLiteral("AcViewSmsOption"))) {
+                settings->click();
+                save(&window, out + QStringLiteral("/main-window-short-messages-settings.png"));
+            }
             if (ComPtr<IInterface> organs = window.GetAccountBook()->ResolvePath(KindID(TKind::Organs).toString())) {
                 window.ShowTaskBar(0);
                 window.ShowElement(organs.get());
