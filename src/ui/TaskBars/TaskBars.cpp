@@ -400,6 +400,7 @@ TFrmTaskPanel::TFrmTaskPanel()
     PlSMSOption = new QWidget(PlSMS);
     PlSMSOption->setObjectName(QStringLiteral("PlSMSOption"));
     auto* option = new QVBoxLayout(PlSMSOption);
+    option->setContentsMargins(0, 0, 0, 0);
     auto edit = [&](const char* name, const char* label) {
         option->addWidget(new QLabel(QString::fromUtf8(label), PlSMSOption));
         auto* e = new QLineEdit(PlSMSOption);
