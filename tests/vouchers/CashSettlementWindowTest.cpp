@@ -395,33 +395,25 @@ TEST_F(CashSettlementWindow, AClosedMonthsCostChecksTellTheCostChangeSinceTheVou
     const TDateTime dated = fromQDateTime(last.addDays(4).startOfDay());
     const QString lines = QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"%3\"/></Wareset>");
     const TGUID ware = ColumnGuid(conn->QueryValue(QStringLiteral("select IID From EWare")));
-    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
-    in->SetAccountBook(book.get());
-    in->Reset();
-    in->SetField(QStringLiteral("SN"), QStringLiteral("IN-0"));
-    in->SetField(QStringLiteral("VrDate"), dated);
-    in->SetField(QStringLiteral("Status"), kVoucherPosted);
-    in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
-    in->SetField(QStringLiteral("CatalogIID"), movement::kCreditPurchase.toString());
-    in->SetField(QStringLiteral("WareSetXML"), lines.arg(ware.toString()).arg(10).arg(10));
-    in->SetField(QStringLiteral("WareAmount"), Currency::fromInt(100));
-    in->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(100));
-    ASSERT_EQ(in->SqlOp()->Save(true), 0);
-    in->SetAccountBook(nullptr);
-    ComPtr<TOutStoreRoomElement> out(new TOutStoreRoomElement);
-    out->SetAccountBook(book.get());
-    out->Reset();
-    out->SetField(QStringLiteral("SN"), QStringLiteral("OUT-0"));
-    out->SetField(QStringLiteral("VrDate"), dated);
-    out->SetField(QStringLiteral("Status"), kVoucherPosted);
-    out->SetField(QStringLiteral("Cust_IID"), cust.toString());
-    out->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
-    out->SetField(QStringLiteral("CatalogIID"), movement::kCreditSale.toString());
-    out->SetField(QStringLiteral("WareSetXML"), lines.arg(ware.toString()).arg(5).arg(30));
-    out->SetField(QStringLiteral("WareAmount"), Currency::fromInt(150));
-    out->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(150));
-    ASSERT_EQ(out->SqlOp()->Save(true), 0);
-    out->SetAccountBook(nullptr);
+    // A posted voucher of last month: number, kind, quantity, price.
+    auto store = [&](TGoodsVoucher* v, const QString& sn, const TGUID& kind, int number, int price) {
+        ComPtr<TGoodsVoucher> keep(v);
+        v->SetAccountBook(book.get());
+        v->Reset();
+        v->SetField(QStringLiteral("SN"), sn);
+        v->SetField(QStringLiteral("VrDate"), dated);
+        v->SetField(QStringLiteral("Status"), kVoucherPosted);
+        if (v->HasField(QStringLiteral("Cust_IID"))) v->SetField(QStringLiteral("Cust_IID"), cust.toString());
+        v->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+        v->SetField(QStringLiteral("CatalogIID"), kind.toString());
+        v->SetField(QStringLiteral("WareSetXML"), lines.arg(ware.toString()).arg(number).arg(price));
+        v->SetField(QStringLiteral("WareAmount"), Currency::fromInt(number * price));
+        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(number * price));
+        EXPECT_EQ(v->SqlOp()->Save(true), 0) << qPrintable(sn);
+        v->SetAccountBook(nullptr);
+    };
+    store(new TInStoreRoomElement, QStringLiteral("IN-0"), movement::kCreditPurchase, 10, 10);
+    store(new TOutStoreRoomElement, QStringLiteral("OUT-0"), movement::kCreditSale, 5, 30);
     // The fixture's purchase of ten at 25 belongs to this month.
     conn->Execute(Format(QStringLiteral("update V_InStoreRoom set VrDate=%s where SN='IN-1';"),
                          {conn->DateTimeToSQL(book->GetBusinessDate())}));

@@ -34,7 +34,23 @@ using namespace uitest;
 
 namespace {
 
-class SrvReceiveMoneyWindow : public LoggedInBookWindow {};
+class SrvReceiveMoneyWindow : public LoggedInBookWindow {
+protected:
+    // The customer's row of the running receivables, opened from the
+    // navigator; null (with a failure) when the list has none.
+    ComPtr<IPriorityListItem> receivablesRow(const QString& customer)
+    {
+        if (!ClickNavigatorNode(*window, QStringLiteral("客户应收账款分析"))) return nullptr;
+        auto* grid = dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage());
+        ComPtr<IInterfaceList> rows = grid ? grid->GetRows() : nullptr;
+        for (int i = 0; rows && i < rows->Count(); ++i)
+            if (ComPtr<IPriorityListItem> r = query<IPriorityListItem>(rows->Get(i));
+                r && r->GetColumnValue(0).toString() == customer)
+                return r;
+        ADD_FAILURE() << "no receivables row of " << qPrintable(customer);
+        return nullptr;
+    }
+};
 
 TEST_P(SrvReceiveMoneyWindow, AServiceReceiptForADispatchIsListedKeptAndCounted)
 {
@@ -112,16 +128,7 @@ TEST_P(SrvReceiveMoneyWindow, AServiceReceiptForADispatchIsListedKeptAndCounted)
     EXPECT_TRUE(card.contains(QStringLiteral("东风机械"))) << qPrintable(card);
 
     // The customer's row of the running receivables: received for service.
-    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("客户应收账款分析")));
-    auto* grid = dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage());
-    ASSERT_TRUE(grid);
-    ComPtr<IInterfaceList> rows = grid->GetRows();
-    ASSERT_TRUE(rows);
-    ComPtr<IPriorityListItem> owed;
-    for (int i = 0; i < rows->Count(); ++i)
-        if (ComPtr<IPriorityListItem> r = query<IPriorityListItem>(rows->Get(i));
-            r && r->GetColumnValue(0).toString() == QStringLiteral("东风机械"))
-            owed = r;
+    ComPtr<IPriorityListItem> owed = receivablesRow(QStringLiteral("东风机械"));
     ASSERT_TRUE(owed);
     EXPECT_EQ(owed->GetColumnCaption(10), QStringLiteral("维修收款"));
     EXPECT_EQ(owed->GetColumnValue(10).toCurrency(), paid);
@@ -212,16 +219,7 @@ TEST_P(SrvReceiveMoneyWindow, APostedSettlementIsOwedInTheServiceReceiptFormUnti
 
     // The running receivables: the repair charged and paid, and the total
     // owed by the customer.
-    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("客户应收账款分析")));
-    auto* grid = dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage());
-    ASSERT_TRUE(grid);
-    ComPtr<IInterfaceList> rows = grid->GetRows();
-    ASSERT_TRUE(rows);
-    ComPtr<IPriorityListItem> owed;
-    for (int i = 0; i < rows->Count(); ++i)
-        if (ComPtr<IPriorityListItem> r = query<IPriorityListItem>(rows->Get(i));
-            r && r->GetColumnValue(0).toString() == QStringLiteral("宏达工程"))
-            owed = r;
+    ComPtr<IPriorityListItem> owed = receivablesRow(QStringLiteral("宏达工程"));
     ASSERT_TRUE(owed);
     for (const auto& [column, want] : {std::pair{9, 335}, {10, 200}, {11, 135}, {12, 135}})
         EXPECT_EQ(owed->GetColumnValue(column).toCurrency(), Currency::fromInt(want))
