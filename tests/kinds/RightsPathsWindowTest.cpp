@@ -3,13 +3,13 @@
 // store room, and an inbound clerk of the north room, each logged in
 // through the log-in dialog (log-in and display names differ). Each path is
 // walked by clicks and keys: the navigator, the home page's links, the
-// number search of the task panel, a customer's statement, the goods-line
-// inquiries, the closing log's business report and its drill-downs. Where a
-// path opens, what it shows, what 导出至Excel writes and what the preview
-// prints to PDF carry the user's own vouchers and amounts and none of the
-// others; where it is closed, nothing of it is offered. The row commands of
-// a transfer that touches a room outside the range are refused from the
-// row's menu and leave the book as it was.
+// number search of the task panel and of the search box, a customer's
+// statement, the goods-line inquiries, the closing log's business report
+// and its drill-downs. Where a path opens, what it shows, what 导出至Excel
+// writes and what the preview prints to PDF carry the user's own vouchers
+// and amounts and none of the others; where it is closed, nothing of it is
+// offered. The commands of a transfer that touches a room outside the range,
+// opened from its row's menu, are refused and leave the book as it was.
 
 #include <QComboBox>
 #include <QDir>
@@ -270,6 +270,24 @@ protected:
         QApplication::processEvents();
         return true;
     }
+    // The search box at the top right: the text typed, then the number
+    // search picked from its menu.
+    bool boxSearch(const QString& text)
+    {
+        window->ESearchWord->clear();
+        QTest::keyClicks(window->ESearchWord, text);
+        QMenu* menu = window->ppmSearch;
+        menu->popup(window->mapToGlobal(QPoint(40, 40)));
+        (void)QTest::qWaitForWindowExposed(menu);
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("通过单据编号搜索")) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                QApplication::processEvents();
+                return true;
+            }
+        menu->close();
+        return false;
+    }
     // The amount cell of the business report's line clicked; false when
     // the line is not there or the click opens nothing.
     bool reportAmount(const QString& line)
@@ -417,6 +435,9 @@ TEST_P(RightsPaths, EachUserFindsOnEveryPathTheirOwnAndNothingElse)
         {"home page: moved lines",
          [this] { return home() && link(QStringLiteral("配件调拨清单")) && link(QStringLiteral("所有配件调拨清单")); }},
         {"search by number", [this] { return search(QStringLiteral("-")); }},
+        // The search box finds a number as typed.
+        {"search box: OUT-DEF", [this] { return boxSearch(QStringLiteral("OUT-DEF")); }},
+        {"search box: MV-OUT", [this] { return boxSearch(QStringLiteral("MV-OUT")); }},
         {"customer's statement",
          [this] {
              return node(QStringLiteral("客户")) && enterRow(QStringLiteral("东方机械")) && link(QStringLiteral("往来对账"));
@@ -452,6 +473,8 @@ TEST_P(RightsPaths, EachUserFindsOnEveryPathTheirOwnAndNothingElse)
           {"home page: inbound lines", true, {"70.00", "15.00"}, {}},
           {"home page: moved lines", true, {"8.88", "13.32"}, {}},
           {"search by number", true, allNumbers, {}},
+          {"search box: OUT-DEF", true, {"OUT-DEF"}, {}},
+          {"search box: MV-OUT", true, {"MV-OUT"}, {}},
           {"customer's statement", true, {"OUT-DEF", "OUT-NOR"}, {}},
           {"business report", true, {"539.97", "487.29", "52.68"}, {}},
           {"business report > period-end stock", true, {"539.97"}, {}},
@@ -466,6 +489,8 @@ TEST_P(RightsPaths, EachUserFindsOnEveryPathTheirOwnAndNothingElse)
           {"home page: moved lines", true, {"13.32"}, {"8.88"}},
           // A transfer is the clerk's to see where either room is.
           {"search by number", true, {"IN-NOR", "OUT-NOR", "MV-OUT", "MV-IN"}, {"IN-DEF", "OUT-DEF"}},
+          {"search box: OUT-DEF", true, {}, {"OUT-DEF"}},
+          {"search box: MV-OUT", true, {"MV-OUT"}, {}},
           {"customer's statement", true, {"OUT-NOR"}, {"OUT-DEF", "222.22"}},
           // The default room's and every room's stock value concealed.
           {"business report", true, {"52.68", "***"}, {"539.97", "487.29"}},
@@ -481,6 +506,8 @@ TEST_P(RightsPaths, EachUserFindsOnEveryPathTheirOwnAndNothingElse)
           {"home page: inbound lines", true, {"北库", "***"}, {"70.00", "487.29", "默认库房", "15.00", "52.68"}},
           {"home page: moved lines", false, {}, {}},
           {"search by number", true, {"IN-NOR"}, {"IN-DEF", "OUT-DEF", "OUT-NOR", "MV-OUT", "MV-IN"}},
+          {"search box: OUT-DEF", true, {}, {"OUT-DEF"}},
+          {"search box: MV-OUT", true, {}, {"MV-OUT"}},
           {"customer's statement", false, {}, {}},
           {"business report", false, {}, {}},
           {"business report > period-end stock", false, {}, {}},
@@ -505,13 +532,18 @@ TEST_P(RightsPaths, EachUserFindsOnEveryPathTheirOwnAndNothingElse)
                 continue;
             }
             ASSERT_TRUE(walked) << "the path is closed";
+            // The page's title names what the user typed into a search;
+            // the rest of the paper is what the list printed.
+            ComPtr<IElement> titled = query<IElement>(window->GetHistory()->GetCurrent());
             const QString file = exported();
-            const QString paper = printed();
+            const QString paper = printed().remove(titled ? titled->GetCaption() : QString());
             for (const QString& own : f.own) {
                 EXPECT_TRUE(shown.contains(own)) << qPrintable(own) << " not shown in " << qPrintable(shown.left(600));
                 EXPECT_TRUE(inSheet(file, own)) << qPrintable(own) << " not exported in " << qPrintable(file.right(1500));
             }
-            EXPECT_FALSE(paper.isEmpty()) << "nothing printed";
+            if (!f.own.isEmpty()) {
+                EXPECT_FALSE(paper.isEmpty()) << "nothing printed";
+            }
             for (const QString& other : f.others) {
                 EXPECT_FALSE(shown.contains(other)) << qPrintable(other) << " shown in " << qPrintable(shown.left(600));
                 EXPECT_FALSE(inSheet(file, other)) << qPrintable(other) << " exported";
