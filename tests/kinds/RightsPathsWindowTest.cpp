@@ -19,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QToolBar>
-#include <QToolButton>
 
 #include "basic/cust/CustElement.h"
 #include "basic/storeroom/StoreRoom.h"
@@ -53,12 +51,6 @@ namespace {
 const TGUID kNorth = TGUID::literal("{D1000000-0000-4000-8000-0000000000A1}");
 const TGUID kWare = TGUID::literal("{D1000000-0000-4000-8000-0000000000A2}");
 const TGUID kCust = TGUID::literal("{D1000000-0000-4000-8000-0000000000A3}");
-
-// What a path shows, exports and prints; empty when it is closed.
-struct Seen {
-    bool open = false;
-    QString screen, exported, printed;
-};
 
 class RightsPaths : public LoggedInBookWindow {
 protected:
@@ -187,14 +179,7 @@ protected:
     // navigator does not offer it.
     bool node(const QString& caption)
     {
-        window->ShowTaskBar(0);
-        auto* tree = window->findChild<TFolderView*>();
-        if (!tree) return false;
-        tree->expandAll();
-        const QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-        if (found.isEmpty()) return false;
-        tree->scrollToItem(found.first());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        if (!ClickNavigatorNodeIfShown(*window, caption)) return false;
         QApplication::processEvents();
         return true;
     }
@@ -217,18 +202,12 @@ protected:
         clickButton("acCurrOpen");
         return true;
     }
+    // The action's tool bar button, or its menu item where no tool bar
+    // shows it.
     void clickButton(const char* action)
     {
-        QAction* a = window->Action(QString::fromLatin1(action));
-        window->UpdateActions();
-        for (QToolBar* bar : window->findChildren<QToolBar*>())
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)); button && button->isVisible()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                QApplication::processEvents();
-                return;
-            }
-        // Not on a visible tool bar: the menu's item.
-        a->trigger();
+        if (ClickToolButton(*window, action)) return;
+        window->Action(QString::fromLatin1(action))->trigger();
         QApplication::processEvents();
     }
     // The list shown, once its rows are in; null when none is shown.
@@ -573,23 +552,9 @@ TEST_P(RightsPaths, TheCommandsOfATransferOutsideTheRangeAreRefused)
         const char* name;
         std::function<bool()> run;  // false when the command is not offered
     };
-    const auto fromMenu = [this](const QString& caption) {
-        QMenu* menu = window->ppmCmd;
-        emit menu->aboutToShow();
-        menu->popup(window->mapToGlobal(QPoint(40, 40)));
-        (void)QTest::qWaitForWindowExposed(menu);
-        for (QAction* a : menu->actions())
-            if (a->text() == caption && a->isEnabled()) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                QApplication::processEvents();
-                return true;
-            }
-        menu->close();
-        return false;
-    };
     const Command commands[] = {
-        {"command menu: 作废(&D)", [&] { return fromMenu(QStringLiteral("作废(&D)")); }},
-        {"command menu: 复核(&K)", [&] { return fromMenu(QStringLiteral("复核(&K)")); }},
+        {"command menu: 作废(&D)", [this] { return ChooseFromCommandMenu(*window, QStringLiteral("作废(&D)")); }},
+        {"command menu: 复核(&K)", [this] { return ChooseFromCommandMenu(*window, QStringLiteral("复核(&K)")); }},
         {"tool bar: 复核",
          [this] {
              window->UpdateActions();
