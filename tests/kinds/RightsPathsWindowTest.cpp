@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -587,6 +588,62 @@ TEST_P(RightsPaths, TheCommandsOfATransferOutsideTheRangeAreRefused)
             EXPECT_EQ(goodsbook::stock(conn.get(), kWare, kBuiltInStoreRoomIID), before);
         }
     EXPECT_GE(refused, 4) << "the commands were not offered to refuse";
+}
+
+// For every guarded kind of the catalogue, a user who holds every right but
+// that kind's group, logged in through the dialog: the navigator has no
+// node of the kind, the home page no link to it, the task bar no button and
+// the window no shortcut to make one; the administrator finds each of them
+// there.
+TEST_P(RightsPaths, AUserWithoutAKindsGroupFindsNoNodeLinkOrButtonOfIt)
+{
+    open(Admin());
+    struct Offered {
+        bool node = false, link = false, button = false;
+        bool any() const { return node || link || button; }
+    };
+    const auto offered = [this](const TKindRow& row) {
+        const QString caption = QString::fromUtf8(row.Caption);
+        Offered o;
+        window->ShowTaskBar(0);
+        if (auto* tree = window->findChild<TFolderView*>()) {
+            tree->expandAll();
+            o.node = !tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+        }
+        home();
+        if (auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage()))
+            for (QTextBlock b = html->EmbedWB->document()->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it)
+                    o.link = o.link || (it.fragment().charFormat().isAnchor() && it.fragment().text().trimmed() == caption);
+        if (row.TaskAction) {
+            window->ShowTaskBar(2);
+            const QString action = QLatin1String(row.TaskAction);
+            o.button = window->findChild<QPushButton*>(action) || window->findChild<QShortcut*>(action);
+        }
+        return o;
+    };
+    QList<std::pair<const TKindRow*, Offered>> kinds;
+    for (const TKindRow& row : KindRows()) {
+        if (!row.Built || row.RightSlot < 0 || row.AlwaysShown || !row.ManagerClass || !*row.Caption) continue;
+        const Offered admin = offered(row);
+        if (admin.any()) kinds << std::make_pair(&row, admin);
+    }
+    EXPECT_GE(kinds.size(), 10) << "the administrator finds few kinds";
+    int n = 0;
+    for (const auto& [row, admin] : kinds) {
+        SCOPED_TRACE(row->Caption);
+        const QString name = QStringLiteral("no%1").arg(++n);
+        QList<std::pair<TGUID, int>> rights;
+        for (const TRightGroupSpec& g : ZelvoRightGroups())
+            if (g.Kind != row->ID) rights << std::make_pair(g.Kind, int((1u << g.RightNames.size()) - 1));
+        account(name, rights);
+        logInAs(LoginAnswers::Answer({name, QStringLiteral("pw")}));
+        if (HasFatalFailure()) return;
+        const Offered user = offered(*row);
+        EXPECT_FALSE(user.node) << "in the navigator";
+        EXPECT_FALSE(user.link) << "on the home page";
+        EXPECT_FALSE(user.button) << "on the task bar";
+    }
 }
 
 }  // namespace RightsPathsWindowTestFile
