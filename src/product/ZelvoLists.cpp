@@ -263,24 +263,31 @@ ComPtr<IInterface> TZelvoAccountBookElement::GetOrganWareLines(IOrganElement* or
     return organList(organ, "TCustOutWare", "TProviderInWare");
 }
 
+// A customer's receipts and sales, as the receivables' figures open them:
+// each with some right of the vouchers it lists, whoever may read the
+// figures.
 ComPtr<IInterface> TZelvoAccountBookElement::GetCustReceipts(ICustElement* cust)
 {
+    if (!cust || !UserMayAny(GetCurrentUser(), kReceiptRights)) return nullptr;
     TZelvoListArgs args;
     args.Organ = cust;
-    return cust ? makeList("TCustWareReceiveMoney", args, false) : nullptr;
+    return makeList("TCustWareReceiveMoney", args, false);
 }
 
 ComPtr<IInterface> TZelvoAccountBookElement::GetCustSaleOutVouchers(ICustElement* cust)
 {
+    if (!cust || !UserMayAny(GetCurrentUser(), kOutStoreRoomRights)) return nullptr;
     TZelvoListArgs args;
     args.Organ = cust;
-    return cust ? makeList("TCustSaleOutStoreRoom", args, false) : nullptr;
+    return makeList("TCustSaleOutStoreRoom", args, false);
 }
 
 ComPtr<IInterface> TZelvoAccountBookElement::GetCustCurrentAccount(ICustElement* cust)
 {
     ComPtr<IAccountElement> user = GetCurrentUser();
-    if (!cust || !UserMayAny(user, kReceiptRights)) return nullptr;
+    // The statement lists the customer's sales beside the receipts: some
+    // right of both kinds.
+    if (!cust || !UserMayAny(user, kReceiptRights) || !UserMayAny(user, kOutStoreRoomRights)) return nullptr;
     TZelvoListArgs args;
     args.Organ = cust;
     return makeList("TCustCACollection", args, false);
@@ -289,7 +296,8 @@ ComPtr<IInterface> TZelvoAccountBookElement::GetCustCurrentAccount(ICustElement*
 ComPtr<IInterface> TZelvoAccountBookElement::GetProviderCurrentAccount(IProviderElement* provider)
 {
     ComPtr<IAccountElement> user = GetCurrentUser();
-    if (!provider || !UserMayAny(user, kPaymentRights)) return nullptr;
+    // Purchases beside the payments: some right of both kinds.
+    if (!provider || !UserMayAny(user, kPaymentRights) || !UserMayAny(user, kInStoreRoomRights)) return nullptr;
     TZelvoListArgs args;
     args.Organ = provider;
     return makeList("TProviderCACollection", args, false);

@@ -275,11 +275,30 @@ QString TPeriodRptElement::GetColumnCaption(int column)
     return column >= 0 && column < 3 ? QString::fromUtf8(captions[column]) : QString();
 }
 
+// A line's amount is what its list would show: costs with the stock and the
+// cost rights, a store room's only in the user's range and a sum over every
+// room only for a user of every room; the receivables and payables with
+// their report rights. An amount the user may not see is concealed (the
+// views, exports and prints show "***") and opens no list.
+bool TPeriodRptElement::AmountShown() const
+{
+    if (CatalogTypeIID == kStockRightsIID) {
+        if (!UserHolds(m_book.get(), kStockRightsIID, 0) || !UserHolds(m_book.get(), kInPriceRightsIID, 2)) return false;
+        if (CatalogIID == periodrpt::kCostCorrection) return true;
+        if (CatalogIID == periodrpt::kPeriodEndStock || CatalogIID == periodrpt::kOpeningStock)
+            return StoreRoomRange(m_book.get(), QStringLiteral("StoreRoomIID")).isEmpty();
+        return StoreRoomAllowed(m_book.get(), CatalogIID);
+    }
+    if (CatalogIID == kReceivablesLine) return UserHolds(m_book.get(), kPeriodReportRights, 0);
+    if (CatalogIID == periodrpt::kPayables) return UserHolds(m_book.get(), kPeriodReportRights, 1);
+    return true;
+}
+
 Variant TPeriodRptElement::GetColumnValue(int column)
 {
     switch (column) {
     case 0: return CatalogName;
-    case 1: return Amount;
+    case 1: return AmountShown() ? Variant(Amount) : Variant();
     case 2: return Comments;
     default: return Variant();
     }
@@ -296,14 +315,15 @@ quint32 TPeriodRptElement::GetColumnFlags(int column)
     constexpr quint32 kBold = 0x00000001;
     switch (column) {
     case 0: return kText | kWide | (Level == 1 ? kBold : 0);
-    case 1: return kMoney | (OpensList() ? kLink : 0);
+    // A concealed amount is no link: the views hand out nothing of it.
+    case 1: return AmountShown() ? kMoney | (OpensList() ? kLink : 0) : kMasked;
     default: return kText;
     }
 }
 
 Variant TPeriodRptElement::GetColumnTitle(int column)
 {
-    if (column == 1) {
+    if (column == 1 && AmountShown()) {
         ComPtr<IInterface> list = listBehind();
         return list ? Variant(list) : Variant();
     }

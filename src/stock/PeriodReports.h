@@ -139,6 +139,8 @@ public:
 
     // Stock lines and the receivables' and payables' lines open a list.
     bool OpensList() const;
+    // The user may see the line's amount (else it is concealed).
+    bool AmountShown() const;
 
     TGUID CatalogTypeIID, CatalogIID;
     QString CatalogName, Comments;

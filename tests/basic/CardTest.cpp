@@ -117,7 +117,8 @@ TEST_P(Cards, StoreRoomAndProviderCardsShowTextsAsTextAndTheirLinks)
     }
     EXPECT_TRUE(room->GetPageData().toString().contains(QStringLiteral("--'x'")));
 
-    // The provider's lists by the user's rights.
+    // The provider's lists by the user's rights: the statement lists the
+    // purchases beside the payments, so it needs a right of both kinds.
     struct Rights {
         QList<TGUID> without;
         QString statement, goods;
@@ -125,7 +126,7 @@ TEST_P(Cards, StoreRoomAndProviderCardsShowTextsAsTextAndTheirLinks)
     const Rights rights[] = {
         {{}, QStringLiteral("TProviderCACollection"), QStringLiteral("TProviderInWare")},
         {{kPayments}, QStringLiteral("TProviderInStoreRoom"), QStringLiteral("TProviderInWare")},
-        {{kInbound}, QStringLiteral("TProviderCACollection"), QString()},
+        {{kInbound}, QString(), QString()},
         {{kPayments, kInbound}, QString(), QString()},
     };
     for (const Rights& r : rights) {

@@ -113,18 +113,7 @@ protected:
 
     // The navigator's node of that caption clicked; false when a command
     // of the day took it away (a folder deleted).
-    bool clickNode(const QString& caption)
-    {
-        window->ShowTaskBar(0);
-        auto* tree = window->findChild<TFolderView*>();
-        if (!tree) return false;
-        tree->expandAll();
-        const QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-        if (found.isEmpty()) return false;
-        tree->scrollToItem(found.first());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
-        return true;
-    }
+    bool clickNode(const QString& caption) { return ClickNavigatorNodeIfShown(*window, caption); }
 
     // The page's links inside the program, by their texts.
     static QStringList pageLinks(QTextBrowser* browser)
@@ -241,22 +230,7 @@ protected:
     }
     // The command chosen by mouse in the popped-up command menu; false when
     // the menu no longer offers it.
-    bool chooseCommand(const QString& caption)
-    {
-        QMenu* menu = window->ppmCmd;
-        emit menu->aboutToShow();
-        menu->popup(window->mapToGlobal(QPoint(40, 40)));
-        (void)QTest::qWaitForWindowExposed(menu);
-        for (QAction* a : menu->actions())
-            if (a->text() == caption && a->isEnabled()) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                // The command runs once the menu is done with the click.
-                QApplication::processEvents();
-                return true;
-            }
-        menu->close();
-        return false;
-    }
+    bool chooseCommand(const QString& caption) { return ChooseFromCommandMenu(*window, caption); }
 
     QSet<QString> m_lists;
     int m_withRows = 0;

@@ -4,7 +4,8 @@
 // all; then, for users without a kind's group or with a store-room range,
 // every path into the data the book hands out: the navigator, the home
 // page's links, page links, the number search, the goods-line inquiries, a
-// ware's stock by room and the commands of transfers between rooms.
+// ware's stock by room, the commands of transfers between rooms and the
+// adjustments of a voucher in a room outside the range.
 
 #include <QRegularExpression>
 
@@ -25,6 +26,7 @@
 #include "product/ZelvoRights.h"
 #include "ui/BookHomePage.h"
 #include "vouchers/GoodsBook.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "vouchers/goods/transfer/MoveWare.h"
 #include "NavigatorNodes.h"
 
@@ -377,6 +379,79 @@ TEST_P(KindRights, ATransferTouchingARoomOutsideTheRangeIsNotChanged)
     ASSERT_TRUE(recheck);
     EXPECT_EQ(recheck->Recheck(true), 0);
     EXPECT_EQ(status(inside), 1);
+}
+
+// A clerk of the north room with every right: the adjustments of a posted
+// outbound voucher of the default room (price, movement kind, cash
+// settlement) are refused with the range's reason and change nothing in the
+// voucher, its stock rows, its receipts or its replies; the same commands
+// on a voucher of the north room run.
+TEST_P(KindRights, TheAdjustmentsOfAVoucherOutsideTheRangeAreRefused)
+{
+    const TGUID ware = goodsbook::insertWare(conn.get(), QStringLiteral("W-3"));
+    const TGUID cust = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,SerialCode,CustName) values (%s,'C-1','东方机械');"),
+                                   {conn->GuidToSQL(cust)})),
+              S_OK);
+    int sn = 0;
+    const auto outbound = [&](const TGUID& room) {
+        ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+        bind(ComPtr<IInterface>(static_cast<IViewElement*>(v.get())));
+        v->Reset();
+        v->SetField(QStringLiteral("SN"), QStringLiteral("OUT-%1").arg(++sn));
+        v->SetField(QStringLiteral("Status"), kVoucherPosted);
+        v->SetField(QStringLiteral("Cust_IID"), cust.toString());
+        v->SetField(QStringLiteral("StoreRoomIID"), room.toString());
+        v->SetField(QStringLiteral("CatalogIID"), movement::kCreditSale.toString());
+        goodsbook::setLines(v.get(), {{ware, "4", "25"}});
+        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), cur("100"));
+        v->SetField(QStringLiteral("FirstReceived"), Currency());
+        EXPECT_EQ(v->SqlOp()->Save(true), 0);
+        return v->GetID();
+    };
+    const TGUID outside = outbound(kBuiltInStoreRoomIID), inside = outbound(north);
+    ASSERT_TRUE(logIn(QStringLiteral("northseller"), masks(), {north}));
+    const auto read = [&](const TGUID& id) {
+        ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+        v->SetID(id);
+        bind(ComPtr<IInterface>(static_cast<IViewElement*>(v.get())));
+        EXPECT_EQ(v->GetSynchronization()->Synchronize(0, nullptr), 0);
+        return v;
+    };
+    // What an adjustment writes: the voucher, its stock rows, receipts, replies.
+    const auto state = [&](const TGUID& id) {
+        const QString of = conn->GuidToSQL(id);
+        return QStringList{
+            conn->QueryValue("select WareAmount From V_OutStoreRoom where IID=" + of).toString(),
+            conn->QueryValue("select CatalogIID From V_OutStoreRoom where IID=" + of).toString(),
+            conn->QueryValue("select Sum(VDiscount) From RWareOut where VIID=" + of).toString(),
+            conn->QueryValue("select Count(1) From RWareOut where VIID=" + of + " and CatalogIID<>" +
+                             conn->GuidToSQL(movement::kCreditSale))
+                .toString(),
+            conn->QueryValue("select Count(1) From V_WareReceiveMoney where VSourceIID=" + of).toString(),
+            conn->QueryValue("select Count(1) From LVReplyLog where VIID=" + of).toString()};
+    };
+    struct Adjustment {
+        const char* what;
+        std::function<int(TOutStoreRoomElement*)> run;
+    };
+    const Adjustment adjustments[] = {
+        {"price", [](TOutStoreRoomElement* v) { return v->AdjustPriceTo(cur("80"), QStringLiteral("老客户"), true); }},
+        {"kind", [](TOutStoreRoomElement* v) { return v->AdjustCatalogTo(movement::kGiftOut, QStringLiteral("赠品"), true); }},
+        {"cash settlement", [](TOutStoreRoomElement* v) { return v->SettleInCash(cur("50"), QStringLiteral("先付一半"), true); }},
+    };
+    for (const Adjustment& a : adjustments) {
+        SCOPED_TRACE(a.what);
+        const QStringList before = state(outside);
+        EXPECT_NE(a.run(read(outside).get()), 0);
+        EXPECT_EQ(state(outside), before);
+        QString reason;
+        EXPECT_FALSE(read(outside)->CanDo(kVoucherCanInvalidate, reason));
+        EXPECT_TRUE(reason.contains(QStringLiteral("无权录入"))) << reason.toStdString();
+        const QStringList mine = state(inside);
+        EXPECT_EQ(a.run(read(inside).get()), 0);
+        EXPECT_NE(state(inside), mine);
+    }
 }
 
 }  // namespace KindRightsTestFile

@@ -235,10 +235,13 @@ TEST_P(GoodsBook, OrganisationListsFollowTheUsersRights)
         {"none", {}, "-|-|-|-|-|-"},
         {"in", {{kInStoreRoom, 1}}, "-|-|TProviderInStoreRoom|TProviderInWare|-|-"},
         {"out", {{kOutStoreRoom, 4}}, "TCustOutStoreRoom|TCustOutWare|-|-|-|-"},
-        // The customer's statement asks a right of the receipts, the
-        // provider's one of the payments.
-        {"receipts", {{kReceipt, 1}}, "-|-|-|-|TCustCACollection|-"},
-        {"payments", {{kPayment, 1}}, "-|-|-|-|-|TProviderCACollection"},
+        // The customer's statement lists sales and receipts: it asks a
+        // right of both kinds; the provider's purchases and payments.
+        {"receipts", {{kReceipt, 1}}, "-|-|-|-|-|-"},
+        {"payments", {{kPayment, 1}}, "-|-|-|-|-|-"},
+        {"sales and receipts", {{kOutStoreRoom, 4}, {kReceipt, 1}}, "TCustOutStoreRoom|TCustOutWare|-|-|TCustCACollection|-"},
+        {"purchases and payments", {{kInStoreRoom, 1}, {kPayment, 1}},
+         "-|-|TProviderInStoreRoom|TProviderInWare|-|TProviderCACollection"},
         {"both", {{kInStoreRoom, 2}, {kOutStoreRoom, 1}, {kReceipt, 1}, {kPayment, 1}},
          "TCustOutStoreRoom|TCustOutWare|TProviderInStoreRoom|TProviderInWare|TCustCACollection|TProviderCACollection"},
     };
@@ -266,7 +269,15 @@ TEST_P(GoodsBook, OrganisationListsFollowTheUsersRights)
         // Another kind of organisation, or none, gets nothing.
         EXPECT_FALSE(zbook->GetOrganWareLines(query<IOrganElement>(zbook->GetRefOrgan(unitID)).get()));
         EXPECT_FALSE(zbook->GetOrganWareLines(nullptr));
-        EXPECT_TRUE(asTestList(ComPtr<IInterface>(zbook->GetCustReceipts(cust.get()))));
+        // The receivables' figures open a customer's receipts and sales
+        // only for a user of those kinds.
+        bool receipts = false, sales = false;
+        for (const auto& [group, right] : c.masks) {
+            receipts = receipts || group == kReceipt;
+            sales = sales || group == kOutStoreRoom;
+        }
+        EXPECT_EQ(bool(asTestList(ComPtr<IInterface>(zbook->GetCustReceipts(cust.get())))), receipts);
+        EXPECT_EQ(bool(asTestList(ComPtr<IInterface>(zbook->GetCustSaleOutVouchers(cust.get())))), sales);
         ASSERT_EQ(book->Logout(), 0);
     }
 }

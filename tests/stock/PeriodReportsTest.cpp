@@ -349,8 +349,10 @@ TEST_P(PeriodReports, TwoClosedMonthsWithAnUndoneClosingBetweenAgreeWithTheMovem
 }
 
 // Without the cost right the period costs are masked (every store room) or
-// empty (one room); without the report rights the receivables and payables
-// lines open nothing, without the stock right no stock line opens a list.
+// empty (one room), and so are the business report's stock amounts, which
+// then open nothing; without the report rights the receivables and payables
+// amounts are masked and open nothing, without the stock right no stock
+// line opens a list.
 TEST_P(PeriodReports, WhatAUserMayNotSeeStaysShut)
 {
     move({3, kPlug, kNorthRoom, 4, 6, true});
@@ -378,14 +380,31 @@ TEST_P(PeriodReports, WhatAUserMayNotSeeStaysShut)
         ADD_FAILURE() << name.toStdString();
         return false;
     };
-    EXPECT_TRUE(opens(QStringLiteral("期末库存")));
+    // The lines' amounts, concealed where the list behind would not show
+    // them: as the grid, the export and the print read them.
+    auto amounts = [&] {
+        QStringList shown;
+        for (const auto& l : lines)
+            shown << cell(l.get(), 0) + "=" + ((l->GetColumnFlags(1) & 0x02000000u) ? QStringLiteral("***") : cell(l.get(), 1));
+        return shown;
+    };
+    const QStringList masked{"期初库存=***", "期末库存=***", "北库=***", "成本纠偏=***", "应收账款=***", "应付账款=***"};
+    EXPECT_EQ(amounts(), masked) << "no cost right, no report right";
+    // A concealed amount opens nothing.
+    EXPECT_FALSE(opens(QStringLiteral("期末库存")));
     EXPECT_FALSE(opens(QStringLiteral("应收账款")));
     user->rights << std::make_pair(KindID(TKind::Reports), 0);
     EXPECT_TRUE(opens(QStringLiteral("应收账款")));
     EXPECT_FALSE(opens(QStringLiteral("应付账款")));
-    user->rights = {{KindID(TKind::Reports), 0}};
+    EXPECT_EQ(amounts().filter(QStringLiteral("***")).size(), masked.size() - 1);
+    EXPECT_TRUE(amounts().contains(QStringLiteral("应收账款=300"))) << amounts().join(' ').toStdString();
+    user->rights << std::make_pair(kInPriceRightsIID, 2);
+    EXPECT_EQ(amounts().filter(QStringLiteral("***")), QStringList{QStringLiteral("应付账款=***")});
+    EXPECT_TRUE(opens(QStringLiteral("期末库存")));
+    user->rights = {{KindID(TKind::Reports), 0}, {kInPriceRightsIID, 2}};
     EXPECT_FALSE(opens(QStringLiteral("期末库存")));
     EXPECT_FALSE(opens(QStringLiteral("成本纠偏")));
+    EXPECT_TRUE(amounts().contains(QStringLiteral("期末库存=***"))) << "no stock right";
 }
 
 ZELVO_ON_BOTH_ENGINES(PeriodReports);

@@ -2,13 +2,16 @@
 
 // What a person does with the main window's navigator and lists, by mouse:
 // click a navigator node by its caption, find a list row by a cell's text,
-// choose an item of a row's own menu.
+// choose an item of a row's own menu or of the window's command menu, click
+// a tool bar's button.
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,21 @@ inline bool ClickNavigatorNode(TFmMain& window, const QString& caption)
     QStringList nodes;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) nodes << (*it)->text(0);
     EXPECT_FALSE(found.isEmpty()) << qPrintable(caption) << " among " << qPrintable(nodes.join(u'|'));
+    if (found.isEmpty()) return false;
+    tree->scrollToItem(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    return true;
+}
+
+// The navigator's node of that caption clicked; false when the navigator
+// does not offer it (a user without its right, a folder deleted).
+inline bool ClickNavigatorNodeIfShown(TFmMain& window, const QString& caption)
+{
+    window.ShowTaskBar(0);
+    auto* tree = window.findChild<TFolderView*>();
+    if (!tree) return false;
+    tree->expandAll();
+    const QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
     if (found.isEmpty()) return false;
     tree->scrollToItem(found.first());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
@@ -80,6 +98,40 @@ inline QStringList ChooseFromRowMenu(TCellView* view, int row, const QString& ca
     // The chosen command runs once the menu is done with the click.
     QApplication::processEvents();
     return shown;
+}
+
+// The window's command menu popped up for what it shows, and its enabled
+// item of that caption clicked; false (the menu closed) when it offers none.
+inline bool ChooseFromCommandMenu(TFmMain& window, const QString& caption)
+{
+    QMenu* menu = window.ppmCmd;
+    emit menu->aboutToShow();
+    menu->popup(window.mapToGlobal(QPoint(40, 40)));
+    (void)QTest::qWaitForWindowExposed(menu);
+    for (QAction* a : menu->actions())
+        if (a->text() == caption && a->isEnabled()) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            // The command runs once the menu is done with the click.
+            QApplication::processEvents();
+            return true;
+        }
+    menu->close();
+    return false;
+}
+
+// The visible tool bar button of the window's action clicked; false when no
+// tool bar shows one.
+inline bool ClickToolButton(TFmMain& window, const char* action)
+{
+    QAction* a = window.Action(QString::fromLatin1(action));
+    window.UpdateActions();
+    for (QToolBar* bar : window.findChildren<QToolBar*>())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)); button && button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            return true;
+        }
+    return false;
 }
 
 // The list the window shows now; null (with a failure) when it shows none.

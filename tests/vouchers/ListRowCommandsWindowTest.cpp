@@ -82,14 +82,7 @@ protected:
     // The tool bar's button of the action.
     void clickButton(const char* action)
     {
-        QAction* a = window->Action(QString::fromLatin1(action));
-        window->UpdateActions();
-        for (QToolBar* bar : window->findChildren<QToolBar*>())
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)); button && button->isVisible()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        ADD_FAILURE() << "no button of " << action;
+        if (!ClickToolButton(*window, action)) ADD_FAILURE() << "no button of " << action;
     }
     void clickRefresh() { clickButton("acRefresh"); }
 };

@@ -645,7 +645,8 @@ void TFrmTaskPanel::PrepareVoucherButtons()
     for (int i = 0; rights && i < rights->Count(); ++i) {
         ComPtr<IAuthorityELement> right = query<IAuthorityELement>(rights->Get(i));
         ComPtr<IUniqueObject> kind = query<IUniqueObject>(right);
-        if (!right || !kind || !(right->GetMask() & 2)) continue;
+        // A make-voucher button for whoever may make the kind's vouchers.
+        if (!right || !kind || !UserMay(user, kind->GetID(), 1)) continue;
         const TVoucherButton* found = nullptr;
         for (const TVoucherButton& b : voucherButtons())
             if (b.Kind == kind->GetID()) found = &b;
