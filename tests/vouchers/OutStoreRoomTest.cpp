@@ -355,20 +355,24 @@ TEST_P(OutStoreRoom, SavesOfOtherKindsDoNotWaitAndTheStockStillHolds)
         const QString claim = batch.left(batch.indexOf(QLatin1Char(';')) + 1);
         ASSERT_TRUE(claim.startsWith(QLatin1String("Exec sp_getapplock"))) << batch.toStdString();
         ComPtr<ISqlAdoConn> holder = connect();
-        std::atomic<bool> released{false};
+        // The hold ends 4 s after its lock was granted: a save that waited
+        // for it ends later than 3.5 s after the grant was seen, one that
+        // did not well before (the client that ends the hold learns it no
+        // sooner than the saves that waited for it, so only the clock tells).
         std::thread hold([&] {
-            EXPECT_EQ(holder->Execute("BEGIN TRAN\r\n" + claim + "\r\nselect pg_sleep(2);\r\nCOMMIT TRAN"), S_OK);
-            released = true;
+            EXPECT_EQ(holder->Execute("BEGIN TRAN\r\n" + claim + "\r\nselect pg_sleep(4);\r\nCOMMIT TRAN"), S_OK);
         });
         while (count("select Count(1) From pg_locks where locktype='advisory' and objsubid=2 and granted and "
                      "database=(select oid From pg_database where datname=current_database())") == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto granted = std::chrono::steady_clock::now();
+        auto since = [&] { return std::chrono::steady_clock::now() - granted; };
         ComPtr<TOutStoreRoomElement> out = fresh({{a, "1", "9"}}, kVoucherPosted, clerks[1].book.get());
         drawn(out);
         EXPECT_EQ(out->SqlOp()->Save(true), S_OK);
-        EXPECT_FALSE(released) << "the outbound save waited for the inbound numbers";
+        EXPECT_LT(since(), std::chrono::milliseconds(3500)) << "the outbound save waited for the inbound numbers";
         EXPECT_EQ(in->SqlOp()->Save(true), S_OK);
-        EXPECT_TRUE(released) << "the inbound save did not wait for its numbers";
+        EXPECT_GE(since(), std::chrono::milliseconds(3500)) << "the inbound save did not wait for its numbers";
         hold.join();
         EXPECT_EQ(count("select Count(distinct SN) From V_InStoreRoom"), kClerks + 2);
         in->SetAccountBook(nullptr);
