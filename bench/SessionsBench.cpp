@@ -1,21 +1,31 @@
-// Twenty users posting inbound vouchers of five lines into one PostgreSQL
-// book at once, each in a session of their own (connection, the product's
+// Twenty users posting vouchers of five lines into one PostgreSQL book at
+// once (inbound and outbound in turn, over the same five wares), each in a session of their own (connection, the product's
 // book object, the built-in administrator logged in as the log-in dialog
 // logs in), against one user posting alone into the same book just before:
 // saves per second in total, the wall time of a save (p50, p99) and the
 // saves that failed. Afterwards the book is checked: every number is held
-// by one voucher, every voucher has its five journal rows, and each ware's
-// stock is what its movements add up to.
+// by one voucher of its kind, every voucher has its five journal rows, and
+// each ware's stock is what its movements add up to.
 // Aims: no failed save, the twenty at least as fast in total as the one
 // alone, p99 under 200 ms. ZELVO_BENCH_SESSION_SECONDS sets the run's
 // length (60 s each by default); ZELVO_BENCH_SESSION_TRACE names a file
 // that receives every save of the twenty (session, its save's number, start
 // in seconds from the run's start, milliseconds), to see when the slow
 // saves happen: all sessions at once (the server) or one alone.
+// The book is used as the program made it: no analysis of its own first.
+//
+// A hundred users at a busy clerk's pace on one book: each saves a voucher
+// every 5 s (20 saves a second in all), their first saves spread over the
+// first 5 s, for ZELVO_BENCH_PACE_SECONDS (300 by default). Aims: no failed
+// save, p99 under 100 ms, the book holding up as above.
+// A hundred users flat out against twenty on one book (each run
+// ZELVO_BENCH_SESSION_SECONDS long): the hundred at least as many saves a
+// second in all as the twenty.
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -26,10 +36,14 @@
 
 #include "BenchRow.h"
 #include "BenchSession.h"
+#include "basic/storeroom/StoreRoom.h"
+#include "data/DBVoucher.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "db/Connection.h"
 #include "interfaces/Operations.h"
+#include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
 
 namespace {
 
@@ -47,6 +61,7 @@ struct Result {
     std::vector<double> ms;  // wall time of each save
     std::vector<double> at;  // its start, in seconds of the steady clock
     int failed = 0;
+    int inbound = 0, outbound = 0;  // saved
     QString firstFailure;
 };
 
@@ -60,19 +75,62 @@ public:
         if (!store.conn) return;
         Session setup(store.address);
         store.error = setup.error.isEmpty() ? goods.make(setup) : setup.error;
+        QString text = QStringLiteral("<Wareset>");
+        for (const TGUID& ware : goods.wares)
+            text += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"1\" PerPrice=\"80\"/>").arg(ware.toString());
+        outXml = text + QStringLiteral("</Wareset>");
     }
 
+    // An outbound voucher of one of each ware, as the entry form fills it:
+    // the month's number drawn when it is made.
+    ComPtr<TOutStoreRoomElement> outbound(ISqlAccountBookElement* on) const
+    {
+        ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+        v->SetAccountBook(on);
+        v->Reset();
+        QString sn;
+        if (v->NewSN(sn) == S_OK) v->SetField(QStringLiteral("SN"), sn);
+        v->SetField(QStringLiteral("Comments"), QStringLiteral("发货"));
+        v->SetField(QStringLiteral("Cust_IID"), customer.toString());
+        v->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+        v->SetField(QStringLiteral("EmployeeName"), QStringLiteral("王五"));
+        v->SetField(QStringLiteral("CatalogIID"), movement::kCreditSale.toString());
+        v->SetField(QStringLiteral("WareSetXML"), outXml);
+        v->SetField(QStringLiteral("WareAmount"), Currency::fromInt(80 * kBenchLines));
+        v->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(80 * kBenchLines));
+        v->SetField(QStringLiteral("WareNumber"), Currency::fromInt(kBenchLines));
+        v->SetField(QStringLiteral("WaresetLineCnt"), kBenchLines);
+        v->SetField(QStringLiteral("Status"), kVoucherPosted);
+        return v;
+    }
+    QString outXml;
+    TGUID customer = TGUID::create();
+
     // One user's posts until the deadline, as the entry form posts: the
-    // month's number drawn when the voucher is made, one save at status 0.
-    void post(Session& s, std::chrono::steady_clock::time_point until, Result& r)
+    // month's number drawn when the voucher is made, one save at status 0;
+    // inbound and outbound vouchers in turn. With a pace, a save starts
+    // every pace from `first` on, as a clerk's do; without, one follows the
+    // other.
+    void post(Session& s, std::chrono::steady_clock::time_point until, Result& r,
+              std::chrono::milliseconds pace = {}, std::chrono::steady_clock::time_point first = {})
     {
         using Clock = std::chrono::steady_clock;
+        auto next = first;
         while (Clock::now() < until) {
-            ComPtr<TInStoreRoomElement> v = goods.voucher(s.book.get(), kVoucherPosted);
+            if (pace.count() > 0) {
+                std::this_thread::sleep_until(next);
+                next += pace;
+                if (Clock::now() >= until) break;
+            }
+            const bool in = r.ms.size() % 2 == 0;
+            ComPtr<TDBVoucher> v;
+            if (in) v = ComPtr<TDBVoucher>(goods.voucher(s.book.get(), kVoucherPosted).get());
+            else v = ComPtr<TDBVoucher>(outbound(s.book.get()).get());
             const auto start = Clock::now();
             const int saved = v->SqlOp()->Save(true);
             r.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             r.at.push_back(std::chrono::duration<double>(start.time_since_epoch()).count());
+            if (saved == S_OK) ++(in ? r.inbound : r.outbound);
             if (saved != S_OK) {
                 ++r.failed;
                 if (r.firstFailure.isEmpty()) {
@@ -86,30 +144,36 @@ public:
 
     // The book after the runs: empty when it holds up; the figures read go
     // to the counters.
-    QString check(int saved, benchmark::State& state)
+    QString check(const Result& saved, benchmark::State& state)
     {
         ISqlAdoConn* c = store.conn.get();
         auto value = [&](const QString& sql) { return c->QueryValue(sql).toInt64(); };
-        const qint64 vouchers = value(QStringLiteral("select Count(1) From V_InStoreRoom;"));
-        const qint64 numbers = value(QStringLiteral("select Count(distinct SN) From V_InStoreRoom;"));
-        const qint64 rows = value(QStringLiteral("select Count(1) From RWareIn;"));
-        state.counters["vouchers"] = double(vouchers);
-        state.counters["unique_numbers"] = double(numbers);
-        state.counters["journal_rows_per_voucher"] = vouchers > 0 ? double(rows) / double(vouchers) : 0;
-        if (vouchers != saved) return QStringLiteral("%1 vouchers stored for %2 saves").arg(vouchers).arg(saved);
-        if (numbers != vouchers) return QStringLiteral("a number is held by two vouchers");
-        if (value(QStringLiteral("select Count(1) From (select v.IID From V_InStoreRoom v left join RWareIn r on r.VIID=v.IID "
-                                 "group by v.IID having Count(r.IID)<>%1) odd;")
-                      .arg(kBenchLines)) != 0)
-            return QStringLiteral("a voucher without its five journal rows");
+        state.counters["inbound"] = saved.inbound;
+        state.counters["outbound"] = saved.outbound;
+        qint64 kept[2] = {};
+        const char* tables[2][2] = {{"V_InStoreRoom", "RWareIn"}, {"V_OutStoreRoom", "RWareOut"}};
+        for (int k = 0; k < 2; ++k) {
+            const QString table = QString::fromLatin1(tables[k][0]), journal = QString::fromLatin1(tables[k][1]);
+            kept[k] = value(QStringLiteral("select Count(1) From %1;").arg(table));
+            const int expected = k == 0 ? saved.inbound : saved.outbound;
+            if (kept[k] != expected) return QStringLiteral("%1 %2 stored for %3 saves").arg(kept[k]).arg(table).arg(expected);
+            if (value(QStringLiteral("select Count(distinct SN) From %1;").arg(table)) != kept[k])
+                return QStringLiteral("a number of %1 is held by two vouchers").arg(table);
+            if (value(QStringLiteral("select Count(1) From (select v.IID From %1 v left join %2 r on r.VIID=v.IID "
+                                     "group by v.IID having Count(r.IID)<>%3) odd;")
+                          .arg(table, journal)
+                          .arg(kBenchLines)) != 0)
+                return QStringLiteral("a voucher of %1 without its five journal rows").arg(table);
+        }
+        state.counters["vouchers"] = double(kept[0] + kept[1]);
         for (int i = 0; i < kBenchLines; ++i) {
             const QString ware = c->GuidToSQL(goods.wares[i]);
-            const qint64 moved =
-                value(QStringLiteral("select coalesce(Sum(Amount),0) From RWareIn where WareIID=%1;").arg(ware));
+            const qint64 in = value(QStringLiteral("select coalesce(Sum(Amount),0) From RWareIn where WareIID=%1;").arg(ware));
+            const qint64 out = value(QStringLiteral("select coalesce(Sum(Amount),0) From RWareOut where WareIID=%1;").arg(ware));
             const qint64 stock =
                 value(QStringLiteral("select coalesce(Sum(Amount),0) From R_WareStorageByStoreRoom where WareIID=%1;").arg(ware));
-            if (stock != moved || moved != qint64(i + 1) * vouchers)
-                return QStringLiteral("ware %1: stock %2, movements %3").arg(i + 1).arg(stock).arg(moved);
+            if (stock != in - out || in != qint64(i + 1) * kept[0] || out != kept[1])
+                return QStringLiteral("ware %1: stock %2, in %3, out %4").arg(i + 1).arg(stock).arg(in).arg(out);
         }
         state.counters["stock_equals_movements"] = 1;
         return {};
@@ -142,12 +206,64 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
-void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
+// n sessions of their own posting at once until `length` is over (with a
+// pace: each one save every pace, the first ones spread over the first
+// pace); every save's time in `all`, the wall time in seconds returned;
+// empty sessions and an error when a session could not log in.
+double runSessions(SessionsBook& book, int n, std::chrono::seconds length, std::chrono::milliseconds pace, Result& all,
+                   QString& error)
 {
-    if (qEnvironmentVariable("ZELVO_TEST_PG_SERVER").isEmpty()) {
-        state.SkipWithError("no PostgreSQL server (scripts/bench starts one)");
-        return;
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int i = 0; i < n; ++i) {
+        sessions.push_back(std::make_unique<Session>(book.store.address));
+        if (!sessions.back()->error.isEmpty()) {
+            error = sessions.back()->error;
+            return 0;
+        }
     }
+    std::vector<Result> results(n);
+    const auto start = Clock::now();
+    const auto until = start + length;
+    std::vector<std::thread> users;
+    for (int i = 0; i < n; ++i)
+        users.emplace_back([&, i] { book.post(*sessions[i], until, results[i], pace, start + pace * i / n); });
+    for (std::thread& t : users) t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    sessions.clear();
+    writeTrace(results);
+    for (const Result& r : results) {
+        all.ms.insert(all.ms.end(), r.ms.begin(), r.ms.end());
+        all.failed += r.failed;
+        all.inbound += r.inbound;
+        all.outbound += r.outbound;
+        if (all.firstFailure.isEmpty()) all.firstFailure = r.firstFailure;
+    }
+    return seconds;
+}
+
+bool needsServer(benchmark::State& state)
+{
+    if (!qEnvironmentVariable("ZELVO_TEST_PG_SERVER").isEmpty()) return true;
+    state.SkipWithError("no PostgreSQL server (scripts/bench starts one)");
+    return false;
+}
+
+// The book checked after the saves of `all`; false (and skipped) when it does not hold up.
+bool bookHoldsUp(SessionsBook& book, benchmark::State& state, const Result& all)
+{
+    if (!all.firstFailure.isEmpty()) state.SetLabel(qPrintable(QStringLiteral("first failure: ") + all.firstFailure));
+    const QString wrong = book.check(all, state);
+    if (wrong.isEmpty()) return true;
+    state.SkipWithError(qPrintable(wrong));
+    return false;
+}
+
+// A benchmark's run on a new book of its own (skipped without a server or
+// when the book could not be made).
+void onNewBook(benchmark::State& state, const std::function<void(SessionsBook&)>& run)
+{
+    if (!needsServer(state)) return;
     StartBenchProduct();
     for (auto _ : state) {
         SessionsBook book;
@@ -155,6 +271,13 @@ void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
             state.SkipWithError(qPrintable(book.store.error));
             break;
         }
+        run(book);
+    }
+}
+
+void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
+{
+    onNewBook(state, [&](SessionsBook& book) {
         const auto length = std::chrono::seconds(sessionSeconds());
         using Clock = std::chrono::steady_clock;
         // One user alone first.
@@ -163,46 +286,16 @@ void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
             Session s(book.store.address);
             if (!s.error.isEmpty()) {
                 state.SkipWithError(qPrintable(s.error));
-                break;
+                return;
             }
             book.post(s, Clock::now() + length, alone);
         }
-        // The alone run leaves tens of thousands of vouchers that the
-        // server has never analysed: a live server's autovacuum analyses
-        // such tables within a minute, but here that minute falls inside
-        // the twenty's run, and until then the twenty sessions' new
-        // prepared number draws take a plan made without statistics (ten
-        // times slower, every save under the book's lock waiting on it).
-        // The twenty start on a book whose statistics are current, as
-        // they are on a book in use.
-        if (book.store.conn->Execute(QStringLiteral("analyze;")) != S_OK) {
-            state.SkipWithError("the book could not be analysed");
-            break;
-        }
-        std::vector<std::unique_ptr<Session>> sessions;
-        for (int i = 0; i < kSessions; ++i) {
-            sessions.push_back(std::make_unique<Session>(book.store.address));
-            if (!sessions.back()->error.isEmpty()) break;
-        }
-        if (!sessions.back()->error.isEmpty()) {
-            state.SkipWithError(qPrintable(sessions.back()->error));
-            break;
-        }
-        std::vector<Result> results(kSessions);
-        const auto until = Clock::now() + length;
-        const auto start = Clock::now();
-        std::vector<std::thread> users;
-        for (int i = 0; i < kSessions; ++i) users.emplace_back([&, i] { book.post(*sessions[i], until, results[i]); });
-        for (std::thread& t : users) t.join();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        sessions.clear();
-        writeTrace(results);
-
         Result all;
-        for (const Result& r : results) {
-            all.ms.insert(all.ms.end(), r.ms.begin(), r.ms.end());
-            all.failed += r.failed;
-            if (all.firstFailure.isEmpty()) all.firstFailure = r.firstFailure;
+        QString error;
+        const double seconds = runSessions(book, kSessions, length, {}, all, error);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
         }
         const double aloneRate = double(alone.ms.size()) / double(sessionSeconds());
         const double rate = double(all.ms.size()) / seconds;
@@ -215,16 +308,72 @@ void BM_TwentySessionsPostOnePostgresBook(benchmark::State& state)
         state.counters["p99_ms"] = percentile(all.ms, 0.99);
         state.counters["p999_ms"] = percentile(all.ms, 0.999);
         state.counters["failed"] = all.failed + alone.failed;
-        if (!all.firstFailure.isEmpty()) state.SetLabel(qPrintable(QStringLiteral("first failure: ") + all.firstFailure));
-        const int saved = int(all.ms.size() + alone.ms.size()) - all.failed - alone.failed;
-        const QString wrong = book.check(saved, state);
-        if (!wrong.isEmpty()) {
-            state.SkipWithError(qPrintable(wrong));
-            break;
+        all.inbound += alone.inbound;
+        all.outbound += alone.outbound;
+        if (all.firstFailure.isEmpty()) all.firstFailure = alone.firstFailure;
+        if (!bookHoldsUp(book, state, all)) return;
+    });
+}
+
+int paceSeconds()
+{
+    const int s = qEnvironmentVariableIntValue("ZELVO_BENCH_PACE_SECONDS");
+    return s > 0 ? s : 300;
+}
+
+void BM_HundredSessionsAtAClerksPace(benchmark::State& state)
+{
+    onNewBook(state, [&](SessionsBook& book) {
+        Result all;
+        QString error;
+        const double seconds =
+            runSessions(book, 100, std::chrono::seconds(paceSeconds()), std::chrono::milliseconds(5000), all, error);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
         }
-    }
+        state.counters["run_s"] = seconds;
+        state.counters["saves_per_s"] = double(all.ms.size()) / seconds;
+        state.counters["p50_ms"] = percentile(all.ms, 0.50);
+        state.counters["p99_ms"] = percentile(all.ms, 0.99);
+        state.counters["max_ms"] = percentile(all.ms, 1.0);
+        state.counters["failed"] = all.failed;
+        if (!bookHoldsUp(book, state, all)) return;
+    });
+}
+
+void BM_HundredAgainstTwentySessionsFlatOut(benchmark::State& state)
+{
+    onNewBook(state, [&](SessionsBook& book) {
+        const auto length = std::chrono::seconds(sessionSeconds());
+        Result twenty, hundred;
+        QString error;
+        const double twentySeconds = runSessions(book, 20, length, {}, twenty, error);
+        const double hundredSeconds = error.isEmpty() ? runSessions(book, 100, length, {}, hundred, error) : 0;
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        const double twentyRate = double(twenty.ms.size()) / twentySeconds;
+        const double hundredRate = double(hundred.ms.size()) / hundredSeconds;
+        state.counters["twenty_saves_per_s"] = twentyRate;
+        state.counters["twenty_p99_ms"] = percentile(twenty.ms, 0.99);
+        state.counters["hundred_saves_per_s"] = hundredRate;
+        state.counters["hundred_p99_ms"] = percentile(hundred.ms, 0.99);
+        state.counters["ratio_hundred_to_twenty"] = twentyRate > 0 ? hundredRate / twentyRate : 0;
+        state.counters["failed"] = twenty.failed + hundred.failed;
+        Result both = twenty;
+        both.ms.insert(both.ms.end(), hundred.ms.begin(), hundred.ms.end());
+        both.failed += hundred.failed;
+        both.inbound += hundred.inbound;
+        both.outbound += hundred.outbound;
+        if (both.firstFailure.isEmpty()) both.firstFailure = hundred.firstFailure;
+        if (!bookHoldsUp(book, state, both)) return;
+    });
 }
 
 BENCHMARK(BM_TwentySessionsPostOnePostgresBook)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HundredSessionsAtAClerksPace)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HundredAgainstTwentySessionsFlatOut)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

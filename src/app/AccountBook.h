@@ -197,6 +197,15 @@ QString FreeSNGuardSQL(ISqlDataConn* conn, const QString& table, const QString& 
 // the whole batch with it. A 0 is not inserted at all: the guard table is
 // never written, and no statement is needed to empty it again.
 QString GuardSQL(const QString& table, const QString& column, const QString& value);
+// A batch's claim on a resource inside its own transaction, held until it
+// ends. A write whose transaction names its resources before anything else
+// waits only for writes of the same resources (and for those that name none
+// and so hold the whole book); on SQLite every write holds the whole book.
+// Resources named later in the transaction are claimed there, while it runs.
+// The resources of a voucher number: the table and the day's or month's
+// prefix the number is drawn from ("sn|table|prefix"); of a ware's stock in
+// a store room: "stock|room|ware".
+QString ResourceLockSQL(ISqlDataConn* conn, const QString& resource);
 // The count of a voucher table's live numbers (the statuses that hold their
 // number) matching a LIKE pattern (parts made literal with
 // SqlLiterals::likeEscape), compared without case as the

@@ -80,6 +80,11 @@ QString GuardSQL(const QString& table, const QString& column, const QString& val
                   {table, column, value});
 }
 
+QString ResourceLockSQL(ISqlDataConn* conn, const QString& resource)
+{
+    return Format(QStringLiteral("Exec sp_getapplock @Resource=%s, @LockMode='Exclusive';"), {conn->StrToSQL(resource)});
+}
+
 QString TSqlAccountBookElement::FreeSNGuardSQL(const QString& table, const QString& sn, const TGUID& voucher)
 {
     return ::FreeSNGuardSQL(m_dataConn.get(), table, sn, voucher);

@@ -9,6 +9,8 @@
 #include "core/InterfaceList.h"
 #include "core/TextUtils.h"
 #include "data/opclass/PathFolderOP.h"
+#include "db/BookStatistics.h"
+#include "db/Connection.h"
 #include "db/Literals.h"
 #include "data/opclass/SqlOp.h"
 #include "interfaces/DataInterfaces.h"
@@ -349,6 +351,16 @@ TImportCollection::TSummary TImportCollection::SaveAll(IProgressTaskCallback* gi
         }
     }
     if (progress) progress->EndTask();
+    // The rows just imported are planned for at once, not after the
+    // server's autovacuum has seen them.
+    if (!summary.Saved.isEmpty() && m_book)
+        if (ComPtr<ISqlDataConn> conn = m_book->GetDataConn())
+            if (TADOConnectionPtr ado = conn->GetConnection()) try {
+                    plat::db::analyseSharedBook(*ado);
+                } catch (const std::exception& e) {
+                    // The rows are in; the server's autovacuum analyses them later.
+                    qWarning().noquote() << QStringLiteral("导入后未能更新统计信息:") << QString::fromUtf8(e.what());
+                }
     return summary;
 }
 

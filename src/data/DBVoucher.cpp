@@ -920,6 +920,7 @@ HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
         sn = candidate;
         m_drawnSN = candidate;
         m_drawnTable = table;
+        m_drawnPrefix = prefix;
         m_drawnMonthly = monthly;
         m_drawingSQL = drawingSNSQL(c.get(), table, countSQL, form, prefix);
         return S_OK;
@@ -995,9 +996,10 @@ QString TDBVoucher::DrawingBatch(const std::function<QString()>& build)
     }
     m_prem.SN = m_drawnSN = drawn;
     // The voucher's own row comes first and holds the number: there the
-    // number is drawn, once the batch holds the book's write lock and before
-    // the row's own count is kept; every later statement reads it from the
-    // row.
+    // number is drawn, once the batch holds the lock of the numbers of its
+    // table and prefix (saves of other kinds and periods go on meanwhile)
+    // and before the row's own count is kept; every later statement reads
+    // it from the row.
     const QString literal = c->StrToSQL(standIn);
     const QString head = Format(QStringLiteral("insert into %s("), {m_kind->Table});
     const qsizetype first = batch.indexOf(literal);
@@ -1006,7 +1008,8 @@ QString TDBVoucher::DrawingBatch(const std::function<QString()>& build)
     rest.replace(literal, Format(QStringLiteral("(select SN From %s where IID=%s)"), {m_kind->Table, GuidToSQL(GetID())}));
     // A number written inside another text cannot be taken from the row.
     if (rest.contains(standIn)) return {};
-    return batch.left(first) + m_drawingSQL + rest;
+    const QString lock = ResourceLockSQL(c.get(), QStringLiteral("sn|%1|%2").arg(m_drawnTable, m_drawnPrefix).toLower());
+    return lock + QStringLiteral("\r\n") + batch.left(first) + m_drawingSQL + rest;
 }
 
 void TDBVoucher::KeepStoredSN() { m_drawnSN = m_prem.SN; }

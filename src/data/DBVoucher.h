@@ -361,6 +361,7 @@ private:
     // kind's form has none): what a saving batch draws it with.
     QString m_drawingSQL;
     QString m_drawnTable;
+    QString m_drawnPrefix;  // the day's or month's prefix it was drawn from
     bool m_drawnMonthly = false;
     bool m_stored = false;
     bool m_listRow = false;

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -93,9 +94,29 @@ ServerDefaults& defaultsValue()
 }
 
 // The book-wide lock a write transaction takes first (an advisory lock of
-// the book's database, released when the transaction ends).
+// the book's database, released when the transaction ends). A transaction
+// that names the resources it needs first (sp_getapplock) holds the book's
+// lock shared and those resources alone: such transactions wait only for
+// one another's resources and for the writes that hold the whole book.
 constexpr const char* kBegin = "BEGIN";
 constexpr const char* kTakeBookLock = "SELECT pg_advisory_xact_lock(7386097216398161263)";
+constexpr const char* kShareBookLock = "SELECT pg_advisory_xact_lock_shared(7386097216398161263)";
+// The space of the named resources' locks: two 32-bit keys, apart from the
+// book lock's single 64-bit one.
+constexpr qint32 kResourceLockSpace = 0x5A4C4B31;
+
+// A resource's lock key: FNV-1a of its name without case, the same in every
+// program that opens the book. Two names of one key only wait for each
+// other needlessly.
+qint32 resourceLockKey(const QByteArray& resource)
+{
+    quint32 h = 2166136261u;
+    for (char ch : QString::fromUtf8(resource).toLower().toUtf8()) {
+        h ^= quint32(static_cast<unsigned char>(ch));
+        h *= 16777619u;
+    }
+    return qint32(h);
+}
 
 // Unknown and numeric type identities of the server's catalogue.
 enum : Oid {
@@ -685,6 +706,7 @@ public:
         m_beginPending = false;
         m_joinNext = false;
         m_tranDepth = 0;
+        m_lock = WriteLock::None;
         rollbackIfOpen();
     }
 
@@ -855,21 +877,59 @@ private:
             pending.clear();
             sendPieces(pieces, last);
         };
-        auto begin = [&] {
-            addPlain(kBegin);
-            addPlain(kTakeBookLock);
-            // The lock is one statement in every write: prepared as a
-            // select of the batch is.
+        // A lock statement met in every write of its kind is prepared as a
+        // select of the batch is.
+        auto addLock = [&](QByteArray sql) {
+            addPlain("");
             Piece& lock = pending.last();
+            lock.sql = std::move(sql);
             lock.shape = lock.key = lock.sql;
             lock.reads = true;
+        };
+        // The book's lock is taken with the transaction's first command:
+        // shared when that names the resources the transaction needs,
+        // otherwise whole.
+        auto begin = [&] {
+            addPlain(kBegin);
+            m_lock = WriteLock::Pending;
+        };
+        auto holdBook = [&] {
+            if (m_lock != WriteLock::Pending) return;
+            addLock(kTakeBookLock);
+            m_lock = WriteLock::Book;
+        };
+        // The resources named from commands[i] on, in the order of their
+        // keys (so two transactions never wait for each other's); the
+        // index of the last one named.
+        auto holdResources = [&](qsizetype i) {
+            qsizetype last = i;
+            QList<qint32> keys;
+            for (; last < commands.size() && commands[last].kind == SqlCommand::Lock; ++last)
+                keys.append(resourceLockKey(commands[last].sql));
+            if (m_lock == WriteLock::None)
+                throw DbError(QStringLiteral("sp_getapplock holds a resource for a transaction; none is open."));
+            // A transaction that holds the whole book holds every resource.
+            if (m_lock == WriteLock::Book) return last - 1;
+            // One statement, whose locks the server takes in the order they
+            // are written: the book's shared lock first when the transaction
+            // has none yet.
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            QByteArray sql = m_lock == WriteLock::Pending ? QByteArray(kShareBookLock) : QByteArray("SELECT 1");
+            for (qint32 key : keys)
+                sql += ", pg_advisory_xact_lock(" + QByteArray::number(kResourceLockSpace) + "," + QByteArray::number(key) + ")";
+            addLock(std::move(sql));
+            m_lock = WriteLock::Resources;
+            return last - 1;
         };
         if (m_beginPending) {
             m_beginPending = false;
             begin();
         }
         try {
-            for (const SqlCommand& c : commands) {
+            for (qsizetype i = 0; i < commands.size(); ++i) {
+                const SqlCommand& c = commands[i];
+                if (c.kind == SqlCommand::Statement || c.kind == SqlCommand::Call) holdBook();
                 switch (c.kind) {
                 case SqlCommand::Begin:
                     if (m_joinNext) {
@@ -885,7 +945,10 @@ private:
                         if (pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE)
                             throw DbError(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
                     }
-                    if (m_tranDepth <= 1) addPlain("COMMIT");
+                    if (m_tranDepth <= 1) {
+                        addPlain("COMMIT");
+                        m_lock = WriteLock::None;
+                    }
                     m_tranDepth = qMax(0, m_tranDepth - 1);
                     break;
                 case SqlCommand::Rollback:
@@ -893,7 +956,9 @@ private:
                     if (pq().PQtransactionStatus(m_conn) != PQTRANS_IDLE) addPlain("ROLLBACK");
                     m_tranDepth = 0;
                     m_joinNext = false;
+                    m_lock = WriteLock::None;
                     break;
+                case SqlCommand::Lock: i = holdResources(i); break;
                 case SqlCommand::Statement:
                     if (c.rowCountAt.isEmpty()) {
                         add(c.sql);
@@ -921,6 +986,7 @@ private:
                 rollbackIfOpen();
                 m_tranDepth = 0;
                 m_joinNext = false;
+                m_lock = WriteLock::None;
             }
             throw;
         }
@@ -1222,6 +1288,10 @@ private:
     // beginWrite: the BEGIN not sent yet; the next batch's BEGIN joins it.
     bool m_beginPending = false;
     bool m_joinNext = false;
+    // The lock the open transaction holds: none yet (its first command
+    // decides), the whole book, or the book shared and named resources.
+    enum class WriteLock { None, Pending, Book, Resources };
+    WriteLock m_lock = WriteLock::None;
     qint64 m_rows = 0;
     qint64 m_lastChanged = 0;  // by the latest insert, update or delete (@@ROWCOUNT)
     ServerAddress m_address;
@@ -1288,6 +1358,7 @@ void PgSession::open(const QString& target, int timeoutSeconds)
     m_tranDepth = 0;
     m_beginPending = false;
     m_joinNext = false;
+    m_lock = WriteLock::None;
 }
 
 // --- engine and kind ----------------------------------------------------------------

@@ -584,6 +584,12 @@ void SqliteSession::runCommands(const QList<SqlCommand>& commands, bool nested)
                 break;
             case SqlCommand::Statement: runStatement(c.sql); break;
             case SqlCommand::Call: callProcedure(c); break;
+            case SqlCommand::Lock:
+                // BEGIN IMMEDIATE holds the book's one write lock already:
+                // every resource is the transaction's.
+                if (sqlite3_get_autocommit(db))
+                    throw DbError(QStringLiteral("sp_getapplock holds a resource for a transaction; none is open."));
+                break;
             }
         }
         if (!nested && tranDepth > depthBefore)
@@ -775,9 +781,12 @@ SqliteSession::Compiled* SqliteSession::compiledFor(const QByteArray& shape)
 
 // The number SQLite makes of a number literal with a point: its own reading
 // of the digits (a CAST reads a text as the parser reads a literal), so a
-// bound value is the very number the literal was, to the last bit.
+// bound value is the very number the literal was, to the last bit. The
+// program reads the usual ones as SQLite does; SQLite reads the others.
 double SqliteSession::literalReal(const QByteArray& number)
 {
+    if (const std::optional<double> read = sqliteLiteralReal(std::string_view(number.constData(), size_t(number.size()))))
+        return *read;
     if (!realReader) {
         const int rc = sqlite3_prepare_v3(db, "select cast(?1 as real)", -1, SQLITE_PREPARE_PERSISTENT, &realReader, nullptr);
         if (rc != SQLITE_OK) fail(rc);
@@ -1254,6 +1263,64 @@ const EngineKind& sqliteEngineKind()
 {
     static const SqliteKind kind;
     return kind;
+}
+
+std::optional<double> sqliteLiteralReal(std::string_view digits)
+{
+    // SQLite's reading step by step: the significand takes digits while it
+    // stays below its limit (later integer digits shift the point, later
+    // fraction digits are dropped), trailing zeros of a fraction are taken
+    // off again, and the power of ten left divides or multiplies in long
+    // double before the result is rounded to a double.
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+    qint64 s = 0;
+    int d = 0;
+    size_t i = 0;
+    const size_t n = digits.size();
+    bool any = false;
+    for (; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+        any = true;
+        s = s * 10 + (digits[i] - '0');
+        if (s >= (kLargest - 9) / 10) {
+            for (++i; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i) ++d;
+            break;
+        }
+    }
+    if (i < n && digits[i] == '.') {
+        for (++i; i < n && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+            any = true;
+            if (s < (kLargest - 9) / 10) {
+                s = s * 10 + (digits[i] - '0');
+                --d;
+            }
+        }
+    }
+    if (!any || i != n) return std::nullopt;
+    if (s == 0) return 0.0;
+    int e = d < 0 ? -d : d;
+    const bool divide = d < 0;
+    while (e > 0) {
+        if (!divide) {
+            if (s >= kLargest / 10) break;
+            s *= 10;
+        } else {
+            if (s % 10 != 0) break;
+            s /= 10;
+        }
+        --e;
+    }
+    if (e == 0) return double(s);
+    if (e > 307) return std::nullopt;
+    long double scale = 1.0;
+    while (e % 22) {
+        scale *= 1.0e+1L;
+        e -= 1;
+    }
+    while (e > 0) {
+        scale *= 1.0e+22L;
+        e -= 22;
+    }
+    return divide ? double(static_cast<long double>(s) / scale) : double(static_cast<long double>(s) * scale);
 }
 
 }  // namespace plat::db

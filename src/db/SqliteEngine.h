@@ -8,6 +8,8 @@
 // sqliteEngineKind() (Engine.h) for connection strings "LITE:<file>".
 
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace plat::db {
 
@@ -22,5 +24,14 @@ inline constexpr int kBookApplicationId = 0x5A4C564F;
 // lets the other connection go, so no test sleeps.
 using BusyWaiter = std::function<void(int attempt)>;
 void setBusyWaiter(BusyWaiter waiter);  // an empty function restores the default
+
+// The number SQLite makes of a number literal of digits with a point (no
+// sign, no exponent; a statement's money and quantities), to the last bit:
+// SQLite's own reading of such digits (SQLite 3.40: the digits as a 64-bit
+// integer, the point as a power of ten applied in long double), done by the
+// program so that binding the value needs no statement. None for a literal
+// SQLite reads by another path (past 10^307, or not of that form): SQLite
+// reads it itself.
+std::optional<double> sqliteLiteralReal(std::string_view digits);
 
 }  // namespace plat::db

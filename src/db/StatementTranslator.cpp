@@ -646,6 +646,30 @@ SqlCommand parseCall(const Source& s, const QList<int>& sig)
     return c;
 }
 
+// "Exec sp_getapplock": the resource the transaction holds until it ends;
+// only the exclusive hold of the transaction is known here.
+SqlCommand lockCommand(const SqlCommand& call)
+{
+    QString resource, mode = QStringLiteral("Exclusive"), owner = QStringLiteral("Transaction");
+    for (qsizetype i = 0; i < call.args.size(); ++i) {
+        const ProcedureArg& a = call.args[i];
+        const QString name = a.name.isEmpty() ? (i == 0 ? QStringLiteral("Resource") : i == 1 ? QStringLiteral("LockMode") : QString())
+                                              : a.name;
+        if (name.compare(QLatin1String("Resource"), Qt::CaseInsensitive) == 0) resource = a.value.toString();
+        else if (name.compare(QLatin1String("LockMode"), Qt::CaseInsensitive) == 0) mode = a.value.toString();
+        else if (name.compare(QLatin1String("LockOwner"), Qt::CaseInsensitive) == 0) owner = a.value.toString();
+        else throw DbError(QStringLiteral("sp_getapplock has no parameter '%1'.").arg(name.isEmpty() ? a.value.toString() : name));
+    }
+    if (resource.isEmpty()) throw DbError(QStringLiteral("sp_getapplock needs the @Resource it locks."));
+    if (mode.compare(QLatin1String("Exclusive"), Qt::CaseInsensitive) != 0 ||
+        owner.compare(QLatin1String("Transaction"), Qt::CaseInsensitive) != 0)
+        throw DbError(QStringLiteral("sp_getapplock holds a resource only exclusively, for the transaction."));
+    SqlCommand c;
+    c.kind = SqlCommand::Lock;
+    c.sql = resource.toUtf8();
+    return c;
+}
+
 // "SET CONTEXT_INFO 0x<bytes>" marks the session with its log-in's GUID (the
 // first 16 bytes, as SQL Server casts them to uniqueidentifier), for the
 // live-session query. PostgreSQL keeps the mark as the session's
@@ -768,7 +792,9 @@ void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
         return;
     }
     if (s.word(first, Kw::Exec) || s.word(first, Kw::Execute)) {
-        out.commands.append(parseCall(s, significantTokens(s, b, e)));
+        SqlCommand call = parseCall(s, significantTokens(s, b, e));
+        if (call.procedure.compare(QLatin1String("sp_getapplock"), Qt::CaseInsensitive) == 0) call = lockCommand(call);
+        out.commands.append(std::move(call));
         return;
     }
     Rewriter rewriter(s, b, e);
@@ -950,6 +976,7 @@ QString StatementTranslator::describe(const TranslatedBatch& batch, SqlTarget ta
         case SqlCommand::Begin: lines << (postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")); break;
         case SqlCommand::Commit: lines << QStringLiteral("COMMIT"); break;
         case SqlCommand::Rollback: lines << QStringLiteral("ROLLBACK"); break;
+        case SqlCommand::Lock: lines << QStringLiteral("LOCK ") + QString::fromUtf8(c.sql); break;
         case SqlCommand::Call: {
             QStringList args;
             for (const ProcedureArg& a : c.args)

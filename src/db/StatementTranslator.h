@@ -36,6 +36,9 @@
 //   last_batch                  -> state_change::timestamp(3)
 //   SET CONTEXT_INFO 0x<GUID>   -> SET application_name = '{GUID}'
 //   $$...$$                     -> read as one literal (function bodies)
+// "Exec sp_getapplock @Resource=N'name'" becomes a Lock command: the open
+// transaction holds the named resource until it ends (the engines decide
+// what holding it means: one writer at a time on SQLite anyway).
 // Translations are cached per engine and statement text; a text not met
 // before is still split as the last text of its shape was (the same text
 // but for its literals' contents), which is how a save's batches come.
@@ -51,9 +54,12 @@
 namespace plat::db {
 
 struct SqlCommand {
-    enum Kind { Statement, Begin, Commit, Rollback, Call };
+    enum Kind { Statement, Begin, Commit, Rollback, Call, Lock };
     Kind kind = Statement;
-    QByteArray sql;     // Statement: the text to run (UTF-8)
+    // Statement: the text to run (UTF-8). Lock: the resource the open
+    // transaction takes for itself ("Exec sp_getapplock @Resource=N'...'"),
+    // released when it ends.
+    QByteArray sql;
     QString procedure;  // Call: the name without schema prefix
     ProcedureArgs args;  // Call
     // Statement, PostgreSQL: where in sql (byte offsets, ascending) the
@@ -79,7 +85,7 @@ public:
     static TranslatedBatch translatePostgres(const QString& batch) { return translate(SqlTarget::Postgres, batch); }
     // The translation as one text, a command per line, for tests and logs:
     // "BEGIN IMMEDIATE" (PostgreSQL: "BEGIN"), "COMMIT", "ROLLBACK",
-    // "CALL name(@a=value, ...)"; where a PostgreSQL engine puts the row
+    // "CALL name(@a=value, ...)", "LOCK resource"; where a PostgreSQL engine puts the row
     // count: "<rows>".
     static QString describe(const TranslatedBatch& batch, SqlTarget target = SqlTarget::Sqlite);
 

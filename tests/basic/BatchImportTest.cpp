@@ -189,6 +189,12 @@ TEST_P(Imports, TheUserLetsMoneyCellsThatAreNoNumberGoInAsZero)
     const TImportCollection::TSummary s = list->SaveAll();
     EXPECT_EQ(s.Added, 2);
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select InitReceiveAble from ECust where SerialCode='M1'")).toCurrency(), Currency());
+    // A shared book's table is analysed at once: the server plans for the
+    // rows it now holds, not for the table as it was made.
+    if (postgres()) {
+        EXPECT_EQ(count(QStringLiteral("select cast(reltuples as integer) from pg_class where relname='ecust'")),
+                  count(QStringLiteral("select Count(1) from ECust")));
+    }
 }
 
 TEST_P(Imports, AStopKeepsTheRowsSavedBeforeIt)

@@ -84,6 +84,20 @@ TEST_P(EngineBook, ClosedConnectionRefusesStatements)
     EXPECT_THROW(c.openRecordset(QStringLiteral("select 1")), DbError);
 }
 
+// A batch claims a resource for its transaction (on SQLite the transaction
+// holds the whole book anyway); a claim outside a transaction is refused
+// and changes nothing.
+TEST_P(EngineBook, AResourceIsClaimedOnlyForATransaction)
+{
+    auto c = open();
+    const QString claim = QStringLiteral("Exec sp_getapplock @Resource='sn|v|202612', @LockMode='Exclusive';\r\n");
+    c->execute(QStringLiteral("BEGIN TRAN\r\n") + claim + QStringLiteral("insert into L(VIID) values ('a');\r\nCOMMIT TRAN"));
+    EXPECT_THROW(c->execute(claim + QStringLiteral("insert into L(VIID) values ('b');")), DbError);
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 1);
+    c->execute(QStringLiteral("insert into L(VIID) values ('c');"));
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from L")).toInt(), 2);
+}
+
 TEST_P(EngineBook, ReadsTypedValuesAndDates)
 {
     auto c = open();

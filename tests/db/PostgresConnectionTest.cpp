@@ -233,6 +233,44 @@ TEST_F(PostgresBook, WriteTransactionsOfTwoUsersRunOneAfterTheOther)
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
+// A write whose transaction first names the resources it needs waits only
+// for writes that need one of them (names compared without case) and for
+// writes that name none (they hold the whole book); those wait for it. Here
+// the first holds its transaction open (waiting on a lock the test holds).
+TEST_F(PostgresBook, WritesThatNameTheirResourcesWaitOnlyForTheirOwn)
+{
+    auto holder = open();
+    auto first = open();
+    auto other = open();
+    auto same = open();
+    auto whole = open();
+    auto watcher = open();
+    holder->execute(QStringLiteral("select pg_advisory_lock(42)"));
+    const QString save = QStringLiteral("BEGIN TRAN\r\n%1insert into L(VIID) values ('%2');\r\n%3COMMIT TRAN");
+    auto claim = [](const char* resource) {
+        return QStringLiteral("Exec sp_getapplock @Resource='%1', @LockMode='Exclusive';\r\n").arg(QLatin1String(resource));
+    };
+    const QString waiting = QStringLiteral("select count(*) from pg_locks where locktype='advisory' and not granted and "
+                                           "database=(select oid from pg_database where datname=current_database())");
+    first->beginExecute(save.arg(claim("sn|a"), QStringLiteral("a1"), QStringLiteral("select pg_advisory_xact_lock(42);\r\n")));
+    ASSERT_TRUE(eventually(*first, [&] { return value(*watcher, waiting).toInt() == 1; }));
+    // Another resource: at once.
+    other->execute(save.arg(claim("sn|b"), QStringLiteral("b1"), QString()));
+    EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L where VIID='b1'")).toInt(), 1);
+    // The same resource, and the whole book: both wait.
+    same->beginExecute(save.arg(claim("SN|A"), QStringLiteral("a2"), QString()));
+    ASSERT_TRUE(eventually(*same, [&] { return value(*watcher, waiting).toInt() == 2; }));
+    whole->beginExecute(save.arg(QString(), QStringLiteral("w"), QString()));
+    ASSERT_TRUE(eventually(*whole, [&] { return value(*watcher, waiting).toInt() == 3; }));
+    EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L")).toInt(), 1);
+    holder->execute(QStringLiteral("select pg_advisory_unlock(42)"));
+    for (Connection* c : {first.get(), same.get(), whole.get()}) {
+        c->waitForWork(-1);
+        EXPECT_TRUE(c->errors().isEmpty()) << c->errors().value(0).toStdString();
+    }
+    EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L")).toInt(), 4);
+}
+
 // A statement that runs longer than the command time-out is ended by the
 // server and reported as a time-out, not as a stop by the user.
 TEST_F(PostgresBook, StatementTimeoutIsReported)

@@ -1,6 +1,10 @@
 // What only the SQLite engine does: a book is a file, locked by one
 // writer at a time. What every engine does is in ConnectionTest.cpp.
 
+#include <cstring>
+#include <random>
+#include <string>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -266,6 +270,78 @@ TEST_F(SqliteBook, StatementsRunIntoATimeout)
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbErrorKind::Timeout);
     }
+}
+
+// The program reads a statement's number literals with a point (money,
+// quantities, rates) as SQLite reads them, to the last bit, so that binding
+// them needs no conversion statement: compared with SQLite's own reading of
+// the literal and of the text cast, over the values where a reading goes
+// wrong first: halves and last-bit ties, more digits than a double or a
+// 64-bit significand holds, trailing zeros, the largest powers of ten,
+// around 2^53 and 2^63; then a hundred thousand random amounts.
+TEST(SqliteLiteralReal, TheProgramReadsNumberLiteralsAsSqliteDoes)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    sqlite3_stmt* cast = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select cast(?1 as real)", -1, &cast, nullptr), SQLITE_OK);
+    auto bits = [](double v) {
+        quint64 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    int compared = 0;
+    auto check = [&](const std::string& text) {
+        const std::optional<double> mine = sqliteLiteralReal(text);
+        if (!mine) return;
+        ++compared;
+        sqlite3_bind_text(cast, 1, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(cast), SQLITE_ROW);
+        const double theirs = sqlite3_column_double(cast, 0);
+        sqlite3_reset(cast);
+        ASSERT_EQ(bits(*mine), bits(theirs)) << text << ": " << *mine << " against " << theirs;
+        sqlite3_stmt* literal = nullptr;
+        const std::string sql = "select " + text;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &literal, nullptr), SQLITE_OK) << text;
+        ASSERT_EQ(sqlite3_step(literal), SQLITE_ROW);
+        const double parsed = sqlite3_column_double(literal, 0);
+        sqlite3_finalize(literal);
+        ASSERT_EQ(bits(*mine), bits(parsed)) << text << " as a literal";
+    };
+    const char* tricky[] = {
+        "0.0", "0.5", "1.0", "0.1", "0.2", "0.3", "2.675", "1.005", "1.015", "8.345", "0.0001", "9999.9999",
+        "123456789.1234", "900719925474099.3", "9007199254740992.5", "9007199254740993.0", "4503599627370495.5",
+        "922337203685477.5807", "92233720368547758.07", "9223372036854775807.0", "9223372036854775808.0",
+        "18446744073709551617.5", "0.30000000000000004", "0.1000000000000000055511151231257827",
+        "123456789012345678901234567890.5", "1.00000000000000000000000000000001", "0.000000000000000000000001",
+        "10000000000000000000000.0", "1000000000000000000000.0", "99999999999999999999999.9", "5.", ".5", "000012.3400",
+        "2.2250738585072014", "1.7976931348623157", "4.9406564584124654", "0.0000001", "3.14159265358979323846"};
+    for (const char* t : tricky) check(t);
+    // The powers of ten a point shifts by, with digits on either side.
+    for (int places = 1; places <= 40; ++places) {
+        check("1." + std::string(size_t(places), '0'));
+        check("0." + std::string(size_t(places - 1), '0') + "1");
+        check(std::string(size_t(places), '9') + "." + std::string(size_t(places), '9'));
+        check("1" + std::string(size_t(places), '0') + ".5");
+    }
+    // Random amounts of every size and up to eight places.
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 100000; ++i) {
+        const int whole = int(random() % 20), places = 1 + int(random() % 8);
+        std::string text = whole == 0 ? "0" : std::to_string(random() % 9 + 1);
+        for (int k = 1; k < whole; ++k) text += char('0' + random() % 10);
+        text += '.';
+        for (int k = 0; k < places; ++k) text += char('0' + random() % 10);
+        check(text);
+        if (HasFatalFailure()) break;
+    }
+    EXPECT_GT(compared, 100000);
+    // What SQLite reads by another path is left to it.
+    EXPECT_FALSE(sqliteLiteralReal("1" + std::string(330, '0') + ".5"));
+    EXPECT_FALSE(sqliteLiteralReal("1.5e3"));
+    EXPECT_FALSE(sqliteLiteralReal("."));
+    sqlite3_finalize(cast);
+    sqlite3_close(db);
 }
 
 }  // namespace

@@ -272,6 +272,10 @@ const Case kBothEnginesCases[] = {
     {"keywords in any case beside names beyond ASCII",
      "SeLeCt ToP 2 名称 FROM 表 where 名称=N'张''三' and a=.5 and b=1.5E-3 and c=1e3 and e=12abc",
      "SeLeCt 名称 FROM 表 where 名称='张''三' and a=.5 and b=1.5E-3 and c=1e3 and e=12abc LIMIT 2"},
+    {"a claim on a resource for the transaction",
+     "Exec sp_getapplock @Resource='sn|v_x|202612', @LockMode='Exclusive';\r\nEXEC SP_GETAPPLOCK N'Stock|A'\r\n"
+     "insert into T(a) values (1)",
+     "LOCK sn|v_x|202612\nLOCK Stock|A\ninsert into T(a) values (1)"},
     {"words that only begin like keywords",
      "select topx, selectx, isnullx(a), nowx(), Fn_Rpt_Period_Amount_Summary from Fn_Rpt_Period_Amount_Summary() where #t=@a "
      "and x$y=1",
@@ -338,6 +342,20 @@ TEST(Translator, EachEngineHasItsOwnCache)
 TEST(Translator, ExecWithUnreadableArgumentIsRefused)
 {
     EXPECT_THROW(StatementTranslator::translateSqlite(QStringLiteral("Exec P @a=(select 1)")), DbError);
+}
+
+// A claim the engines cannot keep as written is refused, not taken for
+// another: a shared or session-long hold, a parameter they do not know, no
+// resource.
+TEST(Translator, AResourceClaimOtherThanTheTransactionsExclusiveOneIsRefused)
+{
+    for (const char* sql : {"Exec sp_getapplock @Resource='a', @LockMode='Shared'",
+                            "Exec sp_getapplock @Resource='a', @LockOwner='Session'",
+                            "Exec sp_getapplock @Resource='a', @LockTimeout=0", "Exec sp_getapplock @LockMode='Exclusive'"}) {
+        SCOPED_TRACE(sql);
+        for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres})
+            EXPECT_THROW(StatementTranslator::translate(target, QString::fromUtf8(sql)), DbError);
+    }
 }
 
 TEST(Translator, CachesPerStatementText)

@@ -66,6 +66,8 @@ class TProductTestBook : public TZelvoAccountBookElement {
 public:
     ZELVO_CLASS(TProductTestBook)
     bool IsLogSuppressed() override { return true; }
+    // The date the user works on, as the change of the business date sets it.
+    void SetBusinessDate(TDateTime date) { m_businessDate = date; }
     ComPtr<IInterface> GetHost(const TGUID& id) override
     {
         for (const ComPtr<IHostElement>& h : hosts)

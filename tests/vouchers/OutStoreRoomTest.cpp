@@ -1,7 +1,12 @@
 // Outbound vouchers on both engines: their numbers, the outbound rules that
 // guard posting, the stock an inbound and then an outbound voucher leave, two
 // users taking the last units at once, what each status allows, and the
-// list row's computed cells.
+// list row's computed cells; saves of other kinds and periods that do not
+// wait for each other while sessions issuing the same goods still do.
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +276,111 @@ TEST_P(OutStoreRoom, TwoUsersTakingTheLastUnits)
         second->SetAccountBook(nullptr);
     }
     book2->Logout();
+}
+
+// Clerks posting new vouchers at the same moment, numbers drawn by the save:
+// outbound vouchers of the last units of one ware are refused once the
+// stock is gone (never below zero), however the saves interleave, while
+// inbound vouchers of the same ware go through; every number is held once.
+// On a shared book a save waits only for saves of its own kind and period
+// (or the same goods): while another session holds the inbound numbers of
+// this month, an outbound voucher is saved at once and the inbound one
+// waits for it.
+TEST_P(OutStoreRoom, SavesOfOtherKindsDoNotWaitAndTheStockStillHolds)
+{
+    constexpr int kClerks = 5;
+    const TGUID a = addWare("A-1");
+    receive({{a, "3", "1"}});
+    TProductTestSession clerks[kClerks];
+    for (int i = 0; i < kClerks; ++i) {
+        clerks[i].open(connect(), QStringLiteral("clerk%1").arg(i + 1));
+        rules({}, clerks[i].user.get());
+        // Each clerk in a month of their own: their numbers do not make
+        // them wait for each other, only the goods they issue do.
+        clerks[i].book->SetBusinessDate(EncodeDate(2026, i + 1, 15));
+    }
+    auto drawn = [&](auto v) {
+        QString sn;
+        EXPECT_EQ(v->NewSN(sn), S_OK);
+        v->SetField(QStringLiteral("SN"), sn);
+        v->SetField(QStringLiteral("VrDate"), v->GetAccountBook()->GetBusinessDate());
+        return v;
+    };
+    auto inbound = [&](ISqlAccountBookElement* on) {
+        ComPtr<TInStoreRoomElement> v(new TInStoreRoomElement);
+        v->SetAccountBook(on);
+        v->Reset();
+        v->SetField(QStringLiteral("Status"), kVoucherPosted);
+        v->SetField(QStringLiteral("StoreRoomIID"), room.toString());
+        v->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
+        goodsbook::setLines(v.get(), {{a, "1", "1"}});
+        drawn(v);
+        return v;
+    };
+    ComPtr<TOutStoreRoomElement> outs[kClerks];
+    ComPtr<TInStoreRoomElement> ins[kClerks];
+    int outcome[kClerks][2] = {};
+    for (int i = 0; i < kClerks; ++i) {
+        // Each clerk: an outbound voucher of one unit, then an inbound one
+        // of the same ware after the five outbound units are all asked for.
+        outs[i] = drawn(fresh({{a, "1", "9"}}, kVoucherPosted, clerks[i].book.get()));
+        ins[i] = inbound(clerks[i].book.get());
+    }
+    std::atomic<int> asked{0};
+    std::vector<std::thread> users;
+    for (int i = 0; i < kClerks; ++i)
+        users.emplace_back([&, i] {
+            outcome[i][0] = outs[i]->SqlOp()->Save(true);
+            ++asked;
+            while (asked < kClerks) std::this_thread::yield();
+            outcome[i][1] = ins[i]->SqlOp()->Save(true);
+        });
+    for (std::thread& t : users) t.join();
+    int issued = 0;
+    for (int i = 0; i < kClerks; ++i) {
+        issued += outcome[i][0] == S_OK ? 1 : 0;
+        EXPECT_EQ(outcome[i][1], S_OK) << i;
+    }
+    EXPECT_EQ(issued, 3);
+    EXPECT_EQ(stock(a), cur("5"));
+    EXPECT_EQ(count("select Count(1) From V_OutStoreRoom"), 3);
+    EXPECT_EQ(count("select Count(distinct SN) From V_OutStoreRoom"), 3);
+    EXPECT_EQ(count("select Count(distinct SN) From V_InStoreRoom"), kClerks + 1);
+    EXPECT_EQ(count("select Count(1) From StockGuard"), 0);
+
+    if (postgres()) {
+        // Another session holds this month's inbound numbers for a while.
+        ComPtr<TInStoreRoomElement> in = inbound(clerks[0].book.get());
+        const QString batch = in->DrawingBatch([&] { return in->GetInsertSQL(); });
+        const QString claim = batch.left(batch.indexOf(QLatin1Char(';')) + 1);
+        ASSERT_TRUE(claim.startsWith(QLatin1String("Exec sp_getapplock"))) << batch.toStdString();
+        ComPtr<ISqlAdoConn> holder = connect();
+        // The hold ends 4 s after its lock was granted: a save that waited
+        // for it ends later than 3.5 s after the grant was seen, one that
+        // did not well before (the client that ends the hold learns it no
+        // sooner than the saves that waited for it, so only the clock tells).
+        std::thread hold([&] {
+            EXPECT_EQ(holder->Execute("BEGIN TRAN\r\n" + claim + "\r\nselect pg_sleep(4);\r\nCOMMIT TRAN"), S_OK);
+        });
+        while (count("select Count(1) From pg_locks where locktype='advisory' and objsubid=2 and granted and "
+                     "database=(select oid From pg_database where datname=current_database())") == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto granted = std::chrono::steady_clock::now();
+        auto since = [&] { return std::chrono::steady_clock::now() - granted; };
+        ComPtr<TOutStoreRoomElement> out = fresh({{a, "1", "9"}}, kVoucherPosted, clerks[1].book.get());
+        drawn(out);
+        EXPECT_EQ(out->SqlOp()->Save(true), S_OK);
+        EXPECT_LT(since(), std::chrono::milliseconds(3500)) << "the outbound save waited for the inbound numbers";
+        EXPECT_EQ(in->SqlOp()->Save(true), S_OK);
+        EXPECT_GE(since(), std::chrono::milliseconds(3500)) << "the inbound save did not wait for its numbers";
+        hold.join();
+        EXPECT_EQ(count("select Count(distinct SN) From V_InStoreRoom"), kClerks + 2);
+        in->SetAccountBook(nullptr);
+    }
+    for (int i = 0; i < kClerks; ++i) {
+        ins[i]->SetAccountBook(nullptr);
+        clerks[i].close();
+    }
 }
 
 // What each status allows: drafts are never deleted, no state reverses in

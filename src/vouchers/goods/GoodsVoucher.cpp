@@ -173,11 +173,12 @@ QString TGoodsVoucher::stockGuards(IInterfaceList* lines)
     ComPtr<IAccountElement> user = m_book ? m_book->GetCurrentUser() : nullptr;
     if (!c || UserMay(user, KindID(TKind::OutboundRules), 0)) return {};
     // The test before the save read the stock outside the transaction;
-    // another user may have issued the same goods since. Inside it (write
-    // transactions take turns) the stock the rows leave must not be below
-    // zero: the guard's check then fails the whole batch. Only a room the
-    // voucher takes goods from (its net issue of a ware above zero) is
-    // guarded: a room already below zero may still receive.
+    // another user may have issued the same goods since. Inside it, once it
+    // holds the stock of each ware it issues (writes that issue the same
+    // goods take turns), the stock the rows leave must not be below zero:
+    // the guard's check then fails the whole batch. Only a room the voucher
+    // takes goods from (its net issue of a ware above zero) is guarded: a
+    // room already below zero may still receive.
     const TGUID giving = HasField(m_goodsKind->StoreRoomColumn) ? ColumnGuid(Field(m_goodsKind->StoreRoomColumn)) : TGUID();
     const TGUID receiving =
         m_goodsKind->ReceivingRoomColumn.isEmpty() ? TGUID() : ColumnGuid(Field(m_goodsKind->ReceivingRoomColumn));
@@ -190,9 +191,12 @@ QString TGoodsVoucher::stockGuards(IInterfaceList* lines)
         issued[{giving, line->GetWareIID()}] += sign > 0 ? q : -q;
         if (!m_goodsKind->ReceivingRoomColumn.isEmpty()) issued[{receiving, line->GetWareIID()}] -= q;
     }
-    QStringList guards;
+    QStringList locks, guards;
     for (auto it = issued.cbegin(); it != issued.cend(); ++it) {
         if (it.value().raw() <= 0) continue;
+        locks << ResourceLockSQL(c.get(), QStringLiteral("stock|%1|%2")
+                                              .arg(it.key().first.toString(), it.key().second.toString())
+                                              .toLower());
         const QString where = Format(QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s"),
                                      {c->GuidToSQL(it.key().second), c->GuidToSQL(it.key().first)});
         guards << GuardSQL(QStringLiteral("StockGuard"), QStringLiteral("Short"),
@@ -202,7 +206,7 @@ QString TGoodsVoucher::stockGuards(IInterfaceList* lines)
                                                  "where s.Stock<0)"),
                                   {where}));
     }
-    return JoinSQL(guards);
+    return JoinSQL({JoinSQL(locks), JoinSQL(guards)});
 }
 
 QString TGoodsVoucher::roomsRefusal()

@@ -368,10 +368,13 @@ TEST_P(SQLVoucherOP, TheSavingBatchPassesOverNumbersHeld)
     ASSERT_EQ(conn->Execute(QStringLiteral("delete From V_TestVoucher where SN='2011-08-01-1';")), S_OK);
     ComPtr<TTestVoucher> mine = NewTestDraft(book.get());
     EXPECT_EQ(mine->GetSN(), QStringLiteral("2011-08-01-3"));
-    // The batch draws it: its first statement, the voucher's row, draws
-    // the number; the voucher still carries the one it drew.
+    // The batch draws it: it claims the numbers of its table and day
+    // first, then its first statement, the voucher's row, draws the number;
+    // the voucher still carries the one it drew.
     const QString batch = mine->DrawingBatch([&] { return mine->GetInsertSQL(); });
-    EXPECT_TRUE(batch.startsWith(QStringLiteral("insert into V_TestVoucher(")) && batch.contains(QLatin1String("with recursive")))
+    EXPECT_TRUE(batch.startsWith(QStringLiteral("Exec sp_getapplock @Resource='sn|v_testvoucher|2011-08-01', "
+                                                "@LockMode='Exclusive';\r\ninsert into V_TestVoucher(")) &&
+                batch.contains(QLatin1String("with recursive")))
         << batch.toStdString();
     EXPECT_EQ(mine->GetSN(), QStringLiteral("2011-08-01-3"));
     // The other user takes that number first.
@@ -396,7 +399,8 @@ TEST_P(SQLVoucherOP, TheSavingBatchProbesItsNumbersThroughTheIndex)
 {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(NewTestDraft(book.get())->SqlOp()->Save(true), 0);
     ComPtr<TTestVoucher> mine = NewTestDraft(book.get());
-    const QString batch = mine->DrawingBatch([&] { return mine->GetInsertSQL(); });
+    QString batch = mine->DrawingBatch([&] { return mine->GetInsertSQL(); });
+    batch = batch.mid(batch.indexOf(QLatin1String("insert into")));
     const qsizetype end = batch.indexOf(QLatin1Char(';'), batch.indexOf(QLatin1String("with recursive")));
     ASSERT_GT(end, 0) << batch.toStdString();
     const QString steps = plan(batch.left(end));
