@@ -18,12 +18,13 @@ RUN_PACKAGES=(
   fonts-wqy-microhei qt6-translations-l10n
 )
 # GoogleTest; the private PostgreSQL server the database tests run on as well
-# as SQLite; libssl for the tests' own HTTPS server; Xvfb for the screenshots;
+# as SQLite; libssl for the tests' own HTTPS server; Xvfb and the openbox
+# window manager for the screenshots (title bars and placement as on a desktop);
 # poppler's pdftotext reads printed PDF files back; the sqlite3 shell to look
 # into a test's book.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev postgresql libssl-dev
-  xvfb xauth poppler-utils sqlite3
+  xvfb xauth openbox poppler-utils sqlite3
 )
 BENCH_PACKAGES=(libbenchmark-dev postgresql)
 

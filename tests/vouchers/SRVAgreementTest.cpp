@@ -457,7 +457,7 @@ TEST_P(SRVAgreement, OptionsTheInboundVoucherSavedAreReadAsSaved)
     QStringList captions;
     for (const TMenuItem& i : items) captions << i.Caption;
     EXPECT_TRUE(captions.contains(QStringLiteral("生成出库单(&B)...")));
-    EXPECT_FALSE(captions.contains(QStringLiteral("保存为Excel Xml电子表格(&S)")));
+    EXPECT_FALSE(captions.contains(QStringLiteral("保存为Excel Xml电子表格(&X)")));
 }
 
 }  // namespace

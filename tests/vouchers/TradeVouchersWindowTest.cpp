@@ -245,11 +245,11 @@ TEST_F(TradeVouchersWindow, AQuotationBecomesAPostedOutboundVoucher)
     boxes.answer(IDOK);  // the posting question
     QString number;
     DialogScriptOf<TFmOutStoreRoom> generated({[&](TFmOutStoreRoom* f) {
-        EXPECT_TRUE(f->ESN->text().isEmpty()) << "numbered in the form";
+        // Numbered as a new voucher is: the clerk need not press 单据编号>>.
+        EXPECT_FALSE(f->ESN->text().isEmpty()) << "opens numbered";
         EXPECT_EQ(f->ECustElement->GetElementID(), query<IUniqueObject>(cust)->GetID());
         EXPECT_FALSE(f->EIsDraft->isChecked()) << "to be posted";
         EXPECT_EQ(f->DrawGrid1->RowSet()->GetItems()->Count(), 4) << "three lines and one to type the next";
-        QTest::mouseClick(f->lSn, Qt::LeftButton);
         number = f->ESN->text();
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
         if (f->isVisible()) {
@@ -333,9 +333,8 @@ TEST_F(TradeVouchersWindow, APurchaseOrderBecomesAPostedInboundVoucher)
     boxes.answer(IDOK);  // the posting question
     QString number;
     DialogScriptOf<TFmInStoreRoom> generated({[&](TFmInStoreRoom* f) {
-        EXPECT_TRUE(f->ESN->text().isEmpty());
+        EXPECT_FALSE(f->ESN->text().isEmpty()) << "opens numbered";
         EXPECT_EQ(f->EProviderElement->GetElementID(), query<IUniqueObject>(provider)->GetID());
-        QTest::mouseClick(f->Lsn, Qt::LeftButton);
         number = f->ESN->text();
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
         if (f->isVisible()) {

@@ -499,8 +499,11 @@ void TFmSelect::doSelect()
 {
     ComPtr<IInterface> focused = m_view->GetFocusedElement();
     if (Supports<ICellSet>(focused)) {
-        // A row that is a list opens it; the dialog stays.
+        // A row that is a list opens it; the dialog stays, with the list's
+        // first row current, so the next Enter goes on from there.
         CurrentHistory()->Add(focused.get());
+        focusList();
+        UpdateActions();
         return;
     }
     bool refused = isDisabledBasicData(focused.get());

@@ -17,6 +17,7 @@
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "controls/SmallEdits/DateBox.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
@@ -101,7 +102,7 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
         form->setRowVisible(LbPriceRate, !kind->PriceLabel.isEmpty());
     }
     if (!kind->CatalogOfItem) form->setRowVisible(ECatalog, false);
-    EVrDate = new QDateEdit(this);
+    EVrDate = new TDateBox(this);
     EVrDate->setObjectName(QStringLiteral("EVrDate"));
     EVrDate->setCalendarPopup(true);
     EVrDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -114,6 +115,10 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     if (!m_working->HasField(QStringLiteral("EmployeeName"))) form->setRowVisible(EEmployee_Name, false);
     if (vk->StoreRoomColumn.isEmpty()) form->setRowVisible(EStoreRoomElement, false);
     Body()->addLayout(form);
+    // Each button stands left of its box: Tab meets it first.
+    setTabOrder(Lsn, ESN);
+    setTabOrder(ESN, OrganButton);
+    setTabOrder(OrganButton, OrganEdit);
 
     DrawGrid1 = new TAdvDrawGrid(this);
     DrawGrid1->setObjectName(QStringLiteral("DrawGrid1"));
@@ -160,6 +165,7 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
         QString sn;
         if (m_working->NewSN(sn) == S_OK) ESN->setText(sn);
     });
+    growWithScreen(0.6, 0.75);
     setWindowModality(Qt::ApplicationModal);
 }
 
