@@ -515,7 +515,8 @@ TEST_F(SelectionTest, EnterOnAFolderOpensItOnItsFirstRowAndTheNextEnterPicks)
     QApplication::setActiveWindow(&d);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     ASSERT_EQ(d.LView()->ItemIndex(), 0);
-    QTest::keyClick(d.LView(), Qt::Key_End);
+    selectRows(d.LView(), {4});
+    d.LView()->setFocus();
     ASSERT_TRUE(SameObject(d.LView()->GetFocusedElement().get(), AsIntf(nested.get())));
     QTest::keyClick(d.LView(), Qt::Key_Return);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("选择 - 盒子"));
