@@ -408,10 +408,9 @@ TEST_F(MainWindowPrint, ExportHandsTheListToTheSpreadsheetProgram)
     bool opens = true;
     TDocumentOpener previous = SetDocumentOpener({[&](const QString& path) { return opened << path, opens; },
                                                   [&](const QString& path) { return folders << path, true; }});
-    // The tool bar's button, clicked; the folder is offered and declined.
+    // The tool bar's button, clicked.
     QWidget* button = w.TbarMain->widgetForAction(w.Action(QStringLiteral("AcExportExcel")));
     ASSERT_TRUE(button);
-    boxes.answer(IDNO);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     const QString first = QDir(exports.path()).filePath(QStringLiteral("列表.xml"));
@@ -424,13 +423,9 @@ TEST_F(MainWindowPrint, ExportHandsTheListToTheSpreadsheetProgram)
     EXPECT_TRUE(xml.contains(QStringLiteral("名称")));
     EXPECT_TRUE(xml.contains(QStringLiteral("W000")));
     EXPECT_TRUE(xml.contains(QStringLiteral("W011")));
-    // The opener's yes does not tell whether a program took the file: the
-    // status bar says where it is, and its folder is offered.
+    // The status bar says where the file is.
     EXPECT_EQ(w.StatusText(), QStringLiteral("已导出至 ") + QDir::toNativeSeparators(first));
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text,
-              QStringLiteral("文件已保存到 %1\r\n\r\n要打开它所在的文件夹吗?").arg(QDir::toNativeSeparators(first)));
-    EXPECT_EQ(boxes.last().flags & 0xF, MB_YESNO);
+    EXPECT_EQ(boxes.count(), 0);
     EXPECT_TRUE(folders.isEmpty());
 
     // Nothing opens it: the first file is kept, the second numbered, the
@@ -444,7 +439,7 @@ TEST_F(MainWindowPrint, ExportHandsTheListToTheSpreadsheetProgram)
     EXPECT_EQ(QFileInfo(opened[1]).absoluteFilePath(), second);
     EXPECT_TRUE(QFile::exists(opened[0]));
     EXPECT_TRUE(QFile::exists(second));
-    ASSERT_EQ(boxes.count(), 2);
+    ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(second))) << qPrintable(boxes.last().text);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("没有程序可以打开它"))) << qPrintable(boxes.last().text);
     EXPECT_EQ(w.StatusText(), QStringLiteral("已导出至 ") + QDir::toNativeSeparators(second));

@@ -219,22 +219,18 @@ QString handoverFile(const QString& caption, const QString& suffix)
     return path;
 }
 
-// Opens the file handed over. The desktop's opener answers before it knows
-// whether a program took the file, so the clerk is always told where the
-// file is (in the status bar, where it stays) and offered its folder.
+// Opens the file handed over. The clerk is always told where the file is
+// (in the status bar, where it stays); when no program opens it, its folder
+// is offered.
 HRESULT openHandedOver(const QString& file)
 {
     const QString shown = QDir::toNativeSeparators(file);
     if (IProgram* program = Program())
         if (ComPtr<IViewWindow> window = query<IViewWindow>(program->GetMainWindow()))
             window->SetStatusText(Format(QStringLiteral("已导出至 %s"), {shown}));
-    const bool opened = OpenDocument(file);
-    const QString text =
-        opened ? Format(QStringLiteral("文件已保存到 %s\r\n\r\n要打开它所在的文件夹吗?"), {shown})
-               : Format(QStringLiteral("文件已保存到 %s\r\n\r\n没有程序可以打开它。要打开它所在的文件夹吗?"), {shown});
-    // Where a program opened the file, Enter leaves the folder closed.
-    if (ListMessageBox(text, QStringLiteral("信息提示"), MB_YESNO | MB_ICONINFORMATION | (opened ? MB_DEFBUTTON2 : 0)) ==
-        IDYES)
+    if (OpenDocument(file)) return S_OK;
+    if (ListMessageBox(Format(QStringLiteral("文件已保存到 %s\r\n\r\n没有程序可以打开它。要打开它所在的文件夹吗?"), {shown}),
+                       QStringLiteral("信息提示"), MB_YESNO | MB_ICONINFORMATION) == IDYES)
         ShowDocumentInFolder(file);
     return S_OK;
 }

@@ -168,7 +168,7 @@ QString TDesignAbleCellsetOP::GetRangeSumText(int first, int last)
     QString label;
     sumOf(first, last, amount, label);
     return Format(QStringLiteral("%0:d-%1:d项 %2:s(金额大写):%3:s  %2:s(金额小写):%4:s元  "),
-                  {first + 1, last + 1, label, MoneyToChineseUpper(amount), FormatMoney(amount)});
+                  {first + 1, last + 1, label, MoneyToChineseUpper(amount), FormatMoneyTenThousands(amount)});
 }
 
 QString TDesignAbleCellsetOP::GetTotalSumText()
@@ -178,7 +178,7 @@ QString TDesignAbleCellsetOP::GetTotalSumText()
     ComPtr<IInterfaceList> items = GetItems();
     sumOf(0, items ? items->Count() - 1 : -1, amount, label);
     return Format(QStringLiteral("%0:s(金额大写):%1:s  合计(金额小写):%2:s元  "),
-                  {label, MoneyToChineseUpper(amount), FormatMoney(amount)});
+                  {label, MoneyToChineseUpper(amount), FormatMoneyTenThousands(amount)});
 }
 
 bool TDesignAbleCellsetOP::CanSum()
