@@ -17,6 +17,7 @@
 
 #include "core/Format.h"
 #include "core/Product.h"
+#include "db/BookStatistics.h"
 #include "db/Connection.h"
 #include "db/Engine.h"
 #include "db/Routines.h"
@@ -513,6 +514,12 @@ void CreateAccountBook(const QString& address, const BookOptions& options)
     try {
         if (file) writeSqliteBookImage(buildTarget);
         applySchema(buildAddress, script, seed);
+        if (!file) {
+            plat::db::Connection c(buildAddress);
+            c.open();
+            plat::db::analyseSharedBook(c);
+            c.close();
+        }
         if (file) {
             // The last connection's close writes the log into the file; a
             // log left beside it would be lost by the rename.

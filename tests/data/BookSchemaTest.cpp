@@ -129,6 +129,17 @@ TEST_P(BookSchema, LogInNamesAreUniqueAmongLiveAccounts)
     EXPECT_EQ(conn->ExecuteTrans(insert.arg(conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QStringLiteral("Administrator")), QStringLiteral("-2"))), S_OK);
 }
 
+// A new shared book is analysed: its first users' statements are planned for
+// the tables as they are, not for tables the server has never looked at.
+TEST_P(BookSchema, ANewSharedBookIsAnalysed)
+{
+    if (!postgres()) GTEST_SKIP() << "a file book keeps no such statistics";
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                              "where n.nspname=current_schema() and c.relkind='r' and c.reltuples<0"))
+                  .toInt(),
+              0);
+}
+
 TEST_P(BookSchema, RefusesToWriteOverAnExistingBook)
 {
     const QString before = conn->QueryValue(QStringLiteral("select IIDValue From DbValue where IID=%1").arg(conn->GuidToSQL(kBookNameRow))).toString();
