@@ -361,7 +361,7 @@ TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
     ASSERT_NO_FATAL_FAILURE(addCustomerAndModel(book, QStringLiteral("东风机械")));
     const QDate earlier(2011, 8, 5);
 
-    // Cards: numbered as every new voucher is; customer and purchase date kept.
+    // Cards: no number by default; customer and purchase date kept.
     TMenuItem newCard = newCommand(showWeek(w, kHostInCardKindIID), QStringLiteral("新建 主机档案单 (&N)"));
     QStringList cardMenu;
     struct Next {
@@ -370,10 +370,10 @@ TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
         QString model, number, employee;
         QStringList places;
     } card, dispatch;
-    QString firstCardSN;
     DialogScriptOf<TFmHostInCard> cards(
         {[&](TFmHostInCard* f) {
-             firstCardSN = f->ESN->text();
+             EXPECT_EQ(f->ESN->text(), QString());
+             QTest::mouseClick(f->LSN, Qt::LeftButton);
              f->EInstorage_date->setDate(earlier);
              f->ECustElement->SetElement(query<IElement>(cust).get());
              f->ELinkMan_Name->setText(QStringLiteral("王五"));
@@ -391,12 +391,10 @@ TEST_F(ServiceWindow, TheHoldMenusCarryTheKeptValuesToTheNextEntry)
          }});
     newCard.OnClick(newCard);
     EXPECT_EQ(cards.shown, 2);
-    EXPECT_EQ(cardMenu, (QStringList{QStringLiteral("自动编号:1"), QStringLiteral("保持配件入库单位:1"),
+    EXPECT_EQ(cardMenu, (QStringList{QStringLiteral("自动编号:0"), QStringLiteral("保持配件入库单位:1"),
                                      QStringLiteral("保持车辆档案时间:1"), QStringLiteral("保持停放地点:1")}));
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from V_HostInCard")).toInt(), 1);
-    EXPECT_FALSE(firstCardSN.isEmpty()) << "a new card opens numbered";
-    EXPECT_FALSE(card.sn.isEmpty());
-    EXPECT_NE(card.sn, firstCardSN) << "the next card its own number";
+    EXPECT_EQ(card.sn, QString());
     EXPECT_EQ(card.cust, QStringLiteral("东风机械"));
     EXPECT_EQ(card.date, earlier);
     EXPECT_EQ(card.model, QString());

@@ -64,8 +64,7 @@ TVoucherKind makeInCardKind()
     k.StatusMasks = {{-1, 0x45}, {0, 0x0B}, {1, 0x10}, {-2, 0x40}};
     k.InvalidatedStatus = {{0, -5}};
     // The parking place is offered and kept nowhere.
-    // A new card opens numbered, as every new voucher does.
-    k.HoldOptions = {{QStringLiteral("自动编号"), true}, {QStringLiteral("保持配件入库单位"), true},
+    k.HoldOptions = {{QStringLiteral("自动编号"), false}, {QStringLiteral("保持配件入库单位"), true},
                      {QStringLiteral("保持车辆档案时间"), true}, {QStringLiteral("保持停放地点"), true}};
     k.HoldColumns = {QStringLiteral("Cust_IID"), QStringLiteral("VrDate")};
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmHostInCard(book)); };
