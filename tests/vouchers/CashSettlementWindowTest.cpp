@@ -221,6 +221,10 @@ TEST_F(CashSettlementWindow, PostSettleSeeTheReceiptUndo)
     EXPECT_EQ(conn->QueryValue("select FirstReceived" + where()).toCurrency(), Currency());
     // Back (Alt+Left) to the receipts the clerk saw before: read again
     // without 刷新, the void receipt is gone from them.
+    // The key goes to the main window as the clerk's hand would: the boxes
+    // are closed and the main window is the active one again.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
     QApplication::processEvents();
     list = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());

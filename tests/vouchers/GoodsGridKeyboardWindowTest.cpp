@@ -431,7 +431,9 @@ TEST_F(GoodsGridKeyboard, TheOutboundHintsShowTheStockAndTheLinesOwnMessage)
             QHelpEvent help(QEvent::ToolTip, at, g->viewport()->mapToGlobal(at));
             QApplication::sendEvent(g->viewport(), &help);
             const QString hint = QToolTip::isVisible() ? QToolTip::text() : QString();
+            // A hidden tip fades out: until it has gone it still reads as shown.
             QToolTip::hideText();
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
             return hint;
         };
         for (int row = 1; row <= 3; ++row) {
@@ -461,17 +463,20 @@ TEST_F(GoodsGridKeyboard, TabThroughTheInboundHeaderMeetsEachFieldOnceInPlaceOrd
     TFmMain& w = openWithWares();
     auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
     ASSERT_TRUE(button);
-    QList<QWidget*> stops;
-    QList<QWidget*> expected;
+    // The form's widgets are gone once it closes: everything is read while it shows.
+    QStringList names, expected;
     DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
         EXPECT_TRUE(QTest::qWaitForWindowActive(f));
         f->Lsn->setFocus();
-        stops << focused();
+        QList<QWidget*> stops{focused()};
         for (int i = 0; i < 8; ++i) {
             key(Qt::Key_Tab);
             stops << focused();
         }
-        expected = {f->Lsn, f->ESN, f->OrganButton, f->OrganEdit};
+        for (QWidget* stop : stops) names << (stop ? stop->objectName() : QStringLiteral("-"));
+        for (QWidget* field : {static_cast<QWidget*>(f->Lsn), static_cast<QWidget*>(f->ESN),
+                               static_cast<QWidget*>(f->OrganButton), static_cast<QWidget*>(f->OrganEdit)})
+            expected << field->objectName();
         // Whatever stands between, the date is left by one Tab.
         const qsizetype date = stops.indexOf(f->EVrDate);
         EXPECT_GE(date, 4);
@@ -482,10 +487,8 @@ TEST_F(GoodsGridKeyboard, TabThroughTheInboundHeaderMeetsEachFieldOnceInPlaceOrd
     }});
     button->click();
     ASSERT_EQ(script.shown, 1);
-    QStringList names;
-    for (QWidget* stop : stops) names << (stop ? stop->objectName() : QStringLiteral("-"));
-    ASSERT_GE(stops.size(), 4);
-    EXPECT_EQ(stops.mid(0, 4), expected) << names.join(u'|').toStdString();
+    ASSERT_GE(names.size(), 4);
+    EXPECT_EQ(names.mid(0, 4), expected) << names.join(u'|').toStdString();
 }
 
 }  // namespace
