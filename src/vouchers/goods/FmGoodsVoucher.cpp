@@ -319,8 +319,10 @@ void TFmGoodsVoucher::writeRecord(IInterface* element)
     w->SetField(QStringLiteral("VrDate"), fromQDateTime(EVrDate->date().startOfDay()));
     if (!m_kind->Voucher->OrganColumn.isEmpty())
         w->SetField(m_kind->Voucher->OrganColumn, OrganEdit->GetElementID().toString());
-    if (!m_kind->Voucher->StoreRoomColumn.isEmpty())
+    if (!m_kind->Voucher->StoreRoomColumn.isEmpty()) {
         w->SetField(m_kind->Voucher->StoreRoomColumn, ChosenStoreRoom().toString());
+        HoldStoreRoom(*w, ChosenStoreRoom());
+    }
     if (EToStoreRoom) w->SetField(m_kind->Voucher->ReceivingRoomColumn, EToStoreRoom->GetSelectedID().toString());
     if (m_kind->CatalogOfItem)
         w->SetField(QStringLiteral("CatalogIID"), m_kind->CatalogOfItem(ECatalog->currentIndex()).toString());

@@ -120,6 +120,10 @@ int TTradeVoucher::GenerateVoucher(const ComPtr<TGoodsVoucher>& target, const TE
     QString sn;
     target->SetField(QStringLiteral("SN"), target->NewSN(sn) == S_OK ? sn : QString());
     target->SetField(counterpart, ColumnGuid(Field(counterpart)).toString());
+    // The source's store room, when it names one; else the form's held room.
+    const QString room = GoodsKind()->StoreRoomColumn, targetRoom = target->GoodsKind()->StoreRoomColumn;
+    if (!room.isEmpty() && !targetRoom.isEmpty() && HasField(room) && !ColumnGuid(Field(room)).isNull())
+        target->SetField(targetRoom, ColumnGuid(Field(room)).toString());
     if (target->HasField(QStringLiteral("Host_IID"))) target->SetField(QStringLiteral("Host_IID"), TGUID().toString());
     for (const char* column : {"WareSetXML", "WareSetSummary", "WareAmount", "WareNumber", "WaresetLineCnt"})
         target->SetField(QString::fromLatin1(column), Field(QString::fromLatin1(column)));
