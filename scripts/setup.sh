@@ -18,13 +18,14 @@ RUN_PACKAGES=(
   fonts-wqy-microhei qt6-translations-l10n
 )
 # GoogleTest; the private PostgreSQL server the database tests run on as well
-# as SQLite; libssl for the tests' own HTTPS server; Xvfb for the screenshots;
+# as SQLite; libssl for the tests' own HTTPS server; Xvfb and the openbox
+# window manager for the screenshots (title bars and placement as on a desktop);
 # poppler's pdftotext reads printed PDF files back; the sqlite3 shell to look
 # into a test's book; the CJK fonts of Chinese desktops, under each of which
 # a printout's text is read back (Noto is the one the windows prefer).
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev postgresql libssl-dev
-  xvfb xauth poppler-utils sqlite3
+  xvfb xauth openbox poppler-utils sqlite3
   fonts-noto-cjk fonts-wqy-zenhei fonts-droid-fallback fonts-arphic-uming
 )
 BENCH_PACKAGES=(libbenchmark-dev postgresql)

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -209,7 +210,13 @@ void TFmBaseEdit::setVisible(bool visible)
     // made of the window.
     if (visible && !m_fitted) {
         m_fitted = true;
-        FitWindowToScreen(this, testAttribute(Qt::WA_Resized) ? size() : QSize());
+        QSize wanted = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
+        if (QScreen* s = screen(); s && !m_screenShare.isEmpty()) {
+            const QSize area = s->availableGeometry().size();
+            wanted = wanted.expandedTo(QSize(int(area.width() * m_screenShare.width()),
+                                             int(area.height() * m_screenShare.height())));
+        }
+        FitWindowToScreen(this, wanted);
     }
     QDialog::setVisible(visible);
 }
@@ -245,7 +252,14 @@ bool TFmBaseEdit::eventFilter(QObject* watched, QEvent* event)
     // An element box picks with Enter (the contact's organisation, the
     // department's manager).
     if (w->inherits("TElementEdit") && key != Qt::Key_Down && key != Qt::Key_Up) return false;
-    focusNextPrevChild(key != Qt::Key_Up);
+    // Enter moves between the fields: a button on the way (编号>>) is passed,
+    // or the clerk's next Enter would press it and the typing go nowhere.
+    const bool forward = key != Qt::Key_Up;
+    for (int passed = 0; passed < 64; ++passed) {
+        focusNextPrevChild(forward);
+        QWidget* now = focusWidget();
+        if (!now || now == w || !(qobject_cast<QPushButton*>(now) || now->inherits("QToolButton"))) break;
+    }
     return true;
 }
 

@@ -92,6 +92,9 @@ protected:
     void setWorking(TDBVoucher* voucher);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A form with a goods grid takes at least this share of the screen's
+    // width and height when first shown: a large screen shows more lines.
+    void growWithScreen(double width, double height) { m_screenShare = {width, height}; }
 
 public:
     void setVisible(bool visible) override;
@@ -118,6 +121,7 @@ private:
     ComPtr<IContextMenuAble> m_hold;
     quint32 m_holdMask = 0;
     bool m_fitted = false;
+    QSizeF m_screenShare;
 };
 
 // The dialog of one record class (answering Itf): finds the record in the

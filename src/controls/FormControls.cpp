@@ -1,6 +1,7 @@
 #include "controls/FormControls.h"
 
 #include <QApplication>
+#include <QMainWindow>
 
 #include "controls/FmAbout/FmAbout.h"
 #include "controls/FmLogin/FmLogin.h"
@@ -14,7 +15,16 @@ public:
     ZELVO_CLASS(TFormService)
     std::unique_ptr<TLoginForm> MakeLoginForm() override
     {
-        return std::unique_ptr<TLoginForm>(new TFmLogin(QApplication::activeWindow()));
+        // Logging on again from the main window's menu, no window may be
+        // active just then (the menu has closed, the focus not yet come
+        // back): the dialog still stands over the main window, where a
+        // window manager shows it, not behind it.
+        QWidget* parent = QApplication::activeWindow();
+        if (!parent || parent->windowType() == Qt::Popup)
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && qobject_cast<QMainWindow*>(top)) parent = top;
+        if (parent && parent->windowType() == Qt::Popup) parent = nullptr;
+        return std::unique_ptr<TLoginForm>(new TFmLogin(parent));
     }
     int ShowAbout() override { return ShowAboutBox(); }
     ComPtr<IInterface> MakeAccountForm() override

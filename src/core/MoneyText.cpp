@@ -105,6 +105,8 @@ QString FormatMoneyTenThousands(Currency amount)
     return FormatCurr(QStringLiteral(",0.##"), amount);
 }
 
+QString FormatMoney(Currency amount) { return FormatCurr(QStringLiteral(",0.00"), amount); }
+
 Currency RoundMoney(int decimals, Currency amount)
 {
     if (decimals >= 4) return amount;

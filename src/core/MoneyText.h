@@ -12,6 +12,9 @@ QString MoneyToChineseUpperAbs(Currency amount);
 // Whole amounts from ten thousand on in units of 万 ("5万", "1.2345万"),
 // anything else as ",0.##".
 QString FormatMoneyTenThousands(Currency amount);
+// An amount as the clerk reads it on pages, hints, the status bar and in
+// forms: grouped thousands and two decimals ("1,170.00", "-305.20").
+QString FormatMoney(Currency amount);
 // Rounded to `decimals` places, halves away from zero.
 Currency RoundMoney(int decimals, Currency amount);
 // The fraction as a percentage rounded to one decimal (ties to the even

@@ -116,6 +116,16 @@ void FitWindowToScreen(QWidget* window, QSize wanted)
     window->resize(wanted.expandedTo(minimum).boundedTo(room));
 }
 
+void FitMachineNumber(QLineEdit* box)
+{
+    if (!box) return;
+    // Wide capitals stand for the letters a number may hold; the margins
+    // are the box's frame and text margins.
+    const int text = box->fontMetrics().horizontalAdvance(QStringLiteral("WMW0M8W9M0W1M2W3M"));
+    const QMargins m = box->textMargins();
+    box->setMinimumWidth(text + m.left() + m.right() + 16);
+}
+
 QWidget* NewFittingScrollArea(QWidget* content, QWidget* parent, int minHeight)
 {
     auto* area = new TFittingScrollArea(parent, minHeight);

@@ -26,6 +26,9 @@ QRect ClampToArea(const QRect& wanted, const QRect& area);
 // hint when none) shrunk to the available area of its screen less the frame
 // the window manager adds; its layout's minimum may not take it past that.
 void FitWindowToScreen(QWidget* window, QSize wanted = QSize());
+// The box is wide enough for a whole machine number: a vehicle
+// identification number has 17 letters and digits.
+void FitMachineNumber(QLineEdit* box);
 // A frameless scroll area around content that asks for the content's whole
 // size but can be made as short as minHeight: the form around it fits a
 // small screen and scrolls instead. It scrolls to the control that gets

@@ -23,6 +23,13 @@ void ShowInBookWindow(ISqlAccountBookElement* book, IInterface* element)
         if (ComPtr<IRoute> history = window->GetHistory()) history->Add(element);
 }
 
+void StaleBookLists(ISqlAccountBookElement* book)
+{
+    if (!book) return;
+    if (ComPtr<IViewWindow> window = query<IViewWindow>(book->GetBookWindow()))
+        if (ComPtr<IRoute> history = window->GetHistory()) history->DisActivateAll();
+}
+
 
 // --- shared list element -------------------------------------------------------------------
 

@@ -43,6 +43,9 @@ inline constexpr TGUID kDBCollectionImage = TGUID::literal("{84160F0B-4244-4D50-
 // Shows an element in the book's window (adding it to the window's history
 // makes the window show it); managers and lists open their rows with it.
 void ShowInBookWindow(ISqlAccountBookElement* book, IInterface* element);
+// Every list the book's window has shown is read again when shown next:
+// a command changed rows that lists other than the one on show may hold.
+void StaleBookLists(ISqlAccountBookElement* book);
 
 // What the editable and the read-only lists share: the operation objects
 // (made on first use, freed with the list), the account book, the view

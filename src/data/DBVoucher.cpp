@@ -1118,7 +1118,11 @@ Variant TDBVoucher::GetColumnValue(int column)
 int TDBVoucher::GetColumnOption(int column)
 {
     const int n = GetOwnColumnCount();
-    return column >= 0 && column < n ? GetOwnColumnOption(column) : -1;
+    if (column >= 0 && column < n) return GetOwnColumnOption(column);
+    // The trailing columns are hidden until chosen, the state where the
+    // kind shows it.
+    const bool status = m_kind->StatusColumnShown && column - n == int(trailingColumns().size()) - 1;
+    return status ? 0 : -1;
 }
 
 quint32 TDBVoucher::GetColumnFlags(int column)

@@ -175,6 +175,9 @@ struct TVoucherKind {
     QString DeleteSQL = QStringLiteral("delete From %1:s where IID=%0:s and Status in (-1,-2);");
 
     QList<TVoucherListColumn> ListColumns;
+    // The trailing 单据状态 column is shown without the clerk choosing it: a
+    // kind whose rows pair up by state (red invoices and their sources).
+    bool StatusColumnShown = false;
 
     // A closing stamps the vouchers of every registered kind whose table has
     // a PeriodIID column; the figure, its counterpart column and its amount

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include <QHash>
+
 #include "interfaces/Operations.h"
 #include "interfaces/AppInterfaces.h"
 #include "interfaces/ListInterfaces.h"
@@ -41,6 +43,11 @@ struct IZelvoAccountElement : IAccountElement {
     // The listed store rooms the book finds, in list order; for an account
     // of every store room the book's list of all of them.
     virtual ComPtr<IInterfaceList> GetStoreRooms() = 0;
+    // The store room the user's entry form of a kind last saved a voucher
+    // in, kept for the log-in session under the kind's hold key: what the
+    // form's "保持库房" option holds for the next voucher. Null when none.
+    virtual TGUID GetHeldStoreRoom(const QString& holdKey) = 0;
+    virtual void SetHeldStoreRoom(const QString& holdKey, const TGUID& room) = 0;
 };
 
 // The book's store rooms, as the account's store-room range reads them.
@@ -121,6 +128,8 @@ public:
     QString GetStoreRoomFilter(const QStringList& fieldNames) override;
     bool IsStoreRoomAllowed(const TGUID& storeRoom) override;
     ComPtr<IInterfaceList> GetStoreRooms() override;
+    TGUID GetHeldStoreRoom(const QString& holdKey) override { return m_heldRooms.value(holdKey); }
+    void SetHeldStoreRoom(const QString& holdKey, const TGUID& room) override { m_heldRooms.insert(holdKey, room); }
     // The listed store rooms' IDs, in list order; empty for an account of
     // every store room.
     QList<TGUID> RangeStoreRoomIDs() const;
@@ -231,6 +240,7 @@ protected:
     int m_verfyStyle = 0;
     QString m_authorityXML;
     int32_t m_aRangeSet = 0;
+    QHash<QString, TGUID> m_heldRooms;
     QString m_aRangeXML;
     TDateTime m_lastChangePassTime;
     TDateTime m_lastOnLineTime;

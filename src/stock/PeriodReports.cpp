@@ -104,7 +104,7 @@ ComPtr<IInterface> periodStockRow(ISqlAccountBookElement* book, IPeriodElement* 
 
 TAllPeriodStoreWare::TAllPeriodStoreWare(IPeriodElement* period) : m_period(period)
 {
-    SetID(kAllPeriodStoreWareID);
+    SetID(KeyedListID(kAllPeriodStoreWareID, period));
 }
 
 QString TAllPeriodStoreWare::GetCaption() { return Format(QStringLiteral("%0:s 配件库存分布"), {monthOf(m_period.get())}); }
@@ -138,7 +138,7 @@ ComPtr<IInterface> TAllPeriodStoreWare::ItemFromRow(const QList<Variant>& row)
 TStoreRoomPeriodStoreWare::TStoreRoomPeriodStoreWare(IPeriodElement* period, IStoreRoomElement* room)
     : TStoreRoomStoreWare(room), m_period(period)
 {
-    SetID(kStoreRoomPeriodStoreWareID);
+    SetID(KeyedListID(kStoreRoomPeriodStoreWareID, period, room));
 }
 
 QString TStoreRoomPeriodStoreWare::GetCaption()

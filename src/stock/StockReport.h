@@ -134,7 +134,10 @@ public:
 
 class TStoreRoomStoreWare : public TStockList {
 public:
-    explicit TStoreRoomStoreWare(IStoreRoomElement* room = nullptr) : m_room(room) { SetID(stock::kStoreRoomStoreWareID); }
+    explicit TStoreRoomStoreWare(IStoreRoomElement* room = nullptr) : m_room(room)
+    {
+        SetID(stock::KeyedListID(stock::kStoreRoomStoreWareID, room));
+    }
     ZELVO_CLASS(TStoreRoomStoreWare)
     QString GetCaption() override;
     QString GetDescription() override;

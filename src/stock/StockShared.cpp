@@ -87,6 +87,18 @@ TGUID IdOf(IInterface* element)
     return u ? u->GetID() : TGUID();
 }
 
+TGUID KeyedListID(const TGUID& kind, IInterface* key, IInterface* key2)
+{
+    TGUID id = kind;
+    for (const TGUID& k : {IdOf(key), IdOf(key2)}) {
+        id.D1 ^= k.D1;
+        id.D2 ^= k.D2;
+        id.D3 ^= k.D3;
+        for (size_t i = 0; i < id.D4.size(); ++i) id.D4[i] ^= k.D4[i];
+    }
+    return id;
+}
+
 TGUID GuidValue(const Variant& v)
 {
     if (v.isNull() || v.isEmpty()) return TGUID();

@@ -81,6 +81,10 @@ QString WarePath(IWareElement* ware);
 QString WareColumnText(IWareElement* ware, int column);
 QString Caption(IInterface* element);
 TGUID IdOf(IInterface* element);
+// The identity of a kind's list of one store room (or month, or both): the
+// navigator and the history tell nodes apart by identity, so two rooms'
+// lists must not share one, or the second shows as the first.
+TGUID KeyedListID(const TGUID& kind, IInterface* key, IInterface* key2 = nullptr);
 TGUID GuidValue(const Variant& v);
 
 // The colour of a stock rating: violet for 2, 4, 7, red for 3, 5, 8.

@@ -171,8 +171,11 @@ void TFmMain::buildActions()
               [previewing, printable] { return previewing() && printable(); });
     addAction(QStringLiteral("AcPrintPdf"), QStringLiteral("打印到PDF..."), {}, [this] { PrintPreviewToPdf(); },
               [previewing, printable] { return previewing() && printable(); });
+    // A tool button has no mnemonic of its own: Alt+C and Escape are the
+    // action's keys, live while the preview shows.
     addAction(QStringLiteral("acClosePreview"), QStringLiteral("关闭(&C)"), {}, [this] { ClosePreview(); },
-              [this] { return PreviewShown(); });
+              [this] { return PreviewShown(); })
+        ->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_C), QKeySequence(Qt::Key_Escape)});
     QAction* layer = addAction(QStringLiteral("AcViewByDesignPrintLayer"), QStringLiteral("布局设置"), {},
                                [this] { SetupPrintLayer(); }, previewing);
     layer->setCheckable(true);
@@ -554,7 +557,9 @@ void TFmMain::LoadWindowPlacement()
     const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     bool maximized = false;
     QRect saved;
-    QSize size = this->size();
+    // Never placed before: most of the screen, so that a large screen
+    // shows more rows rather than a small window in its middle.
+    QSize size(desk.width() * 9 / 10, desk.height() * 9 / 10);
     if (option && option->ReadMainFormPosition(maximized, saved) && saved.width() > 0 && saved.height() > 0)
         size = saved.size();
     // A placement saved on a larger screen (or at a smaller scale) is made

@@ -283,6 +283,8 @@ private:
     QTimer* m_updater = nullptr;
 
     QString m_statusText;
+    // The status text a task put up when it began.
+    QString m_taskStatus;
     QString m_sumText;
     QStringList m_captions;
     int m_nesting = 0;

@@ -38,7 +38,7 @@
 #include "platform/AppTitle.h"
 
 namespace {
-const QString kNoPrinterPdfText = QStringLiteral("尚未安装打印机。\r\n\r\n要打印到 PDF 文件吗?");
+const QString kNoPrinterPdfText = QStringLiteral("尚未安装打印机,操作取消。\r\n\r\n要改为打印到 PDF 文件吗?");
 enum { kZoom100 = 1, kZoomWidth = 4, kZoomHeight = 5, kZoomPage = 6 };
 
 // An arrow key in the zoom box moves on to the preview, as Tab would.

@@ -151,6 +151,7 @@ HRESULT TFmMain::BeginTask(const QString& caption)
     m_total = 0;
     m_progressText = m_captions.join(QLatin1Char('|'));
     m_statusText = caption;
+    m_taskStatus = caption;
     // A task runs: the book's commands wait, Stop is offered.
     UpdateActions();
     return S_OK;
@@ -175,7 +176,10 @@ void TFmMain::EndTask()
     if (m_nesting > 0) --m_nesting;
     if (!m_captions.isEmpty()) m_captions.removeLast();
     if (m_nesting > 0) return;
-    m_statusText.clear();
+    // The task's caption goes with the task; what the task itself said
+    // (how many rows a selection took) stays for the clerk to read.
+    if (m_statusText == m_taskStatus) m_statusText.clear();
+    m_taskStatus.clear();
     m_progressText.clear();
     m_marquee = 0;
     SBarFoot->update();

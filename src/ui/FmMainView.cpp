@@ -99,7 +99,7 @@ int TFmMain::UpdateView()
         SynchronizeElementIfNeeded(element.get(), static_cast<IProgressTaskCallback*>(m_intf.get()));
         setElementCaption(element.get());
         if (ComPtr<ISumAble> sum = query<ISumAble>(element))
-            m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
+            m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoney(sum->GetSum())});
         if (TFrmViewPage* page = GetViewPage(element->GetPageKind())) {
             page->Clear();
             ActivateViewPage(page);

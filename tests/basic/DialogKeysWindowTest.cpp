@@ -134,6 +134,63 @@ TEST_F(DialogKeysWindow, EnterSavesFromOKEscapeCancelsAndTheRemarksTakeLineBreak
     }
 }
 
+// Enter moves between a form's fields and never onto a button: two Enters
+// after the provider's name pass 编号>> and the text typed next is the
+// representative's, as the clerk meant; no Enter of the whole walk lands
+// on a button (customer and provider forms both have a number button).
+TEST_F(DialogKeysWindow, EnterMovesBetweenTheFieldsAndNeverOntoAButton)
+{
+    struct Kind {
+        const char* name;
+        TGUID manager;
+        QString command;
+        const char* first;
+    };
+    const Kind kinds[] = {
+        {"provider", kProviderKindIID, QStringLiteral("新建 供货商"), "EProviderName"},
+        {"customer", kCustKindIID, QStringLiteral("新建 客户"), "ECust_Name1"},
+    };
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ComPtr<IInterface> manager = book->ResolvePath(k.manager.toString());
+        ASSERT_TRUE(manager);
+        TMenuItemDynArray items;
+        ASSERT_EQ(query<IContextMenuAble>(manager)->GetMenuItems(items, ICellView::IID, nullptr), 0);
+        auto it = std::find_if(items.begin(), items.end(), [&k](const TMenuItem& m) { return m.Caption.startsWith(k.command); });
+        ASSERT_NE(it, items.end());
+        QStringList buttonsReached;
+        QString representative;
+        DialogScriptOf<TFmBaseEdit> script({[&](TFmBaseEdit* f) {
+            (void)QTest::qWaitForWindowActive(f);
+            auto* first = f->findChild<QLineEdit*>(QLatin1String(k.first));
+            first->setFocus();
+            typeInto(first, QStringLiteral("长城"));
+            if (QString::fromLatin1(k.name) == QStringLiteral("provider")) {
+                QTest::keyClick(f->focusWidget(), Qt::Key_Return);
+                QTest::keyClick(f->focusWidget(), Qt::Key_Return);
+                typeInto(f->focusWidget(), QStringLiteral("张三"));
+                if (auto* box = f->findChild<QLineEdit*>(QStringLiteral("ESpokesman_Name"))) representative = box->text();
+                first->setFocus();
+            }
+            // The whole walk down the form by Enter, until the remarks.
+            for (int i = 0; i < 40 && !qobject_cast<QPlainTextEdit*>(f->focusWidget()); ++i) {
+                QTest::keyClick(f->focusWidget(), Qt::Key_Return);
+                if (auto* button = qobject_cast<QPushButton*>(f->focusWidget())) buttonsReached << button->text();
+            }
+            f->done(QDialog::Rejected);
+        }});
+        it->OnClick(*it);
+        ASSERT_EQ(script.shown, 1);
+        EXPECT_TRUE(buttonsReached.isEmpty()) << buttonsReached.join(u'|').toStdString();
+        if (QString::fromLatin1(k.name) == QStringLiteral("provider")) {
+            EXPECT_EQ(representative, QStringLiteral("张三"));
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace DialogKeysWindowTestFile

@@ -3,14 +3,18 @@
 // is clicked, as a user does it; a new catalogue row is covered here
 // without a line of this file changing.
 
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "ZelvoKinds.h"
 #include "interfaces/KindCatalogue.h"
 #include "ui/MainWindowTestSupport.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
 
 namespace KindWindowTestFile {
 
@@ -62,6 +66,28 @@ TEST_F(KindWindow, EveryBuiltKindsTaskBarButtonOpensItsEntryForm)
         EXPECT_FALSE(catcher.caught.isEmpty()) << "no entry form opened";
     }
     EXPECT_GT(buttons, 0);
+}
+
+// The book's home page, opened with the 主页 button, names each node once
+// and no group with an empty "包括:".
+TEST_F(KindWindow, TheHomePageNamesEachNodeOnce)
+{
+    TFmMain& w = open();
+    ASSERT_TRUE(w.GetAccountBook());
+    QToolButton* home = nullptr;
+    for (QToolButton* b : w.findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->objectName() == QStringLiteral("acCurrOpen") && b->isVisible()) home = b;
+    ASSERT_TRUE(home);
+    QTest::mouseClick(home, Qt::LeftButton);
+    QApplication::processEvents();
+    auto* page = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    const QString text = page->EmbedWB->toPlainText();
+    EXPECT_EQ(text.count(QStringLiteral("组织机构")), 1) << text.toStdString();
+    for (const QString& line : text.split(u'\n')) {
+        const QString t = line.trimmed();
+        EXPECT_FALSE(t.endsWith(QStringLiteral("包括：")) || t.endsWith(QStringLiteral("包括:"))) << t.toStdString();
+    }
 }
 
 }  // namespace

@@ -72,6 +72,8 @@
 #include "vouchers/service/settlement/SRVAgreement.h"
 #include "vouchers/service/dispatch/Assignment.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "stock/StockShared.h"
+#include "data/ColumnValues.h"
 
 namespace {
 void save(QWidget* widget, const QString& file)
@@ -383,6 +385,11 @@ int main(int argc, char** argv)
                 onForm<TFmOutStoreRoom>([&] { out2->click(); }, [&](TFmOutStoreRoom* f) {
                     typeLines(f->DrawGrid1, 2);
                     TAdvDrawGrid* g = f->DrawGrid1;
+                    // One more 空气滤芯 than the two in stock: the quantity's
+                    // own hint says so.
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(5, 2).center());
+                    type(QStringLiteral("3"));
+                    key(Qt::Key_Return);
                     const QRect cell = g->CellRect(5, 2);
                     QHelpEvent hint(QEvent::ToolTip, cell.center(), g->viewport()->mapToGlobal(cell.center()));
                     QApplication::sendEvent(g->viewport(), &hint);
@@ -396,6 +403,24 @@ int main(int argc, char** argv)
                     });
                     key(Qt::Key_Escape);
                 });
+            // The stock report of all store rooms, and a customer's
+            // statement of account with its opening receivable.
+            if (ComPtr<IInterface> all = window.GetAccountBook()->ResolvePath(
+                    QStringLiteral("%1.folders[%2]").arg(stock::kStockRightsIID.toString(), stock::kAllStoreWareID.toString()))) {
+                window.ShowElement(all.get());
+                QTest::qWait(300);
+                save(&window, out + QStringLiteral("/main-window-stock.png"));
+            }
+            const TGUID firstCust = ColumnGuid(conn->QueryValue(QStringLiteral("select IID from ECust")));
+            if (ComPtr<ICustElement> cust = zelvo->GetCust(firstCust)) {
+                conn->Execute(Format(QStringLiteral("update ECust set InitReceiveAble=1170 where IID=%s;"),
+                                     {conn->GuidToSQL(firstCust)}));
+                if (ComPtr<IInterface> statement = zelvo->GetCustCurrentAccount(cust.get())) {
+                    window.ShowElement(statement.get());
+                    QTest::qWait(300);
+                    save(&window, out + QStringLiteral("/main-window-statement.png"));
+                }
+            }
             // The saved voucher's page, and the navigator's inbound node.
             save(&window, out + QStringLiteral("/inbound-voucher-page.png"));
             if (auto* tree = window.findChild<TFolderView*>()) {

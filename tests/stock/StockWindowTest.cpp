@@ -10,6 +10,7 @@
 #include "product/StockJournal.h"
 #include "stock/StockShared.h"
 #include "ui/MainWindowTestSupport.h"
+#include "ui/WindowClicks.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "vouchers/goods/MovementKinds.h"
 
@@ -102,6 +103,72 @@ TEST_F(StockWindow, TheStockReportShowsTheFiguresAndTheTotalOpensTheDistribution
     EXPECT_TRUE(cells.contains(QStringLiteral("默认库房"))) << qPrintable(cells.join('|'));
     EXPECT_TRUE(cells.contains(QStringLiteral("12"))) << qPrintable(cells.join('|'));
     (void)w.grab();
+}
+
+// Each store room's stock node shows that room: clicked straight after
+// another room's node, the title and the rows follow the highlight (two
+// rooms' lists were once taken for one and the first room's stayed).
+TEST_F(StockWindow, EachStoreRoomsNodeShowsThatRoomsStock)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    struct Room {
+        const char* name;
+        const char* ware;
+        TGUID id = TGUID::create();
+    };
+    const Room rooms[] = {{"主库房", "MAIN-1"}, {"二号库房", "TWO-2"}};
+    for (const Room& room : rooms) {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,Status,StoreRoomName) values (%s,%s,0,%s);"),
+                                       {conn->GuidToSQL(room.id), conn->GuidToSQL(TGUID()),
+                                        conn->StrToSQL(QString::fromUtf8(room.name))})),
+                  S_OK);
+        const TGUID ware = TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,WareName,UnitName,InPrice) "
+                                                      "values (%s,%s,%s,'配件','只',5);"),
+                                       {conn->GuidToSQL(ware), conn->GuidToSQL(TGUID()),
+                                        conn->StrToSQL(QString::fromLatin1(room.ware))})),
+                  S_OK);
+        TWareIORec row;
+        row.WareIID = ware;
+        row.StoreRoomIID = room.id;
+        row.Amount = Currency::fromInt(3);
+        row.PerPrice = Currency::fromInt(5);
+        row.CatalogIID = movement::kCreditPurchase;
+        row.VrDate = EncodeDate(2026, 11, 2);
+        ASSERT_EQ(conn->Execute(WareIORowSQL(conn.get(), QLatin1String(kWareInTable), row)), S_OK);
+    }
+    // What the window shows once the node's rows are in: its title and the
+    // first cells of its rows.
+    auto shown = [&] {
+        QStringList rows;
+        for (int i = 0; i < 100; ++i) {
+            QApplication::processEvents();
+            auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+            if (page && page->LView->GetCellSet() && page->LView->GetItemCount() > 0) {
+                for (int r = 0; r < page->LView->GetItemCount(); ++r) {
+                    Variant v;
+                    page->LView->GetCellSet()->GetCellValue(0, r, v);
+                    rows << v.toString();
+                }
+                break;
+            }
+            QTest::qWait(10);
+        }
+        return w.windowTitle().section(QStringLiteral(" - "), 0, 0) + QLatin1Char(':') + rows.join(u',');
+    };
+    // Straight from one room's node to the other's, and back.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Room& room : rooms) {
+            const QString node = QString::fromUtf8(room.name) + QStringLiteral(" 配件库存");
+            ASSERT_TRUE(ClickNavigatorNode(w, node));
+            EXPECT_EQ(shown(), node + QLatin1Char(':') + QString::fromLatin1(room.ware));
+        }
+    // 刷新 reads the room on show again, not another.
+    w.Action(QStringLiteral("acRefresh"))->trigger();
+    EXPECT_EQ(shown(), QStringLiteral("二号库房 配件库存:TWO-2"));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "controls/CellView/CellView.h"
 #include "controls/CellView/CellViewTestSupport.h"
@@ -266,6 +268,19 @@ TEST_F(MainWindowCommands, ThePlacementAndTheTaskTabsAreKept)
     EXPECT_TRUE(hidden);
 }
 
+// A window never placed before takes most of the screen, centred: a large
+// screen shows more rows, not a small window in its middle.
+TEST_F(MainWindowCommands, AWindowNeverPlacedTakesMostOfTheScreen)
+{
+    TFmMain w;
+    w.LoadWindowPlacement();
+    const QRect desk = w.screen()->availableGeometry();
+    const QSize expected = QSize(desk.width() * 9 / 10, desk.height() * 9 / 10).expandedTo(w.minimumSizeHint());
+    EXPECT_EQ(w.size(), expected.boundedTo(desk.size()));
+    EXPECT_LE(qAbs(w.geometry().center().x() - desk.center().x()), 1);
+    EXPECT_FALSE(w.isMaximized());
+}
+
 // A placement kept from a larger screen (or a smaller scale) is brought
 // onto this screen: the window, title bar and menus in view.
 TEST_F(MainWindowCommands, ASavedPlacementLargerThanTheScreenIsClampedToIt)
@@ -291,6 +306,33 @@ TEST_F(MainWindowCommands, ASavedPlacementLargerThanTheScreenIsClampedToIt)
         EXPECT_TRUE(room.contains(w.geometry())) << w.geometry().x() << ',' << w.geometry().y() << ' '
                                                  << w.geometry().width() << 'x' << w.geometry().height();
     }
+}
+
+// 文件 → 注销重新登陆 as the clerk reaches it, through the menu button and
+// its drop-down: the log-in dialog is offered and the book opens again.
+TEST_F(MainWindowCommands, LoggingOffFromTheFileMenuOffersTheLogIn)
+{
+    TFmMain& w = open();
+    auto* file = w.findChild<QToolButton*>(QStringLiteral("TbN1File"));
+    ASSERT_TRUE(file);
+    bool clicked = false;
+    QTimer::singleShot(100, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("注销重新登陆")) {
+                clicked = true;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        menu->close();
+    });
+    LoginAnswers again({Admin()});
+    QTest::mouseClick(file, Qt::LeftButton);
+    for (int i = 0; i < 100 && again.shown == 0; ++i) QTest::qWait(10);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(again.shown, 1) << "the log-in dialog is offered";
+    EXPECT_TRUE(w.GetAccountBook());
 }
 
 TEST_F(MainWindowCommands, LoggingInAsAnotherUserOffersTheSameBook)

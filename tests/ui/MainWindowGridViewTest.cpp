@@ -87,7 +87,8 @@ TEST_F(MainWindowGridView, AGridListShowsItsRowsCountAndSumsAndSelectsRowsByNumb
     EXPECT_EQ(grid->objectName(), QStringLiteral("GView"));
     EXPECT_EQ(w.SumText(), QStringLiteral("共 4 条"));
     EXPECT_EQ(grid->ColCount(), 3);
-    EXPECT_GE(grid->RowCount(), 5);
+    // The header and the four rows: no empty numbered rows below them.
+    EXPECT_EQ(grid->RowCount(), 5);
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("金额"));
     // The money column is summed, so the foot shows.
     EXPECT_TRUE(grid->ShowFoot());

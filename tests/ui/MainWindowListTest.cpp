@@ -71,6 +71,30 @@ TEST_F(MainWindowList, AHundredThousandRowsSortAndFilterInTheListPage)
     EXPECT_LT(clock.elapsed(), 60000);
 }
 
+// 全选(&A) on the list: the status panel says how many rows it
+// took, after the selection's task ended (its end once blanked the panel).
+TEST_F(MainWindowList, SelectingAllRowsSaysHowManyInTheStatusPanel)
+{
+    TFmMain& w = open();
+    QList<QList<Variant>> values;
+    for (int i = 0; i < 25; ++i) values << QList<Variant>{Variant(QStringLiteral("W%1").arg(i)), Variant(Currency::fromInt(i))};
+    ComPtr<TFilterCollection> list =
+        cvtest::MakeGrid({{QStringLiteral("名称"), CellFlags::MultiLine}, {QStringLiteral("金额"), CellFlags::Money}}, values);
+    w.ShowElement(static_cast<ICollection*>(list.get()));
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    QTest::mouseClick(page->LView->viewport(), Qt::LeftButton, {}, page->LView->visualRect(page->LView->model()->index(0, 0)).center());
+    EXPECT_EQ(w.StatusText(), QStringLiteral("第1条/共25条"));
+    w.UpdateActions();
+    // The edit menu's item, as its click triggers it.
+    QAction* all = w.Action(QStringLiteral("AcSelectAll"));
+    ASSERT_TRUE(all->isEnabled());
+    all->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(page->LView->SelectedCount(), 25);
+    EXPECT_EQ(w.StatusText(), QStringLiteral("25条纪录被选择/25"));
+}
+
 }  // namespace
 
 }  // namespace MainWindowListTestFile

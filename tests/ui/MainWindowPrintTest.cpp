@@ -215,6 +215,28 @@ TEST_F(MainWindowPrint, PreviewShowsThePagesPrintsThemAndClosingLeavesThePreview
     EXPECT_EQ(w.windowTitle(), listTitle);
 }
 
+// The preview's 关闭(C) by its keys: Alt+C and Escape both leave the
+// preview for the list, wherever the focus is in it.
+TEST_F(MainWindowPrint, AltCAndEscapeCloseThePreview)
+{
+    TFmMain& w = openList(40);
+    const QString listTitle = w.windowTitle();
+    for (const QKeyCombination keys : {QKeyCombination(Qt::AltModifier, Qt::Key_C), QKeyCombination(Qt::Key_Escape)}) {
+        SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        w.Action(QStringLiteral("acPrintPreview"))->trigger();
+        ASSERT_TRUE(w.PreviewShown());
+        w.UpdateActions();
+        w.activateWindow();
+        (void)QTest::qWaitForWindowActive(&w);
+        w.PrintPreview->Paper()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, keys.key(),
+                        keys.keyboardModifiers());
+        EXPECT_FALSE(w.PreviewShown());
+        EXPECT_EQ(w.windowTitle(), listTitle);
+    }
+}
+
 // From the preview, whether or not a printer is installed: the previewed
 // pages into a PDF file the user names.
 TEST_F(MainWindowPrint, ThePreviewPrintsToAPdfFile)
@@ -261,7 +283,7 @@ TEST_F(MainWindowPrint, PrintingStraightThroughGoesToThePrinterAndNeedsOne)
         const int before = boxes.count();
         w.Action(QStringLiteral("acPrint"))->trigger();
         ASSERT_EQ(boxes.count(), before + 1);
-        EXPECT_EQ(boxes.last().text, QStringLiteral("尚未安装打印机。\r\n\r\n要打印到 PDF 文件吗?"));
+        EXPECT_EQ(boxes.last().text, QStringLiteral("尚未安装打印机,操作取消。\r\n\r\n要改为打印到 PDF 文件吗?"));
         EXPECT_EQ(boxes.last().caption, plat::AppTitle());
         // "Yes": the file named in the file dialog by typing it, then Enter.
         const QString chosen = dir.filePath(QStringLiteral("chosen"));
@@ -382,15 +404,17 @@ TEST_F(MainWindowPrint, ExportHandsTheListToTheSpreadsheetProgram)
         ASSERT_TRUE(registry.writeString(QStringLiteral("FilePath"), exports.path() + QStringLiteral("/")));
     }
     QStringList opened;
+    QStringList folders;
     bool opens = true;
-    TDocumentOpener previous = SetDocumentOpener(
-        {[&](const QString& path) { return opened << path, opens; }, [](const QString&) { return true; }});
+    TDocumentOpener previous = SetDocumentOpener({[&](const QString& path) { return opened << path, opens; },
+                                                  [&](const QString& path) { return folders << path, true; }});
     // The tool bar's button, clicked.
     QWidget* button = w.TbarMain->widgetForAction(w.Action(QStringLiteral("AcExportExcel")));
     ASSERT_TRUE(button);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(QFileInfo(opened[0]).absoluteFilePath(), QDir(exports.path()).filePath(QStringLiteral("列表.xml")));
+    const QString first = QDir(exports.path()).filePath(QStringLiteral("列表.xml"));
+    EXPECT_EQ(QFileInfo(opened[0]).absoluteFilePath(), first);
     QFile file(opened[0]);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(file.readAll());
@@ -399,11 +423,15 @@ TEST_F(MainWindowPrint, ExportHandsTheListToTheSpreadsheetProgram)
     EXPECT_TRUE(xml.contains(QStringLiteral("名称")));
     EXPECT_TRUE(xml.contains(QStringLiteral("W000")));
     EXPECT_TRUE(xml.contains(QStringLiteral("W011")));
+    // The status bar says where the file is.
+    EXPECT_EQ(w.StatusText(), QStringLiteral("已导出至 ") + QDir::toNativeSeparators(first));
     EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(folders.isEmpty());
 
-    // Nothing opens it: the first file is kept, the second numbered, and the
-    // user is told where it went.
+    // Nothing opens it: the first file is kept, the second numbered, the
+    // user is told where it went and opens its folder.
     opens = false;
+    boxes.answer(IDYES);
     QTest::mouseClick(button, Qt::LeftButton);
     SetDocumentOpener(previous);
     ASSERT_EQ(opened.size(), 2);
@@ -413,6 +441,10 @@ TEST_F(MainWindowPrint, ExportHandsTheListToTheSpreadsheetProgram)
     EXPECT_TRUE(QFile::exists(second));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(second))) << qPrintable(boxes.last().text);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("没有程序可以打开它"))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(w.StatusText(), QStringLiteral("已导出至 ") + QDir::toNativeSeparators(second));
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(QFileInfo(folders[0]).absoluteFilePath(), second);
 }
 
 TEST_F(MainWindowPrint, PreviewMenuOffersTheListsPrintCommandsAndRendersAfterThem)

@@ -5,6 +5,8 @@
 // transaction; an adjustment changes voucher, stock rows and reply row
 // together or, when the voucher moved on meanwhile, nothing; the menus.
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 #include "ZelvoKinds.h"
@@ -195,7 +197,7 @@ TEST_P(CashSettlement, SettleUndoSettleLeavesOneLiveAndOneVoidReceipt)
     EXPECT_TRUE(again->GetReceiptIID().isNull());
     EXPECT_EQ(again->UndoSettlement(true), 1) << "nothing left to undo";
 
-    const QString part = Format(QStringLiteral("部分结算 %s"), {FormatMoneyTenThousands(cur("40"))});
+    const QString part = Format(QStringLiteral("部分结算 %s"), {FormatMoney(cur("40"))});
     ASSERT_EQ(read(id)->SettleInCash(cur("40"), part, true), 0);
     EXPECT_EQ(received(id), cur("40"));
     EXPECT_EQ(receipts(id, ">=0"), 1);
@@ -313,7 +315,7 @@ TEST_P(CashSettlement, OutboundAdjustmentsChangeAllOrNothing)
     EXPECT_EQ(count("select Count(1)" + rows + " and VDiscount=0.8"), 2);
     EXPECT_EQ(value("select InfoHtml From LVReplyLog where VIID=" + of(id)).toString(),
               Format(QStringLiteral("因 老客户 调整结算价格 %s->%s"),
-                     {FormatMoneyTenThousands(cur("100")), FormatMoneyTenThousands(cur("80"))}));
+                     {FormatMoney(cur("100")), FormatMoney(cur("80"))}));
 
     ASSERT_EQ(read(id)->AdjustCatalogTo(movement::kGiftOut, QStringLiteral("赠品"), true), 0);
     EXPECT_EQ(ColumnGuid(value("select CatalogIID From V_OutStoreRoom where IID=" + of(id))), movement::kGiftOut);
@@ -418,11 +420,23 @@ TEST_P(CashSettlement, TheMenusFollowTheVouchersState)
     const TGUID posted = outbound(kVoucherPosted);
     const TGUID draft = outbound(kVoucherDraft);
     const QString parts = QStringLiteral("配件清单");
-    const QString save = QStringLiteral("保存为Excel Xml电子表格(&S)");
+    const QString save = QStringLiteral("保存为Excel Xml电子表格(&X)");
     EXPECT_EQ(tail(*read(posted), IHtmlAble::IID, 9),
               (QStringList{"-", "现结(&S)...", "-", "调整结算价格(&A)...", "调整出库类型(&T)...", "-", parts, "-", save}));
     EXPECT_EQ(tail(*read(draft), IHtmlAble::IID, 9),
               (QStringList{"-", "现结(&S)...×", "-", "调整结算价格(&A)...×", "调整出库类型(&T)...", "-", parts, "-", save}));
+    // Each item of the page's menu has a key of its own: a letter that two
+    // share only moves between them.
+    {
+        TMenuItemDynArray items;
+        ASSERT_EQ(read(posted)->GetMenuItems(items, IHtmlAble::IID, {}), 0);
+        QMap<QChar, QStringList> byKey;
+        for (const TMenuItem& i : items)
+            if (const qsizetype amp = i.Caption.indexOf(u'&'); amp >= 0 && amp + 1 < i.Caption.size())
+                byKey[i.Caption.at(amp + 1).toUpper()] << i.Caption;
+        for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1) << it.value().join(u'|').toStdString();
+    }
     ASSERT_EQ(read(posted)->SettleInCash(cur("1"), QStringLiteral("部分结算"), true), 0);
     EXPECT_EQ(tail(*read(posted), IHtmlAble::IID, 9)[1], QStringLiteral("弃结(&L)..."));
     EXPECT_EQ(tail(*read(posted), IPrintAble::IID, 3), (QStringList{parts, "-", "利润核算(&R)"}));

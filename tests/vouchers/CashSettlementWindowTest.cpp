@@ -219,16 +219,22 @@ TEST_F(CashSettlementWindow, PostSettleSeeTheReceiptUndo)
     EXPECT_EQ(conn->QueryValue("select Status From V_WareReceiveMoney where IID=" + conn->GuidToSQL(receiptID)).toInt(),
               kVoucherVoidPosted);
     EXPECT_EQ(conn->QueryValue("select FirstReceived" + where()).toCurrency(), Currency());
+    // Back (Alt+Left) to the receipts the clerk saw before: read again
+    // without 刷新, the void receipt is gone from them.
+    // The key goes to the main window as the clerk's hand would: the boxes
+    // are closed and the main window is the active one again.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+    QApplication::processEvents();
+    list = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(SameObject(list->LView->GetCellSet().get(), query<ICellSet>(today).get()));
+    EXPECT_EQ(list->LView->GetItemCount(), 0) << "a void receipt is not listed";
     menu = pageMenu();
     ASSERT_TRUE(menu);
     EXPECT_TRUE(captions(menu).contains(QStringLiteral("现结(&S)...")));
     menu->close();
-    // The list as the window's refresh reads it again.
-    w.ShowElement(today.get());
-    w.Action(QStringLiteral("acRefresh"))->trigger();
-    list = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
-    ASSERT_TRUE(list);
-    EXPECT_EQ(list->LView->GetItemCount(), 0) << "a void receipt is not listed";
 }
 
 TEST_F(CashSettlementWindow, AdjustPriceAndKindThroughTheirDialogs)

@@ -2,6 +2,7 @@
 // fits the screen with its 确定 in view, 确定 is its default button, and its
 // minimum leaves room on a 1920×1080 screen at scale 2 (960×540 to lay out).
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -11,7 +12,9 @@
 #include "basic/FmBaseEdit.h"
 #include "basic/capital/CapitalAccount.h"
 #include "basic/cust/CustElement.h"
+#include "basic/heading/AccountHeading.h"
 #include "basic/host/HostModel.h"
+#include "basic/reforgan/RefOrgan.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "basic/ware/WareElement.h"
@@ -51,6 +54,8 @@ TEST_F(EntryFormsFit, EveryEntryFormFitsTheScreenWithItsOKInView)
     struct Form {
         const char* name;
         Maker make;
+        // Its fields alone: no higher than they need.
+        bool tight = false;
     };
     auto basic = [](const TBaseElementKind* kind) -> Maker { return kind->EditForm; };
     auto voucher = [](const TVoucherKind* kind) -> Maker { return kind->EditForm; };
@@ -67,6 +72,8 @@ TEST_F(EntryFormsFit, EveryEntryFormFitsTheScreenWithItsOKInView)
         {"intake card", voucher(HostInCardKind())},
         {"dispatch", voucher(AssignmentKind())},
         {"receipt", voucher(ReceiptKind())},
+        {"cooperating unit", basic(RefOrganKind()), true},
+        {"account heading", basic(AccountHeadingKind(true)), true},
     };
     TFmMain& w = open();
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
@@ -82,8 +89,16 @@ TEST_F(EntryFormsFit, EveryEntryFormFitsTheScreenWithItsOKInView)
         bool okDefault = false;
         // A form's own save choices sit with 确定, on its row.
         QRect options;
+        // A machine number box shows a whole VIN.
+        int vinRoom = -1, vinText = 0, height = 0, fieldsHeight = 0;
         DialogScriptOf<TFmBaseEdit> script({[&](TFmBaseEdit* f) {
             QApplication::processEvents();
+            if (auto* vin = f->findChild<QLineEdit*>(QStringLiteral("EHost_serial_number"))) {
+                vinRoom = vin->contentsRect().width() - vin->textMargins().left() - vin->textMargins().right() - 4;
+                vinText = vin->fontMetrics().horizontalAdvance(QStringLiteral("LFV2A21K6X3123456"));
+            }
+            height = f->height();
+            fieldsHeight = f->sizeHint().height();
             desk = f->screen()->availableGeometry();
             frame = f->frameGeometry();
             ok = QRect(f->BtOK->mapTo(f, QPoint(0, 0)), f->BtOK->size());
@@ -104,10 +119,16 @@ TEST_F(EntryFormsFit, EveryEntryFormFitsTheScreenWithItsOKInView)
             EXPECT_EQ(options.center().y(), ok.center().y()) << "the save choices are on 确定's row";
             EXPECT_GE(options.left(), ok.right()) << "right of 确定";
         }
+        if (vinRoom >= 0) {
+            EXPECT_GE(vinRoom, vinText) << "a VIN of 17 characters is seen whole";
+        }
+        if (form.tight) {
+            EXPECT_LE(height, fieldsHeight + 8) << "no empty band below the fields";
+        }
         EXPECT_LE(minimum.width(), kSmallestRoom.width());
         EXPECT_LE(minimum.height(), kSmallestRoom.height());
     }
-    EXPECT_GE(opened, 11);
+    EXPECT_GE(opened, 13);
 }
 
 }  // namespace

@@ -383,9 +383,12 @@ TEST_F(GoodsGridKeyboard, EscapeTakesBackTheCellThenTheFormAsksBeforeLosingLines
     EXPECT_TRUE(bookLines().isEmpty());
 }
 
-// The outbound form's hint at a line's quantity names that line's ware's
-// stock in the chosen store room, row by row (the first row included).
-TEST_F(GoodsGridKeyboard, TheOutboundStockHintIsThatOfTheLinesOwnWare)
+// The outbound form's hints, where the pointer rests: at a line's unit the
+// stock of that line's ware in the chosen store room, row by row (the first
+// row included); at its quantity the line's own message, which the stock
+// hint once covered. The foot counts the lines typed, not the empty row
+// waiting for the next one.
+TEST_F(GoodsGridKeyboard, TheOutboundHintsShowTheStockAndTheLinesOwnMessage)
 {
     TFmMain& w = openWithWares();
     ISqlDataConn* conn = book->GetDataConn().get();
@@ -408,33 +411,84 @@ TEST_F(GoodsGridKeyboard, TheOutboundStockHintIsThatOfTheLinesOwnWare)
     in->SetAccountBook(nullptr);
     auto* button = w.findChild<QPushButton*>(QStringLiteral("acOutStoreRoom"));
     ASSERT_TRUE(button);
-    QStringList hints;
+    QStringList units, quantities;
+    QString foot;
     DialogScriptOf<TFmOutStoreRoom> script({[&](TFmOutStoreRoom* f) {
         TAdvDrawGrid* g = f->DrawGrid1;
         EXPECT_TRUE(QTest::qWaitForWindowActive(f));
         f->EStoreRoomElement->SelectByID(kBuiltInStoreRoomIID);
         clickCell(g, 1, 1);
-        for (const char* serial : {"C-3", "A-1", "B-2"}) {
+        // C-3 one piece, A-1 five (one more than there is), B-2 half a piece.
+        for (const auto& [serial, quantity] : {std::pair{"C-3", "1"}, std::pair{"A-1", "5"}, std::pair{"B-2", "0.5"}}) {
             type(QString::fromLatin1(serial));
             key(Qt::Key_Return);
+            type(QString::fromLatin1(quantity));
             key(Qt::Key_Return);
             key(Qt::Key_Return);
         }
-        for (int row = 1; row <= 3; ++row) {
-            const QPoint at = g->CellRect(5, row).center();
+        auto hintAt = [g](int col, int row) {
+            const QPoint at = g->CellRect(col, row).center();
             QHelpEvent help(QEvent::ToolTip, at, g->viewport()->mapToGlobal(at));
             QApplication::sendEvent(g->viewport(), &help);
-            hints << (QToolTip::isVisible() ? QToolTip::text() : QString());
+            const QString hint = QToolTip::isVisible() ? QToolTip::text() : QString();
+            // A hidden tip fades out: until it has gone it still reads as shown.
             QToolTip::hideText();
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+            return hint;
+        };
+        for (int row = 1; row <= 3; ++row) {
+            units << hintAt(4, row);
+            quantities << hintAt(5, row);
         }
+        foot = g->FootText(0);
         QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
     }});
     button->click();
     ASSERT_EQ(script.shown, 1);
     const QString room = QStringLiteral("默认库房");
-    EXPECT_EQ(hints, (QStringList{room + QStringLiteral(" 存量 9"), room + QStringLiteral(" 存量 4"),
+    EXPECT_EQ(units, (QStringList{room + QStringLiteral(" 存量 9"), room + QStringLiteral(" 存量 4"),
                                   room + QStringLiteral(" 存量 7")}))
-        << hints.join(u'|').toStdString();
+        << units.join(u'|').toStdString();
+    EXPECT_EQ(quantities, (QStringList{QString(), QStringLiteral("现有库存量¥4.00不足以出库"),
+                                       QStringLiteral("出库数量不能为负数或零")}))
+        << quantities.join(u'|').toStdString();
+    EXPECT_EQ(foot, QStringLiteral("计3项"));
+}
+
+// Tab through the inbound header goes left to right, top to bottom: each
+// picker button before the box it stands left of, and the date one stop
+// (not one for its year, month and day).
+TEST_F(GoodsGridKeyboard, TabThroughTheInboundHeaderMeetsEachFieldOnceInPlaceOrder)
+{
+    TFmMain& w = openWithWares();
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+    ASSERT_TRUE(button);
+    // The form's widgets are gone once it closes: everything is read while it shows.
+    QStringList names, expected;
+    DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        f->Lsn->setFocus();
+        QList<QWidget*> stops{focused()};
+        for (int i = 0; i < 8; ++i) {
+            key(Qt::Key_Tab);
+            stops << focused();
+        }
+        for (QWidget* stop : stops) names << (stop ? stop->objectName() : QStringLiteral("-"));
+        for (QWidget* field : {static_cast<QWidget*>(f->Lsn), static_cast<QWidget*>(f->ESN),
+                               static_cast<QWidget*>(f->OrganButton), static_cast<QWidget*>(f->OrganEdit)})
+            expected << field->objectName();
+        // Whatever stands between, the date is left by one Tab.
+        const qsizetype date = stops.indexOf(f->EVrDate);
+        EXPECT_GE(date, 4);
+        if (date >= 0) {
+            EXPECT_NE(stops.value(date + 1), f->EVrDate) << "Tab leaves the date";
+        }
+        QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+    }});
+    button->click();
+    ASSERT_EQ(script.shown, 1);
+    ASSERT_GE(names.size(), 4);
+    EXPECT_EQ(names.mid(0, 4), expected) << names.join(u'|').toStdString();
 }
 
 }  // namespace

@@ -466,7 +466,7 @@ TEST_F(InStoreRoomWindow, APostedVouchersPagePrintsAndExports)
     QMenu* menu = page->MakeContextMenu(QPoint(5, 5));
     QAction* save = nullptr;
     for (QAction* a : menu->actions())
-        if (a->text() == QStringLiteral("保存为Excel Xml电子表格(&S)")) save = a;
+        if (a->text() == QStringLiteral("保存为Excel Xml电子表格(&X)")) save = a;
     ASSERT_TRUE(save);
     const QString folder = dir.filePath(QStringLiteral("export"));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -519,7 +519,7 @@ TEST_F(InStoreRoomWindow, AnOutboundVouchersPagePrintsWithItsOwnTexts)
     QMenu* menu = html->MakeContextMenu(QPoint(5, 5));
     QStringList captions;
     for (QAction* a : menu->actions()) captions << a->text();
-    EXPECT_TRUE(captions.contains(QStringLiteral("保存为Excel Xml电子表格(&S)"))) << captions.join(u'|').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("保存为Excel Xml电子表格(&X)"))) << captions.join(u'|').toStdString();
 }
 
 // The window's page setup on a voucher's page edits the voucher's own page

@@ -224,7 +224,13 @@ TEST_P(InvoiceWindow, AnInvoiceIssuedAndRedReversedLeavesTheAllListAtZero)
     ASSERT_TRUE(view);
     clickRefresh(w);
     ASSERT_EQ(view->GetItemCount(), 2);
-    EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("合计=") + FormatMoneyTenThousands(Currency()) + QLatin1Char('|')))
+    // The red pair is told apart in the list itself: its state is a column
+    // the list shows without the clerk choosing it.
+    QStringList headers;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (!view->isColumnHidden(c)) headers << view->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_TRUE(headers.contains(QStringLiteral("单据状态"))) << qPrintable(headers.join(u'|'));
+    EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("合计=0.00|")))
         << qPrintable(w.SumText());
     for (int r = 0; r < 2; ++r) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCell(view, r));
@@ -234,7 +240,10 @@ TEST_P(InvoiceWindow, AnInvoiceIssuedAndRedReversedLeavesTheAllListAtZero)
         // The copy's log says 红票, the source's 冲红.
         const QString text = opened->EmbedWB->toPlainText();
         EXPECT_TRUE(text.contains(r == 0 ? QStringLiteral("红票:") : QStringLiteral("冲红:"))) << qPrintable(text);
-        EXPECT_TRUE(text.contains(FormatMoneyTenThousands(Currency::fromDouble(r == 0 ? -1170 : 1170)))) << qPrintable(text);
+        // The amount as every amount reads, the state beside the red pair.
+        EXPECT_TRUE(text.contains(r == 0 ? QStringLiteral("-1,170.00") : QStringLiteral("1,170.00"))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(r == 0 ? QStringLiteral("状态: 红票(Des)") : QStringLiteral("状态: 红票(Src)")))
+            << qPrintable(text);
         for (const QString& item : chooseFromPageMenu(opened, QString()))
             EXPECT_FALSE(item.startsWith(QStringLiteral("作废")) || item.startsWith(QStringLiteral("冲红")))
                 << qPrintable(item);

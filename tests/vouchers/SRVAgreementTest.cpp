@@ -352,7 +352,7 @@ TEST_P(SRVAgreement, ThePageIsEscaped)
     EXPECT_TRUE(page.contains(QStringLiteral("A-1")));
     // Labour 80 and parts 2 x 5: the parts and the grand total beside the fee.
     EXPECT_TRUE(page.contains(QStringLiteral("<td>配件金额</td><td>%1</td><td>合计金额</td><td>%2</td>")
-                                  .arg(FormatMoneyTenThousands(cur("10")), FormatMoneyTenThousands(cur("90")))))
+                                  .arg(FormatMoney(cur("10")), FormatMoney(cur("90")))))
         << qPrintable(page);
 }
 
@@ -462,7 +462,7 @@ TEST_P(SRVAgreement, OptionsTheInboundVoucherSavedAreReadAsSaved)
     QStringList captions;
     for (const TMenuItem& i : items) captions << i.Caption;
     EXPECT_TRUE(captions.contains(QStringLiteral("生成出库单(&B)...")));
-    EXPECT_FALSE(captions.contains(QStringLiteral("保存为Excel Xml电子表格(&S)")));
+    EXPECT_FALSE(captions.contains(QStringLiteral("保存为Excel Xml电子表格(&X)")));
 }
 
 }  // namespace

@@ -529,9 +529,10 @@ TEST_F(ServiceWindow, TheDispatchFormsPickersFollowTheCustomersMachines)
     EXPECT_EQ(one.model + QLatin1Char('|') + one.number + QLatin1Char('|') + one.saleDate,
               QStringLiteral("PC200|M-1|购车日期:2011-08-05"));
     EXPECT_EQ(two.model + QLatin1Char('|') + two.number + QLatin1Char('|') + two.saleDate, QStringLiteral("||"));
-    // Each customer as the one hit of its name, then only the second
-    // customer's two machines, then the one host model.
-    EXPECT_EQ(select.offered, (QList<int>{1, 1, 2, 1}));
+    // Each customer and the host model are the one hit of their names and
+    // are taken without the picker; only the second customer's two machines
+    // are offered.
+    EXPECT_EQ(select.offered, (QList<int>{2}));
     const QString own = ownMachines.model + QLatin1Char('|') + ownMachines.number + QLatin1Char('|') + ownMachines.saleDate;
     EXPECT_TRUE(own == QStringLiteral("PC200|M-2|购车日期:2011-08-06") || own == QStringLiteral("PC200|M-3|购车日期:2011-08-07"))
         << qPrintable(own);

@@ -105,8 +105,8 @@ TEST_P(SrvReceiveMoneyWindow, AServiceReceiptForADispatchIsListedKeptAndCounted)
     ASSERT_FALSE(sn.isEmpty());
     const Currency paid = *Currency::fromString(QStringLiteral("1500.5"));
     EXPECT_EQ(balance, Format(QStringLiteral("维修应收%s=维修%s-已收维护费%s"),
-                              {FormatMoneyTenThousands(Currency() - paid), FormatMoneyTenThousands(Currency()),
-                               FormatMoneyTenThousands(paid)}));
+                              {FormatMoney(Currency() - paid), FormatMoney(Currency()),
+                               FormatMoney(paid)}));
 
     // In the book, posted, for the customer and the dispatch.
     const QString where = Format(QStringLiteral(" from V_SrvReceiveMoney where SN=%s"), {conn->StrToSQL(sn)});

@@ -36,6 +36,8 @@
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/order/FmOrder.h"
+#include "vouchers/goods/order/Order.h"
+#include "core/Option.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 #include "vouchers/goods/quotation/FmQuotation.h"
 
@@ -247,11 +249,11 @@ TEST_F(TradeVouchersWindow, AQuotationBecomesAPostedOutboundVoucher)
     boxes.answer(IDOK);  // the posting question
     QString number;
     DialogScriptOf<TFmOutStoreRoom> generated({[&](TFmOutStoreRoom* f) {
-        EXPECT_TRUE(f->ESN->text().isEmpty()) << "numbered in the form";
+        // Numbered as a new voucher is: the clerk need not press 单据编号>>.
+        EXPECT_FALSE(f->ESN->text().isEmpty()) << "opens numbered";
         EXPECT_EQ(f->ECustElement->GetElementID(), query<IUniqueObject>(cust)->GetID());
         EXPECT_FALSE(f->EIsDraft->isChecked()) << "to be posted";
         EXPECT_EQ(f->DrawGrid1->RowSet()->GetItems()->Count(), 4) << "three lines and one to type the next";
-        QTest::mouseClick(f->lSn, Qt::LeftButton);
         number = f->ESN->text();
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
         if (f->isVisible()) {
@@ -335,9 +337,8 @@ TEST_F(TradeVouchersWindow, APurchaseOrderBecomesAPostedInboundVoucher)
     boxes.answer(IDOK);  // the posting question
     QString number;
     DialogScriptOf<TFmInStoreRoom> generated({[&](TFmInStoreRoom* f) {
-        EXPECT_TRUE(f->ESN->text().isEmpty());
+        EXPECT_FALSE(f->ESN->text().isEmpty()) << "opens numbered";
         EXPECT_EQ(f->EProviderElement->GetElementID(), query<IUniqueObject>(provider)->GetID());
-        QTest::mouseClick(f->Lsn, Qt::LeftButton);
         number = f->ESN->text();
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
         if (f->isVisible()) {
@@ -358,6 +359,79 @@ TEST_F(TradeVouchersWindow, APurchaseOrderBecomesAPostedInboundVoucher)
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->EmbedWB->toPlainText().contains(QStringLiteral("生成配件入库单 ") + number));
     (void)w.grab();
+}
+
+// A voucher made from an order opens in the store room the inbound form holds
+// (the room the clerk last saved an inbound voucher in, 保持库房 on), not in
+// the first room; with the option off it opens in the first room.
+TEST_F(TradeVouchersWindow, AGeneratedVoucherOpensInTheRoomTheFormHolds)
+{
+    TFmMain& w = openBook();
+    const TGUID second = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,Status,StoreRoomName) values (%s,%s,0,'二号库房');"),
+                                   {conn->GuidToSQL(second), conn->GuidToSQL(TGUID())})),
+              S_OK);
+    ComPtr<TOrderElement> order(new TOrderElement);
+    order->SetAccountBook(book.get());
+    order->Reset();
+    order->SetField(QStringLiteral("SN"), QStringLiteral("OR-1"));
+    order->SetField(QStringLiteral("Status"), kVoucherPosted);
+    order->SetField(QStringLiteral("Provider_IID"), query<IUniqueObject>(provider)->GetID().toString());
+    order->SetField(QStringLiteral("WareSetXML"),
+                    QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"2\" PerPrice=\"5\"/></Wareset>").arg(wares[0].toString()));
+    ASSERT_EQ(order->SqlOp()->Save(true), 0);
+    shown << ComPtr<TGoodsVoucher>(order.get());
+
+    // An inbound voucher typed into the second room and kept as a draft; the
+    // provider's name has one match, which is taken without the picker.
+    SelectLastRow select;
+    QPushButton* button = barButton(w, "acInStoreRoom");
+    ASSERT_TRUE(button);
+    DialogScriptOf<TFmInStoreRoom> entry({[&](TFmInStoreRoom* f) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        f->EStoreRoomElement->setFocus();
+        for (int i = 0; i < f->EStoreRoomElement->count() && f->EStoreRoomElement->currentText() != QStringLiteral("二号库房"); ++i)
+            key(Qt::Key_Down);
+        EXPECT_EQ(f->EStoreRoomElement->currentText(), QStringLiteral("二号库房"));
+        PickByName(f->EProviderElement, QStringLiteral("东风"));
+        EXPECT_EQ(f->EProviderElement->GetElementID(), query<IUniqueObject>(provider)->GetID());
+        EXPECT_EQ(select.offered, QList<int>()) << "no picker for a single match";
+        clickCell(f->DrawGrid1, 1, 1);
+        typeLine("A-2", "1");
+        QTest::mouseClick(f->EisDraft, Qt::LeftButton, {}, QPoint(4, f->EisDraft->height() / 2));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        if (f->isVisible()) {
+            ADD_FAILURE() << f->LastBalloonTitle.toStdString() << ' ' << f->LastBalloonText.toStdString();
+            QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+        }
+    }});
+    button->click();
+    ASSERT_EQ(entry.shown, 1);
+    ASSERT_EQ(conn->QueryValue(QStringLiteral("select StoreRoomIID From V_InStoreRoom where Status=%1").arg(kVoucherDraft)).toString(),
+              conn->QueryValue(QStringLiteral("select IID From EStoreRoom where StoreRoomName='二号库房'")).toString());
+
+    // The generated voucher's room, with 保持库房 on and then off.
+    QStringList rooms;
+    auto seen = [&](TFmInStoreRoom* f) {
+        rooms << QStringLiteral("%1:%2").arg(f->EStoreRoomElement->currentIndex()).arg(f->EStoreRoomElement->currentText());
+        QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+    };
+    DialogScriptOf<TFmInStoreRoom> generated({seen, seen});
+    const QString holdKey = QStringLiteral("TAdVInStoreRoomElement");
+    int stored = 0;
+    const bool hadMask = Option()->ReadHoldParam(holdKey, stored);
+    for (int mask : {0x1B, 0x0B}) {
+        Option()->WriteHoldParam(holdKey, mask);
+        TFrmViewPage_Html* page = showPage(w, order.get());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(clickMenu(page, QStringLiteral("生成配件入库单")));
+    }
+    Option()->WriteHoldParam(holdKey, hadMask ? stored : 0x1B);
+    ASSERT_EQ(generated.shown, 2);
+    ASSERT_EQ(rooms.size(), 2);
+    EXPECT_TRUE(rooms[0].endsWith(QStringLiteral(":二号库房"))) << rooms.join(u'|').toStdString();
+    EXPECT_TRUE(rooms[1].startsWith(QStringLiteral("0:"))) << rooms.join(u'|').toStdString();
+    EXPECT_NE(rooms[1], rooms[0]);
 }
 
 }  // namespace TradeVouchersWindowTestFile

@@ -11,7 +11,6 @@ TFmAccountHeading::TFmAccountHeading(ISqlAccountBookElement* book, QWidget* pare
     : TFmRecordEdit(QStringLiteral("会计科目"), QStringLiteral("保存后,继续新增一般会计科目"), parent)
 {
     setObjectName(QStringLiteral("FmAccountHeading"));
-    resize(660, 453);
     m_working = ComPtr<TAccountHeadingElement>(new TAccountHeadingElement);
     m_working->SetAccountBook(book);
     setWorking(m_working.get());
@@ -36,6 +35,9 @@ TFmAccountHeading::TFmAccountHeading(ISqlAccountBookElement* book, QWidget* pare
     Body()->addWidget(new QLabel(QStringLiteral("备注"), this));
     EComments = newMemo("EComments");
     Body()->addWidget(EComments);
+    // The designed width; as high as the fields need, with no empty band
+    // below the four-line remarks.
+    resize(660, sizeHint().height());
     setWindowModality(Qt::ApplicationModal);
 }
 

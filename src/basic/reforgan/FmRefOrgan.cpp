@@ -14,7 +14,6 @@ TFmRefOrgan::TFmRefOrgan(ISqlAccountBookElement* book, QWidget* parent)
     : TFmRecordEdit(QStringLiteral("业务单位"), QStringLiteral("保存后,继续新增业务单位"), parent)
 {
     setObjectName(QStringLiteral("FmRefOrgan"));
-    resize(660, 453);
     m_working = ComPtr<TRefOrganElement>(new TRefOrganElement);
     m_working->SetAccountBook(book);
     setWorking(m_working.get());
@@ -46,6 +45,9 @@ TFmRefOrgan::TFmRefOrgan(ISqlAccountBookElement* book, QWidget* parent)
     Body()->addWidget(new QLabel(QStringLiteral("备注"), this));
     EComments = newMemo("EComments");
     Body()->addWidget(EComments);
+    // The designed width; as high as the fields need, with no empty band
+    // below the four-line remarks.
+    resize(660, sizeHint().height());
     setWindowModality(Qt::ApplicationModal);
 }
 

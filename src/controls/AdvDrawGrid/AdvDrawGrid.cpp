@@ -813,7 +813,13 @@ QString TAdvDrawGrid::FormatFootValue(const Variant& v, quint32 flags)
 QString TAdvDrawGrid::FootText(int col) const
 {
     if (!m_set) return QString();
-    if (col == 0) return Format(QStringLiteral("计%d项"), {setRows()});
+    if (col == 0) {
+        // The empty row the clerk types the next line into is no line yet.
+        int lines = 0;
+        for (int r = 0; r < setRows(); ++r)
+            if (ComPtr<IRow> row = m_set->GetRow(r); row && row->HasContent()) ++lines;
+        return Format(QStringLiteral("计%d项"), {lines});
+    }
     const quint32 flags = m_set->GetColumnFlags(col - 1);
     if (!(flags & 0x04000000u)) return QString();
     Variant sum;

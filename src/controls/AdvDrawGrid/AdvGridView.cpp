@@ -217,8 +217,9 @@ QWidget* TAdvGridView::Foot() const { return m_foot; }
 
 void TAdvGridView::sizeGrid()
 {
-    const int fit = qMax(2, viewport()->height() / m_rowHeight + 1);
-    const int rows = qMax(fit, setRows() + 1);
+    // The report's rows and no more: rows of nothing below them, numbered
+    // as if they held something, would only be scrolled past.
+    const int rows = qMax(2, setRows() + 1);
     const int cols = m_set ? qMax(visibleCount() + 1, 2) : 2;
     if (rows != m_rowCount || cols != m_colCount) {
         m_rowCount = rows;

@@ -203,11 +203,9 @@ void PaintCell(QPainter& painter, const QRect& cell, THotState state, const Vari
         }
         break;
     case TCellKind::Money:
-        // The cell view paints money red whatever its sign; the grid view
-        // only money below zero.
-        if (!grid) {
-            painter.setPen(QColor(Qt::red));
-        } else if (painter.pen().color() == QColor(Qt::black)) {
+        // Money below zero is red; a price or an amount owed is not, for
+        // a clerk reads red as a minus.
+        if (!grid || painter.pen().color() == QColor(Qt::black)) {
             try {
                 if (value.isNumeric() && value.toDouble() < 0) painter.setPen(QColor(Qt::red));
             } catch (const Exception&) {

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "interfaces/ElementInterfaces.h"
 #include "interfaces/Program.h"
 #include "core/CellValues.h"
 #include "core/Clock.h"
@@ -45,11 +46,6 @@ constexpr uint32_t kLocateBudgetMs = 50;
 
 QString disabledDataText() { return QStringLiteral("不能选择已禁用的数据"); }
 
-bool isDisabledBasicData(IInterface* element)
-{
-    ComPtr<IBaseElement> base = query<IBaseElement>(element);
-    return base && base->GetStatus() == -1;
-}
 
 // The elements of a search result: an interface list, or a collection's items.
 ComPtr<IInterfaceList> listOf(IInterface* result)
@@ -59,6 +55,17 @@ ComPtr<IInterfaceList> listOf(IInterface* result)
     return nullptr;
 }
 }  // namespace
+
+// Basic-data records answer their status as records (ISqlBaseElement); an
+// element may answer it as IBaseElement instead.
+bool IsBasicData(IInterface* element) { return Supports<IBaseElement>(element) || Supports<ISqlBaseElement>(element); }
+
+bool IsDisabledBasicData(IInterface* element)
+{
+    if (ComPtr<IBaseElement> base = query<IBaseElement>(element)) return base->GetStatus() == -1;
+    ComPtr<ISqlBaseElement> record = query<ISqlBaseElement>(element);
+    return record && record->GetStatus() == -1;
+}
 
 TSelectDialogRunner SetSelectDialogRunner(TSelectDialogRunner runner) { return std::exchange(g_runner, std::move(runner)); }
 
@@ -499,15 +506,18 @@ void TFmSelect::doSelect()
 {
     ComPtr<IInterface> focused = m_view->GetFocusedElement();
     if (Supports<ICellSet>(focused)) {
-        // A row that is a list opens it; the dialog stays.
+        // A row that is a list opens it; the dialog stays, with the list's
+        // first row current, so the next Enter goes on from there.
         CurrentHistory()->Add(focused.get());
+        focusList();
+        UpdateActions();
         return;
     }
-    bool refused = isDisabledBasicData(focused.get());
+    bool refused = IsDisabledBasicData(focused.get());
     if (!refused) {
         ComPtr<IInterfaceList> selected = m_view->GetSelectedElements();
         for (int i = 0; selected && i < selected->Count() && !refused; ++i)
-            refused = isDisabledBasicData(selected->Get(i).get());
+            refused = IsDisabledBasicData(selected->Get(i).get());
     }
     if (refused) {
         plat::messageBox(disabledDataText(), QStringLiteral("选择提醒"), MB_OK | MB_ICONINFORMATION);

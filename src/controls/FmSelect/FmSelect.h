@@ -28,6 +28,10 @@ class QWidget;
 class TBackgroundTextEdit;
 class TCellView;
 class TFmSelectIntf;
+
+// A basic-data record, and one the user has disabled (never chosen).
+bool IsBasicData(IInterface* element);
+bool IsDisabledBasicData(IInterface* element);
 class TSelectStatusPanel;
 
 class TFmSelect : public QDialog {

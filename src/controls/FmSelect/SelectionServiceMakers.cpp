@@ -36,9 +36,9 @@ TSearch search(IInterface* source, const QString& text, IProgressTaskCallback* p
         if (ComPtr<ICollection> collection = query<ICollection>(result)) s.hits = collection->GetItems();
     if (!s.hits || s.hits->Count() != 1) return s;
     ComPtr<IInterface> hit = s.hits->Get(0);
-    ComPtr<IBaseElement> base = query<IBaseElement>(hit);
     // A disabled record is not taken silently: the dialog shows it among the hits.
-    if (Supports<IPriorityListItem>(hit) && !Supports<ICollection>(hit) && base && base->GetStatus() != -1)
+    if (Supports<IPriorityListItem>(hit) && !Supports<ICollection>(hit) && IsBasicData(hit.get()) &&
+        !IsDisabledBasicData(hit.get()))
         s.taken = hit;
     return s;
 }

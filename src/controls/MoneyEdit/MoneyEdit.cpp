@@ -70,7 +70,8 @@ QString TMoneyEdit::DisplayText() const
 {
     const Currency value = Value();
     if (m_unit == Mu_Ten_thousand) return CurrToStr(value / kTenThousand);
-    return m_showUnit ? FormatCurr(QStringLiteral(",0.00"), value) : CurrToStr(value);
+    // Without the unit strip too: the clerk reads every amount as "1,170.00".
+    return FormatCurr(QStringLiteral(",0.00"), value);
 }
 
 void TMoneyEdit::textTyped()

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "framework/opclass/ListSupport.h"
 #include "data/opclass/SqlOp.h"
+#include "data/DBCollection.h"
 #include "framework/opclass/LIstItemCollection.h"
 
 namespace {
@@ -209,9 +210,7 @@ int TSqlCollectionOP::New(ComPtr<IInterface>& newElement)
         result = E_FAIL;
     }
     // Every list shown before is read again when shown next.
-    if (ComPtr<ISqlAccountBookElement> book = sqlop::AccountBookOf(Controller()))
-        if (ComPtr<IViewWindow> window = query<IViewWindow>(book->GetBookWindow()))
-            if (ComPtr<IRoute> history = window->GetHistory()) history->DisActivateAll();
+    if (ComPtr<ISqlAccountBookElement> book = sqlop::AccountBookOf(Controller())) StaleBookLists(book.get());
     return result;
 }
 

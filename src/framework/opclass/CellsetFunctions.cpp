@@ -67,7 +67,10 @@ int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption,
     const int sampled = qMin(reader.RowCount(), 31);
     bool narrow = false;
     QList<int> lengths;
+    // The widest text, not the one of most letters: a name in Chinese
+    // characters of fewer letters is wider than a code of more.
     QString longest;
+    int longestWidth = -1;
     for (int row = 0; row < sampled; ++row) {
         Variant value;
         quint32 flags = 0;
@@ -75,7 +78,10 @@ int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption,
         if ((flags & CellFlags::Narrow) && style.narrowColumns) narrow = true;
         const QString text = measuredText(flags, value, style.multiLine);
         lengths << int(text.size());
-        if (text.size() > longest.size()) longest = text;
+        if (const int width = canvas.horizontalAdvance(text); width > longestWidth) {
+            longest = text;
+            longestWidth = width;
+        }
     }
     if (longest.size() > 3 && (style.multiLine || !narrow)) {
         if (sampled < 2) {
@@ -100,8 +106,8 @@ int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption,
         }
     }
     if (longest.size() >= 3 && longest.size() <= head.size() + 4) head += QStringLiteral("AAA");
-    QString text = head.size() > longest.size() ? head : longest;
-    if (text.size() < 8) text = style.minimum;
+    QString text = canvas.horizontalAdvance(head) > canvas.horizontalAdvance(longest) ? head : longest;
+    if (text.size() < 8 && canvas.horizontalAdvance(text) < canvas.horizontalAdvance(style.minimum)) text = style.minimum;
     return canvas.horizontalAdvance(text);
 }
 

@@ -17,6 +17,8 @@
 #include "framework/opclass/FmExportToExcel.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "framework/opclass/ListSupport.h"
+#include "interfaces/AppInterfaces.h"
+#include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 
 namespace {
@@ -217,14 +219,19 @@ QString handoverFile(const QString& caption, const QString& suffix)
     return path;
 }
 
-// Opens the file handed over; when no program opens it the user is told
-// where it went rather than nothing at all.
+// Opens the file handed over. The clerk is always told where the file is
+// (in the status bar, where it stays); when no program opens it, its folder
+// is offered.
 HRESULT openHandedOver(const QString& file)
 {
+    const QString shown = QDir::toNativeSeparators(file);
+    if (IProgram* program = Program())
+        if (ComPtr<IViewWindow> window = query<IViewWindow>(program->GetMainWindow()))
+            window->SetStatusText(Format(QStringLiteral("已导出至 %s"), {shown}));
     if (OpenDocument(file)) return S_OK;
-    ListMessageBox(Format(QStringLiteral("文件已保存到 %s\r\n\r\n没有程序可以打开它，请从这个文件夹打开。"),
-                          {QDir::toNativeSeparators(file)}),
-                   QStringLiteral("信息提示"), MB_ICONINFORMATION);
+    if (ListMessageBox(Format(QStringLiteral("文件已保存到 %s\r\n\r\n没有程序可以打开它。要打开它所在的文件夹吗?"), {shown}),
+                       QStringLiteral("信息提示"), MB_YESNO | MB_ICONINFORMATION) == IDYES)
+        ShowDocumentInFolder(file);
     return S_OK;
 }
 

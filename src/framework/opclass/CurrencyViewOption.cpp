@@ -164,6 +164,18 @@ void DrawRuledMoneyCell(QPainter& canvas, const QRect& rect, const TCurrencyView
     canvas.restore();
 }
 
+namespace {
+
+// An amount reads as every amount does ("1,170.00"); other values as they are.
+QString rowsetCellText(const Variant& value, quint32 flags)
+{
+    if ((flags & CellFlags::Money) && !(flags & CellFlags::MultiLine) && value.isNumeric())
+        return FormatCellValue(CellFlags::Money, value);
+    return VarToText(value);
+}
+
+}  // namespace
+
 int RowsetCellWidth(const QFontMetrics& fm, const Variant& value, quint32 flags, const TCurrencyViewOption& options)
 {
     if ((flags & CellFlags::Boolean) && !(flags & CellFlags::MultiLine)) return 0;
@@ -172,7 +184,7 @@ int RowsetCellWidth(const QFontMetrics& fm, const Variant& value, quint32 flags,
         const int n = std::max(1, options.CellCount);
         return n * (fm.horizontalAdvance(QLatin1Char('0')) + 2) + (n - 1) * options.RuleWidth;
     }
-    return fm.horizontalAdvance(VarToText(value)) + 6;
+    return fm.horizontalAdvance(rowsetCellText(value, flags)) + 6;
 }
 
 TCheckBoxState CheckBoxStateOf(const Variant& value, bool withCaption)
@@ -190,7 +202,7 @@ void DrawRowsetCell(QPainter& canvas, const QRect& rect, const Variant& value, q
     const QPalette pal = palette();
     enum Kind { Text, Money, Number, Plain } kind;
     bool rightAligned = false;
-    const QString text = VarToText(value);
+    const QString text = rowsetCellText(value, flags);
 
     if (flags & CellFlags::MultiLine) {
         kind = Text;

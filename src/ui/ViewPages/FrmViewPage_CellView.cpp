@@ -65,7 +65,7 @@ int TFrmViewPage_CellView::ShowData(const Variant& data)
     const ComPtr<IInterface> intf = data.toInterface();
     m_sumText.clear();
     if (ComPtr<ISumAble> sum = query<ISumAble>(intf))
-        m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
+        m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoney(sum->GetSum())});
     ComPtr<ICellSet> set = query<ICellSet>(intf);
     if (!set) return 0;
     m_readFailed = false;

@@ -19,6 +19,7 @@
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "controls/SmallEdits/DateBox.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
@@ -118,7 +119,7 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
         form->setRowVisible(LbPriceRate, !kind->PriceLabel.isEmpty());
     }
     if (!kind->CatalogOfItem) form->setRowVisible(ECatalog, false);
-    EVrDate = new QDateEdit(this);
+    EVrDate = new TDateBox(this);
     EVrDate->setObjectName(QStringLiteral("EVrDate"));
     EVrDate->setCalendarPopup(true);
     EVrDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -131,6 +132,10 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     if (!m_working->HasField(QStringLiteral("EmployeeName"))) form->setRowVisible(EEmployee_Name, false);
     if (vk->StoreRoomColumn.isEmpty()) form->setRowVisible(EStoreRoomElement, false);
     Body()->addLayout(form);
+    // Each button stands left of its box: Tab meets it first.
+    setTabOrder(Lsn, ESN);
+    setTabOrder(ESN, OrganButton);
+    setTabOrder(OrganButton, OrganEdit);
 
     DrawGrid1 = new TAdvDrawGrid(this);
     DrawGrid1->setObjectName(QStringLiteral("DrawGrid1"));
@@ -177,6 +182,7 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
         QString sn;
         if (m_working->NewSN(sn) == S_OK) ESN->setText(sn);
     });
+    growWithScreen(0.6, 0.75);
     setWindowModality(Qt::ApplicationModal);
 }
 
@@ -313,8 +319,10 @@ void TFmGoodsVoucher::writeRecord(IInterface* element)
     w->SetField(QStringLiteral("VrDate"), fromQDateTime(EVrDate->date().startOfDay()));
     if (!m_kind->Voucher->OrganColumn.isEmpty())
         w->SetField(m_kind->Voucher->OrganColumn, OrganEdit->GetElementID().toString());
-    if (!m_kind->Voucher->StoreRoomColumn.isEmpty())
+    if (!m_kind->Voucher->StoreRoomColumn.isEmpty()) {
         w->SetField(m_kind->Voucher->StoreRoomColumn, ChosenStoreRoom().toString());
+        HoldStoreRoom(*w, ChosenStoreRoom());
+    }
     if (EToStoreRoom) w->SetField(m_kind->Voucher->ReceivingRoomColumn, EToStoreRoom->GetSelectedID().toString());
     if (m_kind->CatalogOfItem)
         w->SetField(QStringLiteral("CatalogIID"), m_kind->CatalogOfItem(ECatalog->currentIndex()).toString());

@@ -102,6 +102,14 @@ enum class TGeneratedForm { Edit, Import };
 int SaveGeneratedVoucher(class TGoodsVoucher& target, std::function<QString(class TGoodsVoucher&)> logs,
                          const std::function<int(class TGoodsVoucher&)>& edit, TGeneratedForm form);
 
+// The store room the user's entry form of the voucher's kind holds for the
+// next voucher: the room it last saved one in this session, while the kind's
+// "保持库房" option is on. Null when none is held. A generated voucher whose
+// source names no room opens in it; without one the form offers the user's
+// first room.
+TGUID HeldStoreRoom(class TGoodsVoucher& v);
+void HoldStoreRoom(class TGoodsVoucher& v, const TGUID& room);
+
 // Host vouchers among the goods kinds (repair settlements, outbound vouchers
 // made from them) name their host in a Host_IID column; the others have none.
 class TGoodsVoucher : public Implements<TZelvoHostVoucher, IPrintAble2> {

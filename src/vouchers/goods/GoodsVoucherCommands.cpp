@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "core/Format.h"
+#include "data/ColumnValues.h"
 #include "data/opclass/SqlOp.h"
 #include "interfaces/Operations.h"
 #include "interfaces/VoucherGuards.h"
 #include "vouchers/goods/FmVoucherAdjust.h"
 #include "vouchers/goods/GoodsVoucher.h"
+#include "product/ZelvoAccount.h"
 #include "vouchers/goods/MovementKinds.h"
 
 int SaveGeneratedVoucher(TGoodsVoucher& target, std::function<QString(TGoodsVoucher&)> logs,
@@ -19,6 +21,11 @@ int SaveGeneratedVoucher(TGoodsVoucher& target, std::function<QString(TGoodsVouc
     if (!book) return E_FAIL;
     // Kept alive while the form runs, whoever else lets go of it.
     ComPtr<IInterface> keep(target.Identity());
+    const QString roomColumn = target.GoodsKind()->StoreRoomColumn;
+    if (!roomColumn.isEmpty() && target.HasField(roomColumn) && ColumnGuid(target.Field(roomColumn)).isNull()) {
+        const TGUID held = HeldStoreRoom(target);
+        if (!held.isNull()) target.SetField(roomColumn, held.toString());
+    }
     target.SetInsertTail(std::move(logs));
     int result = E_FAIL;
     if (edit) {
@@ -37,6 +44,36 @@ int SaveGeneratedVoucher(TGoodsVoucher& target, std::function<QString(TGoodsVouc
     if (ComPtr<IViewWindow> window = query<IViewWindow>(book->GetBookWindow()))
         if (ComPtr<IRoute> history = window->GetHistory()) history->Add(static_cast<IVoucherElement*>(&target));
     return 0;
+}
+
+namespace {
+
+ComPtr<IZelvoAccountElement> userOf(TGoodsVoucher& v)
+{
+    ComPtr<ISqlAccountBookElement> book = v.GetAccountBook();
+    return query<IZelvoAccountElement>(book ? book->GetCurrentUser() : ComPtr<IAccountElement>());
+}
+
+}  // namespace
+
+TGUID HeldStoreRoom(TGoodsVoucher& v)
+{
+    const TGoodsVoucherKind& k = *v.GoodsKind();
+    // Option 0 is the number; option i + 1 keeps hold column i.
+    const qsizetype column = k.HoldColumns.indexOf(k.StoreRoomColumn);
+    ComPtr<IContextMenuAble> hold = v.GetHoldMenuAble();
+    ComPtr<IZelvoAccountElement> user = userOf(v);
+    if (column < 0 || !hold || !user) return {};
+    TMenuItemDynArray options;
+    hold->GetMenuItems(options, TGUID(), nullptr);
+    if (column + 1 >= options.size() || !options[column + 1].Checked) return {};
+    return user->GetHeldStoreRoom(v.GetClassName());
+}
+
+void HoldStoreRoom(TGoodsVoucher& v, const TGUID& room)
+{
+    if (ComPtr<IZelvoAccountElement> user = userOf(v); user && !room.isNull())
+        user->SetHeldStoreRoom(v.GetClassName(), room);
 }
 
 QString TGoodsVoucher::ReplyRowSQL(const QString& title, const QString& infoHtml, const QString& infoTxt,

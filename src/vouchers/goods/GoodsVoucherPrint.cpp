@@ -29,6 +29,7 @@
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 #include "data/ColumnValues.h"
+#include "data/DBCollection.h"
 #include "product/WareRow.h"
 #include "vouchers/goods/GoodsVoucher.h"
 #include "vouchers/goods/MovementKinds.h"
@@ -571,7 +572,8 @@ int TGoodsVoucher::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, con
         return result;
     ComPtr<IInterface> keep(Identity());
     TMenuItem save;
-    save.Caption = QStringLiteral("保存为Excel Xml电子表格(&S)");
+    // S is the outbound voucher's 现结(&S) in the same menu.
+    save.Caption = QStringLiteral("保存为Excel Xml电子表格(&X)");
     save.OnClick = [this, keep](TMenuItem&) { SaveAsExcelXml(); };
     items << TMenuItem::separator() << save;
     return 0;
@@ -585,8 +587,12 @@ TMenuItem TGoodsVoucher::CommandItem(const QString& caption, const QString& name
     item.Caption = caption;
     item.Name = name;
     item.Enabled = enabled;
-    item.OnClick = [keep, run = std::move(run), onChange](TMenuItem&) {
-        if (run() == 0 && onChange) onChange();
+    item.OnClick = [this, keep, run = std::move(run), onChange](TMenuItem&) {
+        if (run() != 0) return;
+        // A settlement writes a receipt, an adjustment stock rows: the lists
+        // that hold them are read again when the clerk goes back to them.
+        StaleBookLists(m_book.get());
+        if (onChange) onChange();
     };
     return item;
 }

@@ -115,10 +115,15 @@ int TTradeVoucher::GenerateVoucher(const ComPtr<TGoodsVoucher>& target, const TE
     target->SetID(TGUID::create());
     target->SetField(QStringLiteral("VrDate"), DateOf(m_book->GetBusinessDate()));
     target->SetField(QStringLiteral("Status"), kVoucherDraft);
-    // The user numbers it in the form (its number button draws the
-    // target kind's next one).
-    target->SetField(QStringLiteral("SN"), QString());
+    // Numbered as a new voucher of the target kind is; the clerk may still
+    // type another number in the form.
+    QString sn;
+    target->SetField(QStringLiteral("SN"), target->NewSN(sn) == S_OK ? sn : QString());
     target->SetField(counterpart, ColumnGuid(Field(counterpart)).toString());
+    // The source's store room, when it names one; else the form's held room.
+    const QString room = GoodsKind()->StoreRoomColumn, targetRoom = target->GoodsKind()->StoreRoomColumn;
+    if (!room.isEmpty() && !targetRoom.isEmpty() && HasField(room) && !ColumnGuid(Field(room)).isNull())
+        target->SetField(targetRoom, ColumnGuid(Field(room)).toString());
     if (target->HasField(QStringLiteral("Host_IID"))) target->SetField(QStringLiteral("Host_IID"), TGUID().toString());
     for (const char* column : {"WareSetXML", "WareSetSummary", "WareAmount", "WareNumber", "WaresetLineCnt"})
         target->SetField(QString::fromLatin1(column), Field(QString::fromLatin1(column)));

@@ -137,12 +137,13 @@ Variant TMoneyVoucher::GetPageData()
                                 HtmlEscape(GetComments()),
                                 counterpart,
                                 HtmlEscape(account ? account->GetCaption() : QString()),
-                                FormatMoneyTenThousands(GetSum()),
+                                FormatMoney(GetSum()),
                                 settled,
                                 text("EmployeeName"),
                                 text("PayStyle"),
                                 text("BankdraftSN"),
-                                log};
+                                log,
+                                VoucherStatusCaption(GetStatus())};
     if (m_kind->PagePlaces.isEmpty()) return Variant(Format(page, pieces));
     QList<Variant> placed;
     for (int i : m_kind->PagePlaces) placed << (i < 0 ? Variant(QString()) : pieces.value(i));

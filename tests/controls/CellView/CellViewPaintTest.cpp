@@ -45,8 +45,8 @@ TEST_F(CellViewPaintTest, CellsPaintByTheirFlags)
         TProbe probe;
         QColor colour;
     } cases[] = {
-        {"money is red whatever its sign", Variant(Currency::fromDouble(-12.5)), CellFlags::Money, TProbe::Has, kRed},
-        {"positive money too", Variant(Currency::fromDouble(12.5)), CellFlags::Money, TProbe::Has, kRed},
+        {"money below zero is red", Variant(Currency::fromDouble(-12.5)), CellFlags::Money, TProbe::Has, kRed},
+        {"positive money is not", Variant(Currency::fromDouble(12.5)), CellFlags::Money, TProbe::Lacks, kRed},
         {"a number is black", Variant(12.5), CellFlags::Number, TProbe::Lacks, kRed},
         {"red text", Variant(QStringLiteral("abc")), CellFlags::MultiLine | 0x200u, TProbe::Has, kRed},
         {"olive text", Variant(QStringLiteral("abc")), CellFlags::MultiLine | 0x800u, TProbe::Has, QColor(0x80, 0x80, 0)},

@@ -500,6 +500,33 @@ TEST_F(SelectionTest, KeysMoveBetweenTheSearchBoxAndTheList)
     EXPECT_TRUE(SameObject(d.GetSelectedElement().get(), X(banana)));
 }
 
+// Enter on a row that is a list opens it with its first row current, so
+// the next Enter picks from it: from the keyboard alone, down to a ware in
+// a folder.
+TEST_F(SelectionTest, EnterOnAFolderOpensItOnItsFirstRowAndTheNextEnterPicks)
+{
+    ComPtr<TFilterCollection> nested = MakeList(QStringLiteral("盒子"), {X(banana)});
+    list->GetItems()->Add(AsIntf(nested.get()));
+    TFmSelect d;
+    d.SetProgram(program.get());
+    d.Action(QStringLiteral("acSingleSelect"))->trigger();
+    d.SelectionHistory()->Add(source());
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_EQ(d.LView()->ItemIndex(), 0);
+    selectRows(d.LView(), {4});
+    d.LView()->setFocus();
+    ASSERT_TRUE(SameObject(d.LView()->GetFocusedElement().get(), AsIntf(nested.get())));
+    QTest::keyClick(d.LView(), Qt::Key_Return);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("选择 - 盒子"));
+    EXPECT_TRUE(d.LView()->hasFocus());
+    EXPECT_EQ(d.LView()->ItemIndex(), 0);
+    QTest::keyClick(d.LView(), Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(SameObject(d.GetSelectedElement().get(), X(banana)));
+}
+
 }  // namespace
 
 namespace {

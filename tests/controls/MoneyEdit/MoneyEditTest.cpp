@@ -38,9 +38,9 @@ TEST(MoneyEdit, TypedTextsInEachUnitGiveTheirAmountAndDisplay)
     };
     const Case cases[] = {
         {"12345.6", Mu_Default, true, "12345.6", "12,345.60", false},
-        {"12345.6", Mu_Default, false, "12345.6", "12345.6", false},
+        {"12345.6", Mu_Default, false, "12345.6", "12,345.60", false},
         {"100+50*2", Mu_Default, true, "200", "200.00", true},
-        {"１２３．５", Mu_Default, false, "123.5", "123.5", true},
+        {"１２３．５", Mu_Default, false, "123.5", "123.50", true},
         {"0.1+0.2", Mu_Default, true, "0.3", "0.30", true},
         {"", Mu_Default, true, "0", "0.00", false},
         {"abc", Mu_Default, true, "0", "0.00", true},

@@ -466,6 +466,8 @@ TEST_F(Cellset, ColumnWidthEstimates)
         {"two rows: deviation rule", "c", 0, {"abcdefghij", "abcdefghijkl"}, "abcdefghijklAA"},
         {"long caption", "一个很长很长的列标题名称", 0, {"abcd", "efgh"}, "一个很长很长的列标题名称AAA"},
         {"one very long text", "c", 0, {"a", "a", "a", "a", "abcdefghijklmnopqrstu"}, "abcdefghijklmnopqrstu"},
+        {"the widest name, not the one of most letters", "c", 0, {"恒通汽车维修公司", "abcdefghijk"}, "恒通汽车维修公司A"},
+        {"five wide letters are not cut to seven narrow ones", "c", 0, {"恒通汽车厂"}, "恒通汽车厂AA"},
     };
     for (const WidthCase& c : cases) {
         QList<quint32> flags{c.flags};

@@ -161,7 +161,9 @@ TEST(GridCell, KindsAndMarks)
          highlight()},
         {"highlight wins", 12, CellFlags::Number | GridCellFlags::MarkHighlight | GridCellFlags::MarkAttention, "12", true,
          "12", highlight()},
-        {"money without rules", Currency::fromDouble(1234.5), CellFlags::Money, "1234.5", true, "", QColor()},
+        {"money without rules", Currency::fromDouble(1234.5), CellFlags::Money, "1,234.50", true, "", QColor()},
+        {"money below zero", Currency::fromDouble(-305.2), CellFlags::Money, "-305.20", true, "", QColor()},
+        {"a quantity keeps its figures", Currency::fromDouble(1234.5), CellFlags::Number, "1234.5", true, "", QColor()},
         {"plain", "p", 0, "p", false, "", QColor()},
     };
     for (const Case& c : cases) {

@@ -56,7 +56,7 @@ Currency TFmCashSettle::GetSettleAmount() const
 
 QString TFmCashSettle::GetSettleText() const
 {
-    return RSettlesome->isChecked() ? Format(QStringLiteral("部分结算 %s"), {FormatMoneyTenThousands(GetSettleAmount())})
+    return RSettlesome->isChecked() ? Format(QStringLiteral("部分结算 %s"), {FormatMoney(GetSettleAmount())})
                                     : QStringLiteral("全款结清");
 }
 
@@ -68,6 +68,6 @@ bool TFmCashSettle::Validate()
     const bool within = m_amount.raw() > 0 ? a.raw() > 0 && a <= m_amount : a.raw() < 0 && a >= m_amount;
     if (!within)
         return refuse(edit, QStringLiteral("结算金额无效"),
-                      Format(QStringLiteral("结算金额应在 0 与单据金额 %s 之间"), {FormatMoneyTenThousands(m_amount)}));
+                      Format(QStringLiteral("结算金额应在 0 与单据金额 %s 之间"), {FormatMoney(m_amount)}));
     return true;
 }

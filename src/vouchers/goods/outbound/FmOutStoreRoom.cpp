@@ -72,9 +72,12 @@ TFmOutStoreRoom::TFmOutStoreRoom(ISqlAccountBookElement* book, QWidget* parent)
       EIsDraft(EisDraft)
 {
     // The stock of the line's ware in the store room chosen now, at its
-    // quantity cell; x and y are the set's column and row, from 0.
+    // unit cell (x and y are the set's column and row, from 0). The quantity
+    // cell keeps the line's own hint: a shortfall or a quantity of nothing
+    // is what the clerk must read there, and a hint of the line itself (a
+    // wrong unit) is never covered.
     DrawGrid1->OnCalcCellHintEvent = [this](int x, int y, IRowSet* set, QString& hint) {
-        if (x != 4 || !set || y < 0) return;
+        if (x != 3 || !set || y < 0 || !hint.isEmpty()) return;
         ComPtr<IWareRow> line = query<IWareRow>(set->GetRow(y));
         ComPtr<IWareElement> ware = line ? line->GetWare() : nullptr;
         if (!ware) return;

@@ -123,7 +123,7 @@ int TOutStoreRoomElement::SettleInCash(Currency amount, const QString& settleTex
     const QString caption = QStringLiteral("现结");
     if (!withinVoucher(amount, Money("WareAmount")))
         return sqlop::Refuse(silent,
-                             Format(QStringLiteral("结算金额应在 0 与单据金额 %s 之间"), {FormatMoneyTenThousands(Money("WareAmount"))}),
+                             Format(QStringLiteral("结算金额应在 0 与单据金额 %s 之间"), {FormatMoney(Money("WareAmount"))}),
                              caption);
     const QString id = c->GuidToSQL(GetID());
     // Only an unsettled posted or rechecked voucher is settled: of two users
@@ -231,7 +231,7 @@ int TOutStoreRoomElement::AdjustPriceTo(Currency amount, const QString& reason, 
                                 {id, CurrToSQL(DiscountRateFor(amount))});
     const QString reply =
         ReplyRowSQL(title, Format(QStringLiteral("因 %s 调整结算价格 %s->%s"),
-                                  {reason, FormatMoneyTenThousands(Money("WareAmount")), FormatMoneyTenThousands(amount)}));
+                                  {reason, FormatMoney(Money("WareAmount")), FormatMoney(amount)}));
     const int r = RunCommandBatch({voucher, rows, reply}, title, silent);
     if (r == 0) SetField(QStringLiteral("WareAmount"), amount);
     return r;

@@ -113,6 +113,15 @@ int TCommJournalAccountElement::PrepareSave()
     return TMoneyVoucher::PrepareSave();
 }
 
+namespace {
+// "folder:name"; a record filed in no folder is its name alone, without a
+// colon standing before it.
+QString filedUnder(const QString& folder, const QString& nameHtml)
+{
+    return folder.isEmpty() ? nameHtml : HtmlEscape(folder) + QStringLiteral(":") + nameHtml;
+}
+}  // namespace
+
 Variant TCommJournalAccountElement::GetPageData()
 {
     IProgram* program = Program();
@@ -138,12 +147,12 @@ Variant TCommJournalAccountElement::GetPageData()
     GetLogCaption(log);
     return Variant(Format(
         page, {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()),
-               HtmlEscape(folderPath(c.get())) + QStringLiteral(":") + counterpart,
-               HtmlEscape(folderPath(heading.get())) + QStringLiteral(":") +
-                   HtmlEscape(heading ? heading->GetHeadingName() : QString()),
-               FormatMoneyTenThousands(Field(QStringLiteral("Amount")).toCurrency()),
+               filedUnder(folderPath(c.get()), counterpart),
+               filedUnder(folderPath(heading.get()), HtmlEscape(heading ? heading->GetHeadingName() : QString())),
+               FormatMoney(Field(QStringLiteral("Amount")).toCurrency()),
                text("Summary") + QStringLiteral("  ") + HtmlEscape(account ? account->GetCaption() : QString()),
-               text("PayStyle"), text("BankdraftSN"), text("Agreement_SN"), text("EmployeeName"), log}));
+               text("PayStyle"), text("BankdraftSN"), text("Agreement_SN"), text("EmployeeName"), log,
+               VoucherStatusCaption(GetStatus())}));
 }
 
 const TMoneyVoucherKind* CommJournalAccountKind()

@@ -45,7 +45,10 @@ Variant TInvoiceVoucher::GetPageData()
     const QString page = program && !m_kind->PageTemplate.isEmpty() ? program->LoadResourceText(m_kind->PageTemplate)
                                                                      : QString();
     if (page.isEmpty() || !m_invoiceKind->PageArgs) return QString();
-    return Variant(Format(page, m_invoiceKind->PageArgs(*this)));
+    // The state closes the kind's own pieces: a red invoice reads as one.
+    QList<Variant> args = m_invoiceKind->PageArgs(*this);
+    args << VoucherStatusCaption(GetStatus());
+    return Variant(Format(page, args));
 }
 
 QList<TVoucherListColumn> InvoiceSearchColumns(const QList<TVoucherListColumn>& cells)

@@ -43,7 +43,7 @@ QList<Variant> outInVoicePage(TInvoiceVoucher& invoice)
             text("Cust_taxCode"),
             pair("Cust_Address", "Cust_Phone"),
             pair("Cust_Bankofdeposit", "Cust_Acount"),
-            FormatMoneyTenThousands(v.GetSum()),
+            FormatMoney(v.GetSum()),
             text("UseFor"),
             v.GetInvoiceTypeText(),
             log};
@@ -85,6 +85,8 @@ TInvoiceKind makeOutInVoiceKind()
     k.PageTemplate = QStringLiteral("OutInVoice.htm");
     k.PageArgs = outInVoicePage;
     k.ListColumns = outInVoiceListColumns();
+    // A red invoice and its source read apart by their state.
+    k.StatusColumnShown = true;
     // The person in charge is not among the search's columns.
     k.SearchColumns = InvoiceSearchColumns(
         {{QStringLiteral("公司名称"), QStringLiteral("Cust_Name")},

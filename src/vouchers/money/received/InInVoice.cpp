@@ -45,7 +45,7 @@ QList<Variant> inInVoicePage(TInvoiceVoucher& invoice)
             DateToStr(v.GetVrDate()),
             HtmlEscape(v.GetComments()),
             issuer ? CounterpartAnchor(issuer.get(), issuer->GetOrganName()) : QString(),
-            FormatMoneyTenThousands(v.GetSum()),
+            FormatMoney(v.GetSum()),
             HtmlEscape(v.Field(QStringLiteral("UseFor")).toString()),
             v.GetInvoiceTypeText(),
             HtmlEscape(v.Field(QStringLiteral("EmployeeName")).toString()),
@@ -85,6 +85,8 @@ TInvoiceKind makeInInVoiceKind()
     k.PageTemplate = QStringLiteral("InInVoice.htm");
     k.PageArgs = inInVoicePage;
     k.ListColumns = inInVoiceListColumns();
+    // A red invoice and its source read apart by their state.
+    k.StatusColumnShown = true;
     k.SearchColumns = InvoiceSearchColumns(
         {{QStringLiteral("经办人"), QStringLiteral("EmployeeName")},
          {QStringLiteral("内容"), QStringLiteral("UseFor")}});

@@ -25,7 +25,7 @@ TMoneyVoucherKind makeSrvReceiveMoneyKind()
     k.PageTemplate = QStringLiteral("SrvReceiveMoney.htm");
     // Number, date, remarks, customer, account, amount, repair number, two
     // empty places, employee, pay style, bill number, log.
-    k.PagePlaces = {0, 1, 2, 3, 4, 5, 6, -1, -1, 7, 8, 9, 10};
+    k.PagePlaces = {0, 1, 2, 3, 4, 5, 6, -1, -1, 7, 8, 9, 10, 11};
     k.Purpose = QStringLiteral("维修");
     k.CounterpartCaption = QStringLiteral("付款单位");
     QList<TVoucherListColumn> columns =

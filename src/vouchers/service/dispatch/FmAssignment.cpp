@@ -14,6 +14,7 @@
 #include "basic/host/HostModel.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/SmallEdits/IntEdit.h"
+#include "core/WindowHelpers.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "interfaces/Program.h"
@@ -76,6 +77,7 @@ TFmAssignment::TFmAssignment(ISqlAccountBookElement* book, QWidget* parent)
     LHost_serial_number->setObjectName(QStringLiteral("LHost_serial_number"));
     auto* hostRow = new QHBoxLayout;
     EHost_serial_number = newLineEdit("EHost_serial_number");
+    FitMachineNumber(EHost_serial_number);
     SpeedButton1 = new QPushButton(QStringLiteral("验证该主机的合法性"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     hostRow->addWidget(EHost_serial_number, 1);

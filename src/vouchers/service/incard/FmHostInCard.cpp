@@ -12,6 +12,7 @@
 #include "basic/cust/CustElement.h"
 #include "basic/host/HostModel.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "core/WindowHelpers.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "interfaces/Program.h"
@@ -54,6 +55,7 @@ TFmHostInCard::TFmHostInCard(ISqlAccountBookElement* book, QWidget* parent)
     LHost_serial_number = new QLabel(QStringLiteral("*主机号"), this);
     LHost_serial_number->setObjectName(QStringLiteral("LHost_serial_number"));
     EHost_serial_number = newLineEdit("EHost_serial_number");
+    FitMachineNumber(EHost_serial_number);
     machine->addRow(LHost_serial_number, EHost_serial_number);
     EEngine_model = new QComboBox(this);
     EEngine_model->setObjectName(QStringLiteral("EEngine_model"));

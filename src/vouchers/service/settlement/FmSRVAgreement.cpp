@@ -17,6 +17,7 @@
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
+#include "core/WindowHelpers.h"
 #include "core/Format.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
@@ -105,6 +106,7 @@ TFmSRVAgreement::TFmSRVAgreement(ISqlAccountBookElement* book, QWidget* parent)
     connect(BHost_model_IID, &QPushButton::clicked, EModelElement, &TElementEdit::SelectElement);
     Fields->insertRow(4, BHost_model_IID, EModelElement);
     EHost_serial_number = newLineEdit("EHost_serial_number");
+    FitMachineNumber(EHost_serial_number);
     SpeedButton1 = button("SpeedButton1", QStringLiteral("验证"));
     SpeedButton1->setToolTip(QStringLiteral("验证该主机的合法性"));
     auto* serial = new QHBoxLayout;

@@ -244,10 +244,10 @@ QString TSRVAgreementElement::GetHtml()
             page = Format(program->LoadResourceText(QStringLiteral("SRVAgreement.htm")),
                           {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()), cust,
                            HtmlEscape(GetHostModelName()), hasModel ? HtmlEscape(GetHostSerialNo()) : QString(),
-                           HtmlEscape(Text("EmployeeName")), HtmlEscape(FormatMoneyTenThousands(Money("HoursFee"))),
+                           HtmlEscape(Text("EmployeeName")), HtmlEscape(FormatMoney(Money("HoursFee"))),
                            HtmlEscape(GetCatalogName()), HtmlEscape(Text("RepairDesc")), linesHtml, log,
-                           HtmlEscape(FormatMoneyTenThousands(Money("WareAmount"))),
-                           HtmlEscape(FormatMoneyTenThousands(Money("HoursFee") + Money("WareAmount")))});
+                           HtmlEscape(FormatMoney(Money("WareAmount"))),
+                           HtmlEscape(FormatMoney(Money("HoursFee") + Money("WareAmount")))});
         } catch (...) {
             // Without its template the page shows the replies alone.
             page.clear();
