@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -86,6 +87,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          [](const UpgradeContext&) { return QStringList(); }},
         {12, "the issued and received invoices' tables", "dc98a0c75b46de4b",
          [](const UpgradeContext&) { return QStringList(); }},
+        {13, "the repair dispatch's vehicle and mileage; repair settlements charged to the customers and received "
+             "invoices in the running payables",
+         "8ccb5ebeef13fc47", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }
@@ -401,6 +405,40 @@ int BookSchemaVersion(const QString& address)
     return storedVersion(c);
 }
 
+namespace {
+
+// The copy holds every table of the book, the users' digests included: it
+// is made as an empty file of the book's own mode (0600 for a book in the
+// user's data folder), never readable by more than the book, before the
+// engine fills it. The name is the book's, the schema and the time, with a
+// number added when an earlier try of the same second left its copy.
+QString reserveBackupFile(const QString& book, int schema)
+{
+    const QFileDevice::Permissions mode =
+        QFileInfo::exists(book) ? QFile::permissions(book) : (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString stem = Format(QStringLiteral("%s.schema%d-%s"),
+                                {book, schema, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))});
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? stem + QStringLiteral(".bak") : Format(QStringLiteral("%s-%d.bak"), {stem, n});
+        QFile f(name);
+        // NewOnly: an existing file is never taken over, not even one made
+        // between the test and the open.
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, mode)) {
+            f.close();
+            // The creation mode passes the umask; the book's mode is set as it is.
+            if (!QFile::setPermissions(name, mode)) {
+                QFile::remove(name);
+                break;
+            }
+            return name;
+        }
+        if (!QFileInfo::exists(name)) break;
+    }
+    throw DbError(QStringLiteral("The copy of the account book before its upgrade could not be made."));
+}
+
+}  // namespace
+
 UpgradeResult UpgradeAccountBook(const QString& address)
 {
     plat::db::Connection c(address);
@@ -416,8 +454,7 @@ UpgradeResult UpgradeAccountBook(const QString& address)
     if (c.engineKind() == &plat::db::sqliteEngineKind()) {
         // A consistent copy while others may go on reading.
         const QString file = c.engineKind()->target(address).value_or(QString());
-        result.backup = Format(QStringLiteral("%s.schema%d-%s.bak"),
-                               {file, result.from, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))});
+        result.backup = reserveBackupFile(file, result.from);
         c.execute(Format(QStringLiteral("VACUUM INTO %s;"), {c.literals().text(result.backup)}));
         if (!QFileInfo(result.backup).isFile())
             throw DbError(QStringLiteral("The copy of the account book before its upgrade could not be made."));

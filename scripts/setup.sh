@@ -20,10 +20,12 @@ RUN_PACKAGES=(
 # GoogleTest; the private PostgreSQL server the database tests run on as well
 # as SQLite; libssl for the tests' own HTTPS server; Xvfb for the screenshots;
 # poppler's pdftotext reads printed PDF files back; the sqlite3 shell to look
-# into a test's book.
+# into a test's book; the CJK fonts of Chinese desktops, under each of which
+# a printout's text is read back (Noto is the one the windows prefer).
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev postgresql libssl-dev
   xvfb xauth poppler-utils sqlite3
+  fonts-noto-cjk fonts-wqy-zenhei fonts-droid-fallback fonts-arphic-uming
 )
 BENCH_PACKAGES=(libbenchmark-dev postgresql)
 

@@ -2,6 +2,7 @@
 #include <QPushButton>
 
 #include "controls/FmLogin/FmLogin.h"
+#include "platform/EventGuard.h"
 #include "platform/Heap.h"
 #include "platform/StartMarks.h"
 #include "platform/UiSetup.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv)
     // The data folder and the settings are found under these names.
     QCoreApplication::setOrganizationName(QStringLiteral("Brightloom"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
-    QApplication app(argc, argv);
+    // Every event passes the guard: a fault in a command is told, not fatal.
+    plat::TGuardedApplication app(argc, argv);
     plat::SetUpUserInterface();
     app.setWindowIcon(reslib::ProgramIcon());
     // The controls and printing sit above the program object and register

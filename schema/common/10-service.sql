@@ -43,7 +43,8 @@ CREATE TABLE V_HostInCard (
 CREATE INDEX IX_V_HostInCard_Host ON V_HostInCard (Host_IID);
 CREATE INDEX IX_V_HostInCard_Cust ON V_HostInCard (Cust_IID);
 
--- Repair dispatches: a technician sent to one host.
+-- Repair dispatches: a technician sent to one host; the vehicle and the
+-- mileage ("维修车辆", "维修里程") as the clerk typed them.
 CREATE TABLE V_Assignment (
     @voucher_columns
     Host_IID ${GUID},
@@ -54,7 +55,9 @@ CREATE TABLE V_Assignment (
     UsedHours ${INT} DEFAULT 0,
     UseAddess ${TEXT},
     FaultDescription ${TEXT},
-    CatalogIID ${GUID}
+    CatalogIID ${GUID},
+    Vehicle ${TEXT},
+    Mileage ${INT} DEFAULT 0
 );
 CREATE INDEX IX_V_Assignment_Host ON V_Assignment (Host_IID);
 CREATE INDEX IX_V_Assignment_Cust ON V_Assignment (Cust_IID);

@@ -9,10 +9,24 @@
 -- reversal (which cancel), money vouchers from status 0 up; drafts and
 -- voided vouchers never count.
 --
+-- What each repair settlement charges its customer: the labour fee, and the
+-- parts unless an outbound voucher made from the settlement charges them as
+-- a sale in force (posted or rechecked); then they are counted with the
+-- sales, once. A sale made from it that is voided or red-reversed leaves the
+-- parts to the settlement again. Read by the running receivables and by the
+-- month-end closing (posted and rechecked settlements: Status >= 0).
+CREATE VIEW Fn_SrvChargeAgreement AS
+    SELECT a.IID, a.Status, a.SN, a.VrDate, a.Cust_IID, a.PeriodIID,
+           coalesce(a.HoursFee, 0) +
+           CASE WHEN EXISTS (SELECT 1 FROM RWorkFlowLog l, Fn_SaleOutStoreRoom o
+                              WHERE l.VSourceIID = a.IID AND o.IID = l.VDestIID AND o.Status IN (0, 1))
+                THEN 0 ELSE coalesce(a.WareAmount, 0) END AS Amount
+      FROM V_SRVAgreement a;
+
 -- Customers: the opening receivable, the sales (outbound vouchers of the
 -- sale kinds), the receipts for goods (a cash settlement writes one), the
--- service amounts (no service voucher charges one yet) and the service
--- receipts.
+-- service amounts (what the posted repair settlements charge) and the
+-- service receipts.
 CREATE VIEW R_CustReceiveAble AS
     SELECT c.IID AS Cust_IID,
            c.InitReceiveAble AS InitReceiveAble,
@@ -29,15 +43,17 @@ CREATE VIEW R_CustReceiveAble AS
             UNION ALL
             SELECT Cust_IID, 0, Amount, 0, 0 FROM V_WareReceiveMoney WHERE Status >= 0
             UNION ALL
+            SELECT Cust_IID, 0, 0, Amount, 0 FROM Fn_SrvChargeAgreement WHERE Status IN (0, 1)
+            UNION ALL
             SELECT Cust_IID, 0, 0, 0, Amount FROM V_SrvReceiveMoney WHERE Status >= 0
           ) t
          WHERE K IS NOT NULL
          GROUP BY K) m ON m.K = c.IID;
 
 -- Providers: the opening payable, the goods bought (inbound vouchers of the
--- purchase kinds), the payments and the received invoices (shown, not part
--- of the balance). Received invoices are not kept in the book yet; they add
--- their branch when they are.
+-- purchase kinds), the payments and the received invoices of providers
+-- (Organ_Type 2; shown, not part of the balance): those in force and both
+-- halves of a red reversal, which cancel.
 CREATE VIEW R_ProviderPayAble AS
     SELECT p.IID AS Provider_IID,
            p.PayAble AS InitPayAble,
@@ -52,6 +68,8 @@ CREATE VIEW R_ProviderPayAble AS
               FROM Fn_OrderInStoreRoom WHERE Status IN (0, -3, -4, 1)
             UNION ALL
             SELECT Provider_IID, 0, Amount, 0 FROM V_WarePayMoney WHERE Status >= 0
+            UNION ALL
+            SELECT Organ_IID, 0, 0, Amount FROM V_InInVoice WHERE Organ_Type = 2 AND Status IN (0, -3, -4, 1)
           ) t
          WHERE K IS NOT NULL
          GROUP BY K) m ON m.K = p.IID;

@@ -112,14 +112,20 @@ QString TBrightloomProgam::GetCompanyText() { return m_progConst.CompanyText; }
 QString TBrightloomProgam::GetRegistryRoot() { return m_progConst.RegistryRoot; }
 QString TBrightloomProgam::GetResourceLibName() { return m_progConst.ResourceLibName; }
 
-void TBrightloomProgam::GetDatabaseLogin(QString& login, QString& password)
+bool TBrightloomProgam::GetDatabaseLogin(QString& login, QString& password)
 {
-    login = m_progConst.DatabaseLogin;
-    password = m_progConst.DatabasePassword;
+    login.clear();
+    password.clear();
     plat::Registry reg(plat::RegistryHive::LocalMachine);
-    if (!reg.openKey(m_progConst.RegistryRoot + QStringLiteral("\\Database"), false)) return;
+    if (!reg.openKey(m_progConst.RegistryRoot + QStringLiteral("\\Database"), false)) return false;
     if (auto v = reg.readString(QStringLiteral("Login"))) login = *v;
     if (auto v = reg.readString(QStringLiteral("Password"))) password = *v;
+    return !login.trimmed().isEmpty();
+}
+
+QString TBrightloomProgam::DatabaseLoginSettingText()
+{
+    return m_progConst.RegistryRoot + QStringLiteral("\\Database\\Login");
 }
 
 // --- main window, life manager, options ---------------------------------------

@@ -121,9 +121,14 @@ public:
     // A notice window's link: handed to HandleLink.
     void PopUpLinkClick(QObject* window, const QString& link);
     // The database login for the connection builders: the machine setting
-    // "<root>\Database" (values "Login" and "Password"), else the product's
-    // defaults. Never log or show either value.
-    void GetDatabaseLogin(QString& login, QString& password);
+    // "<root>\Database" (values "Login" and "Password"), the only source;
+    // false when no login is set there (a missing password is an empty one:
+    // the server may take it from libpq's password file). Never log or show
+    // either value.
+    bool GetDatabaseLogin(QString& login, QString& password);
+    // The machine setting that holds the shared books' database login, as
+    // the message that asks for it names it.
+    QString DatabaseLoginSettingText();
     const TProgConst& ProgConst() const { return m_progConst; }
     // The program's idle scheduler, made on first use.
     TIdleScheduler* IdleScheduler();

@@ -17,9 +17,6 @@ struct TProgConst {
     QString DefaultDatabase;   // "Zelvo12Data"
     TGUID AccountBookTypeIID;  // what an opened book must report as its type
     TGUID ElementKindIID;
-    // Defaults only: the login the program really uses is read from the
-    // machine settings (see TBrightloomProgam::GetDatabaseLogin), so that a
-    // site can change it; neither value is ever logged or shown.
-    QString DatabaseLogin;
-    QString DatabasePassword;
+    // No database login is built in: a shared book's login is the machine
+    // setting's alone (see TBrightloomProgam::GetDatabaseLogin).
 };

@@ -108,8 +108,16 @@ inline bool IsUsableReply(IXMLHTTPRequest* request)
     return status >= 200 && status <= 300;
 }
 
+// The statuses of an asynchronous request whose host could not be reached
+// while the machine is on line (the values the platform's request object
+// reports): no connection to the host, and a host name that is unknown.
+inline constexpr int kStatusCannotConnect = 12029;
+inline constexpr int kStatusNameNotResolved = 12007;
+
 // Completion of an asynchronous request, on the main thread. Request is null
-// when the request could not be made or did not complete.
+// when the request could not be made (off line) or did not complete; a host
+// that cannot be reached gives a request with one of the two statuses above
+// and no body.
 using TXmlHttpDoneEvent = std::function<void(IXMLHTTPRequest* request, const TGUID& requestID)>;
 // The watcher's state report, on the main thread.
 using TConnectStateEvent = std::function<void(bool online, int latencyMs)>;

@@ -98,7 +98,16 @@ void TXmlHttpThread::run()
             const TTransferResult r = Perform(easy, [&] {
                 return KeepGoing() && m_env.Ticks() - start <= m_env.RequestTimeLimitMs;
             });
-            if (r.Outcome == TOutcome::Done) request = new TXMLHTTPRequest(std::move(reply));
+            if (r.Outcome == TOutcome::Done) {
+                request = new TXMLHTTPRequest(std::move(reply));
+            } else if (r.Outcome == TOutcome::Failed &&
+                       (r.Code == CURLE_COULDNT_CONNECT || r.Code == CURLE_COULDNT_RESOLVE_HOST)) {
+                // On line, but the host named is not there: the caller may
+                // tell a wrong address from a missing network.
+                THttpReply failed;
+                failed.Status = r.Code == CURLE_COULDNT_CONNECT ? kStatusCannotConnect : kStatusNameNotResolved;
+                request = new TXMLHTTPRequest(std::move(failed));
+            }
         }
     } catch (...) {
         // A failure on the worker ends as "no request"; nothing leaves the thread.

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "controls/CellView/CellViewPainter.h"
+#include "core/CellValues.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "data/opclass/RightsGate.h"
@@ -31,6 +32,15 @@ TBaseListColumn ComputedColumn(const QString& caption, bool shown, quint32 flags
     c.Shown = shown;
     c.Flags = flags;
     c.Value = std::move(value);
+    return c;
+}
+
+TBaseListColumn LinkColumn(const QString& caption, const QString& text,
+                           std::function<ComPtr<IInterface>(TDBBaseElement*)> target)
+{
+    TBaseListColumn c = ComputedColumn(caption, true, CellFlags::MultiLine | CellFlags::Link,
+                                       [text](TDBBaseElement*) { return Variant(text); });
+    c.Target = [target = std::move(target)](TDBBaseElement* record) { return Variant(target(record)); };
     return c;
 }
 
@@ -163,7 +173,7 @@ bool MayReorderRecords(IInterface* element, ISqlAccountBookElement* book, const 
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
     if (!guard) return true;
     const TGUID group = guard->GetAuthorityIID();
-    return (user && user->HasRight(group, 3) && user->HasRight(group, 0)) || refuseRecords(book, operation);
+    return (UserMay(user, group, 3) && UserMay(user, group, 0)) || refuseRecords(book, operation);
 }
 
 bool TBasicElement::IsValueUsed(const QString& column, const QString& value)
@@ -264,6 +274,13 @@ int TBasicElement::GetColumnOption(int column)
 {
     const TBaseListColumn* c = listColumn(column);
     return c && c->Shown ? 0 : -1;
+}
+
+Variant TBasicElement::GetColumnTitle(int column)
+{
+    const TBaseListColumn* c = listColumn(column);
+    if (!c) return Variant(QString());
+    return c->Target ? c->Target(this) : Variant(c->Caption);
 }
 
 quint32 TBasicElement::GetColumnFlags(int column)

@@ -14,6 +14,10 @@ TBaseListColumn ListColumn(const QString& caption, const QString& column, bool s
 // A list column whose value the kind computes from the record.
 TBaseListColumn ComputedColumn(const QString& caption, bool shown, quint32 flags,
                                std::function<Variant(TDBBaseElement* record)> value);
+// A shown text cell with a button ("往来明细..."): pressing it opens the
+// list target gives for the record (null when the user may not open it).
+TBaseListColumn LinkColumn(const QString& caption, const QString& text,
+                           std::function<ComPtr<IInterface>(TDBBaseElement* record)> target);
 // A text column of the kind's select list, cut to width characters (0: not cut).
 TBaseColumn TextColumn(const char* name, int width = 50);
 
@@ -80,7 +84,7 @@ QList<TBasicElement*> ShownRecords(IInterface* list, const TBaseElementKind* kin
 void AddSaveOrderMenuItem(TMenuItemDynArray& items, IInterface* list, ISqlAccountBookElement* book,
                           const TBaseElementKind* kind, const TNotifyEvent& onChange);
 
-class TBasicElement : public Implements<TZelvoBaseElement, IPriorityListItem> {
+class TBasicElement : public Implements<TZelvoBaseElement, IRichListItem> {
 public:
     using Implements::Implements;
     ZELVO_CLASS(TBasicElement)
@@ -96,6 +100,8 @@ public:
     Variant GetColumnValue(int column) override;
     int GetColumnOption(int column) override;
     quint32 GetColumnFlags(int column) override;
+    // IRichListItem: a link column's list, else the column's caption.
+    Variant GetColumnTitle(int column) override;
 
     // Another row of the kind's table holds the value in the column; true
     // also when the test could not run, so a value is never taken twice

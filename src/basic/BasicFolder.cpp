@@ -5,10 +5,25 @@
 #include "data/opclass/RightsGate.h"
 #include "framework/opclass/CellsetOP.h"
 #include "interfaces/DataInterfaces.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
 
 int MoveRecordsHere(TSpecificDBPathFolder* folder, const QList<ComPtr<IInterface>>& records, const QString& operation)
 {
     if (records.isEmpty()) return 1;
+    // Kinds over one table (income and expense headings) keep their records
+    // apart: a record of the other kind dropped here would keep its own
+    // kind and be listed by neither tree.
+    for (const ComPtr<IInterface>& r : records) {
+        auto* record = dynamic_cast<TDBBaseElement*>(r.get());
+        if (record && record->Kind() && record->Kind() != folder->Kind()) {
+            if (IProgram* program = Program())
+                program->MessageBox(Format(QStringLiteral("%0:s 不能移到%1:s的文件夹中,移动取消。"),
+                                           {record->GetCaption(), folder->Kind()->TypeCaption}),
+                                    QStringLiteral("移动") + folder->Kind()->TypeCaption, MB_ICONWARNING);
+            return 1;
+        }
+    }
     if (!MayEditRecords(static_cast<ISqlPathFolder*>(folder), folder->GetAccountBook().get(), operation)) return 1;
     ComPtr<ISqlDataConn> conn = folder->GetConnection();
     if (!conn) return E_FAIL;

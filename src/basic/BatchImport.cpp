@@ -1,11 +1,15 @@
 #include "basic/BatchImport.h"
 
+#include <cmath>
+
 #include <QElapsedTimer>
 
+#include "core/Errors.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
 #include "core/TextUtils.h"
 #include "data/opclass/PathFolderOP.h"
+#include "db/Literals.h"
 #include "data/opclass/SqlOp.h"
 #include "interfaces/DataInterfaces.h"
 #include "interfaces/Program.h"
@@ -88,15 +92,26 @@ void TImportRow::SetCell(int cell, const Variant& value)
     if (c.Money) {
         BadNumbers.remove(cell);
         Currency money;
+        const QString text = VarToStr(value).trimmed();
+        bool bad = false;
         if (value.isNumeric()) {
-            money = value.toCurrency();
-        } else {
-            const QString text = VarToStr(value).trimmed();
-            if (!text.isEmpty() && !TryStrToCurr(text, money)) {
-                // Kept for the preview, which shows the user what failed.
-                BadNumbers.insert(cell, text.left(kMaxImportText));
-                money = Currency();
+            // NaN, an infinity or a number beyond Currency's range is no amount.
+            try {
+                money = value.toCurrency();
+            } catch (const Exception&) {
+                bad = true;
             }
+        } else {
+            bad = !text.isEmpty() && !TryStrToCurr(text, money);
+        }
+        // Beyond what every book stores exactly the save would refuse it:
+        // the preview says so now.
+        constexpr qint64 exact = plat::db::SqlLiterals::kExactMoneyRaw;
+        if (!bad && (money.raw() > exact || money.raw() < -exact)) bad = true;
+        if (bad) {
+            // Kept for the preview, which shows the user what failed.
+            BadNumbers.insert(cell, text.left(kMaxImportText));
+            money = Currency();
         }
         stored = Variant(money);
     } else {
@@ -127,11 +142,17 @@ const QStringList& TImportRow::Reasons()
     if (m_reasons) return *m_reasons;
     QStringList reasons;
     if (Import->Check) Import->Check(*this, reasons);
+    reasons << Faults;
     if (BadGuid) reasons << Format(QStringLiteral("全球识别码(GUID)无效: %s"), {BadGuid->left(64)});
     for (auto it = BadTexts.cbegin(); it != BadTexts.cend(); ++it) reasons << it.value();
     if (!AcceptBadNumbers)
-        for (auto it = BadNumbers.cbegin(); it != BadNumbers.cend(); ++it)
-            reasons << Format(QStringLiteral("%s 不是数字: %s"), {Cells[it.key()].Caption, it.value().left(64)});
+        for (auto it = BadNumbers.cbegin(); it != BadNumbers.cend(); ++it) {
+            // A number that is no amount is too large (or too small) for one.
+            bool number = false;
+            const double d = it.value().toDouble(&number);
+            const QString why = number && std::isfinite(d) ? QStringLiteral("%s 超出金额范围: %s") : QStringLiteral("%s 不是数字: %s");
+            reasons << Format(why, {Cells[it.key()].Caption, it.value().left(64)});
+        }
     reasons.removeAll(QString());
     m_reasons = reasons;
     return *m_reasons;
@@ -204,47 +225,77 @@ QList<TImportRow*> TImportCollection::Rows()
     return rows;
 }
 
-void TImportCollection::LoadRows(const QList<QList<QVariant>>& records, const QList<int>& map, int guidColumn)
+bool TImportCollection::LoadRows(const QList<QList<QVariant>>& records, const QList<int>& map, int guidColumn,
+                                 IProgressTaskCallback* progress)
 {
     ComPtr<IInterfaceList> list = NewInterfaceList();
-    for (int r = 1; r < records.size(); ++r) {
+    const int count = int(records.size());
+    if (progress) progress->BeginTask(QStringLiteral("读取导入数据"));
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    for (int r = 1; r < count; ++r) {
+        if (progress && (r == 1 || sinceReport.elapsed() > 100)) {
+            progress->SetProgress(r, count, Format(QStringLiteral("第 %d 行"), {r + 1}));
+            sinceReport.start();
+            if (progress->IsStopped()) {
+                progress->EndTask();
+                return false;
+            }
+        }
         const QList<QVariant>& record = records[r];
         if (emptyRecord(record)) continue;
         ComPtr<TDBBaseElement> element = NewRow();
         auto* row = dynamic_cast<TImportRow*>(element.get());
         row->SheetRow = r + 1;
-        if (guidColumn >= 0 && guidColumn < record.size()) {
-            const QString text = record[guidColumn].toString().trimmed();
-            const QString braced = text.startsWith(QLatin1Char('{')) ? text : QLatin1Char('{') + text + QLatin1Char('}');
-            TGUID id;
-            if (text.isEmpty()) {
-            } else if (!TryStringToGUID(braced, id) || id.isNull()) {
-                row->BadGuid = text;
-            } else {
-                element->SetID(id);
-                Variant count;
-                ComPtr<ISqlDataConn> conn = element->GetConnection();
-                if (conn->TryQueryValue(element->GetExistsSQL(), count) == S_OK && count.toInt64() > 0) {
-                    // The record as it is: the columns the sheet does not
-                    // carry keep their values.
-                    if (ComPtr<ISynchronizationAble> sync = element->GetSynchronization()) sync->Synchronize(0, nullptr);
-                    row->Updates = true;
-                    row->SetTarget(element->Prem().PathIID, m_organ.get());
-                }
-            }
+        try {
+            loadRow(element.get(), row, record, map, guidColumn);
+            // Checked now, under the progress: the preview only shows the result.
+            row->Reasons();
+        } catch (const Exception& e) {
+            row->Faults << e.message();
+            row->Recheck();
         }
-        for (int i = 0; i < map.size() && i < row->Cells.size(); ++i)
-            if (map[i] >= 0 && map[i] < record.size()) row->SetCell(i, cellVariant(record[map[i]]));
         list->Add(element->Identity());
     }
+    if (progress) progress->EndTask();
     AddItems(list.get());
+    return true;
+}
+
+void TImportCollection::loadRow(TDBBaseElement* element, TImportRow* row, const QList<QVariant>& record,
+                                const QList<int>& map, int guidColumn)
+{
+    if (guidColumn >= 0 && guidColumn < record.size()) {
+        const QString text = record[guidColumn].toString().trimmed();
+        const QString braced = text.startsWith(QLatin1Char('{')) ? text : QLatin1Char('{') + text + QLatin1Char('}');
+        TGUID id;
+        if (text.isEmpty()) {
+        } else if (!TryStringToGUID(braced, id) || id.isNull()) {
+            row->BadGuid = text;
+        } else {
+            element->SetID(id);
+            Variant count;
+            ComPtr<ISqlDataConn> conn = element->GetConnection();
+            if (conn->TryQueryValue(element->GetExistsSQL(), count) == S_OK && count.toInt64() > 0) {
+                // The record as it is: the columns the sheet does not
+                // carry keep their values.
+                if (ComPtr<ISynchronizationAble> sync = element->GetSynchronization()) sync->Synchronize(0, nullptr);
+                row->Updates = true;
+                row->SetTarget(element->Prem().PathIID, m_organ.get());
+            }
+        }
+    }
+    for (int i = 0; i < map.size() && i < row->Cells.size(); ++i)
+        if (map[i] >= 0 && map[i] < record.size()) row->SetCell(i, cellVariant(record[map[i]]));
 }
 
 void TImportCollection::AcceptBadNumbers(bool accept)
 {
+    // Only the rows with such a cell change: the others keep the result
+    // their check gave (which may have asked the book).
     for (TImportRow* row : Rows()) {
         row->AcceptBadNumbers = accept;
-        row->Recheck();
+        if (!row->BadNumbers.isEmpty()) row->Recheck();
     }
 }
 
@@ -271,12 +322,22 @@ TImportCollection::TSummary TImportCollection::SaveAll(IProgressTaskCallback* gi
         };
         if (action == TImportAction::Refuse) {
             refuse(row->Reasons().join(QStringLiteral("；")));
-        } else if (record->Save() == 0) {
-            ++(action == TImportAction::Update ? summary.Updated : summary.Added);
-            summary.Saved << record->GetID();
         } else {
-            const QString why = sqlop::LastFailure();
-            refuse(why.isEmpty() ? QStringLiteral("保存失败") : QStringLiteral("保存失败: ") + why);
+            // A value the book cannot take refuses its row; the rows after it still go in.
+            int saved = -1;
+            QString why;
+            try {
+                saved = record->Save();
+            } catch (const Exception& e) {
+                why = e.message();
+            }
+            if (saved == 0) {
+                ++(action == TImportAction::Update ? summary.Updated : summary.Added);
+                summary.Saved << record->GetID();
+            } else {
+                if (why.isEmpty()) why = sqlop::LastFailure();
+                refuse(why.isEmpty() ? QStringLiteral("保存失败") : QStringLiteral("保存失败: ") + why);
+            }
         }
         if (progress && (i == 0 || sinceReport.elapsed() > 100)) {
             progress->SetProgress(i, count, m_import->StepText + record->GetCaption().left(64));

@@ -8,7 +8,8 @@
 // the user can stop.
 //
 // What the engine adds to every kind, because the rows come from outside:
-// a money cell that is no number marks its row with that cell (the user
+// a money cell that is no number, or a number no amount can hold (NaN, an
+// infinity, beyond the money range), marks its row with that cell (the user
 // decides in the preview whether such rows go in with 0); a GUID cell that
 // does not parse refuses its row; a row whose GUID names an existing record
 // reads that record first and shows as an update, so the columns the sheet
@@ -96,8 +97,10 @@ public:
     QList<TImportCell> Cells;
     // The values of the cells without a field, by cell.
     QMap<int, Variant> Own;
-    // Money cells whose text was no number, by cell: the text.
+    // Money cells whose value was no amount, by cell: the value as text.
     QMap<int, QString> BadNumbers;
+    // What went wrong reading the row otherwise (a failed look-up).
+    QStringList Faults;
     // Texts that cannot be stored (too long, NUL), by cell: the reason.
     QMap<int, QString> BadTexts;
     // The GUID cell's text when it did not parse.
@@ -220,8 +223,11 @@ public:
 
     // Reads the sheet's records (first row the captions, then the data):
     // map[i] the sheet column of import cell i (-1: none), guidColumn the
-    // sheet column of the GUID (-1: none).
-    void LoadRows(const QList<QList<QVariant>>& records, const QList<int>& map, int guidColumn);
+    // sheet column of the GUID (-1: none). Each row is checked as it is
+    // read, under progress (when given) that the user can stop: false, and
+    // no rows, when stopped.
+    bool LoadRows(const QList<QList<QVariant>>& records, const QList<int>& map, int guidColumn,
+                  IProgressTaskCallback* progress = nullptr);
     // Rows with a money cell that is no number go in with 0 (or not).
     void AcceptBadNumbers(bool accept);
 
@@ -246,6 +252,9 @@ protected:
     bool IsViewList() const override { return true; }
 
 private:
+    void loadRow(TDBBaseElement* element, TImportRow* row, const QList<QVariant>& record, const QList<int>& map,
+                 int guidColumn);
+
     const TImportKind* m_import;
     ComPtr<ISqlPathFolder> m_folder;
     ComPtr<ISqlAccountBookElement> m_book;

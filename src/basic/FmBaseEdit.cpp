@@ -162,7 +162,9 @@ void TFmBaseEdit::showHoldMenu()
     menu.setObjectName(QStringLiteral("HoldMenu"));
     AddMenuItems(&menu, items);
     menu.exec(BOption->mapToGlobal(QPoint(0, BOption->height())));
-    // The choice is stored at once; the next new entry reads it.
+    // The item chosen runs once the menu is done with the click, queued on
+    // this form: it stores the choice, which the next new entry reads.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     loadHoldMask();
 }
 

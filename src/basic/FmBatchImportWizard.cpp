@@ -1,7 +1,10 @@
 #include "basic/FmBatchImportWizard.h"
 
+#include <atomic>
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +19,7 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "basic/KindsNode.h"
@@ -250,6 +254,7 @@ void TFmBatchImportWizard::showPage(int index)
 
 void TFmBatchImportWizard::next()
 {
+    if (m_reading) return;
     const int at = CurrentPage();
     switch (at) {
     case kFirst: break;
@@ -290,12 +295,14 @@ void TFmBatchImportWizard::next()
 
 void TFmBatchImportWizard::prior()
 {
-    if (m_history.isEmpty()) return;
+    if (m_history.isEmpty() || m_reading) return;
     showPage(m_history.takeLast());
 }
 
 void TFmBatchImportWizard::reject()
 {
+    // The read in progress uses the workbook; its own window offers Stop.
+    if (m_reading) return;
     IProgram* program = Program();
     if (program && program->MessageBox(QStringLiteral("确认取消本次数据导入?"), QStringLiteral("数据导入"),
                                        MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
@@ -318,9 +325,15 @@ bool TFmBatchImportWizard::openWorkbook()
         return false;
     }
     QString error;
-    m_workbook = plat::TWorkbook::Open(file, error);
+    std::unique_ptr<plat::TWorkbook> book;
+    m_workbook.reset();
+    if (!runReading(QStringLiteral("打开电子表格"), [&](const std::function<bool(int)>&) {
+            book = plat::TWorkbook::Open(file, error);
+        }))
+        return false;
+    m_workbook = std::move(book);
     if (!m_workbook) {
-        balloon(EFileName, QStringLiteral("无效的Excel文件"), QStringLiteral("无效的Excel文件"));
+        balloon(EFileName, QStringLiteral("无效的Excel文件"), error.isEmpty() ? QStringLiteral("无效的Excel文件") : error);
         return false;
     }
     LbSheets->clear();
@@ -334,9 +347,17 @@ bool TFmBatchImportWizard::openWorkbook()
 void TFmBatchImportWizard::showSheet(int index)
 {
     SheetGrid->clear();
+    SheetGrid->setRowCount(0);
+    SheetGrid->setColumnCount(0);
     QList<plat::TSheetRow> rows;
     QString error;
-    if (!m_workbook || index < 0 || !m_workbook->ReadSheet(index, rows, error, 21)) return;
+    bool read = false;
+    if (!m_workbook || index < 0 || m_reading) return;
+    if (!runReading(QStringLiteral("读取工作表"), [&](const std::function<bool(int)>& progress) {
+            read = m_workbook->ReadSheet(index, rows, error, 21, progress);
+        }) ||
+        !read)
+        return;
     const QStringList captions = SheetCaptions(rows);
     SheetGrid->setColumnCount(int(captions.size()));
     SheetGrid->setHorizontalHeaderLabels(captions);
@@ -354,10 +375,19 @@ bool TFmBatchImportWizard::readSheet()
         return false;
     }
     QString error;
-    if (!m_workbook->ReadSheet(sheet, m_records, error)) {
+    bool read = false;
+    QList<plat::TSheetRow> records;
+    m_records.clear();
+    if (!runReading(QStringLiteral("读取工作表"), [&](const std::function<bool(int)>& progress) {
+            read = m_workbook->ReadSheet(sheet, records, error, -1, progress);
+        }))
+        return false;
+    // A sheet that cannot be read whole is not offered at all.
+    if (!read) {
         balloon(LbSheets, QStringLiteral("无效的Excel文件"), error);
         return false;
     }
+    m_records = std::move(records);
     m_captions = SheetCaptions(m_records);
     CbGuidColumn->clear();
     CbGuidColumn->addItems(m_captions);
@@ -397,8 +427,49 @@ bool TFmBatchImportWizard::buildPreview()
     QList<int> map;
     for (int i = 0; i < FieldGrid->rowCount(); ++i) map << (pickBox(i) ? pickBox(i)->currentIndex() - 1 : -1);
     const int guid = CbGuid->isChecked() ? CbGuidColumn->currentIndex() : -1;
-    m_rows->LoadRows(m_records, map, guid);
-    return true;
+    IProgram* program = Program();
+    ComPtr<IProgressTaskCallback> progress = program ? program->CreateProgressCallback() : nullptr;
+    m_reading = true;
+    const bool loaded = m_rows->LoadRows(m_records, map, guid, progress.get());
+    m_reading = false;
+    // Stopped: the user stays on the column page.
+    if (!loaded) m_rows = nullptr;
+    return loaded;
+}
+
+bool TFmBatchImportWizard::runReading(const QString& caption,
+                                      const std::function<void(const std::function<bool(int)>& progress)>& work)
+{
+    std::atomic<int> rows{0};
+    std::atomic<bool> stop{false};
+    const std::function<bool(int)> report = [&](int n) {
+        rows = n;
+        return !stop.load();
+    };
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work(report);
+        } catch (const std::exception&) {
+            // What the readers do not catch (memory) ends the read as stopped.
+            stop = true;
+        }
+    }));
+    IProgram* program = Program();
+    ComPtr<IProgressTaskCallback> progress = program ? program->CreateProgressCallback() : nullptr;
+    m_reading = true;
+    if (progress) progress->BeginTask(caption);
+    thread->start();
+    while (!thread->wait(QDeadlineTimer(30))) {
+        if (progress) {
+            progress->Step(Format(QStringLiteral("已读取 %d 行"), {rows.load()}));
+            if (progress->IsStopped()) stop = true;
+        } else {
+            QCoreApplication::processEvents();
+        }
+    }
+    if (progress) progress->EndTask();
+    m_reading = false;
+    return !stop.load();
 }
 
 void TFmBatchImportWizard::queryCatalogue()

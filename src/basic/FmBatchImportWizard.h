@@ -6,6 +6,7 @@
 // each row's result, and "完成(&F)". Kinds with a second source (the ware
 // catalogue) choose it on the file page and read it on a page of its own.
 
+#include <functional>
 #include <memory>
 
 #include <QDialog>
@@ -77,6 +78,10 @@ private:
     void showPreview();
     void updateCounts();
     QComboBox* pickBox(int row) const;
+    // Runs work on a thread of its own under the program's progress window
+    // (the rows read so far, and Stop) while this window keeps painting;
+    // false when the user stopped it. work gets the read's progress.
+    bool runReading(const QString& caption, const std::function<void(const std::function<bool(int)>& progress)>& work);
     ComPtr<IInterface> selectOrgan(const QString& text);
 
     const TImportKind* m_import;
@@ -87,4 +92,6 @@ private:
     QStringList m_captions;
     QList<int> m_history;
     bool m_catalogueRead = false;
+    // A read runs: the wizard cannot close under it.
+    bool m_reading = false;
 };

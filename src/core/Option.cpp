@@ -14,6 +14,7 @@ const QString kColumnOption = QStringLiteral("\\ColumnOption");
 const QString kHoldParam = QStringLiteral("\\HoldParam");
 const QString kAutoSNRule = QStringLiteral("\\AutoSNRule\\");
 const QString kPrintTitle = QStringLiteral("\\PrintTitle");
+const QString kSmsOption = QStringLiteral("\\SmsOption\\");
 
 int readInteger(RegistryHive hive, const QString& path, const QString& name, int def)
 {
@@ -180,3 +181,28 @@ void TOption::WritePrintTitle(const QString& name, const QString& title)
 TOption* Option() { return globalOption().get(); }
 
 void SetOption(std::unique_ptr<TOption> option) { globalOption() = std::move(option); }
+
+bool TOption::ReadSmsOption(const QString& user, TSmsOption& option)
+{
+    Registry reg(RegistryHive::CurrentUser);
+    if (user.isEmpty() || !reg.openKeyReadOnly(key(kSmsOption + user))) return false;
+    const auto read = [&](const char* name, QString& field) {
+        if (auto v = reg.readString(QString::fromLatin1(name))) field = *v;
+    };
+    read("Server", option.Server);
+    read("CorpID", option.CorpID);
+    read("UserName", option.UserName);
+    read("PassWrd", option.SealedPassword);
+    return true;
+}
+
+void TOption::WriteSmsOption(const QString& user, const TSmsOption& option)
+{
+    if (user.isEmpty()) return;
+    write(RegistryHive::CurrentUser, key(kSmsOption + user), [&](Registry& r) {
+        r.writeString(QStringLiteral("Server"), option.Server);
+        r.writeString(QStringLiteral("CorpID"), option.CorpID);
+        r.writeString(QStringLiteral("UserName"), option.UserName);
+        r.writeString(QStringLiteral("PassWrd"), option.SealedPassword);
+    });
+}

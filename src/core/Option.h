@@ -12,6 +12,15 @@
 
 #include <QString>
 
+// A user's short-message gateway: its host ("name" or "name:port") and the
+// three values of the gateway's form; the password only as its sealed text.
+struct TSmsOption {
+    QString Server;
+    QString CorpID;
+    QString UserName;
+    QString SealedPassword;
+};
+
 // Page margins in millimetres.
 struct TPrintMargins {
     int Left = 0;
@@ -61,6 +70,11 @@ public:
     // the key is missing; values missing in it leave the arguments unchanged.
     bool ReadAutoSNRule(const QString& key, QString& snPre, int& ruleStyle);
     void WriteAutoSNRule(const QString& key, const QString& snPre, int ruleStyle);
+
+    // HKCU\<Root>\SmsOption\<user>: one account-book user's gateway
+    // settings. Read is false when none were saved.
+    bool ReadSmsOption(const QString& user, TSmsOption& option);
+    void WriteSmsOption(const QString& user, const TSmsOption& option);
 
     // HKCU\<Root>\PrintTitle: the custom title of a printed list.
     void WritePrintTitle(const QString& name, const QString& title);

@@ -8,11 +8,18 @@
 #include "data/ConnectionBuilders.h"
 #include "data/FmOption.h"
 #include "platform/MsgBox.h"
+#include "platform/Registry.h"
 #include "db/Engine.h"
 #include "db/Connection.h"
 #include "interfaces/FormService.h"
 #include "interfaces/PrintService.h"
 
+const QString TAdoProgram::kNoDatabaseLoginText =
+    QStringLiteral("共享帐套的数据库登录未设置，无法连接服务器。\r\n\r\n请管理员在本机设置 %0:s"
+                   "（及 Password），设置文件：%1:s");
+const QString TAdoProgram::kPasswordNeedsResetText =
+    QStringLiteral("该账户的密码按旧的方式保存，只核对前几个字节，无法确认输入的密码。\r\n\r\n"
+                   "请管理员在“用户与密码”中对该账户执行“重置用户密码”后再登录。");
 const QString TAdoProgram::kUnsupportedBookText = QStringLiteral("账套不能被该程序解析，请使用其他软件登陆");
 const QString TAdoProgram::kInvalidUserText = QStringLiteral("无效的用户名密码");
 
@@ -32,7 +39,13 @@ ComPtr<IAccountBookInfoElement> TAdoProgram::ConnectAccountBookInfo(const QStrin
             tunnel.Port = port;
             tunnel.Database = database;
             tunnel.AppName = ProgConst().ProductName;
-            GetDatabaseLogin(tunnel.UserID, tunnel.Password);
+            // No login is built in: without the machine's setting the book
+            // is not opened, and the administrator is told which one.
+            if (!GetDatabaseLogin(tunnel.UserID, tunnel.Password)) {
+                MessageBox(Format(kNoDatabaseLoginText, {DatabaseLoginSettingText(), plat::RegistryFiles::standard().machine}),
+                           QStringLiteral("登陆"), MB_ICONWARNING | MB_OK);
+                return nullptr;
+            }
             tunnel.Kind = 0;
             ado = tunnel.Build();
         }
@@ -79,12 +92,14 @@ HRESULT TAdoProgram::ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISq
             const QString password = form->GetPassword();
             book = OpenAccountBook(shown.get(), name, password);
             ComPtr<IAccountElement> found;
-            if (book && book->CheckUser(name, password, found) == 0 && found) {
+            const int checked = book ? book->CheckUser(name, password, found) : 1;
+            if (checked == 0 && found) {
                 userName = name;
                 user = found;
                 break;
             }
-            MessageBox(kInvalidUserText, QStringLiteral("登陆"), MB_ICONWARNING | MB_OK);
+            MessageBox(checked == kCheckUserNeedsReset ? kPasswordNeedsResetText : kInvalidUserText, QStringLiteral("登陆"),
+                       MB_ICONWARNING | MB_OK);
             user = nullptr;
             if (++failures > 2) break;
         }

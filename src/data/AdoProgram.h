@@ -40,5 +40,9 @@ public:
 
     // The texts of the log-in loop's messages.
     static const QString kUnsupportedBookText;
+    // An account whose stored password cannot tell the typed one apart.
+    static const QString kPasswordNeedsResetText;
+    // A shared book asked for while the machine names no database login.
+    static const QString kNoDatabaseLoginText;
     static const QString kInvalidUserText;
 };

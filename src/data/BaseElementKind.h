@@ -65,6 +65,10 @@ struct TBaseListColumn {
     bool Shown = true;
     quint32 Flags = 0x10000000;
     std::function<Variant(TDBBaseElement* record)> Value;
+    // What a link cell (CellFlags::Link) opens: the list as an interface
+    // Variant, null when the user may not open it. A link column without it
+    // is a fault the kind consistency test reports.
+    std::function<Variant(TDBBaseElement* record)> Target{};
 };
 
 // A table column that names a record of the kind; while any row holds the

@@ -284,11 +284,12 @@ int TDBBaseElement::GetRightIndex(uint8_t operationCode) { return BasicDataRight
 
 namespace {
 
-// Every command of a record is guarded by the right of editing it.
+// Editing, disabling and enabling a record ask its edit right (编辑(禁启用));
+// deleting it asks the delete right (删除).
 constexpr TCapability kRecordCapabilities[] = {
     {IEditable::IID, kBaseMaskEdit, kEditOperationCode},
     {IHideAble::IID, kBaseMaskDisable, kEditOperationCode},
-    {IDelAble::IID, kBaseMaskDelete, kEditOperationCode},
+    {IDelAble::IID, kBaseMaskDelete, kOpDelete},
     {IDisHideAble::IID, kBaseMaskEnable, kEditOperationCode},
 };
 

@@ -299,28 +299,34 @@ HRESULT TSQLSVRADOConn::ExecuteTransAsync(const QString& batch, IProgressTaskCal
     const int savedTimeout = c.commandTimeout();
     const QString text = TransWrappedSQL(batch);
     c.setCommandTimeout(5000);
+    uint64_t work = 0;
     try {
-        c.beginExecute(text);
+        work = c.beginExecute(text);
     } catch (...) {
         c.setCommandTimeout(savedTimeout);
         throw;
     }
     if (callback) callback->BeginTask(QStringLiteral("开始执行命令"));
-    HRESULT result = S_OK;
     bool stopped = false;
-    while (c.state() & plat::db::StateExecuting) {
+    // The loop asks for its own batch: the steps pump events, and a timer's
+    // command on this connection (the keep-alive, a status probe) can end
+    // the batch and clear its errors, or start a batch of its own after it.
+    plat::db::Connection::ExecuteOutcome outcome = c.executeOutcome(work);
+    while (!outcome.ended) {
         if (callback) callback->Step(QStringLiteral("执行中.."));
         if ((callback && callback->IsStopped()) || GetTickCount() - start > kAsyncTimeoutMs) {
             c.cancel();
             c.waitForWork(-1);
-            c.state();
+            outcome = c.executeOutcome(work);
             stopped = true;
             break;
         }
         c.waitForWork(kPollWaitMs);
+        outcome = c.executeOutcome(work);
     }
     // A batch that failed on its own is a failure too, not only a stopped one.
-    if (stopped || !c.errors().isEmpty()) result = E_FAIL;
+    const HRESULT result = stopped || outcome.failed ? E_FAIL : S_OK;
+    if (outcome.failed && c.errors().isEmpty()) c.setErrors(QStringList{outcome.error});
     c.setCommandTimeout(savedTimeout);
     if (callback) callback->EndTask();
     return result;

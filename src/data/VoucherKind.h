@@ -125,6 +125,8 @@ enum class TPeriodFigure {
     CustomerSales,
     CustomerReceipts,
     CustomerServiceReceipts,
+    // What a repair settlement charges (labour, and parts no sale charges).
+    CustomerService,
     ProviderInbound,
     ProviderPayments
 };

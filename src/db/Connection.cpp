@@ -160,7 +160,7 @@ void Connection::rollback()
     if (m_open && m_engine) m_engine->rollback();
 }
 
-void Connection::beginExecute(const QString& sql)
+uint64_t Connection::beginExecute(const QString& sql)
 {
     waitIdle();
     requireOpen();
@@ -169,6 +169,17 @@ void Connection::beginExecute(const QString& sql)
     engine->clearInterrupt();
     const int timeout = m_commandTimeout;
     startWork(Work::Executing, [engine, sql, timeout] { engine->execute(sql, timeout); });
+    return m_workSerial;
+}
+
+Connection::ExecuteOutcome Connection::executeOutcome(uint64_t work)
+{
+    state();
+    for (const Ended& e : m_ended)
+        if (e.serial == work) return ExecuteOutcome{true, e.failed, e.error};
+    if (m_work == Work::Executing && m_workSerial == work) return ExecuteOutcome{};
+    // Ended so long ago that its end was dropped: never taken for a success.
+    return ExecuteOutcome{true, true, QStringLiteral("The end of this background batch is no longer known.")};
 }
 
 void Connection::setInfoMessageHandler(const void* owner, EventHandler handler)
@@ -221,6 +232,7 @@ void Connection::startWork(Work kind, std::function<void()> job)
         m_workErrorKind = DbErrorKind::Statement;
     }
     m_work = kind;
+    ++m_workSerial;
     m_worker = std::thread([this, job = std::move(job)] {
         bool failed = false;
         QString text;
@@ -281,6 +293,8 @@ void Connection::finishWork()
             m_open = true;
         }
     } else if (work == Work::Executing) {
+        m_ended.push_back(Ended{m_workSerial, failed, text});
+        if (m_ended.size() > 8) m_ended.pop_front();
         if (failed) {
             m_errors = QStringList{text};
             raiseExecuteComplete(kind == DbErrorKind::Cancelled ? StatusCancel : StatusErrorsOccurred);

@@ -12,6 +12,7 @@
 // first waits for that work to end, as the engine serves one call at a time.
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,7 @@ public:
     // The errors of the last call that failed (empty after success).
     QStringList errors() const { return m_errors; }
     void clearErrors() { m_errors.clear(); }
+    void setErrors(const QStringList& errors) { m_errors = errors; }
 
     // Runs a batch; returns the rows changed. Raises DbError.
     int execute(const QString& sql);
@@ -86,7 +88,18 @@ public:
     void rollback();
     // Starts a batch in the background (no records): state() includes
     // StateExecuting until it has ended. Raises DbError when closed.
-    void beginExecute(const QString& sql);
+    // Returns the batch's number for executeOutcome().
+    uint64_t beginExecute(const QString& sql);
+    // How the background batch `work` ended. A command another caller runs
+    // on this connection meanwhile (a timer while the caller pumps events)
+    // finishes the batch and clears errors(), so a caller that waits for
+    // its own batch asks for it by number. Polls as state() does.
+    struct ExecuteOutcome {
+        bool ended = false;
+        bool failed = false;
+        QString error;
+    };
+    ExecuteOutcome executeOutcome(uint64_t work);
 
     // The two events. A connection has one handler per event; setting one
     // replaces the earlier handler. `owner` lets a handler's owner remove it
@@ -131,6 +144,15 @@ private:
     bool m_workFailed = false;
     DbErrorKind m_workErrorKind = DbErrorKind::Statement;
     QString m_workError;
+    uint64_t m_workSerial = 0;
+    // The last batches' ends, newest last: a few suffice, as a caller asks
+    // for its batch before it starts another.
+    struct Ended {
+        uint64_t serial;
+        bool failed;
+        QString error;
+    };
+    std::deque<Ended> m_ended;
 };
 
 }  // namespace plat::db

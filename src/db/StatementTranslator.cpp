@@ -436,7 +436,9 @@ private:
     // database's sessions, and every book's built-in Administrator has the
     // same IID: each session's log-in is its application name. SQLite has no
     // session list: a log-in row still marked on line whose keep-alive
-    // touched it within two of its intervals stands for a live session.
+    // touched it within two of its intervals stands for a live session; a
+    // touch hours ahead of the clock (a row written by hand, a clock set
+    // back) is no sign of one.
     void sysprocessesRule(int si)
     {
         const int t = T(si);
@@ -449,7 +451,8 @@ private:
         set(t, (s.postgres() ? QStringLiteral("(SELECT * FROM pg_stat_activity WHERE datname = current_database())")
                              : QStringLiteral("(SELECT IID AS context_info, LastOnlineTime AS last_batch FROM LLoginLog "
                                               "WHERE Online=1 AND LastOnlineTime>=strftime('%Y-%m-%d %H:%M:%f','now',"
-                                              "'localtime','-%1 seconds'))")
+                                              "'localtime','-%1 seconds') AND LastOnlineTime<=strftime('%Y-%m-%d "
+                                              "%H:%M:%f','now','localtime','+%1 seconds'))")
                                       .arg(2 * kKeepAliveSeconds)) +
                    (aliased ? QString() : QStringLiteral(" sysprocesses")));
     }

@@ -196,6 +196,10 @@ struct IDateRelateObject : IInterface {
 // The right groups of a book, in the book's order.
 using TAuthorityElements = QList<ComPtr<IAuthorityELement>>;
 
+// CheckUser's answer for an account whose stored password cannot tell the
+// typed one from others: only a reset by the administrator lets it in again.
+inline constexpr int kCheckUserNeedsReset = 2;
+
 // The session's operations (app/AccountBook.h). Every book is reached
 // through the child ISqlAccountBookElement.
 struct IVarnelAccountBookElement : ISimpleAccountBookElement {
@@ -212,7 +216,9 @@ struct IVarnelAccountBookElement : ISimpleAccountBookElement {
     // Tasks of the session: queued with the program and removed at log-out.
     virtual void AddIdleTask(IIdleAdviseSink* task) = 0;
     virtual void RemoveIdleTask(IIdleAdviseSink* task) = 0;
-    // 0 with the user when the name and password match an enabled account.
+    // 0 with the user when the name and password match an enabled account;
+    // kCheckUserNeedsReset when the account's stored password cannot tell
+    // the typed one apart (the administrator must reset it); 1 otherwise.
     virtual int CheckUser(const QString& userName, const QString& password, ComPtr<IAccountElement>& user) = 0;
     // window: the book's window (IAccountBookWindow).
     virtual int Login(IAccountElement* user, IInterface* window) = 0;

@@ -88,6 +88,8 @@ inline constexpr uint8_t kVoucherCanPost = 2;
 inline constexpr uint8_t kVoucherCanRecheck = 3;
 inline constexpr uint8_t kVoucherCanUnCheck = 4;
 inline constexpr uint8_t kVoucherCanDelete = 6;
+// Red reversal (checked by the command before its statements run).
+inline constexpr uint8_t kVoucherCanRed = 8;
 
 // The SQL side of a voucher: its statements, its state and its may-do tests.
 // An empty statement means there is nothing to run.

@@ -64,8 +64,9 @@ struct TBalanceFigure {
     bool adds;
 };
 
-// The month's valid vouchers of the kinds giving these figures, as rows of
-// (counterpart, balance change, then one column per figure).
+// The valid vouchers of the kinds giving these figures that any closing so
+// far took in (this one included), as rows of (counterpart, balance change,
+// then one column per figure, counted only for this period's vouchers).
 QString figureRows(const QList<TBalanceFigure>& figures, const QString& period)
 {
     QString text;
@@ -76,22 +77,25 @@ QString figureRows(const QList<TBalanceFigure>& figures, const QString& period)
         if (of == figures.end() || !hasPeriodColumn(kind) || seen.contains(kind->Table, Qt::CaseInsensitive)) continue;
         seen << kind->Table;
         const QString a = kind->PeriodAmount;
+        const QString inPeriod = Format(QStringLiteral("case when PeriodIID=%s then %s else 0 end"), {period, a});
         QStringList columns{kind->PeriodCounterpart, of->adds ? a : QStringLiteral("-") + a};
-        for (const TBalanceFigure& f : figures) columns << (&f == &*of ? a : QStringLiteral("0"));
-        text += Format(QStringLiteral(" union all select %s From %s where PeriodIID=%s and Status>=0 and %s is not NULL"),
+        for (const TBalanceFigure& f : figures) columns << (&f == &*of ? inPeriod : QStringLiteral("0"));
+        text += Format(QStringLiteral(" union all select %s From %s where PeriodIID is not NULL and Status>=0 and %s is not NULL"),
                        {columns.join(QStringLiteral(", ")),
-                        kind->PeriodFigureSource.isEmpty() ? kind->Table : kind->PeriodFigureSource, period,
+                        kind->PeriodFigureSource.isEmpty() ? kind->Table : kind->PeriodFigureSource,
                         kind->PeriodCounterpart});
     }
     return text;
 }
 
-// One period balance per counterpart: the prior period's balance carried
-// (`carried` the table, `key` and `balance` its columns), plus the month's
-// figures; written as (period, counterpart, balance, one value per figure)
-// by the insert text.
-void writeBalances(Session& s, const char* carried, const char* key, const char* balance, const QString& prior,
-                   const QList<TBalanceFigure>& figures, const QString& insert, const QString& period)
+// One period balance per counterpart: its opening balance (`counterparts`
+// the table, `opening` its column) and every voucher taken in by this or an
+// earlier closing, so that the balance is the running one as of the
+// month's end whatever earlier closings froze; the month's own figures
+// beside it. Written as (period, counterpart, balance, one value per
+// figure) by the insert text; a counterpart with nothing at all gets no row.
+void writeBalances(Session& s, const char* counterparts, const char* opening, const QList<TBalanceFigure>& figures,
+                   const QString& insert, const QString& period)
 {
     const auto& L = s.literals();
     QStringList sums{QStringLiteral("K"), QStringLiteral("sum(R)")}, zeros;
@@ -99,16 +103,21 @@ void writeBalances(Session& s, const char* carried, const char* key, const char*
         sums << QStringLiteral("sum(F%1)").arg(i);
         zeros << QStringLiteral("0 as F%1").arg(i);
     }
-    auto c = s.query(Format(QStringLiteral("select %s From (select %s as K, %s as R, %s From %s where PeriodIID=%s%s) t "
+    auto c = s.query(Format(QStringLiteral("select %s From (select IID as K, coalesce(%s,0) as R, %s From %s%s) t "
                                            "group by K;"),
-                            {sums.join(QStringLiteral(", ")), QString::fromLatin1(key), QString::fromLatin1(balance),
-                             zeros.join(QStringLiteral(", ")), QString::fromLatin1(carried), prior,
+                            {sums.join(QStringLiteral(", ")), QString::fromLatin1(opening),
+                             zeros.join(QStringLiteral(", ")), QString::fromLatin1(counterparts),
                              figureRows(figures, period)}));
     QStringList rows;
     while (c->next()) {
         QList<Variant> values{period, L.guid(StringToGUID(c->value(0).toString()))};
-        for (int i = 1; i <= figures.size() + 1; ++i) values << L.number(round4(num(c->value(i))));
-        rows << Format(insert, values);
+        bool any = false;
+        for (int i = 1; i <= figures.size() + 1; ++i) {
+            const double v = round4(num(c->value(i)));
+            any = any || std::abs(v) >= 0.00005;
+            values << L.number(v);
+        }
+        if (any) rows << Format(insert, values);
     }
     c.reset();
     for (const QString& r : rows) s.execute(r);
@@ -242,19 +251,20 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
         for (const QString& r : rows) s.execute(r);
     }
 
-    // Receivables per customer: carried over, plus the month's sales, less
-    // its receipts for goods and for service; payables per provider: carried
-    // over, plus the month's inbound, less its payments. Void and draft
-    // vouchers owe nothing. No voucher charges a service amount: it stays 0.
-    writeBalances(s, "P_CustReceiveAble", "CustIID", "PeriodReceiveAble", prior,
+    // Receivables per customer: the opening receivable, plus sales and
+    // repair charges, less receipts for goods and for service; payables per
+    // provider: the opening payable, plus inbound, less payments. Void and
+    // draft vouchers owe nothing.
+    writeBalances(s, "ECust", "InitReceiveAble",
                   {{TPeriodFigure::CustomerSales, true},
                    {TPeriodFigure::CustomerReceipts, false},
-                   {TPeriodFigure::CustomerServiceReceipts, false}},
+                   {TPeriodFigure::CustomerServiceReceipts, false},
+                   {TPeriodFigure::CustomerService, true}},
                   QStringLiteral("insert into P_CustReceiveAble(PeriodIID,CustIID,PeriodReceiveAble,PeriodSaleAmount,"
                                  "PeriodReceiveAmount,PeriodSrvReceiveAmount,PeriodSrvAmount) "
-                                 "values (%s,%s,%s,%s,%s,%s,0);"),
+                                 "values (%s,%s,%s,%s,%s,%s,%s);"),
                   p);
-    writeBalances(s, "P_ProviderPayAble", "ProviderIID", "PeriodPayAble", prior,
+    writeBalances(s, "EProvider", "PayAble",
                   {{TPeriodFigure::ProviderInbound, true}, {TPeriodFigure::ProviderPayments, false}},
                   QStringLiteral("insert into P_ProviderPayAble(PeriodIID,ProviderIID,PeriodPayAble,PeriodInAmount,"
                                  "PeriodPayAmount) values (%s,%s,%s,%s,%s);"),

@@ -117,6 +117,9 @@ TFmPriceLockWizard::TFmPriceLockWizard(IZelvoAccountBookElement* book, QWidget* 
     connect(BtNext, &QPushButton::clicked, this, &TFmPriceLockWizard::next);
     connect(BtBack, &QPushButton::clicked, this, &TFmPriceLockWizard::back);
     connect(BtCancel, &QPushButton::clicked, this, &TFmPriceLockWizard::reject);
+    // The proposed title names the chosen month; a title the user typed stays.
+    connect(EMonth, &QComboBox::currentIndexChanged, this, &TFmPriceLockWizard::followMonth);
+    connect(UpDown1, &QSpinBox::valueChanged, this, &TFmPriceLockWizard::followMonth);
     showPage(First);
 }
 
@@ -127,6 +130,13 @@ void TFmPriceLockWizard::showPage(int page)
     NbWizard->setCurrentIndex(page);
     BtBack->setEnabled(page != First);
     BtNext->setText(page == End ? QStringLiteral("完成") : QStringLiteral("下一步(&N)"));
+}
+
+void TFmPriceLockWizard::followMonth()
+{
+    if (ETitle->text() != m_proposedTitle) return;
+    m_proposedTitle = Format(QStringLiteral("%d 年 %d 月 结帐"), {UpDown1->value(), EMonth->currentIndex() + 1});
+    ETitle->setText(m_proposedTitle);
 }
 
 TDateTime TFmPriceLockWizard::GetSelectedMonth() const
@@ -142,9 +152,11 @@ void TFmPriceLockWizard::InitInfo()
         m = 12;
         --y;
     }
+    m_proposedTitle.clear();
+    ETitle->clear();
     EMonth->setCurrentIndex(m - 1);
     UpDown1->setValue(y);
-    ETitle->setText(Format(QStringLiteral("%d 年 %d 月 结帐"), {y, m}));
+    followMonth();
     ComPtr<IPeriodElement> last = m_book ? m_book->GetLastPeriod() : nullptr;
     if (auto* p = dynamic_cast<TPeriodElement*>(last.get())) {
         EPriorTitle->setText(p->GetTitle());

@@ -55,6 +55,10 @@ private:
     void next();
     void back();
     void showPage(int page);
+    // The proposed title again for the chosen month, unless the user
+    // changed the title.
+    void followMonth();
 
     ComPtr<IZelvoAccountBookElement> m_book;
+    QString m_proposedTitle;
 };

@@ -32,6 +32,37 @@ QStringList SubstituteFamilies()
     return found;
 }
 
+QStringList PrintFamilies()
+{
+    // A PDF's text layer is the font's character map read backwards (Qt's
+    // PDF writer): a glyph stands for the lowest code point mapped to it, and
+    // a glyph the shaper put in place of the mapped one stands for nothing.
+    // Noto Sans CJK maps the Kangxi and supplementary radicals onto the
+    // ideographs' own glyphs (金 read back as the radical ⾦, 车 and 门 too) and
+    // its shaper swaps the Latin digits for glyphs outside the map (W089 read
+    // back as W), so it draws the screen only. These fonts map each glyph
+    // from one character; WenQuanYi Micro Hei comes with the program.
+    const QStringList exact{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+                            QStringLiteral("AR PL UMing CN"), QStringLiteral("Droid Sans Fallback")};
+    const QStringList installed = QFontDatabase::families();
+    QStringList found;
+    for (const QString& family : exact)
+        if (installed.contains(family, Qt::CaseInsensitive)) found << family;
+    return found;
+}
+
+QFont PrintFont(const QFont& font)
+{
+    static const QStringList families = PrintFamilies();
+    QFont f = font;
+    if (!families.isEmpty()) f.setFamilies(families);
+    // Printed text is Latin, digits and Han, none of which needs shaping; a
+    // shaped glyph (a ligature, a font's own digit forms) would be lost from
+    // the text layer.
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+    return f;
+}
+
 bool SetUpUserInterface()
 {
     static bool done = false;

@@ -6,6 +6,7 @@
 // default locale and Qt's own Chinese translation, so that no Qt dialog,
 // calendar or button shows English.
 
+#include <QFont>
 #include <QStringList>
 
 namespace plat {
@@ -15,6 +16,14 @@ QStringList WindowsFaceNames();
 // The installed families those names map to, best first (empty when none of
 // the known CJK families is installed).
 QStringList SubstituteFamilies();
+
+// The installed families printed pages use, best first: CJK families whose
+// text a PDF file holds exactly as printed (empty when none is installed).
+QStringList PrintFamilies();
+// A font as it goes onto a printed page (and so onto the preview, which
+// shows the same page): the print families, when one is installed, and the
+// glyphs the font maps the characters to, unchanged by shaping.
+QFont PrintFont(const QFont& font);
 
 // Applies all of the above to the running QApplication; a second call
 // changes nothing. False when Qt's Chinese translation is not installed

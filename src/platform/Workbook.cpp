@@ -1,15 +1,31 @@
 #include "platform/Workbook.h"
 
 #include <freexl.h>
+#include <sys/resource.h>
 
+#include <climits>
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QXmlStreamReader>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELVO_WORKBOOK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELVO_WORKBOOK_ASAN 1
+#endif
+#endif
 
 namespace plat {
 
@@ -25,79 +41,373 @@ int SheetColumnOfReference(const QString& reference)
     return letters == 0 || column > kMaxSheetColumns ? -1 : column - 1;
 }
 
+QString SheetReadStoppedText() { return QStringLiteral("读取已停止"); }
+
 namespace {
 
 // A number cell's value: whole numbers as qlonglong (so an account number
-// or a phone number reads back without an exponent), others as double.
+// or a phone number reads back without an exponent), others as double. The
+// range test comes first: a NaN or a value beyond 64 bits has no integer,
+// and asking for one is undefined.
 QVariant numberCell(double d)
 {
-    if (d == double(qint64(d)) && d > -9.0e15 && d < 9.0e15) return QVariant(qlonglong(d));
+    if (std::isfinite(d) && d > -9.0e15 && d < 9.0e15 && d == std::trunc(d)) return QVariant(qlonglong(d));
     return QVariant(d);
 }
 
+const QString kDtdText = QStringLiteral("电子表格含有文档类型定义");
+
+QString rowError(int row, const QString& text) { return QStringLiteral("第 %1 行 %2").arg(row).arg(text); }
+
+// Collects a sheet's rows as a reader meets them and holds the limits: the
+// rows' order, their number, rows × used columns and the memory the rows
+// take. A row is added only once a cell of it has a value, and a row ends at
+// its last cell with one.
+class TSheetBuilder {
+public:
+    enum class TStart { Row, Enough, Failed };
+
+    TSheetBuilder(QList<TSheetRow>& rows, int maxRows, const TSheetProgress& progress)
+        : m_rows(rows), m_maxRows(maxRows), m_progress(progress)
+    {
+        m_rows.clear();
+    }
+
+    // The sheet row numbered number (from 1; 0: the one after the last).
+    TStart StartRow(int number, QString& error)
+    {
+        if (number > 0 && number <= m_number) {
+            error = rowError(number, QStringLiteral("排在第 %1 行之后，行的顺序有误").arg(m_number));
+            return TStart::Failed;
+        }
+        const qint64 at = number > 0 ? number : qint64(m_number) + 1;
+        if (m_maxRows >= 0 && at > m_maxRows) return TStart::Enough;
+        if (at > kMaxSheetRows) {
+            error = rowError(int(qMin<qint64>(at, INT_MAX)), QStringLiteral("超过工作表 %1 行的上限").arg(kMaxSheetRows));
+            return TStart::Failed;
+        }
+        m_number = int(at);
+        m_nextColumn = 0;
+        if (m_progress && ++m_sinceReport >= 64) {
+            m_sinceReport = 0;
+            if (!m_progress(int(m_rows.size()))) {
+                error = SheetReadStoppedText();
+                return TStart::Failed;
+            }
+        }
+        return TStart::Row;
+    }
+
+    int Number() const { return m_number; }
+    // The column a cell without a reference takes: the one after the last.
+    int NextColumn() const { return m_nextColumn; }
+
+    // Cell column of the current row; countText: the text is the cell's own
+    // (not one it shares with other cells).
+    bool SetCell(int column, const QVariant& value, QString& error, bool countText = true)
+    {
+        m_nextColumn = column + 1;
+        const bool empty =
+            value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+        if (m_rows.size() < m_number) {
+            if (empty) return true;
+            m_memory += (qint64(m_number) - m_rows.size()) * qint64(sizeof(TSheetRow));
+            m_rows.resize(m_number);
+        }
+        TSheetRow& row = m_rows.last();
+        if (column >= row.size()) {
+            if (empty) return true;
+            const qint64 used = qMax<qint64>(m_used, column + 1);
+            if (qint64(m_number) * used > kMaxSheetCells) {
+                error = rowError(m_number, QStringLiteral("第 %1 列：工作表超过 %2 个单元格（行数 × 列数）的上限")
+                                               .arg(column + 1)
+                                               .arg(kMaxSheetCells));
+                return false;
+            }
+            m_used = used;
+            m_memory += (qint64(column) + 1 - row.size()) * qint64(sizeof(QVariant));
+            row.resize(column + 1);
+        }
+        if (countText && value.typeId() == QMetaType::QString) m_memory += value.toString().size() * 2;
+        if (m_memory > kMaxSheetMemory) {
+            error = rowError(m_number, QStringLiteral("工作表所需内存超过 %1 MB 的上限").arg(kMaxSheetMemory >> 20));
+            return false;
+        }
+        row[column] = value;
+        return true;
+    }
+
+    bool Fail(QString& error)
+    {
+        m_rows.clear();
+        if (error.isEmpty()) error = QStringLiteral("工作表无法读取");
+        return false;
+    }
+
+private:
+    QList<TSheetRow>& m_rows;
+    const int m_maxRows;
+    const TSheetProgress m_progress;
+    int m_number = 0;
+    int m_nextColumn = 0;
+    int m_sinceReport = 0;
+    qint64 m_used = 0;
+    qint64 m_memory = 0;
+};
+
 // ---------------------------------------------------------------------------
-// Excel 97-2003 through FreeXL.
+// Excel 97-2003: FreeXL parses the file in the reader process, which answers
+// on its standard output in the form below; the program reads the answer
+// back with every count checked against the limits and the bytes left.
+
+constexpr char kAnswerMagic[] = "ZXLS1";
+enum : quint8 { kCellNull = 0, kCellInt = 1, kCellDouble = 2, kCellText = 3 };
+
+void writeText(QDataStream& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out << qint32(utf8.size());
+    out.writeRawData(utf8.constData(), int(utf8.size()));
+}
+
+bool readText(QDataStream& in, qint64 left, QString& text)
+{
+    qint32 size = -1;
+    in >> size;
+    if (in.status() != QDataStream::Ok || size < 0 || size > left) return false;
+    QByteArray utf8(size, Qt::Uninitialized);
+    if (in.readRawData(utf8.data(), size) != size) return false;
+    text = QString::fromUtf8(utf8);
+    return true;
+}
+
+QString freexlText(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+// A sheet of an open FreeXL workbook into rows, under the limits.
+bool readFreexlSheet(const void* handle, int index, int sheetCount, QList<TSheetRow>& rows, QString& error, int maxRows)
+{
+    TSheetBuilder sheet(rows, maxRows, {});
+    unsigned int rowCount = 0;
+    unsigned short columnCount = 0;
+    if (index < 0 || index >= sheetCount || freexl_select_active_worksheet(handle, (unsigned short)index) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle, &rowCount, &columnCount) != FREEXL_OK)
+        return sheet.Fail(error);
+    const int columns = qMin<int>(columnCount, kMaxSheetColumns);
+    for (qint64 r = 0; r < rowCount; ++r) {
+        const TSheetBuilder::TStart start = sheet.StartRow(int(qMin<qint64>(r + 1, INT_MAX)), error);
+        if (start == TSheetBuilder::TStart::Enough) break;
+        if (start == TSheetBuilder::TStart::Failed) return sheet.Fail(error);
+        for (int c = 0; c < columns; ++c) {
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(handle, (unsigned int)r, (unsigned short)c, &cell) != FREEXL_OK) {
+                error = rowError(int(r + 1), QStringLiteral("第 %1 列的单元格无法读取").arg(c + 1));
+                return sheet.Fail(error);
+            }
+            QVariant value;
+            switch (cell.type) {
+            case FREEXL_CELL_INT: value = QVariant(qlonglong(cell.value.int_value)); break;
+            case FREEXL_CELL_DOUBLE: value = numberCell(cell.value.double_value); break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME: value = cell.value.text_value ? QVariant(freexlText(cell.value.text_value)) : QVariant(); break;
+            default: break;
+            }
+            if (!sheet.SetCell(c, value, error)) return sheet.Fail(error);
+        }
+    }
+    return true;
+}
+
+// Where the reader program is; empty when the build made none that can be found.
+QString& legacyReaderOverride()
+{
+    static QString program;
+    return program;
+}
+
+QString legacyReaderProgram()
+{
+    if (!legacyReaderOverride().isEmpty()) return legacyReaderOverride();
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/zelvo-xls-reader");
+        if (QFileInfo(beside).isExecutable()) return beside;
+    }
+#ifdef ZELVO_XLS_READER
+    const QString built = QStringLiteral(ZELVO_XLS_READER);
+    if (QFileInfo(built).isExecutable()) return built;
+#endif
+    return QString();
+}
+
+// How long and how much the reader process may take.
+constexpr int kReaderSeconds = 120;
+constexpr rlim_t kReaderMemory = rlim_t(2) * 1024 * 1024 * 1024;
+
+// Runs the reader on the arguments and gives its answer; false with the
+// reason when it gave none (missing, crashed, over a limit, stopped).
+bool runLegacyReader(const QStringList& arguments, QByteArray& answer, QString& error, const TSheetProgress& progress)
+{
+    answer.clear();
+    const QString program = legacyReaderProgram();
+    if (program.isEmpty()) {
+        error = QStringLiteral("找不到读取 .xls 文件的程序 zelvo-xls-reader");
+        return false;
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] {
+        // Only async-signal-safe calls between fork and exec.
+        const rlimit cpu{kReaderSeconds, kReaderSeconds};
+        setrlimit(RLIMIT_CPU, &cpu);
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        setrlimit(RLIMIT_FSIZE, &none);
+#ifndef ZELVO_WORKBOOK_ASAN
+        // AddressSanitizer reserves terabytes of address space for itself.
+        const rlimit memory{kReaderMemory, kReaderMemory};
+        setrlimit(RLIMIT_AS, &memory);
+#endif
+    });
+    process.start();
+    if (!process.waitForStarted(30000)) {
+        error = QStringLiteral("无法启动读取 .xls 文件的程序: %1").arg(process.errorString());
+        return false;
+    }
+    const QDeadlineTimer deadline(qint64(kReaderSeconds) * 1000);
+    QString stopped;
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(50);
+        answer += process.readAllStandardOutput();
+        if (answer.size() > kMaxSheetMemory)
+            stopped = QStringLiteral("工作表所需内存超过 %1 MB 的上限").arg(kMaxSheetMemory >> 20);
+        else if (deadline.hasExpired())
+            stopped = QStringLiteral("读取 .xls 文件超过 %1 秒的上限").arg(kReaderSeconds);
+        else if (progress && !progress(0))
+            stopped = SheetReadStoppedText();
+        if (!stopped.isEmpty()) {
+            process.kill();
+            process.waitForFinished(5000);
+            error = stopped;
+            return false;
+        }
+    }
+    answer += process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !answer.startsWith(kAnswerMagic)) {
+        error = QStringLiteral("读取 .xls 文件的程序异常结束，文件已损坏或不是有效的 Excel 文件");
+        return false;
+    }
+    return true;
+}
+
+// The answer's header: false with the reader's reason when it refused.
+bool readAnswerHeader(QDataStream& in, const QByteArray& answer, QString& error)
+{
+    in.skipRawData(int(sizeof kAnswerMagic - 1));
+    quint8 ok = 0;
+    in >> ok;
+    QString reason;
+    if (!readText(in, answer.size(), reason) || ok > 1) {
+        error = QStringLiteral("读取 .xls 文件的程序的回答无效");
+        return false;
+    }
+    if (!ok) error = reason.isEmpty() ? QStringLiteral("无效的Excel文件") : reason;
+    return ok == 1;
+}
 
 class TXlsWorkbook final : public TWorkbook {
 public:
-    explicit TXlsWorkbook(const void* handle) : m_handle(handle)
+    TXlsWorkbook(const QString& path, const QStringList& sheets) : m_path(path), m_sheets(sheets) {}
+
+    static std::unique_ptr<TWorkbook> Open(const QString& path, QString& error)
     {
-        unsigned int count = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
-        for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
-            const char* name = nullptr;
-            m_sheets << (freexl_get_worksheet_name(m_handle, (unsigned short)i, &name) == FREEXL_OK && name
-                             ? QString::fromUtf8(name)
-                             : QString());
+        QByteArray answer;
+        if (!runLegacyReader({path}, answer, error, {})) return nullptr;
+        QDataStream in(answer);
+        if (!readAnswerHeader(in, answer, error)) return nullptr;
+        qint32 count = -1;
+        in >> count;
+        QStringList sheets;
+        for (qint32 i = 0; in.status() == QDataStream::Ok && i < count && i < 0x10000; ++i) {
+            QString name;
+            if (!readText(in, answer.size(), name)) break;
+            sheets << name;
         }
+        if (in.status() != QDataStream::Ok || count < 0 || sheets.size() != count || !in.atEnd()) {
+            error = QStringLiteral("读取 .xls 文件的程序的回答无效");
+            return nullptr;
+        }
+        return std::make_unique<TXlsWorkbook>(path, sheets);
     }
-    ~TXlsWorkbook() override { freexl_close(m_handle); }
 
     QStringList SheetNames() const override { return m_sheets; }
 
-    bool ReadSheet(int index, QList<TSheetRow>& rows, QString& error, int maxRows) override
+    bool ReadSheet(int index, QList<TSheetRow>& rows, QString& error, int maxRows, const TSheetProgress& progress) override
     {
         rows.clear();
-        unsigned int rowCount = 0;
-        unsigned short columnCount = 0;
-        if (index < 0 || index >= m_sheets.size() ||
-            freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK ||
-            freexl_worksheet_dimensions(m_handle, &rowCount, &columnCount) != FREEXL_OK) {
+        error.clear();
+        if (index < 0 || index >= m_sheets.size()) {
             error = QStringLiteral("工作表无法读取");
             return false;
         }
-        qint64 last = qMin<qint64>(rowCount, kMaxSheetRows);
-        if (maxRows >= 0) last = qMin<qint64>(last, maxRows);
-        const int columns = qMin<int>(columnCount, kMaxSheetColumns);
-        for (qint64 r = 0; r < last; ++r) {
+        QByteArray answer;
+        if (!runLegacyReader({m_path, QString::number(index), QString::number(maxRows)}, answer, error, progress))
+            return false;
+        QDataStream in(answer);
+        if (!readAnswerHeader(in, answer, error)) return false;
+        if (!readRows(in, answer.size(), rows) || !in.atEnd()) {
+            rows.clear();
+            error = QStringLiteral("读取 .xls 文件的程序的回答无效");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static bool readRows(QDataStream& in, qint64 size, QList<TSheetRow>& rows)
+    {
+        qint32 count = -1;
+        in >> count;
+        if (in.status() != QDataStream::Ok || count < 0 || count > kMaxSheetRows || count > size) return false;
+        rows.reserve(count);
+        for (qint32 r = 0; r < count; ++r) {
+            qint32 cells = -1;
+            in >> cells;
+            if (in.status() != QDataStream::Ok || cells < 0 || cells > kMaxSheetColumns || cells > size) return false;
             TSheetRow row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c) {
-                FreeXL_CellValue cell;
-                if (freexl_get_cell_value(m_handle, (unsigned int)r, (unsigned short)c, &cell) != FREEXL_OK) {
+            row.reserve(cells);
+            for (qint32 c = 0; c < cells; ++c) {
+                quint8 tag = 0xFF;
+                in >> tag;
+                if (tag == kCellNull) {
                     row << QVariant();
-                    continue;
+                } else if (tag == kCellInt) {
+                    qint64 v = 0;
+                    in >> v;
+                    row << QVariant(qlonglong(v));
+                } else if (tag == kCellDouble) {
+                    double v = 0;
+                    in >> v;
+                    row << QVariant(v);
+                } else if (tag == kCellText) {
+                    QString text;
+                    if (!readText(in, size, text)) return false;
+                    row << QVariant(text);
+                } else {
+                    return false;
                 }
-                switch (cell.type) {
-                case FREEXL_CELL_INT: row << QVariant(qlonglong(cell.value.int_value)); break;
-                case FREEXL_CELL_DOUBLE: row << numberCell(cell.value.double_value); break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    row << (cell.value.text_value ? QVariant(QString::fromUtf8(cell.value.text_value)) : QVariant());
-                    break;
-                default: row << QVariant(); break;
-                }
+                if (in.status() != QDataStream::Ok) return false;
             }
             rows << row;
         }
         return true;
     }
 
-private:
-    const void* m_handle;
+    QString m_path;
     QStringList m_sheets;
 };
 
@@ -160,50 +470,58 @@ public:
                     --depth;
                 }
             }
-            if (!error.isEmpty()) return false;
+            if (!error.isEmpty()) return fail(error, QStringLiteral("共享文本无法读取: %1").arg(error));
         }
         return true;
     }
 
     QStringList SheetNames() const override { return m_sheets; }
 
-    bool ReadSheet(int index, QList<TSheetRow>& rows, QString& error, int maxRows) override
+    bool ReadSheet(int index, QList<TSheetRow>& rows, QString& error, int maxRows, const TSheetProgress& progress) override
     {
-        rows.clear();
         error.clear();
+        TSheetBuilder sheet(rows, maxRows, progress);
         QByteArray data;
-        if (index < 0 || index >= m_parts.size() || !part(m_parts[index], data, error)) {
-            if (error.isEmpty()) error = QStringLiteral("工作表无法读取");
-            return false;
-        }
-        const int limit = maxRows < 0 ? kMaxSheetRows : qMin(maxRows, kMaxSheetRows);
+        if (index < 0 || index >= m_parts.size() || !part(m_parts[index], data, error)) return sheet.Fail(error);
         QXmlStreamReader xml(data);
-        TSheetRow* row = nullptr;
+        bool inRow = false;
         while (next(xml, error)) {
+            if (xml.isEndElement() && xml.name() == QLatin1String("row")) inRow = false;
             if (!xml.isStartElement()) continue;
             if (xml.name() == QLatin1String("row")) {
                 bool ok = false;
                 const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
                 // Rows without a number follow the one before.
-                const int at = ok && number > 0 ? number - 1 : int(rows.size());
-                if (at < rows.size() || at >= limit) break;
-                while (rows.size() <= at) rows << TSheetRow();
-                row = &rows.last();
-            } else if (xml.name() == QLatin1String("c") && row) {
+                const TSheetBuilder::TStart start = sheet.StartRow(ok && number > 0 ? number : 0, error);
+                if (start == TSheetBuilder::TStart::Enough) return true;
+                if (start == TSheetBuilder::TStart::Failed) return sheet.Fail(error);
+                inRow = true;
+            } else if (xml.name() == QLatin1String("c") && inRow) {
                 const QXmlStreamAttributes a = xml.attributes();
-                int column = a.hasAttribute(QLatin1String("r"))
-                                 ? SheetColumnOfReference(a.value(QLatin1String("r")).toString())
-                                 : int(row->size());
-                if (column < 0) column = int(row->size());
-                const QString type = a.value(QLatin1String("t")).toString();
-                const QVariant value = cellValue(xml, type, error);
-                if (!error.isEmpty()) return false;
-                if (column >= kMaxSheetColumns) continue;
-                while (row->size() <= column) *row << QVariant();
-                (*row)[column] = value;
+                int column = sheet.NextColumn();
+                if (a.hasAttribute(QLatin1String("r"))) {
+                    const QString reference = a.value(QLatin1String("r")).toString();
+                    column = SheetColumnOfReference(reference);
+                    if (column < 0) {
+                        error = rowError(sheet.Number(), QStringLiteral("单元格引用 %1 无效").arg(reference.left(32)));
+                        return sheet.Fail(error);
+                    }
+                } else if (column >= kMaxSheetColumns) {
+                    error = rowError(sheet.Number(), QStringLiteral("超过 %1 列的上限").arg(kMaxSheetColumns));
+                    return sheet.Fail(error);
+                }
+                bool shared = false;
+                const QVariant value = cellValue(xml, a.value(QLatin1String("t")).toString(), shared, error);
+                if (!error.isEmpty() || !sheet.SetCell(column, value, error, !shared)) break;
             }
         }
-        return error.isEmpty();
+        if (!error.isEmpty()) {
+            // The XML reader's own texts are English; the row tells the user where.
+            if (!error.startsWith(QStringLiteral("第 ")) && error != SheetReadStoppedText() && error != kDtdText)
+                error = rowError(qMax(1, sheet.Number()), QStringLiteral("无法读取: %1").arg(error));
+            return sheet.Fail(error);
+        }
+        return true;
     }
 
 private:
@@ -215,12 +533,17 @@ private:
 
     // The next token; false at the end or on an error (error set). A DTD is
     // refused: without one no entity can be declared, let alone expanded.
+    // The error comes first: a reader that met one is at its end too.
     static bool next(QXmlStreamReader& xml, QString& error)
     {
+        if (xml.hasError()) {
+            error = xml.errorString();
+            return false;
+        }
         if (xml.atEnd()) return false;
         xml.readNext();
         if (xml.tokenType() == QXmlStreamReader::DTD) {
-            error = QStringLiteral("电子表格含有文档类型定义");
+            error = kDtdText;
             return false;
         }
         if (xml.hasError()) {
@@ -236,8 +559,10 @@ private:
         if (!m_zip.setCurrentFile(name, QuaZip::csInsensitive))
             return fail(error, QStringLiteral("电子表格缺少 %1").arg(name));
         QuaZipFileInfo64 info;
-        if (!m_zip.getCurrentFileInfo(&info) || quint64(info.uncompressedSize) > quint64(kMaxWorkbookPartBytes))
-            return fail(error, QStringLiteral("电子表格过大"));
+        const QString tooLargeText =
+            QStringLiteral("电子表格过大：%1 解压后超过 %2 MB 的上限").arg(name).arg(kMaxWorkbookPartBytes >> 20);
+        if (!m_zip.getCurrentFileInfo(&info)) return fail(error, QStringLiteral("无效的Excel文件"));
+        if (quint64(info.uncompressedSize) > quint64(kMaxWorkbookPartBytes)) return fail(error, tooLargeText);
         QuaZipFile file(&m_zip);
         if (!file.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("无效的Excel文件"));
         // The size the entry declares is the zip's word only: read one byte
@@ -251,14 +576,14 @@ private:
             tooLarge = data.size() > kMaxWorkbookPartBytes;
         }
         file.close();
-        if (tooLarge) return fail(error, QStringLiteral("电子表格过大"));
+        if (tooLarge) return fail(error, tooLargeText);
         if (file.getZipError() != 0) return fail(error, QStringLiteral("无效的Excel文件"));
         return true;
     }
 
     // The value of the cell element the reader stands on; the reader ends on
-    // its end element.
-    QVariant cellValue(QXmlStreamReader& xml, const QString& type, QString& error)
+    // its end element. shared: the value is a text of the shared strings.
+    QVariant cellValue(QXmlStreamReader& xml, const QString& type, bool& shared, QString& error)
     {
         QString v, inlineText;
         bool hasV = false;
@@ -274,11 +599,13 @@ private:
                 xml.skipCurrentElement();
             }
         }
+        if (!error.isEmpty()) return QVariant();
         if (type == QLatin1String("inlineStr")) return inlineText;
         if (!hasV) return QVariant();
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = v.toInt(&ok);
+            shared = true;
             return ok && i >= 0 && i < m_strings.size() ? QVariant(m_strings[i]) : QVariant();
         }
         if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d"))
@@ -311,17 +638,74 @@ std::unique_ptr<TWorkbook> TWorkbook::Open(const QString& path, QString& error)
         if (!book->Load(error)) return nullptr;
         return book;
     }
-    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
-        const void* handle = nullptr;
-        if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-            if (handle) freexl_close(handle);
-            error = QStringLiteral("无效的Excel文件");
-            return nullptr;
-        }
-        return std::make_unique<TXlsWorkbook>(handle);
-    }
+    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) return TXlsWorkbook::Open(QFileInfo(path).absoluteFilePath(), error);
     error = QStringLiteral("无效的Excel文件");
     return nullptr;
+}
+
+void SetLegacyWorkbookReader(const QString& program) { legacyReaderOverride() = program; }
+
+int RunLegacyWorkbookReader(const QStringList& arguments, QIODevice& out)
+{
+    QByteArray answer;
+    QDataStream s(&answer, QIODevice::WriteOnly);
+    s.writeRawData(kAnswerMagic, int(sizeof kAnswerMagic - 1));
+    auto refuse = [&](const QString& reason) {
+        s << quint8(0);
+        writeText(s, reason);
+        out.write(answer);
+        return 0;
+    };
+    if (arguments.size() != 1 && arguments.size() != 3) return refuse(QStringLiteral("读取 .xls 文件的参数无效"));
+    const void* handle = nullptr;
+    if (freexl_open(QFile::encodeName(arguments[0]).constData(), &handle) != FREEXL_OK) {
+        if (handle) freexl_close(handle);
+        return refuse(QStringLiteral("无效的Excel文件"));
+    }
+    struct Close {
+        const void* handle;
+        ~Close() { freexl_close(handle); }
+    } close{handle};
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
+    count = qMin(count, 0xFFFFu);
+    if (arguments.size() == 1) {
+        s << quint8(1);
+        writeText(s, QString());
+        s << qint32(count);
+        for (unsigned int i = 0; i < count; ++i) {
+            const char* name = nullptr;
+            writeText(s, freexl_get_worksheet_name(handle, (unsigned short)i, &name) == FREEXL_OK ? freexlText(name) : QString());
+        }
+        out.write(answer);
+        return 0;
+    }
+    bool ok = false, okRows = false;
+    const int index = arguments[1].toInt(&ok);
+    const int maxRows = arguments[2].toInt(&okRows);
+    if (!ok || !okRows) return refuse(QStringLiteral("读取 .xls 文件的参数无效"));
+    QList<TSheetRow> rows;
+    QString error;
+    if (!readFreexlSheet(handle, index, int(count), rows, error, maxRows)) return refuse(error);
+    s << quint8(1);
+    writeText(s, QString());
+    s << qint32(rows.size());
+    for (const TSheetRow& row : rows) {
+        s << qint32(row.size());
+        for (const QVariant& v : row) {
+            switch (v.typeId()) {
+            case QMetaType::LongLong: s << quint8(kCellInt) << qint64(v.toLongLong()); break;
+            case QMetaType::Double: s << quint8(kCellDouble) << v.toDouble(); break;
+            case QMetaType::QString:
+                s << quint8(kCellText);
+                writeText(s, v.toString());
+                break;
+            default: s << quint8(kCellNull); break;
+            }
+        }
+    }
+    out.write(answer);
+    return 0;
 }
 
 }  // namespace plat

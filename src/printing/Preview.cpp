@@ -4,6 +4,7 @@
 #include <QPrinter>
 
 #include "core/Errors.h"
+#include "platform/UiSetup.h"
 #include "printing/ThumbnailPreview.h"
 
 namespace {
@@ -321,8 +322,7 @@ void TPrintPreview::preparePageCanvas(QPainter* canvas)
     const QFont control = font();
     int points = control.pointSize();
     if (points <= 0) points = int(std::lround(control.pixelSize() * 72.0 / ScreenPixelsPerInch()));
-    QFont f = control;
-    canvas->setFont(f);
+    canvas->setFont(control);
     SetCanvasFont(canvas, points, control.bold());
     canvas->setPen(QPen(Qt::black, 0));
     canvas->setBrush(Qt::white);
@@ -392,7 +392,8 @@ int TPrintPreview::CanvasFontPoints(QPainter* canvas) const
 
 void TPrintPreview::SetCanvasFont(QPainter* canvas, int points, bool bold) const
 {
-    QFont f = canvas->font();
+    // Whatever font a page was given, it prints (and previews) in a print font.
+    QFont f = plat::PrintFont(canvas->font());
     // A size of 0 or below has no height; the font takes the smallest.
     const double scaled = double(std::max(points, 1)) * unitsPerInch(m_units) / canvas->device()->logicalDpiY();
     f.setPointSizeF(scaled);

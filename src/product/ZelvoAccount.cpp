@@ -310,7 +310,6 @@ int TZelvoAccountElement::ChangePassword(const QString& oldPassword, const QStri
                                    {c->GuidToSQL(GetID()), c->StrToSQL(MD5Hex(newPassword)),
                                     oldPasswordCondition(oldPassword), c->StrToSQL(HashPassword(newPassword))});
         if (c->Execute(sql, rows) != S_OK) return E_FAIL;
-        if (rows > 0) m_passwordToRenew = false;
         return rows > 0 ? 0 : 1;
     } catch (const std::exception&) {
         return E_FAIL;

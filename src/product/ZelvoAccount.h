@@ -125,12 +125,6 @@ public:
     // every store room.
     QList<TGUID> RangeStoreRoomIDs() const;
     bool IsRestricted() const { return (m_aRangeSet & 4) != 0; }
-    // The log-in was let in by a stored digest that cannot tell the typed
-    // password from another with the same first bytes: the user is asked to
-    // set a new password once the session is open.
-    bool PasswordToRenew() const { return m_passwordToRenew; }
-    void SetPasswordToRenew(bool renew) { m_passwordToRenew = renew; }
-
     // ISqlAccountElement: the statements of the account's row.
     void SetID(const TGUID& id) override { TAggregateParentUniqueElement::SetID(id); }
     void SetStatus(int status) override { m_status = status; }
@@ -237,7 +231,6 @@ protected:
     int m_verfyStyle = 0;
     QString m_authorityXML;
     int32_t m_aRangeSet = 0;
-    bool m_passwordToRenew = false;
     QString m_aRangeXML;
     TDateTime m_lastChangePassTime;
     TDateTime m_lastOnLineTime;

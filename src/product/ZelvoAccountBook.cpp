@@ -66,20 +66,6 @@ QString versionText()
     IProgram* program = Program();
     return program ? program->GetVersionText() : QString();
 }
-// A user let in by a stored digest that cannot tell the typed password
-// from a look-alike is asked for a new password as soon as the session is
-// open; the dialog checks the old password once more.
-void askForNewPassword(IAccountElement* user)
-{
-    auto* account = dynamic_cast<TZelvoAccountElement*>(user);
-    IProgram* program = Program();
-    if (!account || !account->PasswordToRenew() || !program) return;
-    program->MessageBox(QStringLiteral("您的密码按旧的方式保存，只核对了前几个字节：输入前几个字节相同的其他密码也能登录。"
-                                       "\r\n\r\n请现在设置一个新密码。"),
-                        program->GetCaption(), MB_ICONWARNING | MB_OK);
-    user->ShowChangePassword();
-}
-
 }  // namespace
 
 ComPtr<IAccountBookInfoElement> TZelvoAccountBookElement::CreateAccountBookInfo()
@@ -132,12 +118,13 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     const int loaded = account->Load();
     if (loaded != 0) return loaded == 1 ? 1 : E_FAIL;
 
-    // The digest covers only part of a password of wide characters: the
-    // salted hash decides wherever the account has one. An account without
-    // one gets it now, but only from a password the digest told apart from
-    // every other: a look-alike with the same first bytes ("中文34" for
-    // "中文12") is let in as the digest always did, yet its hash would lock
-    // the owner out. That user is asked for a new password instead.
+    // The digest covers only as many bytes as the password has characters:
+    // the salted hash decides wherever the account has one. An account
+    // without one is let in and gets it only where the digest covered every
+    // typed byte. Where it did not, the digest cannot tell the typed password
+    // from a look-alike with the same first bytes ("中文34" for "中文12"):
+    // letting that in would let a stranger set the owner's password, so
+    // nobody gets in until the administrator resets the password.
     Variant hash;
     const QString idSQL = c->GuidToSQL(id);
     // A book of an earlier build may have no column for it yet: its upgrade
@@ -149,9 +136,9 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     if (hashed) {
         if (!VerifyPasswordHash(hash.toString(), password)) return 1;
     } else if (MD5HexWholeText(password) != MD5Hex(password)) {
-        qWarning().noquote() << QStringLiteral("用户 %1 以只核对密码前几个字节的旧式摘要登录，密码保护未保存，需设置新密码")
+        qWarning().noquote() << QStringLiteral("用户 %1 只有只核对密码前几个字节的旧式摘要，登录被拒绝，需管理员重置用户密码")
                                     .arg(userName);
-        account->SetPasswordToRenew(true);
+        return kCheckUserNeedsReset;
     } else if (hashColumn) {
         try {
             if (c->Execute(Format(QStringLiteral("update Audit set PassWrdHash=%1:s where IID=%0:s and PassWrdHash is "
@@ -304,7 +291,7 @@ int TZelvoAccountBookElement::upgradeSchema(IAccountElement* user)
     }
     // Changing the tables of a book every user works in is the book's
     // administrators' work: those who may change rights.
-    if (!user || !user->HasRight(kZelvoAccountRightsIID, kUpgradeRight)) {
+    if (!UserMay(user, kZelvoAccountRightsIID, kUpgradeRight)) {
         tell(QStringLiteral("该帐套由早先的版本建立，需要升级后才能使用。\r\n\r\n请由有权修改用户权限的用户登录，完成帐套升级。"),
              MB_ICONWARNING);
         return E_FAIL;
@@ -340,7 +327,6 @@ int TZelvoAccountBookElement::Login(IAccountElement* user, IInterface* window)
         Logout();
         return E_FAIL;
     }
-    askForNewPassword(user);
     return 0;
 }
 
@@ -388,7 +374,7 @@ ComPtr<IInterfaceList> TZelvoAccountBookElement::GetAllStoreRooms()
     return all->GetItems();
 }
 
-int TZelvoAccountBookElement::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TNotifyEvent&)
+int TZelvoAccountBookElement::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TNotifyEvent& onChange)
 {
     ComPtr<IInterface> keep(AsInterface());
     TMenuItem asDefault;
@@ -398,10 +384,16 @@ int TZelvoAccountBookElement::GetMenuItems(TMenuItemDynArray& items, const TGUID
     TMenuItem close;
     close.Caption = QStringLiteral("期末结帐(&P)...");
     close.Enabled = bool(PeriodCloseWizard());
-    close.OnClick = [this, keep](TMenuItem&) { ClosePeriod(); };
+    // The page on show (the closing log, say) is read again once the
+    // closing or its undo went through.
+    close.OnClick = [this, keep, onChange](TMenuItem&) {
+        if (ClosePeriod() == 0 && onChange) onChange();
+    };
     TMenuItem reopen;
     reopen.Caption = QStringLiteral("反结帐(&C)...");
-    reopen.OnClick = [this, keep](TMenuItem&) { CancelPeriodClose(); };
+    reopen.OnClick = [this, keep, onChange](TMenuItem&) {
+        if (CancelPeriodClose() == 0 && onChange) onChange();
+    };
     items = TMenuItemDynArray{asDefault, TMenuItem::separator(), close, reopen};
     return 0;
 }

@@ -157,13 +157,13 @@ ComPtr<IInterface> TZelvoAccountBookElement::GetWareDistribution(IWareElement* w
     return makeList("TWareDistributionCollection", args, true);
 }
 
-// The ledgers ask no right: the ware's own link asks the voucher rights,
-// the full ledger lists the rooms the user may use, one store room's
-// ledger that room whatever the range. The stock lists need the stock
-// right and, for one store room, that room in the user's range.
+// The full ledger asks no right (the ware's own link asks the voucher
+// rights) and lists the rooms the user may use. One store room's ledger
+// shows that room's stock as the stock lists do: the stock right and the
+// room in the user's range.
 ComPtr<IInterface> TZelvoAccountBookElement::GetWareLedgerByStoreRoom(IWareElement* ware, IInterface* storeRoom)
 {
-    if (!storeRoom || !GetCurrentUser()) return nullptr;
+    if (!storeRoom || !GetCurrentUser() || !mayReadStock(storeRoom)) return nullptr;
     TZelvoListArgs args;
     args.Ware = ware;
     args.StoreRoom = storeRoom;

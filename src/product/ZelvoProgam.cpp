@@ -19,9 +19,6 @@ const TProgConst& ZelvoProgConst()
         QStringLiteral("Zelvo12Data"),
         TGUID::literal("{DB2A76CE-F88E-480F-985E-311E20218163}"),
         TGUID::literal("{D155AF75-3629-4382-8F26-8D406D527BFC}"),
-        // Defaults of the machine setting; see TBrightloomProgam::GetDatabaseLogin.
-        QStringLiteral("yfeipqt"),
-        QStringLiteral("quorbinathelm"),
     };
     return value;
 }
@@ -111,8 +108,8 @@ QList<QImage> TZelvoImageListManager::CreateImageList()
 
 // While the product runs, every rights question of the lower layers is
 // decided by the product's catalogue rules.
-TZelvoProgam::TZelvoProgam() { SetRightRule(ZelvoMayRun); }
-TZelvoProgam::~TZelvoProgam() { SetRightRule({}); }
+TZelvoProgam::TZelvoProgam() = default;
+TZelvoProgam::~TZelvoProgam() = default;
 
 void TZelvoProgam::LoadProgConst(TProgConst& progConst) { progConst = ZelvoProgConst(); }
 

@@ -109,15 +109,9 @@ bool ZelvoHasAnyRight(const TAuthorityElements& groups, const TGUID& kind)
     return AuthorityGroupHasAnyRight(groupOf(groups, kind));
 }
 
-bool ZelvoMayRun(IAccountElement* user, const TGUID& kind, int right)
-{
-    if (right == -1) return true;
-    return UserMay(user, kind, right);
-}
-
 bool ZelvoMayRunCode(IAccountElement* user, const TGUID& kind, TRightMap family, uint8_t operationCode)
 {
-    return ZelvoMayRun(user, kind, ZelvoRightIndex(family, operationCode));
+    return UserMay(user, kind, ZelvoRightIndex(family, operationCode));
 }
 
 // --- the stored text ----------------------------------------------------------------------

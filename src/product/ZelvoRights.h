@@ -69,10 +69,9 @@ bool ZelvoHasRight(const TAuthorityElements& groups, const TGUID& kind, int righ
 // groups is not asked: this is the mask); false without a group.
 bool ZelvoHasAnyRight(const TAuthorityElements& groups, const TGUID& kind);
 
-// Whether the user may run an operation that asks for `right` of the kind's
-// group: a right of -1 needs none; nobody logged in may do nothing else.
-bool ZelvoMayRun(IAccountElement* user, const TGUID& kind, int right);
-// The same for a guarded element's operation code.
+// Whether the user may run the operation of a guarded element's code: the
+// one rights question (UserMay) with the code's right number, so an
+// operation that maps to no right (-1) is refused to everybody.
 bool ZelvoMayRunCode(IAccountElement* user, const TGUID& kind, TRightMap family, uint8_t operationCode);
 
 // Fills the masks from a stored rights text "<__AuthorityElements>..." with

@@ -38,6 +38,7 @@
 #include "controls/CellView/MenuItems.h"
 #include "interfaces/ListInterfaces.h"
 #include "platform/AppTitle.h"
+#include "platform/EventGuard.h"
 #include "platform/MsgBox.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMainIntf.h"
@@ -123,7 +124,9 @@ QAction* TFmMain::addAction(const QString& name, const QString& caption, const Q
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    if (handler) connect(action, &QAction::triggered, this, [handler] { handler(); });
+    if (handler)
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { plat::RunCommand(this, action->text(), handler); });
     QMainWindow::addAction(action);
     // An action without a handler stays disabled.
     m_rules.emplace_back(action, handler ? std::move(enabled) : [] { return false; });
@@ -714,7 +717,7 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
     ESearchWord->setPlaceholderText(m_book->GetSearchCaption());
     if (ComPtr<IContextMenuAble> menu = m_book->GetContextMenu()) {
         TMenuItemDynArray items;
-        if (menu->GetMenuItems(items, TGUID(), nullptr) == 0) {
+        if (menu->GetMenuItems(items, TGUID(), [this] { Action(QStringLiteral("acRefresh"))->trigger(); }) == 0) {
             mAccountBookTool->clear();
             AddMenuItems(mAccountBookTool, items);
             mAccountBookTool->menuAction()->setVisible(true);
@@ -814,6 +817,12 @@ ComPtr<ITaskBar> TFmMain::TaskBar(int index) const
 {
     ComPtr<IBarList> bars = m_book ? query<IBarList>(m_book->GetBarList()) : nullptr;
     return bars ? bars->GetBar(index) : nullptr;
+}
+
+void TFmMain::ShowBalloonNote(const QString& title, const QString& text, int iconKind)
+{
+    const QPoint corner = mapToGlobal(QPoint(width() - 24, height() - 24));
+    if (IProgram* program = Program()) program->ShowBalloonAt(corner.x(), corner.y(), title, text, iconKind);
 }
 
 void TFmMain::ShowTaskBar(int index)

@@ -144,6 +144,9 @@ public:
     ComPtr<ITaskBar> TaskBar(int index) const;
     // Chooses the bar's tab and puts its content on its page.
     void ShowTaskBar(int index);
+    // A note that needs no answer, at the window's lower right (icon kind
+    // as IProgram::ShowBalloonAt).
+    void ShowBalloonNote(const QString& title, const QString& text, int iconKind);
     bool TaskTabsCollapsed() const { return m_tabsCollapsed; }
     int TaskTabsWidth() const;
 

@@ -239,20 +239,25 @@ TEST(ProgramObject, RemovingATaskBeforeAnyWasAddedDoesNothing)
     EXPECT_EQ(other->RefCount(), 1);
 }
 
-TEST(ProgramObject, DatabaseLoginComesFromTheMachineSettingWithTheProductsDefaults)
+TEST(ProgramObject, DatabaseLoginComesFromTheMachineSettingAlone)
 {
     ComPtr<TTestProgam> program = NewProgram<TTestProgam>();
-    QString login, password;
-    program->GetDatabaseLogin(login, password);
-    EXPECT_EQ(login, QStringLiteral("builtin"));
-    EXPECT_EQ(password, QStringLiteral("builtinsecret"));
-
     plat::Registry machine(plat::RegistryHive::LocalMachine);
+    machine.deleteKey(TestProgConst().RegistryRoot + QStringLiteral("\\Database"));
+    QString login = QStringLiteral("x"), password = QStringLiteral("y");
+    // Nothing is built in: without the setting there is no login at all.
+    EXPECT_FALSE(program->GetDatabaseLogin(login, password));
+    EXPECT_TRUE(login.isEmpty());
+    EXPECT_TRUE(password.isEmpty());
+
     ASSERT_TRUE(machine.openKey(TestProgConst().RegistryRoot + QStringLiteral("\\Database"), true));
     ASSERT_TRUE(machine.writeString(QStringLiteral("Password"), QStringLiteral("site-secret")));
-    program->GetDatabaseLogin(login, password);
-    EXPECT_EQ(login, QStringLiteral("builtin"));  // a value not set keeps its default
+    EXPECT_FALSE(program->GetDatabaseLogin(login, password));  // a password alone is no login
+    ASSERT_TRUE(machine.writeString(QStringLiteral("Login"), QStringLiteral("site")));
+    EXPECT_TRUE(program->GetDatabaseLogin(login, password));
+    EXPECT_EQ(login, QStringLiteral("site"));
     EXPECT_EQ(password, QStringLiteral("site-secret"));
+    EXPECT_EQ(program->DatabaseLoginSettingText(), TestProgConst().RegistryRoot + QStringLiteral("\\Database\\Login"));
     machine.deleteKey(TestProgConst().RegistryRoot + QStringLiteral("\\Database"));
 }
 

@@ -19,8 +19,6 @@ inline TProgConst TestProgConst()
     c.CompanyText = QStringLiteral("测试公司");
     c.UpgradeLogURL = QStringLiteral("http://127.0.0.1/upgrade.asp");
     c.DefaultDatabase = QStringLiteral("TestData");
-    c.DatabaseLogin = QStringLiteral("builtin");
-    c.DatabasePassword = QStringLiteral("builtinsecret");
     return c;
 }
 

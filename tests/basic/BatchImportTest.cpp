@@ -4,6 +4,9 @@
 // its own transaction with the summary's counts, a stop in the middle, the
 // two workbook formats read alike, and the kinds' own checks.
 
+#include <cmath>
+#include <limits>
+
 #include <QTemporaryDir>
 
 #include "ZelvoKinds.h"
@@ -236,6 +239,71 @@ TEST_P(Imports, BothWorkbookFormatsReadTheSameRows)
     EXPECT_EQ(results[0].value(2), QStringLiteral("老客户:不导入::12"));
     EXPECT_EQ(results[0].value(3), QStringLiteral("坏金额:不导入::0"));
     EXPECT_EQ(results[0].value(4), QStringLiteral("坏识别码:不导入::1"));
+}
+
+// A money cell whose value no amount can hold marks its row like a text
+// does: the load and the save go on, and the user may let the row go in
+// with 0.
+TEST_P(Imports, MoneyCellsNoAmountCanHoldMarkTheirRow)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        QVariant Value;
+        const char* Reason;  // the reason's start; empty: the row goes in
+    } cases[] = {
+        {std::nan(""), "期初应收 不是数字: "},
+        {inf, "期初应收 不是数字: "},
+        {-inf, "期初应收 不是数字: "},
+        {1e300, "期初应收 超出金额范围: "},
+        {9e15, "期初应收 超出金额范围: "},
+        {-9e15, "期初应收 超出金额范围: "},
+        {qlonglong(9007199254740993LL), "期初应收 超出金额范围: 9007199254740993"},
+        {QStringLiteral("1e300"), "期初应收 超出金额范围: 1e300"},
+        {QStringLiteral("NaN"), "期初应收 不是数字: NaN"},
+        // What every book stores exactly: up to 2^53 ten-thousandths.
+        {900719925475.5, "期初应收 超出金额范围: "},
+        {qlonglong(-900719925475LL), "期初应收 超出金额范围: -900719925475"},
+        {900719925474.0992, ""},
+        {qlonglong(-900719925474LL), ""},
+    };
+    Records sheet{{"编号", "客户名称", "期初应收"}};
+    int n = 0;
+    for (const auto& c : cases) sheet << QList<QVariant>{QStringLiteral("N%1").arg(++n), QStringLiteral("金额%1").arg(n), c.Value};
+    TImportCollection* list = load(sheet);
+    const QList<TImportRow*> r = list->Rows();
+    ASSERT_EQ(r.size(), std::size(cases));
+    int refused = 0;
+    for (int i = 0; i < r.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString reasons = r[i]->Reasons().join(QStringLiteral("|"));
+        if (*cases[i].Reason) EXPECT_TRUE(reasons.startsWith(QString::fromUtf8(cases[i].Reason))) << reasons.toStdString();
+        else EXPECT_TRUE(reasons.isEmpty()) << reasons.toStdString();
+        refused += *cases[i].Reason ? 1 : 0;
+    }
+    list->AcceptBadNumbers(true);
+    const TImportCollection::TSummary s = list->SaveAll();
+    EXPECT_EQ(s.Added, int(std::size(cases))) << s.RefusedRows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("select Count(1) from ECust where SerialCode like 'N%' and InitReceiveAble=0")), refused);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select InitReceiveAble from ECust where CustName='金额12'")).toCurrency(),
+              *Currency::fromString(QStringLiteral("900719925474.0992")));
+}
+
+// The preview reads its rows under progress that the user can stop: then
+// no row is offered.
+TEST_P(Imports, LoadingTheRowsCanBeStopped)
+{
+    Records sheet{{"编号", "客户名称"}};
+    for (int i = 0; i < 300; ++i) sheet << QList<QVariant>{QStringLiteral("L%1").arg(i), QStringLiteral("名%1").arg(i)};
+    const TImportKind* import = FindImportKind(CustKind());
+    rows = new TImportCollection(import, static_cast<ISqlPathFolder*>(manager.get()));
+    const QList<int> map = MatchColumns(import->Cells(book.get()), SheetCaptions(sheet));
+    ComPtr<StoppingProgress> progress(new StoppingProgress(0));
+    EXPECT_FALSE(rows->LoadRows(sheet, map, -1, progress.get()));
+    EXPECT_TRUE(rows->Rows().isEmpty());
+    EXPECT_TRUE(progress->ended);
+    ComPtr<StoppingProgress> going(new StoppingProgress(-1));
+    EXPECT_TRUE(rows->LoadRows(sheet, map, -1, going.get()));
+    EXPECT_EQ(rows->Rows().size(), 300);
 }
 
 // The import needs the kind's delete and read rights; without them the

@@ -49,6 +49,8 @@ protected:
         for (QAction* a : menu->actions())
             if (a->text() == caption) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                // The command runs once the menu is done with the click.
+                QApplication::processEvents();
                 return true;
             }
         menu->close();

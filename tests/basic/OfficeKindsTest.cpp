@@ -23,6 +23,7 @@
 #include "controls/ElementEdit/ElementEdit.h"
 #include "data/opclass/PathFolderOP.h"
 #include "framework/opclass/SelectedRange.h"
+#include "platform/MsgBox.h"
 #include "product/ProductBookFixture.h"
 #include "product/ZelvoInterfaces.h"
 
@@ -147,26 +148,35 @@ TEST_P(OfficeKinds, HeadingsLiveInTwoTreesByDirectionAndAVoucherInForceKeepsThem
     ASSERT_EQ(rent->Delete(true), 0);
     EXPECT_EQ(value(QStringLiteral("select Count(1) from EAccountHeading where Direction=1")).toInt(), 1);
 
-    // An expense heading dropped on an income folder moves there, keeps its
-    // direction and is listed in neither tree.
+    // An expense heading dropped on an income folder is refused with a
+    // word: it stays where it was, in the expense tree.
     const TGUID fid = TGUID::create();
     ASSERT_EQ(conn->Execute(income->GetNewSubFolderSQL(fid, QStringLiteral("其他收入"))), S_OK);
     ComPtr<IInterface> folder = income->FindFolder(fid);
     ComPtr<IDropTargetContainer> target = query<IDropTargetContainer>(folder);
     ASSERT_TRUE(target);
-    const std::unique_ptr<QMimeData> data = dragged({static_cast<IAccountHeadingElement*>(expense)});
-    ASSERT_EQ(target->GetDropEffect(data.get()), DROPEFFECT_MOVE);
-    ASSERT_EQ(target->Drop(data.get(), DROPEFFECT_MOVE), S_OK);
+    const QString before = value(Format(QStringLiteral("select PathIID from EAccountHeading where IID=%s"),
+                                        {guid(expense->GetID())})).toString();
+    {
+        plat::ScriptedMessageBoxes boxes;
+        const std::unique_ptr<QMimeData> data = dragged({static_cast<IAccountHeadingElement*>(expense)});
+        ASSERT_EQ(target->GetDropEffect(data.get()), DROPEFFECT_MOVE);
+        EXPECT_EQ(target->Drop(data.get(), DROPEFFECT_MOVE), E_FAIL);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("支出 - 水电费 不能移到收入科目的文件夹中,移动取消。"));
+        EXPECT_EQ(boxes.last().caption, QStringLiteral("移动收入科目"));
+    }
     EXPECT_EQ(value(Format(QStringLiteral("select PathIID from EAccountHeading where IID=%s"), {guid(expense->GetID())}))
-                  .toString()
-                  .toUpper(),
-              fid.toString().toUpper());
-    EXPECT_EQ(value(Format(QStringLiteral("select Direction from EAccountHeading where IID=%s"),
-                           {guid(expense->GetID())}))
-                  .toInt(),
-              0);
+                  .toString(),
+              before);
     EXPECT_EQ(listed(dynamic_cast<TSpecificDBPathFolder*>(query<IIncomeHeadingFolder>(folder).get())), 0);
-    EXPECT_EQ(listed(charge), 0);
+    EXPECT_EQ(listed(charge), 1);
+    // An income heading moves into the income folder.
+    {
+        const std::unique_ptr<QMimeData> data = dragged({static_cast<IAccountHeadingElement*>(other)});
+        ASSERT_EQ(target->Drop(data.get(), DROPEFFECT_MOVE), S_OK);
+        EXPECT_EQ(listed(dynamic_cast<TSpecificDBPathFolder*>(query<IIncomeHeadingFolder>(folder).get())), 1);
+    }
     // No order of the user's on heading folders.
     TMenuItemDynArray items;
     ASSERT_EQ(query<IContextMenuAble>(folder)->GetMenuItems(items, ICellView::IID, nullptr), 0);

@@ -6,6 +6,8 @@
 
 #include <thread>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -211,6 +213,36 @@ TEST_P(BookUpgrade, AFailedUpgradeLeavesTheBookAsItWas)
     EXPECT_THROW(UpgradeAccountBook(old), plat::db::DbError);
     EXPECT_EQ(catalog(old), before);
     EXPECT_EQ(BookSchemaVersion(old), 0);
+}
+
+// The copy before an upgrade holds the whole book: it gets the book file's
+// own mode, and a try again in the same second (after a failed one) makes a
+// copy of its own name instead of failing on the first one's.
+TEST_P(BookUpgrade, TheCopyKeepsTheBooksModeAndATryAgainGetsItsOwnName)
+{
+    if (postgres()) GTEST_SKIP() << "a shared book is copied by its server's administrator";
+    const QString old = oldBook(QStringLiteral("5c4ba94"));
+    const QString file = old.mid(5);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    run(old, QStringLiteral("create table R_WareAllStorage (WareIID integer);"));
+    const QStringList before = QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.bak")});
+    EXPECT_THROW(UpgradeAccountBook(old), plat::db::DbError);
+    run(old, QStringLiteral("drop table R_WareAllStorage;"));
+    const UpgradeResult r = UpgradeAccountBook(old);
+    EXPECT_EQ(r.to, SchemaVersion());
+    const QStringList copies = QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.bak")});
+    EXPECT_EQ(copies.size(), before.size() + 2) << copies.join(u',').toStdString();
+    ASSERT_TRUE(QFileInfo(r.backup).isFile());
+    EXPECT_EQ(BookSchemaVersion(QStringLiteral("LITE:") + r.backup), 0);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString& copy : copies) {
+        const QFileDevice::Permissions mode = QFile::permissions(QFileInfo(file).path() + u'/' + copy);
+        EXPECT_EQ(mode & others, QFileDevice::Permissions()) << copy.toStdString();
+        EXPECT_EQ(mode & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            << copy.toStdString();
+    }
 }
 
 // A book of a later build's schema is refused and left alone.

@@ -63,7 +63,7 @@ TEST_F(DBBaseElement, MaskAndCapabilitiesFollowStatusRightsAndBinding)
         SCOPED_TRACE(c.name);
         book->user = c.who == NobodyLoggedIn ? nullptr : ComPtr<IAccountElement>(user);
         user->held.clear();
-        if (c.who != NoRight) user->held << qMakePair(kRightGroup, 1);
+        if (c.who != NoRight) user->held << qMakePair(kRightGroup, 1) << qMakePair(kRightGroup, 2);
         ComPtr<TTestKindElement> e = element(TGUID(), c.who == Unguarded ? &kOpenKind : &kKind);
         if (c.who == Unbound) e->SetAccountBook(nullptr);
         if (c.saved) e->SetID(TGUID::create());
@@ -76,8 +76,15 @@ TEST_F(DBBaseElement, MaskAndCapabilitiesFollowStatusRightsAndBinding)
         EXPECT_EQ(offered(e.get(), e->GetDelAble()), c.del);
         EXPECT_EQ(offered(e.get(), e->GetDisHideAble()), c.enable);
     }
-    // Every getter asks the right of operation code 2, right number 1.
-    for (const auto& asked : user->asked) EXPECT_EQ(asked, qMakePair(kRightGroup, 1));
+    // Edit, disable and enable ask the right of operation code 2, right
+    // number 1; delete that of code 9, right number 2.
+    for (const auto& asked : user->asked)
+        EXPECT_TRUE(asked == qMakePair(kRightGroup, 1) || asked == qMakePair(kRightGroup, 2)) << asked.second;
+    user->asked.clear();
+    ComPtr<TTestKindElement> e = element(TGUID());
+    e->SetID(TGUID::create());
+    e->GetDelAble();
+    EXPECT_EQ(user->asked, (QList<QPair<TGUID, int>>{qMakePair(kRightGroup, 2)}));
 }
 
 TEST_F(DBBaseElement, AnswersItsKindAndDelegatesToItsOperations)
@@ -225,6 +232,7 @@ public:
 
 TEST_F(DBBaseElement, ADeletedRecordLeavesTheListsThatShowIt)
 {
+    user->held << qMakePair(kRightGroup, 2);  // the delete right
     ComPtr<TTestKindElement> a = element(insertRow("0001", "螺丝"));
     ComPtr<TTestKindElement> b = element(insertRow("0002", "螺母"));
     ComPtr<TTestCellSet> list(new TTestCellSet);

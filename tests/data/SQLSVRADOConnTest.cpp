@@ -230,6 +230,28 @@ TEST_P(DataConn, ExecuteTransAsyncRunsAndReportsFailure)
     EXPECT_EQ(count(QStringLiteral("select Count(1) from LNewLog")), 1);
 }
 
+// The steps pump events: a timer's command on the same connection (the
+// keep-alive, say) ends the batch first and clears the errors it left. The
+// batch's failure is still the caller's answer, with its reason.
+TEST_P(DataConn, ExecuteTransAsyncFailureSurvivesACommandRunWhileItWaits)
+{
+    ComPtr<RecordingProgress> progress(new RecordingProgress);
+    TADOConnection& ado = *conn->GetConnection();
+    progress->onReport = [&] {
+        int rows = 0;
+        EXPECT_EQ(conn->Execute(QStringLiteral("update LNewLog set UserName='x' where 1=0;"), rows), S_OK);
+        ado.beginExecute(QStringLiteral("update LNewLog set UserName='y' where 1=0;"));
+    };
+    const QString failing = QStringLiteral("insert into LNewLog(VIID) values (%1);\r\n"
+                                           "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<200000) "
+                                           "SELECT count(*) FROM n;\r\ninsert into Nowhere(a) values (1);")
+                                .arg(idSQL(3));
+    EXPECT_EQ(conn->ExecuteTransAsync(failing, progress.get()), E_FAIL);
+    EXPECT_GE(progress->reports, 1) << "the batch ended before the first step: nothing ran beside it";
+    EXPECT_FALSE(ado.errors().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select Count(1) from LNewLog")), 0);
+}
+
 // A batch that writes a row and then runs until it is stopped.
 QString endless(ISqlDataConn* c)
 {

@@ -46,7 +46,8 @@ const Case kCases[] = {
     {"dbo prefix", "Select dbo.Fn_QueryWare_MoveAvgPrice('{A}');", "Select Fn_QueryWare_MoveAvgPrice('{A}')"},
     {"master.dbo prefix", "SELECT Count(1)  FROM master.dbo.sysprocesses WHERE cast(context_info as uniqueidentifier)='{A}'",
      "SELECT Count(1)  FROM (SELECT IID AS context_info, LastOnlineTime AS last_batch FROM LLoginLog WHERE Online=1 AND "
-     "LastOnlineTime>=strftime('%Y-%m-%d %H:%M:%f','now','localtime','-120 seconds')) sysprocesses WHERE cast(context_info as TEXT)='{A}'"},
+     "LastOnlineTime>=strftime('%Y-%m-%d %H:%M:%f','now','localtime','-120 seconds') AND "
+     "LastOnlineTime<=strftime('%Y-%m-%d %H:%M:%f','now','localtime','+120 seconds')) sysprocesses WHERE cast(context_info as TEXT)='{A}'"},
     {"cast nvarchar concatenation",
      "update  V_InStoreRoom set ModifiedTime=getdate(),WareAmount =\t12.5,Comments =cast(Comments as nvarchar(4000))+\t'x' Where IID='{A}';",
      "update  V_InStoreRoom set ModifiedTime=getdate(),WareAmount =\t12.5,Comments =coalesce(cast(Comments as TEXT),'')||\t'x' Where IID='{A}'"},

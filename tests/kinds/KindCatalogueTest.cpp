@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "ZelvoKinds.h"
+#include "core/CellValues.h"
 #include "core/Format.h"
 #include "data/DBBaseElement.h"
 #include "data/DBVoucher.h"
@@ -19,6 +20,7 @@
 #include "product/ProductBookFixture.h"
 #include "product/ZelvoRights.h"
 #include "schema/BookSchema.h"
+#include "NavigatorNodes.h"
 
 namespace KindCatalogueTestFile {
 
@@ -117,22 +119,15 @@ protected:
             if (!c.Column.isEmpty()) {
                 EXPECT_TRUE(record->HasField(c.Column)) << c.Column.toStdString();
             }
+            // A link cell names the list its click opens.
+            if (c.Flags & CellFlags::Link) {
+                EXPECT_TRUE(c.Target) << kind->Table.toStdString() << " " << c.Caption.toStdString();
+            }
         }
     }
     bool hasColumn(const QString& table, const QString& column)
     {
         return runs(Format(QStringLiteral("select Count(%s) from %s where 1=0"), {column, table}));
-    }
-    // Every node under a folder, loaded as the navigator loads it.
-    void collect(IInterface* node, QList<TGUID>& ids, int depth = 0)
-    {
-        if (!node || depth > 6) return;
-        if (ComPtr<IUniqueObject> u = query<IUniqueObject>(node)) ids << u->GetID();
-        ComPtr<ISimpleFolder> folder = query<ISimpleFolder>(node);
-        if (!folder) return;
-        if (ComPtr<ISynchronizationAble> sync = folder->GetSynchronization()) sync->Synchronize(0, nullptr);
-        ComPtr<IInterfaceList> children = folder->GetChildren();
-        for (int i = 0; children && i < children->Count(); ++i) collect(children->Get(i).get(), ids, depth + 1);
     }
     // The built-in account's mask of a group, as the schema wrote it.
     int adminMask(const TGUID& group)
@@ -151,7 +146,7 @@ TEST_P(KindCatalogue, EveryKindIsWholeAfterStartUp)
 {
     const QList<TGUID> named = navigatorKinds();
     QList<TGUID> shown;
-    collect(book->ResolvePath(kNavigatorRootID.toString()).get(), shown);
+    NavigatorNodes::Collect(book->ResolvePath(kNavigatorRootID.toString()).get(), shown);
     // The drafts node, a leaf of the tree, lists the kinds' drafts folders.
     QList<TGUID> drafts;
     auto* draftsNode = dynamic_cast<TDraftManager*>(book->ResolvePath(kDraftManagerID.toString()).get());

@@ -98,6 +98,46 @@ TEST_P(ClosingWizard, ClosesAndReopensAMonth)
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from P_Period")).toInt(), 0);
 }
 
+// The proposed title follows the month and year chosen, so the closing is
+// logged under the month it closes; a title the user typed stays.
+TEST_P(ClosingWizard, TheProposedTitleFollowsTheChosenMonth)
+{
+    QStringList titles;
+    DialogScriptOf<TFmPriceLockWizard> script({[&](TFmPriceLockWizard* f) {
+        f->Clock = [] { return EncodeDateTime(2011, 9, 12, 10, 0, 0, 0); };
+        QTest::mouseClick(f->BtNext, Qt::LeftButton);
+        titles << f->ETitle->text();
+        QTest::keyClick(f->UpDown1, Qt::Key_Up);
+        titles << f->ETitle->text();
+        QTest::keyClick(f->UpDown1, Qt::Key_Down);
+        QTest::keyClick(f->EMonth, Qt::Key_Down);
+        titles << f->ETitle->text();
+        QTest::mouseClick(f->BtNext, Qt::LeftButton);
+        QTest::mouseClick(f->BtNext, Qt::LeftButton);
+    }});
+    EXPECT_EQ(book->ClosePeriod(), 0);
+    EXPECT_EQ(script.shown, 1);
+    EXPECT_EQ(titles, (QStringList{"2011 年 8 月 结帐", "2012 年 8 月 结帐", "2011 年 9 月 结帐"}));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Title from P_Period")).toString(), QStringLiteral("2011 年 9 月 结帐"));
+    EXPECT_TRUE(book->IsDateClosed(EncodeDate(2011, 9, 1)));
+
+    // Typed by the user: kept whatever month is chosen.
+    EXPECT_EQ(book->CancelPeriodClose(), 0);
+    QString kept;
+    boxes.answer(IDOK);
+    DialogScriptOf<TFmPriceLockWizard> again({[&](TFmPriceLockWizard* f) {
+        f->Clock = [] { return EncodeDateTime(2011, 9, 12, 10, 0, 0, 0); };
+        QTest::mouseClick(f->BtNext, Qt::LeftButton);
+        f->ETitle->clear();
+        f->ETitle->insert(QStringLiteral("年中"));
+        QTest::keyClick(f->EMonth, Qt::Key_Down);
+        kept = f->ETitle->text();
+        QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+    }});
+    EXPECT_EQ(book->ClosePeriod(), 1);
+    EXPECT_EQ(kept, QStringLiteral("年中"));
+}
+
 TEST_P(ClosingWizard, CancellingAsksFirst)
 {
     boxes.answer(IDCANCEL);

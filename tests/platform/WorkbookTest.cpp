@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -98,6 +100,122 @@ TEST(Workbook, HostileOrBrokenFilesAreRefused)
     book->ReadSheet(0, rows, error);
     EXPECT_EQ(error, QStringLiteral("电子表格含有文档类型定义"));
     EXPECT_FALSE(book->ReadSheet(5, rows, error));
+}
+
+// Every hostile file is refused whole with the row and the reason, or read
+// whole where nothing in it is wrong; nothing is offered in part.
+TEST(Workbook, HostileFilesAreRefusedWholeWithTheirReason)
+{
+    const struct {
+        const char* File;
+        const char* Refusal;  // the error's start; empty: read whole
+        int Rows;
+    } cases[] = {
+        {"control-character.xlsx", "第 50 行 无法读取: ", 0},
+        {"nul-reference.xlsx", "第 50 行 无法读取: ", 0},
+        {"rows-backwards.xlsx", "第 10 行 排在第 60 行之后，行的顺序有误", 0},
+        {"row-beyond-last.xlsx", "第 1048577 行 超过工作表 1048576 行的上限", 0},
+        {"last-column-values.xlsx", "第 245 行 第 16384 列：工作表超过 4000000 个单元格（行数 × 列数）的上限", 0},
+        {"bad-reference.xlsx", "第 1 行 单元格引用 XFE1 无效", 0},
+        {"cut-short.xlsx", "第 2 行 无法读取: ", 0},
+        {"last-column-empty.xlsx", "", 1},
+        {"numbers-beyond.xlsx", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        QString error;
+        std::unique_ptr<TWorkbook> book = TWorkbook::Open(QStringLiteral(ZELVO_HOSTILE_DIR "/") + QLatin1String(c.File), error);
+        ASSERT_TRUE(book) << error.toStdString();
+        QList<TSheetRow> rows{{QStringLiteral("left over")}};
+        const bool read = book->ReadSheet(0, rows, error);
+        EXPECT_EQ(read, !*c.Refusal) << error.toStdString();
+        if (*c.Refusal) EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.Refusal))) << error.toStdString();
+        else EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(rows.size(), c.Rows);
+        // Sparse rows stay as narrow as their cells.
+        for (const TSheetRow& row : rows) EXPECT_LE(row.size(), 6);
+    }
+    // Files refused on opening or on reading: the shared texts are broken;
+    // the legacy ones are cut short, noise, or make FreeXL read off a stack
+    // buffer (the reader process refuses them or dies, and this one goes on).
+    for (const char* file : {"broken-strings.xlsx", "cut-short.xls", "noise.xls", "freexl-iconv-underflow.xls"}) {
+        SCOPED_TRACE(file);
+        QString error;
+        std::unique_ptr<TWorkbook> book = TWorkbook::Open(QStringLiteral(ZELVO_HOSTILE_DIR "/") + QLatin1String(file), error);
+        QList<TSheetRow> rows;
+        for (int i = 0; book && i < book->SheetNames().size() && error.isEmpty(); ++i) book->ReadSheet(i, rows, error);
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+// Numbers no 64-bit integer holds stay doubles (the integer is asked for
+// only in range); a whole number in range reads as one.
+TEST(Workbook, NumbersBeyondTheIntegerRangeStayDoubles)
+{
+    QString error;
+    std::unique_ptr<TWorkbook> book = TWorkbook::Open(QStringLiteral(ZELVO_HOSTILE_DIR "/numbers-beyond.xlsx"), error);
+    ASSERT_TRUE(book) << error.toStdString();
+    const TSheetRow row = readAll(*book, 0).value(0);
+    ASSERT_EQ(row.size(), 6);
+    EXPECT_TRUE(std::isnan(row[0].toDouble()));
+    EXPECT_TRUE(std::isinf(row[1].toDouble()));
+    EXPECT_EQ(row[2].toDouble(), -1e300);
+    EXPECT_EQ(row[3].toDouble(), 9.3e18);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(row[i].typeId(), QMetaType::Double) << i;
+    EXPECT_EQ(row[4].typeId(), QMetaType::Double);
+    EXPECT_EQ(row[5].typeId(), QMetaType::LongLong);
+}
+
+// A read the progress stops ends at once with no rows; one that runs
+// through reports as it goes.
+TEST(Workbook, AReadCanBeStopped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    QList<QList<QVariant>> rows{{QStringLiteral("编号")}};
+    for (int i = 0; i < 5000; ++i) rows << QList<QVariant>{i};
+    ASSERT_TRUE(testsupport::WriteXlsx(path, {{QStringLiteral("S"), rows}}));
+    QString error;
+    std::unique_ptr<TWorkbook> book = TWorkbook::Open(path, error);
+    ASSERT_TRUE(book);
+    QList<TSheetRow> read;
+    int reports = 0;
+    EXPECT_TRUE(book->ReadSheet(0, read, error, -1, [&](int) { return ++reports > 0; }));
+    EXPECT_EQ(read.size(), 5001);
+    EXPECT_GT(reports, 10);
+    EXPECT_FALSE(book->ReadSheet(0, read, error, -1, [](int n) { return n < 1000; }));
+    EXPECT_EQ(error, plat::SheetReadStoppedText());
+    EXPECT_TRUE(read.isEmpty());
+}
+
+// The legacy format is read by the reader process; when that process dies
+// the file is refused with a reason and the program goes on.
+TEST(Workbook, LegacyFilesAreReadInAProcessOfTheirOwn)
+{
+    QString error;
+    std::unique_ptr<TWorkbook> book = TWorkbook::Open(QStringLiteral(ZELVO_CUSTOMERS_XLS), error);
+    ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ(book->SheetNames(), (QStringList{QStringLiteral("客户"), QStringLiteral("空表")}));
+    EXPECT_EQ(readAll(*book, 0).size(), 7);
+    EXPECT_EQ(readAll(*book, 0, 3).size(), 3);
+    QList<TSheetRow> rows;
+    EXPECT_FALSE(book->ReadSheet(2, rows, error));
+
+    QTemporaryDir dir;
+    const QString crashing = dir.filePath(QStringLiteral("crashing-reader"));
+    QFile script(crashing);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nkill -SEGV $$\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    plat::SetLegacyWorkbookReader(crashing);
+    EXPECT_FALSE(book->ReadSheet(0, rows, error));
+    EXPECT_EQ(error, QStringLiteral("读取 .xls 文件的程序异常结束，文件已损坏或不是有效的 Excel 文件"));
+    EXPECT_FALSE(TWorkbook::Open(QStringLiteral(ZELVO_CUSTOMERS_XLS), error));
+    plat::SetLegacyWorkbookReader(dir.filePath(QStringLiteral("missing")));
+    EXPECT_FALSE(TWorkbook::Open(QStringLiteral(ZELVO_CUSTOMERS_XLS), error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("无法启动读取 .xls 文件的程序"))) << error.toStdString();
+    plat::SetLegacyWorkbookReader(QString());
 }
 
 TEST(Workbook, CellReferencesNameTheirColumn)

@@ -216,18 +216,22 @@ TEST_P(Session, UsersAreCheckedByNameAndPasswordDigest)
         const char* name;
         const char* password;
         bool found;
+        // The answer when not found: 1, or the administrator's reset for a
+        // Chinese password that the legacy digest covers only in part.
+        int refusal = 1;
     };
     const Case cases[] = {
         {"Administrator", "", true},  {"administrator", "", true},  // names compare without case
         {"Administrator", "x", false}, {"nobody", "", false},         {"wang", "secret", true},
-        {"wang", "Secret", false},     {"li", "密码", true},           {"off", "pw", false},  // a disabled account stays out
+        {"wang", "Secret", false},     {"li", "密码", false, kCheckUserNeedsReset},
+        {"off", "pw", false},  // a disabled account stays out
         {"gone", "pw", false},         {"wang' or '1'='1", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ComPtr<IAccountElement> u;
         const int r = book->CheckUser(QString::fromUtf8(c.name), QString::fromUtf8(c.password), u);
-        EXPECT_EQ(r, c.found ? 0 : 1);
+        EXPECT_EQ(r, c.found ? 0 : c.refusal);
         EXPECT_EQ(bool(u), c.found);
     }
     ComPtr<IAccountElement> wang = user(QStringLiteral("wang"), QStringLiteral("secret"));
@@ -689,23 +693,39 @@ QString hashOf(ISqlAdoConn* c, const QString& name)
 }  // namespace
 
 // The digest covers only as many bytes as the password has characters, so
-// "中文34" and "中文12" share it; the salted hash tells them apart from the
-// first log-in on, and every new password gets a new one.
+// "中文34" and "中文12" share it. An account holding only that digest lets
+// nobody in with such a password, the owner neither: the administrator's
+// reset gives it the salted hash, which tells them apart from then on. A
+// password the digest covers whole (ASCII) is let in and gets its hash.
 TEST_P(Session, TheSaltedHashDecidesWhereTheDigestCannot)
 {
     addUser(QStringLiteral("zhao"), QStringLiteral("中文12"), QStringLiteral("0"));
+    addUser(QStringLiteral("qian"), QStringLiteral("abc12"), QStringLiteral("0"));
     ASSERT_EQ(MD5Hex(QStringLiteral("中文12")), MD5Hex(QStringLiteral("中文34")));
     EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("zhao")).isEmpty());
-    // Without a hash the digest alone lets the right password in; a reset
-    // to it stores the hash beside the digest.
-    ComPtr<IAccountElement> owner = user(QStringLiteral("zhao"), QStringLiteral("中文12"));
-    ASSERT_TRUE(owner);
-    ASSERT_EQ(conn->Execute(dynamic_cast<TZelvoAccountElement*>(owner.get())->GetResetPasswordSQL(QStringLiteral("中文12"))),
-              S_OK);
+    ComPtr<IAccountElement> found;
+    for (const char* typed : {"中文34", "中文12"}) {
+        EXPECT_EQ(book->CheckUser(QStringLiteral("zhao"), QString::fromUtf8(typed), found), kCheckUserNeedsReset) << typed;
+        EXPECT_FALSE(found);
+    }
+    EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("zhao")).isEmpty());
+    // The ASCII digest covers every typed byte: in, and the hash is stored;
+    // a wrong password stays a wrong password.
+    EXPECT_EQ(book->CheckUser(QStringLiteral("qian"), QStringLiteral("abc13"), found), 1);
+    EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("qian")).isEmpty());
+    EXPECT_TRUE(user(QStringLiteral("qian"), QStringLiteral("abc12")));
+    EXPECT_FALSE(hashOf(conn.get(), QStringLiteral("qian")).isEmpty());
+    EXPECT_TRUE(user(QStringLiteral("qian"), QStringLiteral("abc12")));
+
+    // The administrator's reset to it stores the hash beside the digest.
+    ComPtr<TZelvoAccountElement> owner(new TZelvoAccountElement);
+    owner->SetID(StringToGUID(VarToStr(conn->QueryValue(QStringLiteral("select IID from Audit where UserName='zhao'")))));
+    owner->SetAccountBook(book.get());
+    ASSERT_EQ(owner->Load(), 0);
+    ASSERT_EQ(conn->Execute(owner->GetResetPasswordSQL(QStringLiteral("中文12"))), S_OK);
     const QString first = hashOf(conn.get(), QStringLiteral("zhao"));
     EXPECT_FALSE(first.isEmpty());
     EXPECT_FALSE(first.contains(QStringLiteral("中文12")));
-    ComPtr<IAccountElement> found;
     EXPECT_EQ(book->CheckUser(QStringLiteral("zhao"), QStringLiteral("中文34"), found), 1);
     EXPECT_FALSE(found);
 
@@ -763,49 +783,38 @@ private:
 
 }  // namespace
 
-// An account with the legacy digest alone lets in every password with the
-// same first bytes, as it always did; but a hash is written only from a
-// password the digest tells apart from every other, so a look-alike never
-// locks the owner out. Whoever came in by such a digest is asked for a new
-// password right after the log-in.
+// An account with the legacy digest alone: a password whose every byte the
+// digest covers is let in and gets its hash; a Chinese one, the owner's or a
+// look-alike with the same first bytes, is refused with the answer that the
+// administrator must reset it, and nothing is stored. No dialog follows a
+// log-in that was let in.
 TEST_P(Session, ALegacyDigestStoresNoHashItCannotVouchFor)
 {
     const struct {
         const char* stored;
         const char* typed;
-        bool hashStored;
+        int answer;
     } cases[] = {
-        {"abc123", "abc123", true},   // every byte digested
-        {"中文12", "中文12", false},  // the owner: the digest covers "中文" alone
-        {"中文12", "中文34", false},  // a look-alike: let in, stores nothing
+        {"abc123", "abc123", 0},                    // every byte digested
+        {"abc123", "abc124", 1},                    // a wrong password
+        {"中文12", "中文12", kCheckUserNeedsReset},  // the owner: the digest covers "中文" alone
+        {"中文12", "中文34", kCheckUserNeedsReset},  // a look-alike
     };
     int n = 0;
     for (const auto& c : cases) {
         const QString name = QStringLiteral("legacy%1").arg(++n);
         SCOPED_TRACE(name.toStdString() + " " + c.typed);
         addUser(name, QString::fromUtf8(c.stored), QStringLiteral("0"));
-        ComPtr<IAccountElement> in = user(name, QString::fromUtf8(c.typed));
-        ASSERT_TRUE(in);
-        EXPECT_EQ(!hashOf(conn.get(), name).isEmpty(), c.hashStored);
-        // The owner still gets in with the own password.
-        EXPECT_TRUE(user(name, QString::fromUtf8(c.stored)));
-
-        // After the log-in: told, and the change-password dialog.
+        ComPtr<IAccountElement> in;
+        EXPECT_EQ(book->CheckUser(name, QString::fromUtf8(c.typed), in), c.answer);
+        EXPECT_EQ(bool(in), c.answer == 0);
+        EXPECT_EQ(!hashOf(conn.get(), name).isEmpty(), c.answer == 0);
+        if (!in) continue;
         plat::ScriptedMessageBoxes boxes;
         ChangePassAnswer answer(QString::fromUtf8(c.typed), QStringLiteral("新密码9"));
         ASSERT_EQ(book->Login(in.get(), window.get()), 0);
-        EXPECT_EQ(answer.shown, c.hashStored ? 0 : 1);
-        if (!c.hashStored) {
-            ASSERT_GE(boxes.count(), 1);
-            EXPECT_TRUE(boxes.asked().first().text.contains(QStringLiteral("请现在设置一个新密码")));
-            // The new password has its hash; the old one and its look-alike are out.
-            EXPECT_FALSE(hashOf(conn.get(), name).isEmpty());
-            EXPECT_TRUE(user(name, QStringLiteral("新密码9")));
-            EXPECT_FALSE(user(name, QString::fromUtf8(c.stored)));
-            EXPECT_FALSE(user(name, QStringLiteral("新密码0")));
-        } else {
-            EXPECT_EQ(boxes.count(), 0);
-        }
+        EXPECT_EQ(answer.shown, 0);
+        EXPECT_EQ(boxes.count(), 0);
         book->Logout();
     }
 }

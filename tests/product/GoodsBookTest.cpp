@@ -277,9 +277,10 @@ public:
     bool HasRight(const TGUID& group, int right) override { return group == kStock && right == 0; }
 };
 
-// The stock lists: the stock right and the store-room range. The ledgers:
-// no right; the full ledger limited to the user's rooms, one room's ledger
-// whatever the range.
+// The stock lists: the stock right and the store-room range. The full
+// ledger asks no right and is limited to the user's rooms; one room's
+// ledger shows that room's stock, so it needs the stock right and the room
+// in the range like the stock lists.
 TEST_P(GoodsBook, StockListsNeedTheStockRightAndTheStoreRoom)
 {
     const TGUID roomA = TGUID::create(), roomB = TGUID::create();
@@ -298,11 +299,11 @@ TEST_P(GoodsBook, StockListsNeedTheStockRightAndTheStoreRoom)
     const QString everything = "TStoreRoomStoreWare|TStoreRoomStoreWare|TStoreRoomPeriodStoreWare|"
                                "TC_AWare_ByStoreRoomCollection|TAllPeriodStoreWare|TC_AWareCollection";
     const Case cases[] = {
-        {"nostock", {{kInPrice, 15}}, false, "-|-|-|TC_AWare_ByStoreRoomCollection|-|TC_AWareCollection"},
-        {"nostockA", {{kInPrice, 15}}, true, "-|-|-|TC_AWare_ByStoreRoomCollection|-|TC_AWareCollection"},
+        {"nostock", {{kInPrice, 15}}, false, "-|-|-|-|-|TC_AWareCollection"},
+        {"nostockA", {{kInPrice, 15}}, true, "-|-|-|-|-|TC_AWareCollection"},
         {"everywhere", {{kStock, 1}}, false, everything},
         {"onlyA", {{kStock, 1}}, true,
-         "TStoreRoomStoreWare|-|TStoreRoomPeriodStoreWare|TC_AWare_ByStoreRoomCollection|TAllPeriodStoreWare|"
+         "TStoreRoomStoreWare|-|TStoreRoomPeriodStoreWare|-|TAllPeriodStoreWare|"
          "TC_AWareCollection"},
         {"standin", {}, false, everything},
     };

@@ -44,12 +44,6 @@ TEST(ZelvoProgam, CarriesTheProductDefinition)
     EXPECT_TRUE(program->GetDataDir().endsWith(QStringLiteral("/TZelvoProgam")));
     EXPECT_TRUE(program->HoldsInstanceLock());
 
-    // The built-in login is only the default of a setting: 13 lower-case letters.
-    QString login, password;
-    program->GetDatabaseLogin(login, password);
-    EXPECT_FALSE(login.isEmpty());
-    EXPECT_EQ(password.size(), 13);
-    EXPECT_EQ(password, password.toLower());
 }
 
 TEST(ZelvoProgam, OneImageListManagerWithTheIconStrip)

@@ -162,26 +162,30 @@ TEST(RightsCatalogue, TheRightsTest)
     for (const TGUID& kind : ZelvoUnguardedKinds()) EXPECT_FALSE(groupOf(groups, kind)) << kind.toString().toStdString();
 }
 
-// An operation whose code maps to -1 runs without asking, even for a user
-// who holds nothing; every other one asks the user.
-TEST(RightsCatalogue, AnOperationOfNoRightRunsWithoutAsking)
+// An operation whose code maps to -1 is refused to everybody without
+// asking, a user who holds everything included; every other one asks the
+// user.
+TEST(RightsCatalogue, AnOperationOfNoRightIsRefusedWithoutAsking)
 {
     class Asked : public TStandInUser {
     public:
         bool HasRight(const TGUID&, int right) override
         {
             asked << right;
-            return false;
+            return holdsAll;
         }
         QList<int> asked;
+        bool holdsAll = true;
     };
     ComPtr<Asked> user(new Asked);
-    EXPECT_TRUE(ZelvoMayRunCode(user.get(), kQuotations, TRightMap::Voucher, 9));
-    EXPECT_TRUE(ZelvoMayRunCode(user.get(), kStoreRooms, TRightMap::BasicData, 0));
+    EXPECT_FALSE(ZelvoMayRunCode(user.get(), kQuotations, TRightMap::Voucher, 9));
+    EXPECT_FALSE(ZelvoMayRunCode(user.get(), kStoreRooms, TRightMap::BasicData, 0));
     EXPECT_TRUE(user->asked.isEmpty());
+    EXPECT_TRUE(ZelvoMayRunCode(user.get(), kQuotations, TRightMap::Voucher, 5));
+    user->holdsAll = false;
     EXPECT_FALSE(ZelvoMayRunCode(user.get(), kQuotations, TRightMap::Voucher, 5));
-    EXPECT_EQ(user->asked, QList<int>({4}));
-    EXPECT_FALSE(ZelvoMayRun(nullptr, kQuotations, 0));
+    EXPECT_EQ(user->asked, QList<int>({4, 4}));
+    EXPECT_FALSE(ZelvoMayRunCode(nullptr, kQuotations, TRightMap::Voucher, 0));
 }
 
 TEST(RightsCatalogue, StoredRightsTextsThatCannotBeReadGrantNothing)

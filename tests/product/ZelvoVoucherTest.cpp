@@ -123,13 +123,13 @@ TEST(ZelvoBases, OperationCodesMapToTheCataloguesRights)
 }
 
 // Operation code x status: which capability a status offers and the one
-// right each asks; a draft's delete asks none and is open to a user
-// without rights, whom the other commands refuse.
+// right each asks; a delete maps to no right and is refused to every user,
+// one holding every right included, without asking.
 TEST_P(ZelvoVoucher, EachStatusOffersItsOperationsAndAsksTheirRights)
 {
     struct Row {
         int status;
-        // The right asked, -1: offered without asking, -2: not offered.
+        // The right asked, -1: refused without asking, -2: not offered.
         int edit, post, recheck, uncheck, red, invalidate, del;
     };
     const Row rows[] = {
@@ -147,7 +147,7 @@ TEST_P(ZelvoVoucher, EachStatusOffersItsOperationsAndAsksTheirRights)
                 EXPECT_EQ(a, None);
                 return;
             }
-            EXPECT_EQ(a, Sql);
+            EXPECT_EQ(a, expected < 0 ? NoRight : Sql);
             const std::vector<int> asked(user->asked.begin(), user->asked.end());
             EXPECT_EQ(asked, expected < 0 ? std::vector<int>() : std::vector<int>{expected});
         };
@@ -161,7 +161,7 @@ TEST_P(ZelvoVoucher, EachStatusOffersItsOperationsAndAsksTheirRights)
     }
     user->allRights = false;
     ComPtr<TZelvoVoucher> draft = stored(-1);
-    EXPECT_EQ(answerOf(draft.get(), draft->GetDelAble()), Sql);
+    EXPECT_EQ(answerOf(draft.get(), draft->GetDelAble()), NoRight);
     EXPECT_EQ(answerOf(draft.get(), draft->GetEditable()), NoRight);
     EXPECT_EQ(answerOf(draft.get(), draft->GetPostAble()), NoRight);
     user->rights = {{kTestKind, 2}};

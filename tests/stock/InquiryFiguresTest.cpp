@@ -20,7 +20,7 @@
 //   goods.
 //   Nov 11 service receipt 40, Nov 15 one of 2.5 rechecked; Nov 13 one of
 //   15 voided and Nov 14 a draft of 9 never count: paid 42.5 for repairs
-//   (no repair charges yet), owes 72.5 in all; the statement shows goods
+//   (no repair settled), owes 72.5 in all; the statement shows goods
 //   only and ends at 115.
 // Customer 乙: gifts out of the default room only (Oct 9 one priced 8):
 // not sales, owes 0, and the closing takes no sale of it in either.
@@ -287,15 +287,15 @@ TEST_P(InquiryFigures, ReceivablesAndPayablesCountWhatIsInForceOnly)
                                           "R_ProviderPayAble where Provider_IID=%s"), {g(kSeller)})),
               QStringLiteral("50.0000 124.0000 80.0000 0.0000"));
 
-    // October as the closing froze it: the sale and its settlement, the
-    // purchase on account and its payment; neither gift.
+    // October as the closing froze it: the opening balances, the sale and
+    // its settlement, the purchase on account and its payment; neither gift.
     EXPECT_EQ(views(Format(QStringLiteral("select PeriodReceiveAble,PeriodSaleAmount,PeriodReceiveAmount from "
                                           "P_CustReceiveAble where PeriodIID=%s"), {g(october)})),
-              QStringLiteral("0.0000 90.0000 90.0000"));
+              QStringLiteral("100.0000 90.0000 90.0000"));
     EXPECT_EQ(views(Format(QStringLiteral("select PeriodPayAble,PeriodInAmount,PeriodPayAmount from P_ProviderPayAble "
                                           "where PeriodIID=%s"),
                            {g(october)})),
-              QStringLiteral("40.0000 100.0000 60.0000"));
+              QStringLiteral("90.0000 100.0000 60.0000"));
 
     // The node offers both lists to a user of both report rights.
     const QList<ComPtr<IInterface>> lists = childrenOf(KindID(TKind::Receivables));

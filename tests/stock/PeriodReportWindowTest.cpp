@@ -114,6 +114,13 @@ TEST_F(PeriodReportWindow, MarchsPeriodStockIsTheStockOfTheEndOfMarchAndTheRepor
     for (const auto& row : cells(live->LView)) endOfMarch.insert(row.value(QStringLiteral("配件编号")), row.value(QStringLiteral("库存总量")));
     EXPECT_EQ(endOfMarch, (QMap<QString, QString>{{"HS-01", "12"}, {"JL-02", "7"}}));
 
+    // The closing log open, empty yet.
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("期末结帐日志")));
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("所有   结帐记录 ")));
+    auto* openLog = pageShowing<TFrmViewPage_CellView>(w, QStringLiteral("所有   结帐记录 "));
+    ASSERT_TRUE(openLog);
+    EXPECT_LT(RowWithText(openLog->LView, QStringLiteral("2011年 3月")), 0);
+
     // March closed in the middle of April: the book's tools menu, the
     // wizard's proposal taken by three clicks on its button.
     QAction* closing = nullptr;
@@ -131,6 +138,16 @@ TEST_F(PeriodReportWindow, MarchsPeriodStockIsTheStockOfTheEndOfMarchAndTheRepor
     EXPECT_EQ(script.shown, 1);
     ASSERT_GT(boxes.count(), 0);
     EXPECT_EQ(boxes.last().text, QStringLiteral("结帐成功"));
+    // The log on show lists the new closing without 刷新.
+    openLog = pageShowing<TFrmViewPage_CellView>(w, QStringLiteral("所有   结帐记录 "));
+    ASSERT_TRUE(openLog);
+    int listed = -1;
+    for (int i = 0; i < 200 && listed < 0; ++i) {
+        QApplication::processEvents();
+        listed = RowWithText(openLog->LView, QStringLiteral("2011年 3月"));
+        if (listed < 0) QTest::qWait(10);
+    }
+    EXPECT_GE(listed, 0);
 
     // April: 5 plugs more, 3 filters sold.
     post(book.get(), plug, 5, 7, true, EncodeDate(2011, 4, 16));

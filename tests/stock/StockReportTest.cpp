@@ -234,9 +234,9 @@ TEST_P(StockReport, AUserOfOneStoreRoomSeesThatRoomOnly)
     ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
     EXPECT_EQ(column(rowsOf(zelvo->GetWareLedger(plug.get()).get()), 2), QStringList{"北库"});
     EXPECT_FALSE(zelvo->GetStoreRoomStock(zelvo->GetStoreRoomElement(kDefaultRoom).get()));
-    // One room's ledger shows that room's movements whatever the range.
-    EXPECT_EQ(column(rowsOf(zelvo->GetWareLedgerByStoreRoom(plug.get(), zelvo->GetStoreRoomElement(kDefaultRoom).get()).get()), 10),
-              (QStringList{"10", "-3", "-2"}));
+    // One room's ledger shows that room's stock: only a room of the range.
+    EXPECT_FALSE(zelvo->GetWareLedgerByStoreRoom(plug.get(), zelvo->GetStoreRoomElement(kDefaultRoom).get()));
+    EXPECT_TRUE(zelvo->GetWareLedgerByStoreRoom(plug.get(), zelvo->GetStoreRoomElement(kNorthRoom).get()));
     north->SetAccountBook(nullptr);
 }
 

@@ -1,8 +1,9 @@
 // The ware import and the contact import in the real main window, by mouse
 // and keys: wares with opening stock from an .xlsx (the user lets a price
 // that is no number go in as 0), wares from the catalogue service over
-// https, and a contact import that stays on its column page until an
-// organisation is chosen, then is cancelled.
+// https, a contact import that stays on its column page until an
+// organisation is chosen, then is cancelled, and an import of 5,000 rows
+// whose windows keep painting and which the user stops, reading and saving.
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,8 +14,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "ZelvoKinds.h"
+#include "app/FmProgress.h"
 #include "app/WebSVRConnection.h"
 #include "app/WebTestServers.h"
 #include "basic/DialogScript.h"
@@ -93,6 +96,8 @@ protected:
         for (QAction* a : menu->actions())
             if (a->text() == caption) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                // The command runs once the menu is done with the click.
+                QApplication::processEvents();
                 return true;
             }
         menu->close();
@@ -233,6 +238,100 @@ TEST_F(WareImportWindow, AContactImportWaitsForItsOrganisationAndACancelSavesNot
     EXPECT_EQ(boxes.last().text, QStringLiteral("确认取消本次数据导入?"));
     EXPECT_EQ(boxes.last().caption, QStringLiteral("数据导入"));
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from ELinkMan")).toInt(), 0);
+}
+
+// Presses Stop in the progress window once it has shown, and counts what
+// the event loop did meanwhile: its own ticks and the progress window's
+// paints.
+class StopWhenShown : public QObject {
+public:
+    StopWhenShown()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++ticks;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* form = qobject_cast<TFmProgress*>(w);
+                if (!form || !form->isVisible() || form->Stopped || !armed) continue;
+                if (++m_seen < 3) continue;
+                armed = false;
+                ++stops;
+                QTest::mouseClick(form->Estop, Qt::LeftButton);
+            }
+        });
+        m_timer.start(20);
+        qApp->installEventFilter(this);
+    }
+    ~StopWhenShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            for (QObject* o = watched; o; o = o->parent())
+                if (qobject_cast<TFmProgress*>(o)) {
+                    ++paints;
+                    break;
+                }
+        return false;
+    }
+    void Arm()
+    {
+        armed = true;
+        m_seen = 0;
+        ticks = paints = 0;
+    }
+    bool armed = false;
+    int ticks = 0;
+    int paints = 0;
+    int stops = 0;
+
+private:
+    QTimer m_timer;
+    int m_seen = 0;
+};
+
+TEST_F(WareImportWindow, AnImportOfFiveThousandRowsKeepsPaintingAndCanBeStopped)
+{
+    open();
+    ComPtr<ISqlDataConn> conn = window->GetAccountBook()->GetDataConn();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("many.xlsx"));
+    QList<QList<QVariant>> rows{{"编号", "配件名称", "参考购价"}};
+    for (int i = 1; i <= 5000; ++i) rows << QList<QVariant>{QStringLiteral("M%1").arg(i), QStringLiteral("件%1").arg(i), i};
+    ASSERT_TRUE(testsupport::WriteXlsx(file, {{QStringLiteral("配件"), rows}}));
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("配件目录")));
+    StopWhenShown stopper;
+    DialogScriptOf<TFmBatchImportWizard> wizard({[&](TFmBatchImportWizard* f) {
+        next(f);
+        f->EFileName->setFocus();
+        QTest::keyClicks(f->EFileName, file);
+        next(f);
+        QTest::mouseClick(f->LbSheets->viewport(), Qt::LeftButton, {},
+                          f->LbSheets->visualItemRect(f->LbSheets->item(0)).center());
+        EXPECT_EQ(f->SheetGrid->rowCount(), 20);
+        next(f);
+        ASSERT_EQ(f->CurrentPage(), TFmBatchImportWizard::kFdAlign);
+        // Checking the rows for the preview: the user stops it and stays.
+        stopper.Arm();
+        next(f);
+        EXPECT_EQ(stopper.stops, 1);
+        EXPECT_GE(stopper.ticks, 3);
+        EXPECT_GT(stopper.paints, 0);
+        EXPECT_EQ(f->CurrentPage(), TFmBatchImportWizard::kFdAlign);
+        EXPECT_FALSE(f->Rows());
+        next(f);
+        ASSERT_EQ(f->CurrentPage(), TFmBatchImportWizard::kRsToCellset);
+        EXPECT_EQ(f->LbPreviewCounts->text(), QStringLiteral("新增 5000 行，更新 0 行，不导入 0 行"));
+        // Saving: stopped again, after the first rows.
+        stopper.Arm();
+        next(f);
+    }});
+    ASSERT_TRUE(clickCommand(QStringLiteral("批量数据导入...(&I)")));
+    EXPECT_EQ(wizard.shown, 1);
+    EXPECT_EQ(stopper.stops, 2);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("导入已停止"))) << qPrintable(boxes.last().text);
+    const int saved = conn->QueryValue(QStringLiteral("select Count(1) from EWare where SerialCode like 'M%'")).toInt();
+    EXPECT_GT(saved, 0);
+    EXPECT_LT(saved, 5000);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/EventGuard.h"
 #include "platform/UiSetup.h"
 #include "support/TestSupport.h"
 
@@ -47,7 +48,8 @@ int main(int argc, char** argv)
     QDir().mkpath(temp);
     qputenv("TMPDIR", temp.toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    // The program's own application class: its event guard and menu commands.
+    plat::TGuardedApplication app(argc, argv);
     // The same look as the program: style, fonts, Chinese locale and Qt texts.
     plat::SetUpUserInterface();
     ::testing::InitGoogleTest(&argc, argv);

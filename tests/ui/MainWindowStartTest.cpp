@@ -163,52 +163,44 @@ TEST_F(MainWindowStart, ABookOfAnotherDatabaseKindIsRefused)
     EXPECT_FALSE(w.GetAccountBook());
 }
 
-// A user whose account holds only the legacy digest, let in by a look-alike
-// password: told after the log-in, and the change-password dialog takes the
-// new one, typed; the book then holds its hash and the look-alikes are out.
-TEST_F(MainWindowStart, ALogInByALegacyDigestIsAskedForANewPassword)
+// Accounts that hold only the legacy digest, typed in at the log-in
+// dialog: a Chinese password the digest covers only in part is refused, the
+// look-alike and the owner's alike, with the message that the administrator
+// must reset the password; an ASCII one is let in and gets its hash.
+TEST_F(MainWindowStart, ALogInByALegacyDigestIsRefusedWhereItCannotTellThePasswordApart)
 {
     start({}, {std::nullopt});
     window->close();
     const QString address = program->GetOption()->GetDefaultUNC();
     {
         auto c = testdb::openConnection(address);
-        c->execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,Status) values "
-                                         "(%s,'zhao','赵六',%s,0);"),
-                          {c->literals().guid(TGUID::create()), c->literals().text(MD5Hex(QStringLiteral("中文12")))}));
+        for (const auto& [name, password] : {std::pair{"zhao", "中文12"}, std::pair{"qian", "abc12"}})
+            c->execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,Status) values "
+                                             "(%s,%s,'赵六',%s,0);"),
+                              {c->literals().guid(TGUID::create()), c->literals().text(QString::fromUtf8(name)),
+                               c->literals().text(MD5Hex(QString::fromUtf8(password)))}));
     }
-    int shown = 0;
-    const TPassDialogRunner before = SetPassDialogRunner([&](TFmPassDialog& dialog) {
-        ++shown;
-        dialog.show();
-        auto* change = qobject_cast<TFmChangePass*>(&dialog);
-        if (!change) return int(QDialog::Rejected);
-        // Typed key by key; each key carries its character, as an input
-        // method hands Chinese characters over.
-        const auto type = [](QWidget* edit, const QString& text) {
-            edit->setFocus();
-            for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        };
-        type(change->EOldPass, QStringLiteral("中文34"));
-        type(dialog.EPassWrd, QStringLiteral("新密码9"));
-        type(dialog.ERptPassWrd, QStringLiteral("新密码9"));
-        QTest::mouseClick(dialog.BtOk, Qt::LeftButton);
-        return dialog.result();
-    });
-    TFmMain& w = start({}, {LoginAnswers::Answer({QStringLiteral("zhao"), QStringLiteral("中文34")})});
-    SetPassDialogRunner(before);
+    TFmMain& refused = start({}, {LoginAnswers::Answer({QStringLiteral("zhao"), QStringLiteral("中文34")}),
+                                  LoginAnswers::Answer({QStringLiteral("zhao"), QStringLiteral("中文12")}), std::nullopt});
+    EXPECT_FALSE(refused.GetAccountBook());
+    ASSERT_EQ(boxes.count(), 2);
+    for (const auto& box : boxes.asked()) {
+        EXPECT_TRUE(box.text.contains(QStringLiteral("重置用户密码"))) << box.text.toStdString();
+        EXPECT_EQ(box.caption, QStringLiteral("登陆"));
+    }
+    {
+        auto c = testdb::openConnection(address);
+        EXPECT_TRUE(testdb::firstValue(*c, QStringLiteral("select PassWrdHash from Audit where UserName='zhao'")).isNull());
+    }
+    refused.close();
+
+    TFmMain& w = start({}, {LoginAnswers::Answer({QStringLiteral("qian"), QStringLiteral("abc12")})});
     ASSERT_TRUE(w.GetAccountBook());
-    EXPECT_EQ(w.UserPanelText(), QStringLiteral("赵六"));
-    ASSERT_GE(boxes.count(), 1);
-    EXPECT_TRUE(boxes.asked().first().text.contains(QStringLiteral("请现在设置一个新密码")));
-    EXPECT_EQ(shown, 1);
-    // Read back from the book.
     auto c = testdb::openConnection(address);
-    EXPECT_FALSE(testdb::firstValue(*c, QStringLiteral("select PassWrdHash from Audit where UserName='zhao'")).isNull());
+    EXPECT_FALSE(testdb::firstValue(*c, QStringLiteral("select PassWrdHash from Audit where UserName='qian'")).isNull());
     ComPtr<IAccountElement> found;
-    EXPECT_EQ(w.GetAccountBook()->CheckUser(QStringLiteral("zhao"), QStringLiteral("新密码9"), found), 0);
-    for (const char* other : {"中文12", "中文34", "新密码0"})
-        EXPECT_EQ(w.GetAccountBook()->CheckUser(QStringLiteral("zhao"), QString::fromUtf8(other), found), 1) << other;
+    EXPECT_EQ(w.GetAccountBook()->CheckUser(QStringLiteral("qian"), QStringLiteral("abc12"), found), 0);
+    EXPECT_EQ(w.GetAccountBook()->CheckUser(QStringLiteral("qian"), QStringLiteral("abc13"), found), 1);
 }
 
 // The own book made by an earlier build: the administrator's log-in

@@ -85,7 +85,9 @@ inline LoginAnswers::Answer Admin(const QString& password = QString())
 // A fresh program, option store and data folder for each test.
 class MainWindowFixture : public ::testing::Test {
 protected:
-    MainWindowFixture() : program(NewProgram<TZelvoProgam>()), scoped(program.get())
+    MainWindowFixture() : MainWindowFixture(NewProgram<TZelvoProgam>()) {}
+    // With a program of the test's own (one that records what it shows).
+    explicit MainWindowFixture(ComPtr<TZelvoProgam> given) : program(std::move(given)), scoped(program.get())
     {
         InstallZelvoServices();
         QDir(program->GetDataDir()).removeRecursively();

@@ -50,12 +50,14 @@ protected:
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_TRUE(menu) << "no command menu";
             for (QAction* a : menu->actions()) offered << a->text();
+            // The command runs once the menu is done with the key; its form
+            // is answered once it shows.
+            QTest::keyClick(menu, Qt::Key_N);
             QTimer::singleShot(0, [&] {
                 auto* form = dynamic_cast<TFmZelvoAccountDialog*>(QApplication::activeModalWidget());
                 ASSERT_TRUE(form) << "no account form";
                 step(form);
             });
-            QTest::keyClick(menu, Qt::Key_N);
         });
         QTest::mouseClick(w.TbCmd, Qt::LeftButton);
         QApplication::processEvents();

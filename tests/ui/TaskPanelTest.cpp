@@ -1,7 +1,7 @@
 // The task panel in the real main window: the navigator tree per the user's
 // rights and following the shown element, the make-voucher buttons of the
 // kinds the user may create, the bars' state over a log-out, on both
-// engines; the feedback post against a local HTTPS server.
+// engines; the short messages against a local HTTPS gateway.
 
 #include <QLabel>
 #include <QListWidget>
@@ -11,10 +11,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "app/WebSVRConnection.h"
+#include "app/WebTestServers.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/FolderView/FolderView.h"
 #include "core/Format.h"
 #include "core/MD5.h"
+#include "core/Option.h"
 #include "data/TestBook.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "core/InterfaceList.h"
@@ -22,6 +25,7 @@
 #include "product/GoodsInterfaces.h"
 #include "product/Navigator.h"
 #include "ui/MainWindowTestSupport.h"
+#include "ui/TypeKeys.h"
 #include "ZelvoKinds.h"
 #include "ui/TaskBars/TaskBars.h"
 
@@ -116,11 +120,36 @@ public:
         pickText = text;
         return pick;
     }
+    // The notes at a point of the screen, as "title|text|icon", and where.
+    int ShowBalloonAt(int x, int y, const QString& title, const QString& text, int iconKind) override
+    {
+        notes << title + "|" + text + "|" + QString::number(iconKind);
+        noteAt = QPoint(x, y);
+        return 0;
+    }
+    // A web client that trusts the test server, on line or not.
+    ComPtr<IWebSVRConnection> GetWebConnection() override
+    {
+        if (offLine) {
+            TWebEnvironment env = webtest::OnLineTrustingTestServers();
+            env.IsConnected = [] { return false; };
+            if (!m_offLineWeb) m_offLineWeb = new TWebSVRConnection(env);
+            return m_offLineWeb;
+        }
+        if (!m_web) m_web = new TWebSVRConnection(webtest::OnLineTrustingTestServers());
+        return m_web;
+    }
+    bool offLine = false;
+    QStringList notes;
+    QPoint noteAt;
     QStringList balloons;
     ComPtr<IInterfaceList> picks;
     ComPtr<IInterface> pick;
     QString pickText;
     TGUID pickedFrom;
+
+private:
+    ComPtr<IWebSVRConnection> m_web, m_offLineWeb;
 };
 
 // A host model as the selection hands it back.
@@ -145,14 +174,14 @@ private:
 class TStandInContact : public Implements<TInterfacedObject, ILinkManElement> {
 public:
     ZELVO_CLASS(TStandInContact)
-    explicit TStandInContact(QString caption) : m_caption(std::move(caption)) {}
+    explicit TStandInContact(QString caption, QString mobile = {}) : m_caption(std::move(caption)), m_mobile(std::move(mobile)) {}
     TGUID GetID() override { return m_id; }
     QString GetCaption() override { return m_caption; }
     QString GetDescription() override { return {}; }
     QString GetTypeCaption() override { return {}; }
     ComPtr<IOrganElement> GetOrgan() override { return nullptr; }
     QString GetLinkName() override { return GetCaption(); }
-    QString GetMobile() override { return {}; }
+    QString GetMobile() override { return m_mobile; }
     QString GetPhone() override { return {}; }
     QString GetQQ() override { return {}; }
     QString GetEmail() override { return {}; }
@@ -162,6 +191,7 @@ public:
 private:
     TGUID m_id = TGUID::create();
     QString m_caption;
+    QString m_mobile;
 };
 
 const TGUID kQuotations = TGUID::literal("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}");
@@ -269,12 +299,13 @@ TEST_P(TaskPanel, TheClerkSeesTheNodesOfHisTwoGroupsAndTheAlwaysShownOnes)
     TFmMain& w = open(QStringLiteral("clerk"), QStringLiteral("pw"));
     ASSERT_TRUE(w.GetAccountBook());
     auto* tabs = w.findChild<QTabBar*>(QStringLiteral("ETabs"));
-    ASSERT_EQ(tabs->count(), 4);
+    ASSERT_EQ(tabs->count(), 5);
     QApplication::processEvents();
     EXPECT_TRUE(tabs->isVisible());
     EXPECT_GT(tabs->height(), 0) << tabs->geometry().x() << "," << tabs->geometry().y() << " " << tabs->width();
-    EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)}),
-              QStringList({QStringLiteral("导航"), QStringLiteral("搜索"), QStringLiteral("制单"), QStringLiteral("反馈")}));
+    EXPECT_EQ(QStringList({tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3), tabs->tabText(4)}),
+              QStringList({QStringLiteral("导航"), QStringLiteral("搜索"), QStringLiteral("制单"), QStringLiteral("反馈"),
+                           QStringLiteral("短信")}));
     registerManagers(w);
     ASSERT_TRUE(tree());
     tree()->FindNode(static_cast<IHrefElement*>(quotations));  // lists the loaded sections
@@ -437,6 +468,99 @@ TEST_P(TaskPanel, TheShortMessagePanelCountsAndRefusesBeforeAnythingGoesOut)
     EXPECT_EQ(program->balloons,
               QStringList({QStringLiteral("ELinkManList|必录项|[联系人]不能为空。\r\n点击 联系人+... 标签按钮可进行选择输入。"),
                            QStringLiteral("EGSMTxt|必录项|请输入短信内容"), QStringLiteral("ECorpID|数据无效|请输入短信企业ID")}));
+}
+
+// The message goes to the gateway of the user's settings over https, the
+// contacts' numbers in list order; each reply of the gateway (or none) is
+// told at the window's lower right. The settings are the user's own and
+// come back at the next log-in, the password not stored as typed.
+TEST_P(TaskPanel, AShortMessageGoesToTheGatewayAndItsReplyIsTold)
+{
+    webtest::THttpServer gateway{webtest::THttpServer::TScheme::Https};
+    TFmMain& w = open(QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(w.GetAccountBook());
+    auto* tabs = w.findChild<QTabBar*>(QStringLiteral("ETabs"));
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->tabText(4), QStringLiteral("短信"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(4).center());
+    auto* panel = w.findChild<QWidget*>(QStringLiteral("PlSMS"));
+    ASSERT_TRUE(panel && panel->isVisible());
+    auto button = [&](const char* name) { return panel->findChild<QPushButton*>(QString::fromLatin1(name)); };
+    auto edit = [&](const char* name) { return panel->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    auto* text = panel->findChild<QPlainTextEdit*>(QStringLiteral("EGSMTxt"));
+    ASSERT_TRUE(text && button("AcAddLinkMan") && button("AcSendGSMM") && button("AcViewSmsOption") && edit("ESmsServer"));
+
+    // Three contacts, the second without a number.
+    program->picks = NewInterfaceList();
+    for (const auto& [name, mobile] : {std::pair{"张三", "13800000001"}, std::pair{"李四", ""}, std::pair{"王五", "13900000003"}})
+        program->picks->Add(static_cast<ILinkManElement*>(new TStandInContact(QString::fromUtf8(name), QString::fromUtf8(mobile))));
+    QTest::mouseClick(button("AcAddLinkMan"), Qt::LeftButton);
+    TypeInto(text, QStringLiteral("到货了 A&B"));
+    QTest::mouseClick(button("AcViewSmsOption"), Qt::LeftButton);
+    ASSERT_TRUE(edit("ECorpID")->isVisible());
+    const std::pair<const char*, QString> typed[] = {{"ESmsServer", QString::fromStdString(gateway.Host())},
+                                                    {"ECorpID", QStringLiteral("corp7")},
+                                                    {"EUserName", QStringLiteral("shop")},
+                                                    {"EPassWrd", QStringLiteral("p@ss 1")}};
+    for (const auto& [name, value] : typed) TypeInto(edit(name), value);
+
+    struct Reply {
+        const char* name;
+        int status;       // 0: no server behind the address; -1: off line
+        const char* note;  // title|text|icon
+    };
+    const Reply replies[] = {
+        {"200", 200, "OK:3|数据发送成功|1"},
+        {"301", 301, "发送失败|远程服务器错误\r\n错误号 301|2"},
+        {"500", 500, "发送失败|远程服务器错误\r\n 请联系远程系统维护人员,确定系统运行正常|2"},
+        {"512", 512, "发送失败|该单据已被其他人发送至远程服务器\r\n如你已通过其他计算机将该单据发送|2"},
+        {"no server at the address", 0, "发送失败|远程服务器地址错误\r\n 请检查该供货商的远程地址是否正确|2"},
+        {"off line", -1, "发送失败|请检查你的网络连接是否正常\r\n如是否有网卡等|2"},
+    };
+    for (const Reply& r : replies) {
+        SCOPED_TRACE(r.name);
+        if (r.status > 0) gateway.SetRoute("/SDK/Sms_Send.asp", r.status, "text/plain", "OK:3");
+        if (r.status == 0) {
+            // A port nothing listens on.
+            TypeInto(edit("ESmsServer"), QStringLiteral("127.0.0.1:1"));
+        }
+        program->offLine = r.status < 0;
+        const int before = program->notes.size();
+        QTest::mouseClick(button("AcSendGSMM"), Qt::LeftButton);
+        ASSERT_TRUE(webtest::WaitUntil([&] { return program->notes.size() > before; }))
+            << qPrintable(program->balloons.join(u'\n'));
+        EXPECT_EQ(program->notes.last(), QString::fromUtf8(r.note));
+        const QRect frame(w.mapToGlobal(QPoint(w.width() / 2, w.height() / 2)), w.size() / 2);
+        EXPECT_TRUE(frame.contains(program->noteAt)) << program->noteAt.x() << "," << program->noteAt.y();
+    }
+    EXPECT_TRUE(program->balloons.isEmpty()) << qPrintable(program->balloons.join(u'\n'));
+    const std::vector<webtest::TRecordedRequest> requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests.front().Method, "POST");
+    EXPECT_EQ(requests.front().Path, "/SDK/Sms_Send.asp");
+    EXPECT_EQ(requests.front().Body, "CorpID=corp7&LoginName=shop&passwd=p%40ss%201&send_no=13800000001%3B%3B13900000003"
+                                     "&msg=%B5%BD%BB%F5%C1%CB%20A%26B&RetMsg=0");
+
+    // Saved for this user; the password only sealed.
+    TypeInto(edit("ESmsServer"), QString::fromStdString(gateway.Host()));
+    QTest::mouseClick(button("SbSaveSmsOption"), Qt::LeftButton);
+    const QString user = query<IUniqueObject>(w.GetAccountBook()->GetCurrentUser())->GetID().toString().toUpper();
+    TSmsOption stored;
+    ASSERT_TRUE(Option()->ReadSmsOption(user, stored));
+    EXPECT_EQ(stored.Server, QString::fromStdString(gateway.Host()));
+    EXPECT_EQ(stored.CorpID, QStringLiteral("corp7"));
+    EXPECT_EQ(stored.UserName, QStringLiteral("shop"));
+    EXPECT_FALSE(stored.SealedPassword.isEmpty());
+    EXPECT_FALSE(stored.SealedPassword.contains(QStringLiteral("p@ss")));
+    EXPECT_FALSE(QByteArray::fromBase64(stored.SealedPassword.toLatin1()).contains("p@ss"));
+
+    // The next log-in finds them again.
+    window.reset();
+    TFmMain& again = open(QStringLiteral("Administrator"), QString());
+    auto* againTabs = again.findChild<QTabBar*>(QStringLiteral("ETabs"));
+    QTest::mouseClick(againTabs, Qt::LeftButton, {}, againTabs->tabRect(4).center());
+    for (const auto& [name, value] : typed)
+        EXPECT_EQ(again.findChild<QLineEdit*>(QString::fromLatin1(name))->text(), value) << name;
 }
 
 TEST_P(TaskPanel, TheCustomRangeLimitsTheSearchByNumberToTheTickedManagersByPosition)

@@ -77,6 +77,8 @@ inline QStringList ChooseFromRowMenu(TCellView* view, int row, const QString& ca
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &event);
     QApplication::processEvents();
+    // The chosen command runs once the menu is done with the click.
+    QApplication::processEvents();
     return shown;
 }
 

@@ -49,10 +49,16 @@ TEST_P(Assignments, SavedPostedAndReadBack)
     EXPECT_EQ(back->Text("EmployeeName"), QStringLiteral("赵师傅"));
     EXPECT_EQ(back->Field(QStringLiteral("UsedHours")).toInt(), 1200);
     EXPECT_EQ(back->GetCatalogCaption(), QStringLiteral("三包维修"));
+    // What the clerk typed for the vehicle and the mileage is stored.
+    EXPECT_EQ(back->GetVehicle(), QStringLiteral("浙A-1"));
+    EXPECT_EQ(back->GetMileage(), 35);
+    EXPECT_EQ(value(QStringLiteral("select Vehicle from V_Assignment where IID=%s"), d->GetID()).toString(),
+              QStringLiteral("浙A-1"));
+    EXPECT_EQ(back->GetVehicles(), QStringList{QStringLiteral("浙A-1")});
     struct Col { int n; const char* caption; QString value; };
     for (const Col& c : {Col{0, "单号", QStringLiteral("2026-01-01-1")}, Col{1, "工单状态", QStringLiteral("派工")},
-                         Col{2, "派工类型", QStringLiteral("三包维修")}, Col{5, "维修里程", QStringLiteral("0")},
-                         Col{6, "维修车辆", QString()}, Col{7, "主机型号", QStringLiteral("PC200")},
+                         Col{2, "派工类型", QStringLiteral("三包维修")}, Col{5, "维修里程", QStringLiteral("35")},
+                         Col{6, "维修车辆", QStringLiteral("浙A-1")}, Col{7, "主机型号", QStringLiteral("PC200")},
                          Col{8, "主机号", QStringLiteral("M-1")}, Col{9, "配置", QStringLiteral("加长臂")},
                          Col{12, "保修单号", QStringLiteral("HG-1")}, Col{13, "客户", QStringLiteral("<大地> 工程")},
                          Col{16, "使用小时", QStringLiteral("1200")}, Col{17, "故障描述", QStringLiteral("液压泵漏油")}}) {
@@ -68,8 +74,12 @@ TEST_P(Assignments, SavedPostedAndReadBack)
 
     // Edited while posted: every column rewritten, status kept.
     back->SetField(QStringLiteral("UseAddess"), QStringLiteral("厂内"));
+    back->SetField(QStringLiteral("Vehicle"), QStringLiteral("京A12345"));
+    back->SetField(QStringLiteral("Mileage"), 123456);
     ASSERT_EQ(back->SqlOp()->Save(true), S_OK);
     EXPECT_EQ(readDispatch(d->GetID())->Text("UseAddess"), QStringLiteral("厂内"));
+    EXPECT_EQ(readDispatch(d->GetID())->GetVehicle(), QStringLiteral("京A12345"));
+    EXPECT_EQ(readDispatch(d->GetID())->GetMileage(), 123456);
     EXPECT_EQ(value(QStringLiteral("select Status from V_Assignment where IID=%s"), d->GetID()).toInt(), 0);
 }
 
@@ -191,6 +201,7 @@ TEST_P(Assignments, PageEscapesEveryValue)
     EXPECT_TRUE(page.contains(QStringLiteral("D&lt;1&gt;"))) << qPrintable(page);
     EXPECT_TRUE(page.contains(QStringLiteral("工地 &lt;3&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("王五(139)")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>维修车辆</td><td>浙A-1</td><td>维修里程</td><td>35</td>"))) << qPrintable(page);
     EXPECT_FALSE(page.contains(QStringLiteral("<大地>")));
 }
 
@@ -287,7 +298,10 @@ TEST_P(Assignments, PrintOptionsAreKeptWithTheInboundOnesAndPrinted)
         EXPECT_EQ(pdftest::PageCount(file), 1);
         return pdftest::PageText(file, 1).simplified();
     };
-    EXPECT_TRUE(print(d).contains(QStringLiteral("备注XYZ")));
+    const QString first = print(d);
+    EXPECT_TRUE(first.contains(QStringLiteral("备注XYZ")));
+    EXPECT_TRUE(first.contains(QStringLiteral("维修车辆: 浙A-1"))) << qPrintable(first);
+    EXPECT_TRUE(first.contains(QStringLiteral("维修里程: 35"))) << qPrintable(first);
 
     auto* frame = dynamic_cast<TFrmGoodsPrintLayer*>(d->GetPrintLayerFrame());
     ASSERT_TRUE(frame);

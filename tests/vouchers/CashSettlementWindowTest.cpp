@@ -3,7 +3,7 @@
 // in part (the dialog refuses an empty and a too large amount first), the
 // receipt is in today's receipts list with the voucher as its source and
 // the page offers the undo; undone, the receipt is void. Then the price and
-// kind adjustments through their dialogs.
+// kind adjustments through their dialogs, and a transfer's cost check.
 
 #include <QButtonGroup>
 #include <QMenu>
@@ -32,6 +32,9 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/FmCashSettle.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "vouchers/goods/transfer/MoveWare.h"
+#include "vouchers/GoodsBook.h"
+#include "ui/WindowClicks.h"
 #include "vouchers/money/Receipt.h"
 
 namespace CashSettlementWindowTestFile {
@@ -114,6 +117,8 @@ protected:
         for (QAction* a : menu->actions())
             if (a->text() == caption) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                // The command runs once the menu is done with the click.
+                QApplication::processEvents();
                 return true;
             }
         menu->close();
@@ -335,6 +340,46 @@ TEST_F(CashSettlementWindow, AnInboundVouchersAdjustmentsAndCostCheck)
     EXPECT_EQ(boxes.last().caption, QStringLiteral("IN-2成本核算"));
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("成本"))) << boxes.last().text.toStdString();
     in->SetAccountBook(nullptr);
+}
+
+// A transfer's list row offers its cost check: the transfer's amount
+// against the cost of its lines, in a box named after its number.
+TEST_F(CashSettlementWindow, ATransfersCostCheckFromItsListRow)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithDraft());
+    const TGUID other = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,StoreRoomName) values (%s,%s,'二库')"),
+                                   {conn->GuidToSQL(other), conn->GuidToSQL(kStoreRoomKindIID)})),
+              S_OK);
+    ComPtr<TMoveWareElement> move(new TMoveWareElement);
+    move->SetAccountBook(book.get());
+    move->Reset();
+    move->SetField(QStringLiteral("SN"), QStringLiteral("MW-1"));
+    move->SetField(QStringLiteral("VrDate"), book->GetBusinessDate());
+    move->SetField(QStringLiteral("Status"), kVoucherPosted);
+    move->SetField(QStringLiteral("FromStoreRoomIID"), kBuiltInStoreRoomIID.toString());
+    move->SetField(QStringLiteral("ToStoreRoomIID"), other.toString());
+    move->SetField(QStringLiteral("WareSetXML"), voucher->Text("WareSetXML"));
+    move->SetField(QStringLiteral("WareAmount"), Currency::fromInt(120));
+    ASSERT_EQ(move->SqlOp()->Save(true), 0);
+    const Currency cost = move->GetLinesCost();
+    move->SetAccountBook(nullptr);
+    EXPECT_EQ(cost, Currency::fromInt(100));  // four at the 25 they came in at
+
+    ComPtr<TGoodsVoucherManager> manager(new TGoodsVoucherManager(MoveWareKind()));
+    QList<ComPtr<ISqlCollection>> lists = goodsbook::folders(manager.get(), book.get());
+    ASSERT_FALSE(lists.isEmpty());
+    window->ShowElement(lists.last().get());  // 所有配件调拨单
+    TCellView* view = ShownList(*window);
+    ASSERT_TRUE(view);
+    const int row = RowWithText(view, QStringLiteral("MW-1"));
+    ASSERT_GE(row, 0);
+    const int before = boxes.count();
+    const QStringList shown = ChooseFromRowMenu(view, row, QStringLiteral("成本核算(&R)"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("成本核算(&R)"))) << qPrintable(shown.join(u'|'));
+    ASSERT_EQ(boxes.count(), before + 1);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("MW-1成本核算"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("成本100.00 进货价高于成本价20.00 变化率20.00%"));
 }
 
 }  // namespace

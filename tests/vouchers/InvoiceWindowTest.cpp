@@ -103,6 +103,8 @@ protected:
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, page->EmbedWB->viewport()->mapToGlobal(at));
         QApplication::sendEvent(page->EmbedWB->viewport(), &event);
         QApplication::processEvents();
+        // The command runs once the menu is done with the click.
+        QApplication::processEvents();
         return enabled;
     }
     // The tool bar's 刷新 button.

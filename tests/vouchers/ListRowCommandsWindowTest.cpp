@@ -1,8 +1,8 @@
 // A list's rows by hand, in the real main window on both engines: the
 // navigator's 配件入库单 node shows its kind's page, whose link opens a list;
 // 刷新 reads the list again from the book, so a voucher another session
-// saved appears; a row's own menu opens and deletes it, the Delete key
-// deletes it too; a clerk without the edit right is refused by the row's
+// saved appears; a row's own menu opens it, and its delete (by menu or the
+// Delete key) is refused, as a voucher's delete is to every user; a clerk without the edit right is refused by the row's
 // edit key; a list left lets its rows go. A provider saved elsewhere is refreshed into its list and
 // disabled from its row's menu. A receipts' list shows its rows and opens the receipt of one. Header clicks
 // sort a list on two columns.
@@ -115,20 +115,26 @@ TEST_P(ListRowCommands, RefreshShowsAnotherSessionsVoucherAndARowIsOpenedAndDele
     const QStringList shown = ChooseFromRowMenu(view, second, QStringLiteral("删除(&D)"));
     for (const char* item : {"打开(&O)", "编辑(&E)", "删除(&D)", "按选定内容筛选(&S)"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(item))) << item << " in " << qPrintable(shown.join(u'|'));
-    EXPECT_EQ(inBook(QStringLiteral("RK-0002")), 0);
-    EXPECT_EQ(view->GetItemCount(), 2);
+    // A voucher's delete maps to no right: refused to every user, the
+    // administrator too, with the message naming the user; the row stays.
+    EXPECT_EQ(inBook(QStringLiteral("RK-0002")), 1);
+    EXPECT_EQ(view->GetItemCount(), 3);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("没有权限"))) << qPrintable(boxes.last().text);
 
-    // The Delete key deletes the focused row, after the question.
+    // The Delete key asks the same command of the focused row.
     const int third = RowWithText(view, QStringLiteral("RK-0003"));
     ASSERT_GE(third, 0);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCell(view, third));
     boxes.answer(IDYES);
     QTest::keyClick(view, Qt::Key_Delete);
-    EXPECT_EQ(inBook(QStringLiteral("RK-0003")), 0);
-    EXPECT_EQ(view->GetItemCount(), 1);
+    EXPECT_EQ(inBook(QStringLiteral("RK-0003")), 1);
+    EXPECT_EQ(view->GetItemCount(), 3);
+    const int first = RowWithText(view, QStringLiteral("RK-0001"));
+    ASSERT_GE(first, 0);
 
     // 打开(&O) shows the voucher itself.
-    ChooseFromRowMenu(view, 0, QStringLiteral("打开(&O)"));
+    ChooseFromRowMenu(view, first, QStringLiteral("打开(&O)"));
     ComPtr<IVoucherElement> shownVoucher = query<IVoucherElement>(w.GetHistory()->GetCurrent());
     ASSERT_TRUE(shownVoucher);
     EXPECT_EQ(query<IElement>(shownVoucher)->GetCaption().contains(QStringLiteral("RK-0001")), true)

@@ -85,6 +85,8 @@ protected:
             menu->close();
         });
         QTest::mouseClick(w.TbCmd, Qt::LeftButton);
+        // The command runs once the menu is done with the key.
+        QApplication::processEvents();
         return found;
     }
     // The row of the list shown whose element is of the type caption made

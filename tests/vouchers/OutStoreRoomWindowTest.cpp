@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 
 #include "ZelvoKinds.h"
@@ -117,6 +120,20 @@ TEST_F(OutStoreRoomWindow, PartOfTheStockGoesOutThroughTheForm)
         EXPECT_EQ(f->LbPriceRate->text(), QStringLiteral("单价=参考销售"));
         // The hold options as nothing is stored yet: all but the customer.
         EXPECT_EQ(f->HoldMask(), 0x1Bu);
+        // The continue box's own menu names what the form once kept, greyed:
+        // the options that act are the ones above, under ">>".
+        QStringList continueMenu;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions()) continueMenu << a->text() + (a->isEnabled() ? "" : "~");
+                menu->close();
+            }
+        });
+        const QPoint at = f->cbContinue->rect().center();
+        QContextMenuEvent menuKey(QContextMenuEvent::Mouse, at, f->cbContinue->mapToGlobal(at));
+        QApplication::sendEvent(f->cbContinue, &menuKey);
+        EXPECT_EQ(continueMenu.join(u'|'), QStringLiteral("自动编号~|保持客户信息~|保持出库日期~|保持库房信息~|保持经办人信息~|"
+                                                          "保持清单数据~|保持折扣数~|保存当前设置~"));
         EXPECT_GT(f->EStoreRoomElement->count(), 0) << "the user's store rooms right after log-in";
         f->ESN->clear();
         ok();

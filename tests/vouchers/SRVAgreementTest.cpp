@@ -15,6 +15,7 @@
 
 #include "support/CurrencyText.h"
 
+#include "core/MoneyText.h"
 #include "core/DateRanges.h"
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
@@ -349,6 +350,10 @@ TEST_P(SRVAgreement, ThePageIsEscaped)
     EXPECT_TRUE(page.contains(QStringLiteral("(139)")));
     EXPECT_TRUE(page.contains(QStringLiteral("一般维修")));
     EXPECT_TRUE(page.contains(QStringLiteral("A-1")));
+    // Labour 80 and parts 2 x 5: the parts and the grand total beside the fee.
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>配件金额</td><td>%1</td><td>合计金额</td><td>%2</td>")
+                                  .arg(FormatMoneyTenThousands(cur("10")), FormatMoneyTenThousands(cur("90")))))
+        << qPrintable(page);
 }
 
 // The print options: defaults, stored per user under the row the inbound

@@ -88,8 +88,8 @@ protected:
         d->SetField(QStringLiteral("UseAddess"), QStringLiteral("工地 <3>"));
         d->SetField(QStringLiteral("FaultDescription"), QStringLiteral("液压泵漏油"));
         d->SetField(QStringLiteral("CatalogIID"), kRepairWarranty.toString());
-        d->Vehicle = QStringLiteral("浙A-1");
-        d->Mileage = 35;
+        d->SetField(QStringLiteral("Vehicle"), QStringLiteral("浙A-1"));
+        d->SetField(QStringLiteral("Mileage"), 35);
         EXPECT_EQ(d->SqlOp()->Save(true), S_OK);
         return keep(d);
     }

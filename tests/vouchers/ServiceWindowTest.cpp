@@ -256,6 +256,9 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
         EXPECT_TRUE(f->LSaleDate->text().startsWith(QStringLiteral("购车日期:")));
         f->EEmployee_Name->setEditText(QStringLiteral("赵师傅"));
         f->EUsedHours->SetValue(1200);
+        // The vehicle and the mileage typed as a clerk does.
+        TypeInto(f->ENumberplate->lineEdit(), QStringLiteral("京A12345"));
+        TypeInto(f->EKmDistance, QStringLiteral("86000"));
         f->ECatalog->setCurrentIndex(2);
         f->EFaultDescription->setPlainText(QStringLiteral("液压泵漏油 <严重>"));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
@@ -271,6 +274,8 @@ TEST_F(ServiceWindow, AnIntakeCardForANewMachineThenADispatchForItAndItsWorkOrde
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Status") + where).toInt(), 0);
     EXPECT_EQ(ColumnGuid(conn->QueryValue(QStringLiteral("select Host_IID") + where)), host->GetID());
     EXPECT_EQ(ColumnGuid(conn->QueryValue(QStringLiteral("select Cust_IID") + where)), custID);
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Vehicle") + where).toString(), QStringLiteral("京A12345"));
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select Mileage") + where).toInt(), 86000);
     ComPtr<IInterface> listed = showWeek(w, kAssignmentKindIID);
     EXPECT_EQ(rows(w), 1);
 

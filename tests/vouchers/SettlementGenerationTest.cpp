@@ -157,7 +157,10 @@ TEST_P(SettlementGeneration, AllOrNothing)
     EXPECT_EQ(s->GenerateOutStoreRoom([](TGoodsVoucher&) { return 1; }), 1);
     nothing();
 
-    ASSERT_EQ(conn->Execute(QStringLiteral("drop table RWorkFlowLog;")), S_OK);
+    // The receivables' views read the flow table: the server drops them with it.
+    ASSERT_EQ(conn->Execute(GetParam() == DbEngine::SQLite ? QStringLiteral("drop table RWorkFlowLog;")
+                                                           : QStringLiteral("drop table RWorkFlowLog cascade;")),
+              S_OK);
     EXPECT_NE(s->GenerateOutStoreRoom(saving(QStringLiteral("OUT-9"))), 0);
     nothing();
     EXPECT_FALSE(s->LastGenerated());

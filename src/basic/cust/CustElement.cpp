@@ -44,7 +44,7 @@ TBaseElementKind makeCustKind()
     k.References = {{QStringLiteral("V_Quotation"), QStringLiteral("Cust_IID")},
                     {QStringLiteral("V_OutStoreRoom"), QStringLiteral("Cust_IID")}};
 
-    const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x24000000;
+    const quint32 textFlag = 0x10000000, moneyFlag = 0x24000000;
     k.ListColumns = {
         ListColumn(QStringLiteral("客户名称"), QStringLiteral("CustName")),
         ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
@@ -58,8 +58,13 @@ TBaseElementKind makeCustKind()
         ListColumn(QStringLiteral("开户行"), QStringLiteral("Bankofdeposit"), false),
         ListColumn(QStringLiteral("账号"), QStringLiteral("Acount"), false),
         ListColumn(QStringLiteral("税号"), QStringLiteral("TaxCode"), false),
-        ComputedColumn(QStringLiteral("往来明细"), true, buttonFlag,
-                       [](TDBBaseElement*) { return Variant(QStringLiteral("往来明细...")); }),
+        // The customer's outbound vouchers.
+        LinkColumn(QStringLiteral("往来明细"), QStringLiteral("往来明细..."),
+                   [](TDBBaseElement* r) -> ComPtr<IInterface> {
+                       auto* cust = dynamic_cast<TCustElement*>(r);
+                       ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(r->GetAccountBook());
+                       return cust && book ? book->GetOrganStoreRoomVouchers(cust) : nullptr;
+                   }),
         ComputedColumn(QStringLiteral("客户类型"), false, textFlag,
                        [](TDBBaseElement* r) {
                            return Variant(r->Field(QStringLiteral("Cust_Type")).toInt() ? QStringLiteral("企业客户")

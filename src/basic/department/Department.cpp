@@ -33,10 +33,17 @@ TBaseElementKind makeDepartmentKind()
     k.ElementOrder = QStringLiteral("Frequency desc,DepartmentSN asc,EstablishTime Asc");
     k.NewElement = [](const TBaseElementKind* kind) { return ComPtr<TDBBaseElement>(new TAdvDepartmentElement(kind)); };
     k.EditForm = [](ISqlAccountBookElement* book) { return NewEditUI(new TFmDepartment(book)); };
-    TBaseListColumn people = ComputedColumn(QStringLiteral("人员"), true, 0x10100000, [](TDBBaseElement* r) {
+    // The head count; its button opens the department's address book.
+    TBaseListColumn people =
+        LinkColumn(QStringLiteral("人员"), QString(), [](TDBBaseElement* r) -> ComPtr<IInterface> {
+            auto* d = dynamic_cast<TDepartmentElement*>(r);
+            ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(r->GetAccountBook());
+            return d && book ? book->GetAddressBookDetail(d) : nullptr;
+        });
+    people.Value = [](TDBBaseElement* r) {
         auto* d = dynamic_cast<TAdvDepartmentElement*>(r);
         return Variant(Format(QStringLiteral("%-3d人"), {d ? d->ContactCount() : 0}));
-    });
+    };
     k.ListColumns = {ListColumn(QStringLiteral("编号"), QStringLiteral("DepartmentSN")),
                      ListColumn(QStringLiteral("部门名称"), QStringLiteral("DepartmentName")),
                      ListColumn(QStringLiteral("负责人"), QStringLiteral("ManagerName")),

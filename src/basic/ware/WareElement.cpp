@@ -69,7 +69,7 @@ TBaseElementKind makeWareKind()
     k.References = {{QStringLiteral("RWareIn"), QStringLiteral("WareIID")},
                     {QStringLiteral("RWareOut"), QStringLiteral("WareIID")}};
 
-    const quint32 textFlag = 0x10000000, buttonFlag = 0x10100000, moneyFlag = 0x20000000;
+    const quint32 textFlag = 0x10000000, moneyFlag = 0x20000000;
     k.ListColumns = {
         ListColumn(QStringLiteral("编号"), QStringLiteral("SerialCode")),
         ListColumn(QStringLiteral("原厂编号"), QStringLiteral("FactorySN"), false),
@@ -94,10 +94,19 @@ TBaseElementKind makeWareKind()
                            auto* w = dynamic_cast<TWareElement*>(r);
                            return Variant(w ? w->GetStockDistributionText() : QString());
                        }),
-        ComputedColumn(QStringLiteral("库存分布"), true, buttonFlag,
-                       [](TDBBaseElement*) { return Variant(QStringLiteral("库存分布...")); }),
-        ComputedColumn(QStringLiteral("价格参考"), true, buttonFlag,
-                       [](TDBBaseElement*) { return Variant(QStringLiteral("价格参考...")); }),
+        LinkColumn(QStringLiteral("库存分布"), QStringLiteral("库存分布..."),
+                   [](TDBBaseElement* r) -> ComPtr<IInterface> {
+                       auto* ware = dynamic_cast<TWareElement*>(r);
+                       ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(r->GetAccountBook());
+                       return ware && book ? book->GetWareDistribution(ware) : nullptr;
+                   }),
+        // Prices of every organisation and voucher kind.
+        LinkColumn(QStringLiteral("价格参考"), QStringLiteral("价格参考..."),
+                   [](TDBBaseElement* r) -> ComPtr<IInterface> {
+                       auto* ware = dynamic_cast<TWareElement*>(r);
+                       ComPtr<IZelvoAccountBookElement> book = query<IZelvoAccountBookElement>(r->GetAccountBook());
+                       return ware && book ? book->GetPriceGuide(ware, nullptr, TGUID()) : nullptr;
+                   }),
         ComputedColumn(QStringLiteral("配件路径"), false, textFlag, [](TDBBaseElement*) { return Variant(QString()); }),
         ListColumn(QStringLiteral("图释"), QStringLiteral("ImgURL"), false),
         ListColumn(QStringLiteral("备注"), QStringLiteral("Comments")),
@@ -390,13 +399,24 @@ void TWareElement::stockDistribution(QString* text, QString* hint)
         if (!sync->IsSynchronized()) sync->Synchronize(0, nullptr);
     items = rooms->GetItems();
     const int count = items ? items->Count() : 0;
+    // A room's stock is shown to a user who holds the stock right and has
+    // the room in the range, as the stock lists are.
+    ComPtr<IZelvoAccountElement> user = query<IZelvoAccountElement>(book->GetCurrentUser());
+    if (!userHolds(this, KindID(TKind::Stock), 0)) {
+        if (hint) *hint = Format(QStringLiteral("%s=%2d"), {QStringLiteral("库存*"), 0});
+        return;
+    }
     if (count == 1) {
+        ComPtr<IStoreRoomElement> room = query<IStoreRoomElement>(items->Get(0));
+        if (!room || (user && !user->IsStoreRoomAllowed(room->GetID()))) {
+            if (hint) *hint = Format(QStringLiteral("%s=%2d"), {QStringLiteral("库存*"), 0});
+            return;
+        }
         const QString total = CurrToStr(GetStockAmount());
         if (text) *text = total;
         if (hint) *hint = Format(QStringLiteral("%s=%2s"), {QStringLiteral("库存"), total});
         return;
     }
-    ComPtr<IZelvoAccountElement> user = query<IZelvoAccountElement>(book->GetCurrentUser());
     QStringList texts, hints;
     for (int i = 0; i < count; ++i) {
         ComPtr<IStoreRoomElement> room = query<IStoreRoomElement>(items->Get(i));

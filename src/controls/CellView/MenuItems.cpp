@@ -9,6 +9,25 @@
 #include <QWidgetAction>
 #include <QMenu>
 
+#include "platform/EventGuard.h"
+
+namespace {
+// The widget a menu belongs to (its first ancestor that is no menu): a
+// command chosen in it runs while that lives.
+QObject* menuOwner(QMenu* menu)
+{
+    QWidget* w = menu->parentWidget();
+    while (w && qobject_cast<QMenu*>(w)) w = w->parentWidget();
+    return w;
+}
+
+void runItem(QMenu* menu, const std::shared_ptr<TMenuItem>& item)
+{
+    if (!item->OnClick) return;
+    plat::RunCommand(menuOwner(menu), item->Caption, [item] { item->OnClick(*item); });
+}
+}  // namespace
+
 void AddMenuItems(QMenu* menu, const TMenuItemDynArray& items)
 {
     if (!menu) return;
@@ -40,7 +59,7 @@ void AddMenuItems(QMenu* menu, const TMenuItemDynArray& items)
             QObject::connect(edit, &QLineEdit::returnPressed, menu, [item, edit, menu] {
                 item->Hint = edit->text();
                 menu->close();
-                if (item->OnClick) item->OnClick(*item);
+                runItem(menu, item);
             });
             menu->addAction(action);
             continue;
@@ -56,9 +75,9 @@ void AddMenuItems(QMenu* menu, const TMenuItemDynArray& items)
         if (!item->Hint.isEmpty()) action->setStatusTip(item->Hint);
         // An auto-check item has already toggled when its handler runs, so
         // the handler reads the new state from the item.
-        QObject::connect(action, &QAction::triggered, action, [item](bool checked) {
+        QObject::connect(action, &QAction::triggered, action, [menu, item](bool checked) {
             if (item->AutoCheck) item->Checked = checked;
-            if (item->OnClick) item->OnClick(*item);
+            runItem(menu, item);
         });
     }
 }

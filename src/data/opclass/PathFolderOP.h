@@ -31,9 +31,9 @@ class TSqlPathFolderChildDocumentOP;
 inline constexpr uint8_t kFolderNewCode = 1;
 inline constexpr uint8_t kFolderRenameCode = 2;
 inline constexpr uint8_t kFolderDeleteCode = 9;
-// The code a basic-data record's delete command is guarded with (its
-// capability getters ask the edit code for every command).
-inline constexpr uint8_t kDocumentDeleteCode = 2;
+// The code a basic-data record's delete command is guarded with: its
+// delete right (删除), as the record's own delete asks.
+inline constexpr uint8_t kDocumentDeleteCode = 9;
 
 // The folder-name input box ("文件夹名称", "请输入新的文件夹名称"); value
 // comes prefilled and takes the text entered. False when cancelled. Tests

@@ -3,16 +3,6 @@
 #include "data/opclass/SqlOp.h"
 #include "interfaces/UserRights.h"
 
-namespace {
-TRightRule& rightRule()
-{
-    static TRightRule rule;
-    return rule;
-}
-}  // namespace
-
-void SetRightRule(TRightRule rule) { rightRule() = std::move(rule); }
-
 bool HoldsRight(IInterface* element, ISqlAccountBookElement* book, uint8_t operationCode, bool newRightSuffices)
 {
     ComPtr<IAuthorityAble> guard = query<IAuthorityAble>(element);
@@ -21,8 +11,8 @@ bool HoldsRight(IInterface* element, ISqlAccountBookElement* book, uint8_t opera
     if (!user) return false;
     const TGUID group = guard->GetAuthorityIID();
     const int right = guard->GetRightIndex(operationCode);
-    const TRightRule& rule = rightRule();
-    if (rule ? rule(user.get(), group, right) : UserMay(user, group, right)) return true;
+    if (UserMay(user, group, right)) return true;
+    // The account's own answer for its group's right 1 (新建).
     return newRightSuffices && user->HasNewRight(group);
 }
 

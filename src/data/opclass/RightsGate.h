@@ -12,20 +12,11 @@
 
 #include "interfaces/ElementInterfaces.h"
 
-// The rule that decides whether a logged-in user holds right number `right`
-// of a group. The gate owns the question; a product whose catalogue knows
-// more (right numbers that need no right at all) registers its own rule.
-// Without one the gate asks the user for the right and holds a negative
-// number for nobody.
-using TRightRule = std::function<bool(IAccountElement* user, const TGUID& group, int right)>;
-// Puts the rule in place; an empty rule restores the gate's own.
-void SetRightRule(TRightRule rule);
-
 // Whether the current user of book may run the operation of operationCode on
 // element. An element that answers no IAuthorityAble is open to everybody.
 // For a guarded one: without a book or a logged-in user nobody holds a
-// right; the registered rule decides the right number (by default a
-// negative one is held by nobody). With newRightSuffices
+// right; the one rights question (UserMay) decides the right number, a
+// negative one held by nobody. With newRightSuffices
 // the user's "new" right of the group also lets through.
 bool HoldsRight(IInterface* element, ISqlAccountBookElement* book, uint8_t operationCode,
                 bool newRightSuffices = false);

@@ -391,9 +391,11 @@ int TSQLVoucherOP::RedReverse(bool silent)
     // state allows it, even for a caller that kept the capability from an
     // earlier state.
     c.allowed = [this](ISQLVoucherElement* v, QString& reason) {
-        if (v->GetOperationMask() & kMaskRed) return true;
-        reason = Format(QStringLiteral("不能冲红%s"), {GetCaption()});
-        return false;
+        if (!(v->GetOperationMask() & kMaskRed)) {
+            reason = Format(QStringLiteral("不能冲红%s"), {GetCaption()});
+            return false;
+        }
+        return v->CanDo(kVoucherCanRed, reason);
     };
     c.refusal = QStringLiteral("无法冲红%s:%s\r\n\r\n请检查是否可冲红");
     c.refusalCaption = QStringLiteral("冲红%s提示");

@@ -45,6 +45,10 @@
 #include "ui/FmMainIntf.h"
 #include "interfaces/KindCatalogue.h"
 #include "interfaces/UserRights.h"
+#include "app/CtrBalloon.h"
+#include "product/SecretBox.h"
+#include "core/Errors.h"
+#include "platform/MsgBox.h"
 
 namespace {
 
@@ -142,19 +146,20 @@ const std::vector<TVoucherButton>& voucherButtons()
             if (!found) break;
             const QString action = QString::fromLatin1(found->TaskAction);
             TVoucherButton button{found->TaskAction, found->ID, QString::fromUtf8(found->Caption), {}};
-            // The hints and keys of the buttons that have them.
+            // The hints ("short|long": no short hint, the long one for the
+            // status line) and keys of the buttons that have them.
             static const struct {
                 const char* action;
                 const char* hint;
                 int key;
             } extras[] = {
-                {"AcQuotation", "对用户快速报价,该单据不参与销售数据统计", Qt::Key_7},
-                {"acInStoreRoom", "录入入库单,包括供货单位、配件清单等信息", Qt::Key_1},
-                {"acOutStoreRoom", "录入出库单,包括提货单位、配件清单等信息", Qt::Key_2},
-                {"acReceiveMoney", "收款单,包括付款单位名称，收款金额，用途等信息", Qt::Key_3},
-                {"acPayMoney", "付款单,包括收款单位名称，付款金额，用途等信息", Qt::Key_4},
-                {"acMoveWare", "将货品从一个仓库调往另一个仓库", Qt::Key_6},
-                {"acCommJournalAccount", "录入在经营活动中发生的费用", Qt::Key_8},
+                {"AcQuotation", "|对用户快速报价,该单据不参与销售数据统计", Qt::Key_7},
+                {"acInStoreRoom", "|录入入库单,包括供货单位、配件清单等信息", Qt::Key_1},
+                {"acOutStoreRoom", "|录入出库单,包括提货单位、配件清单等信息", Qt::Key_2},
+                {"acReceiveMoney", "|收款单,包括付款单位名称，收款金额，用途等信息", Qt::Key_3},
+                {"acPayMoney", "|付款单,包括收款单位名称，付款金额，用途等信息", Qt::Key_4},
+                {"acMoveWare", "|将货品从一个仓库调往另一个仓库", Qt::Key_6},
+                {"acCommJournalAccount", "|录入在经营活动中发生的费用", Qt::Key_8},
             };
             for (const auto& extra : extras)
                 if (action == QLatin1String(extra.action)) {
@@ -395,10 +400,15 @@ TFrmTaskPanel::TFrmTaskPanel()
         option->addWidget(e);
         return e;
     };
+    EServer = edit("ESmsServer", "短信网关");
     EUserName = edit("EUserName", "用户名");
     EPassWrd = edit("EPassWrd", "密码");
     EPassWrd->setEchoMode(QLineEdit::Password);
     ECorpID = edit("ECorpID", "企业ID");
+    auto* saveOption = new QPushButton(QStringLiteral("保存设置"), PlSMSOption);
+    saveOption->setObjectName(QStringLiteral("SbSaveSmsOption"));
+    option->addWidget(saveOption);
+    connect(saveOption, &QPushButton::clicked, this, [this] { SaveSmsOption(); });
     sms->addWidget(PlSMSOption);
     PlSMSOption->hide();
     auto* sendSms = new QPushButton(QStringLiteral("发送"), PlSMS);
@@ -461,6 +471,107 @@ bool TFrmTaskPanel::SendGSMM()
         balloon(EGSMTxt, QStringLiteral("权限不足"), QStringLiteral("没有发送短信权限"));
         return false;
     }
+    if (EServer->text().trimmed().isEmpty()) {
+        if (PlSMSOption->isHidden()) SetSmsOptionOpen(true);
+        balloon(EServer, QStringLiteral("数据无效"), QStringLiteral("请输入短信网关地址"));
+        return false;
+    }
+    // A contact without a number still keeps its place.
+    QStringList numbers;
+    ComPtr<IInterfaceList> contacts = ELinkManList->Elements;
+    for (int i = 0; contacts && i < contacts->Count(); ++i) {
+        ComPtr<ILinkManElement> contact = query<ILinkManElement>(contacts->Get(i));
+        numbers << (contact ? contact->GetMobile() : QString());
+    }
+    const QString body = BuildSmsForm(ECorpID->text(), EUserName->text(), EPassWrd->text(), numbers.join(QLatin1Char(';')),
+                                      EGSMTxt->toPlainText());
+    // The body carries the password: it goes over https only.
+    const QString url = QStringLiteral("https://") + EServer->text().trimmed() + QStringLiteral("/SDK/Sms_Send.asp");
+    IProgram* program = Program();
+    ComPtr<IWebSVRConnection> web = program ? program->GetWebConnection() : nullptr;
+    if (!web) {
+        ShowSmsReply(nullptr);
+        return true;
+    }
+    TGUID used;
+    web->PostAsync(url, body, [](IXMLHTTPRequest* request, const TGUID&) { ShowSmsReply(request); }, TGUID(), tpNormal,
+                   used);
+    return true;
+}
+
+QString TFrmTaskPanel::BuildSmsForm(const QString& corpID, const QString& userName, const QString& password,
+                                    const QString& numbers, const QString& text)
+{
+    const std::pair<const char*, QString> fields[] = {{"CorpID=%0:s", corpID},   {"&LoginName=%0:s", userName},
+                                                      {"&passwd=%0:s", password}, {"&send_no=%0:s", numbers},
+                                                      {"&msg=%0:s", text},        {"&RetMsg=%0:s", QStringLiteral("0")}};
+    QString body;
+    for (const auto& [format, value] : fields) body += Format(QString::fromUtf8(format), {UrlEncodeAnsi(value)});
+    return body;
+}
+
+TFrmTaskPanel::TSmsReply TFrmTaskPanel::SmsReply(IXMLHTTPRequest* request)
+{
+    const QString failed = QStringLiteral("发送失败");
+    if (!request) return {failed, QStringLiteral("请检查你的网络连接是否正常\r\n如是否有网卡等"), bfWarning};
+    const int status = request->GetStatus();
+    if (status >= 200 && status <= 300) return {request->GetResponseText(), QStringLiteral("数据发送成功"), bfInfo};
+    if (status >= 500 && status <= 511)
+        return {failed, QStringLiteral("远程服务器错误\r\n 请联系远程系统维护人员,确定系统运行正常"), bfWarning};
+    if (status == 512)
+        return {failed, QStringLiteral("该单据已被其他人发送至远程服务器\r\n如你已通过其他计算机将该单据发送"), bfWarning};
+    if (status == kStatusCannotConnect)
+        return {failed, QStringLiteral("远程服务器地址错误\r\n 请检查该供货商的远程地址是否正确"), bfWarning};
+    return {failed, QStringLiteral("远程服务器错误\r\n错误号 ") + QString::number(status), bfWarning};
+}
+
+void TFrmTaskPanel::ShowSmsReply(IXMLHTTPRequest* request)
+{
+    const TSmsReply reply = SmsReply(request);
+    IProgram* program = Program();
+    ComPtr<IAccountBookWindow> main = program ? program->GetMainWindow() : nullptr;
+    if (auto* intf = dynamic_cast<TFmMainIntf*>(main.get()); intf && intf->Window())
+        intf->Window()->ShowBalloonNote(reply.Title, reply.Text, reply.Icon);
+    else if (program)
+        program->ShowBalloonAt(0, 0, reply.Title, reply.Text, reply.Icon);
+}
+
+QString TFrmTaskPanel::smsUserKey() const
+{
+    ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
+    ComPtr<IUniqueObject> user = query<IUniqueObject>(book ? book->GetCurrentUser() : nullptr);
+    return user ? user->GetID().toString().toUpper() : QString();
+}
+
+void TFrmTaskPanel::LoadSmsOption()
+{
+    TSmsOption option;
+    IProgram* program = Program();
+    if (!Option() || !program || !Option()->ReadSmsOption(smsUserKey(), option)) return;
+    EServer->setText(option.Server);
+    ECorpID->setText(option.CorpID);
+    EUserName->setText(option.UserName);
+    QString password;
+    // A password sealed by another machine's key is asked for again.
+    EPassWrd->setText(!option.SealedPassword.isEmpty() &&
+                              OpenSecret(option.SealedPassword, program->GetDataDir(), password)
+                          ? password
+                          : QString());
+}
+
+bool TFrmTaskPanel::SaveSmsOption()
+{
+    IProgram* program = Program();
+    const QString user = smsUserKey();
+    if (!Option() || !program || user.isEmpty()) return false;
+    TSmsOption option{EServer->text().trimmed(), ECorpID->text(), EUserName->text(), {}};
+    try {
+        if (!EPassWrd->text().isEmpty()) option.SealedPassword = SealSecret(EPassWrd->text(), program->GetDataDir());
+    } catch (const Exception& e) {
+        program->MessageBox(e.message(), QStringLiteral("保存设置"), MB_ICONERROR);
+        return false;
+    }
+    Option()->WriteSmsOption(user, option);
     return true;
 }
 
@@ -547,7 +658,8 @@ void TFrmTaskPanel::PrepareVoucherButtons()
         static_cast<QVBoxLayout*>(group->layout())->insertWidget(0, button);
         const TGUID id = found->Kind;
         connect(button, &QPushButton::clicked, this, [this, id] { MakeVoucher(id); });
-        QString hint = found->Hint;
+        const QString longHint = found->Hint.section(QLatin1Char('|'), 1);
+        QString hint = longHint;
         if (found->Key) {
             // The key works from anywhere in the main window, whichever bar
             // shows: it belongs to the window, not to the (maybe hidden) button.
@@ -560,7 +672,7 @@ void TFrmTaskPanel::PrepareVoucherButtons()
                    key.toString(QKeySequence::NativeText) + QLatin1Char(')');
         }
         button->setToolTip(hint);
-        button->setStatusTip(found->Hint);
+        button->setStatusTip(longHint);
     }
 }
 
@@ -1152,8 +1264,14 @@ protected:
         };
         back.Detach = [feedback] { if (feedback) feedback->ReturnPanel(); };
 
+        // The short messages have a bar of their own, last, so that the
+        // others keep their places.
+        TTaskBar::TKind message{QStringLiteral("短信"), [panel]() -> QWidget* { return panel ? panel->PlSMS : nullptr; }};
+        message.Prepare = [panel] { if (panel) panel->LoadSmsOption(); };
+
         m_bars << ComPtr<ITaskBar>(new TTaskBar(0, navigator)) << ComPtr<ITaskBar>(new TTaskBar(1, search))
-               << ComPtr<ITaskBar>(new TTaskBar(2, input)) << ComPtr<ITaskBar>(new TTaskBar(3, back));
+               << ComPtr<ITaskBar>(new TTaskBar(2, input)) << ComPtr<ITaskBar>(new TTaskBar(3, back))
+               << ComPtr<ITaskBar>(new TTaskBar(4, message));
         // The make-voucher keys work from the log-in on, before the bar shows.
         m_panel->PrepareVoucherButtons();
     }

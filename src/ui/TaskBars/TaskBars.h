@@ -77,12 +77,29 @@ public:
     QLabel* LNum;
     QLabel* LSpite;
     QWidget* PlSMSOption;
+    QLineEdit* EServer;
     QLineEdit* ECorpID;
     QLineEdit* EUserName;
     QLineEdit* EPassWrd;
-    // The checks before a message goes out; false with a balloon at the
-    // offending control.
+    // The checks before a message goes out (false with a balloon at the
+    // offending control), then the post to the gateway; its reply shows as
+    // a balloon note at the lower right of the main window.
     bool SendGSMM();
+    // The gateway's form, each value encoded in the ANSI code page.
+    static QString BuildSmsForm(const QString& corpID, const QString& userName, const QString& password,
+                                const QString& numbers, const QString& text);
+    struct TSmsReply {
+        QString Title;
+        QString Text;
+        int Icon;
+    };
+    // What the user is told of a reply (null: no request could be made).
+    static TSmsReply SmsReply(IXMLHTTPRequest* request);
+    static void ShowSmsReply(IXMLHTTPRequest* request);
+    // "保存设置": the gateway settings of the logged-in user, the password
+    // sealed; loaded again when the panel is shown.
+    bool SaveSmsOption();
+    void LoadSmsOption();
     // "联系人+" (replace false) adds the contacts the user picks from the
     // book's contact persons; ">>" (true) lists only them.
     void PickLinkMen(bool replace);
@@ -106,6 +123,7 @@ private:
     // The host of the two edits; null with the balloon of what is missing
     // or (showBalloons) that no such host is stored.
     ComPtr<IInterface> findHost(bool showBalloons);
+    QString smsUserKey() const;
 
     ComPtr<IAccountBookWindow> m_window;
     QComboBox* ComboBox1;

@@ -3,6 +3,10 @@
 #include <QVBoxLayout>
 
 #include "core/CellValues.h"
+#include "core/Format.h"
+#include "platform/AppTitle.h"
+#include "platform/EventGuard.h"
+#include "platform/MsgBox.h"
 
 HRESULT TViewPageIntf::QueryInterface(const TGUID& iid, void** out)
 {
@@ -80,10 +84,35 @@ TFrmViewPage::~TFrmViewPage() = default;
 
 void TFrmViewPage::ShowLinkedElement(ICellSet* set, int column, int row)
 {
-    if (!set || !(set->GetCellFlags(column, row) & CellFlags::Link)) return;
-    Variant rich;
-    set->GetRichCellValue(column, row, rich);
-    ShowElement(rich.toInterface().get());
+    if (!set) return;
+    // A click on a link is the user's command: a fault in reading the list
+    // it opens is told, not fatal.
+    ComPtr<ICellSet> held(set);
+    plat::RunCommand(this, QStringLiteral("link of ") + set->GetCaption(), [this, held, column, row] {
+        ICellSet* cells = held.get();
+        if (!(cells->GetCellFlags(column, row) & CellFlags::Link)) return;
+        Variant rich;
+        cells->GetRichCellValue(column, row, rich);
+        Variant shown;
+        cells->GetCellValue(column, row, shown);
+        const QString label = VarToStr(shown).remove(QStringLiteral("...")).trimmed();
+        // A link cell holds the list it opens; anything else there is the
+        // list's fault, told and logged instead of ending the program.
+        if (rich.type() != VarType::Unknown) {
+            qWarning("link cell %d,%d of \"%s\" holds no list", column, row, qUtf8Printable(cells->GetCaption()));
+            plat::messageBox(Format(QStringLiteral("“%s”没有可打开的内容。"), {label}), plat::AppTitle(),
+                             MB_OK | MB_ICONERROR);
+            return;
+        }
+        ComPtr<IInterface> target = rich.toInterface();
+        // The book hands out no list to a user without its right.
+        if (!target) {
+            plat::messageBox(Format(QStringLiteral("无法打开“%s”:您没有查看它的权限。"), {label}), plat::AppTitle(),
+                             MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        ShowElement(target.get());
+    });
 }
 
 void TFrmViewPage::ShowElement(IInterface* element)

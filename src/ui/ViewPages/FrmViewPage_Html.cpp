@@ -9,6 +9,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 #include "app/ViewResolver.h"
@@ -18,6 +20,7 @@
 #include "core/HtmlHelpers.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
+#include "platform/UiSetup.h"
 #include "resources/ResourceLibrary.h"
 #include "ui/ViewPages/PageLinks.h"
 
@@ -110,17 +113,35 @@ int TFrmViewPage_Html::ExecuteCommand(const TGUID& cmd)
     } else if (cmd == cmdPrintPreview) {
         QPrintPreviewDialog dialog(&Printer(), this);
         dialog.setObjectName(QStringLiteral("BrowserPreview"));
-        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { EmbedWB->print(printer); });
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { printPage(printer); });
         dialog.exec();
     } else if (cmd == cmdPrint) {
         QPrintDialog dialog(&Printer(), this);
         dialog.setObjectName(QStringLiteral("BrowserPrintDialog"));
-        if (dialog.exec() == QDialog::Accepted) EmbedWB->print(&Printer());
+        if (dialog.exec() == QDialog::Accepted) printPage(&Printer());
     }
     return 0;
 }
 
 TFrmViewPage_Html::~TFrmViewPage_Html() = default;
+
+void TFrmViewPage_Html::printPage(QPrinter* printer)
+{
+    // A copy in the print font, the families the page names itself included
+    // (the screen's font would leave the PDF's text wrong); its parent loads
+    // the page's pictures.
+    QTextDocument* shown = EmbedWB->document();
+    const std::unique_ptr<QTextDocument> copy(shown->clone(shown));
+    const QFont font = plat::PrintFont(copy->defaultFont());
+    copy->setDefaultFont(font);
+    QTextCharFormat format;
+    if (!plat::PrintFamilies().isEmpty()) format.setFontFamilies(font.families());
+    format.setFontStyleStrategy(font.styleStrategy());
+    QTextCursor all(copy.get());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(format);
+    copy->print(printer);
+}
 
 QPrinter& TFrmViewPage_Html::Printer()
 {

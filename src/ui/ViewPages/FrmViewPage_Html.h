@@ -57,5 +57,6 @@ public:
 
 private:
     std::unique_ptr<QPrinter> m_printer;
+    void printPage(QPrinter* printer);
     void download(ISqlAccountBookElement* book, const QString& link);
 };

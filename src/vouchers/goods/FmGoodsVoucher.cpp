@@ -1,5 +1,7 @@
 #include "vouchers/goods/FmGoodsVoucher.h"
 
+#include <QAction>
+
 #include <memory>
 
 #include <QCheckBox>
@@ -47,10 +49,25 @@ void selectRoom(TElmentListCombo* box, TGoodsVoucher* v, const QString& column)
 }
 }  // namespace
 
+QStringList CustomerFormContinueMenu()
+{
+    return {QStringLiteral("自动编号"),     QStringLiteral("保持客户信息"),   QStringLiteral("保持出库日期"),
+            QStringLiteral("保持库房信息"), QStringLiteral("保持经办人信息"), QStringLiteral("保持清单数据"),
+            QStringLiteral("保持折扣数"),   QStringLiteral("保存当前设置")};
+}
+
 TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElement* book, QWidget* parent)
     : TFmRecordEdit(kind->Caption, kind->ContinueText, parent), m_kind(kind), m_book(book)
 {
     setObjectName(kind->ObjectName);
+    if (!kind->ContinueMenu.isEmpty()) {
+        for (const QString& caption : kind->ContinueMenu) {
+            auto* item = new QAction(caption, cbContinue);
+            item->setEnabled(false);
+            cbContinue->addAction(item);
+        }
+        cbContinue->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
     const TGoodsVoucherKind* vk = kind->Voucher;
     m_working = ComPtr<TGoodsVoucher>(vk->NewRow ? vk->NewRow() : new TGoodsVoucher(vk));
     m_working->SetAccountBook(book);

@@ -40,6 +40,10 @@ enum class TGoodsFormCheck {
     Confirm,      // the posting question (OK only, not the save menu)
 };
 
+// The continue box's menu of the forms that issue goods to a customer
+// (outbound voucher, settlement).
+QStringList CustomerFormContinueMenu();
+
 struct TGoodsFormKind {
     const TGoodsVoucherKind* Voucher = nullptr;
     QString ObjectName;
@@ -48,6 +52,9 @@ struct TGoodsFormKind {
     QString Heading;
     QString HeadingName = QStringLiteral("lbl1");
     QString ContinueText;
+    // The continue box's own menu: items that run nothing (the hold options
+    // in force are the voucher's, under ">>"), shown greyed.
+    QStringList ContinueMenu;
     QString NumberButtonName = QStringLiteral("Lsn");
     QString DraftBoxName = QStringLiteral("EisDraft");
     QString DateLabel;

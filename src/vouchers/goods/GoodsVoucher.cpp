@@ -4,7 +4,11 @@
 
 #include <QHash>
 
+#include "core/DateTime.h"
 #include "core/Format.h"
+#include "core/MoneyText.h"
+#include "interfaces/Program.h"
+#include "platform/MsgBox.h"
 #include "data/ColumnValues.h"
 #include "interfaces/Operations.h"
 #include "app/AccountBook.h"
@@ -210,16 +214,46 @@ QString TGoodsVoucher::roomsRefusal()
     if (giving == receiving && !giving.isNull()) return QStringLiteral("源库房和目标库房不能相同,请重新选择库房");
     if (GetStatus() != kVoucherPosted) return {};
     if (giving.isNull() || receiving.isNull()) return QStringLiteral("调出库房和调入库房都不能为空");
+    return rangeRefusal();
+}
+
+QString TGoodsVoucher::rangeRefusal()
+{
+    const TGoodsVoucherKind& k = *m_goodsKind;
     // Moving goods out of or into a room outside the user's range is the
-    // same as entering a voucher of that room. (A user of no account keeps
-    // no range: the rights decide alone.)
+    // same as entering a voucher of that room; so is every later change of
+    // the voucher's state or its adjustment. A voucher of two rooms needs
+    // both. (A user of no account keeps no range: the rights decide alone.)
     ComPtr<IZelvoAccountElement> user = query<IZelvoAccountElement>(m_book ? m_book->GetCurrentUser() : nullptr);
-    for (const TGUID& room : {giving, receiving}) {
-        if (!user || user->IsStoreRoomAllowed(room)) continue;
-        ComPtr<IElement> e = query<IElement>(StoreRoom(room == giving ? k.StoreRoomColumn : k.ReceivingRoomColumn));
+    if (!user) return {};
+    for (const QString& column : {k.StoreRoomColumn, k.ReceivingRoomColumn}) {
+        if (column.isEmpty() || !HasField(column)) continue;
+        const TGUID room = ColumnGuid(Field(column));
+        if (room.isNull() || user->IsStoreRoomAllowed(room)) continue;
+        ComPtr<IElement> e = query<IElement>(StoreRoom(column));
         return Format(QStringLiteral("无权录入 '%s' 的相关单据。"), {e ? e->GetCaption() : room.toString()});
     }
     return {};
+}
+
+bool TGoodsVoucher::CanDo(uint8_t kind, QString& reason)
+{
+    // Every change of the voucher's state asks the user's range first;
+    // storing and posting ask it in their own tests.
+    switch (kind) {
+    case kVoucherCanInvalidate:
+    case kVoucherCanRecheck:
+    case kVoucherCanUnCheck:
+    case kVoucherCanDelete:
+    case kVoucherCanRed:
+        if (const QString refusal = rangeRefusal(); !refusal.isEmpty()) {
+            reason = refusal;
+            return false;
+        }
+        break;
+    default: break;
+    }
+    return TZelvoHostVoucher::CanDo(kind, reason);
 }
 
 int TGoodsVoucher::badLine(bool wares)
@@ -281,6 +315,47 @@ Currency TGoodsVoucher::GetLinesCost()
         m_costOf = xml;
     }
     return m_cost;
+}
+
+Currency TGoodsVoucher::GetPresentLinesCost()
+{
+    if (GetPeriodIID().isNull()) return GetLinesCost();
+    const QString xml = Text("WareSetXML");
+    if (m_presentCostOf != xml || xml.isEmpty()) {
+        ComPtr<IZelvoAccountBookElement> book = zelvoBook();
+        m_presentCost = book ? book->GetWareSetXmlCost(xml, TGUID()) : Currency();
+        m_presentCostOf = xml;
+    }
+    return m_presentCost;
+}
+
+QString TGoodsVoucher::CostComparisonText(const TCostTexts& texts, Currency amount, Currency cost, Currency present)
+{
+    auto rate = [](Currency part, Currency whole) {
+        return whole.raw() > 0 ? FormatPercent(part.toDouble() / whole.toDouble() - 1.0) : QStringLiteral("*0%");
+    };
+    if (present == cost) return Format(texts.Short, {cost.toDouble(), (amount - cost).toDouble(), rate(amount, cost)});
+    const QString dated = DateToStr(GetVrDate());
+    return Format(texts.Dated, {cost.toDouble(), (amount - cost).toDouble(), rate(amount, cost), dated}) +
+           QStringLiteral("\r\n") +
+           Format(texts.Present, {present.toDouble(), (amount - present).toDouble(), rate(amount, present)}) +
+           QStringLiteral("\r\n\r\n") +
+           Format(QStringLiteral("%0:s 至 %1:s 成本变动 %2:f 成本变动率 %3:s"),
+                  {dated, DateToStr(Date()), (present - cost).toDouble(), rate(present, cost)});
+}
+
+QString TGoodsVoucher::CostChangeText()
+{
+    static const TCostTexts texts{QStringLiteral("成本%0:f 进货价高于成本价%1:f 变化率%2:s"),
+                                  QStringLiteral("%3:s成本%0:f 进货价高于成本价%1:f 变化率%2:s"),
+                                  QStringLiteral("平均成本%0:f 进货价高于成本价%1:f 变化率%2:s")};
+    return CostComparisonText(texts, Money("WareAmount"), GetLinesCost(), GetPresentLinesCost());
+}
+
+void TGoodsVoucher::ShowCostChange()
+{
+    if (IProgram* p = Program())
+        p->MessageBox(CostChangeText(), Format(QStringLiteral("%s成本核算"), {GetSN()}), MB_ICONINFORMATION);
 }
 
 ComPtr<IWareSet> TGoodsVoucher::GetWareSet()

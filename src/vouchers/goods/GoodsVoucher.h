@@ -84,6 +84,8 @@ struct TGoodsVoucherKind : TVoucherKind {
     // the kind offers none) and the title of the reply row it writes.
     std::function<class TFmAbjustVrCatalog*()> CatalogDialog;
     QString CatalogAdjustTitle;
+    // The reply row's text of a kind adjustment: reason, old and new kind.
+    QString CatalogAdjustLog;
 };
 
 // How a voucher generated from another one is shown to the user: in its
@@ -139,11 +141,32 @@ public:
     // A kind of two rooms never stores one room as both, and posts only
     // between two rooms the user may enter vouchers of.
     bool CanSave(QString& reason) override;
+    // Voiding, rechecking, undoing it, deleting and red reversal need every
+    // room of the voucher in the user's range, then the engine's test.
+    bool CanDo(uint8_t kind, QString& reason) override;
     // The store room in the column; null without the column or the room.
     ComPtr<IStoreRoomElement> StoreRoom(const QString& column);
     // The lines' cost at the wares' cost prices of the voucher's period
     // (the moving average while it has none); worked out once per text.
     Currency GetLinesCost();
+    // The same lines at the wares' present cost prices; the period's cost
+    // while the voucher is in no closed period.
+    Currency GetPresentLinesCost();
+    // The amount against the cost of the lines, by one kind's texts: the
+    // short text (cost, difference, rate) while the present cost is the
+    // period's; else the dated text (cost, difference, rate, voucher
+    // date), the present-cost text (the same three) and the change from
+    // the voucher's date to today (dates, change, rate), the two groups
+    // a blank line apart. A cost not above 0 gives the rate "*0%".
+    struct TCostTexts {
+        QString Short;
+        QString Dated;
+        QString Present;
+    };
+    QString CostComparisonText(const TCostTexts& texts, Currency amount, Currency cost, Currency present);
+    // "%s成本核算": the amount against the lines' cost, in a box.
+    QString CostChangeText();
+    void ShowCostChange();
     // The lines of WareSetXML as a cell set, kept while the text stays.
     ComPtr<IWareSet> GetWareSet();
     // The editable lines of WareSetXML, of the edit row kind.
@@ -236,6 +259,9 @@ private:
     int badLine(bool wares);
     // The refusal of a kind of two rooms, empty when the rooms may stand.
     QString roomsRefusal();
+    // The refusal for a room of the voucher outside the user's range (both
+    // rooms of a kind of two); empty when the user may touch them.
+    QString rangeRefusal();
     // The stock guard over the rows' net issue per room and ware.
     QString stockGuards(IInterfaceList* lines);
 
@@ -244,6 +270,8 @@ private:
     struct TGoodsPrintState* m_print = nullptr;
     ComPtr<IWareSet> m_cellset;
     Currency m_cost;
+    Currency m_presentCost;
+    QString m_presentCostOf;
     QString m_costOf;
     std::function<QString(TGoodsVoucher&)> m_insertTail;
 };

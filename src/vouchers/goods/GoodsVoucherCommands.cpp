@@ -82,6 +82,9 @@ int TGoodsVoucher::RunCommandBatch(const QStringList& statements, const QString&
 {
     ComPtr<ISqlDataConn> c = GetConnection();
     if (!c) return E_FAIL;
+    // An adjustment changes the voucher as much as a change of its state:
+    // every room of it must be in the user's range.
+    if (const QString refusal = rangeRefusal(); !refusal.isEmpty()) return sqlop::Refuse(silent, refusal, caption);
     bool changed = false;
     // The first statement's own condition holds the state the command was
     // chosen in; when it finds the row no longer so, nothing is written.
@@ -119,6 +122,6 @@ int TGoodsVoucher::AdjustCatalogTo(const TGUID& kind, const QString& reason, boo
     for (const QString& table : m_goodsKind->StockTables)
         batch << Format(QStringLiteral("update %2:s set  CatalogIID=%1:s where VIID=%0:s; "), {id, k, table});
     const QString title = m_goodsKind->CatalogAdjustTitle;
-    batch << ReplyRowSQL(title, Format(QStringLiteral("因 %s %s %s->%s"), {reason, title, before, after}));
+    batch << ReplyRowSQL(title, Format(m_goodsKind->CatalogAdjustLog, {reason, before, after}));
     return RunCommandBatch(batch, title, silent);
 }

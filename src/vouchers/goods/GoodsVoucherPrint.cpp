@@ -375,14 +375,18 @@ int TGoodsVoucher::PrintTo(IPrinter* dest)
         ComPtr<IColumnsAble> columns = query<IColumnsAble>(table);
         if (!columns || columns->GetSumColumn() == -1) {
             const Currency rate = GetDiscountRate();
-            const Currency amount = Money("WareAmount");
+            const Currency amount = Money("WareAmount"), before = LinesBeforeDiscount();
             const bool discounted = rate != Currency::fromInt(1);
-            if (discounted)
-                centred(Format(QStringLiteral("%0:s") + QStringLiteral("本单折扣%1:d%%  ") + QStringLiteral("优惠金额%2:s  ") +
-                                   QStringLiteral("折后金额%3:s"),
-                               {QString(), int(std::lround(rate.toDouble() * 100)),
-                                moneyText(LinesBeforeDiscount() - amount), moneyText(amount)}),
+            if (discounted) {
+                // The line is made of the pieces that apply; a rate of lines
+                // that total nothing means nothing.
+                const QString pieces =
+                    Format(QStringLiteral("%0:s%1:s%2:s"),
+                           {before.raw() != 0 ? QStringLiteral("本单折扣%0:d%%  ") : QString(),
+                            QStringLiteral("优惠金额%1:s  "), QStringLiteral("折后金额%2:s")});
+                centred(Format(pieces, {int(std::lround(rate.toDouble() * 100)), moneyText(before - amount), moneyText(amount)}),
                         3);
+            }
             if (discounted || totals)
                 centred(Format(QStringLiteral("合计(金额大写):%s  合计(金额小写):%s元  "),
                                {MoneyToChineseUpper(amount), moneyText(amount)}),

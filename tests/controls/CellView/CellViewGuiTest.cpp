@@ -150,6 +150,8 @@ TEST_F(CellViewGuiTest, AFilterTypedUnderTheColumnShowsTheRowsThatPass)
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral(">=12"));
     QTest::keyClick(edit, Qt::Key_Return);
+    // The filter runs once the menu is done with the key.
+    QApplication::processEvents();
     ComPtr<ICellSet> result = shown();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->GetItems()->Count(), 2);

@@ -24,6 +24,7 @@
 #include "controls/FmSelect/FmSelect.h"
 #include "controls/FmSelect/SelectionServiceMakers.h"
 #include "platform/MsgBox.h"
+#include "platform/Registry.h"
 #include "product/ZelvoProgam.h"
 
 namespace FmLoginTestFile {
@@ -87,6 +88,29 @@ protected:
 
 ZELVO_ON_BOTH_ENGINES(LoginDialog);
 
+// No database login is built in: a shared book opens only with the
+// machine's setting, and without it the administrator is told which setting
+// to make; an embedded book needs none.
+TEST_P(LoginDialog, ASharedBookNeedsTheMachinesDatabaseLogin)
+{
+    plat::Registry machine(plat::RegistryHive::LocalMachine);
+    machine.deleteKey(program->GetRegistryRoot() + QStringLiteral("\\Database"));
+    plat::ScriptedMessageBoxes boxes;
+    ComPtr<IAccountBookInfoElement> again = program->OpenAccountBookInfo(address, nullptr);
+    if (!postgres()) {
+        EXPECT_TRUE(again);
+        EXPECT_EQ(boxes.count(), 0);
+        return;
+    }
+    EXPECT_FALSE(again);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(program->GetRegistryRoot() + QStringLiteral("\\Database\\Login")))
+        << boxes.last().text.toStdString();
+    // With the setting made again the same book opens.
+    useTestServerLogin(program->GetRegistryRoot());
+    EXPECT_TRUE(program->OpenAccountBookInfo(address, nullptr));
+}
+
 TEST_P(LoginDialog, WithABookItOpensCompactAndLogsInByKeyboard)
 {
     plat::ScriptedMessageBoxes boxes;
@@ -132,6 +156,16 @@ TEST_P(LoginDialog, WithABookItOpensCompactAndLogsInByKeyboard)
 TEST_F(LoginDialog, WithoutABookOKWaitsForABookPickedOrTested)
 {
     plat::ScriptedMessageBoxes boxes;
+    // This installation has its database log-in, so a server address is
+    // tried (and found wrong) rather than refused for want of the setting.
+    plat::Registry machine(plat::RegistryHive::LocalMachine);
+    ASSERT_TRUE(machine.openKey(program->GetRegistryRoot() + QStringLiteral("\\Database"), true));
+    struct Forget {
+        plat::Registry& machine;
+        QString key;
+        ~Forget() { machine.deleteKey(key); }
+    } forget{machine, program->GetRegistryRoot() + QStringLiteral("\\Database")};
+    ASSERT_TRUE(machine.writeString(QStringLiteral("Login"), QStringLiteral("zelvo_site")));
     // The book is registered on this computer under a caption of its own.
     program->GetOption()->WriteUNCEntry({address, QStringLiteral("维修账套")});
     auto previous = SetSelectDialogRunner([](TFmSelect& d) {

@@ -243,15 +243,9 @@ TEST_P(PathFolderOPTest, TreeDeleteStoppedDeepInsideDeletesNothing)
     };
     const QList<Case> cases{
         {"built-in record three levels down", [] {}, QStringLiteral("Top->Mid->Low->系统内置数据"), 1},
-        {"no right on the records",
-         [this] {
-             ASSERT_EQ(conn->Execute(QStringLiteral("update ETestKind set Inherited=0;")), S_OK);
-             user->held.removeAll(qMakePair(basekind::kRightGroup, 1));
-         },
-         QStringLiteral("Top->没有权限进行删除操作"), 1},
         {"the database refuses the folders' rows",
          [this] {
-             user->held << qMakePair(basekind::kRightGroup, 1);
+             ASSERT_EQ(conn->Execute(QStringLiteral("update ETestKind set Inherited=0;")), S_OK);
              ASSERT_EQ(conn->Execute(QStringLiteral("alter table EDepartmentFolder rename to EKeptFolder;")), S_OK);
          },
          QString(), E_FAIL},

@@ -141,6 +141,7 @@ TGoodsVoucherKind makeInStoreRoomKind()
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TInStoreRoomElement); };
     k.CatalogDialog = [] { return static_cast<TFmAbjustVrCatalog*>(new TFmAbjustInVrCatalog); };
     k.CatalogAdjustTitle = QStringLiteral("调整入库类型");
+    k.CatalogAdjustLog = QStringLiteral("因 %s 调整入库类型 %s->%s");
     static const TGoodsPrintKind print = makeInStoreRoomPrintKind();
     k.Print = &print;
     return k;
@@ -240,15 +241,3 @@ int TInStoreRoomElement::AdjustPriceTo(Currency amount, const QString& explanati
     return r;
 }
 
-QString TInStoreRoomElement::CostChangeText()
-{
-    const Currency x = Money("WareAmount"), cost = GetLinesCost();
-    const QString rate = cost.raw() > 0 ? FormatPercent(x.toDouble() / cost.toDouble() - 1.0) : QStringLiteral("*0%");
-    return Format(QStringLiteral("成本%0:f 进货价高于成本价%1:f 变化率%2:s"), {cost.toDouble(), (x - cost).toDouble(), rate});
-}
-
-void TInStoreRoomElement::ShowCostChange()
-{
-    if (IProgram* p = Program())
-        p->MessageBox(CostChangeText(), Format(QStringLiteral("%s成本核算"), {GetSN()}), MB_ICONINFORMATION);
-}

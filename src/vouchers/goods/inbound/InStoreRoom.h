@@ -32,7 +32,4 @@ public:
     // voucher is posted and in the period it was read in; the stock rows
     // keep their prices.
     int AdjustPriceTo(Currency amount, const QString& explanation, bool silent);
-    // How the settled amount compares with the lines' cost, in a box.
-    void ShowCostChange();
-    QString CostChangeText();
 };

@@ -25,6 +25,7 @@ TGoodsFormKind makeOutStoreRoomFormKind()
     k.Caption = QStringLiteral("配件出库单");
     k.Heading = QStringLiteral("配件出库单");
     k.ContinueText = QStringLiteral("保存后,继续新增出库单");
+    k.ContinueMenu = CustomerFormContinueMenu();
     k.NumberButtonName = QStringLiteral("lSn");
     k.DraftBoxName = QStringLiteral("EIsDraft");
     k.DateLabel = QStringLiteral("出库日期");

@@ -144,6 +144,7 @@ TGoodsVoucherKind makeOutStoreRoomKind()
     k.NewRow = [] { return static_cast<TGoodsVoucher*>(new TOutStoreRoomElement); };
     k.CatalogDialog = [] { return static_cast<TFmAbjustVrCatalog*>(new TFmAbjustOutVrCatalog); };
     k.CatalogAdjustTitle = QStringLiteral("调整出库类型");
+    k.CatalogAdjustLog = QStringLiteral("因 %s 调整出库类型 %s->%s");
     k.Print = OutStoreRoomPrintKind();
     return k;
 }
@@ -336,11 +337,12 @@ int TOutStoreRoomElement::OwnMenuItems(TMenuItemDynArray& items, const TGUID& ki
 
 QString TOutStoreRoomElement::ProfitText()
 {
-    // The box shows the cost in whole units.
-    const Currency c = Currency::fromInt(qRound64(GetCost().toDouble()));
-    const Currency amount = Money("WareAmount");
-    const QString rate = c.raw() > 0 ? FormatPercent(amount.toDouble() / c.toDouble() - 1.0) : QStringLiteral("*0%");
-    return Format(QStringLiteral("成本%0:f 毛利%1:f 毛利率%2:s"), {c.toDouble(), (amount - c).toDouble(), rate});
+    // The box shows the costs in whole units.
+    static const TCostTexts texts{QStringLiteral("成本%0:f 毛利%1:f 毛利率%2:s"),
+                                  QStringLiteral("%3:s成本%0:f 毛利%1:f 毛利率%2:s"),
+                                  QStringLiteral("平均成本%0:f 毛利%1:f 毛利率%2:s")};
+    auto whole = [](Currency c) { return Currency::fromInt(qRound64(c.toDouble())); };
+    return CostComparisonText(texts, Money("WareAmount"), whole(GetCost()), whole(GetPresentLinesCost()));
 }
 
 int TOutStoreRoomElement::ShowProfit()

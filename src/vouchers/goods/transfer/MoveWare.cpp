@@ -125,3 +125,19 @@ void TMoveWareElement::Reset()
     for (const char* c : {"FromStoreRoomIID", "ToStoreRoomIID", "EmployeeName", "WareSetXML", "WareSetSummary", "WareAmount"})
         SetField(QString::fromLatin1(c), Variant());
 }
+
+int TMoveWareElement::OwnMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange)
+{
+    // The box changes nothing: no refresh follows it.
+    auto cost = [&] {
+        return CommandItem(QStringLiteral("成本核算(&R)"), QStringLiteral("acCostChange"), true, [this] {
+            ShowCostChange();
+            return 1;
+        }, onChange);
+    };
+    if (kind == IHtmlAble::IID) items << TMenuItem::separator() << PartsMenu(kind, onChange);
+    else if (kind == IPriorityListItem::IID) items << TMenuItem::separator() << cost();
+    else if (kind == IPrintAble::IID) items << PartsMenu(kind, onChange) << cost();
+    else return 1;
+    return 0;
+}

@@ -25,4 +25,8 @@ public:
 
     ComPtr<IStoreRoomElement> GetFromStoreRoom() { return StoreRoom(QStringLiteral("FromStoreRoomIID")); }
     ComPtr<IStoreRoomElement> GetToStoreRoom() { return StoreRoom(QStringLiteral("ToStoreRoomIID")); }
+
+    // The page's goods-line menu; the list row's and print page's
+    // "成本核算(&R)": the transfer's amount against its lines' cost.
+    int OwnMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
 };

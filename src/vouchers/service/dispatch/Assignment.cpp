@@ -27,8 +27,8 @@ QList<TVoucherListColumn> assignmentListColumns()
         {QStringLiteral("派工类型"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetCatalogCaption()); })},
         {QStringLiteral("维修负责人"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.Text("EmployeeName")); })},
         {QStringLiteral("维修地点"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.Text("UseAddess")); })},
-        {QStringLiteral("维修里程"), {}, n, 0, VoucherCell<V>([](V& v) { return Variant(v.Mileage); })},
-        {QStringLiteral("维修车辆"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.Vehicle); })},
+        {QStringLiteral("维修里程"), {}, n, 0, VoucherCell<V>([](V& v) { return Variant(v.GetMileage()); })},
+        {QStringLiteral("维修车辆"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetVehicle()); })},
         {QStringLiteral("主机型号"), {}, t, 0, VoucherCell<V>([](V& v) { return Variant(v.GetHostModelName()); })},
         {QStringLiteral("主机号"), {}, t, 0, VoucherCell<V>([host](V& v) { return host(&v, &IHostElement::GetHostSerialNo); })},
         // The host's configuration and warranty number under their own
@@ -62,7 +62,8 @@ TVoucherKind makeAssignmentKind()
     };
     k.Columns << col("Host_IID", T::Guid) << col("Cust_IID", T::Guid) << col("Cust_Linkman_Name", T::Text)
               << col("Cust_Linkman_Phone", T::Text) << col("EmployeeName", T::Text, 50) << col("UsedHours", T::Integer)
-              << col("UseAddess", T::Text) << col("FaultDescription", T::Text) << col("CatalogIID", T::Guid);
+              << col("UseAddess", T::Text) << col("FaultDescription", T::Text) << col("CatalogIID", T::Guid)
+              << col("Vehicle", T::Text) << col("Mileage", T::Integer);
     // A posted dispatch stays editable. Delete only where the delete
     // statement removes the row (drafts and void drafts): a posted or voided
     // posted dispatch is not offered a delete that would change nothing.
@@ -156,8 +157,6 @@ void TAssignmentElement::CopyDispatchTo(TAssignmentElement* other)
 {
     CopyTo(other);
     other->RepairState = RepairState;
-    other->Vehicle = Vehicle;
-    other->Mileage = Mileage;
 }
 
 ComPtr<ICustElement> TAssignmentElement::GetCust() { return HostVoucherCust(this, m_cust); }
@@ -188,6 +187,18 @@ QStringList TAssignmentElement::GetEmployeeNames()
     if (!c) return names;
     if (c->QueryStrings(QStringLiteral("select EmployeeName From V_Assignment where (Status>=0) Group by "
                                        "EmployeeName  order by EmployeeName asc"),
+                        names) < 0)
+        names.clear();
+    names.removeAll(QString());
+    return names;
+}
+
+QStringList TAssignmentElement::GetVehicles()
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    QStringList names;
+    if (!c) return names;
+    if (c->QueryStrings(QStringLiteral("select Vehicle From V_Assignment where (Status>=0) Group by Vehicle order by Vehicle asc"),
                         names) < 0)
         names.clear();
     names.removeAll(QString());
@@ -260,7 +271,8 @@ Variant TAssignmentElement::GetPageData()
                           {HtmlEscape(GetSN()), assignmentDateText(GetVrDate()), HtmlEscape(GetComments()), custPart,
                            HtmlEscape(GetHostModelName()), HtmlEscape(GetHostSerialNo()), HtmlEscape(Text("EmployeeName")),
                            HtmlEscape(Text("UseAddess")), QString::number(Field(QStringLiteral("UsedHours")).toInt()),
-                           HtmlEscape(Text("FaultDescription")), log});
+                           HtmlEscape(Text("FaultDescription")), log, HtmlEscape(GetVehicle()),
+                           QString::number(GetMileage())});
         } catch (...) {
             page.clear();
         }
@@ -376,6 +388,8 @@ int TAssignmentElement::PrintTo(IPrinter* dest)
            {QStringLiteral("  产品编号:"), GetHostSerialNo()},
            {QStringLiteral("  使用小时:"), QString::number(Field(QStringLiteral("UsedHours")).toInt())},
            {QStringLiteral("  购买日期:"), bought}});
+    top += line + 3;
+    pairs({{QStringLiteral("维修车辆:"), GetVehicle()}, {QStringLiteral("  维修里程:"), QString::number(GetMileage())}});
     top += line + 3;
     pairs({{QStringLiteral("维修主管:"), Text("EmployeeName")},
            {QStringLiteral("  派工时间:"), FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"),

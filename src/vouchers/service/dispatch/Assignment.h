@@ -37,10 +37,11 @@ public:
 
     IInterface* AsInterface() override { return TZelvoHostVoucher::AsInterface(); }
 
-    // Kept in memory only: the dispatch's table has no column for them.
+    // Kept in memory only: nothing sets it, every dispatch is "派工".
     int RepairState = 0;
-    QString Vehicle;
-    int Mileage = 0;
+    // The vehicle ("维修车辆") and the mileage ("维修里程") as stored.
+    QString GetVehicle() { return Text("Vehicle"); }
+    int GetMileage() { return Field(QStringLiteral("Mileage")).toInt(); }
     // "派工", "维修中", "完工"; empty for anything else.
     QString GetRepairStateText();
     // The dispatch and its in-memory fields into other.
@@ -59,6 +60,8 @@ public:
     bool IsSNUsed(const QString& sn);
     // The technicians of live dispatches, by name.
     QStringList GetEmployeeNames();
+    // The vehicles of live dispatches, by name: the vehicle box's list.
+    QStringList GetVehicles();
 
     int GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
     // Opens the prefilled draft settlement (the registered generator); its

@@ -206,9 +206,9 @@ void TFmAssignment::showRecord(IInterface* element)
     EEmployee_Name->addItems(r->GetEmployeeNames());
     EEmployee_Name->setEditText(r->Text("EmployeeName"));
     ENumberplate->clear();
-    ENumberplate->addItems(r->GetEmployeeNames());
-    ENumberplate->setEditText(r->Vehicle);
-    EKmDistance->SetValue(r->Mileage);
+    ENumberplate->addItems(r->GetVehicles());
+    ENumberplate->setEditText(r->GetVehicle());
+    EKmDistance->SetValue(r->GetMileage());
     EUsedHours->SetValue(r->Field(QStringLiteral("UsedHours")).toInt());
     EUseAddess->setEditText(r->Text("UseAddess"));
     ELinkMan_Name->setText(r->Text("Cust_Linkman_Name"));
@@ -236,8 +236,8 @@ void TFmAssignment::writeRecord(IInterface* element)
     w->SetField(QStringLiteral("SN"), ESN->text());
     w->SetField(QStringLiteral("VrDate"), Variant(FieldOfDate(EVrDate->date())));
     w->SetField(QStringLiteral("EmployeeName"), EEmployee_Name->currentText());
-    w->Vehicle = ENumberplate->currentText();
-    w->Mileage = EKmDistance->Value();
+    w->SetField(QStringLiteral("Vehicle"), ENumberplate->currentText());
+    w->SetField(QStringLiteral("Mileage"), EKmDistance->Value());
     w->SetField(QStringLiteral("UsedHours"), EUsedHours->Value());
     w->SetField(QStringLiteral("Cust_IID"), ECustElement->GetElementID().toString());
     w->SetField(QStringLiteral("Cust_Linkman_Name"), ELinkMan_Name->text());

@@ -35,6 +35,7 @@ TGoodsFormKind makeAgreementFormKind()
     k.ObjectName = QStringLiteral("FmSRVAgreement");
     k.Caption = kCaption;
     k.ContinueText = QStringLiteral("保存后,继续新增维修结算单");
+    k.ContinueMenu = CustomerFormContinueMenu();
     k.NumberButtonName = QStringLiteral("lSn");
     k.DraftBoxName = QStringLiteral("EIsDraft");
     k.DateLabel = QStringLiteral("日期");

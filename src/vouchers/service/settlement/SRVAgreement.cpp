@@ -119,6 +119,12 @@ TGoodsVoucherKind makeAgreementKind()
     k.OrganColumn = QStringLiteral("Cust_IID");
     k.OrganType = 0;
     k.StoreRoomColumn.clear();
+    // What a posted settlement charges its customer, as the running
+    // receivables count it.
+    k.PeriodFigure = TPeriodFigure::CustomerService;
+    k.PeriodCounterpart = QStringLiteral("Cust_IID");
+    k.PeriodAmount = QStringLiteral("Amount");
+    k.PeriodFigureSource = QStringLiteral("Fn_SrvChargeAgreement");
     k.LinesRowKind = kSRVAgreementRowKind;
     k.HoldOptions = {{QStringLiteral("自动编号"), true},  {QStringLiteral("保持维修结算时间"), true},
                      {QStringLiteral("保持供货商"), false}, {QStringLiteral("保持经办人"), true},
@@ -239,7 +245,9 @@ QString TSRVAgreementElement::GetHtml()
                           {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()), cust,
                            HtmlEscape(GetHostModelName()), hasModel ? HtmlEscape(GetHostSerialNo()) : QString(),
                            HtmlEscape(Text("EmployeeName")), HtmlEscape(FormatMoneyTenThousands(Money("HoursFee"))),
-                           HtmlEscape(GetCatalogName()), HtmlEscape(Text("RepairDesc")), linesHtml, log});
+                           HtmlEscape(GetCatalogName()), HtmlEscape(Text("RepairDesc")), linesHtml, log,
+                           HtmlEscape(FormatMoneyTenThousands(Money("WareAmount"))),
+                           HtmlEscape(FormatMoneyTenThousands(Money("HoursFee") + Money("WareAmount")))});
         } catch (...) {
             // Without its template the page shows the replies alone.
             page.clear();
