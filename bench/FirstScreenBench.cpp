@@ -8,8 +8,8 @@
 // list, the longest the window went without taking events, and the heap the
 // list holds per row.
 // The bare counterparts read the list's own statement: sqlite3 stepping its
-// first 40 rows and all of its rows, reading every column; libpq running it
-// (the whole result, as the engine's own read gets it).
+// first 40 rows and all of its rows, reading every column; libpq fetching
+// its first 40 rows from a cursor, and running it whole.
 // Aims: first screen under 100 ms; the whole read within 1.5x the bare read;
 // under 400 B a row.
 
@@ -20,6 +20,9 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -99,16 +102,27 @@ TBare barePostgres(const BenchBookStore& store, const QString& listSql)
     TBare b;
     const QByteArray sql = plat::db::StatementTranslator::translatePostgres(listSql).commands.last().sql;
     pg_conn* c = OpenBarePostgres(store.database);
-    const auto start = std::chrono::steady_clock::now();
-    PGresult* r = PQexec(c, sql.constData());
+    // Its first 40 rows through a cursor on the server, as a bare program
+    // that shows rows before it has them all would read them.
+    auto start = std::chrono::steady_clock::now();
     qint64 bytes = 0;
+    PQclear(PQexec(c, "BEGIN READ ONLY"));
+    PQclear(PQexec(c, ("DECLARE bare NO SCROLL CURSOR FOR " + sql).constData()));
+    PGresult* r = PQexec(c, "FETCH 40 FROM bare");
+    for (int row = 0; row < PQntuples(r); ++row)
+        for (int col = 0; col < PQnfields(r); ++col) bytes += PQgetlength(r, row, col);
+    PQclear(r);
+    PQclear(PQexec(c, "ROLLBACK"));
+    b.firstMs = MsSince(start);
+    start = std::chrono::steady_clock::now();
+    r = PQexec(c, sql.constData());
     if (PQresultStatus(r) == PGRES_TUPLES_OK) {
         b.rows = PQntuples(r);
         for (int row = 0; row < b.rows; ++row)
             for (int col = 0; col < PQnfields(r); ++col) bytes += PQgetlength(r, row, col);
     }
     benchmark::DoNotOptimize(bytes);
-    b.allMs = b.firstMs = MsSince(start);
+    b.allMs = MsSince(start);
     PQclear(r);
     PQfinish(c);
     return b;

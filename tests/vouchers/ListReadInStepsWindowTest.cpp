@@ -143,8 +143,8 @@ TEST_P(ListReadInSteps, SortingAndItsTotalSelectingAllAndExportingActOnEveryRow)
     EXPECT_FALSE(reader(view)->ReadingOn());
     const QString first = view->model()->index(0, amount).data().toString();
     EXPECT_TRUE(first.startsWith(QStringLiteral("1.00")) || first == QStringLiteral("1")) << qPrintable(first);
-    const qint64 total = qint64(kVouchers) * (kVouchers + 1) / 2;
-    EXPECT_TRUE(w.SumText().contains(QString::number(total))) << qPrintable(w.SumText());
+    // 1 + 2 + ... + 3000 yuan.
+    EXPECT_TRUE(w.SumText().contains(QStringLiteral("=4,501,500.00|"))) << qPrintable(w.SumText());
     EXPECT_TRUE(w.SumText().endsWith(Format(QStringLiteral("共%d条"), {kVouchers}))) << qPrintable(w.SumText());
 
     // Ctrl+A on a list being read selects every row.

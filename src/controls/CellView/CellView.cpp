@@ -460,19 +460,22 @@ void TCellView::SelectAll(IProgressTaskCallback* progress)
 {
     if (!m_cellSet || !cellViewWholeList(m_cellSet.get(), progress) || !m_cellSet) return;
     const int count = GetItemCount();
-    if (!progress) {
-        if (count > 0)
-            selectionModel()->select(QItemSelection(m_model->index(0, 0), m_model->index(count - 1, 0)),
-                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        return;
+    if (progress) progress->BeginTask(QString());
+    // One range: row by row, each selection merged into the last, a list of
+    // a hundred thousand rows took minutes.
+    if (count > 0)
+        selectionModel()->select(QItemSelection(m_model->index(0, 0), m_model->index(count - 1, 0)),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (progress) {
+        progress->SetProgress(count, count, QString());
+        progress->EndTask();
     }
-    progress->BeginTask(QString());
-    for (int i = 0; i < count; ++i) {
-        selectionModel()->select(m_model->index(i, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        progress->SetProgress(i, count, QString());
-        if (progress->IsStopped()) break;
-    }
-    progress->EndTask();
+}
+
+void TCellView::selectAll()
+{
+    ComPtr<IProgressTaskCallback> progress = m_viewWindow ? m_viewWindow->GetProgressCallback() : nullptr;
+    SelectAll(progress.get());
 }
 
 void TCellView::ClearSelection() { selectionModel()->clearSelection(); }

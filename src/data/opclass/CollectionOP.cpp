@@ -253,7 +253,9 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
     try {
         ComPtr<ISqlAdoConn> conn = Connection();
         m_itemCount = -1;
-        if (conn && IsStatement(countSQL)) {
+        // A list shown from its first rows is counted as it is read: a count
+        // of a million rows first would cost what the first screen may take.
+        if (conn && IsStatement(countSQL) && !m_firstRowsOnly) {
             const Variant count = conn->QueryValue(countSQL);
             if (count.isNumeric()) m_itemCount = count.toInt();
         }
@@ -275,7 +277,7 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
             task.Factory = [itemFromRow](const TFields& fields) { return itemFromRow(fields.values()); };
         if (m_firstRowsOnly) {
             auto pending = std::make_unique<PendingRows>();
-            pending->rows = conn->OpenRecordset(sql);
+            pending->rows = conn->OpenRecordsetApart(sql);
             pending->factory = task.Factory;
             pending->expected = m_itemCount;
             const int code = readOn(*pending, FirstRowsBudgetMs, kFirstScreenRows);

@@ -1,5 +1,6 @@
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLayout>
 
@@ -71,6 +72,16 @@ void TFrmViewPage_CellView::Clear() { LView->SetCellSet(nullptr); }
 IProgressTaskCallback* TFrmViewPage_CellView::progress() const
 {
     return ViewWindow() ? ViewWindow()->GetProgressCallback().get() : nullptr;
+}
+
+void TFrmViewPage_CellView::hideEvent(QHideEvent* event)
+{
+    // A window minimised hides its pages too: that is no closing.
+    if (!event->spontaneous())
+        if (ComPtr<ICellSet> set = LView->GetCellSet())
+            if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(set->GetSynchronization()); reading && reading->ReadingOn())
+                reading->StopReading();
+    TFrmViewPage::hideEvent(event);
 }
 
 int TFrmViewPage_CellView::ShowData(const Variant& data)
