@@ -33,6 +33,7 @@
 #include "core/Option.h"
 #include "db/StatementTranslator.h"
 #include "interfaces/StepwiseRead.h"
+#include "platform/Registry.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMain.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
@@ -151,6 +152,16 @@ void BM_FirstScreenOfTheAllInboundList(benchmark::State& state)
         ComPtr<TZelvoProgam> program = NewProgram<TZelvoProgam>();
         TScopedProgram scoped(program.get());
         SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
+        // A server book opens with the machine's database login (its
+        // password from the cluster's password file).
+        if (pg) {
+            plat::Registry machine(plat::RegistryHive::LocalMachine);
+            if (!machine.openKey(program->GetRegistryRoot() + QStringLiteral("\\Database"), true) ||
+                !machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"))) {
+                state.SkipWithError("the database login cannot be set");
+                break;
+            }
+        }
         QString error;
         double firstMs = 0, wholeMs = 0, longestMs = 0, heapPerRow = 0;
         int shown = 0;
@@ -179,7 +190,7 @@ void BM_FirstScreenOfTheAllInboundList(benchmark::State& state)
                 list->SetAccountBook(window.GetAccountBook().get());
                 const double heapBefore = HeapInUse();
                 const auto start = std::chrono::steady_clock::now();
-                window.ShowElement(list.get());
+                window.ShowElement(static_cast<ISrchSqlCollection*>(list.get()));
                 auto* page = dynamic_cast<TFrmViewPage_CellView*>(window.GetCurrentViewPage());
                 if (!page) {
                     error = QStringLiteral("the list shows no cell view");

@@ -99,13 +99,17 @@ int TFmMain::UpdateView()
         m_sumText.clear();
         // A list shows its first rows at once and reads the rest while shown.
         auto* progress = static_cast<IProgressTaskCallback*>(m_intf.get());
+        ComPtr<IStepwiseRead> reading;
         if (ComPtr<ISynchronizationAble> rows = ShownRowsLoader(element.get());
-            rows && SameObject(rows.get(), element->GetSynchronization().get()))
+            rows && SameObject(rows.get(), element->GetSynchronization().get())) {
             ShowFirstRowsIfNeeded(rows.get(), progress, false);
-        else
+            reading = query<IStepwiseRead>(rows);
+        } else {
             SynchronizeElementIfNeeded(element.get(), progress);
+        }
         setElementCaption(element.get());
-        if (ComPtr<ISumAble> sum = query<ISumAble>(element))
+        // The sum is of every row: a list still being read has none yet.
+        if (ComPtr<ISumAble> sum = query<ISumAble>(element); sum && !(reading && reading->ReadingOn()))
             m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
         if (TFrmViewPage* page = GetViewPage(element->GetPageKind())) {
             page->Clear();

@@ -85,7 +85,9 @@ public:
     int FinishReading(IProgressTaskCallback* progress) override;
     void StopReading() override;
     static constexpr int kFirstScreenRows = 200;
-    static constexpr int kStepMs = 20;
+    // Long enough that the rows, not the paints between steps, take the
+    // time of a read; short enough that a key or click is answered at once.
+    static constexpr int kStepMs = 50;
     // Tests set 0 to see the first screen apart from the rest of a small list.
     static int FirstRowsBudgetMs;
 
