@@ -305,7 +305,8 @@ QString FillBenchRows(ISqlAdoConn* c, int rows, const QString& head, const std::
     return {};
 }
 
-BenchInboundListBook::BenchInboundListBook(int count, const QString& name) : BenchBookStore(false, name), rows(count)
+BenchInboundListBook::BenchInboundListBook(int count, const QString& name, bool pg)
+    : BenchBookStore(pg, name), rows(count)
 {
     if (!conn) return;
     error = fillInbound(conn.get(), rows);

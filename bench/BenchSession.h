@@ -119,7 +119,7 @@ void DropBenchBooks()
 // the error, or empty.
 QString FillBenchRows(ISqlAdoConn* c, int rows, const QString& head, const std::function<QString(int)>& row);
 
-// The list benchmarks' books: a SQLite book of `rows` posted inbound
+// The list benchmarks' books: a SQLite (or PostgreSQL) book of `rows` posted inbound
 // vouchers of five lines, as the entry form stores them (numbers of one
 // month, the built-in store room, seven clerks, amounts that differ, so
 // that sorting has work to do), with the administrator's session on it;
@@ -128,7 +128,7 @@ class TGoodsVoucherList;
 struct BenchInboundListBook : BenchBookStore {
     int rows = 0;
     std::unique_ptr<BenchSession> session;
-    BenchInboundListBook(int rows, const QString& name);
+    BenchInboundListBook(int rows, const QString& name, bool pg = false);
     // The all-inbound list of the session's book, not yet read.
     ComPtr<TGoodsVoucherList> allInbound() const;
 };

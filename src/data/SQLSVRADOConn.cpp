@@ -337,6 +337,11 @@ std::unique_ptr<TADORecordset> TSQLSVRADOConn::OpenRecordset(const QString& sql)
     return connection().openRecordset(sql);
 }
 
+std::unique_ptr<TADORecordset> TSQLSVRADOConn::OpenRecordsetApart(const QString& sql)
+{
+    return connection().openRecordsetApart(sql);
+}
+
 void TSQLSVRADOConn::ReadFirstRow(const QString& sql, const TRowReaderEx& reader, const Variant& extra)
 {
     std::unique_ptr<TADORecordset> rs = OpenRecordset(sql);

@@ -108,6 +108,7 @@ public:
 
     // ISqlAdoConn
     std::unique_ptr<TADORecordset> OpenRecordset(const QString& sql) override;
+    std::unique_ptr<TADORecordset> OpenRecordsetApart(const QString& sql) override;
     void ReadFirstRow(const QString& sql, const TRowReaderEx& reader, const Variant& extra) override;
     HRESULT ReadFirstRowResult(const QString& sql, const TRowReader& reader) override;
     HRESULT ReadRows(const TSqlAdoTaskRec& task, IProgressTaskCallback* callback) override;

@@ -140,6 +140,17 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql)
     return rs;
 }
 
+std::unique_ptr<Recordset> Connection::openRecordsetApart(const QString& sql)
+{
+    // The engine's own session may be busy with background work: the rows
+    // apart come from a session of their own, so nothing waits for it.
+    // Its errors reach the reader alone: the connection's errors and events
+    // belong to the commands of its own session (a batch running in the
+    // background waits for its own completion event).
+    requireOpen();
+    return std::make_unique<Recordset>(m_engine->queryApart(sql, m_commandTimeout));
+}
+
 void Connection::beginWrite()
 {
     waitIdle();

@@ -80,6 +80,9 @@ public:
     int execute(const QString& sql);
     // Runs a statement that gives rows. Raises DbError.
     std::unique_ptr<Recordset> openRecordset(const QString& sql);
+    // Runs a statement that gives rows, read a few at a time while this
+    // connection serves other commands (Engine::queryApart). Raises DbError.
+    std::unique_ptr<Recordset> openRecordsetApart(const QString& sql);
     // Opens the transaction of the next batch now, the book's write lock
     // first (Engine::beginWrite): what is read until that batch runs stays
     // as read, and the batch's commit ends the transaction. Raises DbError.

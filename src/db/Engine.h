@@ -81,6 +81,14 @@ public:
     virtual int execute(const QString& batch, int timeoutSeconds) = 0;
     // Runs a batch whose last statement gives rows and returns its cursor.
     virtual std::unique_ptr<Cursor> query(const QString& batch, int timeoutSeconds) = 0;
+    // Runs a batch whose last statement gives rows, for a reader that takes
+    // them a few at a time between other work (a list shown while the rest
+    // of it is read): on a session of its own, so that this engine's other
+    // commands (a save among them) neither wait for the reader nor run
+    // inside its read. The rows come from the server in portions, so the
+    // first ones are there before the last is made. The cursor may outlive
+    // this engine; its next() raises DbError.
+    virtual std::unique_ptr<Cursor> queryApart(const QString& batch, int timeoutSeconds) = 0;
     // Opens the transaction of the next batch now, the book's write lock
     // first, so that what is read until that batch is sent cannot change
     // before it commits: the next batch's own transaction joins this one and

@@ -690,6 +690,29 @@ public:
         startCommand(timeoutSeconds);
         return queryCommands(sql, false);
     }
+    // The select of a batch that is one select alone (ends trimmed), to be
+    // read through a cursor on the server; empty for any other batch.
+    static QByteArray singleSelect(const QString& sql)
+    {
+        auto batch = StatementTranslator::forPostgres(sql);
+        if (batch->commands.size() != 1) return {};
+        const SqlCommand& c = batch->commands.first();
+        if (c.kind != SqlCommand::Statement || !c.rowCountAt.isEmpty() || !isSelect(c.sql)) return {};
+        QByteArray text = c.sql.trimmed();
+        while (text.endsWith(';')) text = text.chopped(1).trimmed();
+        return text;
+    }
+    // A text of the server's own statements, untranslated, as one command:
+    // the last result.
+    ResultPtr runText(const QByteArray& sql, int timeoutSeconds)
+    {
+        startCommand(timeoutSeconds);
+        ResultPtr last;
+        send(sql, last);
+        return last;
+    }
+    // Open, with no transaction left open or broken.
+    bool idle() const { return m_conn && pq().PQstatus(m_conn) == CONNECTION_OK && pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE; }
     // The BEGIN and the lock go to the server with the next command: the
     // write costs no round trip of its own.
     void beginWrite(int timeoutSeconds)
@@ -1361,12 +1384,147 @@ void PgSession::open(const QString& target, int timeoutSeconds)
     m_lock = WriteLock::None;
 }
 
+// --- rows read apart ----------------------------------------------------------------
+
+// The session a reader apart left, kept for the next one: a list opened
+// after another does not wait for a new connection. One is enough; the
+// engine and the readers share it, as a reader may outlive the engine.
+struct PgApartSessions {
+    std::mutex lock;
+    std::unique_ptr<PgSession> idle;
+
+    std::unique_ptr<PgSession> take()
+    {
+        std::lock_guard g(lock);
+        return std::move(idle);
+    }
+    // A session with nothing left open is kept; any other goes.
+    void giveBack(std::unique_ptr<PgSession> session)
+    {
+        if (!session || !session->idle()) return;
+        std::lock_guard g(lock);
+        if (!idle) idle = std::move(session);
+    }
+};
+
+// The rows of one select read from a cursor on the server of a session of
+// its own, a portion at a time: the first portion is small, so the first
+// rows come as soon as the server has them, and later portions grow to
+// spare round trips. The session's read-only transaction lives as long as
+// the cursor; at the last row, or when the reader drops the cursor, it ends
+// and the session goes back to the engine's spare.
+class PgPortionCursor : public Cursor {
+public:
+    static constexpr int kFirstPortion = 256;
+    static constexpr int kLargestPortion = 16384;
+
+    PgPortionCursor(std::unique_ptr<PgSession> session, std::weak_ptr<PgApartSessions> spare, const QByteArray& select,
+                    int timeoutSeconds)
+        : m_session(std::move(session)), m_spare(std::move(spare)), m_timeoutSeconds(timeoutSeconds)
+    {
+        // NO SCROLL: the server keeps no rows already sent; a cursor is
+        // planned for its first rows.
+        take(m_session->runText("BEGIN READ ONLY; DECLARE zelvo_apart NO SCROLL CURSOR FOR " + select +
+                                    "; FETCH " + QByteArray::number(m_portion) + " FROM zelvo_apart",
+                                timeoutSeconds));
+        const PgCursor& rows = *m_rows;
+        for (int i = 0; i < rows.columnCount(); ++i) m_names.append(rows.columnName(i));
+    }
+    ~PgPortionCursor() override { finish(); }
+
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int column) const override { return m_names.value(column); }
+    bool next() override
+    {
+        while (m_rows) {
+            if (m_rows->next()) return true;
+            if (m_last) {
+                m_rows.reset();
+                finish();
+                return false;
+            }
+            m_portion = qMin(m_portion * 4, kLargestPortion);
+            try {
+                take(m_session->runText("FETCH " + QByteArray::number(m_portion) + " FROM zelvo_apart", m_timeoutSeconds));
+            } catch (...) {
+                m_rows.reset();
+                finish();
+                throw;
+            }
+        }
+        return false;
+    }
+    Variant value(int column) const override { return m_rows ? m_rows->value(column) : Variant::Null(); }
+    bool isNull(int column) const override { return !m_rows || m_rows->isNull(column); }
+    QString text(int column) const override { return m_rows ? m_rows->text(column) : QString(); }
+    TGUID guid(int column) const override { return m_rows ? m_rows->guid(column) : TGUID(); }
+    Currency money(int column) const override { return m_rows ? m_rows->money(column) : Currency(); }
+    TDateTime dateTime(int column) const override { return m_rows ? m_rows->dateTime(column) : TDateTime(); }
+    int integer(int column) const override { return m_rows ? m_rows->integer(column) : 0; }
+
+private:
+    void take(ResultPtr portion)
+    {
+        if (!portion || pq().PQresultStatus(portion.get()) != PGRES_TUPLES_OK)
+            throw DbError(QStringLiteral("The server sent no rows for the list."));
+        m_last = pq().PQntuples(portion.get()) < m_portion;
+        m_rows = std::make_unique<PgCursor>(std::move(portion));
+    }
+    // Ends the read transaction (and with it the cursor) and hands the
+    // session on; a session that cannot end it cleanly is closed.
+    void finish()
+    {
+        if (!m_session) return;
+        std::unique_ptr<PgSession> session = std::move(m_session);
+        try {
+            if (!session->idle()) session->runText("ROLLBACK", m_timeoutSeconds);
+        } catch (const DbError&) {
+            return;
+        }
+        if (std::shared_ptr<PgApartSessions> spare = m_spare.lock()) spare->giveBack(std::move(session));
+    }
+
+    std::unique_ptr<PgSession> m_session;
+    std::weak_ptr<PgApartSessions> m_spare;
+    int m_timeoutSeconds = 0;
+    int m_portion = kFirstPortion;
+    bool m_last = false;
+    std::unique_ptr<PgCursor> m_rows;
+    QStringList m_names;
+};
+
 // --- engine and kind ----------------------------------------------------------------
 
 class PostgresEngine : public Engine {
 public:
-    void open(const QString& target, int timeoutSeconds) override { m_session.open(target, timeoutSeconds); }
-    void close() override { m_session.close(); }
+    static constexpr int kApartConnectSeconds = 15;
+    void open(const QString& target, int timeoutSeconds) override
+    {
+        m_session.open(target, timeoutSeconds);
+        m_target = target;
+    }
+    void close() override
+    {
+        m_session.close();
+        m_spare = std::make_shared<PgApartSessions>();
+    }
+    std::unique_ptr<Cursor> queryApart(const QString& batch, int timeoutSeconds) override
+    {
+        requireOpen();
+        std::unique_ptr<PgSession> session = m_spare->take();
+        if (!session) {
+            session = std::make_unique<PgSession>();
+            // Without a command time-out the connect still ends.
+            session->open(m_target, timeoutSeconds > 0 ? timeoutSeconds : kApartConnectSeconds);
+        }
+        const QByteArray select = PgSession::singleSelect(batch);
+        if (!select.isEmpty()) return std::make_unique<PgPortionCursor>(std::move(session), m_spare, select, timeoutSeconds);
+        // A batch of several commands gives its rows at its end: read whole
+        // on the session apart, which is free again at once.
+        std::unique_ptr<Cursor> rows = session->runQuery(batch, timeoutSeconds);
+        m_spare->giveBack(std::move(session));
+        return rows;
+    }
     void interrupt() override { m_session.interrupt(); }
     void clearInterrupt() override { m_session.clearInterrupt(); }
     int execute(const QString& batch, int timeoutSeconds) override
@@ -1396,6 +1554,8 @@ private:
             throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
     }
     PgSession m_session;
+    QString m_target;
+    std::shared_ptr<PgApartSessions> m_spare = std::make_shared<PgApartSessions>();
 };
 
 // The functions of the statement forms that PostgreSQL does not have, made

@@ -1175,7 +1175,11 @@ class SqliteEngine : public Engine {
 public:
     SqliteEngine() : m_session(std::make_shared<SqliteSession>()) {}
     void open(const QString& target, int timeoutSeconds) override { m_session->open(target, timeoutSeconds); }
-    void close() override { m_session = std::make_shared<SqliteSession>(); }
+    void close() override
+    {
+        m_session = std::make_shared<SqliteSession>();
+        m_apart.reset();
+    }
     void interrupt() override { m_session->interrupt(); }
     void clearInterrupt() override { m_session->cancel = false; }
     int execute(const QString& batch, int timeoutSeconds) override
@@ -1187,6 +1191,22 @@ public:
     {
         requireOpen();
         return m_session->runQuery(batch, timeoutSeconds);
+    }
+    // On a connection of its own to the file: a read snapshot held while a
+    // list is read on would keep a save of this engine's connection from
+    // taking the write lock once another user has written (SQLite cannot
+    // raise a stale snapshot to a writer), and the save's rows would show up
+    // in the list half-way. The connection, once no reader holds it, serves
+    // the next one.
+    std::unique_ptr<Cursor> queryApart(const QString& batch, int timeoutSeconds) override
+    {
+        requireOpen();
+        if (!m_apart || m_apart.use_count() > 1) {
+            auto apart = std::make_shared<SqliteSession>();
+            apart->open(m_session->file, timeoutSeconds);
+            m_apart = std::move(apart);
+        }
+        return m_apart->runQuery(batch, timeoutSeconds);
     }
     void beginWrite(int timeoutSeconds) override
     {
@@ -1205,6 +1225,7 @@ private:
             throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
     }
     std::shared_ptr<SqliteSession> m_session;
+    std::shared_ptr<SqliteSession> m_apart;
 };
 
 class SqliteKind : public EngineKind {

@@ -112,6 +112,10 @@ struct TSqlAdoTaskRec {
 struct ISqlAdoConn : ISqlDataConn {
     ZELVO_INTERFACE(ISqlDataConn, "{A087DD61-CD2D-4E0E-94E0-FD5141A2D683}");
     virtual std::unique_ptr<TADORecordset> OpenRecordset(const QString& sql) = 0;
+    // The rows of a statement for a reader that takes them a few at a time
+    // between other work: read on a session of their own, so the
+    // connection's other commands (a save) run meanwhile.
+    virtual std::unique_ptr<TADORecordset> OpenRecordsetApart(const QString& sql) = 0;
     virtual void ReadFirstRow(const QString& sql, const TRowReaderEx& reader, const Variant& extra) = 0;
     virtual HRESULT ReadFirstRowResult(const QString& sql, const TRowReader& reader) = 0;
     virtual HRESULT ReadRows(const TSqlAdoTaskRec& task, IProgressTaskCallback* callback) = 0;

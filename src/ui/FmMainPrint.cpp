@@ -25,6 +25,7 @@
 #include "core/Format.h"
 #include "core/OfficeHelpers.h"
 #include "framework/opclass/CellsetOP.h"
+#include "framework/opclass/CollectionRoutines.h"
 #include "interfaces/ListInterfaces.h"
 #include "interfaces/PrintInterfaces.h"
 #include "interfaces/Program.h"
@@ -266,6 +267,7 @@ void TFmMain::finishPdf()
 
 void TFmMain::PrintPreviewToPdf()
 {
+    if (!ReadShownListToEnd(current().get(), static_cast<IProgressTaskCallback*>(m_intf.get()))) return;
     ComPtr<IPrintAble> printable = printableElement();
     if (!printable || !choosePdfFile(printable->GetPrintTitle())) return;
     PrintPreview->PrintJobTitle = printable->GetPrintTitle();
@@ -285,6 +287,7 @@ bool TFmMain::renderPreview(IPrintAble* printable)
 
 void TFmMain::PrintPreviewCurrent()
 {
+    if (!ReadShownListToEnd(current().get(), static_cast<IProgressTaskCallback*>(m_intf.get()))) return;
     PrintPreview->DirectPrint = false;
     ComPtr<IPrintAble> printable = printableElement();
     if (!printable)
@@ -303,6 +306,7 @@ void TFmMain::PrintPreviewCurrent()
 
 void TFmMain::PrintCurrent()
 {
+    if (!ReadShownListToEnd(current().get(), static_cast<IProgressTaskCallback*>(m_intf.get()))) return;
     ComPtr<IPrintAble> printable = printableElement();
     if (!printable) {
         routeCommand(cmdPrint);
@@ -419,6 +423,7 @@ QList<ComPtr<IInterface>> TFmMain::BatchElements(IInterfaceList* rows, IInterfac
 
 void TFmMain::BatchPrint()
 {
+    if (!ReadShownListToEnd(current().get(), static_cast<IProgressTaskCallback*>(m_intf.get()))) return;
     TFrmViewPage* page = GetCurrentViewPage();
     ComPtr<IViewPage2> list = page ? query<IViewPage2>(page->ViewPage()) : nullptr;
     if (!list) return;
@@ -470,6 +475,7 @@ void TFmMain::PrintElements(const QList<ComPtr<IInterface>>& elements, IProgress
 
 void TFmMain::ExportToExcel()
 {
+    if (!ReadShownListToEnd(current().get(), static_cast<IProgressTaskCallback*>(m_intf.get()))) return;
     ComPtr<IInterface> element = current();
     ComPtr<ICopyToClipboardAAble> copy = query<ICopyToClipboardAAble>(element);
     if (!copy) return;

@@ -17,6 +17,7 @@
 #include "core/Option.h"
 #include "controls/CellView/MenuItems.h"
 #include "framework/opclass/CollectionRoutines.h"
+#include "interfaces/StepwiseRead.h"
 #include "interfaces/ListInterfaces.h"
 #include "ui/BookHomePage.h"
 #include "ui/FmMain.h"
@@ -96,9 +97,19 @@ int TFmMain::UpdateView()
     if (element && m_book) {
         m_statusText.clear();
         m_sumText.clear();
-        SynchronizeElementIfNeeded(element.get(), static_cast<IProgressTaskCallback*>(m_intf.get()));
+        // A list shows its first rows at once and reads the rest while shown.
+        auto* progress = static_cast<IProgressTaskCallback*>(m_intf.get());
+        ComPtr<IStepwiseRead> reading;
+        if (ComPtr<ISynchronizationAble> rows = ShownRowsLoader(element.get());
+            rows && SameObject(rows.get(), element->GetSynchronization().get())) {
+            ShowFirstRowsIfNeeded(rows.get(), progress, false);
+            reading = query<IStepwiseRead>(rows);
+        } else {
+            SynchronizeElementIfNeeded(element.get(), progress);
+        }
         setElementCaption(element.get());
-        if (ComPtr<ISumAble> sum = query<ISumAble>(element))
+        // The sum is of every row: a list still being read has none yet.
+        if (ComPtr<ISumAble> sum = query<ISumAble>(element); sum && !(reading && reading->ReadingOn()))
             m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoney(sum->GetSum())});
         if (TFrmViewPage* page = GetViewPage(element->GetPageKind())) {
             page->Clear();
@@ -116,15 +127,20 @@ int TFmMain::RefreshCurrent()
     ComPtr<IInterface> element = current();
     if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element)) {
         auto* progress = static_cast<IProgressTaskCallback*>(m_intf.get());
-        if (sync->IsSynchronized() != 4) sync->Synchronize(0, progress);
+        ComPtr<ISynchronizationAble> rows = ShownRowsLoader(query<IViewElement>(element).get());
+        // The rows a list shows are read again from their first screen, as
+        // when it opened.
+        auto readAgain = [&rows, progress](ISynchronizationAble* loader) {
+            // The element may answer for its rows' loader without reading stepwise itself.
+            if (ComPtr<IStepwiseRead> stepwise = rows && SameObject(loader, rows.get()) ? query<IStepwiseRead>(rows) : nullptr)
+                stepwise->SynchronizeFirstRows(progress);
+            else
+                loader->Synchronize(0, progress);
+        };
+        if (sync->IsSynchronized() != 4) readAgain(sync.get());
         // A folder's own row is not the list it shows: the rows are read
         // again too, so that rows another user saved appear.
-        ComPtr<IViewElement> view = query<IViewElement>(element);
-        if (view && view->GetPageKind() == 1)
-            if (ComPtr<ICellSet> set = query<ICellSet>(view->GetPageData().toInterface()))
-                if (ComPtr<ISynchronizationAble> rows = set->GetSynchronization();
-                    rows && !SameObject(rows.get(), sync.get()) && rows->IsSynchronized() != 4)
-                    rows->Synchronize(0, progress);
+        if (rows && !SameObject(rows.get(), sync.get()) && rows->IsSynchronized() != 4) readAgain(rows.get());
         return UpdateView();
     }
     TFrmViewPage* page = GetCurrentViewPage();

@@ -33,6 +33,7 @@ public:
     void clearInterrupt() override {}
     int execute(const QString&, int) override { return 0; }
     std::unique_ptr<plat::db::Cursor> query(const QString&, int) override { throw DbError(QStringLiteral("no rows here")); }
+    std::unique_ptr<plat::db::Cursor> queryApart(const QString&, int) override { throw DbError(QStringLiteral("no rows here")); }
     void beginWrite(int) override {}
     void rollback() override {}
 

@@ -95,6 +95,56 @@ TEST_P(SeveralUsers, LogInMarksItsSessionForTheLiveSessionQuery)
     testdb::Databases::instance().drop(otherBook);
 }
 
+// Rows read a few at a time (as a window reads the rest of a list it shows)
+// do not hold the connection: its user saves meanwhile, also after another
+// user has saved, and the read goes on to the end with the rows as they were
+// when it began. Dropped half-way, the read leaves nothing open behind it.
+TEST_P(SeveralUsers, RowsReadApartLeaveTheConnectionFreeToSave)
+{
+    // More rows than the server's first portion.
+    constexpr int kRows = 3000;
+    auto insert = [](ISqlAdoConn* c, int first, int n) {
+        QStringList rows;
+        for (int i = first; i < first + n; ++i)
+            rows << QStringLiteral("(%1,'Apart','%2')").arg(c->GuidToSQL(TGUID::create())).arg(i, 5, 10, QChar(u'0'));
+        return c->ExecuteTrans(QStringLiteral("insert into DbValue(IID,FdName,StrValue) values ") + rows.join(u',') + u';');
+    };
+    for (int first = 0; first < kRows; first += 500) ASSERT_EQ(insert(conn.get(), first, 500), S_OK);
+    ComPtr<ISqlAdoConn> other = connect();
+    const QString list = QStringLiteral("select StrValue From DbValue where FdName='Apart' order by StrValue");
+
+    std::unique_ptr<TADORecordset> rows = conn->OpenRecordsetApart(list);
+    int read = 0;
+    QString last;
+    for (; read < 10 && !rows->eof(); ++read, rows->moveNext()) last = rows->fields()[0].toString();
+    ASSERT_EQ(read, 10);
+    ASSERT_EQ(insert(other.get(), kRows, 1), S_OK);
+    ASSERT_EQ(insert(conn.get(), kRows + 1, 1), S_OK);
+    for (; !rows->eof(); ++read, rows->moveNext()) {
+        const QString value = rows->fields()[0].toString();
+        EXPECT_LT(last, value);
+        last = value;
+    }
+    EXPECT_EQ(read, kRows);
+    EXPECT_EQ(last, QStringLiteral("02999"));
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From DbValue where FdName='Apart'")), kRows + 2);
+
+    // Dropped after its first row; the next read apart and a save go on.
+    rows = conn->OpenRecordsetApart(list);
+    ASSERT_FALSE(rows->eof());
+    rows.reset();
+    ASSERT_EQ(insert(conn.get(), kRows + 2, 1), S_OK);
+    rows = conn->OpenRecordsetApart(QStringLiteral("select Count(1) From DbValue where FdName='Apart'"));
+    ASSERT_FALSE(rows->eof());
+    EXPECT_EQ(rows->fields()[0].toInt(), kRows + 3);
+    rows.reset();
+    // A statement the engine refuses fails at once, and the reads after it work.
+    EXPECT_THROW(conn->OpenRecordsetApart(QStringLiteral("select NoSuchColumn From DbValue")), plat::db::DbError);
+    rows = conn->OpenRecordsetApart(QStringLiteral("select Count(1) From DbValue where FdName='Apart'"));
+    ASSERT_FALSE(rows->eof());
+    EXPECT_EQ(rows->fields()[0].toInt(), kRows + 3);
+}
+
 // A session the server ends is reported lost at the next statement, and the
 // account book's keep-alive (close, open) makes a new one.
 class PostgresSeveralUsers : public TestBook {

@@ -21,9 +21,24 @@
 #include "core/InterfaceList.h"
 #include "controls/CellView/ColumnFilters.h"
 #include "controls/CellView/MenuItems.h"
+#include "framework/opclass/CollectionRoutines.h"
+#include "interfaces/StepwiseRead.h"
 #include "resources/ResourceLibrary.h"
 
 using namespace CellViewBits;
+
+namespace {
+
+// Sorting, totals, filters and selecting all act on the whole list: a list
+// still being read is read to its end first. False when the read failed or
+// the user stopped it.
+bool cellViewWholeList(ICellSet* set, IProgressTaskCallback* progress)
+{
+    ComPtr<ISynchronizationAble> loader = set ? set->GetSynchronization() : nullptr;
+    return !loader || FinishReadingOf(loader.get(), progress) == 0;
+}
+
+}  // namespace
 
 // --- the model over the bound set ----------------------------------------------------
 
@@ -376,8 +391,9 @@ void TCellView::setSortArrow(int displayColumn, quint8 direction)
 void TCellView::headerClicked(int section)
 {
     if (!m_cellSet || m_busy) return;
-    m_busy = true;
     ComPtr<IProgressTaskCallback> progress = m_viewWindow ? m_viewWindow->GetProgressCallback() : nullptr;
+    if (!cellViewWholeList(m_cellSet.get(), progress.get()) || !m_cellSet) return;
+    m_busy = true;
     try {
         ComPtr<IInterfaceList> selected = GetSelectedElements();
         ComPtr<IInterface> focused = GetFocusedElement();
@@ -442,21 +458,24 @@ ComPtr<IInterface> TCellView::GetElementAt(int row)
 
 void TCellView::SelectAll(IProgressTaskCallback* progress)
 {
-    if (!m_cellSet) return;
+    if (!m_cellSet || !cellViewWholeList(m_cellSet.get(), progress) || !m_cellSet) return;
     const int count = GetItemCount();
-    if (!progress) {
-        if (count > 0)
-            selectionModel()->select(QItemSelection(m_model->index(0, 0), m_model->index(count - 1, 0)),
-                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        return;
+    if (progress) progress->BeginTask(QString());
+    // One range: row by row, each selection merged into the last, a list of
+    // a hundred thousand rows took minutes.
+    if (count > 0)
+        selectionModel()->select(QItemSelection(m_model->index(0, 0), m_model->index(count - 1, 0)),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (progress) {
+        progress->SetProgress(count, count, QString());
+        progress->EndTask();
     }
-    progress->BeginTask(QString());
-    for (int i = 0; i < count; ++i) {
-        selectionModel()->select(m_model->index(i, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        progress->SetProgress(i, count, QString());
-        if (progress->IsStopped()) break;
-    }
-    progress->EndTask();
+}
+
+void TCellView::selectAll()
+{
+    ComPtr<IProgressTaskCallback> progress = m_viewWindow ? m_viewWindow->GetProgressCallback() : nullptr;
+    SelectAll(progress.get());
 }
 
 void TCellView::ClearSelection() { selectionModel()->clearSelection(); }
@@ -831,6 +850,7 @@ void TCellView::RunFilter(ICellSet* set, IViewWindow* window, const TCellsetFilt
     ComPtr<ICellsetFunc> func = set ? set->GetCellsetFunc() : nullptr;
     if (!func) return;
     ComPtr<IProgressTaskCallback> progress = window ? window->GetProgressCallback() : nullptr;
+    if (!cellViewWholeList(set, progress.get())) return;
     ComPtr<IInterface> result;
     try {
         func->Filter(filter, progress.get(), result);

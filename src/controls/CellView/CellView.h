@@ -73,6 +73,9 @@ public:
     // Every row selected; with a progress callback the rows are reported and
     // a stop ends the loop early.
     void SelectAll(IProgressTaskCallback* progress);
+    // The view's own select-all (Ctrl+A in the list) goes the same way: every
+    // row of the list, also of a list still being read.
+    void selectAll() override;
     // Deselects every row.
     void ClearSelection();
     // The elements of the selected (unselected) rows, in row order.

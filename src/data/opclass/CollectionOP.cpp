@@ -1,8 +1,12 @@
 #include "data/opclass/CollectionOP.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "framework/opclass/ListSupport.h"
+#include "framework/opclass/CellsetFunctions.h"
 #include "data/opclass/SqlOp.h"
 #include "data/DBCollection.h"
 #include "framework/opclass/LIstItemCollection.h"
@@ -28,6 +32,15 @@ struct BusyGuard {
 
 bool IsStatement(const QString& sql) { return sql.length() >= kMinStatementLength; }
 
+// The rows still to read of a list shown before it was read to its end.
+struct TSqlListOPBase::PendingRows {
+    std::unique_ptr<TADORecordset> rows;
+    TFdsToElementFunc factory;
+    int expected = -1;
+};
+
+int TSqlListOPBase::FirstRowsBudgetMs = 40;
+
 // --- shared read cycle ---------------------------------------------------------------------
 
 TSqlListOPBase::TSqlListOPBase(IInterface* controller)
@@ -37,6 +50,8 @@ TSqlListOPBase::TSqlListOPBase(IInterface* controller)
 
 TSqlListOPBase::~TSqlListOPBase()
 {
+    m_stepTimer.reset();
+    m_pending.reset();
     // The items leave with their parent links to the controller removed.
     if (m_items) m_items->Clear();
 }
@@ -66,8 +81,15 @@ int TSqlListOPBase::GetCount() { return m_items->Count(); }
 void TSqlListOPBase::DropItems()
 {
     if (m_busy) return;
+    StopReading();
     m_items->Clear();
     m_itemCount = -1;
+    m_state = kListNotRead;
+}
+
+void TSqlListOPBase::Deactivate()
+{
+    StopReading();
     m_state = kListNotRead;
 }
 
@@ -77,6 +99,8 @@ int TSqlListOPBase::Synchronize(int direction, IProgressTaskCallback* progress)
     // The list stays alive while events pumped by the progress run: a view
     // closed meanwhile may drop the last other reference.
     ComPtr<IInterface> keep(Controller());
+    // A new read replaces one going on.
+    StopReading();
     int code = E_FAIL;
     {
         BusyGuard busy(m_busy);
@@ -88,8 +112,115 @@ int TSqlListOPBase::Synchronize(int direction, IProgressTaskCallback* progress)
             code = readFailed(e);
         }
         if (code == S_FALSE && m_readFailure.isEmpty()) m_readFailure = QStringLiteral("读取被中止");
-        m_state = code == 0 ? kListRead : kListReadFailed;
+        m_state = code != 0 ? kListReadFailed : m_pending ? kListReadingOn : kListRead;
     }
+    if (m_pending) {
+        if (!m_stepTimer) {
+            m_stepTimer = std::make_unique<QTimer>();
+            QObject::connect(m_stepTimer.get(), &QTimer::timeout, [this] { readStep(); });
+        }
+        m_stepTimer->start(0);
+    }
+    return code;
+}
+
+int TSqlListOPBase::SynchronizeFirstRows(IProgressTaskCallback* progress)
+{
+    if (m_busy) return 1;
+    m_firstRowsOnly = true;
+    const int code = Synchronize(0, progress);
+    m_firstRowsOnly = false;
+    return code;
+}
+
+void TSqlListOPBase::StopReading()
+{
+    if (m_busy) {
+        // A read finishing under a progress that pumps events stops there.
+        if (m_pending) m_stopAsked = true;
+        return;
+    }
+    if (m_stepTimer) m_stepTimer->stop();
+    if (!m_pending) return;
+    m_pending.reset();
+    m_state = kListNotRead;
+}
+
+int TSqlListOPBase::readOn(PendingRows& pending, qint64 budgetMs, int leastRows)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int read = 0;
+    try {
+        TADORecordset& rows = *pending.rows;
+        while (!rows.eof()) {
+            if (ComPtr<IInterface> element = pending.factory(rows.fields())) m_items->Add(element.get());
+            rows.moveNext();
+            // The clock is asked now and then: a row takes a microsecond or two.
+            if ((++read & 31) == 0 && read >= leastRows && clock.elapsed() >= budgetMs) break;
+        }
+    } catch (const std::exception& e) {
+        return readFailed(e);
+    }
+    return 0;
+}
+
+void TSqlListOPBase::readingEnded(int code)
+{
+    if (m_stepTimer) m_stepTimer->stop();
+    m_pending.reset();
+    m_stopAsked = false;
+    m_state = code == 0 ? kListRead : kListReadFailed;
+    if (code == S_FALSE && m_readFailure.isEmpty()) m_readFailure = QStringLiteral("读取被中止");
+    if (code == 0)
+        if (ComPtr<IColumnsAble> columns = query<IColumnsAble>(Controller())) columns->EnsureColumns();
+}
+
+void TSqlListOPBase::readStep()
+{
+    if (!m_pending || m_busy) return;
+    ComPtr<IInterface> keep(Controller());
+    // A list no view shows any more is not read on: its reading stops when
+    // it is closed.
+    if (ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(Controller()))
+        if (ComPtr<IInterfaceList> sinks = point->GetSinks(); sinks && sinks->Count() == 0) {
+            StopReading();
+            return;
+        }
+    const int code = readOn(*m_pending, kStepMs, 1);
+    if (code != 0 || m_pending->rows->eof()) readingEnded(code);
+    SyncCellViews(Controller());
+}
+
+int TSqlListOPBase::FinishReading(IProgressTaskCallback* progress)
+{
+    if (m_busy) return 1;
+    if (!m_pending) return m_state == kListRead ? 0 : 1;
+    ComPtr<IInterface> keep(Controller());
+    if (m_stepTimer) m_stepTimer->stop();
+    int code = 0;
+    {
+        BusyGuard busy(m_busy);
+        if (progress) progress->BeginTask(GetCaption());
+        while (!m_pending->rows->eof()) {
+            code = readOn(*m_pending, 100, 1);
+            if (code != 0) break;
+            if (progress) {
+                const int count = m_items->Count();
+                if (m_pending->expected > 0) progress->SetProgress(count, m_pending->expected, QStringLiteral("读取中"));
+                else progress->StepText(count, QStringLiteral("读取中"));
+                if (progress->IsStopped()) code = S_FALSE;
+            }
+            if (m_stopAsked) code = S_FALSE;
+            if (code != 0) break;
+        }
+        if (progress) progress->EndTask();
+    }
+    const bool closed = m_stopAsked;
+    readingEnded(code);
+    // Closed while it finished: as a list whose reading stopped.
+    if (closed) m_state = kListNotRead;
+    SyncCellViews(Controller());
     return code;
 }
 
@@ -123,7 +254,9 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
     try {
         ComPtr<ISqlAdoConn> conn = Connection();
         m_itemCount = -1;
-        if (conn && IsStatement(countSQL)) {
+        // A list shown from its first rows is counted as it is read: a count
+        // of a million rows first would cost what the first screen may take.
+        if (conn && IsStatement(countSQL) && !m_firstRowsOnly) {
             const Variant count = conn->QueryValue(countSQL);
             if (count.isNumeric()) m_itemCount = count.toInt();
         }
@@ -142,7 +275,16 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
         if (auto* source = dynamic_cast<TFieldsItemSource*>(Controller()))
             task.Factory = [source](const TFields& fields) { return source->ItemFromFields(fields); };
         else
-            task.Factory = [&itemFromRow](const TFields& fields) { return itemFromRow(fields.values()); };
+            task.Factory = [itemFromRow](const TFields& fields) { return itemFromRow(fields.values()); };
+        if (m_firstRowsOnly) {
+            auto pending = std::make_unique<PendingRows>();
+            pending->rows = conn->OpenRecordsetApart(sql);
+            pending->factory = task.Factory;
+            pending->expected = m_itemCount;
+            const int code = readOn(*pending, FirstRowsBudgetMs, kFirstScreenRows);
+            if (code == 0 && !pending->rows->eof()) m_pending = std::move(pending);
+            return code;
+        }
         const int code = conn->ReadRows(task, progress);
         // A row that could not be made mid-way ends the read without the
         // engine's words (the reader keeps them to itself).
@@ -173,8 +315,10 @@ int TSqlCollectionOP::ReadFromDB(IProgressTaskCallback* progress)
 {
     ComPtr<ISqlCollection> l = list();
     if (!l) return E_FAIL;
+    // The rows may be read on after this returns: the list, not this
+    // reference, keeps the controller.
     return ReadRows(l->GetListSQL(), l->GetListCountSQL(),
-                    [&l](const QList<Variant>& row) { return l->ItemFromRow(row); }, progress);
+                    [list = l.get()](const QList<Variant>& row) { return list->ItemFromRow(row); }, progress);
 }
 
 int TSqlCollectionOP::New(ComPtr<IInterface>& newElement)
@@ -254,7 +398,7 @@ int TSqlReadAbleCollectionOP::ReadFromDB(IProgressTaskCallback* progress)
         return readFailed(e);
     }
     return ReadRows(l->GetListSQL(), l->GetListCountSQL(),
-                    [&l](const QList<Variant>& row) { return l->ItemFromRow(row); }, progress);
+                    [list = l.get()](const QList<Variant>& row) { return list->ItemFromRow(row); }, progress);
 }
 
 bool TSqlReadAbleCollectionOP::NeedsRefresh()

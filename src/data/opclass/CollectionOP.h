@@ -5,7 +5,7 @@
 // an element; the operation object runs the statements on the account
 // book's connection, keeps the items read and reports its load state:
 //   0 not read (new, or deactivated), 4 reading, 1 read, 2 the last read
-//   failed.
+//   failed, 5 the first rows read and the rest following in steps.
 // A failed read is never "read": the shared loader routines read again on
 // 0 and 2. While a read runs, a progress callback may pump events, so a
 // second Synchronize can arrive; it is turned away with 1.
@@ -20,6 +20,9 @@
 #include "core/UniqueElement.h"
 #include "interfaces/ElementInterfaces.h"
 #include "interfaces/DataInterfaces.h"
+#include "interfaces/StepwiseRead.h"
+
+class QTimer;
 
 // The load states of a database list (ISynchronizationAble::IsSynchronized).
 enum TSqlListState : int {
@@ -27,6 +30,7 @@ enum TSqlListState : int {
     kListRead = 1,
     kListReadFailed = 2,
     kListReading = 4,
+    kListReadingOn = 5,
 };
 
 // A statement text shorter than this counts as no statement.
@@ -48,7 +52,8 @@ protected:
 // What both list operations share: the item list (bound to the controller,
 // so items learn which lists hold them), the state, the re-entrancy guard
 // and the read cycle. The kinds of list differ in ReadFromDB only.
-class TSqlListOPBase : public Implements<TAggregatedUniqueElement, ISynchronizationAble, ICollection, IDisActiveAble> {
+class TSqlListOPBase
+    : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IStepwiseRead, ICollection, IDisActiveAble> {
 public:
     explicit TSqlListOPBase(IInterface* controller);
     ~TSqlListOPBase() override;
@@ -71,10 +76,25 @@ public:
     void SetSynchronized(int value) override { m_state = value; }
     bool NeedsRefresh() override { return false; }
 
+    // IStepwiseRead. The first step reads for up to FirstRowsBudgetMs, and at
+    // least the first kFirstScreenRows rows unless the list ends; each later
+    // step reads for kStepMs and gives the event loop back. A list read
+    // within the first step is read as by Synchronize.
+    int SynchronizeFirstRows(IProgressTaskCallback* progress) override;
+    bool ReadingOn() override { return m_pending != nullptr; }
+    int FinishReading(IProgressTaskCallback* progress) override;
+    void StopReading() override;
+    static constexpr int kFirstScreenRows = 200;
+    // Long enough that the rows, not the paints between steps, take the
+    // time of a read; short enough that a key or click is answered at once.
+    static constexpr int kStepMs = 50;
+    // Tests set 0 to see the first screen apart from the rest of a small list.
+    static int FirstRowsBudgetMs;
+
     // ICollection: the item list itself.
     ComPtr<IInterfaceList> GetItems() override;
-    // IDisActiveAble: state 0; the items stay until the next read.
-    void Deactivate() override { m_state = kListNotRead; }
+    // IDisActiveAble: state 0 (a read going on stops); the items stay until the next read.
+    void Deactivate() override;
     // The items go and the state is 0, unless a read is running.
     void DropItems();
 
@@ -106,7 +126,20 @@ protected:
     int m_itemCount = -1;
 
 private:
+    struct PendingRows;
+    // Reads rows into the items until the rows end (0), the time is up and
+    // at least leastRows were read (0, rows left), or a row fails (E_FAIL).
+    int readOn(PendingRows& pending, qint64 budgetMs, int leastRows);
+    // One step from the event loop; the last one settles the state.
+    void readStep();
+    void readingEnded(int code);
+
     std::unique_ptr<TContainedinterfacedList> m_items;
+    std::unique_ptr<PendingRows> m_pending;
+    // Declared after the pending rows: it goes first, and no step follows.
+    std::unique_ptr<QTimer> m_stepTimer;
+    bool m_firstRowsOnly = false;
+    bool m_stopAsked = false;
     int m_state = kListNotRead;
     bool m_busy = false;
     QString m_readFailure;

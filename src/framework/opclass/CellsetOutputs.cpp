@@ -18,6 +18,7 @@
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "framework/opclass/CellsetFunctions.h"
+#include "framework/opclass/CollectionRoutines.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/ListSupport.h"
 
@@ -250,6 +251,9 @@ int TCellsetOP::GetExcelHtml(IProgressTaskCallback* progress, QString& html)
 bool TCellsetOP::PrepareCopy(IProgressTaskCallback* progress)
 {
     if (!progress) return false;
+    // What is copied is the whole list, never the rows read so far.
+    if (ComPtr<ISynchronizationAble> loader = CellSet()->GetSynchronization())
+        if (FinishReadingOf(loader.get(), progress) != 0) return true;
     TProgressTaskScope task(progress, CellSet()->GetCaption());
     const TVisibleColumns visible = visibleColumns(CellSet());
     ComPtr<IInterfaceList> items = CellSet()->GetItems();

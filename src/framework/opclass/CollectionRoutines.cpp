@@ -3,11 +3,15 @@
 #include "core/ProgressTaskScope.h"
 #include "core/InterfaceList.h"
 #include "framework/opclass/ListSupport.h"
+#include "interfaces/StepwiseRead.h"
 
 namespace {
 
 int loadByState(ISynchronizationAble* loader, IProgressTaskCallback* progress, bool refresh)
 {
+    // Whoever asks for the list gets all of it, never the rows read so far.
+    if (ComPtr<IStepwiseRead> stepwise = query<IStepwiseRead>(loader); stepwise && stepwise->ReadingOn())
+        return stepwise->FinishReading(progress);
     switch (loader->IsSynchronized()) {
     case 0:
     case 2:
@@ -39,6 +43,39 @@ int SynchronizeAlways(IInterface* source, IProgressTaskCallback* progress)
     auto loader = query<ISynchronizationAble>(source);
     if (!loader) return 1;
     return loader->Synchronize(0, progress);
+}
+
+int ShowFirstRowsIfNeeded(ISynchronizationAble* loader, IProgressTaskCallback* progress, bool refresh)
+{
+    if (!loader) return 1;
+    ComPtr<IStepwiseRead> stepwise = query<IStepwiseRead>(loader);
+    if (!stepwise) return loadByState(loader, progress, refresh);
+    if (stepwise->ReadingOn()) return 0;
+    const int state = loader->IsSynchronized();
+    if (state == 0 || state == 2 || (state == 1 && refresh && loader->NeedsRefresh()))
+        return stepwise->SynchronizeFirstRows(progress);
+    return loadByState(loader, progress, refresh);
+}
+
+int FinishReadingOf(ISynchronizationAble* loader, IProgressTaskCallback* progress)
+{
+    ComPtr<IStepwiseRead> stepwise = query<IStepwiseRead>(loader);
+    return stepwise && stepwise->ReadingOn() ? stepwise->FinishReading(progress) : 0;
+}
+
+ComPtr<ISynchronizationAble> ShownRowsLoader(IViewElement* element)
+{
+    if (!element || element->GetPageKind() != 1) return nullptr;
+    ComPtr<ICellSet> set = query<ICellSet>(element->GetPageData().toInterface());
+    return set ? set->GetSynchronization() : nullptr;
+}
+
+bool ReadShownListToEnd(IInterface* element, IProgressTaskCallback* progress)
+{
+    ComPtr<IRefreshElement> refresh = query<IRefreshElement>(element);
+    if (refresh && FinishReadingOf(refresh->GetSynchronization().get(), progress) != 0) return false;
+    ComPtr<ISynchronizationAble> rows = ShownRowsLoader(query<IViewElement>(element).get());
+    return !rows || FinishReadingOf(rows.get(), progress) == 0;
 }
 
 int SynchronizeElementIfNeeded(IRefreshElement* element, IProgressTaskCallback* progress)

@@ -12,14 +12,30 @@
 #include "interfaces/ListInterfaces.h"
 
 // The load state read from ISynchronizationAble.IsSynchronized: 0 (and 2,
-// the last read failed) loads, 1 is loaded; any other state (4, reading)
-// answers 1 without loading.
+// the last read failed) loads, 1 is loaded; a list reading on in steps (5)
+// reads the rest now; any other state (4, reading) answers 1 without loading.
 int SynchronizeIfNeeded(IInterface* source, IProgressTaskCallback* progress);
 // As SynchronizeIfNeeded, and a loaded list whose source changed loads again.
 int RefreshIfNeeded(ISynchronizationAble* loader, IProgressTaskCallback* progress);
 int SynchronizeAlways(IInterface* source, IProgressTaskCallback* progress);
 // The element's loader; 0 for an element without one.
 int SynchronizeElementIfNeeded(IRefreshElement* element, IProgressTaskCallback* progress);
+// For a list the user looks at: as RefreshIfNeeded (refresh) or
+// SynchronizeIfNeeded, but a loader that reads stepwise returns with its
+// first screen of rows and reads the rest from the event loop; one reading on
+// goes on. The routines above finish such a read before they answer.
+int ShowFirstRowsIfNeeded(ISynchronizationAble* loader, IProgressTaskCallback* progress, bool refresh);
+// The rest of a list read stepwise, read now (0 when nothing is left; see
+// IStepwiseRead.FinishReading): sorting, totals, selecting all, exporting and
+// printing act on the whole list.
+int FinishReadingOf(ISynchronizationAble* loader, IProgressTaskCallback* progress);
+// The loader of the rows an element's cell view page shows; null for an
+// element of another page.
+ComPtr<ISynchronizationAble> ShownRowsLoader(IViewElement* element);
+// The element's list, when still being read, read to its end (its own
+// loader and its page's rows): printing and exporting act on every row.
+// False when the read failed or the user stopped it.
+bool ReadShownListToEnd(IInterface* element, IProgressTaskCallback* progress);
 
 // SameIdentity, IndexOfID and FindByID: core/InterfaceList.h.
 

@@ -1,5 +1,6 @@
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLayout>
 
@@ -10,6 +11,7 @@
 #include "framework/opclass/CellsetOP.h"
 #include "data/opclass/CollectionOP.h"
 #include "framework/opclass/CollectionRoutines.h"
+#include "interfaces/StepwiseRead.h"
 #include "framework/opclass/SelectedRange.h"
 
 TFrmViewPage_CellView::TFrmViewPage_CellView(QWidget* owner, IViewWindow* window) : TFrmViewPage(owner, window)
@@ -32,7 +34,8 @@ TFrmViewPage_CellView::TFrmViewPage_CellView(QWidget* owner, IViewWindow* window
     connect(LView, &QAbstractItemView::doubleClicked, this, [this] { openFocusedRow(); });
     connect(LView, &TCellView::rowOpenRequested, this, [this] { openFocusedRow(); });
     LView->installEventFilter(this);
-    // A row saved or deleted while the list shows changes the count at once.
+    // A row saved or deleted while the list shows changes the count at once,
+    // as does each step of a list read while it shows.
     connect(LView, &TCellView::itemCountChanged, this, [this] { showCount(); });
     // Selected rows dragged out of the list carry the elements themselves.
     connect(LView, &TCellView::mouseDropDrag, this, [this] {
@@ -44,10 +47,21 @@ TFrmViewPage_CellView::TFrmViewPage_CellView(QWidget* owner, IViewWindow* window
 
 void TFrmViewPage_CellView::showCount()
 {
-    if (!ViewWindow() || !LView->GetCellSet()) return;
+    ComPtr<ICellSet> set = LView->GetCellSet();
+    if (!ViewWindow() || !set) return;
+    ComPtr<ISynchronizationAble> loader = set->GetSynchronization();
+    ComPtr<IStepwiseRead> stepwise = query<IStepwiseRead>(loader);
+    const bool readingOn = stepwise && stepwise->ReadingOn();
+    if (loader && loader->IsSynchronized() == kListReadFailed) m_readFailed = true;
+    // The sum is of every row, never of the rows read so far.
+    m_sumText.clear();
+    if (ComPtr<ISumAble> sum = query<ISumAble>(set); sum && !readingOn)
+        m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoney(sum->GetSum())});
     QString count = Format(QStringLiteral("共 %0:d 条"), {LView->GetItemCount()});
-    // A list whose read failed shows what it read, never as if it were all.
+    // A list whose read failed shows what it read, never as if it were all;
+    // one still being read says so.
     if (m_readFailed) count = QStringLiteral("读取失败|") + count;
+    else if (readingOn) count = QStringLiteral("读取中|") + count;
     ViewWindow()->SetSumText(m_sumText.isEmpty() ? count : m_sumText + QStringLiteral("|") + count);
 }
 
@@ -60,18 +74,28 @@ IProgressTaskCallback* TFrmViewPage_CellView::progress() const
     return ViewWindow() ? ViewWindow()->GetProgressCallback().get() : nullptr;
 }
 
+void TFrmViewPage_CellView::hideEvent(QHideEvent* event)
+{
+    // A window minimised hides its pages too: that is no closing.
+    if (!event->spontaneous())
+        if (ComPtr<ICellSet> set = LView->GetCellSet())
+            if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(set->GetSynchronization()); reading && reading->ReadingOn())
+                reading->StopReading();
+    TFrmViewPage::hideEvent(event);
+}
+
 int TFrmViewPage_CellView::ShowData(const Variant& data)
 {
     const ComPtr<IInterface> intf = data.toInterface();
     m_sumText.clear();
-    if (ComPtr<ISumAble> sum = query<ISumAble>(intf))
-        m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoney(sum->GetSum())});
     ComPtr<ICellSet> set = query<ICellSet>(intf);
     if (!set) return 0;
     m_readFailed = false;
     QString why;
     if (ComPtr<ISynchronizationAble> loader = set->GetSynchronization()) {
-        RefreshIfNeeded(loader.get(), progress());
+        // The first screen of rows shows at once; the rest is read while the
+        // user looks.
+        ShowFirstRowsIfNeeded(loader.get(), progress(), true);
         m_readFailed = loader->IsSynchronized() == kListReadFailed;
         if (const auto* rows = dynamic_cast<const TSqlListOPBase*>(loader.get())) why = rows->ReadFailure();
     }

@@ -28,6 +28,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A list the user no longer sees is read no further (shown again, it
+    // is read anew).
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void linkClicked(int column, int row);

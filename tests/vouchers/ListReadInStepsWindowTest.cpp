@@ -1,0 +1,205 @@
+// A big list in the real main window, on both engines: its first rows show
+// before the whole list is read, the rest is read while the window stays in
+// use, and sorting with its total, selecting all and exporting act on every
+// row, never on the rows read so far; a list closed while it is being read
+// stops reading, and a window closed then leaves nothing touching its rows.
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "controls/CellView/CellView.h"
+#include "core/Format.h"
+#include "data/opclass/CollectionOP.h"
+#include "framework/opclass/ListSupport.h"
+#include "platform/Registry.h"
+#include "ui/LoggedInWindowTestSupport.h"
+#include "ui/WindowClicks.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
+
+namespace ListReadInStepsWindowTestFile {
+
+using namespace uitest;
+
+constexpr int kVouchers = 3000;
+
+class ListReadInSteps : public LoggedInBookWindow {
+protected:
+    void SetUp() override
+    {
+        LoggedInBookWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // Amounts 1..N yuan, the largest first in the book's own order.
+        for (int first = 0; first < kVouchers; first += 250) {
+            QStringList rows;
+            for (int i = first; i < qMin(first + 250, kVouchers); ++i)
+                rows << Format(QStringLiteral("(%s,0,%s,%s,%s,%s)"),
+                               {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QStringLiteral("RK-%1").arg(i + 1, 5, 10, QChar(u'0'))),
+                                conn->DateTimeToSQL(Now()), conn->GuidToSQL(TGUID::create()), QString::number(kVouchers - i)});
+            ASSERT_EQ(conn->Execute(QStringLiteral("insert into V_InStoreRoom(IID,Status,SN,VrDate,StoreRoomIID,WareAmount) values ") +
+                                    rows.join(u',')),
+                      S_OK);
+        }
+        // The first step reads the first screen only, however fast the
+        // machine: a few thousand rows would otherwise be read in one.
+        savedBudget = TSqlListOPBase::FirstRowsBudgetMs;
+        TSqlListOPBase::FirstRowsBudgetMs = 0;
+    }
+    void TearDown() override
+    {
+        TSqlListOPBase::FirstRowsBudgetMs = savedBudget;
+        LoggedInBookWindow::TearDown();
+    }
+    TCellView* openList()
+    {
+        if (!ClickNavigatorNode(*window, QStringLiteral("配件入库单"))) return nullptr;
+        auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        EXPECT_TRUE(html) << "the node shows no page";
+        if (!html) return nullptr;
+        ClickLink(html->EmbedWB, QStringLiteral("所有配件入库单"));
+        auto* list = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
+        EXPECT_TRUE(list) << "the link shows no list";
+        return list ? list->LView : nullptr;
+    }
+    static IStepwiseRead* reader(TCellView* view)
+    {
+        ComPtr<ICellSet> set = view->GetCellSet();
+        ComPtr<ISynchronizationAble> loader = set ? set->GetSynchronization() : nullptr;
+        return query<IStepwiseRead>(loader).get();
+    }
+    // Opened (the navigator, expanded, may have read it whole) and read
+    // again by 刷新: shown with its first rows only.
+    TCellView* openHalfRead()
+    {
+        TCellView* view = openList();
+        if (!view) return nullptr;
+        QAction* refresh = window->Action(QStringLiteral("acRefresh"));
+        window->UpdateActions();
+        bool clicked = false;
+        for (QToolBar* bar : window->findChildren<QToolBar*>())
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(refresh)); button && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                clicked = true;
+                break;
+            }
+        EXPECT_TRUE(clicked) << "no 刷新 button";
+        EXPECT_GT(view->GetItemCount(), 0);
+        EXPECT_LT(view->GetItemCount(), kVouchers) << "the whole list was read before it showed";
+        EXPECT_TRUE(reader(view) && reader(view)->ReadingOn());
+        return view;
+    }
+    int columnOf(TCellView* view, const QString& caption)
+    {
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString().trimmed() == caption) return c;
+        ADD_FAILURE() << "no column " << qPrintable(caption);
+        return 0;
+    }
+
+    int savedBudget = 0;
+};
+
+TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsInUse)
+{
+    TFmMain& w = open(Admin());
+    TCellView* view = openHalfRead();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("读取中|"))) << qPrintable(w.SumText());
+    // The window answers while the rest is read: the rows grow step by step.
+    int steps = 0;
+    int last = view->GetItemCount();
+    for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) {
+        QApplication::processEvents();
+        if (view->GetItemCount() != last) ++steps, last = view->GetItemCount();
+    }
+    EXPECT_FALSE(reader(view)->ReadingOn());
+    EXPECT_GE(steps, 1);
+    EXPECT_EQ(view->GetItemCount(), kVouchers);
+    EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kVouchers}));
+    // Shown again from the history, the list is not read again.
+    EXPECT_EQ(reader(view)->ReadingOn(), false);
+}
+
+TEST_P(ListReadInSteps, SortingAndItsTotalSelectingAllAndExportingActOnEveryRow)
+{
+    TFmMain& w = open(Admin());
+    // A header click while the list is being read sorts all of it, and the
+    // column's total is of every row.
+    TCellView* view = openHalfRead();
+    ASSERT_TRUE(view);
+    const int amount = columnOf(view, QStringLiteral("配件金额"));
+    QHeaderView* header = view->horizontalHeader();
+    view->scrollTo(view->model()->index(0, amount));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(amount) + header->sectionSize(amount) / 2, header->height() / 2));
+    ASSERT_EQ(view->GetItemCount(), kVouchers);
+    EXPECT_FALSE(reader(view)->ReadingOn());
+    const QString first = view->model()->index(0, amount).data().toString();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("1.00")) || first == QStringLiteral("1")) << qPrintable(first);
+    // 1 + 2 + ... + 3000 yuan.
+    EXPECT_TRUE(w.SumText().contains(QStringLiteral("=4,501,500.00|"))) << qPrintable(w.SumText());
+    EXPECT_TRUE(w.SumText().endsWith(Format(QStringLiteral("共%d条"), {kVouchers}))) << qPrintable(w.SumText());
+
+    // Ctrl+A on a list being read selects every row.
+    view = openHalfRead();
+    ASSERT_TRUE(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->GetItemCount(), kVouchers);
+    EXPECT_EQ(view->SelectedCount(), kVouchers);
+
+    // Exported while being read: the file holds every voucher.
+    view = openHalfRead();
+    ASSERT_TRUE(view);
+    QTemporaryDir exports;
+    {
+        plat::Registry registry;
+        ASSERT_TRUE(registry.openKey(program->GetRegistryRoot() + QStringLiteral("\\Export"), true));
+        ASSERT_TRUE(registry.writeString(QStringLiteral("FilePath"), exports.path() + QStringLiteral("/")));
+    }
+    QStringList opened;
+    TDocumentOpener previous =
+        SetDocumentOpener({[&](const QString& path) { return opened << path, true; }, [](const QString&) { return true; }});
+    QTest::mouseClick(w.TbarMain->widgetForAction(w.Action(QStringLiteral("AcExportExcel"))), Qt::LeftButton);
+    SetDocumentOpener(previous);
+    ASSERT_EQ(opened.size(), 1);
+    QFile file(opened[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(xml.count(QStringLiteral(">RK-")), kVouchers);
+    EXPECT_TRUE(xml.contains(QStringLiteral(">RK-%1<").arg(kVouchers, 5, 10, QChar(u'0'))));
+}
+
+TEST_P(ListReadInSteps, AListClosedWhileBeingReadStopsReadingAndTheWindowClosesCleanly)
+{
+    open(Admin());
+    TCellView* view = openHalfRead();
+    ASSERT_TRUE(view);
+    ComPtr<ICellSet> set = view->GetCellSet();
+    ComPtr<IStepwiseRead> stepwise = query<IStepwiseRead>(set->GetSynchronization());
+    // Another page shown: the list is read no further.
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("配件入库单")));
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_FALSE(stepwise->ReadingOn());
+    EXPECT_NE(set->GetSynchronization()->IsSynchronized(), kListRead) << "a list read in part passes for read";
+    EXPECT_LT(set->GetItems()->Count(), kVouchers);
+    set = nullptr;
+    stepwise = nullptr;
+
+    // The window closed with a list half read: the sanitizer build sees
+    // whether anything reads on into freed rows.
+    ASSERT_TRUE(openHalfRead());
+    window.reset();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+}
+
+ZELVO_ON_BOTH_ENGINES(ListReadInSteps);
+
+}  // namespace ListReadInStepsWindowTestFile
