@@ -6,6 +6,7 @@
 // its list's table; no code counts positions, and a column behind a right
 // is masked ("***") by the table, not by each report.
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -34,6 +35,9 @@ inline constexpr quint32 SummedMoney = Money | Summed;
 inline constexpr quint32 Link = CellFlags::Link;
 inline constexpr quint32 Right = CellFlags::RightAligned;
 inline constexpr quint32 Narrow = CellFlags::Narrow;
+// A fraction shown as a percentage; a ratio shown as a percentage.
+inline constexpr quint32 Percent = Number | CellFlags::PercentExcel;
+inline constexpr quint32 Ratio = Number | 0x00000008u;
 // Colours and weight of a cell's text.
 inline constexpr quint32 Grey = 0x00000400u;
 inline constexpr quint32 Red = 0x00000200u;
@@ -212,6 +216,20 @@ public:
         if (place < 0 || place >= m_fields.size() || value.isNull() || (!m_keepEmpty && value.isEmpty())) return;
         if (m_fields[place].Set) m_fields[place].Set(row, value);
     }
+    // The fields of these names, in this order: a statement that selects
+    // some of a row's fields. A name the table does not hold is a fault of
+    // the list's code.
+    TRowFieldTable Pick(const QStringList& names) const
+    {
+        TRowFieldTable picked({}, m_keepEmpty);
+        for (const QString& name : names) {
+            const auto it = std::find_if(m_fields.begin(), m_fields.end(),
+                                         [&name](const TRowField<Row>& f) { return f.Name == name; });
+            Q_ASSERT_X(it != m_fields.end(), "TRowFieldTable::Pick", "a field the table does not hold");
+            if (it != m_fields.end()) picked.m_fields << *it;
+        }
+        return picked;
+    }
     // Every value of a row read with SelectList().
     void SetAll(Row& row, const QList<Variant>& values) const
     {
@@ -222,3 +240,8 @@ private:
     QList<TRowField<Row>> m_fields;
     bool m_keepEmpty;
 };
+
+// The same for a row with column titles (IRichListItem).
+#define ZELVO_RICH_LIST_COLUMNS() \
+    ZELVO_LIST_COLUMNS()          \
+    Variant GetColumnTitle(int column) override { return columnTable().Title(*this, column); }
