@@ -325,6 +325,13 @@ QStringList FileLooseModels(const QString& engineName)
                    {L.guid(KindID(TKind::Models))})};
 }
 
+QStringList AdministratorRights(const QString& engineName)
+{
+    const plat::db::SqlLiterals& L = literalsOf(engineName);
+    return {Format(QStringLiteral("update Audit set AuthorityXML=%0:s where IID=%1:s;"),
+                   {L.text(allRightsXml()), L.guid(kAdministratorID)})};
+}
+
 QString SeedScript(const QString& address, const QString& bookName, const TGUID& bookID)
 {
     const plat::db::EngineKind* kind = plat::db::findEngineKind(address);

@@ -76,6 +76,10 @@ QStringList FixedRecordRows(const QString& engineName);
 // Host models kept before models had folders have none: the statements that
 // put them at the top of the model tree, where the tree and the pickers show them.
 QStringList FileLooseModels(const QString& engineName);
+// The built-in administrator holds every right of the kind catalogue: the
+// statement that gives an existing book's administrator the rights the
+// catalogue has now (a step that brings new rights runs it again).
+QStringList AdministratorRights(const QString& engineName);
 // The voucher tables of the schema, in the order the files make them.
 QStringList VoucherTables(const QString& engineName);
 

@@ -90,6 +90,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {13, "the repair dispatch's vehicle and mileage; repair settlements charged to the customers and received "
              "invoices in the running payables",
          "8ccb5ebeef13fc47", [](const UpgradeContext&) { return QStringList(); }},
+        // A right added to the catalogue is one more step like this one.
+        {14, "the built-in administrator holds every right of the kind catalogue", "8ccb5ebeef13fc47",
+         [](const UpgradeContext& c) { return AdministratorRights(c.engineName); }},
     };
     return steps;
 }

@@ -18,22 +18,14 @@ TAccountBookElementShortCut::TAccountBookElementShortCut(IProgram* program, cons
 
 TGUID TAccountBookElementShortCut::GetTypeIID() { return kAccountBookKindIID; }
 
-QString TAccountBookElementShortCut::GetColumnCaption(int column)
+const TListColumnTable<TAccountBookElementShortCut>& TAccountBookElementShortCut::ListColumns()
 {
-    switch (column) {
-    case 0: return QStringLiteral("帐套名称");
-    case 1: return QStringLiteral("路径");
-    default: return QString();
-    }
-}
-
-Variant TAccountBookElementShortCut::GetColumnValue(int column)
-{
-    switch (column) {
-    case 0: return Variant(m_detail.Caption);
-    case 1: return Variant(m_detail.UNC);
-    default: return Variant();
-    }
+    using S = TAccountBookElementShortCut;
+    static const TListColumnTable<S> table{
+        {QStringLiteral("帐套名称"), ListCell::Text, 0, [](S& s) { return Variant(s.m_detail.Caption); }},
+        {QStringLiteral("路径"), ListCell::Text, 0, [](S& s) { return Variant(s.m_detail.UNC); }},
+    };
+    return table;
 }
 
 QString TAccountBookElementShortCut::GetUNC()

@@ -8,6 +8,7 @@
 
 #include "interfaces/Program.h"
 #include "core/DateTime.h"
+#include "framework/opclass/ListColumns.h"
 
 class TAccountBookElementShortCut
     : public Implements<TInterfacedObject, IShortCutElement, IContextMenuAble, ITypedElement, IPriorityListItem,
@@ -40,11 +41,8 @@ public:
     int GetStatus() override { return IsDefault() ? 1 : 0; }
 
     // IPriorityListItem: "帐套名称" (the caption) and "路径" (the address).
-    int GetColumnCount() override { return 2; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int) override { return 0; }
-    quint32 GetColumnFlags(int) override { return 0x10000000; }
+    ZELVO_LIST_COLUMNS()
+    static const TListColumnTable<TAccountBookElementShortCut>& ListColumns();
 
     // IUNCElement: the address without its "SRV:" prefix.
     QString GetUNC() override;
@@ -68,6 +66,9 @@ public:
     const TDetail& Detail() const { return m_detail; }
 
 private:
+    const TListColumnTable<TAccountBookElementShortCut>& columnTable() { return ListColumns(); }
+    // A shortcut is no book's: no column of it is masked.
+    ISqlAccountBookElement* columnBook() { return nullptr; }
     TDetail m_detail;
     ComPtr<IProgram> m_program;
 };

@@ -103,19 +103,22 @@ HRESULT TDBPathFolder::QueryInterface(const TGUID& iid, void** out)
 
 // --- fields ---------------------------------------------------------------------------
 
-void TDBPathFolder::SetFieldValue(int column, const Variant& value)
+const TRowFieldTable<TDBPathFolder>& TDBPathFolder::RowFields()
 {
-    if (value.isNull()) return;
-    switch (column) {
-    case 0: SetID(TGUID::fromString(value.toString()).value_or(TGUID())); break;
-    case 1: m_pathIID = TGUID::fromString(value.toString()).value_or(TGUID()); break;
-    case 2: m_folderName = value.toString(); break;
-    case 3: m_comments = value.toString(); break;
-    case 4: m_establishTime = value.toDateTime(); break;
-    case 5: m_secondTime = value.toDateTime(); break;
-    default: break;
-    }
+    using F = TDBPathFolder;
+    using V = const Variant&;
+    static const TRowFieldTable<F> fields(
+        {{QStringLiteral("IID"), [](F& f, V v) { f.SetID(TGUID::fromString(v.toString()).value_or(TGUID())); }},
+         {QStringLiteral("PathIID"), [](F& f, V v) { f.m_pathIID = TGUID::fromString(v.toString()).value_or(TGUID()); }},
+         {QStringLiteral("FolderName"), [](F& f, V v) { f.m_folderName = v.toString(); }},
+         {QStringLiteral("Comments"), [](F& f, V v) { f.m_comments = v.toString(); }},
+         {QStringLiteral("EstablishTime"), [](F& f, V v) { f.m_establishTime = v.toDateTime(); }}},
+        // An emptied name or comment is read as empty.
+        true);
+    return fields;
 }
+
+void TDBPathFolder::SetFieldValue(int column, const Variant& value) { RowFields().Set(*this, column, value); }
 
 int TDBPathFolder::SetFieldValues(const QList<Variant>& row)
 {

@@ -13,6 +13,7 @@
 #include "core/DateTime.h"
 #include "core/UniqueElement.h"
 #include "interfaces/ListInterfaces.h"
+#include "framework/opclass/ListColumns.h"
 
 class TSQLPathFolderOP;
 class TPathFolderOp;
@@ -99,9 +100,10 @@ public:
     QString GetComments() const { return m_comments; }
     void SetComments(const QString& text) { m_comments = text; }
     TDateTime GetEstablishTime() const { return m_establishTime; }
-    // Column i of the folder select: 0 IID, 1 PathIID, 2 FolderName,
-    // 3 Comments, 4 EstablishTime, 5 a second date-time; Null is skipped.
+    // The value at a place of RowFields()' select list; Null is skipped.
     virtual void SetFieldValue(int column, const Variant& value);
+    // The fields of a folder's row by name.
+    static const TRowFieldTable<TDBPathFolder>& RowFields();
     // Each value at its position; 0.
     int SetFieldValues(const QList<Variant>& row);
 
@@ -134,7 +136,6 @@ private:
     QString m_folderName;
     QString m_comments;
     TDateTime m_establishTime;
-    TDateTime m_secondTime;
     ComPtr<IUIConnectionPoint> m_point;
     TNotifyEvent m_afterOperation;
     ComPtr<ISqlAccountBookElement> m_book;

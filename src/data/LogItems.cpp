@@ -36,15 +36,15 @@ QString TVoucherLog::GetSQL(ISqlDataConn* conn)
     return Format(QString::fromLatin1(m_kind.SQL), {conn->GuidToSQL(GetID())});
 }
 
-void TVoucherLog::SetField(int index, const Variant& value)
+void TVoucherLog::SetFields(const TFields& fields)
 {
-    if (value.isNull() || value.isEmpty()) return;
-    switch (index) {
-    case 0: m_userName = value.toString(); break;
-    case 1: m_userIID = StringToGUID(value.toString()); break;
-    case 2: m_establishTime = value.toDateTime(); break;
-    default: break;
-    }
+    // A name the statement does not select raises DbError: the kind's
+    // statement and this reading disagree.
+    auto value = [&fields](const char* name) { return fields.byName(QLatin1String(name)); };
+    auto given = [](const Variant& v) { return !v.isNull() && !v.isEmpty(); };
+    if (const Variant v = value("UserName"); given(v)) m_userName = v.toString();
+    if (const Variant v = value("UserIID"); given(v)) m_userIID = StringToGUID(v.toString());
+    if (const Variant v = value("EstablishTime"); given(v)) m_establishTime = v.toDateTime();
 }
 
 int TVoucherLog::Read(ISqlDataConn* conn)
@@ -52,7 +52,7 @@ int TVoucherLog::Read(ISqlDataConn* conn)
     ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(conn);
     if (!ado) return 1;
     const HRESULT r = ado->ReadFirstRowResult(GetSQL(conn), [this](const TFields& fields) {
-        for (int i = 0; i < fields.count(); ++i) SetField(i, fields[i]);
+        SetFields(fields);
         return true;
     });
     return r == S_OK ? 0 : 1;

@@ -31,9 +31,9 @@ public:
 
     // The select statement for this voucher.
     virtual QString GetSQL(ISqlDataConn* conn);
-    // One column of the row read: 0 UserName, 1 UserIID, 2 EstablishTime; a
-    // Null value keeps the member.
-    virtual void SetField(int index, const Variant& value);
+    // The row read, by the names the kind's statement selects: UserName,
+    // UserIID, EstablishTime; a Null value keeps the member.
+    virtual void SetFields(const TFields& fields);
     // 0 when the row was found and read, non-zero when there is none. An
     // error while reading reaches the caller.
     int Read(ISqlDataConn* conn);

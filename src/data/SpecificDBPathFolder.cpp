@@ -11,11 +11,11 @@
 namespace {
 
 const QString kInsertSQL = QStringLiteral("insert into %4:s (IID,PathIID,FolderName,Comments) values (%0:s,%1:s,%2:s,%3:s);");
-const QString kSelectSQL = QStringLiteral("select top 1 IID,PathIID,FolderName,Comments,EstablishTime From %1:s Where IID=%0:s ");
+const QString kSelectSQL = QStringLiteral("select top 1 %2:s From %1:s Where IID=%0:s ");
 const QString kDeleteSQL = QStringLiteral("delete From %1:s   Where IID=%0:s;");
 const QString kRenameSQL = QStringLiteral("update %2:s set  FolderName=%1:s  Where IID=%0:s ;");
 const QString kSubFoldersSQL = QStringLiteral(
-    "select IID,PathIID,FolderName,Comments,EstablishTime From %1:s where PathIID =%0:s Order by FolderName;");
+    "select %2:s From %1:s where PathIID =%0:s Order by FolderName;");
 const QString kElementCountSQL = QStringLiteral("select Count(1) From %1:s where PathIID =%0:s;");
 const QString kElementsSQL = QStringLiteral("select %2:s From %1:s where PathIID =%0:s%3:s;");
 
@@ -91,7 +91,7 @@ QString TSpecificDBPathFolder::GetInsertSQL()
                                StrSQL(GetComments()), GetTable()});
 }
 
-QString TSpecificDBPathFolder::GetSelectSQL() { return Format(kSelectSQL, {GuidSQL(GetID()), GetTable()}); }
+QString TSpecificDBPathFolder::GetSelectSQL() { return Format(kSelectSQL, {GuidSQL(GetID()), GetTable(), RowFields().SelectList()}); }
 
 QString TSpecificDBPathFolder::GetDeleteSQL() { return Format(kDeleteSQL, {GuidSQL(GetID()), GetTable()}); }
 
@@ -168,7 +168,7 @@ ComPtr<IInterface> TSpecificDBPathFolder::NewElement()
     return ComPtr<IInterface>(e->Identity());
 }
 
-QString TSpecificDBPathFolder::GetSubFoldersSQL() { return Format(kSubFoldersSQL, {GuidSQL(GetID()), GetTable()}); }
+QString TSpecificDBPathFolder::GetSubFoldersSQL() { return Format(kSubFoldersSQL, {GuidSQL(GetID()), GetTable(), RowFields().SelectList()}); }
 
 ComPtr<IInterface> TSpecificDBPathFolder::FindFolder(const TGUID& id)
 {

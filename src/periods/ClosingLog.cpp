@@ -2,6 +2,7 @@
 
 #include "core/DateRanges.h"
 #include "core/Format.h"
+#include "framework/opclass/ListColumns.h"
 
 namespace {
 
@@ -11,27 +12,17 @@ const QString kRecords = QStringLiteral("结帐记录");
 
 }  // namespace
 
-QString TAdvPeriodElement::GetColumnCaption(int column)
+const TListColumnTable<TAdvPeriodElement>& TAdvPeriodElement::ListColumns()
 {
-    static const char* const captions[] = {"结帐月度", "标题", "结帐日期", "结帐人"};
-    return column >= 0 && column < 4 ? QString::fromUtf8(captions[column]) : QString();
-}
-
-Variant TAdvPeriodElement::GetColumnValue(int column)
-{
-    switch (column) {
-    case 0: return GetMonthCaption();
-    case 1: return GetTitle();
-    case 2: return GetEstablishTime();
-    case 3: return GetUserName();
-    default: return Variant();
-    }
-}
-
-quint32 TAdvPeriodElement::GetColumnFlags(int column)
-{
-    if (column == 2) return 0x80000000;
-    return column >= 0 && column < 4 ? 0x10000000 : 0;
+    using P = TAdvPeriodElement;
+    using namespace ListCell;
+    static const TListColumnTable<P> table{
+        {QStringLiteral("结帐月度"), Text, 0, [](P& p) { return Variant(p.GetMonthCaption()); }},
+        {QStringLiteral("标题"), Text, 0, [](P& p) { return Variant(p.GetTitle()); }},
+        {QStringLiteral("结帐日期"), DateTime, 0, [](P& p) { return Variant(p.GetEstablishTime()); }},
+        {QStringLiteral("结帐人"), Text, 0, [](P& p) { return Variant(p.GetUserName()); }},
+    };
+    return table;
 }
 
 TPeriodCollection::TPeriodCollection(int year) : m_year(year) { SetID(year ? TGUID::create() : kAllPeriodsID); }
@@ -80,7 +71,7 @@ ComPtr<IInterface> TPeriodCollection::ItemFromRow(const QList<Variant>& row)
 {
     ComPtr<TAdvPeriodElement> p(new TAdvPeriodElement);
     p->SetAccountBook(GetAccountBook().get());
-    for (int i = 0; i < row.size(); ++i) p->SetFieldValue(i, row[i]);
+    TPeriodElement::RowFields().SetAll(*p, row);
     return ComPtr<IInterface>(static_cast<IPeriodElement*>(p.get()));
 }
 

@@ -7,6 +7,7 @@
 #include "core/DateRanges.h"
 #include "data/DBCollection.h"
 #include "data/DBManagers.h"
+#include "framework/opclass/ListColumns.h"
 #include "product/Periods.h"
 
 // A period as a row of the closing log's lists.
@@ -16,11 +17,12 @@ public:
 
     TGUID GetID() override { return TPeriodElement::GetID(); }
 
-    int GetColumnCount() override { return 4; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override { return column >= 0 && column < 4 ? 0 : -1; }
-    quint32 GetColumnFlags(int column) override;
+    ZELVO_LIST_COLUMNS()
+    static const TListColumnTable<TAdvPeriodElement>& ListColumns();
+
+private:
+    const TListColumnTable<TAdvPeriodElement>& columnTable() { return ListColumns(); }
+    ISqlAccountBookElement* columnBook() { return GetAccountBook().get(); }
 };
 
 // The periods of one calendar year, or (year 0) every period.

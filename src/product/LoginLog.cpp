@@ -5,13 +5,6 @@
 
 namespace {
 
-const char* const kLoginCaptions[10] = {"用户名", "登录帐套", "登录时间", "在线时长(分)", "在线时长(秒)",
-                                   "是否在线", "登录日期", "计算机", "客户端信息", "备注"};
-constexpr quint32 kLoginText = 0x10000000u;
-constexpr quint32 kLoginNumber = 0x40000000u;
-constexpr quint32 kLoginCheck = 0x01000000u;
-constexpr quint32 kLoginFlags[10] = {kLoginText, kLoginText, kLoginText, kLoginNumber, kLoginNumber, kLoginCheck, kLoginText, kLoginText, kLoginText, kLoginText};
-
 TGUID loginGuidOf(const Variant& v)
 {
     try {
@@ -43,56 +36,55 @@ const TPeriodList kLists[] = {
 
 // --- a row ---------------------------------------------------------------------------------
 
-void TAdvzelvoLoginElement::SetFieldValue(int column, const Variant& value)
+const TRowFieldTable<TAdvzelvoLoginElement>& TAdvzelvoLoginElement::RowFields()
 {
-    if (value.isNull() || value.isEmpty()) return;
-    switch (column) {
-    case 0: SetID(loginGuidOf(value)); break;
-    case 1: m_establish = value.toDateTime(); break;
-    case 2: m_lastOnline = value.toDateTime(); break;
-    case 3: m_userIID = loginGuidOf(value); break;
-    case 4: m_userName = value.toString(); break;
-    case 5: m_action = value.toString(); break;
-    case 6: m_computerIID = loginGuidOf(value); break;
-    case 7: m_computerCode = value.toString(); break;
-    case 8: m_client = value.toString(); break;
-    case 9: m_online = value.toBool(); break;
-    default: break;
-    }
+    using L = TAdvzelvoLoginElement;
+    using V = const Variant&;
+    static const TRowFieldTable<L> fields{
+        {QStringLiteral("IID"), [](L& l, V v) { l.SetID(loginGuidOf(v)); }},
+        {QStringLiteral("EstablishTime"), [](L& l, V v) { l.m_establish = v.toDateTime(); }},
+        {QStringLiteral("LastOnlineTime"), [](L& l, V v) { l.m_lastOnline = v.toDateTime(); }},
+        {QStringLiteral("UserIID"), [](L& l, V v) { l.m_userIID = loginGuidOf(v); }},
+        {QStringLiteral("UserName"), [](L& l, V v) { l.m_userName = v.toString(); }},
+        {QStringLiteral("[Action]"), [](L& l, V v) { l.m_action = v.toString(); }},
+        {QStringLiteral("Computer_IID"), [](L& l, V v) { l.m_computerIID = loginGuidOf(v); }},
+        {QStringLiteral("ComputerCode"), [](L& l, V v) { l.m_computerCode = v.toString(); }},
+        {QStringLiteral("Client"), [](L& l, V v) { l.m_client = v.toString(); }},
+        {QStringLiteral("Online"), [](L& l, V v) { l.m_online = v.toBool(); }},
+    };
+    return fields;
 }
 
-QString TAdvzelvoLoginElement::GetColumnCaption(int column)
+const TListColumnTable<TAdvzelvoLoginElement>& TAdvzelvoLoginElement::ListColumns()
 {
-    return column >= 0 && column < 10 ? QString::fromUtf8(kLoginCaptions[column]) : QString();
+    using L = TAdvzelvoLoginElement;
+    using namespace ListCell;
+    static const TListColumnTable<L> table{
+        {QStringLiteral("用户名"), Text, 0, [](L& l) { return Variant(l.m_userName); }},
+        {QStringLiteral("登录帐套"), Text, 1,
+         [](L& l) {
+             ComPtr<IElement> e = query<IElement>(l.m_book);
+             return Variant(e ? e->GetCaption() : QString());
+         }},
+        {QStringLiteral("登录时间"), Text, 0, [](L& l) { return Variant(l.m_establish); }},
+        {QStringLiteral("在线时长(分)"), Number, 0, [](L& l) { return l.duration(60000); }},
+        {QStringLiteral("在线时长(秒)"), Number, 1, [](L& l) { return l.duration(1000); }},
+        {QStringLiteral("是否在线"), Check, 0, [](L& l) { return Variant(l.m_online && l.IsOnline()); }},
+        {QStringLiteral("登录日期"), Text, 0, [](L& l) { return Variant(DateOf(l.m_establish)); }},
+        {QStringLiteral("计算机"), Text, 0, [](L& l) { return Variant(l.m_computerCode); }},
+        {QStringLiteral("客户端信息"), Text, 0, [](L& l) { return Variant(l.m_client); }},
+        {QStringLiteral("备注"), Text, 0, [](L& l) { return Variant(l.m_action); }},
+    };
+    return table;
 }
 
-quint32 TAdvzelvoLoginElement::GetColumnFlags(int column) { return column >= 0 && column < 10 ? kLoginFlags[column] : 0; }
-
-Variant TAdvzelvoLoginElement::GetColumnValue(int column)
+Variant TAdvzelvoLoginElement::duration(qint64 unitMs)
 {
-    switch (column) {
-    case 0: return Variant(m_userName);
-    case 1: {
-        ComPtr<IElement> e = query<IElement>(m_book);
-        return Variant(e ? e->GetCaption() : QString());
-    }
-    case 2: return Variant(m_establish);
-    case 3:
-    case 4: {
-        RefreshEnd();
-        // A log-out row has no end: its duration is empty, not the time
-        // since the zero date.
-        if (m_lastOnline.value == 0) return Variant(QString());
-        const qint64 ms = millisecondsBetween(m_establish, m_lastOnline);
-        return column == 3 ? Variant(qint64(ms / 60000)) : Variant(qint64(ms / 1000));
-    }
-    case 5: return Variant(m_online && IsOnline());
-    case 6: return Variant(DateOf(m_establish));
-    case 7: return Variant(m_computerCode);
-    case 8: return Variant(m_client);
-    case 9: return Variant(m_action);
-    default: return Variant(QString());
-    }
+    RefreshEnd();
+    // A log-out row has no end: its duration is empty, not the time since
+    // the zero date.
+    if (m_lastOnline.value == 0) return Variant(QString());
+    return Variant(qint64(millisecondsBetween(m_establish, m_lastOnline) / unitMs));
 }
 
 ComPtr<ISqlDataConn> TAdvzelvoLoginElement::conn() const
@@ -189,12 +181,10 @@ QString TzelvoLoginCollection::condition()
 
 QString TzelvoLoginCollection::GetListSQL()
 {
-    if (m_period < 0)
-        return QStringLiteral("select IID,EstablishTime,LastOnlineTime,  UserIID,UserName,[Action],Computer_IID,"
-                              "ComputerCode,Client,Online From LLoginLog order by EstablishTime desc;");
-    return Format(QStringLiteral("select IID,EstablishTime, LastOnlineTime, UserIID,UserName,[Action],Computer_IID,"
-                                 "ComputerCode,Client,Online From LLoginLog where %0:s order by EstablishTime desc;"),
-                  {condition()});
+    const QString fields = TAdvzelvoLoginElement::RowFields().SelectList();
+    if (m_period < 0) return Format(QStringLiteral("select %0:s From LLoginLog order by EstablishTime desc;"), {fields});
+    return Format(QStringLiteral("select %0:s From LLoginLog where %1:s order by EstablishTime desc;"),
+                  {fields, condition()});
 }
 
 QString TzelvoLoginCollection::GetListCountSQL()
@@ -207,7 +197,7 @@ ComPtr<IInterface> TzelvoLoginCollection::ItemFromRow(const QList<Variant>& row)
 {
     ComPtr<TAdvzelvoLoginElement> item(new TAdvzelvoLoginElement);
     item->SetAccountBook(GetAccountBook().get());
-    for (int i = 0; i < row.size(); ++i) item->SetFieldValue(i, row[i]);
+    TAdvzelvoLoginElement::RowFields().SetAll(*item, row);
     return ComPtr<IInterface>(static_cast<IPriorityListItem*>(item.get()));
 }
 

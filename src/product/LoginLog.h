@@ -9,6 +9,7 @@
 #include "data/DBManagers.h"
 #include "core/DateRanges.h"
 #include "interfaces/KindCatalogue.h"
+#include "framework/opclass/ListColumns.h"
 
 inline constexpr TGUID kZelvoLoginManagerID = KindID(TKind::LoginLog);
 inline constexpr TGUID kZelvoLoginManagerKind = TGUID::literal("{8A403864-F514-4D6F-B478-1C657F62AEB7}");
@@ -24,21 +25,19 @@ public:
     int LoadData() override { return 0; }
 
     void SetAccountBook(ISqlAccountBookElement* book) { m_book = book; }
-    // Column i in the table's order (IID, EstablishTime, LastOnlineTime,
-    // UserIID, UserName, Action, Computer_IID, ComputerCode, Client, Online);
-    // NULL keeps the initial value.
-    void SetFieldValue(int column, const Variant& value);
+    // The value at a place of RowFields()' select list; NULL keeps the
+    // initial value.
+    void SetFieldValue(int column, const Variant& value) { RowFields().Set(*this, column, value); }
+    // The fields of a row of LLoginLog by name.
+    static const TRowFieldTable<TAdvzelvoLoginElement>& RowFields();
 
     TGUID GetTypeIID() override { return kZelvoLoginRowKind; }
     int GetStatus() override { return 0; }
 
     // IPriorityListItem: 用户名, 登录帐套, 登录时间, 在线时长(分), 在线时长(秒),
     // 是否在线, 登录日期, 计算机, 客户端信息, 备注.
-    int GetColumnCount() override { return 10; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override { return column == 1 || column == 4 ? 1 : 0; }
-    quint32 GetColumnFlags(int column) override;
+    ZELVO_LIST_COLUMNS()
+    static const TListColumnTable<TAdvzelvoLoginElement>& ListColumns();
 
     bool Online() const { return m_online; }
     TDateTime LastOnlineTime() const { return m_lastOnline; }
@@ -50,6 +49,10 @@ public:
     void RefreshEnd();
 
 private:
+    const TListColumnTable<TAdvzelvoLoginElement>& columnTable() { return ListColumns(); }
+    ISqlAccountBookElement* columnBook() { return m_book.get(); }
+    // The minutes (or seconds) between log-in and the end; empty without an end.
+    Variant duration(qint64 unitMs);
     bool queryOnline();
     bool queryLastBatch();
     ComPtr<ISqlDataConn> conn() const;

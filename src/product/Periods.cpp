@@ -4,9 +4,26 @@
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "data/opclass/SQLVoucherOP.h"
+#include "framework/opclass/ListColumns.h"
 #include "product/ZelvoLookups.h"
 
-QString PeriodColumns() { return QStringLiteral("IID,EstablishTime,Title,YM,CompleteStep,UserName,UserIID"); }
+QString PeriodColumns() { return TPeriodElement::RowFields().SelectList(); }
+
+const TRowFieldTable<TPeriodElement>& TPeriodElement::RowFields()
+{
+    using P = TPeriodElement;
+    using V = const Variant&;
+    static const TRowFieldTable<P> fields{
+        {QStringLiteral("IID"), [](P& p, V v) { p.SetID(StringToGUID(v.toString())); }},
+        {QStringLiteral("EstablishTime"), [](P& p, V v) { p.m_establishTime = v.toDateTime(); }},
+        {QStringLiteral("Title"), [](P& p, V v) { p.m_title = v.toString(); }},
+        {QStringLiteral("YM"), [](P& p, V v) { p.m_ym = v.toDateTime(); }},
+        {QStringLiteral("CompleteStep"), [](P& p, V v) { p.m_completeStep = v.toInt(); }},
+        {QStringLiteral("UserName"), [](P& p, V v) { p.m_userName = v.toString(); }},
+        {QStringLiteral("UserIID"), [](P& p, V v) { p.m_userIID = StringToGUID(v.toString()); }},
+    };
+    return fields;
+}
 
 TPeriodElement::TPeriodElement() = default;
 TPeriodElement::~TPeriodElement() = default;
@@ -35,20 +52,7 @@ QString TPeriodElement::GetSelectSQL()
            Format(QStringLiteral(" From P_Period where IID= %0:s;"), {conn->GuidToSQL(GetID())});
 }
 
-void TPeriodElement::SetFieldValue(int column, const Variant& value)
-{
-    if (value.isNull() || value.isEmpty()) return;
-    switch (column) {
-    case 0: SetID(StringToGUID(value.toString())); break;
-    case 1: m_establishTime = value.toDateTime(); break;
-    case 2: m_title = value.toString(); break;
-    case 3: m_ym = value.toDateTime(); break;
-    case 4: m_completeStep = value.toInt(); break;
-    case 5: m_userName = value.toString(); break;
-    case 6: m_userIID = StringToGUID(value.toString()); break;
-    default: break;
-    }
-}
+void TPeriodElement::SetFieldValue(int column, const Variant& value) { RowFields().Set(*this, column, value); }
 
 ComPtr<IPeriodElement> TPeriodElement::GetPriorPeriod()
 {

@@ -20,6 +20,9 @@ inline constexpr TGUID kPeriodRightsIID = KindID(TKind::Periods);
 // The columns a period reads, in the order of SetFieldValue.
 QString PeriodColumns();
 
+template <class Row>
+class TRowFieldTable;
+
 class TPeriodElement : public Implements<TAggregateParentUniqueElement, IPeriodElement, ISqlReadAbleElement,
                                          IAccountBookSyntax, IShortCutElement> {
 public:
@@ -43,9 +46,10 @@ public:
     // ISqlReadAbleElement: the row by IID; never probed (a period once
     // read is not read again).
     QString GetSelectSQL() override;
-    // 0 IID, 1 EstablishTime, 2 Title, 3 YM, 4 CompleteStep, 5 UserName,
-    // 6 UserIID; Null changes nothing.
+    // The value at a place of PeriodColumns(); Null changes nothing.
     void SetFieldValue(int column, const Variant& value) override;
+    // The fields of a period's row by name, in the order of its select list.
+    static const TRowFieldTable<TPeriodElement>& RowFields();
     QString GetModifiedCheckSQL() override { return {}; }
 
     // IPeriodElement

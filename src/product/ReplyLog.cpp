@@ -20,22 +20,23 @@ TGUID replyGuidOf(const Variant& value)
 
 // --- one reply -----------------------------------------------------------------------------
 
-void TVReplyLog::SetFieldValue(int column, const Variant& value)
+const TRowFieldTable<TVReplyLog>& TVReplyLog::RowFields()
 {
-    if (value.isNull() || value.isEmpty()) return;
-    switch (column) {
-    case 0: SetID(replyGuidOf(value)); break;
-    case 1: m_voucherIID = replyGuidOf(value); break;
-    case 2: m_userName = value.toString(); break;
-    case 3: m_userIID = replyGuidOf(value); break;
-    case 4: m_time = value.toDateTime(); break;
-    case 5: m_handlingStatus = value.toInt(); break;
-    case 6: m_title = value.toString(); break;
-    case 7: m_infoText = value.toString(); break;
-    case 8: m_infoHtml = value.toString(); break;
-    case 9: m_remarks = value.toString(); break;
-    default: break;
-    }
+    using R = TVReplyLog;
+    using V = const Variant&;
+    static const TRowFieldTable<R> fields{
+        {QStringLiteral("IID"), [](R& r, V v) { r.SetID(replyGuidOf(v)); }},
+        {QStringLiteral("VIID"), [](R& r, V v) { r.m_voucherIID = replyGuidOf(v); }},
+        {QStringLiteral("UserName"), [](R& r, V v) { r.m_userName = v.toString(); }},
+        {QStringLiteral("UserIID"), [](R& r, V v) { r.m_userIID = replyGuidOf(v); }},
+        {QStringLiteral("EstablishTime"), [](R& r, V v) { r.m_time = v.toDateTime(); }},
+        {QStringLiteral("HandlingStatus"), [](R& r, V v) { r.m_handlingStatus = v.toInt(); }},
+        {QStringLiteral("Title"), [](R& r, V v) { r.m_title = v.toString(); }},
+        {QStringLiteral("InfoTxt"), [](R& r, V v) { r.m_infoText = v.toString(); }},
+        {QStringLiteral("InfoHtml"), [](R& r, V v) { r.m_infoHtml = v.toString(); }},
+        {QStringLiteral("Comments"), [](R& r, V v) { r.m_remarks = v.toString(); }},
+    };
+    return fields;
 }
 
 QString TVReplyLog::GetHtml()
@@ -65,8 +66,7 @@ QString TVReplyCollection::voucherSQL() { return GuidToSQL(m_voucher ? m_voucher
 
 QString TVReplyCollection::GetListSQL()
 {
-    return QStringLiteral("Select ") +
-           QStringLiteral("IID,VIID,UserName,UserIID,EstablishTime,HandlingStatus,Title,InfoTxt,InfoHtml,Comments") +
+    return QStringLiteral("Select ") + TVReplyLog::RowFields().SelectList() +
            Format(QStringLiteral("  From LVReplyLog where VIID=%0:s order by EstablishTime Asc;"), {voucherSQL()});
 }
 
@@ -83,7 +83,7 @@ QString TVReplyCollection::GetLastChangeSQL()
 ComPtr<IInterface> TVReplyCollection::ItemFromRow(const QList<Variant>& row)
 {
     ComPtr<TVReplyLog> reply(new TVReplyLog);
-    for (int i = 0; i < row.size(); ++i) reply->SetFieldValue(i, row[i]);
+    TVReplyLog::RowFields().SetAll(*reply, row);
     return ComPtr<IInterface>(static_cast<ILogItem*>(reply.get()));
 }
 

@@ -9,6 +9,7 @@
 #include "data/DBCollection.h"
 #include "data/LogItems.h"
 #include "product/ZelvoInterfaces.h"
+#include "framework/opclass/ListColumns.h"
 
 // One reply.
 class TVReplyLog : public Implements<TUniqueElement, ILogItem, IInnerHtmlElement> {
@@ -18,9 +19,10 @@ public:
     TGUID GetID() override { return TUniqueElement::GetID(); }
     int LoadData() override { return 0; }
 
-    // Column i of the reply row (IID, VIID, UserName, UserIID, EstablishTime,
-    // HandlingStatus, Title, InfoTxt, InfoHtml, Comments); Null keeps the field.
-    void SetFieldValue(int column, const Variant& value);
+    // The value at a place of RowFields()' select list; Null keeps the field.
+    void SetFieldValue(int column, const Variant& value) { RowFields().Set(*this, column, value); }
+    // The fields of a reply row by name.
+    static const TRowFieldTable<TVReplyLog>& RowFields();
 
     // ILogItem
     TGUID GetUserIID() override { return m_userIID; }

@@ -21,11 +21,9 @@
 
 #include <QDomDocument>
 
-namespace {
-const char* const kColumns =
-    "IID,Status,Comments,EstablishTime,ModifiedTime,UserName,NikeName,LinkMan_IID,MD5PassWrd,BinPassWrd,VerfyStyle,"
-    "AuthorityXML,ARangeSet,ARangeXML,LastChangePassTIme,LastOnLineTime";
+#include "framework/opclass/ListColumns.h"
 
+namespace {
 // Operation-mask bits and the operation code that asks each one's right.
 struct Capability {
     TGUID iid;
@@ -41,7 +39,32 @@ const Capability kCapabilities[] = {
 };
 }  // namespace
 
-QString ZelvoAccountColumns() { return QString::fromLatin1(kColumns); }
+QString ZelvoAccountColumns() { return TZelvoAccountElement::RowFields().SelectList(); }
+
+const TRowFieldTable<TZelvoAccountElement>& TZelvoAccountElement::RowFields()
+{
+    using A = TZelvoAccountElement;
+    using V = const Variant&;
+    static const TRowFieldTable<A> fields{
+        {QStringLiteral("IID"), {}},
+        {QStringLiteral("Status"), [](A& a, V v) { a.m_status = v.toInt(); }},
+        {QStringLiteral("Comments"), [](A& a, V v) { a.m_comments = v.toString(); }},
+        {QStringLiteral("EstablishTime"), [](A& a, V v) { a.m_establishTime = v.toDateTime(); }},
+        {QStringLiteral("ModifiedTime"), [](A& a, V v) { a.m_modifiedTime = v.toDateTime(); }},
+        {QStringLiteral("UserName"), [](A& a, V v) { a.m_userName = v.toString(); }},
+        {QStringLiteral("NikeName"), [](A& a, V v) { a.m_nikeName = v.toString(); }},
+        {QStringLiteral("LinkMan_IID"), [](A& a, V v) { a.m_linkManIID = StringToGUID(v.toString()); }},
+        {QStringLiteral("MD5PassWrd"), [](A& a, V v) { a.m_md5PassWrd = v.toString(); }},
+        {QStringLiteral("BinPassWrd"), [](A& a, V v) { a.m_binPassWrd = v.toString(); }},
+        {QStringLiteral("VerfyStyle"), [](A& a, V v) { a.m_verfyStyle = v.toInt(); }},
+        {QStringLiteral("AuthorityXML"), [](A& a, V v) { a.m_authorityXML = v.toString(); }},
+        {QStringLiteral("ARangeSet"), [](A& a, V v) { a.m_aRangeSet = int32_t(v.toInt64()); }},
+        {QStringLiteral("ARangeXML"), [](A& a, V v) { a.m_aRangeXML = v.toString(); }},
+        {QStringLiteral("LastChangePassTIme"), [](A& a, V v) { a.m_lastChangePassTime = v.toDateTime(); }},
+        {QStringLiteral("LastOnLineTime"), [](A& a, V v) { a.m_lastOnLineTime = v.toDateTime(); }},
+    };
+    return fields;
+}
 
 TZelvoAccountElement::TZelvoAccountElement() = default;
 
@@ -144,25 +167,7 @@ bool TZelvoAccountElement::IsUserNameTaken(const QString& name)
 void TZelvoAccountElement::SetFieldValue(int column, const Variant& value)
 {
     // A Null column leaves its field as it was.
-    if (value.isNull() || value.isEmpty()) return;
-    switch (column) {
-    case 1: m_status = value.toInt(); break;
-    case 2: m_comments = value.toString(); break;
-    case 3: m_establishTime = value.toDateTime(); break;
-    case 4: m_modifiedTime = value.toDateTime(); break;
-    case 5: m_userName = value.toString(); break;
-    case 6: m_nikeName = value.toString(); break;
-    case 7: m_linkManIID = StringToGUID(value.toString()); break;
-    case 8: m_md5PassWrd = value.toString(); break;
-    case 9: m_binPassWrd = value.toString(); break;
-    case 10: m_verfyStyle = value.toInt(); break;
-    case 11: m_authorityXML = value.toString(); break;
-    case 12: m_aRangeSet = int32_t(value.toInt64()); break;
-    case 13: m_aRangeXML = value.toString(); break;
-    case 14: m_lastChangePassTime = value.toDateTime(); break;
-    case 15: m_lastOnLineTime = value.toDateTime(); break;
-    default: break;
-    }
+    RowFields().Set(*this, column, value);
 }
 
 int TZelvoAccountElement::GetImageIndex()
@@ -181,7 +186,7 @@ int TZelvoAccountElement::GetRightIndex(uint8_t operationCode)
 
 QString TZelvoAccountElement::GetSelectSQL()
 {
-    return Format(QStringLiteral("select top 1 %s From Audit where IID= %s;"), {QString::fromLatin1(kColumns), idSQL()});
+    return Format(QStringLiteral("select top 1 %s From Audit where IID= %s;"), {ZelvoAccountColumns(), idSQL()});
 }
 
 QString TZelvoAccountElement::GetInsertSQL()

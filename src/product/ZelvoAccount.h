@@ -62,6 +62,9 @@ struct IZelvoStoreRoomSource : IInterface {
 // The columns an account reads, in the order of SetFieldValue.
 QString ZelvoAccountColumns();
 
+template <class Row>
+class TRowFieldTable;
+
 class TZelvoAccountElement
     : public Implements<TAggregateParentUniqueElement, IZelvoAccountElement, IViewElement, ITypedElement,
                         ISqlAccountElement, IAuthorityAble, IAccountBookSyntax, IDoc, IContextMenuAble, IADvEdit> {
@@ -142,6 +145,8 @@ public:
     int GetImageIndex() override;
     QString GetSelectSQL() override;
     void SetFieldValue(int column, const Variant& value) override;
+    // The fields of the account's row by name, in the order of its select list.
+    static const TRowFieldTable<TZelvoAccountElement>& RowFields();
     // Stamps the creation time.
     QString GetInsertSQL() override;
     // Log-in name and password are never updated here.

@@ -3,55 +3,42 @@
 #include "core/Format.h"
 #include "core/MD5.h"
 
-namespace {
-constexpr quint32 kAccountText = 0x10000000;
-constexpr quint32 kAccountCheck = 0x01000000;
-constexpr quint32 kAccountDate = 0x80000000;
-constexpr quint32 kAccountRight = 0x00000100;
-constexpr quint32 kAccountGrey = 0x00000400;
-
-const char* const kAccountCaptions[10] = {"用户名",   "使用者姓名",   "使用者部门", "是否在线", "空密码",
-                                   "密码验证强度", "最后在线时间", "累计在线时长", "建立日期", "修改日期"};
-constexpr quint32 kAccountFlags[10] = {kAccountText, kAccountText, kAccountText, kAccountCheck, kAccountCheck, kAccountText, kAccountDate, kAccountText | kAccountRight, kAccountDate, kAccountDate};
-}  // namespace
-
 // --- the row ------------------------------------------------------------------------------
 
-QString TAdvZelvoAccountElement::GetColumnCaption(int column)
+const TListColumnTable<TAdvZelvoAccountElement>& TAdvZelvoAccountElement::ListColumns()
 {
-    return column >= 0 && column < 10 ? QString::fromUtf8(kAccountCaptions[column]) : QString();
+    using A = TAdvZelvoAccountElement;
+    using namespace ListCell;
+    static const TListColumnTable<A> table(
+        {{QStringLiteral("用户名"), Text, 0, [](A& a) { return Variant(a.m_userName); }},
+         {QStringLiteral("使用者姓名"), Text, 0, [](A& a) { return Variant(a.GetDisplayName()); }},
+         {QStringLiteral("使用者部门"), Text, 0,
+          [](A& a) {
+              ComPtr<ILinkManElement> man = a.LinkMan();
+              ComPtr<IOrganElement> organ = man ? man->GetOrgan() : nullptr;
+              return Variant(organ ? organ->GetOrganName() : QString());
+          }},
+         {QStringLiteral("是否在线"), Check, 0,
+          [](A& a) { return Variant(a.SmartBuff()->GetBoolean(&A::computeOnline, &a)); }},
+         {QStringLiteral("空密码"), Check, 0, [](A& a) { return Variant(a.m_md5PassWrd == MD5Hex(QString())); }},
+         {QStringLiteral("密码验证强度"), Text, 0, [](A& a) { return Variant(a.strengthText()); }},
+         {QStringLiteral("最后在线时间"), DateTime, 0, [](A& a) { return Variant(a.m_lastOnLineTime); }},
+         {QStringLiteral("累计在线时长"), Text | Right, 1,
+          [](A& a) { return Variant(OnlineTimeText(a.SmartBuff()->GetInteger(&A::computeMinutes, &a))); }},
+         {QStringLiteral("建立日期"), DateTime, 0, [](A& a) { return Variant(a.m_establishTime); }},
+         {QStringLiteral("修改日期"), DateTime, 0, [](A& a) { return Variant(a.m_modifiedTime); }}},
+        // A disabled account's cells in grey.
+        [](A& a) { return a.m_status == -1 ? Grey : 0u; });
+    return table;
 }
 
-quint32 TAdvZelvoAccountElement::GetColumnFlags(int column)
+QString TAdvZelvoAccountElement::strengthText() const
 {
-    if (column < 0 || column >= 10) return 0;
-    return kAccountFlags[column] | (m_status == -1 ? kAccountGrey : 0);
-}
-
-Variant TAdvZelvoAccountElement::GetColumnValue(int column)
-{
-    switch (column) {
-    case 0: return Variant(m_userName);
-    case 1: return Variant(GetDisplayName());
-    case 2: {
-        ComPtr<ILinkManElement> man = LinkMan();
-        ComPtr<IOrganElement> organ = man ? man->GetOrgan() : nullptr;
-        return Variant(organ ? organ->GetOrganName() : QString());
-    }
-    case 3: return Variant(SmartBuff()->GetBoolean(&TAdvZelvoAccountElement::computeOnline, this));
-    case 4: return Variant(m_md5PassWrd == MD5Hex(QString()));
-    case 5:
-        switch (m_verfyStyle) {
-        case 0: return Variant(QStringLiteral("低"));
-        case 1: return Variant(QStringLiteral("中"));
-        case 2: return Variant(QStringLiteral("高"));
-        default: return Variant(QString());
-        }
-    case 6: return Variant(m_lastOnLineTime);
-    case 7: return Variant(OnlineTimeText(SmartBuff()->GetInteger(&TAdvZelvoAccountElement::computeMinutes, this)));
-    case 8: return Variant(m_establishTime);
-    case 9: return Variant(m_modifiedTime);
-    default: return Variant();
+    switch (m_verfyStyle) {
+    case 0: return QStringLiteral("低");
+    case 1: return QStringLiteral("中");
+    case 2: return QStringLiteral("高");
+    default: return QString();
     }
 }
 

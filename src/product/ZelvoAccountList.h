@@ -7,6 +7,7 @@
 #include "data/DBCollection.h"
 #include "product/ZelvoAccount.h"
 #include "interfaces/KindCatalogue.h"
+#include "framework/opclass/ListColumns.h"
 
 // The list node's ID: the user-account right group, so the node hides for a
 // user without any right of that group.
@@ -28,11 +29,8 @@ public:
     // IPriorityListItem: 用户名, 使用者姓名, 使用者部门, 是否在线, 空密码,
     // 密码验证强度, 最后在线时间, 累计在线时长 (hidden), 建立日期, 修改日期;
     // a disabled account's cells in grey.
-    int GetColumnCount() override { return 10; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override { return column == 7 ? 1 : 0; }
-    quint32 GetColumnFlags(int column) override;
+    ZELVO_LIST_COLUMNS()
+    static const TListColumnTable<TAdvZelvoAccountElement>& ListColumns();
 
     // The newest log-in row of the last day still on line and its session
     // alive.
@@ -43,6 +41,9 @@ public:
     static QString OnlineTimeText(int minutes);
 
 private:
+    const TListColumnTable<TAdvZelvoAccountElement>& columnTable() { return ListColumns(); }
+    ISqlAccountBookElement* columnBook() { return m_book.get(); }
+    QString strengthText() const;
     bool computeOnline();
     int computeMinutes();
 };

@@ -137,6 +137,13 @@ TZelvoElementMaker RegisterZelvoElementClass(const QString& className, TZelvoEle
 bool IsZelvoElementClass(const QString& className) { return elementClasses().contains(className); }
 bool IsZelvoListClass(const QString& className) { return listClasses().contains(className); }
 
+QStringList ZelvoListClasses()
+{
+    QStringList names = listClasses().keys();
+    names.sort();
+    return names;
+}
+
 ComPtr<IInterface> MakeZelvoElement(const QString& className, const TGUID& id)
 {
     const auto it = elementClasses().constFind(className);

@@ -13,6 +13,7 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <QStringList>
 
 #include "core/Interfaces.h"
 
@@ -40,6 +41,8 @@ ComPtr<IInterface> MakeZelvoList(const QString& className, const TZelvoListArgs&
 // Whether a class of that name is registered.
 bool IsZelvoElementClass(const QString& className);
 bool IsZelvoListClass(const QString& className);
+// Every list class registered, by name.
+QStringList ZelvoListClasses();
 
 // Marks the kinds of every layer registered (RegisterZelvoKinds does, last):
 // from then on a class asked for that nobody registered is an error.

@@ -46,13 +46,10 @@ struct TGoodsLineFamily {
 
 namespace {
 
-constexpr quint32 kPercent = 0x40000004;
-constexpr quint32 kRatio = 0x40000008;
-constexpr quint32 kMaskedKind = 0x02000000;
+constexpr quint32 kPercent = ListCell::Percent;
+constexpr quint32 kRatio = ListCell::Ratio;
+constexpr quint32 kMaskedKind = ListCell::Concealed;
 
-const QString kSelectList = QStringLiteral(
-    "IID,WareIID,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,CatalogIID,VrDate,Comments,EstablishTime,VIID,"
-    "VTypeIID,VDiscount,VSN,VSummyXML,PeriodIID");
 const QString kOrder = QStringLiteral("  order by EstablishTime desc;");
 
 using C = TLineCell;
@@ -174,30 +171,18 @@ ComPtr<IInterface> TGoodsLineRow::GetTarget()
     return m_book && !VIID.isNull() ? m_book->ResolvePath(GetLinkPath()) : nullptr;
 }
 
-void TGoodsLineRow::SetFieldValue(int index, const Variant& v)
+const TRowFieldTable<TC_AWareElement>& TGoodsLineRow::RowFields()
 {
-    if (v.isNull() || v.isEmpty()) return;
-    switch (index) {
-    case 0: TC_AWareElement::IID = GuidValue(v); SetID(TC_AWareElement::IID); break;
-    case 1: WareIID = GuidValue(v); break;
-    case 2: Amount = v.toCurrency(); break;
-    case 3: PerPrice = v.toCurrency(); break;
-    case 4: StoreRoomIID = GuidValue(v); break;
-    case 5: OrganIID = GuidValue(v); break;
-    case 6: OrganType = v.toInt(); break;
-    case 7: CatalogIID = GuidValue(v); break;
-    case 8: VrDate = v.toDateTime(); break;
-    case 9: Comments = v.toString(); break;
-    case 10: EstablishTime = v.toDateTime(); break;
-    case 11: VIID = GuidValue(v); break;
-    case 12: VTypeIID = GuidValue(v); break;
-    case 13: VDiscount = v.toCurrency(); break;
-    case 14: VSN = v.toString(); break;
-    case 15: VSummyXML = v.toString(); break;
-    case 16: PeriodIID = GuidValue(v); break;
-    default: break;
-    }
+    static const TRowFieldTable<TC_AWareElement> fields = JournalFields().Pick(
+        {QStringLiteral("IID"), QStringLiteral("WareIID"), QStringLiteral("Amount"), QStringLiteral("PerPrice"),
+         QStringLiteral("StoreRoomIID"), QStringLiteral("OrganIID"), QStringLiteral("OrganType"), QStringLiteral("CatalogIID"),
+         QStringLiteral("VrDate"), QStringLiteral("Comments"), QStringLiteral("EstablishTime"), QStringLiteral("VIID"),
+         QStringLiteral("VTypeIID"), QStringLiteral("VDiscount"), QStringLiteral("VSN"), QStringLiteral("VSummyXML"),
+         QStringLiteral("PeriodIID")});
+    return fields;
 }
+
+void TGoodsLineRow::SetFieldValue(int index, const Variant& v) { RowFields().Set(*this, index, v); }
 
 int TGoodsLineRow::GetColumnCount() { return int(m_family.Columns.size()); }
 
@@ -256,8 +241,11 @@ Variant TGoodsLineRow::GetColumnValue(int column)
     switch (col.Cell) {
     case C::Serial: case C::Name: case C::Spec: case C::Path: {
         ComPtr<IWareElement> w = GetWare();
-        const int text = col.Cell == C::Serial ? 0 : col.Cell == C::Name ? 2 : col.Cell == C::Spec ? 3 : 6;
-        return WareColumnText(w.get(), text);
+        const TWareText text = col.Cell == C::Serial ? TWareText::Number
+                               : col.Cell == C::Name ? TWareText::Name
+                               : col.Cell == C::Spec ? TWareText::Spec
+                                                     : TWareText::Path;
+        return WareText(w.get(), text);
     }
     case C::Quantity: return Amount;
     case C::Price: return PerPrice;
@@ -322,9 +310,13 @@ const QList<TBaseColumnType> kLineValueTypes = [] {
     return QList<TBaseColumnType>{Guid, Money, Money, Guid, Guid, Integer, Guid, DateTime,
                                   Text, DateTime, Guid, Guid, Money, Text, Guid};
 }();
-constexpr int kLineSummaryField = 15;
-// The read row's field of kept value k.
-int lineField(int k) { return k + 1 < kLineSummaryField ? k + 1 : k + 2; }
+// The read row's field of kept value k: the row keeps every field but the
+// IID (its own) and the summary.
+int lineField(int k)
+{
+    static const int summary = int(TGoodsLineRow::RowFields().Names().indexOf(QStringLiteral("VSummyXML")));
+    return k + 1 < summary ? k + 1 : k + 2;
+}
 
 }  // namespace
 
@@ -563,7 +555,7 @@ QString TGoodsLineList::GetListSQL()
     // Each read's rows share a new cursor: costs are asked again.
     if (m_rows) m_rows->Detach();
     m_rows = std::make_shared<TGoodsLineRows>(m_family, GetAccountBook().get());
-    return QStringLiteral("select ") + kSelectList + QStringLiteral(" From ") + m_family.View + QStringLiteral(" where ") +
+    return QStringLiteral("select ") + TGoodsLineRow::RowFields().SelectList() + QStringLiteral(" From ") + m_family.View + QStringLiteral(" where ") +
            condition() + kOrder;
 }
 

@@ -37,8 +37,10 @@ public:
     // The voucher the line belongs to.
     ComPtr<IInterface> GetTarget() override;
 
-    // Positions of the views' 17 columns; NULL leaves the field.
+    // The value at a place of RowFields()' select list; NULL leaves the field.
     void SetFieldValue(int index, const Variant& value) override;
+    // The fields of a goods line by name.
+    static const TRowFieldTable<TC_AWareElement>& RowFields();
 
     int GetColumnCount() override;
     QString GetColumnCaption(int column) override;

@@ -34,59 +34,65 @@ ComPtr<IInterface> bound(T* made, ISqlAccountBookElement* book)
 
 // --- period stock -----------------------------------------------------------------
 
-void TPeriodStoreWareRow::SetFieldValue(int index, const Variant& v)
+const TRowFieldTable<TPeriodStoreWareRow>& TPeriodStoreWareRow::RowFields()
 {
-    // The period price keeps its four places: the closing's own figure.
-    if (index == 2) {
-        if (!v.isNull() && !v.isEmpty()) InperPrice = v.toCurrency();
-        return;
+    using R = TPeriodStoreWareRow;
+    using V = const Variant&;
+    static const TRowFieldTable<R> fields{
+        {QStringLiteral("WareIID"), [](R& r, V v) { r.WareIID = GuidValue(v); }},
+        {QStringLiteral("Amount"), [](R& r, V v) { r.Amount = v.toCurrency(); }},
+        // The period price keeps its four places: the closing's own figure.
+        {QStringLiteral("PeriodPrice"), [](R& r, V v) { r.InperPrice = v.toCurrency(); }},
+    };
+    return fields;
+}
+
+namespace {
+// The first `count` columns of a live stock list, each titled by its
+// caption, with the flags the period list gives them.
+QList<TListColumn<TStoreWareRow>> periodColumns(const TListColumnTable<TStoreWareRow>& live, int count)
+{
+    QList<TListColumn<TStoreWareRow>> c = live.Columns().mid(0, count);
+    for (TListColumn<TStoreWareRow>& column : c) {
+        column.Title = {};
+        column.FlagsOf = {};
     }
-    TStoreWareRow::SetFieldValue(index, v);
+    return c;
+}
+}  // namespace
+
+const TListColumnTable<TStoreWareRow>& TPeriodStoreWareRow::PeriodAllColumns()
+{
+    using namespace ListCell;
+    static const TListColumnTable<TStoreWareRow> table = [] {
+        // The ware's columns, the quantity, the distribution, the cost.
+        QList<TListColumn<TStoreWareRow>> c = periodColumns(AllColumns(), 13);
+        c[AllColumns().IndexOf(QStringLiteral("库存总量"))].Flags = Number;
+        // The distribution over the store rooms is the quantity when the
+        // book has one store room; the period keeps no per-room text otherwise.
+        c[AllColumns().IndexOf(QStringLiteral("库存分布"))].Value = [](TStoreWareRow& row) {
+            auto& r = static_cast<TPeriodStoreWareRow&>(row);
+            if (!r.GetWare()) return Variant(0);
+            if (!r.m_roomCount) r.m_roomCount = int(AllStoreRooms(r.GetAccountBook().get()).size());
+            return Variant(*r.m_roomCount == 1 ? r.Amount.toString() : QString());
+        };
+        return TListColumnTable<TStoreWareRow>(c);
+    }();
+    return table;
 }
 
-bool TPeriodStoreWareRow::costShown() { return UserHolds(GetAccountBook().get(), kInPriceRightsIID, 2); }
-
-QString TPeriodStoreWareRow::GetColumnCaption(int column)
+const TListColumnTable<TStoreWareRow>& TPeriodStoreWareRow::PeriodRoomColumns()
 {
-    if (column < 0 || column >= GetColumnCount()) return {};
-    if (StoreRoom() && column == 10) return QStringLiteral("当期成本");
-    return TStoreWareRow::GetColumnCaption(column);
-}
-
-int TPeriodStoreWareRow::GetColumnOption(int column)
-{
-    return column >= 0 && column < GetColumnCount() ? TStoreWareRow::GetColumnOption(column) : -1;
-}
-
-Variant TPeriodStoreWareRow::GetColumnValue(int column)
-{
-    if (column < 0 || column >= GetColumnCount()) return Variant();
-    // The distribution over the store rooms is the quantity when the book
-    // has one store room; the period keeps no per-room text otherwise.
-    if (!StoreRoom() && column == 10) {
-        if (!GetWare()) return 0;
-        if (!m_roomCount) m_roomCount = int(AllStoreRooms(GetAccountBook().get()).size());
-        return *m_roomCount == 1 ? Amount.toString() : QString();
-    }
-    return TStoreWareRow::GetColumnValue(column);
-}
-
-quint32 TPeriodStoreWareRow::GetColumnFlags(int column)
-{
-    static const quint32 all[] = {kText, kText, kText, kText, kText, kText, kText, kNumber, kText, kNumber,
-                                  kText | kRight};
-    static const quint32 room[] = {kText, kText, kText, kText, kText,   kText,
-                                   kText, kNumber, kText, kNumber | kSummed, kMoney, kSummedMoney};
-    if (StoreRoom()) return column >= 0 && column < 12 ? room[column] : 0;
-    if (column >= 0 && column <= 10) return all[column];
-    if (column == 11) return costShown() ? kMoney : kMasked;
-    if (column == 12) return costShown() ? kSummedMoney : kMasked;
-    return 0;
-}
-
-Variant TPeriodStoreWareRow::GetColumnTitle(int column)
-{
-    return column >= 0 && column < GetColumnCount() ? Variant(GetColumnCaption(column)) : Variant();
+    static const TListColumnTable<TStoreWareRow> table = [] {
+        QList<TListColumn<TStoreWareRow>> c = periodColumns(RoomColumns(), 12);
+        c[RoomColumns().IndexOf(QStringLiteral("成本价"))].Caption = QStringLiteral("当期成本");
+        // A store room's period costs are left empty, not masked, for a user
+        // without the cost right.
+        for (TListColumn<TStoreWareRow>& column : c)
+            if (!column.Mask.IsNull()) column.Mask.MaskedFlags = column.Flags;
+        return TListColumnTable<TStoreWareRow>(c);
+    }();
+    return table;
 }
 
 namespace {
@@ -97,7 +103,7 @@ ComPtr<IInterface> periodStockRow(ISqlAccountBookElement* book, IPeriodElement* 
     r->SetAccountBook(book);
     r->SetPeriod(period);
     r->SetStoreRoom(room);
-    for (int i = 0; i < row.size(); ++i) r->SetFieldValue(i, row[i]);
+    TPeriodStoreWareRow::RowFields().SetAll(*r, row);
     return ComPtr<IInterface>(static_cast<IPriorityListItem*>(r.get()));
 }
 }  // namespace
@@ -119,9 +125,9 @@ QString TAllPeriodStoreWare::GetListSQL()
 {
     const QString range = StoreRoomRange(GetAccountBook().get(), QStringLiteral("StoreRoomIID"));
     if (range.isEmpty())
-        return Format(QStringLiteral("SELECT WareIID, Amount,PeriodPrice FROM Fn_Period_WareStorage(%0:s) "
+        return Format(QStringLiteral("SELECT %1:s FROM Fn_Period_WareStorage(%0:s) "
                                      "Fn_Period_WareStorage  order by Frequency Asc;"),
-                      {periodText(m_period.get())});
+                      {periodText(m_period.get()), TPeriodStoreWareRow::RowFields().SelectList()});
     // A user limited to some store rooms sees the stock of those alone, as
     // in the running stock list.
     return Format(QStringLiteral("SELECT WareIID, round(Sum(Amount), 4) AS Amount, max(PeriodPrice) AS PeriodPrice "
@@ -155,9 +161,10 @@ QString TStoreRoomPeriodStoreWare::GetListCountSQL()
 
 QString TStoreRoomPeriodStoreWare::GetListSQL()
 {
-    return Format(QStringLiteral("SELECT WareIID, Amount,PeriodPrice FROM P_WareStorage where (PeriodIID=%0:s) and "
+    return Format(QStringLiteral("SELECT %2:s FROM P_WareStorage where (PeriodIID=%0:s) and "
                                  "(StoreRoomIID=%1:s) order by Frequency Asc;"),
-                  {GuidToSQL(IdOf(m_period.get())), GuidToSQL(IdOf(StoreRoom().get()))});
+                  {GuidToSQL(IdOf(m_period.get())), GuidToSQL(IdOf(StoreRoom().get())),
+                   TPeriodStoreWareRow::RowFields().SelectList()});
 }
 
 ComPtr<IInterface> TStoreRoomPeriodStoreWare::ItemFromRow(const QList<Variant>& row)
@@ -167,19 +174,20 @@ ComPtr<IInterface> TStoreRoomPeriodStoreWare::ItemFromRow(const QList<Variant>& 
 
 // --- cost correction --------------------------------------------------------------
 
-void TStockInperPriceInCorrectPeriodWareRow::SetFieldValue(int index, const Variant& v)
+const TRowFieldTable<TStockInperPriceInCorrectPeriodWareRow>& TStockInperPriceInCorrectPeriodWareRow::RowFields()
 {
-    if (v.isNull() || v.isEmpty()) return;
-    switch (index) {
-    case 0: SetID(GuidValue(v)); break;
-    case 1: WareIID = GuidValue(v); break;
-    case 2: PeriodPrice = v.toCurrency(); break;
-    case 3: InSum = v.toCurrency(); break;
-    case 4: InNum = v.toCurrency(); break;
-    case 5: PriorPeriodStorageNum = v.toCurrency(); break;
-    case 6: PriorPeriodStorageSum = v.toCurrency(); break;
-    default: break;
-    }
+    using R = TStockInperPriceInCorrectPeriodWareRow;
+    using V = const Variant&;
+    static const TRowFieldTable<R> fields{
+        {QStringLiteral("IID"), [](R& r, V v) { r.SetID(GuidValue(v)); }},
+        {QStringLiteral("WareIID"), [](R& r, V v) { r.WareIID = GuidValue(v); }},
+        {QStringLiteral("PeriodPrice"), [](R& r, V v) { r.PeriodPrice = v.toCurrency(); }},
+        {QStringLiteral("InSum"), [](R& r, V v) { r.InSum = v.toCurrency(); }},
+        {QStringLiteral("InNum"), [](R& r, V v) { r.InNum = v.toCurrency(); }},
+        {QStringLiteral("PriorPeriodStorageNum"), [](R& r, V v) { r.PriorPeriodStorageNum = v.toCurrency(); }},
+        {QStringLiteral("PriorPeriodStorageSum"), [](R& r, V v) { r.PriorPeriodStorageSum = v.toCurrency(); }},
+    };
+    return fields;
 }
 
 ComPtr<IWareElement> TStockInperPriceInCorrectPeriodWareRow::Ware() { return m_ware.Get(m_book.get(), WareIID); }
@@ -190,41 +198,33 @@ QString TStockInperPriceInCorrectPeriodWareRow::GetCaption()
     return w ? Format(QStringLiteral("%s %s"), {w->GetWareName(), w->GetSerialCode()}) : QString();
 }
 
-QString TStockInperPriceInCorrectPeriodWareRow::GetColumnCaption(int column)
+const TListColumnTable<TStockInperPriceInCorrectPeriodWareRow>& TStockInperPriceInCorrectPeriodWareRow::ListColumns()
 {
-    static const char* const captions[] = {"配件编号", "工厂编号",   "名称",         "规格型号", "产地",
-                                           "车型",     "配件路径",   "单位",         "成本偏差额", "期初库存",
-                                           "期初成本合计", "本期入库数", "本期入库金额", "期末成本单价"};
-    return column >= 0 && column < 14 ? QString::fromUtf8(captions[column]) : QString();
-}
-
-int TStockInperPriceInCorrectPeriodWareRow::GetColumnOption(int column)
-{
-    static const int options[] = {0, -1, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0};
-    return column >= 0 && column < 14 ? options[column] : -1;
-}
-
-quint32 TStockInperPriceInCorrectPeriodWareRow::GetColumnFlags(int column)
-{
-    static const quint32 flags[] = {kText, kText, kText, kText, kText, kText, kText, kText, kSummedMoney,
-                                    kNumber, kMoney, kNumber, kMoney, kMoney};
-    return column >= 0 && column < 14 ? flags[column] : 0;
-}
-
-Variant TStockInperPriceInCorrectPeriodWareRow::GetColumnValue(int column)
-{
-    ComPtr<IWareElement> w = column <= 7 ? Ware() : nullptr;
-    switch (column) {
-    case 0: return w ? w->GetSerialCode() : WareIID.toString();
-    case 7: return w ? w->GetUnitName() : QString();
-    case 8: return GetSum();
-    case 9: return PriorPeriodStorageNum;
-    case 10: return PriorPeriodStorageSum;
-    case 11: return InNum;
-    case 12: return InSum;
-    case 13: return PeriodPrice;
-    default: return column >= 1 && column <= 6 ? Variant(WareColumnText(w.get(), column)) : Variant();
-    }
+    using R = TStockInperPriceInCorrectPeriodWareRow;
+    using namespace ListCell;
+    constexpr int kHidden = ListColumnHidden;
+    static const TListColumnTable<R> table = [] {
+        QList<TListColumn<R>> c =
+            WareTextColumns<R>([](R& r) { return r.Ware(); }, {0, kHidden, 0, 0, kHidden, kHidden, kHidden});
+        // Without a ware the row still names it by its IID.
+        c[0].Value = [](R& r) {
+            ComPtr<IWareElement> w = r.Ware();
+            return Variant(w ? w->GetSerialCode() : r.WareIID.toString());
+        };
+        c << TListColumn<R>{QStringLiteral("单位"), Text, 0,
+                            [](R& r) {
+                                ComPtr<IWareElement> w = r.Ware();
+                                return Variant(w ? w->GetUnitName() : QString());
+                            }}
+          << TListColumn<R>{QStringLiteral("成本偏差额"), SummedMoney, 0, [](R& r) { return Variant(r.GetSum()); }}
+          << TListColumn<R>{QStringLiteral("期初库存"), Number, 0, [](R& r) { return Variant(r.PriorPeriodStorageNum); }}
+          << TListColumn<R>{QStringLiteral("期初成本合计"), Money, 0, [](R& r) { return Variant(r.PriorPeriodStorageSum); }}
+          << TListColumn<R>{QStringLiteral("本期入库数"), Number, 0, [](R& r) { return Variant(r.InNum); }}
+          << TListColumn<R>{QStringLiteral("本期入库金额"), Money, 0, [](R& r) { return Variant(r.InSum); }}
+          << TListColumn<R>{QStringLiteral("期末成本单价"), Money, 0, [](R& r) { return Variant(r.PeriodPrice); }};
+        return TListColumnTable<R>(c);
+    }();
+    return table;
 }
 
 TPeriodStockInperPriceInCorrectList::TPeriodStockInperPriceInCorrectList(IPeriodElement* period) : m_period(period)
@@ -239,40 +239,54 @@ QString TPeriodStockInperPriceInCorrectList::GetCaption()
 
 QString TPeriodStockInperPriceInCorrectList::GetListSQL()
 {
-    return Format(QStringLiteral("SELECT IID,WareIID, PeriodPrice,InSum,InNum,PriorPeriodStorageNum,PriorPeriodStorageSum "
-                                 "FROM  P_WarePrice where  (PeriodIID=%0:s) and  "
+    return Format(QStringLiteral("SELECT %1:s FROM  P_WarePrice where  (PeriodIID=%0:s) and  "
                                  "(isNULL(InNum,0)+isNull(PriorPeriodStorageNum,0)=0) and "
                                  "(isNULL(InSum,0)+isNull(PriorPeriodStorageSum,0)<>0);"),
-                  {GuidToSQL(IdOf(m_period.get()))});
+                  {GuidToSQL(IdOf(m_period.get())), TStockInperPriceInCorrectPeriodWareRow::RowFields().SelectList()});
 }
 
 ComPtr<IInterface> TPeriodStockInperPriceInCorrectList::ItemFromRow(const QList<Variant>& row)
 {
     ComPtr<TStockInperPriceInCorrectPeriodWareRow> r(new TStockInperPriceInCorrectPeriodWareRow(GetAccountBook().get()));
-    for (int i = 0; i < row.size(); ++i) r->SetFieldValue(i, row[i]);
+    TStockInperPriceInCorrectPeriodWareRow::RowFields().SetAll(*r, row);
     return ComPtr<IInterface>(static_cast<IPriorityListItem*>(r.get()));
 }
 
 // --- business report --------------------------------------------------------------
 
-void TPeriodRptElement::SetFieldValue(int index, const Variant& v)
+const TRowFieldTable<TPeriodRptElement>& TPeriodRptElement::RowFields()
 {
-    if (v.isNull() || v.isEmpty()) return;
-    switch (index) {
-    case 0: CatalogTypeIID = GuidValue(v); break;
-    case 1: CatalogIID = GuidValue(v); break;
-    case 2: CatalogName = v.toString(); break;
-    case 3: Amount = v.toCurrency(); break;
-    case 4: Comments = v.toString(); break;
-    case 5: Level = v.toInt(); break;
-    default: break;
-    }
+    using R = TPeriodRptElement;
+    using V = const Variant&;
+    static const TRowFieldTable<R> fields{
+        {QStringLiteral("CatalogTypeIID"), [](R& r, V v) { r.CatalogTypeIID = GuidValue(v); }},
+        {QStringLiteral("CatalogIID"), [](R& r, V v) { r.CatalogIID = GuidValue(v); }},
+        {QStringLiteral("CatalogName"), [](R& r, V v) { r.CatalogName = v.toString(); }},
+        {QStringLiteral("Amount"), [](R& r, V v) { r.Amount = v.toCurrency(); }},
+        {QStringLiteral("Comments"), [](R& r, V v) { r.Comments = v.toString(); }},
+        {QStringLiteral("Level"), [](R& r, V v) { r.Level = v.toInt(); }},
+    };
+    return fields;
 }
 
-QString TPeriodRptElement::GetColumnCaption(int column)
+const TListColumnTable<TPeriodRptElement>& TPeriodRptElement::ListColumns()
 {
-    static const char* const captions[] = {"     类别       ", "     金额      ", "     说明      "};
-    return column >= 0 && column < 3 ? QString::fromUtf8(captions[column]) : QString();
+    using R = TPeriodRptElement;
+    using namespace ListCell;
+    static const TListColumnTable<R> table{
+        {QStringLiteral("     类别       "), Text, 0, [](R& r) { return Variant(r.CatalogName); }, {},
+         [](R& r) { return Text | Narrow | (r.Level == 1 ? Bold : 0u); }},
+        // A concealed amount is no link: the views hand out nothing of it.
+        {QStringLiteral("     金额      "), Money, 0, [](R& r) { return r.AmountShown() ? Variant(r.Amount) : Variant(); },
+         {}, [](R& r) { return r.AmountShown() ? Money | (r.OpensList() ? Link : 0u) : Masked; },
+         [](R& r) {
+             if (!r.AmountShown()) return Variant();
+             ComPtr<IInterface> list = r.listBehind();
+             return list ? Variant(list) : Variant();
+         }},
+        {QStringLiteral("     说明      "), Text, 0, [](R& r) { return Variant(r.Comments); }},
+    };
+    return table;
 }
 
 // A line's amount is what its list would show: costs with the stock and the
@@ -294,40 +308,9 @@ bool TPeriodRptElement::AmountShown() const
     return true;
 }
 
-Variant TPeriodRptElement::GetColumnValue(int column)
-{
-    switch (column) {
-    case 0: return CatalogName;
-    case 1: return AmountShown() ? Variant(Amount) : Variant();
-    case 2: return Comments;
-    default: return Variant();
-    }
-}
-
 bool TPeriodRptElement::OpensList() const
 {
     return CatalogTypeIID == kStockRightsIID || CatalogIID == kReceivablesLine || CatalogIID == periodrpt::kPayables;
-}
-
-quint32 TPeriodRptElement::GetColumnFlags(int column)
-{
-    constexpr quint32 kWide = 0x00080000;
-    constexpr quint32 kBold = 0x00000001;
-    switch (column) {
-    case 0: return kText | kWide | (Level == 1 ? kBold : 0);
-    // A concealed amount is no link: the views hand out nothing of it.
-    case 1: return AmountShown() ? kMoney | (OpensList() ? kLink : 0) : kMasked;
-    default: return kText;
-    }
-}
-
-Variant TPeriodRptElement::GetColumnTitle(int column)
-{
-    if (column == 1 && AmountShown()) {
-        ComPtr<IInterface> list = listBehind();
-        return list ? Variant(list) : Variant();
-    }
-    return column == 0 || column == 2 ? Variant(GetColumnCaption(column)) : Variant();
 }
 
 // The stock lists come from the book's look-ups, which ask the stock right
@@ -363,14 +346,13 @@ QString TPeriodRpt::GetCaption() { return Format(QStringLiteral("%s 经营报表
 
 QString TPeriodRpt::GetListSQL()
 {
-    return Format(QStringLiteral("select CatalogTypeIID,CatalogIID, CatalogName,Amount,Comments,Level From "
-                                 "Fn_Rpt_Period(%0:s) Fn_Rpt_Period order by Freqency  asc"),
-                  {periodText(m_period.get())});
+    return Format(QStringLiteral("select %1:s From Fn_Rpt_Period(%0:s) Fn_Rpt_Period order by Freqency  asc"),
+                  {periodText(m_period.get()), TPeriodRptElement::RowFields().SelectList()});
 }
 
 ComPtr<IInterface> TPeriodRpt::ItemFromRow(const QList<Variant>& row)
 {
     ComPtr<TPeriodRptElement> r(new TPeriodRptElement(GetAccountBook().get(), m_period.get()));
-    for (int i = 0; i < row.size(); ++i) r->SetFieldValue(i, row[i]);
+    TPeriodRptElement::RowFields().SetAll(*r, row);
     return ComPtr<IInterface>(static_cast<IRichListItem*>(r.get()));
 }

@@ -16,21 +16,27 @@ class TPeriodStoreWareRow : public TStoreWareRow {
 public:
     ZELVO_CLASS(TPeriodStoreWareRow)
 
-    // 0 the ware's IID, 1 the quantity, 2 the period cost price (to four
-    // places); NULL is ignored.
-    void SetFieldValue(int index, const Variant& value) override;
+    // The value at a place of RowFields()' select list; NULL is ignored.
+    void SetFieldValue(int index, const Variant& value) override { RowFields().Set(*this, index, value); }
+    // WareIID, Amount and PeriodPrice (the period cost price, to four places).
+    static const TRowFieldTable<TPeriodStoreWareRow>& RowFields();
+    // The columns over every store room and in one: the live lists' first
+    // ones with the period's figures.
+    static const TListColumnTable<TStoreWareRow>& PeriodAllColumns();
+    static const TListColumnTable<TStoreWareRow>& PeriodRoomColumns();
     void SetPeriod(IPeriodElement* period) { m_period = period; }
 
-    int GetColumnCount() override { return StoreRoom() ? 12 : 13; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override;
-    quint32 GetColumnFlags(int column) override;
-    Variant GetColumnTitle(int column) override;
+
     int GetMenuItems(TMenuItemDynArray&, const TGUID&, const TNotifyEvent&) override { return 0; }
 
+protected:
+    const TListColumnTable<TStoreWareRow>& columnTable() override
+    {
+        return StoreRoom() ? PeriodRoomColumns() : PeriodAllColumns();
+    }
+    int roomColumnCount() override { return 0; }
+
 private:
-    bool costShown();
     ComPtr<IPeriodElement> m_period;
     std::optional<int> m_roomCount;
 };
@@ -73,15 +79,12 @@ public:
     ZELVO_CLASS(TStockInperPriceInCorrectPeriodWareRow)
     TGUID GetID() override { return TAggregateParentUniqueElement::GetID(); }
 
-    // 0 IID, 1 WareIID, 2 PeriodPrice, 3 InSum, 4 InNum,
-    // 5 PriorPeriodStorageNum, 6 PriorPeriodStorageSum; NULL is ignored.
-    virtual void SetFieldValue(int index, const Variant& value);
+    // The value at a place of RowFields()' select list; NULL is ignored.
+    virtual void SetFieldValue(int index, const Variant& value) { RowFields().Set(*this, index, value); }
+    static const TRowFieldTable<TStockInperPriceInCorrectPeriodWareRow>& RowFields();
 
-    int GetColumnCount() override { return 14; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override;
-    quint32 GetColumnFlags(int column) override;
+    ZELVO_LIST_COLUMNS()
+    static const TListColumnTable<TStockInperPriceInCorrectPeriodWareRow>& ListColumns();
 
     TGUID GetTypeIID() override { return kWareKindIID; }
     int GetStatus() override { return 0; }
@@ -98,6 +101,9 @@ public:
     Currency PeriodPrice, InSum, InNum, PriorPeriodStorageNum, PriorPeriodStorageSum;
 
 private:
+    const TListColumnTable<TStockInperPriceInCorrectPeriodWareRow>& columnTable() { return ListColumns(); }
+    ISqlAccountBookElement* columnBook() { return m_book.get(); }
+
     ComPtr<ISqlAccountBookElement> m_book;
     stock::TWareLookup m_ware;
 };
@@ -125,17 +131,14 @@ public:
     TGUID GetTypeIID() override { return TGUID(); }
     int GetStatus() override { return 0; }
 
-    // 0 CatalogTypeIID, 1 CatalogIID, 2 CatalogName, 3 Amount, 4 Comments,
-    // 5 Level; NULL is ignored.
-    void SetFieldValue(int index, const Variant& value);
+    // The value at a place of RowFields()' select list; NULL is ignored.
+    void SetFieldValue(int index, const Variant& value) { RowFields().Set(*this, index, value); }
+    static const TRowFieldTable<TPeriodRptElement>& RowFields();
 
-    int GetColumnCount() override { return 3; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override { return column >= 0 && column < 3 ? 0 : -1; }
-    quint32 GetColumnFlags(int column) override;
-    // Column 1 of a line that opens a list: a new list of it at each ask.
-    Variant GetColumnTitle(int column) override;
+    // The amount's title of a line that opens a list: a new list of it at
+    // each ask.
+    ZELVO_RICH_LIST_COLUMNS()
+    static const TListColumnTable<TPeriodRptElement>& ListColumns();
 
     // Stock lines and the receivables' and payables' lines open a list.
     bool OpensList() const;
@@ -148,6 +151,8 @@ public:
     int Level = 0;
 
 private:
+    const TListColumnTable<TPeriodRptElement>& columnTable() { return ListColumns(); }
+    ISqlAccountBookElement* columnBook() { return m_book.get(); }
     ComPtr<IInterface> listBehind();
     ComPtr<ISqlAccountBookElement> m_book;
     ComPtr<IPeriodElement> m_period;

@@ -31,8 +31,6 @@ const TPriceKindRow& priceKindRow(TPriceKind kind)
     return rows[int(kind)];
 }
 
-constexpr quint32 kPriceMasked = 0x02000100;
-
 using PK = TPriceKind;
 
 }  // namespace
@@ -48,10 +46,11 @@ ISqlAccountBookElement* TPriceGuideElement::book()
     return record ? record->GetAccountBook().get() : nullptr;
 }
 
-bool TPriceGuideElement::granted()
+TColumnRight TPriceGuideElement::priceRight()
 {
+    if (!book()) return {};
     const TPriceKindRow& r = priceKindRow(m_kind);
-    return UserHolds(book(), r.SaleRight ? kOutPriceRightsIID : kInPriceRightsIID, r.Right);
+    return {r.SaleRight ? kOutPriceRightsIID : kInPriceRightsIID, r.Right};
 }
 
 Currency TPriceGuideElement::price()
@@ -82,51 +81,46 @@ Currency TPriceGuideElement::price()
     return *m_price;
 }
 
-QString TPriceGuideElement::GetColumnCaption(int column)
+QString TPriceGuideElement::description()
 {
-    static const char* const captions[] = {"配件编号", "工厂编号", "名称", "规格型号", "产地", "车型",
-                                           "配件路径", "单位",     "价格描述", "金额", "动作"};
-    return column >= 0 && column < 11 ? QString::fromUtf8(captions[column]) : QString();
+    const TPriceKindRow& r = priceKindRow(m_kind);
+    if (m_kind == PK::OrganRecentOut)
+        return Format(QString::fromUtf8(r.Description), {m_organ ? m_organ->GetCaption() : QString()});
+    if (m_kind == PK::Period)
+        return Format(QString::fromUtf8(r.Description),
+                      {m_period ? m_period->GetMonthCaption() : QString(), QStringLiteral("当期成本")});
+    return QString::fromUtf8(r.Description);
 }
 
-int TPriceGuideElement::GetColumnOption(int column)
+const TListColumnTable<TPriceGuideElement>& TPriceGuideElement::ListColumns()
 {
-    return column == 0 || column == 2 || column == 8 || column == 9 ? 0 : -1;
-}
-
-quint32 TPriceGuideElement::GetColumnFlags(int column)
-{
-    if (column == 8) return kText | kRight;
-    if (column != 9) return kText;
-    if (!book()) return 0;
-    return granted() ? kMoney : kPriceMasked;
-}
-
-Variant TPriceGuideElement::GetColumnValue(int column)
-{
-    switch (column) {
-    case 7: return m_ware ? m_ware->GetUnitName() : QString();
-    case 8: {
-        const TPriceKindRow& r = priceKindRow(m_kind);
-        if (m_kind == PK::OrganRecentOut)
-            return Format(QString::fromUtf8(r.Description), {m_organ ? m_organ->GetCaption() : QString()});
-        if (m_kind == PK::Period)
-            return Format(QString::fromUtf8(r.Description),
-                          {m_period ? m_period->GetMonthCaption() : QString(), QStringLiteral("当期成本")});
-        return QString::fromUtf8(r.Description);
-    }
-    case 9:
-        if (!book()) return Variant();
-        return granted() ? Variant(price()) : Variant(QString());
-    case 10: return priceKindRow(m_kind).Adjustable ? QStringLiteral("调整") : QString();
-    default: return column >= 0 && column < 7 ? WareColumnText(m_ware.get(), column) : QString();
-    }
+    using G = TPriceGuideElement;
+    using namespace ListCell;
+    constexpr int kHidden = ListColumnHidden;
+    static const TListColumnTable<G> table = [] {
+        QList<TListColumn<G>> c = WareTextColumns<G>([](G& g) { return g.m_ware; },
+                                                     {0, kHidden, 0, kHidden, kHidden, kHidden, kHidden});
+        c << TListColumn<G>{QStringLiteral("单位"), Text, kHidden,
+                            [](G& g) { return Variant(g.m_ware ? g.m_ware->GetUnitName() : QString()); }}
+          << TListColumn<G>{QStringLiteral("价格描述"), Text | Right, 0, [](G& g) { return Variant(g.description()); }}
+          << TListColumn<G>{QStringLiteral("金额"), Money, 0,
+                            [](G& g) { return g.book() ? Variant(g.price()) : Variant(); }, {},
+                            [](G& g) { return g.book() ? Money : 0u; }, {}, [](G& g) { return g.priceRight(); }}
+          << TListColumn<G>{QStringLiteral("动作"), Text, kHidden,
+                            [](G& g) {
+                                return Variant(priceKindRow(g.m_kind).Adjustable ? QStringLiteral("调整") : QString());
+                            }};
+        return TListColumnTable<G>(c);
+    }();
+    return table;
 }
 
 int TPriceGuideElement::GetText(IProgressTaskCallback*, QString& text)
 {
-    text = Format(QStringLiteral("%s=%s"), {FormatCellValue(GetColumnFlags(8), GetColumnValue(8)),
-                                            FormatCellValue(GetColumnFlags(9), GetColumnValue(9))});
+    const int description = ListColumns().IndexOf(QStringLiteral("价格描述"));
+    const int amount = ListColumns().IndexOf(QStringLiteral("金额"));
+    text = Format(QStringLiteral("%s=%s"), {FormatCellValue(GetColumnFlags(description), GetColumnValue(description)),
+                                            FormatCellValue(GetColumnFlags(amount), GetColumnValue(amount))});
     return S_OK;
 }
 

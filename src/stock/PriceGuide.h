@@ -31,17 +31,19 @@ public:
     // "description=price" as the list shows the two cells.
     int GetText(IProgressTaskCallback* progress, QString& text) override;
 
-    int GetColumnCount() override { return 11; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override;
-    quint32 GetColumnFlags(int column) override;
+    ZELVO_LIST_COLUMNS()
+    static const TListColumnTable<TPriceGuideElement>& ListColumns();
 
     TPriceKind Kind() const { return m_kind; }
 
 private:
+    const TListColumnTable<TPriceGuideElement>& columnTable() { return ListColumns(); }
+    ISqlAccountBookElement* columnBook() { return book(); }
     ISqlAccountBookElement* book();
-    bool granted();
+    // The right that shows the row's price; none without a book (the cell
+    // is then empty, not masked).
+    TColumnRight priceRight();
+    QString description();
     Currency price();
 
     TPriceKind m_kind;

@@ -12,11 +12,11 @@
 
 using namespace stock;
 
-// The vouchers of one kind that change the balance. The statement reads, in
-// this order: IID, SN, VrDate, EstablishTime, ModifiedTime, Status, the
-// amount, the description, EmployeeName, Comments, the counterpart's name as
-// the voucher stored it, the movement kind. %0:s is the counterpart's
-// literal, %1:s the user's store-room condition.
+// The vouchers of one kind that change the balance. The statement reads, by
+// name: IID, SN, VrDate, EstablishTime, ModifiedTime, Status, Amount,
+// Description, EmployeeName, Comments, StoredName (the counterpart's name as
+// the voucher stored it) and CatalogIID (the movement kind). %0:s is the
+// counterpart's literal, %1:s the user's store-room condition.
 struct TStatementSource {
     TGUID Kind;
     QString TypeCaption;
@@ -27,34 +27,64 @@ struct TStatementSource {
 
 struct TStatementSide {
     QString OpeningText, BalanceCaption;
-    // The opening row's record: name, phone, opening amount, record date,
-    // remarks.
+    // The opening row's record: PartyName, Phone, OpeningAmount,
+    // EstablishTime, Comments.
     QString OpeningSQL;
     // The kind that comes first on one day.
     TGUID FirstKind;
     bool Provider;
     QList<TStatementSource> Sources;
+    TListColumnTable<TStatementRow> Columns;
 };
 
 namespace {
+
+TListColumnTable<TStatementRow> statementColumns(const QString& balanceCaption, bool provider)
+{
+    using R = TStatementRow;
+    using namespace ListCell;
+    constexpr int kHidden = ListColumnHidden;
+    return TListColumnTable<R>({
+        {QStringLiteral("单据编号"), Text, 0, [](R& r) { return Variant(r.Opening ? r.OpeningText() : r.SN); }},
+        {QStringLiteral("单据类型"), Text, 0, [](R& r) { return Variant(r.Opening ? r.OpeningText() : r.TypeText); }},
+        {QStringLiteral("往来单位"), Text, 0, [](R& r) { return Variant(r.Party); }},
+        {QStringLiteral("单位名称"), Text, kHidden, [](R& r) { return Variant(r.Unit); }},
+        {QStringLiteral("联系电话 "), Text, kHidden, [](R& r) { return Variant(r.Phone); }},
+        {QStringLiteral("金额"), SummedMoney, 0, [](R& r) { return Variant(-r.Effect); }},
+        {balanceCaption, Money, 0, [](R& r) { return Variant(r.Balance()); }},
+        {QStringLiteral("描述"), Text, 0, [](R& r) { return Variant(r.Opening ? r.OpeningText() : r.Description); }},
+        // The provider's statement hides the employee.
+        {QStringLiteral("经办人"), Text, provider ? kHidden : 0, [](R& r) { return Variant(r.Employee); }},
+        {QStringLiteral("日期"), DateTime, 0, [](R& r) { return Variant(r.Date); }},
+        {QStringLiteral("序号"), Number, kHidden, [](R& r) { return Variant(r.Index); }},
+        {QStringLiteral("备注"), Text, kHidden, [](R& r) { return Variant(r.Comments); }},
+        {QStringLiteral("修改日期"), DateTime, kHidden, [](R& r) { return Variant(r.Modified); }},
+        {QStringLiteral("制单日期"), DateTime, kHidden, [](R& r) { return Variant(r.Made); }},
+        {QStringLiteral("制单人"), Text, kHidden, [](R&) { return Variant(QString()); }},
+        {QStringLiteral("复核人"), Text, kHidden, [](R&) { return Variant(QString()); }},
+        {QStringLiteral("单据状态"), Text, kHidden, [](R& r) { return Variant(r.StatusText); }},
+    });
+}
 
 TStatementSide custSide()
 {
     TStatementSide s;
     s.OpeningText = QStringLiteral("期初应收");
     s.BalanceCaption = QStringLiteral("应收余额");
-    s.OpeningSQL = QStringLiteral("select CustName,Phone,InitReceiveAble,EstablishTime,Comments From ECust where IID=%0:s;");
+    s.OpeningSQL = QStringLiteral("select CustName as PartyName,Phone,InitReceiveAble as OpeningAmount,EstablishTime,"
+                                  "Comments From ECust where IID=%0:s;");
     s.FirstKind = KindID(TKind::Outbound);
     s.Provider = false;
+    s.Columns = statementColumns(s.BalanceCaption, s.Provider);
     s.Sources = {
         {KindID(TKind::Outbound), QStringLiteral("配件出库单"), true,
-         QStringLiteral("select IID,SN,VrDate,EstablishTime,ModifiedTime,Status,WareAmount,WareSetSummary,EmployeeName,"
-                        "Comments,'' as StoredName,CatalogIID From Fn_SaleOutStoreRoom() Fn_SaleOutStoreRoom Where "
+         QStringLiteral("select IID,SN,VrDate,EstablishTime,ModifiedTime,Status,WareAmount as Amount,WareSetSummary as "
+                        "Description,EmployeeName,Comments,'' as StoredName,CatalogIID From Fn_SaleOutStoreRoom() Fn_SaleOutStoreRoom Where "
                         "(status in (0,-3,-4,1) and (Cust_IID=%0:s) and (%1:s))  order by VrDate desc ,EstablishTime desc;")},
         // Receipts are not limited by store room.
         {KindID(TKind::Receipts), QStringLiteral("配件收款单"), false,
-         QStringLiteral("select IID,SN,VrDate,EstablishTime,ModifiedTime,Status,Amount,PayStyle,EmployeeName,Comments,"
-                        "CustName,VSourceTypeIID From V_WareReceiveMoney Where (Cust_IID=%0:s) and (Status>=0) "
+         QStringLiteral("select IID,SN,VrDate,EstablishTime,ModifiedTime,Status,Amount,PayStyle as Description,EmployeeName,"
+                        "Comments,CustName as StoredName,VSourceTypeIID as CatalogIID From V_WareReceiveMoney Where (Cust_IID=%0:s) and (Status>=0) "
                         "order by VrDate desc ,EstablishTime desc;")},
     };
     return s;
@@ -66,19 +96,21 @@ TStatementSide providerSide()
     s.OpeningText = QStringLiteral("期初应付");
     s.BalanceCaption = QStringLiteral("应付余额");
     s.OpeningSQL =
-        QStringLiteral("select ProviderName,Phone,PayAble,EstablishTime,Comments From EProvider where IID=%0:s;");
+        QStringLiteral("select ProviderName as PartyName,Phone,PayAble as OpeningAmount,EstablishTime,Comments From "
+                       "EProvider where IID=%0:s;");
     s.FirstKind = KindID(TKind::Inbound);
     s.Provider = true;
+    s.Columns = statementColumns(s.BalanceCaption, s.Provider);
     s.Sources = {
         {KindID(TKind::Inbound), QStringLiteral("配件入库单"), true,
-         QStringLiteral("select IID,SN,VrDate,EstablishTime,ModifiedTime,Status,WareAmount,WareSetSummary,EmployeeName,"
-                        "Comments,'' as StoredName,CatalogIID From Fn_OrderInStoreRoom() Fn_OrderInStoreRoom Where "
+         QStringLiteral("select IID,SN,VrDate,EstablishTime,ModifiedTime,Status,WareAmount as Amount,WareSetSummary as "
+                        "Description,EmployeeName,Comments,'' as StoredName,CatalogIID From Fn_OrderInStoreRoom() Fn_OrderInStoreRoom Where "
                         "(status in (0,-3,-4,1) and (Provider_IID=%0:s) and (%1:s))  order by VrDate desc "
                         ",EstablishTime desc;")},
         // Payments are not limited by store room either.
         {KindID(TKind::Payments), QStringLiteral("配件付款单"), false,
-         QStringLiteral("select IID,SN,VrDate,EstablishTime,ModifiedTime,Status,Amount,PayStyle,EmployeeName,Comments,"
-                        "ProviderName,'' as Unused From V_WarePayMoney Where (Provider_IID=%0:s) and (Status>=0) "
+         QStringLiteral("select IID,SN,VrDate,EstablishTime,ModifiedTime,Status,Amount,PayStyle as Description,EmployeeName,"
+                        "Comments,ProviderName as StoredName,'' as CatalogIID From V_WarePayMoney Where (Provider_IID=%0:s) and (Status>=0) "
                         "order by VrDate desc ,EstablishTime desc;")},
     };
     return s;
@@ -110,55 +142,9 @@ ComPtr<IInterface> TStatementRow::GetTarget()
     return m_book->ResolvePath(FormatItemPath(Kind, IID));
 }
 
-QString TStatementRow::GetColumnCaption(int column)
-{
-    static const char* const captions[] = {"单据编号", "单据类型", "往来单位", "单位名称", "联系电话 ", "金额",
-                                           nullptr,    "描述",     "经办人",   "日期",     "序号",     "备注",
-                                           "修改日期", "制单日期", "制单人",   "复核人",   "单据状态"};
-    if (column == 6) return m_side.BalanceCaption;
-    return column >= 0 && column < 17 ? QString::fromUtf8(captions[column]) : QString();
-}
+const TListColumnTable<TStatementRow>& TStatementRow::ListColumns(const TStatementSide& side) { return side.Columns; }
 
-int TStatementRow::GetColumnOption(int column)
-{
-    // The provider's statement hides the employee.
-    if (column == 8) return m_side.Provider ? -1 : 0;
-    return (column >= 0 && column <= 2) || (column >= 5 && column <= 9) ? 0 : -1;
-}
-
-quint32 TStatementRow::GetColumnFlags(int column)
-{
-    switch (column) {
-    case 5: return kMoney | kSummed;
-    case 6: return kMoney;
-    case 9: case 12: case 13: return kDateTime;
-    case 10: return kNumber;
-    default: return column >= 0 && column < 17 ? kText : 0;
-    }
-}
-
-Variant TStatementRow::GetColumnValue(int column)
-{
-    switch (column) {
-    case 0: return Opening ? m_side.OpeningText : SN;
-    case 1: return Opening ? m_side.OpeningText : TypeText;
-    case 2: return Party;
-    case 3: return Unit;
-    case 4: return Phone;
-    case 5: return -Effect;
-    case 6: return Balance();
-    case 7: return Opening ? m_side.OpeningText : Description;
-    case 8: return Employee;
-    case 9: return Date;
-    case 10: return Index;
-    case 11: return Comments;
-    case 12: return Modified;
-    case 13: return Made;
-    case 14: case 15: return QString();
-    case 16: return StatusText;
-    default: return Variant();
-    }
-}
+QString TStatementRow::OpeningText() const { return m_side.OpeningText; }
 
 // --- statement ------------------------------------------------------------------
 
@@ -181,11 +167,12 @@ ComPtr<TStatementRow> TStatementCollection::openingRow()
     if (!conn || row->IID.isNull()) return row;
     // A record that cannot be read gives empty texts and no opening amount.
     conn->ReadFirstRowResult(Format(m_side.OpeningSQL, {conn->GuidToSQL(row->IID)}), [&row](const TFields& f) {
-        row->Party = row->Unit = f.text(0);
-        row->Phone = f.text(1);
-        row->Effect = f.money(2);
-        row->Date = row->Modified = row->Made = f.dateTime(3);
-        row->Comments = f.text(4);
+        auto at = [&f](const char* name) { return f.indexOf(QLatin1String(name)); };
+        row->Party = row->Unit = f.text(at("PartyName"));
+        row->Phone = f.text(at("Phone"));
+        row->Effect = f.money(at("OpeningAmount"));
+        row->Date = row->Modified = row->Made = f.dateTime(at("EstablishTime"));
+        row->Comments = f.text(at("Comments"));
         return true;
     });
     return row;
@@ -212,24 +199,28 @@ int TStatementCollection::Synchronize(int, IProgressTaskCallback* progress)
         TSqlAdoTaskRec task;
         task.SQL = Format(source.SQL, {conn->GuidToSQL(opening->IID), rooms});
         task.Factory = [&](const TFields& f) {
+            // A name the statement does not select raises DbError: the
+            // source's statement and this reading disagree.
+            auto at = [&f](const char* name) { return f.indexOf(QLatin1String(name)); };
             ComPtr<TStatementRow> row(new TStatementRow(m_side, m_book.get()));
             row->Kind = source.Kind;
-            row->IID = f.guid(0);
-            row->SN = f.text(1);
-            row->Date = f.dateTime(2);
-            row->Made = f.dateTime(3);
-            row->Modified = f.dateTime(4);
-            row->StatusText = VoucherStatusCaption(f[5].toInt());
-            row->Effect = source.Raises ? f.money(6) : -f.money(6);
-            row->Description = f.text(7);
-            row->Employee = f.text(8);
-            row->Comments = f.text(9);
-            const QString stored = f.text(10);
+            row->IID = f.guid(at("IID"));
+            row->SN = f.text(at("SN"));
+            row->Date = f.dateTime(at("VrDate"));
+            row->Made = f.dateTime(at("EstablishTime"));
+            row->Modified = f.dateTime(at("ModifiedTime"));
+            row->StatusText = VoucherStatusCaption(f[at("Status")].toInt());
+            const Currency amount = f.money(at("Amount"));
+            row->Effect = source.Raises ? amount : -amount;
+            row->Description = f.text(at("Description"));
+            row->Employee = f.text(at("EmployeeName"));
+            row->Comments = f.text(at("Comments"));
+            const QString stored = f.text(at("StoredName"));
             row->Party = m_organ ? opening->Party : stored;
             if (row->Party.isEmpty()) row->Party = stored;
             if (m_side.Provider) {
                 row->TypeText = source.TypeCaption;
-                if (source.Raises) GetCatalogName(f.guid(11), row->TypeText);
+                if (source.Raises) GetCatalogName(f.guid(at("CatalogIID")), row->TypeText);
                 row->Unit = source.Raises ? opening->Party : stored;
                 row->Phone = source.Raises ? phone : QString();
             } else {

@@ -9,6 +9,7 @@
 // Also the customer's receipts as a list of their own.
 
 #include "framework/opclass/LIstItemCollection.h"
+#include "framework/opclass/ListColumns.h"
 #include "stock/StockShared.h"
 #include "vouchers/VoucherFolders.h"
 
@@ -28,16 +29,16 @@ public:
     // The voucher; the opening row's counterpart.
     ComPtr<IInterface> GetTarget() override;
 
-    int GetColumnCount() override { return 17; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override;
-    quint32 GetColumnFlags(int column) override;
+    ZELVO_LIST_COLUMNS()
+    // The columns of a statement of the side.
+    static const TListColumnTable<TStatementRow>& ListColumns(const TStatementSide& side);
     // The amount column: money to the dealer positive, money owed negative.
     Currency GetSum() override { return -Effect; }
 
     // The balance after the row.
     Currency Balance() const { return PriorBalance + Effect; }
+    // What the opening row shows for its voucher number, type and description.
+    QString OpeningText() const;
 
     bool Opening = false;
     TGUID Kind, IID;
@@ -48,6 +49,9 @@ public:
     int Index = 0;
 
 private:
+    const TListColumnTable<TStatementRow>& columnTable() { return ListColumns(m_side); }
+    ISqlAccountBookElement* columnBook() { return m_book.get(); }
+
     const TStatementSide& m_side;
     ComPtr<ISqlAccountBookElement> m_book;
 };

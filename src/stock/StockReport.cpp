@@ -15,7 +15,6 @@ namespace {
 // The all-stock row keeps per-store-room values for this many rooms; the
 // columns of further rooms are not offered.
 constexpr int kMaxRoomColumns = 101;
-constexpr int kAllColumns = 23;
 
 const QString kCostPrice = QStringLiteral("成本价");
 const QString kCostSum = QStringLiteral("成本合计");
@@ -29,18 +28,21 @@ qint64 wholeBy(TDateTime from, double unitMs)
 
 TStoreWareRow::TStoreWareRow() { SetID(TGUID::create()); }
 
-void TStoreWareRow::SetFieldValue(int index, const Variant& v)
+const TRowFieldTable<TStoreWareRow>& TStoreWareRow::RowFields()
 {
-    if (v.isNull() || v.isEmpty()) return;
-    switch (index) {
-    case 0: WareIID = GuidValue(v); break;
-    case 1: Amount = v.toCurrency(); break;
-    // To the cent, as the ware's own cost price reads it: the list's cost and
-    // the ware's agree to the cent.
-    case 2: InperPrice = RoundMoney(2, v.toCurrency()); break;
-    default: break;
-    }
+    using R = TStoreWareRow;
+    using V = const Variant&;
+    static const TRowFieldTable<R> fields{
+        {QStringLiteral("WareIID"), [](R& r, V v) { r.WareIID = GuidValue(v); }},
+        {QStringLiteral("Amount"), [](R& r, V v) { r.Amount = v.toCurrency(); }},
+        // To the cent, as the ware's own cost price reads it: the list's cost
+        // and the ware's agree to the cent.
+        {QStringLiteral("InperPrice"), [](R& r, V v) { r.InperPrice = RoundMoney(2, v.toCurrency()); }},
+    };
+    return fields;
 }
+
+void TStoreWareRow::SetFieldValue(int index, const Variant& v) { RowFields().Set(*this, index, v); }
 
 ComPtr<IWareElement> TStoreWareRow::GetWare() { return m_ware.Get(m_book.get(), WareIID); }
 
@@ -49,8 +51,6 @@ const QList<ComPtr<IStoreRoomElement>>& TStoreWareRow::rooms()
     if (!m_rooms) m_rooms = AllStoreRooms(m_book.get());
     return *m_rooms;
 }
-
-bool TStoreWareRow::holds(const TGUID& group, int right) { return UserHolds(m_book.get(), group, right); }
 
 QString TStoreWareRow::GetDistributionText()
 {
@@ -73,98 +73,25 @@ QString TStoreWareRow::GetLinkPath()
     return h ? h->GetHref() : QString();
 }
 
-quint32 TStoreWareRow::withGrey(quint32 flags)
+quint32 TStoreWareRow::RowGrey()
 {
     ComPtr<IWareElement> w = GetWare();
     TWareElement* f = Figures(w.get());
-    return f && f->GetRecordStatus() != 0 ? flags | kGrey : flags;
+    return f && f->GetRecordStatus() != 0 ? kGrey : 0;
 }
 
-int TStoreWareRow::GetColumnCount()
+int TStoreWareRow::roomColumnCount()
 {
-    if (m_room) return 24;
+    if (m_room) return 0;
     const int n = int(rooms().size());
-    return n >= 2 ? kAllColumns + std::min(n, kMaxRoomColumns) : kAllColumns;
+    return n >= 2 ? std::min(n, kMaxRoomColumns) : 0;
 }
 
-QString TStoreWareRow::GetColumnCaption(int column)
+Currency TStoreWareRow::roomAmount(int i)
 {
-    static const char* const all[] = {"配件编号", "工厂编号", "名称",         "规格型号",       "产地",
-                                      "车型",     "配件路径", "配件位置",     "单位",           "库存总量",
-                                      "库存分布", "成本价",   "成本合计",     "最近进价",       "合计(最近进价)",
-                                      "参考进价", "合计(参考进价)", "参考销价", "合计(参考销价)", "最后入库日",
-                                      "库存日",   "库存月",   "库存年"};
-    static const char* const room[] = {"配件编号", "工厂编号", "名称",     "规格型号",       "产地",
-                                       "车型",     "配件路径", "配件位置", "单位",           "存量",
-                                       "成本价",   "成本合计", "参考进价", "合计(参考进价)", "参考销价",
-                                       "合计(参考销价)", "本期入 ", "本期出 ", "库房", "仓位",
-                                       "最佳库存(估算)", "订货量(建议)", "订货金额(建议)", "库存评价"};
-    if (m_room) return column >= 0 && column < 24 ? QString::fromUtf8(room[column]) : QString();
-    if (column >= 0 && column < kAllColumns) return QString::fromUtf8(all[column]);
-    const int i = column - kAllColumns;
-    return i >= 0 && i < rooms().size() && column < GetColumnCount() ? Caption(rooms()[i].get()) : QString();
-}
-
-int TStoreWareRow::GetColumnOption(int column)
-{
-    static const int all[] = {0, -1, 0, 0, 0, 0, -1, -1, 0, 0, -1, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    static const int room[] = {0, -1, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, 0};
-    if (m_room) return column >= 0 && column < 24 ? room[column] : -1;
-    return column >= 0 && column < kAllColumns ? all[column] : -1;
-}
-
-Variant TStoreWareRow::GetColumnValue(int column)
-{
-    ComPtr<IWareElement> w = GetWare();
-    // Without a ware the all-stock list still names it by its IID.
-    if (column == 0 && !w && !m_room) return WareIID.toString();
-    if (column >= 0 && column <= 6) return WareColumnText(w.get(), column);
-    if (column == 8) return w ? w->GetUnitName() : QString();
-    if (column == 7) {
-        TWareElement* f = Figures(w.get());
-        return f ? Variant(f->Field(QStringLiteral("Frequency")).toInt()) : Variant(QString());
-    }
-    return m_room ? roomValue(column) : allValue(column);
-}
-
-quint32 TStoreWareRow::GetColumnFlags(int column)
-{
-    if (column >= 0 && column <= 8) return withGrey(column == 7 ? kNumber : kText);
-    return withGrey(m_room ? roomFlags(column) : allFlags(column));
-}
-
-Variant TStoreWareRow::allValue(int column)
-{
-    ComPtr<IWareElement> w = GetWare();
-    TWareElement* f = Figures(w.get());
-    switch (column) {
-    case 9: return Amount;
-    case 10: return w ? Variant(GetDistributionText()) : Variant(0);
-    case 11: return Priced(holds(kInPriceRightsIID, 2), InperPrice);
-    case 12: return Priced(holds(kInPriceRightsIID, 2), InperPrice * Amount);
-    case 13:
-    case 14: {
-        if (!holds(kInPriceRightsIID, 3)) return QString();
-        if (!m_lastInPrice) m_lastInPrice = f ? f->GetLastInPrice() : Currency();
-        return column == 13 ? *m_lastInPrice : *m_lastInPrice * Amount;
-    }
-    case 15: return Priced(holds(kInPriceRightsIID, 1), w ? w->GetInPrice() : Currency());
-    case 16: return Priced(holds(kInPriceRightsIID, 1), w ? w->GetInPrice() * Amount : Currency());
-    case 17: return Priced(holds(kOutPriceRightsIID, 1), w ? w->GetOutPrice() : Currency());
-    case 18: return Priced(holds(kOutPriceRightsIID, 1), w ? w->GetOutPrice() * Amount : Currency());
-    case 19: case 20: case 21: case 22: {
-        if (!m_lastIn) m_lastIn = f ? f->GetLastInDate() : TDateTime();
-        if (column == 19) return *m_lastIn;
-        if (column == 20) return QString::number(wholeBy(*m_lastIn, 86400000.0));
-        if (column == 21) return QString::number(wholeBy(*m_lastIn, std::round(30.4375 * 86400000.0)));
-        return QString::number(wholeBy(*m_lastIn, std::round(365.25 * 86400000.0)));
-    }
-    default: break;
-    }
-    const int i = column - kAllColumns;
-    if (i < 0 || i >= GetColumnCount() - kAllColumns) return Variant();
     if (!m_roomAmounts.contains(i)) {
         Currency amount;
+        TWareElement* f = Figures(GetWare().get());
         const ComPtr<IStoreRoomElement>& room = rooms()[i];
         if (f && StoreRoomAllowed(m_book.get(), room->GetID())) amount = f->GetStockAmountByStoreRoom(room->GetID());
         m_roomAmounts.insert(i, amount);
@@ -172,26 +99,217 @@ Variant TStoreWareRow::allValue(int column)
     return m_roomAmounts.value(i);
 }
 
-quint32 TStoreWareRow::allFlags(int column)
+int TStoreWareRow::GetColumnCount() { return columnTable().Count() + roomColumnCount(); }
+
+QString TStoreWareRow::GetColumnCaption(int column)
 {
-    switch (column) {
-    case 9: return kNumber | kLink;
-    case 10: return kText | kRight;
-    case 11: case 15: return holds(kInPriceRightsIID, column == 11 ? 2 : 1) ? kMoney : kMasked;
-    case 12: case 16: return holds(kInPriceRightsIID, column == 12 ? 2 : 1) ? kMoney | kSummed : kMasked;
-    case 13: return holds(kInPriceRightsIID, 3) ? kMoney : kMasked;
-    case 14: return holds(kInPriceRightsIID, 3) ? kMoney | kSummed : kMasked;
-    case 17: return holds(kOutPriceRightsIID, 1) ? kMoney : kMasked;
-    case 18: return holds(kOutPriceRightsIID, 1) ? kMoney | kSummed : kMasked;
-    case 19: case 20: case 21: case 22: return kText;
-    default: break;
-    }
-    const int i = column - kAllColumns;
-    if (i < 0 || i >= GetColumnCount() - kAllColumns) return 0;
-    return StoreRoomAllowed(m_book.get(), rooms()[i]->GetID()) ? kNumber : kMasked;
+    const int i = column - columnTable().Count();
+    if (i < 0) return columnTable().Caption(column);
+    return i < roomColumnCount() ? Caption(rooms()[i].get()) : QString();
 }
 
-Currency TStoreWareRow::bestStock()
+int TStoreWareRow::GetColumnOption(int column) { return columnTable().Option(column); }
+
+Variant TStoreWareRow::GetColumnValue(int column)
+{
+    const int i = column - columnTable().Count();
+    if (i < 0) return columnTable().Value(*this, column, m_book.get());
+    return i < roomColumnCount() ? Variant(roomAmount(i)) : Variant();
+}
+
+quint32 TStoreWareRow::GetColumnFlags(int column)
+{
+    const int i = column - columnTable().Count();
+    if (i < 0) return columnTable().Flags(*this, column, m_book.get());
+    if (i >= roomColumnCount()) return 0;
+    return (StoreRoomAllowed(m_book.get(), rooms()[i]->GetID()) ? kNumber : kMasked) | RowGrey();
+}
+
+Variant TStoreWareRow::GetColumnTitle(int column) { return columnTable().Title(*this, column); }
+
+Currency TStoreWareRow::LastInPrice()
+{
+    if (!m_lastInPrice) {
+        TWareElement* f = Figures(GetWare().get());
+        m_lastInPrice = f ? f->GetLastInPrice() : Currency();
+    }
+    return *m_lastInPrice;
+}
+
+TDateTime TStoreWareRow::LastInDate()
+{
+    if (!m_lastIn) {
+        TWareElement* f = Figures(GetWare().get());
+        m_lastIn = f ? f->GetLastInDate() : TDateTime();
+    }
+    return *m_lastIn;
+}
+
+Currency TStoreWareRow::MonthFigure(bool in)
+{
+    std::optional<Currency>& figure = in ? m_monthIn : m_monthOut;
+    if (!figure) {
+        TWareElement* f = Figures(GetWare().get());
+        const TGUID room = IdOf(m_room.get());
+        const TDateRange month = GetMonthRange(m_book ? m_book->GetBusinessDate() : Now());
+        figure = !f ? Currency()
+                 : in ? f->GetInAmountByStoreRoom(month.Begin, month.End, room)
+                      : f->GetOutAmountByStoreRoom(month.Begin, month.End, room);
+    }
+    return *figure;
+}
+
+namespace {
+
+using SR = TStoreWareRow;
+
+// The leading columns both stock lists share: the ware's texts, its
+// position number and its unit.
+QList<TListColumn<SR>> stockWareColumns(const std::array<int, 7>& options)
+{
+    using namespace ListCell;
+    QList<TListColumn<SR>> c = WareTextColumns<SR>([](SR& r) { return r.GetWare(); }, options);
+    c << TListColumn<SR>{QStringLiteral("配件位置"), Number, ListColumnHidden,
+                         [](SR& r) {
+                             TWareElement* f = Figures(r.GetWare().get());
+                             return f ? Variant(f->Field(QStringLiteral("Frequency")).toInt()) : Variant(QString());
+                         }}
+      << TListColumn<SR>{QStringLiteral("单位"), Text, 0, [](SR& r) {
+                             ComPtr<IWareElement> w = r.GetWare();
+                             return Variant(w ? w->GetUnitName() : QString());
+                         }};
+    return c;
+}
+
+// A price column of the ware's own prices: the price or the price times
+// the quantity.
+TListColumn<SR> warePriceColumn(const QString& caption, bool in, bool total, int option)
+{
+    using namespace ListCell;
+    return {caption, total ? SummedMoney : Money, option,
+            [in, total](SR& r) {
+                ComPtr<IWareElement> w = r.GetWare();
+                if (!w) return Variant(Currency());
+                const Currency price = in ? w->GetInPrice() : w->GetOutPrice();
+                return Variant(total ? price * r.Amount : price);
+            },
+            {in ? kInPriceRightsIID : kOutPriceRightsIID, 1}};
+}
+
+// Whole days, months or years since the ware's last inbound movement.
+TListColumn<SR> stockAgeColumn(const QString& caption, double unitMs)
+{
+    return {caption, ListCell::Text, ListColumnHidden,
+            [unitMs](SR& r) { return Variant(QString::number(wholeBy(r.LastInDate(), unitMs))); }};
+}
+
+}  // namespace
+
+const TListColumnTable<TStoreWareRow>& TStoreWareRow::AllColumns()
+{
+    using namespace ListCell;
+    constexpr int kHidden = ListColumnHidden;
+    static const TListColumnTable<SR> table = [] {
+        QList<TListColumn<SR>> c = stockWareColumns({0, kHidden, 0, 0, 0, 0, kHidden});
+        // Without a ware the list still names it by its IID.
+        c[0].Value = [](SR& r) {
+            ComPtr<IWareElement> w = r.GetWare();
+            return Variant(w ? WareText(w.get(), TWareText::Number) : r.WareIID.toString());
+        };
+        const TColumnRight cost{kInPriceRightsIID, 2}, lastPrice{kInPriceRightsIID, 3};
+        c << TListColumn<SR>{QStringLiteral("库存总量"), Number | Link, 0, [](SR& r) { return Variant(r.Amount); }, {}, {},
+                             [](SR& r) {
+                                 ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(r.GetAccountBook());
+                                 ComPtr<IWareElement> w = r.GetWare();
+                                 return z && w ? Variant(z->GetWareDistribution(w.get())) : Variant();
+                             }}
+          << TListColumn<SR>{QStringLiteral("库存分布"), Text | Right, kHidden,
+                             [](SR& r) { return r.GetWare() ? Variant(r.GetDistributionText()) : Variant(0); }}
+          << TListColumn<SR>{QStringLiteral("成本价"), Money, 0, [](SR& r) { return Variant(r.InperPrice); }, cost}
+          << TListColumn<SR>{QStringLiteral("成本合计"), SummedMoney, 0,
+                             [](SR& r) { return Variant(r.InperPrice * r.Amount); }, cost}
+          << TListColumn<SR>{QStringLiteral("最近进价"), Money, kHidden, [](SR& r) { return Variant(r.LastInPrice()); },
+                             lastPrice}
+          << TListColumn<SR>{QStringLiteral("合计(最近进价)"), SummedMoney, kHidden,
+                             [](SR& r) { return Variant(r.LastInPrice() * r.Amount); }, lastPrice}
+          << warePriceColumn(QStringLiteral("参考进价"), true, false, kHidden)
+          << warePriceColumn(QStringLiteral("合计(参考进价)"), true, true, kHidden)
+          << warePriceColumn(QStringLiteral("参考销价"), false, false, kHidden)
+          << warePriceColumn(QStringLiteral("合计(参考销价)"), false, true, kHidden)
+          << TListColumn<SR>{QStringLiteral("最后入库日"), Text, kHidden, [](SR& r) { return Variant(r.LastInDate()); }}
+          << stockAgeColumn(QStringLiteral("库存日"), 86400000.0)
+          << stockAgeColumn(QStringLiteral("库存月"), std::round(30.4375 * 86400000.0))
+          << stockAgeColumn(QStringLiteral("库存年"), std::round(365.25 * 86400000.0));
+        return TListColumnTable<SR>(c, [](SR& r) { return r.RowGrey(); });
+    }();
+    return table;
+}
+
+const TListColumnTable<TStoreWareRow>& TStoreWareRow::RoomColumns()
+{
+    using namespace ListCell;
+    constexpr int kHidden = ListColumnHidden;
+    static const TListColumnTable<SR> table = [] {
+        QList<TListColumn<SR>> c = stockWareColumns({0, kHidden, 0, 0, kHidden, kHidden, kHidden});
+        const TColumnRight cost{kInPriceRightsIID, 2};
+        // Without a ware the ware's prices are empty, not masked.
+        auto wareRight = [](bool in) {
+            return [in](SR& r) {
+                return r.GetWare() ? TColumnRight{in ? kInPriceRightsIID : kOutPriceRightsIID, 1} : TColumnRight{};
+            };
+        };
+        auto warePrice = [&wareRight](const QString& caption, bool in, bool total) {
+            TListColumn<SR> column = warePriceColumn(caption, in, total, kHidden);
+            const auto value = column.Value;
+            column.Value = [value](SR& r) { return r.GetWare() ? value(r) : Variant(QString()); };
+            column.Mask = {};
+            column.MaskOf = wareRight(in);
+            return column;
+        };
+        c << TListColumn<SR>{QStringLiteral("存量"), Number | Summed, 0, [](SR& r) { return Variant(r.Amount); }}
+          << TListColumn<SR>{QStringLiteral("成本价"), Money, 0, [](SR& r) { return Variant(r.InperPrice); }, cost}
+          << TListColumn<SR>{QStringLiteral("成本合计"), SummedMoney, 0,
+                             [](SR& r) { return Variant(r.InperPrice * r.Amount); }, cost}
+          << warePrice(QStringLiteral("参考进价"), true, false) << warePrice(QStringLiteral("合计(参考进价)"), true, true)
+          << warePrice(QStringLiteral("参考销价"), false, false) << warePrice(QStringLiteral("合计(参考销价)"), false, true)
+          << TListColumn<SR>{QStringLiteral("本期入 "), Number, kHidden, [](SR& r) { return Variant(r.MonthFigure(true)); },
+                             {}, {}, [](SR&) { return Variant(QStringLiteral("本月入 ")); }}
+          << TListColumn<SR>{QStringLiteral("本期出 "), Number, kHidden, [](SR& r) { return Variant(r.MonthFigure(false)); },
+                             {}, {}, [](SR&) { return Variant(QStringLiteral("本月出 ")); }}
+          << TListColumn<SR>{QStringLiteral("库房"), Text, kHidden, [](SR& r) { return Variant(Caption(r.StoreRoom().get())); }}
+          << TListColumn<SR>{QStringLiteral("仓位"), Text, 0,
+                             [](SR& r) {
+                                 TWareElement* f = Figures(r.GetWare().get());
+                                 ComPtr<IStoreRoomElement> room = r.StoreRoom();
+                                 return Variant(f && room ? StockPositionOf(f->FieldText(QStringLiteral("StockPostionXml")),
+                                                                            room->GetID())
+                                                          : QString());
+                             }}
+          << TListColumn<SR>{QStringLiteral("最佳库存(估算)"), Number, kHidden, [](SR& r) { return Variant(r.BestStock()); }}
+          << TListColumn<SR>{QStringLiteral("订货量(建议)"), Number, kHidden,
+                             [](SR& r) {
+                                 const Currency q = r.BestStock() - r.Amount;
+                                 return Variant(q >= Currency() ? q.toDouble() : 0.0);
+                             }}
+          << TListColumn<SR>{QStringLiteral("订货金额(建议)"), SummedMoney, kHidden,
+                             [](SR& r) {
+                                 const Currency q = r.BestStock() - r.Amount;
+                                 return Variant(r.CostPrice() * (q >= Currency() ? q : Currency()));
+                             }}
+          << TListColumn<SR>{QStringLiteral("库存评价"), Text, 0, [](SR& r) { return Variant(StockStateText(r.StockState())); },
+                             {}, [](SR& r) { return Text | RatingColour(r.StockState()) | Link; },
+                             [](SR& r) {
+                                 ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(r.GetAccountBook());
+                                 ComPtr<IWareElement> w = r.GetWare();
+                                 return z && w ? Variant(z->GetWareLedgerByStoreRoom(w.get(), r.StoreRoom().get()))
+                                               : Variant();
+                             }};
+        return TListColumnTable<SR>(c, [](SR& r) { return r.RowGrey(); });
+    }();
+    return table;
+}
+
+Currency TStoreWareRow::BestStock()
 {
     if (!m_best) {
         TWareElement* f = Figures(GetWare().get());
@@ -200,7 +318,7 @@ Currency TStoreWareRow::bestStock()
     return *m_best;
 }
 
-Currency TStoreWareRow::costPrice()
+Currency TStoreWareRow::CostPrice()
 {
     if (!m_cost) {
         ComPtr<IWareElement> w = GetWare();
@@ -209,7 +327,7 @@ Currency TStoreWareRow::costPrice()
     return *m_cost;
 }
 
-int TStoreWareRow::stockState()
+int TStoreWareRow::StockState()
 {
     if (!m_state) {
         TWareElement* f = Figures(GetWare().get());
@@ -217,89 +335,6 @@ int TStoreWareRow::stockState()
         m_state = f && m_room ? f->GetStockState(m_room->GetID()) : -1;
     }
     return *m_state;
-}
-
-Variant TStoreWareRow::roomValue(int column)
-{
-    ComPtr<IWareElement> w = GetWare();
-    TWareElement* f = Figures(w.get());
-    const TGUID room = IdOf(m_room.get());
-    switch (column) {
-    case 9: return Amount;
-    case 10: return Priced(holds(kInPriceRightsIID, 2), InperPrice);
-    case 11: return Priced(holds(kInPriceRightsIID, 2), InperPrice * Amount);
-    case 12: case 13: case 14: case 15: {
-        if (!w) return QString();
-        const bool in = column <= 13;
-        if (!holds(in ? kInPriceRightsIID : kOutPriceRightsIID, 1)) return QString();
-        const Currency price = in ? w->GetInPrice() : w->GetOutPrice();
-        return column == 12 || column == 14 ? price : price * Amount;
-    }
-    case 16:
-    case 17: {
-        std::optional<Currency>& figure = column == 16 ? m_monthIn : m_monthOut;
-        if (!figure) {
-            const TDateRange month = GetMonthRange(m_book ? m_book->GetBusinessDate() : Now());
-            figure = !f ? Currency()
-                     : column == 16 ? f->GetInAmountByStoreRoom(month.Begin, month.End, room)
-                                    : f->GetOutAmountByStoreRoom(month.Begin, month.End, room);
-        }
-        return *figure;
-    }
-    case 18: return Caption(m_room.get());
-    case 19: return f && m_room ? StockPositionOf(f->FieldText(QStringLiteral("StockPostionXml")), room) : QString();
-    case 20: return bestStock();
-    case 21: {
-        const Currency q = bestStock() - Amount;
-        return q >= Currency() ? q.toDouble() : 0.0;
-    }
-    case 22: {
-        const Currency q = bestStock() - Amount;
-        return costPrice() * (q >= Currency() ? q : Currency());
-    }
-    case 23: return StockStateText(stockState());
-    default: return Variant();
-    }
-}
-
-quint32 TStoreWareRow::roomFlags(int column)
-{
-    const bool ware = bool(GetWare());
-    switch (column) {
-    case 9: return kNumber | kSummed;
-    case 10: return holds(kInPriceRightsIID, 2) ? kMoney : kMasked;
-    case 11: return holds(kInPriceRightsIID, 2) ? kMoney | kSummed : kMasked;
-    case 12: case 13: case 14: case 15: {
-        const bool sum = column == 13 || column == 15;
-        const quint32 shown = kMoney | (sum ? kSummed : 0);
-        if (!ware) return shown;
-        return holds(column <= 13 ? kInPriceRightsIID : kOutPriceRightsIID, 1) ? shown : kMasked;
-    }
-    case 16: case 17: case 20: case 21: return kNumber;
-    case 18: case 19: return kText;
-    case 22: return kMoney | kSummed;
-    case 23: return kText | RatingColour(stockState()) | kLink;
-    default: return 0;
-    }
-}
-
-Variant TStoreWareRow::GetColumnTitle(int column)
-{
-    ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(m_book);
-    if (m_room) {
-        if (column == 16) return QStringLiteral("本月入 ");
-        if (column == 17) return QStringLiteral("本月出 ");
-        if (column == 23) {
-            ComPtr<IWareElement> w = GetWare();
-            return z && w ? Variant(z->GetWareLedgerByStoreRoom(w.get(), m_room.get())) : Variant();
-        }
-        return column >= 0 && column < 24 ? Variant(GetColumnCaption(column)) : Variant();
-    }
-    if (column == 9) {
-        ComPtr<IWareElement> w = GetWare();
-        return z && w ? Variant(z->GetWareDistribution(w.get())) : Variant();
-    }
-    return column >= 0 && column < kAllColumns ? Variant(GetColumnCaption(column)) : Variant();
 }
 
 int TStoreWareRow::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TNotifyEvent& onChange)
@@ -328,71 +363,60 @@ int TStoreWareRow::GetMenuItems(TMenuItemDynArray& items, const TGUID&, const TN
 
 // ---------------------------------------------------------------------------
 
-void TInitWareElement::SetFieldValue(int index, const Variant& v)
+const TRowFieldTable<TC_AWareElement>& TInitWareElement::RowFields()
 {
-    if (v.isNull() || v.isEmpty()) return;
-    switch (index) {
-    case 0: case 1: case 2: case 3: TC_AWareElement::SetFieldValue(index, v); break;
-    case 4: WareIID = GuidValue(v); break;
-    case 5: Amount = v.toCurrency(); break;
-    case 6: PerPrice = v.toCurrency(); break;
-    case 7: StoreRoomIID = GuidValue(v); break;
-    case 8: PeriodIID = GuidValue(v); break;
-    default: break;
-    }
+    static const TRowFieldTable<TC_AWareElement> fields = JournalFields().Pick(
+        {QStringLiteral("IID"), QStringLiteral("VrDate"), QStringLiteral("Comments"), QStringLiteral("EstablishTime"),
+         QStringLiteral("WareIID"), QStringLiteral("Amount"), QStringLiteral("PerPrice"), QStringLiteral("StoreRoomIID"),
+         QStringLiteral("PeriodIID")});
+    return fields;
 }
 
-QString TInitWareElement::GetColumnCaption(int column)
+const TListColumnTable<TInitWareElement>& TInitWareElement::ListColumns()
 {
-    static const char* const captions[] = {"单据类型", "库房", "配件编号", "工厂编码", "配件名称", "规格型号", "车型",
-                                           "配件路径", "数量", "单价",     "金额",     "日期",     "建立日期", "备注"};
-    if (column == 12 && isGainLoss()) return QStringLiteral("帐期");
-    return column >= 0 && column < 14 ? QString::fromUtf8(captions[column]) : QStringLiteral("未知");
+    using W = TInitWareElement;
+    using namespace ListCell;
+    constexpr int kHidden = ListColumnHidden;
+    auto ware = [](TWareText text) {
+        return [text](W& w) { return Variant(WareText(w.GetWare().get(), text)); };
+    };
+    static const TListColumnTable<W> table{
+        {QStringLiteral("单据类型"), Text, 0,
+         [](W& w) {
+             if (!w.isGainLoss()) return Variant(QStringLiteral("期初库存"));
+             return Variant(w.Amount > Currency() ? QStringLiteral("盘盈") : QStringLiteral("盘亏"));
+         }},
+        {QStringLiteral("库房"), Text, 0, [](W& w) { return Variant(Caption(w.GetStoreRoom().get())); }},
+        {QStringLiteral("配件编号"), Text, 0, ware(TWareText::Number)},
+        {QStringLiteral("工厂编码"), Text, kHidden, ware(TWareText::FactoryNumber)},
+        {QStringLiteral("配件名称"), Text, 0, ware(TWareText::Name)},
+        {QStringLiteral("规格型号"), Text, 0, ware(TWareText::Spec)},
+        {QStringLiteral("车型"), Text, kHidden, ware(TWareText::Models)},
+        {QStringLiteral("配件路径"), Text, kHidden, ware(TWareText::Path)},
+        {QStringLiteral("数量"), Number, 0, [](W& w) { return Variant(w.Amount); }},
+        {QStringLiteral("单价"), Money, 0, [](W& w) { return Variant(w.PerPrice); }},
+        {QStringLiteral("金额"), Money, 0, [](W& w) { return Variant(w.Amount * w.PerPrice); }},
+        {QStringLiteral("日期"), Text, 0, [](W& w) { return Variant(w.VrDate); }},
+        // A gain or loss names its closed month instead (gainLossColumns).
+        {QStringLiteral("建立日期"), Text, kHidden,
+         [](W& w) {
+             if (!w.isGainLoss()) return Variant(w.EstablishTime);
+             ComPtr<IPeriodElement> p = w.GetPeriod();
+             return Variant(p ? p->GetMonthCaption() : QString());
+         }},
+        {QStringLiteral("备注"), Text, 0, [](W& w) { return Variant(w.Comments); }},
+    };
+    return table;
 }
 
-int TInitWareElement::GetColumnOption(int column)
+const TListColumnTable<TInitWareElement>& TInitWareElement::gainLossColumns()
 {
-    switch (column) {
-    case 3: case 6: case 7: case 12: return -1;
-    default: return column >= 0 && column < 14 ? 0 : -1;
-    }
-}
-
-quint32 TInitWareElement::GetColumnFlags(int column)
-{
-    switch (column) {
-    case 8: return kNumber;
-    case 9: case 10: return kMoney;
-    default: return column >= 0 && column < 14 ? kText : 0;
-    }
-}
-
-Variant TInitWareElement::GetColumnValue(int column)
-{
-    ComPtr<IWareElement> w = column >= 2 && column <= 7 ? GetWare() : nullptr;
-    switch (column) {
-    case 0:
-        if (!isGainLoss()) return QStringLiteral("期初库存");
-        return Amount > Currency() ? QStringLiteral("盘盈") : QStringLiteral("盘亏");
-    case 1: return Caption(GetStoreRoom().get());
-    case 2: return w ? w->GetSerialCode() : QString();
-    case 3: return w ? w->GetFactorySN() : QString();
-    case 4: return w ? w->GetWareName() : QString();
-    case 5: return w ? w->GetOtherDeploy() : QString();
-    case 6: return w ? w->GetApplyFor() : QString();
-    case 7: return w ? WarePath(w.get()) : QString();
-    case 8: return Amount;
-    case 9: return PerPrice;
-    case 10: return Amount * PerPrice;
-    case 11: return VrDate;
-    case 12: {
-        if (!isGainLoss()) return EstablishTime;
-        ComPtr<IPeriodElement> p = GetPeriod();
-        return p ? p->GetMonthCaption() : QString();
-    }
-    case 13: return Comments;
-    default: return Variant();
-    }
+    static const TListColumnTable<TInitWareElement> table = [] {
+        QList<TListColumn<TInitWareElement>> c = ListColumns().Columns();
+        c[ListColumns().IndexOf(QStringLiteral("建立日期"))].Caption = QStringLiteral("帐期");
+        return TListColumnTable<TInitWareElement>(c);
+    }();
+    return table;
 }
 
 // ---------------------------------------------------------------------------
@@ -432,7 +456,8 @@ QString TAllStoreWare::GetListSQL()
 {
     const QString range = StoreRoomRange(GetAccountBook().get(), QStringLiteral("StoreRoomIID"));
     if (range.isEmpty())
-        return QStringLiteral("SELECT WareIID, Amount,InperPrice FROM R_WareAllStorageWithInperPrice order by Frequency Asc;");
+        return QStringLiteral("SELECT ") + TStoreWareRow::RowFields().SelectList() +
+               QStringLiteral(" FROM R_WareAllStorageWithInperPrice order by Frequency Asc;");
     // A user limited to some store rooms sees the stock of those alone.
     return Format(QStringLiteral("SELECT WareIID, round(Sum(Amount), 4) AS Amount, max(InPerPrice) AS InperPrice "
                                  "FROM R_WareStorageByStoreRoomWithInperPrice where %0:s group by WareIID "
@@ -469,9 +494,9 @@ QString TStoreRoomStoreWare::GetListCountSQL()
 
 QString TStoreRoomStoreWare::GetListSQL()
 {
-    return Format(QStringLiteral("SELECT WareIID, Amount,InPerPrice FROM R_WareStorageByStoreRoomWithInperPrice "
+    return Format(QStringLiteral("SELECT %1:s FROM R_WareStorageByStoreRoomWithInperPrice "
                                  "where StoreRoomIID=%0:s order by Frequency Asc;"),
-                  {GuidToSQL(IdOf(m_room.get()))});
+                  {GuidToSQL(IdOf(m_room.get())), TStoreWareRow::RowFields().SelectList()});
 }
 
 ComPtr<IInterface> TStoreRoomStoreWare::ItemFromRow(const QList<Variant>& row)
@@ -481,8 +506,7 @@ ComPtr<IInterface> TStoreRoomStoreWare::ItemFromRow(const QList<Variant>& row)
 
 QString TPLWareCollection::GetListSQL()
 {
-    return QStringLiteral("select IID,VrDate,Comments,EstablishTime,WareIID,Amount,PerPrice,StoreRoomIID,PeriodIID"
-                          " From RWareIn_ByInventory") +
+    return QStringLiteral("select ") + TInitWareElement::RowFields().SelectList() + QStringLiteral(" From RWareIn_ByInventory") +
            inRange(GetAccountBook().get()) + QStringLiteral(" order by EstablishTime asc;");
 }
 
@@ -493,8 +517,10 @@ ComPtr<IInterface> TPLWareCollection::ItemFromRow(const QList<Variant>& row)
 
 QString TInitStockCollection::GetListSQL()
 {
-    return QStringLiteral("select IID,VrDate,Comments,EstablishTime,WareIID,Amount,PerPrice,StoreRoomIID"
-                          " From RWareIn_ByInitStock") +
+    // The opening stock has no period: its rows read every field but the last.
+    QStringList fields = TInitWareElement::RowFields().Names();
+    fields.removeLast();
+    return QStringLiteral("select ") + fields.join(QLatin1Char(',')) + QStringLiteral(" From RWareIn_ByInitStock") +
            inRange(GetAccountBook().get()) + QStringLiteral(" order by EstablishTime desc;");
 }
 

@@ -26,8 +26,14 @@ public:
     QString GetDescription() override { return GetCaption(); }
     QString GetTypeCaption() override { return QStringLiteral("配件"); }
 
-    // 0 the ware's IID, 1 the quantity, 2 the cost price; NULL is ignored.
+    // The value at a place of RowFields()' select list; NULL is ignored.
     virtual void SetFieldValue(int index, const Variant& value);
+    // WareIID, Amount and InperPrice (the cost price, to the cent).
+    static const TRowFieldTable<TStoreWareRow>& RowFields();
+    // The columns of the stock over every store room (a column per store
+    // room follows them) and of the stock in one store room.
+    static const TListColumnTable<TStoreWareRow>& AllColumns();
+    static const TListColumnTable<TStoreWareRow>& RoomColumns();
     void SetStoreRoom(IStoreRoomElement* room) { m_room = room; }
     ComPtr<IStoreRoomElement> StoreRoom() const { return m_room; }
 
@@ -59,18 +65,31 @@ public:
     TGUID WareIID;
     Currency Amount, InperPrice;
 
+protected:
+    // The row's columns before the store rooms' columns.
+    virtual const TListColumnTable<TStoreWareRow>& columnTable() { return m_room ? RoomColumns() : AllColumns(); }
+    // The store rooms' columns after the table's: one per store room in the
+    // stock over every store room, when the book has several.
+    virtual int roomColumnCount();
+
+public:
+    // The figures the columns show, each asked of the ware once: its last
+    // purchase price and date, this month's inbound (outbound) quantity in
+    // the row's store room, its best stock there, its cost price and its
+    // stock rating there.
+    Currency LastInPrice();
+    TDateTime LastInDate();
+    Currency MonthFigure(bool in);
+    Currency BestStock();
+    Currency CostPrice();
+    int StockState();
+    // Grey for a disabled ware's row.
+    quint32 RowGrey();
+
 private:
     const QList<ComPtr<IStoreRoomElement>>& rooms();
-    quint32 withGrey(quint32 flags);
-    Variant allValue(int column);
-    quint32 allFlags(int column);
-    Variant roomValue(int column);
-    quint32 roomFlags(int column);
-    bool holds(const TGUID& group, int right);
-    // The ware's figures in this row's store room, asked once.
-    Currency bestStock();
-    Currency costPrice();
-    int stockState();
+    // The quantity of the store room's column i (masked out of the user's range).
+    Currency roomAmount(int i);
 
     ComPtr<ISqlAccountBookElement> m_book;
     stock::TWareLookup m_ware;
@@ -88,17 +107,23 @@ private:
 class TInitWareElement : public TC_AWareElement {
 public:
     ZELVO_CLASS(TInitWareElement)
+    // The value at a place of RowFields()' select list.
+    void SetFieldValue(int index, const Variant& value) override { RowFields().Set(*this, index, value); }
     // IID, VrDate, Comments, EstablishTime, WareIID, Amount, PerPrice,
-    // StoreRoomIID (and PeriodIID).
-    void SetFieldValue(int index, const Variant& value) override;
-    int GetColumnCount() override { return 14; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override;
-    quint32 GetColumnFlags(int column) override;
+    // StoreRoomIID, PeriodIID (the gains and losses alone read the period).
+    static const TRowFieldTable<TC_AWareElement>& RowFields();
+    ZELVO_LIST_COLUMNS()
+    static const TListColumnTable<TInitWareElement>& ListColumns();
 
 protected:
     virtual bool isGainLoss() const { return false; }
+
+private:
+    // A gain or loss names its closed month where the opening stock has its
+    // date of entry.
+    const TListColumnTable<TInitWareElement>& columnTable() { return isGainLoss() ? gainLossColumns() : ListColumns(); }
+    static const TListColumnTable<TInitWareElement>& gainLossColumns();
+    ISqlAccountBookElement* columnBook() { return m_book.get(); }
 };
 
 class TPlWareElement : public Implements<TInitWareElement, IShortCutElement> {

@@ -60,19 +60,19 @@ QString WarePath(IWareElement* ware)
     return filed ? filed->GetPath() : QString();
 }
 
-QString WareColumnText(IWareElement* w, int column)
+QString WareText(IWareElement* w, TWareText text)
 {
     if (!w) return {};
-    switch (column) {
-    case 0: return w->GetSerialCode();
-    case 1: return w->GetFactorySN();
-    case 2: return w->GetWareName();
-    case 3: return w->GetOtherDeploy();
-    case 4: return w->GetManufacturerName();
-    case 5: return w->GetApplyFor();
-    case 6: return WarePath(w);
-    default: return {};
+    switch (text) {
+    case TWareText::Number: return w->GetSerialCode();
+    case TWareText::FactoryNumber: return w->GetFactorySN();
+    case TWareText::Name: return w->GetWareName();
+    case TWareText::Spec: return w->GetOtherDeploy();
+    case TWareText::Maker: return w->GetManufacturerName();
+    case TWareText::Models: return w->GetApplyFor();
+    case TWareText::Path: return WarePath(w);
     }
+    return {};
 }
 
 QString Caption(IInterface* element)

@@ -4,6 +4,8 @@
 // store rooms in the order of the store-room list, the ware's stock
 // figures and the rating texts and colours.
 
+#include <array>
+#include <functional>
 #include <optional>
 
 #include "basic/ware/WareElement.h"
@@ -12,6 +14,7 @@
 #include "product/ZelvoInterfaces.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "interfaces/KindCatalogue.h"
+#include "framework/opclass/ListColumns.h"
 
 namespace stock {
 
@@ -24,21 +27,20 @@ inline constexpr TGUID kInitStockID = TGUID::literal("{D6DE47CD-C32B-49DA-9E2B-7
 inline constexpr TGUID kPLWareID = TGUID::literal("{743E78DE-CA36-4EBD-9CB4-4A46AEC3DB60}");
 inline constexpr TGUID kWareLedgerID = TGUID::literal("{604DF7BF-E0C5-48BE-AAEB-F14A19C160C7}");
 
-// Cell flags.
-inline constexpr quint32 kText = 0x10000000;
-inline constexpr quint32 kNumber = 0x40000000;
-inline constexpr quint32 kMoney = 0x20000000;
-inline constexpr quint32 kSummed = 0x04000000;
-// Money summed in the totals line.
-inline constexpr quint32 kSummedMoney = kMoney | kSummed;
-inline constexpr quint32 kDateTime = 0x80000000;
-inline constexpr quint32 kLink = 0x00100000;
-inline constexpr quint32 kGrey = 0x00000400;
-inline constexpr quint32 kRed = 0x00000200;
-inline constexpr quint32 kViolet = 0x00000010;
-inline constexpr quint32 kRight = 0x00000100;
+// Cell flags (the list-column table's names).
+inline constexpr quint32 kText = ListCell::Text;
+inline constexpr quint32 kNumber = ListCell::Number;
+inline constexpr quint32 kMoney = ListCell::Money;
+inline constexpr quint32 kSummed = ListCell::Summed;
+inline constexpr quint32 kSummedMoney = ListCell::SummedMoney;
+inline constexpr quint32 kDateTime = ListCell::DateTime;
+inline constexpr quint32 kLink = ListCell::Link;
+inline constexpr quint32 kGrey = ListCell::Grey;
+inline constexpr quint32 kRed = ListCell::Red;
+inline constexpr quint32 kViolet = ListCell::Violet;
+inline constexpr quint32 kRight = ListCell::Right;
 // A price the user may not see: an empty value the views show as "***".
-inline constexpr quint32 kMasked = 0x02000100;
+inline constexpr quint32 kMasked = ListCell::Masked;
 
 // The session user of the book holds the right.
 bool UserHolds(ISqlAccountBookElement* book, const TGUID& group, int right);
@@ -75,10 +77,25 @@ private:
 TWareElement* Figures(IWareElement* ware);
 // The ware's folder path; empty when it is filed nowhere.
 QString WarePath(IWareElement* ware);
-// The ware's texts in the order every stock list starts with: 0 number,
-// 1 maker's number, 2 name, 3 size and build, 4 maker, 5 models, 6 folder
-// path; empty without a ware or for another column.
-QString WareColumnText(IWareElement* ware, int column);
+// The ware's texts every stock list starts with.
+enum class TWareText { Number, FactoryNumber, Name, Spec, Maker, Models, Path };
+// The text of the ware; empty without a ware.
+QString WareText(IWareElement* ware, TWareText text);
+// The seven columns of the ware's texts, in the order of TWareText, of the
+// ware wareOf gives for a row; options: each column's option.
+template <class Row>
+QList<TListColumn<Row>> WareTextColumns(std::function<ComPtr<IWareElement>(Row&)> wareOf,
+                                        const std::array<int, 7>& options)
+{
+    static const char* const captions[] = {"配件编号", "工厂编号", "名称", "规格型号", "产地", "车型", "配件路径"};
+    QList<TListColumn<Row>> columns;
+    for (int i = 0; i < 7; ++i) {
+        const auto text = TWareText(i);
+        columns.append({QString::fromUtf8(captions[i]), ListCell::Text, options[size_t(i)],
+                        [wareOf, text](Row& row) { return Variant(WareText(wareOf(row).get(), text)); }});
+    }
+    return columns;
+}
 QString Caption(IInterface* element);
 TGUID IdOf(IInterface* element);
 // The identity of a kind's list of one store room (or month, or both): the

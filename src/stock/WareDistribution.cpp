@@ -40,79 +40,61 @@ int TWareDistributionElement::GetText(IProgressTaskCallback*, QString& text)
 {
     text.clear();
     if (Stock() == Currency()) return 0;
-    const QString room = FormatCellValue(GetColumnFlags(7), GetColumnValue(7)).left(4);
-    const QString amount = FormatCellValue(GetColumnFlags(9), Stock());
+    const int roomColumn = ListColumns().IndexOf(QStringLiteral("库房名称"));
+    const QString room = FormatCellValue(GetColumnFlags(roomColumn), GetColumnValue(roomColumn)).left(4);
+    const QString amount = FormatCellValue(GetColumnFlags(ListColumns().IndexOf(QStringLiteral("库存数量"))), Stock());
     text = Format(QStringLiteral("%s=%2s"), {room, amount});
     return 0;
 }
 
-QString TWareDistributionElement::GetColumnCaption(int column)
+Currency TWareDistributionElement::bestStock()
 {
-    static const char* const captions[] = {"配件编号", "工厂编号", "名称",     "规格型号", "产地",     "车型",
-                                           "配件路径", "库房名称", "配件仓位", "库存数量", "单位",     "库存成本",
-                                           "成本合计", "库存评价", "最佳库存", "往来明细"};
-    return column >= 0 && column < 16 ? QString::fromUtf8(captions[column]) : QString();
+    if (!m_best) {
+        TWareElement* f = Figures(m_ware.get());
+        m_best = f && m_room ? f->GetBestStock(m_room->GetID()) : Currency();
+    }
+    return *m_best;
 }
 
-int TWareDistributionElement::GetColumnOption(int column)
+const TListColumnTable<TWareDistributionElement>& TWareDistributionElement::ListColumns()
 {
-    switch (column) {
-    case 0: case 2: case 7: case 9: case 13: case 15: return 0;
-    default: return -1;
-    }
-}
-
-quint32 TWareDistributionElement::GetColumnFlags(int column)
-{
-    switch (column) {
-    case 9: return kNumber | kSummed;
-    case 11: return UserHolds(m_book.get(), kInPriceRightsIID, 2) ? kMoney : kMasked;
-    case 12: return UserHolds(m_book.get(), kInPriceRightsIID, 2) ? kMoney | kSummed : kMasked;
-    case 13: return kText | RatingColour(state());
-    case 14: return kNumber;
-    case 15: return kText | kLink;
-    default: return kText;
-    }
-}
-
-Variant TWareDistributionElement::GetColumnValue(int column)
-{
-    IWareElement* w = m_ware.get();
-    if (column >= 0 && column <= 6) return WareColumnText(w, column);
-    switch (column) {
-    case 7: return m_room ? m_room->GetCaption() : QString();
-    case 8: {
-        TWareElement* f = Figures(w);
-        return f && m_room ? StockPositionOf(f->FieldText(QStringLiteral("StockPostionXml")), m_room->GetID())
-                           : QString();
-    }
-    case 9: return w && m_room ? Variant(Stock()) : Variant(QString());
-    case 10: return w ? w->GetUnitName() : QString();
-    case 11:
-    case 12: {
-        if (!w || !UserHolds(m_book.get(), kInPriceRightsIID, 2)) return QString();
-        return column == 11 ? cost() : cost() * Stock();
-    }
-    case 13: return StockStateText(state());
-    case 14: {
-        if (!m_best) {
-            TWareElement* f = Figures(w);
-            m_best = f && m_room ? f->GetBestStock(m_room->GetID()) : Currency();
-        }
-        return *m_best;
-    }
-    case 15: return QStringLiteral("往来明细...");
-    default: return QString();
-    }
-}
-
-Variant TWareDistributionElement::GetColumnTitle(int column)
-{
-    if (column == 15) {
-        ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(m_book);
-        return z && m_ware && m_room ? Variant(z->GetWareLedgerByStoreRoom(m_ware.get(), m_room.get())) : Variant();
-    }
-    return column >= 0 && column < 15 ? Variant(GetColumnCaption(column)) : Variant(QString());
+    using D = TWareDistributionElement;
+    using namespace ListCell;
+    constexpr int kHidden = ListColumnHidden;
+    static const TListColumnTable<D> table = [] {
+        QList<TListColumn<D>> c = WareTextColumns<D>([](D& d) { return d.m_ware; }, {0, kHidden, 0, kHidden, kHidden, kHidden, kHidden});
+        const TColumnRight cost{kInPriceRightsIID, 2};
+        c << TListColumn<D>{QStringLiteral("库房名称"), Text, 0,
+                            [](D& d) { return Variant(d.m_room ? d.m_room->GetCaption() : QString()); }}
+          << TListColumn<D>{QStringLiteral("配件仓位"), Text, kHidden,
+                            [](D& d) {
+                                TWareElement* f = Figures(d.m_ware.get());
+                                return Variant(f && d.m_room ? StockPositionOf(f->FieldText(QStringLiteral("StockPostionXml")),
+                                                                               d.m_room->GetID())
+                                                             : QString());
+                            }}
+          << TListColumn<D>{QStringLiteral("库存数量"), Number | Summed, 0,
+                            [](D& d) { return d.m_ware && d.m_room ? Variant(d.Stock()) : Variant(QString()); }}
+          << TListColumn<D>{QStringLiteral("单位"), Text, kHidden,
+                            [](D& d) { return Variant(d.m_ware ? d.m_ware->GetUnitName() : QString()); }}
+          << TListColumn<D>{QStringLiteral("库存成本"), Money, kHidden,
+                            [](D& d) { return d.m_ware ? Variant(d.cost()) : Variant(QString()); }, cost}
+          << TListColumn<D>{QStringLiteral("成本合计"), SummedMoney, kHidden,
+                            [](D& d) { return d.m_ware ? Variant(d.cost() * d.Stock()) : Variant(QString()); }, cost}
+          << TListColumn<D>{QStringLiteral("库存评价"), Text, 0, [](D& d) { return Variant(StockStateText(d.state())); },
+                            {}, [](D& d) { return Text | RatingColour(d.state()); }}
+          << TListColumn<D>{QStringLiteral("最佳库存"), Number, kHidden, [](D& d) { return Variant(d.bestStock()); }}
+          << TListColumn<D>{QStringLiteral("往来明细"), Text | Link, 0,
+                            [](D&) { return Variant(QStringLiteral("往来明细...")); }, {}, {},
+                            [](D& d) {
+                                ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(d.m_book);
+                                return z && d.m_ware && d.m_room
+                                           ? Variant(z->GetWareLedgerByStoreRoom(d.m_ware.get(), d.m_room.get()))
+                                           : Variant();
+                            }};
+        return TListColumnTable<D>(c);
+    }();
+    return table;
 }
 
 // ---------------------------------------------------------------------------

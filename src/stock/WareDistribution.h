@@ -23,16 +23,15 @@ public:
     // without stock.
     int GetText(IProgressTaskCallback* progress, QString& text) override;
 
-    int GetColumnCount() override { return 16; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override;
-    quint32 GetColumnFlags(int column) override;
-    Variant GetColumnTitle(int column) override;
+    ZELVO_RICH_LIST_COLUMNS()
+    static const TListColumnTable<TWareDistributionElement>& ListColumns();
 
     Currency Stock();
 
 private:
+    const TListColumnTable<TWareDistributionElement>& columnTable() { return ListColumns(); }
+    ISqlAccountBookElement* columnBook() { return m_book.get(); }
+    Currency bestStock();
     Currency cost();
     int state();
 

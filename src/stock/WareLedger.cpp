@@ -7,11 +7,46 @@
 
 using namespace stock;
 
-namespace {
-const QString kLedgerColumns = QStringLiteral(
-    "IID,VrDate,Comments,EstablishTime,        Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,CatalogIID,VIID,"
-    "VTypeIID,VDiscount,VSN,VSummyXML,PeriodIID");
-}  // namespace
+const TRowFieldTable<TC_AWareElement>& TC_AWareElement::JournalFields()
+{
+    using W = TC_AWareElement;
+    using V = const Variant&;
+    static const TRowFieldTable<W> fields{
+        {QStringLiteral("IID"),
+         [](W& w, V v) {
+             w.IID = GuidValue(v);
+             w.SetID(w.IID);
+         }},
+        {QStringLiteral("VrDate"), [](W& w, V v) { w.VrDate = v.toDateTime(); }},
+        {QStringLiteral("Comments"), [](W& w, V v) { w.Comments = v.toString(); }},
+        {QStringLiteral("EstablishTime"), [](W& w, V v) { w.EstablishTime = v.toDateTime(); }},
+        {QStringLiteral("WareIID"), [](W& w, V v) { w.WareIID = GuidValue(v); }},
+        {QStringLiteral("Amount"), [](W& w, V v) { w.Amount = v.toCurrency(); }},
+        {QStringLiteral("PerPrice"), [](W& w, V v) { w.PerPrice = v.toCurrency(); }},
+        {QStringLiteral("StoreRoomIID"), [](W& w, V v) { w.StoreRoomIID = GuidValue(v); }},
+        {QStringLiteral("OrganIID"), [](W& w, V v) { w.OrganIID = GuidValue(v); }},
+        {QStringLiteral("OrganType"), [](W& w, V v) { w.OrganType = v.toInt(); }},
+        {QStringLiteral("CatalogIID"), [](W& w, V v) { w.CatalogIID = GuidValue(v); }},
+        {QStringLiteral("VIID"), [](W& w, V v) { w.VIID = GuidValue(v); }},
+        {QStringLiteral("VTypeIID"), [](W& w, V v) { w.VTypeIID = GuidValue(v); }},
+        {QStringLiteral("VDiscount"), [](W& w, V v) { w.VDiscount = v.toCurrency(); }},
+        {QStringLiteral("VSN"), [](W& w, V v) { w.VSN = v.toString(); }},
+        {QStringLiteral("VSummyXML"), [](W& w, V v) { w.VSummyXML = v.toString(); }},
+        {QStringLiteral("PeriodIID"), [](W& w, V v) { w.PeriodIID = GuidValue(v); }},
+    };
+    return fields;
+}
+
+const TRowFieldTable<TC_AWareElement>& TC_AWareElement::RowFields()
+{
+    // The ledger's own ware is the list's.
+    static const TRowFieldTable<TC_AWareElement> fields = JournalFields().Pick(
+        {QStringLiteral("IID"), QStringLiteral("VrDate"), QStringLiteral("Comments"), QStringLiteral("EstablishTime"),
+         QStringLiteral("Amount"), QStringLiteral("PerPrice"), QStringLiteral("StoreRoomIID"), QStringLiteral("OrganIID"),
+         QStringLiteral("OrganType"), QStringLiteral("CatalogIID"), QStringLiteral("VIID"), QStringLiteral("VTypeIID"),
+         QStringLiteral("VDiscount"), QStringLiteral("VSN"), QStringLiteral("VSummyXML"), QStringLiteral("PeriodIID")});
+    return fields;
+}
 
 bool TC_AWareElement::IsInbound(const TGUID& c)
 {
@@ -22,29 +57,7 @@ bool TC_AWareElement::IsInbound(const TGUID& c)
     return true;
 }
 
-void TC_AWareElement::SetFieldValue(int index, const Variant& v)
-{
-    if (v.isNull() || v.isEmpty()) return;
-    switch (index) {
-    case 0: IID = GuidValue(v); SetID(IID); break;
-    case 1: VrDate = v.toDateTime(); break;
-    case 2: Comments = v.toString(); break;
-    case 3: EstablishTime = v.toDateTime(); break;
-    case 4: Amount = v.toCurrency(); break;
-    case 5: PerPrice = v.toCurrency(); break;
-    case 6: StoreRoomIID = GuidValue(v); break;
-    case 7: OrganIID = GuidValue(v); break;
-    case 8: OrganType = v.toInt(); break;
-    case 9: CatalogIID = GuidValue(v); break;
-    case 10: VIID = GuidValue(v); break;
-    case 11: VTypeIID = GuidValue(v); break;
-    case 12: VDiscount = v.toCurrency(); break;
-    case 13: VSN = v.toString(); break;
-    case 14: VSummyXML = v.toString(); break;
-    case 15: PeriodIID = GuidValue(v); break;
-    default: break;
-    }
-}
+void TC_AWareElement::SetFieldValue(int index, const Variant& v) { RowFields().Set(*this, index, v); }
 
 ComPtr<IWareElement> TC_AWareElement::GetWare()
 {
@@ -81,27 +94,13 @@ ComPtr<IPeriodElement> TC_AWareElement::GetPeriod()
 
 QString TC_AWareElement::GetLinkPath() { return FormatItemPath(VTypeIID, VIID); }
 
-QString TC_AWareElement::GetColumnCaption(int column)
+TColumnRight TC_AWareElement::priceRight() const
 {
-    static const char* const captions[] = {"单据类型", "单据编号", "库房",     "公司名称", "配件编号", "配件名称",
-                                           "规格型号", "产地",     "单位",     "数量",     "绝对数量", "库存余量",
-                                           "当期成本", "单价",     "金额",     "单据日期", "过账日期"};
-    return column >= 0 && column < 17 ? QString::fromUtf8(captions[column]) : QStringLiteral("未知");
-}
-
-int TC_AWareElement::GetColumnOption(int column)
-{
-    switch (column) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 13: case 14: case 15: case 16: return 0;
-    default: return -1;
-    }
-}
-
-bool TC_AWareElement::priceVisible()
-{
-    // An outbound voucher's price is a sale price.
-    return VTypeIID == kOutStoreRoomKindIID ? UserHolds(m_book.get(), kOutPriceRightsIID, 1)
-                                            : UserHolds(m_book.get(), kInPriceRightsIID, 2);
+    // An outbound voucher's price is a sale price; either is shown as
+    // "***" to a user without its right.
+    const Variant stars(QStringLiteral("***"));
+    return VTypeIID == kOutStoreRoomKindIID ? TColumnRight{kOutPriceRightsIID, 1, ListCell::Concealed, stars}
+                                            : TColumnRight{kInPriceRightsIID, 2, ListCell::Concealed, stars};
 }
 
 Currency TC_AWareElement::rowCost()
@@ -118,47 +117,50 @@ Currency TC_AWareElement::rowCost()
     return *m_cost;
 }
 
-quint32 TC_AWareElement::GetColumnFlags(int column)
+const TListColumnTable<TC_AWareElement>& TC_AWareElement::ListColumns()
 {
-    switch (column) {
-    case 9: case 11: return kNumber;
-    case 10: return kNumber | kSummed;
-    case 12: return UserHolds(m_book.get(), kInPriceRightsIID, 2) ? kMoney : 0x2000000;
-    case 13: case 14: return priceVisible() ? kMoney : 0x2000000;
-    default: return kText;
-    }
-}
-
-Variant TC_AWareElement::GetColumnValue(int column)
-{
-    ComPtr<IWareElement> w = column >= 4 && column <= 8 ? GetWare() : nullptr;
-    switch (column) {
-    case 0: {
-        QString name;
-        GetCatalogName(CatalogIID, name);
-        return name;
-    }
-    case 1: return VSN;
-    case 2: return Caption(GetStoreRoom().get());
-    case 3: {
-        ComPtr<IOrganElement> organ = GetOrgan();
-        return organ ? organ->GetCaption() : Comments;
-    }
-    case 4: return w ? w->GetSerialCode() : QString();
-    case 5: return w ? w->GetWareName() : QString();
-    case 6: return w ? w->GetOtherDeploy() : QString();
-    case 7: return w ? w->GetManufacturerName() : QString();
-    case 8: return w ? w->GetUnitName() : QString();
-    case 9: return Amount;
-    case 10: return SignedAmount();
-    case 11: return Balance;
-    case 12: return UserHolds(m_book.get(), kInPriceRightsIID, 2) ? Variant(rowCost()) : Variant(QString());
-    case 13: return priceVisible() ? Variant(PerPrice) : Variant(QStringLiteral("***"));
-    case 14: return priceVisible() ? Variant(Amount * PerPrice) : Variant(QStringLiteral("***"));
-    case 15: return VrDate;
-    case 16: return EstablishTime;
-    default: return Variant();
-    }
+    using W = TC_AWareElement;
+    using namespace ListCell;
+    constexpr int kHidden = ListColumnHidden;
+    // A ware text of the row's ware; empty without one.
+    auto ware = [](QString (IWareElement::*text)()) {
+        return [text](W& w) {
+            ComPtr<IWareElement> ware = w.GetWare();
+            return Variant(ware ? (ware.get()->*text)() : QString());
+        };
+    };
+    static const TListColumnTable<W> table{
+        {QStringLiteral("单据类型"), Text, 0,
+         [](W& w) {
+             QString name;
+             GetCatalogName(w.CatalogIID, name);
+             return Variant(name);
+         }},
+        {QStringLiteral("单据编号"), Text, 0, [](W& w) { return Variant(w.VSN); }},
+        {QStringLiteral("库房"), Text, 0, [](W& w) { return Variant(Caption(w.GetStoreRoom().get())); }},
+        {QStringLiteral("公司名称"), Text, 0,
+         [](W& w) {
+             ComPtr<IOrganElement> organ = w.GetOrgan();
+             return Variant(organ ? organ->GetCaption() : w.Comments);
+         }},
+        {QStringLiteral("配件编号"), Text, 0, ware(&IWareElement::GetSerialCode)},
+        {QStringLiteral("配件名称"), Text, 0, ware(&IWareElement::GetWareName)},
+        {QStringLiteral("规格型号"), Text, kHidden, ware(&IWareElement::GetOtherDeploy)},
+        {QStringLiteral("产地"), Text, kHidden, ware(&IWareElement::GetManufacturerName)},
+        {QStringLiteral("单位"), Text, kHidden, ware(&IWareElement::GetUnitName)},
+        {QStringLiteral("数量"), Number, 0, [](W& w) { return Variant(w.Amount); }},
+        {QStringLiteral("绝对数量"), Number | Summed, kHidden, [](W& w) { return Variant(w.SignedAmount()); }},
+        {QStringLiteral("库存余量"), Number, kHidden, [](W& w) { return Variant(w.Balance); }},
+        {QStringLiteral("当期成本"), Money, kHidden, [](W& w) { return Variant(w.rowCost()); },
+         {kInPriceRightsIID, 2, Concealed}},
+        {QStringLiteral("单价"), Money, 0, [](W& w) { return Variant(w.PerPrice); }, {}, {}, {},
+         [](W& w) { return w.priceRight(); }},
+        {QStringLiteral("金额"), Money, 0, [](W& w) { return Variant(w.Amount * w.PerPrice); }, {}, {}, {},
+         [](W& w) { return w.priceRight(); }},
+        {QStringLiteral("单据日期"), Text, 0, [](W& w) { return Variant(w.VrDate); }},
+        {QStringLiteral("过账日期"), Text, 0, [](W& w) { return Variant(w.EstablishTime); }},
+    };
+    return table;
 }
 
 // ---------------------------------------------------------------------------
@@ -168,12 +170,12 @@ TC_AWareCollection::TC_AWareCollection(IWareElement* ware, const QString& roomFi
 {
     SetID(kWareLedgerID);
     // By the voucher date, oldest first.
-    ListItemOp()->SetDefaultSort(15, 1);
+    ListItemOp()->SetDefaultSort(TC_AWareElement::ListColumns().IndexOf(QStringLiteral("单据日期")), 1);
 }
 
 TC_AOutWareCollection::TC_AOutWareCollection(IWareElement* ware) : TC_AWareCollection(ware)
 {
-    ListItemOp()->SetDefaultSort(14, 1);
+    ListItemOp()->SetDefaultSort(TC_AWareElement::ListColumns().IndexOf(QStringLiteral("金额")), 1);
 }
 
 QString TC_AWareCollection::GetCaption()
@@ -204,13 +206,13 @@ QString TC_AWareCollection::GetListSQL()
     // Asked once before every read: the balance starts again, so a
     // refreshed list shows the same figures.
     m_total = Currency();
-    return QStringLiteral("select ") + kLedgerColumns + QStringLiteral(" From RWareIODetail  ") + where() +
+    return QStringLiteral("select ") + TC_AWareElement::RowFields().SelectList() + QStringLiteral(" From RWareIODetail  ") + where() +
            QStringLiteral(" order by VrDate asc, EstablishTime asc;");
 }
 
 QString TC_AOutWareCollection::GetListSQL()
 {
-    return QStringLiteral("select ") + kLedgerColumns +
+    return QStringLiteral("select ") + TC_AWareElement::RowFields().SelectList() +
            Format(QStringLiteral(" From R_WareOut  where WareIID=%0:s order by VrDate asc, EstablishTime asc;"),
                   {GuidToSQL(m_ware ? m_ware->GetID() : TGUID())});
 }

@@ -6,6 +6,7 @@
 // knows the voucher it came from.
 
 #include "data/DBCollection.h"
+#include "framework/opclass/ListColumns.h"
 #include "stock/StockShared.h"
 
 class TC_AWareElement : public Implements<TAggregateParentUniqueElement, IPriorityListItem, ISumAble, ITypedElement,
@@ -14,8 +15,13 @@ public:
     ZELVO_CLASS(TC_AWareElement)
     TGUID GetID() override { return TAggregateParentUniqueElement::GetID(); }
 
-    // Positions of the ledger's column list; NULL leaves the field.
+    // The value at a place of RowFields()' select list; NULL leaves the field.
     virtual void SetFieldValue(int index, const Variant& value);
+    // The fields of a ledger row by name.
+    static const TRowFieldTable<TC_AWareElement>& RowFields();
+    // Every field of a stock-journal row; each list of journal rows picks
+    // those its statement selects.
+    static const TRowFieldTable<TC_AWareElement>& JournalFields();
 
     ComPtr<ISqlAccountBookElement> GetAccountBook() override { return m_book; }
     void SetAccountBook(ISqlAccountBookElement* book) override { m_book = book; }
@@ -33,12 +39,9 @@ public:
     // The voucher's path.
     QString GetLinkPath();
 
-    // IPriorityListItem: the ledger's 17 columns.
-    int GetColumnCount() override { return 17; }
-    QString GetColumnCaption(int column) override;
-    Variant GetColumnValue(int column) override;
-    int GetColumnOption(int column) override;
-    quint32 GetColumnFlags(int column) override;
+    // IPriorityListItem: the ledger's columns.
+    ZELVO_LIST_COLUMNS()
+    static const TListColumnTable<TC_AWareElement>& ListColumns();
 
     // ISumAble: the signed quantity (the foot sums the net movement).
     Currency GetSum() override { return SignedAmount(); }
@@ -54,8 +57,12 @@ public:
     Currency Balance;
 
 protected:
-    bool priceVisible();
+    // The right that shows the row's price: a sale price on an outbound
+    // voucher, a purchase price on the others.
+    TColumnRight priceRight() const;
     Currency rowCost();
+    const TListColumnTable<TC_AWareElement>& columnTable() { return ListColumns(); }
+    ISqlAccountBookElement* columnBook() { return m_book.get(); }
 
     ComPtr<ISqlAccountBookElement> m_book;
     ComPtr<IWareElement> m_ware;

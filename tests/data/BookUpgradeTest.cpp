@@ -14,6 +14,7 @@
 #include "OldBook.h"
 #include "TestBook.h"
 #include "db/SqliteEngine.h"
+#include "interfaces/KindCatalogue.h"
 #include "schema/BookUpgrade.h"
 
 namespace BookUpgradeTestFile {
@@ -200,6 +201,26 @@ TEST_P(BookUpgrade, HostModelsWithoutAFolderStandAtTheTopOfTheirTree)
     EXPECT_EQ(value(book, QStringLiteral("select count(*) from EModel where PathIID is null")), QStringLiteral("0"));
     EXPECT_EQ(value(book, QStringLiteral("select count(*) from EModel where PathIID='%1'").arg(idText(3))), QStringLiteral("1"));
     EXPECT_EQ(value(book, QStringLiteral("select count(*) from EModel")), QStringLiteral("2"));
+}
+
+// A right added to the kind catalogue reaches the built-in administrator of
+// an existing book, which holds every right as a new book's does; another
+// account keeps the rights it was given.
+TEST_P(BookUpgrade, TheAdministratorOfAnOlderBookHoldsEveryRightOfTheCatalogue)
+{
+    const QString admin = QStringLiteral("select AuthorityXML from Audit where IID='%1'").arg(kAdministratorID.toString());
+    const QString everyRight = value(address, admin);
+    ASSERT_FALSE(everyRight.isEmpty());
+    const QString book = oldBook(QStringLiteral("25fb072"));
+    // The administrator as a build with fewer rights left him.
+    const QString fewer = QStringLiteral("<__AuthorityElements><%1>1</%1></__AuthorityElements>")
+                              .arg(KindID(TKind::Stock).toString());
+    run(book, QStringLiteral("update Audit set AuthorityXML='%1' where IID='%2';").arg(fewer, kAdministratorID.toString()));
+    run(book, QStringLiteral("insert into Audit(IID,UserName,NikeName,AuthorityXML,Status) values ('%1','clerk','Li Ming','%2',0);")
+                  .arg(idText(7), fewer));
+    UpgradeAccountBook(book);
+    EXPECT_EQ(value(book, admin), everyRight);
+    EXPECT_EQ(value(book, QStringLiteral("select AuthorityXML from Audit where IID='%1'").arg(idText(7))), fewer);
 }
 
 // A statement that fails undoes the whole upgrade: the book stays as the

@@ -132,15 +132,7 @@ protected:
     }
     ComPtr<IPeriodElement> close(int month)
     {
-        const TGUID id = TGUID::create();
-        const QStringList batch{
-            Format(QStringLiteral("Exec   dbo.Pro_Build_Period @PeriodIID=%0:s, @YM=%1:s"),
-                   {g(id), conn->StrToSQL(QStringLiteral("2011-%1-01").arg(month, 2, 10, QLatin1Char('0')))}),
-            Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values (%s,'月结',%s,%s,'zhang');"),
-                   {g(id), conn->DateTimeToSQL(EncodeDate(2011, month, 1)),
-                    conn->DateTimeToSQL(EncodeDateTime(2011, month + 1, 11, 0, 0, ++closings, 0))})};
-        EXPECT_EQ(conn->ExecuteTrans(conn->JoinSQL(batch)), S_OK);
-        return zelvo->GetPeriod(id);
+        return closePeriod(EncodeDate(2011, month, 1), EncodeDateTime(2011, month + 1, 11, 0, 0, ++closings, 0));
     }
 
     // A list made by the book's look-up or the report, read.

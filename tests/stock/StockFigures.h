@@ -11,6 +11,8 @@
 // write them, the count through the stock count's own statement.
 
 #include "ZelvoKinds.h"
+#include "core/DateTime.h"
+#include "core/Format.h"
 #include "data/DBCollection.h"
 #include "product/ProductBookFixture.h"
 #include "product/StockJournal.h"
@@ -95,6 +97,19 @@ protected:
         r.VIID = kOutVoucher;
         r.VTypeIID = kOutKind;
         exec(WareIORowSQL(conn.get(), QLatin1String(kWareOutTable), r));
+    }
+
+    // The month of ym closed at `at`, as the closing wizard writes it.
+    ComPtr<IPeriodElement> closePeriod(TDateTime ym, TDateTime at)
+    {
+        const TGUID id = TGUID::create();
+        const QStringList batch{
+            Format(QStringLiteral("Exec   dbo.Pro_Build_Period @PeriodIID=%0:s, @YM=%1:s"),
+                   {g(id), conn->StrToSQL(FormatDateTime(QStringLiteral("yyyy-mm-01"), ym))}),
+            Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values (%s,'月结',%s,%s,'zhang');"),
+                   {g(id), conn->DateTimeToSQL(ym), conn->DateTimeToSQL(at)})};
+        EXPECT_EQ(conn->ExecuteTrans(conn->JoinSQL(batch)), S_OK);
+        return zelvo->GetPeriod(id);
     }
 
     ComPtr<IZelvoAccountBookElement> zelvo;
