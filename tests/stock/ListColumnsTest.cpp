@@ -41,6 +41,10 @@ struct TListCase {
     std::function<QStringList()> Fields{};
     // The columns a user without the price rights sees masked.
     QStringList Masked{};
+    // The columns masked on some rows only: the business report conceals a
+    // line's amount by the line (a stock line's cost to a user without the
+    // cost right; the receivables stay with their report right).
+    QStringList MaskedByRow{};
 };
 
 QStringList split(const QString& selectList) { return selectList.split(QLatin1Char(',')); }
@@ -139,7 +143,8 @@ const QList<TListCase>& cases()
          {QStringLiteral("当期成本"), QStringLiteral("单价"), QStringLiteral("金额")}},
         {QStringLiteral("TWareDistributionCollection"), {}, {}, {QStringLiteral("库存成本"), QStringLiteral("成本合计")}},
         {QStringLiteral("TPriceguideCollection"), {}, {}, {QStringLiteral("金额")}},
-        {QStringLiteral("TPeriodRpt"), {}, [] { return TPeriodRptElement::RowFields().Names(); }},
+        {QStringLiteral("TPeriodRpt"), {}, [] { return TPeriodRptElement::RowFields().Names(); }, {},
+         {QStringLiteral("     金额      ")}},
         {QStringLiteral("TCustCACollection")},
         {QStringLiteral("TProviderCACollection")},
         {QStringLiteral("TAllStoreWare"), [](ListColumns& t) { return t.bound(new TAllStoreWare); },
@@ -240,7 +245,8 @@ TEST_P(ListColumns, AColumnBehindARightShowsStarsToAUserWithoutIt)
             }
             for (int column = 0; column < row->GetColumnCount(); ++column) {
                 if (!(row->GetColumnFlags(column) & CellFlags::Concealed)) continue;
-                EXPECT_TRUE(c.Masked.contains(row->GetColumnCaption(column)))
+                EXPECT_TRUE(c.Masked.contains(row->GetColumnCaption(column)) ||
+                            c.MaskedByRow.contains(row->GetColumnCaption(column)))
                     << row->GetColumnCaption(column).toStdString() << " is masked";
             }
         }

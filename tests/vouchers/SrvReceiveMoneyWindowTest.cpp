@@ -212,8 +212,8 @@ TEST_P(SrvReceiveMoneyWindow, APostedSettlementIsOwedInTheServiceReceiptFormUnti
     ASSERT_EQ(receipts.shown, 2);
     auto hint = [](int owed, int charged, int paid) {
         return Format(QStringLiteral("维修应收%s=维修%s-已收维护费%s"),
-                      {FormatMoneyTenThousands(Currency::fromInt(owed)), FormatMoneyTenThousands(Currency::fromInt(charged)),
-                       FormatMoneyTenThousands(Currency::fromInt(paid))});
+                      {FormatMoney(Currency::fromInt(owed)), FormatMoney(Currency::fromInt(charged)),
+                       FormatMoney(Currency::fromInt(paid))});
     };
     EXPECT_EQ(hints, (QStringList{hint(335, 335, 0), hint(135, 335, 200)}));
 
