@@ -445,6 +445,40 @@ TEST_F(MainWindowPrint, ExportHandsTheListToTheSpreadsheetProgram)
     EXPECT_EQ(w.StatusText(), QStringLiteral("已导出至 ") + QDir::toNativeSeparators(second));
     ASSERT_EQ(folders.size(), 1);
     EXPECT_EQ(QFileInfo(folders[0]).absoluteFilePath(), second);
+
+    // The desktop's own opener: one that hands the file on says nothing
+    // more; one that starts and then finds no program for the file is
+    // heard out, and the folder is offered then.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    SetDocumentOpener({{}, [&](const QString& file) { return folders << file, true; }});
+    for (const auto& [status, offered] : {std::pair{0, false}, {3, true}}) {
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nexit %2\n")
+                         .arg(bin.filePath(QStringLiteral("handed")))
+                         .arg(status)
+                         .toLocal8Bit());
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (offered) boxes.answer(IDYES);
+        const int before = boxes.count();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QFile handed(bin.filePath(QStringLiteral("handed")));
+        QTRY_VERIFY_WITH_TIMEOUT(handed.size() > 0 && boxes.count() == before + (offered ? 1 : 0), 10000);
+        QTest::qWait(200);
+        EXPECT_EQ(boxes.count(), before + (offered ? 1 : 0)) << status;
+        QFile::remove(handed.fileName());
+    }
+    qputenv("PATH", path);
+    SetDocumentOpener(previous);
+    const QString fourth = QDir(exports.path()).filePath(QStringLiteral("列表 (4).xml"));
+    EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(fourth))) << qPrintable(boxes.last().text);
+    EXPECT_EQ(w.StatusText(), QStringLiteral("已导出至 ") + QDir::toNativeSeparators(fourth));
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(QFileInfo(folders[1]).absoluteFilePath(), fourth);
 }
 
 TEST_F(MainWindowPrint, PreviewMenuOffersTheListsPrintCommandsAndRendersAfterThem)

@@ -228,10 +228,12 @@ HRESULT openHandedOver(const QString& file)
     if (IProgram* program = Program())
         if (ComPtr<IViewWindow> window = query<IViewWindow>(program->GetMainWindow()))
             window->SetStatusText(Format(QStringLiteral("已导出至 %s"), {shown}));
-    if (OpenDocument(file)) return S_OK;
-    if (ListMessageBox(Format(QStringLiteral("文件已保存到 %s\r\n\r\n没有程序可以打开它。要打开它所在的文件夹吗?"), {shown}),
-                       QStringLiteral("信息提示"), MB_YESNO | MB_ICONINFORMATION) == IDYES)
-        ShowDocumentInFolder(file);
+    auto offerFolder = [file, shown] {
+        if (ListMessageBox(Format(QStringLiteral("文件已保存到 %s\r\n\r\n没有程序可以打开它。要打开它所在的文件夹吗?"), {shown}),
+                           QStringLiteral("信息提示"), MB_YESNO | MB_ICONINFORMATION) == IDYES)
+            ShowDocumentInFolder(file);
+    };
+    if (!OpenDocument(file, offerFolder)) offerFolder();
     return S_OK;
 }
 

@@ -1,7 +1,9 @@
 #include "framework/opclass/ListSupport.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 #include "interfaces/Program.h"
@@ -54,10 +56,21 @@ TDocumentOpener g_opener;
 
 TDocumentOpener SetDocumentOpener(TDocumentOpener opener) { return std::exchange(g_opener, std::move(opener)); }
 
-bool OpenDocument(const QString& path)
+bool OpenDocument(const QString& path, std::function<void()> unopened)
 {
     if (g_opener.open) return g_opener.open(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The desktop's opener says by its exit status whether a program took
+    // the file; started detached it would only say that it started.
+    auto* opener = new QProcess(QCoreApplication::instance());
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, unopened = std::move(unopened)](int code, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if ((code != 0 || status != QProcess::NormalExit) && unopened) unopened();
+                     });
+    opener->start(QStringLiteral("xdg-open"), {path});
+    if (opener->waitForStarted()) return true;
+    opener->deleteLater();
+    return false;
 }
 
 bool ShowDocumentInFolder(const QString& path)

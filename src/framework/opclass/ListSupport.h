@@ -46,5 +46,7 @@ struct TDocumentOpener {
 };
 // Installs an opener; empty functions restore the desktop's. Returns the previous one.
 TDocumentOpener SetDocumentOpener(TDocumentOpener opener);
-bool OpenDocument(const QString& path);
+// `unopened` runs later, from the event loop, when the desktop's opener
+// ends in failure: that it started is no proof that a program took the file.
+bool OpenDocument(const QString& path, std::function<void()> unopened = {});
 bool ShowDocumentInFolder(const QString& path);
