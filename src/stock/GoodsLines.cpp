@@ -70,16 +70,16 @@ TGoodsLineFamily outFamily()
     f.PriorYear = TGUID::literal("{9E857B3E-174E-4845-BE3A-D8E683E4332C}");
     f.All = TGUID::literal("{78882939-D32A-4F2C-9F10-DE464295D8BA}");
     f.Organ = TGUID::literal("{04B97F60-FDDA-46E1-BD69-69FF129CC4BB}");
-    f.Columns = {{"配件编号", C::Serial, kText, true},       {"名称", C::Name, kText, true},
-                 {"规格型号", C::Spec, kText, true},         {"路径", C::Path, kText, false},
-                 {"数量", C::Quantity, kNumber, true},       {"单价", C::Price, kMoney, true},
-                 {"折扣", C::Discount, kPercent, true},      {"合计", C::Total, kSummedMoney, true},
-                 {"成本价", C::Cost, kMoney, false, 2},      {"成本合计", C::CostTotal, kSummedMoney, false, 2},
-                 {"毛利", C::Profit, kSummedMoney, false, 2},   {"毛利率", C::Margin, kRatio, false, 2},
-                 {"库房", C::Room, kText, true},             {"客户", C::Customer, kText, true},
-                 {"单据编号", C::Number, kText, false},      {"出库类型", C::Movement, kText, true},
-                 {"单据备注", C::Remarks, kText, false},     {"日期", C::Date, kDateTime, true},
-                 {"账期", C::Period, kText, true},           {"过账时间", C::Posted, kDateTime, true}};
+    f.Columns = {{"配件编号", C::Serial, ListCell::Text, true},       {"名称", C::Name, ListCell::Text, true},
+                 {"规格型号", C::Spec, ListCell::Text, true},         {"路径", C::Path, ListCell::Text, false},
+                 {"数量", C::Quantity, ListCell::Number, true},       {"单价", C::Price, ListCell::Money, true},
+                 {"折扣", C::Discount, kPercent, true},      {"合计", C::Total, ListCell::SummedMoney, true},
+                 {"成本价", C::Cost, ListCell::Money, false, 2},      {"成本合计", C::CostTotal, ListCell::SummedMoney, false, 2},
+                 {"毛利", C::Profit, ListCell::SummedMoney, false, 2},   {"毛利率", C::Margin, kRatio, false, 2},
+                 {"库房", C::Room, ListCell::Text, true},             {"客户", C::Customer, ListCell::Text, true},
+                 {"单据编号", C::Number, ListCell::Text, false},      {"出库类型", C::Movement, ListCell::Text, true},
+                 {"单据备注", C::Remarks, ListCell::Text, false},     {"日期", C::Date, ListCell::DateTime, true},
+                 {"账期", C::Period, ListCell::Text, true},           {"过账时间", C::Posted, ListCell::DateTime, true}};
     return f;
 }
 
@@ -102,15 +102,15 @@ TGoodsLineFamily movedFamily()
     f.PriorYear = out.PriorYear;
     f.All = out.All;
     f.NoPeriod = TGUID::literal("{95B3C875-E488-405A-A3F5-BB9AC90D8188}");
-    f.Columns = {{"配件编号", C::Serial, kText, true},          {"名称", C::Name, kText, true},
-                 {"规格型号", C::Spec, kText, true},            {"路径", C::Path, kText, false},
-                 {"数量", C::Quantity, kNumber, true},          {"单价", C::Price, kMoney, true},
-                 {"合计", C::Total, kSummedMoney, true},           {"参考进价", C::RefPrice, kMoney, false, 1},
-                 {"参考进价合计", C::RefTotal, kSummedMoney, false, 1}, {"成本价", C::Cost, kMoney, false, 2},
-                 {"成本合计", C::CostTotal, kSummedMoney, false, 2}, {"调出库房", C::FromRoom, kText, true},
-                 {"调入库房", C::Room, kText, true},            {"单据编号", C::Number, kText, true},
-                 {"单据备注", C::Remarks, kText, false},        {"日期", C::Date, kDateTime, true},
-                 {"账期", C::Period, kText, true},              {"过账时间", C::Posted, kDateTime, true}};
+    f.Columns = {{"配件编号", C::Serial, ListCell::Text, true},          {"名称", C::Name, ListCell::Text, true},
+                 {"规格型号", C::Spec, ListCell::Text, true},            {"路径", C::Path, ListCell::Text, false},
+                 {"数量", C::Quantity, ListCell::Number, true},          {"单价", C::Price, ListCell::Money, true},
+                 {"合计", C::Total, ListCell::SummedMoney, true},           {"参考进价", C::RefPrice, ListCell::Money, false, 1},
+                 {"参考进价合计", C::RefTotal, ListCell::SummedMoney, false, 1}, {"成本价", C::Cost, ListCell::Money, false, 2},
+                 {"成本合计", C::CostTotal, ListCell::SummedMoney, false, 2}, {"调出库房", C::FromRoom, ListCell::Text, true},
+                 {"调入库房", C::Room, ListCell::Text, true},            {"单据编号", C::Number, ListCell::Text, true},
+                 {"单据备注", C::Remarks, ListCell::Text, false},        {"日期", C::Date, ListCell::DateTime, true},
+                 {"账期", C::Period, ListCell::Text, true},              {"过账时间", C::Posted, ListCell::DateTime, true}};
     return f;
 }
 
@@ -131,16 +131,16 @@ TGoodsLineFamily inFamily()
     f.All = TGUID::literal("{20D41011-A18C-477C-BC7A-CADFECD5D2EA}");
     f.NoPeriod = TGUID::literal("{0BB2FF8A-B06F-4ADD-A4B7-2080E6D95863}");
     f.Organ = TGUID::literal("{EC88AAA5-E812-40E3-B6FF-91C9AD6C20A3}");
-    f.Columns = {{"配件编号", C::Serial, kText, true},          {"名称", C::Name, kText, true},
-                 {"规格型号", C::Spec, kText, true},            {"路径", C::Path, kText, false},
-                 {"数量", C::Quantity, kNumber, true},          {"单价", C::Price, kMoney, true, 0},
-                 {"折扣", C::Discount, kPercent, true, 0},      {"合计", C::Total, kSummedMoney, true, 0},
-                 {"参考进价", C::RefPrice, kMoney, false, 1},   {"参考进价合计", C::RefTotal, kSummedMoney, false, 1},
-                 {"成本价", C::Cost, kMoney, false, 2},         {"成本合计", C::CostTotal, kSummedMoney, false, 2},
-                 {"库房", C::Room, kText, true},                {"供货商", C::Provider, kText, true},
-                 {"单据编号", C::Number, kText, false},         {"入库类型", C::Movement, kText, true},
-                 {"单据备注", C::Remarks, kText, false},        {"日期", C::Date, kDateTime, true},
-                 {"账期", C::Period, kText, true},              {"过账时间", C::Posted, kDateTime, true}};
+    f.Columns = {{"配件编号", C::Serial, ListCell::Text, true},          {"名称", C::Name, ListCell::Text, true},
+                 {"规格型号", C::Spec, ListCell::Text, true},            {"路径", C::Path, ListCell::Text, false},
+                 {"数量", C::Quantity, ListCell::Number, true},          {"单价", C::Price, ListCell::Money, true, 0},
+                 {"折扣", C::Discount, kPercent, true, 0},      {"合计", C::Total, ListCell::SummedMoney, true, 0},
+                 {"参考进价", C::RefPrice, ListCell::Money, false, 1},   {"参考进价合计", C::RefTotal, ListCell::SummedMoney, false, 1},
+                 {"成本价", C::Cost, ListCell::Money, false, 2},         {"成本合计", C::CostTotal, ListCell::SummedMoney, false, 2},
+                 {"库房", C::Room, ListCell::Text, true},                {"供货商", C::Provider, ListCell::Text, true},
+                 {"单据编号", C::Number, ListCell::Text, false},         {"入库类型", C::Movement, ListCell::Text, true},
+                 {"单据备注", C::Remarks, ListCell::Text, false},        {"日期", C::Date, ListCell::DateTime, true},
+                 {"账期", C::Period, ListCell::Text, true},              {"过账时间", C::Posted, ListCell::DateTime, true}};
     return f;
 }
 

@@ -51,19 +51,19 @@ TBalanceSide receivables()
         "select  Cust_IID,InitReceiveAble,SaleOutAmount,SaleReceivedAmount,SrvAmount,SrvReceivedAmount From "
         "R_CustReceiveAble");
     s.NameField = QStringLiteral("CustName");
-    s.Columns = {{"客户名称", B::Name, 0, kText | kLink, true, nullptr},
-                 {"客户电话", B::Phone, 0, kText, false, "客户电话"},
-                 {"客户地址", B::Address, 0, kText, false, "客户地址"},
-                 {"客户路径", B::Path, 0, kText, true, "客户路径"},
-                 {"销售经办人", B::Staff, 0, kText, false, "销售经办人"},
-                 {"期初应收", B::Figure, 0, kSummedMoney, true, "期初应收"},
-                 {"销售出库", B::Figure, 1, kSummedMoney | kLink, true, nullptr},
-                 {"销售收款", B::Figure, 2, kSummedMoney | kLink, true, nullptr},
-                 {"销售应收", B::Difference, 1, kSummedMoney, true, "销售应收金额"},
-                 {"维修金额", B::Figure, 3, kSummedMoney, true, "维修单金额"},
-                 {"维修收款", B::Figure, 4, kSummedMoney, true, "维修收款金额"},
-                 {"维修应收", B::Difference, 3, kSummedMoney, true, "维修应收金额"},
-                 {"合计应收", B::Total, 0, kSummedMoney, true, "合计应收"}};
+    s.Columns = {{"客户名称", B::Name, 0, ListCell::Text | ListCell::Link, true, nullptr},
+                 {"客户电话", B::Phone, 0, ListCell::Text, false, "客户电话"},
+                 {"客户地址", B::Address, 0, ListCell::Text, false, "客户地址"},
+                 {"客户路径", B::Path, 0, ListCell::Text, true, "客户路径"},
+                 {"销售经办人", B::Staff, 0, ListCell::Text, false, "销售经办人"},
+                 {"期初应收", B::Figure, 0, ListCell::SummedMoney, true, "期初应收"},
+                 {"销售出库", B::Figure, 1, ListCell::SummedMoney | ListCell::Link, true, nullptr},
+                 {"销售收款", B::Figure, 2, ListCell::SummedMoney | ListCell::Link, true, nullptr},
+                 {"销售应收", B::Difference, 1, ListCell::SummedMoney, true, "销售应收金额"},
+                 {"维修金额", B::Figure, 3, ListCell::SummedMoney, true, "维修单金额"},
+                 {"维修收款", B::Figure, 4, ListCell::SummedMoney, true, "维修收款金额"},
+                 {"维修应收", B::Difference, 3, ListCell::SummedMoney, true, "维修应收金额"},
+                 {"合计应收", B::Total, 0, ListCell::SummedMoney, true, "合计应收"}};
     const int signs[5] = {1, 1, -1, 1, -1};
     std::copy(std::begin(signs), std::end(signs), s.Signs);
     return s;
@@ -79,16 +79,16 @@ TBalanceSide payables()
     s.ListSQL = QStringLiteral(
         "select Provider_IID,InitPayAble,OrderInAmount,OrderPayedAmount,InInvoiceAmount From R_ProviderPayAble");
     s.NameField = QStringLiteral("ProviderName");
-    s.Columns = {{"供货商名称", B::Name, 0, kText | kLink, true, nullptr},
-                 {"供货商电话", B::Phone, 0, kText, false, "供货商电话"},
-                 {"供货商地址", B::Address, 0, kText, false, "供货商地址"},
-                 {"供货商路径", B::Path, 0, kText, true, "供货商路径"},
-                 {"订货经办人", B::Staff, -1, kText, false, "订货经办人"},
-                 {"期初应付", B::Figure, 0, kSummedMoney, true, "期初应付"},
-                 {"订购入库", B::Figure, 1, kSummedMoney, true, "订货金额"},
-                 {"付款金额", B::Figure, 2, kSummedMoney, true, "付款金额"},
-                 {"进项票金额", B::Figure, 3, kSummedMoney, true, "进项票金额"},
-                 {"合计应付", B::Total, 0, kSummedMoney, true, "合计应付"}};
+    s.Columns = {{"供货商名称", B::Name, 0, ListCell::Text | ListCell::Link, true, nullptr},
+                 {"供货商电话", B::Phone, 0, ListCell::Text, false, "供货商电话"},
+                 {"供货商地址", B::Address, 0, ListCell::Text, false, "供货商地址"},
+                 {"供货商路径", B::Path, 0, ListCell::Text, true, "供货商路径"},
+                 {"订货经办人", B::Staff, -1, ListCell::Text, false, "订货经办人"},
+                 {"期初应付", B::Figure, 0, ListCell::SummedMoney, true, "期初应付"},
+                 {"订购入库", B::Figure, 1, ListCell::SummedMoney, true, "订货金额"},
+                 {"付款金额", B::Figure, 2, ListCell::SummedMoney, true, "付款金额"},
+                 {"进项票金额", B::Figure, 3, ListCell::SummedMoney, true, "进项票金额"},
+                 {"合计应付", B::Total, 0, ListCell::SummedMoney, true, "合计应付"}};
     const int signs[5] = {1, 1, -1, 0, 0};
     std::copy(std::begin(signs), std::end(signs), s.Signs);
     return s;
@@ -105,16 +105,16 @@ TBalanceSide periodReceivables()
         "select  CustIID,PeriodReceiveAble,PeriodSaleAmount,PeriodReceiveAmount,PeriodSrvAmount,PeriodSrvReceiveAmount "
         "From P_CustReceiveAble where PeriodIID=%0:s");
     s.NameField = QStringLiteral("CustName");
-    s.Columns = {{"客户名称", B::Name, 0, kText, true, "客户名称"},
-                 {"客户电话", B::Phone, 0, kText, false, "客户电话"},
-                 {"客户路径", B::Path, 0, kText, true, "客户路径"},
-                 {"本期期初应收", B::Opening, 0, kSummedMoney, true, "期初应收"},
-                 {"本期销售金额", B::Figure, 1, kSummedMoney, true, "销售出库金额"},
-                 {"本期销售收款", B::Figure, 2, kSummedMoney, true, ""},
-                 {"本期维修金额", B::Figure, 3, kSummedMoney, true, "销售应收金额"},
-                 {"本期维修收款", B::Figure, 4, kSummedMoney, true, "帐期"},
-                 {"合计应收金额", B::Figure, 0, kSummedMoney, true, ""},
-                 {"帐期", B::Month, 0, kText, true, ""}};
+    s.Columns = {{"客户名称", B::Name, 0, ListCell::Text, true, "客户名称"},
+                 {"客户电话", B::Phone, 0, ListCell::Text, false, "客户电话"},
+                 {"客户路径", B::Path, 0, ListCell::Text, true, "客户路径"},
+                 {"本期期初应收", B::Opening, 0, ListCell::SummedMoney, true, "期初应收"},
+                 {"本期销售金额", B::Figure, 1, ListCell::SummedMoney, true, "销售出库金额"},
+                 {"本期销售收款", B::Figure, 2, ListCell::SummedMoney, true, ""},
+                 {"本期维修金额", B::Figure, 3, ListCell::SummedMoney, true, "销售应收金额"},
+                 {"本期维修收款", B::Figure, 4, ListCell::SummedMoney, true, "帐期"},
+                 {"合计应收金额", B::Figure, 0, ListCell::SummedMoney, true, ""},
+                 {"帐期", B::Month, 0, ListCell::Text, true, ""}};
     const int signs[5] = {1, 1, -1, 1, -1};
     std::copy(std::begin(signs), std::end(signs), s.Signs);
     return s;
@@ -130,14 +130,14 @@ TBalanceSide periodPayables()
     s.ListSQL = QStringLiteral(
         "select  ProviderIID,PeriodPayAble,PeriodInAmount,PeriodPayAmount From P_ProviderPayAble where PeriodIID=%0:s");
     s.NameField = QStringLiteral("ProviderName");
-    s.Columns = {{"供货商名称", B::Name, 0, kText, true, "供货商名称"},
-                 {"供货商电话", B::Phone, 0, kText, true, "供货商电话"},
-                 {"供货商路径", B::Path, 0, kText, false, "供货商路径"},
-                 {"本期期初应付", B::Opening, 0, kSummedMoney, true, "本期期初应付"},
-                 {"本期入库金额", B::Figure, 1, kSummedMoney, true, "本期入库金额"},
-                 {"本期付款金额", B::Figure, 2, kSummedMoney, true, "本期付款金额"},
-                 {"合计应付金额", B::Figure, 0, kSummedMoney, true, "合计应付金额"},
-                 {"帐期", B::Month, 0, kText, true, "帐期"}};
+    s.Columns = {{"供货商名称", B::Name, 0, ListCell::Text, true, "供货商名称"},
+                 {"供货商电话", B::Phone, 0, ListCell::Text, true, "供货商电话"},
+                 {"供货商路径", B::Path, 0, ListCell::Text, false, "供货商路径"},
+                 {"本期期初应付", B::Opening, 0, ListCell::SummedMoney, true, "本期期初应付"},
+                 {"本期入库金额", B::Figure, 1, ListCell::SummedMoney, true, "本期入库金额"},
+                 {"本期付款金额", B::Figure, 2, ListCell::SummedMoney, true, "本期付款金额"},
+                 {"合计应付金额", B::Figure, 0, ListCell::SummedMoney, true, "合计应付金额"},
+                 {"帐期", B::Month, 0, ListCell::Text, true, "帐期"}};
     const int signs[5] = {1, 1, -1, 0, 0};
     std::copy(std::begin(signs), std::end(signs), s.Signs);
     return s;

@@ -77,7 +77,7 @@ quint32 TStoreWareRow::RowGrey()
 {
     ComPtr<IWareElement> w = GetWare();
     TWareElement* f = Figures(w.get());
-    return f && f->GetRecordStatus() != 0 ? kGrey : 0;
+    return f && f->GetRecordStatus() != 0 ? ListCell::Grey : 0;
 }
 
 int TStoreWareRow::roomColumnCount()
@@ -122,7 +122,7 @@ quint32 TStoreWareRow::GetColumnFlags(int column)
     const int i = column - columnTable().Count();
     if (i < 0) return columnTable().Flags(*this, column, m_book.get());
     if (i >= roomColumnCount()) return 0;
-    return (StoreRoomAllowed(m_book.get(), rooms()[i]->GetID()) ? kNumber : kMasked) | RowGrey();
+    return (StoreRoomAllowed(m_book.get(), rooms()[i]->GetID()) ? ListCell::Number : ListCell::Masked) | RowGrey();
 }
 
 Variant TStoreWareRow::GetColumnTitle(int column) { return columnTable().Title(*this, column); }

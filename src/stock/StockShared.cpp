@@ -108,8 +108,8 @@ TGUID GuidValue(const Variant& v)
 quint32 RatingColour(int code)
 {
     switch (code) {
-    case 2: case 4: case 7: return kViolet;
-    case 3: case 5: case 8: return kRed;
+    case 2: case 4: case 7: return ListCell::Violet;
+    case 3: case 5: case 8: return ListCell::Red;
     default: return 0;
     }
 }

@@ -27,20 +27,6 @@ inline constexpr TGUID kInitStockID = TGUID::literal("{D6DE47CD-C32B-49DA-9E2B-7
 inline constexpr TGUID kPLWareID = TGUID::literal("{743E78DE-CA36-4EBD-9CB4-4A46AEC3DB60}");
 inline constexpr TGUID kWareLedgerID = TGUID::literal("{604DF7BF-E0C5-48BE-AAEB-F14A19C160C7}");
 
-// Cell flags (the list-column table's names).
-inline constexpr quint32 kText = ListCell::Text;
-inline constexpr quint32 kNumber = ListCell::Number;
-inline constexpr quint32 kMoney = ListCell::Money;
-inline constexpr quint32 kSummed = ListCell::Summed;
-inline constexpr quint32 kSummedMoney = ListCell::SummedMoney;
-inline constexpr quint32 kDateTime = ListCell::DateTime;
-inline constexpr quint32 kLink = ListCell::Link;
-inline constexpr quint32 kGrey = ListCell::Grey;
-inline constexpr quint32 kRed = ListCell::Red;
-inline constexpr quint32 kViolet = ListCell::Violet;
-inline constexpr quint32 kRight = ListCell::Right;
-// A price the user may not see: an empty value the views show as "***".
-inline constexpr quint32 kMasked = ListCell::Masked;
 
 // The session user of the book holds the right.
 bool UserHolds(ISqlAccountBookElement* book, const TGUID& group, int right);

@@ -205,7 +205,7 @@ protected:
             SCOPED_TRACE(name.toStdString());
             ComPtr<IRichListItem> rich = query<IRichListItem>(line);
             ASSERT_TRUE(rich);
-            EXPECT_EQ(line->GetColumnFlags(1), stock::kMoney | stock::kLink);
+            EXPECT_EQ(line->GetColumnFlags(1), ListCell::Money | ListCell::Link);
             // The store rooms' lines stand under the period-end stock.
             const bool room = cell(line.get(), 2) == QStringLiteral("库房期末成本");
             EXPECT_EQ(line->GetColumnFlags(0), room ? 0x10080000u : 0x10080001u);
@@ -355,15 +355,15 @@ TEST_P(PeriodReports, WhatAUserMayNotSeeStaysShut)
     user->rights = {{stock::kStockRightsIID, 0}, {kInPriceRightsIID, 3}};
     const auto all = rowsOf(zelvo->GetPeriodStock(march.get()).get());
     ASSERT_EQ(all.size(), 1);
-    EXPECT_EQ(all[0]->GetColumnFlags(11), stock::kMasked);
-    EXPECT_EQ(all[0]->GetColumnFlags(12), stock::kMasked);
+    EXPECT_EQ(all[0]->GetColumnFlags(11), ListCell::Masked);
+    EXPECT_EQ(all[0]->GetColumnFlags(12), ListCell::Masked);
     EXPECT_EQ(cell(all[0].get(), 12), QString());
     EXPECT_EQ(cell(all[0].get(), 9), QStringLiteral("4"));
     const auto room =
         rowsOf(zelvo->GetStoreRoomPeriodStock(march.get(), zelvo->GetStoreRoomElement(kNorthRoom).get()).get());
     ASSERT_EQ(room.size(), 1);
     EXPECT_EQ(cell(room[0].get(), 10), QString());
-    EXPECT_EQ(room[0]->GetColumnFlags(10), stock::kMoney);
+    EXPECT_EQ(room[0]->GetColumnFlags(10), ListCell::Money);
 
     const auto lines = rowsOf(bound(new TPeriodRpt(march.get())).get());
     auto opens = [&](const QString& name) {

@@ -181,10 +181,10 @@ TEST_P(StockReport, PricesTheUserMayNotSeeAreMasked)
     const auto all = rowsOf(ls[0].get());
     ASSERT_FALSE(all.isEmpty());
     // Cost shown (right 2), reference and retail prices masked.
-    EXPECT_EQ(all[0]->GetColumnFlags(11), stock::kMoney);
+    EXPECT_EQ(all[0]->GetColumnFlags(11), ListCell::Money);
     for (int c : {13, 15, 17, 18}) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(all[0]->GetColumnFlags(c), stock::kMasked);
+        EXPECT_EQ(all[0]->GetColumnFlags(c), ListCell::Masked);
         EXPECT_EQ(cell(all[0].get(), c), QString());
     }
     // In the ledger the sale's price needs the sale-price right, the
@@ -201,10 +201,10 @@ TEST_P(StockReport, PricesTheUserMayNotSeeAreMasked)
     homeList->SetAccountBook(book.get());
     const auto home = rowsOf(homeList->Identity());
     ASSERT_FALSE(home.isEmpty());
-    EXPECT_EQ(home[0]->GetColumnFlags(10), stock::kMasked);
-    EXPECT_EQ(home[0]->GetColumnFlags(22), stock::kMoney | stock::kSummed);
+    EXPECT_EQ(home[0]->GetColumnFlags(10), ListCell::Masked);
+    EXPECT_EQ(home[0]->GetColumnFlags(22), ListCell::Money | ListCell::Summed);
     const auto spread = rowsOf(zelvo->GetWareDistribution(plug.get()).get());
-    EXPECT_EQ(spread[0]->GetColumnFlags(11), stock::kMasked);
+    EXPECT_EQ(spread[0]->GetColumnFlags(11), ListCell::Masked);
     EXPECT_EQ(cell(spread[0].get(), 12), QString());
 }
 
@@ -228,7 +228,7 @@ TEST_P(StockReport, AUserOfOneStoreRoomSeesThatRoomOnly)
     EXPECT_EQ(captions(ls), (QStringList{"配件库存分布", "北库 配件库存", "配件盘盈盘亏", "结存期初库存"}));
     const auto all = rowsOf(ls[0].get());
     ASSERT_EQ(all.size(), 2);
-    EXPECT_EQ(all[0]->GetColumnFlags(23), stock::kMasked);
+    EXPECT_EQ(all[0]->GetColumnFlags(23), ListCell::Masked);
     EXPECT_EQ(column(all, 23), (QStringList{"0", "0"}));
     EXPECT_EQ(column(all, 24), (QStringList{"4", "7"}));
     ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
