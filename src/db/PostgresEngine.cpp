@@ -632,6 +632,25 @@ private:
 
 // --- the session ------------------------------------------------------------------
 
+// A statement the session keeps prepared, and how often it ran. The server
+// plans a prepared statement for its tables as they were when it was made
+// (after a few runs it keeps one plan for all values), and plans it again
+// only when a table's statistics change: a guard prepared on a new book,
+// while its table held a few rows, would go on scanning the table as the
+// book grows. So it is prepared anew each time its runs double: a session
+// that fills the book plans for what it has written, and a statement in
+// steady use is made again ever more rarely.
+struct PlanUses {
+    static constexpr qint64 kFirstRenewal = 16;
+    QByteArray name;
+    qint64 uses = 0;
+    qint64 renewAt = kFirstRenewal;
+
+    // Counts a run; true when the statement is to be prepared anew first.
+    bool due() { return ++uses >= renewAt; }
+    PlanUses renewed() const { return PlanUses{{}, uses, renewAt * 2}; }
+};
+
 class PgSession : public Session {
 public:
     PgSession() : m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -815,28 +834,44 @@ private:
         if (c.kind != SqlCommand::Statement || !c.rowCountAt.isEmpty() || m_tranDepth != 0 ||
             pq().PQtransactionStatus(m_conn) != PQTRANS_IDLE || !isSelect(c.sql))
             return nullptr;
-        auto found = m_prepared.constFind(c.sql);
-        if (found == m_prepared.constEnd()) {
+        auto found = m_prepared.find(c.sql);
+        PlanUses uses;
+        bool prepare = found == m_prepared.end();
+        if (prepare) {
             if (m_seen.size() >= kSeenLimit) m_seen.clear();
             if (++m_seen[c.sql] < 2) return nullptr;
             if (m_prepared.size() >= kPreparedLimit) forgetPrepared();
-            const QByteArray name = "zq" + QByteArray::number(++m_preparedCount);
+        } else if (found->due()) {
+            // Planned anew as its uses double (PlanUses).
+            uses = found->renewed();
+            const QByteArray old = found->name;
+            m_prepared.erase(found);
+            try {
+                ResultPtr ignored;
+                send("DEALLOCATE " + old, ignored);
+            } catch (const DbError& e) {
+                if (sessionError(e)) throw;
+            }
+            prepare = true;
+        }
+        if (prepare) {
+            uses.name = "zq" + QByteArray::number(++m_preparedCount);
             try {
                 ResultPtr made;
-                send(c.sql, made, name, true);
+                send(c.sql, made, uses.name, true);
             } catch (const DbError& e) {
                 if (sessionError(e)) throw;
                 return nullptr;
             }
             m_seen.remove(c.sql);
-            found = m_prepared.insert(c.sql, name);
+            found = m_prepared.insert(c.sql, std::move(uses));
         }
         ResultPtr rows;
         try {
-            send(c.sql, rows, *found, false);
+            send(c.sql, rows, found->name, false);
         } catch (const DbError& e) {
             if (sessionError(e)) throw;
-            const QByteArray name = *found;
+            const QByteArray name = found->name;
             m_prepared.remove(c.sql);
             try {
                 ResultPtr ignored;
@@ -864,7 +899,7 @@ private:
     void forgetPrepared()
     {
         QByteArray text;
-        for (const QByteArray& name : std::as_const(m_prepared)) text += "DEALLOCATE " + name + ";";
+        for (const PlanUses& q : std::as_const(m_prepared)) text += "DEALLOCATE " + q.name + ";";
         m_prepared.clear();
         ResultPtr ignored;
         send(text, ignored);
@@ -889,8 +924,7 @@ private:
             // A prepared write keeps the value types it was planned with: a
             // table changed since then is written by text again.
             if (p.key.isEmpty() && !m_shapes.isEmpty() && changesSchema(p.sql)) {
-                for (const QByteArray& name : std::as_const(m_shapes)) m_staleShapes.append(name);
-                m_shapes.clear();
+                forgetShapes();
             }
             pending.append(std::move(p));
         };
@@ -1109,6 +1143,7 @@ private:
             else if (!p.plain && p.key.isEmpty() && !pipelineStatement(p.sql)) pipeline = false;
         }
         bool prepared = false;
+        if (writes && pipeline && pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE) dropStaleShapes();
         if (writes && pipeline)
             for (Piece& p : pieces)
                 if (!p.key.isEmpty() && usePrepared(p)) prepared = true;
@@ -1129,39 +1164,51 @@ private:
     // only while no transaction is open: a statement the server refuses to
     // prepare (a value whose type it cannot infer) would otherwise undo the
     // transaction; such a shape runs as text from then on.
+    // A shape met again and again is prepared anew as its uses double
+    // (PlanUses): its plan follows its tables as they grow.
     bool usePrepared(Piece& p)
     {
-        if (const auto found = m_shapes.constFind(p.key); found != m_shapes.constEnd()) {
-            p.name = *found;
-            return true;
+        const bool idle = pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+        PlanUses uses;
+        if (const auto found = m_shapes.find(p.key); found != m_shapes.end()) {
+            if (!found->due() || !idle) {
+                p.name = found->name;
+                return true;
+            }
+            // The earlier pieces of this batch may run by the old name: it
+            // is dropped before the next batch takes its names.
+            uses = found->renewed();
+            m_staleShapes.append(found->name);
+            m_shapes.erase(found);
+        } else {
+            if (m_refusedShapes.contains(p.key) || !idle) return false;
+            if (m_shapeSeen.size() >= kSeenLimit) m_shapeSeen.clear();
+            if (++m_shapeSeen[p.key] < 2) return false;
+            m_shapeSeen.remove(p.key);
+            if (m_shapes.size() >= kShapeLimit) forgetShapes();
         }
-        if (m_refusedShapes.contains(p.key) || pq().PQtransactionStatus(m_conn) != PQTRANS_IDLE) return false;
-        if (m_shapeSeen.size() >= kSeenLimit) m_shapeSeen.clear();
-        if (++m_shapeSeen[p.key] < 2) return false;
-        m_shapeSeen.remove(p.key);
-        dropStaleShapes();
-        if (m_shapes.size() >= kShapeLimit) forgetShapes();
-        const QByteArray name = "zs" + QByteArray::number(++m_preparedCount);
+        uses.name = "zs" + QByteArray::number(++m_preparedCount);
         try {
             ResultPtr made;
-            send(p.shape, made, name, true, &p);
+            send(p.shape, made, uses.name, true, &p);
         } catch (const DbError& e) {
             if (sessionError(e)) throw;
             if (m_refusedShapes.size() >= kSeenLimit) m_refusedShapes.clear();
             m_refusedShapes.insert(p.key);
             return false;
         }
-        m_shapes.insert(p.key, name);
-        p.name = name;
+        p.name = uses.name;
+        m_shapes.insert(p.key, std::move(uses));
         return true;
     }
+    // The names are dropped before the next batch takes its names, not now:
+    // the pieces of the batch being sent may hold some of them.
     void forgetShapes()
     {
-        for (const QByteArray& name : std::as_const(m_shapes)) m_staleShapes.append(name);
+        for (const PlanUses& s : std::as_const(m_shapes)) m_staleShapes.append(s.name);
         m_shapes.clear();
-        dropStaleShapes();
     }
-    // Called only while no transaction is open.
+    // Called only while no transaction is open and no piece holds a name.
     void dropStaleShapes()
     {
         if (m_staleShapes.isEmpty()) return;
@@ -1322,13 +1369,13 @@ private:
     // texts not prepared yet were met; both bounded.
     static constexpr int kPreparedLimit = 64;
     static constexpr int kSeenLimit = 512;
-    QHash<QByteArray, QByteArray> m_prepared;
+    QHash<QByteArray, PlanUses> m_prepared;
     QHash<QByteArray, int> m_seen;
     qint64 m_preparedCount = 0;
     // Writes prepared by their shape (key -> name), how often the shapes not
     // prepared yet were met, and the shapes the server would not prepare.
     static constexpr int kShapeLimit = 256;
-    QHash<QByteArray, QByteArray> m_shapes;
+    QHash<QByteArray, PlanUses> m_shapes;
     QHash<QByteArray, int> m_shapeSeen;
     QSet<QByteArray> m_refusedShapes;
     QList<QByteArray> m_staleShapes;  // to be deallocated

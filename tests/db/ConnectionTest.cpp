@@ -795,6 +795,61 @@ TEST_P(EngineBook, ABatchOfWritesMetAgainReadsBackWhatItWrote)
     }
 }
 
+// A save's guard (a count in a write, other values each time) and a read
+// of the next number (one text, met again and again), both first met while
+// their table held a few rows and met on while the session makes the
+// table a thousand times larger, count right throughout and in the end
+// read the table through its index, as statements met first on the grown
+// table would: a plan made for the few rows is not kept for the many.
+TEST_P(EngineBook, StatementsMetAgainReadThroughTheIndexOnceTheirTableHasGrown)
+{
+    auto c = open();
+    c->execute(QStringLiteral("create table G (IID varchar(40) PRIMARY KEY, SN varchar(20));"
+                              "create index IX_G_SN on G (SN);"
+                              "insert into G(IID,SN) values ('a','s1');insert into G(IID,SN) values ('b','s2');"
+                              "insert into G(IID,SN) values ('c','s3')"));
+    // The book analysed while small, as a new one is.
+    c->execute(QStringLiteral("ANALYZE"));
+    const QString guard = QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID,Note) values ('g%1', "
+                                         "cast((select Count(1) From G where SN='s%2') as varchar(10)))\r\nCOMMIT TRAN");
+    const QString read = QStringLiteral("select Count(1) From G where SN='s2'");
+    auto round = [&](int i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c->execute(guard.arg(i).arg(i % 4)), 1);
+        EXPECT_EQ(value(*c, QStringLiteral("select Note from L where VIID='g%1'").arg(i)).toString(), i % 4 == 0 ? u"0" : u"1");
+        EXPECT_EQ(value(*c, read).toInt(), 1);
+    };
+    for (int i = 1; i <= 12; ++i) round(i);
+    c->execute(QStringLiteral("insert into G(IID,SN) with recursive s(n) as (select 1 union all select n+1 from s where n<5000) "
+                              "select 'r'||n, 'x'||n from s"));
+    for (int i = 13; i <= 100; ++i) round(i);
+
+    // The plan each would run with now.
+    auto plan = [&](const QString& sql) {
+        QStringList lines;
+        for (auto rs = c->openRecordset(sql); !rs->eof(); rs->moveNext()) lines << rs->fields()[rs->fieldCount() - 1].toString();
+        return lines.join(QLatin1Char('\n'));
+    };
+    QStringList plans;
+    if (postgres()) {
+        const QString guardName = value(*c, QStringLiteral("select name from pg_prepared_statements where statement like "
+                                                           "'insert into L(VIID,Note) values ($1%'"))
+                                      .toString();
+        const QString readName =
+            value(*c, QStringLiteral("select name from pg_prepared_statements where statement like 'select Count(1) From G%'")).toString();
+        ASSERT_FALSE(guardName.isEmpty());
+        ASSERT_FALSE(readName.isEmpty());
+        plans << plan(QStringLiteral("explain execute %1('g0',1,'s1')").arg(guardName)) << plan(QStringLiteral("explain execute %1").arg(readName));
+        for (const QString& p : plans) {
+            EXPECT_FALSE(p.contains(QLatin1String("Seq Scan on g"))) << p.toStdString();
+            EXPECT_TRUE(p.contains(QLatin1String("ix_g_sn"))) << p.toStdString();
+        }
+    } else {
+        plans << plan(QStringLiteral("explain query plan select Count(1) From G where SN='s1'"));
+        EXPECT_TRUE(plans.first().contains(QLatin1String("IX_G_SN"))) << plans.first().toStdString();
+    }
+}
+
 // A batch whose later write fails after earlier ones ran leaves nothing,
 // releases the book for the others, and the session writes on.
 TEST_P(EngineBook, AFailingBatchOfWritesMetAgainLeavesNothing)
