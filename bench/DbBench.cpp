@@ -286,11 +286,11 @@ int main(int argc, char** argv)
     ratio("BM_InsertBatchesPostgres/iterations:2", "BM_InsertBatches/iterations:2", "the same on SQLite", 0);
     ratio("BM_CloseMonth/iterations:2", "BM_CloseMonthBareSqlite/iterations:2", "bare SQLite", 2.0);
     ratio("BM_PostInboundVouchers/iterations:1", "BM_PostInboundVouchersBareSqlite/iterations:1", "bare SQLite", 2.0);
-    ratio("BM_PostInboundVouchersPostgres/iterations:1", "BM_PostInboundVouchersBarePostgres/iterations:1", "bare libpq", 2.0);
+    ratio("BM_PostInboundVouchersPostgres/iterations:1", "BM_PostInboundVouchersBarePostgres/iterations:1", "bare libpq", 1.5);
     ratio("BM_DraftThenPostInboundVouchers/iterations:1", "BM_DraftThenPostInboundVouchersBareSqlite/iterations:1",
           "bare SQLite, draft then post", 2.0);
     ratio("BM_DraftThenPostInboundVouchersPostgres/iterations:1", "BM_DraftThenPostInboundVouchersBarePostgres/iterations:1",
-          "bare libpq, draft then post", 2.0);
+          "bare libpq, draft then post", 1.5);
     ratio("BM_PostTransfers/iterations:1", "BM_PostTransfersBareSqlite/iterations:1", "bare SQLite", 2.0);
     ratio("BM_PostTransfersPostgres/iterations:1", "BM_PostTransfersBarePostgres/iterations:1", "bare libpq", 2.0);
     dropInboundBenchBooks();
