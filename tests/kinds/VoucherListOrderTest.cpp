@@ -208,4 +208,16 @@ TEST_P(VoucherListOrder, EveryRegisteredNewestFirstListReadsItsFirstRowsOffAnInd
     EXPECT_GE(checked, 4);
 }
 
+// A list read apart is not compiled before its first row: the server's JIT
+// compiles a plan whose cost over every row passes its threshold before it
+// gives the first one, hundreds of ms on a million vouchers.
+TEST_P(VoucherListOrder, AListReadApartGivesItsFirstRowWithoutCompilingThePlan)
+{
+    if (!postgres()) GTEST_SKIP() << "SQLite compiles no plan";
+    const QString setting = QStringLiteral("select current_setting('jit')");
+    std::unique_ptr<TADORecordset> rows = conn->OpenRecordsetApart(setting);
+    ASSERT_FALSE(rows->eof());
+    EXPECT_EQ(rows->fields()[0].toString(), QStringLiteral("off"));
+}
+
 }  // namespace VoucherListOrderTestFile
