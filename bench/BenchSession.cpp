@@ -262,14 +262,61 @@ namespace {
 const QString kBenchClerks[] = {QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("张三"), QStringLiteral("赵六"),
                                 QStringLiteral("钱七"), QStringLiteral("孙八"), QStringLiteral("周九")};
 
-QString fillInbound(ISqlAdoConn* c, int rows)
+// The same rows made by the server itself, a chunk per transaction: sent
+// from the client, a million rows of five-line XML took longer than the
+// benchmark may run. The number counts' triggers would update one count row
+// per voucher; they are off for the fill, and the counts are made once after
+// it, as the upgrade counts them.
+QString fillInboundOnTheServer(const QString& database, int rows, const QString& lines, const QString& provider,
+                               const QString& room, const QString& catalog)
 {
+    QStringList clerks;
+    for (const QString& clerk : kBenchClerks) clerks << QLatin1Char('\'') + clerk + QLatin1Char('\'');
+    pg_conn* pg = OpenBarePostgres(database);
+    if (!pg) return QStringLiteral("no bare connection to fill the book");
+    QString error;
+    PQclear(PQexec(pg, "ALTER TABLE V_InStoreRoom DISABLE TRIGGER USER"));
+    constexpr int kChunk = 20000;
+    for (int done = 0; done < rows && error.isEmpty(); done += kChunk) {
+        const QString sql =
+            QStringLiteral("insert into V_InStoreRoom(IID,Status,Comments,SN,VrDate,Provider_IID,StoreRoomIID,EmployeeName,"
+                           "WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,WaresetLineCnt,FirstPayed,"
+                           "CatalogIID) select gen_random_uuid(),0,'到货','202608-'||lpad((i+1)::text,7,'0'),"
+                           "'2026-08-03 00:00:00.000','%1','%2',(ARRAY[%3])[mod(i,7)+1],'%4','滤清器等5种',mod(i*37,1000)+0.5,"
+                           "mod(i*37,1000)+0.5,15,5,0,'%5' from generate_series(%6,%7) i")
+                .arg(provider, room, clerks.join(QLatin1Char(',')), lines, catalog)
+                .arg(done)
+                .arg(qMin(rows, done + kChunk) - 1);
+        PGresult* r = PQexec(pg, sql.toUtf8().constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) error = QStringLiteral("filling the book failed: ") + QString::fromUtf8(PQerrorMessage(pg));
+        PQclear(r);
+    }
+    PQclear(PQexec(pg, "ALTER TABLE V_InStoreRoom ENABLE TRIGGER USER"));
+    for (const char* count :
+         {"INSERT INTO SNCount(TableName,KeyKind,Prefix,Live) SELECT 'v_instoreroom','D',lower(substr(SN::text,1,10)),count(*) "
+          "FROM V_InStoreRoom GROUP BY 3",
+          "INSERT INTO SNCount(TableName,KeyKind,Prefix,Live) SELECT 'v_instoreroom','M',lower(split_part(SN::text,'-',1)),"
+          "count(*) FROM V_InStoreRoom GROUP BY 3",
+          "ANALYZE V_InStoreRoom"}) {
+        PGresult* r = PQexec(pg, count);
+        if (error.isEmpty() && PQresultStatus(r) != PGRES_COMMAND_OK)
+            error = QStringLiteral("counting the filled numbers failed: ") + QString::fromUtf8(PQerrorMessage(pg));
+        PQclear(r);
+    }
+    PQfinish(pg);
+    return error;
+}
+
+QString fillInbound(const BenchBookStore& store, int rows)
+{
+    ISqlAdoConn* c = store.conn.get();
     QString lines = QStringLiteral("<Wareset>");
     for (int i = 0; i < kBenchLines; ++i)
         lines += QStringLiteral("<WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"50.02\"/>").arg(TGUID::create().toString()).arg(i + 1);
     lines += QStringLiteral("</Wareset>");
     const QString room = kBuiltInStoreRoomIID.toString(), provider = TGUID::create().toString(),
                   catalog = movement::kCashPurchase.toString();
+    if (store.pg) return fillInboundOnTheServer(store.database, rows, lines, provider, room, catalog);
     return FillBenchRows(c, rows,
                          QStringLiteral("insert into V_InStoreRoom(IID,Status,Comments,SN,VrDate,Provider_IID,StoreRoomIID,"
                                         "EmployeeName,WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,"
@@ -309,7 +356,7 @@ BenchInboundListBook::BenchInboundListBook(int count, const QString& name, bool 
     : BenchBookStore(pg, name), rows(count)
 {
     if (!conn) return;
-    error = fillInbound(conn.get(), rows);
+    error = fillInbound(*this, rows);
     if (!error.isEmpty()) return;
     session = std::make_unique<BenchSession>(address);
     error = session->error;

@@ -104,10 +104,11 @@ TBare barePostgres(const BenchBookStore& store, const QString& listSql)
     const QByteArray sql = plat::db::StatementTranslator::translatePostgres(listSql).commands.last().sql;
     pg_conn* c = OpenBarePostgres(store.database);
     // Its first 40 rows through a cursor on the server, as a bare program
-    // that shows rows before it has them all would read them.
+    // that shows rows before it has them all would read them (without the
+    // JIT compile the cursor's cost over every row would bring).
     auto start = std::chrono::steady_clock::now();
     qint64 bytes = 0;
-    PQclear(PQexec(c, "BEGIN READ ONLY"));
+    PQclear(PQexec(c, "BEGIN READ ONLY; SET LOCAL jit = off"));
     PQclear(PQexec(c, ("DECLARE bare NO SCROLL CURSOR FOR " + sql).constData()));
     PGresult* r = PQexec(c, "FETCH 40 FROM bare");
     for (int row = 0; row < PQntuples(r); ++row)

@@ -93,6 +93,8 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         // A right added to the catalogue is one more step like this one.
         {14, "the built-in administrator holds every right of the kind catalogue", "8ccb5ebeef13fc47",
          [](const UpgradeContext& c) { return AdministratorRights(c.engineName); }},
+        {15, "the index that gives every voucher list its order, newest first, without sorting the table",
+         "3f0bfe8346c9189e", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

@@ -21,7 +21,6 @@ CREATE TABLE V_InStoreRoom (
     PeriodIID ${GUID}
 );
 CREATE INDEX IX_V_InStoreRoom_Provider ON V_InStoreRoom (Provider_IID);
-CREATE INDEX IX_V_InStoreRoom_VrDate ON V_InStoreRoom (VrDate);
 CREATE INDEX IX_V_InStoreRoom_PeriodIID ON V_InStoreRoom (PeriodIID);
 
 -- Outbound store-room vouchers: goods issued from one store room to one
@@ -48,7 +47,6 @@ CREATE TABLE V_OutStoreRoom (
 );
 CREATE INDEX IX_V_OutStoreRoom_Cust ON V_OutStoreRoom (Cust_IID);
 CREATE INDEX IX_V_OutStoreRoom_Host ON V_OutStoreRoom (Host_IID);
-CREATE INDEX IX_V_OutStoreRoom_VrDate ON V_OutStoreRoom (VrDate);
 CREATE INDEX IX_V_OutStoreRoom_PeriodIID ON V_OutStoreRoom (PeriodIID);
 
 -- Stock transfers: goods moved from one store room (FromStoreRoomIID) to
@@ -69,7 +67,6 @@ CREATE TABLE V_MoveWare (
 );
 CREATE INDEX IX_V_MoveWare_From ON V_MoveWare (FromStoreRoomIID);
 CREATE INDEX IX_V_MoveWare_To ON V_MoveWare (ToStoreRoomIID);
-CREATE INDEX IX_V_MoveWare_VrDate ON V_MoveWare (VrDate);
 CREATE INDEX IX_V_MoveWare_PeriodIID ON V_MoveWare (PeriodIID);
 
 -- A customer's sales: the outbound vouchers of the two sale kinds (cash

@@ -37,4 +37,3 @@ CREATE TABLE V_Order (
     WareNumber ${MONEY} DEFAULT 0,
     WaresetLineCnt ${INT} DEFAULT 0
 );
-CREATE INDEX IX_V_Order_VrDate ON V_Order (VrDate);

@@ -104,4 +104,3 @@ CREATE TABLE V_SRVAgreement (
     PeriodIID ${GUID}
 );
 CREATE INDEX IX_V_SRVAgreement_Host ON V_SRVAgreement (Host_IID);
-CREATE INDEX IX_V_SRVAgreement_VrDate ON V_SRVAgreement (VrDate);

@@ -1470,8 +1470,11 @@ public:
         : m_session(std::move(session)), m_spare(std::move(spare)), m_timeoutSeconds(timeoutSeconds)
     {
         // NO SCROLL: the server keeps no rows already sent; a cursor is
-        // planned for its first rows.
-        take(m_session->runText("BEGIN READ ONLY; DECLARE zelvo_apart NO SCROLL CURSOR FOR " + select +
+        // planned for its first rows. No JIT: the server compiles a plan
+        // whose cost over every row passes its threshold before the first
+        // row (hundreds of ms for a list of a million vouchers), and a list
+        // wants its first screen at once.
+        take(m_session->runText("BEGIN READ ONLY; SET LOCAL jit = off; DECLARE zelvo_apart NO SCROLL CURSOR FOR " + select +
                                     "; FETCH " + QByteArray::number(m_portion) + " FROM zelvo_apart",
                                 timeoutSeconds));
         const PgCursor& rows = *m_rows;
