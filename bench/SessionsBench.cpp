@@ -21,6 +21,11 @@
 // A hundred users flat out against twenty on one book (each run
 // ZELVO_BENCH_SESSION_SECONDS long): the hundred at least as many saves a
 // second in all as the twenty.
+// Twenty users that post an inbound voucher, then save an outbound one as a
+// draft, edit it and post it, in turn (ZELVO_BENCH_SESSION_SECONDS long):
+// saves per second, p50 and p99 of every save and of the edits and posts
+// alone (changes of stored vouchers of one kind and month), and the book
+// holding up as above (a draft whose post failed holds no goods).
 
 #include <algorithm>
 #include <atomic>
@@ -61,7 +66,8 @@ struct Result {
     std::vector<double> ms;  // wall time of each save
     std::vector<double> at;  // its start, in seconds of the steady clock
     int failed = 0;
-    int inbound = 0, outbound = 0;  // saved
+    int inbound = 0, outbound = 0;  // saved (outbound: posted)
+    std::vector<double> changeMs;   // of the saves that change a stored voucher
     QString firstFailure;
 };
 
@@ -83,7 +89,7 @@ public:
 
     // An outbound voucher of one of each ware, as the entry form fills it:
     // the month's number drawn when it is made.
-    ComPtr<TOutStoreRoomElement> outbound(ISqlAccountBookElement* on) const
+    ComPtr<TOutStoreRoomElement> outbound(ISqlAccountBookElement* on, int status = kVoucherPosted) const
     {
         ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
         v->SetAccountBook(on);
@@ -100,7 +106,7 @@ public:
         v->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(80 * kBenchLines));
         v->SetField(QStringLiteral("WareNumber"), Currency::fromInt(kBenchLines));
         v->SetField(QStringLiteral("WaresetLineCnt"), kBenchLines);
-        v->SetField(QStringLiteral("Status"), kVoucherPosted);
+        v->SetField(QStringLiteral("Status"), status);
         return v;
     }
     QString outXml;
@@ -110,27 +116,38 @@ public:
     // month's number drawn when the voucher is made, one save at status 0;
     // inbound and outbound vouchers in turn. With a pace, a save starts
     // every pace from `first` on, as a clerk's do; without, one follows the
-    // other.
+    // other. With `changes`, each outbound voucher is saved as a draft,
+    // edited and then posted, three saves, the last two changes of the
+    // stored voucher.
     void post(Session& s, std::chrono::steady_clock::time_point until, Result& r,
               std::chrono::milliseconds pace = {}, std::chrono::steady_clock::time_point first = {})
     {
         using Clock = std::chrono::steady_clock;
         auto next = first;
-        while (Clock::now() < until) {
+        ComPtr<TOutStoreRoomElement> draft;
+        for (int step = 0; Clock::now() < until; ++step) {
             if (pace.count() > 0) {
                 std::this_thread::sleep_until(next);
                 next += pace;
                 if (Clock::now() >= until) break;
             }
-            const bool in = r.ms.size() % 2 == 0;
+            const int turn = changes ? step % 4 : step % 2;
+            const bool in = turn == 0;
+            const bool change = turn >= 2;
+            if (change && !draft) continue;  // the draft's save failed
             ComPtr<TDBVoucher> v;
             if (in) v = ComPtr<TDBVoucher>(goods.voucher(s.book.get(), kVoucherPosted).get());
-            else v = ComPtr<TDBVoucher>(outbound(s.book.get()).get());
+            else if (change) v = ComPtr<TDBVoucher>(draft.get());
+            else v = ComPtr<TDBVoucher>((draft = outbound(s.book.get(), changes ? kVoucherDraft : kVoucherPosted)).get());
+            if (turn == 2) v->SetField(QStringLiteral("Comments"), QStringLiteral("发货 改"));
             const auto start = Clock::now();
-            const int saved = v->SqlOp()->Save(true);
-            r.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            const int saved = turn == 3 ? v->SqlOp()->Post(true) : v->SqlOp()->Save(true);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            r.ms.push_back(ms);
+            if (change) r.changeMs.push_back(ms);
             r.at.push_back(std::chrono::duration<double>(start.time_since_epoch()).count());
-            if (saved == S_OK) ++(in ? r.inbound : r.outbound);
+            const bool last = in || turn == 3 || !changes;
+            if (saved == S_OK && last) ++(in ? r.inbound : r.outbound);
             if (saved != S_OK) {
                 ++r.failed;
                 if (r.firstFailure.isEmpty()) {
@@ -138,9 +155,15 @@ public:
                     r.firstFailure = said.isEmpty() ? QStringLiteral("(no text)") : said.join(QLatin1Char(' '));
                 }
             }
-            v->SetAccountBook(nullptr);
+            if (in) v->SetAccountBook(nullptr);
+            if (!in && (last || saved != S_OK)) {
+                draft->SetAccountBook(nullptr);
+                draft = nullptr;
+            }
         }
+        if (draft) draft->SetAccountBook(nullptr);
     }
+    bool changes = false;
 
     // The book after the runs: empty when it holds up; the figures read go
     // to the counters.
@@ -154,13 +177,15 @@ public:
         const char* tables[2][2] = {{"V_InStoreRoom", "RWareIn"}, {"V_OutStoreRoom", "RWareOut"}};
         for (int k = 0; k < 2; ++k) {
             const QString table = QString::fromLatin1(tables[k][0]), journal = QString::fromLatin1(tables[k][1]);
-            kept[k] = value(QStringLiteral("select Count(1) From %1;").arg(table));
+            // A draft whose post failed holds no goods and no journal rows.
+            kept[k] = value(QStringLiteral("select Count(1) From %1 where Status>=0;").arg(table));
             const int expected = k == 0 ? saved.inbound : saved.outbound;
             if (kept[k] != expected) return QStringLiteral("%1 %2 stored for %3 saves").arg(kept[k]).arg(table).arg(expected);
-            if (value(QStringLiteral("select Count(distinct SN) From %1;").arg(table)) != kept[k])
+            if (value(QStringLiteral("select Count(distinct SN) From %1;").arg(table)) !=
+                value(QStringLiteral("select Count(1) From %1;").arg(table)))
                 return QStringLiteral("a number of %1 is held by two vouchers").arg(table);
             if (value(QStringLiteral("select Count(1) From (select v.IID From %1 v left join %2 r on r.VIID=v.IID "
-                                     "group by v.IID having Count(r.IID)<>%3) odd;")
+                                     "where v.Status>=0 group by v.IID having Count(r.IID)<>%3) odd;")
                           .arg(table, journal)
                           .arg(kBenchLines)) != 0)
                 return QStringLiteral("a voucher of %1 without its five journal rows").arg(table);
@@ -237,6 +262,7 @@ double runSessions(SessionsBook& book, int n, std::chrono::seconds length, std::
         all.failed += r.failed;
         all.inbound += r.inbound;
         all.outbound += r.outbound;
+        all.changeMs.insert(all.changeMs.end(), r.changeMs.begin(), r.changeMs.end());
         if (all.firstFailure.isEmpty()) all.firstFailure = r.firstFailure;
     }
     return seconds;
@@ -372,8 +398,35 @@ void BM_HundredAgainstTwentySessionsFlatOut(benchmark::State& state)
     });
 }
 
+// Twenty sessions at once, each posting an inbound voucher, then saving an
+// outbound one as a draft, editing it and posting it: the edits and posts
+// are changes of stored vouchers of one kind and month, which on a shared
+// book claim their voucher (and the goods they issue) instead of the book.
+void BM_TwentySessionsPostAndEditOnePostgresBook(benchmark::State& state)
+{
+    onNewBook(state, [&](SessionsBook& book) {
+        book.changes = true;
+        Result all;
+        QString error;
+        const double seconds = runSessions(book, kSessions, std::chrono::seconds(sessionSeconds()), {}, all, error);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.counters["saves_per_s"] = double(all.ms.size()) / seconds;
+        state.counters["p50_ms"] = percentile(all.ms, 0.50);
+        state.counters["p99_ms"] = percentile(all.ms, 0.99);
+        state.counters["changes_per_s"] = double(all.changeMs.size()) / seconds;
+        state.counters["change_p50_ms"] = percentile(all.changeMs, 0.50);
+        state.counters["change_p99_ms"] = percentile(all.changeMs, 0.99);
+        state.counters["failed"] = all.failed;
+        if (!bookHoldsUp(book, state, all)) return;
+    });
+}
+
 BENCHMARK(BM_TwentySessionsPostOnePostgresBook)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HundredSessionsAtAClerksPace)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HundredAgainstTwentySessionsFlatOut)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TwentySessionsPostAndEditOnePostgresBook)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

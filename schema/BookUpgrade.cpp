@@ -40,7 +40,8 @@ QStringList recountNumbers(const UpgradeContext& c)
         const QString day = Format(QStringLiteral("lower(substr(%s,1,10))"), {sn});
         const QString month = c.postgres() ? Format(QStringLiteral("lower(split_part(%s,'-',1))"), {sn})
                                            : QStringLiteral("lower(substr(SN,1,instr(SN,'-')-1))");
-        const QString hasDash = c.postgres() ? Format(QStringLiteral("strpos(%s,'-')>0"), {sn}) : QStringLiteral("instr(SN,'-')>0");
+        const QString hasDash = c.postgres() ? Format(QStringLiteral("strpos(%s,'-')>0 AND %s !~ '^[0-9]{4}$'"), {sn, month})
+                                             : QStringLiteral("instr(SN,'-')>0 AND ") + month + QStringLiteral(" NOT GLOB '[0-9][0-9][0-9][0-9]'");
         s << Format(QStringLiteral("INSERT INTO SNCount(TableName,KeyKind,Prefix,Live) SELECT '%0:s','D',%1:s,count(*) FROM %2:s "
                                    "WHERE SN IS NOT NULL AND length(%3:s)>=10 AND Status IN %4:s GROUP BY %1:s;"),
                     {name, day, table, sn, QString::fromLatin1(kLiveStatuses)});
@@ -49,6 +50,14 @@ QStringList recountNumbers(const UpgradeContext& c)
                     {name, month, table, hasDash, QString::fromLatin1(kLiveStatuses)});
     }
     return s;
+}
+
+// The counts kept by a year (the text before the first dash of every day
+// number) until the triggers stopped keeping them: nothing reads them.
+QStringList dropYearCounts(const UpgradeContext& c)
+{
+    return {c.postgres() ? QStringLiteral("DELETE FROM SNCount WHERE KeyKind='M' AND Prefix ~ '^[0-9]{4}$';")
+                         : QStringLiteral("DELETE FROM SNCount WHERE KeyKind='M' AND Prefix GLOB '[0-9][0-9][0-9][0-9]';")};
 }
 
 }  // namespace
@@ -95,6 +104,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          [](const UpgradeContext& c) { return AdministratorRights(c.engineName); }},
         {15, "the index that gives every voucher list its order, newest first, without sorting the table",
          "3f0bfe8346c9189e", [](const UpgradeContext&) { return QStringList(); }},
+        {16, "day numbers no longer counted by their year, so saves of one table on different days do not wait for "
+             "each other",
+         "39cc32f33ac9514b", dropYearCounts},
     };
     return steps;
 }

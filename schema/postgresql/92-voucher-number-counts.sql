@@ -1,7 +1,10 @@
 -- The triggers that keep SNCount (common/02-numbering.sql): a number counts
 -- while its voucher's status is one the numbering counts as live (every
 -- status but the red voucher's counterpart, -4). A post (draft to posted)
--- changes neither count and does nothing.
+-- changes neither count and does nothing. A number's text before its
+-- first dash is no count of its own when it is a year (four digits): every
+-- day number begins so, and that one row would make each save of a table's
+-- day numbers wait for the one before until it commits.
 -- The upserts are written out in the trigger's own language, whose plans
 -- last the session: a SQL function called from it would be planned again
 -- on every row.
@@ -25,7 +28,7 @@ BEGIN
             INSERT INTO SNCount(TableName,KeyKind,Prefix,Live) VALUES (TG_TABLE_NAME, 'D', lower(left(sn,10)), delta)
                 ON CONFLICT (TableName,KeyKind,Prefix) DO UPDATE SET Live = SNCount.Live + EXCLUDED.Live;
         END IF;
-        IF strpos(sn,'-') > 0 THEN
+        IF strpos(sn,'-') > 0 AND split_part(sn,'-',1) !~ '^[0-9]{4}$' THEN
             INSERT INTO SNCount(TableName,KeyKind,Prefix,Live) VALUES (TG_TABLE_NAME, 'M', lower(split_part(sn,'-',1)), delta)
                 ON CONFLICT (TableName,KeyKind,Prefix) DO UPDATE SET Live = SNCount.Live + EXCLUDED.Live;
         END IF;

@@ -206,6 +206,16 @@ QString GuardSQL(const QString& table, const QString& column, const QString& val
 // prefix the number is drawn from ("sn|table|prefix"); of a ware's stock in
 // a store room: "stock|room|ware".
 QString ResourceLockSQL(ISqlDataConn* conn, const QString& resource);
+// The resource of the numbers of `table` that begin with `prefix`, named as
+// the drawing of such a number and every change of their kept counts claim
+// it.
+QString NumberResource(const QString& table, const QString& prefix);
+// The prefixes whose kept counts (SNCount) hold the number `sn`, lowered:
+// its first ten characters, and its text before the first "-" unless that
+// is a year (four digits, the start of every day number: one count of a
+// whole year's day numbers would make every save of a table's day numbers
+// wait for the one before, and no number is drawn by it).
+QStringList NumberCountPrefixes(const QString& sn);
 // The count of a voucher table's live numbers (the statuses that hold their
 // number) matching a LIKE pattern (parts made literal with
 // SqlLiterals::likeEscape), compared without case as the
@@ -217,7 +227,8 @@ QString LiveSNCountSQL(ISqlDataConn* conn, const QString& table, const QString& 
 // (SNCount), for the two prefixes they are kept by: the numbers that begin
 // with a ten-character `prefix` (a day, "YYYY-MM-DD"), or (`beforeDash`)
 // the numbers that begin with `prefix` and "-", `prefix` holding no "-"
-// (a month). Any other prefix has no count kept: the result is empty.
+// (a month). Any other prefix, and a year (four digits) before a dash, has
+// no count kept: the result is empty.
 QString LiveSNCounterSQL(ISqlDataConn* conn, const QString& table, const QString& prefix, bool beforeDash);
 
 // An entry of the first look-up table.

@@ -1,5 +1,7 @@
 // Numbering, statement dialects and action logs of the account book.
 
+#include <QRegularExpression>
+
 #include "app/AccountBook.h"
 #include "core/Format.h"
 #include "db/Connection.h"
@@ -47,9 +49,32 @@ QString LiveSNCountSQL(ISqlDataConn* conn, const QString& table, const QString& 
                    postgres ? QStringLiteral("lower(SN::text)") : QStringLiteral("SN")});
 }
 
+namespace {
+// Day numbers begin with their year and a dash: no count is kept by it.
+bool isDayNumberYear(const QString& prefix)
+{
+    static const QRegularExpression year(QStringLiteral("^[0-9]{4}$"));
+    return year.match(prefix).hasMatch();
+}
+}  // namespace
+
+QStringList NumberCountPrefixes(const QString& sn)
+{
+    QStringList prefixes;
+    if (sn.size() >= 10) prefixes << sn.left(10).toLower();
+    const qsizetype dash = sn.indexOf(QLatin1Char('-'));
+    if (dash >= 0 && !isDayNumberYear(sn.left(dash))) prefixes << sn.left(dash).toLower();
+    return prefixes;
+}
+
+QString NumberResource(const QString& table, const QString& prefix)
+{
+    return QStringLiteral("sn|%1|%2").arg(table, prefix).toLower();
+}
+
 QString LiveSNCounterSQL(ISqlDataConn* conn, const QString& table, const QString& prefix, bool beforeDash)
 {
-    if (!conn || (beforeDash ? prefix.contains(QLatin1Char('-')) : prefix.size() != 10)) return {};
+    if (!conn || (beforeDash ? prefix.contains(QLatin1Char('-')) || isDayNumberYear(prefix) : prefix.size() != 10)) return {};
     return Format(QStringLiteral("select coalesce(Sum(Live),0) From SNCount where TableName=%0:s and KeyKind=%1:s and "
                                  "Prefix=lower(%2:s);"),
                   {conn->StrToSQL(table), conn->StrToSQL(beforeDash ? QStringLiteral("M") : QStringLiteral("D")),

@@ -723,7 +723,9 @@ void TDBVoucher::SetFieldValue(int column, const Variant& value)
 {
     // The read statement lists the kind's columns after the IID: the column
     // number names the column.
-    if (value.isNull() || column < 1 || column > m_kind->Columns.size()) return;
+    if (column < 1 || column > m_kind->Columns.size()) return;
+    if (m_kind->Columns[column - 1].Role == TVoucherColumnRole::SN) m_rowSN = value.isNull() ? QString() : value.toString();
+    if (value.isNull()) return;
     SetFieldAt(column - 1, value);
 }
 
@@ -1008,11 +1010,31 @@ QString TDBVoucher::DrawingBatch(const std::function<QString()>& build)
     rest.replace(literal, Format(QStringLiteral("(select SN From %s where IID=%s)"), {m_kind->Table, GuidToSQL(GetID())}));
     // A number written inside another text cannot be taken from the row.
     if (rest.contains(standIn)) return {};
-    const QString lock = ResourceLockSQL(c.get(), QStringLiteral("sn|%1|%2").arg(m_drawnTable, m_drawnPrefix).toLower());
+    const QString lock = ResourceLockSQL(c.get(), NumberResource(m_drawnTable, m_drawnPrefix));
     return lock + QStringLiteral("\r\n") + batch.left(first) + m_drawingSQL + rest;
 }
 
 void TDBVoucher::KeepStoredSN() { m_drawnSN = m_prem.SN; }
+
+QString TDBVoucher::GetChangeClaimsSQL(TVoucherChange change)
+{
+    ComPtr<ISqlDataConn> c = GetConnection();
+    // The number as stored is the one last read: the batch's change guard
+    // fails it when the row was changed since.
+    if (!c || GetID().isNull() || GetModifiedCheckSQL().isEmpty() || !m_rowSN) return {};
+    QStringList numbers;
+    if (change == TVoucherChange::Delete) numbers << *m_rowSN;
+    // A number written in another case is a change of the row's text too:
+    // the triggers keep its counts again.
+    if (change == TVoucherChange::Save && *m_rowSN != m_prem.SN) numbers << *m_rowSN << m_prem.SN;
+    QStringList resources{QStringLiteral("v|%1|%2").arg(m_kind->Table, GetID().toString()).toLower()};
+    for (const QString& sn : std::as_const(numbers))
+        for (const QString& prefix : NumberCountPrefixes(sn)) resources << NumberResource(m_kind->Table, prefix);
+    resources.removeDuplicates();
+    QStringList claims;
+    for (const QString& resource : std::as_const(resources)) claims << ResourceLockSQL(c.get(), resource);
+    return JoinSQL(claims);
+}
 
 HRESULT TDBVoucher::RedrawSN()
 {
@@ -1260,5 +1282,6 @@ void TDBVoucher::CopyTo(TDBVoucher* other)
     other->m_drawnSN = m_drawnSN;
     other->m_drawnTable = m_drawnTable;
     other->m_drawnMonthly = m_drawnMonthly;
+    other->m_rowSN = m_rowSN;
     other->SetAccountBook(m_book.get());
 }

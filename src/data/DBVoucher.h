@@ -12,6 +12,7 @@
 // vouchers and shows them as list rows.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QHash>
@@ -222,6 +223,7 @@ public:
     HRESULT RedrawSN() override;
     QString DrawingBatch(const std::function<QString()>& build) override;
     void KeepStoredSN() override;
+    QString GetChangeClaimsSQL(TVoucherChange change) override;
 
     // --- list rows: the kind's own columns, then five of this class ---
     int GetColumnCount() override;
@@ -363,6 +365,9 @@ private:
     QString m_drawnTable;
     QString m_drawnPrefix;  // the day's or month's prefix it was drawn from
     bool m_drawnMonthly = false;
+    // The number of the row as last read (a null one empty), once a row
+    // was read: the number a change of the stored voucher moves from.
+    std::optional<QString> m_rowSN;
     bool m_stored = false;
     bool m_listRow = false;
 };

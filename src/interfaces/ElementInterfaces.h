@@ -273,6 +273,9 @@ struct IVoucherManager : IInterface {
     virtual ComPtr<ISrchSqlCollection> GetSearchCollection() = 0;
 };
 
+// What a batch does to a stored voucher, for the resources it claims.
+enum class TVoucherChange { Save, Status, Delete };
+
 // A voucher whose number was drawn as "count + 1": two users saving at once
 // must not both keep it. The batch that first stores the voucher draws the
 // number again itself, inside its transaction after the book's write lock
@@ -305,6 +308,15 @@ struct IVoucherNumberGuard : IInterface {
     // After that batch committed and the row was read back: the number the
     // voucher now carries is the one it drew.
     virtual void KeepStoredSN() = 0;
+    // What a batch that changes the stored voucher claims before its guards
+    // (sp_getapplock statements): the voucher itself, and the number
+    // prefixes whose kept counts the change moves (a save that changes the
+    // number: the stored and the new one's; a delete: its number's). On a
+    // shared book such a batch then waits only for batches that claim the
+    // same, and for those that hold the whole book. Empty when the batch is
+    // to hold the whole book: a voucher without a change stamp, whose guard
+    // could not tell a change made meanwhile.
+    virtual QString GetChangeClaimsSQL(TVoucherChange change) = 0;
 };
 
 // A basic-data record whose kind holds some values once only (unique

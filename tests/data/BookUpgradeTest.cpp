@@ -186,8 +186,21 @@ TEST_P(BookUpgrade, RowsStayNumbersAreCaseBlindAndCounted)
     // The triggers are there: a new number counts at once.
     run(vouchers, QStringLiteral("insert into V_InStoreRoom(IID,Status,SN) values ('%1',0,'2011-08-02-002');").arg(idText(99)));
     EXPECT_EQ(live("D", "2011-08-02"), QStringLiteral("2"));
+    // Day numbers are counted by their day, never by their year.
+    EXPECT_EQ(live("M", "2011"), QString());
     // The salted hash has its column.
     EXPECT_EQ(value(vouchers, QStringLiteral("select count(PassWrdHash) from Audit")), QStringLiteral("0"));
+
+    // A book whose triggers still counted day numbers by their year: its
+    // year counts go, every other count stays as it was.
+    run(vouchers, QStringLiteral("insert into SNCount(TableName,KeyKind,Prefix,Live) values ('v_instoreroom','M','2011',5);"));
+    run(vouchers, QStringLiteral("update DbValue set StrValue='14' where FdName='SchemaVersion';"));
+    UpgradeAccountBook(vouchers);
+    EXPECT_EQ(value(vouchers, QStringLiteral("select count(*) from SNCount where KeyKind='M' and Prefix='2011'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(live("D", "2011-08-01"), QStringLiteral("3"));
+    EXPECT_EQ(live("D", "2011-08-02"), QStringLiteral("2"));
+    EXPECT_EQ(live("M", "rk201108"), QStringLiteral("2"));
 }
 
 // Host models kept before models had folders stand at the top of their tree

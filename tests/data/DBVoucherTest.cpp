@@ -525,6 +525,10 @@ TEST_P(DBVoucher, KeptNumberCountsFollowEveryChangeOfTheRows)
                                    {conn->GuidToSQL(TGUID::create())})),
               S_OK);
     expectCountsAgree(QStringLiteral("inserted"));
+    // Day numbers keep no count by their year: no number is drawn by it,
+    // and its one row would make the saves of every day of the year queue.
+    EXPECT_TRUE(LiveSNCounterSQL(conn.get(), table, QStringLiteral("2011"), true).isEmpty());
+    EXPECT_EQ(conn->QueryValue("select Count(1) From SNCount where KeyKind='M' and Prefix='2011';").toInt(), 0);
 
     const char* const steps[] = {
         "update V_TestVoucher set Status=0 where SN='2011-08-01-X';",                 // posted: still counted

@@ -14,6 +14,7 @@
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "product/ProductBookFixture.h"
+#include "product/ZelvoAccount.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
@@ -66,11 +67,11 @@ protected:
         made << v;
         return v;
     }
-    ComPtr<TOutStoreRoomElement> read(const TGUID& id)
+    ComPtr<TOutStoreRoomElement> read(const TGUID& id, ISqlAccountBookElement* on = nullptr)
     {
         ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
         v->SetID(id);
-        v->SetAccountBook(book.get());
+        v->SetAccountBook(on ? on : book.get());
         EXPECT_EQ(v->GetSynchronization()->Synchronize(0, nullptr), 0);
         made << v;
         return v;
@@ -89,6 +90,23 @@ protected:
         u->rights.clear();
         for (int r = 0; r < 6; ++r) u->rights << std::make_pair(kOutStoreRoomKindIID, r);
         for (int r : held) u->rights << std::make_pair(kOutWareRulesIID, r);
+    }
+    // The session's user becomes an account of its own that enters
+    // outbound vouchers of the store room alone, without the outbound
+    // rules: the stock guards its posts.
+    ComPtr<TZelvoAccountElement> roomClerk(TProductTestSession& s, const QString& nickName)
+    {
+        ComPtr<TZelvoAccountElement> clerk(new TZelvoAccountElement);
+        clerk->SetAccountBook(s.book.get());
+        clerk->SetUserName(s.user->userName);
+        clerk->SetNickName(nickName);
+        clerk->SetAuthorityXML(Format(QStringLiteral("<__AuthorityElements><%0:s>63</%0:s></__AuthorityElements>"),
+                                      {kOutStoreRoomKindIID.toString()}));
+        EXPECT_TRUE(clerk->ReadAuthorityXml());
+        clerk->SetStoreRoomRange(true, {room});
+        EXPECT_EQ(s.book->Logout(), 0);
+        EXPECT_EQ(s.book->Login(clerk.get(), s.window.get()), 0);
+        return clerk;
     }
     void insertRow(const QString& sn, int st)
     {
@@ -381,6 +399,84 @@ TEST_P(OutStoreRoom, SavesOfOtherKindsDoNotWaitAndTheStockStillHolds)
         ins[i]->SetAccountBook(nullptr);
         clerks[i].close();
     }
+}
+
+// Clerks of one store room post drafts of one kind and month at once: no
+// more goes out than the stock holds, the refused drafts stay drafts, and
+// on a shared book a post waits only for another post of the same goods,
+// not for one of other goods.
+TEST_P(OutStoreRoom, PostsAtOnceKeepTheStockAndWaitOnlyForTheSameGoods)
+{
+    constexpr int kClerks = 4;
+    const TGUID a = addWare("A-1");
+    const TGUID b = addWare("B-1");
+    receive({{a, "3", "1"}, {b, "5", "1"}});
+    TProductTestSession clerks[kClerks];
+    QList<ComPtr<TZelvoAccountElement>> accounts;
+    for (int i = 0; i < kClerks; ++i) {
+        clerks[i].open(connect(), QStringLiteral("clerk%1").arg(i + 1));
+        accounts << roomClerk(clerks[i], QStringLiteral("库管%1").arg(i + 1));
+    }
+    // A stored draft of the lines, as the clerk reads it.
+    auto draft = [&](const QList<Line>& lines, TProductTestSession& clerk) {
+        ComPtr<TOutStoreRoomElement> d = fresh(lines, kVoucherDraft);
+        EXPECT_EQ(d->SqlOp()->Save(true), S_OK);
+        return read(d->GetID(), clerk.book.get());
+    };
+    ComPtr<TOutStoreRoomElement> drafts[kClerks];
+    for (int i = 0; i < kClerks; ++i) drafts[i] = draft({{a, "1", "9"}}, clerks[i]);
+    int outcome[kClerks] = {};
+    std::vector<std::thread> users;
+    for (int i = 0; i < kClerks; ++i) users.emplace_back([&, i] { outcome[i] = drafts[i]->SqlOp()->Post(true); });
+    for (std::thread& t : users) t.join();
+    int posted = 0;
+    for (int i = 0; i < kClerks; ++i) {
+        SCOPED_TRACE(i);
+        const bool done = outcome[i] == S_OK;
+        posted += done ? 1 : 0;
+        EXPECT_EQ(status(drafts[i]->GetID()), done ? kVoucherPosted : kVoucherDraft);
+        EXPECT_EQ(rows(drafts[i]->GetID()), done ? 1 : 0);
+    }
+    EXPECT_EQ(posted, 3);
+    EXPECT_EQ(stock(a), cur("0"));
+    EXPECT_EQ(count("select Count(1) From StockGuard"), 0);
+    EXPECT_EQ(count("select Count(1) From ChangeGuard"), 0);
+
+    if (postgres()) {
+        // Clerk 1 posts a draft of B and holds it 3 s after its claims were
+        // granted: a post that waited ends later than 2.5 s after the grant
+        // was seen, one that did not well before.
+        receive({{a, "2", "1"}});
+        ComPtr<TOutStoreRoomElement> holding = draft({{b, "4", "9"}}, clerks[0]);
+        holding->SetField(QStringLiteral("Status"), kVoucherPosted);
+        const QString batch = holding->GetChangeClaimsSQL(TVoucherChange::Save) + QStringLiteral("\r\n") + holding->GetUpdateSQL();
+        ASSERT_TRUE(batch.startsWith(QLatin1String("Exec sp_getapplock"))) << batch.toStdString();
+        ASSERT_TRUE(batch.contains(QStringLiteral("stock|%1|%2").arg(room.toString(), b.toString()).toLower()));
+        ComPtr<TOutStoreRoomElement> otherGoods = draft({{a, "2", "9"}}, clerks[1]);
+        ComPtr<TOutStoreRoomElement> sameGoods = draft({{b, "2", "9"}}, clerks[2]);
+        std::thread hold([&] {
+            EXPECT_EQ(clerks[0].conn->Execute("BEGIN TRAN\r\n" + batch + "\r\nselect pg_sleep(3);\r\nCOMMIT TRAN"), S_OK);
+        });
+        while (count("select Count(1) From pg_locks where locktype='advisory' and objsubid=2 and granted and "
+                     "database=(select oid From pg_database where datname=current_database())") == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto granted = std::chrono::steady_clock::now();
+        auto since = [&] { return std::chrono::steady_clock::now() - granted; };
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(otherGoods->SqlOp()->Post(true), S_OK);
+        EXPECT_LT(since(), std::chrono::milliseconds(2500)) << "the post of other goods waited";
+        // Of B's 5, the holder issues 4: the second post finds 1 and is refused.
+        EXPECT_NE(sameGoods->SqlOp()->Post(true), S_OK);
+        EXPECT_GE(since(), std::chrono::milliseconds(2500)) << "the post of the same goods did not wait";
+        hold.join();
+        EXPECT_EQ(stock(a), cur("0"));
+        EXPECT_EQ(stock(b), cur("1"));
+        EXPECT_EQ(status(sameGoods->GetID()), kVoucherDraft);
+        EXPECT_EQ(count("select Count(1) From StockGuard"), 0);
+    }
+    for (ComPtr<TOutStoreRoomElement>& d : drafts) d->SetAccountBook(nullptr);
+    for (TProductTestSession& clerk : clerks) clerk.close();
+    for (const ComPtr<TZelvoAccountElement>& account : accounts) account->SetAccountBook(nullptr);
 }
 
 // What each status allows: drafts are never deleted, no state reverses in

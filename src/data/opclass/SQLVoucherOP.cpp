@@ -86,6 +86,8 @@ struct TSQLVoucherOP::Command {
     std::function<QStringList(ISQLVoucherElement*, ISqlAccountBookElement*, ISqlDataConn*, const QString& note)> statements;
     std::function<int(int before)> statusAfter;
     bool rereads = true;  // false when the row is gone afterwards
+    // What it does to the row, for the resources its batch claims.
+    TVoucherChange change = TVoucherChange::Status;
 };
 
 TSQLVoucherOP::TSQLVoucherOP(IInterface* controller) : Implements(controller)
@@ -253,7 +255,12 @@ int TSQLVoucherOP::saveOnce(bool silent)
             if (r == S_OK) r = RunBatch(c.get(), insertBatch(), &readBack);
         }
     } else {
-        r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL(), closedMonth}, changed, -1, &readBack);
+        // The voucher claims itself (and the numbers its change moves): on a
+        // shared book saves of other vouchers go on meanwhile.
+        ComPtr<IVoucherNumberGuard> claiming = query<IVoucherNumberGuard>(Controller());
+        const QString claims = claiming ? claiming->GetChangeClaimsSQL(TVoucherChange::Save) : QString();
+        r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), {v->GetUpdateSQL(), closedMonth}, changed, -1, &readBack,
+                            claims);
     }
     if (changed) return RefuseChanged(silent);
     if (r != S_OK) {
@@ -294,8 +301,10 @@ int TSQLVoucherOP::run(const Command& command, bool silent)
         // voucher was not as it was read.
         QStringList statements = command.statements(v.get(), b.get(), c.get(), note);
         if (command.closedMonthGuarded) statements << closedMonthGuard(Controller());
+        ComPtr<IVoucherNumberGuard> claiming = query<IVoucherNumberGuard>(Controller());
+        const QString claims = claiming ? claiming->GetChangeClaimsSQL(command.change) : QString();
         const HRESULT r = RunGuardedBatch(c.get(), v->GetModifiedCheckSQL(), statements, changed, 1,
-                                          command.rereads ? &readBack : nullptr);
+                                          command.rereads ? &readBack : nullptr, claims);
         if (changed) return RefuseChanged(silent);
         if (r != S_OK && stoppedByClosedMonth())
             return Refuse(silent, Format(command.refusal, {caption, kClosedMonthText}), Format(command.refusalCaption, {kind}));
@@ -432,6 +441,7 @@ int TSQLVoucherOP::Delete(bool silent)
     };
     c.statusAfter = [](int) { return 10; };
     c.rereads = false;
+    c.change = TVoucherChange::Delete;
     return run(c, silent);
 }
 

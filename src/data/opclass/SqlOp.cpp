@@ -207,11 +207,12 @@ bool missedItsRows(ISqlDataConn* conn)
 }  // namespace
 
 HRESULT RunGuardedBatch(ISqlDataConn* conn, const QString& probe, const QStringList& statements,
-                        bool& changedByOther, int expectedRows, TReadBack* readBack)
+                        bool& changedByOther, int expectedRows, TReadBack* readBack, const QString& claims)
 {
     changedByOther = false;
     const QString guard = UnchangedGuardSQL(probe);
     QStringList batch;
+    if (!claims.trimmed().isEmpty()) batch << claims;
     if (!guard.isEmpty()) batch << guard;
     const bool countRows = expectedRows >= 0 && !statements.isEmpty() && !statements.first().trimmed().isEmpty();
     for (qsizetype i = 0; i < statements.size(); ++i) {

@@ -121,9 +121,12 @@ QString RowCountGuardSQL(int expected);
 // changes nothing and must not count as done. When the batch failed and
 // the probe now finds the row changed, or the status change missed its
 // rows, changedByOther is set (the caller then refuses with
-// kChangedByOtherText instead of reporting a failure).
+// kChangedByOtherText instead of reporting a failure). `claims` (the
+// resources the batch claims, ResourceLockSQL statements) go before all of
+// them, so that the guards read once the resources are held.
 HRESULT RunGuardedBatch(ISqlDataConn* conn, const QString& probe, const QStringList& statements,
-                        bool& changedByOther, int expectedRows = -1, TReadBack* readBack = nullptr);
+                        bool& changedByOther, int expectedRows = -1, TReadBack* readBack = nullptr,
+                        const QString& claims = QString());
 
 // The concurrency test before a command: changed exactly when the probe
 // reads the number 0 (the row read is gone or was stamped again). An empty

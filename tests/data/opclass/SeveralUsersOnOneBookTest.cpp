@@ -5,6 +5,8 @@
 // written twice.
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "data/BaseKindFixture.h"
@@ -434,6 +436,99 @@ TEST_P(SeveralUsersOnOneBasicDataTable, AUniqueValueSavedByBothAtOnceIsStoredOnc
         EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
     }
     otherBook->GetAttachedObjects()->Clear();
+}
+
+// On a shared book a change of a stored voucher claims that voucher (and
+// the numbers it moves) instead of the whole book: while another session
+// holds a change of one voucher, or a new voucher's number of one day,
+// changes of other vouchers of the same kind and day, and new vouchers of
+// another day, go on at once; the same voucher, and a number of the same
+// day, wait for the holder and then find what it did.
+TEST_P(SeveralUsersOnOneBook, ChangesWaitOnlyForTheirOwnVoucherAndDay)
+{
+    if (!postgres()) GTEST_SKIP() << "SQLite holds one writer at a time.";
+    Session holder = session(QStringLiteral("li"));
+    Session actor = session(QStringLiteral("wang"));
+    // The holder's transaction ends 3 s after its claims were granted: an
+    // action that waited for it ends later than 2.5 s after the grant was
+    // seen, one that did not well before.
+    auto held = [&](const QString& batch, const std::function<int()>& act) {
+        std::thread hold([&] {
+            EXPECT_EQ(holder.conn->Execute("BEGIN TRAN\r\n" + batch + "\r\nselect pg_sleep(3);\r\nCOMMIT TRAN"), S_OK);
+        });
+        while (count("select Count(1) From pg_locks where locktype='advisory' and objsubid=2 and granted and "
+                     "database=(select oid From pg_database where datname=current_database());") == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto granted = std::chrono::steady_clock::now();
+        // The holder's statements after its claims are written by then.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int result = act();
+        const bool waited = std::chrono::steady_clock::now() - granted >= std::chrono::milliseconds(2500);
+        hold.join();
+        return std::make_pair(result, waited);
+    };
+    struct Case {
+        const char* name;
+        bool holdsNewVoucher;  // the holder draws a new voucher's number; else changes voucher A
+        int holderDay;         // of August 2011
+        // What the actor does: on A, or on B (another voucher of the same day).
+        std::function<int(TTestVoucher* a, TTestVoucher* b)> act;
+        bool waits;
+        int result;
+    };
+    const auto edit = [](TTestVoucher* v) {
+        v->Prem().Comments = QStringLiteral("改过");
+        return v->SqlOp()->Save(true);
+    };
+    const Case cases[] = {
+        {"edit of another voucher", false, 1, [&](TTestVoucher*, TTestVoucher* b) { return edit(b); }, false, 0},
+        {"post of another voucher", false, 1, [](TTestVoucher*, TTestVoucher* b) { return b->SqlOp()->Post(true); }, false, 0},
+        {"invalidation of another voucher", false, 1,
+         [](TTestVoucher*, TTestVoucher* b) { return b->SqlOp()->Invalidate(true); }, false, 0},
+        {"delete of another voucher", false, 1, [](TTestVoucher*, TTestVoucher* b) { return b->SqlOp()->Delete(true); },
+         false, 0},
+        {"edit of the held voucher", false, 1, [&](TTestVoucher* a, TTestVoucher*) { return edit(a); }, true, 1},
+        {"number moved to the held day", true, 2,
+         [](TTestVoucher*, TTestVoucher* b) {
+             b->Prem().SN = QStringLiteral("2011-08-02-77");
+             return b->SqlOp()->Save(true);
+         },
+         true, 0},
+        {"new voucher of the held day", true, 1,
+         [&](TTestVoucher*, TTestVoucher*) { return NewTestDraft(actor.book.get())->SqlOp()->Save(true); }, true, 0},
+        {"new voucher of another day", true, 2,
+         [&](TTestVoucher*, TTestVoucher*) { return NewTestDraft(actor.book.get())->SqlOp()->Save(true); }, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGUID a = stored(-1, QStringLiteral("2011-08-01-1"))->GetID();
+        const TGUID b = stored(-1, QStringLiteral("2011-08-01-2"))->GetID();
+        // The actor's copies are read before the holder begins.
+        ComPtr<TTestVoucher> actorsA = load(a, actor.book.get()), actorsB = load(b, actor.book.get());
+        QString batch;
+        if (c.holdsNewVoucher) {
+            holder.book->SetBusinessDate(EncodeDate(2011, 8, c.holderDay));
+            ComPtr<TTestVoucher> fresh = NewTestDraft(holder.book.get());
+            batch = fresh->DrawingBatch([&] { return fresh->GetInsertSQL(); });
+            holder.book->SetBusinessDate(EncodeDate(2011, 8, 1));
+        } else {
+            ComPtr<TTestVoucher> held = load(a, holder.book.get());
+            held->Prem().Comments = QStringLiteral("他的修改");
+            batch = held->GetChangeClaimsSQL(TVoucherChange::Save) + QStringLiteral("\r\n") + held->GetUpdateSQL();
+        }
+        ASSERT_TRUE(batch.startsWith(QLatin1String("Exec sp_getapplock"))) << batch.toStdString();
+        const auto [result, waited] = held(batch, [&] { return c.act(actorsA.get(), actorsB.get()); });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(waited, c.waits);
+        // Nothing lost or doubled: the holder's change and the actor's both stand.
+        if (!c.holdsNewVoucher) {
+            EXPECT_EQ(storedComments(a), QStringLiteral("他的修改"));
+        }
+        EXPECT_EQ(count("select Count(distinct SN) From V_TestVoucher;"), count("select Count(SN) From V_TestVoucher;"));
+        EXPECT_EQ(count("select Count(1) From ChangeGuard;"), 0);
+        EXPECT_EQ(count("select Count(1) From SNGuard;"), 0);
+        ASSERT_EQ(conn->Execute("delete From V_TestVoucher;"), S_OK);
+    }
 }
 
 }  // namespace
