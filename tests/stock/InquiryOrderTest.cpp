@@ -49,7 +49,7 @@ struct TInquiryCase {
     bool OldestFirst = false;
 };
 
-class InquiryOrder : public ProductBook {
+class InquiryOrder : public KindsBook {
 public:
     // The lists of a goods-line node: today, the open lines, the closed
     // month, this year, last year, all.
@@ -71,18 +71,14 @@ public:
         return ComPtr<IInterface>(keep->Identity());
     }
 
-    ComPtr<IZelvoAccountBookElement> zelvo;
+    using KindsBook::zelvo;
     QList<TLine> lines;
 
 protected:
     void SetUp() override
     {
-        ProductBook::SetUp();
+        KindsBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        RegisterZelvoKinds();
-        ASSERT_EQ(book->Logout(), 0);
-        ASSERT_EQ(book->Login(user.get(), window.get()), 0);
-        zelvo = query<IZelvoAccountBookElement>(book);
         exec(Format(QStringLiteral("insert into EWare(IID,PathIID,Frequency,SerialCode,WareName,UnitName,InPrice,OutPrice) "
                                    "values (%s,%s,1,'HS-01','火花塞','只',5,9);"),
                     {g(kWare), g(TGUID())}));
@@ -128,8 +124,6 @@ protected:
         }
     }
 
-    void exec(const QString& sql) { ASSERT_EQ(conn->Execute(sql), S_OK) << sql.toStdString(); }
-    QString g(const TGUID& id) { return conn->GuidToSQL(id); }
     QString d(TDateTime t) { return conn->DateTimeToSQL(t); }
     static TDateTime posted(int minute) { return TDateTime(EncodeDate(2026, 11, 20).value + minute / 1440.0); }
 };
