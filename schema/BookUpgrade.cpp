@@ -93,9 +93,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         // A right added to the catalogue is one more step like this one.
         {14, "the built-in administrator holds every right of the kind catalogue", "8ccb5ebeef13fc47",
          [](const UpgradeContext& c) { return AdministratorRights(c.engineName); }},
-        {15, "the stock journal's indexes by movement kind, counterpart and month end with the order the goods-line "
-             "inquiries read the rows in",
-         "9a7fafc22ee206d5", [](const UpgradeContext&) { return QStringList(); }},
+        {15, "the stock journal's indexes by ware, movement kind, counterpart and month end with the order the "
+             "ware ledger and the goods-line inquiries read the rows in",
+         "8566d5f834befad3", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

@@ -1,8 +1,9 @@
 // The inquiries over the stock journal read their rows in the order of an
 // index: every goods-line list (all lines, the open ones, a closed month's,
-// a counterpart's), the stock-count and opening-stock lists. On both
-// engines each shows exactly its rows, newest first (the stock count
-// oldest first), the lines of one voucher (one posting time) together,
+// a counterpart's), the stock-count and opening-stock lists, a ware's
+// ledger. On both engines each shows exactly its rows, newest first (the
+// stock count oldest first, the ledger by voucher date), the lines of one
+// voucher (one posting time) together,
 // although the rows were written in another order; and its statement's plan
 // takes that order from an index instead of sorting the rows, so that the
 // first screen of a journal of millions needs no read of them all.
@@ -46,8 +47,17 @@ struct TInquiryCase {
     std::function<ComPtr<IInterface>(InquiryOrder&)> Make;
     // The fixture's rows the list shows.
     std::function<bool(const TLine&)> Shows;
-    bool OldestFirst = false;
+    // The order: newest posted first, oldest posted first, or (a ware's
+    // ledger) by voucher date, then posting time.
+    enum { Newest, Oldest, ByDate } Order = Newest;
 };
+
+// A row's place in a case's order.
+std::pair<int, int> orderKey(const TInquiryCase& c, const TLine& l)
+{
+    if (c.Order == TInquiryCase::ByDate) return {l.closed ? 0 : 1, l.minute};
+    return {0, c.Order == TInquiryCase::Oldest ? l.minute : -l.minute};
+}
 
 class InquiryOrder : public KindsBook {
 public:
@@ -155,9 +165,11 @@ const QList<TInquiryCase>& inquiryCases()
         {"all transferred lines", [](InquiryOrder& t) { return t.folder(TKind::TransferLines, 5); },
          [](const TLine& l) { return !l.out && l.catalog == movement::kTransferIn; }},
         {"stock-count corrections", [](InquiryOrder& t) { return t.bound(new TPLWareCollection); },
-         [](const TLine& l) { return !l.out && l.catalog == movement::kStockCount; }, true},
+         [](const TLine& l) { return !l.out && l.catalog == movement::kStockCount; }, TInquiryCase::Oldest},
         {"opening stock", [](InquiryOrder& t) { return t.bound(new TInitStockCollection); },
          [](const TLine& l) { return !l.out && l.catalog == movement::kOpeningStock; }},
+        {"the ware's ledger", [](InquiryOrder& t) { return t.zelvo->GetWareLedger(t.zelvo->GetWare(kWare).get()); },
+         [](const TLine&) { return true; }, TInquiryCase::ByDate},
     };
     return cases;
 }
@@ -172,25 +184,23 @@ TEST_P(InquiryOrder, EachInquiryShowsItsRowsInPostingOrderWithAVouchersLinesToge
         for (const TLine& l : lines)
             if (c.Shows(l)) want << l;
         ASSERT_FALSE(want.isEmpty());
-        std::stable_sort(want.begin(), want.end(), [&c](const TLine& a, const TLine& b) {
-            return c.OldestFirst ? a.minute < b.minute : a.minute > b.minute;
-        });
-        QList<int> wantMinutes, shownMinutes;
+        std::stable_sort(want.begin(), want.end(),
+                         [&c](const TLine& a, const TLine& b) { return orderKey(c, a) < orderKey(c, b); });
+        QList<std::pair<int, int>> wantKeys, shownKeys;
         QStringList wantIds, shownIds;
         for (const TLine& l : want) {
-            wantMinutes << l.minute;
+            wantKeys << orderKey(c, l);
             wantIds << l.id.toString();
         }
         for (const auto& row : rowsOf(list.get())) {
             const TGUID id = row->GetID();
             const auto line = std::find_if(lines.begin(), lines.end(), [&id](const TLine& l) { return l.id == id; });
             ASSERT_NE(line, lines.end()) << id.toString().toStdString();
-            shownMinutes << line->minute;
+            shownKeys << orderKey(c, *line);
             shownIds << id.toString();
         }
-        // The order of the posting times; within a time the rows come in
-        // any order.
-        EXPECT_EQ(shownMinutes, wantMinutes);
+        // The order; rows of one place come in any order.
+        EXPECT_EQ(shownKeys, wantKeys);
         wantIds.sort();
         shownIds.sort();
         EXPECT_EQ(shownIds, wantIds);
@@ -211,7 +221,8 @@ TEST_P(InquiryOrder, EachInquiryReadsItsOrderOffAnIndex)
         else if (ComPtr<ISqlCollection> l = query<ISqlCollection>(list)) sql = l->GetListSQL();
         ASSERT_FALSE(sql.isEmpty());
         const QString how = plan(sql);
-        EXPECT_FALSE(how.contains(postgres() ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE"))) << how.toStdString();
+        // A sort step ("Sort  (cost=", not a merge's "Sort Key:").
+        EXPECT_FALSE(how.contains(postgres() ? QStringLiteral("Sort  (") : QStringLiteral("TEMP B-TREE"))) << how.toStdString();
     }
     if (postgres()) { ASSERT_EQ(conn->Execute(QStringLiteral("RESET enable_sort;")), S_OK); }
 }
