@@ -68,6 +68,9 @@ QHash<QString, QString> engineTypes(const QString& engineName)
             {QStringLiteral("XML"), QStringLiteral("TEXT")},
             {QStringLiteral("BIN"), QStringLiteral("BLOB")},
             {QStringLiteral("NOW"), QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))")},
+            // A book file carries no statistics: a column under unary plus
+            // keeps its collation but no index picks rows by it.
+            {QStringLiteral("NO_INDEX"), QStringLiteral("+")},
         };
     }
     if (engineName.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
@@ -88,6 +91,8 @@ QHash<QString, QString> engineTypes(const QString& engineName)
             {QStringLiteral("XML"), QStringLiteral("text")},
             {QStringLiteral("BIN"), QStringLiteral("bytea")},
             {QStringLiteral("NOW"), QStringLiteral("(statement_timestamp()::timestamp(3))")},
+            // A shared book is analysed: the planner weighs the index itself.
+            {QStringLiteral("NO_INDEX"), QString()},
         };
     }
     throw DbError(QStringLiteral("There is no account-book schema for the engine \"%1\".").arg(engineName),

@@ -107,6 +107,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {16, "day numbers no longer counted by their year, so saves of one table on different days do not wait for "
              "each other",
          "39cc32f33ac9514b", dropYearCounts},
+        {17, "the stock journal's indexes by ware, movement kind, counterpart and month end with the order the "
+             "ware ledger and the goods-line inquiries read the rows in",
+         "2002dc899c0d16a4", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

@@ -26,12 +26,17 @@ CREATE TABLE ${TABLE} (
     EstablishTime ${DATETIME} NOT NULL DEFAULT ${NOW},
     PeriodIID ${GUID}
 );
+-- The inquiries read the rows newest first (EstablishTime), a ware's ledger
+-- oldest first by date: an index that picks rows by a column ends with the
+-- order its inquiry reads them in, so the first screen of a list of
+-- millions comes off the index without sorting. A ware's rows of one store
+-- room are found through the stock indexes (14-stock.sql).
 CREATE INDEX IX_${TABLE}_VIID ON ${TABLE} (VIID);
-CREATE INDEX IX_${TABLE}_Ware ON ${TABLE} (WareIID, StoreRoomIID);
-CREATE INDEX IX_${TABLE}_CatalogIID ON ${TABLE} (CatalogIID);
+CREATE INDEX IX_${TABLE}_Ware ON ${TABLE} (WareIID, VrDate, EstablishTime);
+CREATE INDEX IX_${TABLE}_CatalogIID ON ${TABLE} (CatalogIID, EstablishTime);
 CREATE INDEX IX_${TABLE}_VTypeIID ON ${TABLE} (VTypeIID);
-CREATE INDEX IX_${TABLE}_OrganIID ON ${TABLE} (OrganIID);
-CREATE INDEX IX_${TABLE}_PeriodIID ON ${TABLE} (PeriodIID);
+CREATE INDEX IX_${TABLE}_OrganIID ON ${TABLE} (OrganIID, EstablishTime);
+CREATE INDEX IX_${TABLE}_PeriodIID ON ${TABLE} (PeriodIID, EstablishTime);
 CREATE INDEX IX_${TABLE}_EstablishTime ON ${TABLE} (EstablishTime);
 @end
 

@@ -31,7 +31,8 @@ inline const TGUID kOutVoucher = TGUID::literal("{C4000000-0000-4000-8000-000000
 inline const TGUID kInKind = TGUID::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
 inline const TGUID kOutKind = TGUID::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
 
-class StockBook : public ProductBook {
+// The product book with every kind registered, logged in anew.
+class KindsBook : public ProductBook {
 protected:
     void SetUp() override
     {
@@ -42,6 +43,20 @@ protected:
         ASSERT_EQ(book->Logout(), 0);
         ASSERT_EQ(book->Login(user.get(), window.get()), 0);
         zelvo = query<IZelvoAccountBookElement>(book);
+    }
+
+    void exec(const QString& sql) { ASSERT_EQ(conn->Execute(sql), S_OK) << sql.toStdString(); }
+    QString g(const TGUID& id) { return conn->GuidToSQL(id); }
+
+    ComPtr<IZelvoAccountBookElement> zelvo;
+};
+
+class StockBook : public KindsBook {
+protected:
+    void SetUp() override
+    {
+        KindsBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         exec(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode,Frequency) "
                                    "values (%s,%s,'北库','0002',-1);"),
                     {g(kNorthRoom), g(TGUID())}));
@@ -64,8 +79,6 @@ protected:
         ASSERT_EQ(conn->ExecuteTrans(AdjustStockSQL(plug.get(), book.get(), kDefaultRoom, Currency::fromInt(5))), S_OK);
     }
 
-    void exec(const QString& sql) { ASSERT_EQ(conn->Execute(sql), S_OK) << sql.toStdString(); }
-    QString g(const TGUID& id) { return conn->GuidToSQL(id); }
     TWareIORec rec(const TGUID& ware, const TGUID& room, double amount, double price, const TGUID& kind,
                    TDateTime date)
     {
@@ -111,8 +124,6 @@ protected:
         EXPECT_EQ(conn->ExecuteTrans(conn->JoinSQL(batch)), S_OK);
         return zelvo->GetPeriod(id);
     }
-
-    ComPtr<IZelvoAccountBookElement> zelvo;
 };
 
 // The text of a cell as the list shows it.

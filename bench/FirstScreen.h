@@ -1,0 +1,199 @@
+#pragma once
+
+// What the first-screen benchmarks share: the mark of the first paint with
+// rows, the bare reads of a list's own statement (its first 40 rows and all
+// of them) and the real main window of a program of its own, logged in to a
+// benchmark book through the log-in dialog.
+
+#include <chrono>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "BenchRow.h"
+#include "BenchSession.h"
+#include "controls/CellView/CellView.h"
+#include "controls/FmLogin/FmLogin.h"
+#include "core/Option.h"
+#include "db/StatementTranslator.h"
+#include "platform/Registry.h"
+#include "product/ZelvoStartup.h"
+#include "ui/FmMain.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "ui/ZelvoServices.h"
+
+namespace firstscreen {
+
+// The end of the first paint with rows in it.
+class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(TCellView* view) : m_view(view) { view->viewport()->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_view->GetItemCount() > 0 && !painted) {
+            // The paint itself first, then the mark.
+            static_cast<QWidget*>(watched)->removeEventFilter(this);
+            QCoreApplication::sendEvent(watched, event);
+            painted = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    TCellView* m_view;
+};
+
+struct TBare {
+    double firstMs = 0, allMs = 0;
+    qint64 rows = 0;
+};
+
+// `whole`: all of the rows as well.
+inline TBare bareSqlite(const BenchBookStore& store, const QString& listSql, bool whole = true)
+{
+    TBare b;
+    const QByteArray sql = plat::db::StatementTranslator::translateSqlite(listSql).commands.last().sql;
+    sqlite3* db = OpenBareSqlite(store.file, store.conn.get());
+    auto start = std::chrono::steady_clock::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    qint64 bytes = 0;
+    for (int i = 0; i < 40 && sqlite3_step(st) == SQLITE_ROW; ++i)
+        for (int col = 0; col < sqlite3_column_count(st); ++col) bytes += sqlite3_column_bytes(st, col);
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(bytes);
+    b.firstMs = MsSince(start);
+    if (whole) {
+        start = std::chrono::steady_clock::now();
+        b.rows = StepBareSqlite(db, sql);
+        b.allMs = MsSince(start);
+    }
+    sqlite3_close(db);
+    return b;
+}
+
+inline TBare barePostgres(const BenchBookStore& store, const QString& listSql, bool whole = true)
+{
+    TBare b;
+    const QByteArray sql = plat::db::StatementTranslator::translatePostgres(listSql).commands.last().sql;
+    pg_conn* c = OpenBarePostgres(store.database);
+    // Its first 40 rows through a cursor on the server, as a bare program
+    // that shows rows before it has them all would read them (without the
+    // JIT compile the cursor's cost over every row would bring).
+    auto start = std::chrono::steady_clock::now();
+    qint64 bytes = 0;
+    PQclear(PQexec(c, "BEGIN READ ONLY; SET LOCAL jit = off"));
+    PQclear(PQexec(c, ("DECLARE bare NO SCROLL CURSOR FOR " + sql).constData()));
+    PGresult* r = PQexec(c, "FETCH 40 FROM bare");
+    for (int row = 0; row < PQntuples(r); ++row)
+        for (int col = 0; col < PQnfields(r); ++col) bytes += PQgetlength(r, row, col);
+    PQclear(r);
+    PQclear(PQexec(c, "ROLLBACK"));
+    b.firstMs = MsSince(start);
+    if (!whole) {
+        PQfinish(c);
+        return b;
+    }
+    start = std::chrono::steady_clock::now();
+    r = PQexec(c, sql.constData());
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        b.rows = PQntuples(r);
+        for (int row = 0; row < b.rows; ++row)
+            for (int col = 0; col < PQnfields(r); ++col) bytes += PQgetlength(r, row, col);
+    }
+    benchmark::DoNotOptimize(bytes);
+    b.allMs = MsSince(start);
+    PQclear(r);
+    PQfinish(c);
+    return b;
+}
+
+// A program of its own on a scratch home, as a user's start, its main
+// window at 1280x800 logged in as the administrator through the log-in
+// dialog; `error` when it did not log in.
+class TBenchMainWindow {
+public:
+    explicit TBenchMainWindow(const BenchBookStore& book)
+    {
+        qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("ZELVO_MACHINE_CONFIG", (m_home.path() + QStringLiteral("/machine")).toUtf8());
+        InstallZelvoServices();
+        m_program = NewProgram<TZelvoProgam>();
+        m_scoped = std::make_unique<TScopedProgram>(m_program.get());
+        SetOption(std::make_unique<TOption>(m_program->GetRegistryRoot()));
+        // A server book opens with the machine's database login (its
+        // password from the cluster's password file).
+        if (book.pg) {
+            plat::Registry machine(plat::RegistryHive::LocalMachine);
+            if (!machine.openKey(m_program->GetRegistryRoot() + QStringLiteral("\\Database"), true) ||
+                !machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"))) {
+                error = QStringLiteral("the database login cannot be set");
+                return;
+            }
+        }
+        window = std::make_unique<TFmMain>();
+        window->resize(1280, 800);
+        window->show();
+        window->SetStartUp(nullptr, {book.address});
+        QTimer login;
+        QObject::connect(&login, &QTimer::timeout, [&] {
+            auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
+            if (!form || !form->isVisible()) return;
+            form->EUserName->setCurrentText(QStringLiteral("Administrator"));
+            form->EPassWrd->setText(QString());
+            form->BtOk->click();
+        });
+        login.start(0);
+        QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
+        QCoreApplication::sendPostedEvents(window.get());
+        login.stop();
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        if (!window->GetAccountBook()) error = QStringLiteral("the window did not log in");
+    }
+    ~TBenchMainWindow()
+    {
+        if (window)
+            if (ComPtr<ISqlAccountBookElement> b = window->GetAccountBook()) b->Logout();
+        window.reset();
+        m_program->EndRun();
+        SetOption(nullptr);
+    }
+
+    // The window told to show the list, as every link and node tells it,
+    // and the events run to the end of the first paint of the list's rows:
+    // the milliseconds, and the page (null when the list shows no cell view).
+    double ShowToFirstPaint(IInterface* list, TFrmViewPage_CellView*& page)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        window->ShowElement(list);
+        page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
+        if (!page) return MsSince(start);
+        TFirstPaint paint(page->LView);
+        while (!paint.painted && MsSince(start) < 600000) QApplication::processEvents();
+        return MsSince(start);
+    }
+
+    QString error;
+    std::unique_ptr<TFmMain> window;
+
+private:
+    QTemporaryDir m_home;
+    ComPtr<TZelvoProgam> m_program;
+    std::unique_ptr<TScopedProgram> m_scoped;
+};
+
+}  // namespace firstscreen

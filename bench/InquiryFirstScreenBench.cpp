@@ -1,0 +1,221 @@
+// The first screen of the inquiries over a stock journal of 5,000,000 rows
+// (ZELVO_BENCH_JOURNAL_ROWS sets the count; three in five outbound, four
+// years of a busy dealer, five lines a voucher posted at one time, one ware
+// in every tenth line) in the real main window, offscreen, on SQLite and on
+// PostgreSQL: the all-outbound-lines list (所有出库配件清单) and the ledger
+// of the busiest ware, each timed from the window told to show it to the
+// end of the first paint of its rows, against the bare reads of its own
+// statement (the first 40 rows, and all of them). The other inquiries'
+// statements are read bare for their first 40 rows alone. Aim: the first
+// screen under 100 ms.
+
+#include <chrono>
+
+#include "FirstScreen.h"
+#include "basic/storeroom/StoreRoom.h"
+#include "interfaces/KindCatalogue.h"
+#include "product/ZelvoInterfaces.h"
+#include "stock/GoodsLines.h"
+#include "stock/StockReport.h"
+#include "vouchers/goods/MovementKinds.h"
+
+namespace {
+
+using namespace firstscreen;
+
+constexpr int kWares = 200, kCustomers = 1000;
+
+int journalRows()
+{
+    const int n = qEnvironmentVariableIntValue("ZELVO_BENCH_JOURNAL_ROWS");
+    return n > 0 ? n : 5000000;
+}
+
+QString quoted(const TGUID& id) { return QLatin1Char('\'') + id.toString() + QLatin1Char('\''); }
+
+// The journal of `rows` rows, filled by the engine itself in one statement a
+// table (not measured): the wares, the customers, the outbound and inbound
+// rows newest last, the newest 2% not yet taken in by a closing.
+QStringList fillStatements(bool pg, int rows)
+{
+    // The series 0..n-1 as `i`, a GUID of it, and a voucher's posting time.
+    auto series = [pg](int n) {
+        return pg ? QStringLiteral(" from generate_series(0,%1) i").arg(n - 1)
+                  : QStringLiteral(" from (with recursive n(i) as (select 0 union all select i+1 from n where i<%1) "
+                                   "select i from n)")
+                        .arg(n - 1);
+    };
+    auto guid = [pg](const char* head, const QString& n) {
+        return pg ? QStringLiteral("('%1' || lpad(to_hex(%2),12,'0'))::uuid").arg(QLatin1String(head), n)
+                  : QStringLiteral("printf('{%1%012X}', %2)").arg(QLatin1String(head), n);
+    };
+    auto posted = [pg](int n) {
+        // Four years back from 2026-12-01; a voucher's lines share it.
+        return pg ? QStringLiteral("timestamp '2022-12-01' + ((i/5)::float8 * 1461 / %1) * interval '1 day'").arg(n / 5)
+                  : QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', julianday('2022-12-01') + (i/5) * 1461.0 / %1)").arg(n / 5);
+    };
+    const QString nullGuid = quoted(TGUID());
+    const QString period = quoted(TGUID::literal("{B9000000-0000-4000-8000-000000000001}")) +
+                           (pg ? QStringLiteral("::uuid") : QString());
+    QStringList s;
+    s << QStringLiteral("insert into EWare(IID,PathIID,SerialCode,BarCode,WareName) select %1,%2,'W-'||i,'','ware '||i")
+                 .arg(guid("C2000000-0000-4000-8000-", QStringLiteral("i")), nullGuid) +
+             series(kWares) + QLatin1Char(';');
+    s << QStringLiteral("insert into ECust(IID,PathIID,CustName) select %1,%2,'customer '||i")
+                 .arg(guid("C5000000-0000-4000-8000-", QStringLiteral("i")), nullGuid) +
+             series(kCustomers) + QLatin1Char(';');
+    const int outRows = rows / 5 * 3, inRows = rows - outRows;
+    using namespace movement;
+    const struct {
+        const char* table;
+        int count;
+        const char* head;
+        QString organ, kinds, voucherKind;
+    } parts[] = {
+        {"RWareOut", outRows, "B0000000-0000-4000-8000-", guid("C5000000-0000-4000-8000-", QStringLiteral("i % 1000")),
+         QStringLiteral("case when i % 20 = 0 then %1 when i % 3 = 0 then %2 else %3 end")
+             .arg(quoted(kTransferOut), quoted(kCashSale), quoted(kCreditSale)),
+         quoted(KindID(TKind::Outbound))},
+        {"RWareIn", inRows, "B1000000-0000-4000-8000-", quoted(TGUID::literal("{C3000000-0000-4000-8000-000000000001}")),
+         QStringLiteral("case when i % 20 = 0 then %1 else %2 end").arg(quoted(kTransferIn), quoted(kCreditPurchase)),
+         quoted(KindID(TKind::Inbound))},
+    };
+    for (const auto& p : parts) {
+        const QString ware = QStringLiteral("case when i % 10 = 0 then %1 else %2 end")
+                                 .arg(guid("C2000000-0000-4000-8000-", QStringLiteral("0")),
+                                      guid("C2000000-0000-4000-8000-", QStringLiteral("1 + i % 199")));
+        // PostgreSQL takes the kinds' text as uuid only when told.
+        const QString kinds = pg ? QStringLiteral("(%1)::uuid").arg(p.kinds) : p.kinds;
+        // Put together by hand: the GUIDs' printf formats would read as
+        // placeholders of a later arg().
+        const QString values = QStringList{guid(p.head, QStringLiteral("i")), ware, quoted(kBuiltInStoreRoomIID), p.organ,
+                                           QStringLiteral("0"), kinds, posted(p.count), posted(p.count),
+                                           QStringLiteral("'备注'"), guid("B2000000-0000-4000-8000-", QStringLiteral("i/5")),
+                                           p.voucherKind, QStringLiteral("1"), QStringLiteral("'V-'||(i/5)"),
+                                           QStringLiteral("1 + i % 5"), QStringLiteral("9.5"),
+                                           QStringLiteral("case when i < ") + QString::number(p.count / 50 * 49) +
+                                               QStringLiteral(" then ") + period + QStringLiteral(" end")}
+                                   .join(QLatin1Char(','));
+        s << QStringLiteral("insert into ") + QLatin1String(p.table) +
+                 QStringLiteral("(IID,WareIID,StoreRoomIID,OrganIID,OrganType,CatalogIID,VrDate,EstablishTime,Comments,VIID,"
+                                "VTypeIID,VDiscount,VSN,Amount,PerPrice,PeriodIID) select ") +
+                 values +
+                 series(p.count) + QLatin1Char(';');
+    }
+    return s;
+}
+
+QString fill(const BenchBookStore& book, int rows)
+{
+    const QStringList statements = fillStatements(book.pg, rows);
+    if (!book.pg) return FillBareSqlite(book.file, book.conn.get(), statements);
+    pg_conn* c = OpenBarePostgres(book.database);
+    QString error;
+    // Analysed as the program analyses a shared book after a bulk import.
+    for (const QString& sql : statements + QStringList{QStringLiteral("ANALYZE RWareIn, RWareOut, EWare, ECust;")}) {
+        PGresult* r = PQexec(c, sql.toUtf8().constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty()) error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+    }
+    PQfinish(c);
+    return error;
+}
+
+QString listSQL(IInterface* list)
+{
+    ComPtr<ISqlReadAbleCollection> sql = query<ISqlReadAbleCollection>(list);
+    return sql ? sql->GetListSQL() : QString();
+}
+
+void BM_FirstScreenOfTheInquiries(benchmark::State& state)
+{
+    const bool pg = state.range(0) != 0;
+    StartBenchProduct();
+    for (auto _ : state) {
+        const int rows = journalRows();
+        const auto filling = std::chrono::steady_clock::now();
+        BenchBookStore book(pg, QStringLiteral("inquiry_screen"));
+        if (book.error.isEmpty()) book.error = fill(book, rows);
+        const double fillMs = MsSince(filling);
+        if (!book.error.isEmpty()) {
+            state.SkipWithError(qPrintable(book.error));
+            break;
+        }
+        QString error;
+        TBenchMainWindow w(book);
+        error = w.error;
+        ComPtr<IZelvoAccountBookElement> zelvo =
+            error.isEmpty() ? query<IZelvoAccountBookElement>(w.window->GetAccountBook()) : nullptr;
+        if (error.isEmpty() && !zelvo) error = QStringLiteral("the window's book is no product book");
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        ISqlAccountBookElement* session = w.window->GetAccountBook().get();
+        auto bound = [session](TDBReadAbleCollection* made) {
+            ComPtr<TDBReadAbleCollection> list(made);
+            list->SetAccountBook(session);
+            return ComPtr<IInterface>(list->Identity());
+        };
+        const TGUID busiest = TGUID::literal("{C2000000-0000-4000-8000-000000000000}");
+        // The two shown in the window.
+        const struct {
+            const char* name;
+            ComPtr<IInterface> list;
+        } shown[] = {
+            {"out_lines", bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All))},
+            {"ware_ledger", zelvo->GetWareLedger(zelvo->GetWare(busiest).get())},
+        };
+        for (const auto& s : shown) {
+            const QString sql = listSQL(s.list.get());
+            if (sql.isEmpty()) {
+                error = QStringLiteral("%1 has no statement").arg(QLatin1String(s.name));
+                break;
+            }
+            const TBare bare = pg ? barePostgres(book, sql) : bareSqlite(book, sql);
+            TFrmViewPage_CellView* page = nullptr;
+            const double firstMs = w.ShowToFirstPaint(s.list.get(), page);
+            if (!page) {
+                error = QStringLiteral("%1 shows no cell view").arg(QLatin1String(s.name));
+                break;
+            }
+            const QString n = QLatin1String(s.name);
+            state.counters[(n + QStringLiteral("_first_screen_ms")).toStdString()] = firstMs;
+            state.counters[(n + QStringLiteral("_bare_first40_ms")).toStdString()] = bare.firstMs;
+            state.counters[(n + QStringLiteral("_bare_ms")).toStdString()] = bare.allMs;
+            state.counters[(n + QStringLiteral("_rows")).toStdString()] = double(bare.rows);
+        }
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        // The rest, bare, their first 40 rows: a customer's lines, the lines
+        // not yet closed, last year's, the transfers, and the stock report
+        // (which sums the whole journal before its first row).
+        const struct {
+            const char* name;
+            ComPtr<IInterface> list;
+        } others[] = {
+            {"customer_lines", bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::Organ, nullptr,
+                                                        query<IOrganElement>(zelvo->GetCust(TGUID::literal(
+                                                            "{C5000000-0000-4000-8000-000000000007}")))))},
+            {"open_lines", bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::NoPeriod))},
+            {"last_year_lines", bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::PriorYear))},
+            {"transfer_lines", bound(new TGoodsLineList(MWareFamily(), TGoodsLineFolder::All))},
+            {"in_lines", bound(new TGoodsLineList(InWareFamily(), TGoodsLineFolder::All))},
+            {"stock_report", bound(new TAllStoreWare)},
+        };
+        for (const auto& o : others) {
+            const QString sql = listSQL(o.list.get());
+            const TBare bare = pg ? barePostgres(book, sql, false) : bareSqlite(book, sql, false);
+            state.counters[(QLatin1String(o.name) + QStringLiteral("_bare_first40_ms")).toStdString()] = bare.firstMs;
+        }
+        state.counters["journal_rows"] = rows;
+        state.counters["fill_s"] = fillMs / 1000.0;
+        state.SetIterationTime(0.001);
+    }
+}
+
+BENCHMARK(BM_FirstScreenOfTheInquiries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+}  // namespace

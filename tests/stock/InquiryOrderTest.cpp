@@ -1,0 +1,234 @@
+// The inquiries over the stock journal read their rows in the order of an
+// index: every goods-line list (all lines, the open ones, a closed month's,
+// a counterpart's), the stock-count and opening-stock lists, a ware's
+// ledger. On both engines each shows exactly its rows, newest first (the
+// stock count oldest first, the ledger by voucher date), the lines of one
+// voucher (one posting time) together,
+// although the rows were written in another order; and its statement's plan
+// takes that order from an index instead of sorting the rows, so that the
+// first screen of a journal of millions needs no read of them all.
+
+#include <algorithm>
+#include <functional>
+
+#include "core/Format.h"
+#include "product/ZelvoLookups.h"
+#include "stock/GoodsLines.h"
+#include "stock/StockFigures.h"
+#include "stock/StockReport.h"
+
+namespace InquiryOrderTestFile {
+
+using namespace stockfixture;
+
+namespace {
+
+const TGUID kWare = TGUID::literal("{D7000000-0000-4000-8000-000000000001}");
+const TGUID kCustA = TGUID::literal("{D7000000-0000-4000-8000-00000000000A}");
+const TGUID kCustB = TGUID::literal("{D7000000-0000-4000-8000-00000000000B}");
+const TGUID kSeller = TGUID::literal("{D7000000-0000-4000-8000-0000000000C1}");
+const TGUID kOctober = TGUID::literal("{D7000000-0000-4000-8000-0000000000D1}");
+
+// A journal row of the fixture: its table, movement kind, counterpart,
+// whether October's closing took it in, and its posting minute.
+struct TLine {
+    bool out;
+    TGUID catalog;
+    TGUID organ;
+    bool closed;
+    int minute;
+    TGUID id{};
+};
+
+class InquiryOrder;
+
+struct TInquiryCase {
+    const char* Name;
+    std::function<ComPtr<IInterface>(InquiryOrder&)> Make;
+    // The fixture's rows the list shows.
+    std::function<bool(const TLine&)> Shows;
+    // The order: newest posted first, oldest posted first, or (a ware's
+    // ledger) by voucher date, then posting time.
+    enum { Newest, Oldest, ByDate } Order = Newest;
+};
+
+// A row's place in a case's order.
+std::pair<int, int> orderKey(const TInquiryCase& c, const TLine& l)
+{
+    if (c.Order == TInquiryCase::ByDate) return {l.closed ? 0 : 1, l.minute};
+    return {0, c.Order == TInquiryCase::Oldest ? l.minute : -l.minute};
+}
+
+class InquiryOrder : public KindsBook {
+public:
+    // The lists of a goods-line node: today, the open lines, the closed
+    // month, this year, last year, all.
+    ComPtr<IInterface> folder(TKind node, int index)
+    {
+        ComPtr<IInterface> m = book->ResolvePath(KindID(node).toString());
+        if (ComPtr<ISynchronizationAble> s = query<ISynchronizationAble>(m)) s->Synchronize(0, nullptr);
+        ComPtr<ISimpleFolder> f = query<ISimpleFolder>(m);
+        ComPtr<IInterfaceList> items = f ? f->GetChildren() : nullptr;
+        EXPECT_TRUE(items && index < items->Count());
+        return items && index < items->Count() ? items->Get(index) : nullptr;
+    }
+    ComPtr<IInterface> organLines(IOrganElement* organ) { return zelvo->GetOrganWareLines(organ); }
+    template <class List>
+    ComPtr<IInterface> bound(List* list)
+    {
+        ComPtr<List> keep(list);
+        keep->SetAccountBook(book.get());
+        return ComPtr<IInterface>(keep->Identity());
+    }
+
+    using KindsBook::zelvo;
+    QList<TLine> lines;
+
+protected:
+    void SetUp() override
+    {
+        KindsBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        exec(Format(QStringLiteral("insert into EWare(IID,PathIID,Frequency,SerialCode,WareName,UnitName,InPrice,OutPrice) "
+                                   "values (%s,%s,1,'HS-01','火花塞','只',5,9);"),
+                    {g(kWare), g(TGUID())}));
+        exec(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,'甲公司'),(%s,%s,'乙公司');"),
+                    {g(kCustA), g(TGUID()), g(kCustB), g(TGUID())}));
+        exec(Format(QStringLiteral("insert into EProvider(IID,PathIID,ProviderName) values (%s,%s,'丙配件厂');"),
+                    {g(kSeller), g(TGUID())}));
+        exec(Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values (%s,'月结',%s,%s,'zhang');"),
+                    {g(kOctober), d(EncodeDate(2026, 10, 1)), d(EncodeDate(2026, 11, 1))}));
+
+        // Written in an order that is neither the posting order nor its
+        // reverse; a voucher's lines share their minute (a tie the order
+        // does not break).
+        using namespace movement;
+        const TGUID room = kDefaultRoom;
+        const struct {
+            bool out;
+            TGUID catalog, organ;
+            bool closed;
+            int minute, count;
+        } vouchers[] = {
+            {true, kCreditSale, kCustA, false, 60, 3},     {true, kCashSale, kCustA, true, 30, 2},
+            {false, kTransferIn, kDefaultRoom, false, 40, 2}, {true, kCreditSale, kCustA, false, 50, 1},
+            {false, kCashPurchase, kSeller, false, 50, 1}, {true, kCashSale, kCustB, true, 10, 1},
+            {false, kOpeningStock, kOpeningStock, true, 10, 2}, {true, kTransferOut, kNorthRoom, false, 40, 2},
+            {false, kStockCount, kStockCount, false, 30, 1}, {true, kGiftOut, kCustB, true, 20, 2},
+            {false, kCreditPurchase, kSeller, true, 20, 2},  {false, kTransferIn, kNorthRoom, false, 60, 1},
+            {false, kStockCount, kStockCount, true, 5, 2},
+        };
+        for (const auto& v : vouchers) {
+            const TGUID voucher = TGUID::create();
+            for (int i = 0; i < v.count; ++i) {
+                TLine line{v.out, v.catalog, v.organ, v.closed, v.minute, TGUID::create()};
+                exec(Format(QStringLiteral("insert into %s(IID,WareIID,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,"
+                                           "CatalogIID,VrDate,VIID,VTypeIID,VDiscount,VSN,EstablishTime,PeriodIID) values "
+                                           "(%s,%s,%d,5,%s,%s,0,%s,%s,%s,%s,1,'V',%s,%s);"),
+                            {v.out ? QStringLiteral("RWareOut") : QStringLiteral("RWareIn"), g(line.id), g(kWare), i + 1,
+                             g(room), g(v.organ), g(v.catalog), d(EncodeDate(2026, v.closed ? 10 : 11, 2)), g(voucher),
+                             g(voucher), d(posted(v.minute)),
+                             v.closed ? g(kOctober) : QStringLiteral("NULL")}));
+                lines << line;
+            }
+        }
+    }
+
+    QString d(TDateTime t) { return conn->DateTimeToSQL(t); }
+    static TDateTime posted(int minute) { return TDateTime(EncodeDate(2026, 11, 20).value + minute / 1440.0); }
+};
+
+bool isOut(const TLine& l) { return l.out && l.catalog != movement::kTransferOut; }
+bool isIn(const TLine& l)
+{
+    using namespace movement;
+    return !l.out && (l.catalog == kCreditPurchase || l.catalog == kCashPurchase || l.catalog == kOpeningStock);
+}
+
+const QList<TInquiryCase>& inquiryCases()
+{
+    static const QList<TInquiryCase> cases{
+        {"all outbound lines", [](InquiryOrder& t) { return t.folder(TKind::OutboundLines, 5); }, isOut},
+        {"outbound lines not yet closed", [](InquiryOrder& t) { return t.folder(TKind::OutboundLines, 1); },
+         [](const TLine& l) { return isOut(l) && !l.closed; }},
+        {"outbound lines of the closed month", [](InquiryOrder& t) { return t.folder(TKind::OutboundLines, 2); },
+         [](const TLine& l) { return isOut(l) && l.closed; }},
+        {"a customer's lines",
+         [](InquiryOrder& t) { return t.organLines(t.zelvo->GetCust(kCustA).get()); },
+         [](const TLine& l) { return isOut(l) && l.organ == kCustA; }},
+        {"all inbound lines", [](InquiryOrder& t) { return t.folder(TKind::InboundLines, 5); }, isIn},
+        {"inbound lines of the closed month", [](InquiryOrder& t) { return t.folder(TKind::InboundLines, 2); },
+         [](const TLine& l) { return isIn(l) && l.closed; }},
+        {"a provider's lines",
+         [](InquiryOrder& t) { return t.organLines(t.zelvo->GetProvider(kSeller).get()); },
+         [](const TLine& l) { return isIn(l) && l.organ == kSeller; }},
+        {"all transferred lines", [](InquiryOrder& t) { return t.folder(TKind::TransferLines, 5); },
+         [](const TLine& l) { return !l.out && l.catalog == movement::kTransferIn; }},
+        {"stock-count corrections", [](InquiryOrder& t) { return t.bound(new TPLWareCollection); },
+         [](const TLine& l) { return !l.out && l.catalog == movement::kStockCount; }, TInquiryCase::Oldest},
+        {"opening stock", [](InquiryOrder& t) { return t.bound(new TInitStockCollection); },
+         [](const TLine& l) { return !l.out && l.catalog == movement::kOpeningStock; }},
+        {"the ware's ledger", [](InquiryOrder& t) { return t.zelvo->GetWareLedger(t.zelvo->GetWare(kWare).get()); },
+         [](const TLine&) { return true; }, TInquiryCase::ByDate},
+    };
+    return cases;
+}
+
+TEST_P(InquiryOrder, EachInquiryShowsItsRowsInPostingOrderWithAVouchersLinesTogether)
+{
+    for (const TInquiryCase& c : inquiryCases()) {
+        SCOPED_TRACE(c.Name);
+        ComPtr<IInterface> list = c.Make(*this);
+        ASSERT_TRUE(list);
+        QList<TLine> want;
+        for (const TLine& l : lines)
+            if (c.Shows(l)) want << l;
+        ASSERT_FALSE(want.isEmpty());
+        std::stable_sort(want.begin(), want.end(),
+                         [&c](const TLine& a, const TLine& b) { return orderKey(c, a) < orderKey(c, b); });
+        QList<std::pair<int, int>> wantKeys, shownKeys;
+        QStringList wantIds, shownIds;
+        for (const TLine& l : want) {
+            wantKeys << orderKey(c, l);
+            wantIds << l.id.toString();
+        }
+        for (const auto& row : rowsOf(list.get())) {
+            const TGUID id = row->GetID();
+            const auto line = std::find_if(lines.begin(), lines.end(), [&id](const TLine& l) { return l.id == id; });
+            ASSERT_NE(line, lines.end()) << id.toString().toStdString();
+            shownKeys << orderKey(c, *line);
+            shownIds << id.toString();
+        }
+        // The order; rows of one place come in any order.
+        EXPECT_EQ(shownKeys, wantKeys);
+        wantIds.sort();
+        shownIds.sort();
+        EXPECT_EQ(shownIds, wantIds);
+    }
+}
+
+// With sorting priced out on PostgreSQL, its plan sorts only where no index
+// gives the order. The date lists are not here: they pick rows by voucher
+// date and read them by posting time, which one index cannot give both.
+TEST_P(InquiryOrder, EachInquiryReadsItsOrderOffAnIndex)
+{
+    if (postgres()) { ASSERT_EQ(conn->Execute(QStringLiteral("SET enable_sort = off;")), S_OK); }
+    for (const TInquiryCase& c : inquiryCases()) {
+        SCOPED_TRACE(c.Name);
+        ComPtr<IInterface> list = c.Make(*this);
+        QString sql;
+        if (ComPtr<ISqlReadAbleCollection> r = query<ISqlReadAbleCollection>(list)) sql = r->GetListSQL();
+        else if (ComPtr<ISqlCollection> l = query<ISqlCollection>(list)) sql = l->GetListSQL();
+        ASSERT_FALSE(sql.isEmpty());
+        const QString how = plan(sql);
+        // A sort step ("Sort  (cost=", not a merge's "Sort Key:").
+        EXPECT_FALSE(how.contains(postgres() ? QStringLiteral("Sort  (") : QStringLiteral("TEMP B-TREE"))) << how.toStdString();
+    }
+    if (postgres()) { ASSERT_EQ(conn->Execute(QStringLiteral("RESET enable_sort;")), S_OK); }
+}
+
+}  // namespace
+
+ZELVO_ON_BOTH_ENGINES(InquiryOrder);
+
+}  // namespace InquiryOrderTestFile
