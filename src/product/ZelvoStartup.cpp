@@ -14,13 +14,10 @@
 #include "interfaces/Program.h"
 #include "core/Option.h"
 #include "core/Format.h"
-#include "core/MD5.h"
-#include "db/Connection.h"
 #include "core/Product.h"
 #include "db/Engine.h"
 #include "platform/MsgBox.h"
 #include "framework/opclass/FmDesignColumns.h"
-#include "product/PasswordHash.h"
 #include "product/ZelvoProgam.h"
 #include "schema/BookSchema.h"
 
@@ -142,28 +139,6 @@ bool isAccountBookAt(const QString& address)
     return zelvo::schema::IsAccountBook(address);
 }
 
-// The log-in dialog offers the remembered account with an empty password,
-// the built-in account's as a book is made: that account's password check
-// begins here, while the window and the dialog are made ready, and the
-// log-in that follows takes its answer. The check is the log-in's own, with
-// the digest's own parameters; a user who types a password is checked as
-// ever. Reads the book on a connection of its own: safe on another thread.
-void checkEmptyPasswordAhead(const QString& address, const QString& user)
-{
-    if (user.isEmpty()) return;
-    try {
-        plat::db::Connection c(address);
-        c.open();
-        const auto rows = c.openRecordset(
-            Format(QStringLiteral("select PassWrdHash From Audit where UserName=%0:s and MD5PassWrd=%1:s and "
-                                  "((Status in (0)) or (Status is Null))"),
-                   {c.literals().text(user), c.literals().text(MD5Hex(QString()))}));
-        if (!rows->eof()) VerifyEmptyPasswordAhead(rows->fields().value(0).toString());
-    } catch (const std::exception&) {
-        // A book that cannot be read now is checked at the log-in as ever.
-    }
-}
-
 // The file of a default book on this machine; empty for a server's book.
 QString defaultBookFile(const QString& current)
 {
@@ -258,11 +233,8 @@ void BeginOwnAccountBook()
     const QString current = option->GetDefaultUNC();
     // A default book file is looked at as EnsureOwnAccountBook would.
     if (const QString target = defaultBookFile(current); !target.isEmpty() && QFileInfo(target).isFile()) {
-        const QString user = option->GetLoginUserName();
-        g_pendingCheck = PendingCheck{current, std::async(std::launch::async, [current, user] {
-                                          const bool isBook = zelvo::schema::IsAccountBook(current);
-                                          if (isBook) checkEmptyPasswordAhead(current, user);
-                                          return isBook;
+        g_pendingCheck = PendingCheck{current, std::async(std::launch::async, [current] {
+                                          return zelvo::schema::IsAccountBook(current);
                                       })};
         return;
     }
@@ -271,9 +243,6 @@ void BeginOwnAccountBook()
     // stays with EnsureOwnAccountBook.
     if (!current.isEmpty() || !option->GetUNCList().trimmed().isEmpty() || QFileInfo::exists(own.file)) return;
     IProgramOption* store = option.get();
-    // The built-in account's first log-in stores the salted hash of its
-    // empty password: it is made beside the book.
-    HashEmptyPasswordAhead();
     g_pendingOwnBook = PendingOwnBook{own.address, option, std::async(std::launch::async, [own, store] {
                                           MadeBook made;
                                           made.address =

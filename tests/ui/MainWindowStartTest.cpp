@@ -29,7 +29,6 @@
 #include "schema/BookSchema.h"
 #include "product/PasswordHash.h"
 #include "product/ZelvoAccountList.h"
-#include "product/ZelvoStartup.h"
 #include "db/TestServer.h"
 #include "ui/BookWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
@@ -109,11 +108,10 @@ TEST_F(MainWindowStart, ASecondStartOpensTheSameBookWithoutMakingAnother)
     EXPECT_EQ(program->GetOption()->GetUNCList().trimmed().split(QLatin1Char('\n')).size(), 1);
 }
 
-// As the program starts, the offered account's empty password is checked
-// while the window and the log-in dialog are made: the log-in still lets in
-// only that account's own password, whether that is empty or was changed
-// since the last start.
-TEST_F(MainWindowStart, ACheckBegunAtTheStartLetsInOnlyTheAccountsOwnPassword)
+// The offered account's empty password is checked while the log-in dialog
+// shows: the log-in still lets in only that account's own password, whether
+// that is empty or was changed since the last start.
+TEST_F(MainWindowStart, ACheckBegunAsTheDialogShowsLetsInOnlyTheAccountsOwnPassword)
 {
     const struct {
         const char* name;
@@ -135,7 +133,6 @@ TEST_F(MainWindowStart, ACheckBegunAtTheStartLetsInOnlyTheAccountsOwnPassword)
                                  {conn->literals().text(MD5Hex(c.password)), conn->literals().text(HashPassword(c.password))}));
         }
         boxes.clear();
-        BeginOwnAccountBook();
         TFmMain& w = start({}, {Admin(c.wrong), Admin(c.password)});
         EXPECT_EQ(logins, 2);
         ASSERT_EQ(boxes.count(), 1);
