@@ -48,8 +48,8 @@ QString makeHash(const QByteArray& bytes)
     return QString::fromLatin1(out);
 }
 
-// A hash of the empty password made ahead, for the first log-in of a book
-// made at this start; taken by the next hash of the empty password.
+// A hash of the empty password made ahead, for an account's first log-in
+// that stores one; taken by the next hash of the empty password.
 std::shared_future<QString> g_emptyHashAhead;
 }  // namespace
 

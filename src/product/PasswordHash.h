@@ -14,13 +14,14 @@ QString HashPassword(const QString& plain);
 bool VerifyPasswordHash(const QString& stored, const QString& plain);
 
 // Begins checking the empty password against the stored hash text on a
-// thread of its own, while the program goes on (the remembered account's
-// empty password, while the program starts and the log-in dialog is made).
+// thread of its own, while the program goes on (the offered account's
+// empty password, while the log-in dialog shows).
 // The next VerifyPasswordHash of that text and the empty password takes
 // that check's answer instead of checking again: the check itself is the
 // same. Does nothing for a text that is no such hash.
 void VerifyEmptyPasswordAhead(const QString& stored);
-// Begins making a hash of the empty password on a thread of its own (the
-// built-in account of a book this start makes): the next HashPassword of
+// Begins making a hash of the empty password on a thread of its own (for
+// an account whose first log-in stores one, the built-in account of a new
+// book): the next HashPassword of
 // the empty password takes it, salted afresh as any.
 void HashEmptyPasswordAhead();
