@@ -86,6 +86,12 @@ void TSqlAccountBookElement::KeepAlive()
                                      {m_dataConn->GuidToSQL(GetLoginIID()), m_dataConn->BoolToSQL(true)}));
         return;
     }
+    // The keep-alive comes round while a waited batch pumps events (a
+    // month-end closing, say): closing the connection under it would cancel
+    // that batch, so the reconnection waits for a round after it has ended.
+    if (TADOConnectionPtr c = m_dataConn->GetConnection();
+        c && (c->state() & (plat::db::StateExecuting | plat::db::StateConnecting)))
+        return;
     // Closing and opening clear the lost mark, so the next try waits until
     // the connection reports itself lost again.
     m_dataConn->Close();

@@ -78,6 +78,7 @@ HRESULT TAdoProgram::ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISq
         // Given a book the dialog opens compact, without one with its panel.
         form->ExecuteOption(bool(info));
 
+        if (info) LoginOffered(info.get(), form->GetUserName());
         int failures = 0;
         while (form->Execute()) {
             ComPtr<IAccountBookInfoElement> shown = query<IAccountBookInfoElement>(form->GetAccountBook());
@@ -109,6 +110,8 @@ HRESULT TAdoProgram::ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISq
         return E_FAIL;
     }
 }
+
+void TAdoProgram::LoginOffered(IAccountBookInfoElement*, const QString&) {}
 
 HRESULT TAdoProgram::ShowAbout()
 {

@@ -38,6 +38,13 @@ public:
     // default when asked, and 0.
     int PageSetup(TPageSetupRecord& setup) override;
 
+protected:
+    // The log-in dialog is about to offer the book and the user name: what
+    // the log-in will need may begin now (the product checks the offered
+    // account's empty password meanwhile). Nothing here.
+    virtual void LoginOffered(IAccountBookInfoElement* info, const QString& userName);
+
+public:
     // The texts of the log-in loop's messages.
     static const QString kUnsupportedBookText;
     // An account whose stored password cannot tell the typed one apart.

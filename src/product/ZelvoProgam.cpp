@@ -1,7 +1,11 @@
 #include "product/ZelvoProgam.h"
 
+#include "core/Format.h"
+#include "core/MD5.h"
 #include "data/ConnectionBuilders.h"
+#include "db/Connection.h"
 #include "data/opclass/RightsGate.h"
+#include "product/PasswordHash.h"
 #include "product/ZelvoAccountBook.h"
 #include "product/ZelvoRights.h"
 #include "resources/ResourceLibrary.h"
@@ -134,5 +138,28 @@ ComPtr<ISqlAccountBookElement> TZelvoProgam::OpenAccountBook(IAccountBookInfoEle
         return ComPtr<ISqlAccountBookElement>(book.get());
     } catch (const std::exception&) {
         return nullptr;
+    }
+}
+
+void TZelvoProgam::LoginOffered(IAccountBookInfoElement* info, const QString& userName)
+{
+    // Only the empty password is checked ahead: the log-in takes the answer
+    // only where the same digest meets the empty password again, and a user
+    // who types one is checked as ever. No password waits anywhere.
+    TADOConnectionPtr c = info && !userName.isEmpty() ? info->GetADOConnection() : nullptr;
+    if (!c || c->state() != plat::db::StateOpen) return;
+    try {
+        const auto rows = c->openRecordset(
+            Format(QStringLiteral("select PassWrdHash From Audit where UserName=%0:s and MD5PassWrd=%1:s and "
+                                  "((Status in (0)) or (Status is Null))"),
+                   {c->literals().text(userName), c->literals().text(MD5Hex(QString()))}));
+        if (rows->eof()) return;
+        const Variant hash = rows->fields().value(0);
+        // An account that has no salted hash yet gets one at this log-in.
+        if (hash.isNull() || hash.isEmpty() || hash.toString().isEmpty()) HashEmptyPasswordAhead();
+        else VerifyEmptyPasswordAhead(hash.toString());
+    } catch (const std::exception&) {
+        // A book of an earlier build without the column: the log-in checks
+        // as ever.
     }
 }

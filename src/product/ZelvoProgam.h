@@ -40,6 +40,12 @@ public:
     void LoadProgConst(TProgConst& progConst) override;
     ComPtr<IImageListManager> GetImageListManager() override;
 
+protected:
+    // The offered account's empty password (the built-in account's, as a
+    // book is made) is checked, or its first hash made, while the dialog
+    // shows and the user types.
+    void LoginOffered(IAccountBookInfoElement* info, const QString& userName) override;
+
 private:
     std::unique_ptr<TZelvoImageListManager> m_imageListManager;
 };

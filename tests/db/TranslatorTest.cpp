@@ -1,4 +1,4 @@
-#include <QElapsedTimer>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +300,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BothEnginesTranslatorTable, ::testing::ValuesIn(
 // Deep nesting of the forms whose rewrite looks at the whole parenthesis
 // translates in linear time: thousands of levels in well under a second
 // (these run on the user interface's thread).
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 TEST(Translator, DeeplyNestedStatementsTranslateInLinearTime)
 {
     const int levels = 4000;
@@ -313,13 +320,14 @@ TEST(Translator, DeeplyNestedStatementsTranslateInLinearTime)
         for (int i = 0; i < levels; ++i) sql += QString::fromLatin1(form.open);
         sql += QStringLiteral("x");
         for (int i = 0; i < levels; ++i) sql += QString::fromLatin1(form.close);
-        QElapsedTimer timer;
-        timer.start();
+        // The processor time of this thread: a machine busy with other work
+        // stretches the wall clock, not the work the translation does.
+        const qint64 before = threadCpuMs();
         for (SqlTarget target : {SqlTarget::Sqlite, SqlTarget::Postgres}) {
             const TranslatedBatch batch = StatementTranslator::translate(target, sql);
             ASSERT_EQ(batch.commands.size(), 1);
         }
-        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_LT(threadCpuMs() - before, 3000);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/ComObject.h"
 #include "core/Format.h"
 #include "core/MD5.h"
+#include "data/Recording.h"
 #include "data/SQLSVRADOConn.h"
 #include "db/DbTypes.h"
 #include "data/opclass/AccountElementOP.h"
@@ -347,6 +348,43 @@ TEST_P(Session, KeepAliveReconnectsALostConnectionOnlyInASession)
     book->KeepAlive();
     EXPECT_TRUE(data->IsConnectionLost());  // nobody logged in: nothing happens
     ASSERT_EQ(book->Login(user().get(), window.get()), 0);
+    book->KeepAlive();
+    EXPECT_FALSE(data->IsConnectionLost());
+    EXPECT_EQ(data->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt(), 1);
+}
+
+// A waited batch pumps events while it runs, so the idle keep-alive comes
+// round in the middle of it (a month-end closing on a loaded machine). A
+// connection marked lost by an earlier failed statement must not be closed
+// under the batch: that cancelled the closing. The batch ends as it would
+// have, and the reconnection waits for the next round.
+TEST_P(Session, KeepAliveLeavesAWaitedBatchToEndBeforeReconnecting)
+{
+    auto* data = dynamic_cast<TSQLSVRADOConn*>(book->GetDataConn().get());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(book->Login(user().get(), window.get()), 0);
+    Variant ignored;
+    ASSERT_EQ(data->TryQueryValue(QStringLiteral("select Nowhere from Audit"), ignored), E_FAIL);
+    ASSERT_TRUE(data->IsConnectionLost());
+
+    ComPtr<RecordingProgress> progress(new RecordingProgress);
+    int roundsDuringBatch = 0;
+    progress->onReport = [&] {
+        if (data->GetConnection()->state() & plat::db::StateExecuting) ++roundsDuringBatch;
+        book->KeepAlive();
+    };
+    // Long enough on either engine that the rounds come while it runs.
+    const QString slow = QStringLiteral(
+        "select Count(1) from (with recursive n(i) as (select 1 union all select i+1 from n where i<300000) "
+        "select i from n) t;");
+    const QString batch = data->JoinSQL({QStringLiteral("insert into LNewLog(VIID,UserName) values (%1,'closing');")
+                                             .arg(data->GuidToSQL(TGUID::create())),
+                                         slow});
+    EXPECT_EQ(data->ExecuteTransAsync(batch, progress.get()), S_OK) << data->GetConnection()->errors().join(u' ').toStdString();
+    ASSERT_GT(roundsDuringBatch, 0) << "the batch ended before any round: it proves nothing";
+    EXPECT_EQ(data->QueryValue(QStringLiteral("select Count(1) From LNewLog where UserName='closing'")).toInt(), 1);
+    // Once the batch has ended the keep-alive reconnects as before.
+    ASSERT_TRUE(data->IsConnectionLost());
     book->KeepAlive();
     EXPECT_FALSE(data->IsConnectionLost());
     EXPECT_EQ(data->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt(), 1);

@@ -27,6 +27,7 @@
 #include "schema/BookUpgrade.h"
 #include "platform/Registry.h"
 #include "schema/BookSchema.h"
+#include "product/PasswordHash.h"
 #include "product/ZelvoAccountList.h"
 #include "db/TestServer.h"
 #include "ui/BookWindowTestSupport.h"
@@ -105,6 +106,40 @@ TEST_F(MainWindowStart, ASecondStartOpensTheSameBookWithoutMakingAnother)
     EXPECT_TRUE(window->GetAccountBook());
     EXPECT_EQ(program->GetOption()->GetDefaultUNC(), address);
     EXPECT_EQ(program->GetOption()->GetUNCList().trimmed().split(QLatin1Char('\n')).size(), 1);
+}
+
+// The offered account's empty password is checked while the log-in dialog
+// shows: the log-in still lets in only that account's own password, whether
+// that is empty or was changed since the last start.
+TEST_F(MainWindowStart, ACheckBegunAsTheDialogShowsLetsInOnlyTheAccountsOwnPassword)
+{
+    const struct {
+        const char* name;
+        QString password;  // the built-in account's, when this start begins
+        QString wrong;
+    } cases[] = {
+        {"the empty password", QString(), QStringLiteral("x")},
+        {"a password set since", QStringLiteral("pw"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({}, {Admin()});
+        ASSERT_TRUE(window->GetAccountBook());
+        window->close();
+        const QString address = program->GetOption()->GetDefaultUNC();
+        if (!c.password.isEmpty()) {
+            auto conn = testdb::openConnection(address);
+            conn->execute(Format(QStringLiteral("update Audit set MD5PassWrd=%s,PassWrdHash=%s where UserName='Administrator';"),
+                                 {conn->literals().text(MD5Hex(c.password)), conn->literals().text(HashPassword(c.password))}));
+        }
+        boxes.clear();
+        TFmMain& w = start({}, {Admin(c.wrong), Admin(c.password)});
+        EXPECT_EQ(logins, 2);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("无效的用户名密码"));
+        EXPECT_TRUE(w.GetAccountBook());
+        w.close();
+    }
 }
 
 TEST_F(MainWindowStart, AWrongPasswordThreeTimesEndsTheLogInAndLeavesTheWindowWithoutABook)
