@@ -368,16 +368,22 @@ TEST_P(InStoreRoomLists, ARowsIconComesFromItsValuesNotFromItsVoucherReadAgain)
     ISqlCollection* asList = static_cast<TDBVoucherCollection*>(list.get());
     ASSERT_EQ(rows(asList).size(), 2);
     ASSERT_EQ(conn->Execute(QStringLiteral("update V_InStoreRoom set Status=2;")), S_OK);
-    for (int i = 0; i < ids.size(); ++i) {
-        SCOPED_TRACE(i);
-        ComPtr<IInterface> item = asList->FindItem(ids[i]);
+    ComPtr<IInterfaceList> items = query<ICollection>(asList)->GetItems();
+    ASSERT_EQ(items->Count(), 2);
+    for (int i = 0; i < items->Count(); ++i) {
+        ComPtr<IInterface> item = items->Get(i);
+        ComPtr<IShortCutElement> row = query<IShortCutElement>(item);
+        ASSERT_TRUE(row);
+        const int status = int(ids.indexOf(row->GetID()));
+        SCOPED_TRACE(status);
+        ASSERT_GE(status, 0);
         ComPtr<ITypedElement> typed = query<ITypedElement>(item);
         ASSERT_TRUE(typed);
-        EXPECT_EQ(typed->GetStatus(), i) << "the row read its voucher again";
+        EXPECT_EQ(typed->GetStatus(), status) << "the row read its voucher again";
         EXPECT_EQ(typed->GetStatus(), query<IVoucherElement>(item)->GetStatus());
         // The same type the voucher itself gives, opened as the row is.
         const TGUID type = typed->GetTypeIID();
-        ComPtr<ITypedElement> opened = query<ITypedElement>(query<IShortCutElement>(item)->GetTarget());
+        ComPtr<ITypedElement> opened = query<ITypedElement>(row->GetTarget());
         ASSERT_TRUE(opened);
         EXPECT_EQ(type, opened->GetTypeIID());
         EXPECT_EQ(opened->GetStatus(), 2);
