@@ -28,6 +28,7 @@
 #include "BenchRow.h"
 #include "core/InterfaceList.h"
 #include "data/ConnectionBuilders.h"
+#include "data/RowMemory.h"
 #include "data/SQLSVRADOConn.h"
 #include "db/StatementTranslator.h"
 #include "platform/Heap.h"
@@ -376,7 +377,8 @@ double ResidentBytes()
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 : 0;
 }
 
-double HeapInUse() { return double(mallinfo2().uordblks) + double(mallinfo2().hblkhd); }
+// The rows of long lists live in chunks of their own, outside malloc.
+double HeapInUse() { return double(mallinfo2().uordblks) + double(mallinfo2().hblkhd) + double(RowChunkBytes()); }
 
 double MsSince(std::chrono::steady_clock::time_point start)
 {

@@ -27,12 +27,17 @@ char* TValueArena::Allocate(std::size_t size)
     // them relative to a malloc'd block.
     size = (size + 7) / 8 * 8;
     if (size > m_left) {
-        // Chunks double up to a megabyte: a short list wastes little, a
-        // long one asks seldom.
+        // Chunks double up to a row chunk: a short list wastes little, a
+        // long one asks seldom and touches its memory in huge pages.
         const std::size_t chunk = std::max(size, m_chunkSize);
-        m_chunkSize = std::min<std::size_t>(m_chunkSize * 2, 1 << 20);
-        m_chunks.push_back(std::unique_ptr<char[]>(new char[chunk]));
-        m_at = m_chunks.back().get();
+        m_chunkSize = std::min(m_chunkSize * 2, rowmemory::kChunkSize);
+        if (chunk == rowmemory::kChunkSize) {
+            m_mapped.emplace_back(rowmemory::MapChunk());
+            m_at = m_mapped.back().get();
+        } else {
+            m_chunks.push_back(std::unique_ptr<char[]>(new char[chunk]));
+            m_at = m_chunks.back().get();
+        }
         m_left = chunk;
     }
     char* block = m_at;
@@ -40,6 +45,8 @@ char* TValueArena::Allocate(std::size_t size)
     m_left -= size;
     return block;
 }
+
+void TValueArena::Unmap::operator()(char* chunk) const { rowmemory::UnmapChunk(chunk); }
 
 TValueRowLayout::TValueRowLayout(const QList<TBaseColumnType>& types) : m_types(types)
 {

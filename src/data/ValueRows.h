@@ -21,6 +21,7 @@
 #include "core/Guid.h"
 #include "core/Variant.h"
 #include "data/ColumnValues.h"
+#include "data/RowMemory.h"
 #include "db/Recordset.h"
 
 // Where the blocks of one read live: carved one after another from chunks
@@ -32,7 +33,12 @@ public:
     char* Allocate(std::size_t size);
 
 private:
+    struct Unmap {
+        void operator()(char* chunk) const;
+    };
     std::vector<std::unique_ptr<char[]>> m_chunks;
+    // Once the chunks are as large as a row chunk, they are row chunks.
+    std::vector<std::unique_ptr<char, Unmap>> m_mapped;
     char* m_at = nullptr;
     std::size_t m_left = 0;
     std::size_t m_chunkSize = 4096;

@@ -287,6 +287,12 @@ TDateTime TVoucherListRow::GetVrDate()
     return v ? v->GetVrDate() : TDateTime();
 }
 
+TGUID TVoucherListRow::GetTypeIID()
+{
+    TDBVoucher* v = shown();
+    return v ? v->GetTypeIID() : TGUID();
+}
+
 int TVoucherListRow::GetStatus()
 {
     TDBVoucher* v = shown();

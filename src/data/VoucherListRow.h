@@ -20,6 +20,7 @@
 
 #include "core/ComObject.h"
 #include "core/Interfaces.h"
+#include "data/RowMemory.h"
 #include "data/ValueRows.h"
 #include "interfaces/AppInterfaces.h"
 #include "interfaces/ElementInterfaces.h"
@@ -106,9 +107,11 @@ private:
     QHash<TGUID, TLogPair> m_logs;
 };
 
-class TVoucherListRow : public Implements<TInterfacedObject, IPriorityListItem, IShortCutElement, IVoucherElement,
-                                          IContextMenuAble, IDelAble, ISumAble> {
+class TVoucherListRow final : public Implements<TInterfacedObject, IPriorityListItem, IShortCutElement, IVoucherElement,
+                                                IContextMenuAble, IDelAble, ISumAble, ITypedElement> {
 public:
+    // A list of a million rows makes a million of these.
+    ZELVO_ROW_SLOTS(TVoucherListRow)
     TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, std::unique_ptr<char[]> values);
     // values: a block kept by the source (its arena).
     TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, const char* values);
@@ -141,7 +144,12 @@ public:
     // not answer it.
     Currency GetSum() override;
 
-    // IVoucherElement from the row's values.
+    // ITypedElement, as the voucher answers it, from the row's values: the
+    // view asks it of every row it paints (the row's icon), and a voucher
+    // read from the book for each would cost a statement a row a paint.
+    TGUID GetTypeIID() override;
+
+    // IVoucherElement from the row's values (its status is ITypedElement's too).
     QString GetSN() override;
     TDateTime GetVrDate() override;
     int GetStatus() override;

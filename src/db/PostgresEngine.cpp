@@ -730,6 +730,20 @@ public:
         send(sql, last);
         return last;
     }
+    // A text sent without waiting: the server works on it while the caller
+    // does something else, and finishText then takes its last result. Nothing
+    // else may go to the session in between.
+    void startText(const QByteArray& sql, int timeoutSeconds)
+    {
+        startCommand(timeoutSeconds);
+        dispatch(sql);
+    }
+    ResultPtr finishText()
+    {
+        ResultPtr last;
+        collect(last);
+        return last;
+    }
     // Open, with no transaction left open or broken.
     bool idle() const { return m_conn && pq().PQstatus(m_conn) == CONNECTION_OK && pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE; }
     // The BEGIN and the lock go to the server with the next command: the
@@ -1319,6 +1333,11 @@ private:
     void send(const QByteArray& sql, ResultPtr& last, const QByteArray& prepared = {}, bool prepare = false,
               const Piece* shaped = nullptr)
     {
+        dispatch(sql, prepared, prepare, shaped);
+        collect(last);
+    }
+    void dispatch(const QByteArray& sql, const QByteArray& prepared = {}, bool prepare = false, const Piece* shaped = nullptr)
+    {
         if (!m_conn) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
         if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
         if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
@@ -1329,6 +1348,9 @@ private:
                                             : pq().PQsendQueryPrepared(m_conn, prepared.constData(), 0, nullptr, nullptr, nullptr, 0);
         if (!sent) throw connectionError();
         flushOutput();
+    }
+    void collect(ResultPtr& last)
+    {
         ResultPtr firstError;
         for (;;) {
             while (pq().PQisBusy(m_conn)) {
@@ -1463,7 +1485,9 @@ struct PgApartSessions {
 class PgPortionCursor : public Cursor {
 public:
     static constexpr int kFirstPortion = 256;
-    static constexpr int kLargestPortion = 16384;
+    // A portion is taken in one go between two events of the window: small
+    // enough that taking it is never a pause the user notices.
+    static constexpr int kLargestPortion = 4096;
 
     PgPortionCursor(std::unique_ptr<PgSession> session, std::weak_ptr<PgApartSessions> spare, const QByteArray& select,
                     int timeoutSeconds)
@@ -1479,6 +1503,7 @@ public:
                                 timeoutSeconds));
         const PgCursor& rows = *m_rows;
         for (int i = 0; i < rows.columnCount(); ++i) m_names.append(rows.columnName(i));
+        askNext();
     }
     ~PgPortionCursor() override { finish(); }
 
@@ -1493,9 +1518,10 @@ public:
                 finish();
                 return false;
             }
-            m_portion = qMin(m_portion * 4, kLargestPortion);
             try {
-                take(m_session->runText("FETCH " + QByteArray::number(m_portion) + " FROM zelvo_apart", m_timeoutSeconds));
+                m_asked = false;
+                take(m_session->finishText());
+                askNext();
             } catch (...) {
                 m_rows.reset();
                 finish();
@@ -1520,6 +1546,15 @@ private:
         m_last = pq().PQntuples(portion.get()) < m_portion;
         m_rows = std::make_unique<PgCursor>(std::move(portion));
     }
+    // The next portion is asked for as soon as one comes: the server reads
+    // it while the rows of this one are made.
+    void askNext()
+    {
+        if (m_last) return;
+        m_portion = qMin(m_portion * 4, kLargestPortion);
+        m_session->startText("FETCH " + QByteArray::number(m_portion) + " FROM zelvo_apart", m_timeoutSeconds);
+        m_asked = true;
+    }
     // Ends the read transaction (and with it the cursor) and hands the
     // session on; a session that cannot end it cleanly is closed.
     void finish()
@@ -1527,6 +1562,11 @@ private:
         if (!m_session) return;
         std::unique_ptr<PgSession> session = std::move(m_session);
         try {
+            // A portion asked for and not taken is taken first (and let go).
+            if (m_asked) {
+                m_asked = false;
+                session->finishText();
+            }
             if (!session->idle()) session->runText("ROLLBACK", m_timeoutSeconds);
         } catch (const DbError&) {
             return;
@@ -1539,6 +1579,7 @@ private:
     int m_timeoutSeconds = 0;
     int m_portion = kFirstPortion;
     bool m_last = false;
+    bool m_asked = false;  // a FETCH is on its way
     std::unique_ptr<PgCursor> m_rows;
     QStringList m_names;
 };

@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "data/ColumnValues.h"
+#include "data/RowMemory.h"
 #include "data/ValueRows.h"
 #include "framework/opclass/CollectoinOp.h"
 #include "product/ZelvoLookups.h"
@@ -410,8 +411,11 @@ namespace {
 
 // A line of a list: its ID and its values, nothing else. Every cell, its
 // sum and the voucher it opens come from the cursor loaded with the line.
-class TGoodsLineListRow : public Implements<TInterfacedObject, IPriorityListItem, IShortCutElement, ISumAble, ITypedElement> {
+class TGoodsLineListRow final
+    : public Implements<TInterfacedObject, IPriorityListItem, IShortCutElement, ISumAble, ITypedElement> {
 public:
+    // An inquiry of five million lines makes five million of these.
+    ZELVO_ROW_SLOTS(TGoodsLineListRow)
     TGoodsLineListRow(std::shared_ptr<TGoodsLineRows> rows, const TGUID& id, const char* values)
         : m_rows(std::move(rows)), m_id(id), m_values(values)
     {

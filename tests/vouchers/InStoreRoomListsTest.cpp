@@ -354,6 +354,43 @@ TEST_P(InStoreRoomLists, LightRowsShowTheVouchersCellsAndOpenTheWholeVoucher)
     }
 }
 
+// The view asks every row it paints for its type and status (the row's
+// icon): a row answers them from its own values, as its cells show them,
+// instead of reading its voucher from the book for each row of each paint.
+// So a status another user changed since the read shows on the row once the
+// list is read again or the row opened, never half: the icon with the cells.
+TEST_P(InStoreRoomLists, ARowsIconComesFromItsValuesNotFromItsVoucherReadAgain)
+{
+    const QList<TGUID> ids = {voucher(QStringLiteral("202601-31"), 0, today),
+                              voucher(QStringLiteral("202601-32"), 1, today)};
+    ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::All));
+    list->SetAccountBook(book.get());
+    ISqlCollection* asList = static_cast<TDBVoucherCollection*>(list.get());
+    ASSERT_EQ(rows(asList).size(), 2);
+    ASSERT_EQ(conn->Execute(QStringLiteral("update V_InStoreRoom set Status=2;")), S_OK);
+    ComPtr<IInterfaceList> items = query<ICollection>(asList)->GetItems();
+    ASSERT_EQ(items->Count(), 2);
+    for (int i = 0; i < items->Count(); ++i) {
+        ComPtr<IInterface> item = items->Get(i);
+        ComPtr<IShortCutElement> row = query<IShortCutElement>(item);
+        ASSERT_TRUE(row);
+        const int status = int(ids.indexOf(row->GetID()));
+        SCOPED_TRACE(status);
+        ASSERT_GE(status, 0);
+        ComPtr<ITypedElement> typed = query<ITypedElement>(item);
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(typed->GetStatus(), status) << "the row read its voucher again";
+        EXPECT_EQ(typed->GetStatus(), query<IVoucherElement>(item)->GetStatus());
+        // The same type the voucher itself gives, opened as the row is.
+        const TGUID type = typed->GetTypeIID();
+        ComPtr<ITypedElement> opened = query<ITypedElement>(row->GetTarget());
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(type, opened->GetTypeIID());
+        EXPECT_EQ(opened->GetStatus(), 2);
+    }
+    list->SetAccountBook(nullptr);
+}
+
 // The amount behind the purchase-price right: a user without the right
 // sees an empty, concealed cell on the list's row as on the voucher opened
 // from it, while the row's other fields show; a user with it sees the amount.

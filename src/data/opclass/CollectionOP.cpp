@@ -119,7 +119,9 @@ int TSqlListOPBase::Synchronize(int direction, IProgressTaskCallback* progress)
             m_stepTimer = std::make_unique<QTimer>();
             QObject::connect(m_stepTimer.get(), &QTimer::timeout, [this] { readStep(); });
         }
-        m_stepTimer->start(0);
+        // The window paints the first rows before the first step: a step
+        // due at once would come before the paint the rows asked for.
+        m_stepTimer->start(kFirstStepDelayMs);
     }
     return code;
 }
@@ -179,6 +181,7 @@ void TSqlListOPBase::readingEnded(int code)
 void TSqlListOPBase::readStep()
 {
     if (!m_pending || m_busy) return;
+    if (m_stepTimer && m_stepTimer->interval() != 0) m_stepTimer->setInterval(0);
     ComPtr<IInterface> keep(Controller());
     // A list no view shows any more is not read on: its reading stops when
     // it is closed.

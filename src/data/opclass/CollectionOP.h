@@ -88,6 +88,7 @@ public:
     // Long enough that the rows, not the paints between steps, take the
     // time of a read; short enough that a key or click is answered at once.
     static constexpr int kStepMs = 50;
+    static constexpr int kFirstStepDelayMs = 10;
     // Tests set 0 to see the first screen apart from the rest of a small list.
     static int FirstRowsBudgetMs;
 

@@ -1,0 +1,231 @@
+#include "data/RowMemory.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <thread>
+#include <cstdint>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ROW_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ROW_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ROW_POISON(p, n) ((void)(p), (void)(n))
+#define ROW_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+std::atomic<std::size_t> g_rowChunkBytes{0};
+}  // namespace
+
+std::size_t RowChunkBytes() { return g_rowChunkBytes.load(); }
+
+namespace {
+
+char* mapRowChunk()
+{
+    // Twice the size, then the ends cut off: what is left is aligned, as a
+    // huge page must be.
+    const std::size_t span = rowmemory::kChunkSize * 2;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    char* start = static_cast<char*>(mapped);
+    const auto at = reinterpret_cast<std::uintptr_t>(start);
+    char* chunk = start + ((rowmemory::kChunkSize - at % rowmemory::kChunkSize) % rowmemory::kChunkSize);
+    if (chunk > start) munmap(start, std::size_t(chunk - start));
+    if (char* end = chunk + rowmemory::kChunkSize; end < start + span) munmap(end, std::size_t(start + span - end));
+    // Only advice: where the kernel has no huge page, small pages serve.
+    madvise(chunk, rowmemory::kChunkSize, MADV_HUGEPAGE);
+    return chunk;
+}
+
+// A few chunks mapped and touched ahead by a thread of its own, so that the
+// thread that builds rows does not wait while the kernel clears their pages,
+// and the chunks of a list just closed serve the next one.
+class TRowChunkReserve {
+public:
+    static TRowChunkReserve& instance()
+    {
+        static auto* reserve = new TRowChunkReserve;  // its thread outlives every static object
+        return *reserve;
+    }
+
+    char* take()
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { fill(); }).detach();
+        }
+        char* chunk = nullptr;
+        if (!m_ready.empty()) {
+            chunk = m_ready.back();
+            m_ready.pop_back();
+        }
+        m_wake.notify_one();
+        return chunk;
+    }
+    // Keeps a chunk let go for the next list when the reserve has room.
+    bool keep(char* chunk)
+    {
+        std::lock_guard guard(m_lock);
+        if (m_ready.size() >= kReady) return false;
+        m_ready.push_back(chunk);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kReady = 4;
+
+    void fill()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_ready.size() < kReady; });
+            lock.unlock();
+            char* chunk = nullptr;
+            try {
+                chunk = mapRowChunk();
+                for (std::size_t at = 0; at < rowmemory::kChunkSize; at += 4096) chunk[at] = 0;
+            } catch (const std::bad_alloc&) {
+                // No memory now: the rows' own thread maps when it needs.
+            }
+            lock.lock();
+            if (!chunk) {
+                m_wake.wait(lock);
+                continue;
+            }
+            m_ready.push_back(chunk);
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::vector<char*> m_ready;
+    bool m_started = false;
+};
+
+}  // namespace
+
+namespace rowmemory {
+
+char* MapChunk()
+{
+    char* chunk = TRowChunkReserve::instance().take();
+    if (!chunk) chunk = mapRowChunk();
+    g_rowChunkBytes += kChunkSize;
+    return chunk;
+}
+
+void UnmapChunk(char* chunk)
+{
+    if (!chunk) return;
+    g_rowChunkBytes -= kChunkSize;
+    if (!TRowChunkReserve::instance().keep(chunk)) munmap(chunk, kChunkSize);
+}
+
+}  // namespace rowmemory
+
+// A chunk's own bookkeeping sits at its start; the slots follow.
+struct TRowSlots::Chunk {
+    int live = 0;
+    bool listed = false;  // in m_withRoom
+    void* freed = nullptr;  // freed slots, each holding the next one's address
+    char* next = nullptr;   // the first slot never handed out
+    char* end = nullptr;
+};
+
+namespace {
+constexpr std::size_t kRowSlotAlign = 16;
+constexpr std::size_t kRowChunkHeader = (sizeof(void*) * 6 + kRowSlotAlign - 1) / kRowSlotAlign * kRowSlotAlign;
+}  // namespace
+
+TRowSlots::TRowSlots(std::size_t slotSize)
+    : m_slotSize((std::max(slotSize, sizeof(void*)) + kRowSlotAlign - 1) / kRowSlotAlign * kRowSlotAlign)
+{
+    static_assert(sizeof(Chunk) <= kRowChunkHeader);
+}
+
+TRowSlots::~TRowSlots()
+{
+    // Slots still taken keep their chunks (a pool goes only at exit).
+    if (m_current && m_current->live == 0) release(m_current);
+}
+
+TRowSlots::Chunk* TRowSlots::chunkOf(void* slot) const
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(slot);
+    return reinterpret_cast<Chunk*>(at - at % rowmemory::kChunkSize);
+}
+
+void TRowSlots::release(Chunk* chunk)
+{
+    ROW_UNPOISON(chunk, rowmemory::kChunkSize);
+    rowmemory::UnmapChunk(reinterpret_cast<char*>(chunk));
+    --m_chunks;
+}
+
+void* TRowSlots::Allocate(std::size_t size)
+{
+    if (size > m_slotSize) throw std::bad_alloc();
+    std::lock_guard guard(m_lock);
+    for (;;) {
+        if (Chunk* c = m_current) {
+            if (void* slot = c->freed) {
+                ROW_UNPOISON(slot, m_slotSize);
+                c->freed = *static_cast<void**>(slot);
+                ++c->live;
+                return slot;
+            }
+            if (c->next + m_slotSize <= c->end) {
+                void* slot = c->next;
+                c->next += m_slotSize;
+                ROW_UNPOISON(slot, m_slotSize);
+                ++c->live;
+                return slot;
+            }
+        }
+        // The current chunk is full: one that has freed slots, or a new one.
+        if (!m_withRoom.empty()) {
+            m_current = m_withRoom.back();
+            m_withRoom.pop_back();
+            m_current->listed = false;
+            continue;
+        }
+        char* memory = rowmemory::MapChunk();
+        auto* c = new (memory) Chunk;
+        c->next = memory + kRowChunkHeader;
+        c->end = memory + rowmemory::kChunkSize;
+        ROW_POISON(c->next, std::size_t(c->end - c->next));
+        m_current = c;
+        ++m_chunks;
+    }
+}
+
+void TRowSlots::Free(void* slot)
+{
+    if (!slot) return;
+    std::lock_guard guard(m_lock);
+    Chunk* c = chunkOf(slot);
+    *static_cast<void**>(slot) = c->freed;
+    c->freed = slot;
+    ROW_POISON(slot, m_slotSize);
+    --c->live;
+    if (c == m_current) return;
+    if (c->live == 0) {
+        if (c->listed) m_withRoom.erase(std::find(m_withRoom.begin(), m_withRoom.end(), c));
+        release(c);
+    } else if (!c->listed) {
+        c->listed = true;
+        m_withRoom.push_back(c);
+    }
+}
+
+int TRowSlots::ChunkCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_chunks;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// Where the rows of long lists live. A list of a million rows asks for
+// hundreds of megabytes that nothing touched before, and on a virtual machine
+// the first touch of each 4 KB page costs more than building the row on it:
+// the memory of the rows comes in chunks of 2 MB, aligned and offered to the
+// kernel as huge pages, so a chunk costs one fault instead of five hundred.
+// A thread of its own keeps a few chunks (8 MB) touched ahead, so the thread
+// that builds the rows does not wait while the kernel clears them, and the
+// chunks of a list just closed serve the next one.
+//
+// RowChunkBytes tells how many bytes of chunks the rows hold at the moment
+// (a heap figure that left them out would lie); the few kept ahead are not
+// counted.
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+namespace rowmemory {
+
+inline constexpr std::size_t kChunkSize = std::size_t(2) << 20;
+// A chunk of kChunkSize bytes aligned to kChunkSize (not cleared: it may
+// have served a list before); throws std::bad_alloc when there is no memory.
+char* MapChunk();
+void UnmapChunk(char* chunk);
+
+}  // namespace rowmemory
+
+// The bytes of the row chunks mapped now.
+std::size_t RowChunkBytes();
+
+// Objects of one size (a row class's own operator new and delete), carved
+// from chunks: no malloc a row, and a chunk whose objects are all freed goes
+// back to the system at once. Safe from any thread.
+class TRowSlots {
+public:
+    explicit TRowSlots(std::size_t slotSize);
+    ~TRowSlots();
+    TRowSlots(const TRowSlots&) = delete;
+    TRowSlots& operator=(const TRowSlots&) = delete;
+
+    // size must be the slot size the pool was made for.
+    void* Allocate(std::size_t size);
+    void Free(void* slot);
+    // Chunks held, for tests.
+    int ChunkCount() const;
+
+private:
+    struct Chunk;
+    Chunk* chunkOf(void* slot) const;
+    void release(Chunk* chunk);
+
+    std::size_t m_slotSize;
+    mutable std::mutex m_lock;
+    // The chunk new slots are cut from, and the others that have freed slots.
+    Chunk* m_current = nullptr;
+    std::vector<Chunk*> m_withRoom;
+    int m_chunks = 0;
+};
+
+// A row class gets its memory from the pool of its own size with
+//   ZELVO_ROW_SLOTS(TMyRow)
+// in its public part; the class must be final (a derived class would not fit).
+#define ZELVO_ROW_SLOTS(Class)                                                         \
+    static TRowSlots& rowSlots()                                                       \
+    {                                                                                  \
+        static TRowSlots* pool = new TRowSlots(sizeof(Class)); /* outlives the rows */  \
+        return *pool;                                                                  \
+    }                                                                                  \
+    static void* operator new(std::size_t size) { return rowSlots().Allocate(size); }  \
+    static void operator delete(void* p) { rowSlots().Free(p); }

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "data/RowMemory.h"
+#include "data/ValueRows.h"
+
+namespace RowMemoryTestFile {
+
+namespace {
+
+constexpr std::size_t kSlot = 40;
+
+// Takes slots until a second chunk opens (the last slot taken is its first);
+// answers how many slots a chunk holds.
+int fillFirstChunk(TRowSlots& pool, std::vector<void*>& taken)
+{
+    while (pool.ChunkCount() < 2) taken.push_back(pool.Allocate(kSlot));
+    return int(taken.size()) - 1;
+}
+
+}  // namespace
+
+TEST(RowMemory, SlotsAreDistinctAlignedAndKeepWhatIsWrittenInThem)
+{
+    TRowSlots pool(kSlot);
+    std::vector<void*> taken;
+    std::set<std::uintptr_t> seen;
+    // Enough for several chunks.
+    const int count = int(3 * rowmemory::kChunkSize / 48) + 7;
+    for (int i = 0; i < count; ++i) {
+        void* slot = pool.Allocate(kSlot);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(slot) % 16, 0u);
+        ASSERT_TRUE(seen.insert(reinterpret_cast<std::uintptr_t>(slot)).second) << "slot " << i << " handed out twice";
+        std::memset(slot, i & 0xFF, kSlot);
+        taken.push_back(slot);
+    }
+    EXPECT_GE(pool.ChunkCount(), 3);
+    for (int i = 0; i < count; ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(taken[std::size_t(i)]);
+        for (std::size_t b = 0; b < kSlot; ++b)
+            ASSERT_EQ(bytes[b], i & 0xFF) << "slot " << i << " was overwritten by a neighbour";
+    }
+    for (void* slot : taken) pool.Free(slot);
+    // Only the chunk slots are cut from stays.
+    EXPECT_EQ(pool.ChunkCount(), 1);
+    // A slot that does not fit is refused, never overruns its neighbour.
+    EXPECT_THROW(pool.Allocate(64), std::bad_alloc);
+}
+
+TEST(RowMemory, AChunkGoesBackWhenItsLastSlotIsFreedAndFreedSlotsServeFirst)
+{
+    TRowSlots pool(kSlot);
+    const std::size_t mappedBefore = RowChunkBytes();
+    std::vector<void*> first;
+    const int perChunk = fillFirstChunk(pool, first);
+    EXPECT_EQ(RowChunkBytes(), mappedBefore + 2 * rowmemory::kChunkSize);
+    void* inSecond = first.back();
+    first.pop_back();
+
+    // A freed slot of the full first chunk serves once the second is full.
+    void* freedInFirst = first[std::size_t(perChunk) / 2];
+    pool.Free(freedInFirst);
+    std::vector<void*> second{inSecond};
+    while (second.size() < std::size_t(perChunk)) second.push_back(pool.Allocate(kSlot));
+    EXPECT_EQ(pool.ChunkCount(), 2);
+    EXPECT_EQ(pool.Allocate(kSlot), freedInFirst);
+    EXPECT_EQ(pool.ChunkCount(), 2) << "a new chunk was mapped while a freed slot waited";
+
+    // Every slot of the second chunk (no longer the one cut from) freed: it
+    // is unmapped at once.
+    for (void* slot : second) pool.Free(slot);
+    EXPECT_EQ(pool.ChunkCount(), 1);
+    EXPECT_EQ(RowChunkBytes(), mappedBefore + rowmemory::kChunkSize);
+    for (void* slot : first) pool.Free(slot);
+}
+
+TEST(RowMemory, AnArenaOfALongListCountsItsChunksAndLetsThemGo)
+{
+    const std::size_t mappedBefore = RowChunkBytes();
+    {
+        TValueArena arena;
+        std::vector<char*> blocks;
+        // Blocks of a long list: small ones, and one as large as a chunk.
+        for (int i = 0; i < 100000; ++i) {
+            char* block = arena.Allocate(std::size_t(40 + i % 50));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % 8, 0u);
+            std::memset(block, 1, std::size_t(40 + i % 50));
+            blocks.push_back(block);
+        }
+        char* large = arena.Allocate(rowmemory::kChunkSize + 100);
+        std::memset(large, 2, rowmemory::kChunkSize + 100);
+        EXPECT_GE(RowChunkBytes(), mappedBefore + 2 * rowmemory::kChunkSize);
+        EXPECT_EQ(blocks[50][0], 1);
+    }
+    EXPECT_EQ(RowChunkBytes(), mappedBefore);
+}
+
+}  // namespace RowMemoryTestFile
