@@ -308,15 +308,13 @@ struct Piece {
 // prepared only where it runs in a batch of writes). Every value gets the
 // type the server gives its literal (0: the server infers it, as it infers
 // a quoted literal's).
-void shapeWrite(Piece& p)
+void shapeWrite(Piece& p, const StatementShape& shape)
 {
-    std::optional<StatementShape> shape = shapeStatement(p.sql, SqlTarget::Postgres);
-    if (!shape) return;
     QVector<Oid> types;
     QList<QByteArray> values;
-    types.reserve(shape->values.size());
-    values.reserve(shape->values.size());
-    for (ShapedValue& v : shape->values) {
+    types.reserve(shape.values.size());
+    values.reserve(shape.values.size());
+    for (const ShapedValue& v : shape.values) {
         switch (v.kind) {
         case ShapedValue::Integer: types.append(kInt4Oid); break;
         case ShapedValue::BigInteger: types.append(kInt8Oid); break;
@@ -327,17 +325,22 @@ void shapeWrite(Piece& p)
         case ShapedValue::Blob: qFatal("a PostgreSQL shape holds a value of SQLite's forms");
         }
         // A string of its own, ended by a zero as the server's library
-        // reads it (the shape's values are the statement's bytes).
-        values.append(QByteArray(v.value.constData(), v.value.size()));
+        // reads it (a shape's values may be the statement's bytes).
+        values.append(v.value.isDetached() ? v.value : QByteArray(v.value.constData(), v.value.size()));
     }
-    p.shape = std::move(shape->text);
+    p.shape = shape.text;
     p.key = p.shape;
     p.key += '\0';
     // The types as they are in memory: the key is only compared.
     p.key.append(reinterpret_cast<const char*>(types.constData()), qsizetype(types.size() * sizeof(Oid)));
     p.types = std::move(types);
     p.values = std::move(values);
-    p.reads = shape->reads;
+    p.reads = shape.reads;
+}
+
+void shapeWrite(Piece& p)
+{
+    if (const std::optional<StatementShape> shape = shapeStatement(p.sql, SqlTarget::Postgres)) shapeWrite(p, *shape);
 }
 
 // Whether a statement changes the book's tables (or other objects).
@@ -931,10 +934,13 @@ private:
             p.plain = true;
             pending.append(std::move(p));
         };
-        auto add = [&](QByteArray sql) {
+        auto add = [&](QByteArray sql, const StatementShape* shape = nullptr) {
             Piece p;
             p.sql = std::move(sql);
-            shapeWrite(p);
+            if (shape)
+                shapeWrite(p, *shape);
+            else
+                shapeWrite(p);
             // A prepared write keeps the value types it was planned with: a
             // table changed since then is written by text again.
             if (p.key.isEmpty() && !m_shapes.isEmpty() && changesSchema(p.sql)) {
@@ -1032,7 +1038,7 @@ private:
                 case SqlCommand::Lock: i = holdResources(i); break;
                 case SqlCommand::Statement:
                     if (c.rowCountAt.isEmpty()) {
-                        add(c.sql);
+                        add(c.sql, c.shape.get());
                     } else {
                         // The count is that of the statements sent before.
                         flush();

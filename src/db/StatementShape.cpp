@@ -19,8 +19,6 @@ bool isHexDigits(QStringView s)
     return true;
 }
 
-// The kind a bare number keeps when bound; none when the number has a form
-// that only its text keeps.
 std::optional<ShapedValue::Kind> numberKind(const char* begin, const char* end, SqlTarget target)
 {
     for (const char* p = begin; p != end; ++p) {
@@ -70,11 +68,17 @@ private:
 
 }  // namespace
 
-std::optional<StatementShape> shapeStatement(const QByteArray& sql, SqlTarget target)
+std::optional<ShapedValue::Kind> shapedNumberKind(QByteArrayView number, SqlTarget target)
+{
+    return numberKind(number.data(), number.data() + number.size(), target);
+}
+
+std::optional<StatementShape> shapeStatement(const QByteArray& sql, SqlTarget target, QList<int>* literalTokens)
 {
     const bool sqlite = target == SqlTarget::Sqlite;
     const QString text = QString::fromUtf8(sql);
     const QList<Token> tokens = tokenizeSql(text, !sqlite);
+    if (literalTokens) literalTokens->clear();
     const Token* first = nullptr;
     for (const Token& t : tokens)
         if (t.type != TokenType::Space && t.type != TokenType::Comment) {
@@ -100,6 +104,7 @@ std::optional<StatementShape> shapeStatement(const QByteArray& sql, SqlTarget ta
         const qsizetype start = offsets.at(from.pos);
         shape.append(sql.constData() + copied, start - copied);
         out.values.append({kind, std::move(value)});
+        if (literalTokens) literalTokens->append(int(&literal - tokens.constData()));
         char number[16];
         number[0] = marker;
         const auto written = std::to_chars(number + 1, number + sizeof number, out.values.size());

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 #include "db/StatementTranslator.h"
@@ -47,6 +48,12 @@ struct StatementShape {
 // computes and compares as the literal did; a literal whose type a value
 // could not keep (a number with an exponent; SQLite: an integer past 64
 // bits, a negative sign) stays in the text.
-std::optional<StatementShape> shapeStatement(const QByteArray& sql, SqlTarget target);
+// `literalTokens`, when given, receives for each value the index of the
+// token (of the statement's own tokens) its literal was read from.
+std::optional<StatementShape> shapeStatement(const QByteArray& sql, SqlTarget target, QList<int>* literalTokens = nullptr);
+
+// The kind a bare number keeps when bound as a value; none when the number
+// has a form that only its text keeps.
+std::optional<ShapedValue::Kind> shapedNumberKind(QByteArrayView number, SqlTarget target);
 
 }  // namespace plat::db

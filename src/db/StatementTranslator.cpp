@@ -15,6 +15,7 @@
 #include "core/Guid.h"
 #include "db/DbTypes.h"
 #include "db/SqlLexer.h"
+#include "db/StatementShape.h"
 
 namespace plat::db {
 
@@ -748,6 +749,18 @@ QList<int> significantTokens(const Source& s, int b, int e)
 // without looking into its literals, so that every batch of the same shape
 // (the same text but for the contents of its quoted literals and numbers)
 // decides alike: the decisions are kept per shape.
+// A statement's shape as read from the first batch of its batch's shape,
+// and the tokens of the batch each of its values comes from.
+struct StepShape {
+    QByteArray text;
+    bool reads = false;
+    struct From {
+        int token;
+        ShapedValue::Kind kind;  // Text, Timestamp or a number's
+    };
+    QList<From> values;
+};
+
 struct Step {
     enum Kind {
         Command,    // the transaction wrapper: `command`, no text
@@ -757,6 +770,7 @@ struct Step {
     Kind kind = Plain;
     int b = 0, e = 0;
     SqlCommand::Kind command = SqlCommand::Statement;
+    std::shared_ptr<const StepShape> shape;  // Plain, PostgreSQL
 };
 
 std::optional<Step> planStatement(const Source& s, int b, int e)
@@ -770,17 +784,17 @@ std::optional<Step> planStatement(const Source& s, int b, int e)
         return std::nullopt;
     }
     if (s.word(first, Kw::Begin) && (second < 0 || s.word(second, Kw::Tran) || s.word(second, Kw::Transaction)))
-        return Step{Step::Command, b, e, SqlCommand::Begin};
-    if (s.word(first, Kw::Commit)) return Step{Step::Command, b, e, SqlCommand::Commit};
-    if (s.word(first, Kw::Rollback)) return Step{Step::Command, b, e, SqlCommand::Rollback};
+        return Step{Step::Command, b, e, SqlCommand::Begin, {}};
+    if (s.word(first, Kw::Commit)) return Step{Step::Command, b, e, SqlCommand::Commit, {}};
+    if (s.word(first, Kw::Rollback)) return Step{Step::Command, b, e, SqlCommand::Rollback, {}};
     // SET CONTEXT_INFO and Exec read their literals.
     if ((s.word(first, Kw::Set) && s.word(second, Kw::ContextInfo)) || s.word(first, Kw::Exec) || s.word(first, Kw::Execute) ||
         needsRewrite(s, b, e))
-        return Step{Step::Translate, b, e, SqlCommand::Statement};
+        return Step{Step::Translate, b, e, SqlCommand::Statement, {}};
     // Most statements: the text from the first significant token to the last.
     int last = e - 1;
     while (!s.significant(last)) --last;
-    return Step{Step::Plain, first, last, SqlCommand::Statement};
+    return Step{Step::Plain, first, last, SqlCommand::Statement, {}};
 }
 
 void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
@@ -823,17 +837,86 @@ Plan planBatch(const Source& s)
     return plan;
 }
 
+// The shape of a Plain step read once from its text, with each value traced
+// to its token of the batch. None where the shape would hold a literal of
+// this batch in its text (a position, a number kept as written): a batch of
+// the same shape may hold another there.
+std::shared_ptr<const StepShape> readStepShape(const Source& s, const Step& step, const QByteArray& sql)
+{
+    QList<int> literals;
+    std::optional<StatementShape> shape = shapeStatement(sql, s.target, &literals);
+    if (!shape) return nullptr;
+    auto out = std::make_shared<StepShape>();
+    out->text = std::move(shape->text);
+    out->reads = shape->reads;
+    const int base = s.toks[step.b].pos;
+    QSet<int> bound;
+    for (qsizetype v = 0; v < literals.size(); ++v) {
+        const int t = step.b + literals[v];
+        if (t > step.e) return nullptr;
+        const ShapedValue::Kind kind = shape->values[v].kind;
+        const TokenType type = s.toks[t].type;
+        if (!(type == TokenType::String && (kind == ShapedValue::Text || kind == ShapedValue::Timestamp)) &&
+            !(type == TokenType::Number && kind != ShapedValue::Text && kind != ShapedValue::Timestamp))
+            return nullptr;
+        out->values.append({t, kind});
+        bound.insert(t);
+    }
+    // Every literal a value, and the statement's tokens those of the batch.
+    const QList<Token> own = tokenizeSql(QString::fromUtf8(sql), s.postgres());
+    if (own.size() != step.e - step.b + 1) return nullptr;
+    for (int t = step.b; t <= step.e; ++t) {
+        const Token& mine = own[t - step.b];
+        if (mine.type != s.toks[t].type || mine.pos != s.toks[t].pos - base || mine.len != s.toks[t].len) return nullptr;
+        if ((mine.type == TokenType::String || mine.type == TokenType::Number) && !bound.contains(t)) return nullptr;
+    }
+    return out;
+}
+
+// The statement's shape with this batch's values; none where a value of
+// this batch would not be read as the first one was (a number with an
+// exponent, a quote in a time stamp, a literal left open).
+std::shared_ptr<const StatementShape> stepShape(const Source& s, const StepShape& from)
+{
+    auto out = std::make_shared<StatementShape>();
+    out->text = from.text;
+    out->reads = from.reads;
+    out->values.reserve(from.values.size());
+    for (const StepShape::From& v : from.values) {
+        const QStringView literal = s.at(v.token);
+        if (s.toks[v.token].type == TokenType::Number) {
+            QByteArray number = literal.toLatin1();
+            const std::optional<ShapedValue::Kind> kind = shapedNumberKind(number, s.target);
+            if (!kind) return nullptr;
+            out->values.append({*kind, std::move(number)});
+            continue;
+        }
+        if (literal.size() < 2 || literal.back() != QLatin1Char('\'')) return nullptr;
+        const QStringView inner = literal.mid(1, literal.size() - 2);
+        if (v.kind == ShapedValue::Timestamp) {
+            if (inner.contains(QLatin1Char('\''))) return nullptr;
+            out->values.append({v.kind, inner.toUtf8()});
+        } else {
+            QByteArray value = inner.toUtf8();
+            if (value.contains('\'')) value.replace("''", "'");
+            out->values.append({v.kind, std::move(value)});
+        }
+    }
+    return out;
+}
+
 TranslatedBatch runSteps(const Source& s, const Plan& plan)
 {
     TranslatedBatch out;
     out.commands.reserve(plan.steps.size());
     for (const Step& step : plan.steps) {
         switch (step.kind) {
-        case Step::Command: out.commands.append(SqlCommand{step.command, {}, {}, {}, {}}); break;
+        case Step::Command: out.commands.append(SqlCommand{step.command, {}, {}, {}, {}, {}}); break;
         case Step::Plain: {
             SqlCommand c;
             const int from = s.toks[step.b].pos;
             c.sql = s.text.mid(from, s.toks[step.e].pos + s.toks[step.e].len - from).toUtf8();
+            if (step.shape) c.shape = stepShape(s, *step.shape);
             out.commands.append(std::move(c));
             break;
         }
@@ -946,7 +1029,16 @@ std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget tar
     }
     if (!plan) {
         s.classify();
-        plan = std::make_shared<const Plan>(planBatch(s));
+        Plan made = planBatch(s);
+        // A save's statements are read for their shapes here, once per
+        // batch shape; later batches of it only take their values.
+        if (s.postgres())
+            for (Step& step : made.steps)
+                if (step.kind == Step::Plain) {
+                    const int from = s.toks[step.b].pos;
+                    step.shape = readStepShape(s, step, s.text.mid(from, s.toks[step.e].pos + s.toks[step.e].len - from).toUtf8());
+                }
+        plan = std::make_shared<const Plan>(std::move(made));
         std::lock_guard g(c.lock);
         c.shapes.insert(shape, plan);
     } else if (plan->rewrites) {

@@ -53,6 +53,8 @@
 
 namespace plat::db {
 
+struct StatementShape;
+
 struct SqlCommand {
     enum Kind { Statement, Begin, Commit, Rollback, Call, Lock };
     Kind kind = Statement;
@@ -65,6 +67,11 @@ struct SqlCommand {
     // Statement, PostgreSQL: where in sql (byte offsets, ascending) the
     // engine puts the rows changed by the latest insert, update or delete.
     QList<int> rowCountAt;
+    // Statement, PostgreSQL, from a cached translation: the statement's
+    // shape with this batch's values, taken from the shape its batch's
+    // shape was read to before (so the text is not read again); none when
+    // the engine must read the text itself.
+    std::shared_ptr<const StatementShape> shape;
 };
 
 struct TranslatedBatch {

@@ -772,6 +772,98 @@ TEST_P(EngineBook, WritesMetAgainStoreWhatTheirTextSays)
     }
 }
 
+// Batches of one shape (the same text but for their literals) come one
+// after the other as saves do, each with other values: every one stores its
+// own, also where a value changes its type (a whole number past 32 bits, a
+// point, an exponent) or its quoting; NULL in place of a value is a batch
+// of another shape and stores NULL.
+TEST_P(EngineBook, BatchesOfOneShapeStoreEachTheirOwnValues)
+{
+    struct Case {
+        const char* amount;  // as written, and as compared
+        const char* note;    // as written
+        const char* stored;  // the note read back; nullptr: NULL
+        const char* stamp;
+    };
+    const Case cases[] = {
+        {"5", "'plain'", "plain", "2026-01-02 03:04:05.006"},
+        {"5000000000", "'it''s ''quoted'''", "it's 'quoted'", "2026-12-31 23:59:59.999"},
+        {"1234567890.1234", "''", "", "1999-02-28 00:00:00.000"},
+        {"0.0001", "'到货 ''x'''", "到货 'x'", "2026-02-01 00:00:00.000"},
+        {"1e3", "'e'", "e", "2026-03-01 12:00:00.000"},
+        {"7", "'x'', 9)--'", "x', 9)--", "2026-03-02 12:00:00.000"},
+        {"NULL", "NULL", nullptr, "2026-03-03 12:00:00.000"},
+        {"-2.5", "'neg'", "neg", "2026-03-04 12:00:00.000"},
+        {"922337203685.4775", "'money'", "money", "2026-03-05 12:00:00.000"},
+    };
+    auto c = open();
+    c->execute(postgres() ? QStringLiteral("create table M (K text, A numeric(19,4))") : QStringLiteral("create table M (K TEXT, A REAL)"));
+    for (int round = 1; round <= 2; ++round) {
+        int n = 0;
+        for (const Case& k : cases) {
+            const QString key = QStringLiteral("s%1_%2").arg(round).arg(++n);
+            SCOPED_TRACE(testing::Message() << key.toStdString() << ": " << k.amount << ", " << k.note);
+            c->execute(QStringLiteral("BEGIN TRAN\r\ninsert into M(K,A) values ('%1',%2)\r\ninsert into L(VIID,Note) values ('%1',%3)\r\n"
+                                      "insert into T(IID,Name,Stamp) values ('%1',%3,'%4')\r\nCOMMIT TRAN")
+                           .arg(key, QString::fromUtf8(k.amount), QString::fromUtf8(k.note), QString::fromUtf8(k.stamp)));
+        }
+        n = 0;
+        for (const Case& k : cases) {
+            const QString key = QStringLiteral("s%1_%2").arg(round).arg(++n);
+            SCOPED_TRACE(testing::Message() << key.toStdString() << ": " << k.amount << ", " << k.note);
+            const QString amount = QString::fromUtf8(k.amount);
+            const QString test = amount == QLatin1String("NULL") ? QStringLiteral("A is null") : QStringLiteral("A=") + amount;
+            EXPECT_EQ(value(*c, QStringLiteral("select count(*) from M where K='%1' and %2").arg(key, test)).toInt(), 1);
+            for (const QString& read : {QStringLiteral("select Note from L where VIID='%1'"), QStringLiteral("select Name from T where IID='%1'")}) {
+                const Variant stored = value(*c, read.arg(key));
+                if (k.stored) {
+                    EXPECT_EQ(stored.toString(), QString::fromUtf8(k.stored)) << read.toStdString();
+                } else {
+                    EXPECT_TRUE(stored.isNull()) << read.toStdString();
+                }
+            }
+            EXPECT_EQ(value(*c, QStringLiteral("select count(*) from T where IID='%1' and Stamp='%2'").arg(key, QString::fromUtf8(k.stamp))).toInt(), 1);
+        }
+    }
+}
+
+// Batches that differ only in a name, a keyword or a position left in the
+// text are batches of other shapes: none runs as the one before it.
+TEST_P(EngineBook, BatchesDifferingInANameOrKeywordAreNotTakenForOneAnother)
+{
+    auto c = open();
+    c->execute(QStringLiteral("insert into L(VIID,Note) values ('k1','b');insert into L(VIID,Note) values ('k2','a')"));
+    struct Case {
+        const char* write;  // %1: the round
+        const char* read;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"insert into L(VIID,Note) values ('c%1','w%1')", "select Note from L where VIID='c%1'", "w%1"},
+        {"insert into L(Note,VIID) values ('d%1','w%1')", "select Note from L where VIID='w%1'", "d%1"},
+        {"insert into L(VIID,Note) select 'm%1', min(Note) from L where VIID like 'k_'", "select Note from L where VIID='m%1'", "a"},
+        {"insert into L(VIID,Note) select 'x%1', max(Note) from L where VIID like 'k_'", "select Note from L where VIID='x%1'", "b"},
+        {"insert into L(VIID,Note) select 'a%1', Note from L where VIID like 'k_' and VIID='k1' and VIID='k2'",
+         "select count(*) from L where VIID='a%1'", "0"},
+        {"insert into L(VIID,Note) select 'o%1', Note from L where VIID like 'k_' and VIID='k1' or VIID='k2'",
+         "select count(*) from L where VIID='o%1'", "2"},
+        {"insert into L(VIID,Note) select 'p%1', Note from (select VIID, Note from L where VIID like 'k_' order by 1 desc limit 1) s",
+         "select Note from L where VIID='p%1'", "a"},
+        {"insert into L(VIID,Note) select 'q%1', Note from (select VIID, Note from L where VIID like 'k_' order by 2 desc limit 1) s",
+         "select Note from L where VIID='q%1'", "b"},
+    };
+    for (int round = 1; round <= 3; ++round) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.write << ", round " << round);
+            const QString r = QString::number(round);
+            c->execute(QStringLiteral("BEGIN TRAN\r\n%1\r\nCOMMIT TRAN").arg(QString::fromUtf8(k.write).arg(r)));
+            QString expected = QString::fromUtf8(k.expected);
+            if (expected.contains(QLatin1String("%1"))) expected = expected.arg(r);
+            EXPECT_EQ(value(*c, QString::fromUtf8(k.read).arg(r)).toString(), expected);
+        }
+    }
+}
+
 // A batch of writes that reads its row back after its commit (as a save
 // does), met again, reads what each round wrote, also where the engine
 // keeps the read and the book's write lock prepared beside the writes.
