@@ -39,7 +39,10 @@ struct TSqlListOPBase::PendingRows {
     int expected = -1;
 };
 
-int TSqlListOPBase::FirstRowsBudgetMs = 40;
+// Short: the first screen is due within a tenth of a second of the click,
+// and the rows past the first screen come in the steps anyway; a list of a
+// few thousand rows is still read whole in this first step.
+int TSqlListOPBase::FirstRowsBudgetMs = 10;
 
 // --- shared read cycle ---------------------------------------------------------------------
 
