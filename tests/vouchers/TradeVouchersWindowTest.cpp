@@ -192,6 +192,17 @@ protected:
     QList<ComPtr<TGoodsVoucher>> shown;
 };
 
+// OK clicked on a form that must save: a form still open names the balloon
+// that held it, and is closed so the script ends.
+template <class Form>
+void PressOKToSave(Form* f)
+{
+    QTest::mouseClick(f->BtOK, Qt::LeftButton);
+    if (!f->isVisible()) return;
+    ADD_FAILURE() << f->LastBalloonTitle.toStdString() << ' ' << f->LastBalloonText.toStdString();
+    QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+}
+
 }  // namespace
 
 TEST_F(TradeVouchersWindow, AQuotationBecomesAPostedOutboundVoucher)
@@ -222,11 +233,7 @@ TEST_F(TradeVouchersWindow, AQuotationBecomesAPostedOutboundVoucher)
         TypeInto(f->EPercent, QStringLiteral("90"));
         f->UpdateTotals();
         quoted = f->EPayAbleAmount->text();
-        QTest::mouseClick(f->BtOK, Qt::LeftButton);
-        if (f->isVisible()) {
-            ADD_FAILURE() << f->LastBalloonTitle.toStdString() << ' ' << f->LastBalloonText.toStdString();
-            QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
-        }
+        PressOKToSave(f);
     }});
     button->click();
     ASSERT_EQ(entry.shown, 1);
@@ -255,11 +262,7 @@ TEST_F(TradeVouchersWindow, AQuotationBecomesAPostedOutboundVoucher)
         EXPECT_FALSE(f->EIsDraft->isChecked()) << "to be posted";
         EXPECT_EQ(f->DrawGrid1->RowSet()->GetItems()->Count(), 4) << "three lines and one to type the next";
         number = f->ESN->text();
-        QTest::mouseClick(f->BtOK, Qt::LeftButton);
-        if (f->isVisible()) {
-            ADD_FAILURE() << f->LastBalloonTitle.toStdString() << ' ' << f->LastBalloonText.toStdString();
-            QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
-        }
+        PressOKToSave(f);
     }});
     ASSERT_TRUE(clickMenu(page, QStringLiteral("生成配件出库单(&A)...")));
     ASSERT_EQ(generated.shown, 1);
@@ -318,11 +321,7 @@ TEST_F(TradeVouchersWindow, APurchaseOrderBecomesAPostedInboundVoucher)
         TypeInto(f->EAddress, QStringLiteral("江北路 1 号"));
         clickCell(f->DrawGrid1, 1, 1);
         typeLine("A-2", "5");
-        QTest::mouseClick(f->BtOK, Qt::LeftButton);
-        if (f->isVisible()) {
-            ADD_FAILURE() << f->LastBalloonTitle.toStdString() << ' ' << f->LastBalloonText.toStdString();
-            QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
-        }
+        PressOKToSave(f);
     }});
     button->click();
     ASSERT_EQ(entry.shown, 1);
@@ -340,11 +339,7 @@ TEST_F(TradeVouchersWindow, APurchaseOrderBecomesAPostedInboundVoucher)
         EXPECT_FALSE(f->ESN->text().isEmpty()) << "opens numbered";
         EXPECT_EQ(f->EProviderElement->GetElementID(), query<IUniqueObject>(provider)->GetID());
         number = f->ESN->text();
-        QTest::mouseClick(f->BtOK, Qt::LeftButton);
-        if (f->isVisible()) {
-            ADD_FAILURE() << f->LastBalloonTitle.toStdString() << ' ' << f->LastBalloonText.toStdString();
-            QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
-        }
+        PressOKToSave(f);
     }});
     ASSERT_TRUE(clickMenu(page, QStringLiteral("生成配件入库单")));
     ASSERT_EQ(generated.shown, 1);
@@ -399,11 +394,7 @@ TEST_F(TradeVouchersWindow, AGeneratedVoucherOpensInTheRoomTheFormHolds)
         clickCell(f->DrawGrid1, 1, 1);
         typeLine("A-2", "1");
         QTest::mouseClick(f->EisDraft, Qt::LeftButton, {}, QPoint(4, f->EisDraft->height() / 2));
-        QTest::mouseClick(f->BtOK, Qt::LeftButton);
-        if (f->isVisible()) {
-            ADD_FAILURE() << f->LastBalloonTitle.toStdString() << ' ' << f->LastBalloonText.toStdString();
-            QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
-        }
+        PressOKToSave(f);
     }});
     button->click();
     ASSERT_EQ(entry.shown, 1);
