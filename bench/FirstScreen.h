@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -123,7 +124,7 @@ inline TBare barePostgres(const BenchBookStore& store, const QString& listSql, b
 
 // A program of its own on a scratch home, as a user's start, its main
 // window at 1280x800 logged in as the administrator through the log-in
-// dialog; `error` when it did not log in.
+// dialog and left to itself for a moment; `error` when it did not log in.
 class TBenchMainWindow {
 public:
     explicit TBenchMainWindow(const BenchBookStore& book)
@@ -163,6 +164,16 @@ public:
         login.stop();
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
         if (!window->GetAccountBook()) error = QStringLiteral("the window did not log in");
+        // A clerk's first click comes some time after the main window shows:
+        // the window goes on taking events for that long (half a second;
+        // ZELVO_BENCH_SETTLE_MS, 0 to open the list at once).
+        const QByteArray settle = qgetenv("ZELVO_BENCH_SETTLE_MS");
+        const int settleMs = settle.isEmpty() ? 500 : settle.toInt();
+        if (error.isEmpty() && settleMs > 0) {
+            QEventLoop idle;
+            QTimer::singleShot(settleMs, &idle, &QEventLoop::quit);
+            idle.exec();
+        }
     }
     ~TBenchMainWindow()
     {

@@ -1,7 +1,8 @@
 // The first screen of the all-inbound list in the real main window,
 // offscreen, on a book of 1,000,000 inbound vouchers (ZELVO_BENCH_SCREEN_ROWS
 // sets the count), on SQLite and on PostgreSQL: the administrator logs in
-// through the log-in dialog, then the window is told to show the list (the
+// through the log-in dialog, half a second later (a clerk's first click;
+// ZELVO_BENCH_SETTLE_MS) the window is told to show the list (the
 // command every link and node gives) and the time runs to the end of the
 // first paint of the list's viewport with rows in it. Then the rest of the
 // list is read while the window goes on taking events: the time to the whole
@@ -16,6 +17,7 @@
 #include <chrono>
 
 #include "FirstScreen.h"
+#include "db/Connection.h"
 #include "interfaces/StepwiseRead.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
@@ -53,6 +55,11 @@ void BM_FirstScreenOfTheAllInboundList(benchmark::State& state)
             if (error.isEmpty()) {
                 ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::All));
                 list->SetAccountBook(w.window->GetAccountBook().get());
+                // ZELVO_BENCH_NO_SPARE=1: no connection kept ready for the
+                // lists; the list opens its own, as before there was one.
+                if (qEnvironmentVariableIntValue("ZELVO_BENCH_NO_SPARE") == 1)
+                    if (ComPtr<ISqlDataConn> data = w.window->GetAccountBook()->GetDataConn())
+                        if (TADOConnectionPtr c = data->GetConnection()) c->closeApart();
                 const double heapBefore = HeapInUse();
                 const auto start = std::chrono::steady_clock::now();
                 TFrmViewPage_CellView* page = nullptr;

@@ -4,6 +4,7 @@
 #include "app/BackgroundChecks.h"
 #include "app/FmChangeOpNow.h"
 #include "app/IdleTasks.h"
+#include "db/Connection.h"
 #include "interfaces/Program.h"
 #include "app/Syntax.h"
 
@@ -254,6 +255,18 @@ int TSqlAccountBookElement::Login(IAccountElement* user, IInterface* window)
     LoadLookupTable2(m_lookupTable2);
     const int result = TVarnelAccountBookElement::Login(user, window);
     m_loginData.LogInfo.ServerTime = m_dataConn ? m_dataConn->GetServerTime() : Now();
+    // The lists of the session read on a connection of their own; opened
+    // now, in the background, the first list does not wait for it.
+    if (result == 0 && m_dataConn)
+        if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->prepareApart();
+    return result;
+}
+
+int TSqlAccountBookElement::Logout()
+{
+    const int result = TVarnelAccountBookElement::Logout();
+    if (m_dataConn)
+        if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->closeApart();
     return result;
 }
 

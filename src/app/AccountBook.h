@@ -254,8 +254,10 @@ public:
     // the user's right groups published.
     ComPtr<ISyntaxManage> CreateSyntaxManager(IAccountElement* user) override;
     // Fills the look-up tables, runs the session's log-in, then notes the
-    // server's time.
+    // server's time and gets the lists' connection ready.
     int Login(IAccountElement* user, IInterface* window) override;
+    // The session's log-out, then the lists' connection closed.
+    int Logout() override;
 
     // --- ISqlAccountBookElement ---
     ComPtr<ISqlDataConn> GetDataConn() override { return m_dataConn; }

@@ -15,6 +15,7 @@
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
+#include "db/Connection.h"
 #include "db/DbTypes.h"
 #include "interfaces/ListInterfaces.h"
 #include "interfaces/PrintInterfaces.h"
@@ -84,6 +85,9 @@ void TSqlAccountBookElement::KeepAlive()
         m_dataConn->KeepAlive(uint32_t(plat::db::kKeepAliveSeconds) * 1000,
                               Format(QStringLiteral("update LLoginLog Set LastOnlineTime=getdate() Where IID=%0:s and Online=%1:s;"),
                                      {m_dataConn->GuidToSQL(GetLoginIID()), m_dataConn->BoolToSQL(true)}));
+        // The lists' connection is looked after on the same rounds: opened
+        // again when the server dropped it or refused it a while ago.
+        if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->prepareApart();
         return;
     }
     // The keep-alive comes round while a waited batch pumps events (a
@@ -97,7 +101,11 @@ void TSqlAccountBookElement::KeepAlive()
     m_dataConn->Close();
     IProgram* program = Program();
     ComPtr<IProgressTaskCallback> progress = program ? program->CreateProgressCallback() : nullptr;
-    if (m_dataConn->Open(progress.get()) || !program) return;
+    if (m_dataConn->Open(progress.get())) {
+        if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->prepareApart();
+        return;
+    }
+    if (!program) return;
     TMSNMSG msg;
     msg.Kind = 4;
     msg.Title = QStringLiteral("网络通讯异常");

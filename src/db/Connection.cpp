@@ -148,7 +148,18 @@ std::unique_ptr<Recordset> Connection::openRecordsetApart(const QString& sql)
     // belong to the commands of its own session (a batch running in the
     // background waits for its own completion event).
     requireOpen();
-    return std::make_unique<Recordset>(m_engine->queryApart(sql, m_commandTimeout));
+    if (std::unique_ptr<Cursor> rows = m_engine->queryApart(sql, m_commandTimeout)) return std::make_unique<Recordset>(std::move(rows));
+    return openRecordset(sql);
+}
+
+void Connection::prepareApart()
+{
+    if (m_open && m_engine) m_engine->prepareApart(m_commandTimeout);
+}
+
+void Connection::closeApart()
+{
+    if (m_engine) m_engine->closeApart();
 }
 
 void Connection::beginWrite()

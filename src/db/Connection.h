@@ -81,8 +81,15 @@ public:
     // Runs a statement that gives rows. Raises DbError.
     std::unique_ptr<Recordset> openRecordset(const QString& sql);
     // Runs a statement that gives rows, read a few at a time while this
-    // connection serves other commands (Engine::queryApart). Raises DbError.
+    // connection serves other commands (Engine::queryApart). Where no
+    // session apart may be had, the rows come from this connection's own
+    // session, whole, as openRecordset gives them. Raises DbError.
     std::unique_ptr<Recordset> openRecordsetApart(const QString& sql);
+    // Gets the session apart ready ahead of the first reader, without
+    // waiting (Engine::prepareApart); does nothing when closed.
+    void prepareApart();
+    // Closes the session apart kept ready (Engine::closeApart).
+    void closeApart();
     // Opens the transaction of the next batch now, the book's write lock
     // first (Engine::beginWrite): what is read until that batch runs stays
     // as read, and the batch's commit ends the transaction. Raises DbError.

@@ -88,7 +88,20 @@ public:
     // inside its read. The rows come from the server in portions, so the
     // first ones are there before the last is made. The cursor may outlive
     // this engine; its next() raises DbError.
+    // Null when no session apart may be had (the server refused it, or has
+    // too few connections left for other users): the reason is logged, and
+    // the caller reads on this engine's own session.
     virtual std::unique_ptr<Cursor> queryApart(const QString& batch, int timeoutSeconds) = 0;
+    // Gets the session apart ready for the next reader, on a thread of its
+    // own, and returns at once: opens it where connecting costs the reader
+    // a noticeable wait (a server's new session and its log-in), or opens it
+    // anew when the server has dropped it. A reader that comes meanwhile
+    // waits for that opening. Nothing where a session apart costs nothing
+    // to open. Any thread.
+    virtual void prepareApart(int timeoutSeconds) { (void)timeoutSeconds; }
+    // Closes the session apart kept ready (the end of a log-in); readers
+    // reading on one close theirs when they end.
+    virtual void closeApart() {}
     // Opens the transaction of the next batch now, the book's write lock
     // first, so that what is read until that batch is sent cannot change
     // before it commits: the next batch's own transaction joins this one and

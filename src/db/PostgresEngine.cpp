@@ -11,12 +11,16 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -682,6 +686,19 @@ public:
     const SqlLiterals& literals() const override { return postgresLiterals(); }
 
     void open(const QString& target, int timeoutSeconds);
+    // Opens with the address (and login) another session was opened with.
+    void openAt(const ServerAddress& address, int timeoutSeconds);
+    const ServerAddress& address() const { return m_address; }
+    // Whether a session with nothing running is still there, without a
+    // round trip: the server sends an idle session nothing unless it ends
+    // it (a message, then the socket closed), so anything waiting to be read
+    // counts as ended.
+    bool stillThere() const
+    {
+        if (!idle()) return false;
+        pollfd fd{pq().PQsocket(m_conn), POLLIN, 0};
+        return ::poll(&fd, 1, 0) == 0;
+    }
     void close()
     {
         // Prepared statements live and die with the server's session.
@@ -1409,9 +1426,11 @@ private:
     QList<QByteArray> m_staleShapes;  // to be deallocated
 };
 
-void PgSession::open(const QString& target, int timeoutSeconds)
+void PgSession::open(const QString& target, int timeoutSeconds) { openAt(parseTarget(target), timeoutSeconds); }
+
+void PgSession::openAt(const ServerAddress& address, int timeoutSeconds)
 {
-    m_address = parseTarget(target);
+    m_address = address;
     if (m_address.host.isEmpty())
         throw DbError(QStringLiteral("No server was given for the account book."), DbErrorKind::NotFound);
     if (m_address.database.isEmpty())
@@ -1461,24 +1480,172 @@ void PgSession::open(const QString& target, int timeoutSeconds)
 
 // --- rows read apart ----------------------------------------------------------------
 
-// The session a reader apart left, kept for the next one: a list opened
-// after another does not wait for a new connection. One is enough; the
-// engine and the readers share it, as a reader may outlive the engine.
-struct PgApartSessions {
-    std::mutex lock;
-    std::unique_ptr<PgSession> idle;
+std::atomic<double> g_apartReserveShare{0.25};
+double apartReserveShare() { return g_apartReserveShare.load(); }
 
-    std::unique_ptr<PgSession> take()
+// The session the lists of a log-in read apart on: one per engine, its
+// spare. Connecting costs a new server process and the log-in's
+// authentication (tens of milliseconds), so the spare is opened ahead on a
+// thread of its own (prepare) and a list takes it ready; a list that comes
+// while it is being opened waits for that opening rather than making a
+// second one. A list read while another still reads on the spare gets a
+// session of its own, which is closed when it is given back (one spare is
+// kept). The engine and the readers share this, as a reader may outlive the
+// engine.
+//
+// Every session apart leaves a share of the server's connections free for
+// other users' log-ins (the book's own sessions come first): one opened when
+// the server is fuller is closed again at once, and a spare kept idle is
+// given up once the server fills up so far. Then, and when the server
+// refuses the connection, the reason is logged and the list reads on the
+// book's own session; no session apart is tried again for a while.
+struct PgApartSessions {
+    static constexpr int kRetryAfterSeconds = kKeepAliveSeconds;
+
+    std::mutex lock;
+    std::condition_variable settled;
+    std::unique_ptr<PgSession> idle;
+    int out = 0;             // sessions readers hold now
+    bool working = false;    // the thread opens (or looks at) the spare
+    bool shut = false;       // closed: nothing is opened or kept any more
+    PgSession* busy = nullptr;  // the session the thread works on, to stop it
+    std::thread worker;
+    std::chrono::steady_clock::time_point retryAt{};  // after a refusal
+    std::chrono::steady_clock::time_point lookAt{};   // the next look at the room of a spare kept idle
+
+    ~PgApartSessions() { shutDown(); }
+
+    // Starts opening the spare on the thread, or looking whether the one
+    // kept is still there and may stay; returns at once.
+    void prepare(const ServerAddress& address, int timeoutSeconds)
     {
         std::lock_guard g(lock);
-        return std::move(idle);
+        if (shut || working || out > 0) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (idle && !idle->stillThere()) {
+            qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
+            idle.reset();
+        }
+        if (idle ? now < lookAt : now < retryAt) return;
+        if (worker.joinable()) worker.join();  // it has ended
+        working = true;
+        std::unique_ptr<PgSession> kept = std::move(idle);
+        worker = std::thread([this, address, timeoutSeconds, kept = std::move(kept)]() mutable {
+            std::unique_ptr<PgSession> session = kept ? std::move(kept) : std::make_unique<PgSession>();
+            {
+                std::lock_guard g(lock);
+                if (shut) {
+                    working = false;
+                    settled.notify_all();
+                    return;
+                }
+                busy = session.get();
+            }
+            QString refused;
+            try {
+                if (!session->isOpen()) session->openAt(address, connectSeconds(timeoutSeconds));
+                refused = roomLeft(*session, timeoutSeconds);
+            } catch (const DbError& e) {
+                refused = e.message();
+            }
+            std::lock_guard g(lock);
+            busy = nullptr;
+            working = false;
+            if (refused.isEmpty() && !shut) {
+                idle = std::move(session);
+                lookAt = std::chrono::steady_clock::now() + std::chrono::seconds(kKeepAliveSeconds);
+            } else if (!shut) {
+                noteRefusal(refused);
+            }
+            settled.notify_all();
+        });
     }
-    // A session with nothing left open is kept; any other goes.
+
+    // A session for a reader: the spare (waiting for its opening when one
+    // is under way), or one opened now when the spare is out or was lost.
+    // Null when none may be had: the reason is logged.
+    std::unique_ptr<PgSession> take(const ServerAddress& address, int timeoutSeconds)
+    {
+        std::unique_lock g(lock);
+        settled.wait(g, [this] { return !working; });
+        if (shut) return nullptr;
+        if (idle && !idle->stillThere()) {
+            qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
+            idle.reset();
+        }
+        if (idle) {
+            ++out;
+            return std::move(idle);
+        }
+        if (std::chrono::steady_clock::now() < retryAt) return nullptr;
+        ++out;
+        g.unlock();
+        auto session = std::make_unique<PgSession>();
+        QString refused;
+        try {
+            session->openAt(address, connectSeconds(timeoutSeconds));
+            refused = roomLeft(*session, timeoutSeconds);
+        } catch (const DbError& e) {
+            refused = e.message();
+        }
+        g.lock();
+        if (refused.isEmpty()) return session;
+        --out;
+        noteRefusal(refused);
+        return nullptr;
+    }
+
+    // A session with nothing left open is kept as the spare; any other goes.
     void giveBack(std::unique_ptr<PgSession> session)
     {
-        if (!session || !session->idle()) return;
         std::lock_guard g(lock);
-        if (!idle) idle = std::move(session);
+        --out;
+        if (!session || shut || !session->idle() || idle) return;
+        idle = std::move(session);
+    }
+
+    // Stops an opening under way and closes the spare; the sessions readers
+    // hold are closed when they are given back.
+    void shutDown()
+    {
+        std::thread ending;
+        {
+            std::lock_guard g(lock);
+            shut = true;
+            if (busy) busy->interrupt();
+            ending = std::move(worker);
+            idle.reset();
+        }
+        if (ending.joinable()) ending.join();
+    }
+
+private:
+    // Without a command time-out the connect still ends.
+    static int connectSeconds(int timeoutSeconds) { return timeoutSeconds > 0 ? timeoutSeconds : 15; }
+    // Empty when the server keeps enough connections free besides `session`
+    // (its sessions of other users are counted generously: a login that may
+    // not see them counts their background workers too); else why not.
+    static QString roomLeft(PgSession& session, int timeoutSeconds)
+    {
+        ResultPtr r = session.runText(
+            "SELECT s.usable, s.usable - (SELECT count(*) FROM pg_stat_activity WHERE datid IS NOT NULL AND "
+            "(backend_type IS NULL OR backend_type = 'client backend')) FROM (SELECT "
+            "current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int - "
+            "coalesce(current_setting('reserved_connections', true)::int, 0) AS usable) s",
+            timeoutSeconds);
+        if (!r || pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK || pq().PQntuples(r.get()) != 1)
+            throw DbError(QStringLiteral("The server did not say how many connections it has free."));
+        const int usable = std::atoi(pq().PQgetvalue(r.get(), 0, 0));
+        const int free = std::atoi(pq().PQgetvalue(r.get(), 0, 1));
+        const int kept = qMax(1, int(std::ceil(usable * apartReserveShare())));
+        if (free >= kept) return {};
+        session.close();
+        return QStringLiteral("the server has %1 of its %2 connections free; %3 are kept for log-ins").arg(free).arg(usable).arg(kept);
+    }
+    void noteRefusal(const QString& why)
+    {
+        retryAt = std::chrono::steady_clock::now() + std::chrono::seconds(kRetryAfterSeconds);
+        qWarning().noquote() << QStringLiteral("列表读取连接不可用, 列表在帐套本身的连接上读取: %1").arg(why);
     }
 };
 
@@ -1504,9 +1671,15 @@ public:
         // whose cost over every row passes its threshold before the first
         // row (hundreds of ms for a list of a million vouchers), and a list
         // wants its first screen at once.
-        take(m_session->runText("BEGIN READ ONLY; SET LOCAL jit = off; DECLARE zelvo_apart NO SCROLL CURSOR FOR " + select +
-                                    "; FETCH " + QByteArray::number(m_portion) + " FROM zelvo_apart",
-                                timeoutSeconds));
+        try {
+            take(m_session->runText("BEGIN READ ONLY; SET LOCAL jit = off; DECLARE zelvo_apart NO SCROLL CURSOR FOR " + select +
+                                        "; FETCH " + QByteArray::number(m_portion) + " FROM zelvo_apart",
+                                    timeoutSeconds));
+        } catch (...) {
+            // A select the server refuses leaves the session to the next list.
+            finish();
+            throw;
+        }
         const PgCursor& rows = *m_rows;
         for (int i = 0; i < rows.columnCount(); ++i) m_names.append(rows.columnName(i));
         askNext();
@@ -1575,7 +1748,7 @@ private:
             }
             if (!session->idle()) session->runText("ROLLBACK", m_timeoutSeconds);
         } catch (const DbError&) {
-            return;
+            session.reset();
         }
         if (std::shared_ptr<PgApartSessions> spare = m_spare.lock()) spare->giveBack(std::move(session));
     }
@@ -1594,33 +1767,48 @@ private:
 
 class PostgresEngine : public Engine {
 public:
-    static constexpr int kApartConnectSeconds = 15;
+    ~PostgresEngine() override { m_spare->shutDown(); }
     void open(const QString& target, int timeoutSeconds) override
     {
         m_session.open(target, timeoutSeconds);
-        m_target = target;
+        m_address = m_session.address();
     }
     void close() override
     {
+        m_spare->shutDown();
         m_session.close();
+        m_spare = std::make_shared<PgApartSessions>();
+    }
+    void prepareApart(int timeoutSeconds) override
+    {
+        if (!m_address.host.isEmpty()) m_spare->prepare(m_address, timeoutSeconds);
+    }
+    void closeApart() override
+    {
+        m_spare->shutDown();
         m_spare = std::make_shared<PgApartSessions>();
     }
     std::unique_ptr<Cursor> queryApart(const QString& batch, int timeoutSeconds) override
     {
         requireOpen();
-        std::unique_ptr<PgSession> session = m_spare->take();
-        if (!session) {
-            session = std::make_unique<PgSession>();
-            // Without a command time-out the connect still ends.
-            session->open(m_target, timeoutSeconds > 0 ? timeoutSeconds : kApartConnectSeconds);
-        }
         const QByteArray select = PgSession::singleSelect(batch);
-        if (!select.isEmpty()) return std::make_unique<PgPortionCursor>(std::move(session), m_spare, select, timeoutSeconds);
-        // A batch of several commands gives its rows at its end: read whole
-        // on the session apart, which is free again at once.
-        std::unique_ptr<Cursor> rows = session->runQuery(batch, timeoutSeconds);
-        m_spare->giveBack(std::move(session));
-        return rows;
+        // A spare the server ended after it was last looked at fails its
+        // first command as lost: the list goes on a session opened anew.
+        for (bool again = true;; again = false) {
+            std::unique_ptr<PgSession> session = m_spare->take(m_address, timeoutSeconds);
+            if (!session) return nullptr;
+            try {
+                if (!select.isEmpty()) return std::make_unique<PgPortionCursor>(std::move(session), m_spare, select, timeoutSeconds);
+                // A batch of several commands gives its rows at its end: read
+                // whole on the session apart, which is free again at once.
+                std::unique_ptr<Cursor> rows = session->runQuery(batch, timeoutSeconds);
+                m_spare->giveBack(std::move(session));
+                return rows;
+            } catch (const DbError& e) {
+                if (session) m_spare->giveBack(session->idle() ? std::move(session) : nullptr);
+                if (!again || e.kind() != DbErrorKind::Lost) throw;
+            }
+        }
     }
     void interrupt() override { m_session.interrupt(); }
     void clearInterrupt() override { m_session.clearInterrupt(); }
@@ -1651,7 +1839,9 @@ private:
             throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
     }
     PgSession m_session;
-    QString m_target;
+    // The address and login the session was opened with: the sessions
+    // apart open with the same.
+    ServerAddress m_address;
     std::shared_ptr<PgApartSessions> m_spare = std::make_shared<PgApartSessions>();
 };
 
@@ -1824,6 +2014,8 @@ ServerDefaults serverDefaults()
     std::lock_guard g(defaultsLock());
     return defaultsValue();
 }
+
+void setApartConnectionReserve(double share) { g_apartReserveShare = share; }
 
 const EngineKind& postgresEngineKind()
 {

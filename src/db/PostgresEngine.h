@@ -43,4 +43,9 @@ struct ServerDefaults {
 void setServerDefaults(const ServerDefaults& defaults);
 ServerDefaults serverDefaults();
 
+// The share of the server's connections a session apart (the one a list is
+// read on while the book's own session serves the rest) leaves free for the
+// log-ins of other users: a quarter. Tests change it.
+void setApartConnectionReserve(double share);
+
 }  // namespace plat::db

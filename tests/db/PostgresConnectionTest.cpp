@@ -7,12 +7,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include "TestServer.h"
 #include "db/Connection.h"
+#include "db/PostgresEngine.h"
+#include "support/LogLines.h"
 
 namespace PostgresConnectionTestFile {
 
@@ -291,6 +297,170 @@ TEST_F(PostgresBook, StatementTimeoutIsReported)
 
 // A server that accepts the connection and never answers: opening goes on
 // until it is stopped, and then ends at once.
+// The sessions of the book's database on the server, but `except`'s own.
+QList<int> sessionsBut(Connection& except)
+{
+    QList<int> pids;
+    auto rs = except.openRecordset(QStringLiteral(
+        "select pid from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid() order by pid"));
+    for (; !rs->eof(); rs->moveNext()) pids << rs->fields()[0].toInt();
+    return pids;
+}
+
+// Asks until the condition holds: the server's sessions come and go on
+// their own (a backend started or ended by another thread of the program).
+bool within10s(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+int backendOf(Connection& c) { return testdb::firstValue(c, QStringLiteral("select pg_backend_pid()")).toInt(); }
+
+// The server process a read apart runs on.
+int backendApart(Connection& c)
+{
+    auto rs = c.openRecordsetApart(QStringLiteral("select pg_backend_pid()"));
+    return rs->eof() ? 0 : rs->fields()[0].toInt();
+}
+
+// The lists of a log-in read on one session of their own, opened ahead
+// with the log-in's own address and login: a list that comes while it is
+// still being opened waits for that opening (the session it reads on is
+// the one kept afterwards, no second one is made), and later lists take it
+// ready. Getting it ready again while it is kept opens nothing.
+TEST_F(PostgresBook, ListsReadOnOneSessionOpenedAheadWithTheLogInsOwnLogin)
+{
+    auto admin = open();
+    auto c = open(builderString(database, QStringLiteral("Zelvo spare")));
+    const int own = backendOf(*c);
+    c->prepareApart();
+    const int apart = backendApart(*c);
+    EXPECT_NE(apart, own);
+    EXPECT_EQ(sessionsBut(*admin), (QList<int>{qMin(own, apart), qMax(own, apart)}));
+    EXPECT_EQ(backendApart(*c), apart);
+    c->prepareApart();
+    EXPECT_EQ(backendApart(*c), apart);
+    EXPECT_EQ(sessionsBut(*admin).size(), 2);
+    auto rs = admin->openRecordset(QStringLiteral("select usename, application_name from pg_stat_activity where pid = %1").arg(apart));
+    ASSERT_FALSE(rs->eof());
+    EXPECT_EQ(rs->fields()[0].toString(), qEnvironmentVariable("ZELVO_TEST_PG_USER"));
+    EXPECT_EQ(rs->fields()[1].toString(), QStringLiteral("Zelvo spare"));
+}
+
+// Where no session apart may be had, a list still reads: on the book's own
+// session, with the reason in the log (once, not at every list), and
+// nothing is left connected on the server.
+TEST_F(PostgresBook, ListsReadOnTheBooksOwnSessionWhenTheServerHasNoSessionToSpare)
+{
+    auto admin = open();
+    admin->execute(QStringLiteral("create table R (n int); insert into R select generate_series(1, 3000)"));
+    const struct {
+        const char* name;
+        std::function<void()> refuse, allow;
+        const char* logged;
+    } cases[] = {
+        {"the database takes no more connections",
+         [&] { admin->execute(QStringLiteral("alter database \"%1\" connection limit 2").arg(database)); },
+         [&] { admin->execute(QStringLiteral("alter database \"%1\" connection limit -1").arg(database)); },
+         "too many connections"},
+        {"the server has too few connections free for log-ins", [] { setApartConnectionReserve(1.0); },
+         [] { setApartConnectionReserve(0.25); }, "kept for log-ins"},
+    };
+    for (const auto& refusal : cases) {
+        SCOPED_TRACE(refusal.name);
+        auto c = open();
+        const int own = backendOf(*c);
+        refusal.refuse();
+        testsupport::LogLines log;
+        for (bool ahead : {true, false}) {
+            if (ahead) c->prepareApart();
+            auto rows = c->openRecordsetApart(QStringLiteral("select n, pg_backend_pid() from R order by n"));
+            int read = 0;
+            for (; !rows->eof(); rows->moveNext(), ++read) {
+                ASSERT_EQ(rows->fields()[0].toInt(), read + 1);
+                ASSERT_EQ(rows->fields()[1].toInt(), own);
+            }
+            EXPECT_EQ(read, 3000);
+        }
+        refusal.allow();
+        EXPECT_EQ(log.lines().filter(QString::fromUtf8(refusal.logged)).size(), 1) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(within10s([&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
+    }
+}
+
+// A spare the server has dropped (restarted, or ended it as idle) is found
+// gone and opened again: ahead when the keep-alive round gets it ready, or
+// for the list that finds it gone; the list does not fail.
+TEST_F(PostgresBook, ASpareTheServerDroppedIsOpenedAgainRatherThanFailingAList)
+{
+    auto admin = open();
+    auto c = open();
+    const int own = backendOf(*c);
+    auto spare = [&] {
+        QList<int> pids = sessionsBut(*admin);
+        pids.removeAll(own);
+        return pids.size() == 1 ? pids.first() : 0;
+    };
+    auto drop = [&](int pid) {
+        ASSERT_NE(pid, 0);
+        EXPECT_TRUE(value(*admin, QStringLiteral("select pg_terminate_backend(%1)").arg(pid)).toBool());
+        EXPECT_TRUE(within10s([&] { return spare() == 0; }));
+    };
+    c->prepareApart();
+    // A list waits for the opening: the spare is ready (not only connected).
+    const int first = backendApart(*c);
+    EXPECT_EQ(spare(), first);
+    drop(first);
+    c->prepareApart();
+    ASSERT_TRUE(within10s([&] { return spare() != 0; }));
+    const int second = backendApart(*c);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(spare(), second);
+    drop(second);
+    const int third = backendApart(*c);
+    EXPECT_NE(third, 0);
+    EXPECT_NE(third, own);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(spare(), third);
+}
+
+// The spare ends with the log-in (closed apart), with the book's connection
+// and with the program (the connection destroyed), also while it is still
+// being opened.
+TEST_F(PostgresBook, TheSpareEndsWithTheLogInTheConnectionAndTheProgram)
+{
+    auto admin = open();
+    const struct {
+        const char* name;
+        std::function<void(std::unique_ptr<Connection>&)> end;
+        int left;  // sessions of the connection left
+    } ends[] = {
+        {"log-out", [](std::unique_ptr<Connection>& c) { c->closeApart(); }, 1},
+        {"book closed", [](std::unique_ptr<Connection>& c) { c->close(); }, 0},
+        {"program ends", [](std::unique_ptr<Connection>& c) { c.reset(); }, 0},
+    };
+    for (const auto& e : ends) {
+        for (bool ready : {true, false}) {
+            SCOPED_TRACE(std::string(e.name) + (ready ? ", spare ready" : ", spare being opened"));
+            auto c = open();
+            c->prepareApart();
+            if (ready) {
+                ASSERT_TRUE(within10s([&] { return sessionsBut(*admin).size() == 2; }));
+            }
+            e.end(c);
+            EXPECT_TRUE(within10s([&] { return sessionsBut(*admin).size() == e.left; }));
+            if (e.left == 1) {
+                EXPECT_NE(backendApart(*c), backendOf(*c));
+            }
+        }
+    }
+}
+
 TEST_F(PostgresBook, StopEndsConnectingToASilentServer)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -17,8 +17,10 @@
 #include "controls/CellView/CellView.h"
 #include "core/Format.h"
 #include "data/opclass/CollectionOP.h"
+#include "db/PostgresEngine.h"
 #include "framework/opclass/ListSupport.h"
 #include "platform/Registry.h"
+#include "support/LogLines.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/WindowClicks.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
@@ -125,6 +127,27 @@ TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsIn
     EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kVouchers}));
     // Shown again from the history, the list is not read again.
     EXPECT_EQ(reader(view)->ReadingOn(), false);
+}
+
+// A server with no connection to spare for the lists of a log-in (it
+// keeps its last ones for other users' log-ins): the list still opens from
+// the navigator, is read to its last row on the book's own connection, and
+// the log says why. On SQLite the same clicks read it as ever.
+TEST_P(ListReadInSteps, AListIsReadToItsEndWhenTheServerHasNoConnectionToSpareForIt)
+{
+    struct Reserve {
+        Reserve() { plat::db::setApartConnectionReserve(1.0); }
+        ~Reserve() { plat::db::setApartConnectionReserve(0.25); }
+    } noneToSpare;
+    testsupport::LogLines log;
+    TFmMain& w = open(Admin());
+    TCellView* view = openList();
+    ASSERT_TRUE(view);
+    for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) QApplication::processEvents();
+    EXPECT_FALSE(reader(view)->ReadingOn());
+    EXPECT_EQ(view->GetItemCount(), kVouchers);
+    EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kVouchers}));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("列表读取连接不可用")).size(), postgres() ? 1 : 0) << qPrintable(log.lines().join(u'\n'));
 }
 
 TEST_P(ListReadInSteps, SortingAndItsTotalSelectingAllAndExportingActOnEveryRow)
