@@ -7,9 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include <QStringList>
 
@@ -19,10 +17,12 @@
 #include "db/Connection.h"
 #include "db/PostgresEngine.h"
 #include "support/LogLines.h"
+#include "support/Waiting.h"
 
 namespace PostgresConnectionTestFile {
 
 using namespace plat::db;
+using testsupport::holdsWithin;
 
 namespace {
 
@@ -307,18 +307,6 @@ QList<int> sessionsBut(Connection& except)
     return pids;
 }
 
-// Asks until the condition holds: the server's sessions come and go on
-// their own (a backend started or ended by another thread of the program).
-bool within10s(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 int backendOf(Connection& c) { return testdb::firstValue(c, QStringLiteral("select pg_backend_pid()")).toInt(); }
 
 // The server process a read apart runs on.
@@ -389,7 +377,7 @@ TEST_F(PostgresBook, ListsReadOnTheBooksOwnSessionWhenTheServerHasNoSessionToSpa
         }
         refusal.allow();
         EXPECT_EQ(log.lines().filter(QString::fromUtf8(refusal.logged)).size(), 1) << log.lines().join(u'\n').toStdString();
-        EXPECT_TRUE(within10s([&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
+        EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
     }
 }
 
@@ -409,7 +397,7 @@ TEST_F(PostgresBook, ASpareTheServerDroppedIsOpenedAgainRatherThanFailingAList)
     auto drop = [&](int pid) {
         ASSERT_NE(pid, 0);
         EXPECT_TRUE(value(*admin, QStringLiteral("select pg_terminate_backend(%1)").arg(pid)).toBool());
-        EXPECT_TRUE(within10s([&] { return spare() == 0; }));
+        EXPECT_TRUE(holdsWithin(10, [&] { return spare() == 0; }));
     };
     c->prepareApart();
     // A list waits for the opening: the spare is ready (not only connected).
@@ -417,7 +405,7 @@ TEST_F(PostgresBook, ASpareTheServerDroppedIsOpenedAgainRatherThanFailingAList)
     EXPECT_EQ(spare(), first);
     drop(first);
     c->prepareApart();
-    ASSERT_TRUE(within10s([&] { return spare() != 0; }));
+    ASSERT_TRUE(holdsWithin(10, [&] { return spare() != 0; }));
     const int second = backendApart(*c);
     EXPECT_NE(second, first);
     EXPECT_EQ(spare(), second);
@@ -450,10 +438,10 @@ TEST_F(PostgresBook, TheSpareEndsWithTheLogInTheConnectionAndTheProgram)
             auto c = open();
             c->prepareApart();
             if (ready) {
-                ASSERT_TRUE(within10s([&] { return sessionsBut(*admin).size() == 2; }));
+                ASSERT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == 2; }));
             }
             e.end(c);
-            EXPECT_TRUE(within10s([&] { return sessionsBut(*admin).size() == e.left; }));
+            EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == e.left; }));
             if (e.left == 1) {
                 EXPECT_NE(backendApart(*c), backendOf(*c));
             }

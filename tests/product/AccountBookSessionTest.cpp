@@ -28,6 +28,7 @@
 #include "product/ZelvoAccountBook.h"
 #include "product/ZelvoProgam.h"
 #include "support/PagePaperStubs.h"
+#include "support/Waiting.h"
 
 namespace AccountBookSessionTestFile {
 
@@ -298,6 +299,32 @@ TEST_P(Session, LoginOpensTheSessionAndLogoutClosesIt)
     book = nullptr;
     EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TZelvoAccountBookElement")), 0);
     EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TSynaxManage")), 0);
+}
+
+// The log-in gets the connection the session's lists read on ready, in the
+// background (on PostgreSQL a server session of its own), the first list
+// takes it rather than making one, and the log-out closes it. SQLite has
+// nothing to get ready: its lists read as ever.
+TEST_P(Session, TheLogInGetsTheListsConnectionReadyAndTheLogOutClosesIt)
+{
+    auto sessions = [&] {
+        return postgres() ? conn->QueryValue(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()")).toInt()
+                          : 0;
+    };
+    const int before = sessions();
+    const int spare = postgres() ? 1 : 0;
+    ComPtr<IAccountElement> admin = user();
+    ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
+    EXPECT_TRUE(testsupport::holdsWithin(10, [&] { return sessions() == before + spare; })) << sessions() - before;
+    ComPtr<ISqlAdoConn> data = query<ISqlAdoConn>(book->GetDataConn());
+    ASSERT_TRUE(data);
+    std::unique_ptr<TADORecordset> rows = data->OpenRecordsetApart(QStringLiteral("select UserName From Audit where UserName='Administrator'"));
+    ASSERT_FALSE(rows->eof());
+    EXPECT_EQ(rows->fields()[0].toString(), QStringLiteral("Administrator"));
+    rows.reset();
+    EXPECT_EQ(sessions(), before + spare);
+    ASSERT_EQ(book->Logout(), 0);
+    EXPECT_TRUE(testsupport::holdsWithin(10, [&] { return sessions() == before; })) << sessions() - before;
 }
 
 TEST_P(Session, ASecondLoginBuildsTheSessionAnew)

@@ -1,0 +1,23 @@
+#pragma once
+
+// Waiting for what another thread or process of the test run brings about
+// (a server session started or ended in the background).
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace testsupport {
+
+// Asks until the condition holds, at most `seconds`; whether it did.
+inline bool holdsWithin(int seconds, const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace testsupport
