@@ -97,8 +97,9 @@ QStringList fillStatements(bool pg, int rows)
         const QString kinds = pg ? QStringLiteral("(%1)::uuid").arg(p.kinds) : p.kinds;
         // Put together by hand: the GUIDs' printf formats would read as
         // placeholders of a later arg().
-        // One line in 500 is of a small store room.
-        const QString room = QStringLiteral("case when i % 500 = 0 then %1 else %2 end")
+        // One line in 500 is of a small store room (none a transfer, which
+        // the outbound lines leave out).
+        const QString room = QStringLiteral("case when i % 500 = 1 then %1 else %2 end")
                                  .arg(quoted(kSmallRoom), quoted(kBuiltInStoreRoomIID));
         const QString values = QStringList{guid(p.head, QStringLiteral("i")), ware, pg ? QStringLiteral("(%1)::uuid").arg(room) : room, p.organ,
                                            QStringLiteral("0"), kinds, posted(p.count), posted(p.count),
@@ -243,6 +244,14 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
                 break;
             }
             const TBare bare = pg ? barePostgres(book, sql) : bareSqlite(book, sql);
+            // A mark in the server's statement log (where one is kept), so
+            // that the window's own statements can be told from the bare
+            // reads' and timed from the moment the window is told.
+            if (pg) {
+                pg_conn* c = OpenBarePostgres(book.database);
+                PQclear(PQexec(c, QStringLiteral("SELECT 'first screen of %1'").arg(QLatin1String(s.name)).toUtf8().constData()));
+                PQfinish(c);
+            }
             TFrmViewPage_CellView* page = nullptr;
             const double firstMs = w.ShowToFirstPaint(s.list.get(), page);
             if (!page) {
