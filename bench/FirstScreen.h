@@ -34,11 +34,14 @@
 
 namespace firstscreen {
 
-// The end of the first paint with rows in it.
+// The end of the first paint with rows in it: the moment is taken when the
+// paint ends, not when the event loop comes back, since the loop goes on to
+// whatever else is due (the list's next read step, 50 ms) before it returns.
 class TFirstPaint : public QObject {
 public:
     explicit TFirstPaint(TCellView* view) : m_view(view) { view->viewport()->installEventFilter(this); }
     bool painted = false;
+    std::chrono::steady_clock::time_point at;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -47,6 +50,7 @@ protected:
             // The paint itself first, then the mark.
             static_cast<QWidget*>(watched)->removeEventFilter(this);
             QCoreApplication::sendEvent(watched, event);
+            at = std::chrono::steady_clock::now();
             painted = true;
             return true;
         }
@@ -195,10 +199,14 @@ public:
         if (!page) return MsSince(start);
         TFirstPaint paint(page->LView);
         while (!paint.painted && MsSince(start) < 600000) QApplication::processEvents();
-        return MsSince(start);
+        loopBackMs = MsSince(start);
+        return paint.painted ? std::chrono::duration<double, std::milli>(paint.at - start).count() : loopBackMs;
     }
 
     QString error;
+    // The last ShowToFirstPaint's time until the event loop came back after
+    // the paint (what these benchmarks took for the first screen before).
+    double loopBackMs = 0;
     std::unique_ptr<TFmMain> window;
 
 private:

@@ -1,15 +1,23 @@
 // The first screen of the inquiries over a stock journal of 5,000,000 rows
 // (ZELVO_BENCH_JOURNAL_ROWS sets the count; three in five outbound, four
 // years of a busy dealer, five lines a voucher posted at one time, one ware
-// in every tenth line) in the real main window, offscreen, on SQLite and on
-// PostgreSQL: the all-outbound-lines list (所有出库配件清单) and the ledger
-// of the busiest ware, each timed from the window told to show it to the
-// end of the first paint of its rows, against the bare reads of its own
-// statement (the first 40 rows, and all of them). The other inquiries'
-// statements are read bare for their first 40 rows alone. Aim: the first
-// screen under 100 ms.
+// in every tenth line, one line in 500 of a small store room) in the real
+// main window, offscreen, on SQLite and on PostgreSQL: the all-outbound-lines
+// list (所有出库配件清单), the ledger of the busiest ware, last year's
+// outbound lines and the stock report, each timed from the window told to
+// show it to the end of the first paint of its rows, against the bare reads
+// of its own statement (the first 40 rows, and all of them). The other
+// inquiries' statements are read bare for their first 40 rows alone, among
+// them the lines of a user kept to the small store room. Aim: the first
+// screen under 100 ms. A filled SQLite book is kept in
+// ZELVO_BENCH_BOOK_CACHE (/tmp/zelvo-bench-books; "off" keeps none), keyed
+// by its fill and schema, so that a second run skips the fill.
 
 #include <chrono>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 
 #include "FirstScreen.h"
 #include "basic/storeroom/StoreRoom.h"
@@ -24,6 +32,7 @@ namespace {
 using namespace firstscreen;
 
 constexpr int kWares = 200, kCustomers = 1000;
+const TGUID kSmallRoom = TGUID::literal("{C7000000-0000-4000-8000-000000000001}");
 
 int journalRows()
 {
@@ -88,7 +97,11 @@ QStringList fillStatements(bool pg, int rows)
         const QString kinds = pg ? QStringLiteral("(%1)::uuid").arg(p.kinds) : p.kinds;
         // Put together by hand: the GUIDs' printf formats would read as
         // placeholders of a later arg().
-        const QString values = QStringList{guid(p.head, QStringLiteral("i")), ware, quoted(kBuiltInStoreRoomIID), p.organ,
+        // One line in 500 is of a small store room (none a transfer, which
+        // the outbound lines leave out).
+        const QString room = QStringLiteral("case when i % 500 = 1 then %1 else %2 end")
+                                 .arg(quoted(kSmallRoom), quoted(kBuiltInStoreRoomIID));
+        const QString values = QStringList{guid(p.head, QStringLiteral("i")), ware, pg ? QStringLiteral("(%1)::uuid").arg(room) : room, p.organ,
                                            QStringLiteral("0"), kinds, posted(p.count), posted(p.count),
                                            QStringLiteral("'备注'"), guid("B2000000-0000-4000-8000-", QStringLiteral("i/5")),
                                            p.voucherKind, QStringLiteral("1"), QStringLiteral("'V-'||(i/5)"),
@@ -105,10 +118,66 @@ QStringList fillStatements(bool pg, int rows)
     return s;
 }
 
-QString fill(const BenchBookStore& book, int rows)
+// What a filled SQLite book is kept under between runs: its fill and the
+// new book's schema (every table and index as the book was made), so that
+// a changed fill or schema fills anew and never reuses another's book.
+QString cachedBookFile(const BenchBookStore& book, const QStringList& statements)
+{
+    const QString folder = qEnvironmentVariable("ZELVO_BENCH_BOOK_CACHE", QStringLiteral("/tmp/zelvo-bench-books"));
+    if (folder == QLatin1String("off")) return {};
+    QCryptographicHash key(QCryptographicHash::Sha256);
+    key.addData(statements.join(QLatin1Char('\n')).toUtf8());
+    sqlite3* db = OpenBareSqlite(book.file, book.conn.get());
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select type, name, coalesce(sql,'') from sqlite_master order by type, name", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int col = 0; col < 3; ++col) {
+            key.addData(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, col))));
+            key.addData(QByteArrayView("\x1f"));
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/inquiry-%1.zelvo").arg(QString::fromLatin1(key.result().toHex().left(16)));
+}
+
+// A page-by-page copy of a SQLite book through the engine (consistent even
+// with a write-ahead log beside it): written under a scratch name and
+// renamed, so that a run stopped half-way leaves no half a book behind.
+QString copySqliteBook(const QString& from, const QString& to)
+{
+    const QString scratch = to + QStringLiteral(".part");
+    QFile::remove(scratch);
+    sqlite3 *source = nullptr, *target = nullptr;
+    sqlite3_open_v2(from.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(scratch.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
+    const int code = copy ? (sqlite3_backup_step(copy, -1), sqlite3_backup_finish(copy)) : sqlite3_errcode(target);
+    QString error = code == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(target));
+    sqlite3_close(target);
+    sqlite3_close(source);
+    if (error.isEmpty() && !QFile::rename(scratch, to) && !(QFile::remove(to) && QFile::rename(scratch, to)))
+        error = QStringLiteral("the book could not be kept as %1").arg(to);
+    if (!error.isEmpty()) QFile::remove(scratch);
+    return error;
+}
+
+QString fill(BenchBookStore& book, int rows)
 {
     const QStringList statements = fillStatements(book.pg, rows);
-    if (!book.pg) return FillBareSqlite(book.file, book.conn.get(), statements);
+    if (!book.pg) {
+        const QString kept = cachedBookFile(book, statements);
+        if (!kept.isEmpty() && QFile::exists(kept)) {
+            // The book's own connection lets go of the file while it is replaced.
+            book.conn = nullptr;
+            for (const char* tail : {"-wal", "-shm"}) QFile::remove(book.file + QLatin1String(tail));
+            QString error = copySqliteBook(kept, book.file);
+            if (error.isEmpty()) book.conn = OpenBenchConnection(book.address, error);
+            return error;
+        }
+        const QString error = FillBareSqlite(book.file, book.conn.get(), statements);
+        return error.isEmpty() && !kept.isEmpty() ? copySqliteBook(book.file, kept) : error;
+    }
     pg_conn* c = OpenBarePostgres(book.database);
     QString error;
     // Analysed as the program analyses a shared book after a bulk import.
@@ -165,6 +234,8 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
         } shown[] = {
             {"out_lines", bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All))},
             {"ware_ledger", zelvo->GetWareLedger(zelvo->GetWare(busiest).get())},
+            {"last_year_lines", bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::PriorYear))},
+            {"stock_report", bound(new TAllStoreWare)},
         };
         for (const auto& s : shown) {
             const QString sql = listSQL(s.list.get());
@@ -173,6 +244,14 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
                 break;
             }
             const TBare bare = pg ? barePostgres(book, sql) : bareSqlite(book, sql);
+            // A mark in the server's statement log (where one is kept), so
+            // that the window's own statements can be told from the bare
+            // reads' and timed from the moment the window is told.
+            if (pg) {
+                pg_conn* c = OpenBarePostgres(book.database);
+                PQclear(PQexec(c, QStringLiteral("SELECT 'first screen of %1'").arg(QLatin1String(s.name)).toUtf8().constData()));
+                PQfinish(c);
+            }
             TFrmViewPage_CellView* page = nullptr;
             const double firstMs = w.ShowToFirstPaint(s.list.get(), page);
             if (!page) {
@@ -181,6 +260,7 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
             }
             const QString n = QLatin1String(s.name);
             state.counters[(n + QStringLiteral("_first_screen_ms")).toStdString()] = firstMs;
+            state.counters[(n + QStringLiteral("_loop_back_ms")).toStdString()] = w.loopBackMs;
             state.counters[(n + QStringLiteral("_bare_first40_ms")).toStdString()] = bare.firstMs;
             state.counters[(n + QStringLiteral("_bare_ms")).toStdString()] = bare.allMs;
             state.counters[(n + QStringLiteral("_rows")).toStdString()] = double(bare.rows);
@@ -200,15 +280,22 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
                                                         query<IOrganElement>(zelvo->GetCust(TGUID::literal(
                                                             "{C5000000-0000-4000-8000-000000000007}")))))},
             {"open_lines", bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::NoPeriod))},
-            {"last_year_lines", bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::PriorYear))},
             {"transfer_lines", bound(new TGoodsLineList(MWareFamily(), TGoodsLineFolder::All))},
             {"in_lines", bound(new TGoodsLineList(InWareFamily(), TGoodsLineFolder::All))},
-            {"stock_report", bound(new TAllStoreWare)},
         };
         for (const auto& o : others) {
             const QString sql = listSQL(o.list.get());
             const TBare bare = pg ? barePostgres(book, sql, false) : bareSqlite(book, sql, false);
             state.counters[(QLatin1String(o.name) + QStringLiteral("_bare_first40_ms")).toStdString()] = bare.firstMs;
+        }
+        // A user kept to the small store room: the all-outbound-lines
+        // statement with the store-room range such an account adds.
+        {
+            QString sql = listSQL(bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All)).get());
+            sql.replace(QStringLiteral("where (1=1)"),
+                        QStringLiteral("where ((1=1)) And ((StoreRoomIID in (%1)))").arg(quoted(kSmallRoom)));
+            const TBare bare = pg ? barePostgres(book, sql, false) : bareSqlite(book, sql, false);
+            state.counters["small_room_lines_bare_first40_ms"] = bare.firstMs;
         }
         state.counters["journal_rows"] = rows;
         state.counters["fill_s"] = fillMs / 1000.0;

@@ -110,6 +110,10 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {17, "the stock journal's indexes by ware, movement kind, counterpart and month end with the order the "
              "ware ledger and the goods-line inquiries read the rows in",
          "2002dc899c0d16a4", [](const UpgradeContext&) { return QStringList(); }},
+        {18, "the stock journal's time index carries the voucher date and the store room, its ware index the store "
+             "room, so date lists and the lists of users kept to some store rooms get their first rows without reading "
+             "every newer row of the table",
+         "4ba352965400b44f", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

@@ -30,14 +30,19 @@ CREATE TABLE ${TABLE} (
 -- oldest first by date: an index that picks rows by a column ends with the
 -- order its inquiry reads them in, so the first screen of a list of
 -- millions comes off the index without sorting. A ware's rows of one store
--- room are found through the stock indexes (14-stock.sql).
+-- room are found through the stock indexes (14-stock.sql). The time index
+-- carries the voucher date and the store room, the ware index the store
+-- room: a date list (last year's lines), a user kept to some store rooms
+-- and that user's ware ledger read them in their order and pass over the
+-- rows that are not theirs in the index alone, without reading each row of
+-- the table.
 CREATE INDEX IX_${TABLE}_VIID ON ${TABLE} (VIID);
-CREATE INDEX IX_${TABLE}_Ware ON ${TABLE} (WareIID, VrDate, EstablishTime);
+CREATE INDEX IX_${TABLE}_Ware ON ${TABLE} (WareIID, VrDate, EstablishTime, StoreRoomIID);
 CREATE INDEX IX_${TABLE}_CatalogIID ON ${TABLE} (CatalogIID, EstablishTime);
 CREATE INDEX IX_${TABLE}_VTypeIID ON ${TABLE} (VTypeIID);
 CREATE INDEX IX_${TABLE}_OrganIID ON ${TABLE} (OrganIID, EstablishTime);
 CREATE INDEX IX_${TABLE}_PeriodIID ON ${TABLE} (PeriodIID, EstablishTime);
-CREATE INDEX IX_${TABLE}_EstablishTime ON ${TABLE} (EstablishTime);
+CREATE INDEX IX_${TABLE}_EstablishTime ON ${TABLE} (EstablishTime, VrDate, StoreRoomIID);
 @end
 
 -- Replies ("批复") added to a voucher after it was entered; read newest

@@ -539,8 +539,11 @@ QString TGoodsLineList::condition()
     case TGoodsLineFolder::Organ:
         return Format(QStringLiteral("(OrganIID=%0:s) and (%1:s)"), {GuidToSQL(IdOf(m_organ.get())), rooms});
     default: {
+        // By the views' copy of the voucher date that no index picks rows
+        // by: the rows come newest first off the time index, which tests
+        // the date itself.
         const TDateRange r = CalcDateRange();
-        return Format(QStringLiteral("%0:s and %1:s"), {BetweenSQL(QStringLiteral("VrDate"), r.Begin, r.End), rooms});
+        return Format(QStringLiteral("%0:s and %1:s"), {BetweenSQL(QStringLiteral("ListDate"), r.Begin, r.End), rooms});
     }
     }
 }

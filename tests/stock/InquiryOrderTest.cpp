@@ -1,17 +1,21 @@
 // The inquiries over the stock journal read their rows in the order of an
 // index: every goods-line list (all lines, the open ones, a closed month's,
-// a counterpart's), the stock-count and opening-stock lists, a ware's
-// ledger. On both engines each shows exactly its rows, newest first (the
-// stock count oldest first, the ledger by voucher date), the lines of one
-// voucher (one posting time) together,
-// although the rows were written in another order; and its statement's plan
-// takes that order from an index instead of sorting the rows, so that the
-// first screen of a journal of millions needs no read of them all.
+// a counterpart's, last year's), the stock-count and opening-stock lists, a
+// ware's ledger, and the lists of a clerk kept to one store room. On both
+// engines each shows exactly its rows, newest first (the stock count oldest
+// first, the ledger by voucher date), the lines of one voucher (one posting
+// time) together, although the rows were written in another order; and its
+// statement's plan takes that order from an index instead of sorting the
+// rows, so that the first screen of a journal of millions needs no read of
+// them all: on SQLite with no statistics (a book file the program made) and
+// with those of a journal of millions (an analysed book); on PostgreSQL the
+// voucher date and store room a list picks by are tested in the index.
 
 #include <algorithm>
 #include <functional>
 
 #include "core/Format.h"
+#include "core/MD5.h"
 #include "product/ZelvoLookups.h"
 #include "stock/GoodsLines.h"
 #include "stock/StockFigures.h"
@@ -28,9 +32,12 @@ const TGUID kCustA = TGUID::literal("{D7000000-0000-4000-8000-00000000000A}");
 const TGUID kCustB = TGUID::literal("{D7000000-0000-4000-8000-00000000000B}");
 const TGUID kSeller = TGUID::literal("{D7000000-0000-4000-8000-0000000000C1}");
 const TGUID kOctober = TGUID::literal("{D7000000-0000-4000-8000-0000000000D1}");
+// The day the fixture's user works on: "last year" is 2025.
+const TDateTime kBusinessDay = EncodeDate(2026, 12, 10);
 
 // A journal row of the fixture: its table, movement kind, counterpart,
-// whether October's closing took it in, and its posting minute.
+// whether October's closing took it in, its posting minute, voucher date and
+// store room.
 struct TLine {
     bool out;
     TGUID catalog;
@@ -38,6 +45,8 @@ struct TLine {
     bool closed;
     int minute;
     TGUID id{};
+    TDateTime date{};
+    TGUID room{};
 };
 
 class InquiryOrder;
@@ -50,12 +59,17 @@ struct TInquiryCase {
     // The order: newest posted first, oldest posted first, or (a ware's
     // ledger) by voucher date, then posting time.
     enum { Newest, Oldest, ByDate } Order = Newest;
+    // Read by the clerk kept to the north room, not the administrator.
+    bool Clerk = false;
+    // The column (PostgreSQL's name) the list picks its rows by that its
+    // index must test, not each row of the table.
+    const char* TestedInIndex = nullptr;
 };
 
 // A row's place in a case's order.
 std::pair<int, int> orderKey(const TInquiryCase& c, const TLine& l)
 {
-    if (c.Order == TInquiryCase::ByDate) return {l.closed ? 0 : 1, l.minute};
+    if (c.Order == TInquiryCase::ByDate) return {int(l.date.value), l.minute};
     return {0, c.Order == TInquiryCase::Oldest ? l.minute : -l.minute};
 }
 
@@ -72,7 +86,31 @@ public:
         EXPECT_TRUE(items && index < items->Count());
         return items && index < items->Count() ? items->Get(index) : nullptr;
     }
+    // The goods-line node's list of that caption.
+    ComPtr<IInterface> folderNamed(TKind node, const QString& caption)
+    {
+        ComPtr<IInterface> m = book->ResolvePath(KindID(node).toString());
+        if (ComPtr<ISynchronizationAble> s = query<ISynchronizationAble>(m)) s->Synchronize(0, nullptr);
+        ComPtr<ISimpleFolder> f = query<ISimpleFolder>(m);
+        ComPtr<IInterfaceList> items = f ? f->GetChildren() : nullptr;
+        for (int i = 0; items && i < items->Count(); ++i)
+            if (ComPtr<IElement> e = query<IElement>(items->Get(i)); e && e->GetCaption().startsWith(caption))
+                return items->Get(i);
+        ADD_FAILURE() << "no list " << caption.toStdString();
+        return nullptr;
+    }
     ComPtr<IInterface> organLines(IOrganElement* organ) { return zelvo->GetOrganWareLines(organ); }
+    // The book logged in as the clerk kept to the north room, or as the
+    // administrator again.
+    void logInAs(bool clerk)
+    {
+        if (clerk == m_clerkIn) return;
+        ASSERT_EQ(book->Logout(), 0);
+        ASSERT_EQ(book->Login(clerk ? m_clerk.get() : static_cast<IAccountElement*>(user.get()), window.get()), 0);
+        book->SetBusinessDate(kBusinessDay);
+        zelvo = query<IZelvoAccountBookElement>(book);
+        m_clerkIn = clerk;
+    }
     template <class List>
     ComPtr<IInterface> bound(List* list)
     {
@@ -89,6 +127,15 @@ protected:
     {
         KindsBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        book->SetBusinessDate(kBusinessDay);
+        // A clerk whose range is the north room alone (password "pw").
+        exec(Format(QStringLiteral("insert into Audit(IID,UserName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,Status) "
+                                   "values (%s,'clerk',%s,'<__AuthorityElements></__AuthorityElements>',4,%s,0);"),
+                    {g(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
+                     conn->StrToSQL(QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%1\"/></StoreRoomList></ARangeXML> ")
+                                        .arg(kNorthRoom.toString()))}));
+        ASSERT_EQ(book->CheckUser(QStringLiteral("clerk"), QStringLiteral("pw"), m_clerk), 0);
+        ASSERT_TRUE(m_clerk);
         exec(Format(QStringLiteral("insert into EWare(IID,PathIID,Frequency,SerialCode,WareName,UnitName,InPrice,OutPrice) "
                                    "values (%s,%s,1,'HS-01','火花塞','只',5,9);"),
                     {g(kWare), g(TGUID())}));
@@ -101,32 +148,40 @@ protected:
 
         // Written in an order that is neither the posting order nor its
         // reverse; a voucher's lines share their minute (a tie the order
-        // does not break).
+        // does not break). Some vouchers are of the north room, some dated
+        // last year: one of those posted before every other voucher, one
+        // after (a late entry), one of this year between them.
         using namespace movement;
-        const TGUID room = kDefaultRoom;
+        const TDateTime lastYear = EncodeDate(2025, 6, 15);
+        const TDateTime thisYear = EncodeDate(2026, 3, 1);
         const struct {
             bool out;
             TGUID catalog, organ;
             bool closed;
             int minute, count;
+            TDateTime date{};
+            TGUID room = kDefaultRoom;
         } vouchers[] = {
-            {true, kCreditSale, kCustA, false, 60, 3},     {true, kCashSale, kCustA, true, 30, 2},
+            {true, kCreditSale, kCustA, false, 60, 3},     {true, kCashSale, kCustA, true, 30, 2, {}, kNorthRoom},
             {false, kTransferIn, kDefaultRoom, false, 40, 2}, {true, kCreditSale, kCustA, false, 50, 1},
-            {false, kCashPurchase, kSeller, false, 50, 1}, {true, kCashSale, kCustB, true, 10, 1},
+            {true, kCreditSale, kCustB, false, 70, 2, lastYear, kNorthRoom},
+            {false, kCashPurchase, kSeller, false, 50, 1, {}, kNorthRoom}, {true, kCashSale, kCustB, true, 10, 1},
             {false, kOpeningStock, kOpeningStock, true, 10, 2}, {true, kTransferOut, kNorthRoom, false, 40, 2},
-            {false, kStockCount, kStockCount, false, 30, 1}, {true, kGiftOut, kCustB, true, 20, 2},
-            {false, kCreditPurchase, kSeller, true, 20, 2},  {false, kTransferIn, kNorthRoom, false, 60, 1},
+            {true, kCashSale, kCustA, false, 3, 1, lastYear},  {true, kCashSale, kCustA, false, 35, 1, thisYear},
+            {false, kStockCount, kStockCount, false, 30, 1}, {true, kGiftOut, kCustB, true, 20, 2, {}, kNorthRoom},
+            {false, kCreditPurchase, kSeller, true, 20, 2, lastYear},  {false, kTransferIn, kNorthRoom, false, 60, 1},
             {false, kStockCount, kStockCount, true, 5, 2},
         };
         for (const auto& v : vouchers) {
             const TGUID voucher = TGUID::create();
+            const TDateTime date = v.date.value != 0 ? v.date : EncodeDate(2026, v.closed ? 10 : 11, 2);
             for (int i = 0; i < v.count; ++i) {
-                TLine line{v.out, v.catalog, v.organ, v.closed, v.minute, TGUID::create()};
+                TLine line{v.out, v.catalog, v.organ, v.closed, v.minute, TGUID::create(), date, v.room};
                 exec(Format(QStringLiteral("insert into %s(IID,WareIID,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,"
                                            "CatalogIID,VrDate,VIID,VTypeIID,VDiscount,VSN,EstablishTime,PeriodIID) values "
                                            "(%s,%s,%d,5,%s,%s,0,%s,%s,%s,%s,1,'V',%s,%s);"),
                             {v.out ? QStringLiteral("RWareOut") : QStringLiteral("RWareIn"), g(line.id), g(kWare), i + 1,
-                             g(room), g(v.organ), g(v.catalog), d(EncodeDate(2026, v.closed ? 10 : 11, 2)), g(voucher),
+                             g(v.room), g(v.organ), g(v.catalog), d(date), g(voucher),
                              g(voucher), d(posted(v.minute)),
                              v.closed ? g(kOctober) : QStringLiteral("NULL")}));
                 lines << line;
@@ -136,6 +191,30 @@ protected:
 
     QString d(TDateTime t) { return conn->DateTimeToSQL(t); }
     static TDateTime posted(int minute) { return TDateTime(EncodeDate(2026, 11, 20).value + minute / 1440.0); }
+
+    // The statistics ANALYZE gives a journal of five million rows (200
+    // wares, 1,000 counterparts, a handful of movement kinds and months,
+    // five lines a voucher), put in place of the fixture's own: the plans
+    // an analysed book of a busy dealer gets.
+    void analysedAsMillions()
+    {
+        exec(QStringLiteral("ANALYZE;"));
+        exec(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl IN ('RWareIn','RWareOut');"));
+        for (const char* table : {"RWareIn", "RWareOut"})
+            for (const auto& [index, stat] : std::initializer_list<std::pair<const char*, const char*>>{
+                     {"VIID", "5000000 5"}, {"Ware", "5000000 25000 5 5 5"}, {"CatalogIID", "5000000 1000000 5"},
+                     {"VTypeIID", "5000000 1000000"}, {"OrganIID", "5000000 5000 5"},
+                     {"PeriodIID", "5000000 2500000 5"}, {"EstablishTime", "5000000 5 5 5"},
+                     {"Stock", "5000000 25000 25000 100"}})
+                exec(QStringLiteral("INSERT INTO sqlite_stat1(tbl,idx,stat) VALUES ('%1','IX_%1_%2','%3');")
+                         .arg(QLatin1String(table), QLatin1String(index), QLatin1String(stat)));
+        // Read again by the planner.
+        exec(QStringLiteral("ANALYZE sqlite_schema;"));
+    }
+
+private:
+    ComPtr<IAccountElement> m_clerk;
+    bool m_clerkIn = false;
 };
 
 bool isOut(const TLine& l) { return l.out && l.catalog != movement::kTransferOut; }
@@ -170,6 +249,25 @@ const QList<TInquiryCase>& inquiryCases()
          [](const TLine& l) { return !l.out && l.catalog == movement::kOpeningStock; }},
         {"the ware's ledger", [](InquiryOrder& t) { return t.zelvo->GetWareLedger(t.zelvo->GetWare(kWare).get()); },
          [](const TLine&) { return true; }, TInquiryCase::ByDate},
+        {"last year's outbound lines", [](InquiryOrder& t) { return t.folderNamed(TKind::OutboundLines, QStringLiteral("去年")); },
+         [](const TLine& l) { return isOut(l) && l.date.value < EncodeDate(2026, 1, 1).value; }, TInquiryCase::Newest,
+         false, "vrdate"},
+        {"last year's inbound lines", [](InquiryOrder& t) { return t.folderNamed(TKind::InboundLines, QStringLiteral("去年")); },
+         [](const TLine& l) { return isIn(l) && l.date.value < EncodeDate(2026, 1, 1).value; }, TInquiryCase::Newest,
+         false, "vrdate"},
+        {"a clerk's outbound lines",
+         [](InquiryOrder& t) { return t.bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All)); },
+         [](const TLine& l) { return isOut(l) && l.room == kNorthRoom; }, TInquiryCase::Newest, true, "storeroomiid"},
+        {"a clerk's inbound lines",
+         [](InquiryOrder& t) { return t.bound(new TGoodsLineList(InWareFamily(), TGoodsLineFolder::All)); },
+         [](const TLine& l) { return isIn(l) && l.room == kNorthRoom; }, TInquiryCase::Newest, true, "storeroomiid"},
+        {"a clerk's ledger of the ware",
+         [](InquiryOrder& t) { return t.zelvo->GetWareLedger(t.zelvo->GetWare(kWare).get()); },
+         [](const TLine& l) { return l.room == kNorthRoom; }, TInquiryCase::ByDate, true, "storeroomiid"},
+        {"a clerk's last year's lines",
+         [](InquiryOrder& t) { return t.bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::PriorYear)); },
+         [](const TLine& l) { return isOut(l) && l.room == kNorthRoom && l.date.value < EncodeDate(2026, 1, 1).value; },
+         TInquiryCase::Newest, true, "vrdate"},
     };
     return cases;
 }
@@ -178,6 +276,7 @@ TEST_P(InquiryOrder, EachInquiryShowsItsRowsInPostingOrderWithAVouchersLinesToge
 {
     for (const TInquiryCase& c : inquiryCases()) {
         SCOPED_TRACE(c.Name);
+        logInAs(c.Clerk);
         ComPtr<IInterface> list = c.Make(*this);
         ASSERT_TRUE(list);
         QList<TLine> want;
@@ -208,21 +307,36 @@ TEST_P(InquiryOrder, EachInquiryShowsItsRowsInPostingOrderWithAVouchersLinesToge
 }
 
 // With sorting priced out on PostgreSQL, its plan sorts only where no index
-// gives the order. The date lists are not here: they pick rows by voucher
-// date and read them by posting time, which one index cannot give both.
+// gives the order, and a list that picks rows by voucher date or store room
+// (the date lists, a clerk's) tests them in the index it reads, not on each
+// row of the table. On SQLite no plan sorts, with no statistics nor with
+// those of a journal of millions (where the ware index would offer a year's
+// rows by date, to be sorted before the first one).
 TEST_P(InquiryOrder, EachInquiryReadsItsOrderOffAnIndex)
 {
     if (postgres()) { ASSERT_EQ(conn->Execute(QStringLiteral("SET enable_sort = off;")), S_OK); }
-    for (const TInquiryCase& c : inquiryCases()) {
-        SCOPED_TRACE(c.Name);
-        ComPtr<IInterface> list = c.Make(*this);
-        QString sql;
-        if (ComPtr<ISqlReadAbleCollection> r = query<ISqlReadAbleCollection>(list)) sql = r->GetListSQL();
-        else if (ComPtr<ISqlCollection> l = query<ISqlCollection>(list)) sql = l->GetListSQL();
-        ASSERT_FALSE(sql.isEmpty());
-        const QString how = plan(sql);
-        // A sort step ("Sort  (cost=", not a merge's "Sort Key:").
-        EXPECT_FALSE(how.contains(postgres() ? QStringLiteral("Sort  (") : QStringLiteral("TEMP B-TREE"))) << how.toStdString();
+    for (const bool analysed : {false, true}) {
+        if (analysed && postgres()) break;
+        if (analysed) analysedAsMillions();
+        SCOPED_TRACE(analysed ? "analysed" : "no statistics");
+        for (const TInquiryCase& c : inquiryCases()) {
+            SCOPED_TRACE(c.Name);
+            logInAs(c.Clerk);
+            ComPtr<IInterface> list = c.Make(*this);
+            QString sql;
+            if (ComPtr<ISqlReadAbleCollection> r = query<ISqlReadAbleCollection>(list)) sql = r->GetListSQL();
+            else if (ComPtr<ISqlCollection> l = query<ISqlCollection>(list)) sql = l->GetListSQL();
+            ASSERT_FALSE(sql.isEmpty());
+            const QString how = plan(sql);
+            // A sort step ("Sort  (cost=", not a merge's "Sort Key:").
+            EXPECT_FALSE(how.contains(postgres() ? QStringLiteral("Sort  (") : QStringLiteral("TEMP B-TREE"))) << how.toStdString();
+            if (postgres() && c.TestedInIndex) {
+                const QStringList lines = how.split(QLatin1Char('\n'));
+                EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&c](const QString& line) {
+                    return line.contains(QStringLiteral("Index Cond:")) && line.contains(QLatin1String(c.TestedInIndex));
+                })) << how.toStdString();
+            }
+        }
     }
     if (postgres()) { ASSERT_EQ(conn->Execute(QStringLiteral("RESET enable_sort;")), S_OK); }
 }
