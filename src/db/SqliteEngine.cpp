@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include "core/Clock.h"
+#include "db/ColumnCache.h"
 #include "db/DateFunctions.h"
 #include "db/Engine.h"
 #include "db/Routines.h"
@@ -125,6 +126,8 @@ private:
     mutable sqlite3_mutex* m_rowMutex = nullptr;
     QStringList m_names;
     QVector<char> m_dateColumn;  // declared as a date-time, or a date expression
+    // The typed reads' last conversions, for TEXT values only.
+    mutable ColumnCache m_cache;
     bool m_prefetched = false;
     bool m_prefetchRow = false;
     // The columns were read from the statement as compiled this often; a
@@ -991,6 +994,7 @@ void SqliteCursor::describe()
     const int n = sqlite3_column_count(m_stmt);
     m_names.clear();
     m_dateColumn.fill(0, n);
+    m_cache.reset(n);
     QList<QByteArray> items;
     QByteArray table;
     bool itemsRead = false;
@@ -1094,8 +1098,7 @@ QString SqliteCursor::text(int column) const
         case SQLITE_NULL: return QString();
         case SQLITE_TEXT:
             if (!m_dateColumn[column]) {
-                const std::string_view b = c.bytes();
-                return QString::fromUtf8(b.data(), qsizetype(b.size()));
+                return m_cache.text(column, c.bytes());
             }
             break;
         default: break;
@@ -1111,8 +1114,7 @@ TGUID SqliteCursor::guid(int column) const
         switch (c.type()) {
         case SQLITE_NULL: return TGUID();
         case SQLITE_TEXT: {
-            const std::string_view b = c.bytes();
-            if (const auto g = TGUID::parseAscii(b.data(), b.size())) return *g;
+            if (const auto g = m_cache.guid(column, c.bytes())) return *g;
             break;
         }
         default: break;
@@ -1143,7 +1145,7 @@ TDateTime SqliteCursor::dateTime(int column) const
         case SQLITE_NULL: return TDateTime();
         case SQLITE_TEXT: {
             TDateTime dt;
-            if (TryUtf8ToDateTime(c.bytes(), dt)) return dt;
+            if (m_cache.dateTime(column, c.bytes(), dt)) return dt;
             break;
         }
         default: break;
