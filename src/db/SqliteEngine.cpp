@@ -166,7 +166,10 @@ public:
     }
     const SqlLiterals& literals() const override { return sqliteLiterals(); }
 
-    void open(const QString& target, int timeoutSeconds);
+    // alone: the connection serves one reader at a time, which reads it on
+    // one thread at a time (a list read apart), so SQLite takes no lock of
+    // its own around each step and each column read.
+    void open(const QString& target, int timeoutSeconds, bool alone = false);
     // The first column of the first row of a statement of the engine's own.
     int intValue(const char* sql);
     // The open file is an account book (by its application id, or by its
@@ -478,7 +481,7 @@ void SqliteSession::runSimple(const char* sql)
     if (rc != SQLITE_DONE) fail(rc);
 }
 
-void SqliteSession::open(const QString& target, int timeoutSeconds)
+void SqliteSession::open(const QString& target, int timeoutSeconds, bool alone)
 {
     file = target;
     if (target.isEmpty()) throw DbError(QStringLiteral("No account-book file was given."), DbErrorKind::NotFound);
@@ -493,7 +496,7 @@ void SqliteSession::open(const QString& target, int timeoutSeconds)
         throw DbError(QStringLiteral("The file \"%1\" is empty: it is not an account book.").arg(target),
                       DbErrorKind::NotADatabase);
     const int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | (alone ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX), nullptr);
     if (rc != SQLITE_OK) fail(rc);
     interruptHandle = db;
     sqlite3_busy_handler(db, busyCallback, this);
@@ -1205,7 +1208,7 @@ public:
         requireOpen();
         if (!m_apart || m_apart.use_count() > 1) {
             auto apart = std::make_shared<SqliteSession>();
-            apart->open(m_session->file, timeoutSeconds);
+            apart->open(m_session->file, timeoutSeconds, true);
             m_apart = std::move(apart);
         }
         return m_apart->runQuery(batch, timeoutSeconds);
