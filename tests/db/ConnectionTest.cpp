@@ -65,6 +65,23 @@ protected:
 
 ZELVO_ON_BOTH_ENGINES(EngineBook);
 
+// A typed read gives what the general value converted gives (NULL, `none`,
+// as the type's empty value); a conversion that fails fails alike.
+template <class Typed, class General>
+void expectTypedReadAgrees(const Typed& typed, const General& general, bool none)
+{
+    std::optional<decltype(general())> want;
+    try {
+        want = none ? decltype(general())() : general();
+    } catch (const Exception&) {
+    }
+    if (want) {
+        EXPECT_TRUE(typed() == *want);
+    } else {
+        EXPECT_THROW(typed(), Exception);
+    }
+}
+
 TEST_P(EngineBook, KnowsItsEngineAndState)
 {
     Connection c(address());
@@ -179,18 +196,7 @@ TEST_P(EngineBook, TypedReadsAgreeWithTheGeneralValues)
         EXPECT_EQ(f.isNull(0), none);
         EXPECT_EQ(f.text(0), none ? QString() : v.toString());
         EXPECT_EQ(f.guid(0), readGuid(v));
-        auto agree = [&](auto typed, auto general) {
-            std::optional<decltype(general())> want;
-            try {
-                want = none ? decltype(general())() : general();
-            } catch (const Exception&) {
-            }
-            if (want) {
-                EXPECT_TRUE(typed() == *want);
-            } else {
-                EXPECT_THROW(typed(), Exception);
-            }
-        };
+        auto agree = [&](auto typed, auto general) { expectTypedReadAgrees(typed, general, none); };
         agree([&] { return f.money(0); }, [&] { return v.toCurrency(); });
         agree([&] { return f.dateTime(0); }, [&] { return v.toDateTime(); });
         agree([&] { return f.integer(0); }, [&] { return v.toInt(); });
@@ -268,20 +274,7 @@ TEST_P(EngineBook, TypedReadsOfRowsThatRepeatTheirValuesReadEachRowsOwn)
     }
     c->execute(fill);
 
-    // Each typed read gives what the general value converted gives, a
-    // conversion that fails failing alike.
-    auto agree = [](auto typed, auto general, bool none) {
-        std::optional<decltype(general())> want;
-        try {
-            want = none ? decltype(general())() : general();
-        } catch (const Exception&) {
-        }
-        if (want) {
-            EXPECT_TRUE(typed() == *want);
-        } else {
-            EXPECT_THROW(typed(), Exception);
-        }
-    };
+    auto agree = [](auto typed, auto general, bool none) { expectTypedReadAgrees(typed, general, none); };
     const QString select = QStringLiteral("select N, V, S, U from R order by N");
     for (const bool apart : {false, true}) {
         SCOPED_TRACE(apart ? "read apart" : "read");
