@@ -67,9 +67,11 @@ Currency Currency::fromDouble(double v)
     // 10^11 (a stored amount). Its 15 digits are that number's own, so the
     // decimal rounding below gives it too; the multiplication is cheaper.
     if (std::fabs(v) < 1e11) {
+        // Below 10^15 the cast is exact for a whole number: it tells one
+        // without a call into the maths library (a list reads two a row).
         const double scaled = v * double(kScale);
-        const double units = std::nearbyint(scaled);
-        if (units == scaled && units / double(kScale) == v) return fromRaw(qint64(units));
+        const qint64 units = qint64(scaled);
+        if (double(units) == scaled && double(units) / double(kScale) == v) return fromRaw(units);
     }
     // 15 significant digits remove binary artefacts (1.00005 is stored as
     // 1.0000499999...); above 10^11 they no longer reach the 4th decimal,

@@ -30,6 +30,7 @@
 #include <libpq-fe.h>
 
 #include "core/DateTime.h"
+#include "db/ColumnCache.h"
 #include "db/Engine.h"
 #include "db/Routines.h"
 #include "db/SqlLexer.h"
@@ -467,7 +468,11 @@ public:
             m_names.append(QString::fromUtf8(pq().PQfname(m_result.get(), i)));
             m_types[i] = pq().PQftype(m_result.get(), i);
         }
+        m_ownCache.reset(n);
     }
+    // The typed reads convert through this cache (one that outlives this
+    // portion of rows, of a cursor over the same columns) instead of their own.
+    void shareCache(ColumnCache* cache) { m_cache = cache; }
     int columnCount() const override { return int(m_names.size()); }
     QString columnName(int column) const override { return m_names.value(column); }
     bool next() override
@@ -555,7 +560,7 @@ public:
         case kBoolOid: case kByteaOid: case kInt8Oid: case kInt2Oid: case kInt4Oid: case kOidOid: case kFloat4Oid:
         case kFloat8Oid: case kDateOid: case kTimestampOid: case kTimestampTzOid: case kNumericOid: case kUuidOid:
             return Cursor::text(column);
-        default: return QString::fromUtf8(b->data(), qsizetype(b->size()));
+        default: return m_cache->text(column, *b);
         }
     }
     TGUID guid(int column) const override
@@ -563,12 +568,15 @@ public:
         const std::optional<std::string_view> b = bytes(column);
         if (!b) return TGUID();
         if (m_types[column] == kUuidOid && b->size() == 36) {
-            char braced[38];
-            braced[0] = '{';
-            std::memcpy(braced + 1, b->data(), 36);
-            braced[37] = '}';
-            if (const auto g = TGUID::parseAscii(braced, 38)) return *g;
-        } else if (const auto g = TGUID::parseAscii(b->data(), b->size())) {
+            const auto g = m_cache->guid(column, *b, [](std::string_view bare) {
+                char braced[38];
+                braced[0] = '{';
+                std::memcpy(braced + 1, bare.data(), 36);
+                braced[37] = '}';
+                return TGUID::parseAscii(braced, 38);
+            });
+            if (g) return *g;
+        } else if (const auto g = m_cache->guid(column, *b)) {
             return *g;
         }
         return Cursor::guid(column);
@@ -604,7 +612,8 @@ public:
         const Oid type = m_types[column];
         TDateTime dt;
         if ((type == kDateOid || type == kTimestampOid || type == kTimestampTzOid) &&
-            parseStamp(b->data(), int(b->size()), dt))
+            m_cache->dateTime(column, *b, dt,
+                              [](std::string_view stamp, TDateTime& out) { return parseStamp(stamp.data(), int(stamp.size()), out); }))
             return dt;
         return Cursor::dateTime(column);
     }
@@ -635,6 +644,8 @@ private:
     int m_row = -1;
     QStringList m_names;
     QVector<Oid> m_types;
+    mutable ColumnCache m_ownCache;
+    ColumnCache* m_cache = &m_ownCache;
 };
 
 // --- the session ------------------------------------------------------------------
@@ -1724,6 +1735,10 @@ private:
             throw DbError(QStringLiteral("The server sent no rows for the list."));
         m_last = pq().PQntuples(portion.get()) < m_portion;
         m_rows = std::make_unique<PgCursor>(std::move(portion));
+        // The portions' columns are the statement's: what one portion
+        // converted serves the next one's first rows.
+        if (m_names.isEmpty()) m_cache.reset(m_rows->columnCount());
+        m_rows->shareCache(&m_cache);
     }
     // The next portion is asked for as soon as one comes: the server reads
     // it while the rows of this one are made.
@@ -1761,6 +1776,7 @@ private:
     bool m_asked = false;  // a FETCH is on its way
     std::unique_ptr<PgCursor> m_rows;
     QStringList m_names;
+    ColumnCache m_cache;
 };
 
 // --- engine and kind ----------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include "core/Clock.h"
+#include "db/ColumnCache.h"
 #include "db/DateFunctions.h"
 #include "db/Engine.h"
 #include "db/Routines.h"
@@ -125,6 +126,8 @@ private:
     mutable sqlite3_mutex* m_rowMutex = nullptr;
     QStringList m_names;
     QVector<char> m_dateColumn;  // declared as a date-time, or a date expression
+    // The typed reads' last conversions, for TEXT values only.
+    mutable ColumnCache m_cache;
     bool m_prefetched = false;
     bool m_prefetchRow = false;
     // The columns were read from the statement as compiled this often; a
@@ -163,7 +166,10 @@ public:
     }
     const SqlLiterals& literals() const override { return sqliteLiterals(); }
 
-    void open(const QString& target, int timeoutSeconds);
+    // alone: the connection serves one reader at a time, which reads it on
+    // one thread at a time (a list read apart), so SQLite takes no lock of
+    // its own around each step and each column read.
+    void open(const QString& target, int timeoutSeconds, bool alone = false);
     // The first column of the first row of a statement of the engine's own.
     int intValue(const char* sql);
     // The open file is an account book (by its application id, or by its
@@ -475,7 +481,7 @@ void SqliteSession::runSimple(const char* sql)
     if (rc != SQLITE_DONE) fail(rc);
 }
 
-void SqliteSession::open(const QString& target, int timeoutSeconds)
+void SqliteSession::open(const QString& target, int timeoutSeconds, bool alone)
 {
     file = target;
     if (target.isEmpty()) throw DbError(QStringLiteral("No account-book file was given."), DbErrorKind::NotFound);
@@ -490,7 +496,7 @@ void SqliteSession::open(const QString& target, int timeoutSeconds)
         throw DbError(QStringLiteral("The file \"%1\" is empty: it is not an account book.").arg(target),
                       DbErrorKind::NotADatabase);
     const int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | (alone ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX), nullptr);
     if (rc != SQLITE_OK) fail(rc);
     interruptHandle = db;
     sqlite3_busy_handler(db, busyCallback, this);
@@ -991,6 +997,7 @@ void SqliteCursor::describe()
     const int n = sqlite3_column_count(m_stmt);
     m_names.clear();
     m_dateColumn.fill(0, n);
+    m_cache.reset(n);
     QList<QByteArray> items;
     QByteArray table;
     bool itemsRead = false;
@@ -1094,8 +1101,7 @@ QString SqliteCursor::text(int column) const
         case SQLITE_NULL: return QString();
         case SQLITE_TEXT:
             if (!m_dateColumn[column]) {
-                const std::string_view b = c.bytes();
-                return QString::fromUtf8(b.data(), qsizetype(b.size()));
+                return m_cache.text(column, c.bytes());
             }
             break;
         default: break;
@@ -1111,8 +1117,7 @@ TGUID SqliteCursor::guid(int column) const
         switch (c.type()) {
         case SQLITE_NULL: return TGUID();
         case SQLITE_TEXT: {
-            const std::string_view b = c.bytes();
-            if (const auto g = TGUID::parseAscii(b.data(), b.size())) return *g;
+            if (const auto g = m_cache.guid(column, c.bytes())) return *g;
             break;
         }
         default: break;
@@ -1143,7 +1148,7 @@ TDateTime SqliteCursor::dateTime(int column) const
         case SQLITE_NULL: return TDateTime();
         case SQLITE_TEXT: {
             TDateTime dt;
-            if (TryUtf8ToDateTime(c.bytes(), dt)) return dt;
+            if (m_cache.dateTime(column, c.bytes(), dt)) return dt;
             break;
         }
         default: break;
@@ -1203,7 +1208,7 @@ public:
         requireOpen();
         if (!m_apart || m_apart.use_count() > 1) {
             auto apart = std::make_shared<SqliteSession>();
-            apart->open(m_session->file, timeoutSeconds);
+            apart->open(m_session->file, timeoutSeconds, true);
             m_apart = std::move(apart);
         }
         return m_apart->runQuery(batch, timeoutSeconds);

@@ -65,6 +65,23 @@ protected:
 
 ZELVO_ON_BOTH_ENGINES(EngineBook);
 
+// A typed read gives what the general value converted gives (NULL, `none`,
+// as the type's empty value); a conversion that fails fails alike.
+template <class Typed, class General>
+void expectTypedReadAgrees(const Typed& typed, const General& general, bool none)
+{
+    std::optional<decltype(general())> want;
+    try {
+        want = none ? decltype(general())() : general();
+    } catch (const Exception&) {
+    }
+    if (want) {
+        EXPECT_TRUE(typed() == *want);
+    } else {
+        EXPECT_THROW(typed(), Exception);
+    }
+}
+
 TEST_P(EngineBook, KnowsItsEngineAndState)
 {
     Connection c(address());
@@ -179,18 +196,7 @@ TEST_P(EngineBook, TypedReadsAgreeWithTheGeneralValues)
         EXPECT_EQ(f.isNull(0), none);
         EXPECT_EQ(f.text(0), none ? QString() : v.toString());
         EXPECT_EQ(f.guid(0), readGuid(v));
-        auto agree = [&](auto typed, auto general) {
-            std::optional<decltype(general())> want;
-            try {
-                want = none ? decltype(general())() : general();
-            } catch (const Exception&) {
-            }
-            if (want) {
-                EXPECT_TRUE(typed() == *want);
-            } else {
-                EXPECT_THROW(typed(), Exception);
-            }
-        };
+        auto agree = [&](auto typed, auto general) { expectTypedReadAgrees(typed, general, none); };
         agree([&] { return f.money(0); }, [&] { return v.toCurrency(); });
         agree([&] { return f.dateTime(0); }, [&] { return v.toDateTime(); });
         agree([&] { return f.integer(0); }, [&] { return v.toInt(); });
@@ -211,6 +217,110 @@ TEST_P(EngineBook, TypedReadsAgreeWithTheGeneralValues)
         auto rs = c->openRecordset(QStringLiteral("select A from M"));
         EXPECT_EQ(rs->fields().money(0).raw(), 9223372036854775);
     }
+}
+
+// A long list's rows repeat their values from row to row, and the typed
+// reads keep their last conversion of each column: every row still reads
+// its own value, whether it repeats the row before, is NULL after a value,
+// has other bytes of the same length, holds another storage class (SQLite
+// keeps what it is given), or is read as another type than before; also
+// read apart, in portions, across the server's first portion.
+TEST_P(EngineBook, TypedReadsOfRowsThatRepeatTheirValuesReadEachRowsOwn)
+{
+    auto c = open();
+    c->execute(postgres() ? QStringLiteral("create table R (N int, V text, S timestamp(3), U uuid)")
+                          : QStringLiteral("create table R (N INTEGER, V, S DATETIME, U TEXT)"));
+    const char* b = "'{A0000000-0000-4000-8000-00000000000B}'";
+    const char* cUpper = "'{A0000000-0000-4000-8000-00000000000C}'";
+    const char* cLower = "'{a0000000-0000-4000-8000-00000000000c}'";
+    struct Row {
+        const char* v;
+        const char* s;
+        const char* u;
+        bool sqliteOnly = false;
+    };
+    const Row rows[] = {
+        {"'配件 9'", "'2010-03-03 09:05:07.250'", b},
+        {"'配件 9'", "'2010-03-03 09:05:07.250'", b},
+        {"null", "null", "null"},
+        {"'配件 9'", "'2010-03-03 09:05:07.250'", b},
+        {"'配件 8'", "'2010-03-03 09:05:07.251'", cUpper},
+        {"''", "'2010-03-04 00:00:00'", cLower},
+        {b, "'2010-03-04 00:00:00'", cLower},
+        {b, "'2010-03-04 00:00:00'", b},
+        {"7", "40240.5", "'no guid'", true},
+        {"'7'", "'2010-03-04'", "'no guid'", true},
+        {"7.5", "'2010-03-04 00:00:00'", "7", true},
+        {"'7'", "'2010-03-04 00:00:00'", b, true},
+    };
+    QString fill;
+    int n = 0;
+    for (const Row& r : rows)
+        if (!r.sqliteOnly || !postgres())
+            fill += QStringLiteral("insert into R values (%1, %2, %3, %4);")
+                        .arg(++n)
+                        .arg(QString::fromUtf8(r.v), QString::fromLatin1(r.s), QString::fromLatin1(r.u));
+    // Rows whose every value differs from the row before (the reads then
+    // convert straight for a while), then the same values on, past the
+    // server's first portion of rows read apart.
+    for (int i = 0; i < 300; ++i) {
+        const QString own = QStringLiteral("'{A0000000-0000-4000-8000-%1}'").arg(i, 12, 10, QLatin1Char('0'));
+        fill += QStringLiteral("insert into R values (%1, %2, %3, %4);")
+                    .arg(++n)
+                    .arg(i < 40 ? QStringLiteral("'配件 %1'").arg(i) : QStringLiteral("'配件 9'"),
+                         i < 40 ? QStringLiteral("'2010-03-03 09:05:%1.250'").arg(i % 60, 2, 10, QLatin1Char('0'))
+                                : QStringLiteral("'2010-03-03 09:05:07.250'"),
+                         i == 280 ? QStringLiteral("null") : i < 40 ? own : QString::fromLatin1(b));
+    }
+    c->execute(fill);
+
+    auto agree = [](auto typed, auto general, bool none) { expectTypedReadAgrees(typed, general, none); };
+    const QString select = QStringLiteral("select N, V, S, U from R order by N");
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "read apart" : "read");
+        auto rs = apart ? c->openRecordsetApart(select) : c->openRecordset(select);
+        int read = 0;
+        for (; !rs->eof(); rs->moveNext()) {
+            const Fields& f = rs->fields();
+            const Fields::RowRead block(f);
+            ++read;
+            // Each row reads its columns in another order of types, so a
+            // column is read as a text right after it was read as a date.
+            for (int pass = 0; pass < 2; ++pass)
+                for (int col = 1; col <= 3; ++col) {
+                    SCOPED_TRACE(testing::Message() << "row " << f.integer(0) << " column " << col << " pass " << pass);
+                    const Variant v = f[col];
+                    const bool none = v.isNull() || v.isEmpty();
+                    EXPECT_EQ(f.isNull(col), none);
+                    if ((read + pass) % 2 == 0) {
+                        EXPECT_EQ(f.text(col), none ? QString() : v.toString());
+                        EXPECT_EQ(f.guid(col), readGuid(v));
+                        agree([&] { return f.dateTime(col); }, [&] { return v.toDateTime(); }, none);
+                    } else {
+                        agree([&] { return f.dateTime(col); }, [&] { return v.toDateTime(); }, none);
+                        EXPECT_EQ(f.guid(col), readGuid(v));
+                        EXPECT_EQ(f.text(col), none ? QString() : v.toString());
+                    }
+                    agree([&] { return f.money(col); }, [&] { return v.toCurrency(); }, none);
+                    agree([&] { return f.integer(col); }, [&] { return v.toInt(); }, none);
+                }
+        }
+        EXPECT_EQ(read, n);
+    }
+    // The plain expectations the agreement rests on.
+    auto rs = c->openRecordset(QStringLiteral("select V, S, U from R where N in (2, 3, 5) order by N"));
+    const Fields& f = rs->fields();
+    EXPECT_EQ(f.text(0), QStringLiteral("配件 9"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f.dateTime(1)), QStringLiteral("2010-03-03 09:05:07.250"));
+    EXPECT_EQ(f.guid(2), TGUID::literal("{A0000000-0000-4000-8000-00000000000B}"));
+    rs->moveNext();
+    EXPECT_EQ(f.text(0), QString());
+    EXPECT_EQ(f.dateTime(1), TDateTime());
+    EXPECT_EQ(f.guid(2), TGUID());
+    rs->moveNext();
+    EXPECT_EQ(f.text(0), QStringLiteral("配件 8"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f.dateTime(1)), QStringLiteral("2010-03-03 09:05:07.251"));
+    EXPECT_EQ(f.guid(2), TGUID::literal("{A0000000-0000-4000-8000-00000000000C}"));
 }
 
 // A text that looks like a stamp stays the text it is, to the last digit,
