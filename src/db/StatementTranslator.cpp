@@ -776,12 +776,15 @@ struct StepShape {
 // they left as written stands (a later batch's own literal goes there), and
 // the literals they moved or read, which a later batch must hold alike for
 // that text to stand. PostgreSQL: its shape, each value taken from one of
-// those literals or a value of the rules' own text.
+// those literals or a value of the rules' own text; a literal it keeps in
+// its text (a number after "+", a position) must also be alike for it to
+// stand.
 struct RewriteShape {
     QList<QByteArray> fixed;  // UTF-8, one more than `holes`
     QList<int> holes;         // the batch's token written after fixed[k]
     QList<std::pair<int, QString>> pinned;
     std::shared_ptr<const StepShape> shape;
+    QList<std::pair<int, QString>> shapePinned;
 };
 
 struct Step {
@@ -960,7 +963,9 @@ std::shared_ptr<const RewriteShape> readRewriteShape(const Source& s, const Step
         made->values.append({t, value.kind, {}});
         bound.insert(t);
     }
-    if (bound.size() == out->holes.size()) out->shape = std::move(made);
+    for (int t : std::as_const(out->holes))
+        if (!bound.contains(t)) out->shapePinned.append({t, s.at(t).toString()});
+    out->shape = std::move(made);
     return out;
 }
 
@@ -1000,13 +1005,19 @@ std::shared_ptr<const StatementShape> stepShape(const Source& s, const StepShape
     return out;
 }
 
+bool holdsAlike(const Source& s, const QList<std::pair<int, QString>>& literals)
+{
+    for (const auto& [t, text] : literals)
+        if (s.at(t) != text) return false;
+    return true;
+}
+
 // The statement as the rules made it for the first batch of its shape, with
 // this batch's literals; false where this batch holds another literal where
 // the rules read or moved one (then the rules read it).
 bool rewriteAgain(const Source& s, const RewriteShape& r, TranslatedBatch& out)
 {
-    for (const auto& [t, text] : r.pinned)
-        if (s.at(t) != text) return false;
+    if (!holdsAlike(s, r.pinned)) return false;
     qsizetype size = 0;
     for (const QByteArray& f : r.fixed) size += f.size();
     for (int t : r.holes) {
@@ -1020,7 +1031,7 @@ bool rewriteAgain(const Source& s, const RewriteShape& r, TranslatedBatch& out)
         c.sql += s.at(r.holes[k]).toUtf8();
         c.sql += r.fixed[k + 1];
     }
-    if (r.shape) c.shape = stepShape(s, *r.shape);
+    if (r.shape && holdsAlike(s, r.shapePinned)) c.shape = stepShape(s, *r.shape);
     out.commands.append(std::move(c));
     return true;
 }

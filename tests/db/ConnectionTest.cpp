@@ -831,8 +831,8 @@ TEST_P(EngineBook, BatchesOfOneShapeStoreEachTheirOwnValues)
 // joined with +, TOP of the read back after the commit), met again and
 // again with other values, stores and reads back each its own: quotes,
 // other script, empty text, money to four places, whole numbers past 32
-// bits, time stamps, NULL in place of a value; a TOP of another count
-// reads as many rows.
+// bits, time stamps, NULL in place of a value, a negative amount; a TOP of
+// another count reads as many rows.
 TEST_P(EngineBook, RewrittenSavesMetAgainStoreAndReadBackTheirOwnValues)
 {
     struct Case {
@@ -851,6 +851,8 @@ TEST_P(EngineBook, RewrittenSavesMetAgainStoreAndReadBackTheirOwnValues)
         {"NULL", "7", "2026-03-03 12:00:00.000", "|x", 1},
         {"'two'", "8", "2026-03-04 12:00:00.000", "two|x", 2},
         {"'again'", "9", "2026-03-05 12:00:00.000", "again|x", 1},
+        {"'neg'", "-2.5", "2026-03-06 12:00:00.000", "neg|x", 1},
+        {"'neg again'", "-3.5", "2026-03-07 12:00:00.000", "neg again|x", 1},
     };
     auto c = open();
     c->execute(postgres() ? QStringLiteral("create table M (K text, N text, A numeric(19,4), S timestamp(3), Q int)")

@@ -469,9 +469,11 @@ TEST(Translator, RewrittenStatementsOfABatchMetBeforeTakeThisBatchsValues)
         {"{C}", "''", "5000000000", "1999-02-28 00:00:00", "1", "", true, true},
         {"{D}", "'x'', 9)--'", "0.0001", "2026-02-01 00:00:00", "2", "x', 9)--", true, false},
         {"{E}", "NULL", "7", "2026-02-01 00:00:00", "1", nullptr, true, true},
-        // A number after a sign is no value: it stays in the text, which
-        // then is no shape to keep.
-        {"{F}", "'RK-02'", "-2.5", "2026-02-01 00:00:00", "1", "RK-02", false, true},
+        // A number after a sign is no value: it stays in the shape's text,
+        // which serves only a batch with the same number there.
+        {"{F}", "'RK-02'", "-2.5", "2026-02-01 00:00:00", "1", "RK-02", true, true},
+        {"{G}", "'RK-03'", "-3.5", "2026-02-01 00:00:00", "1", "RK-03", false, true},
+        {"{H}", "'RK-04'", "-2.5", "2026-02-03 00:00:00", "1", "RK-04", true, true},
     };
     StatementTranslator::clearCache();
     for (const Round& r : rounds) {
@@ -497,9 +499,11 @@ TEST(Translator, RewrittenStatementsOfABatchMetBeforeTakeThisBatchsValues)
             ASSERT_TRUE(insert.shape);
             QList<QByteArray> expected{r.id};
             if (r.snValue) expected << r.snValue;
-            expected << "" << r.amount << r.date << "x" << "0" << "1";
+            expected << "";
+            if (r.amount[0] != '-') expected << r.amount;
+            expected << r.date << "x" << "0" << "1";
             EXPECT_EQ(values(insert), expected);
-            EXPECT_EQ(insert.shape->values[r.snValue ? 4 : 3].kind, ShapedValue::Timestamp);
+            EXPECT_EQ(insert.shape->values[expected.size() - 4].kind, ShapedValue::Timestamp);
             // The shape is the statement's with its values bound.
             EXPECT_EQ(insert.shape->text, shapeStatement(insert.sql, SqlTarget::Postgres)->text);
         } else {
