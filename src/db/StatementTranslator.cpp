@@ -1123,6 +1123,10 @@ struct Cache {
     // By batch text, and the steps by the batch's shape.
     Generations<std::shared_ptr<const TranslatedBatch>> batches;
     Generations<std::shared_ptr<const Plan>> shapes;
+    // The texts of a shape met before that were met once, by their hash:
+    // such a text (a save's batch, new IDs and times each time) is kept
+    // only when it comes again.
+    QSet<size_t> metOnce;
 };
 Cache& cache(SqlTarget target)
 {
@@ -1163,7 +1167,14 @@ std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget tar
         std::lock_guard g(c.lock);
         if (auto hit = c.shapes.find(shape)) plan = *hit;
     }
-    if (!plan) {
+    bool keep = true;
+    if (plan) {
+        const size_t hash = qHash(batch);
+        std::lock_guard g(c.lock);
+        if (c.metOnce.size() >= 4096) c.metOnce.clear();
+        keep = c.metOnce.remove(hash);
+        if (!keep) c.metOnce.insert(hash);
+    } else {
         s.classify();
         Plan made = planBatch(s);
         // A save's statements are read for their shapes here, once per
@@ -1181,6 +1192,7 @@ std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget tar
         c.shapes.insert(shape, plan);
     }
     auto made = std::make_shared<const TranslatedBatch>(runSteps(s, *plan));
+    if (!keep) return made;
     std::lock_guard g(c.lock);
     c.batches.insert(batch, made);
     return made;
@@ -1247,6 +1259,7 @@ void StatementTranslator::clearCache()
         std::lock_guard g(c.lock);
         c.batches.clear();
         c.shapes.clear();
+        c.metOnce.clear();
     }
 }
 

@@ -377,6 +377,23 @@ TEST(Translator, CachesPerStatementText)
     EXPECT_EQ(StatementTranslator::cacheSize(), 1);
 }
 
+// A save's batch is a text of a shape met before that seldom comes again:
+// it is not kept (a thousand kept save batches are megabytes of text);
+// a text that does come again (a read repeated) is kept from then on.
+TEST(Translator, ATextOfAShapeMetBeforeIsKeptOnceItComesAgain)
+{
+    StatementTranslator::clearCache();
+    StatementTranslator::forPostgres(QStringLiteral("select a from t where b='x1'"));
+    EXPECT_EQ(StatementTranslator::cacheSize(), 1);
+    const QString again = QStringLiteral("select a from t where b='x2'");
+    auto once = StatementTranslator::forPostgres(again);
+    EXPECT_EQ(StatementTranslator::cacheSize(), 1);
+    auto twice = StatementTranslator::forPostgres(again);
+    EXPECT_EQ(StatementTranslator::cacheSize(), 2);
+    EXPECT_EQ(StatementTranslator::forPostgres(again).get(), twice.get());
+    EXPECT_EQ(StatementTranslator::describe(*once, SqlTarget::Postgres), StatementTranslator::describe(*twice, SqlTarget::Postgres));
+}
+
 // The text with other contents in each quoted literal and number: a batch
 // of the same shape, as the next save of a voucher writes it.
 QString otherLiterals(const QString& text, SqlTarget target)
