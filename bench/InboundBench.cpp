@@ -11,8 +11,18 @@
 //   status -1 with its made-by log, then its status and modification time
 //   with its five journal rows.
 // Aim: at most 2x the bare loop on each engine, both ways.
+// The same posting interleaved with the bare loop, blocks of 20 vouchers
+// each in turn (BM_PostInboundVouchersInterleaved, /0 SQLite, /1
+// PostgreSQL): on a shared machine the disk's and the processors' load
+// change within seconds, and the two loops run one after the other see
+// different machines; interleaved, both see the same. The ratio is its
+// counter (and the time is the product's).
+
+#include <chrono>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "BenchSession.h"
 #include "data/opclass/SQLVoucherOP.h"
@@ -55,6 +65,56 @@ void bareDraftThenPost(benchmark::State& state, bool pg)
     RunBareLoop(state, b, 2 * kVouchers, [&](int i) { return b.goods.bareDraftThenPostSQL(i, pg); });
 }
 
+void BM_PostInboundVouchersInterleaved(benchmark::State& state)
+{
+    const bool pg = state.range(0) != 0;
+    InboundBook& b = BenchBookOf<InboundBook>(pg);
+    if (!b.error.isEmpty()) {
+        state.SkipWithError(qPrintable(b.error));
+        return;
+    }
+    PGconn* bare = pg ? OpenBarePostgres(b.database) : nullptr;
+    sqlite3* bareLite = pg ? nullptr : OpenBareSqlite(b.file, b.conn.get());
+    // Numbers of their own: the bare loop of the book may have run before.
+    constexpr int kFirstBare = 1000000;
+    auto bareOne = [&](int i) {
+        if (pg) {
+            const QByteArray sql = kBarePgWriteBegin + b.goods.bareSQL(kFirstBare + i) + "COMMIT";
+            PGresult* r = PQexec(bare, sql.constData());
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            return ok;
+        }
+        const QByteArray sql = "BEGIN IMMEDIATE;" + b.goods.bareSQL(kFirstBare + i) + "COMMIT";
+        return sqlite3_exec(bareLite, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    constexpr int kBlock = 20;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration product{}, bareTime{};
+    bool ok = (!pg || bare) && (pg || bareLite);
+    for (auto _ : state) {
+        for (int done = 0; done < kVouchers && ok; done += kBlock) {
+            const auto start = Clock::now();
+            for (int i = 0; i < kBlock && ok; ++i) ok = b.post(false);
+            const auto middle = Clock::now();
+            for (int i = 0; i < kBlock && ok; ++i) ok = bareOne(done + i);
+            product += middle - start;
+            bareTime += Clock::now() - middle;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(product).count());
+    }
+    if (bare) PQfinish(bare);
+    if (bareLite) sqlite3_close(bareLite);
+    if (!ok) {
+        state.SkipWithError("posting failed");
+        return;
+    }
+    const double bareSeconds = std::chrono::duration<double>(bareTime).count();
+    state.counters["bare_ms"] = bareSeconds * 1000;
+    state.counters["ratio"] = bareSeconds > 0 ? std::chrono::duration<double>(product).count() / bareSeconds : 0;
+    state.SetItemsProcessed(state.iterations() * kVouchers);
+}
+
 void BM_PostInboundVouchers(benchmark::State& state) { postInbound(state, false, false); }
 void BM_PostInboundVouchersPostgres(benchmark::State& state) { postInbound(state, true, false); }
 void BM_DraftThenPostInboundVouchers(benchmark::State& state) { postInbound(state, false, true); }
@@ -72,6 +132,7 @@ BENCHMARK(BM_PostInboundVouchersPostgres)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_PostInboundVouchersBarePostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DraftThenPostInboundVouchersPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DraftThenPostInboundVouchersBarePostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PostInboundVouchersInterleaved)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 

@@ -139,7 +139,12 @@ struct Source {
     {
         if (words) classify();
     }
-    void classify() { classify(0, int(toks.size())); }
+    void classify()
+    {
+        classify(0, int(toks.size()));
+        classified = true;
+    }
+    bool classified = false;  // every word looked up
     // Only the tokens b..e (end excluded): no question goes beyond them.
     void classify(int b, int e)
     {
@@ -318,7 +323,9 @@ public:
         }
     }
 
-    QString run()
+    // `copied`, when given, receives each quoted literal and number the
+    // rules left as written: its token and where it stands in the text.
+    QString run(QList<std::pair<int, int>>* copied = nullptr)
     {
         for (int si = 0; si < sig.size(); ++si) applyRules(si);
         QString out;
@@ -331,6 +338,8 @@ public:
             // quote inside ('a''b'): they stay two tokens.
             if (piece.startsWith(QLatin1Char('\'')) && out.endsWith(QLatin1Char('\''))) out += QLatin1Char(' ');
             if (rowCount.contains(i)) rowCountAt.append(int(out.toUtf8().size()));
+            if (copied && !has[i - b] && (s.toks[i].type == TokenType::String || s.toks[i].type == TokenType::Number))
+                copied->append({i, int(out.size())});
             out += piece;
             out += after[i - b];
         }
@@ -755,10 +764,27 @@ struct StepShape {
     QByteArray text;
     bool reads = false;
     struct From {
-        int token;
+        int token;               // -1: a value of the shape's own, `constant`
         ShapedValue::Kind kind;  // Text, Timestamp or a number's
+        QByteArray constant;
     };
     QList<From> values;
+};
+
+// A statement the rules rewrite, as read from the first batch of its
+// batch's shape: the text they made, cut where a quoted literal or number
+// they left as written stands (a later batch's own literal goes there), and
+// the literals they moved or read, which a later batch must hold alike for
+// that text to stand. PostgreSQL: its shape, each value taken from one of
+// those literals or a value of the rules' own text; a literal it keeps in
+// its text (a number after "+", a position) must also be alike for it to
+// stand.
+struct RewriteShape {
+    QList<QByteArray> fixed;  // UTF-8, one more than `holes`
+    QList<int> holes;         // the batch's token written after fixed[k]
+    QList<std::pair<int, QString>> pinned;
+    std::shared_ptr<const StepShape> shape;
+    QList<std::pair<int, QString>> shapePinned;
 };
 
 struct Step {
@@ -771,6 +797,7 @@ struct Step {
     int b = 0, e = 0;
     SqlCommand::Kind command = SqlCommand::Statement;
     std::shared_ptr<const StepShape> shape;  // Plain, PostgreSQL
+    std::shared_ptr<const RewriteShape> rewrite;  // Translate, a statement through the rules
 };
 
 std::optional<Step> planStatement(const Source& s, int b, int e)
@@ -784,17 +811,17 @@ std::optional<Step> planStatement(const Source& s, int b, int e)
         return std::nullopt;
     }
     if (s.word(first, Kw::Begin) && (second < 0 || s.word(second, Kw::Tran) || s.word(second, Kw::Transaction)))
-        return Step{Step::Command, b, e, SqlCommand::Begin, {}};
-    if (s.word(first, Kw::Commit)) return Step{Step::Command, b, e, SqlCommand::Commit, {}};
-    if (s.word(first, Kw::Rollback)) return Step{Step::Command, b, e, SqlCommand::Rollback, {}};
+        return Step{Step::Command, b, e, SqlCommand::Begin, {}, {}};
+    if (s.word(first, Kw::Commit)) return Step{Step::Command, b, e, SqlCommand::Commit, {}, {}};
+    if (s.word(first, Kw::Rollback)) return Step{Step::Command, b, e, SqlCommand::Rollback, {}, {}};
     // SET CONTEXT_INFO and Exec read their literals.
     if ((s.word(first, Kw::Set) && s.word(second, Kw::ContextInfo)) || s.word(first, Kw::Exec) || s.word(first, Kw::Execute) ||
         needsRewrite(s, b, e))
-        return Step{Step::Translate, b, e, SqlCommand::Statement, {}};
+        return Step{Step::Translate, b, e, SqlCommand::Statement, {}, {}};
     // Most statements: the text from the first significant token to the last.
     int last = e - 1;
     while (!s.significant(last)) --last;
-    return Step{Step::Plain, first, last, SqlCommand::Statement, {}};
+    return Step{Step::Plain, first, last, SqlCommand::Statement, {}, {}};
 }
 
 void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
@@ -821,7 +848,6 @@ void translateStatement(const Source& s, int b, int e, TranslatedBatch& out)
 // A batch's statements, as the steps that make its commands.
 struct Plan {
     QList<Step> steps;
-    bool rewrites = false;  // a step goes through the rules: they ask about words
 };
 
 Plan planBatch(const Source& s)
@@ -830,11 +856,15 @@ Plan planBatch(const Source& s)
     const QList<std::pair<int, int>> ranges = splitStatements(s);
     plan.steps.reserve(ranges.size());
     for (const auto& [b, e] : ranges)
-        if (std::optional<Step> step = planStatement(s, b, e)) {
-            plan.rewrites = plan.rewrites || step->kind == Step::Translate;
-            plan.steps.append(*step);
-        }
+        if (std::optional<Step> step = planStatement(s, b, e)) plan.steps.append(*step);
     return plan;
+}
+
+// Whether a value of that kind can be read from a literal of that type.
+bool literalFits(TokenType type, ShapedValue::Kind kind)
+{
+    const bool quoted = kind == ShapedValue::Text || kind == ShapedValue::Timestamp;
+    return (type == TokenType::String && quoted) || (type == TokenType::Number && !quoted);
 }
 
 // The shape of a Plain step read once from its text, with each value traced
@@ -855,11 +885,8 @@ std::shared_ptr<const StepShape> readStepShape(const Source& s, const Step& step
         const int t = step.b + literals[v];
         if (t > step.e) return nullptr;
         const ShapedValue::Kind kind = shape->values[v].kind;
-        const TokenType type = s.toks[t].type;
-        if (!(type == TokenType::String && (kind == ShapedValue::Text || kind == ShapedValue::Timestamp)) &&
-            !(type == TokenType::Number && kind != ShapedValue::Text && kind != ShapedValue::Timestamp))
-            return nullptr;
-        out->values.append({t, kind});
+        if (!literalFits(s.toks[t].type, kind)) return nullptr;
+        out->values.append({t, kind, {}});
         bound.insert(t);
     }
     // Every literal a value, and the statement's tokens those of the batch.
@@ -873,6 +900,75 @@ std::shared_ptr<const StepShape> readStepShape(const Source& s, const Step& step
     return out;
 }
 
+// A quoted literal as a value's text needs both its quotes.
+bool closedLiteral(const Source& s, int t)
+{
+    if (s.toks[t].type != TokenType::String) return true;
+    const QStringView literal = s.at(t);
+    return literal.size() >= 2 && literal.back() == QLatin1Char('\'');
+}
+
+// A statement of a Translate step read through the rules once, for the
+// batches of its batch's shape; none for Exec and SET CONTEXT_INFO (they
+// read their literals), for a statement whose row count the engine puts in,
+// and where a literal is left open.
+std::shared_ptr<const RewriteShape> readRewriteShape(const Source& s, const Step& step)
+{
+    const int first = s.nextSignificant(step.b - 1, step.e);
+    const int second = s.nextSignificant(first, step.e);
+    if ((s.word(first, Kw::Set) && s.word(second, Kw::ContextInfo)) || s.word(first, Kw::Exec) || s.word(first, Kw::Execute))
+        return nullptr;
+    Rewriter rewriter(s, step.b, step.e);
+    QList<std::pair<int, int>> copied;
+    const QString text = rewriter.run(&copied);
+    if (!rewriter.rowCountAt.isEmpty()) return nullptr;
+    auto out = std::make_shared<RewriteShape>();
+    QSet<int> inHoles;
+    QHash<int, int> holeAt;  // by where it stands in the text
+    int from = 0;
+    for (const auto& [token, at] : std::as_const(copied)) {
+        if (!closedLiteral(s, token)) return nullptr;
+        out->fixed.append(QStringView(text).mid(from, at - from).toUtf8());
+        holeAt.insert(at, int(out->holes.size()));
+        out->holes.append(token);
+        inHoles.insert(token);
+        from = at + s.toks[token].len;
+    }
+    out->fixed.append(QStringView(text).mid(from).toUtf8());
+    for (int t = step.b; t < step.e; ++t)
+        if ((s.toks[t].type == TokenType::String || s.toks[t].type == TokenType::Number) && !inHoles.contains(t))
+            out->pinned.append({t, s.at(t).toString()});
+    if (!s.postgres()) return out;
+    // The shape: where every literal left as written is a value, the rest
+    // of the values are the rules' own and stay as they are.
+    QList<int> literals;
+    const QByteArray sql = text.toUtf8();  // the values point into it
+    std::optional<StatementShape> shape = shapeStatement(sql, s.target, &literals);
+    if (!shape) return out;
+    auto made = std::make_shared<StepShape>();
+    made->text = std::move(shape->text);
+    made->reads = shape->reads;
+    const QList<Token> own = tokenizeSql(text, true);
+    QSet<int> bound;
+    for (qsizetype v = 0; v < literals.size(); ++v) {
+        const Token& mine = own[literals[v]];
+        const ShapedValue& value = shape->values[v];
+        const auto hole = holeAt.constFind(mine.pos);
+        if (hole == holeAt.constEnd()) {
+            made->values.append({-1, value.kind, QByteArray(value.value.constData(), value.value.size())});
+            continue;
+        }
+        const int t = out->holes[*hole];
+        if (mine.len != s.toks[t].len || !literalFits(s.toks[t].type, value.kind)) return out;
+        made->values.append({t, value.kind, {}});
+        bound.insert(t);
+    }
+    for (int t : std::as_const(out->holes))
+        if (!bound.contains(t)) out->shapePinned.append({t, s.at(t).toString()});
+    out->shape = std::move(made);
+    return out;
+}
+
 // The statement's shape with this batch's values; none where a value of
 // this batch would not be read as the first one was (a number with an
 // exponent, a quote in a time stamp, a literal left open).
@@ -883,6 +979,10 @@ std::shared_ptr<const StatementShape> stepShape(const Source& s, const StepShape
     out->reads = from.reads;
     out->values.reserve(from.values.size());
     for (const StepShape::From& v : from.values) {
+        if (v.token < 0) {
+            out->values.append({v.kind, v.constant});
+            continue;
+        }
         const QStringView literal = s.at(v.token);
         if (s.toks[v.token].type == TokenType::Number) {
             QByteArray number = literal.toLatin1();
@@ -905,7 +1005,38 @@ std::shared_ptr<const StatementShape> stepShape(const Source& s, const StepShape
     return out;
 }
 
-TranslatedBatch runSteps(const Source& s, const Plan& plan)
+bool holdsAlike(const Source& s, const QList<std::pair<int, QString>>& literals)
+{
+    for (const auto& [t, text] : literals)
+        if (s.at(t) != text) return false;
+    return true;
+}
+
+// The statement as the rules made it for the first batch of its shape, with
+// this batch's literals; false where this batch holds another literal where
+// the rules read or moved one (then the rules read it).
+bool rewriteAgain(const Source& s, const RewriteShape& r, TranslatedBatch& out)
+{
+    if (!holdsAlike(s, r.pinned)) return false;
+    qsizetype size = 0;
+    for (const QByteArray& f : r.fixed) size += f.size();
+    for (int t : r.holes) {
+        if (!closedLiteral(s, t)) return false;
+        size += 3 * s.toks[t].len;
+    }
+    SqlCommand c;
+    c.sql.reserve(size);
+    c.sql += r.fixed[0];
+    for (qsizetype k = 0; k < r.holes.size(); ++k) {
+        c.sql += s.at(r.holes[k]).toUtf8();
+        c.sql += r.fixed[k + 1];
+    }
+    if (r.shape && holdsAlike(s, r.shapePinned)) c.shape = stepShape(s, *r.shape);
+    out.commands.append(std::move(c));
+    return true;
+}
+
+TranslatedBatch runSteps(Source& s, const Plan& plan)
 {
     TranslatedBatch out;
     out.commands.reserve(plan.steps.size());
@@ -920,7 +1051,12 @@ TranslatedBatch runSteps(const Source& s, const Plan& plan)
             out.commands.append(std::move(c));
             break;
         }
-        case Step::Translate: translateStatement(s, step.b, step.e, out); break;
+        case Step::Translate:
+            if (step.rewrite && rewriteAgain(s, *step.rewrite, out)) break;
+            // Only the statements the rules read have their words looked up.
+            if (!s.classified) s.classify(step.b, step.e);
+            translateStatement(s, step.b, step.e, out);
+            break;
         }
     }
     return out;
@@ -987,6 +1123,10 @@ struct Cache {
     // By batch text, and the steps by the batch's shape.
     Generations<std::shared_ptr<const TranslatedBatch>> batches;
     Generations<std::shared_ptr<const Plan>> shapes;
+    // The texts of a shape met before that were met once, by their hash:
+    // such a text (a save's batch, new IDs and times each time) is kept
+    // only when it comes again.
+    QSet<size_t> metOnce;
 };
 Cache& cache(SqlTarget target)
 {
@@ -1006,7 +1146,7 @@ QString describeValue(const Variant& v)
 
 TranslatedBatch StatementTranslator::translate(SqlTarget target, const QString& batch)
 {
-    const Source s(QStringView(batch), target);
+    Source s(QStringView(batch), target);
     return runSteps(s, planBatch(s));
 }
 
@@ -1027,26 +1167,32 @@ std::shared_ptr<const TranslatedBatch> StatementTranslator::cached(SqlTarget tar
         std::lock_guard g(c.lock);
         if (auto hit = c.shapes.find(shape)) plan = *hit;
     }
-    if (!plan) {
+    bool keep = true;
+    if (plan) {
+        const size_t hash = qHash(batch);
+        std::lock_guard g(c.lock);
+        if (c.metOnce.size() >= 4096) c.metOnce.clear();
+        keep = c.metOnce.remove(hash);
+        if (!keep) c.metOnce.insert(hash);
+    } else {
         s.classify();
         Plan made = planBatch(s);
         // A save's statements are read for their shapes here, once per
-        // batch shape; later batches of it only take their values.
-        if (s.postgres())
-            for (Step& step : made.steps)
-                if (step.kind == Step::Plain) {
-                    const int from = s.toks[step.b].pos;
-                    step.shape = readStepShape(s, step, s.text.mid(from, s.toks[step.e].pos + s.toks[step.e].len - from).toUtf8());
-                }
+        // batch shape, and those of the rules rewritten once: later batches
+        // of it only take their values.
+        for (Step& step : made.steps)
+            if (step.kind == Step::Plain && s.postgres()) {
+                const int from = s.toks[step.b].pos;
+                step.shape = readStepShape(s, step, s.text.mid(from, s.toks[step.e].pos + s.toks[step.e].len - from).toUtf8());
+            } else if (step.kind == Step::Translate) {
+                step.rewrite = readRewriteShape(s, step);
+            }
         plan = std::make_shared<const Plan>(std::move(made));
         std::lock_guard g(c.lock);
         c.shapes.insert(shape, plan);
-    } else if (plan->rewrites) {
-        // Only the statements the rules read.
-        for (const Step& step : plan->steps)
-            if (step.kind == Step::Translate) s.classify(step.b, step.e);
     }
     auto made = std::make_shared<const TranslatedBatch>(runSteps(s, *plan));
+    if (!keep) return made;
     std::lock_guard g(c.lock);
     c.batches.insert(batch, made);
     return made;
@@ -1113,6 +1259,7 @@ void StatementTranslator::clearCache()
         std::lock_guard g(c.lock);
         c.batches.clear();
         c.shapes.clear();
+        c.metOnce.clear();
     }
 }
 

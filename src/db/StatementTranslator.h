@@ -41,7 +41,10 @@
 // what holding it means: one writer at a time on SQLite anyway).
 // Translations are cached per engine and statement text; a text not met
 // before is still split as the last text of its shape was (the same text
-// but for its literals' contents), which is how a save's batches come.
+// but for its literals' contents), which is how a save's batches come: the
+// statements the rules rewrite are not rewritten again, only given this
+// text's literals. A text of a shape met before is kept once it comes a
+// second time (a save's text seldom does).
 
 #include <memory>
 

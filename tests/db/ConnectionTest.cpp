@@ -937,6 +937,72 @@ TEST_P(EngineBook, BatchesOfOneShapeStoreEachTheirOwnValues)
     }
 }
 
+// A save whose statements the rules rewrite (isnull, CONVERT, a text cast
+// joined with +, TOP of the read back after the commit), met again and
+// again with other values, stores and reads back each its own: quotes,
+// other script, empty text, money to four places, whole numbers past 32
+// bits, time stamps, NULL in place of a value, a negative amount; a TOP of
+// another count reads as many rows.
+TEST_P(EngineBook, RewrittenSavesMetAgainStoreAndReadBackTheirOwnValues)
+{
+    struct Case {
+        const char* name;    // as written
+        const char* amount;  // as written, and as compared
+        const char* stamp;
+        const char* stored;  // the name read back
+        int top;
+    };
+    const Case cases[] = {
+        {"'plain'", "5", "2026-01-02 03:04:05.006", "plain|x", 1},
+        {"'it''s ''quoted'''", "5000000000", "2026-12-31 23:59:59.997", "it's 'quoted'|x", 1},
+        {"''", "1234567890.1234", "1999-02-28 00:00:00.000", "|x", 1},
+        {"'到货 ''x'''", "0.0001", "2026-02-01 00:00:00.000", "到货 'x'|x", 1},
+        {"'x'', 9)--'", "922337203685.4775", "2026-03-02 12:00:00.000", "x', 9)--|x", 1},
+        {"NULL", "7", "2026-03-03 12:00:00.000", "|x", 1},
+        {"'two'", "8", "2026-03-04 12:00:00.000", "two|x", 2},
+        {"'again'", "9", "2026-03-05 12:00:00.000", "again|x", 1},
+        {"'neg'", "-2.5", "2026-03-06 12:00:00.000", "neg|x", 1},
+        {"'neg again'", "-3.5", "2026-03-07 12:00:00.000", "neg again|x", 1},
+    };
+    auto c = open();
+    c->execute(postgres() ? QStringLiteral("create table M (K text, N text, A numeric(19,4), S timestamp(3), Q int)")
+                          : QStringLiteral("create table M (K TEXT, N TEXT, A REAL, S DATETIME, Q INTEGER)"));
+    for (int round = 1; round <= 2; ++round) {
+        int n = 0;
+        for (const Case& k : cases) {
+            const QString key = QStringLiteral("r%1_%2").arg(round).arg(++n);
+            SCOPED_TRACE(testing::Message() << key.toStdString() << ": " << k.name << ", " << k.amount);
+            auto rs = c->openRecordset(
+                QStringLiteral("BEGIN TRAN\r\ninsert into M(K,N,A,S,Q) values ('%1',cast(isnull(%2,'') as nvarchar(50))+'|x',%3,"
+                               "CONVERT(DATETIME,'%4',120),isnull(NULL,%5))\r\nCOMMIT TRAN\r\n"
+                               "select top %5 N,A,Q From M where K<='%1' and isnull(Q,0)>=0 order by K desc")
+                    .arg(key, QString::fromUtf8(k.name), QString::fromUtf8(k.amount), QString::fromUtf8(k.stamp))
+                    .arg(k.top));
+            ASSERT_FALSE(rs->eof());
+            EXPECT_EQ(rs->fields()[0].toString(), QString::fromUtf8(k.stored));
+            EXPECT_EQ(rs->fields()[2].toInt(), k.top);
+            int rows = 0;
+            for (; !rs->eof(); rs->moveNext()) ++rows;
+            EXPECT_EQ(rows, k.top);
+            EXPECT_EQ(value(*c, QStringLiteral("select count(*) from M where K='%1' and A=%2 and S='%3'")
+                                    .arg(key, QString::fromUtf8(k.amount), QString::fromUtf8(k.stamp)))
+                          .toInt(),
+                      1);
+        }
+    }
+    EXPECT_EQ(value(*c, QStringLiteral("select count(*) from M")).toInt(), 2 * int(std::size(cases)));
+    if (postgres()) {  // the rewritten insert and read are kept by the server's session
+        EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like "
+                                           "'insert into M(K,N,A,S,Q) values ($1,coalesce(cast(coalesce($2,$3) as TEXT),$4)||''|x'',$5,$6,coalesce(NULL,$7))'"))
+                      .toInt(),
+                  1);
+        EXPECT_GE(value(*c, QStringLiteral("select count(*) from pg_prepared_statements where statement like "
+                                           "'select N,A,Q From M where K<=$1 and coalesce(Q,$2)>=$3 order by K desc LIMIT 1'"))
+                      .toInt(),
+                  1);
+    }
+}
+
 // Batches that differ only in a name, a keyword or a position left in the
 // text are batches of other shapes: none runs as the one before it.
 TEST_P(EngineBook, BatchesDifferingInANameOrKeywordAreNotTakenForOneAnother)

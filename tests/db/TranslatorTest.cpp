@@ -4,6 +4,7 @@
 
 #include "db/DbTypes.h"
 #include "db/SqlLexer.h"
+#include "db/StatementShape.h"
 #include "db/StatementTranslator.h"
 
 namespace TranslatorTestFile {
@@ -376,6 +377,23 @@ TEST(Translator, CachesPerStatementText)
     EXPECT_EQ(StatementTranslator::cacheSize(), 1);
 }
 
+// A save's batch is a text of a shape met before that seldom comes again:
+// it is not kept (a thousand kept save batches are megabytes of text);
+// a text that does come again (a read repeated) is kept from then on.
+TEST(Translator, ATextOfAShapeMetBeforeIsKeptOnceItComesAgain)
+{
+    StatementTranslator::clearCache();
+    StatementTranslator::forPostgres(QStringLiteral("select a from t where b='x1'"));
+    EXPECT_EQ(StatementTranslator::cacheSize(), 1);
+    const QString again = QStringLiteral("select a from t where b='x2'");
+    auto once = StatementTranslator::forPostgres(again);
+    EXPECT_EQ(StatementTranslator::cacheSize(), 1);
+    auto twice = StatementTranslator::forPostgres(again);
+    EXPECT_EQ(StatementTranslator::cacheSize(), 2);
+    EXPECT_EQ(StatementTranslator::forPostgres(again).get(), twice.get());
+    EXPECT_EQ(StatementTranslator::describe(*once, SqlTarget::Postgres), StatementTranslator::describe(*twice, SqlTarget::Postgres));
+}
+
 // The text with other contents in each quoted literal and number: a batch
 // of the same shape, as the next save of a voucher writes it.
 QString otherLiterals(const QString& text, SqlTarget target)
@@ -444,6 +462,83 @@ TEST(Translator, ABatchOfAShapeMetBeforeTranslatesAsNewText)
                 EXPECT_EQ(described(target, other, true), described(target, other, false));
                 EXPECT_EQ(StatementTranslator::shapeCount(), 1);
             }
+}
+
+// A statement the rules rewrite, in a batch of a shape met before, is not
+// read again: it comes with its shape, each value this batch's own (or the
+// rules' own text), and runs as text exactly as if it had been read anew.
+// A literal the rules moved (a TOP count) that differs is rewritten anew.
+TEST(Translator, RewrittenStatementsOfABatchMetBeforeTakeThisBatchsValues)
+{
+    struct Round {
+        const char* id;
+        const char* sn;  // as written
+        const char* amount;
+        const char* date;
+        const char* top;
+        const char* snValue;  // as bound
+        bool insertShaped;    // the insert comes with its shape
+        bool readShaped;      // the read comes with its shape
+    };
+    const Round rounds[] = {
+        {"{A}", "'RK-01'", "12.5", "2026-08-03 00:00:00", "1", "RK-01", true, true},
+        {"{B}", "'R''K 到货'", "922337203685.4775", "2027-01-31 23:59:59.997", "1", "R'K 到货", true, true},
+        {"{C}", "''", "5000000000", "1999-02-28 00:00:00", "1", "", true, true},
+        {"{D}", "'x'', 9)--'", "0.0001", "2026-02-01 00:00:00", "2", "x', 9)--", true, false},
+        {"{E}", "NULL", "7", "2026-02-01 00:00:00", "1", nullptr, true, true},
+        // A number after a sign is no value: it stays in the shape's text,
+        // which serves only a batch with the same number there.
+        {"{F}", "'RK-02'", "-2.5", "2026-02-01 00:00:00", "1", "RK-02", true, true},
+        {"{G}", "'RK-03'", "-3.5", "2026-02-01 00:00:00", "1", "RK-03", false, true},
+        {"{H}", "'RK-04'", "-2.5", "2026-02-03 00:00:00", "1", "RK-04", true, true},
+    };
+    StatementTranslator::clearCache();
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.id);
+        const QString batch =
+            QStringLiteral("BEGIN TRAN\r\ninsert into V(IID,SN,Amount,VrDate,Note,Qty) values ('%1',isnull(%2,''),%3,"
+                           "CONVERT(DATETIME,'%4',120),N'x',isnull(0,1))\r\nCOMMIT TRAN\r\n"
+                           "select top %5 IID From V where IID='%1' and isnull(Status,0)>=0")
+                .arg(QString::fromUtf8(r.id), QString::fromUtf8(r.sn), QString::fromUtf8(r.amount), QString::fromUtf8(r.date),
+                     QString::fromUtf8(r.top));
+        const auto cached = StatementTranslator::forPostgres(batch);
+        EXPECT_EQ(StatementTranslator::describe(*cached, SqlTarget::Postgres),
+                  StatementTranslator::describe(StatementTranslator::translatePostgres(batch), SqlTarget::Postgres));
+        ASSERT_EQ(cached->commands.size(), 4);
+        const SqlCommand& insert = cached->commands[1];
+        const SqlCommand& read = cached->commands[3];
+        auto values = [](const SqlCommand& c) {
+            QList<QByteArray> out;
+            for (const ShapedValue& v : c.shape->values) out << v.value;
+            return out;
+        };
+        if (r.insertShaped) {
+            ASSERT_TRUE(insert.shape);
+            QList<QByteArray> expected{r.id};
+            if (r.snValue) expected << r.snValue;
+            expected << "";
+            if (r.amount[0] != '-') expected << r.amount;
+            expected << r.date << "x" << "0" << "1";
+            EXPECT_EQ(values(insert), expected);
+            EXPECT_EQ(insert.shape->values[expected.size() - 4].kind, ShapedValue::Timestamp);
+            // The shape is the statement's with its values bound.
+            EXPECT_EQ(insert.shape->text, shapeStatement(insert.sql, SqlTarget::Postgres)->text);
+        } else {
+            EXPECT_FALSE(insert.shape);
+        }
+        if (r.readShaped) {
+            ASSERT_TRUE(read.shape);
+            EXPECT_EQ(values(read), (QList<QByteArray>{r.id, "0", "0"}));
+            EXPECT_TRUE(read.shape->reads);
+            EXPECT_TRUE(read.shape->text.endsWith("LIMIT 1")) << read.shape->text.toStdString();
+        } else {
+            EXPECT_FALSE(read.shape);
+            EXPECT_TRUE(read.sql.endsWith("LIMIT 2")) << read.sql.toStdString();
+        }
+    }
+    // NULL in place of a text and a sign are batches of other shapes; the
+    // other TOP is one of the same shape.
+    EXPECT_EQ(StatementTranslator::shapeCount(), 3);
 }
 
 TEST(Translator, CacheStaysBoundedAndKeepsStatementsInUse)
