@@ -12,6 +12,7 @@
 #include "ZelvoKinds.h"
 #include "basic/provider/ProviderElement.h"
 #include "core/Format.h"
+#include "data/VoucherKind.h"
 #include "data/SQLSVRADOConn.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ProductSession.h"
@@ -191,6 +192,31 @@ TEST_P(RowLookUps, ABatchedLookUpGivesWhatTheSingleLookUpsGive)
               QStringLiteral("O'Neil \"老王\" 配件' or '1'='1"));
     EXPECT_FALSE(zelvo().LookupElement(TLookupKind::Provider, cases[3].id));
     EXPECT_TRUE(zelvo().LookupElement(TLookupKind::StoreRoom, cases[7].id));
+}
+
+// Each kind's looked-up columns are header columns its list rows keep as
+// GUIDs, naming records of a kind the book reads ahead: a misspelt column
+// would leave every row of the kind's lists to ask on its own.
+TEST(RowLookUpKinds, EveryLookedUpColumnIsAListedGuidOfAKindReadAhead)
+{
+    RegisterZelvoKinds();
+    const QList<int> readAhead = {kOrganCustomer, kOrganProvider, 3, kOrganStoreRoom, 101};
+    int looked = 0;
+    for (const TVoucherKind* kind : VoucherKinds()) {
+        SCOPED_TRACE(kind->TypeCaption.toStdString());
+        for (const auto& [column, organType] : kind->LookedUpColumns) {
+            ++looked;
+            EXPECT_TRUE(readAhead.contains(organType)) << organType;
+            bool listed = false;
+            for (const TVoucherColumn& c : kind->Columns)
+                if (c.Name.compare(column, Qt::CaseInsensitive) == 0)
+                    listed = c.Listed && c.Type == TBaseColumnType::Guid;
+            EXPECT_TRUE(listed) << column.toStdString();
+        }
+    }
+    // The inbound and outbound vouchers, orders, quotations, transfers,
+    // receipts, payments, service receipts and issued invoices.
+    EXPECT_GE(looked, 12);
 }
 
 // A list read asks for its rows' providers and store rooms in a statement
