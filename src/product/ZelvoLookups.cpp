@@ -261,20 +261,24 @@ ComPtr<IInterface> TZelvoAccountBookElement::LookupElement(TLookupKind kind, con
     const QString className = QString::fromLatin1(info.ClassName);
     QSet<TGUID>& absent = m_absent[int(kind)];
     ComPtr<IInterface> failed;
+    bool noRow = false;
     if (cache && absent.contains(id)) {
         // Known to name no record: what a load that finds no row gives,
         // without asking the book again (a painted row asks at every paint).
         failed = makeBound(className, id);
+        noRow = true;
     } else {
         int code = 0;
         if (ComPtr<IInterface> element = loadNew(className, id, &failed, &code); supports(element.get(), info.Interface))
             return keep(element);
         // No row, not a failed read: a read that failed may work next time.
-        if (cache && code == S_FALSE) absent.insert(id);
+        noRow = cache && code == S_FALSE;
+        if (noRow) absent.insert(id);
     }
     // Customers, store rooms, departments and contact persons that cannot be
-    // read still show as what was asked for, with empty fields.
-    if (info.KeepUnloaded && supports(failed.get(), info.Interface)) return failed;
+    // read still show as what was asked for, with empty fields; one that has
+    // no row is kept as such, so that each paint does not bind another.
+    if (info.KeepUnloaded && supports(failed.get(), info.Interface)) return noRow ? keep(failed) : failed;
     return nullptr;
 }
 
@@ -305,24 +309,38 @@ int TZelvoAccountBookElement::LookUpElements(TLookupKind kind, const QList<TGUID
         }
         asked << id;
     }
+    if (asked.isEmpty()) return 0;
     const QString className = QString::fromLatin1(info.ClassName);
-    int statements = 0;
-    for (qsizetype from = 0; from < asked.size(); from += kIDsAStatement) {
-        const QList<TGUID> part = asked.mid(from, kIDsAStatement);
+    // The statements, made by a record of the kind that then leaves the
+    // book again (a bound element stays among the book's attached objects).
+    QList<QList<TGUID>> parts;
+    QStringList statementsOf;
+    {
         ComPtr<IInterface> probe = makeBound(className, TGUID());
         auto* record = dynamic_cast<TDBBaseElement*>(probe.get());
-        // A kind not kept as records of a table: its single look-ups serve.
-        if (!record) return statements;
+        for (qsizetype from = 0; record && from < asked.size(); from += kIDsAStatement) {
+            parts << asked.mid(from, kIDsAStatement);
+            statementsOf << record->GetSelectManySQL(parts.last());
+        }
+        if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(probe)) bound->SetAccountBook(nullptr);
+    }
+    // A kind not kept as records of a table: its single look-ups serve.
+    int statements = 0;
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+        const QList<TGUID>& part = parts[p];
         QSet<TGUID> found;
         try {
-            std::unique_ptr<TADORecordset> rows = conn->OpenRecordset(record->GetSelectManySQL(part));
+            std::unique_ptr<TADORecordset> rows = conn->OpenRecordset(statementsOf[p]);
             ++statements;
             for (; !rows->eof(); rows->moveNext()) {
                 const TFields& fields = rows->fields();
                 const TGUID id = fields.guid(0);
                 ComPtr<IInterface> element = makeBound(className, id);
                 auto* e = dynamic_cast<TDBBaseElement*>(element.get());
-                if (!e || !supports(element.get(), info.Interface)) continue;
+                if (!e || !supports(element.get(), info.Interface)) {
+                    if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(element)) bound->SetAccountBook(nullptr);
+                    continue;
+                }
                 e->SqlOp()->TakeRow(fields);
                 cache->GetItems()->Add(element.get());
                 found.insert(id);
