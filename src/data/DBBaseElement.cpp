@@ -30,6 +30,7 @@ const QString kConfirmInvalidateCaption = QStringLiteral("确认作废");
 
 // The shared statement templates of the basic-data tables.
 const QString kSelectTemplate = QStringLiteral("select  %2:s From %0:s where IID= %1:s;");
+const QString kSelectManyTemplate = QStringLiteral("select %2:s From %0:s where IID in (%1:s);");
 const QString kExistsTemplate = QStringLiteral("select Count(1) from %0:s where IID=%1:s;");
 const QString kDeleteTemplate = QStringLiteral("delete  From %0:s where IID= %1:s;");
 const QString kStatusTemplate = QStringLiteral("update  %0:s set Status=%2:s Where IID=%1:s;");
@@ -541,12 +542,26 @@ QString TDBBaseElement::fieldSQLAt(int column)
 
 void TDBBaseElement::SetFieldValue(int column, const Variant& value) { setFieldAt(column - 1, value); }
 
+QString TDBBaseElement::selectList() const
+{
+    QStringList names{QStringLiteral("IID")};
+    for (const TBaseColumn& c : m_kind->Columns) names << c.Name;
+    return names.join(QLatin1Char(','));
+}
+
 QString TDBBaseElement::GetSelectSQL()
 {
     if (!m_kind) return {};
-    QStringList names{QStringLiteral("IID")};
-    for (const TBaseColumn& c : m_kind->Columns) names << c.Name;
-    return Format(kSelectTemplate, {m_kind->Table, GuidToSQL(GetID()), names.join(QLatin1Char(','))});
+    return Format(kSelectTemplate, {m_kind->Table, GuidToSQL(GetID()), selectList()});
+}
+
+QString TDBBaseElement::GetSelectManySQL(const QList<TGUID>& ids)
+{
+    if (!m_kind || ids.isEmpty()) return {};
+    QStringList values;
+    values.reserve(ids.size());
+    for (const TGUID& id : ids) values << GuidToSQL(id);
+    return Format(kSelectManyTemplate, {m_kind->Table, values.join(QLatin1Char(',')), selectList()});
 }
 
 QString TDBBaseElement::GetInsertSQL()

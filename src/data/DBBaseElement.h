@@ -144,6 +144,9 @@ public:
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;
     QString GetSelectSQL() override;
+    // The same columns of the kind's records whose IIDs are ids, in one
+    // statement (the rows in no particular order, each its IID first).
+    QString GetSelectManySQL(const QList<TGUID>& ids);
     QString GetDeleteSQL() override;
     QString GetDisableSQL() override;
     QString GetEnableSQL() override;
@@ -215,6 +218,8 @@ private:
     Variant fieldAt(int column) const;
     void setFieldAt(int column, const Variant& value);
     QString fieldSQLAt(int column);
+    // "IID" and the kind's columns: the select list of its records.
+    QString selectList() const;
     void dropFromLists();
 
     const TBaseElementKind* m_kind;

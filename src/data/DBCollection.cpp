@@ -333,6 +333,11 @@ ComPtr<IInterface> TDBVoucherCollection::ListRowFromFields(const TFields& fields
         static_cast<IPriorityListItem*>(new TVoucherListRow(m_rows, fields.guid(0), m_rows->Encode(fields))));
 }
 
+void TDBVoucherCollection::ListRowsRead(IInterfaceList* items, int from)
+{
+    if (m_rows) m_rows->LookUpAhead(items, from);
+}
+
 ComPtr<IInterface> TDBVoucherCollection::OpenListedVoucher(const TGUID& id)
 {
     if (ComPtr<IInterface> found = TDBCollection::FindItem(id))

@@ -223,6 +223,9 @@ protected:
     // columns, read as their types), its values kept with the read's: the
     // lists whose rows are light rows make them so (TFieldsItemSource).
     ComPtr<IInterface> ListRowFromFields(const TFields& fields);
+    // The rows of items from `from` on were read: the records they name are
+    // read ahead (TVoucherRowSource::LookUpAhead).
+    void ListRowsRead(IInterfaceList* items, int from);
     // The voucher of a row the list holds, opened (read from the book);
     // null when no row has the ID or it cannot be read.
     ComPtr<IInterface> OpenListedVoucher(const TGUID& id);

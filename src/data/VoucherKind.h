@@ -175,6 +175,12 @@ struct TVoucherKind {
     QString DeleteSQL = QStringLiteral("delete From %1:s where IID=%0:s and Status in (-1,-2);");
 
     QList<TVoucherListColumn> ListColumns;
+    // The listed columns naming a record whose name or phone a list cell
+    // shows, with the record's organisation type (0 customer, 2 provider,
+    // 3 cooperating unit, 4 store room, 101 department): the rows of each
+    // read step have those records read in one statement a column, so that
+    // painting them asks the book nothing.
+    QList<QPair<QString, int>> LookedUpColumns;
     // The trailing 单据状态 column is shown without the clerk choosing it: a
     // kind whose rows pair up by state (red invoices and their sources).
     bool StatusColumnShown = false;

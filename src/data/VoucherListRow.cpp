@@ -1,10 +1,13 @@
 #include "data/VoucherListRow.h"
 
+#include <QSet>
+
 #include "core/CellValues.h"
 #include "data/ColumnValues.h"
 #include "data/DBVoucher.h"
 #include "data/VoucherKind.h"
 #include "interfaces/ListInterfaces.h"
+#include "interfaces/LookAhead.h"
 
 namespace {
 
@@ -40,6 +43,16 @@ TVoucherRowSource::TVoucherRowSource(const TVoucherKind* kind, std::function<Com
         types << m_kind->Columns[i].Type;
     }
     m_layout = TValueRowLayout(types);
+    for (const auto& [column, organType] : m_kind->LookedUpColumns) {
+        int at = -1;
+        for (int k = 0; k < m_listed.size() && at < 0; ++k)
+            if (m_kind->Columns[m_listed[k]].Name.compare(column, Qt::CaseInsensitive) == 0 &&
+                types[k] == TBaseColumnType::Guid)
+                at = k;
+        // A column the rows do not keep as a GUID is a fault of the kind's table.
+        Q_ASSERT_X(at >= 0, "TVoucherRowSource", "a looked-up column the rows do not keep");
+        if (at >= 0) m_lookedUp << qMakePair(at, organType);
+    }
     if (m_book) {
         m_cursor = m_make();
         m_cursor->BindAsListRow(m_book.get());
@@ -161,6 +174,31 @@ bool TVoucherRowSource::FieldCell(TVoucherListRow* row, int column, Variant* val
     if (m_opened && m_openedID == row->GetID()) row->TakeFrom(*m_opened);
     *value = m_layout.Value(row->Values(), k);
     return true;
+}
+
+void TVoucherRowSource::LookUpAhead(IInterfaceList* items, int from)
+{
+    if (!m_book || !items || m_lookedUp.isEmpty()) return;
+    ComPtr<IElementLookAhead> ahead = query<IElementLookAhead>(m_book);
+    if (!ahead) return;
+    for (const auto& [k, organType] : m_lookedUp) {
+        QList<TGUID> ids;
+        QSet<TGUID> seen;
+        TGUID last;
+        for (int i = from; i < items->Count(); ++i) {
+            auto* row = dynamic_cast<TVoucherListRow*>(items->Get(i).get());
+            if (!row) continue;
+            const TGUID id = m_layout.Guid(row->Values(), k);
+            // Neighbouring rows often name the same record.
+            if (id.isNull() || id == last) continue;
+            last = id;
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                ids << id;
+            }
+        }
+        if (!ids.isEmpty()) ahead->LookUpAhead(organType, ids);
+    }
 }
 
 void TVoucherRowSource::Changed(const TVoucherListRow* row)

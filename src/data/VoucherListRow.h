@@ -66,6 +66,10 @@ public:
     // The row's voucher read from the book, the same one while the same row
     // asks again; null when it cannot be read (deleted meanwhile, detached).
     ComPtr<TDBVoucher> Open(TVoucherListRow* row);
+    // The records the kind's looked-up columns name in the rows of items
+    // from `from` on (rows of this source), read ahead in one statement a
+    // column (IElementLookAhead of the book).
+    void LookUpAhead(IInterfaceList* items, int from);
     // The row's values changed (TakeFrom): the cursor loads them again.
     void Changed(const TVoucherListRow* row);
     // The row's voucher left the book: it is not opened again.
@@ -85,6 +89,9 @@ private:
     std::function<ComPtr<TDBVoucher>()> m_make;
     ComPtr<ISqlAccountBookElement> m_book;
     QList<int> m_listed;
+    // Per looked-up column: its place among the row's values, and the
+    // organisation type of the record it names.
+    QList<QPair<int, int>> m_lookedUp;
     // A row's block: the listed columns in their order.
     TValueRowLayout m_layout;
     // The blocks of the rows read from fields: a read of 100,000 rows

@@ -317,6 +317,7 @@ int TZelvoAccountBookElement::Login(IAccountElement* user, IInterface* window)
     const int r = TAdoAccountBookElement::Login(user, window);
     if (r != 0) return r;
     for (ComPtr<IBuffPool>& cache : m_caches) cache = ComPtr<IBuffPool>(new TBuffPool);
+    for (QSet<TGUID>& absent : m_absent) absent.clear();
     // A session whose log-in row could not be written is not a session:
     // the user is told, and the half-open session is closed again.
     if (m_loginLogResult != S_OK) {
@@ -343,6 +344,7 @@ int TZelvoAccountBookElement::Logout()
             if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(items->Get(i))) bound->SetAccountBook(nullptr);
     }
     for (ComPtr<IBuffPool>& cache : m_caches) cache = nullptr;
+    for (QSet<TGUID>& absent : m_absent) absent.clear();
     // So do the records and folders made during the session (lists, entry
     // forms, look-ups): a session's objects end with it.
     // They leave the list before they are unbound, so that unbinding one

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include <QSet>
+
 #include "framework/opclass/BuffPool.h"
 #include "data/AdoAccountBook.h"
 #include "interfaces/KindCatalogue.h"
@@ -17,6 +19,7 @@
 #include "product/ZelvoAccount.h"
 #include "product/ZelvoInterfaces.h"
 #include "product/ZelvoLookups.h"
+#include "interfaces/LookAhead.h"
 
 // The list of all store rooms among the book's top objects.
 inline constexpr TGUID kAllStoreRoomsID = KindID(TKind::StoreRooms);
@@ -48,7 +51,8 @@ enum class TElementCache {
 inline constexpr int kElementCacheCount = 20;
 
 class TZelvoAccountBookElement
-    : public Implements<TAdoAccountBookElement, IZelvoStoreRoomSource, IContextMenuAble, IZelvoAccountBookElement> {
+    : public Implements<TAdoAccountBookElement, IZelvoStoreRoomSource, IContextMenuAble, IZelvoAccountBookElement,
+                        IElementLookAhead> {
 public:
     ZELVO_CLASS(TZelvoAccountBookElement)
 
@@ -105,6 +109,14 @@ public:
     // The cached look-up of one kind (ZelvoLookups.cpp): the cache of the
     // session, the kind's manager, else a new element loaded from the book.
     ComPtr<IInterface> LookupElement(TLookupKind kind, const TGUID& id);
+    // The elements of one kind with these IDs that the cache does not hold
+    // yet, read in one statement (a statement per 500 IDs) and built as
+    // LookupElement builds one, into its cache; the IDs the book has no
+    // record of are remembered as absent for the session, as LookupElement
+    // remembers one it found no record of. Returns the statements run.
+    int LookUpElements(TLookupKind kind, const QList<TGUID>& ids);
+    // IElementLookAhead: LookUpElements of the organisation type's kind.
+    void LookUpAhead(int organType, const QList<TGUID>& ids) override;
 
     // IZelvoAccountBookElement (ZelvoLookups.cpp, ZelvoLists.cpp)
     ComPtr<IWareElement> GetWare(const TGUID& id) override;
@@ -195,7 +207,10 @@ private:
     void refusePeriodAction();
     // Bound to this book and loaded; null when the class is not registered
     // or its load fails (the failed element in `failed`).
-    ComPtr<IInterface> loadNew(const QString& className, const TGUID& id, ComPtr<IInterface>* failed = nullptr);
+    ComPtr<IInterface> loadNew(const QString& className, const TGUID& id, ComPtr<IInterface>* failed = nullptr,
+                               int* code = nullptr);
+    // A new element of the class bound to this book, not loaded.
+    ComPtr<IInterface> makeBound(const QString& className, const TGUID& id);
     // A list of a registered class bound to this book; loaded first when
     // asked (null when that fails).
     ComPtr<IInterface> makeList(const char* className, const TZelvoListArgs& args, bool load);
@@ -211,6 +226,9 @@ private:
     std::optional<TGUID> queryID(const QString& sql);
 
     std::array<ComPtr<IBuffPool>, kElementCacheCount> m_caches;
+    // Per look-up kind, the IDs asked for in this session that name no
+    // record: a list row naming a record that is gone asks no more.
+    std::array<QSet<TGUID>, kLookupKindCount> m_absent;
     int m_searchMode = 0;
     TNotifyEvent m_searchCallback;
     HRESULT m_loginLogResult = S_OK;

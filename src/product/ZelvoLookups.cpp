@@ -11,6 +11,8 @@
 #include "framework/opclass/LIstItemCollection.h"
 #include "app/AccountBookInfo.h"
 #include "product/ZelvoAccountBook.h"
+#include "data/DBBaseElement.h"
+#include "data/opclass/BaseElementOP.h"
 
 // ---------------------------------------------------------------------------
 // Registries.
@@ -66,6 +68,19 @@ const TElementCache kFolderCaches[] = {
     TElementCache::WareFolders,      TElementCache::ChargeHeadingFolders, TElementCache::IncomeHeadingFolders,
     TElementCache::CustomerFolders,  TElementCache::DepartmentFolders,    TElementCache::ProviderFolders,
     TElementCache::RefOrganFolders,  TElementCache::ModelFolders,         TElementCache::LinkManFolders};
+
+// The kind of an organisation type, as GetOrgan numbers them.
+std::optional<TLookupKind> organLookupKind(int organType)
+{
+    switch (organType) {
+    case 0: return TLookupKind::Cust;
+    case 2: return TLookupKind::Provider;
+    case 3: return TLookupKind::RefOrgan;
+    case 4: return TLookupKind::StoreRoom;
+    case 101: return TLookupKind::Department;
+    default: return std::nullopt;
+    }
+}
 
 template <class I>
 ComPtr<I> as(const ComPtr<IInterface>& obj)
@@ -200,13 +215,20 @@ QString ZelvoSearchCaption(int mode)
 // ---------------------------------------------------------------------------
 // Cached look-ups.
 
-ComPtr<IInterface> TZelvoAccountBookElement::loadNew(const QString& className, const TGUID& id,
-                                                     ComPtr<IInterface>* failed)
+ComPtr<IInterface> TZelvoAccountBookElement::makeBound(const QString& className, const TGUID& id)
 {
     ComPtr<IInterface> element = MakeZelvoElement(className, id);
     if (!element) return nullptr;
     if (ComPtr<IAccountBookSyntax> bind = query<IAccountBookSyntax>(element))
         bind->SetAccountBook(static_cast<ISqlAccountBookElement*>(this));
+    return element;
+}
+
+ComPtr<IInterface> TZelvoAccountBookElement::loadNew(const QString& className, const TGUID& id,
+                                                     ComPtr<IInterface>* failed, int* code)
+{
+    ComPtr<IInterface> element = makeBound(className, id);
+    if (!element) return nullptr;
     int loaded = E_FAIL;
     try {
         if (ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(element)) loaded = sync->Synchronize(0, nullptr);
@@ -214,6 +236,7 @@ ComPtr<IInterface> TZelvoAccountBookElement::loadNew(const QString& className, c
         // A database error is a failed load: nothing is shown here.
         loaded = E_FAIL;
     }
+    if (code) *code = loaded;
     if (loaded == 0) return element;
     if (failed) *failed = element;
     return nullptr;
@@ -235,14 +258,106 @@ ComPtr<IInterface> TZelvoAccountBookElement::LookupElement(TLookupKind kind, con
         manager->GetItemByID(id, loaded);
         if (supports(loaded.get(), info.Interface)) return keep(loaded);
     }
+    const QString className = QString::fromLatin1(info.ClassName);
+    QSet<TGUID>& absent = m_absent[int(kind)];
     ComPtr<IInterface> failed;
-    if (ComPtr<IInterface> element = loadNew(QString::fromLatin1(info.ClassName), id, &failed);
-        supports(element.get(), info.Interface))
-        return keep(element);
+    bool noRow = false;
+    if (cache && absent.contains(id)) {
+        // Known to name no record: what a load that finds no row gives,
+        // without asking the book again (a painted row asks at every paint).
+        failed = makeBound(className, id);
+        noRow = true;
+    } else {
+        int code = 0;
+        if (ComPtr<IInterface> element = loadNew(className, id, &failed, &code); supports(element.get(), info.Interface))
+            return keep(element);
+        // No row, not a failed read: a read that failed may work next time.
+        noRow = cache && code == S_FALSE;
+        if (noRow) absent.insert(id);
+    }
     // Customers, store rooms, departments and contact persons that cannot be
-    // read still show as what was asked for, with empty fields.
-    if (info.KeepUnloaded && supports(failed.get(), info.Interface)) return failed;
+    // read still show as what was asked for, with empty fields; one that has
+    // no row is kept as such, so that each paint does not bind another.
+    if (info.KeepUnloaded && supports(failed.get(), info.Interface)) return noRow ? keep(failed) : failed;
     return nullptr;
+}
+
+int TZelvoAccountBookElement::LookUpElements(TLookupKind kind, const QList<TGUID>& ids)
+{
+    constexpr int kIDsAStatement = 500;
+    const TLookupKindInfo& info = LookupKindInfo(kind);
+    ComPtr<IBuffPool> cache = GetCache(kLookupCaches[int(kind)]);
+    ComPtr<ISqlAdoConn> conn = query<ISqlAdoConn>(GetDataConn());
+    if (!cache || !conn) return 0;
+    QSet<TGUID>& absent = m_absent[int(kind)];
+    ComPtr<IFilterAble> manager = query<IFilterAble>(ResolvePath(info.ManagerID.toString()));
+    // What the cache or the kind's manager holds already is not read, as
+    // LookupElement does not read it.
+    QList<TGUID> asked;
+    QSet<TGUID> seen;
+    for (const TGUID& id : ids) {
+        if (id.isNull() || absent.contains(id) || seen.contains(id)) continue;
+        seen.insert(id);
+        if (supports(cache->FindByID(id).get(), info.Interface)) continue;
+        if (manager) {
+            ComPtr<IInterface> loaded;
+            manager->GetItemByID(id, loaded);
+            if (supports(loaded.get(), info.Interface)) {
+                cache->GetItems()->Add(loaded.get());
+                continue;
+            }
+        }
+        asked << id;
+    }
+    if (asked.isEmpty()) return 0;
+    const QString className = QString::fromLatin1(info.ClassName);
+    // The statements, made by a record of the kind that then leaves the
+    // book again (a bound element stays among the book's attached objects).
+    QList<QList<TGUID>> parts;
+    QStringList statementsOf;
+    {
+        ComPtr<IInterface> probe = makeBound(className, TGUID());
+        auto* record = dynamic_cast<TDBBaseElement*>(probe.get());
+        for (qsizetype from = 0; record && from < asked.size(); from += kIDsAStatement) {
+            parts << asked.mid(from, kIDsAStatement);
+            statementsOf << record->GetSelectManySQL(parts.last());
+        }
+        if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(probe)) bound->SetAccountBook(nullptr);
+    }
+    // A kind not kept as records of a table: its single look-ups serve.
+    int statements = 0;
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+        const QList<TGUID>& part = parts[p];
+        QSet<TGUID> found;
+        try {
+            std::unique_ptr<TADORecordset> rows = conn->OpenRecordset(statementsOf[p]);
+            ++statements;
+            for (; !rows->eof(); rows->moveNext()) {
+                const TFields& fields = rows->fields();
+                const TGUID id = fields.guid(0);
+                ComPtr<IInterface> element = makeBound(className, id);
+                auto* e = dynamic_cast<TDBBaseElement*>(element.get());
+                if (!e || !supports(element.get(), info.Interface)) {
+                    if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(element)) bound->SetAccountBook(nullptr);
+                    continue;
+                }
+                e->SqlOp()->TakeRow(fields);
+                cache->GetItems()->Add(element.get());
+                found.insert(id);
+            }
+        } catch (const std::exception&) {
+            // The single look-ups ask again, each on its own.
+            continue;
+        }
+        for (const TGUID& id : part)
+            if (!found.contains(id)) absent.insert(id);
+    }
+    return statements;
+}
+
+void TZelvoAccountBookElement::LookUpAhead(int organType, const QList<TGUID>& ids)
+{
+    if (const std::optional<TLookupKind> kind = organLookupKind(organType)) LookUpElements(*kind, ids);
 }
 
 ComPtr<IWareElement> TZelvoAccountBookElement::GetWare(const TGUID& id)
@@ -388,14 +503,8 @@ ComPtr<IProviderElement> TZelvoAccountBookElement::GetDefaultProvider()
 
 ComPtr<IOrganElement> TZelvoAccountBookElement::GetOrgan(const TGUID& id, int organType)
 {
-    switch (organType) {
-    case 0: return query<IOrganElement>(GetCust(id));
-    case 2: return query<IOrganElement>(GetProvider(id));
-    case 3: return query<IOrganElement>(GetRefOrgan(id));
-    case 4: return query<IOrganElement>(GetStoreRoomElement(id));
-    case 101: return query<IOrganElement>(GetDepartment(id));
-    default: return nullptr;
-    }
+    const std::optional<TLookupKind> kind = organLookupKind(organType);
+    return kind ? query<IOrganElement>(LookupElement(*kind, id)) : nullptr;
 }
 
 ComPtr<IElement> TZelvoAccountBookElement::LoadMyCompany()

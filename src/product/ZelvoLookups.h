@@ -55,6 +55,7 @@ const QLoggingCategory& ZelvoKindsLog();
 // The element kinds the book caches, in the order of its look-ups.
 enum class TLookupKind { Ware, Cust, StoreRoom, Provider, AccountHeading, RefOrgan, Department, Model, LinkMan,
                          CapitalAccount };
+inline constexpr int kLookupKindCount = 10;
 struct TLookupKindInfo {
     TLookupKind Kind;
     // The manager's ID (its object path).

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "framework/opclass/BuffPool.h"
@@ -54,6 +56,47 @@ TEST(BuffPool, FirstAppendedWinsAndOthersArePassedOver)
     EXPECT_TRUE(SameObject(pool->FindByID(other->GetID()).get(), static_cast<IUniqueObject*>(other.get())));
     EXPECT_FALSE(pool->FindByID(TGUID::create()));
     EXPECT_FALSE(pool->FindByID(TGUID()));
+}
+
+// The pool finds its items through an index of their IDs: whatever is done
+// to the list between two look-ups (taking items out, putting others in
+// their place, reordering, clearing), each ID finds its first item still.
+TEST(BuffPool, ItemsAreFoundAfterAnyChangeToTheList)
+{
+    ComPtr<TBuffPool> pool(new TBuffPool);
+    ComPtr<IInterfaceList> items = pool->GetItems();
+    QList<ComPtr<TCached>> made;
+    auto item = [&] {
+        made << ComPtr<TCached>(new TCached(TGUID::create()));
+        return made.last();
+    };
+    const ComPtr<TCached> a = item(), b = item(), c = item(), d = item();
+    const struct {
+        const char* change;
+        std::function<void()> run;
+        QList<TCached*> present, absent;
+    } steps[] = {
+        {"appended", [&] { items->Add(a.get()), items->Add(b.get()); }, {a.get(), b.get()}, {c.get()}},
+        {"appended after a look-up", [&] { items->Add(c.get()); }, {a.get(), b.get(), c.get()}, {d.get()}},
+        {"the first taken out, another appended", [&] { items->Delete(0), items->Add(d.get()); },
+         {b.get(), c.get(), d.get()}, {a.get()}},
+        {"the last put in another's place", [&] { items->Put(items->Count() - 1, a.get()); },
+         {a.get(), b.get(), c.get()}, {d.get()}},
+        {"two exchanged", [&] { items->Exchange(0, 2); }, {a.get(), b.get(), c.get()}, {d.get()}},
+        {"one taken out from the middle", [&] { items->Delete(1); }, {a.get(), b.get()}, {c.get(), d.get()}},
+        {"cleared and filled again", [&] { items->Clear(), items->Add(d.get()); }, {d.get()}, {a.get(), b.get(), c.get()}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.run();
+        for (TCached* p : step.present)
+            EXPECT_TRUE(SameObject(pool->FindByID(p->GetID()).get(), static_cast<IUniqueObject*>(p)));
+        for (TCached* p : step.absent) EXPECT_FALSE(pool->FindByID(p->GetID()));
+    }
+    // Two items of one ID: the first still wins after the index grew.
+    ComPtr<TCached> twin(new TCached(d->GetID()));
+    items->Add(twin.get());
+    EXPECT_TRUE(SameObject(pool->FindByID(d->GetID()).get(), static_cast<IUniqueObject*>(d.get())));
 }
 
 TEST(BuffPool, IsAnElementOfItsOwn)

@@ -32,14 +32,24 @@ int TSQLBaseElementOP::Synchronize(int direction, IProgressTaskCallback*)
 {
     if (direction != 0) return 1;
     return sqlop::Guarded([&] {
-        const int r = sqlop::ReadRow(Connection().get(), Record()->GetSelectSQL(),
-                                     [&](int column, const Variant& value) { Record()->SetFieldValue(column, value); });
-        if (r == S_OK) {
-            m_loaded = 1;
-            Record()->SetStored(true);
+        ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(Connection());
+        if (!ado) return int(E_FAIL);
+        try {
+            return int(ado->ReadFirstRowResult(Record()->GetSelectSQL(), [&](const TFields& fields) {
+                TakeRow(fields);
+                return true;
+            }));
+        } catch (...) {
+            return int(E_FAIL);
         }
-        return r;
     });
+}
+
+void TSQLBaseElementOP::TakeRow(const TFields& fields)
+{
+    for (int i = 1; i < fields.count(); ++i) Record()->SetFieldValue(i, fields.value(i));
+    m_loaded = 1;
+    Record()->SetStored(true);
 }
 
 bool TSQLBaseElementOP::NeedsRefresh()

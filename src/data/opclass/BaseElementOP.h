@@ -8,6 +8,7 @@
 // the steps all SQL operations share (SqlOp.h).
 
 #include "core/UniqueElement.h"
+#include "interfaces/DataInterfaces.h"
 #include "interfaces/ElementInterfaces.h"
 
 class TSQLBaseElementOP : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IElement, IDisHideAble,
@@ -26,6 +27,10 @@ public:
     int IsSynchronized() override { return m_loaded; }
     void SetSynchronized(int value) override { m_loaded = value; }
     bool NeedsRefresh() override;
+    // The record's row as the select statement gives it (the IID first):
+    // its values taken, the record read and stored. A load by itself and a
+    // read of several records in one statement both come here.
+    void TakeRow(const TFields& fields);
 
     // IElement: the record's identity and texts.
     TGUID GetID() override { return TAggregatedUniqueElement::GetID(); }

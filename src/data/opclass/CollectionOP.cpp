@@ -156,6 +156,7 @@ int TSqlListOPBase::readOn(PendingRows& pending, qint64 budgetMs, int leastRows)
     QElapsedTimer clock;
     clock.start();
     int read = 0;
+    const int from = m_items->Count();
     try {
         TADORecordset& rows = *pending.rows;
         while (!rows.eof()) {
@@ -167,7 +168,14 @@ int TSqlListOPBase::readOn(PendingRows& pending, qint64 budgetMs, int leastRows)
     } catch (const std::exception& e) {
         return readFailed(e);
     }
+    itemsRead(from);
     return 0;
+}
+
+void TSqlListOPBase::itemsRead(int from)
+{
+    if (auto* source = dynamic_cast<TFieldsItemSource*>(Controller()); source && m_items->Count() > from)
+        source->ItemsRead(m_items.get(), from);
 }
 
 void TSqlListOPBase::readingEnded(int code)
@@ -292,6 +300,7 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
             return code;
         }
         const int code = conn->ReadRows(task, progress);
+        if (code == 0) itemsRead(0);
         // A row that could not be made mid-way ends the read without the
         // engine's words (the reader keeps them to itself).
         if (code == E_FAIL) return readFailed(QStringLiteral("读取中途出错，已读 %1 行").arg(m_items->Count()));

@@ -44,6 +44,14 @@ bool IsStatement(const QString& sql);
 class TFieldsItemSource {
 public:
     virtual ComPtr<IInterface> ItemFromFields(const TFields& fields) = 0;
+    // The items from `from` on were just read (a read step, or the whole
+    // read): what their painting will ask of the book is asked now, for
+    // all of them at once.
+    virtual void ItemsRead(IInterfaceList* items, int from)
+    {
+        (void)items;
+        (void)from;
+    }
 
 protected:
     ~TFieldsItemSource() = default;
@@ -131,6 +139,9 @@ private:
     // Reads rows into the items until the rows end (0), the time is up and
     // at least leastRows were read (0, rows left), or a row fails (E_FAIL).
     int readOn(PendingRows& pending, qint64 budgetMs, int leastRows);
+    // Tells a list that makes its rows from fields that the items from
+    // `from` on were read.
+    void itemsRead(int from);
     // One step from the event loop; the last one settles the state.
     void readStep();
     void readingEnded(int code);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "interfaces/AppInterfaces.h"
 #include "core/UniqueElement.h"
 
@@ -15,6 +17,19 @@ public:
     QString GetDescription() override;
     QString GetTypeCaption() override;
     ComPtr<IInterfaceList> GetItems() override { return TCommCollection::GetItems(); }
-    // Walks the items from the first: the first one whose ID is id wins.
+    // The first item whose ID is id wins. A pool of a session may hold every
+    // customer a long list names, and each painted cell asks it: the items
+    // are found through an index of their IDs, which takes in the items
+    // appended since it last looked and is made anew when the list was
+    // changed otherwise (an item taken out, the list cleared).
     ComPtr<IInterface> FindByID(const TGUID& id) override;
+
+private:
+    void reindex(IInterfaceList* items);
+
+    // The place of each ID's first item, over the first m_indexed items;
+    // the last of them, to see that they are still the ones indexed.
+    QHash<TGUID, int> m_index;
+    int m_indexed = 0;
+    IInterface* m_lastIndexed = nullptr;
 };

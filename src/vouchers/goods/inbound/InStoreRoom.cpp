@@ -119,6 +119,7 @@ TGoodsVoucherKind makeInStoreRoomKind()
     k.Inbound = true;
     k.OrganColumn = QStringLiteral("Provider_IID");
     k.OrganType = kOrganProvider;
+    k.LookedUpColumns = {{k.OrganColumn, k.OrganType}, {QStringLiteral("StoreRoomIID"), kOrganStoreRoom}};
     k.SummaryElement = QStringLiteral("InStoreRoom");
     k.SummaryAttributes = {QStringLiteral("EmployeeName")};
     k.LinesRowKind = kInStoreRoomRowKind;

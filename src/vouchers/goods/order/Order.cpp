@@ -82,6 +82,7 @@ TGoodsVoucherKind makeOrderKind()
                                        {QStringLiteral("WaresetLineCnt"), T::Integer, R::Own, false, false}};
     k.OrganColumn = QStringLiteral("Provider_IID");
     k.OrganType = kOrganProvider;
+    k.LookedUpColumns = {{k.OrganColumn, k.OrganType}};
     k.LinesRowKind = kOrderRowKind;
     // Option 2 keeps nothing on an order (it has no employee).
     k.HoldOptions = {{QStringLiteral("自动编号"), true}, {QStringLiteral("保持报价时间"), true}, {QStringLiteral("保持报价人"), true}};

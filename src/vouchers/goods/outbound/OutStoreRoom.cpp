@@ -119,6 +119,7 @@ TGoodsVoucherKind makeOutStoreRoomKind()
     k.GuardsStock = true;
     k.OrganColumn = QStringLiteral("Cust_IID");
     k.OrganType = kOrganCustomer;
+    k.LookedUpColumns = {{k.OrganColumn, k.OrganType}, {QStringLiteral("StoreRoomIID"), kOrganStoreRoom}};
     k.SummaryElement = QStringLiteral("OutStoreRoom");
     k.SummaryAttributes = {QStringLiteral("EmployeeName")};
     k.LinesRowKind = kOutStoreRoomRowKind;

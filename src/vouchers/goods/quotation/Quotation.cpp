@@ -79,6 +79,7 @@ TGoodsVoucherKind makeQuotationKind()
     k.MonthlyNumbers = true;
     k.OrganColumn = QStringLiteral("Cust_IID");
     k.OrganType = kOrganCustomer;
+    k.LookedUpColumns = {{k.OrganColumn, k.OrganType}};
     k.LinesRowKind = kQuotationRowKind;
     // The entry form works on a list-row voucher, whose class keys the hold set.
     k.HoldClassName = QStringLiteral("TAdVQuotationElement");

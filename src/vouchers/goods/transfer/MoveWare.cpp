@@ -87,6 +87,7 @@ TGoodsVoucherKind makeKind()
     k.JournalRows = true;
     k.StoreRoomColumn = QStringLiteral("FromStoreRoomIID");
     k.ReceivingRoomColumn = QStringLiteral("ToStoreRoomIID");
+    k.LookedUpColumns = {{k.StoreRoomColumn, kOrganStoreRoom}, {k.ReceivingRoomColumn, kOrganStoreRoom}};
     k.ReceivingCatalog = movement::kTransferIn;
     k.GivingCatalog = movement::kTransferOut;
     k.GuardsStock = true;

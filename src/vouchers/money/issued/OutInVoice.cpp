@@ -77,6 +77,7 @@ TInvoiceKind makeOutInVoiceKind()
                         QStringLiteral("Cust_taxCode"), QStringLiteral("Cust_Bankofdeposit"),
                         QStringLiteral("Cust_Acount")};
     k.CounterpartColumn = QStringLiteral("Cust_IID");
+    k.LookedUpColumns = {{k.CounterpartColumn, kOrganCustomer}};
     k.CounterpartNameColumn = QStringLiteral("Cust_Name");
     k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id, int) {
         return ComPtr<IOrganElement>(book->GetCust(id));
