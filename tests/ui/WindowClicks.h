@@ -18,6 +18,7 @@
 
 #include "controls/CellView/CellView.h"
 #include "controls/FolderView/FolderView.h"
+#include "data/opclass/CollectionOP.h"
 #include "ui/FmMain.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
@@ -70,6 +71,29 @@ inline int RowWithText(TCellView* view, const QString& text)
             if (VarToStr(v) == text) return r;
         }
     return -1;
+}
+
+// While it lives, a list's first read step stops after the first screen,
+// however fast the machine: a few thousand rows would otherwise come in one
+// step, and a test could not see the rest read while the window is in use.
+class FirstStepReadsFirstScreenOnly {
+public:
+    FirstStepReadsFirstScreenOnly() : m_saved(TSqlListOPBase::FirstRowsBudgetMs) { TSqlListOPBase::FirstRowsBudgetMs = 0; }
+    ~FirstStepReadsFirstScreenOnly() { TSqlListOPBase::FirstRowsBudgetMs = m_saved; }
+    FirstStepReadsFirstScreenOnly(const FirstStepReadsFirstScreenOnly&) = delete;
+    FirstStepReadsFirstScreenOnly& operator=(const FirstStepReadsFirstScreenOnly&) = delete;
+
+private:
+    int m_saved;
+};
+
+// The list's column of that header caption; a test failure when it has none.
+inline int ColumnWithCaption(TCellView* view, const QString& caption)
+{
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (view->model()->headerData(c, Qt::Horizontal).toString().trimmed() == caption) return c;
+    ADD_FAILURE() << "no column " << qPrintable(caption);
+    return 0;
 }
 
 inline QPoint RowCell(TCellView* view, int row) { return view->visualRect(view->model()->index(row, 1)).center(); }

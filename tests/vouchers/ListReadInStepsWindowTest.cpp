@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
 #include "controls/CellView/CellView.h"
 #include "core/Format.h"
@@ -49,15 +50,7 @@ protected:
                                     rows.join(u',')),
                       S_OK);
         }
-        // The first step reads the first screen only, however fast the
-        // machine: a few thousand rows would otherwise be read in one.
-        savedBudget = TSqlListOPBase::FirstRowsBudgetMs;
-        TSqlListOPBase::FirstRowsBudgetMs = 0;
-    }
-    void TearDown() override
-    {
-        TSqlListOPBase::FirstRowsBudgetMs = savedBudget;
-        LoggedInBookWindow::TearDown();
+        firstScreenOnly.emplace();
     }
     TCellView* openList()
     {
@@ -97,15 +90,8 @@ protected:
         EXPECT_TRUE(reader(view) && reader(view)->ReadingOn());
         return view;
     }
-    int columnOf(TCellView* view, const QString& caption)
-    {
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            if (view->model()->headerData(c, Qt::Horizontal).toString().trimmed() == caption) return c;
-        ADD_FAILURE() << "no column " << qPrintable(caption);
-        return 0;
-    }
 
-    int savedBudget = 0;
+    std::optional<FirstStepReadsFirstScreenOnly> firstScreenOnly;
 };
 
 TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsInUse)
@@ -157,7 +143,7 @@ TEST_P(ListReadInSteps, SortingAndItsTotalSelectingAllAndExportingActOnEveryRow)
     // column's total is of every row.
     TCellView* view = openHalfRead();
     ASSERT_TRUE(view);
-    const int amount = columnOf(view, QStringLiteral("配件金额"));
+    const int amount = ColumnWithCaption(view, QStringLiteral("配件金额"));
     QHeaderView* header = view->horizontalHeader();
     view->scrollTo(view->model()->index(0, amount));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},

@@ -3,6 +3,7 @@
 // one that is missing), and painting the rows asks the book nothing.
 
 #include <QTest>
+#include <optional>
 
 #include "controls/CellView/CellView.h"
 #include "core/Format.h"
@@ -48,25 +49,11 @@ protected:
                                     rows.join(u',')),
                       S_OK);
         }
-        // The first step reads the first screen only.
-        savedBudget = TSqlListOPBase::FirstRowsBudgetMs;
-        TSqlListOPBase::FirstRowsBudgetMs = 0;
-    }
-    void TearDown() override
-    {
-        TSqlListOPBase::FirstRowsBudgetMs = savedBudget;
-        LoggedInBookWindow::TearDown();
-    }
-    int columnOf(TCellView* view, const QString& caption)
-    {
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            if (view->model()->headerData(c, Qt::Horizontal).toString().trimmed() == caption) return c;
-        ADD_FAILURE() << "no column " << qPrintable(caption);
-        return 0;
+        firstScreenOnly.emplace();
     }
 
     QHash<QString, QString> expected;
-    int savedBudget = 0;
+    std::optional<FirstStepReadsFirstScreenOnly> firstScreenOnly;
 };
 
 ZELVO_ON_BOTH_ENGINES(RowLookUpsWindow);
@@ -90,7 +77,7 @@ TEST_P(RowLookUpsWindow, TheFirstScreenShowsTheProvidersAndItsPaintAsksTheBookNo
     int owner = 0;
     ado->GetConnection()->setExecuteCompleteHandler(&owner, [&](plat::db::EventStatus) { ++statements; });
     view->viewport()->repaint();
-    const int sn = columnOf(view, QStringLiteral("单据编号")), provider = columnOf(view, QStringLiteral("供货商"));
+    const int sn = ColumnWithCaption(view, QStringLiteral("单据编号")), provider = ColumnWithCaption(view, QStringLiteral("供货商"));
     const int shown = qMin(view->GetItemCount(), 40);
     for (int row = 0; row < shown; ++row) {
         const QString number = view->model()->data(view->model()->index(row, sn)).toString();
