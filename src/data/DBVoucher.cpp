@@ -1191,6 +1191,7 @@ ComPtr<ILogItem> TDBVoucher::logItem(const TGUID& kind)
 
 void TDBVoucher::LoadLogItems()
 {
+    if (m_logItemsAhead && !IsNullID() && m_logItemsAhead(GetID(), m_newLog, m_recheckLog)) return;
     m_newLog = logItem(kNewLogKind);
     m_recheckLog = logItem(kRecheckLogKind);
 }

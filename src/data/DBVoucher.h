@@ -11,6 +11,7 @@
 // overrides only what its own statements spell differently. It also numbers
 // vouchers and shows them as list rows.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -307,6 +308,10 @@ public:
     bool LogItemsRead();
     std::pair<ComPtr<ILogItem>, ComPtr<ILogItem>> LogItems() const { return {m_newLog, m_recheckLog}; }
     void AdoptLogItems(const ComPtr<ILogItem>& made, const ComPtr<ILogItem>& rechecked);
+    // Where the log items come from before the voucher reads its own: a
+    // list's rows read theirs for many rows at once. True when it gave them.
+    using TLogItemsAhead = std::function<bool(const TGUID& id, ComPtr<ILogItem>& made, ComPtr<ILogItem>& rechecked)>;
+    void SetLogItemsAhead(TLogItemsAhead ahead) { m_logItemsAhead = std::move(ahead); }
 
 protected:
     // What the rights gate needs to answer a capability of this voucher.
@@ -357,6 +362,7 @@ private:
     std::unique_ptr<THoldMenuOP> m_holdMenuOp;
     ComPtr<ILogItem> m_newLog;
     ComPtr<ILogItem> m_recheckLog;
+    TLogItemsAhead m_logItemsAhead;
     // The number drawn last, its table and form: the save guards it.
     QString m_drawnSN;
     // The number drawn by the rule as one SQL expression (empty when the

@@ -5,6 +5,9 @@
 // "作废:", "冲红:", "红票:"). A reader's ID is the voucher's; it reads the
 // first log row of that voucher from its log table.
 
+#include <QHash>
+#include <QList>
+
 #include "interfaces/AppInterfaces.h"
 #include "core/UniqueElement.h"
 #include "interfaces/DataInterfaces.h"
@@ -12,6 +15,7 @@
 // What one reader kind reads and how it shows it.
 struct TVoucherLogKind {
     const char* SQL;   // "%0:s": the voucher's IID as a GUID literal
+    const char* Table; // the log table SQL reads, for the read of many vouchers
     const char* Html;  // "%0:s": the time text, "%1:s": the user name
     bool DateOnly;     // the time text without the time of day
 };
@@ -31,6 +35,9 @@ public:
 
     // The select statement for this voucher.
     virtual QString GetSQL(ISqlDataConn* conn);
+    // The select of the same rows for many vouchers, each row led by its
+    // voucher's IID (VIID).
+    QString GetManySQL(ISqlDataConn* conn, const QList<TGUID>& vouchers) const;
     // The row read, by the names the kind's statement selects: UserName,
     // UserIID, EstablishTime; a Null value keeps the member.
     virtual void SetFields(const TFields& fields);
@@ -84,3 +91,8 @@ inline constexpr TGUID kRedNewLogKind = TGUID::literal("{51588329-8D8A-43FE-893D
 // A new reader of the kind for the voucher, read on the connection; null
 // for an unknown kind or when the voucher has no such log row.
 ComPtr<ILogItem> ReadVoucherLog(ISqlDataConn* conn, const TGUID& voucher, const TGUID& kind);
+// The readers of the kind for many vouchers at once, in one statement per
+// 500 vouchers: each voucher's first log row, as ReadVoucherLog reads it
+// alone. A voucher with no such row (and every voucher, for an unknown
+// kind) has none in the result. An error while reading reaches the caller.
+QHash<TGUID, ComPtr<ILogItem>> ReadVoucherLogs(ISqlDataConn* conn, const QList<TGUID>& vouchers, const TGUID& kind);

@@ -10,6 +10,7 @@
 // description once, so a test can run the statements of every kind there is.
 
 #include <functional>
+#include <utility>
 
 #include <QList>
 #include <QPair>
@@ -131,6 +132,22 @@ enum class TPeriodFigure {
     ProviderPayments
 };
 
+// A listed column naming a record whose name a list cell shows, and what
+// kind of record: an organisation type as the book's GetOrgan numbers them
+// (0 customer, 2 provider, 3 cooperating unit, 4 store room, 101
+// department) or another kind the book reads ahead (interfaces/LookAhead.h).
+// A kind whose rows name records of several types names the listed integer
+// column that holds each row's type (TypeColumn) instead.
+struct TLookedUpColumn {
+    TLookedUpColumn(QString column, int type, QString typeColumn = QString())
+        : Column(std::move(column)), Type(type), TypeColumn(std::move(typeColumn))
+    {
+    }
+    QString Column;
+    int Type;
+    QString TypeColumn;
+};
+
 struct TVoucherKind {
     QString Table;
     // The kind's name ("配件入库单"), the vouchers' type caption.
@@ -176,11 +193,10 @@ struct TVoucherKind {
 
     QList<TVoucherListColumn> ListColumns;
     // The listed columns naming a record whose name or phone a list cell
-    // shows, with the record's organisation type (0 customer, 2 provider,
-    // 3 cooperating unit, 4 store room, 101 department): the rows of each
-    // read step have those records read in one statement a column, so that
-    // painting them asks the book nothing.
-    QList<QPair<QString, int>> LookedUpColumns;
+    // shows: the rows of each read step have those records read in one
+    // statement a column and record kind, so that painting them asks the
+    // book nothing.
+    QList<TLookedUpColumn> LookedUpColumns;
     // The trailing 单据状态 column is shown without the clerk choosing it: a
     // kind whose rows pair up by state (red invoices and their sources).
     bool StatusColumnShown = false;

@@ -1,10 +1,12 @@
 #include "data/VoucherListRow.h"
 
+#include <QMap>
 #include <QSet>
 
 #include "core/CellValues.h"
 #include "data/ColumnValues.h"
 #include "data/DBVoucher.h"
+#include "data/LogItems.h"
 #include "data/VoucherKind.h"
 #include "interfaces/ListInterfaces.h"
 #include "interfaces/LookAhead.h"
@@ -43,19 +45,26 @@ TVoucherRowSource::TVoucherRowSource(const TVoucherKind* kind, std::function<Com
         types << m_kind->Columns[i].Type;
     }
     m_layout = TValueRowLayout(types);
-    for (const auto& [column, organType] : m_kind->LookedUpColumns) {
-        int at = -1;
-        for (int k = 0; k < m_listed.size() && at < 0; ++k)
-            if (m_kind->Columns[m_listed[k]].Name.compare(column, Qt::CaseInsensitive) == 0 &&
-                types[k] == TBaseColumnType::Guid)
-                at = k;
-        // A column the rows do not keep as a GUID is a fault of the kind's table.
-        Q_ASSERT_X(at >= 0, "TVoucherRowSource", "a looked-up column the rows do not keep");
-        if (at >= 0) m_lookedUp << qMakePair(at, organType);
+    auto listedAt = [&](const QString& column, TBaseColumnType type) {
+        for (int k = 0; k < m_listed.size(); ++k)
+            if (m_kind->Columns[m_listed[k]].Name.compare(column, Qt::CaseInsensitive) == 0 && types[k] == type)
+                return k;
+        return -1;
+    };
+    for (const TLookedUpColumn& c : m_kind->LookedUpColumns) {
+        const int at = listedAt(c.Column, TBaseColumnType::Guid);
+        const int typeAt = c.TypeColumn.isEmpty() ? -1 : listedAt(c.TypeColumn, TBaseColumnType::Integer);
+        // A column the rows do not keep as its type is a fault of the kind's table.
+        Q_ASSERT_X(at >= 0 && (c.TypeColumn.isEmpty() || typeAt >= 0), "TVoucherRowSource",
+                   "a looked-up column the rows do not keep");
+        if (at >= 0 && (c.TypeColumn.isEmpty() || typeAt >= 0)) m_lookedUp << TLookedUp{at, c.Type, typeAt};
     }
     if (m_book) {
         m_cursor = m_make();
         m_cursor->BindAsListRow(m_book.get());
+        m_cursor->SetLogItemsAhead([this](const TGUID& id, ComPtr<ILogItem>& made, ComPtr<ILogItem>& rechecked) {
+            return logItemsAhead(id, made, rechecked);
+        });
         m_cellRows = m_cursor->CellRows();
     }
     if (!m_cellRows) return;
@@ -70,7 +79,10 @@ TVoucherRowSource::TVoucherRowSource(const TVoucherKind* kind, std::function<Com
     }
 }
 
-TVoucherRowSource::~TVoucherRowSource() = default;
+TVoucherRowSource::~TVoucherRowSource()
+{
+    if (m_cursor) m_cursor->SetLogItemsAhead(nullptr);
+}
 
 QString TVoucherRowSource::SelectList() const
 {
@@ -82,6 +94,7 @@ QString TVoucherRowSource::SelectList() const
 void TVoucherRowSource::Detach()
 {
     List = nullptr;
+    if (m_cursor) m_cursor->SetLogItemsAhead(nullptr);
     m_cursor = nullptr;
     m_cursorBlock.clear();
     m_shown = nullptr;
@@ -181,24 +194,80 @@ void TVoucherRowSource::LookUpAhead(IInterfaceList* items, int from)
     if (!m_book || !items || m_lookedUp.isEmpty()) return;
     ComPtr<IElementLookAhead> ahead = query<IElementLookAhead>(m_book);
     if (!ahead) return;
-    for (const auto& [k, organType] : m_lookedUp) {
-        QList<TGUID> ids;
-        QSet<TGUID> seen;
+    for (const TLookedUp& c : m_lookedUp) {
+        // The IDs by the kind of record they name, each once.
+        QMap<int, QList<TGUID>> idsOf;
+        QSet<QPair<int, TGUID>> seen;
         TGUID last;
+        int lastType = c.Type;
         for (int i = from; i < items->Count(); ++i) {
             auto* row = dynamic_cast<TVoucherListRow*>(items->Get(i).get());
             if (!row) continue;
-            const TGUID id = m_layout.Guid(row->Values(), k);
+            const TGUID id = m_layout.Guid(row->Values(), c.At);
+            const int type = c.TypeAt < 0 ? c.Type : m_layout.Integer(row->Values(), c.TypeAt);
             // Neighbouring rows often name the same record.
-            if (id.isNull() || id == last) continue;
+            if (id.isNull() || (id == last && type == lastType)) continue;
             last = id;
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                ids << id;
+            lastType = type;
+            if (!seen.contains({type, id})) {
+                seen.insert({type, id});
+                idsOf[type] << id;
             }
         }
-        if (!ids.isEmpty()) ahead->LookUpAhead(organType, ids);
+        for (auto it = idsOf.cbegin(); it != idsOf.cend(); ++it) ahead->LookUpAhead(it.key(), it.value());
     }
+}
+
+bool TVoucherRowSource::logItemsAhead(const TGUID& id, ComPtr<ILogItem>& made, ComPtr<ILogItem>& rechecked)
+{
+    if (!m_book) return false;
+    if (auto kept = m_logs.constFind(id); kept != m_logs.constEnd()) {
+        made = kept->Made;
+        rechecked = kept->Rechecked;
+        return true;
+    }
+    const QList<TGUID> ids = rowsAboutShown(id);
+    QHash<TGUID, ComPtr<ILogItem>> madeBy, recheckedBy;
+    try {
+        ComPtr<ISqlDataConn> conn = m_book->GetDataConn();
+        madeBy = ReadVoucherLogs(conn.get(), ids, kNewLogKind);
+        recheckedBy = ReadVoucherLogs(conn.get(), ids, kRecheckLogKind);
+    } catch (const std::exception&) {
+        // The row reads its own then, as it would alone.
+        return false;
+    }
+    for (const TGUID& v : ids) m_logs.insert(v, {madeBy.value(v), recheckedBy.value(v)});
+    made = madeBy.value(id);
+    rechecked = recheckedBy.value(id);
+    return true;
+}
+
+QList<TGUID> TVoucherRowSource::rowsAboutShown(const TGUID& id)
+{
+    // Two screens and more either way: scrolling a screen on asks again
+    // only for the rows it brings, about a statement per two screens.
+    constexpr int kAbout = 64;
+    QList<TGUID> ids{id};
+    ComPtr<ICellSet> set = query<ICellSet>(List);
+    ComPtr<IInterfaceList> items = set ? set->GetItems() : nullptr;
+    auto* shownRow = const_cast<TVoucherListRow*>(m_shown);
+    if (!items || !shownRow || shownRow->GetID() != id) return ids;
+    // The row's place, looked for from where the last one stood outwards.
+    IInterface* shown = static_cast<IPriorityListItem*>(shownRow);
+    const int count = items->Count();
+    int at = -1;
+    const int hint = qBound(0, m_logsAt, qMax(0, count - 1));
+    for (int d = 0; at < 0 && (hint + d < count || hint - d >= 0); ++d) {
+        if (hint + d < count && items->Get(hint + d).get() == shown) at = hint + d;
+        else if (d > 0 && hint - d >= 0 && items->Get(hint - d).get() == shown) at = hint - d;
+    }
+    if (at < 0) return ids;
+    m_logsAt = at;
+    for (int i = qMax(0, at - kAbout); i < qMin(count, at + kAbout + 1); ++i) {
+        auto* row = dynamic_cast<TVoucherListRow*>(items->Get(i).get());
+        if (row && row != m_shown && !m_logs.contains(row->GetID())) ids << row->GetID();
+    }
+    return ids;
 }
 
 void TVoucherRowSource::Changed(const TVoucherListRow* row)

@@ -89,9 +89,15 @@ private:
     std::function<ComPtr<TDBVoucher>()> m_make;
     ComPtr<ISqlAccountBookElement> m_book;
     QList<int> m_listed;
-    // Per looked-up column: its place among the row's values, and the
-    // organisation type of the record it names.
-    QList<QPair<int, int>> m_lookedUp;
+    // Per looked-up column: its place among the row's values, the kind of
+    // the record it names (TLookedUpColumn::Type) and, for records of
+    // several types, the place of the column holding each row's (else -1).
+    struct TLookedUp {
+        int At;
+        int Type;
+        int TypeAt;
+    };
+    QList<TLookedUp> m_lookedUp;
     // A row's block: the listed columns in their order.
     TValueRowLayout m_layout;
     // The blocks of the rows read from fields: a read of 100,000 rows
@@ -112,6 +118,15 @@ private:
     // The made-by and recheck log items of the rows shown so far: a row
     // shown again does not read them again.
     QHash<TGUID, TLogPair> m_logs;
+    // Where in the list the row whose log items were read last stood: the
+    // next one asked is most often near it.
+    int m_logsAt = 0;
+    // The cursor's log items for the row it shows: those of the rows about
+    // it in the list are read with them, in one statement a log table.
+    bool logItemsAhead(const TGUID& id, ComPtr<ILogItem>& made, ComPtr<ILogItem>& rechecked);
+    // The IDs of the shown row (first) and of the rows about it in the list
+    // whose log items are not kept yet.
+    QList<TGUID> rowsAboutShown(const TGUID& id);
 };
 
 class TVoucherListRow final : public Implements<TInterfacedObject, IPriorityListItem, IShortCutElement, IVoucherElement,

@@ -10,12 +10,16 @@
 
 #include "core/Interfaces.h"
 
+// What else than organisations a list's rows name and the book reads ahead
+// (negative: no organisation type is).
+inline constexpr int kLookAheadCapitalAccount = -2;
+
 struct IElementLookAhead : IInterface {
     ZELVO_INTERFACE(IInterface, "{F1960A7F-02FB-4A43-82F3-8A8784476D7A}");
     // The records of the organisation type (as IZelvoAccountBookElement's
     // GetOrgan numbers them: 0 customer, 2 provider, 3 cooperating unit, 4
-    // store room, 101 department) with these IDs, read in one statement
-    // unless the session has them already. An ID the book has no record of
+    // store room, 101 department) or of kLookAheadCapitalAccount with these
+    // IDs, read in one statement unless the session has them already. An ID the book has no record of
     // is remembered as absent, so that it is not asked again. A failed read
     // is no error here: the single look-up then asks on its own.
     virtual void LookUpAhead(int organType, const QList<TGUID>& ids) = 0;

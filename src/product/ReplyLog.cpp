@@ -5,7 +5,7 @@
 #include "data/opclass/CollectionOP.h"
 
 namespace {
-const TVoucherLogKind kSendLog{"Select top 1 UserName,UserIID,EstablishTime From LSendLog Where VIID=%0:s;",
+const TVoucherLogKind kSendLog{"Select top 1 UserName,UserIID,EstablishTime From LSendLog Where VIID=%0:s;", "LSendLog",
                                "<A style=\"COLOR: Black\" title=\"%0:s\">发送:%1:s</A>", false};
 
 TGUID replyGuidOf(const Variant& value)

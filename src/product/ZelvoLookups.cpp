@@ -355,9 +355,10 @@ int TZelvoAccountBookElement::LookUpElements(TLookupKind kind, const QList<TGUID
     return statements;
 }
 
-void TZelvoAccountBookElement::LookUpAhead(int organType, const QList<TGUID>& ids)
+void TZelvoAccountBookElement::LookUpAhead(int type, const QList<TGUID>& ids)
 {
-    if (const std::optional<TLookupKind> kind = organLookupKind(organType)) LookUpElements(*kind, ids);
+    if (type == kLookAheadCapitalAccount) LookUpElements(TLookupKind::CapitalAccount, ids);
+    else if (const std::optional<TLookupKind> kind = organLookupKind(type)) LookUpElements(*kind, ids);
 }
 
 ComPtr<IWareElement> TZelvoAccountBookElement::GetWare(const TGUID& id)

@@ -13,11 +13,17 @@
 #include "basic/provider/ProviderElement.h"
 #include "core/Format.h"
 #include "data/VoucherKind.h"
+#include "interfaces/KindCatalogue.h"
+#include "interfaces/LookAhead.h"
 #include "data/SQLSVRADOConn.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ProductSession.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/money/Receipt.h"
+#include "vouchers/money/general/CommJournalAccount.h"
+#include "vouchers/money/received/InInVoice.h"
+#include "vouchers/VoucherFolders.h"
 
 namespace RowLookUpsTestFile {
 
@@ -123,6 +129,51 @@ const QStringList kLogColumns = {QStringLiteral("制单日期"), QStringLiteral(
 
 }  // namespace
 
+// A list kind whose rows name records (of one type, or of a type each row
+// holds), capital accounts, and the made-by and recheck log rows.
+struct ListKind {
+    const char* what;
+    const char* table;
+    // %0:s the IID, %1:s the number, %2:s the date, %3:s the record, %4:s
+    // its organisation type, %5:s the capital account.
+    const char* insert;
+    // The types the rows' records take in turn.
+    QList<int> organTypes;
+    std::function<ComPtr<TDBVoucherCollection>()> list;
+};
+
+const ListKind kListKinds[] = {
+    {"配件入库单", "V_InStoreRoom",
+     "insert into V_InStoreRoom(IID,Status,SN,VrDate,Provider_IID,StoreRoomIID) values (%0:s,0,%1:s,%2:s,%3:s,%5:s)",
+     {kOrganProvider},
+     [] { return ComPtr<TDBVoucherCollection>(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::All)); }},
+    {"一般资金凭证", "V_CommJournalAccount",
+     "insert into V_CommJournalAccount(IID,Status,SN,VrDate,Organ_IID,OrganType,OrganName,CapitalAccountIID) "
+     "values (%0:s,0,%1:s,%2:s,%3:s,%4:s,'存的名称',%5:s)",
+     {kOrganCustomer, kOrganProvider, kOrganRefOrgan, kOrganStoreRoom, kOrganDepartment},
+     [] { return ComPtr<TDBVoucherCollection>(new TVoucherFolder(CommJournalAccountFolders(), TVoucherFolderKind::All)); }},
+    {"进项发票", "V_InInVoice",
+     "insert into V_InInVoice(IID,Status,SN,VrDate,Organ_IID,Organ_Type) values (%0:s,0,%1:s,%2:s,%3:s,%4:s)",
+     {kOrganProvider, kOrganRefOrgan, kOrganCustomer},
+     [] { return ComPtr<TDBVoucherCollection>(new TVoucherFolder(InInVoiceFolders(), TVoucherFolderKind::All)); }},
+    {"配件收款单", "V_WareReceiveMoney",
+     "insert into V_WareReceiveMoney(IID,Status,SN,VrDate,Cust_IID,CapitalAccountIID,Amount) "
+     "values (%0:s,0,%1:s,%2:s,%3:s,%5:s,1)",
+     {kOrganCustomer},
+     [] { return ComPtr<TDBVoucherCollection>(new TVoucherFolder(ReceiptFolders(), TVoucherFolderKind::All)); }},
+};
+
+// Every cell of a row, as text.
+QStringList cellsOf(IInterface* row)
+{
+    QStringList cells;
+    ComPtr<IPriorityListItem> item = query<IPriorityListItem>(row);
+    if (!item) return cells;
+    for (int c = 0; c < item->GetColumnCount(); ++c)
+        cells << item->GetColumnCaption(c) + QLatin1Char('=') + VarToStr(item->GetColumnValue(c));
+    return cells;
+}
+
 // One statement for every record asked, and then the same elements the
 // single look-ups give: for a user holding every right and for one holding
 // none of the kinds' rights (a look-up shows nobody more than the single
@@ -195,28 +246,180 @@ TEST_P(RowLookUps, ABatchedLookUpGivesWhatTheSingleLookUpsGive)
 }
 
 // Each kind's looked-up columns are header columns its list rows keep as
-// GUIDs, naming records of a kind the book reads ahead: a misspelt column
-// would leave every row of the kind's lists to ask on its own.
+// GUIDs, naming records of a kind the book reads ahead, or of the type an
+// integer column of the row holds: a misspelt column would leave every row
+// of the kind's lists to ask on its own.
 TEST(RowLookUpKinds, EveryLookedUpColumnIsAListedGuidOfAKindReadAhead)
 {
     RegisterZelvoKinds();
-    const QList<int> readAhead = {kOrganCustomer, kOrganProvider, 3, kOrganStoreRoom, 101};
-    int looked = 0;
+    const QList<int> readAhead = {kOrganCustomer, kOrganProvider, 3, kOrganStoreRoom, 101, kLookAheadCapitalAccount};
+    auto listed = [](const TVoucherKind* kind, const QString& column, TBaseColumnType type) {
+        for (const TVoucherColumn& c : kind->Columns)
+            if (c.Name.compare(column, Qt::CaseInsensitive) == 0) return c.Listed && c.Type == type;
+        return false;
+    };
+    int looked = 0, typedPerRow = 0;
     for (const TVoucherKind* kind : VoucherKinds()) {
         SCOPED_TRACE(kind->TypeCaption.toStdString());
-        for (const auto& [column, organType] : kind->LookedUpColumns) {
+        for (const TLookedUpColumn& c : kind->LookedUpColumns) {
             ++looked;
-            EXPECT_TRUE(readAhead.contains(organType)) << organType;
-            bool listed = false;
-            for (const TVoucherColumn& c : kind->Columns)
-                if (c.Name.compare(column, Qt::CaseInsensitive) == 0)
-                    listed = c.Listed && c.Type == TBaseColumnType::Guid;
-            EXPECT_TRUE(listed) << column.toStdString();
+            EXPECT_TRUE(listed(kind, c.Column, TBaseColumnType::Guid)) << c.Column.toStdString();
+            if (c.TypeColumn.isEmpty()) {
+                EXPECT_TRUE(readAhead.contains(c.Type)) << c.Type;
+            } else {
+                ++typedPerRow;
+                EXPECT_TRUE(listed(kind, c.TypeColumn, TBaseColumnType::Integer)) << c.TypeColumn.toStdString();
+            }
         }
     }
     // The inbound and outbound vouchers, orders, quotations, transfers,
-    // receipts, payments, service receipts and issued invoices.
-    EXPECT_GE(looked, 12);
+    // receipts, payments, service receipts, issued and received invoices,
+    // general money vouchers; the capital accounts of four money kinds.
+    EXPECT_GE(looked, 18);
+    EXPECT_EQ(typedPerRow, 2);
+}
+
+// The rows of a list show what each voucher read alone shows, in every
+// cell, though a read step reads the records the rows name (each row's own
+// type where the rows name records of several types; capital accounts) in
+// a statement a kind, and the first row whose made-by or recheck column is
+// asked reads the log rows of the rows about it in a statement a log table:
+// with records missing, vouchers made by one user and rechecked by another
+// (log-in and display names apart), vouchers without log rows, for a user
+// holding every right and for one holding none. The statements neither of
+// them runs grow with the rows.
+TEST_P(RowLookUps, ListRowsShowWhatEachVoucherReadAloneShowsWithStatementsThatDoNotGrowWithTheRows)
+{
+    // Who makes and rechecks the vouchers: log-in names apart from the names shown.
+    QList<ComPtr<IAccountElement>> clerks;
+    for (const auto& [login, shown] : {std::pair{"clerk_a", "张三"}, std::pair{"clerk_b", "李四"}}) {
+        account(QString::fromLatin1(login), {});
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update Audit set NikeName=%s where UserName=%s"),
+                                       {conn->StrToSQL(QString::fromUtf8(shown)), conn->StrToSQL(QString::fromLatin1(login))})),
+                  S_OK);
+        clerks << user(QString::fromLatin1(login), QStringLiteral("pw"));
+        ASSERT_TRUE(clerks.last());
+        ASSERT_EQ(clerks.last()->GetDisplayName(), QString::fromUtf8(shown));
+    }
+    // A record of each organisation type, and capital accounts.
+    const struct {
+        int type;
+        TKind kind;
+        const char* insert;  // %s the IID, %s the kind's folder
+    } records[] = {
+        {kOrganCustomer, TKind::Customers, "insert into ECust(IID,PathIID,CustName) values (%s,%s,'甲公司')"},
+        {kOrganProvider, TKind::Providers, "insert into EProvider(IID,PathIID,ProviderName) values (%s,%s,'乙配件厂')"},
+        {kOrganRefOrgan, TKind::RefOrgans, "insert into ERefOrgan(IID,PathIID,RefOrganName) values (%s,%s,'丙协作厂')"},
+        {kOrganStoreRoom, TKind::StoreRooms,
+         "insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode) values (%s,%s,'丁库','0009')"},
+        {kOrganDepartment, TKind::Departments, "insert into EDepartment(IID,PathIID,DepartmentName) values (%s,%s,'戊部')"},
+    };
+    QHash<int, TGUID> recordOf;
+    for (const auto& r : records) {
+        recordOf[r.type] = TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QString::fromUtf8(r.insert), {conn->GuidToSQL(recordOf[r.type]), conn->GuidToSQL(KindID(r.kind))})),
+                  S_OK);
+    }
+    QList<TGUID> accounts;
+    for (const char* name : {"现金", "工行 O'Brien"}) {
+        accounts << TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECapitalAccount(IID,Status,CapitalAccountName) values (%s,0,%s)"),
+                                       {conn->GuidToSQL(accounts.last()), conn->StrToSQL(QString::fromUtf8(name))})),
+                  S_OK);
+    }
+    accounts << TGUID::create();  // an account the book does not have
+
+    const ComPtr<IAccountElement> viewers[] = {user(), account(QStringLiteral("clerk"), {})};
+    for (const ListKind& kind : kListKinds) {
+        SCOPED_TRACE(kind.what);
+        int firstRead = -1;
+        for (int rows : {5, 60}) {
+            SCOPED_TRACE(rows);
+            for (const QString& table : {QString::fromLatin1(kind.table), QStringLiteral("LNewLog"), QStringLiteral("LRecheckLog")})
+                ASSERT_EQ(conn->Execute(QStringLiteral("delete from ") + table), S_OK);
+            // The rows, made and rechecked by the clerks in turn.
+            QList<TGUID> ids;
+            for (int i = 0; i < rows; ++i) {
+                ids << TGUID::create();
+                const int type = kind.organTypes[i % kind.organTypes.size()];
+                // Every seventh names a record that is not there.
+                const TGUID record = i % 7 == 6 ? TGUID::create() : recordOf[type];
+                ASSERT_EQ(conn->Execute(Format(QString::fromUtf8(kind.insert),
+                                               {conn->GuidToSQL(ids.last()), conn->StrToSQL(QStringLiteral("N-%1").arg(i, 3, 10, QLatin1Char('0'))),
+                                                conn->DateTimeToSQL(Now()), conn->GuidToSQL(record), QString::number(type),
+                                                conn->GuidToSQL(accounts[i % accounts.size()])})),
+                          S_OK);
+            }
+            // Made by the first clerk, by the second, by the first and
+            // rechecked by the second, or with no log row at all.
+            loginAgain(clerks[0].get());
+            for (int i = 0; i < rows; ++i) {
+                if (i % 4 == 0 || i % 4 == 3) {
+                    ASSERT_EQ(conn->Execute(book->WriteNewLog(ids[i])), S_OK);
+                }
+            }
+            loginAgain(clerks[1].get());
+            for (int i = 0; i < rows; ++i) {
+                if (i % 4 == 2) {
+                    ASSERT_EQ(conn->Execute(book->WriteNewLog(ids[i])), S_OK);
+                }
+                if (i % 4 == 0) {
+                    ASSERT_EQ(conn->Execute(book->WriteRecheckLog(ids[i])), S_OK);
+                }
+            }
+            for (const ComPtr<IAccountElement>& viewer : viewers) {
+                SCOPED_TRACE(viewer->GetUserName().toStdString());
+                // Each voucher read alone, in a session of its own.
+                loginAgain(viewer.get());
+                QHash<QString, QStringList> alone;
+                {
+                    ComPtr<TDBVoucherCollection> unread = kind.list();
+                    unread->SetAccountBook(book.get());
+                    for (const TGUID& id : ids) {
+                        ComPtr<IInterface> v = unread->FindItem(id);
+                        ASSERT_TRUE(v);
+                        alone[query<IVoucherElement>(v)->GetSN()] = cellsOf(v.get());
+                        if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(v)) bound->SetAccountBook(nullptr);
+                    }
+                    unread->SetAccountBook(nullptr);
+                }
+                // The list, read and painted in a new session.
+                loginAgain(viewer.get());
+                ComPtr<TDBVoucherCollection> list = kind.list();
+                list->SetAccountBook(book.get());
+                ComPtr<ISynchronizationAble> sync = list->GetSynchronization();
+                ASSERT_TRUE(sync);
+                const int read = statements([&] { ASSERT_EQ(sync->Synchronize(0, nullptr), 0); });
+                if (firstRead < 0) firstRead = read;
+                EXPECT_EQ(read, firstRead) << "the read's statements grew with the rows";
+                ComPtr<IInterfaceList> items = list->GetItems();
+                ASSERT_EQ(items->Count(), rows);
+                QHash<QString, QStringList> listed;
+                const int painting = statements([&] {
+                    for (int i = 0; i < items->Count(); ++i)
+                        listed[query<IVoucherElement>(items->Get(i))->GetSN()] = cellsOf(items->Get(i).get());
+                });
+                // The rows' records asked nothing; the log rows of all of
+                // them (fewer than the rows read about one) a statement each.
+                EXPECT_EQ(painting, 2);
+                EXPECT_EQ(listed.size(), rows);
+                for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+                    EXPECT_EQ(it.value(), alone.value(it.key())) << it.key().toStdString();
+                // What the log columns show, beyond agreeing.
+                const struct {
+                    const char* sn;
+                    const char* madeBy;
+                    const char* recheckedBy;
+                } logs[] = {{"N-000", "张三", "李四"}, {"N-001", "", ""}, {"N-002", "李四", ""}, {"N-003", "张三", ""}};
+                for (const auto& l : logs) {
+                    EXPECT_TRUE(listed[QString::fromLatin1(l.sn)].contains(QStringLiteral("制单人=") + QString::fromUtf8(l.madeBy))) << l.sn;
+                    EXPECT_TRUE(listed[QString::fromLatin1(l.sn)].contains(QStringLiteral("复核人=") + QString::fromUtf8(l.recheckedBy)))
+                        << l.sn;
+                }
+                list->SetAccountBook(nullptr);
+            }
+        }
+    }
 }
 
 // A list read asks for its rows' providers and store rooms in a statement

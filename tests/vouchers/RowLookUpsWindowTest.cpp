@@ -1,8 +1,16 @@
 // The all-inbound list opened in the real main window by clicks, on both
 // engines: its first screen shows each row's provider by name (nothing for
-// one that is missing), and painting the rows asks the book nothing.
+// one that is missing), and painting the rows asks the book nothing; a
+// clerk who shows every column and scrolls a long list to its end and
+// across by the keyboard and the scroll bars has the made-by and recheck
+// columns read a few statements a screen, not two a row.
 
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <iostream>
 #include <optional>
 
 #include "controls/CellView/CellView.h"
@@ -99,6 +107,169 @@ TEST_P(RowLookUpsWindow, TheFirstScreenShowsTheProvidersAndItsPaintAsksTheBookNo
     const QString number = view->model()->data(view->model()->index(last, sn)).toString();
     ASSERT_TRUE(expected.contains(number)) << qPrintable(number);
     EXPECT_EQ(view->model()->data(view->model()->index(last, provider)).toString(), expected[number]);
+}
+
+class ScrolledListWindow : public LoggedInBookWindow {
+protected:
+    static constexpr int kRows = 1000;
+
+    void SetUp() override
+    {
+        LoggedInBookWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const TGUID room = TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EStoreRoom(IID,Status,StoreRoomName) values (%s,0,'一号库');"),
+                                       {conn->GuidToSQL(room)})),
+                  S_OK);
+        // Made by 张三 (log-in clerk_a), every third rechecked by 李四, every
+        // fifth without any log row.
+        const TGUID makerID = TGUID::create(), checkerID = TGUID::create();
+        for (int first = 0; first < kRows; first += 250) {
+            QStringList rows, made, rechecked;
+            for (int i = first; i < first + 250; ++i) {
+                const TGUID id = TGUID::create();
+                const QString sn = QStringLiteral("RK-%1").arg(i, 4, 10, QLatin1Char('0'));
+                rows << Format(QStringLiteral("(%s,0,%s,%s,%s)"),
+                               {conn->GuidToSQL(id), conn->StrToSQL(sn), conn->DateTimeToSQL(Now()), conn->GuidToSQL(room)});
+                if (i % 5 == 4) {
+                    expected[sn] = {QString(), QString()};
+                    continue;
+                }
+                made << Format(QStringLiteral("(%s,'张三',%s)"), {conn->GuidToSQL(id), conn->GuidToSQL(makerID)});
+                expected[sn] = {QStringLiteral("张三"), i % 3 == 0 ? QStringLiteral("李四") : QString()};
+                if (i % 3 == 0) rechecked << Format(QStringLiteral("(%s,'李四',%s)"), {conn->GuidToSQL(id), conn->GuidToSQL(checkerID)});
+            }
+            ASSERT_EQ(conn->Execute(QStringLiteral("insert into V_InStoreRoom(IID,Status,SN,VrDate,StoreRoomIID) values ") +
+                                    rows.join(u',')),
+                      S_OK);
+            ASSERT_EQ(conn->Execute(QStringLiteral("insert into LNewLog(VIID,UserName,UserIID) values ") + made.join(u',')), S_OK);
+            ASSERT_EQ(conn->Execute(QStringLiteral("insert into LRecheckLog(VIID,UserName,UserIID) values ") + rechecked.join(u',')),
+                      S_OK);
+        }
+    }
+
+    // The header's column menu by a right click, and its item of that caption clicked.
+    static void chooseFromHeaderMenu(TCellView* view, const QString& caption)
+    {
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (a->text() == caption) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    chosen = true;
+                    return;
+                }
+            menu->close();
+        });
+        QWidget* header = view->horizontalHeader()->viewport();
+        const QPoint at(view->horizontalHeader()->sectionViewportPosition(0) + 5, header->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->mapToGlobal(at));
+        QApplication::sendEvent(header, &event);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(chosen) << "the header menu offers no " << qPrintable(caption);
+    }
+
+    // The made-by and recheck names of the rows on screen, against what the fixture wrote.
+    void expectShownRowsLogs(TCellView* view, const char* where)
+    {
+        SCOPED_TRACE(where);
+        const int sn = ColumnWithCaption(view, QStringLiteral("单据编号"));
+        const int made = ColumnWithCaption(view, QStringLiteral("制单人"));
+        const int rechecked = ColumnWithCaption(view, QStringLiteral("复核人"));
+        const int top = view->rowAt(0), bottom = view->rowAt(view->viewport()->height() - 1);
+        ASSERT_GE(top, 0);
+        for (int row = top; row <= (bottom < 0 ? view->GetItemCount() - 1 : bottom); ++row) {
+            const QString number = view->model()->data(view->model()->index(row, sn)).toString();
+            ASSERT_TRUE(expected.contains(number)) << qPrintable(number);
+            EXPECT_EQ(view->model()->data(view->model()->index(row, made)).toString(), expected[number].first) << qPrintable(number);
+            EXPECT_EQ(view->model()->data(view->model()->index(row, rechecked)).toString(), expected[number].second)
+                << qPrintable(number);
+        }
+    }
+
+    QHash<QString, std::pair<QString, QString>> expected;
+};
+
+ZELVO_ON_BOTH_ENGINES(ScrolledListWindow);
+
+TEST_P(ScrolledListWindow, ScrollingEveryColumnOfALongListAsksTheBookAFewStatementsAScreen)
+{
+    TFmMain& w = open(Admin());
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("配件入库单")));
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(html) << "the node shows no page";
+    ClickLink(html->EmbedWB, QStringLiteral("所有配件入库单"));
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page) << "the link shows no list";
+    TCellView* view = page->LView;
+    for (int round = 0; round < 100000 && view->GetItemCount() < kRows; ++round) QApplication::processEvents();
+    ASSERT_EQ(view->GetItemCount(), kRows);
+    // The made-by and recheck columns are hidden until chosen.
+    chooseFromHeaderMenu(view, QStringLiteral("显示所有列(&A)"));
+    QApplication::processEvents();
+
+    ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(w.GetAccountBook()->GetDataConn());
+    ASSERT_TRUE(ado);
+    int statements = 0;
+    int owner = 0;
+    ado->GetConnection()->setExecuteCompleteHandler(&owner, [&](plat::db::EventStatus) { ++statements; });
+    int screens = 0;
+    auto shown = [&] {
+        view->viewport()->repaint();
+        QApplication::processEvents();
+        ++screens;
+    };
+    // Across to the last column by the keyboard, then down a screen at a
+    // time to the end.
+    view->setFocus();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCell(view, 0));
+    QTest::keyClick(view, Qt::Key_End);
+    shown();
+    expectShownRowsLogs(view, "the first screen, across");
+    const int rowsOnScreen = view->rowAt(view->viewport()->height() - 1) - view->rowAt(0) + 1;
+    ASSERT_GT(rowsOnScreen, 5);
+    while (view->rowAt(view->viewport()->height() - 1) >= 0 &&
+           view->rowAt(view->viewport()->height() - 1) < kRows - 1 && screens < kRows) {
+        QTest::keyClick(view, Qt::Key_PageDown);
+        shown();
+    }
+    expectShownRowsLogs(view, "the last screen by PageDown");
+    const int byKeys = statements, screensByKeys = screens;
+    // Back to the top and the first column, and by the vertical scroll
+    // bar's page area to the middle.
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    shown();
+    QScrollBar* bar = view->verticalScrollBar();
+    for (int i = 0; i < 15; ++i) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 30));
+        shown();
+    }
+    // To the last column by the horizontal scroll bar's end.
+    QScrollBar* across = view->horizontalScrollBar();
+    for (int i = 0; i < 20 && across->value() < across->maximum(); ++i) {
+        QTest::mouseClick(across, Qt::LeftButton, {}, QPoint(across->width() - 30, across->height() / 2));
+        shown();
+    }
+    expectShownRowsLogs(view, "the middle by the scroll bars");
+    // Ctrl+End: the last row and column.
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    shown();
+    expectShownRowsLogs(view, "Ctrl+End");
+    ado->GetConnection()->releaseHandlers(&owner);
+    if (auto* own = dynamic_cast<TAdoConn*>(ado.get())) own->HookConnectionEvents();
+
+    std::cout << "[ statements ] " << (postgres() ? "PostgreSQL" : "SQLite") << ": " << byKeys << " for " << screensByKeys
+              << " screens of " << rowsOnScreen << " rows scrolled by the keyboard, " << statements << " for all "
+              << screens << " screens" << std::endl;
+    // Two a row before; now the log tables' two statements for the rows
+    // about a row asked, 64 either way: a statement pair per two screens
+    // and more, the bottom's and the middle's once more.
+    EXPECT_LE(byKeys, 2 * (kRows / 64 + 2));
+    EXPECT_LE(statements, 2 * (kRows / 64 + 6));
+    EXPECT_GT(statements, 0) << "the log rows were not read at all";
 }
 
 }  // namespace RowLookUpsWindowTestFile

@@ -6,6 +6,7 @@
 // moves - and takes no part in red reversal. Each kind is a description
 // (TMoneyVoucherKind) read by TMoneyVoucher.
 
+#include "interfaces/LookAhead.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoVoucher.h"
 

@@ -20,7 +20,8 @@ TMoneyVoucherKind makeReceiptKind()
     k.Columns = CounterpartMoneyColumns("Cust_IID", "CustName", true);
     k.Summary = QStringLiteral("配件款");
     k.CounterpartColumn = QStringLiteral("Cust_IID");
-    k.LookedUpColumns = {{k.CounterpartColumn, kOrganCustomer}};
+    k.LookedUpColumns = {{k.CounterpartColumn, kOrganCustomer},
+                         {QStringLiteral("CapitalAccountIID"), kLookAheadCapitalAccount}};
     k.CounterpartNameColumn = QStringLiteral("CustName");
     k.PageTemplate = QStringLiteral("WareReceiveMoney.htm");
     k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id, int) {

@@ -82,6 +82,9 @@ TMoneyVoucherKind makeJournalKind()
     k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id, int organType) {
         return book->GetOrgan(id, organType);
     };
+    // Each row names a record of its own type.
+    k.LookedUpColumns = {{k.CounterpartColumn, -1, k.CounterpartTypeColumn},
+                         {QStringLiteral("CapitalAccountIID"), kLookAheadCapitalAccount}};
     k.SearchShowsCounterpart = false;
     k.PageTemplate = QStringLiteral("JournalAccount.htm");
     k.ListColumns = journalColumns();

@@ -18,7 +18,8 @@ TMoneyVoucherKind makePaymentKind()
     k.Columns = CounterpartMoneyColumns("Provider_IID", "ProviderName", false);
     k.Summary = QStringLiteral("配件付款");
     k.CounterpartColumn = QStringLiteral("Provider_IID");
-    k.LookedUpColumns = {{k.CounterpartColumn, kOrganProvider}};
+    k.LookedUpColumns = {{k.CounterpartColumn, kOrganProvider},
+                         {QStringLiteral("CapitalAccountIID"), kLookAheadCapitalAccount}};
     k.CounterpartNameColumn = QStringLiteral("ProviderName");
     k.PageTemplate = QStringLiteral("WarePayMoney.htm");
     k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id, int) {

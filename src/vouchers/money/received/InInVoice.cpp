@@ -81,6 +81,8 @@ TInvoiceKind makeInInVoiceKind()
     k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id, int organType) {
         return book->GetOrgan(id, organType);
     };
+    // Each row names a record of its own type.
+    k.LookedUpColumns = {{k.CounterpartColumn, -1, k.CounterpartTypeColumn}};
     k.CounterpartCaption = QStringLiteral("出票单位");
     k.PageTemplate = QStringLiteral("InInVoice.htm");
     k.PageArgs = inInVoicePage;

@@ -18,7 +18,8 @@ TMoneyVoucherKind makeSrvReceiveMoneyKind()
     k.Columns = CounterpartMoneyColumns("Cust_IID", "CustName", false);
     k.Summary = QStringLiteral("维修收款");
     k.CounterpartColumn = QStringLiteral("Cust_IID");
-    k.LookedUpColumns = {{k.CounterpartColumn, kOrganCustomer}};
+    k.LookedUpColumns = {{k.CounterpartColumn, kOrganCustomer},
+                         {QStringLiteral("CapitalAccountIID"), kLookAheadCapitalAccount}};
     k.CounterpartNameColumn = QStringLiteral("CustName");
     k.Counterpart = [](IZelvoAccountBookElement* book, const TGUID& id, int) {
         return ComPtr<IOrganElement>(book->GetCust(id));
