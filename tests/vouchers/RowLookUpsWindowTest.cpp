@@ -28,6 +28,48 @@ using namespace uitest;
 
 constexpr int kVouchers = 600;
 
+// The all-inbound list opened by clicks on the navigator node and its
+// page's link; null (a failure) when either shows nothing.
+TCellView* openAllInbound(TFmMain& w)
+{
+    if (!ClickNavigatorNode(w, QStringLiteral("配件入库单"))) {
+        ADD_FAILURE() << "no navigator node";
+        return nullptr;
+    }
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    if (!html) {
+        ADD_FAILURE() << "the node shows no page";
+        return nullptr;
+    }
+    ClickLink(html->EmbedWB, QStringLiteral("所有配件入库单"));
+    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+    if (!page) ADD_FAILURE() << "the link shows no list";
+    return page ? page->LView : nullptr;
+}
+
+// Counts the statements the book's own connection runs while it lives.
+class BookStatements {
+public:
+    explicit BookStatements(TFmMain& w) : m_ado(query<ISqlAdoConn>(w.GetAccountBook()->GetDataConn()))
+    {
+        EXPECT_TRUE(m_ado);
+        if (m_ado) m_ado->GetConnection()->setExecuteCompleteHandler(this, [this](plat::db::EventStatus) { ++m_count; });
+    }
+    ~BookStatements()
+    {
+        if (!m_ado) return;
+        m_ado->GetConnection()->releaseHandlers(this);
+        if (auto* own = dynamic_cast<TAdoConn*>(m_ado.get())) own->HookConnectionEvents();
+    }
+    BookStatements(const BookStatements&) = delete;
+    BookStatements& operator=(const BookStatements&) = delete;
+    int count() const { return m_count; }
+
+private:
+    ComPtr<ISqlAdoConn> m_ado;
+    int m_count = 0;
+};
+
 class RowLookUpsWindow : public LoggedInBookWindow {
 protected:
     void SetUp() override
@@ -69,21 +111,12 @@ ZELVO_ON_BOTH_ENGINES(RowLookUpsWindow);
 TEST_P(RowLookUpsWindow, TheFirstScreenShowsTheProvidersAndItsPaintAsksTheBookNothing)
 {
     TFmMain& w = open(Admin());
-    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("配件入库单")));
-    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
-    ASSERT_TRUE(html) << "the node shows no page";
-    ClickLink(html->EmbedWB, QStringLiteral("所有配件入库单"));
-    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
-    ASSERT_TRUE(page) << "the link shows no list";
-    TCellView* view = page->LView;
+    TCellView* view = openAllInbound(w);
+    ASSERT_TRUE(view);
     QApplication::processEvents();
     ASSERT_GT(view->GetItemCount(), 0);
 
-    ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(w.GetAccountBook()->GetDataConn());
-    ASSERT_TRUE(ado);
-    int statements = 0;
-    int owner = 0;
-    ado->GetConnection()->setExecuteCompleteHandler(&owner, [&](plat::db::EventStatus) { ++statements; });
+    std::optional<BookStatements> painting(std::in_place, w);
     view->viewport()->repaint();
     const int sn = ColumnWithCaption(view, QStringLiteral("单据编号")), provider = ColumnWithCaption(view, QStringLiteral("供货商"));
     const int shown = qMin(view->GetItemCount(), 40);
@@ -92,8 +125,8 @@ TEST_P(RowLookUpsWindow, TheFirstScreenShowsTheProvidersAndItsPaintAsksTheBookNo
         ASSERT_TRUE(expected.contains(number)) << qPrintable(number);
         EXPECT_EQ(view->model()->data(view->model()->index(row, provider)).toString(), expected[number]) << qPrintable(number);
     }
-    ado->GetConnection()->releaseHandlers(&owner);
-    if (auto* own = dynamic_cast<TAdoConn*>(ado.get())) own->HookConnectionEvents();
+    const int statements = painting->count();
+    painting.reset();
     EXPECT_EQ(statements, 0) << "painting the rows asked the book";
 
     // Scrolled to the end by the keyboard once all is read: those rows'
@@ -198,24 +231,15 @@ ZELVO_ON_BOTH_ENGINES(ScrolledListWindow);
 TEST_P(ScrolledListWindow, ScrollingEveryColumnOfALongListAsksTheBookAFewStatementsAScreen)
 {
     TFmMain& w = open(Admin());
-    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("配件入库单")));
-    auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
-    ASSERT_TRUE(html) << "the node shows no page";
-    ClickLink(html->EmbedWB, QStringLiteral("所有配件入库单"));
-    auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
-    ASSERT_TRUE(page) << "the link shows no list";
-    TCellView* view = page->LView;
+    TCellView* view = openAllInbound(w);
+    ASSERT_TRUE(view);
     for (int round = 0; round < 100000 && view->GetItemCount() < kRows; ++round) QApplication::processEvents();
     ASSERT_EQ(view->GetItemCount(), kRows);
     // The made-by and recheck columns are hidden until chosen.
     chooseFromHeaderMenu(view, QStringLiteral("显示所有列(&A)"));
     QApplication::processEvents();
 
-    ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(w.GetAccountBook()->GetDataConn());
-    ASSERT_TRUE(ado);
-    int statements = 0;
-    int owner = 0;
-    ado->GetConnection()->setExecuteCompleteHandler(&owner, [&](plat::db::EventStatus) { ++statements; });
+    std::optional<BookStatements> scrolling(std::in_place, w);
     int screens = 0;
     auto shown = [&] {
         view->viewport()->repaint();
@@ -237,7 +261,7 @@ TEST_P(ScrolledListWindow, ScrollingEveryColumnOfALongListAsksTheBookAFewStateme
         shown();
     }
     expectShownRowsLogs(view, "the last screen by PageDown");
-    const int byKeys = statements, screensByKeys = screens;
+    const int byKeys = scrolling->count(), screensByKeys = screens;
     // Back to the top and the first column, and by the vertical scroll
     // bar's page area to the middle.
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
@@ -258,8 +282,8 @@ TEST_P(ScrolledListWindow, ScrollingEveryColumnOfALongListAsksTheBookAFewStateme
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     shown();
     expectShownRowsLogs(view, "Ctrl+End");
-    ado->GetConnection()->releaseHandlers(&owner);
-    if (auto* own = dynamic_cast<TAdoConn*>(ado.get())) own->HookConnectionEvents();
+    const int statements = scrolling->count();
+    scrolling.reset();
 
     std::cout << "[ statements ] " << (postgres() ? "PostgreSQL" : "SQLite") << ": " << byKeys << " for " << screensByKeys
               << " screens of " << rowsOnScreen << " rows scrolled by the keyboard, " << statements << " for all "
