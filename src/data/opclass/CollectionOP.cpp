@@ -201,9 +201,20 @@ void TSqlListOPBase::readStep()
             StopReading();
             return;
         }
-    const int code = readOn(*m_pending, kStepMs, 1);
-    if (code != 0 || m_pending->rows->eof()) readingEnded(code);
-    SyncCellViews(Controller());
+    // What the turn after the last syncing step took: mostly the paint.
+    if (m_synced && m_sinceStep.isValid()) m_paintMs = qMax(m_paintMs, m_sinceStep.elapsed());
+    if (!m_sinceSync.isValid()) m_sinceSync.start();
+    const bool sync = m_sinceSync.elapsed() + kTurnMs >= kSyncEveryMs;
+    const qint64 budget = sync ? qMax<qint64>(kLeastStepMs, kTurnMs - m_paintMs) : kTurnMs;
+    const int code = readOn(*m_pending, budget, 1);
+    const bool ended = code != 0 || m_pending->rows->eof();
+    if (ended) readingEnded(code);
+    m_synced = sync || ended;
+    if (m_synced) {
+        SyncCellViews(Controller());
+        m_sinceSync.start();
+    }
+    m_sinceStep.start();
 }
 
 int TSqlListOPBase::FinishReading(IProgressTaskCallback* progress)
@@ -296,7 +307,14 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
             pending->factory = task.Factory;
             pending->expected = m_itemCount;
             const int code = readOn(*pending, FirstRowsBudgetMs, kFirstScreenRows);
-            if (code == 0 && !pending->rows->eof()) m_pending = std::move(pending);
+            if (code == 0 && !pending->rows->eof()) {
+                m_pending = std::move(pending);
+                // The steps' pacing starts anew (the first paint is not a step's).
+                m_sinceSync.invalidate();
+                m_sinceStep.invalidate();
+                m_synced = false;
+                m_paintMs = 0;
+            }
             return code;
         }
         const int code = conn->ReadRows(task, progress);

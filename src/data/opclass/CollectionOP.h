@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
+
 #include "core/UniqueElement.h"
 #include "interfaces/ElementInterfaces.h"
 #include "interfaces/DataInterfaces.h"
@@ -86,16 +88,23 @@ public:
 
     // IStepwiseRead. The first step reads for up to FirstRowsBudgetMs, and at
     // least the first kFirstScreenRows rows unless the list ends; each later
-    // step reads for kStepMs and gives the event loop back. A list read
+    // step reads for about kTurnMs and gives the event loop back. A list read
     // within the first step is read as by Synchronize.
     int SynchronizeFirstRows(IProgressTaskCallback* progress) override;
     bool ReadingOn() override { return m_pending != nullptr; }
     int FinishReading(IProgressTaskCallback* progress) override;
     void StopReading() override;
     static constexpr int kFirstScreenRows = 200;
-    // Long enough that the rows, not the paints between steps, take the
-    // time of a read; short enough that a key or click is answered at once.
-    static constexpr int kStepMs = 50;
+    // A step and what follows it in the same turn of the event loop (the
+    // paint after the views learnt of the new rows) take about kTurnMs, so
+    // that a key or click is answered at once. The views learn of the rows
+    // every kSyncEveryMs of reading (and at the end): each sync repaints the
+    // visible rows, though they have not changed, and that would take a
+    // fifth of a long read; the step before a sync reads for kTurnMs less
+    // the longest such paint of the read.
+    static constexpr int kTurnMs = 40;
+    static constexpr int kSyncEveryMs = 200;
+    static constexpr int kLeastStepMs = 10;
     static constexpr int kFirstStepDelayMs = 10;
     // Tests set 0 to see the first screen apart from the rest of a small list.
     static int FirstRowsBudgetMs;
@@ -150,6 +159,12 @@ private:
     std::unique_ptr<PendingRows> m_pending;
     // Declared after the pending rows: it goes first, and no step follows.
     std::unique_ptr<QTimer> m_stepTimer;
+    // The read's pacing: since when the views have not learnt of the rows,
+    // when the last step ended and whether it synced them, and the longest
+    // the event loop took from a syncing step's end to the next step.
+    QElapsedTimer m_sinceSync, m_sinceStep;
+    bool m_synced = false;
+    qint64 m_paintMs = 0;
     bool m_firstRowsOnly = false;
     bool m_stopAsked = false;
     int m_state = kListNotRead;
