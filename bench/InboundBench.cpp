@@ -16,7 +16,10 @@
 // PostgreSQL): on a shared machine the disk's and the processors' load
 // change within seconds, and the two loops run one after the other see
 // different machines; interleaved, both see the same. The ratio is its
-// counter (and the time is the product's).
+// counter (and the time is the product's). A second bare loop makes the
+// round trips the product makes: the month's next number read first (the
+// kept count and the probe of the number it gives, prepared once), then
+// the save's one transaction; `ratio_trips` is the product against it.
 
 #include <chrono>
 
@@ -76,33 +79,70 @@ void BM_PostInboundVouchersInterleaved(benchmark::State& state)
     PGconn* bare = pg ? OpenBarePostgres(b.database) : nullptr;
     sqlite3* bareLite = pg ? nullptr : OpenBareSqlite(b.file, b.conn.get());
     // Numbers of their own: the bare loop of the book may have run before.
-    constexpr int kFirstBare = 1000000;
+    constexpr int kFirstBare = 1000000, kFirstTrips = 2000000;
     auto bareOne = [&](int i) {
         if (pg) {
-            const QByteArray sql = kBarePgWriteBegin + b.goods.bareSQL(kFirstBare + i) + "COMMIT";
+            const QByteArray sql = kBarePgWriteBegin + b.goods.bareSQL(i) + "COMMIT";
             PGresult* r = PQexec(bare, sql.constData());
             const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
             PQclear(r);
             return ok;
         }
-        const QByteArray sql = "BEGIN IMMEDIATE;" + b.goods.bareSQL(kFirstBare + i) + "COMMIT";
+        const QByteArray sql = "BEGIN IMMEDIATE;" + b.goods.bareSQL(i) + "COMMIT";
         return sqlite3_exec(bareLite, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    // The product's number read: the count the triggers keep for the
+    // prefix plus one, negated when a row holds the number it makes.
+    const char* nextNumber =
+        pg ? "select case when (select Count(1) From V_InStoreRoom where SN=cast('BARE-'||cast(x as text) as citext))=0 "
+             "then x else -x end From (select coalesce(Sum(Live),0)+1 as x From SNCount where TableName='V_InStoreRoom' "
+             "and KeyKind='M' and Prefix=lower('BARE')) n"
+           : "select case when (select Count(1) From V_InStoreRoom where SN='BARE-'||cast(x as text))=0 then x else -x end "
+             "From (select coalesce(Sum(Live),0)+1 as x From SNCount where TableName='V_InStoreRoom' and KeyKind='M' "
+             "and Prefix=lower('BARE')) n";
+    sqlite3_stmt* liteNumber = nullptr;
+    bool ok = (!pg || bare) && (pg || bareLite);
+    if (ok && !pg) ok = sqlite3_prepare_v2(bareLite, nextNumber, -1, &liteNumber, nullptr) == SQLITE_OK;
+    // Prepared anew as its runs double, as the product's session does: a
+    // plan made while the table was empty scans it.
+    int numberRuns = 0;
+    auto readNumber = [&] {
+        if (pg) {
+            if (numberRuns == 0 || (numberRuns >= 16 && (numberRuns & (numberRuns - 1)) == 0)) {
+                PQclear(PQexec(bare, "DEALLOCATE ALL"));
+                PGresult* p = PQprepare(bare, "next_number", nextNumber, 0, nullptr);
+                const bool prepared = PQresultStatus(p) == PGRES_COMMAND_OK;
+                PQclear(p);
+                if (!prepared) return false;
+            }
+            ++numberRuns;
+            PGresult* r = PQexecPrepared(bare, "next_number", 0, nullptr, nullptr, nullptr, 0);
+            const bool read = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+            PQclear(r);
+            return read;
+        }
+        const bool read = sqlite3_step(liteNumber) == SQLITE_ROW;
+        sqlite3_reset(liteNumber);
+        return read;
     };
     constexpr int kBlock = 20;
     using Clock = std::chrono::steady_clock;
-    Clock::duration product{}, bareTime{};
-    bool ok = (!pg || bare) && (pg || bareLite);
+    Clock::duration product{}, bareTime{}, tripsTime{};
     for (auto _ : state) {
         for (int done = 0; done < kVouchers && ok; done += kBlock) {
             const auto start = Clock::now();
             for (int i = 0; i < kBlock && ok; ++i) ok = b.post(false);
             const auto middle = Clock::now();
-            for (int i = 0; i < kBlock && ok; ++i) ok = bareOne(done + i);
+            for (int i = 0; i < kBlock && ok; ++i) ok = bareOne(kFirstBare + done + i);
+            const auto trips = Clock::now();
+            for (int i = 0; i < kBlock && ok; ++i) ok = readNumber() && bareOne(kFirstTrips + done + i);
             product += middle - start;
-            bareTime += Clock::now() - middle;
+            bareTime += trips - middle;
+            tripsTime += Clock::now() - trips;
         }
         state.SetIterationTime(std::chrono::duration<double>(product).count());
     }
+    if (liteNumber) sqlite3_finalize(liteNumber);
     if (bare) PQfinish(bare);
     if (bareLite) sqlite3_close(bareLite);
     if (!ok) {
@@ -110,8 +150,12 @@ void BM_PostInboundVouchersInterleaved(benchmark::State& state)
         return;
     }
     const double bareSeconds = std::chrono::duration<double>(bareTime).count();
+    const double tripsSeconds = std::chrono::duration<double>(tripsTime).count();
+    const double productSeconds = std::chrono::duration<double>(product).count();
     state.counters["bare_ms"] = bareSeconds * 1000;
-    state.counters["ratio"] = bareSeconds > 0 ? std::chrono::duration<double>(product).count() / bareSeconds : 0;
+    state.counters["trips_ms"] = tripsSeconds * 1000;
+    state.counters["ratio"] = bareSeconds > 0 ? productSeconds / bareSeconds : 0;
+    state.counters["ratio_trips"] = tripsSeconds > 0 ? productSeconds / tripsSeconds : 0;
     state.SetItemsProcessed(state.iterations() * kVouchers);
 }
 

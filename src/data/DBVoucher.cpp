@@ -18,6 +18,7 @@
 #include "interfaces/KindCatalogue.h"
 #include "interfaces/ListInterfaces.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace {
@@ -106,6 +107,47 @@ QString drawingSNSQL(ISqlDataConn* c, const QString& table, const QString& count
                                  "union all select n+1,m From s where n<m and (select Count(1) From %0:s where SN=%1:s)>0) "
                                  "select %1:s From (select max(n) as n From s) f)"),
                   {table, text, aggregate, source});
+}
+
+// The statements that draw a number of one table, prefix and form: the
+// count the triggers keep (empty where they keep none) and the count over
+// the table, each with its next-number query and its drawing expression
+// (empty where the form has no number the server can make).
+struct TDrawTexts {
+    QString kept, counted;
+    QString nextKept, nextCounted;
+    QString drawingKept, drawingCounted;
+};
+
+// They depend only on the engine's dialect and these words, yet drawing
+// made them anew each time a form opened and again at its save; they are
+// made once per dialect, table, prefix and form.
+TDrawTexts drawTexts(ISqlDataConn* c, const QString& table, const QString& prefix, const QString& form, bool monthly)
+{
+    // The prefix as this connection writes it stands for its literals.
+    std::shared_ptr<plat::db::Connection> ado = c->GetConnection();
+    const QString key = (ado ? ado->engineName() : QString()) + QChar(0) + table + QChar(0) + c->StrToSQL(prefix) +
+                        QChar(0) + form + QChar(0) + QLatin1Char(monthly ? 'm' : 'd');
+    static QMutex guard;
+    static QHash<QString, TDrawTexts> made;
+    {
+        QMutexLocker lock(&guard);
+        if (auto it = made.constFind(key); it != made.cend()) return *it;
+    }
+    TDrawTexts t;
+    t.kept = LiveSNCounterSQL(c, table, prefix, monthly);
+    t.counted = LiveSNCountSQL(c, table, LikeEscape(monthly ? prefix + QLatin1Char('-') : prefix) + QLatin1Char('%'));
+    if (!t.kept.isEmpty()) {
+        t.nextKept = nextSNSQL(c, table, t.kept, form, prefix);
+        t.drawingKept = drawingSNSQL(c, table, t.kept, form, prefix);
+    }
+    t.nextCounted = nextSNSQL(c, table, t.counted, form, prefix);
+    t.drawingCounted = drawingSNSQL(c, table, t.counted, form, prefix);
+    QMutexLocker lock(&guard);
+    // Days go by and a session may number many prefixes: kept bounded.
+    if (made.size() >= 256) made.clear();
+    made.insert(key, t);
+    return t;
 }
 
 }  // namespace
@@ -895,21 +937,21 @@ HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
     const QString form = monthly ? m_kind->MonthNumberForm : QStringLiteral("%s-%d");
     // The count the triggers keep for the day's (month's) prefix; a prefix
     // they keep none for is counted over the table.
-    const QString kept = LiveSNCounterSQL(c.get(), table, prefix, monthly);
-    const QString counted =
-        LiveSNCountSQL(c.get(), table, LikeEscape(monthly ? prefix + QLatin1Char('-') : prefix) + QLatin1Char('%'));
+    const TDrawTexts texts = drawTexts(c.get(), table, prefix, form, monthly);
     // One statement answers the count and whether the next number is free:
     // the next sequence, negated when a row already holds it. A count that
     // cannot be read gives no number: a number made from a guess could be
     // one that is taken.
-    QString countSQL = kept.isEmpty() ? counted : kept;
-    QString nextSQL = nextSNSQL(c.get(), table, countSQL, form, prefix);
+    bool kept = !texts.kept.isEmpty();
+    QString countSQL = kept ? texts.kept : texts.counted;
+    QString nextSQL = kept ? texts.nextKept : texts.nextCounted;
     Variant next = c->QueryValue(nextSQL.isEmpty() ? countSQL : nextSQL);
     // A book made before the counts were kept has no SNCount: its numbers
     // are counted over the table as they always were.
-    if (!next.isNumeric() && countSQL == kept) {
-        countSQL = counted;
-        nextSQL = nextSNSQL(c.get(), table, countSQL, form, prefix);
+    if (!next.isNumeric() && kept) {
+        kept = false;
+        countSQL = texts.counted;
+        nextSQL = texts.nextCounted;
         next = c->QueryValue(nextSQL.isEmpty() ? countSQL : nextSQL);
     }
     if (!next.isNumeric()) return E_FAIL;
@@ -924,7 +966,7 @@ HRESULT TDBVoucher::drawSN(bool monthly, const QString& table, QString& sn)
         m_drawnTable = table;
         m_drawnPrefix = prefix;
         m_drawnMonthly = monthly;
-        m_drawingSQL = drawingSNSQL(c.get(), table, countSQL, form, prefix);
+        m_drawingSQL = kept ? texts.drawingKept : texts.drawingCounted;
         return S_OK;
     };
     if (answer > 0) return take(Format(form, {prefix, first}));

@@ -204,6 +204,33 @@ TEST_F(RegisteredVoucherKinds, NumbersFollowTheKindsForm)
     }
 }
 
+// One session draws for days and months in turn (the statements that draw
+// are made once per table, prefix and form and kept): each draw counts its
+// own day's or month's numbers, also on going back to a date drawn before.
+TEST_P(RegisteredVoucherKinds, EachDayAndMonthDrawsItsOwnNextNumber)
+{
+    for (const TVoucherKind* kind : kRegistered) ensureTables(*kind);
+    const struct {
+        int month, day;
+        const char* monthly;
+        const char* daily;
+    } draws[] = {
+        {8, 1, "201108-01", "2011-08-01-1"},
+        {9, 15, "201109-01", "2011-09-15-1"},
+        {8, 1, "201108-02", "2011-08-01-2"},
+        {8, 2, "201108-03", "2011-08-02-1"},
+        {9, 15, "201109-02", "2011-09-15-2"},
+    };
+    for (const auto& d : draws) {
+        book->SetBusinessDate(EncodeDate(2011, d.month, d.day));
+        for (const TVoucherKind* kind : kRegistered) {
+            ComPtr<TDBVoucher> v = savedDraft(*kind);
+            EXPECT_EQ(v->Prem().SN.toStdString(), kind->MonthlyNumbers ? d.monthly : d.daily)
+                << d.month << "-" << d.day << " " << kind->Table.toStdString();
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace VoucherKindsTestFile
