@@ -1,14 +1,16 @@
 // The first screen of the inquiries over a stock journal of 5,000,000 rows
 // (ZELVO_BENCH_JOURNAL_ROWS sets the count; three in five outbound, four
 // years of a busy dealer, five lines a voucher posted at one time, one ware
-// in every tenth line, one line in 500 of a small store room) in the real
+// in every tenth line, one line in 500 of each of three small store rooms) in the real
 // main window, offscreen, on SQLite and on PostgreSQL: the all-outbound-lines
 // list (所有出库配件清单), the ledger of the busiest ware, last year's
 // outbound lines and the stock report, each timed from the window told to
 // show it to the end of the first paint of its rows, against the bare reads
 // of its own statement (the first 40 rows, and all of them). The other
 // inquiries' statements are read bare for their first 40 rows alone, among
-// them the lines of a user kept to the small store room. Aim: the first
+// them the lines of a user kept to one small store room and of one kept to
+// all three (a list of rooms, which PostgreSQL before 17 tests on each row
+// of the table, not in the index it reads in order). Aim: the first
 // screen under 100 ms. A filled SQLite book is kept in
 // ZELVO_BENCH_BOOK_CACHE (/tmp/zelvo-bench-books; "off" keeps none), keyed
 // by its fill and schema, so that a second run skips the fill.
@@ -32,7 +34,9 @@ namespace {
 using namespace firstscreen;
 
 constexpr int kWares = 200, kCustomers = 1000;
-const TGUID kSmallRoom = TGUID::literal("{C7000000-0000-4000-8000-000000000001}");
+const TGUID kSmallRooms[] = {TGUID::literal("{C7000000-0000-4000-8000-000000000001}"),
+                             TGUID::literal("{C7000000-0000-4000-8000-000000000002}"),
+                             TGUID::literal("{C7000000-0000-4000-8000-000000000003}")};
 
 int journalRows()
 {
@@ -97,10 +101,11 @@ QStringList fillStatements(bool pg, int rows)
         const QString kinds = pg ? QStringLiteral("(%1)::uuid").arg(p.kinds) : p.kinds;
         // Put together by hand: the GUIDs' printf formats would read as
         // placeholders of a later arg().
-        // One line in 500 is of a small store room (none a transfer, which
-        // the outbound lines leave out).
-        const QString room = QStringLiteral("case when i % 500 = 1 then %1 else %2 end")
-                                 .arg(quoted(kSmallRoom), quoted(kBuiltInStoreRoomIID));
+        // One line in 500 is of each small store room (none a transfer,
+        // which the outbound lines leave out).
+        const QString room = QStringLiteral("case when i % 500 = 1 then %1 when i % 500 = 2 then %2 when i % 500 = 3 then %3 else %4 end")
+                                 .arg(quoted(kSmallRooms[0]), quoted(kSmallRooms[1]), quoted(kSmallRooms[2]),
+                                      quoted(kBuiltInStoreRoomIID));
         const QString values = QStringList{guid(p.head, QStringLiteral("i")), ware, pg ? QStringLiteral("(%1)::uuid").arg(room) : room, p.organ,
                                            QStringLiteral("0"), kinds, posted(p.count), posted(p.count),
                                            QStringLiteral("'备注'"), guid("B2000000-0000-4000-8000-", QStringLiteral("i/5")),
@@ -288,14 +293,17 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
             const TBare bare = pg ? barePostgres(book, sql, false) : bareSqlite(book, sql, false);
             state.counters[(QLatin1String(o.name) + QStringLiteral("_bare_first40_ms")).toStdString()] = bare.firstMs;
         }
-        // A user kept to the small store room: the all-outbound-lines
-        // statement with the store-room range such an account adds.
-        {
+        // Users kept to one small store room and to all three: the
+        // all-outbound-lines statement with the store-room range such an
+        // account adds.
+        for (const int rooms : {1, 3}) {
+            QStringList range;
+            for (int i = 0; i < rooms; ++i) range << quoted(kSmallRooms[i]);
             QString sql = listSQL(bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All)).get());
             sql.replace(QStringLiteral("where (1=1)"),
-                        QStringLiteral("where ((1=1)) And ((StoreRoomIID in (%1)))").arg(quoted(kSmallRoom)));
+                        QStringLiteral("where ((1=1)) And ((StoreRoomIID in (%1)))").arg(range.join(QLatin1Char(','))));
             const TBare bare = pg ? barePostgres(book, sql, false) : bareSqlite(book, sql, false);
-            state.counters["small_room_lines_bare_first40_ms"] = bare.firstMs;
+            state.counters[rooms == 1 ? "small_room_lines_bare_first40_ms" : "small_rooms_lines_bare_first40_ms"] = bare.firstMs;
         }
         state.counters["journal_rows"] = rows;
         state.counters["fill_s"] = fillMs / 1000.0;

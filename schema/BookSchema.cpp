@@ -71,6 +71,9 @@ QHash<QString, QString> engineTypes(const QString& engineName)
             // A book file carries no statistics: a column under unary plus
             // keeps its collation but no index picks rows by it.
             {QStringLiteral("NO_INDEX"), QStringLiteral("+")},
+            // The year of a journal row's voucher date, as the year index
+            // keeps it and the date lists pick rows by it.
+            {QStringLiteral("VR_YEAR"), QStringLiteral("CAST(substr(VrDate,1,4) AS INTEGER)")},
         };
     }
     if (engineName.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
@@ -93,6 +96,7 @@ QHash<QString, QString> engineTypes(const QString& engineName)
             {QStringLiteral("NOW"), QStringLiteral("(statement_timestamp()::timestamp(3))")},
             // A shared book is analysed: the planner weighs the index itself.
             {QStringLiteral("NO_INDEX"), QString()},
+            {QStringLiteral("VR_YEAR"), QStringLiteral("CAST(extract(year FROM VrDate) AS integer)")},
         };
     }
     throw DbError(QStringLiteral("There is no account-book schema for the engine \"%1\".").arg(engineName),

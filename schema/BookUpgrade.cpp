@@ -114,6 +114,10 @@ const std::vector<UpgradeStep>& UpgradeSteps()
              "room, so date lists and the lists of users kept to some store rooms get their first rows without reading "
              "every newer row of the table",
          "4ba352965400b44f", [](const UpgradeContext&) { return QStringList(); }},
+        {20, "the stock journal's year index (the voucher date's year, then the posting time, the voucher date and the "
+             "store room), so the date lists far from today (last year's lines) get their first rows without reading "
+             "past every row posted since",
+         "c0a74344bee88f58", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

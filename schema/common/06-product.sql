@@ -35,7 +35,9 @@ CREATE TABLE ${TABLE} (
 -- room: a date list (last year's lines), a user kept to some store rooms
 -- and that user's ware ledger read them in their order and pass over the
 -- rows that are not theirs in the index alone, without reading each row of
--- the table.
+-- the table. A date list reads the year index: the rows of the voucher
+-- dates' year newest posted first, so last year's lines come without
+-- passing over every row posted this year.
 CREATE INDEX IX_${TABLE}_VIID ON ${TABLE} (VIID);
 CREATE INDEX IX_${TABLE}_Ware ON ${TABLE} (WareIID, VrDate, EstablishTime, StoreRoomIID);
 CREATE INDEX IX_${TABLE}_CatalogIID ON ${TABLE} (CatalogIID, EstablishTime);
@@ -43,6 +45,7 @@ CREATE INDEX IX_${TABLE}_VTypeIID ON ${TABLE} (VTypeIID);
 CREATE INDEX IX_${TABLE}_OrganIID ON ${TABLE} (OrganIID, EstablishTime);
 CREATE INDEX IX_${TABLE}_PeriodIID ON ${TABLE} (PeriodIID, EstablishTime);
 CREATE INDEX IX_${TABLE}_EstablishTime ON ${TABLE} (EstablishTime, VrDate, StoreRoomIID);
+CREATE INDEX IX_${TABLE}_Year ON ${TABLE} ((${VR_YEAR}), EstablishTime, VrDate, StoreRoomIID);
 @end
 
 -- Replies ("批复") added to a voucher after it was entered; read newest

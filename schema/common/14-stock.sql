@@ -95,20 +95,21 @@ FROM R_WareStorageByStoreRoom S LEFT JOIN EWare W ON W.IID = S.WareIID
 -- inbound vouchers. A journal row exists only while its voucher is posted,
 -- so drafts and voided vouchers never show; PeriodIID stays NULL until a
 -- closing takes the line in.
--- The date lists pick their rows by ListDate, the voucher date that no
--- index may pick rows by: they read the time index newest first and test
--- the date there (an analysed book file would otherwise pick a year's rows
--- off the ware index and sort them all before the first one).
+-- The date lists pick their rows by ListYear, the voucher date's year,
+-- and ListDate, the voucher date that no index may pick rows by: they read
+-- the year index newest first and test the date there (an analysed book
+-- file would otherwise pick a year's rows off the ware index and sort them
+-- all before the first one).
 CREATE VIEW RWareOut_ByOut AS
 SELECT IID, WareIID, Amount, PerPrice, StoreRoomIID, OrganIID, OrganType, CatalogIID, VrDate, Comments,
        EstablishTime, VIID, VTypeIID, VDiscount, VSN, VSummyXML, PeriodIID,
-       ${NO_INDEX}VrDate AS ListDate FROM RWareOut
+       ${NO_INDEX}VrDate AS ListDate, ${VR_YEAR} AS ListYear FROM RWareOut
 WHERE CatalogIID <> '{DED2AEF7-FA57-463C-A385-DDB318125826}';
 
 CREATE VIEW RWareIn_ByMove AS
 SELECT IID, WareIID, Amount, PerPrice, StoreRoomIID, OrganIID, OrganType, CatalogIID, VrDate, Comments,
        EstablishTime, VIID, VTypeIID, VDiscount, VSN, VSummyXML, PeriodIID,
-       ${NO_INDEX}VrDate AS ListDate FROM RWareIn
+       ${NO_INDEX}VrDate AS ListDate, ${VR_YEAR} AS ListYear FROM RWareIn
 WHERE CatalogIID = '{424B1BFD-9B70-4657-8502-9732CC910804}';
 
 -- Nearly every inbound row is of one of its five kinds: its rows are read
@@ -116,7 +117,7 @@ WHERE CatalogIID = '{424B1BFD-9B70-4657-8502-9732CC910804}';
 CREATE VIEW RWareIn_ByIn AS
 SELECT IID, WareIID, Amount, PerPrice, StoreRoomIID, OrganIID, OrganType, CatalogIID, VrDate, Comments,
        EstablishTime, VIID, VTypeIID, VDiscount, VSN, VSummyXML, PeriodIID,
-       ${NO_INDEX}VrDate AS ListDate FROM RWareIn
+       ${NO_INDEX}VrDate AS ListDate, ${VR_YEAR} AS ListYear FROM RWareIn
 WHERE ${NO_INDEX}CatalogIID IN ('{876300FE-615E-491B-ABA7-C73306ECF289}', '{C4A2567A-5F44-46D1-B8C7-469E92925435}',
                      '{20C2ACD1-AF8B-4E91-8F4A-3388410D852C}', '{75D14C8F-CE2E-487E-AA71-C2C8D2EA183C}',
                      '{96FB4196-949F-403E-BC85-8BEACA448AA6}');

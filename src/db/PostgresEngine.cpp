@@ -1527,11 +1527,15 @@ struct PgApartSessions {
     ~PgApartSessions() { shutDown(); }
 
     // Starts opening the spare on the thread, or looking whether the one
-    // kept is still there and may stay; returns at once.
-    void prepare(const ServerAddress& address, int timeoutSeconds)
+    // kept is still there and may stay; returns at once. `besideReader`: a
+    // list goes on reading on the spare it took, so the next list would
+    // otherwise open a session of its own when it comes (the larger part of
+    // its first screen): a new spare is opened for it now, unless one is
+    // kept already.
+    void prepare(const ServerAddress& address, int timeoutSeconds, bool besideReader = false)
     {
         std::lock_guard g(lock);
-        if (shut || working || out > 0) return;
+        if (shut || working || (besideReader ? bool(idle) : out > 0)) return;
         const auto now = std::chrono::steady_clock::now();
         if (idle && !idle->stillThere()) {
             qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
@@ -1696,6 +1700,8 @@ public:
         askNext();
     }
     ~PgPortionCursor() override { finish(); }
+    // More than the first portion: the session stays taken while they are read.
+    bool readsOn() const { return !m_last; }
 
     int columnCount() const override { return int(m_names.size()); }
     QString columnName(int column) const override { return m_names.value(column); }
@@ -1814,7 +1820,11 @@ public:
             std::unique_ptr<PgSession> session = m_spare->take(m_address, timeoutSeconds);
             if (!session) return nullptr;
             try {
-                if (!select.isEmpty()) return std::make_unique<PgPortionCursor>(std::move(session), m_spare, select, timeoutSeconds);
+                if (!select.isEmpty()) {
+                    auto rows = std::make_unique<PgPortionCursor>(std::move(session), m_spare, select, timeoutSeconds);
+                    if (rows->readsOn()) m_spare->prepare(m_address, timeoutSeconds, true);
+                    return rows;
+                }
                 // A batch of several commands gives its rows at its end: read
                 // whole on the session apart, which is free again at once.
                 std::unique_ptr<Cursor> rows = session->runQuery(batch, timeoutSeconds);

@@ -524,28 +524,36 @@ TDateRange TGoodsLineList::CalcDateRange()
     return FolderDateRange(kinds[int(m_folder)], book ? book->GetBusinessDate() : Date());
 }
 
-QString TGoodsLineList::condition()
+QStringList TGoodsLineList::conditions(bool apart)
 {
     // Built anew for every reading: the user's store rooms, the business
     // date and the period as they are now.
     const QString range = StoreRoomRange(GetAccountBook().get(), QStringLiteral("StoreRoomIID"));
     const QString rooms = range.isEmpty() ? QStringLiteral("(1=1)") : range;
     switch (m_folder) {
-    case TGoodsLineFolder::All: return rooms;
-    case TGoodsLineFolder::NoPeriod: return rooms + QStringLiteral(" and (PeriodIID is NULL)");
+    case TGoodsLineFolder::All: return {rooms};
+    case TGoodsLineFolder::NoPeriod: return {rooms + QStringLiteral(" and (PeriodIID is NULL)")};
     case TGoodsLineFolder::Period:
-        return Format(QStringLiteral("%0:s and (PeriodIID=%1:s)"),
-                      {rooms, GuidToSQL(m_period ? m_period->GetID() : TGUID())});
+        return {Format(QStringLiteral("%0:s and (PeriodIID=%1:s)"), {rooms, GuidToSQL(m_period ? m_period->GetID() : TGUID())})};
     case TGoodsLineFolder::Organ:
-        return Format(QStringLiteral("(OrganIID=%0:s) and (%1:s)"), {GuidToSQL(IdOf(m_organ.get())), rooms});
-    default: {
-        // By the views' copy of the voucher date that no index picks rows
-        // by: the rows come newest first off the time index, which tests
-        // the date itself.
-        const TDateRange r = CalcDateRange();
-        return Format(QStringLiteral("%0:s and %1:s"), {BetweenSQL(QStringLiteral("ListDate"), r.Begin, r.End), rooms});
+        return {Format(QStringLiteral("(OrganIID=%0:s) and (%1:s)"), {GuidToSQL(IdOf(m_organ.get())), rooms})};
+    default: break;
     }
-    }
+    // A date list reads the year index, the rows of one year newest first,
+    // and tests the date there: a part per year the dates touch (two for a
+    // week across the new year).
+    const TDateRange r = CalcDateRange();
+    int first = 0, last = 0, m = 0, d = 0;
+    DecodeDate(r.Begin, first, m, d);
+    DecodeDate(r.End, last, m, d);
+    QStringList years;
+    for (int y = first; y <= last; ++y) years << QString::number(y);
+    const QString dates = BetweenSQL(QStringLiteral("ListDate"), r.Begin, r.End);
+    if (!apart)
+        return {Format(QStringLiteral("(ListYear in (%0:s)) and %1:s and %2:s"), {years.join(QLatin1Char(',')), dates, rooms})};
+    QStringList parts;
+    for (const QString& y : years) parts << Format(QStringLiteral("(ListYear=%0:s) and %1:s and %2:s"), {y, dates, rooms});
+    return parts;
 }
 
 void TGoodsLineList::SetAccountBook(ISqlAccountBookElement* book)
@@ -562,13 +570,24 @@ QString TGoodsLineList::GetListSQL()
     // Each read's rows share a new cursor: costs are asked again.
     if (m_rows) m_rows->Detach();
     m_rows = std::make_shared<TGoodsLineRows>(m_family, GetAccountBook().get());
-    return QStringLiteral("select ") + TGoodsLineRow::RowFields().SelectList() + QStringLiteral(" From ") + m_family.View + QStringLiteral(" where ") +
-           condition() + kOrder;
+    const QString head = QStringLiteral("select ") + TGoodsLineRow::RowFields().SelectList() + QStringLiteral(" From ") +
+                         m_family.View + QStringLiteral(" where ");
+    const QStringList conditions = this->conditions(true);
+    if (conditions.size() == 1) return head + conditions[0] + kOrder;
+    // The parts (of years) are each read newest first off their index and
+    // merged, so the first rows come without a sort. Each part is
+    // ordered in a subquery of its own: PostgreSQL plans the parts of a
+    // union apart and keeps a part's index order only when it is asked for.
+    QStringList parts;
+    for (int i = 0; i < conditions.size(); ++i)
+        parts << QStringLiteral("select * from (") + head + conditions[i] + QStringLiteral(" order by EstablishTime desc) p") +
+                     QString::number(i);
+    return parts.join(QStringLiteral(" union all ")) + kOrder;
 }
 
 QString TGoodsLineList::GetListCountSQL()
 {
-    return QStringLiteral("select Count(1) From ") + m_family.View + QStringLiteral(" where ") + condition() +
+    return QStringLiteral("select Count(1) From ") + m_family.View + QStringLiteral(" where ") + conditions(false).value(0) +
            QStringLiteral(";");
 }
 

@@ -97,8 +97,10 @@ public:
     TDateRange CalcDateRange();
 
 private:
-    // The list's condition after "where".
-    QString condition();
+    // What follows "where": one condition for the whole list (`apart`
+    // false, the count), or a condition per part of the list's statement
+    // (a date list's years), each part read newest first off an index.
+    QStringList conditions(bool apart);
 
     const TGoodsLineFamily& m_family;
     TGoodsLineFolder m_folder;

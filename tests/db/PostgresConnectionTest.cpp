@@ -340,6 +340,32 @@ TEST_F(PostgresBook, ListsReadOnOneSessionOpenedAheadWithTheLogInsOwnLogin)
     EXPECT_EQ(rs->fields()[1].toString(), QStringLiteral("Zelvo spare"));
 }
 
+// A list that goes on reading keeps the spare it took: the session of the
+// next list is opened ahead meanwhile, so that list takes it ready; once
+// the first list is read, one spare is kept again.
+TEST_F(PostgresBook, AListOpenedWhileAnotherReadsTakesASpareOpenedMeanwhile)
+{
+    auto admin = open();
+    admin->execute(QStringLiteral("create table R (n int); insert into R select generate_series(1, 3000)"));
+    auto c = open();
+    const int own = backendOf(*c);
+    c->prepareApart();
+    auto first = c->openRecordsetApart(QStringLiteral("select n, pg_backend_pid() from R order by n"));
+    ASSERT_FALSE(first->eof());
+    const int reading = first->fields()[1].toInt();
+    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == 3; })) << sessionsBut(*admin).size();
+    const QList<int> ahead = sessionsBut(*admin);
+    const int next = backendApart(*c);
+    EXPECT_TRUE(ahead.contains(next));
+    EXPECT_NE(next, reading);
+    EXPECT_NE(next, own);
+    int read = 0;
+    for (; !first->eof(); first->moveNext()) ++read;
+    EXPECT_EQ(read, 3000);
+    first.reset();
+    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
+}
+
 // Where no session apart may be had, a list still reads: on the book's own
 // session, with the reason in the log (once, not at every list), and
 // nothing is left connected on the server.

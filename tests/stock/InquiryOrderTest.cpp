@@ -9,7 +9,9 @@
 // rows, so that the first screen of a journal of millions needs no read of
 // them all: on SQLite with no statistics (a book file the program made) and
 // with those of a journal of millions (an analysed book); on PostgreSQL the
-// voucher date and store room a list picks by are tested in the index.
+// voucher date and store room a list picks by are tested in the index. A
+// date list across the new year reads a part per year, merged in that
+// order; a clerk of two store rooms sees the lines of both.
 
 #include <algorithm>
 #include <functional>
@@ -32,6 +34,7 @@ const TGUID kCustA = TGUID::literal("{D7000000-0000-4000-8000-00000000000A}");
 const TGUID kCustB = TGUID::literal("{D7000000-0000-4000-8000-00000000000B}");
 const TGUID kSeller = TGUID::literal("{D7000000-0000-4000-8000-0000000000C1}");
 const TGUID kOctober = TGUID::literal("{D7000000-0000-4000-8000-0000000000D1}");
+const TGUID kSouthRoom = TGUID::literal("{D7000000-0000-4000-8000-0000000000E1}");
 // The day the fixture's user works on: "last year" is 2025.
 const TDateTime kBusinessDay = EncodeDate(2026, 12, 10);
 
@@ -59,11 +62,14 @@ struct TInquiryCase {
     // The order: newest posted first, oldest posted first, or (a ware's
     // ledger) by voucher date, then posting time.
     enum { Newest, Oldest, ByDate } Order = Newest;
-    // Read by the clerk kept to the north room, not the administrator.
-    bool Clerk = false;
+    // Read by the administrator (0), the clerk kept to the north room (1)
+    // or the clerk kept to the north and south rooms (2).
+    int Clerk = 0;
     // The column (PostgreSQL's name) the list picks its rows by that its
     // index must test, not each row of the table.
     const char* TestedInIndex = nullptr;
+    // The business day the list is read on (none: the fixture's).
+    TDateTime Day{};
 };
 
 // A row's place in a case's order.
@@ -100,16 +106,18 @@ public:
         return nullptr;
     }
     ComPtr<IInterface> organLines(IOrganElement* organ) { return zelvo->GetOrganWareLines(organ); }
-    // The book logged in as the clerk kept to the north room, or as the
-    // administrator again.
-    void logInAs(bool clerk)
+    // The book logged in as the administrator or a clerk (TInquiryCase::
+    // Clerk), on the case's business day.
+    void logInAs(const TInquiryCase& c)
     {
-        if (clerk == m_clerkIn) return;
-        ASSERT_EQ(book->Logout(), 0);
-        ASSERT_EQ(book->Login(clerk ? m_clerk.get() : static_cast<IAccountElement*>(user.get()), window.get()), 0);
-        book->SetBusinessDate(kBusinessDay);
-        zelvo = query<IZelvoAccountBookElement>(book);
-        m_clerkIn = clerk;
+        if (c.Clerk != m_clerkIn) {
+            ASSERT_EQ(book->Logout(), 0);
+            IAccountElement* who = c.Clerk == 0 ? static_cast<IAccountElement*>(user.get()) : m_clerks[c.Clerk - 1].get();
+            ASSERT_EQ(book->Login(who, window.get()), 0);
+            zelvo = query<IZelvoAccountBookElement>(book);
+            m_clerkIn = c.Clerk;
+        }
+        book->SetBusinessDate(c.Day.value != 0 ? c.Day : kBusinessDay);
     }
     template <class List>
     ComPtr<IInterface> bound(List* list)
@@ -128,14 +136,20 @@ protected:
         KindsBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         book->SetBusinessDate(kBusinessDay);
-        // A clerk whose range is the north room alone (password "pw").
-        exec(Format(QStringLiteral("insert into Audit(IID,UserName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,Status) "
-                                   "values (%s,'clerk',%s,'<__AuthorityElements></__AuthorityElements>',4,%s,0);"),
-                    {g(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
-                     conn->StrToSQL(QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%1\"/></StoreRoomList></ARangeXML> ")
-                                        .arg(kNorthRoom.toString()))}));
-        ASSERT_EQ(book->CheckUser(QStringLiteral("clerk"), QStringLiteral("pw"), m_clerk), 0);
-        ASSERT_TRUE(m_clerk);
+        // A clerk whose range is the north room alone and one kept to the
+        // north and south rooms (password "pw").
+        const std::pair<const char*, QList<TGUID>> clerks[] = {{"clerk", {kNorthRoom}},
+                                                               {"clerk2", {kNorthRoom, kSouthRoom}}};
+        for (int i = 0; i < 2; ++i) {
+            QString rows;
+            for (const TGUID& room : clerks[i].second) rows += QStringLiteral("<Row IID=\"%1\"/>").arg(room.toString());
+            exec(Format(QStringLiteral("insert into Audit(IID,UserName,MD5PassWrd,AuthorityXML,ARangeSet,ARangeXML,Status) "
+                                       "values (%s,'%s',%s,'<__AuthorityElements></__AuthorityElements>',4,%s,0);"),
+                        {g(TGUID::create()), QString::fromLatin1(clerks[i].first), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
+                         conn->StrToSQL(QStringLiteral("<ARangeXML><StoreRoomList>%1</StoreRoomList></ARangeXML> ").arg(rows))}));
+            ASSERT_EQ(book->CheckUser(QLatin1String(clerks[i].first), QStringLiteral("pw"), m_clerks[i]), 0);
+            ASSERT_TRUE(m_clerks[i]);
+        }
         exec(Format(QStringLiteral("insert into EWare(IID,PathIID,Frequency,SerialCode,WareName,UnitName,InPrice,OutPrice) "
                                    "values (%s,%s,1,'HS-01','火花塞','只',5,9);"),
                     {g(kWare), g(TGUID())}));
@@ -148,12 +162,15 @@ protected:
 
         // Written in an order that is neither the posting order nor its
         // reverse; a voucher's lines share their minute (a tie the order
-        // does not break). Some vouchers are of the north room, some dated
-        // last year: one of those posted before every other voucher, one
-        // after (a late entry), one of this year between them.
+        // does not break). Some vouchers are of the north or south room, some
+        // dated last year: one of those posted before every other voucher,
+        // some after (late entries), one of this year between them. Some are
+        // dated in the week across the new year, posted so that the two
+        // years' lines take turns.
         using namespace movement;
         const TDateTime lastYear = EncodeDate(2025, 6, 15);
         const TDateTime thisYear = EncodeDate(2026, 3, 1);
+        const TDateTime lateDecember = EncodeDate(2026, 12, 29), newYear = EncodeDate(2027, 1, 2);
         const struct {
             bool out;
             TGUID catalog, organ;
@@ -171,6 +188,10 @@ protected:
             {false, kStockCount, kStockCount, false, 30, 1}, {true, kGiftOut, kCustB, true, 20, 2, {}, kNorthRoom},
             {false, kCreditPurchase, kSeller, true, 20, 2, lastYear},  {false, kTransferIn, kNorthRoom, false, 60, 1},
             {false, kStockCount, kStockCount, true, 5, 2},
+            {true, kCreditSale, kCustB, false, 45, 2, {}, kSouthRoom}, {true, kCashSale, kCustA, false, 80, 1, lastYear, kSouthRoom},
+            {false, kCashPurchase, kSeller, false, 25, 1, lastYear, kSouthRoom},
+            {true, kCreditSale, kCustB, false, 95, 1, lateDecember, kNorthRoom}, {true, kCashSale, kCustB, false, 65, 2, newYear, kSouthRoom},
+            {true, kCreditSale, kCustA, false, 55, 1, lateDecember},
         };
         for (const auto& v : vouchers) {
             const TGUID voucher = TGUID::create();
@@ -204,7 +225,7 @@ protected:
             for (const auto& [index, stat] : std::initializer_list<std::pair<const char*, const char*>>{
                      {"VIID", "5000000 5"}, {"Ware", "5000000 25000 5 5 5"}, {"CatalogIID", "5000000 1000000 5"},
                      {"VTypeIID", "5000000 1000000"}, {"OrganIID", "5000000 5000 5"},
-                     {"PeriodIID", "5000000 2500000 5"}, {"EstablishTime", "5000000 5 5 5"},
+                     {"PeriodIID", "5000000 2500000 5"}, {"EstablishTime", "5000000 5 5 5"}, {"Year", "5000000 1250000 5 5 5"},
                      {"Stock", "5000000 25000 25000 100"}})
                 exec(QStringLiteral("INSERT INTO sqlite_stat1(tbl,idx,stat) VALUES ('%1','IX_%1_%2','%3');")
                          .arg(QLatin1String(table), QLatin1String(index), QLatin1String(stat)));
@@ -213,8 +234,8 @@ protected:
     }
 
 private:
-    ComPtr<IAccountElement> m_clerk;
-    bool m_clerkIn = false;
+    ComPtr<IAccountElement> m_clerks[2];
+    int m_clerkIn = 0;
 };
 
 bool isOut(const TLine& l) { return l.out && l.catalog != movement::kTransferOut; }
@@ -251,23 +272,42 @@ const QList<TInquiryCase>& inquiryCases()
          [](const TLine&) { return true; }, TInquiryCase::ByDate},
         {"last year's outbound lines", [](InquiryOrder& t) { return t.folderNamed(TKind::OutboundLines, QStringLiteral("去年")); },
          [](const TLine& l) { return isOut(l) && l.date.value < EncodeDate(2026, 1, 1).value; }, TInquiryCase::Newest,
-         false, "vrdate"},
+         0, "vrdate"},
         {"last year's inbound lines", [](InquiryOrder& t) { return t.folderNamed(TKind::InboundLines, QStringLiteral("去年")); },
          [](const TLine& l) { return isIn(l) && l.date.value < EncodeDate(2026, 1, 1).value; }, TInquiryCase::Newest,
-         false, "vrdate"},
+         0, "vrdate"},
         {"a clerk's outbound lines",
          [](InquiryOrder& t) { return t.bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All)); },
-         [](const TLine& l) { return isOut(l) && l.room == kNorthRoom; }, TInquiryCase::Newest, true, "storeroomiid"},
+         [](const TLine& l) { return isOut(l) && l.room == kNorthRoom; }, TInquiryCase::Newest, 1, "storeroomiid"},
         {"a clerk's inbound lines",
          [](InquiryOrder& t) { return t.bound(new TGoodsLineList(InWareFamily(), TGoodsLineFolder::All)); },
-         [](const TLine& l) { return isIn(l) && l.room == kNorthRoom; }, TInquiryCase::Newest, true, "storeroomiid"},
+         [](const TLine& l) { return isIn(l) && l.room == kNorthRoom; }, TInquiryCase::Newest, 1, "storeroomiid"},
         {"a clerk's ledger of the ware",
          [](InquiryOrder& t) { return t.zelvo->GetWareLedger(t.zelvo->GetWare(kWare).get()); },
-         [](const TLine& l) { return l.room == kNorthRoom; }, TInquiryCase::ByDate, true, "storeroomiid"},
+         [](const TLine& l) { return l.room == kNorthRoom; }, TInquiryCase::ByDate, 1, "storeroomiid"},
         {"a clerk's last year's lines",
          [](InquiryOrder& t) { return t.bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::PriorYear)); },
          [](const TLine& l) { return isOut(l) && l.room == kNorthRoom && l.date.value < EncodeDate(2026, 1, 1).value; },
-         TInquiryCase::Newest, true, "vrdate"},
+         TInquiryCase::Newest, 1, "vrdate"},
+        {"a clerk of two rooms' outbound lines",
+         [](InquiryOrder& t) { return t.bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All)); },
+         [](const TLine& l) { return isOut(l) && (l.room == kNorthRoom || l.room == kSouthRoom); }, TInquiryCase::Newest, 2},
+        {"a clerk of two rooms' last year's inbound lines",
+         [](InquiryOrder& t) { return t.bound(new TGoodsLineList(InWareFamily(), TGoodsLineFolder::PriorYear)); },
+         [](const TLine& l) {
+             return isIn(l) && (l.room == kNorthRoom || l.room == kSouthRoom) && l.date.value < EncodeDate(2026, 1, 1).value;
+         },
+         TInquiryCase::Newest, 2, "vrdate"},
+        {"this week's outbound lines across the new year",
+         [](InquiryOrder& t) { return t.bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::ThisWeek)); },
+         [](const TLine& l) { return isOut(l) && l.date.value >= EncodeDate(2026, 12, 28).value; }, TInquiryCase::Newest, 0,
+         "vrdate", EncodeDate(2027, 1, 1)},
+        {"a clerk of two rooms' outbound lines of this week across the new year",
+         [](InquiryOrder& t) { return t.bound(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::ThisWeek)); },
+         [](const TLine& l) {
+             return isOut(l) && l.room != kDefaultRoom && l.date.value >= EncodeDate(2026, 12, 28).value;
+         },
+         TInquiryCase::Newest, 2, "vrdate", EncodeDate(2027, 1, 1)},
     };
     return cases;
 }
@@ -276,7 +316,7 @@ TEST_P(InquiryOrder, EachInquiryShowsItsRowsInPostingOrderWithAVouchersLinesToge
 {
     for (const TInquiryCase& c : inquiryCases()) {
         SCOPED_TRACE(c.Name);
-        logInAs(c.Clerk);
+        logInAs(c);
         ComPtr<IInterface> list = c.Make(*this);
         ASSERT_TRUE(list);
         QList<TLine> want;
@@ -309,9 +349,10 @@ TEST_P(InquiryOrder, EachInquiryShowsItsRowsInPostingOrderWithAVouchersLinesToge
 // With sorting priced out on PostgreSQL, its plan sorts only where no index
 // gives the order, and a list that picks rows by voucher date or store room
 // (the date lists, a clerk's) tests them in the index it reads, not on each
-// row of the table. On SQLite no plan sorts, with no statistics nor with
-// those of a journal of millions (where the ware index would offer a year's
-// rows by date, to be sorted before the first one).
+// row of the table; a date list picks them by the voucher date's year. On
+// SQLite no plan sorts, with no statistics nor with those of a journal of
+// millions (where the ware index would offer a year's rows by date, to be
+// sorted before the first one).
 TEST_P(InquiryOrder, EachInquiryReadsItsOrderOffAnIndex)
 {
     if (postgres()) { ASSERT_EQ(conn->Execute(QStringLiteral("SET enable_sort = off;")), S_OK); }
@@ -321,7 +362,7 @@ TEST_P(InquiryOrder, EachInquiryReadsItsOrderOffAnIndex)
         SCOPED_TRACE(analysed ? "analysed" : "no statistics");
         for (const TInquiryCase& c : inquiryCases()) {
             SCOPED_TRACE(c.Name);
-            logInAs(c.Clerk);
+            logInAs(c);
             ComPtr<IInterface> list = c.Make(*this);
             QString sql;
             if (ComPtr<ISqlReadAbleCollection> r = query<ISqlReadAbleCollection>(list)) sql = r->GetListSQL();
@@ -330,11 +371,21 @@ TEST_P(InquiryOrder, EachInquiryReadsItsOrderOffAnIndex)
             const QString how = plan(sql);
             // A sort step ("Sort  (cost=", not a merge's "Sort Key:").
             EXPECT_FALSE(how.contains(postgres() ? QStringLiteral("Sort  (") : QStringLiteral("TEMP B-TREE"))) << how.toStdString();
+            const QStringList lines = how.split(QLatin1Char('\n'));
+            auto inIndex = [&lines](const QString& column) {
+                return std::any_of(lines.begin(), lines.end(), [&column](const QString& line) {
+                    return line.contains(QStringLiteral("Index Cond:")) && line.contains(column);
+                });
+            };
             if (postgres() && c.TestedInIndex) {
-                const QStringList lines = how.split(QLatin1Char('\n'));
-                EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&c](const QString& line) {
-                    return line.contains(QStringLiteral("Index Cond:")) && line.contains(QLatin1String(c.TestedInIndex));
-                })) << how.toStdString();
+                EXPECT_TRUE(inIndex(QLatin1String(c.TestedInIndex))) << how.toStdString();
+            }
+            // A date list picks its rows by the voucher date's year in the
+            // index, not down the time index past every row posted later.
+            auto* goods = dynamic_cast<TGoodsLineList*>(list.get());
+            if (goods && goods->Folder() < TGoodsLineFolder::All) {
+                EXPECT_TRUE(postgres() ? inIndex(QStringLiteral("EXTRACT(year FROM vrdate)")) : how.contains(QStringLiteral("(<expr>=?)")))
+                    << how.toStdString();
             }
         }
     }
