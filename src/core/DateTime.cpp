@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include <QDate>
 #include <QTime>
@@ -13,6 +14,13 @@ namespace {
 // Julian day number of 1899-12-30, day 0 of TDateTime.
 constexpr qint64 kEpochJulianDay = 2415019;
 constexpr qint64 kMsPerDay = 86400000;
+// Julian day number of 1970-01-01, where the system clock counts from.
+constexpr qint64 kUnixEpochJulianDay = 2440588;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // A TDateTime as calendar day (days from 1899-12-30) and milliseconds of the
 // day, the time rounded to the nearest millisecond with the carry into the
@@ -160,7 +168,25 @@ void plat::setNowSource(NowSource source)
 TDateTime Now()
 {
     if (const auto& source = nowSource()) return source();
-    return fromQDateTime(QDateTime::currentDateTime());
+    // The local time of a QDateTime is asked of the C library, which looks at
+    // the system's zone file on every call: opening a voucher form spent a
+    // twentieth of its time there. The offset from UTC changes only at the
+    // zone's transitions (or when the zone itself is changed), so it is asked
+    // again whenever the second changes and is never older than that.
+    struct Offset {
+        qint64 second = std::numeric_limits<qint64>::min();
+        qint64 ms = 0;
+    };
+    thread_local Offset offset;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = floorDiv(utc, 1000);
+    if (second != offset.second) {
+        offset.ms = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+        offset.second = second;
+    }
+    const qint64 local = utc + offset.ms;
+    const qint64 day = floorDiv(local, kMsPerDay);
+    return compose(day + kUnixEpochJulianDay - kEpochJulianDay, local - day * kMsPerDay);
 }
 
 TDateTime Date()

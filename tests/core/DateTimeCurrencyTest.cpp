@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <time.h>
+
+#include <QThread>
 
 #include "core/Currency.h"
 #include "core/DateTime.h"
@@ -327,6 +330,28 @@ TEST(DateTime, QtConversionAndInjectedClock)
     EXPECT_EQ(DateTimeToStr(Date()), "2026-05-04");
     plat::setNowSource(nullptr);
     EXPECT_LT(std::abs(Now().value - fromQDateTime(QDateTime::currentDateTime()).value), 1.0 / 24);
+}
+
+// The wall clock keeps the zone's offset for the second it read it in: under
+// zones whose offsets are not whole hours, on either side of UTC, and once the
+// second has turned after a change of zone, it reads what Qt's local time does.
+TEST(DateTime, TheWallClockFollowsTheZone)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    for (const char* zone : {"UTC0", "NPT-5:45", "NST3:30", "LHST-10:30", "XYZ+11"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        (void)Now();
+        const qint64 started = QDateTime::currentMSecsSinceEpoch();
+        while (QDateTime::currentMSecsSinceEpoch() / 1000 == started / 1000) QThread::msleep(5);
+        const double qt = fromQDateTime(QDateTime::currentDateTime()).value;
+        EXPECT_LT(std::abs(Now().value - qt) * 86400.0, 1.0);
+    }
+    if (hadZone) qputenv("TZ", saved);
+    else qunsetenv("TZ");
+    tzset();
 }
 
 }  // namespace
