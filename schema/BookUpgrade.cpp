@@ -114,7 +114,7 @@ const std::vector<UpgradeStep>& UpgradeSteps()
              "room, so date lists and the lists of users kept to some store rooms get their first rows without reading "
              "every newer row of the table",
          "4ba352965400b44f", [](const UpgradeContext&) { return QStringList(); }},
-        {20, "the stock journal's year index (the voucher date's year, then the posting time, the voucher date and the "
+        {19, "the stock journal's year index (the voucher date's year, then the posting time, the voucher date and the "
              "store room), so the date lists far from today (last year's lines) get their first rows without reading "
              "past every row posted since",
          "c0a74344bee88f58", [](const UpgradeContext&) { return QStringList(); }},
@@ -471,6 +471,11 @@ UpgradeResult UpgradeAccountBook(const QString& address)
 {
     plat::db::Connection c(address);
     c.open();
+    // The copy and the steps take as long as the book is big (minutes for
+    // millions of journal rows, an index over the journal among them): a
+    // command's usual time-out would undo the upgrade of every big book, each
+    // time it is tried.
+    c.setCommandTimeout(0);
     UpgradeResult result;
     result.from = storedVersion(c);
     result.to = result.from;
