@@ -60,6 +60,19 @@ QStringList dropYearCounts(const UpgradeContext& c)
                          : QStringLiteral("DELETE FROM SNCount WHERE KeyKind='M' AND Prefix GLOB '[0-9][0-9][0-9][0-9]';")};
 }
 
+// The kept stock (RWareStock, RWareOpenIn) summed anew from the journal,
+// as the triggers would have kept it from the first row on.
+QStringList fillKeptStock(const UpgradeContext&)
+{
+    return {QStringLiteral("DELETE FROM RWareStock;"), QStringLiteral("DELETE FROM RWareOpenIn;"),
+            QStringLiteral("INSERT INTO RWareStock(WareIID,StoreRoomIID,Amount) SELECT WareIID, StoreRoomIID, "
+                           "round(sum(Amount),4) FROM (SELECT WareIID, StoreRoomIID, Amount FROM RWareIn UNION ALL "
+                           "SELECT WareIID, StoreRoomIID, -Amount FROM RWareOut) J GROUP BY WareIID, StoreRoomIID;"),
+            QStringLiteral("INSERT INTO RWareOpenIn(WareIID,Lines,Amount,AmountValue) SELECT WareIID, count(*), "
+                           "round(sum(Amount),4), sum(Amount*PerPrice) FROM RWareIn WHERE PeriodIID IS NULL "
+                           "GROUP BY WareIID;")};
+}
+
 }  // namespace
 
 const std::vector<UpgradeStep>& UpgradeSteps()
@@ -114,6 +127,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
              "room, so date lists and the lists of users kept to some store rooms get their first rows without reading "
              "every newer row of the table",
          "4ba352965400b44f", [](const UpgradeContext&) { return QStringList(); }},
+        {19, "the stock on hand per ware and store room and the open part of every ware's moving-average cost kept "
+             "by the journal's triggers, so the stock report and the stock checks no longer sum the whole journal",
+         "aee1e36a3199bc1c", fillKeptStock},
     };
     return steps;
 }
@@ -467,6 +483,10 @@ UpgradeResult UpgradeAccountBook(const QString& address)
 {
     plat::db::Connection c(address);
     c.open();
+    // The copy and the steps take as long as the book is big (minutes for
+    // millions of journal rows): a command's usual time-out would undo the
+    // upgrade of every big book, each time it is tried.
+    c.setCommandTimeout(0);
     UpgradeResult result;
     result.from = storedVersion(c);
     result.to = result.from;

@@ -4,6 +4,35 @@
 -- row). Quantities are summed to four places so that sums of REAL values
 -- that cancel out read as 0.
 
+-- The stock on hand and the moving average's open part, kept as the journal
+-- changes: summing millions of journal rows before a report's first row is
+-- too slow. Triggers on RWareIn and RWareOut (file 15-kept-stock.sql of each
+-- engine) keep them inside the writing transaction, whoever writes.
+-- RWareStock: per ware and store room, what came in less what went out (a
+-- row whose stock fell back to 0 stays). RWareOpenIn: per ware, the inbound
+-- rows no closing has taken in yet (PeriodIID NULL): how many, their
+-- quantity and their value (quantity times price, unrounded). Quantities
+-- are kept to four places on SQLite too, so that REAL values that cancel
+-- out read exactly 0.
+-- On a shared book a row of them stays locked by its writer until commit:
+-- every transaction that writes journal rows either holds the whole book or
+-- names the resources "stock|<room>|<ware>" of every row it writes or
+-- removes and "cost|<ware>" of every inbound one, so two writers never wait
+-- for each other's kept rows in turn.
+CREATE TABLE RWareStock (
+    WareIID ${GUID} NOT NULL,
+    StoreRoomIID ${GUID} NOT NULL,
+    Amount ${MONEY} NOT NULL,
+    PRIMARY KEY (WareIID, StoreRoomIID)
+);
+
+CREATE TABLE RWareOpenIn (
+    WareIID ${GUID} NOT NULL PRIMARY KEY,
+    Lines ${BIGINT} NOT NULL,
+    Amount ${MONEY} NOT NULL,
+    AmountValue ${DECIMAL} NOT NULL
+);
+
 -- Every journal row, inbound and outbound; the quantity as stored (the
 -- ledger signs it by the movement kind).
 CREATE VIEW RWareIODetail AS
@@ -27,24 +56,17 @@ CREATE VIEW RWareIn_ByInitStock AS
 SELECT IID, VrDate, Comments, EstablishTime, WareIID, Amount, PerPrice, StoreRoomIID FROM RWareIn
 WHERE CatalogIID = '{96FB4196-949F-403E-BC85-8BEACA448AA6}';
 
--- Stock on hand. The journal indexes carry the quantity, so the sums read
--- the indexes alone.
+-- A ware's rows of one store room (its ledger, its movements over a time):
+-- the indexes carry the quantity, so sums over them read the indexes alone.
 CREATE INDEX IX_RWareIn_Stock ON RWareIn (WareIID, StoreRoomIID, Amount);
 CREATE INDEX IX_RWareOut_Stock ON RWareOut (WareIID, StoreRoomIID, Amount);
 
 CREATE VIEW R_WareStorageByStoreRoom AS
-SELECT WareIID, StoreRoomIID, round(Sum(Amount), 4) AS Amount FROM (
-    SELECT WareIID, StoreRoomIID, Amount FROM RWareIn
-    UNION ALL
-    SELECT WareIID, StoreRoomIID, -Amount FROM RWareOut) J
-GROUP BY WareIID, StoreRoomIID
-HAVING round(Sum(Amount), 4) <> 0;
+SELECT WareIID, StoreRoomIID, round(Amount, 4) AS Amount FROM RWareStock
+WHERE round(Amount, 4) <> 0;
 
 CREATE VIEW R_WareAllStorage AS
-SELECT WareIID, round(Sum(Amount), 4) AS Amount FROM (
-    SELECT WareIID, Amount FROM RWareIn
-    UNION ALL
-    SELECT WareIID, -Amount FROM RWareOut) J
+SELECT WareIID, round(Sum(Amount), 4) AS Amount FROM RWareStock
 GROUP BY WareIID
 HAVING round(Sum(Amount), 4) <> 0;
 
@@ -55,9 +77,10 @@ HAVING round(Sum(Amount), 4) <> 0;
 -- month's price (P_WarePrice), so a line costs the same before and after its
 -- month is closed. Without any stock the closed month's price stands; a ware
 -- never bought and never closed has no row (its reference price applies).
+-- The unclosed inbound rows are read as RWareOpenIn keeps them.
 CREATE VIEW R_WareMoveAvgPrice AS
 SELECT WareIID,
-       CASE WHEN sum(Amount) <> 0 THEN sum(AmountValue) / sum(Amount) ELSE max(ClosedPrice) END AS MoveAvgPrice
+       CASE WHEN round(sum(Amount), 4) <> 0 THEN sum(AmountValue) / sum(Amount) ELSE max(ClosedPrice) END AS MoveAvgPrice
 FROM (
     SELECT s.WareIID, s.Amount, s.Amount * s.PeriodPrice AS AmountValue, CAST(NULL AS ${MONEY}) AS ClosedPrice
     FROM P_WareStorage s, P_Period p
@@ -67,9 +90,9 @@ FROM (
     FROM P_WarePrice w, P_Period p
     WHERE w.PeriodIID = p.IID AND p.EstablishTime = (SELECT max(EstablishTime) FROM P_Period)
     UNION ALL
-    SELECT WareIID, Amount, Amount * PerPrice, CAST(NULL AS ${MONEY})
-    FROM RWareIn
-    WHERE PeriodIID IS NULL
+    SELECT WareIID, Amount, AmountValue, CAST(NULL AS ${MONEY})
+    FROM RWareOpenIn
+    WHERE Lines > 0
 ) t
 GROUP BY WareIID;
 
