@@ -479,6 +479,84 @@ TEST_P(OutStoreRoom, PostsAtOnceKeepTheStockAndWaitOnlyForTheSameGoods)
     for (const ComPtr<TZelvoAccountElement>& account : accounts) account->SetAccountBook(nullptr);
 }
 
+// Two clerks save vouchers of the same wares at once, one naming them in the
+// opposite order of the other, inbound and outbound, and void some of their
+// outbound vouchers: on a shared book each save changes the wares' kept
+// stock rows, which stay locked until it commits, so saves that changed
+// them in turn without claiming them first would wait for each other and
+// one would fail. Every save goes through, and the kept stock is what the
+// journal sums.
+TEST_P(OutStoreRoom, SavesOfTheSameWaresInOppositeOrderAtOnceAllGoThrough)
+{
+    constexpr int kClerks = 2;
+    constexpr int kRounds = 12;
+    const TGUID wares[] = {addWare("A-1"), addWare("B-1"), addWare("C-1")};
+    receive({{wares[0], "1000", "1"}, {wares[1], "1000", "1"}, {wares[2], "1000", "1"}});
+    TProductTestSession clerks[kClerks];
+    for (int i = 0; i < kClerks; ++i) {
+        clerks[i].open(connect(), QStringLiteral("clerk%1").arg(i + 1));
+        // Months of their own: their numbers do not make them take turns.
+        clerks[i].book->SetBusinessDate(EncodeDate(2026, i + 1, 15));
+    }
+    auto drawn = [](auto v) {
+        QString sn;
+        EXPECT_EQ(v->NewSN(sn), S_OK);
+        v->SetField(QStringLiteral("SN"), sn);
+        v->SetField(QStringLiteral("VrDate"), v->GetAccountBook()->GetBusinessDate());
+        return v;
+    };
+    auto linesOf = [&](int clerk, const char* quantity) {
+        QList<Line> lines;
+        for (const TGUID& w : wares) lines << Line{w, quantity, "2"};
+        if (clerk % 2) std::reverse(lines.begin(), lines.end());
+        return lines;
+    };
+    // Made beforehand: the clerks' threads only save.
+    ComPtr<TOutStoreRoomElement> outs[kClerks][kRounds];
+    ComPtr<TInStoreRoomElement> ins[kClerks][kRounds];
+    for (int i = 0; i < kClerks; ++i)
+        for (int round = 0; round < kRounds; ++round) {
+            ISqlAccountBookElement* on = clerks[i].book.get();
+            outs[i][round] = drawn(fresh(linesOf(i, "3"), kVoucherPosted, on));
+            ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+            in->SetAccountBook(on);
+            in->Reset();
+            in->SetField(QStringLiteral("Status"), kVoucherPosted);
+            in->SetField(QStringLiteral("StoreRoomIID"), room.toString());
+            in->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
+            goodsbook::setLines(in.get(), linesOf(i, "2"));
+            ins[i][round] = drawn(in);
+        }
+    int failed[kClerks] = {};
+    std::vector<std::thread> users;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < kClerks; ++i)
+        users.emplace_back([&, i] {
+            ++ready;
+            while (ready < kClerks) std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round) {
+                failed[i] += outs[i][round]->SqlOp()->Save(true) == S_OK ? 0 : 1;
+                failed[i] += ins[i][round]->SqlOp()->Save(true) == S_OK ? 0 : 1;
+                // Every other outbound voucher voided: its rows go again.
+                if (round % 2) failed[i] += outs[i][round]->SqlOp()->Invalidate(true) == S_OK ? 0 : 1;
+            }
+        });
+    for (std::thread& t : users) t.join();
+    for (int i = 0; i < kClerks; ++i) EXPECT_EQ(failed[i], 0) << "clerk " << i;
+    // Each clerk: 12 x 2 in, 12 x 3 out of which 6 voided.
+    for (const TGUID& w : wares) {
+        EXPECT_EQ(stock(w), cur("1012")) << w.toString().toStdString();
+        EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select Amount From R_WareStorageByStoreRoom where WareIID=%s and "
+                                                         "StoreRoomIID=%s"),
+                                          {conn->GuidToSQL(w), conn->GuidToSQL(room)}))
+                      .toDouble(),
+                  1012.0);
+    }
+    for (auto& row : ins)
+        for (ComPtr<TInStoreRoomElement>& in : row) in->SetAccountBook(nullptr);
+    for (TProductTestSession& clerk : clerks) clerk.close();
+}
+
 // What each status allows: drafts are never deleted, no state reverses in
 // red, a voided voucher allows nothing; a cash-settled voucher is not voided.
 TEST_P(OutStoreRoom, StatusesAndTheCashSettledRefusal)
