@@ -11,7 +11,10 @@
 // them the lines of a user kept to the small store room. Aim: the first
 // screen under 100 ms. A filled SQLite book is kept in
 // ZELVO_BENCH_BOOK_CACHE (/tmp/zelvo-bench-books; "off" keeps none), keyed
-// by its fill and schema, so that a second run skips the fill.
+// by its fill and schema, so that a second run skips the fill;
+// ZELVO_BENCH_UPGRADE_FROM names a kept book of the same fill made with an
+// older schema, which the program's upgrade then brings up (timed) in place
+// of a fill.
 
 #include <chrono>
 
@@ -20,6 +23,7 @@
 #include <QFile>
 
 #include "FirstScreen.h"
+#include "schema/BookUpgrade.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "interfaces/KindCatalogue.h"
 #include "product/ZelvoInterfaces.h"
@@ -174,6 +178,28 @@ QString fill(BenchBookStore& book, int rows)
             QString error = copySqliteBook(kept, book.file);
             if (error.isEmpty()) book.conn = OpenBenchConnection(book.address, error);
             return error;
+        }
+        // A book of the same fill kept by a build of an older schema is
+        // brought up by the program's own upgrade instead of filled anew.
+        const QString older = qEnvironmentVariable("ZELVO_BENCH_UPGRADE_FROM");
+        if (!kept.isEmpty() && !older.isEmpty() && QFile::exists(older)) {
+            const QString scratch = kept + QStringLiteral(".upgrading");
+            QString error = copySqliteBook(older, scratch);
+            if (error.isEmpty()) {
+                const auto upgrading = std::chrono::steady_clock::now();
+                try {
+                    const zelvo::schema::UpgradeResult r = zelvo::schema::UpgradeAccountBook(QStringLiteral("LITE:") + scratch);
+                    if (!r.backup.isEmpty()) QFile::remove(r.backup);
+                    std::fprintf(stderr, "upgraded %s from schema %d to %d in %.0f ms\n", qPrintable(older), r.from, r.to,
+                                 MsSince(upgrading));
+                } catch (const Exception& e) {
+                    error = e.message();
+                }
+            }
+            if (error.isEmpty() && !QFile::rename(scratch, kept)) error = QStringLiteral("the upgraded book could not be kept");
+            QFile::remove(scratch);
+            if (!error.isEmpty()) return error;
+            return fill(book, rows);
         }
         const QString error = FillBareSqlite(book.file, book.conn.get(), statements);
         return error.isEmpty() && !kept.isEmpty() ? copySqliteBook(book.file, kept) : error;
