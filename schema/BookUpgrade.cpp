@@ -129,7 +129,7 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          "4ba352965400b44f", [](const UpgradeContext&) { return QStringList(); }},
         {19, "the stock on hand per ware and store room and the open part of every ware's moving-average cost kept "
              "by the journal's triggers, so the stock report and the stock checks no longer sum the whole journal",
-         "aee1e36a3199bc1c", fillKeptStock},
+         "a9ab9e2c8691c07b", fillKeptStock},
     };
     return steps;
 }
