@@ -206,8 +206,15 @@ QString fill(BenchBookStore& book, int rows)
     }
     pg_conn* c = OpenBarePostgres(book.database);
     QString error;
-    // Analysed as the program analyses a shared book after a bulk import.
-    for (const QString& sql : statements + QStringList{QStringLiteral("ANALYZE RWareIn, RWareOut, EWare, ECust;")}) {
+    // The journal's triggers keep the stock row by row: for millions of
+    // rows it is summed once afterwards instead. Analysed as the program
+    // analyses a shared book after a bulk import.
+    const QStringList triggersOff{QStringLiteral("ALTER TABLE RWareIn DISABLE TRIGGER USER;"),
+                                  QStringLiteral("ALTER TABLE RWareOut DISABLE TRIGGER USER;")};
+    const QStringList triggersOn{QStringLiteral("ALTER TABLE RWareIn ENABLE TRIGGER USER;"),
+                                 QStringLiteral("ALTER TABLE RWareOut ENABLE TRIGGER USER;")};
+    for (const QString& sql : triggersOff + statements + zelvo::schema::KeptStockFill() + triggersOn +
+                                  QStringList{QStringLiteral("ANALYZE RWareIn, RWareOut, EWare, ECust, RWareStock, RWareOpenIn;")}) {
         PGresult* r = PQexec(c, sql.toUtf8().constData());
         if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty()) error = QString::fromUtf8(PQresultErrorMessage(r));
         PQclear(r);

@@ -60,9 +60,9 @@ QStringList dropYearCounts(const UpgradeContext& c)
                          : QStringLiteral("DELETE FROM SNCount WHERE KeyKind='M' AND Prefix GLOB '[0-9][0-9][0-9][0-9]';")};
 }
 
-// The kept stock (RWareStock, RWareOpenIn) summed anew from the journal,
-// as the triggers would have kept it from the first row on.
-QStringList fillKeptStock(const UpgradeContext&)
+}  // namespace
+
+QStringList KeptStockFill()
 {
     return {QStringLiteral("DELETE FROM RWareStock;"), QStringLiteral("DELETE FROM RWareOpenIn;"),
             QStringLiteral("INSERT INTO RWareStock(WareIID,StoreRoomIID,Amount) SELECT WareIID, StoreRoomIID, "
@@ -72,8 +72,6 @@ QStringList fillKeptStock(const UpgradeContext&)
                            "round(sum(Amount),4), sum(Amount*PerPrice) FROM RWareIn WHERE PeriodIID IS NULL "
                            "GROUP BY WareIID;")};
 }
-
-}  // namespace
 
 const std::vector<UpgradeStep>& UpgradeSteps()
 {
@@ -129,7 +127,7 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          "4ba352965400b44f", [](const UpgradeContext&) { return QStringList(); }},
         {19, "the stock on hand per ware and store room and the open part of every ware's moving-average cost kept "
              "by the journal's triggers, so the stock report and the stock checks no longer sum the whole journal",
-         "a9ab9e2c8691c07b", fillKeptStock},
+         "a9ab9e2c8691c07b", [](const UpgradeContext&) { return KeptStockFill(); }},
     };
     return steps;
 }
