@@ -65,10 +65,10 @@ QStringList dropYearCounts(const UpgradeContext& c)
 QStringList KeptStockFill()
 {
     return {QStringLiteral("DELETE FROM RWareStock;"), QStringLiteral("DELETE FROM RWareOpenIn;"),
-            QStringLiteral("INSERT INTO RWareStock(WareIID,StoreRoomIID,Amount) SELECT WareIID, StoreRoomIID, "
+            QStringLiteral("INSERT INTO RWareStock(WareIID,StoreRoomIID,Slot,Amount) SELECT WareIID, StoreRoomIID, 0, "
                            "round(sum(Amount),4) FROM (SELECT WareIID, StoreRoomIID, Amount FROM RWareIn UNION ALL "
                            "SELECT WareIID, StoreRoomIID, -Amount FROM RWareOut) J GROUP BY WareIID, StoreRoomIID;"),
-            QStringLiteral("INSERT INTO RWareOpenIn(WareIID,Lines,Amount,AmountValue) SELECT WareIID, count(*), "
+            QStringLiteral("INSERT INTO RWareOpenIn(WareIID,Slot,Lines,Amount,AmountValue) SELECT WareIID, 0, count(*), "
                            "round(sum(Amount),4), sum(Amount*PerPrice) FROM RWareIn WHERE PeriodIID IS NULL "
                            "GROUP BY WareIID;")};
 }
@@ -127,7 +127,7 @@ const std::vector<UpgradeStep>& UpgradeSteps()
          "4ba352965400b44f", [](const UpgradeContext&) { return QStringList(); }},
         {19, "the stock on hand per ware and store room and the open part of every ware's moving-average cost kept "
              "by the journal's triggers, so the stock report and the stock checks no longer sum the whole journal",
-         "a9ab9e2c8691c07b", [](const UpgradeContext&) { return KeptStockFill(); }},
+         "1d9e296523976373", [](const UpgradeContext&) { return KeptStockFill(); }},
     };
     return steps;
 }

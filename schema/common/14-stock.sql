@@ -14,23 +14,28 @@
 -- quantity and their value (quantity times price, unrounded). Quantities
 -- are kept to four places on SQLite too, so that REAL values that cancel
 -- out read exactly 0.
--- On a shared book a row of them stays locked by its writer until commit:
--- every transaction that writes journal rows either holds the whole book or
--- names the resources "stock|<room>|<ware>" of every row it writes or
--- removes and "cost|<ware>" of every inbound one, so two writers never wait
--- for each other's kept rows in turn.
+-- Each row also names a Slot, and the readers sum over the slots. On a
+-- shared book a row stays locked by its writer until commit, so each server
+-- session writes rows of its own slot (its backend's process id): saves of
+-- the same wares never wait for each other's kept rows. Slot 0 holds what
+-- the upgrade summed and what the fold (FoldKeptStock) moved there from
+-- the slots of sessions that have ended. One writer at a time (SQLite)
+-- writes slot 0 only.
 CREATE TABLE RWareStock (
     WareIID ${GUID} NOT NULL,
     StoreRoomIID ${GUID} NOT NULL,
+    Slot ${BIGINT} NOT NULL DEFAULT 0,
     Amount ${MONEY} NOT NULL,
-    PRIMARY KEY (WareIID, StoreRoomIID)
+    PRIMARY KEY (WareIID, StoreRoomIID, Slot)
 );
 
 CREATE TABLE RWareOpenIn (
-    WareIID ${GUID} NOT NULL PRIMARY KEY,
+    WareIID ${GUID} NOT NULL,
+    Slot ${BIGINT} NOT NULL DEFAULT 0,
     Lines ${BIGINT} NOT NULL,
     Amount ${MONEY} NOT NULL,
-    AmountValue ${DECIMAL} NOT NULL
+    AmountValue ${DECIMAL} NOT NULL,
+    PRIMARY KEY (WareIID, Slot)
 );
 
 -- Every journal row, inbound and outbound; the quantity as stored (the
@@ -62,8 +67,9 @@ CREATE INDEX IX_RWareIn_Stock ON RWareIn (WareIID, StoreRoomIID, Amount);
 CREATE INDEX IX_RWareOut_Stock ON RWareOut (WareIID, StoreRoomIID, Amount);
 
 CREATE VIEW R_WareStorageByStoreRoom AS
-SELECT WareIID, StoreRoomIID, round(Amount, 4) AS Amount FROM RWareStock
-WHERE round(Amount, 4) <> 0;
+SELECT WareIID, StoreRoomIID, round(Sum(Amount), 4) AS Amount FROM RWareStock
+GROUP BY WareIID, StoreRoomIID
+HAVING round(Sum(Amount), 4) <> 0;
 
 CREATE VIEW R_WareAllStorage AS
 SELECT WareIID, round(Sum(Amount), 4) AS Amount FROM RWareStock
@@ -90,9 +96,10 @@ FROM (
     FROM P_WarePrice w, P_Period p
     WHERE w.PeriodIID = p.IID AND p.EstablishTime = (SELECT max(EstablishTime) FROM P_Period)
     UNION ALL
-    SELECT WareIID, Amount, AmountValue, CAST(NULL AS ${MONEY})
+    SELECT WareIID, Sum(Amount), Sum(AmountValue), CAST(NULL AS ${MONEY})
     FROM RWareOpenIn
-    WHERE Lines > 0
+    GROUP BY WareIID
+    HAVING Sum(Lines) > 0
 ) t
 GROUP BY WareIID;
 

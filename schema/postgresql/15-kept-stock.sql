@@ -11,6 +11,9 @@
 -- statement's rows, summed per kept row: a closing stamps a month of rows
 -- in one statement and writes each kept row once; a change that leaves a
 -- kept row's figures as they were (another column) writes nothing.
+-- Each session writes the rows of its own slot, its backend's process id
+-- (no two live sessions share one): two transactions never write the same
+-- kept row, so saves of the same wares neither wait nor deadlock on it.
 -- The upserts are written out in the trigger's own language, whose plans
 -- last the session.
 CREATE FUNCTION RWareStock_Row() RETURNS trigger LANGUAGE plpgsql AS $$
@@ -25,12 +28,13 @@ BEGIN
         r := OLD;
         sign := -sign;
     END IF;
-    INSERT INTO RWareStock(WareIID,StoreRoomIID,Amount) VALUES (r.WareIID, r.StoreRoomIID, sign * r.Amount)
-        ON CONFLICT (WareIID,StoreRoomIID) DO UPDATE SET Amount = RWareStock.Amount + EXCLUDED.Amount;
+    INSERT INTO RWareStock(WareIID,StoreRoomIID,Slot,Amount)
+        VALUES (r.WareIID, r.StoreRoomIID, pg_backend_pid(), sign * r.Amount)
+        ON CONFLICT (WareIID,StoreRoomIID,Slot) DO UPDATE SET Amount = RWareStock.Amount + EXCLUDED.Amount;
     IF inbound AND r.PeriodIID IS NULL THEN
-        INSERT INTO RWareOpenIn(WareIID,Lines,Amount,AmountValue)
-            VALUES (r.WareIID, sign, sign * r.Amount, sign * (r.Amount * r.PerPrice))
-            ON CONFLICT (WareIID) DO UPDATE SET Lines = RWareOpenIn.Lines + EXCLUDED.Lines,
+        INSERT INTO RWareOpenIn(WareIID,Slot,Lines,Amount,AmountValue)
+            VALUES (r.WareIID, pg_backend_pid(), sign, sign * r.Amount, sign * (r.Amount * r.PerPrice))
+            ON CONFLICT (WareIID,Slot) DO UPDATE SET Lines = RWareOpenIn.Lines + EXCLUDED.Lines,
                 Amount = RWareOpenIn.Amount + EXCLUDED.Amount,
                 AmountValue = RWareOpenIn.AmountValue + EXCLUDED.AmountValue;
     END IF;
@@ -41,21 +45,21 @@ CREATE FUNCTION RWareStock_Change() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
     sign constant integer := CASE WHEN TG_ARGV[0] = 'in' THEN 1 ELSE -1 END;
 BEGIN
-    INSERT INTO RWareStock(WareIID,StoreRoomIID,Amount)
-        SELECT WareIID, StoreRoomIID, sign * sum(Amount) FROM (
+    INSERT INTO RWareStock(WareIID,StoreRoomIID,Slot,Amount)
+        SELECT WareIID, StoreRoomIID, pg_backend_pid(), sign * sum(Amount) FROM (
             SELECT WareIID, StoreRoomIID, Amount FROM NewRows
             UNION ALL
             SELECT WareIID, StoreRoomIID, -Amount FROM OldRows) d
         GROUP BY WareIID, StoreRoomIID HAVING sum(Amount) <> 0
-        ON CONFLICT (WareIID,StoreRoomIID) DO UPDATE SET Amount = RWareStock.Amount + EXCLUDED.Amount;
+        ON CONFLICT (WareIID,StoreRoomIID,Slot) DO UPDATE SET Amount = RWareStock.Amount + EXCLUDED.Amount;
     IF sign = 1 THEN
-        INSERT INTO RWareOpenIn(WareIID,Lines,Amount,AmountValue)
-            SELECT WareIID, sum(n), sum(Amount), sum(AmountValue) FROM (
+        INSERT INTO RWareOpenIn(WareIID,Slot,Lines,Amount,AmountValue)
+            SELECT WareIID, pg_backend_pid(), sum(n), sum(Amount), sum(AmountValue) FROM (
                 SELECT WareIID, 1 AS n, Amount, Amount * PerPrice AS AmountValue FROM NewRows WHERE PeriodIID IS NULL
                 UNION ALL
                 SELECT WareIID, -1, -Amount, -(Amount * PerPrice) FROM OldRows WHERE PeriodIID IS NULL) d
             GROUP BY WareIID HAVING sum(n) <> 0 OR sum(Amount) <> 0 OR sum(AmountValue) <> 0
-            ON CONFLICT (WareIID) DO UPDATE SET Lines = RWareOpenIn.Lines + EXCLUDED.Lines,
+            ON CONFLICT (WareIID,Slot) DO UPDATE SET Lines = RWareOpenIn.Lines + EXCLUDED.Lines,
                 Amount = RWareOpenIn.Amount + EXCLUDED.Amount,
                 AmountValue = RWareOpenIn.AmountValue + EXCLUDED.AmountValue;
     END IF;
@@ -70,3 +74,37 @@ CREATE TRIGGER TR_RWareOut_Stock_Ins AFTER INSERT OR DELETE ON RWareOut
     FOR EACH ROW EXECUTE FUNCTION RWareStock_Row('out');
 CREATE TRIGGER TR_RWareOut_Stock_Upd AFTER UPDATE ON RWareOut REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows
     FOR EACH STATEMENT EXECUTE FUNCTION RWareStock_Change('out');
+-- The rows of sessions that have ended pile up, one set per session: a
+-- fold moves the rows of every slot whose backend is gone into slot 0,
+-- summed. It never waits for a live session: rows locked are skipped (a
+-- new session given an ended one's process id writes that slot again), and
+-- only one folder runs at a time (slot 0 is written by folds and the
+-- upgrade alone); a second one returns at once. A session runs it as it
+-- starts work on the book.
+CREATE FUNCTION FoldKeptStock() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    IF NOT pg_try_advisory_xact_lock(1515932465, 1) THEN
+        RETURN;
+    END IF;
+    WITH gone AS (
+        DELETE FROM RWareStock WHERE ctid IN (
+            SELECT s.ctid FROM RWareStock s
+            WHERE s.Slot <> 0 AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = s.Slot)
+            FOR UPDATE SKIP LOCKED)
+        RETURNING WareIID, StoreRoomIID, Amount)
+    INSERT INTO RWareStock(WareIID,StoreRoomIID,Slot,Amount)
+        SELECT WareIID, StoreRoomIID, 0, sum(Amount) FROM gone GROUP BY WareIID, StoreRoomIID
+        ON CONFLICT (WareIID,StoreRoomIID,Slot) DO UPDATE SET Amount = RWareStock.Amount + EXCLUDED.Amount;
+    WITH gone AS (
+        DELETE FROM RWareOpenIn WHERE ctid IN (
+            SELECT o.ctid FROM RWareOpenIn o
+            WHERE o.Slot <> 0 AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = o.Slot)
+            FOR UPDATE SKIP LOCKED)
+        RETURNING WareIID, Lines, Amount, AmountValue)
+    INSERT INTO RWareOpenIn(WareIID,Slot,Lines,Amount,AmountValue)
+        SELECT WareIID, 0, sum(Lines), sum(Amount), sum(AmountValue) FROM gone GROUP BY WareIID
+        ON CONFLICT (WareIID,Slot) DO UPDATE SET Lines = RWareOpenIn.Lines + EXCLUDED.Lines,
+            Amount = RWareOpenIn.Amount + EXCLUDED.Amount,
+            AmountValue = RWareOpenIn.AmountValue + EXCLUDED.AmountValue;
+END
+$$;

@@ -794,7 +794,6 @@ public:
         m_joinNext = false;
         m_tranDepth = 0;
         m_lock = WriteLock::None;
-        m_heldResources.clear();
         rollbackIfOpen();
     }
 
@@ -1006,38 +1005,21 @@ private:
         };
         // The resources named from commands[i] on, in the order of their
         // keys (so two transactions never wait for each other's); the
-        // index of the last one named in this run of them. Every resource
-        // the rest of the batch names inside this transaction is taken in
-        // the same statement: one taken later, after rows were written,
-        // could be held by a transaction that waits for those rows (a kept
-        // stock row the first one's journal rows changed), and the two
-        // would wait for each other.
+        // index of the last one named.
         auto holdResources = [&](qsizetype i) {
             qsizetype last = i;
-            while (last < commands.size() && commands[last].kind == SqlCommand::Lock) ++last;
+            QList<qint32> keys;
+            for (; last < commands.size() && commands[last].kind == SqlCommand::Lock; ++last)
+                keys.append(resourceLockKey(commands[last].sql));
             if (m_lock == WriteLock::None)
                 throw DbError(QStringLiteral("sp_getapplock holds a resource for a transaction; none is open."));
             // A transaction that holds the whole book holds every resource.
             if (m_lock == WriteLock::Book) return last - 1;
-            QList<qint32> keys;
-            int depth = m_tranDepth;
-            for (qsizetype k = i; k < commands.size(); ++k) {
-                const SqlCommand& c = commands[k];
-                if (c.kind == SqlCommand::Rollback) break;
-                if (c.kind == SqlCommand::Begin) ++depth;
-                if (c.kind == SqlCommand::Commit && --depth <= 0) break;
-                if (c.kind == SqlCommand::Lock) {
-                    const qint32 key = resourceLockKey(c.sql);
-                    if (!m_heldResources.contains(key)) keys.append(key);
-                }
-            }
-            if (keys.isEmpty()) return last - 1;
             // One statement, whose locks the server takes in the order they
             // are written: the book's shared lock first when the transaction
             // has none yet.
             std::sort(keys.begin(), keys.end());
             keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-            for (qint32 key : keys) m_heldResources.insert(key);
             QByteArray sql = m_lock == WriteLock::Pending ? QByteArray(kShareBookLock) : QByteArray("SELECT 1");
             for (qint32 key : keys)
                 sql += ", pg_advisory_xact_lock(" + QByteArray::number(kResourceLockSpace) + "," + QByteArray::number(key) + ")";
@@ -1071,7 +1053,6 @@ private:
                     if (m_tranDepth <= 1) {
                         addPlain("COMMIT");
                         m_lock = WriteLock::None;
-                        m_heldResources.clear();
                     }
                     m_tranDepth = qMax(0, m_tranDepth - 1);
                     break;
@@ -1081,7 +1062,6 @@ private:
                     m_tranDepth = 0;
                     m_joinNext = false;
                     m_lock = WriteLock::None;
-                    m_heldResources.clear();
                     break;
                 case SqlCommand::Lock: i = holdResources(i); break;
                 case SqlCommand::Statement:
@@ -1112,7 +1092,6 @@ private:
                 m_tranDepth = 0;
                 m_joinNext = false;
                 m_lock = WriteLock::None;
-                m_heldResources.clear();
             }
             throw;
         }
@@ -1439,8 +1418,6 @@ private:
     // decides), the whole book, or the book shared and named resources.
     enum class WriteLock { None, Pending, Book, Resources };
     WriteLock m_lock = WriteLock::None;
-    // The resources the open transaction holds (their lock keys).
-    QSet<qint32> m_heldResources;
     qint64 m_rows = 0;
     qint64 m_lastChanged = 0;  // by the latest insert, update or delete (@@ROWCOUNT)
     ServerAddress m_address;
@@ -1510,7 +1487,6 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds)
     m_beginPending = false;
     m_joinNext = false;
     m_lock = WriteLock::None;
-    m_heldResources.clear();
 }
 
 // --- rows read apart ----------------------------------------------------------------

@@ -242,14 +242,14 @@ TEST_P(BookUpgrade, TheKeptStockIsSummedFromTheJournalOfAnOlderBook)
     UpgradeAccountBook(book);
     auto figure = [&](const QString& sql) { return value(book, sql).toDouble(); };
     auto stock = [&](const QString& ware, const QString& room) {
-        return figure(QStringLiteral("select Amount from RWareStock where WareIID='%1' and StoreRoomIID='%2'").arg(ware, room));
+        return figure(QStringLiteral("select sum(Amount) from RWareStock where WareIID='%1' and StoreRoomIID='%2'").arg(ware, room));
     };
     EXPECT_EQ(stock(a, north), 0.0);
     EXPECT_EQ(stock(a, south), 5.0);
     EXPECT_EQ(stock(b, north), 2.0);
     EXPECT_EQ(value(book, QStringLiteral("select count(*) from R_WareStorageByStoreRoom")), QStringLiteral("2"));
-    EXPECT_EQ(value(book, QStringLiteral("select Lines from RWareOpenIn where WareIID='%1'").arg(a)), QStringLiteral("2"));
-    EXPECT_NEAR(figure(QStringLiteral("select Amount from RWareOpenIn where WareIID='%1'").arg(a)), 0.3, 1e-12);
+    EXPECT_EQ(value(book, QStringLiteral("select sum(Lines) from RWareOpenIn where WareIID='%1'").arg(a)), QStringLiteral("2"));
+    EXPECT_NEAR(figure(QStringLiteral("select sum(Amount) from RWareOpenIn where WareIID='%1'").arg(a)), 0.3, 1e-12);
     EXPECT_NEAR(figure(QStringLiteral("select MoveAvgPrice from R_WareMoveAvgPrice where WareIID='%1'").arg(a)), 10.0, 1e-9);
     EXPECT_NEAR(figure(QStringLiteral("select MoveAvgPrice from R_WareMoveAvgPrice where WareIID='%1'").arg(b)), 4.0, 1e-9);
     // From now on the triggers keep them.
@@ -261,7 +261,7 @@ TEST_P(BookUpgrade, TheKeptStockIsSummedFromTheJournalOfAnOlderBook)
     run(book, QStringLiteral("update DbValue set StrValue='18' where FdName='SchemaVersion';"));
     UpgradeAccountBook(book);
     EXPECT_EQ(stock(b, north), 1.0);
-    EXPECT_EQ(value(book, QStringLiteral("select Lines from RWareOpenIn where WareIID='%1'").arg(b)), QStringLiteral("2"));
+    EXPECT_EQ(value(book, QStringLiteral("select sum(Lines) from RWareOpenIn where WareIID='%1'").arg(b)), QStringLiteral("2"));
 }
 
 // A right added to the kind catalogue reaches the built-in administrator of

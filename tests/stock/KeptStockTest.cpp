@@ -93,12 +93,14 @@ protected:
         expectSame(QStringLiteral("select WareIID, StoreRoomIID, Amount from R_WareStorageByStoreRoom"),
                    QLatin1String(kJournalByRoom), 2);
         expectSame(QStringLiteral("select WareIID, Amount from R_WareAllStorage"), QLatin1String(kJournalByWare), 1);
-        expectSame(QStringLiteral("select WareIID, Lines, Amount, AmountValue from RWareOpenIn where Lines <> 0"),
+        expectSame(QStringLiteral("select WareIID, sum(Lines), sum(Amount), sum(AmountValue) from RWareOpenIn "
+                                  "group by WareIID having sum(Lines) <> 0"),
                    QLatin1String(kJournalOpenIn), 1);
         expectSame(QStringLiteral("select WareIID, MoveAvgPrice from R_WareMoveAvgPrice"), QLatin1String(kJournalAverage), 1);
-        // A kept row without journal rows holds nothing.
-        EXPECT_EQ(conn->QueryValue(QStringLiteral("select count(*) from RWareOpenIn where Lines = 0 and "
-                                                  "(Amount <> 0 or AmountValue > 1e-9 or AmountValue < -1e-9)"))
+        // A ware's kept rows (over their slots) without journal rows hold nothing.
+        EXPECT_EQ(conn->QueryValue(QStringLiteral("select count(*) from (select WareIID from RWareOpenIn group by WareIID "
+                                                  "having sum(Lines) = 0 and (sum(Amount) <> 0 or sum(AmountValue) > 1e-9 "
+                                                  "or sum(AmountValue) < -1e-9)) z"))
                       .toInt(),
                   0);
     }
@@ -202,7 +204,7 @@ TEST_P(KeptStock, EveryJournalWriteKeepsTheStockAndTheOpenCostAsTheJournalSumsTh
                                       {g(drift)}))
                   .toInt(),
               0);
-    EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select Amount from RWareStock where WareIID=%s"), {g(drift)})).toDouble(),
+    EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select sum(Amount) from RWareStock where WareIID=%s"), {g(drift)})).toDouble(),
               0.0);
     for (TGoodsVoucher* v : {static_cast<TGoodsVoucher*>(bought.get()), static_cast<TGoodsVoucher*>(sold.get()),
                              static_cast<TGoodsVoucher*>(moved.get())})

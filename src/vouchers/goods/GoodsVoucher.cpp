@@ -80,14 +80,6 @@ QString TGoodsVoucher::GetUpdateSQL()
 QString TGoodsVoucher::GetInvalidateSQL()
 {
     QString sql = TZelvoHostVoucher::GetInvalidateSQL().trimmed();
-    // A posted voucher's journal rows go: the kept stock rows they change
-    // are claimed first.
-    if (!sql.isEmpty() && GetStatus() >= kVoucherPosted && m_goodsKind->JournalRows && !m_goodsKind->StockTables.isEmpty()) {
-        // Rows whose kept stock cannot be claimed are not removed.
-        const std::optional<QString> claims = journalRemovalClaims();
-        if (!claims) return {};
-        if (!claims->isEmpty()) sql = JoinSQL({*claims, sql}).trimmed();
-    }
     // A kind no closing settles (no PeriodIID) has nothing to add.
     if (!HasField(QStringLiteral("PeriodIID"))) return sql;
     // The status change is the text's last statement, its condition last:
@@ -114,41 +106,10 @@ ComPtr<IStoreRoomElement> TGoodsVoucher::StoreRoom(const QString& column)
     return book && !id.isNull() ? book->GetStoreRoomElement(id) : nullptr;
 }
 
-QList<TGoodsVoucher::TJournalSide> TGoodsVoucher::journalSides()
-{
-    const TGoodsVoucherKind& k = *m_goodsKind;
-    const TGUID room = HasField(k.StoreRoomColumn) ? ColumnGuid(Field(k.StoreRoomColumn)) : TGUID();
-    if (k.ReceivingRoomColumn.isEmpty()) return {{k.Inbound, room, ColumnGuid(Field(k.OrganColumn)), k.OrganType, Guid("CatalogIID")}};
-    const TGUID receiving = ColumnGuid(Field(k.ReceivingRoomColumn));
-    return {{true, receiving, room, kOrganStoreRoom, k.ReceivingCatalog}, {false, room, receiving, kOrganStoreRoom, k.GivingCatalog}};
-}
-
-namespace {
-
-// The resources of the kept stock rows a journal row of the ware and room
-// changes: its stock in the room, and for an inbound row its ware's open
-// cost.
-void addJournalClaims(QStringList& resources, bool inbound, const TGUID& room, const TGUID& ware)
-{
-    resources << QStringLiteral("stock|%1|%2").arg(room.toString(), ware.toString()).toLower();
-    if (inbound) resources << QStringLiteral("cost|%1").arg(ware.toString()).toLower();
-}
-
-QString claimsSQL(ISqlDataConn* c, QStringList resources)
-{
-    resources.removeDuplicates();
-    QStringList claims;
-    for (const QString& resource : std::as_const(resources)) claims << ResourceLockSQL(c, resource);
-    return claims.join(QStringLiteral("\r\n"));
-}
-
-}  // namespace
-
 QString TGoodsVoucher::GetStockRowsSQL()
 {
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-    ComPtr<ISqlDataConn> c = GetConnection();
-    if (!m_goodsKind->JournalRows || !book || !c) return {};
+    if (!m_goodsKind->JournalRows || !book) return {};
     // The lines the voucher holds, read from the stored text and kept only
     // while that text stays as it is: the save's checks read them already,
     // and the rows are written from the same text, not from a second read.
@@ -156,6 +117,8 @@ QString TGoodsVoucher::GetStockRowsSQL()
     ComPtr<IInterfaceList> lines = set ? set->GetItems() : nullptr;
     if (!lines || lines->Count() == 0) return {};
     const TGoodsVoucherKind& k = *m_goodsKind;
+    const bool twoRooms = !k.ReceivingRoomColumn.isEmpty();
+    const TGUID room = HasField(k.StoreRoomColumn) ? ColumnGuid(Field(k.StoreRoomColumn)) : TGUID();
     TWareIORec r;
     r.VrDate = GetVrDate();
     r.Comments = GetComments();
@@ -164,8 +127,22 @@ QString TGoodsVoucher::GetStockRowsSQL()
     r.VDiscount = GetDiscountRate();
     r.VSN = GetSN();
     r.VSummyXML = GetSummaryXml();
-    const QList<TJournalSide> sides = journalSides();
-    QStringList rows, resources;
+    // The ways each line moves: (inbound, room, counterpart, its type, movement kind).
+    struct Side {
+        bool inbound;
+        TGUID room, organ;
+        int organType;
+        TGUID catalog;
+    };
+    QList<Side> sides;
+    if (twoRooms) {
+        const TGUID receiving = ColumnGuid(Field(k.ReceivingRoomColumn));
+        sides = {{true, receiving, room, kOrganStoreRoom, k.ReceivingCatalog},
+                 {false, room, receiving, kOrganStoreRoom, k.GivingCatalog}};
+    } else {
+        sides = {{k.Inbound, room, ColumnGuid(Field(k.OrganColumn)), k.OrganType, Guid("CatalogIID")}};
+    }
+    QStringList rows;
     for (int i = 0; i < lines->Count(); ++i) {
         ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
         // A line without a ware moves no goods: no journal row names nothing.
@@ -175,7 +152,7 @@ QString TGoodsVoucher::GetStockRowsSQL()
         r.Frequency = 0;
         r.Amount = line->GetQuantity();
         r.PerPrice = line->GetPrice();
-        for (const TJournalSide& side : sides) {
+        for (const Side& side : sides) {
             r.StoreRoomIID = side.room;
             r.OrganIID = side.organ;
             r.OrganType = side.organType;
@@ -184,41 +161,10 @@ QString TGoodsVoucher::GetStockRowsSQL()
             if (side.inbound) book->GetWareInRowSQL(r, sql);
             else book->GetWareOutRowSQL(r, sql);
             rows << sql;
-            addJournalClaims(resources, side.inbound, side.room, r.WareIID);
         }
     }
-    if (rows.isEmpty()) return {};
-    // The kept stock rows the journal rows change are claimed with the
-    // transaction's first resources (a shared book's saves of other wares
-    // go on meanwhile).
-    const QString claims = claimsSQL(c.get(), resources);
-    if (!k.GuardsStock) return JoinSQL({claims, JoinSQL(rows)});
-    return JoinSQL({claims, JoinSQL(rows), stockGuards(lines.get())});
-}
-
-std::optional<QString> TGoodsVoucher::journalRemovalClaims()
-{
-    ComPtr<ISqlDataConn> c = GetConnection();
-    ComPtr<ISqlAdoConn> reader = query<ISqlAdoConn>(c);
-    if (!c || !reader) return std::nullopt;
-    // The rows as the journal holds them: the lines of a voucher voided
-    // from a list may not have been read, and the rows are what changes.
-    // The voucher's own claim and its unchanged guard keep them as read
-    // until the transaction ends.
-    QStringList resources;
-    for (const QString& table : m_goodsKind->StockTables) {
-        const bool inbound = table.compare(QLatin1String("RWareIn"), Qt::CaseInsensitive) == 0;
-        const QString sql = Format(QStringLiteral("select distinct StoreRoomIID, WareIID From %s where VIID=%s;"),
-                                   {table, GuidToSQL(GetID())});
-        try {
-            std::unique_ptr<TADORecordset> rows = reader->OpenRecordset(sql);
-            for (; !rows->eof(); rows->moveNext())
-                addJournalClaims(resources, inbound, rows->fields().guid(0), rows->fields().guid(1));
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }
-    return claimsSQL(c.get(), resources);
+    if (rows.isEmpty() || !k.GuardsStock) return JoinSQL(rows);
+    return JoinSQL({JoinSQL(rows), stockGuards(lines.get())});
 }
 
 QString TGoodsVoucher::stockGuards(IInterfaceList* lines)
@@ -253,9 +199,11 @@ QString TGoodsVoucher::stockGuards(IInterfaceList* lines)
                                               .toLower());
         const QString where = Format(QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s"),
                                      {c->GuidToSQL(it.key().second), c->GuidToSQL(it.key().first)});
-        // The kept stock, which the rows just written have changed already.
         guards << GuardSQL(QStringLiteral("StockGuard"), QStringLiteral("Short"),
-                           Format(QStringLiteral("(select Count(1) From RWareStock where %0:s and Amount<0)"), {where}));
+                           // The kept stock over its slots, which the rows just written have changed.
+                           Format(QStringLiteral("(select Count(1) From (select round(coalesce(Sum(Amount),0),4) as Stock "
+                                                 "From RWareStock where %0:s) s where s.Stock<0)"),
+                                  {where}));
     }
     return JoinSQL({JoinSQL(locks), JoinSQL(guards)});
 }

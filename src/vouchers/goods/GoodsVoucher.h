@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 // The goods vouchers' engine. A goods-voucher kind (inbound, outbound,
 // transfer, quotation, order...) is a TGoodsVoucherKind description: the
 // voucher engine's table, columns, masks and statements, plus what its goods
@@ -274,18 +272,6 @@ private:
     QString rangeRefusal();
     // The stock guard over the rows' net issue per room and ware.
     QString stockGuards(IInterfaceList* lines);
-    // The ways each line moves: one journal row per side (inbound, room,
-    // counterpart, its type, movement kind).
-    struct TJournalSide {
-        bool inbound;
-        TGUID room, organ;
-        int organType;
-        TGUID catalog;
-    };
-    QList<TJournalSide> journalSides();
-    // The claims of the kept stock rows that removing the voucher's journal
-    // rows changes (read from the journal); empty when they cannot be read.
-    std::optional<QString> journalRemovalClaims();
 
     const TGoodsVoucherKind* m_goodsKind;
     // Made on first use; owned (GoodsVoucherPrint.cpp).
