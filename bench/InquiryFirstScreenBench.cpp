@@ -13,7 +13,10 @@
 // of the table, not in the index it reads in order). Aim: the first
 // screen under 100 ms. A filled SQLite book is kept in
 // ZELVO_BENCH_BOOK_CACHE (/tmp/zelvo-bench-books; "off" keeps none), keyed
-// by its fill and schema, so that a second run skips the fill.
+// by its fill and schema, so that a second run skips the fill;
+// ZELVO_BENCH_UPGRADE_FROM names a kept book of the same fill made with an
+// older schema, which the program's upgrade then brings up (timed) in place
+// of a fill.
 
 #include <chrono>
 
@@ -22,6 +25,7 @@
 #include <QFile>
 
 #include "FirstScreen.h"
+#include "schema/BookUpgrade.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "interfaces/KindCatalogue.h"
 #include "product/ZelvoInterfaces.h"
@@ -180,13 +184,42 @@ QString fill(BenchBookStore& book, int rows)
             if (error.isEmpty()) book.conn = OpenBenchConnection(book.address, error);
             return error;
         }
+        // A book of the same fill kept by a build of an older schema is
+        // brought up by the program's own upgrade instead of filled anew.
+        const QString older = qEnvironmentVariable("ZELVO_BENCH_UPGRADE_FROM");
+        if (!kept.isEmpty() && !older.isEmpty() && QFile::exists(older)) {
+            const QString scratch = kept + QStringLiteral(".upgrading");
+            QString error = copySqliteBook(older, scratch);
+            if (error.isEmpty()) {
+                const auto upgrading = std::chrono::steady_clock::now();
+                try {
+                    const zelvo::schema::UpgradeResult r = zelvo::schema::UpgradeAccountBook(QStringLiteral("LITE:") + scratch);
+                    if (!r.backup.isEmpty()) QFile::remove(r.backup);
+                    std::fprintf(stderr, "upgraded %s from schema %d to %d in %.0f ms\n", qPrintable(older), r.from, r.to,
+                                 MsSince(upgrading));
+                } catch (const Exception& e) {
+                    error = e.message();
+                }
+            }
+            if (error.isEmpty() && !QFile::rename(scratch, kept)) error = QStringLiteral("the upgraded book could not be kept");
+            QFile::remove(scratch);
+            if (!error.isEmpty()) return error;
+            return fill(book, rows);
+        }
         const QString error = FillBareSqlite(book.file, book.conn.get(), statements);
         return error.isEmpty() && !kept.isEmpty() ? copySqliteBook(book.file, kept) : error;
     }
     pg_conn* c = OpenBarePostgres(book.database);
     QString error;
-    // Analysed as the program analyses a shared book after a bulk import.
-    for (const QString& sql : statements + QStringList{QStringLiteral("ANALYZE RWareIn, RWareOut, EWare, ECust;")}) {
+    // The journal's triggers keep the stock row by row: for millions of
+    // rows it is summed once afterwards instead. Analysed as the program
+    // analyses a shared book after a bulk import.
+    const QStringList triggersOff{QStringLiteral("ALTER TABLE RWareIn DISABLE TRIGGER USER;"),
+                                  QStringLiteral("ALTER TABLE RWareOut DISABLE TRIGGER USER;")};
+    const QStringList triggersOn{QStringLiteral("ALTER TABLE RWareIn ENABLE TRIGGER USER;"),
+                                 QStringLiteral("ALTER TABLE RWareOut ENABLE TRIGGER USER;")};
+    for (const QString& sql : triggersOff + statements + zelvo::schema::KeptStockFill() + triggersOn +
+                                  QStringList{QStringLiteral("ANALYZE RWareIn, RWareOut, EWare, ECust, RWareStock, RWareOpenIn;")}) {
         PGresult* r = PQexec(c, sql.toUtf8().constData());
         if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty()) error = QString::fromUtf8(PQresultErrorMessage(r));
         PQclear(r);

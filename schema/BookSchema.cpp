@@ -62,6 +62,7 @@ QHash<QString, QString> engineTypes(const QString& engineName)
             // REAL, not NUMERIC: a NUMERIC column keeps 3 as an integer and
             // sum(a*b)/sum(b) would divide integers.
             {QStringLiteral("MONEY"), QStringLiteral("REAL")},
+            {QStringLiteral("DECIMAL"), QStringLiteral("REAL")},
             // Declared DATETIME so that readers hand back dates; the value is
             // the 'yyyy-mm-dd hh:nn:ss.zzz' text, compared to the letter.
             {QStringLiteral("DATETIME"), QStringLiteral("DATETIME")},
@@ -88,6 +89,8 @@ QHash<QString, QString> engineTypes(const QString& engineName)
             // Not boolean: the statements compare and insert 1 and 0.
             {QStringLiteral("BOOL"), QStringLiteral("smallint")},
             {QStringLiteral("MONEY"), QStringLiteral("numeric(19,4)")},
+            // A sum of products of money values, kept to every place.
+            {QStringLiteral("DECIMAL"), QStringLiteral("numeric")},
             // Milliseconds, as the literals and getdate() write them, so the
             // optimistic probe compares equal.
             {QStringLiteral("DATETIME"), QStringLiteral("timestamp(3)")},

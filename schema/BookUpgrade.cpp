@@ -62,6 +62,17 @@ QStringList dropYearCounts(const UpgradeContext& c)
 
 }  // namespace
 
+QStringList KeptStockFill()
+{
+    return {QStringLiteral("DELETE FROM RWareStock;"), QStringLiteral("DELETE FROM RWareOpenIn;"),
+            QStringLiteral("INSERT INTO RWareStock(WareIID,StoreRoomIID,Slot,Amount) SELECT WareIID, StoreRoomIID, 0, "
+                           "round(sum(Amount),4) FROM (SELECT WareIID, StoreRoomIID, Amount FROM RWareIn UNION ALL "
+                           "SELECT WareIID, StoreRoomIID, -Amount FROM RWareOut) J GROUP BY WareIID, StoreRoomIID;"),
+            QStringLiteral("INSERT INTO RWareOpenIn(WareIID,Slot,Lines,Amount,AmountValue) SELECT WareIID, 0, count(*), "
+                           "round(sum(Amount),4), sum(Amount*PerPrice) FROM RWareIn WHERE PeriodIID IS NULL "
+                           "GROUP BY WareIID;")};
+}
+
 const std::vector<UpgradeStep>& UpgradeSteps()
 {
     static const std::vector<UpgradeStep> steps{
@@ -118,6 +129,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
              "store room), so the date lists far from today (last year's lines) get their first rows without reading "
              "past every row posted since",
          "c0a74344bee88f58", [](const UpgradeContext&) { return QStringList(); }},
+        {20, "the stock on hand per ware and store room and the open part of every ware's moving-average cost kept "
+             "by the journal's triggers, so the stock report and the stock checks no longer sum the whole journal",
+         "7ff8583ca70de454", [](const UpgradeContext&) { return KeptStockFill(); }},
     };
     return steps;
 }

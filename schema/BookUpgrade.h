@@ -71,6 +71,12 @@ struct UpgradeResult {
     QString backup;
 };
 
+// The statements that sum the stock journal anew into the kept stock
+// (RWareStock, RWareOpenIn), as its triggers would have kept it from the
+// first row on: upgrade step 19, and a bulk load that wrote the journal
+// with its triggers off.
+QStringList KeptStockFill();
+
 // Upgrades the book at `address` to SchemaVersion(): an embedded book is
 // copied first (the copy's name in the result). Nothing happens to a book
 // of the current number. Raises plat::db::DbError for a newer book and

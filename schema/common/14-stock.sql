@@ -4,6 +4,40 @@
 -- row). Quantities are summed to four places so that sums of REAL values
 -- that cancel out read as 0.
 
+-- The stock on hand and the moving average's open part, kept as the journal
+-- changes: summing millions of journal rows before a report's first row is
+-- too slow. Triggers on RWareIn and RWareOut (file 15-kept-stock.sql of each
+-- engine) keep them inside the writing transaction, whoever writes.
+-- RWareStock: per ware and store room, what came in less what went out (a
+-- row whose stock fell back to 0 stays). RWareOpenIn: per ware, the inbound
+-- rows no closing has taken in yet (PeriodIID NULL): how many, their
+-- quantity and their value (quantity times price, unrounded). Quantities
+-- are kept to four places on SQLite too, so that REAL values that cancel
+-- out read exactly 0.
+-- Each row also names a Slot, and the readers sum over the slots. On a
+-- shared book a row stays locked by its writer until commit, so each server
+-- session writes rows of its own slot (its backend's process id): saves of
+-- the same wares never wait for each other's kept rows. Slot 0 holds what
+-- the upgrade summed and what the fold (FoldKeptStock) moved there from
+-- the slots of sessions that have ended. One writer at a time (SQLite)
+-- writes slot 0 only.
+CREATE TABLE RWareStock (
+    WareIID ${GUID} NOT NULL,
+    StoreRoomIID ${GUID} NOT NULL,
+    Slot ${BIGINT} NOT NULL DEFAULT 0,
+    Amount ${MONEY} NOT NULL,
+    PRIMARY KEY (WareIID, StoreRoomIID, Slot)
+);
+
+CREATE TABLE RWareOpenIn (
+    WareIID ${GUID} NOT NULL,
+    Slot ${BIGINT} NOT NULL DEFAULT 0,
+    Lines ${BIGINT} NOT NULL,
+    Amount ${MONEY} NOT NULL,
+    AmountValue ${DECIMAL} NOT NULL,
+    PRIMARY KEY (WareIID, Slot)
+);
+
 -- Every journal row, inbound and outbound; the quantity as stored (the
 -- ledger signs it by the movement kind).
 CREATE VIEW RWareIODetail AS
@@ -27,24 +61,18 @@ CREATE VIEW RWareIn_ByInitStock AS
 SELECT IID, VrDate, Comments, EstablishTime, WareIID, Amount, PerPrice, StoreRoomIID FROM RWareIn
 WHERE CatalogIID = '{96FB4196-949F-403E-BC85-8BEACA448AA6}';
 
--- Stock on hand. The journal indexes carry the quantity, so the sums read
--- the indexes alone.
+-- A ware's rows of one store room (its ledger, its movements over a time):
+-- the indexes carry the quantity, so sums over them read the indexes alone.
 CREATE INDEX IX_RWareIn_Stock ON RWareIn (WareIID, StoreRoomIID, Amount);
 CREATE INDEX IX_RWareOut_Stock ON RWareOut (WareIID, StoreRoomIID, Amount);
 
 CREATE VIEW R_WareStorageByStoreRoom AS
-SELECT WareIID, StoreRoomIID, round(Sum(Amount), 4) AS Amount FROM (
-    SELECT WareIID, StoreRoomIID, Amount FROM RWareIn
-    UNION ALL
-    SELECT WareIID, StoreRoomIID, -Amount FROM RWareOut) J
+SELECT WareIID, StoreRoomIID, round(Sum(Amount), 4) AS Amount FROM RWareStock
 GROUP BY WareIID, StoreRoomIID
 HAVING round(Sum(Amount), 4) <> 0;
 
 CREATE VIEW R_WareAllStorage AS
-SELECT WareIID, round(Sum(Amount), 4) AS Amount FROM (
-    SELECT WareIID, Amount FROM RWareIn
-    UNION ALL
-    SELECT WareIID, -Amount FROM RWareOut) J
+SELECT WareIID, round(Sum(Amount), 4) AS Amount FROM RWareStock
 GROUP BY WareIID
 HAVING round(Sum(Amount), 4) <> 0;
 
@@ -55,9 +83,10 @@ HAVING round(Sum(Amount), 4) <> 0;
 -- month's price (P_WarePrice), so a line costs the same before and after its
 -- month is closed. Without any stock the closed month's price stands; a ware
 -- never bought and never closed has no row (its reference price applies).
+-- The unclosed inbound rows are read as RWareOpenIn keeps them.
 CREATE VIEW R_WareMoveAvgPrice AS
 SELECT WareIID,
-       CASE WHEN sum(Amount) <> 0 THEN sum(AmountValue) / sum(Amount) ELSE max(ClosedPrice) END AS MoveAvgPrice
+       CASE WHEN round(sum(Amount), 4) <> 0 THEN sum(AmountValue) / sum(Amount) ELSE max(ClosedPrice) END AS MoveAvgPrice
 FROM (
     SELECT s.WareIID, s.Amount, s.Amount * s.PeriodPrice AS AmountValue, CAST(NULL AS ${MONEY}) AS ClosedPrice
     FROM P_WareStorage s, P_Period p
@@ -67,9 +96,10 @@ FROM (
     FROM P_WarePrice w, P_Period p
     WHERE w.PeriodIID = p.IID AND p.EstablishTime = (SELECT max(EstablishTime) FROM P_Period)
     UNION ALL
-    SELECT WareIID, Amount, Amount * PerPrice, CAST(NULL AS ${MONEY})
-    FROM RWareIn
-    WHERE PeriodIID IS NULL
+    SELECT WareIID, Sum(Amount), Sum(AmountValue), CAST(NULL AS ${MONEY})
+    FROM RWareOpenIn
+    GROUP BY WareIID
+    HAVING Sum(Lines) > 0
 ) t
 GROUP BY WareIID;
 

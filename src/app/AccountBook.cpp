@@ -254,12 +254,25 @@ int TSqlAccountBookElement::Login(IAccountElement* user, IInterface* window)
     LoadLookupTable1(m_lookupTable1);
     LoadLookupTable2(m_lookupTable2);
     const int result = TVarnelAccountBookElement::Login(user, window);
+    if (result == 0) foldKeptStock();
     m_loginData.LogInfo.ServerTime = m_dataConn ? m_dataConn->GetServerTime() : Now();
     // The lists of the session read on a connection of their own; opened
     // now, in the background, the first list does not wait for it.
     if (result == 0 && m_dataConn)
         if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->prepareApart();
     return result;
+}
+
+void TSqlAccountBookElement::foldKeptStock()
+{
+    // On a shared book each server session keeps stock rows of its own
+    // slot; those of sessions that have ended are folded together as a
+    // session starts work (the fold never waits for another session).
+    TADOConnectionPtr c = m_dataConn ? m_dataConn->GetConnection() : nullptr;
+    if (!c || c->engineName() != QLatin1String("PostgreSQL")) return;
+    Variant done;
+    if (m_dataConn->TryQueryValue(QStringLiteral("SELECT FoldKeptStock()"), done) != S_OK)
+        qWarning("The kept stock of ended sessions could not be folded together.");
 }
 
 int TSqlAccountBookElement::Logout()

@@ -328,4 +328,7 @@ protected:
 private:
     QString logSQL(const char* table, const TGUID& voucher);
     int queryCount(const QString& sql);
+    // Folds the kept stock rows of ended server sessions into slot 0
+    // (PostgreSQL; nothing on a one-writer book).
+    void foldKeptStock();
 };

@@ -416,9 +416,9 @@ TEST_P(Wares, AFigureThatCannotBeReadIsToldOnceAndNotTakenAsZero)
     TWareElement* w = add(QStringLiteral("F-1"));
     ASSERT_TRUE(w);
     w->SetField(QStringLiteral("OutPrice"), *Currency::fromString(QStringLiteral("20")));
-    // The journal's outbound half is gone: every read of it fails (the stock
-    // views over it go with it on PostgreSQL, which keeps them bound).
-    ASSERT_EQ(conn->Execute(postgres() ? QStringLiteral("drop table RWareOut cascade") : QStringLiteral("drop table RWareOut")),
+    // The kept stock is gone: every read of it fails (the stock views over
+    // it go with it on PostgreSQL, which keeps them bound).
+    ASSERT_EQ(conn->Execute(postgres() ? QStringLiteral("drop table RWareStock cascade") : QStringLiteral("drop table RWareStock")),
               S_OK);
     EXPECT_EQ(w->GetStockAmount(), Currency());
     ASSERT_EQ(boxes.count(), 1);

@@ -216,6 +216,54 @@ TEST_P(BookUpgrade, HostModelsWithoutAFolderStandAtTheTopOfTheirTree)
     EXPECT_EQ(value(book, QStringLiteral("select count(*) from EModel")), QStringLiteral("2"));
 }
 
+// A book of a build before the kept stock: the upgrade sums its journal into
+// the kept tables (REAL values that cancel out read 0, a closed row counts
+// in the stock but not in the open cost), and the triggers keep them from
+// then on.
+TEST_P(BookUpgrade, TheKeptStockIsSummedFromTheJournalOfAnOlderBook)
+{
+    const QString book = oldBook(QStringLiteral("25fb072"));
+    const QString a = idText(1), b = idText(2), north = idText(3), south = idText(4), closed = idText(5);
+    int n = 10;
+    auto row = [&](const char* table, const QString& ware, const QString& room, const char* amount, const char* price,
+                   const QString& period = QString()) {
+        run(book, QStringLiteral("insert into %1(IID,WareIID,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,CatalogIID,"
+                                 "VrDate,VIID,VTypeIID,VDiscount,PeriodIID) values ('%2','%3',%4,%5,'%6','%7',2,'%7',"
+                                 "'2011-08-01 00:00:00.000','%7','%7',1,%8);")
+                          .arg(QLatin1String(table), idText(++n), ware, QLatin1String(amount), QLatin1String(price), room,
+                               idText(99), period.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + period + QLatin1Char('\'')));
+    };
+    row("RWareIn", a, north, "0.1", "10");
+    row("RWareIn", a, north, "0.2", "10");
+    row("RWareOut", a, north, "0.3", "12");
+    row("RWareIn", a, south, "5", "2", closed);
+    row("RWareIn", b, north, "3", "4");
+    row("RWareOut", b, north, "1", "6");
+    UpgradeAccountBook(book);
+    auto figure = [&](const QString& sql) { return value(book, sql).toDouble(); };
+    auto stock = [&](const QString& ware, const QString& room) {
+        return figure(QStringLiteral("select sum(Amount) from RWareStock where WareIID='%1' and StoreRoomIID='%2'").arg(ware, room));
+    };
+    EXPECT_EQ(stock(a, north), 0.0);
+    EXPECT_EQ(stock(a, south), 5.0);
+    EXPECT_EQ(stock(b, north), 2.0);
+    EXPECT_EQ(value(book, QStringLiteral("select count(*) from R_WareStorageByStoreRoom")), QStringLiteral("2"));
+    EXPECT_EQ(value(book, QStringLiteral("select sum(Lines) from RWareOpenIn where WareIID='%1'").arg(a)), QStringLiteral("2"));
+    EXPECT_NEAR(figure(QStringLiteral("select sum(Amount) from RWareOpenIn where WareIID='%1'").arg(a)), 0.3, 1e-12);
+    EXPECT_NEAR(figure(QStringLiteral("select MoveAvgPrice from R_WareMoveAvgPrice where WareIID='%1'").arg(a)), 10.0, 1e-9);
+    EXPECT_NEAR(figure(QStringLiteral("select MoveAvgPrice from R_WareMoveAvgPrice where WareIID='%1'").arg(b)), 4.0, 1e-9);
+    // From now on the triggers keep them.
+    row("RWareOut", b, north, "2", "6");
+    row("RWareIn", b, north, "1", "10");
+    EXPECT_EQ(stock(b, north), 1.0);
+    EXPECT_NEAR(figure(QStringLiteral("select MoveAvgPrice from R_WareMoveAvgPrice where WareIID='%1'").arg(b)), 5.5, 1e-9);
+    // Run again, the step sums the same.
+    run(book, QStringLiteral("update DbValue set StrValue='19' where FdName='SchemaVersion';"));
+    UpgradeAccountBook(book);
+    EXPECT_EQ(stock(b, north), 1.0);
+    EXPECT_EQ(value(book, QStringLiteral("select sum(Lines) from RWareOpenIn where WareIID='%1'").arg(b)), QStringLiteral("2"));
+}
+
 // A right added to the kind catalogue reaches the built-in administrator of
 // an existing book, which holds every right as a new book's does; another
 // account keeps the rights it was given.

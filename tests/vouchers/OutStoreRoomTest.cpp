@@ -479,6 +479,183 @@ TEST_P(OutStoreRoom, PostsAtOnceKeepTheStockAndWaitOnlyForTheSameGoods)
     for (const ComPtr<TZelvoAccountElement>& account : accounts) account->SetAccountBook(nullptr);
 }
 
+// Two clerks save vouchers of the same wares at once, one naming them in the
+// opposite order of the other, inbound and outbound, and void some of their
+// outbound vouchers: on a shared book a kept stock row stays locked by its
+// writer until commit, so saves writing the same kept rows in turn would
+// wait for each other and one would fail. Each session writes rows of its
+// own: every save goes through, and the kept stock is what the journal
+// sums.
+TEST_P(OutStoreRoom, SavesOfTheSameWaresInOppositeOrderAtOnceAllGoThrough)
+{
+    constexpr int kClerks = 2;
+    constexpr int kRounds = 12;
+    const TGUID wares[] = {addWare("A-1"), addWare("B-1"), addWare("C-1")};
+    receive({{wares[0], "1000", "1"}, {wares[1], "1000", "1"}, {wares[2], "1000", "1"}});
+    TProductTestSession clerks[kClerks];
+    for (int i = 0; i < kClerks; ++i) {
+        clerks[i].open(connect(), QStringLiteral("clerk%1").arg(i + 1));
+        // Months of their own: their numbers do not make them take turns.
+        clerks[i].book->SetBusinessDate(EncodeDate(2026, i + 1, 15));
+    }
+    auto drawn = [](auto v) {
+        QString sn;
+        EXPECT_EQ(v->NewSN(sn), S_OK);
+        v->SetField(QStringLiteral("SN"), sn);
+        v->SetField(QStringLiteral("VrDate"), v->GetAccountBook()->GetBusinessDate());
+        return v;
+    };
+    auto linesOf = [&](int clerk, const char* quantity) {
+        QList<Line> lines;
+        for (const TGUID& w : wares) lines << Line{w, quantity, "2"};
+        if (clerk % 2) std::reverse(lines.begin(), lines.end());
+        return lines;
+    };
+    // Made beforehand: the clerks' threads only save.
+    ComPtr<TOutStoreRoomElement> outs[kClerks][kRounds];
+    ComPtr<TInStoreRoomElement> ins[kClerks][kRounds];
+    for (int i = 0; i < kClerks; ++i)
+        for (int round = 0; round < kRounds; ++round) {
+            ISqlAccountBookElement* on = clerks[i].book.get();
+            outs[i][round] = drawn(fresh(linesOf(i, "3"), kVoucherPosted, on));
+            ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+            in->SetAccountBook(on);
+            in->Reset();
+            in->SetField(QStringLiteral("Status"), kVoucherPosted);
+            in->SetField(QStringLiteral("StoreRoomIID"), room.toString());
+            in->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
+            goodsbook::setLines(in.get(), linesOf(i, "2"));
+            ins[i][round] = drawn(in);
+        }
+    int failed[kClerks] = {};
+    std::vector<std::thread> users;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < kClerks; ++i)
+        users.emplace_back([&, i] {
+            ++ready;
+            while (ready < kClerks) std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round) {
+                failed[i] += outs[i][round]->SqlOp()->Save(true) == S_OK ? 0 : 1;
+                failed[i] += ins[i][round]->SqlOp()->Save(true) == S_OK ? 0 : 1;
+                // Every other outbound voucher voided: its rows go again.
+                if (round % 2) failed[i] += outs[i][round]->SqlOp()->Invalidate(true) == S_OK ? 0 : 1;
+            }
+        });
+    for (std::thread& t : users) t.join();
+    for (int i = 0; i < kClerks; ++i) EXPECT_EQ(failed[i], 0) << "clerk " << i;
+    // Each clerk: 12 x 2 in, 12 x 3 out of which 6 voided.
+    for (const TGUID& w : wares) {
+        EXPECT_EQ(stock(w), cur("1012")) << w.toString().toStdString();
+        EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select Amount From R_WareStorageByStoreRoom where WareIID=%s and "
+                                                         "StoreRoomIID=%s"),
+                                          {conn->GuidToSQL(w), conn->GuidToSQL(room)}))
+                      .toDouble(),
+                  1012.0);
+    }
+    for (auto& row : ins)
+        for (ComPtr<TInStoreRoomElement>& in : row) in->SetAccountBook(nullptr);
+    for (TProductTestSession& clerk : clerks) clerk.close();
+}
+
+// On a shared book a save of an inbound voucher does not wait for an open
+// outbound save of the same wares (each session keeps stock rows of its
+// own), and once both are in the stock is their movements. A later log-in
+// folds the rows of the sessions that have ended into one, the figures as
+// they were. One writer at a time (SQLite) keeps a single set of rows.
+TEST_P(OutStoreRoom, SavesOfTheSameWaresDoNotWaitAndEndedSessionsAreFolded)
+{
+    const TGUID x = addWare("X-1");
+    const TGUID y = addWare("Y-1");
+    receive({{x, "10", "1"}, {y, "10", "2"}});
+    TProductTestSession clerks[2];
+    for (int i = 0; i < 2; ++i) {
+        clerks[i].open(connect(), QStringLiteral("clerk%1").arg(i + 1));
+        clerks[i].book->SetBusinessDate(EncodeDate(2026, i + 1, 15));
+    }
+    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+    in->SetAccountBook(clerks[1].book.get());
+    in->Reset();
+    in->SetField(QStringLiteral("Status"), kVoucherPosted);
+    in->SetField(QStringLiteral("StoreRoomIID"), room.toString());
+    in->SetField(QStringLiteral("CatalogIID"), movement::kCashPurchase.toString());
+    goodsbook::setLines(in.get(), {{y, "5", "4"}, {x, "5", "3"}});
+    QString sn;
+    ASSERT_EQ(in->NewSN(sn), S_OK);
+    in->SetField(QStringLiteral("SN"), sn);
+    in->SetField(QStringLiteral("VrDate"), clerks[1].book->GetBusinessDate());
+    ComPtr<TOutStoreRoomElement> out = fresh({{x, "4", "9"}, {y, "3", "9"}}, kVoucherDraft);
+    ASSERT_EQ(out->SqlOp()->Save(true), S_OK);
+    ComPtr<TOutStoreRoomElement> held = read(out->GetID(), clerks[0].book.get());
+    if (postgres()) {
+        // Clerk 1 posts the draft of X and Y and holds the transaction 3 s
+        // after its kept rows are written.
+        held->SetField(QStringLiteral("Status"), kVoucherPosted);
+        const QString batch = held->GetChangeClaimsSQL(TVoucherChange::Save) + QStringLiteral("\r\n") + held->GetUpdateSQL();
+        const int holder = clerks[0].conn->QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
+        std::thread hold([&] {
+            EXPECT_EQ(clerks[0].conn->Execute("BEGIN TRAN\r\n" + batch + "\r\nselect pg_sleep(3);\r\nCOMMIT TRAN"), S_OK);
+        });
+        while (count(Format(QStringLiteral("select Count(1) From pg_locks where relation='rwarestock'::regclass and pid=%d"),
+                            {holder})) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto written = std::chrono::steady_clock::now();
+        EXPECT_EQ(in->SqlOp()->Save(true), S_OK);
+        EXPECT_LT(std::chrono::steady_clock::now() - written, std::chrono::milliseconds(2500))
+            << "the inbound save waited for the open outbound one";
+        hold.join();
+    } else {
+        EXPECT_EQ(held->SqlOp()->Post(true), S_OK);
+        EXPECT_EQ(in->SqlOp()->Save(true), S_OK);
+    }
+    EXPECT_EQ(stock(x), cur("11"));
+    EXPECT_EQ(stock(y), cur("12"));
+    // The stock and the moving-average cost of X and Y.
+    auto figures = [&] {
+        QStringList all, one;
+        for (const char* sql : {"select Amount From R_WareStorageByStoreRoom where WareIID in (%s,%s) order by WareIID",
+                                "select MoveAvgPrice From R_WareMoveAvgPrice where WareIID in (%s,%s) order by WareIID"}) {
+            EXPECT_EQ(conn->QueryStrings(Format(QString::fromLatin1(sql), {conn->GuidToSQL(x), conn->GuidToSQL(y)}), one), S_OK);
+            all << one;
+        }
+        return all;
+    };
+    const QStringList before = figures();
+    ASSERT_EQ(before.size(), 4);
+    EXPECT_EQ(conn->QueryValue(Format(QStringLiteral("select Amount From R_WareStorageByStoreRoom where WareIID=%s"),
+                                      {conn->GuidToSQL(x)}))
+                  .toDouble(),
+              11.0);
+    if (!postgres()) {
+        EXPECT_EQ(count("select Count(1) From RWareStock where Slot<>0") + count("select Count(1) From RWareOpenIn where Slot<>0"), 0);
+        in->SetAccountBook(nullptr);
+        held->SetAccountBook(nullptr);
+        for (TProductTestSession& clerk : clerks) clerk.close();
+        return;
+    }
+    // Both clerks wrote rows of their own; their sessions end.
+    QStringList ended;
+    for (TProductTestSession& clerk : clerks) ended << clerk.conn->QueryValue(QStringLiteral("select pg_backend_pid()")).toString();
+    const QString endedSlots = ended.join(QLatin1Char(','));
+    EXPECT_GT(count(QStringLiteral("select Count(1) From RWareStock where Slot in (%1)").arg(endedSlots)), 0);
+    EXPECT_GT(count(QStringLiteral("select Count(1) From RWareOpenIn where Slot in (%1)").arg(endedSlots)), 0);
+    in->SetAccountBook(nullptr);
+    held->SetAccountBook(nullptr);
+    for (TProductTestSession& clerk : clerks) {
+        clerk.close();
+        clerk.conn->Close();
+        clerk.conn = nullptr;
+    }
+    while (count(QStringLiteral("select Count(1) From pg_stat_activity where pid in (%1)").arg(endedSlots)) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    TProductTestSession next;
+    next.open(connect(), QStringLiteral("clerk3"));
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From RWareStock where Slot in (%1)").arg(endedSlots)), 0);
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From RWareOpenIn where Slot in (%1)").arg(endedSlots)), 0);
+    EXPECT_GT(count("select Count(1) From RWareStock where Slot=0"), 0);
+    EXPECT_EQ(figures(), before);
+    next.close();
+}
+
 // What each status allows: drafts are never deleted, no state reverses in
 // red, a voided voucher allows nothing; a cash-settled voucher is not voided.
 TEST_P(OutStoreRoom, StatusesAndTheCashSettledRefusal)

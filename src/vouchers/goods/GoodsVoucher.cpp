@@ -200,10 +200,9 @@ QString TGoodsVoucher::stockGuards(IInterfaceList* lines)
         const QString where = Format(QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s"),
                                      {c->GuidToSQL(it.key().second), c->GuidToSQL(it.key().first)});
         guards << GuardSQL(QStringLiteral("StockGuard"), QStringLiteral("Short"),
-                           Format(QStringLiteral("(select Count(1) From (select "
-                                                 "(select coalesce(Sum(Amount),0) From RWareIn where %0:s) - "
-                                                 "(select coalesce(Sum(Amount),0) From RWareOut where %0:s) as Stock) s "
-                                                 "where s.Stock<0)"),
+                           // The kept stock over its slots, which the rows just written have changed.
+                           Format(QStringLiteral("(select Count(1) From (select round(coalesce(Sum(Amount),0),4) as Stock "
+                                                 "From RWareStock where %0:s) s where s.Stock<0)"),
                                   {where}));
     }
     return JoinSQL({JoinSQL(locks), JoinSQL(guards)});

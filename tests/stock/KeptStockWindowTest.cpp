@@ -1,0 +1,119 @@
+// The stock report in the real main window, under the sanitizer build, on
+// both engines, read from the kept stock: after log-in through the dialog,
+// 库存管理 and then 配件库存分布 and a store room's node clicked in the
+// navigator show each ware's stock as the journal sums it, the ware whose
+// REAL quantities cancel out (0.1 + 0.2 - 0.3) not at all, and a voided
+// voucher's rows no more.
+
+#include <QTest>
+
+#include "core/Format.h"
+#include "product/StockJournal.h"
+#include "stock/StockShared.h"
+#include "ui/LoggedInWindowTestSupport.h"
+#include "ui/MainWindowTestSupport.h"
+#include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "ui/WindowClicks.h"
+#include "vouchers/goods/MovementKinds.h"
+
+namespace KeptStockWindowTestFile {
+
+using namespace uitest;
+
+namespace {
+
+const TGUID kDefaultRoom = TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}");
+
+class KeptStockWindow : public LoggedInBookWindow {
+protected:
+    // The list the window shows under that caption once its rows are in:
+    // ware number to the column's text.
+    QMap<QString, QString> shown(TFmMain& w, const QString& caption, const QString& column)
+    {
+        for (int i = 0; i < 200; ++i) {
+            QApplication::processEvents();
+            auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
+            ComPtr<ICellSet> set = page ? page->LView->GetCellSet() : nullptr;
+            ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(set);
+            if (set && !(reading && reading->ReadingOn()) && stock::Caption(w.GetHistory()->GetCurrent().get()) == caption) {
+                const int number = ColumnWithCaption(page->LView, QStringLiteral("配件编号"));
+                const int figure = ColumnWithCaption(page->LView, column);
+                QMap<QString, QString> rows;
+                for (int r = 0; r < page->LView->GetItemCount(); ++r) {
+                    Variant n, v;
+                    set->GetCellValue(number, r, n);
+                    set->GetCellValue(figure, r, v);
+                    rows.insert(VarToStr(n), VarToStr(v));
+                }
+                return rows;
+            }
+            QTest::qWait(10);
+        }
+        ADD_FAILURE() << "no list " << qPrintable(caption);
+        return {};
+    }
+};
+
+}  // namespace
+
+ZELVO_ON_BOTH_ENGINES(KeptStockWindow);
+
+TEST_P(KeptStockWindow, TheStockReportShowsTheStockTheJournalSums)
+{
+    TFmMain& w = open();
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    ComPtr<ISqlDataConn> conn = book->GetDataConn();
+    const TGUID north = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode,Frequency) "
+                                                  "values (%s,%s,'北库','0002',-1);"),
+                                   {conn->GuidToSQL(north), conn->GuidToSQL(TGUID())})),
+              S_OK);
+    QMap<QString, TGUID> wares;
+    int order = 0;
+    for (const char* serial : {"HS-01", "JL-02", "DP-03"}) {
+        wares.insert(QLatin1String(serial), TGUID::create());
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,PathIID,Frequency,SerialCode,WareName,UnitName,"
+                                                      "InPrice) values (%s,%s,%d,%s,%s,'只',5);"),
+                                       {conn->GuidToSQL(wares.value(QLatin1String(serial))), conn->GuidToSQL(TGUID()), ++order,
+                                        conn->StrToSQL(QLatin1String(serial)), conn->StrToSQL(QLatin1String(serial))})),
+                  S_OK);
+    }
+    const TGUID voided = TGUID::create();
+    const struct {
+        const char* ware;
+        TGUID room;
+        const char* amount;
+        bool in;
+        TGUID voucher;
+    } rows[] = {
+        {"HS-01", kDefaultRoom, "10", true, TGUID::create()}, {"HS-01", north, "4", true, TGUID::create()},
+        {"HS-01", kDefaultRoom, "3", false, TGUID::create()}, {"JL-02", kDefaultRoom, "0.1", true, TGUID::create()},
+        {"JL-02", kDefaultRoom, "0.2", true, TGUID::create()}, {"JL-02", kDefaultRoom, "0.3", false, TGUID::create()},
+        {"DP-03", north, "7", true, TGUID::create()},          {"DP-03", north, "5", false, voided},
+    };
+    for (const auto& r : rows) {
+        TWareIORec row;
+        row.WareIID = wares.value(QLatin1String(r.ware));
+        row.StoreRoomIID = r.room;
+        row.Amount = *Currency::fromString(QLatin1String(r.amount));
+        row.PerPrice = Currency::fromInt(5);
+        row.CatalogIID = r.in ? movement::kCreditPurchase : movement::kCreditSale;
+        row.VrDate = EncodeDate(2026, 11, 2);
+        row.VIID = r.voucher;
+        ASSERT_EQ(conn->Execute(WareIORowSQL(conn.get(), QLatin1String(r.in ? kWareInTable : kWareOutTable), row)), S_OK);
+    }
+    // The voided voucher's rows go, as a void removes them.
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from RWareOut where VIID=%s;"), {conn->GuidToSQL(voided)})), S_OK);
+
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("库存管理")));
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("配件库存分布")));
+    EXPECT_EQ(shown(w, QStringLiteral("配件库存分布"), QStringLiteral("库存总量")),
+              (QMap<QString, QString>{{"HS-01", "11"}, {"DP-03", "7"}}));
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("北库 配件库存")));
+    EXPECT_EQ(shown(w, QStringLiteral("北库 配件库存"), QStringLiteral("存量")),
+              (QMap<QString, QString>{{"HS-01", "4"}, {"DP-03", "7"}}));
+    (void)w.grab();
+}
+
+}  // namespace KeptStockWindowTestFile
