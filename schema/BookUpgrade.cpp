@@ -491,13 +491,27 @@ UpgradeResult UpgradeAccountBook(const QString& address)
     // time it is tried.
     c.setCommandTimeout(0);
     UpgradeResult result;
-    result.from = storedVersion(c);
-    result.to = result.from;
-    if (result.from > SchemaVersion())
-        throw DbError(QStringLiteral("The account book has schema %1; this program knows schemas up to %2.")
-                          .arg(result.from)
-                          .arg(SchemaVersion()));
-    if (result.from == SchemaVersion()) return result;
+    // The book's schema as stored; true when there is nothing to do.
+    auto upToDate = [&] {
+        result.from = result.to = storedVersion(c);
+        if (result.from > SchemaVersion())
+            throw DbError(QStringLiteral("The account book has schema %1; this program knows schemas up to %2.")
+                              .arg(result.from)
+                              .arg(SchemaVersion()));
+        return result.from == SchemaVersion();
+    };
+    if (upToDate()) return result;
+    if (c.engineKind() != &plat::db::sqliteEngineKind()) {
+        // Two administrators logging in to an old shared book at once: the
+        // second waits here for the first's upgrade and analysis to end and
+        // then finds the book upgraded. Without it the second's batch ran
+        // against the first's new schema until its version check failed,
+        // and its tables made and dropped meanwhile broke the first's
+        // analysis after its upgrade had been committed. The lock is the
+        // session's: it ends with the connection, also on a failure.
+        c.execute(QStringLiteral("SELECT pg_advisory_lock(7386097216398161264)"));
+        if (upToDate()) return result;
+    }
     if (c.engineKind() == &plat::db::sqliteEngineKind()) {
         // A consistent copy while others may go on reading.
         const QString file = c.engineKind()->target(address).value_or(QString());

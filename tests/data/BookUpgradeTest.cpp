@@ -342,6 +342,8 @@ TEST_P(BookUpgrade, ABookOfALaterSchemaIsRefused)
 
 // Two administrators logging in to an old book at once: one upgrade runs,
 // the other finds it done or fails without harm; the book ends upgraded.
+// The second's try ran into the first's made and dropped tables while the
+// first analysed its book, so both were refused now and then.
 TEST_P(BookUpgrade, TwoUpgradesAtOnceLeaveOneUpgradedBook)
 {
     const QString old = oldBook(QStringLiteral("25fb072"));
@@ -354,13 +356,27 @@ TEST_P(BookUpgrade, TwoUpgradesAtOnceLeaveOneUpgradedBook)
         }
     });
     int mine = 0;
+    QString mineSaid, otherSaid;
     try {
         UpgradeAccountBook(old);
         mine = 1;
-    } catch (const plat::db::DbError&) {
+    } catch (const plat::db::DbError& e) {
+        mineSaid = QString::fromUtf8(e.what());
     }
     other.join();
-    EXPECT_TRUE(mine == 1 || !failed);
+    if (failed) {
+        try {
+            std::rethrow_exception(failed);
+        } catch (const std::exception& e) {
+            otherSaid = QString::fromUtf8(e.what());
+        }
+    }
+    EXPECT_TRUE(mine == 1 || !failed) << mineSaid.toStdString() << " | " << otherSaid.toStdString();
+    // On a shared book the second waits for the first and finds the book
+    // upgraded: neither administrator is refused.
+    if (postgres()) {
+        EXPECT_TRUE(mine == 1 && !failed) << mineSaid.toStdString() << " | " << otherSaid.toStdString();
+    }
     EXPECT_EQ(BookSchemaVersion(old), SchemaVersion());
     const QStringList fresh = catalog(address);
     EXPECT_EQ(catalog(old), fresh);
