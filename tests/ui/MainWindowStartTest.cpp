@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -366,18 +367,21 @@ QProcessEnvironment programEnvironment(const QTemporaryDir& home)
 // the book and offers it.
 TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = programEnvironment(home);
+    // A fresh home for each try: on a busy machine the test may not look
+    // while the book is being made, and the program then makes it whole.
+    std::unique_ptr<QTemporaryDir> home;
+    QProcessEnvironment env;
     // The files of the own book, wherever the data folder is.
     const auto find = [&](const QString& pattern) {
         QStringList found;
-        QDirIterator it(home.filePath(QStringLiteral("data")), {pattern}, QDir::Files | QDir::Hidden,
+        QDirIterator it(home->filePath(QStringLiteral("data")), {pattern}, QDir::Files | QDir::Hidden,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) found << it.next();
         return found;
     };
-    const auto run = [&](const std::function<bool()>& killWhen) {
+    // The program run until `killWhen` holds (true) or `missed` does, it
+    // ends or a minute is over (false); then killed.
+    const auto run = [&](const std::function<bool()>& killWhen, const std::function<bool()>& missed) {
         QProcess zelvo;
         zelvo.setProcessEnvironment(env);
         zelvo.start(QStringLiteral(ZELVO_PROGRAM), {});
@@ -385,14 +389,27 @@ TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
         QElapsedTimer waited;
         waited.start();
         bool hit = false;
-        while (waited.elapsed() < 60000 && zelvo.state() == QProcess::Running && !(hit = killWhen())) QThread::usleep(500);
+        while (waited.elapsed() < 60000 && zelvo.state() == QProcess::Running && !(hit = killWhen()) && !missed())
+            QThread::usleep(500);
         zelvo.kill();
         zelvo.waitForFinished(10000);
         return hit;
     };
+    const auto wholeBook = [&] {
+        const QStringList books = find(QStringLiteral("Zelvo12Data.zelvo"));
+        return !books.isEmpty() && find(QStringLiteral("Zelvo12Data.zelvo.making-*")).isEmpty() &&
+               zelvo::schema::IsAccountBook(QStringLiteral("LITE:") + books.first());
+    };
 
     // Killed as soon as the book is being made.
-    ASSERT_TRUE(run([&] { return !find(QStringLiteral("Zelvo12Data.zelvo.making-*")).isEmpty(); }));
+    bool killed = false;
+    for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+        home = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(home->isValid());
+        env = programEnvironment(*home);
+        killed = run([&] { return !find(QStringLiteral("Zelvo12Data.zelvo.making-*")).isEmpty(); }, wholeBook);
+    }
+    ASSERT_TRUE(killed) << "the book was never seen being made";
     for (const QString& file : find(QStringLiteral("Zelvo12Data.zelvo")))
         EXPECT_TRUE(zelvo::schema::IsAccountBook(QStringLiteral("LITE:") + file)) << qPrintable(file);
 
@@ -400,17 +417,19 @@ TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
     // makes the book the default of the options. The options are written just
     // after the book, so the run is stopped only once both are there (on a
     // busy machine a kill between the two would blame the program).
-    const QString registryFile = home.filePath(QStringLiteral("config/Zelvo/registry.ini"));
+    const QString registryFile = home->filePath(QStringLiteral("config/Zelvo/registry.ini"));
     const auto namesTheBook = [&] {
         QFile registry(registryFile);
         return registry.open(QIODevice::ReadOnly) &&
                QString::fromUtf8(registry.readAll()).contains(QStringLiteral("Zelvo12Data.zelvo"));
     };
-    ASSERT_TRUE(run([&] {
-        const QStringList books = find(QStringLiteral("Zelvo12Data.zelvo"));
-        return !books.isEmpty() && zelvo::schema::IsAccountBook(QStringLiteral("LITE:") + books.first()) &&
-               namesTheBook();
-    }));
+    ASSERT_TRUE(run(
+        [&] {
+            const QStringList books = find(QStringLiteral("Zelvo12Data.zelvo"));
+            return !books.isEmpty() && zelvo::schema::IsAccountBook(QStringLiteral("LITE:") + books.first()) &&
+                   namesTheBook();
+        },
+        [] { return false; }));
     EXPECT_EQ(find(QStringLiteral("Zelvo12Data.zelvo")).size(), 1);
     EXPECT_TRUE(find(QStringLiteral("Zelvo12Data.zelvo.making-*")).isEmpty());
 }
