@@ -217,8 +217,9 @@ void TSqlListOPBase::readStep()
             StopReading();
             return;
         }
-    // What the turn after the last syncing step took: mostly the paint (a
-    // turn spent waiting for the server's rows is not the paint's).
+    // What the views took after the last syncing step read its rows: the
+    // sync and the paint (a turn spent waiting for the server's rows is not
+    // theirs).
     if (m_synced && !m_awaited && m_sinceStep.isValid()) m_paintMs = qMax(m_paintMs, m_sinceStep.elapsed());
     if (!m_sinceSync.isValid()) m_sinceSync.start();
     const bool sync = m_sinceSync.elapsed() + kTurnMs >= kSyncEveryMs;
@@ -231,11 +232,11 @@ void TSqlListOPBase::readStep()
     else if (m_awaited) awaitRows();
     // A step that read nothing new has nothing to tell the views.
     m_synced = (sync && m_items->Count() > from) || ended;
+    m_sinceStep.start();
     if (m_synced) {
         SyncCellViews(Controller());
         m_sinceSync.start();
     }
-    m_sinceStep.start();
 }
 
 void TSqlListOPBase::awaitRows()

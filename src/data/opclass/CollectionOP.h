@@ -97,13 +97,13 @@ public:
     void StopReading() override;
     static constexpr int kFirstScreenRows = 200;
     // A step and what follows it in the same turn of the event loop (the
-    // paint after the views learnt of the new rows) take about kTurnMs, so
-    // that a key or click is answered at once. The views learn of the rows
-    // every kSyncEveryMs of reading (and at the end): each sync repaints the
-    // visible rows, though they have not changed, and that would take a
-    // fifth of a long read; the step before a sync reads for kTurnMs less
-    // the longest such paint of the read.
-    static constexpr int kTurnMs = 40;
+    // views learning of the new rows, and their paint) take about kTurnMs,
+    // so that a key or click is answered at once, on a loaded machine too.
+    // The views learn of the rows every kSyncEveryMs of reading (and at the
+    // end): each sync repaints the visible rows, though they have not
+    // changed, and that would take a fifth of a long read; the step before a
+    // sync reads for kTurnMs less the longest sync and paint of the read.
+    static constexpr int kTurnMs = 20;
     static constexpr int kSyncEveryMs = 200;
     static constexpr int kLeastStepMs = 10;
     static constexpr int kFirstStepDelayMs = 10;
