@@ -50,6 +50,16 @@ public:
     // reads columns of this row: no statement, no other cursor's next().
     virtual void beginRowRead() const {}
     virtual void endRowRead() const {}
+
+    // Whether next() answers without waiting for the server. A cursor that
+    // reads its rows a portion at a time says no while the next portion is
+    // still on its way; one holding all its rows is always ready. A reader
+    // that must not wait (a list read between the window's events) comes
+    // back later: readyHandle() is then a descriptor that turns readable
+    // when the cursor may have become ready, or -1 when there is none to
+    // watch. Neither raises: a lost connection is next()'s to report.
+    virtual bool nextReady() { return true; }
+    virtual int readyHandle() const { return -1; }
 };
 
 // A GUID column's value as every reader takes it: the braced form, blanks

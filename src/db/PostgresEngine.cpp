@@ -473,6 +473,8 @@ public:
     // The typed reads convert through this cache (one that outlives this
     // portion of rows, of a cursor over the same columns) instead of their own.
     void shareCache(ColumnCache* cache) { m_cache = cache; }
+    // Whether a row follows the current one.
+    bool moreRows() const { return m_result && m_row + 1 < m_rows; }
     int columnCount() const override { return int(m_names.size()); }
     QString columnName(int column) const override { return m_names.value(column); }
     bool next() override
@@ -775,6 +777,15 @@ public:
         collect(last);
         return last;
     }
+    // Whether finishText would take its result without waiting: what the
+    // server sent so far is read in, without blocking. A broken connection
+    // counts as ready, so that finishText reports it.
+    bool textArrived()
+    {
+        if (!m_conn || !pq().PQconsumeInput(m_conn)) return true;
+        return !pq().PQisBusy(m_conn);
+    }
+    int socket() const { return m_conn ? pq().PQsocket(m_conn) : -1; }
     // Open, with no transaction left open or broken.
     bool idle() const { return m_conn && pq().PQstatus(m_conn) == CONNECTION_OK && pq().PQtransactionStatus(m_conn) == PQTRANS_IDLE; }
     // The BEGIN and the lock go to the server with the next command: the
@@ -1726,6 +1737,14 @@ public:
         }
         return false;
     }
+    // The next portion is asked for ahead, so only a reader that outran the
+    // server waits; one that may not wait is told so and watches the socket.
+    bool nextReady() override
+    {
+        if (!m_rows || m_rows->moreRows() || m_last || !m_asked) return true;
+        return m_session->textArrived();
+    }
+    int readyHandle() const override { return m_session ? m_session->socket() : -1; }
     Variant value(int column) const override { return m_rows ? m_rows->value(column) : Variant::Null(); }
     bool isNull(int column) const override { return !m_rows || m_rows->isNull(column); }
     QString text(int column) const override { return m_rows ? m_rows->text(column) : QString(); }

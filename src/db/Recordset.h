@@ -73,6 +73,10 @@ public:
     // Raises DbError; after the last row eof() turns true (the engine lets
     // its statement go then, so no read snapshot outlives the rows).
     void moveNext();
+    // Whether moveNext() answers without waiting for the server, and what
+    // to watch until it does (Cursor::nextReady, Cursor::readyHandle).
+    bool nextReady() { return m_eof || !m_cursor || m_cursor->nextReady(); }
+    int readyHandle() const { return m_cursor ? m_cursor->readyHandle() : -1; }
     const Fields& fields() const { return m_fields; }
     int fieldCount() const { return m_columnCount; }
 

@@ -10,20 +10,6 @@ namespace {
 
 class DBCollection : public ListBook {};
 
-// A cell view bound to a list: counts the times it was told to follow the
-// row count.
-class RecordingCellView : public Implements<TInterfacedObject, ICellView, ICellsetAdviseSink> {
-public:
-    ZELVO_CLASS(RecordingCellView)
-    ComPtr<IInterfaceList> GetSelectedElements() override { return nullptr; }
-    ComPtr<ICellSet> GetCellSet() override { return nullptr; }
-    void SyncItemCount() override { ++synced; }
-    void RebuildColumns() override {}
-    void RowsChanged() override {}
-    void ColumnsChanged() override {}
-    int synced = 0;
-};
-
 QStringList captions(const TMenuItemDynArray& items)
 {
     QStringList list;

@@ -176,6 +176,20 @@ public:
     ComPtr<THistory> history{new THistory};
 };
 
+// A cell view bound to a list: counts the times it was told to follow the
+// row count.
+class RecordingCellView : public Implements<TInterfacedObject, ICellView, ICellsetAdviseSink> {
+public:
+    ZELVO_CLASS(RecordingCellView)
+    ComPtr<IInterfaceList> GetSelectedElements() override { return nullptr; }
+    ComPtr<ICellSet> GetCellSet() override { return nullptr; }
+    void SyncItemCount() override { ++synced; }
+    void RebuildColumns() override {}
+    void RowsChanged() override {}
+    void ColumnsChanged() override {}
+    int synced = 0;
+};
+
 class TListBook : public TVoucherTestBook {
 public:
     ZELVO_CLASS(TListBook)
@@ -204,8 +218,8 @@ protected:
     {
         VoucherBook::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(conn->Execute("create table V_ListRow (IID TEXT COLLATE NOCASE NOT NULL PRIMARY KEY, SN TEXT, "
-                                "Amount REAL, ModifiedTime DATETIME);"),
+        ASSERT_EQ(conn->Execute(tableSQL("create table V_ListRow (IID ${GUID} NOT NULL PRIMARY KEY, SN TEXT, "
+                                         "Amount REAL, ModifiedTime ${DATETIME});")),
                   S_OK);
         lbook = new listfix::TListBook;
         lbook->AttachDataConn(conn.get());

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -113,6 +114,37 @@ TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsIn
     EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kVouchers}));
     // Shown again from the history, the list is not read again.
     EXPECT_EQ(reader(view)->ReadingOn(), false);
+}
+
+// The keys move through a list while the rest of it is read (on PostgreSQL
+// the window takes them while the server sends the next rows): Page Down
+// goes down the rows read so far, Ctrl+End to the last of them; once read,
+// every voucher is there once and Ctrl+End reaches the last.
+TEST_P(ListReadInSteps, KeysScrollAListWhileItIsReadAndEveryVoucherIsThereOnceWhenItEnds)
+{
+    open(Admin());
+    TCellView* view = openHalfRead();
+    ASSERT_TRUE(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_GT(view->currentIndex().row(), 0);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->currentIndex().row(), view->GetItemCount() - 1);
+    EXPECT_TRUE(view->GetItemCount() == kVouchers || reader(view)->ReadingOn());
+    for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) {
+        QApplication::processEvents();
+        if (round % 64 == 0) QTest::keyClick(view, Qt::Key_PageDown);
+    }
+    ASSERT_FALSE(reader(view)->ReadingOn());
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->currentIndex().row(), kVouchers - 1);
+    const int number = ColumnWithCaption(view, QStringLiteral("单据编号"));
+    QSet<QString> numbers;
+    for (int r = 0; r < view->GetItemCount(); ++r) numbers.insert(view->model()->index(r, number).data().toString());
+    EXPECT_EQ(view->GetItemCount(), kVouchers);
+    EXPECT_EQ(numbers.size(), kVouchers) << "a voucher read twice or not at all";
+    EXPECT_TRUE(numbers.contains(QStringLiteral("RK-00001")) && numbers.contains(QStringLiteral("RK-03000")));
 }
 
 // A server with no connection to spare for the lists of a log-in (it

@@ -1,6 +1,7 @@
 #include "data/opclass/CollectionOP.h"
 
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "core/Errors.h"
@@ -37,6 +38,8 @@ struct TSqlListOPBase::PendingRows {
     std::unique_ptr<TADORecordset> rows;
     TFdsToElementFunc factory;
     int expected = -1;
+    // The last step stopped before a row whose next one was not sent yet.
+    bool awaited = false;
 };
 
 // Short: the first screen is due within a tenth of a second of the click,
@@ -54,6 +57,7 @@ TSqlListOPBase::TSqlListOPBase(IInterface* controller)
 TSqlListOPBase::~TSqlListOPBase()
 {
     m_stepTimer.reset();
+    m_rowsWatch.reset();
     m_pending.reset();
     // The items leave with their parent links to the controller removed.
     if (m_items) m_items->Clear();
@@ -146,20 +150,29 @@ void TSqlListOPBase::StopReading()
         return;
     }
     if (m_stepTimer) m_stepTimer->stop();
+    // The watched connection goes back to the engine with the rows.
+    m_rowsWatch.reset();
     if (!m_pending) return;
     m_pending.reset();
     m_state = kListNotRead;
 }
 
-int TSqlListOPBase::readOn(PendingRows& pending, qint64 budgetMs, int leastRows)
+int TSqlListOPBase::readOn(PendingRows& pending, qint64 budgetMs, int leastRows, bool untilAwaited)
 {
     QElapsedTimer clock;
     clock.start();
     int read = 0;
     const int from = m_items->Count();
+    pending.awaited = false;
     try {
         TADORecordset& rows = *pending.rows;
         while (!rows.eof()) {
+            // Asked before the row is made, so that the row is made once:
+            // the next step starts with it.
+            if (untilAwaited && !rows.nextReady()) {
+                pending.awaited = true;
+                break;
+            }
             if (ComPtr<IInterface> element = pending.factory(rows.fields())) m_items->Add(element.get());
             rows.moveNext();
             // The clock is asked now and then: a row takes a microsecond or two.
@@ -181,6 +194,7 @@ void TSqlListOPBase::itemsRead(int from)
 void TSqlListOPBase::readingEnded(int code)
 {
     if (m_stepTimer) m_stepTimer->stop();
+    m_rowsWatch.reset();
     m_pending.reset();
     m_stopAsked = false;
     m_state = code == 0 ? kListRead : kListReadFailed;
@@ -191,6 +205,8 @@ void TSqlListOPBase::readingEnded(int code)
 
 void TSqlListOPBase::readStep()
 {
+    // Watched again only when this step finds the rows still awaited.
+    if (m_rowsWatch) m_rowsWatch->setEnabled(false);
     if (!m_pending || m_busy) return;
     if (m_stepTimer && m_stepTimer->interval() != 0) m_stepTimer->setInterval(0);
     ComPtr<IInterface> keep(Controller());
@@ -201,20 +217,39 @@ void TSqlListOPBase::readStep()
             StopReading();
             return;
         }
-    // What the turn after the last syncing step took: mostly the paint.
-    if (m_synced && m_sinceStep.isValid()) m_paintMs = qMax(m_paintMs, m_sinceStep.elapsed());
+    // What the views took after the last syncing step read its rows: the
+    // sync and the paint (a turn spent waiting for the server's rows is not
+    // theirs).
+    if (m_synced && !m_awaited && m_sinceStep.isValid()) m_paintMs = qMax(m_paintMs, m_sinceStep.elapsed());
     if (!m_sinceSync.isValid()) m_sinceSync.start();
     const bool sync = m_sinceSync.elapsed() + kTurnMs >= kSyncEveryMs;
     const qint64 budget = sync ? qMax<qint64>(kLeastStepMs, kTurnMs - m_paintMs) : kTurnMs;
-    const int code = readOn(*m_pending, budget, 1);
+    const int from = m_items->Count();
+    const int code = readOn(*m_pending, budget, 1, true);
     const bool ended = code != 0 || m_pending->rows->eof();
+    m_awaited = !ended && m_pending->awaited;
     if (ended) readingEnded(code);
-    m_synced = sync || ended;
+    else if (m_awaited) awaitRows();
+    // A step that read nothing new has nothing to tell the views.
+    m_synced = (sync && m_items->Count() > from) || ended;
+    m_sinceStep.start();
     if (m_synced) {
         SyncCellViews(Controller());
         m_sinceSync.start();
     }
-    m_sinceStep.start();
+}
+
+void TSqlListOPBase::awaitRows()
+{
+    // The step timer stays as the latest the next step comes.
+    if (m_stepTimer) m_stepTimer->setInterval(kRowsAwaitedMs);
+    const int handle = m_pending->rows->readyHandle();
+    if (handle < 0) return;
+    if (!m_rowsWatch || m_rowsWatch->socket() != handle) {
+        m_rowsWatch = std::make_unique<QSocketNotifier>(handle, QSocketNotifier::Read);
+        QObject::connect(m_rowsWatch.get(), &QSocketNotifier::activated, [this] { readStep(); });
+    }
+    m_rowsWatch->setEnabled(true);
 }
 
 int TSqlListOPBase::FinishReading(IProgressTaskCallback* progress)
@@ -223,6 +258,7 @@ int TSqlListOPBase::FinishReading(IProgressTaskCallback* progress)
     if (!m_pending) return m_state == kListRead ? 0 : 1;
     ComPtr<IInterface> keep(Controller());
     if (m_stepTimer) m_stepTimer->stop();
+    m_rowsWatch.reset();
     int code = 0;
     {
         BusyGuard busy(m_busy);

@@ -24,6 +24,7 @@
 #include "interfaces/DataInterfaces.h"
 #include "interfaces/StepwiseRead.h"
 
+class QSocketNotifier;
 class QTimer;
 
 // The load states of a database list (ISynchronizationAble::IsSynchronized).
@@ -96,16 +97,21 @@ public:
     void StopReading() override;
     static constexpr int kFirstScreenRows = 200;
     // A step and what follows it in the same turn of the event loop (the
-    // paint after the views learnt of the new rows) take about kTurnMs, so
-    // that a key or click is answered at once. The views learn of the rows
-    // every kSyncEveryMs of reading (and at the end): each sync repaints the
-    // visible rows, though they have not changed, and that would take a
-    // fifth of a long read; the step before a sync reads for kTurnMs less
-    // the longest such paint of the read.
-    static constexpr int kTurnMs = 40;
+    // views learning of the new rows, and their paint) take about kTurnMs,
+    // so that a key or click is answered at once, on a loaded machine too.
+    // The views learn of the rows every kSyncEveryMs of reading (and at the
+    // end): each sync repaints the visible rows, though they have not
+    // changed, and that would take a fifth of a long read; the step before a
+    // sync reads for kTurnMs less the longest sync and paint of the read.
+    static constexpr int kTurnMs = 20;
     static constexpr int kSyncEveryMs = 200;
     static constexpr int kLeastStepMs = 10;
     static constexpr int kFirstStepDelayMs = 10;
+    // A step that finds the next rows still on their way from the server
+    // ends its turn; the next one comes when the connection has news for the
+    // rows, and at the latest after this (for a connection whose news may
+    // wait in the client's own buffers).
+    static constexpr int kRowsAwaitedMs = 25;
     // Tests set 0 to see the first screen apart from the rest of a small list.
     static int FirstRowsBudgetMs;
 
@@ -147,23 +153,30 @@ private:
     struct PendingRows;
     // Reads rows into the items until the rows end (0), the time is up and
     // at least leastRows were read (0, rows left), or a row fails (E_FAIL).
-    int readOn(PendingRows& pending, qint64 budgetMs, int leastRows);
+    // With untilAwaited it also stops (0, pending.awaited) before a row
+    // whose next one the server has not sent yet, rather than wait for it.
+    int readOn(PendingRows& pending, qint64 budgetMs, int leastRows, bool untilAwaited = false);
     // Tells a list that makes its rows from fields that the items from
     // `from` on were read.
     void itemsRead(int from);
     // One step from the event loop; the last one settles the state.
     void readStep();
+    // The step after one that found the rows not yet sent comes when they may be.
+    void awaitRows();
     void readingEnded(int code);
 
     std::unique_ptr<TContainedinterfacedList> m_items;
     std::unique_ptr<PendingRows> m_pending;
     // Declared after the pending rows: it goes first, and no step follows.
     std::unique_ptr<QTimer> m_stepTimer;
+    // Watches the connection of rows awaited; goes with the rows (or before).
+    std::unique_ptr<QSocketNotifier> m_rowsWatch;
     // The read's pacing: since when the views have not learnt of the rows,
     // when the last step ended and whether it synced them, and the longest
     // the event loop took from a syncing step's end to the next step.
     QElapsedTimer m_sinceSync, m_sinceStep;
     bool m_synced = false;
+    bool m_awaited = false;  // the last step ended waiting for rows, not for a paint
     qint64 m_paintMs = 0;
     bool m_firstRowsOnly = false;
     bool m_stopAsked = false;

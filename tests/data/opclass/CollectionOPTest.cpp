@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include "data/ListFixture.h"
 #include "data/Recording.h"
 #include "core/Clock.h"
@@ -277,6 +280,144 @@ TEST_F(CollectionOP, ReadOnlyListJoinsFragmentsNewestFirstAndFeedsACharts)
     EXPECT_EQ(chart->GetSeriesKind(), 0);
     EXPECT_EQ(chart->GetSeriesItems()->Count(), 3);
 }
+
+// A list shown from its first rows reads the rest in steps between the
+// window's events. On PostgreSQL the rows come from the server a portion at a
+// time, the next one asked ahead; here the server dawdles over two rows of
+// later portions, so a step that waited for them would hold the window.
+class CollectionOPReadOn : public ListBook {
+protected:
+    static constexpr int kRows = 3000;
+    static constexpr double kDawdleSeconds = 0.6;
+
+    void SetUp() override
+    {
+        ListBook::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (int first = 1; first <= kRows; first += 500) {
+            QStringList rows;
+            for (int i = first; i < first + 500 && i <= kRows; ++i)
+                rows << QStringLiteral("(%1,'R%2',%3)").arg(idSQL(i)).arg(i, 4, 10, QLatin1Char('0')).arg(i * 1.5);
+            ASSERT_EQ(conn->Execute(QStringLiteral("insert into V_ListRow(IID,SN,Amount) values ") + rows.join(u',')), S_OK);
+        }
+        if (postgres()) {
+            // Evaluated as each row is sent, after the rows are in order.
+            ASSERT_EQ(conn->Execute(QStringLiteral("CREATE FUNCTION DawdleOver(sn text) RETURNS boolean LANGUAGE sql VOLATILE AS "
+                                                   "$$SELECT CASE WHEN sn IN ('R0600','R2000') THEN (SELECT true FROM pg_sleep(%1)) "
+                                                   "ELSE true END$$;")
+                                        .arg(kDawdleSeconds)),
+                      S_OK);
+        }
+        saved = TSqlListOPBase::FirstRowsBudgetMs;
+        // The first step reads the first screen only, however fast the machine.
+        TSqlListOPBase::FirstRowsBudgetMs = 0;
+    }
+    void TearDown() override
+    {
+        TSqlListOPBase::FirstRowsBudgetMs = saved;
+        ListBook::TearDown();
+    }
+    // A list shown in a view, its first rows read.
+    ComPtr<TTestList> shownFromItsFirstRows(RecordingCellView& view)
+    {
+        ComPtr<TTestList> l = list();
+        if (postgres())
+            l->listSQL = QStringLiteral("select IID,SN,Amount from (select IID,SN,Amount from V_ListRow order by SN offset 0) r "
+                                        "where DawdleOver(SN);");
+        l->GetConnectionPoint()->Advise(static_cast<ICellView*>(&view));
+        EXPECT_EQ(l->SqlOp()->SynchronizeFirstRows(nullptr), 0);
+        EXPECT_TRUE(l->SqlOp()->ReadingOn());
+        EXPECT_LT(l->SqlOp()->GetCount(), kRows);
+        return l;
+    }
+    // The items are the first rows of the list, in its order.
+    static void expectLeadingRows(TSqlCollectionOP* op, const char* when)
+    {
+        for (int i = 0; i < op->GetCount(); ++i) {
+            const QString sn = query<IPriorityListItem>(op->GetItems()->Get(i))->GetColumnValue(0).toString();
+            if (sn != QStringLiteral("R%1").arg(i + 1, 4, 10, QLatin1Char('0'))) {
+                ADD_FAILURE() << when << ": row " << i << " is " << qPrintable(sn);
+                return;
+            }
+        }
+    }
+    // Events handed out until the read ends (or 30 s pass): the longest
+    // turn of the event loop.
+    static qint64 pumpWhileReading(TSqlCollectionOP* op)
+    {
+        QElapsedTimer all, turn;
+        all.start();
+        qint64 longest = 0;
+        while (op->ReadingOn() && all.elapsed() < 30000) {
+            turn.start();
+            QCoreApplication::processEvents();
+            longest = qMax(longest, turn.elapsed());
+        }
+        return longest;
+    }
+
+    int saved = 0;
+};
+
+TEST_P(CollectionOPReadOn, TheRestIsReadWithoutHoldingTheWindowAndEndsWithEveryRowInOrderHoweverTheReadEnds)
+{
+    struct Case {
+        const char* name;
+        // What happens to the list shown from its first rows.
+        std::function<void(ComPtr<TTestList>&, RecordingCellView&)> then;
+        bool whole;  // every row read
+    };
+    const Case cases[] = {
+        {"read on between events to its end", [](ComPtr<TTestList>&, RecordingCellView&) {}, true},
+        // Sorting, select-all, export and printing ask for the rest at once.
+        {"the rest asked for at once", [](ComPtr<TTestList>& l, RecordingCellView&) { EXPECT_EQ(l->SqlOp()->FinishReading(nullptr), 0); },
+         true},
+        {"stopped half-way", [](ComPtr<TTestList>& l, RecordingCellView&) { l->SqlOp()->StopReading(); }, false},
+        {"closed: no view shows it", [](ComPtr<TTestList>& l, RecordingCellView& view) { l->GetConnectionPoint()->Unadvise(static_cast<ICellView*>(&view)); },
+         false},
+        {"dropped with a portion on its way",
+         [](ComPtr<TTestList>& l, RecordingCellView&) {
+             l->SetAccountBook(nullptr);
+             l = nullptr;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<RecordingCellView> view(new RecordingCellView);
+        ComPtr<TTestList> l = shownFromItsFirstRows(*view);
+        ASSERT_TRUE(l->SqlOp()->ReadingOn());
+        c.then(l, *view);
+        if (!l) {
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        } else {
+            TSqlCollectionOP* op = l->SqlOp();
+            const qint64 longest = pumpWhileReading(op);
+            EXPECT_FALSE(op->ReadingOn());
+            expectLeadingRows(op, c.name);
+            if (c.whole) {
+                EXPECT_EQ(op->GetCount(), kRows);
+                EXPECT_EQ(op->IsSynchronized(), kListRead);
+                EXPECT_GT(view->synced, 0) << "the view never learnt of the rows";
+                // The server's pause is not the window's.
+                if (postgres()) {
+                    EXPECT_LT(longest, qint64(kDawdleSeconds * 1000 / 2));
+                }
+            } else {
+                EXPECT_LT(op->GetCount(), kRows);
+                EXPECT_NE(op->IsSynchronized(), kListRead) << "a list read in part passes for read";
+            }
+        }
+        // The connection the read held serves the next list, whole and in order.
+        ComPtr<TTestList> next = list();
+        ASSERT_EQ(next->SqlOp()->SynchronizeFirstRows(nullptr), 0);
+        ASSERT_EQ(next->SqlOp()->FinishReading(nullptr), 0);
+        EXPECT_EQ(next->SqlOp()->GetCount(), kRows);
+        expectLeadingRows(next->SqlOp(), "the next list");
+    }
+}
+
+ZELVO_ON_BOTH_ENGINES(CollectionOPReadOn);
 
 }  // namespace
 
