@@ -1,5 +1,7 @@
 #include "product/StockJournal.h"
 
+#include <algorithm>
+
 #include "data/SqlText.h"
 
 namespace {
@@ -44,6 +46,32 @@ QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec&
 {
     if (!conn) return {};
     return conn->InsertSQL(table, rowNames(), rowValues(conn, row));
+}
+
+QString WareIORowsSQL(ISqlDataConn* conn, const QString& table, const QList<TWareIORec>& rows)
+{
+    if (!conn || rows.isEmpty()) return {};
+    // A posting's lines go in one statement, not one a line: the server
+    // starts, runs and answers one insert instead of five, and the save's
+    // text holds the column list once. The engines keep a statement's
+    // shape per row count, so the rows go in statements of at most
+    // kLinesAStatement: however long the vouchers, a table has no more
+    // shapes of its insert than that.
+    const QString head = QStringLiteral("insert into %1(%2) values ").arg(table, rowNames().join(QLatin1Char(',')));
+    QString sql;
+    for (qsizetype from = 0; from < rows.size(); from += kLinesAStatement) {
+        if (from) sql += QStringLiteral("\r\n");
+        sql += head;
+        const qsizetype to = std::min<qsizetype>(rows.size(), from + kLinesAStatement);
+        for (qsizetype i = from; i < to; ++i) {
+            if (i > from) sql += QLatin1Char(',');
+            sql += QLatin1Char('(');
+            sql += rowValues(conn, rows[i]).join(QLatin1Char(','));
+            sql += QLatin1Char(')');
+        }
+        sql += QLatin1Char(';');
+    }
+    return sql;
 }
 
 QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec& row, const QString& amount,

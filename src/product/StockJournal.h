@@ -14,6 +14,11 @@ inline constexpr const char* kWareOutTable = "RWareOut";
 // "insert into <table>(IID,WareIID,...,VSummyXML) values (...);" with a
 // fresh IID. Empty without a connection.
 QString WareIORowSQL(ISqlDataConn* conn, const QString& table, const TWareIORec& row);
+// The rows of one table in as few statements as kLinesAStatement allows,
+// in their order, each with a fresh IID: "insert into <table>(...) values
+// (...),(...);". Empty without a connection or rows.
+inline constexpr int kLinesAStatement = 16;
+QString WareIORowsSQL(ISqlDataConn* conn, const QString& table, const QList<TWareIORec>& rows);
 // The same row with a quantity the database computes as the statement
 // runs: "insert into <table>(...) select ... where <condition>;", the
 // quantity the expression amount (over the columns of from, which may be

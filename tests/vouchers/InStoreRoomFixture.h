@@ -62,6 +62,14 @@ protected:
     {
         return count("select Count(1) From RWareIn where VIID=" + conn->GuidToSQL(voucher));
     }
+    // The ware's stock in the voucher's room, as the stock views show it.
+    Currency stockOf(const TGUID& ware)
+    {
+        return Currency::fromDouble(
+            conn->QueryValue(Format(QStringLiteral("select coalesce(Sum(Amount),0) From R_WareStorageByStoreRoom where WareIID=%s and StoreRoomIID=%s"),
+                                    {conn->GuidToSQL(ware), conn->GuidToSQL(room)}))
+                .toDouble());
+    }
     int status(const TGUID& voucher)
     {
         return count("select Status From V_InStoreRoom where IID=" + conn->GuidToSQL(voucher));

@@ -4,6 +4,8 @@
 
 #include "vouchers/InStoreRoomFixture.h"
 
+#include "product/StockJournal.h"
+
 namespace InStoreRoomTestFile {
 
 namespace {
@@ -334,6 +336,62 @@ TEST_P(InStoreRoom, TwoPostingsOfOneDraftWriteTheRowsOnce)
     EXPECT_NE(second->SqlOp()->Post(true), 0);
     EXPECT_EQ(status(v->GetID()), kVoucherPosted);
     EXPECT_EQ(rows(v->GetID()), 2);
+}
+
+
+// However many lines, each becomes one journal row of its own with the
+// number the save drew, in the voucher's order, and the kept stock moves by
+// exactly the lines; voiding takes every row back. Line counts either side
+// of the most rows one statement writes, posted at once and drafted first,
+// over a few wares met more than once.
+TEST_P(InStoreRoom, EveryLineOfALongVoucherIsOneRowWithTheDrawnNumber)
+{
+    const QList<TGUID> wares{addWare("A-1"), addWare("B-2"), addWare("C-3")};
+    const struct {
+        int lines;
+        bool draftFirst;
+    } cases[] = {{1, false}, {kLinesAStatement, false}, {kLinesAStatement + 1, false},
+                 {2 * kLinesAStatement + 1, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(qPrintable(QStringLiteral("%1 lines%2").arg(k.lines).arg(k.draftFirst ? ", drafted first" : "")));
+        QList<Line> lines;
+        QList<QByteArray> texts;  // the quantities' and prices' texts live as long as the lines
+        for (int i = 0; i < k.lines; ++i) texts << QByteArray::number(i + 1) << QByteArray::number(i % 7) + ".25";
+        QHash<TGUID, Currency> moved;
+        for (int i = 0; i < k.lines; ++i) {
+            lines.append({wares[i % wares.size()], texts[2 * i].constData(), texts[2 * i + 1].constData()});
+            moved[wares[i % wares.size()]] += cur(texts[2 * i].constData());
+        }
+        QHash<TGUID, Currency> before;
+        for (const TGUID& w : wares) before[w] = stockOf(w);
+
+        ComPtr<TInStoreRoomElement> v = fresh(lines, k.draftFirst ? kVoucherDraft : kVoucherPosted);
+        QString sn;
+        ASSERT_EQ(v->NewSN(sn), S_OK);  // drawn as the entry form draws it
+        v->SetField(QStringLiteral("SN"), sn);
+        ASSERT_EQ(v->SqlOp()->Save(true), 0);
+        if (k.draftFirst) {
+            ASSERT_EQ(read(v->GetID())->SqlOp()->Post(true), 0);
+        }
+        const QString id = conn->GuidToSQL(v->GetID());
+        const QString stored = conn->QueryValue("select SN From V_InStoreRoom where IID=" + id).toString();
+        ASSERT_FALSE(stored.isEmpty());
+
+        ASSERT_EQ(rows(v->GetID()), k.lines);
+        EXPECT_EQ(count("select Count(distinct IID) From RWareIn where VIID=" + id), k.lines);
+        EXPECT_EQ(count("select Count(1) From RWareIn where VIID=" + id + " and VSN=" + conn->StrToSQL(stored)), k.lines);
+        // Each line's own quantity and price, on a row of its ware.
+        for (const Line& l : lines)
+            EXPECT_GE(count(Format(QStringLiteral("select Count(1) From RWareIn where VIID=%s and WareIID=%s and Amount=%s and PerPrice=%s"),
+                                   {id, conn->GuidToSQL(l.ware), QString::fromLatin1(l.quantity), QString::fromLatin1(l.price)})),
+                      1)
+                << l.quantity;
+        for (const TGUID& w : wares) EXPECT_EQ(stockOf(w), before[w] + moved.value(w)) << qPrintable(w.toString());
+
+        ASSERT_EQ(read(v->GetID())->SqlOp()->Invalidate(true), 0);
+        EXPECT_EQ(rows(v->GetID()), 0);
+        for (const TGUID& w : wares) EXPECT_EQ(stockOf(w), before[w]) << qPrintable(w.toString());
+    }
 }
 
 }  // namespace InStoreRoomTestFile

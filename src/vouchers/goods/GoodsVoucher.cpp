@@ -16,6 +16,7 @@
 #include "interfaces/UserRights.h"
 #include "product/ZelvoAccount.h"
 #include "product/WareSet.h"
+#include "product/StockJournal.h"
 
 QList<TVoucherColumn> GoodsLineColumns()
 {
@@ -142,7 +143,17 @@ QString TGoodsVoucher::GetStockRowsSQL()
     } else {
         sides = {{k.Inbound, room, ColumnGuid(Field(k.OrganColumn)), k.OrganType, Guid("CatalogIID")}};
     }
+    // The rows in the order of the lines (each line's sides in turn); rows
+    // that follow each other in one table go in one statement.
+    ComPtr<ISqlDataConn> c = GetConnection();
     QStringList rows;
+    QList<TWareIORec> run;
+    bool runInbound = false;
+    auto endRun = [&] {
+        if (!run.isEmpty())
+            rows << WareIORowsSQL(c.get(), QLatin1String(runInbound ? kWareInTable : kWareOutTable), run);
+        run.clear();
+    };
     for (int i = 0; i < lines->Count(); ++i) {
         ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
         // A line without a ware moves no goods: no journal row names nothing.
@@ -157,12 +168,12 @@ QString TGoodsVoucher::GetStockRowsSQL()
             r.OrganIID = side.organ;
             r.OrganType = side.organType;
             r.CatalogIID = side.catalog;
-            QString sql;
-            if (side.inbound) book->GetWareInRowSQL(r, sql);
-            else book->GetWareOutRowSQL(r, sql);
-            rows << sql;
+            if (side.inbound != runInbound) endRun();
+            runInbound = side.inbound;
+            run << r;
         }
     }
+    endRun();
     if (rows.isEmpty() || !k.GuardsStock) return JoinSQL(rows);
     return JoinSQL({JoinSQL(rows), stockGuards(lines.get())});
 }
