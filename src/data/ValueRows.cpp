@@ -8,7 +8,7 @@ int fixedSizeOf(TBaseColumnType type)
 {
     switch (type) {
     case TBaseColumnType::Text: return int(sizeof(quint16));
-    case TBaseColumnType::Guid: return int(sizeof(TGUID));
+    case TBaseColumnType::Guid: return int(sizeof(quint32));
     case TBaseColumnType::Integer:
     case TBaseColumnType::Bool: return int(sizeof(qint32));
     case TBaseColumnType::Money: return int(sizeof(qint64));
@@ -17,7 +17,7 @@ int fixedSizeOf(TBaseColumnType type)
     return 0;
 }
 
-int alignmentOf(TBaseColumnType type) { return type == TBaseColumnType::Guid ? 4 : fixedSizeOf(type); }
+int alignmentOf(TBaseColumnType type) { return fixedSizeOf(type); }
 
 }  // namespace
 
@@ -46,9 +46,20 @@ char* TValueArena::Allocate(std::size_t size)
     return block;
 }
 
+quint32 TGuidTable::PlaceOf(const TGUID& id)
+{
+    if (id.isNull()) return 0;
+    if (auto it = m_places.constFind(id); it != m_places.constEnd()) return *it;
+    const auto place = quint32(m_guids.size());
+    m_places.insert(id, place);
+    m_guids.push_back(id);
+    return place;
+}
+
 void TValueArena::Unmap::operator()(char* chunk) const { rowmemory::UnmapChunk(chunk); }
 
-TValueRowLayout::TValueRowLayout(const QList<TBaseColumnType>& types) : m_types(types)
+TValueRowLayout::TValueRowLayout(const QList<TBaseColumnType>& types)
+    : m_types(types), m_lastGuids(std::size_t(types.size()))
 {
     int at = 0;
     for (TBaseColumnType type : m_types) {
@@ -66,7 +77,7 @@ void TValueRowLayout::putFixed(char* at, TBaseColumnType type, const Variant& v)
     const bool none = v.isNull() || v.isEmpty();
     switch (type) {
     case TBaseColumnType::Text: break;
-    case TBaseColumnType::Guid: put(at, ColumnGuid(v)); break;
+    case TBaseColumnType::Guid: put(at, m_guids->PlaceOf(ColumnGuid(v))); break;
     case TBaseColumnType::Integer: put(at, qint32(none ? 0 : v.toInt())); break;
     case TBaseColumnType::Bool: put(at, qint32(none ? 0 : v.toBool())); break;
     case TBaseColumnType::Money: put(at, (none ? Currency() : v.toCurrency()).raw()); break;
@@ -74,20 +85,35 @@ void TValueRowLayout::putFixed(char* at, TBaseColumnType type, const Variant& v)
     }
 }
 
-void TValueRowLayout::putField(char* at, TBaseColumnType type, const plat::db::Fields& f, int field) const
+void TValueRowLayout::putField(char* at, int k, const plat::db::Fields& f, int field) const
 {
+    const TBaseColumnType type = m_types[k];
+    if (type == TBaseColumnType::Guid) {
+        putGuid(at, k, field < 0 ? TGUID() : f.guid(field));
+        return;
+    }
     if (field < 0) {
         putFixed(at, type, Variant::Null());
         return;
     }
     switch (type) {
     case TBaseColumnType::Text: break;
-    case TBaseColumnType::Guid: put(at, f.guid(field)); break;
+    case TBaseColumnType::Guid: break;  // above
     case TBaseColumnType::Integer: put(at, qint32(f.integer(field))); break;
     case TBaseColumnType::Bool: putFixed(at, type, f.value(field)); break;
     case TBaseColumnType::Money: put(at, f.money(field).raw()); break;
     case TBaseColumnType::DateTime: put(at, f.dateTime(field).value); break;
     }
+}
+
+void TValueRowLayout::putGuid(char* at, int k, const TGUID& id) const
+{
+    TLastGuid& last = m_lastGuids[std::size_t(k)];
+    if (last.Id != id) {
+        last.Id = id;
+        last.Place = m_guids->PlaceOf(id);
+    }
+    put(at, last.Place);
 }
 
 QStringView TValueRowLayout::TextView(const char* block, int k) const
