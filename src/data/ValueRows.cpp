@@ -109,7 +109,9 @@ void TValueRowLayout::putField(char* at, int k, const plat::db::Fields& f, int f
 void TValueRowLayout::putGuid(char* at, int k, const TGUID& id) const
 {
     TLastGuid& last = m_lastGuids[std::size_t(k)];
-    if (last.Id != id) {
+    // The bytes compared in line: a GUID is 16 bytes without padding.
+    static_assert(sizeof(TGUID) == 16);
+    if (std::memcmp(&last.Id, &id, sizeof(TGUID)) != 0) {
         last.Id = id;
         last.Place = m_guids->PlaceOf(id);
     }
