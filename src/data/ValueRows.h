@@ -1,8 +1,9 @@
 #pragma once
 
 // A row of a long list kept as one block of plain values: the fixed-size
-// values (numbers, money, dates, text lengths, GUIDs as their place in the
-// layout's table of GUIDs) at fixed places, the texts after them as UTF-16.
+// values (numbers, money, dates, text lengths, GUIDs mostly as their place
+// in the layout's table of GUIDs) at fixed places, the texts after them as
+// UTF-16.
 // A list of a million rows keeps a block a row instead of an element with
 // its fields, strings and caches; a row's cells are worked out when a view
 // asks, by one element of the kind (a cursor) loaded with the row's values.
@@ -66,7 +67,11 @@ class TValueRowLayout {
 public:
     TValueRowLayout() = default;
     // Copies share the table of GUIDs: their blocks read each other's.
-    explicit TValueRowLayout(const QList<TBaseColumnType>& types);
+    // wholeGuids: the GUID columns kept whole (16 bytes) instead of by
+    // place, those whose values seldom come again (a voucher's ID on each of
+    // its few lines): a table of them would grow with the rows and make each
+    // row look a new value up in it.
+    explicit TValueRowLayout(const QList<TBaseColumnType>& types, const QList<int>& wholeGuids = {});
 
     int Count() const { return int(m_types.size()); }
     TBaseColumnType Type(int k) const { return m_types[k]; }
@@ -89,7 +94,10 @@ public:
     // The k-th value of a block, as a Variant (a GUID as its braced text) or
     // as its type.
     Variant Value(const char* block, int k) const;
-    TGUID Guid(const char* block, int k) const { return m_guids->At(get<quint32>(block + m_offsets[k])); }
+    TGUID Guid(const char* block, int k) const
+    {
+        return m_byPlace[std::size_t(k)] ? m_guids->At(get<quint32>(block + m_offsets[k])) : get<TGUID>(block + m_offsets[k]);
+    }
     qint32 Integer(const char* block, int k) const { return get<qint32>(block + m_offsets[k]); }
     Currency Money(const char* block, int k) const { return Currency::fromRaw(get<qint64>(block + m_offsets[k])); }
     TDateTime DateTime(const char* block, int k) const { return TDateTime(get<double>(block + m_offsets[k])); }
@@ -126,6 +134,9 @@ private:
 
     QList<TBaseColumnType> m_types;
     QList<int> m_offsets;
+    QList<int> m_sizes;
+    // Per column: a GUID kept by its place in m_guids.
+    std::vector<bool> m_byPlace;
     int m_fixedSize = 0;
     // Written while blocks are made (the reading thread's, as the blocks).
     std::shared_ptr<TGuidTable> m_guids = std::make_shared<TGuidTable>();

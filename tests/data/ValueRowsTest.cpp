@@ -71,57 +71,61 @@ TEST_P(ValueRows, ABlockGivesBackEveryValueOfTheBooksRow)
                                         m.employee.isNull() ? QStringLiteral("NULL") : conn->StrToSQL(m.employee)})),
                   S_OK);
 
-    // One layout reads the rows as a list does; a copy of it makes each row
-    // again from the row's general values, as a row made from a voucher.
-    TValueRowLayout layout(kTypes);
-    const TValueRowLayout copy = layout;
-    TValueArena arena;
-    QList<const char*> fromFields;
-    std::vector<std::unique_ptr<char[]>> fromValues;
-    std::unique_ptr<TADORecordset> rows = conn->OpenRecordset(kSelect);
-    ASSERT_TRUE(rows);
-    for (; !rows->eof(); rows->moveNext()) {
-        fromFields << layout.EncodeFields(rows->fields(), [](int k) { return k + 1; }, arena);
-        const QList<Variant> values = rows->fields().values();
-        fromValues.push_back(copy.Encode([&values](int k) -> const Variant& { return values[k + 1]; }));
-    }
-    ASSERT_EQ(fromFields.size(), made.size());
-
-    for (int r = 0; r < made.size(); ++r) {
-        const Made& m = made[r];
-        SCOPED_TRACE(m.sn.toStdString());
-        for (const char* block : {fromFields[r], static_cast<const char*>(fromValues[std::size_t(r)].get())}) {
-            EXPECT_EQ(layout.Integer(block, kStatus), m.status);
-            EXPECT_EQ(layout.Value(block, kFlag).toBool(), m.status != 0);
-            EXPECT_EQ(layout.Text(block, kComments), m.comments);
-            EXPECT_EQ(layout.Text(block, kSN), m.sn);
-            EXPECT_EQ(layout.DateTime(block, kDate).value, m.date.value);
-            EXPECT_EQ(layout.Money(block, kAmount), m.amount);
-            EXPECT_EQ(layout.Text(block, kEmployee), m.employee);
-            const struct {
-                int k;
-                TGUID id;
-            } guids[] = {{kProvider, m.provider}, {kRoom, m.room}, {kCatalog, m.catalog}, {kPeriod, m.period}};
-            for (const auto& g : guids) {
-                EXPECT_EQ(layout.Guid(block, g.k), g.id) << "column " << g.k;
-                EXPECT_EQ(copy.Guid(block, g.k), g.id) << "column " << g.k;
-                EXPECT_EQ(layout.Value(block, g.k).toString(), g.id.toString());
-            }
+    // GUIDs by place, and the provider (a new one on most rows) kept whole.
+    for (const QList<int>& whole : {QList<int>{}, QList<int>{kProvider}}) {
+        SCOPED_TRACE(whole.isEmpty() ? "every GUID by place" : "the provider kept whole");
+        // One layout reads the rows as a list does; a copy of it makes each row
+        // again from the row's general values, as a row made from a voucher.
+        TValueRowLayout layout(kTypes, whole);
+        const TValueRowLayout copy = layout;
+        TValueArena arena;
+        QList<const char*> fromFields;
+        std::vector<std::unique_ptr<char[]>> fromValues;
+        std::unique_ptr<TADORecordset> rows = conn->OpenRecordset(kSelect);
+        ASSERT_TRUE(rows);
+        for (; !rows->eof(); rows->moveNext()) {
+            fromFields << layout.EncodeFields(rows->fields(), [](int k) { return k + 1; }, arena);
+            const QList<Variant> values = rows->fields().values();
+            fromValues.push_back(copy.Encode([&values](int k) -> const Variant& { return values[k + 1]; }));
         }
-        // Both ways make the same values, and a value is the same as the row
-        // before's exactly when the book's are.
-        for (int k = 0; k < kTypes.size(); ++k) {
-            EXPECT_TRUE(layout.Same(fromFields[r], fromValues[std::size_t(r)].get(), k)) << "column " << k;
-            if (r == 0) continue;
-            const Made& before = made[r - 1];
-            const TGUID* now[] = {&m.provider, &m.room, &m.catalog, &m.period};
-            const TGUID* then[] = {&before.provider, &before.room, &before.catalog, &before.period};
-            const int at[] = {kProvider, kRoom, kCatalog, kPeriod};
-            for (int g = 0; g < 4; ++g) {
-                if (at[g] == k) {
-                    EXPECT_EQ(layout.Same(fromFields[r], fromFields[r - 1], k), *now[g] == *then[g]) << "column " << k;
+        ASSERT_EQ(fromFields.size(), made.size());
+
+        for (int r = 0; r < made.size(); ++r) {
+            const Made& m = made[r];
+            SCOPED_TRACE(m.sn.toStdString());
+            for (const char* block : {fromFields[r], static_cast<const char*>(fromValues[std::size_t(r)].get())}) {
+                EXPECT_EQ(layout.Integer(block, kStatus), m.status);
+                EXPECT_EQ(layout.Value(block, kFlag).toBool(), m.status != 0);
+                EXPECT_EQ(layout.Text(block, kComments), m.comments);
+                EXPECT_EQ(layout.Text(block, kSN), m.sn);
+                EXPECT_EQ(layout.DateTime(block, kDate).value, m.date.value);
+                EXPECT_EQ(layout.Money(block, kAmount), m.amount);
+                EXPECT_EQ(layout.Text(block, kEmployee), m.employee);
+                const struct {
+                    int k;
+                    TGUID id;
+                } guids[] = {{kProvider, m.provider}, {kRoom, m.room}, {kCatalog, m.catalog}, {kPeriod, m.period}};
+                for (const auto& g : guids) {
+                    EXPECT_EQ(layout.Guid(block, g.k), g.id) << "column " << g.k;
+                    EXPECT_EQ(copy.Guid(block, g.k), g.id) << "column " << g.k;
+                    EXPECT_EQ(layout.Value(block, g.k).toString(), g.id.toString());
                 }
             }
+            // Both ways make the same values, and a GUID is the same as the
+            // row before's exactly when the book's are.
+            for (int k = 0; k < kTypes.size(); ++k)
+                EXPECT_TRUE(layout.Same(fromFields[r], fromValues[std::size_t(r)].get(), k)) << "column " << k;
+            if (r == 0) continue;
+            const Made& before = made[r - 1];
+            const struct {
+                int k;
+                bool same;
+            } guids[] = {{kProvider, m.provider == before.provider},
+                         {kRoom, m.room == before.room},
+                         {kCatalog, m.catalog == before.catalog},
+                         {kPeriod, m.period == before.period}};
+            for (const auto& g : guids)
+                EXPECT_EQ(layout.Same(fromFields[r], fromFields[r - 1], g.k), g.same) << "column " << g.k;
         }
     }
 }
