@@ -4,11 +4,11 @@
 
 namespace {
 
-int fixedSizeOf(TBaseColumnType type)
+int fixedSizeOf(TBaseColumnType type, bool byPlace)
 {
     switch (type) {
     case TBaseColumnType::Text: return int(sizeof(quint16));
-    case TBaseColumnType::Guid: return int(sizeof(TGUID));
+    case TBaseColumnType::Guid: return byPlace ? int(sizeof(quint32)) : int(sizeof(TGUID));
     case TBaseColumnType::Integer:
     case TBaseColumnType::Bool: return int(sizeof(qint32));
     case TBaseColumnType::Money: return int(sizeof(qint64));
@@ -17,7 +17,7 @@ int fixedSizeOf(TBaseColumnType type)
     return 0;
 }
 
-int alignmentOf(TBaseColumnType type) { return type == TBaseColumnType::Guid ? 4 : fixedSizeOf(type); }
+int alignmentOf(TBaseColumnType type) { return type == TBaseColumnType::Guid ? 4 : fixedSizeOf(type, true); }
 
 }  // namespace
 
@@ -46,16 +46,30 @@ char* TValueArena::Allocate(std::size_t size)
     return block;
 }
 
+quint32 TGuidTable::PlaceOf(const TGUID& id)
+{
+    if (id.isNull()) return 0;
+    if (auto it = m_places.constFind(id); it != m_places.constEnd()) return *it;
+    const auto place = quint32(m_guids.size());
+    m_places.insert(id, place);
+    m_guids.push_back(id);
+    return place;
+}
+
 void TValueArena::Unmap::operator()(char* chunk) const { rowmemory::UnmapChunk(chunk); }
 
-TValueRowLayout::TValueRowLayout(const QList<TBaseColumnType>& types) : m_types(types)
+TValueRowLayout::TValueRowLayout(const QList<TBaseColumnType>& types, const QList<int>& wholeGuids)
+    : m_types(types), m_lastGuids(std::size_t(types.size()))
 {
     int at = 0;
-    for (TBaseColumnType type : m_types) {
+    for (int k = 0; k < m_types.size(); ++k) {
+        const TBaseColumnType type = m_types[k];
+        m_byPlace.push_back(type == TBaseColumnType::Guid && !wholeGuids.contains(k));
         const int align = alignmentOf(type);
         at = (at + align - 1) / align * align;
         m_offsets << at;
-        at += fixedSizeOf(type);
+        m_sizes << fixedSizeOf(type, m_byPlace.back());
+        at += m_sizes.last();
     }
     // The texts that follow are UTF-16.
     m_fixedSize = (at + 1) / 2 * 2;
@@ -66,7 +80,7 @@ void TValueRowLayout::putFixed(char* at, TBaseColumnType type, const Variant& v)
     const bool none = v.isNull() || v.isEmpty();
     switch (type) {
     case TBaseColumnType::Text: break;
-    case TBaseColumnType::Guid: put(at, ColumnGuid(v)); break;
+    case TBaseColumnType::Guid: break;  // putGuid
     case TBaseColumnType::Integer: put(at, qint32(none ? 0 : v.toInt())); break;
     case TBaseColumnType::Bool: put(at, qint32(none ? 0 : v.toBool())); break;
     case TBaseColumnType::Money: put(at, (none ? Currency() : v.toCurrency()).raw()); break;
@@ -74,20 +88,41 @@ void TValueRowLayout::putFixed(char* at, TBaseColumnType type, const Variant& v)
     }
 }
 
-void TValueRowLayout::putField(char* at, TBaseColumnType type, const plat::db::Fields& f, int field) const
+void TValueRowLayout::putField(char* at, int k, const plat::db::Fields& f, int field) const
 {
+    const TBaseColumnType type = m_types[k];
+    if (type == TBaseColumnType::Guid) {
+        putGuid(at, k, field < 0 ? TGUID() : f.guid(field));
+        return;
+    }
     if (field < 0) {
         putFixed(at, type, Variant::Null());
         return;
     }
     switch (type) {
     case TBaseColumnType::Text: break;
-    case TBaseColumnType::Guid: put(at, f.guid(field)); break;
+    case TBaseColumnType::Guid: break;  // above
     case TBaseColumnType::Integer: put(at, qint32(f.integer(field))); break;
     case TBaseColumnType::Bool: putFixed(at, type, f.value(field)); break;
     case TBaseColumnType::Money: put(at, f.money(field).raw()); break;
     case TBaseColumnType::DateTime: put(at, f.dateTime(field).value); break;
     }
+}
+
+void TValueRowLayout::putGuid(char* at, int k, const TGUID& id) const
+{
+    if (!m_byPlace[std::size_t(k)]) {
+        put(at, id);
+        return;
+    }
+    TLastGuid& last = m_lastGuids[std::size_t(k)];
+    // The bytes compared in line: a GUID is 16 bytes without padding.
+    static_assert(sizeof(TGUID) == 16);
+    if (std::memcmp(&last.Id, &id, sizeof(TGUID)) != 0) {
+        last.Id = id;
+        last.Place = m_guids->PlaceOf(id);
+    }
+    put(at, last.Place);
 }
 
 QStringView TValueRowLayout::TextView(const char* block, int k) const
@@ -111,7 +146,7 @@ std::size_t TValueRowLayout::Size(const char* block) const
 bool TValueRowLayout::Same(const char* a, const char* b, int k) const
 {
     if (m_types[k] == TBaseColumnType::Text) return TextView(a, k) == TextView(b, k);
-    return std::memcmp(a + m_offsets[k], b + m_offsets[k], std::size_t(fixedSizeOf(m_types[k]))) == 0;
+    return std::memcmp(a + m_offsets[k], b + m_offsets[k], std::size_t(m_sizes[k])) == 0;
 }
 
 Variant TValueRowLayout::Value(const char* block, int k) const

@@ -1,17 +1,19 @@
 #pragma once
 
 // A row of a long list kept as one block of plain values: the fixed-size
-// values (GUIDs, numbers, money, dates, text lengths) at fixed places, the
-// texts after them as UTF-16. A list of a million rows keeps a block a row
-// instead of an element with its fields, strings and caches; a row's cells
-// are worked out when a view asks, by one element of the kind (a cursor)
-// loaded with the row's values. The voucher lists and the goods-line
-// inquiries keep their rows this way.
+// values (numbers, money, dates, text lengths, GUIDs mostly as their place
+// in the layout's table of GUIDs) at fixed places, the texts after them as
+// UTF-16.
+// A list of a million rows keeps a block a row instead of an element with
+// its fields, strings and caches; a row's cells are worked out when a view
+// asks, by one element of the kind (a cursor) loaded with the row's values.
+// The voucher lists and the goods-line inquiries keep their rows this way.
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVarLengthArray>
@@ -44,10 +46,32 @@ private:
     std::size_t m_chunkSize = 4096;
 };
 
+// The GUIDs of the rows of one layout, each once: a block keeps a GUID as
+// its place here (4 bytes instead of 16). The rows of a list name the same
+// few store rooms, counterparts, catalogues and periods again and again,
+// and every byte a row keeps is memory first touched while it is read.
+class TGuidTable {
+public:
+    TGuidTable() { m_guids.push_back(TGUID()); }
+    // The place of the GUID (the null GUID's is 0).
+    quint32 PlaceOf(const TGUID& id);
+    const TGUID& At(quint32 place) const { return m_guids[place]; }
+    int Count() const { return int(m_guids.size()); }
+
+private:
+    std::vector<TGUID> m_guids;
+    QHash<TGUID, quint32> m_places;
+};
+
 class TValueRowLayout {
 public:
     TValueRowLayout() = default;
-    explicit TValueRowLayout(const QList<TBaseColumnType>& types);
+    // Copies share the table of GUIDs: their blocks read each other's.
+    // wholeGuids: the GUID columns kept whole (16 bytes) instead of by
+    // place, those whose values seldom come again (a voucher's ID on each of
+    // its few lines): a table of them would grow with the rows and make each
+    // row look a new value up in it.
+    explicit TValueRowLayout(const QList<TBaseColumnType>& types, const QList<int>& wholeGuids = {});
 
     int Count() const { return int(m_types.size()); }
     TBaseColumnType Type(int k) const { return m_types[k]; }
@@ -70,7 +94,10 @@ public:
     // The k-th value of a block, as a Variant (a GUID as its braced text) or
     // as its type.
     Variant Value(const char* block, int k) const;
-    TGUID Guid(const char* block, int k) const { return get<TGUID>(block + m_offsets[k]); }
+    TGUID Guid(const char* block, int k) const
+    {
+        return m_byPlace[std::size_t(k)] ? m_guids->At(get<quint32>(block + m_offsets[k])) : get<TGUID>(block + m_offsets[k]);
+    }
     qint32 Integer(const char* block, int k) const { return get<qint32>(block + m_offsets[k]); }
     Currency Money(const char* block, int k) const { return Currency::fromRaw(get<qint64>(block + m_offsets[k])); }
     TDateTime DateTime(const char* block, int k) const { return TDateTime(get<double>(block + m_offsets[k])); }
@@ -96,7 +123,10 @@ private:
         return value;
     }
     void putFixed(char* at, TBaseColumnType type, const Variant& value) const;
-    void putField(char* at, TBaseColumnType type, const plat::db::Fields& fields, int field) const;
+    // The GUID's place in the table; the value of each GUID column last put
+    // is asked first, as the rows of a list mostly repeat it.
+    void putGuid(char* at, int k, const TGUID& id) const;
+    void putField(char* at, int k, const plat::db::Fields& fields, int field) const;
     // The block, from allocate(size), of the texts textOf(k) (k of the text
     // values, in order) and the fixed values that putOf(at, k) writes.
     template <class TextOf, class PutOf, class Allocate>
@@ -104,7 +134,17 @@ private:
 
     QList<TBaseColumnType> m_types;
     QList<int> m_offsets;
+    QList<int> m_sizes;
+    // Per column: a GUID kept by its place in m_guids.
+    std::vector<bool> m_byPlace;
     int m_fixedSize = 0;
+    // Written while blocks are made (the reading thread's, as the blocks).
+    std::shared_ptr<TGuidTable> m_guids = std::make_shared<TGuidTable>();
+    struct TLastGuid {
+        TGUID Id;
+        quint32 Place = 0;
+    };
+    mutable std::vector<TLastGuid> m_lastGuids;
 };
 
 template <class TextOf, class PutOf, class Allocate>
@@ -148,7 +188,10 @@ std::unique_ptr<char[]> TValueRowLayout::Encode(const ValueOf& value) const
             const Variant& v = value(k);
             return v.isNull() || v.isEmpty() ? QString() : v.toString();
         },
-        [&value, this](char* at, int k) { putFixed(at, m_types[k], value(k)); },
+        [&value, this](char* at, int k) {
+            if (m_types[k] == TBaseColumnType::Guid) putGuid(at, k, ColumnGuid(value(k)));
+            else putFixed(at, m_types[k], value(k));
+        },
         [&block](std::size_t size) {
             block.reset(new char[size]);
             return block.get();
@@ -164,7 +207,10 @@ const char* TValueRowLayout::Encode(const ValueOf& value, TValueArena& arena) co
             const Variant& v = value(k);
             return v.isNull() || v.isEmpty() ? QString() : v.toString();
         },
-        [&value, this](char* at, int k) { putFixed(at, m_types[k], value(k)); },
+        [&value, this](char* at, int k) {
+            if (m_types[k] == TBaseColumnType::Guid) putGuid(at, k, ColumnGuid(value(k)));
+            else putFixed(at, m_types[k], value(k));
+        },
         [&arena](std::size_t size) { return arena.Allocate(size); });
 }
 
@@ -177,6 +223,6 @@ const char* TValueRowLayout::EncodeFields(const plat::db::Fields& fields, const 
             const int field = fieldOf(k);
             return field < 0 ? QString() : fields.text(field);
         },
-        [&fields, &fieldOf, this](char* at, int k) { putField(at, m_types[k], fields, fieldOf(k)); },
+        [&fields, &fieldOf, this](char* at, int k) { putField(at, k, fields, fieldOf(k)); },
         [&arena](std::size_t size) { return arena.Allocate(size); });
 }

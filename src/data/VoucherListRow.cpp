@@ -194,28 +194,38 @@ void TVoucherRowSource::LookUpAhead(IInterfaceList* items, int from)
     if (!m_book || !items || m_lookedUp.isEmpty()) return;
     ComPtr<IElementLookAhead> ahead = query<IElementLookAhead>(m_book);
     if (!ahead) return;
-    for (const TLookedUp& c : m_lookedUp) {
-        // The IDs by the kind of record they name, each once.
-        QMap<int, QList<TGUID>> idsOf;
-        QSet<QPair<int, TGUID>> seen;
-        TGUID last;
-        int lastType = c.Type;
-        for (int i = from; i < items->Count(); ++i) {
-            auto* row = dynamic_cast<TVoucherListRow*>(items->Get(i).get());
-            if (!row) continue;
+    // Per looked-up column the IDs by the kind of record they name, each
+    // once; each row is found as a row of this source once for all columns
+    // (the cast is dearer than the rest of the row's part).
+    struct TIds {
+        QMap<int, QList<TGUID>> Of;
+        QSet<QPair<int, TGUID>> Seen;
+        TGUID Last;
+        int LastType;
+    };
+    std::vector<TIds> columns(std::size_t(m_lookedUp.size()));
+    for (std::size_t j = 0; j < columns.size(); ++j) columns[j].LastType = m_lookedUp[int(j)].Type;
+    const int count = items->Count();
+    for (int i = from; i < count; ++i) {
+        auto* row = dynamic_cast<TVoucherListRow*>(items->Get(i).get());
+        if (!row) continue;
+        for (std::size_t j = 0; j < columns.size(); ++j) {
+            const TLookedUp& c = m_lookedUp[int(j)];
+            TIds& ids = columns[j];
             const TGUID id = m_layout.Guid(row->Values(), c.At);
             const int type = c.TypeAt < 0 ? c.Type : m_layout.Integer(row->Values(), c.TypeAt);
             // Neighbouring rows often name the same record.
-            if (id.isNull() || (id == last && type == lastType)) continue;
-            last = id;
-            lastType = type;
-            if (!seen.contains({type, id})) {
-                seen.insert({type, id});
-                idsOf[type] << id;
+            if (id.isNull() || (id == ids.Last && type == ids.LastType)) continue;
+            ids.Last = id;
+            ids.LastType = type;
+            if (!ids.Seen.contains({type, id})) {
+                ids.Seen.insert({type, id});
+                ids.Of[type] << id;
             }
         }
-        for (auto it = idsOf.cbegin(); it != idsOf.cend(); ++it) ahead->LookUpAhead(it.key(), it.value());
     }
+    for (const TIds& ids : columns)
+        for (auto it = ids.Of.cbegin(); it != ids.Of.cend(); ++it) ahead->LookUpAhead(it.key(), it.value());
 }
 
 bool TVoucherRowSource::logItemsAhead(const TGUID& id, ComPtr<ILogItem>& made, ComPtr<ILogItem>& rechecked)
@@ -302,6 +312,12 @@ TVoucherListRow::~TVoucherListRow()
 
 HRESULT TVoucherListRow::LocalQuery(const TGUID& iid, void** out)
 {
+    // The list asks each row it takes in whether it is inside it; a row
+    // never is. Answered first: a list takes in a million.
+    if (iid == IInnerELement::IID) {
+        if (out) *out = nullptr;
+        return E_NOINTERFACE;
+    }
     if (iid == ISumAble::IID && !Supports<ISumAble>(shown())) {
         if (out) *out = nullptr;
         return E_NOINTERFACE;

@@ -311,6 +311,8 @@ const QList<TBaseColumnType> kLineValueTypes = [] {
     return QList<TBaseColumnType>{Guid, Money, Money, Guid, Guid, Integer, Guid, DateTime,
                                   Text, DateTime, Guid, Guid, Money, Text, Guid};
 }();
+// The voucher's ID: a new one every few lines, kept whole.
+constexpr int kVoucherIDValue = 10;
 // The read row's field of kept value k: the row keeps every field but the
 // IID (its own) and the summary.
 int lineField(int k)
@@ -326,7 +328,7 @@ int lineField(int k)
 class TGoodsLineRows {
 public:
     TGoodsLineRows(const TGoodsLineFamily& family, ISqlAccountBookElement* book)
-        : m_layout(kLineValueTypes), m_cursor(new TGoodsLineRow(family))
+        : m_layout(kLineValueTypes, {kVoucherIDValue}), m_cursor(new TGoodsLineRow(family))
     {
         m_cursor->SetAccountBook(book);
         m_cursor->Costs = &m_costs;
@@ -373,7 +375,7 @@ public:
         c.VrDate = m_layout.DateTime(v, 7);
         c.Comments = m_layout.Text(v, 8);
         c.EstablishTime = m_layout.DateTime(v, 9);
-        c.VIID = m_layout.Guid(v, 10);
+        c.VIID = m_layout.Guid(v, kVoucherIDValue);
         c.VTypeIID = m_layout.Guid(v, 11);
         c.VDiscount = m_layout.Money(v, 12);
         c.VSN = m_layout.Text(v, 13);
