@@ -8,6 +8,7 @@
 
 #include "core/DateTime.h"
 #include "core/Format.h"
+#include "stock/WareRows.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/WindowClicks.h"
@@ -62,10 +63,7 @@ TEST_P(DateListWindow, LastYearsLinesShowTheLinesDatedLastYearNewestPostedFirst)
     int year = 0, month = 0, day = 0;
     DecodeDate(book->GetBusinessDate(), year, month, day);
     const TGUID ware = TGUID::create();
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,WareName,UnitName,InPrice) "
-                                                  "values (%s,%s,'HS-01','火花塞','只',5);"),
-                                   {conn->GuidToSQL(ware), conn->GuidToSQL(TGUID())})),
-              S_OK);
+    ASSERT_EQ(stockrows::InsertWare(conn.get(), ware, QStringLiteral("HS-01"), QStringLiteral("火花塞")), S_OK);
     // Each line by its price: its voucher date and when it was posted.
     const struct {
         const char* price;

@@ -10,6 +10,7 @@
 #include "core/Format.h"
 #include "product/StockJournal.h"
 #include "stock/StockShared.h"
+#include "stock/WareRows.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
@@ -73,10 +74,8 @@ TEST_P(KeptStockWindow, TheStockReportShowsTheStockTheJournalSums)
     int order = 0;
     for (const char* serial : {"HS-01", "JL-02", "DP-03"}) {
         wares.insert(QLatin1String(serial), TGUID::create());
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,PathIID,Frequency,SerialCode,WareName,UnitName,"
-                                                      "InPrice) values (%s,%s,%d,%s,%s,'只',5);"),
-                                       {conn->GuidToSQL(wares.value(QLatin1String(serial))), conn->GuidToSQL(TGUID()), ++order,
-                                        conn->StrToSQL(QLatin1String(serial)), conn->StrToSQL(QLatin1String(serial))})),
+        ASSERT_EQ(stockrows::InsertWare(conn.get(), wares.value(QLatin1String(serial)), QLatin1String(serial),
+                                        QLatin1String(serial), ++order),
                   S_OK);
     }
     const TGUID voided = TGUID::create();

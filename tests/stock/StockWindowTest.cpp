@@ -9,6 +9,7 @@
 #include "controls/CellView/CellView.h"
 #include "product/StockJournal.h"
 #include "stock/StockShared.h"
+#include "stock/WareRows.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/WindowClicks.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
@@ -35,10 +36,7 @@ TEST_F(StockWindow, TheStockReportShowsTheFiguresAndTheTotalOpensTheDistribution
     ASSERT_TRUE(book);
     ComPtr<ISqlDataConn> conn = book->GetDataConn();
     const TGUID ware = TGUID::create();
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,WareName,UnitName,InPrice) "
-                                                  "values (%s,%s,'HS-01','火花塞','只',5);"),
-                                   {conn->GuidToSQL(ware), conn->GuidToSQL(TGUID())})),
-              S_OK);
+    ASSERT_EQ(stockrows::InsertWare(conn.get(), ware, QStringLiteral("HS-01"), QStringLiteral("火花塞")), S_OK);
     TWareIORec row;
     row.WareIID = ware;
     row.StoreRoomIID = TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}");
