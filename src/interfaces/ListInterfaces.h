@@ -218,6 +218,10 @@ struct ICellView : IInterface {
     virtual ComPtr<ICellSet> GetCellSet() = 0;
     // Follow the bound cellset's row count and sort mark, then repaint.
     virtual void SyncItemCount() = 0;
+    // The same after rows were only added after the last one (a list being
+    // read): the rows on screen are as they were. A view that cannot tell
+    // which rows it shows repaints them all.
+    virtual void SyncAppendedRows() { SyncItemCount(); }
     virtual void RebuildColumns() = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,15 +102,35 @@ TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsIn
     TCellView* view = openHalfRead();
     ASSERT_TRUE(view);
     EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("读取中|"))) << qPrintable(w.SumText());
-    // The window answers while the rest is read: the rows grow step by step.
+    // The window answers while the rest is read: the rows grow step by step,
+    // below the rows on screen, which are not painted again for them.
+    struct PaintsWhileRead : QObject {
+        TCellView* view;
+        int paints = 0;
+        explicit PaintsWhileRead(TCellView* v) : view(v) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && view->GetItemCount() < kVouchers) ++paints;
+            return false;
+        }
+    } painted(view);
+    // The first screen painted, no step read on yet.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    // The paints left for the rows read below the screen: the one still due
+    // for the rows read before it filled, and the scroll bar's arrival,
+    // which narrows it.
+    const int allowed = 1 + (view->verticalScrollBar()->isVisible() ? 0 : 1);
+    view->viewport()->installEventFilter(&painted);
     int steps = 0;
     int last = view->GetItemCount();
     for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) {
         QApplication::processEvents();
         if (view->GetItemCount() != last) ++steps, last = view->GetItemCount();
     }
+    view->viewport()->removeEventFilter(&painted);
     EXPECT_FALSE(reader(view)->ReadingOn());
     EXPECT_GE(steps, 1);
+    EXPECT_LE(painted.paints, allowed) << "the screen was painted again for rows read below it";
     EXPECT_EQ(view->GetItemCount(), kVouchers);
     EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kVouchers}));
     // Shown again from the history, the list is not read again.

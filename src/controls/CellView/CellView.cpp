@@ -165,6 +165,10 @@ public:
     {
         if (m_view) m_view->SyncItemCount();
     }
+    void SyncAppendedRows() override
+    {
+        if (m_view) m_view->SyncAppendedRows();
+    }
     void RebuildColumns() override
     {
         if (m_view) m_view->RebuildColumns();
@@ -520,8 +524,31 @@ void TCellView::SetItemCount(int count) { m_model->setRows(count); }
 
 int TCellView::GetItemCount() const { return m_model->rows(); }
 
-void TCellView::SyncItemCount()
+void TCellView::SyncItemCount() { syncRows(true); }
+
+void TCellView::SyncAppendedRows()
 {
+    // Rows added below a screen that the rows already fill change nothing
+    // on it; a paint of the whole screen every sync of a long read took
+    // longer than the read step it followed.
+    syncRows(rowAt(viewport()->height() - 1) < 0);
+}
+
+void TCellView::doItemsLayout()
+{
+    if (!m_rowsBelowScreen) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // The view's own layout after a change of the row count paints the
+    // whole screen; rows below it only change the scroll bar.
+    m_rowsBelowScreen = false;
+    updateGeometries();
+}
+
+void TCellView::syncRows(bool repaint)
+{
+    m_rowsBelowScreen = !repaint;
     if (m_cellSet) {
         ComPtr<IInterfaceList> items = m_cellSet->GetItems();
         const int count = items ? items->Count() : 0;
@@ -532,7 +559,7 @@ void TCellView::SyncItemCount()
         if (ComPtr<IColumnsAble> columns = m_cellSet->GetColumnsAble())
             setSortArrow(columns->GetSortDisplayIndex(), columns->GetSortDirection());
     }
-    viewport()->update();
+    if (repaint) viewport()->update();
 }
 
 int TCellView::ItemIndex() const

@@ -107,6 +107,8 @@ public:
     void SetItemCount(int count);
     int GetItemCount() const;
     void SyncItemCount();
+    void SyncAppendedRows();
+    void doItemsLayout() override;
 
     void SaveViewState();
     void RestoreViewState();
@@ -192,6 +194,7 @@ private:
     friend class TCellViewIntf;
     void buildColumns(bool computeWidths);
     void setSortArrow(int displayColumn, quint8 direction);
+    void syncRows(bool repaint);
     void headerClicked(int section);
     void selectionChanged2();
     int setRowCount(int rows);
@@ -215,6 +218,9 @@ private:
     std::vector<std::unique_ptr<TLVObjParam>> m_viewStates;
     std::vector<std::unique_ptr<TLVWidthParam>> m_widthParams;
     bool m_rowCommands = false;
+    // Rows were added below a full screen: the layout they cause leaves
+    // the screen as it is.
+    bool m_rowsBelowScreen = false;
     QString m_bkImgURL;
     QImage m_bkImage;
     QPoint m_bkOffset;

@@ -234,7 +234,8 @@ void TSqlListOPBase::readStep()
     m_synced = (sync && m_items->Count() > from) || ended;
     m_sinceStep.start();
     if (m_synced) {
-        SyncCellViews(Controller());
+        // Until the read ends a step only adds rows after the last.
+        SyncCellViews(Controller(), !ended);
         m_sinceSync.start();
     }
 }

@@ -493,12 +493,15 @@ ComPtr<IInterfaceList> FilterCellsetRows(TCellReader& reader, int col, const TCe
     return result;
 }
 
-void SyncCellViews(IInterface* controller)
+void SyncCellViews(IInterface* controller, bool appended)
 {
     auto point = query<IUIConnectionPoint>(controller);
     if (!point || !point->SupportsSink(ICellView::IID)) return;
     ComPtr<IInterfaceList> sinks = point->GetSinks();
     if (!sinks) return;
     for (int i = 0; i < sinks->Count(); ++i)
-        if (auto view = query<ICellView>(sinks->Get(i))) view->SyncItemCount();
+        if (auto view = query<ICellView>(sinks->Get(i))) {
+            if (appended) view->SyncAppendedRows();
+            else view->SyncItemCount();
+        }
 }

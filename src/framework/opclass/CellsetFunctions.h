@@ -69,5 +69,6 @@ int SortCellsetRows(TCellReader& reader, const QList<int>& columns, bool descend
 ComPtr<IInterfaceList> FilterCellsetRows(TCellReader& reader, int col, const TCellsetFilterData& filter,
                                          IProgressTaskCallback* progress);
 
-// Tells the cell views that show the controller to follow its rows.
-void SyncCellViews(IInterface* controller);
+// Tells the cell views that show the controller to follow its rows;
+// appended: rows were only added after its last one.
+void SyncCellViews(IInterface* controller, bool appended = false);

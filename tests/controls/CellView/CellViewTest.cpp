@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QItemSelectionModel>
+#include <QTest>
 
 #include "app/History.h"
 #include "app/TestProgram.h"
@@ -174,6 +175,72 @@ TEST_F(CellViewTest, FollowsTheSetsRowCountUntilItGoes)
     }
     // The view withdrew from the list when it went.
     EXPECT_EQ(point->GetSinks()->Count(), 0);
+}
+
+// A list being read tells its views after each step that rows were added
+// after its last one: a screen the rows already fill is not painted again
+// for rows below it (a paint of the whole screen each step took longer than
+// the step), a screen with room shows the new rows, and a full sync paints.
+class CellViewShownTest : public cvtest::CellViewFixture {
+protected:
+    CellViewShownTest() : CellViewFixture(QSize(600, 300), true) {}
+};
+
+TEST_F(CellViewShownTest, RowsAddedBelowAFullScreenDoNotRepaintItRowsAddedIntoItShow)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    QList<ComPtr<TSelRow>> rows;
+    auto add = [&](int n) {
+        for (int i = 0; i < n; ++i) rows << ComPtr<TSelRow>(new TSelRow(QStringLiteral("行%1").arg(rows.size()), rows.size()));
+    };
+    add(2);
+    QList<IInterface*> items;
+    for (const auto& r : rows) items << X(r);
+    auto list = MakeList(QStringLiteral("列表"), items);
+    view.SetCellSet(CellSetOf(list.get()).get());
+    ComPtr<ICellView> sink = query<ICellView>(query<IUIConnectionPoint>(AsIntf(list.get()))->GetSinks()->Get(0));
+    ASSERT_TRUE(sink);
+    view.viewport()->installEventFilter(&counter);
+    // The view lays its rows out on a timer of its own after a change.
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    settle();
+    auto grow = [&](int n, bool appended) {
+        const qsizetype from = rows.size();
+        add(n);
+        for (qsizetype i = from; i < rows.size(); ++i) list->GetItems()->Add(X(rows[i]));
+        counter.paints = 0;
+        if (appended) sink->SyncAppendedRows();
+        else sink->SyncItemCount();
+        settle();
+        EXPECT_EQ(view.GetItemCount(), rows.size());
+        return counter.paints;
+    };
+    // Room for more rows on the screen: the new ones are painted.
+    EXPECT_GT(grow(3, true), 0);
+    EXPECT_GE(view.rowAt(view.visualRect(view.model()->index(4, 0)).center().y()), 4);
+    // Filled, then rows below it: nothing on it changed.
+    grow(100, true);
+    ASSERT_GE(view.rowAt(view.viewport()->height() - 1), 0) << "the screen is not full";
+    EXPECT_EQ(grow(50, true), 0);
+    // Scrolled to the last row read, the rows added below it are not on the
+    // screen either; the keys reach them.
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(grow(50, true), 0);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view.currentIndex().row(), rows.size() - 1);
+    // A sync that does not say so paints: rows may have changed anywhere.
+    EXPECT_GT(grow(1, false), 0);
 }
 
 TEST_F(CellViewTest, HeaderClicksSortAndToggleTheDirection)
