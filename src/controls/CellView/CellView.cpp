@@ -548,11 +548,14 @@ void TCellView::doItemsLayout()
 
 void TCellView::syncRows(bool repaint)
 {
-    m_rowsBelowScreen = !repaint;
+    // Only the layout the new count causes is spared its paint: a flag left
+    // standing would take the paint of some later layout.
+    m_rowsBelowScreen = false;
     if (m_cellSet) {
         ComPtr<IInterfaceList> items = m_cellSet->GetItems();
         const int count = items ? items->Count() : 0;
         if (count != GetItemCount()) {
+            m_rowsBelowScreen = !repaint && count > GetItemCount();
             m_model->setRows(count);
             emit itemCountChanged(count);
         }
