@@ -1,4 +1,5 @@
 #include "data/BaseKindFixture.h"
+#include "data/RecordingCellView.h"
 
 #include "framework/opclass/NoRightOp.h"
 #include "framework/opclass/UIConnectionPoint.h"
@@ -218,16 +219,6 @@ private:
     ComPtr<IInterfaceList> m_sinks = NewInterfaceList();
 };
 
-class TTestView : public Implements<TInterfacedObject, ICellView> {
-public:
-    ZELVO_CLASS(TTestView)
-    ComPtr<IInterfaceList> GetSelectedElements() override { return nullptr; }
-    ComPtr<ICellSet> GetCellSet() override { return nullptr; }
-    void SyncItemCount() override { ++synced; }
-    void RebuildColumns() override {}
-    int synced = 0;
-};
-
 }  // namespace
 
 TEST_F(DBBaseElement, ADeletedRecordLeavesTheListsThatShowIt)
@@ -236,7 +227,7 @@ TEST_F(DBBaseElement, ADeletedRecordLeavesTheListsThatShowIt)
     ComPtr<TTestKindElement> a = element(insertRow("0001", "螺丝"));
     ComPtr<TTestKindElement> b = element(insertRow("0002", "螺母"));
     ComPtr<TTestCellSet> list(new TTestCellSet);
-    ComPtr<TTestView> view(new TTestView);
+    ComPtr<RecordingCellView> view(new RecordingCellView);
     list->Advise(static_cast<ICellView*>(view.get()));
     list->GetItems()->Add(static_cast<IViewElement*>(a.get()));
     list->GetItems()->Add(static_cast<IViewElement*>(b.get()));

@@ -1,4 +1,5 @@
 #include "VoucherFixture.h"
+#include "data/RecordingCellView.h"
 #include "app/AccountBook.h"
 #include "db/Literals.h"
 #include "data/opclass/SQLVoucherOP.h"
@@ -39,17 +40,6 @@ protected:
 };
 // The tests that read and write rows run on both engines (TEST_P).
 ZELVO_ON_BOTH_ENGINES(DBVoucher);
-
-// A list view that records being told to follow its list.
-class TRecordingView : public Implements<TInterfacedObject, ICellView> {
-public:
-    ZELVO_CLASS(TRecordingView)
-    ComPtr<IInterfaceList> GetSelectedElements() override { return nullptr; }
-    ComPtr<ICellSet> GetCellSet() override { return nullptr; }
-    void SyncItemCount() override { ++syncs; }
-    void RebuildColumns() override {}
-    int syncs = 0;
-};
 
 // A kind whose entry form keeps values: the options are the kind's.
 const TVoucherKind* holdingKind()
@@ -611,23 +601,23 @@ TEST_P(DBVoucher, DeletingTakesTheVoucherOutOfItsLists)
     rows->Add(other->AsInterface());
     rows->Add(draft->AsInterface());
     ComPtr<TFilterCollection> list = TLIstItemCollection::CreateWithItems<TFilterCollection>(rows.get());
-    ComPtr<TRecordingView> view(new TRecordingView);
+    ComPtr<RecordingCellView> view(new RecordingCellView);
     ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(static_cast<ICollection*>(list.get()));
     ASSERT_TRUE(point);
-    point->Advise(view.get());
+    point->Advise(static_cast<ICellView*>(view.get()));
     ASSERT_EQ(query<IInnerELement>(draft.get())->GetParents()->Count(), 1);
 
     plat::ScriptedMessageBoxes boxes({IDNO, IDYES});
     EXPECT_EQ(draft->Delete(false), 1);  // "No": nothing happens
     EXPECT_EQ(list->GetItems()->Count(), 2);
-    EXPECT_EQ(view->syncs, 0);
+    EXPECT_EQ(view->synced, 0);
     EXPECT_EQ(draft->Delete(false), 0);
     EXPECT_EQ(rowStatus(draft->GetID()), 99);
     EXPECT_EQ(draft->GetStatus(), 10);
     ASSERT_EQ(list->GetItems()->Count(), 1);
     EXPECT_TRUE(SameObject(list->GetItems()->Get(0).get(), other->AsInterface()));
-    EXPECT_EQ(view->syncs, 1);
-    point->Unadvise(view.get());
+    EXPECT_EQ(view->synced, 1);
+    point->Unadvise(static_cast<ICellView*>(view.get()));
 }
 
 }  // namespace DBVoucherTestFile

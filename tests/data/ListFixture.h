@@ -12,6 +12,7 @@
 #include "interfaces/Program.h"
 #include "data/DBCollection.h"
 #include "data/VoucherFixture.h"
+#include "data/RecordingCellView.h"
 
 namespace listfix {
 
@@ -174,20 +175,6 @@ public:
     void SetStatusText(const QString&) {}
     void SetSumText(const QString&) {}
     ComPtr<THistory> history{new THistory};
-};
-
-// A cell view bound to a list: counts the times it was told to follow the
-// row count.
-class RecordingCellView : public Implements<TInterfacedObject, ICellView, ICellsetAdviseSink> {
-public:
-    ZELVO_CLASS(RecordingCellView)
-    ComPtr<IInterfaceList> GetSelectedElements() override { return nullptr; }
-    ComPtr<ICellSet> GetCellSet() override { return nullptr; }
-    void SyncItemCount() override { ++synced; }
-    void RebuildColumns() override {}
-    void RowsChanged() override {}
-    void ColumnsChanged() override {}
-    int synced = 0;
 };
 
 class TListBook : public TVoucherTestBook {
