@@ -10,7 +10,8 @@
 // list holds per row.
 // The bare counterparts read the list's own statement: sqlite3 stepping its
 // first 40 rows and all of its rows, reading every column; libpq fetching
-// its first 40 rows from a cursor, and running it whole.
+// its first 40 rows from a cursor, and running it whole; the whole bare read
+// once before the window's and once after it, the ratio over their mean.
 // Aims: first screen under 100 ms; the whole read within 1.5x the bare read;
 // under 400 B a row.
 
@@ -44,7 +45,12 @@ void BM_FirstScreenOfTheAllInboundList(benchmark::State& state)
             break;
         }
         const QString listSql = book.allInbound()->GetListSQL();
-        const TBare bare = pg ? barePostgres(book, listSql) : bareSqlite(book, listSql);
+        // The bare read once before the window's and once after it: the
+        // machine's pace drifts within a run (a bare read alone varied by
+        // half from one run to the next), and their mean is what the
+        // window's read in between is held against.
+        auto readBare = [&] { return pg ? barePostgres(book, listSql) : bareSqlite(book, listSql); };
+        const TBare bare = readBare();
 
         QString error;
         double firstMs = 0, wholeMs = 0, longestMs = 0, heapPerRow = 0;
@@ -82,8 +88,13 @@ void BM_FirstScreenOfTheAllInboundList(benchmark::State& state)
                 }
             }
         }
-        if (error.isEmpty() && (shown != rows || bare.rows != rows))
-            error = QStringLiteral("the list showed %1 of %2 vouchers, the bare read %3").arg(shown).arg(rows).arg(bare.rows);
+        const TBare after = error.isEmpty() ? readBare() : TBare{};
+        if (error.isEmpty() && (shown != rows || bare.rows != rows || after.rows != rows))
+            error = QStringLiteral("the list showed %1 of %2 vouchers, the bare reads %3 and %4")
+                        .arg(shown)
+                        .arg(rows)
+                        .arg(bare.rows)
+                        .arg(after.rows);
         if (!error.isEmpty()) {
             state.SkipWithError(qPrintable(error));
             break;
@@ -92,8 +103,11 @@ void BM_FirstScreenOfTheAllInboundList(benchmark::State& state)
         state.counters["first_screen_ms"] = firstMs;
         state.counters["bare_first40_ms"] = bare.firstMs;
         state.counters["whole_ms"] = wholeMs;
-        state.counters["bare_ms"] = bare.allMs;
-        state.counters["x_bare"] = bare.allMs > 0 ? wholeMs / bare.allMs : 0;
+        const double bareMs = (bare.allMs + after.allMs) / 2;
+        state.counters["bare_before_ms"] = bare.allMs;
+        state.counters["bare_after_ms"] = after.allMs;
+        state.counters["bare_ms"] = bareMs;
+        state.counters["x_bare"] = bareMs > 0 ? wholeMs / bareMs : 0;
         state.counters["longest_event_gap_ms"] = longestMs;
         state.counters["heap_B_per_row"] = heapPerRow;
         state.SetIterationTime(firstMs / 1000.0);
