@@ -1,5 +1,5 @@
 #include "data/BaseKindFixture.h"
-#include "data/RecordingCellView.h"
+#include "support/RecordingCellView.h"
 
 #include "framework/opclass/NoRightOp.h"
 #include "framework/opclass/UIConnectionPoint.h"

@@ -1,5 +1,5 @@
 #include "VoucherFixture.h"
-#include "data/RecordingCellView.h"
+#include "support/RecordingCellView.h"
 #include "app/AccountBook.h"
 #include "db/Literals.h"
 #include "data/opclass/SQLVoucherOP.h"

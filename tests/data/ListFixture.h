@@ -12,7 +12,7 @@
 #include "interfaces/Program.h"
 #include "data/DBCollection.h"
 #include "data/VoucherFixture.h"
-#include "data/RecordingCellView.h"
+#include "support/RecordingCellView.h"
 
 namespace listfix {
 

@@ -8,6 +8,7 @@
 #include "FolderTestSupport.h"
 #include "ListTestSupport.h"
 #include "core/CellValues.h"
+#include "support/RecordingCellView.h"
 
 namespace FolderOpTestFile {
 
@@ -15,17 +16,6 @@ using namespace listtest;
 using namespace foldertest;
 
 namespace {
-
-// A view showing the folder; counts the syncs it is told to make.
-class TCountingView : public Implements<TInterfacedObject, ICellView> {
-public:
-    ZELVO_CLASS(TCountingView)
-    ComPtr<IInterfaceList> GetSelectedElements() override { return nullptr; }
-    ComPtr<ICellSet> GetCellSet() override { return nullptr; }
-    void SyncItemCount() override { ++synced; }
-    void RebuildColumns() override {}
-    int synced = 0;
-};
 
 class FolderOp : public ::testing::Test {
 protected:
@@ -233,7 +223,7 @@ TEST_F(FolderOp, SortsByTheSourceColumnsAndTellsTheViews)
     addDocument(root.get(), {2, "乙", 20});
     addDocument(root.get(), {10, "甲", 5});
     addDocument(root.get(), {1, "丙", 7});
-    ComPtr<TCountingView> view(new TCountingView);
+    ComPtr<RecordingCellView> view(new RecordingCellView);
     root->Advise(static_cast<ICellView*>(view.get()));
     root->Op()->Synchronize(0, nullptr);
     cellset()->GetColumnsAble()->EnsureColumns();
