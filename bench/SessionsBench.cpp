@@ -20,7 +20,15 @@
 // save, p99 under 100 ms, the book holding up as above.
 // A hundred users flat out against twenty on one book (each run
 // ZELVO_BENCH_SESSION_SECONDS long): the hundred at least as many saves a
-// second in all as the twenty.
+// second in all as the twenty. Saves of one kind and month pass their
+// number lock one at a time, so both runs save at the rate of those
+// sections. A section takes longer when a hundred server processes take
+// turns at it than when twenty do: twenty users saving through a hundred
+// sessions in turn save at the hundred's rate, and a hundred sessions of
+// which only twenty save keep the twenty's. Neither the length of the
+// queue, the number of connections nor the snapshots of the waiting saves
+// make the difference; most likely each process finds its caches evicted
+// by the others since its last turn.
 // Twenty users that post an inbound voucher, then save an outbound one as a
 // draft, edit it and post it, in turn (ZELVO_BENCH_SESSION_SECONDS long):
 // saves per second, p50 and p99 of every save and of the edits and posts
