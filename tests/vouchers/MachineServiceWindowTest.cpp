@@ -226,6 +226,9 @@ TEST_F(MachineServiceWindow, TakenInDispatchedPrintedSettledAndFoundByItsNumber)
     // 4. The settlement from the dispatch's command: a labour fee and one
     // part typed by its number; the hand-over saves it as a draft.
     DialogScriptOf<TFmSRVAgreement> settlement({[&](TFmSRVAgreement* f) {
+        // Generated without a number: the clerk draws one.
+        EXPECT_TRUE(f->ESN->text().isEmpty());
+        QTest::mouseClick(f->lSn, Qt::LeftButton);
         type(f->EHoursFee, QStringLiteral("80"));
         // The part by its number into the ware cell, Enter, then its quantity.
         TypeWareNumber(f->WarGrid, 1, QStringLiteral("F-7"));

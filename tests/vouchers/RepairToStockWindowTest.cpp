@@ -106,6 +106,7 @@ TEST_F(RepairToStockWindow, DispatchSettlementWithTwoPartsOutboundVoucherPostedL
     TMenuItem* toSettlement = itemNamed(dispatchItems, QStringLiteral("AcGenerateSettlement"));
     ASSERT_TRUE(toSettlement);
     DialogScriptOf<TFmSRVAgreement> settlementScript({[&](TFmSRVAgreement* f) {
+        QTest::mouseClick(f->lSn, Qt::LeftButton);
         f->EHoursFee->selectAll();
         QTest::keyClicks(f->EHoursFee, QStringLiteral("80"));
         ComPtr<IRowSet> rows = f->WarGrid->RowSet();

@@ -209,8 +209,13 @@ TEST_F(DispatchToSettlementWindow, TheDispatchsCommandOpensAPrefilledDraft)
     ASSERT_TRUE(generate);
     ASSERT_TRUE(generate->Enabled);
 
+    QString number;
     DialogScriptOf<TFmSRVAgreement> script({[&](TFmSRVAgreement* f) {
-        EXPECT_FALSE(f->ESN->text().isEmpty());
+        // No number yet: the clerk draws one.
+        EXPECT_TRUE(f->ESN->text().isEmpty());
+        QTest::mouseClick(f->lSn, Qt::LeftButton);
+        number = f->ESN->text();
+        EXPECT_FALSE(number.isEmpty());
         EXPECT_EQ(f->ECustElement->GetElementID(), query<IUniqueObject>(cust)->GetID());
         EXPECT_EQ(f->ELinkMan_Name->text(), QStringLiteral("王经理"));
         EXPECT_EQ(f->EEmployee_Name->currentText(), QStringLiteral("小李"));
@@ -232,6 +237,7 @@ TEST_F(DispatchToSettlementWindow, TheDispatchsCommandOpensAPrefilledDraft)
     QStringList rows;
     ASSERT_EQ(conn->QueryStrings("select Status" + where, rows), S_OK);
     ASSERT_EQ(rows, QStringList{QStringLiteral("-1")});
+    EXPECT_EQ(conn->QueryValue("select SN" + where).toString(), number);
     EXPECT_EQ(conn->QueryValue("select EmployeeName" + where).toString(), QStringLiteral("小李"));
     EXPECT_EQ(conn->QueryValue("select HoursFee" + where).toDouble(), 60.0);
     EXPECT_EQ(conn->QueryValue("select Count(1) From LVReplyLog where VIID=" + g(dispatch)).toInt(), 1);

@@ -286,7 +286,8 @@ TEST_P(SettlementGeneration, ADraftFromADispatch)
     TGUID made;
     auto save = [&](TGoodsVoucher& s) {
         made = s.GetID();
-        EXPECT_FALSE(s.GetSN().isEmpty()) << "the draft has its number";
+        EXPECT_TRUE(s.GetSN().isEmpty()) << "the form asks for the number";
+        s.SetField(QStringLiteral("SN"), QStringLiteral("JS-1"));
         s.SetField(QStringLiteral("HoursFee"), cur("50"));
         return s.SqlOp()->Save(true);
     };

@@ -115,10 +115,9 @@ int TTradeVoucher::GenerateVoucher(const ComPtr<TGoodsVoucher>& target, const TE
     target->SetID(TGUID::create());
     target->SetField(QStringLiteral("VrDate"), DateOf(m_book->GetBusinessDate()));
     target->SetField(QStringLiteral("Status"), kVoucherDraft);
-    // Numbered as a new voucher of the target kind is; the clerk may still
-    // type another number in the form.
-    QString sn;
-    target->SetField(QStringLiteral("SN"), target->NewSN(sn) == S_OK ? sn : QString());
+    // No number yet: the form asks for one ("单据编号>>" gives the kind's
+    // next) when the clerk saves.
+    target->SetField(QStringLiteral("SN"), QString());
     target->SetField(counterpart, ColumnGuid(Field(counterpart)).toString());
     // The source's store room, when it names one; else the form's held room.
     const QString room = GoodsKind()->StoreRoomColumn, targetRoom = target->GoodsKind()->StoreRoomColumn;

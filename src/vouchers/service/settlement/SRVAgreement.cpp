@@ -244,7 +244,7 @@ QString TSRVAgreementElement::GetHtml()
             page = Format(program->LoadResourceText(QStringLiteral("SRVAgreement.htm")),
                           {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()), cust,
                            HtmlEscape(GetHostModelName()), hasModel ? HtmlEscape(GetHostSerialNo()) : QString(),
-                           HtmlEscape(Text("EmployeeName")), HtmlEscape(FormatMoney(Money("HoursFee"))),
+                           HtmlEscape(Text("EmployeeName")), HtmlEscape(FormatMoneyTenThousands(Money("HoursFee"))),
                            HtmlEscape(GetCatalogName()), HtmlEscape(Text("RepairDesc")), linesHtml, log,
                            HtmlEscape(FormatMoney(Money("WareAmount"))),
                            HtmlEscape(FormatMoney(Money("HoursFee") + Money("WareAmount")))});
@@ -330,8 +330,8 @@ int GenerateSettlementFromSeed(ISqlAccountBookElement* book, const TSettlementSe
     s->SetField(QStringLiteral("EmployeeName"), seed.EmployeeName);
     s->SetField(QStringLiteral("CatalogIID"), repair::kGeneral.toString());
     s->SetField(QStringLiteral("WareSetSummary"), kNoPartsSummary);
-    QString sn;
-    if (s->NewSN(sn) == S_OK) s->SetField(QStringLiteral("SN"), sn);
+    // Number and remarks stay empty: the form asks for the number.
+    s->SetField(QStringLiteral("SN"), QString());
     // The entry form edits a voucher that has its ID; the insert stays the
     // first one, and carries the dispatch's rows.
     s->SetID(TGUID::create());
