@@ -110,7 +110,7 @@ int TFmMain::UpdateView()
         setElementCaption(element.get());
         // The sum is of every row: a list still being read has none yet.
         if (ComPtr<ISumAble> sum = query<ISumAble>(element); sum && !(reading && reading->ReadingOn()))
-            m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoney(sum->GetSum())});
+            m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
         if (TFrmViewPage* page = GetViewPage(element->GetPageKind())) {
             page->Clear();
             ActivateViewPage(page);

@@ -159,10 +159,10 @@ TEST_P(Cards, TheWareCardShowsThePricesAndLinksTheUserMayUse)
     const std::pair<TGUID, int> sale{kOutPriceRightsIID, 1}, purchase{kInPrices, 1}, out{kOutbound, 0},
         in{kInbound, 0}, move{kMoveWare, 0}, stock{kStock, 0};
     const Case cases[] = {
-        {{sale, purchase, out, in, move, stock}, QStringLiteral("参考销价:12.50参考进价:8.00"), true,
+        {{sale, purchase, out, in, move, stock}, QStringLiteral("参考销价:12.5参考进价:8"), true,
          QStringLiteral("TC_AWareCollection")},
-        {{sale, out}, QStringLiteral("参考销价:12.50"), true, QStringLiteral("TC_AOutWareCollection")},
-        {{purchase, out, in}, QStringLiteral("参考进价:8.00"), true, QStringLiteral("TC_AOutWareCollection")},
+        {{sale, out}, QStringLiteral("参考销价:12.5"), true, QStringLiteral("TC_AOutWareCollection")},
+        {{purchase, out, in}, QStringLiteral("参考进价:8"), true, QStringLiteral("TC_AOutWareCollection")},
         {{}, QString(), false, QString()},
     };
     for (const Case& c : cases) {

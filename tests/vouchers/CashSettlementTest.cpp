@@ -197,7 +197,7 @@ TEST_P(CashSettlement, SettleUndoSettleLeavesOneLiveAndOneVoidReceipt)
     EXPECT_TRUE(again->GetReceiptIID().isNull());
     EXPECT_EQ(again->UndoSettlement(true), 1) << "nothing left to undo";
 
-    const QString part = Format(QStringLiteral("部分结算 %s"), {FormatMoney(cur("40"))});
+    const QString part = QStringLiteral("部分结算 40");
     ASSERT_EQ(read(id)->SettleInCash(cur("40"), part, true), 0);
     EXPECT_EQ(received(id), cur("40"));
     EXPECT_EQ(receipts(id, ">=0"), 1);
@@ -314,8 +314,7 @@ TEST_P(CashSettlement, OutboundAdjustmentsChangeAllOrNothing)
     EXPECT_EQ(count("select Count(1)" + rows), 2);
     EXPECT_EQ(count("select Count(1)" + rows + " and VDiscount=0.8"), 2);
     EXPECT_EQ(value("select InfoHtml From LVReplyLog where VIID=" + of(id)).toString(),
-              Format(QStringLiteral("因 老客户 调整结算价格 %s->%s"),
-                     {FormatMoney(cur("100")), FormatMoney(cur("80"))}));
+              QStringLiteral("因 老客户 调整结算价格 100->80"));
 
     ASSERT_EQ(read(id)->AdjustCatalogTo(movement::kGiftOut, QStringLiteral("赠品"), true), 0);
     EXPECT_EQ(ColumnGuid(value("select CatalogIID From V_OutStoreRoom where IID=" + of(id))), movement::kGiftOut);

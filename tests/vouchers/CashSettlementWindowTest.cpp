@@ -282,6 +282,68 @@ TEST_F(CashSettlementWindow, AdjustPriceAndKindThroughTheirDialogs)
     EXPECT_EQ(conn->QueryValue("select Count(1) From LVReplyLog where VIID=" + conn->GuidToSQL(voucher->GetID())).toInt(), 2);
 }
 
+// The texts the settlement and the price adjustment write, amounts in
+// ten-thousands, each typed into its dialog: a part settled ("部分结算",
+// which takes no 0) and undone again, then the price changed step by step
+// through 0, a fraction, 1,500, 20,000 and 120,000.
+TEST_F(CashSettlementWindow, SettlementAndPriceTextsWriteAmountsInTenThousands)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithDraft());
+    ASSERT_EQ(voucher->SqlOp()->Post(true), 0);
+    ASSERT_EQ(conn->Execute("update V_OutStoreRoom set WareAmount=200000, WareAmountbeforeDiscount=200000" +
+                            QString(where()).replace(QStringLiteral(" From V_OutStoreRoom"), QString())),
+              S_OK);
+    voucher->SetField(QStringLiteral("WareAmount"), Currency::fromInt(200000));
+    voucher->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(200000));
+    const QString replies = " From LVReplyLog where VIID=" + conn->GuidToSQL(voucher->GetID());
+    auto replied = [&](const QString& column, const QString& text) {
+        return conn->QueryValue(Format(QStringLiteral("select Count(1)%s and %s=%s"), {replies, column, conn->StrToSQL(text)}))
+            .toInt();
+    };
+
+    const std::pair<const char*, const char*> parts[] = {
+        {"12345.5", "12,345.5"}, {"1500", "1,500"}, {"20000", "2万"}, {"120000", "12万"}};
+    for (const auto& [typed, shown] : parts) {
+        SCOPED_TRACE(typed);
+        DialogScriptOf<TFmCashSettle> settle({[&](TFmCashSettle* f) {
+            QTest::mouseClick(f->RSettlesome, Qt::LeftButton, {}, QPoint(4, f->RSettlesome->height() / 2));
+            typeSettleAmount(f->ESettleAmount, QString::fromLatin1(typed));
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        }});
+        QMenu* menu = pageMenu();
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(click(menu, QStringLiteral("现结(&S)...")));
+        ASSERT_EQ(settle.shown, 1);
+        EXPECT_EQ(replied(QStringLiteral("InfoTxt"), QStringLiteral("部分结算 ") + QString::fromUtf8(shown)), 1);
+        boxes.answer(IDOK);
+        menu = pageMenu();
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(click(menu, QStringLiteral("弃结(&L)...")));
+        ASSERT_EQ(conn->QueryValue("select FirstReceived" + where()).toCurrency(), Currency());
+    }
+
+    const std::pair<const char*, const char*> prices[] = {
+        {"0", "0"}, {"12345.5", "12,345.5"}, {"1500", "1,500"}, {"20000", "2万"}, {"120000", "12万"}};
+    QString old = QStringLiteral("20万");
+    for (const auto& [typed, shown] : prices) {
+        SCOPED_TRACE(typed);
+        DialogScriptOf<TFmAbjustVrPrice> price({[&](TFmAbjustVrPrice* f) {
+            QTest::mouseClick(f->SbAbjustPrice, Qt::LeftButton);
+            typeSettleAmount(f->ENewPrice, QString::fromLatin1(typed));
+            f->EPriceReason->setFocus();
+            QTest::keyClicks(f->EPriceReason, QStringLiteral("VIP"));
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        }});
+        QMenu* menu = pageMenu();
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(click(menu, QStringLiteral("调整结算价格(&A)...")));
+        ASSERT_EQ(price.shown, 1);
+        const QString now = QString::fromUtf8(shown);
+        EXPECT_EQ(replied(QStringLiteral("InfoHtml"), Format(QStringLiteral("因 VIP 调整结算价格 %s->%s"), {old, now})), 1);
+        old = now;
+    }
+}
+
 // The inbound voucher's page: its amount adjusted through the price dialog
 // (the explanation appended to the remarks), its kind through its own
 // dialog, and the cost check's box.

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/CtrBalloon.h"
@@ -230,7 +231,7 @@ TEST_P(InvoiceWindow, AnInvoiceIssuedAndRedReversedLeavesTheAllListAtZero)
     for (int c = 0; c < view->model()->columnCount(); ++c)
         if (!view->isColumnHidden(c)) headers << view->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_TRUE(headers.contains(QStringLiteral("单据状态"))) << qPrintable(headers.join(u'|'));
-    EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("合计=0.00|")))
+    EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("合计=0|")))
         << qPrintable(w.SumText());
     for (int r = 0; r < 2; ++r) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCell(view, r));
@@ -240,8 +241,9 @@ TEST_P(InvoiceWindow, AnInvoiceIssuedAndRedReversedLeavesTheAllListAtZero)
         // The copy's log says 红票, the source's 冲红.
         const QString text = opened->EmbedWB->toPlainText();
         EXPECT_TRUE(text.contains(r == 0 ? QStringLiteral("红票:") : QStringLiteral("冲红:"))) << qPrintable(text);
-        // The amount as every amount reads, the state beside the red pair.
-        EXPECT_TRUE(text.contains(r == 0 ? QStringLiteral("-1,170.00") : QStringLiteral("1,170.00"))) << qPrintable(text);
+        // The amount in ten-thousands, the state beside the red pair.
+        const QRegularExpressionMatch amount = QRegularExpression(QStringLiteral("价税合计\\s*(\\S+)")).match(text);
+        EXPECT_EQ(amount.captured(1), r == 0 ? QStringLiteral("-1,170") : QStringLiteral("1,170")) << qPrintable(text);
         EXPECT_TRUE(text.contains(r == 0 ? QStringLiteral("状态: 红票(Des)") : QStringLiteral("状态: 红票(Src)")))
             << qPrintable(text);
         for (const QString& item : chooseFromPageMenu(opened, QString()))

@@ -386,7 +386,7 @@ TEST_P(Receipts, ThePageShowsTheCustomerAsStoredAndEscaped)
     EXPECT_FALSE(text.contains(QStringLiteral("<b>李")));
     EXPECT_TRUE(text.contains(HtmlEscape(QStringLiteral("尾款 -- 'x'"))));
     EXPECT_TRUE(text.contains(QStringLiteral("201108-003")));
-    EXPECT_TRUE(text.contains(FormatMoney(Currency::fromDouble(12345.5))));
+    EXPECT_TRUE(text.contains(QStringLiteral("<td>金额</td><td>12,345.5</td>"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("现金")));
 
     // Renamed (the book's own copy): the link, then the stored name in

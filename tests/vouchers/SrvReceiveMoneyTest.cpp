@@ -301,7 +301,7 @@ TEST_P(SrvReceipts, ThePageShowsTheRepairNumberAndEscapesWhatWasTyped)
     EXPECT_TRUE(page.contains(QStringLiteral("王&lt;五&gt;"))) << qPrintable(page);
     EXPECT_FALSE(page.contains(QStringLiteral("<五>")));
     EXPECT_TRUE(page.contains(QStringLiteral("zizorur:") + HtmlEscape(cust->GetHref()))) << qPrintable(page);
-    EXPECT_TRUE(page.contains(FormatMoney(cur("12345.5"))));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>金额</td><td>12,345.5</td>"))) << qPrintable(page);
     EXPECT_TRUE(page.contains(QStringLiteral("维修收款单")));
 }
 

@@ -104,9 +104,7 @@ TEST_P(SrvReceiveMoneyWindow, AServiceReceiptForADispatchIsListedKeptAndCounted)
     EXPECT_EQ(form.shown, 2);
     ASSERT_FALSE(sn.isEmpty());
     const Currency paid = *Currency::fromString(QStringLiteral("1500.5"));
-    EXPECT_EQ(balance, Format(QStringLiteral("维修应收%s=维修%s-已收维护费%s"),
-                              {FormatMoney(Currency() - paid), FormatMoney(Currency()),
-                               FormatMoney(paid)}));
+    EXPECT_EQ(balance, QStringLiteral("维修应收-1,500.5=维修0-已收维护费1,500.5"));
 
     // In the book, posted, for the customer and the dispatch.
     const QString where = Format(QStringLiteral(" from V_SrvReceiveMoney where SN=%s"), {conn->StrToSQL(sn)});
@@ -211,9 +209,7 @@ TEST_P(SrvReceiveMoneyWindow, APostedSettlementIsOwedInTheServiceReceiptFormUnti
     ASSERT_TRUE(ChooseCommand(*window, QStringLiteral("新建 维修收款单 (&N)")));
     ASSERT_EQ(receipts.shown, 2);
     auto hint = [](int owed, int charged, int paid) {
-        return Format(QStringLiteral("维修应收%s=维修%s-已收维护费%s"),
-                      {FormatMoney(Currency::fromInt(owed)), FormatMoney(Currency::fromInt(charged)),
-                       FormatMoney(Currency::fromInt(paid))});
+        return Format(QStringLiteral("维修应收%d=维修%d-已收维护费%d"), {owed, charged, paid});
     };
     EXPECT_EQ(hints, (QStringList{hint(335, 335, 0), hint(135, 335, 200)}));
 

@@ -537,9 +537,9 @@ Variant TWareElement::GetPageData()
 {
     QString prices;
     if (userHolds(this, kOutPriceRightsIID, 1))
-        prices += Format(QStringLiteral("参考销价:%s"), {FormatMoney(GetOutPrice())});
+        prices += Format(QStringLiteral("参考销价:%s"), {FormatMoneyTenThousands(GetOutPrice())});
     if (userHolds(this, kInPriceRightsIID, 1))
-        prices += Format(QStringLiteral("参考进价:%s"), {FormatMoney(GetInPrice())});
+        prices += Format(QStringLiteral("参考进价:%s"), {FormatMoneyTenThousands(GetInPrice())});
     QStringList links;
     // The ledger link only for a user who may open a ledger at all.
     if (userHolds(this, kOutStoreRoomRights, 0)) links << CardLink(CardAddress(GetHref(), "C_A"), QStringLiteral("往来明细"));

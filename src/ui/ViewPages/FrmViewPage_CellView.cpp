@@ -56,7 +56,7 @@ void TFrmViewPage_CellView::showCount()
     // The sum is of every row, never of the rows read so far.
     m_sumText.clear();
     if (ComPtr<ISumAble> sum = query<ISumAble>(set); sum && !readingOn)
-        m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoney(sum->GetSum())});
+        m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
     QString count = Format(QStringLiteral("共 %0:d 条"), {LView->GetItemCount()});
     // A list whose read failed shows what it read, never as if it were all;
     // one still being read says so.

@@ -77,6 +77,9 @@ TFmMoneyVoucher::TFmMoneyVoucher(ISqlAccountBookElement* book, const TMoneyFormT
     if (!text.BalanceCaption.isEmpty()) {
         EReceiveAble = new QLabel(this);
         EReceiveAble->setObjectName(QStringLiteral("EReceiveAble"));
+        // A long balance wraps inside the form; it never widens the boxes
+        // past the window.
+        EReceiveAble->setWordWrap(true);
         m_upper->addRow(text.BalanceCaption, EReceiveAble);
     }
     addPickRow("SpeedButton4", QStringLiteral("资金账户..."), "ECapitalAccountElement", SpeedButton4,

@@ -47,6 +47,6 @@ QString TFmWareReceiveMoney::balanceLine(TCustElement* c)
     const Currency sales = c->GetSaleOutAmount(), received = c->GetSaleReceivedAmount(),
                    opening = c->GetInitReceiveAble();
     return Format(QStringLiteral("应收%s=销售%s-已收%s+期初%s"),
-                  {FormatMoney(opening + sales - received), FormatMoney(sales),
-                   FormatMoney(received), FormatMoney(opening)});
+                  {FormatMoneyTenThousands(opening + sales - received), FormatMoneyTenThousands(sales),
+                   FormatMoneyTenThousands(received), FormatMoneyTenThousands(opening)});
 }

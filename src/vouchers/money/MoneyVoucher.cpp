@@ -137,7 +137,7 @@ Variant TMoneyVoucher::GetPageData()
                                 HtmlEscape(GetComments()),
                                 counterpart,
                                 HtmlEscape(account ? account->GetCaption() : QString()),
-                                FormatMoney(GetSum()),
+                                FormatMoneyTenThousands(GetSum()),
                                 settled,
                                 text("EmployeeName"),
                                 text("PayStyle"),

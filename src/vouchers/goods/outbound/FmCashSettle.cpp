@@ -56,7 +56,7 @@ Currency TFmCashSettle::GetSettleAmount() const
 
 QString TFmCashSettle::GetSettleText() const
 {
-    return RSettlesome->isChecked() ? Format(QStringLiteral("部分结算 %s"), {FormatMoney(GetSettleAmount())})
+    return RSettlesome->isChecked() ? Format(QStringLiteral("部分结算 %s"), {FormatMoneyTenThousands(GetSettleAmount())})
                                     : QStringLiteral("全款结清");
 }
 

@@ -231,7 +231,7 @@ int TOutStoreRoomElement::AdjustPriceTo(Currency amount, const QString& reason, 
                                 {id, CurrToSQL(DiscountRateFor(amount))});
     const QString reply =
         ReplyRowSQL(title, Format(QStringLiteral("因 %s 调整结算价格 %s->%s"),
-                                  {reason, FormatMoney(Money("WareAmount")), FormatMoney(amount)}));
+                                  {reason, FormatMoneyTenThousands(Money("WareAmount")), FormatMoneyTenThousands(amount)}));
     const int r = RunCommandBatch({voucher, rows, reply}, title, silent);
     if (r == 0) SetField(QStringLiteral("WareAmount"), amount);
     return r;

@@ -152,7 +152,7 @@ Variant TCommJournalAccountElement::GetPageData()
         page, {HtmlEscape(GetSN()), DateToStr(GetVrDate()), HtmlEscape(GetComments()),
                filedUnder(folderPath(c.get()), counterpart),
                filedUnder(folderPath(heading.get()), HtmlEscape(heading ? heading->GetHeadingName() : QString())),
-               FormatMoney(Field(QStringLiteral("Amount")).toCurrency()),
+               FormatMoneyTenThousands(Field(QStringLiteral("Amount")).toCurrency()),
                text("Summary") + QStringLiteral("  ") + HtmlEscape(account ? account->GetCaption() : QString()),
                text("PayStyle"), text("BankdraftSN"), text("Agreement_SN"), text("EmployeeName"), log,
                VoucherStatusCaption(GetStatus())}));

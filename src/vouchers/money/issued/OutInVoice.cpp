@@ -43,7 +43,7 @@ QList<Variant> outInVoicePage(TInvoiceVoucher& invoice)
             text("Cust_taxCode"),
             pair("Cust_Address", "Cust_Phone"),
             pair("Cust_Bankofdeposit", "Cust_Acount"),
-            FormatMoney(v.GetSum()),
+            FormatMoneyTenThousands(v.GetSum()),
             text("UseFor"),
             v.GetInvoiceTypeText(),
             log};

@@ -39,8 +39,8 @@ ComPtr<IInterface> TFmWarePayMoney::pickCounterpart(const QString& text)
         const Currency in = p->GetInStoreAmount(), paid = p->GetPaidAmount(),
                        opening = p->Field(QStringLiteral("PayAble")).toCurrency();
         EReceiveAble->setText(Format(QStringLiteral("应付%s=入库%s-已付%s+期初%s"),
-                                     {FormatMoney(opening + in - paid), FormatMoney(in),
-                                      FormatMoney(paid), FormatMoney(opening)}));
+                                     {FormatMoneyTenThousands(opening + in - paid), FormatMoneyTenThousands(in),
+                                      FormatMoneyTenThousands(paid), FormatMoneyTenThousands(opening)}));
     }
     return ComPtr<IInterface>(provider);
 }

@@ -45,7 +45,7 @@ QList<Variant> inInVoicePage(TInvoiceVoucher& invoice)
             DateToStr(v.GetVrDate()),
             HtmlEscape(v.GetComments()),
             issuer ? CounterpartAnchor(issuer.get(), issuer->GetOrganName()) : QString(),
-            FormatMoney(v.GetSum()),
+            FormatMoneyTenThousands(v.GetSum()),
             HtmlEscape(v.Field(QStringLiteral("UseFor")).toString()),
             v.GetInvoiceTypeText(),
             HtmlEscape(v.Field(QStringLiteral("EmployeeName")).toString()),

@@ -26,6 +26,6 @@ QString TFmSrvReceiveMoney::balanceLine(TCustElement* cust)
 {
     const Currency charged = cust->GetSrvAmount(), received = cust->GetSrvReceivedAmount();
     return Format(QStringLiteral("维修应收%s=维修%s-已收维护费%s"),
-                  {FormatMoney(charged - received), FormatMoney(charged),
-                   FormatMoney(received)});
+                  {FormatMoneyTenThousands(charged - received), FormatMoneyTenThousands(charged),
+                   FormatMoneyTenThousands(received)});
 }
