@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -381,6 +382,53 @@ TEST_F(GoodsGridKeyboard, EscapeTakesBackTheCellThenTheFormAsksBeforeLosingLines
         EXPECT_EQ(stillOpen, !c.closed);
     }
     EXPECT_TRUE(bookLines().isEmpty());
+}
+
+// The foot counts the rows of the set: lines typed, and rows pasted that
+// hold a model and no part yet; the empty row at the end that the next
+// line is typed into is none, nor is a row that only the cursor passed.
+TEST_F(GoodsGridKeyboard, TheFootCountsTypedAndPastedRowsButNotTheEmptyOneAtTheEnd)
+{
+    TFmMain& w = openWithWares();
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+    ASSERT_TRUE(button);
+    QStringList feet;
+    int rows = 0;
+    DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
+        TAdvDrawGrid* g = f->DrawGrid1;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        clickCell(g, 1, 1);
+        feet << g->FootText(0);
+        for (const char* serial : {"A-1", "B-2", "C-3"}) {
+            type(QString::fromLatin1(serial));
+            key(Qt::Key_Return);
+            type(QStringLiteral("2"));
+            key(Qt::Key_Return);
+            type(QStringLiteral("5"));
+            key(Qt::Key_Return);
+        }
+        EXPECT_EQ(g->Row(), 4);
+        feet << g->FootText(0);
+        // Three models pasted into the 车型 column from row 4 on.
+        ASSERT_EQ(g->RowSet()->GetColumnCaption(2), QStringLiteral("车型"));
+        clickCell(g, 3, 4);
+        QApplication::clipboard()->setText(QStringLiteral("PC200\nPC220\nPC300\n"));
+        QTest::keyClick(focused(), Qt::Key_V, Qt::ControlModifier);
+        feet << g->FootText(0);
+        rows = g->RowSet()->GetItems()->Count();
+        // Down from a row without a part adds none.
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        feet << g->FootText(0);
+        QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+    }});
+    boxes.answer(IDYES);  // the lines are given up
+    button->click();
+    ASSERT_EQ(script.shown, 1);
+    EXPECT_EQ(feet, (QStringList{QStringLiteral("计0项"), QStringLiteral("计3项"), QStringLiteral("计6项"),
+                                 QStringLiteral("计6项")}));
+    EXPECT_EQ(rows, 6);
 }
 
 // The outbound form's hints, where the pointer rests: at a line's unit the
