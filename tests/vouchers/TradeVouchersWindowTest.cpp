@@ -24,6 +24,7 @@
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "core/DateTime.h"
 #include "core/Format.h"
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
@@ -255,18 +256,26 @@ TEST_F(TradeVouchersWindow, AQuotationBecomesAPostedOutboundVoucher)
     EXPECT_TRUE(page->EmbedWB->toPlainText().contains(QStringLiteral("宏达 <工程> & Co"))) << "escaped, shown as typed";
     boxes.answer(IDOK);  // the posting question
     QString number;
+    QString refusal;
     DialogScriptOf<TFmOutStoreRoom> generated({[&](TFmOutStoreRoom* f) {
-        // Numbered as a new voucher is: the clerk need not press 单据编号>>.
-        EXPECT_FALSE(f->ESN->text().isEmpty()) << "opens numbered";
+        // No number yet: OK asks for one, 单据编号>> gives the kind's next.
+        EXPECT_TRUE(f->ESN->text().isEmpty()) << "opens without a number";
         EXPECT_EQ(f->ECustElement->GetElementID(), query<IUniqueObject>(cust)->GetID());
         EXPECT_FALSE(f->EIsDraft->isChecked()) << "to be posted";
         EXPECT_EQ(f->DrawGrid1->RowSet()->GetItems()->Count(), 4) << "three lines and one to type the next";
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        EXPECT_TRUE(f->isVisible());
+        if (f->LastBalloonControl == f->ESN) refusal = f->LastBalloonText;
+        QTest::mouseClick(f->Lsn, Qt::LeftButton);
         number = f->ESN->text();
         PressOKToSave(f);
     }});
     ASSERT_TRUE(clickMenu(page, QStringLiteral("生成配件出库单(&A)...")));
     ASSERT_EQ(generated.shown, 1);
-    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(refusal, QStringLiteral("[单据编号]不能为空。\r\n点击 单据编号>> 标签按钮可自动生成编号。"));
+    int y = 0, m = 0, d = 0;
+    DecodeDate(book->GetBusinessDate(), y, m, d);
+    EXPECT_EQ(number, Format(QStringLiteral("%d%.3d-001"), {y, m})) << "the kind's next number";
 
     // One posted outbound voucher at the lines' full total; the stock went
     // down; one reply row and one flow row.
@@ -336,9 +345,11 @@ TEST_F(TradeVouchersWindow, APurchaseOrderBecomesAPostedInboundVoucher)
     boxes.answer(IDOK);  // the posting question
     QString number;
     DialogScriptOf<TFmInStoreRoom> generated({[&](TFmInStoreRoom* f) {
-        EXPECT_FALSE(f->ESN->text().isEmpty()) << "opens numbered";
+        EXPECT_TRUE(f->ESN->text().isEmpty()) << "opens without a number";
         EXPECT_EQ(f->EProviderElement->GetElementID(), query<IUniqueObject>(provider)->GetID());
+        QTest::mouseClick(f->Lsn, Qt::LeftButton);
         number = f->ESN->text();
+        EXPECT_FALSE(number.isEmpty());
         PressOKToSave(f);
     }});
     ASSERT_TRUE(clickMenu(page, QStringLiteral("生成配件入库单")));
@@ -423,6 +434,84 @@ TEST_F(TradeVouchersWindow, AGeneratedVoucherOpensInTheRoomTheFormHolds)
     EXPECT_TRUE(rooms[0].endsWith(QStringLiteral(":二号库房"))) << rooms.join(u'|').toStdString();
     EXPECT_TRUE(rooms[1].startsWith(QStringLiteral("0:"))) << rooms.join(u'|').toStdString();
     EXPECT_NE(rooms[1], rooms[0]);
+}
+
+// Escape on a voucher generated from a quotation: unchanged, the form closes
+// unasked (the quotation is still there); once the clerk changed its room or
+// a line it asks as a new voucher's form does, and No keeps the form.
+TEST_F(TradeVouchersWindow, EscapeOnAGeneratedVoucherAsksOnceTheClerkChangedIt)
+{
+    TFmMain& w = openBook();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,Status,StoreRoomName) values (%s,%s,0,'二号库房');"),
+                                   {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(TGUID())})),
+              S_OK);
+    ComPtr<TQuotationElement> quotation(new TQuotationElement);
+    quotation->SetAccountBook(book.get());
+    quotation->Reset();
+    quotation->SetField(QStringLiteral("SN"), QStringLiteral("BJ-1"));
+    quotation->SetField(QStringLiteral("Cust_IID"), query<IUniqueObject>(cust)->GetID().toString());
+    quotation->SetField(QStringLiteral("WareSetXML"),
+                        QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"2\" PerPrice=\"10\"/></Wareset>").arg(wares[0].toString()));
+    ASSERT_EQ(quotation->SqlOp()->Save(true), 0);
+    shown << ComPtr<TGoodsVoucher>(quotation.get());
+
+    enum class Change { None, Room, Line };
+    struct Case {
+        const char* name;
+        Change change;
+        QList<int> answers;  // to "discard?"
+        int asked;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"unchanged: closes unasked", Change::None, {}, 0, true},
+        {"room changed: asks, kept", Change::Room, {IDNO}, 1, false},
+        {"room changed: asks, given up", Change::Room, {IDYES}, 1, true},
+        {"line changed: asks, kept", Change::Line, {IDNO}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        for (int a : c.answers) boxes.answer(a);
+        bool stillOpen = false;
+        QString room;
+        DialogScriptOf<TFmOutStoreRoom> generated({[&](TFmOutStoreRoom* f) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+            const QString before = f->EStoreRoomElement->currentText();
+            switch (c.change) {
+            case Change::None: break;
+            case Change::Room:
+                ClickInto(f->EStoreRoomElement);
+                QTest::keyClick(f->EStoreRoomElement, f->EStoreRoomElement->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
+                EXPECT_NE(f->EStoreRoomElement->currentText(), before);
+                break;
+            case Change::Line:
+                clickCell(f->DrawGrid1, 5, 1);
+                typeHere(QStringLiteral("3"));
+                key(Qt::Key_Return);
+                break;
+            }
+            room = f->EStoreRoomElement->currentText();
+            ClickInto(f->ESN);
+            QTest::keyClick(f->ESN, Qt::Key_Escape);
+            stillOpen = f->isVisible();
+            if (stillOpen) {
+                EXPECT_EQ(f->EStoreRoomElement->currentText(), room) << "the room as the clerk chose it";
+                QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+            }
+        }});
+        TFrmViewPage_Html* page = showPage(w, quotation.get());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(clickMenu(page, QStringLiteral("生成配件出库单(&A)...")));
+        ASSERT_EQ(generated.shown, 1);
+        ASSERT_EQ(boxes.count(), c.asked);
+        if (c.asked) {
+            EXPECT_EQ(boxes.last().text, QStringLiteral("录入的配件清单尚未保存,确定放弃吗?"));
+            EXPECT_EQ(boxes.last().caption, QStringLiteral("配件出库单"));
+        }
+        EXPECT_EQ(stillOpen, !c.closed);
+    }
+    EXPECT_EQ(count(QStringLiteral("select Count(1) From V_OutStoreRoom")), 0);
 }
 
 }  // namespace TradeVouchersWindowTestFile

@@ -304,6 +304,11 @@ void TFmGoodsVoucher::showRecord(IInterface* element)
         DrawGrid1->SetRowSet(rows.get());
     }
     m_shownLines = linesText();
+    m_shownRoom = ChosenStoreRoom();
+    m_shownToRoom = EToStoreRoom ? EToStoreRoom->GetSelectedID() : TGUID();
+    // A voucher another one generated has its ID before anything of it is
+    // stored; a new one gets its ID when saved.
+    m_generated = !v->GetID().isNull() && !v->IsStored();
     v->CopyTo(m_working.get());
     ESN->setFocus();
 }
@@ -352,7 +357,10 @@ QString TFmGoodsVoucher::linesText() const
 QString TFmGoodsVoucher::unsavedWorkQuestion()
 {
     DrawGrid1->PostEditor();
-    return linesUsed() && linesText() != m_shownLines ? kDiscardLines : QString();
+    if (linesUsed() && linesText() != m_shownLines) return kDiscardLines;
+    const bool roomsChanged =
+        ChosenStoreRoom() != m_shownRoom || (EToStoreRoom && EToStoreRoom->GetSelectedID() != m_shownToRoom);
+    return m_generated && roomsChanged ? kDiscardLines : QString();
 }
 
 bool TFmGoodsVoucher::balloon(QWidget* control, const QString& title, const QString& text)

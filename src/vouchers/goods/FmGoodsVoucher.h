@@ -157,7 +157,8 @@ protected:
     void showRecord(IInterface* record) override;
     void writeRecord(IInterface* record) override;
     bool checkInput() override;
-    // Lines typed or changed since the voucher was shown are asked about.
+    // Lines typed or changed since the voucher was shown are asked about;
+    // on a generated voucher a room changed too.
     QString unsavedWorkQuestion() override;
 
     // The counterpart the voucher shows; none by default.
@@ -203,8 +204,11 @@ private:
     ComPtr<TGoodsVoucher> m_working;
     // False after the draft/post items: they save without asking.
     bool m_confirm = true;
-    // The lines as the voucher was shown.
+    // The lines and the rooms as the voucher was shown.
     QString m_shownLines;
+    TGUID m_shownRoom, m_shownToRoom;
+    // Shown as generated from another voucher: nothing of it is stored yet.
+    bool m_generated = false;
 };
 
 // The form handed out as the kind's entry form: IEditUI, and IEditUI2 for
