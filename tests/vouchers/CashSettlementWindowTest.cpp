@@ -124,6 +124,12 @@ protected:
         menu->close();
         return false;
     }
+    // The item of the page's menu clicked; false when the menu lacks it.
+    bool chooseFromPageMenu(const QString& caption)
+    {
+        QMenu* menu = pageMenu();
+        return menu && click(menu, caption);
+    }
     QString where() { return " From V_OutStoreRoom where IID=" + conn->GuidToSQL(voucher->GetID()); }
 
     ComPtr<ISqlAccountBookElement> book;
@@ -131,6 +137,14 @@ protected:
     TGUID cust = TGUID::create();
     ComPtr<TOutStoreRoomElement> voucher;
 };
+
+// The price dialog's reason typed, then 确定.
+void giveReasonAndOK(TFmAbjustVrPrice* f)
+{
+    f->EPriceReason->setFocus();
+    QTest::keyClicks(f->EPriceReason, QStringLiteral("VIP"));
+    QTest::mouseClick(f->BtOK, Qt::LeftButton);
+}
 
 // Types an amount into a money edit as a person does.
 void typeSettleAmount(TMoneyEdit* edit, const QString& text)
@@ -252,13 +266,9 @@ TEST_F(CashSettlementWindow, AdjustPriceAndKindThroughTheirDialogs)
         typeSettleAmount(f->ENewPrice, QStringLiteral("80"));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
         priceRefusal = f->LastBalloonTitle;
-        f->EPriceReason->setFocus();
-        QTest::keyClicks(f->EPriceReason, QStringLiteral("VIP"));
-        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        giveReasonAndOK(f);
     }});
-    QMenu* menu = pageMenu();
-    ASSERT_TRUE(menu);
-    ASSERT_TRUE(click(menu, QStringLiteral("调整结算价格(&A)...")));
+    ASSERT_TRUE(chooseFromPageMenu(QStringLiteral("调整结算价格(&A)...")));
     ASSERT_EQ(price.shown, 1);
     EXPECT_EQ(priceRefusal, QStringLiteral("请输入调价原因"));
     EXPECT_EQ(conn->QueryValue("select WareAmount" + where()).toCurrency(), Currency::fromInt(80));
@@ -272,9 +282,7 @@ TEST_F(CashSettlementWindow, AdjustPriceAndKindThroughTheirDialogs)
         QTest::mouseClick(gift, Qt::LeftButton, {}, QPoint(4, gift->height() / 2));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
     }});
-    menu = pageMenu();
-    ASSERT_TRUE(menu);
-    ASSERT_TRUE(click(menu, QStringLiteral("调整出库类型(&T)...")));
+    ASSERT_TRUE(chooseFromPageMenu(QStringLiteral("调整出库类型(&T)...")));
     ASSERT_EQ(kind.shown, 1);
     EXPECT_EQ(ColumnGuid(conn->QueryValue("select CatalogIID" + where())), movement::kGiftOut);
     EXPECT_EQ(ColumnGuid(conn->QueryValue("select CatalogIID From RWareOut where VIID=" + conn->GuidToSQL(voucher->GetID()))),
@@ -310,15 +318,11 @@ TEST_F(CashSettlementWindow, SettlementAndPriceTextsWriteAmountsInTenThousands)
             typeSettleAmount(f->ESettleAmount, QString::fromLatin1(typed));
             QTest::mouseClick(f->BtOK, Qt::LeftButton);
         }});
-        QMenu* menu = pageMenu();
-        ASSERT_TRUE(menu);
-        ASSERT_TRUE(click(menu, QStringLiteral("现结(&S)...")));
+        ASSERT_TRUE(chooseFromPageMenu(QStringLiteral("现结(&S)...")));
         ASSERT_EQ(settle.shown, 1);
         EXPECT_EQ(replied(QStringLiteral("InfoTxt"), QStringLiteral("部分结算 ") + QString::fromUtf8(shown)), 1);
         boxes.answer(IDOK);
-        menu = pageMenu();
-        ASSERT_TRUE(menu);
-        ASSERT_TRUE(click(menu, QStringLiteral("弃结(&L)...")));
+        ASSERT_TRUE(chooseFromPageMenu(QStringLiteral("弃结(&L)...")));
         ASSERT_EQ(conn->QueryValue("select FirstReceived" + where()).toCurrency(), Currency());
     }
 
@@ -330,13 +334,9 @@ TEST_F(CashSettlementWindow, SettlementAndPriceTextsWriteAmountsInTenThousands)
         DialogScriptOf<TFmAbjustVrPrice> price({[&](TFmAbjustVrPrice* f) {
             QTest::mouseClick(f->SbAbjustPrice, Qt::LeftButton);
             typeSettleAmount(f->ENewPrice, QString::fromLatin1(typed));
-            f->EPriceReason->setFocus();
-            QTest::keyClicks(f->EPriceReason, QStringLiteral("VIP"));
-            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            giveReasonAndOK(f);
         }});
-        QMenu* menu = pageMenu();
-        ASSERT_TRUE(menu);
-        ASSERT_TRUE(click(menu, QStringLiteral("调整结算价格(&A)...")));
+        ASSERT_TRUE(chooseFromPageMenu(QStringLiteral("调整结算价格(&A)...")));
         ASSERT_EQ(price.shown, 1);
         const QString now = QString::fromUtf8(shown);
         EXPECT_EQ(replied(QStringLiteral("InfoHtml"), Format(QStringLiteral("因 VIP 调整结算价格 %s->%s"), {old, now})), 1);

@@ -296,10 +296,10 @@ TEST_P(MoneyFamily, AGeneralMoneyVoucherIsSignedByItsHeading)
     EXPECT_TRUE(page.contains(HtmlEscape(QStringLiteral("房东 <大楼>")) + QStringLiteral("</A>(旧名)"))) << qPrintable(page);
     EXPECT_FALSE(page.contains(QStringLiteral("<大楼>")));
     // A counterpart and a heading filed in no folder stand without a colon
-    // before them; the amount reads as every amount does; the state shows.
+    // before them; the amount reads in ten-thousands; the state shows.
     EXPECT_FALSE(page.contains(QStringLiteral("<td colspan=\"3\">:"))) << qPrintable(page);
     EXPECT_FALSE(page.contains(QStringLiteral("<td>:"))) << qPrintable(page);
-    EXPECT_TRUE(page.contains(QStringLiteral("<td>100.00</td>"))) << qPrintable(page);
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>金额</td><td>100</td>"))) << qPrintable(page);
     EXPECT_TRUE(page.contains(QStringLiteral("状态: ") + VoucherStatusCaption(row->GetStatus()))) << qPrintable(page);
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("update V_CommJournalAccount set Direction=1 where IID=%s"),
                                    {conn->GuidToSQL(v->GetID())})),
