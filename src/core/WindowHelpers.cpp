@@ -147,6 +147,21 @@ void FocusWinControl(QWidget* control)
     if (canFocus(control)) control->setFocus(Qt::OtherFocusReason);
 }
 
+TFocusKeeper::TFocusKeeper(QWidget* control)
+    : m_window(control ? control->window() : nullptr), m_focus(m_window ? m_window->focusWidget() : nullptr)
+{
+}
+
+TFocusKeeper::~TFocusKeeper()
+{
+    if (!m_window || !m_window->isVisible()) return;
+    if (m_focus && m_focus->isVisible() && m_focus->isEnabled() && m_window->focusWidget() != m_focus)
+        m_focus->setFocus(Qt::OtherFocusReason);
+    if (m_window->isActiveWindow()) return;
+    m_window->activateWindow();
+    QApplication::setActiveWindow(m_window);
+}
+
 void DrawWaveLine(QPainter& painter, const QColor& color, const QRect& rect)
 {
     const int h = rect.height();
