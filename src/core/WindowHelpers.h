@@ -16,6 +16,11 @@ class QWidget;
 // view: the tab page becomes the current page, or the container is focused
 // the same way.
 void FocusWinControl(QWidget* control);
+// A dialog shown again and again (a new record after each save) opens where
+// it was last, its frame at the same place: placed anew at each showing,
+// the window system puts it a title bar higher or lower each time and its
+// buttons move under the mouse.
+void KeepPlaceBetweenShows(QWidget* window);
 // Held while a control runs a dialog (a pick, a look-up). A modal dialog
 // takes the focus control from the window beneath, and the window system
 // may hand the activation to another window of the program (the main
