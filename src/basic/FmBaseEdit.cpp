@@ -42,6 +42,11 @@ TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QW
     BOption->setObjectName(QStringLiteral("BOption"));
     BOption->setFixedWidth(BOption->fontMetrics().horizontalAdvance(QStringLiteral(">>")) * 3);
     BOption->setAutoDefault(false);
+    // Its room is kept while it is hidden: ticking the continue box shows
+    // it without widening the dialog or moving 确定 and 取消.
+    QSizePolicy keep = BOption->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    BOption->setSizePolicy(keep);
     BOption->hide();
     BtOK = new QPushButton(QStringLiteral("确定"), this);
     BtOK->setObjectName(QStringLiteral("BtOK"));
@@ -64,6 +69,7 @@ TFmBaseEdit::TFmBaseEdit(const QString& caption, const QString& continueText, QW
     connect(BtOK, &QPushButton::clicked, this, &TFmBaseEdit::tryAccept);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
     qApp->installEventFilter(this);
+    KeepPlaceBetweenShows(this);
 }
 
 void TFmBaseEdit::addBesideOK(QWidget* button)

@@ -1,5 +1,7 @@
 #include "core/WindowHelpers.h"
 
+#include <optional>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -145,6 +147,47 @@ void FocusWinControl(QWidget* control)
         }
     }
     if (canFocus(control)) control->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+class TPlaceKeeper : public QObject {
+public:
+    explicit TPlaceKeeper(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window || event->spontaneous()) return false;
+        if (event->type() == QEvent::Hide) m_place = m_window->pos();
+        else if (event->type() == QEvent::Show && m_place) m_window->move(*m_place);
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::optional<QPoint> m_place;
+};
+}  // namespace
+
+void KeepPlaceBetweenShows(QWidget* window)
+{
+    if (!window) return;
+    for (QObject* child : window->children())
+        if (dynamic_cast<TPlaceKeeper*>(child)) return;
+    new TPlaceKeeper(window);
+}
+
+TFocusKeeper::TFocusKeeper(QWidget* control)
+    : m_window(control ? control->window() : nullptr), m_focus(m_window ? m_window->focusWidget() : nullptr)
+{
+}
+
+TFocusKeeper::~TFocusKeeper()
+{
+    if (!m_window || !m_window->isVisible()) return;
+    if (m_focus && m_focus->isVisible() && m_focus->isEnabled() && m_window->focusWidget() != m_focus)
+        m_focus->setFocus(Qt::OtherFocusReason);
+    if (m_window->isActiveWindow()) return;
+    m_window->activateWindow();
+    QApplication::setActiveWindow(m_window);
 }
 
 void DrawWaveLine(QPainter& painter, const QColor& color, const QRect& rect)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 
@@ -15,6 +16,29 @@ class QWidget;
 // view: the tab page becomes the current page, or the container is focused
 // the same way.
 void FocusWinControl(QWidget* control);
+// A dialog shown again and again (a new record after each save) opens where
+// it was last, its frame at the same place: placed anew at each showing,
+// the window system puts it a title bar higher or lower each time and its
+// buttons move under the mouse.
+void KeepPlaceBetweenShows(QWidget* window);
+// Held while a control runs a dialog (a pick, a look-up). A modal dialog
+// takes the focus control from the window beneath, and the window system
+// may hand the activation to another window of the program (the main
+// window) when the dialog closes: the clerk's next keys would reach no
+// control of the form. Afterwards the window has its focus control back and
+// is the active window again, at once - the key that opened the dialog may
+// still be on its way (Enter moving on from the control).
+class TFocusKeeper {
+public:
+    explicit TFocusKeeper(QWidget* control);
+    ~TFocusKeeper();
+    TFocusKeeper(const TFocusKeeper&) = delete;
+    TFocusKeeper& operator=(const TFocusKeeper&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
 // A zigzag under a text: with h the rectangle's height, points at x = Left +
 // h × i, alternating Top (even i) and Bottom (odd i), width div h points;
 // the painter's pen is restored afterwards.

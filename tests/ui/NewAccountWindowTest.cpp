@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/AuthoritySet.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/FmZelvoAccount/FmZelvoAccount.h"
 #include "framework/opclass/CurrencyViewOption.h"
@@ -132,6 +133,61 @@ TEST_P(NewAccountWindow, TheRightsCaptionsShowWholeInAFormThatFitsTheScreen)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ComPtr<ISqlDataConn> c = w.GetAccountBook()->GetDataConn();
     EXPECT_EQ(c->QueryValue(QStringLiteral("select Count(1) from Audit")).toInt(), 1);
+}
+
+// The rights are ticked with the mouse as with Space: a click on a right's
+// box ticks it, a second click unticks it, whether or not the cell had the
+// editor; the account saved holds what the boxes showed.
+TEST_P(NewAccountWindow, AClickOnARightsBoxTicksAndUnticksIt)
+{
+    TFmMain& w = open();
+    ASSERT_TRUE(w.GetAccountBook());
+    // Where each group's mask stood after each click, by the grid's rows.
+    QStringList masks;
+    int group = -1;
+    openNewAccountForm(w, [&](TFmZelvoAccountDialog* form) {
+        QApplication::processEvents();
+        TAdvDrawGrid* grid = form->DrawGrid1;
+        ComPtr<IRowSet> rights = grid->RowSet();
+        ASSERT_TRUE(rights);
+        // The first group of at least two rights, and the one below it.
+        for (int r = 0; r + 1 < rights->GetItems()->Count() && group < 0; ++r)
+            if (query<IAuthorityELement>(rights->GetRow(r))->GetRightNames().size() >= 2) group = r;
+        ASSERT_GE(group, 0);
+        const auto mask = [&](int r) { return query<IAuthorityELement>(rights->GetRow(r))->GetMask(); };
+        // The press point on a cell's box: it stands at the cell's left, as
+        // high as the row less the margins.
+        const auto click = [&](int col, int row) {
+            const QRect cell = grid->CellRect(col, row);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + cell.height() / 2, cell.center().y()));
+            masks << QStringLiteral("%1,%2").arg(mask(group)).arg(mask(group + 1));
+        };
+        QTest::keyClicks(form->EUserName, QStringLiteral("wang"));
+        click(2, group + 1);      // ticked
+        click(3, group + 1);      // the second right ticked
+        click(3, group + 1);      // and unticked, the editor on it
+        click(2, group + 2);      // a right of the group below
+        click(2, group + 1);      // the first one unticked again
+        click(2, group + 1);      // and ticked
+        QTest::mouseClick(form->BtOK, Qt::LeftButton);
+        if (form->isVisible()) {
+            ADD_FAILURE() << qPrintable(form->BalloonText);
+            form->reject();
+        }
+    });
+    EXPECT_EQ(masks, (QStringList{QStringLiteral("1,0"), QStringLiteral("3,0"), QStringLiteral("1,0"),
+                                  QStringLiteral("1,1"), QStringLiteral("0,1"), QStringLiteral("1,1")}))
+        << qPrintable(masks.join(u'|'));
+
+    // The book holds the two rights ticked, no other.
+    ComPtr<ISqlDataConn> c = w.GetAccountBook()->GetDataConn();
+    ComPtr<TAuthoritySet> stored(new TAuthoritySet);
+    stored->SetAccountBook(w.GetAccountBook().get());
+    stored->SetXml(c->QueryValue(QStringLiteral("select AuthorityXML from Audit where UserName='wang'")).toString());
+    ASSERT_GT(stored->GetItems()->Count(), group + 1);
+    for (int r = 0; r < stored->GetItems()->Count(); ++r)
+        EXPECT_EQ(query<IAuthorityELement>(stored->GetItems()->Get(r))->GetMask(), r == group || r == group + 1 ? 1 : 0) << r;
+    stored->SetAccountBook(nullptr);
 }
 
 ZELVO_ON_BOTH_ENGINES(NewAccountWindow);

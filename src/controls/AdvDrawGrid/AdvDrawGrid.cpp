@@ -695,6 +695,12 @@ void TAdvDrawGrid::mousePressEvent(QMouseEvent* event)
             ClearRowSelection();
         }
         m_editor->setFocus();
+        // A press on a check box ticks or unticks it at once, as Space
+        // does: the editor has just moved there.
+        const int style = m_editor->EditStyle();
+        if (event->button() == Qt::LeftButton && (style == 3 || style == 4) && m_editor->isVisible() &&
+            m_editor->CheckBoxHit(m_editor->mapFrom(viewport(), p)))
+            m_editor->SetChecked(!m_editor->GetChecked());
         return;
     }
     QTableView::mousePressEvent(event);

@@ -12,6 +12,7 @@
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "core/InterfaceList.h"
 #include "core/Variant.h"
+#include "core/WindowHelpers.h"
 
 bool handleEditorKey(TAdvDrawGrid* g, QKeyEvent* e);
 
@@ -173,13 +174,14 @@ void TAdvInplaceEdit::SetChecked(bool value)
 
 void TAdvInplaceEdit::DoEditButtonClick()
 {
-    if (OnEditButtonClick) OnEditButtonClick(m_grid);
-    else LookupElements();
+    {
+        const TFocusKeeper keeper(this);
+        if (OnEditButtonClick) OnEditButtonClick(m_grid);
+        else LookupElements();
+    }
     // The look-up may have shown a dialog: the typing goes on in this
     // grid's cell, not wherever the window system put the focus back.
-    if (!m_grid->EditorShown()) return;
-    if (!isActiveWindow()) activateWindow();
-    setFocus(Qt::OtherFocusReason);
+    if (m_grid->EditorShown()) setFocus(Qt::OtherFocusReason);
 }
 
 void TAdvInplaceEdit::DoGetPickListItems()
@@ -409,8 +411,9 @@ bool TAdvInplaceEdit::event(QEvent* e)
 void TAdvInplaceEdit::mousePressEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
+    // The check box's cell toggles wherever it is pressed.
     if (m_editStyle == 3 || m_editStyle == 4) {
-        if (e->button() == Qt::LeftButton && CheckBoxHit(p)) SetChecked(!GetChecked());
+        if (e->button() == Qt::LeftButton) SetChecked(!GetChecked());
         return;
     }
     if (e->button() == Qt::LeftButton && OverButton(p)) {

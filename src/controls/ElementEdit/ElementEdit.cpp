@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include "core/InterfaceList.h"
+#include "core/WindowHelpers.h"
 
 // --- TElementEdit ---------------------------------------------------------------
 
@@ -103,6 +104,7 @@ ComPtr<IInterface> TElementEdit::lookUp(const TElementFun& fun, const QString& t
     // The picking dialog takes the focus from the edit while it runs: that
     // is no leaving of the edit and must not pick a second time.
     const QScopedValueRollback<bool> looking(m_lookingUp, true);
+    const TFocusKeeper keeper(this);
     return fun(text);
 }
 

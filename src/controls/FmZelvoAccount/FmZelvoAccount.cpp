@@ -139,6 +139,7 @@ TFmZelvoAccountDialog::TFmZelvoAccountDialog(QWidget* parent) : QDialog(parent),
     layout->addLayout(templates);
     layout->addWidget(pages, 1);
     layout->addLayout(buttons);
+    KeepPlaceBetweenShows(this);
     SetEditMode(false);
 }
 
