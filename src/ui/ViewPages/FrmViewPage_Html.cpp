@@ -20,6 +20,7 @@
 #include "controls/CellView/MenuItems.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
+#include "interfaces/KindCatalogue.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 #include "platform/UiSetup.h"
@@ -156,19 +157,19 @@ QString TFrmViewPage_Html::withOpenLinksOnly(const QString& html)
     ComPtr<IAccountBookWindow> window = query<IAccountBookWindow>(ViewWindow());
     ComPtr<ISqlAccountBookElement> book = window ? window->GetAccountBook() : nullptr;
     if (!book) return html;
-    // A page names elements of every store room and kind (a receipt the
-    // sale it settles); what the user may not open is no link. Links from
-    // the element shown ("self.") are its own parts.
+    // A page names vouchers of every store room and kind (a receipt the
+    // sale it settles): a voucher the user may not open is no link.
     static const QRegularExpression anchor(
-        QStringLiteral("<a\\s+href\\s*=\\s*([\"'])zizorur:([^\"']*)\\1[^>]*>(.*?)</a\\s*>"),
+        QStringLiteral("<a\\s+href\\s*=\\s*([\"'])zizorur:((\\{[0-9a-f-]{36}\\})\\.items\\[\\{[0-9a-f-]{36}\\}\\])\\1[^>]*>"
+                       "(.*?)</a\\s*>"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     QString out;
     qsizetype at = 0;
     for (QRegularExpressionMatchIterator it = anchor.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const QString path = m.captured(2);
-        if (path.startsWith(QLatin1String("self.")) || ResolveViewPath(book.get(), path)) continue;
-        out += html.mid(at, m.capturedStart(0) - at) + m.captured(3);
+        const TKindRow* kind = FindKindRow(TGUID::fromString(m.captured(3)).value_or(TGUID()));
+        if (!kind || kind->Family != TKindFamily::Voucher || ResolveViewPath(book.get(), m.captured(2))) continue;
+        out += html.mid(at, m.capturedStart(0) - at) + m.captured(4);
         at = m.capturedEnd(0);
     }
     return at == 0 ? html : out + html.mid(at);
