@@ -467,7 +467,7 @@ void writeSqliteBookImage(const QString& target)
     if (!image.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("The empty account book is missing from the program."));
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, plat::db::kBookFileMode))
         throw DbError(QStringLiteral("Cannot create the account book \"%1\" (%2).").arg(target, out.errorString()),
                       DbErrorKind::NotFound);
     const QByteArray bytes = image.readAll();

@@ -450,25 +450,36 @@ int BookSchemaVersion(const QString& address)
 namespace {
 
 // The copy holds every table of the book, the users' digests included: it
-// is made as an empty file of the book's own mode (0600 for a book in the
-// user's data folder), never readable by more than the book, before the
-// engine fills it. The name is the book's, the schema and the time, with a
-// number added when an earlier try of the same second left its copy.
-QString reserveBackupFile(const QString& book, int schema)
+// is readable by the user alone (0600), whatever the book's own mode. The
+// engine writes it under a temporary name, made empty beforehand so that no
+// other file is ever taken over, and it gets its own name only once it is
+// whole: a run killed meanwhile leaves no ".bak" that looks like a copy.
+// The name is the book's, the schema and the time, with a number added when
+// an earlier try of the same second left its copy.
+constexpr QFileDevice::Permissions kCopyMode = plat::db::kBookFileMode;
+
+QString backupStem(const QString& book, int schema)
 {
-    const QFileDevice::Permissions mode =
-        QFileInfo::exists(book) ? QFile::permissions(book) : (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QString stem = Format(QStringLiteral("%s.schema%d-%s"),
-                                {book, schema, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))});
+    return Format(QStringLiteral("%s.schema%d-%s"),
+                  {book, schema, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))});
+}
+
+QString backupName(const QString& stem, int n, const QString& suffix)
+{
+    return (n == 1 ? stem : Format(QStringLiteral("%s-%d"), {stem, n})) + suffix;
+}
+
+QString reserveUnfinishedCopy(const QString& stem)
+{
     for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? stem + QStringLiteral(".bak") : Format(QStringLiteral("%s-%d.bak"), {stem, n});
+        const QString name = backupName(stem, n, QStringLiteral(".bak.part"));
         QFile f(name);
         // NewOnly: an existing file is never taken over, not even one made
         // between the test and the open.
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, mode)) {
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kCopyMode)) {
             f.close();
-            // The creation mode passes the umask; the book's mode is set as it is.
-            if (!QFile::setPermissions(name, mode)) {
+            // The creation mode passes the umask; the mode is set as it is.
+            if (!QFile::setPermissions(name, kCopyMode)) {
                 QFile::remove(name);
                 break;
             }
@@ -476,6 +487,19 @@ QString reserveBackupFile(const QString& book, int schema)
         }
         if (!QFileInfo::exists(name)) break;
     }
+    throw DbError(QStringLiteral("The copy of the account book before its upgrade could not be made."));
+}
+
+// The whole copy under its own name: the first of the stem's names that no
+// file has (the rename never replaces one).
+QString finishCopy(const QString& unfinished, const QString& stem)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = backupName(stem, n, QStringLiteral(".bak"));
+        if (QFile::rename(unfinished, name)) return name;
+        if (!QFileInfo::exists(name)) break;
+    }
+    QFile::remove(unfinished);
     throw DbError(QStringLiteral("The copy of the account book before its upgrade could not be made."));
 }
 
@@ -515,10 +539,19 @@ UpgradeResult UpgradeAccountBook(const QString& address)
     if (c.engineKind() == &plat::db::sqliteEngineKind()) {
         // A consistent copy while others may go on reading.
         const QString file = c.engineKind()->target(address).value_or(QString());
-        result.backup = reserveBackupFile(file, result.from);
-        c.execute(Format(QStringLiteral("VACUUM INTO %s;"), {c.literals().text(result.backup)}));
-        if (!QFileInfo(result.backup).isFile())
+        const QString stem = backupStem(file, result.from);
+        const QString unfinished = reserveUnfinishedCopy(stem);
+        try {
+            c.execute(Format(QStringLiteral("VACUUM INTO %s;"), {c.literals().text(unfinished)}));
+        } catch (...) {
+            QFile::remove(unfinished);
+            throw;
+        }
+        if (QFileInfo(unfinished).size() == 0) {
+            QFile::remove(unfinished);
             throw DbError(QStringLiteral("The copy of the account book before its upgrade could not be made."));
+        }
+        result.backup = finishCopy(unfinished, stem);
     }
     c.execute(upgradeBatch(c, result.from));
     plat::db::analyseSharedBook(c);

@@ -11,6 +11,7 @@
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/SystemState.h"
+#include "platform/PrivateFolder.h"
 #include "interfaces/DataInterfaces.h"
 
 namespace {
@@ -178,7 +179,7 @@ int32_t TIdleUpgrade::DoStep(int32_t state)
         const int32_t next = AwaitReply(3, 4, 2);
         if (next == 4) {
             const QString dir = prog->GetDataDir();
-            QDir().mkpath(dir);
+            plat::MakePrivateFolder(dir);
             // Replaced as a whole or not at all; a failure leaves the old file.
             WriteUpgradeXml(dir + QLatin1Char('/') + QLatin1String(kUpgradeFileName), m_versionXml);
         }

@@ -25,6 +25,7 @@
 #include "framework/opclass/LIstItemCollection.h"
 #include "framework/opclass/SelectedRange.h"
 #include "interfaces/SelectionService.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -144,7 +145,7 @@ ComPtr<IProgramOption> TBrightloomProgam::GetOption()
 {
     if (!m_option) {
         const QString dir = GetDataDir();
-        QDir().mkpath(dir);
+        plat::MakePrivateFolder(dir);
         m_option = new TVarnelProgOption(dir + QStringLiteral("/option.Ini"), GetRegistryRoot());
     }
     return m_option;

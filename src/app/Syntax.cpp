@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/InterfaceList.h"
+#include "interfaces/VoucherGuards.h"
 
 namespace {
 bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
@@ -90,6 +91,11 @@ ComPtr<IInterface> TSynaxManage::ResolvePathFrom(IInterface* start, const QStrin
         ComPtr<ISyntax> step = query<ISyntax>(current);
         if (!step) return nullptr;
         current = step->Resolve(part);
+        // A voucher outside the user's store rooms is not found, whoever
+        // asks: a link, the search, a drill-down or a path typed.
+        if (ComPtr<IStoreRoomRangeGuard> guard = query<IStoreRoomRangeGuard>(current);
+            guard && !guard->InUserStoreRoomRange())
+            return nullptr;
     }
     if (current) m_resolved->Add(current.get());
     return current;

@@ -104,7 +104,8 @@ void TImportRow::SetCell(int cell, const Variant& value)
                 bad = true;
             }
         } else {
-            bad = !text.isEmpty() && !TryStrToCurr(text, money);
+            // A text longer than any kept is no amount, unread.
+            bad = !text.isEmpty() && (text.size() > kMaxImportText || !TryStrToCurr(text, money));
         }
         // Beyond what every book stores exactly the save would refuse it:
         // the preview says so now.
@@ -120,10 +121,12 @@ void TImportRow::SetCell(int cell, const Variant& value)
         BadTexts.remove(cell);
         const QString text = VarToStr(value);
         const int width = c.Field.isEmpty() ? kMaxImportText : textWidth(Import->Kind, c.Field);
-        if (text.contains(QChar(0)))
-            BadTexts.insert(cell, Format(QStringLiteral("%s 含有无法保存的字符"), {c.Caption}));
-        else if (text.size() > width)
+        // The length first: a shared text of millions of characters that
+        // every row names is refused without being scanned row by row.
+        if (text.size() > width)
             BadTexts.insert(cell, Format(QStringLiteral("%s 超过 %d 个字符"), {c.Caption, width}));
+        else if (text.contains(QChar(0)))
+            BadTexts.insert(cell, Format(QStringLiteral("%s 含有无法保存的字符"), {c.Caption}));
         // A refused text is not kept whole: the preview shows its start.
         stored = Variant(BadTexts.contains(cell) ? text.left(width).remove(QChar(0)) : text);
     }
@@ -269,9 +272,13 @@ void TImportCollection::loadRow(TDBBaseElement* element, TImportRow* row, const 
 {
     if (guidColumn >= 0 && guidColumn < record.size()) {
         const QString text = record[guidColumn].toString().trimmed();
-        const QString braced = text.startsWith(QLatin1Char('{')) ? text : QLatin1Char('{') + text + QLatin1Char('}');
+        // Longer than a braced GUID it is none, and not copied to be read.
+        const bool tooLong = text.size() > 38;
+        const QString braced = tooLong || text.startsWith(QLatin1Char('{')) ? text : QLatin1Char('{') + text + QLatin1Char('}');
         TGUID id;
         if (text.isEmpty()) {
+        } else if (tooLong) {
+            row->BadGuid = text.left(64);
         } else if (!TryStringToGUID(braced, id) || id.isNull()) {
             row->BadGuid = text;
         } else {

@@ -327,8 +327,8 @@ bool TFmBatchImportWizard::openWorkbook()
     QString error;
     std::unique_ptr<plat::TWorkbook> book;
     m_workbook.reset();
-    if (!runReading(QStringLiteral("打开电子表格"), [&](const std::function<bool(int)>&) {
-            book = plat::TWorkbook::Open(file, error);
+    if (!runReading(QStringLiteral("打开电子表格"), [&](const std::function<bool(int)>& progress) {
+            book = plat::TWorkbook::Open(file, error, progress);
         }))
         return false;
     m_workbook = std::move(book);

@@ -53,10 +53,9 @@ QString MD5Hex(const QString& text)
     return md5->GetDigestHex().toLower();
 }
 
-QString MD5HexWholeText(const QString& text)
+bool MD5HexTellsTextApart(const QString& text)
 {
-    const QByteArray ansi = ToAnsiCodePage(text);
-    ComPtr<IMD5> md5 = CreateMD5();
-    md5->Update(ansi.constData(), int(ansi.size()));
-    return md5->GetDigestHex().toLower();
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 || c == u'?') return false;
+    return true;
 }

@@ -55,7 +55,9 @@ ComPtr<IMD5> CreateMD5();
 // digest was made by this rule, Chinese passwords included, so it must not
 // be "fixed".
 QString MD5Hex(const QString& text);
-// The same digest over every byte of the text in the ANSI code page. Where
-// it differs from MD5Hex, that digest left the tail of the text out, and a
-// stored MD5Hex cannot tell this text from another with the same first bytes.
-QString MD5HexWholeText(const QString& text);
+// Whether MD5Hex of the text tells it from every other text: each of its
+// characters is one byte of the code page, converted without loss (ASCII).
+// A character outside the code page becomes "?" and a Chinese one leaves a
+// byte of the tail out, so the digest of such a text, or of a text with a
+// "?" that may stand for a lost character, is shared with look-alikes.
+bool MD5HexTellsTextApart(const QString& text);

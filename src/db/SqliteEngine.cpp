@@ -1250,7 +1250,7 @@ public:
         // NewOnly creates the file only when none is there, in one step, so
         // an existing book is never written over.
         QFile f(target);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kBookFileMode)) {
             if (QFileInfo::exists(target))
                 throw DbError(QStringLiteral("The file \"%1\" exists already; a new account book is never written over a file.")
                                   .arg(target));

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+#include <QFileDevice>
+
 namespace plat::db {
 
 // The application id an account-book file carries in its header (SQLite's
@@ -18,6 +20,12 @@ namespace plat::db {
 // before anything of the file changes. A book made before the id was
 // written is known by its table of stored values.
 inline constexpr int kBookApplicationId = 0x5A4C564F;
+
+// The mode of every account-book file the program writes (a new book, a
+// copy): the book holds the users' password protection and all business
+// data, so its owner alone reads it. SQLite gives a book's -wal and -shm
+// files the book's own mode.
+inline constexpr QFileDevice::Permissions kBookFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // How the engine waits between two tries on a busy book. The default sleeps
 // a few milliseconds; tests put a function here that moves a manual clock or

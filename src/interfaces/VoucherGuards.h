@@ -25,3 +25,14 @@ struct IClosedMonthGuard : IInterface {
 
 // The refusal of a batch the guard stopped.
 inline const QString kClosedMonthText = QStringLiteral("该月度 已经结帐。");
+
+// A voucher kept in store rooms. Whoever resolves an object path to it asks
+// whether the logged-in user's store-room range takes it in, as its lists
+// do, so that a link to it (from a voucher of another room, a statement of
+// every room, a drill-down) opens nothing outside the range.
+struct IStoreRoomRangeGuard : IInterface {
+    ZELVO_INTERFACE(IInterface, "{D0E99F17-2190-48AF-8FB5-1AF0F1953259}");
+    // True where the user has no range or the range holds the voucher's
+    // room (either room of a voucher of two).
+    virtual bool InUserStoreRoomRange() = 0;
+};

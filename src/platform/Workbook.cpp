@@ -250,6 +250,11 @@ constexpr rlim_t kReaderMemory = rlim_t(2) * 1024 * 1024 * 1024;
 bool runLegacyReader(const QStringList& arguments, QByteArray& answer, QString& error, const TSheetProgress& progress)
 {
     answer.clear();
+    // Stopped before the reader is started, the file is not read at all.
+    if (progress && !progress(0)) {
+        error = SheetReadStoppedText();
+        return false;
+    }
     const QString program = legacyReaderProgram();
     if (program.isEmpty()) {
         error = QStringLiteral("找不到读取 .xls 文件的程序 zelvo-xls-reader");
@@ -323,10 +328,10 @@ class TXlsWorkbook final : public TWorkbook {
 public:
     TXlsWorkbook(const QString& path, const QStringList& sheets) : m_path(path), m_sheets(sheets) {}
 
-    static std::unique_ptr<TWorkbook> Open(const QString& path, QString& error)
+    static std::unique_ptr<TWorkbook> Open(const QString& path, QString& error, const TSheetProgress& progress)
     {
         QByteArray answer;
-        if (!runLegacyReader({path}, answer, error, {})) return nullptr;
+        if (!runLegacyReader({path}, answer, error, progress)) return nullptr;
         QDataStream in(answer);
         if (!readAnswerHeader(in, answer, error)) return nullptr;
         qint32 count = -1;
@@ -419,8 +424,10 @@ class TXlsxWorkbook final : public TWorkbook {
 public:
     explicit TXlsxWorkbook(const QString& path) : m_zip(path) {}
 
-    bool Load(QString& error)
+    bool Load(QString& error, const TSheetProgress& progress)
     {
+        m_progress = progress;
+        if (stopped(error)) return false;
         if (!m_zip.open(QuaZip::mdUnzip)) return fail(error, QStringLiteral("无效的Excel文件"));
         QByteArray workbook, relations, strings;
         if (!part(QStringLiteral("xl/workbook.xml"), workbook, error) ||
@@ -456,6 +463,7 @@ public:
             QXmlStreamReader xml(strings);
             QString text;
             int depth = 0;
+            qint64 memory = 0;
             while (next(xml, error)) {
                 if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
                     text.clear();
@@ -466,12 +474,21 @@ public:
                     // Phonetic hints are no part of the text.
                     xml.skipCurrentElement();
                 } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
-                    m_strings << text;
                     --depth;
+                    if (m_strings.size() >= kMaxSharedTexts)
+                        return fail(error, QStringLiteral("电子表格的共享文本超过 %1 条的上限").arg(kMaxSharedTexts));
+                    // The list's own entry, and the characters with their header.
+                    memory += qint64(sizeof(QString)) + (text.isEmpty() ? 0 : 32 + text.size() * 2);
+                    if (memory > kMaxSharedTextsMemory)
+                        return fail(error, QStringLiteral("电子表格的共享文本所需内存超过 %1 MB 的上限")
+                                               .arg(kMaxSharedTextsMemory >> 20));
+                    m_strings << text;
+                    if (m_strings.size() % 4096 == 0 && stopped(error)) return false;
                 }
             }
             if (!error.isEmpty()) return fail(error, QStringLiteral("共享文本无法读取: %1").arg(error));
         }
+        m_progress = {};
         return true;
     }
 
@@ -531,6 +548,14 @@ private:
         return false;
     }
 
+    // Whether the open's progress asks to stop (error set then).
+    bool stopped(QString& error)
+    {
+        if (!m_progress || m_progress(0)) return false;
+        error = SheetReadStoppedText();
+        return true;
+    }
+
     // The next token; false at the end or on an error (error set). A DTD is
     // refused: without one no entity can be declared, let alone expanded.
     // The error comes first: a reader that met one is at its end too.
@@ -571,11 +596,14 @@ private:
         data.reserve(qsizetype(info.uncompressedSize));
         bool tooLarge = false;
         char chunk[65536];
-        for (qint64 n; !tooLarge && (n = file.read(chunk, sizeof chunk)) > 0;) {
+        bool stop = false;
+        for (qint64 n; !tooLarge && !stop && (n = file.read(chunk, sizeof chunk)) > 0;) {
             data.append(chunk, qsizetype(n));
             tooLarge = data.size() > kMaxWorkbookPartBytes;
+            stop = stopped(error);
         }
         file.close();
+        if (stop) return false;
         if (tooLarge) return fail(error, tooLargeText);
         if (file.getZipError() != 0) return fail(error, QStringLiteral("无效的Excel文件"));
         return true;
@@ -619,11 +647,13 @@ private:
     QStringList m_sheets;
     QStringList m_parts;
     QStringList m_strings;
+    // Asked while the workbook opens.
+    TSheetProgress m_progress;
 };
 
 }  // namespace
 
-std::unique_ptr<TWorkbook> TWorkbook::Open(const QString& path, QString& error)
+std::unique_ptr<TWorkbook> TWorkbook::Open(const QString& path, QString& error, const TSheetProgress& progress)
 {
     error.clear();
     QFile file(path);
@@ -635,10 +665,11 @@ std::unique_ptr<TWorkbook> TWorkbook::Open(const QString& path, QString& error)
     file.close();
     if (head.startsWith("PK\x03\x04")) {
         auto book = std::make_unique<TXlsxWorkbook>(path);
-        if (!book->Load(error)) return nullptr;
+        if (!book->Load(error, progress)) return nullptr;
         return book;
     }
-    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) return TXlsWorkbook::Open(QFileInfo(path).absoluteFilePath(), error);
+    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1"))
+        return TXlsWorkbook::Open(QFileInfo(path).absoluteFilePath(), error, progress);
     error = QStringLiteral("无效的Excel文件");
     return nullptr;
 }

@@ -15,6 +15,10 @@
 //   kMaxSheetCells, and what it holds in memory at most kMaxSheetMemory,
 //   each checked while reading, and a sheet over one is refused with a text
 //   naming the limit;
+// - the shared texts of an .xlsx (the texts its cells refer to) are at most
+//   kMaxSharedTexts in number and kMaxSharedTextsMemory in memory, checked
+//   while the part is read; a workbook over one is refused with a text
+//   naming the limit;
 // - a sheet that cannot be read to its end (a broken part, a character XML
 //   does not allow, rows out of order) is refused whole with the row where
 //   the read failed ("第 N 行 ..."), never handed over in part;
@@ -41,6 +45,10 @@ inline constexpr int kMaxSheetRows = 1048576;
 inline constexpr int kMaxSheetColumns = 16384;
 inline constexpr qint64 kMaxSheetCells = 4'000'000;
 inline constexpr qint64 kMaxSheetMemory = 256LL * 1024 * 1024;
+// As many shared texts as a sheet may have rows; what they take in memory
+// is counted with each text's own share of its list.
+inline constexpr qint64 kMaxSharedTexts = kMaxSheetRows;
+inline constexpr qint64 kMaxSharedTextsMemory = 64LL * 1024 * 1024;
 
 // One row of cells, in column order; a cell is a null QVariant (empty), a
 // QString or a number (qlonglong for whole numbers, double otherwise; a
@@ -56,8 +64,10 @@ class TWorkbook {
 public:
     virtual ~TWorkbook() = default;
     // The reader for the file; null with the reason in error when the file is
-    // missing, is no workbook of either format or cannot be read.
-    static std::unique_ptr<TWorkbook> Open(const QString& path, QString& error);
+    // missing, is no workbook of either format or cannot be read. progress
+    // is asked from the first byte read on (with 0 rows); false stops the
+    // open, which then fails with SheetReadStoppedText().
+    static std::unique_ptr<TWorkbook> Open(const QString& path, QString& error, const TSheetProgress& progress = {});
 
     // The work sheets' names, in the workbook's order.
     virtual QStringList SheetNames() const = 0;

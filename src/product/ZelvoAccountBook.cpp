@@ -118,11 +118,12 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     const int loaded = account->Load();
     if (loaded != 0) return loaded == 1 ? 1 : E_FAIL;
 
-    // The digest covers only as many bytes as the password has characters:
-    // the salted hash decides wherever the account has one. An account
-    // without one is let in and gets it only where the digest covered every
-    // typed byte. Where it did not, the digest cannot tell the typed password
-    // from a look-alike with the same first bytes ("中文34" for "中文12"):
+    // The digest covers only as many bytes as the password has characters
+    // and turns a character outside the code page into "?": the salted hash
+    // decides wherever the account has one. An account without one is let
+    // in and gets it only where the digest tells the typed password from
+    // every other (ASCII without "?"). Elsewhere it cannot tell it from a
+    // look-alike ("中文34" for "中文12", "abc?" or "abc😁" for "abc😀"):
     // letting that in would let a stranger set the owner's password, so
     // nobody gets in until the administrator resets the password.
     Variant hash;
@@ -135,7 +136,7 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     const bool hashed = hashColumn && !hash.isNull() && !hash.isEmpty() && !hash.toString().isEmpty();
     if (hashed) {
         if (!VerifyPasswordHash(hash.toString(), password)) return 1;
-    } else if (MD5HexWholeText(password) != MD5Hex(password)) {
+    } else if (!MD5HexTellsTextApart(password)) {
         qWarning().noquote() << QStringLiteral("用户 %1 只有只核对密码前几个字节的旧式摘要，登录被拒绝，需管理员重置用户密码")
                                     .arg(userName);
         return kCheckUserNeedsReset;

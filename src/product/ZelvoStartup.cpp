@@ -17,6 +17,7 @@
 #include "core/Product.h"
 #include "db/Engine.h"
 #include "platform/MsgBox.h"
+#include "platform/PrivateFolder.h"
 #include "framework/opclass/FmDesignColumns.h"
 #include "product/ZelvoProgam.h"
 #include "schema/BookSchema.h"
@@ -89,7 +90,9 @@ QString makeDefaultBook(IProgramOption* option, const QString& file, const QStri
                         QString* errorText)
 {
     try {
-        QDir().mkpath(QFileInfo(file).absolutePath());
+        // The data folder, which holds the book, is the user's alone; where
+        // it cannot be made the book's creation names the failure.
+        plat::MakePrivateFolder(QFileInfo(file).absolutePath());
         zelvo::schema::BookOptions book;
         book.name = caption;
         zelvo::schema::CreateAccountBook(address, book);
@@ -190,6 +193,9 @@ QString EnsureOwnAccountBook(QString* errorText)
     IProgram* program = Program();
     ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
     if (!option) return QString();
+    // Every start closes the data folder that holds the own book and its
+    // copies, also one an earlier build left open to every local account.
+    plat::MakePrivateFolder(program->GetDataDir());
     const auto [file, address, caption] = ownBookOf(program);
     // A book begun at the start is waited for; it was begun only where this
     // start would have made it.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "ZelvoKinds.h"
@@ -292,6 +293,39 @@ TEST_P(Imports, MoneyCellsNoAmountCanHoldMarkTheirRow)
     EXPECT_EQ(count(QStringLiteral("select Count(1) from ECust where SerialCode like 'N%' and InitReceiveAble=0")), refused);
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select InitReceiveAble from ECust where CustName='金额12'")).toCurrency(),
               *Currency::fromString(QStringLiteral("900719925474.0992")));
+}
+
+// Rows that all name one shared text of ten million characters (in the
+// name, the remark, the amount and the IID column) are each refused with
+// the reasons a long text gets, and checking them takes about as long as
+// checking rows of texts just over the limit: the length is tested before
+// the text is scanned or copied.
+TEST_P(Imports, AHugeSharedTextIsRefusedWithoutBeingReadRowByRow)
+{
+    const QString huge(10 * 1000 * 1000, QLatin1Char('x'));
+    const QString over(65, QLatin1Char('x'));
+    const auto sheet = [](const QString& text) {
+        Records records{{"编号", "客户名称", "期初应收", "备注", "iid"}};
+        for (int i = 0; i < 300; ++i) records << QList<QVariant>{QStringLiteral("H%1").arg(i), text, text, text, text};
+        return records;
+    };
+    const auto timed = [&](const QString& text) {
+        QElapsedTimer t;
+        t.start();
+        TImportCollection* list = load(sheet(text));
+        const qint64 ms = t.elapsed();
+        EXPECT_EQ(list->Rows().size(), 300);
+        const QStringList reasons = list->Rows().value(0) ? list->Rows().value(0)->Reasons() : QStringList();
+        EXPECT_TRUE(reasons.join(u'|').contains(QStringLiteral("客户名称 超过"))) << reasons.join(u'|').left(300).toStdString();
+        EXPECT_TRUE(reasons.join(u'|').contains(QStringLiteral("全球识别码(GUID)无效: ") + QString(64, QLatin1Char('x'))));
+        EXPECT_TRUE(reasons.join(u'|').contains(QStringLiteral("期初应收 不是数字: ")));
+        EXPECT_LT(reasons.join(u'|').size(), 5000);
+        return ms;
+    };
+    const qint64 overLimit = timed(over);
+    const qint64 hugeText = timed(huge);
+    EXPECT_LT(hugeText, 3 * overLimit + 500) << "rows of a huge text " << hugeText << " ms, of a text over the limit "
+                                             << overLimit << " ms";
 }
 
 // The preview reads its rows under progress that the user can stop: then

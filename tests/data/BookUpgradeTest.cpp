@@ -6,6 +6,11 @@
 
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +20,7 @@
 #include "TestBook.h"
 #include "db/SqliteEngine.h"
 #include "interfaces/KindCatalogue.h"
+#include "schema/BookSchema.h"
 #include "schema/BookUpgrade.h"
 
 namespace BookUpgradeTestFile {
@@ -297,15 +303,17 @@ TEST_P(BookUpgrade, AFailedUpgradeLeavesTheBookAsItWas)
     EXPECT_EQ(BookSchemaVersion(old), 0);
 }
 
-// The copy before an upgrade holds the whole book: it gets the book file's
-// own mode, and a try again in the same second (after a failed one) makes a
-// copy of its own name instead of failing on the first one's.
-TEST_P(BookUpgrade, TheCopyKeepsTheBooksModeAndATryAgainGetsItsOwnName)
+// The copy before an upgrade holds the whole book: it is the user's alone
+// (0600) even where the book file is open to others, and a try again in the
+// same second (after a failed one) makes a copy of its own name instead of
+// failing on the first one's. No unfinished copy is left.
+TEST_P(BookUpgrade, TheCopyIsTheUsersAloneAndATryAgainGetsItsOwnName)
 {
     if (postgres()) GTEST_SKIP() << "a shared book is copied by its server's administrator";
     const QString old = oldBook(QStringLiteral("5c4ba94"));
     const QString file = old.mid(5);
-    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
     run(old, QStringLiteral("create table R_WareAllStorage (WareIID integer);"));
     const QStringList before = QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.bak")});
     EXPECT_THROW(UpgradeAccountBook(old), plat::db::DbError);
@@ -314,6 +322,7 @@ TEST_P(BookUpgrade, TheCopyKeepsTheBooksModeAndATryAgainGetsItsOwnName)
     EXPECT_EQ(r.to, SchemaVersion());
     const QStringList copies = QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.bak")});
     EXPECT_EQ(copies.size(), before.size() + 2) << copies.join(u',').toStdString();
+    EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.part")}).isEmpty());
     ASSERT_TRUE(QFileInfo(r.backup).isFile());
     EXPECT_EQ(BookSchemaVersion(QStringLiteral("LITE:") + r.backup), 0);
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -324,6 +333,58 @@ TEST_P(BookUpgrade, TheCopyKeepsTheBooksModeAndATryAgainGetsItsOwnName)
         EXPECT_EQ(mode & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             << copy.toStdString();
+    }
+}
+
+// A run killed while it copies the book before the upgrade leaves no
+// ".bak" that is not a whole copy; the next upgrade copies and upgrades.
+TEST_P(BookUpgrade, AKillDuringTheCopyLeavesNoCopyThatIsNone)
+{
+    if (postgres()) GTEST_SKIP() << "a shared book is copied by its server's administrator";
+    const QString old = oldBook(QStringLiteral("5c4ba94"));
+    const QString folder = QFileInfo(old.mid(5)).path();
+    // Enough of a book that its copy takes a while.
+    run(old, QStringLiteral("create table Filler (x blob);"));
+    run(old, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<400000) "
+                            "insert into Filler select randomblob(100) from n;"));
+    const auto copies = [&](const QString& pattern) { return QDir(folder).entryList({pattern}, QDir::Files); };
+    int killedWhileCopying = 0;
+    for (int attempt = 0; attempt < 5 && BookSchemaVersion(old) != SchemaVersion(); ++attempt) {
+        const QStringList before = copies(QStringLiteral("*.bak*"));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                UpgradeAccountBook(old);
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        // Killed as soon as a copy shows.
+        QElapsedTimer waited;
+        waited.start();
+        bool seen = false;
+        int status = 0;
+        bool ended = false;
+        while (!seen && !ended && waited.elapsed() < 30000) {
+            seen = copies(QStringLiteral("*.bak*")).size() > before.size();
+            ended = waitpid(child, &status, WNOHANG) == child;
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            if (seen) ++killedWhileCopying;
+        }
+        for (const QString& copy : copies(QStringLiteral("*.bak"))) {
+            SCOPED_TRACE(copy.toStdString());
+            EXPECT_TRUE(IsAccountBook(QStringLiteral("LITE:") + folder + u'/' + copy));
+        }
+    }
+    EXPECT_GT(killedWhileCopying, 0) << "the copy was never seen being made";
+    const UpgradeResult r = UpgradeAccountBook(old);
+    EXPECT_EQ(BookSchemaVersion(old), SchemaVersion());
+    if (!r.backup.isEmpty()) {
+        EXPECT_EQ(BookSchemaVersion(QStringLiteral("LITE:") + r.backup), 0);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "basic/storeroom/StoreRoom.h"
 #include "basic/ware/WareElement.h"
 #include "core/Format.h"
+#include "core/HtmlHelpers.h"
 #include "data/DBVoucher.h"
 #include "data/VoucherKind.h"
 #include "data/opclass/RightsGate.h"
@@ -451,6 +452,73 @@ TEST_P(KindRights, TheAdjustmentsOfAVoucherOutsideTheRangeAreRefused)
         const QStringList mine = state(inside);
         EXPECT_EQ(a.run(read(inside).get()), 0);
         EXPECT_NE(state(inside), mine);
+    }
+}
+
+// A voucher is reached by its object path from links (a receipt's page
+// links the sale it settles, and the statement lists receipts of every
+// room), the goods-line drill-downs and the path typed: for a clerk of the
+// north room a sale of the default room resolves to nothing on each, by the
+// kind's manager as by the book; the own room's sale and a transfer into
+// the north room resolve. The administrator resolves them all.
+TEST_P(KindRights, AVoucherOutsideTheRangeResolvesToNothingByItsPath)
+{
+    const TGUID ware = goodsbook::insertWare(conn.get(), QStringLiteral("W-4"));
+    goodsbook::receive(book.get(), kBuiltInStoreRoomIID, {{ware, "10", "2"}}, QStringLiteral("IN-1"));
+    goodsbook::receive(book.get(), north, {{ware, "10", "2"}}, QStringLiteral("IN-2"));
+    const TGUID cust = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,SerialCode,CustName) values (%s,'C-4','东方机械');"),
+                                   {conn->GuidToSQL(cust)})),
+              S_OK);
+    int sn = 0;
+    const auto saved = [&](TGoodsVoucher* v, const QList<std::pair<QString, QString>>& fields) {
+        bind(ComPtr<IInterface>(v->Identity()));
+        v->Reset();
+        v->SetField(QStringLiteral("SN"), QStringLiteral("V-%1").arg(++sn));
+        v->SetField(QStringLiteral("Status"), kVoucherPosted);
+        for (const auto& [name, value] : fields) v->SetField(name, value);
+        goodsbook::setLines(v, {{ware, "1", "30"}});
+        EXPECT_EQ(v->SqlOp()->Save(true), 0);
+        return FormatItemPath(v->GetVoucherKindIID(), v->GetID());
+    };
+    const auto sale = [&](const TGUID& room) {
+        return saved(new TOutStoreRoomElement,
+                     {{QStringLiteral("StoreRoomIID"), room.toString()},
+                      {QStringLiteral("Cust_IID"), cust.toString()},
+                      {QStringLiteral("CatalogIID"), movement::kCreditSale.toString()}});
+    };
+    const QString outside = sale(kBuiltInStoreRoomIID), inside = sale(north);
+    const QString into = saved(new TMoveWareElement, {{QStringLiteral("FromStoreRoomIID"), kBuiltInStoreRoomIID.toString()},
+                                                      {QStringLiteral("ToStoreRoomIID"), north.toString()}});
+    struct Way {
+        const char* name;
+        std::function<ComPtr<IInterface>(const QString& path)> resolve;
+    };
+    const Way ways[] = {
+        {"the book", [&](const QString& path) { return book->ResolvePath(path); }},
+        {"a page link", [&](const QString& path) { return ResolveViewLink(book.get(), QStringLiteral("zizorur:") + path); }},
+        {"a path typed", [&](const QString& path) { return ResolveViewPath(book.get(), QStringLiteral("  ") + path); }},
+        {"the kind's manager",
+         [&](const QString& path) {
+             const qsizetype dot = path.indexOf(QLatin1Char('.'));
+             return book->ResolvePathFrom(book->ResolvePath(path.left(dot)).get(), path.mid(dot + 1));
+         }},
+    };
+    const struct {
+        const char* user;
+        QList<TGUID> rooms;
+        bool outsideFound;
+    } users[] = {{"northclerk", {north}, false}, {"everyroom", {}, true}};
+    for (const auto& u : users) {
+        SCOPED_TRACE(u.user);
+        ASSERT_TRUE(logIn(QString::fromLatin1(u.user), masks(), u.rooms));
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.name);
+            EXPECT_EQ(bool(way.resolve(outside)), u.outsideFound);
+            ComPtr<IVoucherElement> own = query<IVoucherElement>(way.resolve(inside));
+            EXPECT_TRUE(own && own->GetSN() == QStringLiteral("V-2"));
+            EXPECT_TRUE(way.resolve(into)) << "a transfer into the room";
+        }
     }
 }
 

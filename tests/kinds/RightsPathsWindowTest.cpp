@@ -590,6 +590,63 @@ TEST_P(RightsPaths, TheCommandsOfATransferOutsideTheRangeAreRefused)
     EXPECT_GE(refused, 4) << "the commands were not offered to refuse";
 }
 
+// Both sales are settled in cash. The customer's statement lists the
+// receipts of every room; on the receipt's page the sale it settles is a
+// link for the administrator, who opens it with a click, and for the north
+// clerk where the sale is the north room's; the default room's sale is only
+// its number, and nothing of it (its amount) opens.
+TEST_P(RightsPaths, AOneRoomClerkOpensNoSaleOfAnotherRoomFromAReceipt)
+{
+    open(Admin());
+    makeTheBook();
+    if (HasFatalFailure()) return;
+    ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
+    QMap<QString, QString> receipts;  // the sale's number -> its receipt's
+    for (const char* sale : {"OUT-DEF", "OUT-NOR"}) {
+        const QString sn = QString::fromLatin1(sale);
+        ComPtr<TOutStoreRoomElement> v(new TOutStoreRoomElement);
+        v->SetAccountBook(book.get());
+        v->SetID(StringToGUID(conn->QueryValue(QStringLiteral("select IID from V_OutStoreRoom where SN='%1'").arg(sn)).toString()));
+        ASSERT_EQ(v->GetSynchronization()->Synchronize(0, nullptr), 0);
+        ASSERT_EQ(v->SettleInCash(cur("20"), QStringLiteral("现付"), true), 0) << sale;
+        receipts[sn] = conn->QueryValue("select SN from V_WareReceiveMoney where VSourceIID=" + conn->GuidToSQL(v->GetID()))
+                           .toString();
+        ASSERT_FALSE(receipts[sn].isEmpty());
+        v->SetAccountBook(nullptr);
+    }
+    const struct {
+        const char* name;
+        LoginAnswers::Answer login;
+        QStringList opened;  // the sales the receipts' links open
+    } users[] = {
+        {"administrator", Admin(), {"OUT-DEF", "OUT-NOR"}},
+        {"north clerk", LoginAnswers::Answer({QStringLiteral("beiku"), QStringLiteral("pw")}), {"OUT-NOR"}},
+    };
+    for (const auto& u : users) {
+        SCOPED_TRACE(u.name);
+        logInAs(u.login);
+        if (HasFatalFailure()) return;
+        for (const QString& sale : {QStringLiteral("OUT-DEF"), QStringLiteral("OUT-NOR")}) {
+            SCOPED_TRACE(sale.toStdString());
+            ASSERT_TRUE(node(QStringLiteral("客户")) && enterRow(QStringLiteral("东方机械")) && link(QStringLiteral("往来对账")));
+            ASSERT_TRUE(enterRow(receipts[sale])) << "the statement lists the receipt";
+            ComPtr<IVoucherElement> receipt = query<IVoucherElement>(window->GetHistory()->GetCurrent());
+            ASSERT_TRUE(receipt && receipt->GetSN() == receipts[sale]);
+            EXPECT_TRUE(screen().contains(sale)) << "the receipt names the sale";
+            const int asked = boxes.count();
+            const bool opens = u.opened.contains(sale);
+            EXPECT_EQ(link(sale), opens);
+            ComPtr<IVoucherElement> shown = query<IVoucherElement>(window->GetHistory()->GetCurrent());
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->GetSN(), opens ? sale : receipts[sale]);
+            if (!opens) {
+                EXPECT_EQ(boxes.count(), asked);
+                EXPECT_FALSE(screen().contains(QStringLiteral("222.22")));
+            }
+        }
+    }
+}
+
 // For every guarded kind of the catalogue, a user who holds every right but
 // that kind's group, logged in through the dialog: the navigator has no
 // node of the kind, the home page no link to it, the task bar no button and

@@ -188,6 +188,66 @@ TEST(Workbook, AReadCanBeStopped)
     EXPECT_TRUE(read.isEmpty());
 }
 
+// The shared texts are under a cap on their number and one on their
+// memory, each named in the refusal; at the caps the workbook opens. Stop
+// ends an open from the first byte read, of either format.
+TEST(Workbook, TheSharedTextsAreCappedAndAnOpenCanBeStopped)
+{
+    QTemporaryDir dir;
+    const auto strings = [](qint64 count, qint64 length) {
+        QByteArray xml = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        const QByteArray one = length == 0 ? QByteArray("<si/>") : "<si><t>" + QByteArray(length, 'x') + "</t></si>";
+        xml.reserve(xml.size() + count * one.size() + 8);
+        for (qint64 i = 0; i < count; ++i) xml += one;
+        return xml + "</sst>";
+    };
+    // What a text takes: its list entry, its characters and their header.
+    const qint64 perText = qint64(sizeof(QString)) + 32;
+    const qint64 longest = (plat::kMaxSharedTextsMemory - perText) / 2;
+    const struct {
+        const char* name;
+        qint64 count, length;
+        const char* refusal;  // empty: opens
+    } cases[] = {
+        {"as many empty texts as allowed", plat::kMaxSharedTexts, 0, ""},
+        {"one empty text more", plat::kMaxSharedTexts + 1, 0, "电子表格的共享文本超过 1048576 条的上限"},
+        {"one text of the memory allowed", 1, longest, ""},
+        {"two texts of half the memory and more", 2, longest / 2 + 16, "电子表格的共享文本所需内存超过 64 MB 的上限"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("strings.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(testsupport::WriteXlsx(path, {{QStringLiteral("S"), {{QStringLiteral("a")}}}}, true,
+                                           {{QStringLiteral("xl/sharedStrings.xml"), strings(c.count, c.length)}}));
+        QString error;
+        std::unique_ptr<TWorkbook> book = TWorkbook::Open(path, error);
+        EXPECT_EQ(bool(book), !*c.refusal);
+        EXPECT_EQ(error, QString::fromUtf8(c.refusal));
+    }
+
+    // Stop: the open asks before it reads a byte and then as it goes; it
+    // ends at the first no.
+    const QString many = dir.filePath(QStringLiteral("many.xlsx"));
+    ASSERT_TRUE(testsupport::WriteXlsx(many, {{QStringLiteral("S"), {{QStringLiteral("a")}}}}, true,
+                                       {{QStringLiteral("xl/sharedStrings.xml"), strings(plat::kMaxSharedTexts, 0)}}));
+    for (const QString& path : {many, QStringLiteral(ZELVO_CUSTOMERS_XLS)}) {
+        SCOPED_TRACE(path.toStdString());
+        int asked = 0;
+        QString error;
+        EXPECT_FALSE(TWorkbook::Open(path, error, [&](int) { return ++asked > 1000000; }));
+        EXPECT_EQ(error, plat::SheetReadStoppedText());
+        EXPECT_EQ(asked, 1);
+        asked = 0;
+        EXPECT_TRUE(TWorkbook::Open(path, error, [&](int) { return ++asked > 0; })) << error.toStdString();
+        EXPECT_GT(asked, path == many ? 100 : 0);
+        // Stopped part of the way, among the shared texts.
+        int left = asked / 2;
+        EXPECT_FALSE(TWorkbook::Open(path, error, [&](int) { return --left > 0; }));
+        EXPECT_EQ(error, plat::SheetReadStoppedText());
+    }
+}
+
 // The legacy format is read by the reader process; when that process dies
 // the file is refused with a reason and the program goes on.
 TEST(Workbook, LegacyFilesAreReadInAProcessOfTheirOwn)

@@ -848,10 +848,11 @@ private:
 
 }  // namespace
 
-// An account with the legacy digest alone: a password whose every byte the
-// digest covers is let in and gets its hash; a Chinese one, the owner's or a
-// look-alike with the same first bytes, is refused with the answer that the
-// administrator must reset it, and nothing is stored. No dialog follows a
+// An account with the legacy digest alone: an ASCII password, whose every
+// character the digest covers, is let in and gets its hash; a Chinese,
+// emoji or Hangul one, the owner's or a look-alike with the same digest, is
+// refused with the answer that the administrator must reset it, and nothing
+// is stored. No dialog follows a
 // log-in that was let in.
 TEST_P(Session, ALegacyDigestStoresNoHashItCannotVouchFor)
 {
@@ -864,6 +865,17 @@ TEST_P(Session, ALegacyDigestStoresNoHashItCannotVouchFor)
         {"abc123", "abc124", 1},                    // a wrong password
         {"中文12", "中文12", kCheckUserNeedsReset},  // the owner: the digest covers "中文" alone
         {"中文12", "中文34", kCheckUserNeedsReset},  // a look-alike
+        // Characters outside the code page become "?" in the digest, so
+        // "abc?" and another emoji share the owner's digest.
+        {"abc😀", "abc😀", kCheckUserNeedsReset},
+        {"abc😀", "abc?", kCheckUserNeedsReset},
+        {"abc😀", "abc😁", kCheckUserNeedsReset},
+        // A typed "?" may stand for any character the digest lost: the
+        // owner of "abc?" cannot be told from that of "abc😀".
+        {"abc?", "abc?", kCheckUserNeedsReset},
+        {"비밀123", "비밀123", kCheckUserNeedsReset},
+        {"비밀123", "??123", kCheckUserNeedsReset},
+        {"비밀123", "abc12", 1},  // a wrong password
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -44,6 +44,18 @@ namespace {
 
 class MainWindowStart : public MainWindowFixture {};
 
+// The bits of a file's mode beyond its owner's, and the owner's own.
+QFileDevice::Permissions othersOf(const QString& path)
+{
+    return QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+QFileDevice::Permissions ownersOf(const QString& path)
+{
+    return QFile::permissions(path) & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+constexpr QFileDevice::Permissions kReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 TEST_F(MainWindowStart, AFreshDataFolderGetsItsOwnBookAndTheWindowOpensItsHomePage)
 {
     TFmMain& w = start({}, {Admin()});
@@ -52,6 +64,16 @@ TEST_F(MainWindowStart, AFreshDataFolderGetsItsOwnBookAndTheWindowOpensItsHomePa
     // The book was made in the data folder, registered and made the default.
     const QString file = program->GetDataDir() + QStringLiteral("/Zelvo12Data.zelvo");
     EXPECT_TRUE(QFileInfo::exists(file));
+    // The folder and the book (its log files too, the book being open) are
+    // the user's alone.
+    EXPECT_EQ(othersOf(program->GetDataDir()), QFileDevice::Permissions());
+    EXPECT_EQ(ownersOf(program->GetDataDir()), kReadWrite | QFileDevice::ExeOwner);
+    for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")}) {
+        SCOPED_TRACE(f.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(f));
+        EXPECT_EQ(othersOf(f), QFileDevice::Permissions());
+        EXPECT_EQ(ownersOf(f), kReadWrite);
+    }
     ComPtr<IProgramOption> option = program->GetOption();
     EXPECT_EQ(option->GetDefaultUNC(), QStringLiteral("LITE:") + file);
     EXPECT_TRUE(option->GetUNCList().contains(file));
@@ -248,6 +270,10 @@ TEST_F(MainWindowStart, AnOldDefaultBookIsUpgradedAtTheAdministratorsLogIn)
     const QString file = program->GetDataDir() + QStringLiteral("/Zelvo12Data.zelvo");
     const QString address = QStringLiteral("LITE:") + file;
     oldbook::Make(address, QStringLiteral("25fb072"));
+    // As an earlier build left them: the folder and the book open to all.
+    ASSERT_TRUE(QFile::setPermissions(program->GetDataDir(), QFile::permissions(program->GetDataDir()) |
+                                                                 QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(file, kReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     {
         auto c = testdb::openConnection(address);
         c->execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,Status) values "
@@ -273,6 +299,11 @@ TEST_F(MainWindowStart, AnOldDefaultBookIsUpgradedAtTheAdministratorsLogIn)
     const QStringList copies = QDir(program->GetDataDir()).entryList({QStringLiteral("Zelvo12Data.zelvo.schema0-*.bak")});
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(boxes.last().text.contains(copies.first()));
+    // The folder an earlier build left open is closed; the copy of the
+    // book that was readable by all is the user's alone.
+    EXPECT_EQ(othersOf(program->GetDataDir()), QFileDevice::Permissions());
+    EXPECT_EQ(othersOf(program->GetDataDir() + QLatin1Char('/') + copies.first()), QFileDevice::Permissions());
+    EXPECT_EQ(ownersOf(program->GetDataDir() + QLatin1Char('/') + copies.first()), kReadWrite);
     EXPECT_EQ(zelvo::schema::BookSchemaVersion(QStringLiteral("LITE:") + program->GetDataDir() + QLatin1Char('/') + copies.first()), 0);
     // The book is this build's: its home page opens.
     EXPECT_TRUE(dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage()));

@@ -107,12 +107,17 @@ void TFrmViewPage::ShowLinkedElement(ICellSet* set, int column, int row)
         ComPtr<IInterface> target = rich.toInterface();
         // The book hands out no list to a user without its right.
         if (!target) {
-            plat::messageBox(Format(QStringLiteral("无法打开“%s”:您没有查看它的权限。"), {label}), plat::AppTitle(),
-                             MB_OK | MB_ICONINFORMATION);
+            TellNotToBeSeen(label);
             return;
         }
         ShowElement(target.get());
     });
+}
+
+void TFrmViewPage::TellNotToBeSeen(const QString& label)
+{
+    plat::messageBox(Format(QStringLiteral("无法打开“%s”:您没有查看它的权限。"), {label}), plat::AppTitle(),
+                     MB_OK | MB_ICONINFORMATION);
 }
 
 void TFrmViewPage::ShowElement(IInterface* element)

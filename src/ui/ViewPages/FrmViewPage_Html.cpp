@@ -4,11 +4,13 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QLayout>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -18,6 +20,7 @@
 #include "controls/CellView/MenuItems.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
+#include "interfaces/KindCatalogue.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 #include "platform/UiSetup.h"
@@ -83,14 +86,14 @@ void TFrmViewPage_Html::Clear() { EmbedWB->setHtml(QStringLiteral("<html></html>
 int TFrmViewPage_Html::ShowData(const Variant& data)
 {
     if (data.type() == VarType::String) {
-        EmbedWB->setHtml(HtmlWithoutScripts(data.toString()));
+        EmbedWB->setHtml(withOpenLinksOnly(HtmlWithoutScripts(data.toString())));
         return 0;
     }
     if (data.type() != VarType::Unknown) return 0;
     if (ComPtr<IHtmlAble> html = query<IHtmlAble>(data.toInterface())) {
         QString text;
         if (html->GetHtml(ViewWindow() ? ViewWindow()->GetProgressCallback().get() : nullptr, text) == 0)
-            EmbedWB->setHtml(HtmlWithoutScripts(text));
+            EmbedWB->setHtml(withOpenLinksOnly(HtmlWithoutScripts(text)));
     }
     return 0;
 }
@@ -149,6 +152,39 @@ QPrinter& TFrmViewPage_Html::Printer()
     return *m_printer;
 }
 
+QString TFrmViewPage_Html::withOpenLinksOnly(const QString& html)
+{
+    ComPtr<IAccountBookWindow> window = query<IAccountBookWindow>(ViewWindow());
+    ComPtr<ISqlAccountBookElement> book = window ? window->GetAccountBook() : nullptr;
+    if (!book) return html;
+    // A page names vouchers of every store room and kind (a receipt the
+    // sale it settles): a voucher the user may not open is no link.
+    static const QRegularExpression anchor(
+        QStringLiteral("<a\\s+href\\s*=\\s*([\"'])zizorur:((\\{[0-9a-f-]{36}\\})\\.items\\[\\{[0-9a-f-]{36}\\}\\])\\1[^>]*>"
+                       "(.*?)</a\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = anchor.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const TKindRow* kind = FindKindRow(TGUID::fromString(m.captured(3)).value_or(TGUID()));
+        if (!kind || kind->Family != TKindFamily::Voucher || ResolveViewPath(book.get(), m.captured(2))) continue;
+        out += html.mid(at, m.capturedStart(0) - at) + m.captured(4);
+        at = m.capturedEnd(0);
+    }
+    return at == 0 ? html : out + html.mid(at);
+}
+
+QString TFrmViewPage_Html::linkText(const QString& href) const
+{
+    for (QTextBlock b = EmbedWB->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor() &&
+                QUrl::fromPercentEncoding(QUrl(it.fragment().charFormat().anchorHref()).toEncoded()) == href)
+                return it.fragment().text().trimmed();
+    return href;
+}
+
 void TFrmViewPage_Html::FollowLink(const QString& link)
 {
     ComPtr<IAccountBookWindow> window = query<IAccountBookWindow>(ViewWindow());
@@ -168,6 +204,12 @@ void TFrmViewPage_Html::FollowLink(const QString& link)
             }
         } else {
             target = ResolveViewPath(book.get(), rest);
+            // A path that resolves to nothing the user may see is told, as
+            // a list's link is.
+            if (!target) {
+                TellNotToBeSeen(linkText(link));
+                return;
+            }
         }
         if (target) ShowElement(target.get());
         return;

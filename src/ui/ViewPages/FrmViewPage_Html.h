@@ -4,7 +4,9 @@
 // writes its HTML) in a text browser that runs no scripts and fetches
 // nothing but the resource library's pictures ("res://...ui.dll/NAME").
 // "zizorur:" links open the element they name (from the book, or with
-// "self." from the element shown); "edown:" links download a file of the
+// "self." from the element shown); a link to a voucher the user may not
+// open is shown as its text, and a path that names nothing the user may see
+// is told as not the user's to see; "edown:" links download a file of the
 // makers' https download area into a private folder and open it only when
 // the user agrees. Nothing else is followed.
 
@@ -59,4 +61,8 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     void printPage(QPrinter* printer);
     void download(ISqlAccountBookElement* book, const QString& link);
+    // The page with each link to a voucher the user may not open as its text.
+    QString withOpenLinksOnly(const QString& html);
+    // The text of the shown page's link to href; href where none shows it.
+    QString linkText(const QString& href) const;
 };

@@ -250,6 +250,23 @@ QString TGoodsVoucher::rangeRefusal()
     return {};
 }
 
+bool TGoodsVoucher::InUserStoreRoomRange()
+{
+    const TGoodsVoucherKind& k = *m_goodsKind;
+    if (k.StoreRoomColumn.isEmpty()) return true;
+    ComPtr<IAccountElement> current = m_book ? m_book->GetCurrentUser() : nullptr;
+    // Nobody logged in sees nothing, as in the lists; a user of no account
+    // keeps no range.
+    if (!current) return false;
+    ComPtr<IZelvoAccountElement> user = query<IZelvoAccountElement>(current);
+    if (!user) return true;
+    for (const QString& column : {k.StoreRoomColumn, k.ReceivingRoomColumn}) {
+        if (column.isEmpty() || !HasField(column)) continue;
+        if (user->IsStoreRoomAllowed(ColumnGuid(Field(column)))) return true;
+    }
+    return false;
+}
+
 bool TGoodsVoucher::CanDo(uint8_t kind, QString& reason)
 {
     // Every change of the voucher's state asks the user's range first;

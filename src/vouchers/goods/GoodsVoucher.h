@@ -112,7 +112,7 @@ void HoldStoreRoom(class TGoodsVoucher& v, const TGUID& room);
 
 // Host vouchers among the goods kinds (repair settlements, outbound vouchers
 // made from them) name their host in a Host_IID column; the others have none.
-class TGoodsVoucher : public Implements<TZelvoHostVoucher, IPrintAble2> {
+class TGoodsVoucher : public Implements<TZelvoHostVoucher, IPrintAble2, IStoreRoomRangeGuard> {
 public:
     explicit TGoodsVoucher(const TGoodsVoucherKind* kind);
     ~TGoodsVoucher() override;
@@ -152,6 +152,9 @@ public:
     // Voiding, rechecking, undoing it, deleting and red reversal need every
     // room of the voucher in the user's range, then the engine's test.
     bool CanDo(uint8_t kind, QString& reason) override;
+    // Shown to the user as its lists show it: where the user's range holds
+    // either of its rooms.
+    bool InUserStoreRoomRange() override;
     // The store room in the column; null without the column or the room.
     ComPtr<IStoreRoomElement> StoreRoom(const QString& column);
     // The lines' cost at the wares' cost prices of the voucher's period
