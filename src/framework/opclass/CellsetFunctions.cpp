@@ -15,6 +15,13 @@
 #include "core/InterfaceList.h"
 #include "framework/opclass/ListSupport.h"
 
+namespace {
+uint32_t g_listTurnMs = 20;
+}
+
+uint32_t ListTurnMs() { return g_listTurnMs; }
+void SetListTurnMs(uint32_t ms) { g_listTurnMs = ms; }
+
 int TCellReader::RowCount()
 {
     auto items = Items();
@@ -117,9 +124,24 @@ bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskC
                       const TSumStyle& style)
 {
     sum = Variant(0);
-    TProgressTaskScope task(progress, style.task);
-    TReportPacer pacer(100, true);
     const int count = reader.RowCount();
+    // Only amounts and numbers add up: a column of texts (a ware's
+    // specification, a customer) would be read row by row, each text
+    // looked up, for a sum that is always 0. Such a column has no sum.
+    if (count > 0) {
+        Variant first;
+        quint32 flags = 0;
+        reader.Read(col, 0, first, flags);
+        if (!(flags & (CellFlags::Money | CellFlags::Number))) {
+            sum = Variant();
+            return false;
+        }
+    }
+    TProgressTaskScope task(progress, style.task);
+    // Reported when input waits or every ListTurnMs(), never row by row: a
+    // report lets the window's events through, and that per row took
+    // longer than the sum itself.
+    TReportPacer pacer(ListTurnMs(), true);
     for (int row = 0; row < count; ++row) {
         Variant value;
         quint32 flags = 0;
@@ -131,7 +153,7 @@ bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskC
                 // A value that does not add (beyond every range) counts nothing.
             }
         }
-        if (progress && (style.everyRow || pacer.due())) {
+        if (progress && pacer.due()) {
             progress->SetProgress(row, count, style.progressText);
             if (progress->IsStopped()) return true;
         }
@@ -184,6 +206,7 @@ public:
     }
 
     bool stopped() const { return m_stopped; }
+    bool readOn(int row) { return keepGoing(row); }
 
     // The value of a row's cell. A text is keyed once per column: the
     // columns a list is sorted by repeat their texts (clerks, store rooms,
@@ -238,6 +261,7 @@ public:
         }
         m_entries.resize(size_t(m_rows) * m_stride);
         for (int row = 0; row < m_rows; ++row) {
+            keepGoing(row);
             TCellSortSlot* e = entry(row);
             e[0].num.i = row;
             for (int k = 0; k < m_width; ++k) {
@@ -278,12 +302,16 @@ private:
             if (key.Slot().numericText) return false;
         std::vector<int> byOrder(keys.size());
         for (size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = int(i);
-        std::sort(byOrder.begin(), byOrder.end(), [&keys](int a, int b) {
+        // A column of a million different texts takes a while to rank: the
+        // window is answered meanwhile (a stop is heeded once they rank).
+        std::sort(byOrder.begin(), byOrder.end(), [this, &keys](int a, int b) {
+            keepGoing(a);
             return CompareCellSortKeys(keys[size_t(a)], keys[size_t(b)]) == kCompareLess;
         });
         std::vector<qint64> rankOf(keys.size(), 0);
         qint64 rank = 0;
         for (size_t i = 0; i < byOrder.size(); ++i) {
+            keepGoing(int(i));
             const TCellSortKey& before = keys[size_t(byOrder[i > 0 ? i - 1 : 0])];
             if (i > 0 && CompareCellSortKeys(before, keys[size_t(byOrder[i])]) != kCompareEqual) ++rank;
             rankOf[size_t(byOrder[i])] = rank;
@@ -354,13 +382,16 @@ private:
         std::swap_ranges(x, x + m_stride, entry(b));
     }
 
-    // Reads the clock every so often only: the comparison is the hot path.
+    // Reports the progress, and so lets the window take its events, every
+    // ListTurnMs() of every phase (reading the keys, ranking the texts,
+    // sorting): false once the user stopped. Reads the clock every so often
+    // only: the comparison is the hot path.
     bool keepGoing(int position)
     {
         if (m_stopped) return false;
         if (!m_progress || (++m_ticks & 0xFF) != 0) return true;
         const uint32_t now = GetTickCount();
-        if (now - m_last <= m_style.intervalMs) return true;
+        if (now - m_last <= ListTurnMs() && ListTurnMs() > 0) return true;
         m_last = now;
         if (m_style.stepText)
             m_progress->StepText(position, QStringLiteral("排序中"));
@@ -446,6 +477,9 @@ int SortCellsetRows(TCellReader& reader, const QList<int>& columns, bool descend
     TRowSorter sorter(count, int(columns.size()), descending, progress, style);
     std::vector<Variant> values(size_t(columns.size()));
     for (int row = 0; row < count; ++row) {
+        // Each row's keys are read once; a key that is looked up (a ware's
+        // text) takes the longest, so the window is answered meanwhile.
+        if (!sorter.readOn(row)) return 1;
         reader.ReadRow(row, columns, values.data());
         for (int k = 0; k < columns.size(); ++k) sorter.setValue(row, k, std::move(values[size_t(k)]));
     }
