@@ -22,7 +22,7 @@
 #include "core/Format.h"
 #include "data/opclass/CollectionOP.h"
 #include "db/PostgresEngine.h"
-#include "framework/opclass/CellsetFunctions.h"
+#include "core/Clock.h"
 #include "framework/opclass/ListSupport.h"
 #include "platform/Registry.h"
 #include "support/LogLines.h"
@@ -280,7 +280,8 @@ TEST_P(ListReadInSteps, SortingAndItsTotalSelectingAllAndExportingActOnEveryRow)
 
 // A sort and its total take the window's events as they go, through every
 // phase, show their progress and stop at Stop: a sort stopped while it reads
-// its keys leaves the rows as they were. A column of texts has no total.
+// its keys leaves the rows as they were. A column of texts is not read for
+// its total.
 TEST_P(ListReadInSteps, ASortAndItsTotalKeepTheWindowAnsweringShowTheirProgressAndStop)
 {
     TFmMain& w = open(Admin());
@@ -288,10 +289,12 @@ TEST_P(ListReadInSteps, ASortAndItsTotalKeepTheWindowAnsweringShowTheirProgressA
     ASSERT_TRUE(view);
     for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) QApplication::processEvents();
     ASSERT_EQ(view->GetItemCount(), kVouchers);
-    struct Turns {
-        Turns() { SetListTurnMs(0); }
-        ~Turns() { SetListTurnMs(20); }
-    } everyTurn;
+    // Time runs fast: every phase reports at its first look at the clock.
+    struct FastClock {
+        uint32_t now = 1000;
+        FastClock() { plat::setTickSource([this] { return now += 250; }); }
+        ~FastClock() { plat::setTickSource({}); }
+    } fast;
     const int amount = ColumnWithCaption(view, QStringLiteral("配件金额"));
     const int number = ColumnWithCaption(view, QStringLiteral("单据编号"));
     ASSERT_GE(amount, 0);
@@ -312,12 +315,13 @@ TEST_P(ListReadInSteps, ASortAndItsTotalKeepTheWindowAnsweringShowTheirProgressA
     EXPECT_EQ(view->model()->index(0, number).data().toString(), QStringLiteral("RK-03000"));
     EXPECT_FALSE(w.IsBusy());
 
-    // A text column sorts, and has no total: its rows are read once, for the sort.
+    // A text column sorts, and its total is the 0 it starts from: its rows
+    // are read once, for the sort, not for the total.
     TWhileBusy texts{w};
     texts.run([&] { clickHeader(view, number); });
     EXPECT_EQ(view->model()->index(0, number).data().toString(), QStringLiteral("RK-00001"));
     EXPECT_TRUE(texts.texts.filter(QStringLiteral("读取数据中")).isEmpty()) << qPrintable(texts.texts.join(u'/'));
-    EXPECT_FALSE(w.SumText().contains(QStringLiteral("求和(单据编号)"))) << qPrintable(w.SumText());
+    EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("求和(单据编号)=0|"))) << qPrintable(w.SumText());
 }
 
 TEST_P(ListReadInSteps, AListClosedWhileBeingReadStopsReadingAndTheWindowClosesCleanly)

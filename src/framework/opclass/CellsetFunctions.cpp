@@ -15,13 +15,6 @@
 #include "core/InterfaceList.h"
 #include "framework/opclass/ListSupport.h"
 
-namespace {
-uint32_t g_listTurnMs = 20;
-}
-
-uint32_t ListTurnMs() { return g_listTurnMs; }
-void SetListTurnMs(uint32_t ms) { g_listTurnMs = ms; }
-
 int TCellReader::RowCount()
 {
     auto items = Items();
@@ -125,23 +118,20 @@ bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskC
 {
     sum = Variant(0);
     const int count = reader.RowCount();
-    // Only amounts and numbers add up: a column of texts (a ware's
-    // specification, a customer) would be read row by row, each text
-    // looked up, for a sum that is always 0. Such a column has no sum.
-    if (count > 0) {
-        Variant first;
+    // A column of texts has nothing to add: its sum is the 0 it starts
+    // from. Its rows are not read for it, for each text may be looked up
+    // (a ware's specification of a million lines); the first cell that is
+    // neither empty nor a number, in a column not marked as amounts or
+    // numbers, tells it.
+    for (int row = 0; row < count; ++row) {
+        Variant value;
         quint32 flags = 0;
-        reader.Read(col, 0, first, flags);
-        if (!(flags & (CellFlags::Money | CellFlags::Number))) {
-            sum = Variant();
-            return false;
-        }
+        reader.Read(col, row, value, flags);
+        if ((flags & (CellFlags::Money | CellFlags::Number)) || value.isNumeric()) break;
+        if (value.type() == VarType::String && !value.toString().isEmpty()) return false;
     }
     TProgressTaskScope task(progress, style.task);
-    // Reported when input waits or every ListTurnMs(), never row by row: a
-    // report lets the window's events through, and that per row took
-    // longer than the sum itself.
-    TReportPacer pacer(ListTurnMs(), true);
+    TReportPacer pacer(100, true);
     for (int row = 0; row < count; ++row) {
         Variant value;
         quint32 flags = 0;
@@ -153,7 +143,7 @@ bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskC
                 // A value that does not add (beyond every range) counts nothing.
             }
         }
-        if (progress && pacer.due()) {
+        if (progress && (style.everyRow || pacer.due())) {
             progress->SetProgress(row, count, style.progressText);
             if (progress->IsStopped()) return true;
         }
@@ -382,8 +372,8 @@ private:
         std::swap_ranges(x, x + m_stride, entry(b));
     }
 
-    // Reports the progress, and so lets the window take its events, every
-    // ListTurnMs() of every phase (reading the keys, ranking the texts,
+    // Reports the progress, and so lets the window take its events, at the
+    // style's interval in every phase (reading the keys, ranking the texts,
     // sorting): false once the user stopped. Reads the clock every so often
     // only: the comparison is the hot path.
     bool keepGoing(int position)
@@ -391,7 +381,7 @@ private:
         if (m_stopped) return false;
         if (!m_progress || (++m_ticks & 0xFF) != 0) return true;
         const uint32_t now = GetTickCount();
-        if (now - m_last <= ListTurnMs() && ListTurnMs() > 0) return true;
+        if (now - m_last <= m_style.intervalMs) return true;
         m_last = now;
         if (m_style.stepText)
             m_progress->StepText(position, QStringLiteral("排序中"));

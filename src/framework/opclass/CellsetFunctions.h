@@ -44,24 +44,21 @@ struct TWidthStyle {
 int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption, const QFontMetrics& canvas,
                            const TWidthStyle& style);
 
-// A list function that runs over every row (sum, sort) lets the window
-// take its events at least this often (20 ms), so that a key, a click or
-// Stop is answered while it runs. Tests set 0: every phase reports at once.
-uint32_t ListTurnMs();
-void SetListTurnMs(uint32_t ms);
-
 struct TSumStyle {
     QString task;
     QString progressText;
+    // Report after every row, or only when input waits or 100 ms passed.
+    bool everyRow = true;
 };
-// True when the user stopped it. A column of neither amounts nor numbers
-// has no sum: its rows are not read and sum is empty (not numeric).
+// True when the user stopped it. A column of texts sums to the 0 the sum
+// starts from without its rows being read.
 bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskCallback* progress,
                       const TSumStyle& style);
 void SumCellsetSelection(TCellReader& reader, int col, int top, int bottom, Variant& sum);
 
 struct TSortStyle {
     bool beginTask = true;    // task "数据排序"
+    uint32_t intervalMs = 10;
     bool stepText = false;    // StepText("排序中") instead of Step("排序中...")
 };
 // 0, or 1 when the user stopped it (stopped while the keys were read, the

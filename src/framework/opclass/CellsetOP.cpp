@@ -81,7 +81,7 @@ int TCellsetOP::CalcColumnWidthMultiLine(const QFontMetrics& canvas, int col)
 bool TCellsetOP::SumColumn(int, int col, Variant& sum, IProgressTaskCallback* progress)
 {
     TDisplayReader reader(CellSet());
-    return SumCellsetColumn(reader, col, sum, progress, TSumStyle{QStringLiteral("合计"), QStringLiteral("计算中")});
+    return SumCellsetColumn(reader, col, sum, progress, TSumStyle{QStringLiteral("合计"), QStringLiteral("计算中"), true});
 }
 
 bool TCellsetOP::SumCurrentColumn(int unused, IProgressTaskCallback* progress, Variant& sum)

@@ -208,7 +208,7 @@ bool TDesignAbleCellsetOP::SumColumn(int, int col, Variant& sum, IProgressTaskCa
 {
     TMappedReader reader(source(), ColumnsOp());
     return SumCellsetColumn(reader, col, sum, progress,
-                            TSumStyle{QStringLiteral("开始读取数据"), QStringLiteral("读取数据中")});
+                            TSumStyle{QStringLiteral("开始读取数据"), QStringLiteral("读取数据中"), false});
 }
 
 bool TDesignAbleCellsetOP::SumCurrentColumn(int unused, IProgressTaskCallback* progress, Variant& sum)
@@ -227,7 +227,7 @@ quint32 TDesignAbleCellsetOP::GetCellInteger(const QPoint& cell) { return GetCel
 int TDesignAbleCellsetOP::SortByColumns(const QList<int>& columns, bool descending, IProgressTaskCallback* progress)
 {
     TSourceReader reader(source());
-    return SortCellsetRows(reader, columns, descending, progress, TSortStyle{false, true});
+    return SortCellsetRows(reader, columns, descending, progress, TSortStyle{false, 100, true});
 }
 
 int TDesignAbleCellsetOP::Resort(IProgressTaskCallback* progress)

@@ -362,6 +362,7 @@ bool TFolderOp::SumColumn(int, int col, Variant& sum, IProgressTaskCallback* pro
     TSumStyle style;
     style.task = QStringLiteral("求和");
     style.progressText = QStringLiteral("运算中");
+    style.everyRow = false;
     return SumCellsetColumn(reader, col, sum, progress, style);
 }
 
@@ -383,6 +384,7 @@ int TFolderOp::SortByColumns(const QList<int>& columns, bool descending, IProgre
     ColumnsOp();  // the mode decides how the rows read
     TSortSourceReader reader(this);
     TSortStyle style;
+    style.intervalMs = 100;
     style.stepText = true;
     const int r = SortCellsetRows(reader, columns, descending, progress, style);
     SyncCellViews(Controller());
