@@ -171,12 +171,10 @@ inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
     QTimer ticks;
     auto last = std::chrono::steady_clock::now();
     double peak = heapBefore;
-    int sampled = 0;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
         last = std::chrono::steady_clock::now();
-        // The heap's figure costs a walk of its arenas: every tenth event.
-        if (++sampled % 10 == 0) peak = qMax(peak, HeapInUse());
+        peak = qMax(peak, HeapInUse());
     });
     ticks.start(0);
     const auto start = std::chrono::steady_clock::now();

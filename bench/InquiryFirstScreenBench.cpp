@@ -350,7 +350,8 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
 // The all-outbound-lines list on the same journal, every other ware deleted
 // since its lines were posted (the lines name wares the ware table no
 // longer holds): shown, its rest read while the window takes events (against
-// the bare read of its statement, streamed on PostgreSQL), then sorted by
+// the mean of the bare reads of its statement before and after it, streamed
+// on PostgreSQL), then sorted by
 // 规格型号 with a header click, timed to the sorted screen, against the
 // texts of the rows, read beforehand, sorted bare (RawSort.h, each row's
 // collator key and std::sort). Figures: the longest the window went without
@@ -386,14 +387,15 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
         TSortFigures sort;
         double listHeapPerRow = 0, bareSortMs = 0;
         int shown = 0, statements = 0;
+        QString listSql;
         {
             TBenchMainWindow w(book);
             error = w.error;
             if (error.isEmpty()) {
                 ComPtr<TDBReadAbleCollection> list(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All));
                 list->SetAccountBook(w.window->GetAccountBook().get());
-                const QString sql = listSQL(list->Identity());
-                bare = pg ? barePostgres(book, sql) : bareSqlite(book, sql);
+                listSql = listSQL(list->Identity());
+                bare = pg ? barePostgres(book, listSql) : bareSqlite(book, listSql);
                 const double heapBefore = HeapInUse();
                 TFrmViewPage_CellView* page = nullptr;
                 const auto start = std::chrono::steady_clock::now();
@@ -425,6 +427,10 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
                 }
             }
         }
+        // The bare read once more after the window's (the machine's pace
+        // drifts within a run), the window's held against their mean.
+        const TBare after = error.isEmpty() ? (pg ? barePostgres(book, listSql) : bareSqlite(book, listSql)) : TBare{};
+        const double bareMs = (bare.allMs + after.allMs) / 2;
         if (error.isEmpty() && (shown != bare.rows || shown == 0))
             error = QStringLiteral("the list showed %1 lines, the bare read %2").arg(shown).arg(bare.rows);
         if (!error.isEmpty()) {
@@ -433,8 +439,8 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
         }
         state.counters["rows"] = shown;
         state.counters["whole_read_ms"] = rest.ms;
-        state.counters["bare_read_ms"] = bare.allMs;
-        state.counters["read_x_bare"] = bare.allMs > 0 ? rest.ms / bare.allMs : 0;
+        state.counters["bare_read_ms"] = bareMs;
+        state.counters["read_x_bare"] = bareMs > 0 ? rest.ms / bareMs : 0;
         state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
         state.counters["sort_ms"] = sort.ms;
         state.counters["bare_sort_ms"] = bareSortMs;
