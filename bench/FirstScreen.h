@@ -190,6 +190,28 @@ inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
     return f;
 }
 
+// The sort benchmarks' figures as counters: the rest of the list read
+// against the bare read, the sort against the bare sort, the longest the
+// window went without an event in each, and the heap per row.
+inline void ReportReadAndSort(benchmark::State& state, int rows, const TRestRead& rest, double bareMs,
+                              const TSortFigures& sort, double bareSortMs, double listHeapPerRow)
+{
+    rows = qMax(rows, 1);
+    state.counters["rows"] = rows;
+    state.counters["whole_read_ms"] = rest.ms;
+    state.counters["bare_read_ms"] = bareMs;
+    state.counters["read_x_bare"] = bareMs > 0 ? rest.ms / bareMs : 0;
+    state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
+    state.counters["sort_ms"] = sort.ms;
+    state.counters["bare_sort_ms"] = bareSortMs;
+    state.counters["sort_x_bare"] = bareSortMs > 0 ? sort.ms / bareSortMs : 0;
+    state.counters["sort_longest_event_gap_ms"] = sort.longestGapMs;
+    state.counters["list_heap_B_per_row"] = listHeapPerRow;
+    state.counters["sort_peak_heap_B_per_row"] = sort.peakHeapBytes / rows;
+    state.counters["sort_kept_heap_B_per_row"] = sort.keptHeapBytes / rows;
+    state.SetIterationTime(sort.ms / 1000.0);
+}
+
 // A program of its own on a scratch home, as a user's start, its main
 // window at 1280x800 logged in as the administrator through the log-in
 // dialog and left to itself for a moment; `error` when it did not log in.

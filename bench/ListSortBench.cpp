@@ -121,19 +121,7 @@ void BM_SortTheAllInboundList(benchmark::State& state)
             break;
         }
         const double bareMs = (bare.allMs + after.allMs) / 2;
-        state.counters["rows"] = rows;
-        state.counters["whole_read_ms"] = rest.ms;
-        state.counters["bare_read_ms"] = bareMs;
-        state.counters["read_x_bare"] = bareMs > 0 ? rest.ms / bareMs : 0;
-        state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
-        state.counters["sort_ms"] = sort.ms;
-        state.counters["bare_sort_ms"] = bareSortMs;
-        state.counters["sort_x_bare"] = bareSortMs > 0 ? sort.ms / bareSortMs : 0;
-        state.counters["sort_longest_event_gap_ms"] = sort.longestGapMs;
-        state.counters["list_heap_B_per_row"] = listHeapPerRow;
-        state.counters["sort_peak_heap_B_per_row"] = sort.peakHeapBytes / rows;
-        state.counters["sort_kept_heap_B_per_row"] = sort.keptHeapBytes / rows;
-        state.SetIterationTime(sort.ms / 1000.0);
+        ReportReadAndSort(state, rows, rest, bareMs, sort, bareSortMs, listHeapPerRow);
     }
 }
 
