@@ -2,8 +2,9 @@
 
 // What the first-screen benchmarks share: the mark of the first paint with
 // rows, the bare reads of a list's own statement (its first 40 rows and all
-// of them) and the real main window of a program of its own, logged in to a
-// benchmark book through the log-in dialog.
+// of them), the rest of a list read while the window takes events, a header
+// click timed, and the real main window of a program of its own, logged in
+// to a benchmark book through the log-in dialog.
 
 #include <chrono>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@
 #include "controls/FmLogin/FmLogin.h"
 #include "core/Option.h"
 #include "db/StatementTranslator.h"
+#include "interfaces/StepwiseRead.h"
 #include "platform/Registry.h"
 #include "product/ZelvoStartup.h"
 #include "ui/FmMain.h"
@@ -112,18 +115,101 @@ inline TBare barePostgres(const BenchBookStore& store, const QString& listSql, b
         PQfinish(c);
         return b;
     }
+    // All of them streamed as a program that shows rows while it reads
+    // them would read them: a cursor, 10,000 rows a fetch (one result of a
+    // million rows first waits for the last row and holds them all).
     start = std::chrono::steady_clock::now();
-    r = PQexec(c, sql.constData());
-    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-        b.rows = PQntuples(r);
-        for (int row = 0; row < b.rows; ++row)
+    PQclear(PQexec(c, "BEGIN READ ONLY; SET LOCAL jit = off"));
+    PQclear(PQexec(c, ("DECLARE whole NO SCROLL CURSOR FOR " + sql).constData()));
+    for (;;) {
+        r = PQexec(c, "FETCH 10000 FROM whole");
+        const int got = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : 0;
+        for (int row = 0; row < got; ++row)
             for (int col = 0; col < PQnfields(r); ++col) bytes += PQgetlength(r, row, col);
+        PQclear(r);
+        b.rows += got;
+        if (got < 10000) break;
     }
+    PQclear(PQexec(c, "ROLLBACK"));
     benchmark::DoNotOptimize(bytes);
     b.allMs = MsSince(start);
-    PQclear(r);
     PQfinish(c);
     return b;
+}
+
+// The rest of a list shown from its first rows read while the window takes
+// its events: the milliseconds, and the longest the window went without.
+struct TRestRead {
+    double ms = 0, longestGapMs = 0;
+};
+inline TRestRead ReadTheRest(IStepwiseRead* reading)
+{
+    TRestRead f;
+    const auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    while (reading && reading->ReadingOn()) {
+        QApplication::processEvents();
+        f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
+        last = std::chrono::steady_clock::now();
+    }
+    f.ms = MsSince(start);
+    return f;
+}
+
+// A header click on the list's column as the user gives it (the header's
+// click signal), timed to the sorted screen painted: the milliseconds, the
+// longest the window went without taking a timer's event meanwhile, and
+// the heap the sort and its total took while they ran (their peak above
+// the list, sampled at each event) and kept.
+struct TSortFigures {
+    double ms = 0, longestGapMs = 0, peakHeapBytes = 0, keptHeapBytes = 0;
+};
+inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
+{
+    TSortFigures f;
+    const double heapBefore = HeapInUse();
+    QTimer ticks;
+    auto last = std::chrono::steady_clock::now();
+    double peak = heapBefore;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
+        last = std::chrono::steady_clock::now();
+        peak = qMax(peak, HeapInUse());
+    });
+    ticks.start(0);
+    const auto start = std::chrono::steady_clock::now();
+    last = start;
+    emit view->horizontalHeader()->sectionClicked(column);
+    f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
+    view->viewport()->repaint();
+    f.ms = MsSince(start);
+    ticks.stop();
+    const double after = HeapInUse();
+    f.peakHeapBytes = qMax(peak, after) - heapBefore;
+    f.keptHeapBytes = after - heapBefore;
+    return f;
+}
+
+// The sort benchmarks' figures as counters: the rest of the list read
+// against the bare read, the sort against the bare sort, the longest the
+// window went without an event in each, and the heap per row.
+inline void ReportReadAndSort(benchmark::State& state, int rows, const TRestRead& rest, double bareMs,
+                              const TSortFigures& sort, double bareSortMs, double listHeapPerRow)
+{
+    rows = qMax(rows, 1);
+    state.counters["rows"] = rows;
+    state.counters["whole_read_ms"] = rest.ms;
+    state.counters["bare_read_ms"] = bareMs;
+    state.counters["read_x_bare"] = bareMs > 0 ? rest.ms / bareMs : 0;
+    state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
+    state.counters["sort_ms"] = sort.ms;
+    state.counters["bare_sort_ms"] = bareSortMs;
+    state.counters["sort_x_bare"] = bareSortMs > 0 ? sort.ms / bareSortMs : 0;
+    state.counters["sort_longest_event_gap_ms"] = sort.longestGapMs;
+    state.counters["list_heap_B_per_row"] = listHeapPerRow;
+    state.counters["sort_peak_heap_B_per_row"] = sort.peakHeapBytes / rows;
+    state.counters["sort_kept_heap_B_per_row"] = sort.keptHeapBytes / rows;
+    state.SetIterationTime(sort.ms / 1000.0);
 }
 
 // A program of its own on a scratch home, as a user's start, its main

@@ -10,8 +10,11 @@
 // list holds per row.
 // The bare counterparts read the list's own statement: sqlite3 stepping its
 // first 40 rows and all of its rows, reading every column; libpq fetching
-// its first 40 rows from a cursor, and running it whole; the whole bare read
-// once before the window's and once after it, the ratio over their mean.
+// its first 40 rows from a cursor, and all of them streamed through a
+// cursor 10,000 rows a fetch (as a reader that shows rows while it reads
+// must; one result of every row would wait for the last and hold them
+// all); the whole bare read once before the window's and once after it, the
+// ratio over their mean.
 // Aims: first screen under 100 ms; the whole read within 1.5x the bare read;
 // under 400 B a row.
 

@@ -25,6 +25,8 @@
 #include <QFile>
 
 #include "FirstScreen.h"
+#include "RawSort.h"
+#include "db/Connection.h"
 #include "schema/BookUpgrade.h"
 #include "basic/storeroom/StoreRoom.h"
 #include "interfaces/KindCatalogue.h"
@@ -75,7 +77,8 @@ QStringList fillStatements(bool pg, int rows)
     const QString period = quoted(TGUID::literal("{B9000000-0000-4000-8000-000000000001}")) +
                            (pg ? QStringLiteral("::uuid") : QString());
     QStringList s;
-    s << QStringLiteral("insert into EWare(IID,PathIID,SerialCode,BarCode,WareName) select %1,%2,'W-'||i,'','ware '||i")
+    s << QStringLiteral("insert into EWare(IID,PathIID,SerialCode,BarCode,WareName,OtherDeploy) select %1,%2,'W-'||i,'',"
+                        "'ware '||i,'spec '||(i % 37)")
                  .arg(guid("C2000000-0000-4000-8000-", QStringLiteral("i")), nullGuid) +
              series(kWares) + QLatin1Char(';');
     s << QStringLiteral("insert into ECust(IID,PathIID,CustName) select %1,%2,'customer '||i")
@@ -343,6 +346,103 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
         state.SetIterationTime(0.001);
     }
 }
+
+// The all-outbound-lines list on the same journal, every other ware deleted
+// since its lines were posted (the lines name wares the ware table no
+// longer holds): shown, its rest read while the window takes events (against
+// the mean of the bare reads of its statement before and after it, streamed
+// on PostgreSQL), then sorted by
+// 规格型号 with a header click, timed to the sorted screen, against the
+// texts of the rows, read beforehand, sorted bare (RawSort.h, each row's
+// collator key and std::sort). Figures: the longest the window went without
+// an event, the heap the sort took at its peak and kept per row against the
+// list's own, and the statements the book ran for the sort.
+void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
+{
+    const bool pg = state.range(0) != 0;
+    StartBenchProduct();
+    for (auto _ : state) {
+        const int rows = journalRows();
+        BenchBookStore book(pg, QStringLiteral("inquiry_sort"));
+        if (book.error.isEmpty()) book.error = fill(book, rows);
+        if (book.error.isEmpty()) {
+            const QString drop = QStringLiteral("delete from EWare where cast(substr(SerialCode,3) as integer) % 2 = 1;");
+            if (pg) {
+                pg_conn* c = OpenBarePostgres(book.database);
+                PGresult* r = PQexec(c, drop.toUtf8().constData());
+                if (PQresultStatus(r) != PGRES_COMMAND_OK) book.error = QString::fromUtf8(PQresultErrorMessage(r));
+                PQclear(r);
+                PQfinish(c);
+            } else {
+                book.error = FillBareSqlite(book.file, book.conn.get(), {drop});
+            }
+        }
+        if (!book.error.isEmpty()) {
+            state.SkipWithError(qPrintable(book.error));
+            break;
+        }
+        QString error;
+        TBare bare;
+        TRestRead rest;
+        TSortFigures sort;
+        double listHeapPerRow = 0, bareSortMs = 0;
+        int shown = 0, statements = 0;
+        QString listSql;
+        {
+            TBenchMainWindow w(book);
+            error = w.error;
+            if (error.isEmpty()) {
+                ComPtr<TDBReadAbleCollection> list(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All));
+                list->SetAccountBook(w.window->GetAccountBook().get());
+                listSql = listSQL(list->Identity());
+                bare = pg ? barePostgres(book, listSql) : bareSqlite(book, listSql);
+                const double heapBefore = HeapInUse();
+                TFrmViewPage_CellView* page = nullptr;
+                const auto start = std::chrono::steady_clock::now();
+                w.ShowToFirstPaint(list->Identity(), page);
+                if (!page) {
+                    error = QStringLiteral("the lines show no cell view");
+                } else {
+                    rest = ReadTheRest(query<IStepwiseRead>(list->GetSynchronization()).get());
+                    rest.ms = MsSince(start);
+                    shown = page->LView->GetItemCount();
+                    listHeapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1);
+                    int spec = -1;
+                    for (int c = 0; c < page->LView->model()->columnCount(); ++c)
+                        if (page->LView->model()->headerData(c, Qt::Horizontal).toString().trimmed() == QStringLiteral("规格型号"))
+                            spec = c;
+                    if (spec < 0) {
+                        error = QStringLiteral("the lines have no 规格型号 column");
+                    } else {
+                        ComPtr<ICellSet> set = page->LView->GetCellSet();
+                        std::vector<Variant> texts(static_cast<size_t>(shown)), none(static_cast<size_t>(shown), Variant{Currency{}});
+                        for (int r = 0; r < shown; ++r) set->GetCellValue(spec, r, texts[size_t(r)]);
+                        ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(w.window->GetAccountBook()->GetDataConn());
+                        int owner = 0;
+                        if (ado) ado->GetConnection()->setExecuteCompleteHandler(&owner, [&](plat::db::EventStatus) { ++statements; });
+                        sort = ClickHeaderTimed(page->LView, spec);
+                        if (ado) ado->GetConnection()->releaseHandlers(&owner);
+                        bareSortMs = RawTwoColumnSort(texts, none).total * 1000.0;
+                    }
+                }
+            }
+        }
+        // The bare read once more after the window's (the machine's pace
+        // drifts within a run), the window's held against their mean.
+        const TBare after = error.isEmpty() ? (pg ? barePostgres(book, listSql) : bareSqlite(book, listSql)) : TBare{};
+        const double bareMs = (bare.allMs + after.allMs) / 2;
+        if (error.isEmpty() && (shown != bare.rows || shown == 0))
+            error = QStringLiteral("the list showed %1 lines, the bare read %2").arg(shown).arg(bare.rows);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        ReportReadAndSort(state, shown, rest, bareMs, sort, bareSortMs, listHeapPerRow);
+        state.counters["sort_statements"] = statements;
+    }
+}
+
+BENCHMARK(BM_SortTheOutboundLinesBySpec)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 BENCHMARK(BM_FirstScreenOfTheInquiries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 

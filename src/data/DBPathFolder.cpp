@@ -87,7 +87,7 @@ HRESULT TDBPathFolder::QueryInterface(const TGUID& iid, void** out)
     if (!out) return E_POINTER;
     *out = nullptr;
     if (iid == IFolder::IID) return SqlPathFolderOp()->LocalQuery(iid, out);
-    if (iid == ISynchronizationAble::IID || iid == ICellSet::IID || iid == IFilterAble::IID)
+    if (iid == ISynchronizationAble::IID || iid == IStepwiseRead::IID || iid == ICellSet::IID || iid == IFilterAble::IID)
         return FolderOp()->LocalQuery(iid, out);
     if (iid == IColumnsAble::IID) {
         ComPtr<IColumnsAble> columns = FolderOp()->GetColumnsAble();

@@ -4,6 +4,8 @@
 // is read in steps from the event loop while the user looks, and whatever
 // acts on the whole list finishes the read first.
 
+#include <functional>
+
 #include "core/Interfaces.h"
 
 struct IStepwiseRead : IInterface {
@@ -18,4 +20,16 @@ struct IStepwiseRead : IInterface {
     virtual int FinishReading(IProgressTaskCallback* progress) = 0;
     // Stops reading; the rows read so far no longer count as the list.
     virtual void StopReading() = 0;
+    // Whoever shows the rows inside a list of its own (a folder's contents:
+    // its sub-folders, then these rows) learns of them as the list's own
+    // views do: rowsRead(false) after a step whose rows the views were told
+    // of, rowsRead(true) once the read ends, stopped or not. Before each
+    // step it is asked whether anybody still shows them (watched); when not,
+    // the read stops, as for a list no view shows. One observer at a time;
+    // an empty one removes it.
+    struct TStepObserver {
+        std::function<void(bool ended)> rowsRead;
+        std::function<bool()> watched;
+    };
+    virtual void SetStepObserver(TStepObserver observer) = 0;
 };

@@ -253,13 +253,19 @@ ComPtr<IInterface> TZelvoAccountBookElement::LookupElement(TLookupKind kind, con
         if (cache) cache->GetItems()->Add(element.get());
         return element;
     };
+    QSet<TGUID>& absent = m_absent[int(kind)];
+    // Known to name no record, of a kind that shows no unloaded element:
+    // nothing, at once. Neither the kind's manager (which searches the
+    // folders read so far, row by row) nor the book is asked again, and
+    // nothing is made: a sort of a million lines naming wares no longer
+    // there asks once per row.
+    if (cache && !info.KeepUnloaded && absent.contains(id)) return nullptr;
     if (ComPtr<IFilterAble> manager = query<IFilterAble>(ResolvePath(info.ManagerID.toString()))) {
         ComPtr<IInterface> loaded;
         manager->GetItemByID(id, loaded);
         if (supports(loaded.get(), info.Interface)) return keep(loaded);
     }
     const QString className = QString::fromLatin1(info.ClassName);
-    QSet<TGUID>& absent = m_absent[int(kind)];
     ComPtr<IInterface> failed;
     bool noRow = false;
     if (cache && absent.contains(id)) {
@@ -279,6 +285,8 @@ ComPtr<IInterface> TZelvoAccountBookElement::LookupElement(TLookupKind kind, con
     // read still show as what was asked for, with empty fields; one that has
     // no row is kept as such, so that each paint does not bind another.
     if (info.KeepUnloaded && supports(failed.get(), info.Interface)) return noRow ? keep(failed) : failed;
+    // The element made for the load leaves the book's attached objects again.
+    if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(failed)) bound->SetAccountBook(nullptr);
     return nullptr;
 }
 

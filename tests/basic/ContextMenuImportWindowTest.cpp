@@ -15,6 +15,7 @@
 #include "basic/cust/CustElement.h"
 #include "controls/CellView/CellView.h"
 #include "core/Format.h"
+#include "interfaces/StepwiseRead.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/WindowClicks.h"
 
@@ -90,6 +91,9 @@ TEST_P(ContextMenuImport, AnImportChosenFromTheListsMenuLeavesTheHeapCleanAndThe
     window->Action(QStringLiteral("acRefresh"))->trigger();
     view = ShownList(*window);
     ASSERT_TRUE(view);
+    // Its first rows show at once, the rest come while the window is in use.
+    if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet()->GetSynchronization()))
+        for (int round = 0; round < 100000 && reading->ReadingOn(); ++round) QApplication::processEvents();
     EXPECT_EQ(view->GetItemCount(), kRows);
     const int row = RowWithText(view, QStringLiteral("客户123"));
     ASSERT_GE(row, 0);

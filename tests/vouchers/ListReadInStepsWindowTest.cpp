@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "core/Format.h"
 #include "data/opclass/CollectionOP.h"
 #include "db/PostgresEngine.h"
+#include "core/Clock.h"
 #include "framework/opclass/ListSupport.h"
 #include "platform/Registry.h"
 #include "support/LogLines.h"
@@ -94,6 +96,43 @@ protected:
     }
 
     std::optional<FirstStepReadsFirstScreenOnly> firstScreenOnly;
+};
+
+void clickHeader(TCellView* view, int column)
+{
+    QHeaderView* header = view->horizontalHeader();
+    view->scrollTo(view->model()->index(0, column));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+}
+
+// What the window did while a header click ran: the progress texts it
+// showed (each once), and how often it took a timer's event meanwhile.
+// With `stopAt`, the Stop button is clicked once a progress text holds it.
+struct TWhileBusy {
+    explicit TWhileBusy(TFmMain& w, QString stop = {}) : window(w), stopAt(std::move(stop)) {}
+    TFmMain& window;
+    QString stopAt;
+    QStringList texts;
+    int answered = 0;
+    bool stopped = false;
+    void run(const std::function<void()>& work)
+    {
+        QTimer timer;
+        bool inside = false;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (inside || !window.IsBusy()) return;
+            inside = true;
+            ++answered;
+            const QString text = window.ProgressText();
+            if (!texts.contains(text)) texts << text;
+            if (!stopped && !stopAt.isEmpty() && text.contains(stopAt)) stopped = ClickToolButton(window, "acStop");
+            inside = false;
+        });
+        timer.start(0);
+        work();
+        timer.stop();
+    }
 };
 
 TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsInUse)
@@ -237,6 +276,52 @@ TEST_P(ListReadInSteps, SortingAndItsTotalSelectingAllAndExportingActOnEveryRow)
     const QString xml = QString::fromUtf8(file.readAll());
     EXPECT_EQ(xml.count(QStringLiteral(">RK-")), kVouchers);
     EXPECT_TRUE(xml.contains(QStringLiteral(">RK-%1<").arg(kVouchers, 5, 10, QChar(u'0'))));
+}
+
+// A sort and its total take the window's events as they go, through every
+// phase, show their progress and stop at Stop: a sort stopped while it reads
+// its keys leaves the rows as they were. A column of texts is not read for
+// its total.
+TEST_P(ListReadInSteps, ASortAndItsTotalKeepTheWindowAnsweringShowTheirProgressAndStop)
+{
+    TFmMain& w = open(Admin());
+    TCellView* view = openList();
+    ASSERT_TRUE(view);
+    for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) QApplication::processEvents();
+    ASSERT_EQ(view->GetItemCount(), kVouchers);
+    // Time runs fast: every phase reports at its first look at the clock.
+    struct FastClock {
+        uint32_t now = 1000;
+        FastClock() { plat::setTickSource([this] { return now += 250; }); }
+        ~FastClock() { plat::setTickSource({}); }
+    } fast;
+    const int amount = ColumnWithCaption(view, QStringLiteral("配件金额"));
+    const int number = ColumnWithCaption(view, QStringLiteral("单据编号"));
+    ASSERT_GE(amount, 0);
+    ASSERT_GE(number, 0);
+
+    TWhileBusy sorting{w};
+    sorting.run([&] { clickHeader(view, amount); });
+    EXPECT_GT(sorting.answered, 1) << "the window took no events while it sorted";
+    EXPECT_FALSE(sorting.texts.filter(QStringLiteral("读取数据中")).isEmpty()) << qPrintable(sorting.texts.join(u'/'));
+    EXPECT_FALSE(sorting.texts.filter(QStringLiteral("排序中")).isEmpty()) << qPrintable(sorting.texts.join(u'/'));
+    EXPECT_EQ(view->model()->index(0, number).data().toString(), QStringLiteral("RK-03000"));
+    EXPECT_TRUE(w.SumText().contains(QStringLiteral("=4,501,500.00|"))) << qPrintable(w.SumText());
+
+    // Descending next: stopped while the keys are read, the rows stay.
+    TWhileBusy stopping{w, QStringLiteral("排序中")};
+    stopping.run([&] { clickHeader(view, amount); });
+    EXPECT_TRUE(stopping.stopped);
+    EXPECT_EQ(view->model()->index(0, number).data().toString(), QStringLiteral("RK-03000"));
+    EXPECT_FALSE(w.IsBusy());
+
+    // A text column sorts, and its total is the 0 it starts from: its rows
+    // are read once, for the sort, not for the total.
+    TWhileBusy texts{w};
+    texts.run([&] { clickHeader(view, number); });
+    EXPECT_EQ(view->model()->index(0, number).data().toString(), QStringLiteral("RK-00001"));
+    EXPECT_TRUE(texts.texts.filter(QStringLiteral("读取数据中")).isEmpty()) << qPrintable(texts.texts.join(u'/'));
+    EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("求和(单据编号)=0|"))) << qPrintable(w.SumText());
 }
 
 TEST_P(ListReadInSteps, AListClosedWhileBeingReadStopsReadingAndTheWindowClosesCleanly)

@@ -15,6 +15,7 @@
 #include "data/VoucherKind.h"
 #include "interfaces/KindCatalogue.h"
 #include "interfaces/LookAhead.h"
+#include "data/BookStatements.h"
 #include "data/SQLSVRADOConn.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ProductSession.h"
@@ -73,21 +74,7 @@ protected:
     }
 
     // The statements the book's own connection runs while `work` runs.
-    int statements(const std::function<void()>& work)
-    {
-        ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(book->GetDataConn());
-        if (!ado) {
-            ADD_FAILURE() << "the book has no connection";
-            return -1;
-        }
-        int run = 0;
-        int owner = 0;
-        ado->GetConnection()->setExecuteCompleteHandler(&owner, [&](plat::db::EventStatus) { ++run; });
-        work();
-        ado->GetConnection()->releaseHandlers(&owner);
-        if (auto* own = dynamic_cast<TAdoConn*>(ado.get())) own->HookConnectionEvents();
-        return run;
-    }
+    int statements(const std::function<void()>& work) { return testsupport::BookStatements(book.get(), work); }
 
     // What a look-up gives, as a row's cells and commands see it.
     struct Seen {

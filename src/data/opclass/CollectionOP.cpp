@@ -155,6 +155,7 @@ void TSqlListOPBase::StopReading()
     if (!m_pending) return;
     m_pending.reset();
     m_state = kListNotRead;
+    if (std::function<void(bool)> rowsRead = m_observer.rowsRead) rowsRead(true);
 }
 
 int TSqlListOPBase::readOn(PendingRows& pending, qint64 budgetMs, int leastRows, bool untilAwaited)
@@ -217,6 +218,10 @@ void TSqlListOPBase::readStep()
             StopReading();
             return;
         }
+    if (std::function<bool()> watched = m_observer.watched; watched && !watched()) {
+        StopReading();
+        return;
+    }
     // What the views took after the last syncing step read its rows: the
     // sync and the paint (a turn spent waiting for the server's rows is not
     // theirs).
@@ -235,7 +240,7 @@ void TSqlListOPBase::readStep()
     m_sinceStep.start();
     if (m_synced) {
         // Until the read ends a step only adds rows after the last.
-        SyncCellViews(Controller(), !ended);
+        tellViews(!ended);
         m_sinceSync.start();
     }
 }
@@ -265,7 +270,11 @@ int TSqlListOPBase::FinishReading(IProgressTaskCallback* progress)
         BusyGuard busy(m_busy);
         if (progress) progress->BeginTask(GetCaption());
         while (!m_pending->rows->eof()) {
-            code = readOn(*m_pending, 100, 1);
+            // Two steps' time between reports: each report lets the window
+            // take its events, so a sort or a total waiting for the rest of
+            // a long list keeps it answering, and the read is not spent on
+            // the reports.
+            code = readOn(*m_pending, 2 * kTurnMs, 1);
             if (code != 0) break;
             if (progress) {
                 const int count = m_items->Count();
@@ -282,8 +291,15 @@ int TSqlListOPBase::FinishReading(IProgressTaskCallback* progress)
     readingEnded(code);
     // Closed while it finished: as a list whose reading stopped.
     if (closed) m_state = kListNotRead;
-    SyncCellViews(Controller());
+    tellViews(false);
     return code;
+}
+
+void TSqlListOPBase::tellViews(bool appended)
+{
+    SyncCellViews(Controller(), appended);
+    // A copy: the observer may remove itself.
+    if (std::function<void(bool)> rowsRead = m_observer.rowsRead) rowsRead(!appended);
 }
 
 int TSqlListOPBase::Refresh(IProgressTaskCallback* progress)

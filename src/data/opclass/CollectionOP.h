@@ -95,6 +95,7 @@ public:
     bool ReadingOn() override { return m_pending != nullptr; }
     int FinishReading(IProgressTaskCallback* progress) override;
     void StopReading() override;
+    void SetStepObserver(TStepObserver observer) override { m_observer = std::move(observer); }
     static constexpr int kFirstScreenRows = 200;
     // A step and what follows it in the same turn of the event loop (the
     // views learning of the new rows, and their paint) take about kTurnMs,
@@ -164,6 +165,8 @@ private:
     // The step after one that found the rows not yet sent comes when they may be.
     void awaitRows();
     void readingEnded(int code);
+    // The views (and the observer) learn of the rows read.
+    void tellViews(bool appended);
 
     std::unique_ptr<TContainedinterfacedList> m_items;
     std::unique_ptr<PendingRows> m_pending;
@@ -183,6 +186,7 @@ private:
     int m_state = kListNotRead;
     bool m_busy = false;
     QString m_readFailure;
+    TStepObserver m_observer;
 };
 
 class TSqlCollectionOP : public Implements<TSqlListOPBase, INewable> {

@@ -117,9 +117,21 @@ bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskC
                       const TSumStyle& style)
 {
     sum = Variant(0);
+    const int count = reader.RowCount();
+    // A column of texts has nothing to add: its sum is the 0 it starts
+    // from. Its rows are not read for it, for each text may be looked up
+    // (a ware's specification of a million lines); the first cell that is
+    // neither empty nor a number, in a column not marked as amounts or
+    // numbers, tells it.
+    for (int row = 0; row < count; ++row) {
+        Variant value;
+        quint32 flags = 0;
+        reader.Read(col, row, value, flags);
+        if ((flags & (CellFlags::Money | CellFlags::Number)) || value.isNumeric()) break;
+        if (value.type() == VarType::String && !value.toString().isEmpty()) return false;
+    }
     TProgressTaskScope task(progress, style.task);
     TReportPacer pacer(100, true);
-    const int count = reader.RowCount();
     for (int row = 0; row < count; ++row) {
         Variant value;
         quint32 flags = 0;
@@ -184,6 +196,7 @@ public:
     }
 
     bool stopped() const { return m_stopped; }
+    bool readOn(int row) { return keepGoing(row); }
 
     // The value of a row's cell. A text is keyed once per column: the
     // columns a list is sorted by repeat their texts (clerks, store rooms,
@@ -238,6 +251,7 @@ public:
         }
         m_entries.resize(size_t(m_rows) * m_stride);
         for (int row = 0; row < m_rows; ++row) {
+            keepGoing(row);
             TCellSortSlot* e = entry(row);
             e[0].num.i = row;
             for (int k = 0; k < m_width; ++k) {
@@ -278,12 +292,16 @@ private:
             if (key.Slot().numericText) return false;
         std::vector<int> byOrder(keys.size());
         for (size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = int(i);
-        std::sort(byOrder.begin(), byOrder.end(), [&keys](int a, int b) {
+        // A column of a million different texts takes a while to rank: the
+        // window is answered meanwhile (a stop is heeded once they rank).
+        std::sort(byOrder.begin(), byOrder.end(), [this, &keys](int a, int b) {
+            keepGoing(a);
             return CompareCellSortKeys(keys[size_t(a)], keys[size_t(b)]) == kCompareLess;
         });
         std::vector<qint64> rankOf(keys.size(), 0);
         qint64 rank = 0;
         for (size_t i = 0; i < byOrder.size(); ++i) {
+            keepGoing(int(i));
             const TCellSortKey& before = keys[size_t(byOrder[i > 0 ? i - 1 : 0])];
             if (i > 0 && CompareCellSortKeys(before, keys[size_t(byOrder[i])]) != kCompareEqual) ++rank;
             rankOf[size_t(byOrder[i])] = rank;
@@ -354,7 +372,10 @@ private:
         std::swap_ranges(x, x + m_stride, entry(b));
     }
 
-    // Reads the clock every so often only: the comparison is the hot path.
+    // Reports the progress, and so lets the window take its events, at the
+    // style's interval in every phase (reading the keys, ranking the texts,
+    // sorting): false once the user stopped. Reads the clock every so often
+    // only: the comparison is the hot path.
     bool keepGoing(int position)
     {
         if (m_stopped) return false;
@@ -446,6 +467,9 @@ int SortCellsetRows(TCellReader& reader, const QList<int>& columns, bool descend
     TRowSorter sorter(count, int(columns.size()), descending, progress, style);
     std::vector<Variant> values(size_t(columns.size()));
     for (int row = 0; row < count; ++row) {
+        // Each row's keys are read once; a key that is looked up (a ware's
+        // text) takes the longest, so the window is answered meanwhile.
+        if (!sorter.readOn(row)) return 1;
         reader.ReadRow(row, columns, values.data());
         for (int k = 0; k < columns.size(); ++k) sorter.setValue(row, k, std::move(values[size_t(k)]));
     }

@@ -50,7 +50,8 @@ struct TSumStyle {
     // Report after every row, or only when input waits or 100 ms passed.
     bool everyRow = true;
 };
-// True when the user stopped it.
+// True when the user stopped it. A column of texts sums to the 0 the sum
+// starts from without its rows being read.
 bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskCallback* progress,
                       const TSumStyle& style);
 void SumCellsetSelection(TCellReader& reader, int col, int top, int bottom, Variant& sum);
@@ -60,7 +61,8 @@ struct TSortStyle {
     uint32_t intervalMs = 10;
     bool stepText = false;    // StepText("排序中") instead of Step("排序中...")
 };
-// 0, or 1 when the user stopped it (the rows stay partly sorted).
+// 0, or 1 when the user stopped it (stopped while the keys were read, the
+// rows stay as they were; later, partly sorted).
 int SortCellsetRows(TCellReader& reader, const QList<int>& columns, bool descending, IProgressTaskCallback* progress,
                     const TSortStyle& style);
 

@@ -69,7 +69,6 @@ private:
 
 TFolderOp::TFolderOp(IInterface* controller) : Implements(controller), m_rows(NewInterfaceList()) {}
 
-TFolderOp::~TFolderOp() = default;
 
 ComPtr<IFolder> TFolderOp::folder() { return query<IFolder>(Controller()); }
 
@@ -78,9 +77,18 @@ ComPtr<IFolder> TFolderOp::folder() { return query<IFolder>(Controller()); }
 int TFolderOp::Synchronize(int direction, IProgressTaskCallback* progress)
 {
     if (direction != 0) return 1;
+    return read(progress, false);
+}
+
+int TFolderOp::SynchronizeFirstRows(IProgressTaskCallback* progress) { return read(progress, true); }
+
+int TFolderOp::read(IProgressTaskCallback* progress, bool firstRows)
+{
     try {
         ComPtr<IFolder> f = folder();
         if (!f) return E_FAIL;
+        // A read going on gives way to this one.
+        leaveDocuments();
         ComPtr<IFolderChildCollection> subFolders = f->GetSubFolders();
         ComPtr<IFolderChildCollection> documents = f->GetDocuments();
         // All three run: a folder whose own row failed still shows what its
@@ -88,20 +96,87 @@ int TFolderOp::Synchronize(int direction, IProgressTaskCallback* progress)
         const int r1 = RefreshIfNeeded(f->GetSynchronization().get(), progress);
         const int r2 = RefreshIfNeeded(loaderOf(subFolders.get()).get(), progress);
         // The documents are read anew every time: reading the folder is what
-        // 刷新 does, and a record another user saved must then appear.
+        // 刷新 does, and a record another user saved must then appear. Shown
+        // from their first rows, they are read as any long list is.
         ComPtr<ISynchronizationAble> documentLoader = loaderOf(documents.get());
+        ComPtr<IStepwiseRead> stepwise = firstRows ? query<IStepwiseRead>(documentLoader) : nullptr;
         const int r3 = !documentLoader || documentLoader->IsSynchronized() == 4 ? 1
-                                                                                : documentLoader->Synchronize(0, progress);
+                       : stepwise                                              ? stepwise->SynchronizeFirstRows(progress)
+                                                                               : documentLoader->Synchronize(0, progress);
         const int result = std::max({r1, r2, r3});
-        if (result != 0) return result;
+        if (result != 0) {
+            if (stepwise) stepwise->StopReading();
+            return result;
+        }
         m_rows->Clear();
         appendItems(m_rows.get(), itemsOf(subFolders.get()).get());
-        appendItems(m_rows.get(), itemsOf(documents.get()).get());
+        m_documentsTaken = 0;
+        takeDocuments();
         m_loadState = 1;
+        if (stepwise && stepwise->ReadingOn()) {
+            m_reading = stepwise.get();
+            m_loadState = 5;
+            // The documents live as long as the folder; this operation goes
+            // first and leaves them then.
+            m_reading->SetStepObserver({[this](bool ended) { documentsRead(ended); }, [this] { return watched(); }});
+        }
         return 0;
     } catch (const Exception&) {
         return E_FAIL;
     }
+}
+
+TFolderOp::~TFolderOp() { leaveDocuments(); }
+
+void TFolderOp::takeDocuments()
+{
+    ComPtr<IFolder> f = folder();
+    ComPtr<IInterfaceList> documents = f ? itemsOf(f->GetDocuments().get()) : nullptr;
+    if (!documents) return;
+    for (int i = m_documentsTaken; i < documents->Count(); ++i) m_rows->Add(documents->Get(i).get());
+    m_documentsTaken = documents->Count();
+}
+
+void TFolderOp::documentsRead(bool ended)
+{
+    ComPtr<IInterface> keep(Controller());
+    takeDocuments();
+    if (ended) {
+        const int state = m_reading ? query<ISynchronizationAble>(m_reading)->IsSynchronized() : 0;
+        leaveDocuments();
+        m_loadState = state == 1 ? 1 : state == 0 ? 0 : 2;
+    }
+    SyncCellViews(Controller(), !ended);
+    if (std::function<void(bool)> rowsRead = m_observer.rowsRead) rowsRead(ended);
+}
+
+bool TFolderOp::watched()
+{
+    // The folder's views, or whoever observes the folder's own reading.
+    if (std::function<bool()> observed = m_observer.watched; observed && observed()) return true;
+    ComPtr<IUIConnectionPoint> point = query<IUIConnectionPoint>(Controller());
+    ComPtr<IInterfaceList> sinks = point ? point->GetSinks() : nullptr;
+    return !sinks || sinks->Count() > 0;
+}
+
+void TFolderOp::leaveDocuments()
+{
+    if (!m_reading) return;
+    m_reading->SetStepObserver({});
+    m_reading = nullptr;
+}
+
+int TFolderOp::FinishReading(IProgressTaskCallback* progress)
+{
+    if (!m_reading) return m_loadState == 1 ? 0 : 1;
+    ComPtr<IInterface> keep(Controller());
+    // Its end tells documentsRead, which takes the rest.
+    return m_reading->FinishReading(progress);
+}
+
+void TFolderOp::StopReading()
+{
+    if (m_reading) m_reading->StopReading();
 }
 
 // --- searching -------------------------------------------------------------------------------

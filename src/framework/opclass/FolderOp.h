@@ -10,12 +10,14 @@
 #include "core/UniqueElement.h"
 #include "framework/opclass/ColumnsAbleOp.h"
 #include "interfaces/ListInterfaces.h"
+#include "interfaces/StepwiseRead.h"
 
 // Aggregated by a folder, which must answer IFolder. The child collections
 // are reached through the folder at every call; each answers its loader as
 // ISynchronizationAble, its search as IFilterAble and its columns as
 // IColumnsAble.
-class TFolderOp : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IFilterAble, ICellsetFunc, ICellSet> {
+class TFolderOp
+    : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IStepwiseRead, IFilterAble, ICellsetFunc, ICellSet> {
 public:
     explicit TFolderOp(IInterface* controller);
     ~TFolderOp() override;
@@ -30,6 +32,16 @@ public:
     int IsSynchronized() override { return m_loadState; }
     void SetSynchronized(int value) override { m_loadState = value; }
     bool NeedsRefresh() override { return false; }
+
+    // IStepwiseRead: the documents read as their list reads in steps (when
+    // it does), the sub-folders whole; the rows grow by the documents each
+    // step reads, and the views learn of them as the documents' own would.
+    // While the documents are read the state is 5.
+    int SynchronizeFirstRows(IProgressTaskCallback* progress) override;
+    bool ReadingOn() override { return m_reading && m_reading->ReadingOn(); }
+    int FinishReading(IProgressTaskCallback* progress) override;
+    void StopReading() override;
+    void SetStepObserver(TStepObserver observer) override { m_observer = std::move(observer); }
 
     // IFilterAble: the documents of this folder, then those of every
     // sub-folder, depth first. Sub-folders themselves never match.
@@ -74,6 +86,13 @@ public:
 
 private:
     ComPtr<IFolder> folder();
+    int read(IProgressTaskCallback* progress, bool firstRows);
+    // The documents read since the rows last took them join the rows.
+    void takeDocuments();
+    void documentsRead(bool ended);
+    // Somebody still shows the folder: its reading goes on.
+    bool watched();
+    void leaveDocuments();
     int sourceColumn(int displayCol);
     // Asks the folder's own search, then each sub-folder's, for hits.
     using TSearch = std::function<ComPtr<IInterface>(IFilterAble* search)>;
@@ -89,4 +108,9 @@ private:
     IColumnsAble* m_folderColumns = nullptr;
     int m_loadState = 0;
     ComPtr<IInterfaceList> m_rows;
+    // The documents' reading while they are read in steps (not counted: it
+    // is the folder's own), and how many of them the rows hold.
+    IStepwiseRead* m_reading = nullptr;
+    int m_documentsTaken = 0;
+    TStepObserver m_observer;
 };
