@@ -340,7 +340,7 @@ struct AgedBook {
                     Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values "
                                           "(%s,'bench',%s,%s,'bench');"),
                            {g(period), conn->DateTimeToSQL(EncodeDate(y, m, 1)),
-                            conn->DateTimeToSQL(EncodeDate(2001, 1, 1) + closings / 1440.0)})})) == S_OK;
+                            conn->DateTimeToSQL(EncodeDateTime(2001, 1, 1, closings / 60, closings % 60, 0, 0))})})) == S_OK;
     }
     bool reopen() { return conn->ExecuteTrans(QStringLiteral("Exec Pro_Cancel_Period")) == S_OK; }
 };
