@@ -5,7 +5,10 @@
 // Each run's closing is undone outside the timing. Then the closing with
 // its business report opened (the report's lines read through the product's
 // session), against the same statements and the report's statement run
-// bare, both in one run: the ratio is the counter "ratio".
+// bare, both in one run: the ratio is the counter "ratio". Then a book of
+// ten years of closed months closing its next month, against a book of one
+// month closing its first: the same month's business, the ratio the
+// counter "ratio" of BM_CloseMonthAfterTenYears.
 
 #include <chrono>
 #include <cmath>
@@ -27,6 +30,7 @@
 #include "ZelvoKinds.h"
 #include "periods/Closing.h"
 #include "schema/BookSchema.h"
+#include "vouchers/goods/MovementKinds.h"
 
 namespace {
 
@@ -253,8 +257,137 @@ void BM_CloseMonthAndOpenReport(benchmark::State& state)
     state.counters["lines"] = lines;
 }
 
+// A month of business of a shop: sales and purchases on account, receipts
+// and payments, spread over customers and providers, with its stock
+// journal.
+constexpr int kAgedCustomers = 2000;
+constexpr int kAgedProviders = 200;
+constexpr int kMonthSales = 600;
+constexpr int kMonthReceipts = 300;
+constexpr int kMonthPurchases = 150;
+constexpr int kMonthPayments = 80;
+constexpr int kMonthJournal = 1200;
+constexpr int kAgedMonths = 120;
+
+struct AgedBook {
+    QTemporaryDir dir;
+    ComPtr<ISqlAdoConn> conn;
+    QList<TGUID> customers, providers, wares;
+    int closings = 0;
+
+    AgedBook()
+    {
+        const QString address = QStringLiteral("LITE:") + dir.filePath(QStringLiteral("aged.zelvo"));
+        zelvo::schema::CreateAccountBook(address);
+        auto ado = std::make_shared<TADOConnection>(address);
+        ado->open();
+        conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+        QStringList rows;
+        for (int i = 0; i < kAgedCustomers; ++i) {
+            customers << TGUID::create();
+            rows << Format(QStringLiteral("insert into ECust(IID,CustName,InitReceiveAble) values (%s,'c%d',%d);"),
+                           {conn->GuidToSQL(customers.last()), i, i % 7 * 100});
+        }
+        for (int i = 0; i < kAgedProviders; ++i) {
+            providers << TGUID::create();
+            rows << Format(QStringLiteral("insert into EProvider(IID,ProviderName,PayAble) values (%s,'p%d',%d);"),
+                           {conn->GuidToSQL(providers.last()), i, i % 5 * 300});
+        }
+        for (int i = 0; i < 500; ++i) wares << TGUID::create();
+        conn->ExecuteTrans(rows.join(QStringLiteral("\r\n")));
+    }
+    QString g(const TGUID& id) const { return conn->GuidToSQL(id); }
+    // The business of one month (`month` counted from January 2001).
+    bool addMonth(int month)
+    {
+        const int y = 2001 + month / 12, m = 1 + month % 12;
+        auto date = [&](int i) { return conn->DateTimeToSQL(EncodeDate(y, m, 1 + i % 28)); };
+        QStringList rows;
+        const QString voucher = QStringLiteral("insert into %s(IID,Status,VrDate,%s,WareAmount,CatalogIID) values (%s,0,%s,%s,%d,%s);");
+        const QString money = QStringLiteral("insert into %s(IID,Status,SN,VrDate,%s,Amount) values (%s,0,'R',%s,%s,%d);");
+        for (int i = 0; i < kMonthSales; ++i)
+            rows << Format(voucher, {QStringLiteral("V_OutStoreRoom"), QStringLiteral("Cust_IID"), g(TGUID::create()), date(i),
+                                     g(customers[(i * 7 + month * 13) % kAgedCustomers]), 50 + i % 90,
+                                     g(movement::kCreditSale)});
+        for (int i = 0; i < kMonthReceipts; ++i)
+            rows << Format(money, {QStringLiteral("V_WareReceiveMoney"), QStringLiteral("Cust_IID"), g(TGUID::create()),
+                                   date(i), g(customers[(i * 11 + month * 13) % kAgedCustomers]), 80 + i % 50});
+        for (int i = 0; i < kMonthPurchases; ++i)
+            rows << Format(voucher, {QStringLiteral("V_InStoreRoom"), QStringLiteral("Provider_IID"), g(TGUID::create()), date(i),
+                                     g(providers[(i * 3 + month) % kAgedProviders]), 200 + i % 300,
+                                     g(movement::kCreditPurchase)});
+        for (int i = 0; i < kMonthPayments; ++i)
+            rows << Format(money, {QStringLiteral("V_WarePayMoney"), QStringLiteral("Provider_IID"), g(TGUID::create()),
+                                   date(i), g(providers[(i * 5 + month) % kAgedProviders]), 300 + i % 200});
+        for (int i = 0; i < kMonthJournal; ++i) {
+            const bool in = i % 2 == 0;
+            rows << Format(QStringLiteral("insert into %s(IID,WareIID,Amount,PerPrice,StoreRoomIID,OrganIID,OrganType,"
+                                          "CatalogIID,VrDate,VIID,VTypeIID,VDiscount) values (%s,%s,%s,%s,%s,%s,0,%s,%s,%s,%s,0);"),
+                           {in ? QStringLiteral("RWareIn") : QStringLiteral("RWareOut"), g(TGUID::create()),
+                            g(wares[(i / 2) % wares.size()]), QString::number(in ? 3 : 2), QString::number(2.5 + i % 7),
+                            g(wares[0]), g(wares[1]), g(wares[2]), date(i), g(TGUID::create()), g(wares[3])});
+        }
+        return conn->ExecuteTrans(rows.join(QStringLiteral("\r\n"))) == S_OK;
+    }
+    bool close(int month)
+    {
+        const int y = 2001 + month / 12, m = 1 + month % 12;
+        const TGUID period = TGUID::create();
+        ++closings;
+        return conn->ExecuteTrans(conn->JoinSQL(
+                   {Format(QStringLiteral("Exec   dbo.Pro_Build_Period @PeriodIID=%0:s, @YM=%1:s"),
+                           {g(period), conn->StrToSQL(QStringLiteral("%1-%2-01").arg(y).arg(m, 2, 10, QLatin1Char('0')))}),
+                    Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values "
+                                          "(%s,'bench',%s,%s,'bench');"),
+                           {g(period), conn->DateTimeToSQL(EncodeDate(y, m, 1)),
+                            conn->DateTimeToSQL(EncodeDateTime(2001, 1, 1, closings / 60, closings % 60, 0, 0))})})) == S_OK;
+    }
+    bool reopen() { return conn->ExecuteTrans(QStringLiteral("Exec Pro_Cancel_Period")) == S_OK; }
+};
+
+// Closing the next month of a book with `closed` closed months: wall time
+// of a closing, the month reopened after each.
+double timeNextClosing(AgedBook& b, int closed, int runs, QString& error)
+{
+    double ms = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!b.close(closed)) error = QStringLiteral("closing failed");
+        ms += MsSince(start);
+        if (!b.reopen()) error = QStringLiteral("reopening failed");
+    }
+    return ms / runs;
+}
+
+void BM_CloseMonthAfterTenYears(benchmark::State& state)
+{
+    RegisterZelvoKinds();
+    AgedBook first, aged;
+    if (!first.addMonth(0)) {
+        state.SkipWithError("the first month was not written");
+        return;
+    }
+    for (int month = 0; month <= kAgedMonths; ++month)
+        if (!aged.addMonth(month) || (month < kAgedMonths && !aged.close(month))) {
+            state.SkipWithError("the ten years were not written");
+            return;
+        }
+    double agedMs = 0, firstMs = 0;
+    QString error;
+    for (auto _ : state) {
+        firstMs += timeNextClosing(first, 0, 3, error);
+        agedMs += timeNextClosing(aged, kAgedMonths, 3, error);
+    }
+    if (!error.isEmpty()) state.SkipWithError(qPrintable(error));
+    const double n = double(std::max<qint64>(state.iterations(), 1));
+    state.counters["month_121_ms"] = agedMs / n;
+    state.counters["month_1_ms"] = firstMs / n;
+    state.counters["ratio"] = firstMs > 0 ? agedMs / firstMs : 0;
+}
+
 BENCHMARK(BM_CloseMonth)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthAndOpenReport)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CloseMonthAfterTenYears)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

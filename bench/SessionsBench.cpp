@@ -18,6 +18,8 @@
 // every 5 s (20 saves a second in all), their first saves spread over the
 // first 5 s, for ZELVO_BENCH_PACE_SECONDS (300 by default). Aims: no failed
 // save, p99 under 100 ms, the book holding up as above.
+// The same hundred while other users log in and off all the time, against
+// the hundred alone: aims p99 under 100 ms, one server connection a user.
 // A hundred users flat out against twenty on one book (each run
 // ZELVO_BENCH_SESSION_SECONDS long): the hundred at least as many saves a
 // second in all as the twenty. Saves of one kind and month pass their
@@ -163,6 +165,9 @@ public:
                     r.firstFailure = said.isEmpty() ? QStringLiteral("(no text)") : said.join(QLatin1Char(' '));
                 }
             }
+            // The session's keep-alive, as its idle rounds run it (once a
+            // minute).
+            if (keepAlive) s.book->KeepAlive();
             if (in) v->SetAccountBook(nullptr);
             if (!in && (last || saved != S_OK)) {
                 draft->SetAccountBook(nullptr);
@@ -172,6 +177,7 @@ public:
         if (draft) draft->SetAccountBook(nullptr);
     }
     bool changes = false;
+    bool keepAlive = false;
 
     // The book after the runs: empty when it holds up; the figures read go
     // to the counters.
@@ -243,8 +249,9 @@ double percentile(std::vector<double> v, double p)
 // pace: each one save every pace, the first ones spread over the first
 // pace); every save's time in `all`, the wall time in seconds returned;
 // empty sessions and an error when a session could not log in.
+// `during` runs on the calling thread meanwhile, given the run's end.
 double runSessions(SessionsBook& book, int n, std::chrono::seconds length, std::chrono::milliseconds pace, Result& all,
-                   QString& error)
+                   QString& error, const std::function<void(std::chrono::steady_clock::time_point)>& during = {})
 {
     using Clock = std::chrono::steady_clock;
     std::vector<std::unique_ptr<Session>> sessions;
@@ -261,6 +268,7 @@ double runSessions(SessionsBook& book, int n, std::chrono::seconds length, std::
     std::vector<std::thread> users;
     for (int i = 0; i < n; ++i)
         users.emplace_back([&, i] { book.post(*sessions[i], until, results[i], pace, start + pace * i / n); });
+    if (during) during(until);
     for (std::thread& t : users) t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     sessions.clear();
@@ -376,6 +384,74 @@ void BM_HundredSessionsAtAClerksPace(benchmark::State& state)
     });
 }
 
+// The hundred users at a clerk's pace, with their keep-alives, while other
+// users log in and off all the time (one after another, a log-in every
+// ~0.3 s: the administrator's, its hash checked, as the log-in dialog
+// does), against the same run without them: the saves' p50 and p99 of
+// both, their ratio, the log-ins' wall time, and the server connections
+// the book's users held at most (a user reads its lists on a connection
+// it opens for the read: between reads it holds one).
+void BM_HundredSessionsAtAClerksPaceWhileUsersLogInAndOff(benchmark::State& state)
+{
+    onNewBook(state, [&](SessionsBook& book) {
+        book.keepAlive = true;
+        const auto length = std::chrono::seconds(paceSeconds());
+        const auto pace = std::chrono::milliseconds(5000);
+        auto connections = [&] {
+            return book.store.conn
+                ->QueryValue(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"))
+                .toInt();
+        };
+        Result quiet, busy;
+        QString error;
+        runSessions(book, 100, length, pace, quiet, error);
+        std::vector<double> loginMs;
+        int mostConnections = 0, loggedIn = 0;
+        if (error.isEmpty())
+            runSessions(book, 100, length, pace, busy, error, [&](std::chrono::steady_clock::time_point until) {
+                // The connections are counted once the spares that the
+                // hundred's own log-ins opened ahead have lingered out.
+                const auto counted = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+                while (std::chrono::steady_clock::now() < until && error.isEmpty()) {
+                    const auto start = std::chrono::steady_clock::now();
+                    auto s = std::make_unique<Session>(book.store.address);
+                    loginMs.push_back(MsSince(start));
+                    if (!s->error.isEmpty()) error = s->error;
+                    if (std::chrono::steady_clock::now() >= counted) mostConnections = std::max(mostConnections, connections());
+                    ++loggedIn;
+                    s.reset();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+            });
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.counters["quiet_p50_ms"] = percentile(quiet.ms, 0.50);
+        state.counters["quiet_p99_ms"] = percentile(quiet.ms, 0.99);
+        state.counters["p50_ms"] = percentile(busy.ms, 0.50);
+        state.counters["p99_ms"] = percentile(busy.ms, 0.99);
+        state.counters["max_ms"] = percentile(busy.ms, 1.0);
+        state.counters["ratio_p99_to_quiet"] = percentile(quiet.ms, 0.99) > 0
+                                                   ? percentile(busy.ms, 0.99) / percentile(quiet.ms, 0.99)
+                                                   : 0;
+        state.counters["log_ins"] = loggedIn;
+        state.counters["log_in_p50_ms"] = percentile(loginMs, 0.50);
+        state.counters["log_in_p99_ms"] = percentile(loginMs, 0.99);
+        // 101 users at once (the hundred and the one logging in), the
+        // benchmark's own connection besides.
+        state.counters["connections_per_user"] = double(mostConnections - 1) / 101.0;
+        state.counters["failed"] = quiet.failed + busy.failed;
+        Result both = quiet;
+        both.ms.insert(both.ms.end(), busy.ms.begin(), busy.ms.end());
+        both.failed += busy.failed;
+        both.inbound += busy.inbound;
+        both.outbound += busy.outbound;
+        if (both.firstFailure.isEmpty()) both.firstFailure = busy.firstFailure;
+        if (!bookHoldsUp(book, state, both)) return;
+    });
+}
+
 void BM_HundredAgainstTwentySessionsFlatOut(benchmark::State& state)
 {
     onNewBook(state, [&](SessionsBook& book) {
@@ -434,6 +510,7 @@ void BM_TwentySessionsPostAndEditOnePostgresBook(benchmark::State& state)
 
 BENCHMARK(BM_TwentySessionsPostOnePostgresBook)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HundredSessionsAtAClerksPace)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HundredSessionsAtAClerksPaceWhileUsersLogInAndOff)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HundredAgainstTwentySessionsFlatOut)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TwentySessionsPostAndEditOnePostgresBook)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -204,8 +204,14 @@ QString GuardSQL(const QString& table, const QString& column, const QString& val
 // Resources named later in the transaction are claimed there, while it runs.
 // The resources of a voucher number: the table and the day's or month's
 // prefix the number is drawn from ("sn|table|prefix"); of a ware's stock in
-// a store room: "stock|room|ware".
-QString ResourceLockSQL(ISqlDataConn* conn, const QString& resource);
+// a store room: "stock|room|ware". A shared claim is held beside the other
+// shared claims of the resource: writes that touch no stock and draw no
+// number (the log-in rows) claim theirs so, and so wait for no save, nor
+// for one another, only for the writes that hold the whole book (a closing,
+// an upgrade of the book).
+QString ResourceLockSQL(ISqlDataConn* conn, const QString& resource, bool shared = false);
+// The resource the log-in and log-off rows claim shared.
+inline constexpr const char* kLoginRowsResource = "loginlog";
 // The resource of the numbers of `table` that begin with `prefix`, named as
 // the drawing of such a number and every change of their kept counts claim
 // it.

@@ -105,9 +105,10 @@ QString GuardSQL(const QString& table, const QString& column, const QString& val
                   {table, column, value});
 }
 
-QString ResourceLockSQL(ISqlDataConn* conn, const QString& resource)
+QString ResourceLockSQL(ISqlDataConn* conn, const QString& resource, bool shared)
 {
-    return Format(QStringLiteral("Exec sp_getapplock @Resource=%s, @LockMode='Exclusive';"), {conn->StrToSQL(resource)});
+    return Format(QStringLiteral("Exec sp_getapplock @Resource=%s, @LockMode='%s';"),
+                  {conn->StrToSQL(resource), shared ? QStringLiteral("Shared") : QStringLiteral("Exclusive")});
 }
 
 QString TSqlAccountBookElement::FreeSNGuardSQL(const QString& table, const QString& sn, const TGUID& voucher)

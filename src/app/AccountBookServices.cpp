@@ -85,9 +85,8 @@ void TSqlAccountBookElement::KeepAlive()
         m_dataConn->KeepAlive(uint32_t(plat::db::kKeepAliveSeconds) * 1000,
                               Format(QStringLiteral("update LLoginLog Set LastOnlineTime=getdate() Where IID=%0:s and Online=%1:s;"),
                                      {m_dataConn->GuidToSQL(GetLoginIID()), m_dataConn->BoolToSQL(true)}));
-        // The lists' connection is looked after on the same rounds: opened
-        // again when the server dropped it or refused it a while ago.
-        if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->prepareApart();
+        // The lists' connection is not kept open between reads: a list opens
+        // one when it reads.
         return;
     }
     // The keep-alive comes round while a waited batch pumps events (a

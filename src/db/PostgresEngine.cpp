@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -101,8 +102,10 @@ ServerDefaults& defaultsValue()
 // The book-wide lock a write transaction takes first (an advisory lock of
 // the book's database, released when the transaction ends). A transaction
 // that names the resources it needs first (sp_getapplock) holds the book's
-// lock shared and those resources alone: such transactions wait only for
-// one another's resources and for the writes that hold the whole book.
+// lock shared and those resources, alone or shared as it names them: such
+// transactions wait only for one another's resources and for the writes
+// that hold the whole book (a closing, an upgrade, any write that names
+// nothing).
 constexpr const char* kBegin = "BEGIN";
 constexpr const char* kTakeBookLock = "SELECT pg_advisory_xact_lock(7386097216398161263)";
 constexpr const char* kShareBookLock = "SELECT pg_advisory_xact_lock_shared(7386097216398161263)";
@@ -1019,9 +1022,12 @@ private:
         // index of the last one named.
         auto holdResources = [&](qsizetype i) {
             qsizetype last = i;
-            QList<qint32> keys;
-            for (; last < commands.size() && commands[last].kind == SqlCommand::Lock; ++last)
-                keys.append(resourceLockKey(commands[last].sql));
+            // Each key once, held alone where any claim of it wants it so.
+            std::map<qint32, bool> keys;
+            for (; last < commands.size() && commands[last].kind == SqlCommand::Lock; ++last) {
+                const auto [at, added] = keys.emplace(resourceLockKey(commands[last].sql), commands[last].shared);
+                if (!added) at->second = at->second && commands[last].shared;
+            }
             if (m_lock == WriteLock::None)
                 throw DbError(QStringLiteral("sp_getapplock holds a resource for a transaction; none is open."));
             // A transaction that holds the whole book holds every resource.
@@ -1029,11 +1035,10 @@ private:
             // One statement, whose locks the server takes in the order they
             // are written: the book's shared lock first when the transaction
             // has none yet.
-            std::sort(keys.begin(), keys.end());
-            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
             QByteArray sql = m_lock == WriteLock::Pending ? QByteArray(kShareBookLock) : QByteArray("SELECT 1");
-            for (qint32 key : keys)
-                sql += ", pg_advisory_xact_lock(" + QByteArray::number(kResourceLockSpace) + "," + QByteArray::number(key) + ")";
+            for (const auto& [key, shared] : keys)
+                sql += (shared ? ", pg_advisory_xact_lock_shared(" : ", pg_advisory_xact_lock(") +
+                       QByteArray::number(kResourceLockSpace) + "," + QByteArray::number(key) + ")";
             addLock(std::move(sql));
             m_lock = WriteLock::Resources;
             return last - 1;
@@ -1504,6 +1509,7 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds)
 
 std::atomic<double> g_apartReserveShare{0.25};
 double apartReserveShare() { return g_apartReserveShare.load(); }
+std::atomic<int> g_apartLingerMs{10000};
 
 // The session the lists of a log-in read apart on: one per engine, its
 // spare. Connecting costs a new server process and the log-in's
@@ -1512,8 +1518,10 @@ double apartReserveShare() { return g_apartReserveShare.load(); }
 // while it is being opened waits for that opening rather than making a
 // second one. A list read while another still reads on the spare gets a
 // session of its own, which is closed when it is given back (one spare is
-// kept). The engine and the readers share this, as a reader may outlive the
-// engine.
+// kept). A spare nobody reads on is kept only a few seconds (the lists a
+// user opens one after another share it) and then closed, so a log-in
+// holds one server connection between its reads, not two. The engine and
+// the readers share this, as a reader may outlive the engine.
 //
 // Every session apart leaves a share of the server's connections free for
 // other users' log-ins (the book's own sessions come first): one opened when
@@ -1534,6 +1542,8 @@ struct PgApartSessions {
     std::thread worker;
     std::chrono::steady_clock::time_point retryAt{};  // after a refusal
     std::chrono::steady_clock::time_point lookAt{};   // the next look at the room of a spare kept idle
+    std::chrono::steady_clock::time_point idleUntil{};  // when a spare nobody reads on is closed
+    std::thread closer;  // closes the spare kept idle too long
 
     ~PgApartSessions() { shutDown(); }
 
@@ -1578,7 +1588,7 @@ struct PgApartSessions {
             busy = nullptr;
             working = false;
             if (refused.isEmpty() && !shut) {
-                idle = std::move(session);
+                keepIdle(std::move(session));
                 lookAt = std::chrono::steady_clock::now() + std::chrono::seconds(kKeepAliveSeconds);
             } else if (!shut) {
                 noteRefusal(refused);
@@ -1627,25 +1637,55 @@ struct PgApartSessions {
         std::lock_guard g(lock);
         --out;
         if (!session || shut || !session->idle() || idle) return;
-        idle = std::move(session);
+        keepIdle(std::move(session));
     }
 
     // Stops an opening under way and closes the spare; the sessions readers
     // hold are closed when they are given back.
     void shutDown()
     {
-        std::thread ending;
+        std::thread ending, closing;
         {
             std::lock_guard g(lock);
             shut = true;
             if (busy) busy->interrupt();
             ending = std::move(worker);
+            closing = std::move(closer);
             idle.reset();
+            settled.notify_all();
         }
         if (ending.joinable()) ending.join();
+        if (closing.joinable()) closing.join();
     }
 
 private:
+    // The spare from now on, until it has been idle the linger's time
+    // (`lock` held).
+    void keepIdle(std::unique_ptr<PgSession> session)
+    {
+        idle = std::move(session);
+        idleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_apartLingerMs.load());
+        if (!closer.joinable()) closer = std::thread([this] { closeIdle(); });
+        settled.notify_all();
+    }
+    // The closer's loop: a spare still idle at its time is closed (off the
+    // lock: ending the server's session is a round trip).
+    void closeIdle()
+    {
+        std::unique_lock g(lock);
+        while (!shut) {
+            if (!idle) {
+                settled.wait(g);
+            } else if (std::chrono::steady_clock::now() < idleUntil) {
+                settled.wait_until(g, idleUntil);
+            } else {
+                std::unique_ptr<PgSession> ending = std::move(idle);
+                g.unlock();
+                ending.reset();
+                g.lock();
+            }
+        }
+    }
     // Without a command time-out the connect still ends.
     static int connectSeconds(int timeoutSeconds) { return timeoutSeconds > 0 ? timeoutSeconds : 15; }
     // Empty when the server keeps enough connections free besides `session`
@@ -2061,6 +2101,7 @@ ServerDefaults serverDefaults()
 }
 
 void setApartConnectionReserve(double share) { g_apartReserveShare = share; }
+void setApartLinger(int milliseconds) { g_apartLingerMs = milliseconds; }
 
 const EngineKind& postgresEngineKind()
 {

@@ -47,5 +47,8 @@ ServerDefaults serverDefaults();
 // read on while the book's own session serves the rest) leaves free for the
 // log-ins of other users: a quarter. Tests change it.
 void setApartConnectionReserve(double share);
+// How long a session apart nobody reads on is kept for the next list before
+// it is closed: ten seconds. Tests change it.
+void setApartLinger(int milliseconds);
 
 }  // namespace plat::db

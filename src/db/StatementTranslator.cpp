@@ -656,8 +656,8 @@ SqlCommand parseCall(const Source& s, const QList<int>& sig)
     return c;
 }
 
-// "Exec sp_getapplock": the resource the transaction holds until it ends;
-// only the exclusive hold of the transaction is known here.
+// "Exec sp_getapplock": the resource the transaction holds until it ends,
+// exclusively or shared; only a hold of the transaction is known here.
 SqlCommand lockCommand(const SqlCommand& call)
 {
     QString resource, mode = QStringLiteral("Exclusive"), owner = QStringLiteral("Transaction");
@@ -671,12 +671,14 @@ SqlCommand lockCommand(const SqlCommand& call)
         else throw DbError(QStringLiteral("sp_getapplock has no parameter '%1'.").arg(name.isEmpty() ? a.value.toString() : name));
     }
     if (resource.isEmpty()) throw DbError(QStringLiteral("sp_getapplock needs the @Resource it locks."));
-    if (mode.compare(QLatin1String("Exclusive"), Qt::CaseInsensitive) != 0 ||
+    const bool shared = mode.compare(QLatin1String("Shared"), Qt::CaseInsensitive) == 0;
+    if ((!shared && mode.compare(QLatin1String("Exclusive"), Qt::CaseInsensitive) != 0) ||
         owner.compare(QLatin1String("Transaction"), Qt::CaseInsensitive) != 0)
-        throw DbError(QStringLiteral("sp_getapplock holds a resource only exclusively, for the transaction."));
+        throw DbError(QStringLiteral("sp_getapplock holds a resource only exclusively or shared, for the transaction."));
     SqlCommand c;
     c.kind = SqlCommand::Lock;
     c.sql = resource.toUtf8();
+    c.shared = shared;
     return c;
 }
 
@@ -1214,7 +1216,9 @@ QString StatementTranslator::describe(const TranslatedBatch& batch, SqlTarget ta
         case SqlCommand::Begin: lines << (postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")); break;
         case SqlCommand::Commit: lines << QStringLiteral("COMMIT"); break;
         case SqlCommand::Rollback: lines << QStringLiteral("ROLLBACK"); break;
-        case SqlCommand::Lock: lines << QStringLiteral("LOCK ") + QString::fromUtf8(c.sql); break;
+        case SqlCommand::Lock:
+            lines << (c.shared ? QStringLiteral("LOCK SHARED ") : QStringLiteral("LOCK ")) + QString::fromUtf8(c.sql);
+            break;
         case SqlCommand::Call: {
             QStringList args;
             for (const ProcedureArg& a : c.args)

@@ -38,7 +38,8 @@
 //   $$...$$                     -> read as one literal (function bodies)
 // "Exec sp_getapplock @Resource=N'name'" becomes a Lock command: the open
 // transaction holds the named resource until it ends (the engines decide
-// what holding it means: one writer at a time on SQLite anyway).
+// what holding it means: one writer at a time on SQLite anyway), alone or,
+// with @LockMode='Shared', beside the other transactions that hold it so.
 // Translations are cached per engine and statement text; a text not met
 // before is still split as the last text of its shape was (the same text
 // but for its literals' contents), which is how a save's batches come: the
@@ -75,6 +76,8 @@ struct SqlCommand {
     // shape was read to before (so the text is not read again); none when
     // the engine must read the text itself.
     std::shared_ptr<const StatementShape> shape;
+    // Lock: held beside other shared holders ("@LockMode='Shared'").
+    bool shared = false;
 };
 
 struct TranslatedBatch {
@@ -95,7 +98,7 @@ public:
     static TranslatedBatch translatePostgres(const QString& batch) { return translate(SqlTarget::Postgres, batch); }
     // The translation as one text, a command per line, for tests and logs:
     // "BEGIN IMMEDIATE" (PostgreSQL: "BEGIN"), "COMMIT", "ROLLBACK",
-    // "CALL name(@a=value, ...)", "LOCK resource"; where a PostgreSQL engine puts the row
+    // "CALL name(@a=value, ...)", "LOCK resource" ("LOCK SHARED resource"); where a PostgreSQL engine puts the row
     // count: "<rows>".
     static QString describe(const TranslatedBatch& batch, SqlTarget target = SqlTarget::Sqlite);
 

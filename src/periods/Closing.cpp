@@ -64,10 +64,11 @@ struct TBalanceFigure {
     bool adds;
 };
 
-// The valid vouchers of the kinds giving these figures that any closing so
-// far took in (this one included), as rows of (counterpart, balance change,
-// then one column per figure, counted only for this period's vouchers).
-QString figureRows(const QList<TBalanceFigure>& figures, const QString& period)
+// The valid vouchers of the kinds giving these figures that `where` picks,
+// as rows of (counterpart, balance change, then one column per figure, and
+// whether the row is the counterpart's business of the closed months - then
+// it counts in no figure).
+QString figureRows(const QList<TBalanceFigure>& figures, const QString& where, bool closedMonths)
 {
     QString text;
     QStringList seen;
@@ -77,25 +78,41 @@ QString figureRows(const QList<TBalanceFigure>& figures, const QString& period)
         if (of == figures.end() || !hasPeriodColumn(kind) || seen.contains(kind->Table, Qt::CaseInsensitive)) continue;
         seen << kind->Table;
         const QString a = kind->PeriodAmount;
-        const QString inPeriod = Format(QStringLiteral("case when PeriodIID=%s then %s else 0 end"), {period, a});
         QStringList columns{kind->PeriodCounterpart, of->adds ? a : QStringLiteral("-") + a};
-        for (const TBalanceFigure& f : figures) columns << (&f == &*of ? inPeriod : QStringLiteral("0"));
-        text += Format(QStringLiteral(" union all select %s From %s where PeriodIID is not NULL and Status>=0 and %s is not NULL"),
+        for (const TBalanceFigure& f : figures) columns << (!closedMonths && &f == &*of ? a : QStringLiteral("0"));
+        columns << (closedMonths ? QStringLiteral("1") : QStringLiteral("0"));
+        text += Format(QStringLiteral(" union all select %s From %s where %s and Status>=0 and %s is not NULL"),
                        {columns.join(QStringLiteral(", ")),
                         kind->PeriodFigureSource.isEmpty() ? kind->Table : kind->PeriodFigureSource,
+                        QString(where).replace(QLatin1String("${COUNTERPART}"), kind->PeriodCounterpart),
                         kind->PeriodCounterpart});
     }
     return text;
 }
 
-// One period balance per counterpart: its opening balance (`counterparts`
-// the table, `opening` its column) and every voucher taken in by this or an
-// earlier closing, so that the balance is the running one as of the
-// month's end whatever earlier closings froze; the month's own figures
-// beside it. Written as (period, counterpart, balance, one value per
-// figure) by the insert text; a counterpart with nothing at all gets no row.
-void writeBalances(Session& s, const char* counterparts, const char* opening, const QList<TBalanceFigure>& figures,
-                   const QString& insert, const QString& period)
+// Where a closing's balances are kept: the table, its counterpart and
+// balance columns; and where the counterparts keep their opening balance.
+struct TBalanceTables {
+    const char* counterparts;
+    const char* opening;
+    const char* carried;
+    const char* carriedKey;
+    const char* carriedBalance;
+};
+
+// One period balance per counterpart, as of the month's end: the balance
+// the prior closing froze plus the month's vouchers, so a closing reads
+// one month whatever the book's age (a month of a closed period takes no
+// change any more). A counterpart keeps its row from its first one on, so
+// one without a row of the prior closing owed nothing at its end and starts
+// from its opening balance, as every counterpart does at the first closing;
+// where its opening balance is not 0 (set later, or a row left out by a
+// closing of an earlier build) its vouchers of the closed months are added
+// to it. The month's own figures beside it. Written as (period,
+// counterpart, balance, one value per figure) by the insert text; a
+// counterpart that never had anything gets no row.
+void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigure>& figures, const QString& insert,
+                   const QString& period, bool hasPrior, const QString& prior)
 {
     const auto& L = s.literals();
     QStringList sums{QStringLiteral("K"), QStringLiteral("sum(R)")}, zeros;
@@ -103,24 +120,43 @@ void writeBalances(Session& s, const char* counterparts, const char* opening, co
         sums << QStringLiteral("sum(F%1)").arg(i);
         zeros << QStringLiteral("0 as F%1").arg(i);
     }
-    auto c = s.query(Format(QStringLiteral("select %s From (select IID as K, coalesce(%s,0) as R, %s From %s%s) t "
+    sums << QStringLiteral("max(H)");
+    const QString counterparts = QString::fromLatin1(t.counterparts), opening = QString::fromLatin1(t.opening),
+                  carried = QString::fromLatin1(t.carried), carriedKey = QString::fromLatin1(t.carriedKey);
+    const QString uncarried = Format(QStringLiteral("not exists (select 1 From %0:s p where p.PeriodIID=%1:s and "
+                                                    "p.%2:s=%3:s.IID)"),
+                                     {carried, prior, carriedKey, counterparts});
+    QString rows = figureRows(figures, QStringLiteral("PeriodIID=") + period, false);
+    QStringList late;
+    if (hasPrior) {
+        auto c = s.query(Format(QStringLiteral("select IID From %0:s where coalesce(%1:s,0)<>0 and %2:s;"),
+                                {counterparts, opening, uncarried}));
+        while (c->next()) late << L.guid(StringToGUID(c->value(0).toString()));
+    }
+    if (!late.isEmpty())
+        rows += figureRows(figures,
+                           Format(QStringLiteral("PeriodIID is not NULL and PeriodIID<>%s and ${COUNTERPART} in (%s)"),
+                                  {period, late.join(QLatin1Char(','))}),
+                           true);
+    auto c = s.query(Format(QStringLiteral("select %0:s From (select IID as K, coalesce(%1:s,0) as R, %2:s, 0 as H From %3:s "
+                                           "where %4:s union all select %5:s, %6:s, %2:s, 1 From %7:s where PeriodIID=%8:s%9:s) t "
                                            "group by K;"),
-                            {sums.join(QStringLiteral(", ")), QString::fromLatin1(opening),
-                             zeros.join(QStringLiteral(", ")), QString::fromLatin1(counterparts),
-                             figureRows(figures, period)}));
-    QStringList rows;
+                            {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts,
+                             uncarried, carriedKey, QString::fromLatin1(t.carriedBalance), carried, prior, rows}));
+    QStringList inserts;
+    const int held = figures.size() + 2;
     while (c->next()) {
         QList<Variant> values{period, L.guid(StringToGUID(c->value(0).toString()))};
-        bool any = false;
+        bool any = num(c->value(held)) > 0;
         for (int i = 1; i <= figures.size() + 1; ++i) {
             const double v = round4(num(c->value(i)));
             any = any || std::abs(v) >= 0.00005;
             values << L.number(v);
         }
-        if (any) rows << Format(insert, values);
+        if (any) inserts << Format(insert, values);
     }
     c.reset();
-    for (const QString& r : rows) s.execute(r);
+    for (const QString& r : inserts) s.execute(r);
 }
 
 // Key of a result row's first columns as text.
@@ -255,7 +291,7 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     // repair charges, less receipts for goods and for service; payables per
     // provider: the opening payable, plus inbound, less payments. Void and
     // draft vouchers owe nothing.
-    writeBalances(s, "ECust", "InitReceiveAble",
+    writeBalances(s, {"ECust", "InitReceiveAble", "P_CustReceiveAble", "CustIID", "PeriodReceiveAble"},
                   {{TPeriodFigure::CustomerSales, true},
                    {TPeriodFigure::CustomerReceipts, false},
                    {TPeriodFigure::CustomerServiceReceipts, false},
@@ -263,12 +299,12 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
                   QStringLiteral("insert into P_CustReceiveAble(PeriodIID,CustIID,PeriodReceiveAble,PeriodSaleAmount,"
                                  "PeriodReceiveAmount,PeriodSrvReceiveAmount,PeriodSrvAmount) "
                                  "values (%s,%s,%s,%s,%s,%s,%s);"),
-                  p);
-    writeBalances(s, "EProvider", "PayAble",
+                  p, hasPrior, prior);
+    writeBalances(s, {"EProvider", "PayAble", "P_ProviderPayAble", "ProviderIID", "PeriodPayAble"},
                   {{TPeriodFigure::ProviderInbound, true}, {TPeriodFigure::ProviderPayments, false}},
                   QStringLiteral("insert into P_ProviderPayAble(PeriodIID,ProviderIID,PeriodPayAble,PeriodInAmount,"
                                  "PeriodPayAmount) values (%s,%s,%s,%s,%s);"),
-                  p);
+                  p, hasPrior, prior);
 }
 
 void cancelPeriod(Session& s, const ProcedureArgs&)

@@ -165,7 +165,10 @@ int TZelvoAccountBookElement::WriteLoginLog(IAccountElement* user)
     row.names << QStringLiteral("[Client]") << QStringLiteral("[Online]") << QStringLiteral("LastOnlineTime");
     row.values << c->StrToSQL(versionText()) << c->BoolToSQL(true) << QStringLiteral("getdate()");
     ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
+    // The log-in rows hold the book only against closings and upgrades: a
+    // log-in neither waits for the saves in flight nor holds up the next.
     const QString batch =
+        ResourceLockSQL(c, QString::fromLatin1(kLoginRowsResource), true) + QStringLiteral("\r\n") +
         c->InsertSQL(QStringLiteral("LLoginLog"), row.names, row.values) + QStringLiteral("\r\n") +
         Format(QStringLiteral("Update Audit set LastOnLineTime=getdate() where IID=%0:s;"),
                {c->GuidToSQL(userID ? userID->GetID() : TGUID())}) +
@@ -186,6 +189,7 @@ int TZelvoAccountBookElement::WriteLogoutLog()
     row.values << c->StrToSQL(versionText());
     ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
     const QString batch =
+        ResourceLockSQL(c, QString::fromLatin1(kLoginRowsResource), true) + QStringLiteral("\r\n") +
         c->InsertSQL(QStringLiteral("LLoginLog"), row.names, row.values) + QStringLiteral("\r\n") +
         Format(QStringLiteral("update LLoginLog Set Online=0,LastOnlineTime=getdate() Where IID=%0:s;"),
                {c->GuidToSQL(GetLoginIID())}) +

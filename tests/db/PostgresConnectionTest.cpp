@@ -260,21 +260,24 @@ TEST_F(PostgresBook, WritesThatNameTheirResourcesWaitOnlyForTheirOwn)
                                            "database=(select oid from pg_database where datname=current_database())");
     first->beginExecute(save.arg(claim("sn|a"), QStringLiteral("a1"), QStringLiteral("select pg_advisory_xact_lock(42);\r\n")));
     ASSERT_TRUE(eventually(*first, [&] { return value(*watcher, waiting).toInt() == 1; }));
-    // Another resource: at once.
+    // Another resource: at once; so is a shared claim (a log-in's).
     other->execute(save.arg(claim("sn|b"), QStringLiteral("b1"), QString()));
     EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L where VIID='b1'")).toInt(), 1);
+    other->execute(save.arg(QStringLiteral("Exec sp_getapplock @Resource='loginlog', @LockMode='Shared';\r\n"),
+                            QStringLiteral("s1"), QString()));
+    EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L where VIID='s1'")).toInt(), 1);
     // The same resource, and the whole book: both wait.
     same->beginExecute(save.arg(claim("SN|A"), QStringLiteral("a2"), QString()));
     ASSERT_TRUE(eventually(*same, [&] { return value(*watcher, waiting).toInt() == 2; }));
     whole->beginExecute(save.arg(QString(), QStringLiteral("w"), QString()));
     ASSERT_TRUE(eventually(*whole, [&] { return value(*watcher, waiting).toInt() == 3; }));
-    EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L")).toInt(), 1);
+    EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L")).toInt(), 2);
     holder->execute(QStringLiteral("select pg_advisory_unlock(42)"));
     for (Connection* c : {first.get(), same.get(), whole.get()}) {
         c->waitForWork(-1);
         EXPECT_TRUE(c->errors().isEmpty()) << c->errors().value(0).toStdString();
     }
-    EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L")).toInt(), 4);
+    EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L")).toInt(), 5);
 }
 
 // A statement that runs longer than the command time-out is ended by the
@@ -405,6 +408,64 @@ TEST_F(PostgresBook, ListsReadOnTheBooksOwnSessionWhenTheServerHasNoSessionToSpa
         EXPECT_EQ(log.lines().filter(QString::fromUtf8(refusal.logged)).size(), 1) << log.lines().join(u'\n').toStdString();
         EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
     }
+}
+
+// A log-in holds one server connection between its reads: the spare a list
+// read on is closed once nobody has read on it for a while, and the next
+// list opens one again. So a server with few connections free holds its
+// log-ins: ten of them on a database that takes twelve connections read
+// their lists one after another, and an eleventh log-in still reads its
+// list (on its own session once the server has none to spare).
+TEST_F(PostgresBook, ASpareNobodyReadsOnIsClosedSoLogInsHoldOneConnectionEach)
+{
+    auto admin = open();
+    admin->execute(QStringLiteral("create table R (n int); insert into R select generate_series(1, 3000)"));
+    setApartLinger(300);
+    struct Linger {
+        ~Linger()
+        {
+            setApartLinger(10000);
+        }
+    } restore;
+    auto readAll = [](Connection& c) {
+        auto rows = c.openRecordsetApart(QStringLiteral("select n from R order by n"));
+        int read = 0;
+        for (; !rows->eof(); rows->moveNext(), ++read)
+            if (rows->fields()[0].toInt() != read + 1) return -1;
+        return read;
+    };
+    auto c = open();
+    const int own = backendOf(*c);
+    c->prepareApart();
+    const int first = backendApart(*c);
+    EXPECT_NE(first, own);
+    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
+    const int second = backendApart(*c);
+    EXPECT_NE(second, own);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin) == QList<int>{own}; })) << sessionsBut(*admin).size();
+    c.reset();
+    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).isEmpty(); }));
+
+    admin->execute(QStringLiteral("alter database \"%1\" connection limit 12").arg(database));
+    struct Unlimit {
+        Connection& admin;
+        QString database;
+        ~Unlimit() { admin.execute(QStringLiteral("alter database \"%1\" connection limit -1").arg(database)); }
+    } unlimit{*admin, database};
+    testsupport::LogLines log;
+    std::vector<std::unique_ptr<Connection>> users;
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        users.push_back(open());
+        users.back()->prepareApart();
+        EXPECT_EQ(readAll(*users.back()), 3000);
+        if (i < 10) {
+            EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == qsizetype(users.size()); })) << sessionsBut(*admin).size();
+        }
+    }
+    for (auto& u : users) EXPECT_EQ(readAll(*u), 3000);
+    EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == qsizetype(users.size()); })) << sessionsBut(*admin).size();
 }
 
 // A spare the server has dropped (restarted, or ended it as idle) is found

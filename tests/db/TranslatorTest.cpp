@@ -275,8 +275,8 @@ const Case kBothEnginesCases[] = {
      "SeLeCt 名称 FROM 表 where 名称='张''三' and a=.5 and b=1.5E-3 and c=1e3 and e=12abc LIMIT 2"},
     {"a claim on a resource for the transaction",
      "Exec sp_getapplock @Resource='sn|v_x|202612', @LockMode='Exclusive';\r\nEXEC SP_GETAPPLOCK N'Stock|A'\r\n"
-     "insert into T(a) values (1)",
-     "LOCK sn|v_x|202612\nLOCK Stock|A\ninsert into T(a) values (1)"},
+     "Exec sp_getapplock @Resource='loginlog', @LockMode='shared';\r\ninsert into T(a) values (1)",
+     "LOCK sn|v_x|202612\nLOCK Stock|A\nLOCK SHARED loginlog\ninsert into T(a) values (1)"},
     {"words that only begin like keywords",
      "select topx, selectx, isnullx(a), nowx(), Fn_Rpt_Period_Amount_Summary from Fn_Rpt_Period_Amount_Summary() where #t=@a "
      "and x$y=1",
@@ -354,11 +354,12 @@ TEST(Translator, ExecWithUnreadableArgumentIsRefused)
 }
 
 // A claim the engines cannot keep as written is refused, not taken for
-// another: a shared or session-long hold, a parameter they do not know, no
-// resource.
-TEST(Translator, AResourceClaimOtherThanTheTransactionsExclusiveOneIsRefused)
+// another: an update or intent hold, a session-long one, a parameter they
+// do not know, no resource.
+TEST(Translator, AResourceClaimOtherThanTheTransactionsExclusiveOrSharedOneIsRefused)
 {
-    for (const char* sql : {"Exec sp_getapplock @Resource='a', @LockMode='Shared'",
+    for (const char* sql : {"Exec sp_getapplock @Resource='a', @LockMode='Update'",
+                            "Exec sp_getapplock @Resource='a', @LockMode='IntentShared'",
                             "Exec sp_getapplock @Resource='a', @LockOwner='Session'",
                             "Exec sp_getapplock @Resource='a', @LockTimeout=0", "Exec sp_getapplock @LockMode='Exclusive'"}) {
         SCOPED_TRACE(sql);

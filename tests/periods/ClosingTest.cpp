@@ -333,6 +333,69 @@ TEST_P(ClosingBalances, SalesInboundAndReceiptsClosedAndReopenedTwice)
     }
 }
 
+// A month's balances carry the prior closing's forward. Customers whose
+// business lies in July only: one paid off to 0 (its opening of 100
+// included), one owing its opening of 50 plus a sale of 20; one added in
+// September with an opening of 30 and no business; and the first one's
+// August row left out, as a closing of an earlier build did for a
+// balance of 0 without business. Each closed month's balance equals the
+// running receivable, which no later month changes.
+TEST_P(ClosingBalances, ABalanceCarriedThroughMonthsWithoutBusinessStaysTheRunningOne)
+{
+    const TGUID paidOff = TGUID::create(), owing = TGUID::create(), late = TGUID::create();
+    auto addCustomer = [&](const TGUID& id, double opening) {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,CustName,InitReceiveAble) values (%s,%s,%s)"),
+                                       {g(id), conn->StrToSQL(id.toString()), QString::number(opening)})),
+                  S_OK);
+    };
+    addCustomer(paidOff, 100);
+    addCustomer(owing, 50);
+    voucher("V_OutStoreRoom", "Cust_IID", paidOff, 300, 0, EncodeDate(2011, 7, 8));
+    voucher("V_OutStoreRoom", "Cust_IID", owing, 20, 0, EncodeDate(2011, 7, 9));
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into V_WareReceiveMoney(IID,Status,SN,VrDate,Cust_IID,Amount) "
+                                                  "values (%s,0,'R',%s,%s,400)"),
+                                   {g(TGUID::create()), conn->DateTimeToSQL(EncodeDate(2011, 7, 25)), g(paidOff)})),
+              S_OK);
+    auto balance = [&](const TGUID& period, const TGUID& who) {
+        return rows(Format(QStringLiteral("select PeriodReceiveAble from P_CustReceiveAble where PeriodIID=%s and CustIID=%s"),
+                           {g(period), g(who)}));
+    };
+    auto running = [&](const TGUID& who) {
+        return rows(Format(QStringLiteral("select InitReceiveAble+SaleOutAmount-SaleReceivedAmount+SrvAmount-SrvReceivedAmount "
+                                          "from R_CustReceiveAble where Cust_IID=%s"),
+                           {g(who)}));
+    };
+    TGUID july, august, september, october;
+    ASSERT_EQ(close(2011, 7, july), S_OK);
+    ASSERT_EQ(close(2011, 8, august), S_OK);
+    // Nothing owed and no business in August: the row stays, at 0.
+    EXPECT_EQ(balance(august, paidOff), QStringLiteral("0.0000"));
+    addCustomer(late, 30);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from P_CustReceiveAble where PeriodIID=%s and CustIID=%s"),
+                                   {g(august), g(paidOff)})),
+              S_OK);
+    ASSERT_EQ(close(2011, 9, september), S_OK);
+    ASSERT_EQ(close(2011, 10, october), S_OK);
+    struct Case {
+        const char* name;
+        TGUID who;
+        QString july, september, october;
+    };
+    const QString none, zero = QStringLiteral("0.0000");
+    const Case cases[] = {
+        {"paid off in July", paidOff, zero, zero, zero},
+        {"owing since July", owing, QStringLiteral("70.0000"), QStringLiteral("70.0000"), QStringLiteral("70.0000")},
+        {"added in September", late, none, QStringLiteral("30.0000"), QStringLiteral("30.0000")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(balance(july, c.who), c.july);
+        EXPECT_EQ(balance(september, c.who), c.september);
+        EXPECT_EQ(balance(october, c.who), c.october);
+        EXPECT_EQ(running(c.who), c.october);
+    }
+}
+
 ZELVO_ON_BOTH_ENGINES(ClosingBalances);
 
 }  // namespace

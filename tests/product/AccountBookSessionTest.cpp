@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
+#include "app/AccountBook.h"
 #include "app/FmChangeOpNow.h"
 #include "app/IdleScheduler.h"
 #include "core/Clock.h"
@@ -950,6 +953,56 @@ TEST_P(Session, AnOldBookIsUpgradedAtTheLogInOfAUserWithTheRight)
         ASSERT_EQ(oldBook->CheckUser(QStringLiteral("clerk"), QStringLiteral("pw"), again), 0);
         auto c2 = testdb::openConnection(old);
         EXPECT_FALSE(testdb::firstValue(*c2, QStringLiteral("select PassWrdHash from Audit where UserName='clerk'")).isNull());
+    }
+}
+
+// A log-in and a log-off write their rows beside the saves in flight on a
+// shared book (SQLite lets one writer in at a time: there they wait), and
+// both wait for a write that holds the whole book, as a closing or an
+// upgrade does. Another session holds its write 1.5 s; an action that waited
+// for it ends after 1.2 s, one that did not well before.
+TEST_P(Session, LogInsWaitForWhatHoldsTheWholeBookOnly)
+{
+    struct Case {
+        const char* name;
+        QString claims;  // what the other session's write claims first
+        bool waitsOnServer, waitsOnFile;
+    };
+    const Case cases[] = {
+        {"a save drawing a number",
+         ResourceLockSQL(conn.get(), NumberResource(QStringLiteral("V_InStoreRoom"), QStringLiteral("2011-08-01"))) +
+             QStringLiteral("\r\n") + ResourceLockSQL(conn.get(), QStringLiteral("stock|a|b")),
+         false, true},
+        {"a closing", QString(), true, true},
+    };
+    ComPtr<IAccountElement> admin = user();
+    ASSERT_TRUE(admin);
+    // The other session's write, held; how long `act` took and what it gave.
+    auto whileHeld = [&](const Case& c, const std::function<int()>& act) {
+        EXPECT_EQ(conn->BeginWrite(), S_OK);
+        EXPECT_EQ(conn->Execute(c.claims + QStringLiteral("\r\nupdate P_Period set Title=Title;")), S_OK);
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            conn->AbandonWrite();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const int result = act();
+        const bool waited = std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(1200);
+        release.join();
+        return std::make_pair(result, waited);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool waits = postgres() ? c.waitsOnServer : c.waitsOnFile;
+        const auto [in, loginWaited] = whileHeld(c, [&] { return book->Login(admin.get(), window.get()); });
+        EXPECT_EQ(in, 0);
+        EXPECT_EQ(loginWaited, waits);
+        const TGUID login = book->GetLoginIID();
+        EXPECT_EQ(loginField("Online", login), QStringLiteral("1"));
+        const auto [out, logoutWaited] = whileHeld(c, [&] { return book->Logout(); });
+        EXPECT_EQ(out, 0);
+        EXPECT_EQ(logoutWaited, waits);
+        EXPECT_EQ(loginField("Online", login), QStringLiteral("0"));
     }
 }
 
