@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,0 +1,120 @@
+// An outbound voucher typed into its form and posted, in the real main
+// window on both engines: the outbound list's cost columns (配件成本, 毛利,
+// 毛利率) read what the row's own "利润核算(&R)" box says, from the cost of
+// the goods that left at the ware's moving average.
+
+#include <QPushButton>
+#include <QTest>
+
+#include "ZelvoKinds.h"
+#include "basic/DialogScript.h"
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/ElementEdit/ElementEdit.h"
+#include "core/CellValues.h"
+#include "core/Format.h"
+#include "data/opclass/SQLVoucherOP.h"
+#include "product/GoodsInterfaces.h"
+#include "product/ZelvoInterfaces.h"
+#include "ui/GridKeys.h"
+#include "ui/LoggedInWindowTestSupport.h"
+#include "ui/TypeKeys.h"
+#include "ui/WindowClicks.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/FmOutStoreRoom.h"
+
+namespace OutboundCostWindowTestFile {
+
+using namespace uitest;
+
+class OutboundCost : public LoggedInBookWindow {
+protected:
+    // The navigator's node, then the link of that caption on its page.
+    TCellView* openList(const QString& node, const QString& link)
+    {
+        if (!ClickNavigatorNode(*window, node)) return nullptr;
+        auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        EXPECT_TRUE(html) << "the node shows no page";
+        if (!html) return nullptr;
+        ClickLink(html->EmbedWB, link);
+        return ShownList(*window);
+    }
+    // The text the list row shows in its column of that caption, hidden or not.
+    static QString cellText(TCellView* view, int row, const QString& caption)
+    {
+        ComPtr<IPriorityListItem> item = query<IPriorityListItem>(view->GetCellSet()->GetItems()->Get(row));
+        EXPECT_TRUE(item);
+        if (!item) return {};
+        for (int c = 0; c < item->GetColumnCount(); ++c)
+            if (item->GetColumnCaption(c) == caption) return FormatCellValue(item->GetColumnFlags(c), item->GetColumnValue(c));
+        ADD_FAILURE() << "no column " << qPrintable(caption);
+        return {};
+    }
+};
+
+TEST_P(OutboundCost, TheListsCostColumnsAgreeWithTheVouchersProfitBox)
+{
+    const TGUID ware = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName,OutPrice) "
+                                                  "values (%s,'A-1','',%s,50);"),
+                                   {conn->GuidToSQL(ware), conn->StrToSQL(QStringLiteral("刹车片"))})),
+              S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,CustName,PriceStyle,PriceRate) "
+                                                  "values (%s,%s,0,%s,0,100);"),
+                                   {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kCustKindIID),
+                                    conn->StrToSQL(QStringLiteral("东方机械"))})),
+              S_OK);
+    TFmMain& w = open(Admin());
+    ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
+    ASSERT_TRUE(book);
+    // Five came in at 30.00.
+    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
+    in->SetAccountBook(book.get());
+    in->Reset();
+    in->SetField(QStringLiteral("SN"), QStringLiteral("IN-1"));
+    in->SetField(QStringLiteral("Status"), kVoucherPosted);
+    in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+    in->SetField(QStringLiteral("WareSetXML"),
+                 QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"5\" PerPrice=\"30\"/></Wareset>").arg(ware.toString()));
+    ASSERT_EQ(in->SqlOp()->Save(true), 0);
+    in->SetAccountBook(nullptr);
+
+    // Two go out at 50.00, typed into the form and posted.
+    w.ShowTaskBar(2);
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acOutStoreRoom"));
+    ASSERT_TRUE(button);
+    boxes.answer(IDOK);  // the posting question
+    QString sn;
+    DialogScriptOf<TFmOutStoreRoom> form({[&](TFmOutStoreRoom* f) {
+        sn = f->ESN->text();
+        SelectLastRow customers;
+        PickByName(f->ECustElement, QStringLiteral("东方"));
+        EXPECT_EQ(f->ECustElement->text(), QStringLiteral("东方机械"));
+        TypeWareNumber(f->DrawGrid1, 1, QStringLiteral("A-1"));
+        TypeIntoCell(f->DrawGrid1, 5, 1, QStringLiteral("2"));
+        TypeIntoCell(f->DrawGrid1, 6, 1, QStringLiteral("50"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        EXPECT_FALSE(f->isVisible()) << qPrintable(f->LastBalloonText);
+    }});
+    button->click();
+    ASSERT_EQ(form.shown, 1);
+    ASSERT_EQ(conn->QueryValue(Format(QStringLiteral("select WareAmount from V_OutStoreRoom where SN=%s and Status=0"),
+                                      {conn->StrToSQL(sn)}))
+                  .toDouble(),
+              100.0);
+
+    TCellView* view = openList(QStringLiteral("配件出库单"), QStringLiteral("所有配件出库单"));
+    ASSERT_TRUE(view);
+    const int row = RowWithText(view, sn);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(cellText(view, row, QStringLiteral("配件成本 ")), QStringLiteral("60.00"));
+    EXPECT_EQ(cellText(view, row, QStringLiteral("毛利")), QStringLiteral("40.00"));
+    EXPECT_EQ(cellText(view, row, QStringLiteral("毛利率")), QStringLiteral("66.70%"));
+    ChooseFromRowMenu(view, row, QStringLiteral("利润核算(&R)"));
+    ASSERT_GE(boxes.count(), 2);
+    EXPECT_EQ(boxes.last().caption, sn + QStringLiteral("利润核算"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("成本60.00 毛利40.00 毛利率66.70%"));
+}
+
+ZELVO_ON_BOTH_ENGINES(OutboundCost);
+
+}  // namespace OutboundCostWindowTestFile
