@@ -66,7 +66,7 @@ TEST_P(OutboundCost, TheListsCostColumnsAgreeWithTheVouchersProfitBox)
     TFmMain& w = open(Admin());
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
-    // Five came in at 30.00.
+    // Five came in at 30.20: the cost is not in whole units.
     ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
     in->SetAccountBook(book.get());
     in->Reset();
@@ -74,7 +74,7 @@ TEST_P(OutboundCost, TheListsCostColumnsAgreeWithTheVouchersProfitBox)
     in->SetField(QStringLiteral("Status"), kVoucherPosted);
     in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
     in->SetField(QStringLiteral("WareSetXML"),
-                 QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"5\" PerPrice=\"30\"/></Wareset>").arg(ware.toString()));
+                 QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"5\" PerPrice=\"30.2\"/></Wareset>").arg(ware.toString()));
     ASSERT_EQ(in->SqlOp()->Save(true), 0);
     in->SetAccountBook(nullptr);
 
@@ -106,13 +106,14 @@ TEST_P(OutboundCost, TheListsCostColumnsAgreeWithTheVouchersProfitBox)
     ASSERT_TRUE(view);
     const int row = RowWithText(view, sn);
     ASSERT_GE(row, 0);
-    EXPECT_EQ(cellText(view, row, QStringLiteral("配件成本 ")), QStringLiteral("60.00"));
-    EXPECT_EQ(cellText(view, row, QStringLiteral("毛利")), QStringLiteral("40.00"));
-    EXPECT_EQ(cellText(view, row, QStringLiteral("毛利率")), QStringLiteral("66.70%"));
+    // 毛利率 is the amount over the cost, less one: 100 / 60.40 - 1.
+    EXPECT_EQ(cellText(view, row, QStringLiteral("配件成本 ")), QStringLiteral("60.40"));
+    EXPECT_EQ(cellText(view, row, QStringLiteral("毛利")), QStringLiteral("39.60"));
+    EXPECT_EQ(cellText(view, row, QStringLiteral("毛利率")), QStringLiteral("65.60%"));
     ChooseFromRowMenu(view, row, QStringLiteral("利润核算(&R)"));
     ASSERT_GE(boxes.count(), 2);
     EXPECT_EQ(boxes.last().caption, sn + QStringLiteral("利润核算"));
-    EXPECT_EQ(boxes.last().text, QStringLiteral("成本60.00 毛利40.00 毛利率66.70%"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("成本60.40 毛利39.60 毛利率65.60%"));
 }
 
 ZELVO_ON_BOTH_ENGINES(OutboundCost);
