@@ -12,14 +12,13 @@
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/CellValues.h"
 #include "core/Format.h"
-#include "data/opclass/SQLVoucherOP.h"
 #include "product/GoodsInterfaces.h"
 #include "product/ZelvoInterfaces.h"
 #include "ui/GridKeys.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/TypeKeys.h"
 #include "ui/WindowClicks.h"
-#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/GoodsBook.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 
 namespace OutboundCostWindowTestFile {
@@ -28,16 +27,6 @@ using namespace uitest;
 
 class OutboundCost : public LoggedInBookWindow {
 protected:
-    // The navigator's node, then the link of that caption on its page.
-    TCellView* openList(const QString& node, const QString& link)
-    {
-        if (!ClickNavigatorNode(*window, node)) return nullptr;
-        auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
-        EXPECT_TRUE(html) << "the node shows no page";
-        if (!html) return nullptr;
-        ClickLink(html->EmbedWB, link);
-        return ShownList(*window);
-    }
     // The text the list row shows in its column of that caption, hidden or not.
     static QString cellText(TCellView* view, int row, const QString& caption)
     {
@@ -67,16 +56,7 @@ TEST_P(OutboundCost, TheListsCostColumnsAgreeWithTheVouchersProfitBox)
     ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
     ASSERT_TRUE(book);
     // Five came in at 30.20: the cost is not in whole units.
-    ComPtr<TInStoreRoomElement> in(new TInStoreRoomElement);
-    in->SetAccountBook(book.get());
-    in->Reset();
-    in->SetField(QStringLiteral("SN"), QStringLiteral("IN-1"));
-    in->SetField(QStringLiteral("Status"), kVoucherPosted);
-    in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
-    in->SetField(QStringLiteral("WareSetXML"),
-                 QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"5\" PerPrice=\"30.2\"/></Wareset>").arg(ware.toString()));
-    ASSERT_EQ(in->SqlOp()->Save(true), 0);
-    in->SetAccountBook(nullptr);
+    goodsbook::receive(book.get(), kBuiltInStoreRoomIID, {{ware, "5", "30.2"}}, QStringLiteral("IN-1"));
 
     // Two go out at 50.00, typed into the form and posted.
     w.ShowTaskBar(2);
@@ -102,7 +82,7 @@ TEST_P(OutboundCost, TheListsCostColumnsAgreeWithTheVouchersProfitBox)
                   .toDouble(),
               100.0);
 
-    TCellView* view = openList(QStringLiteral("配件出库单"), QStringLiteral("所有配件出库单"));
+    TCellView* view = OpenNodeLink(*window, QStringLiteral("配件出库单"), QStringLiteral("所有配件出库单"));
     ASSERT_TRUE(view);
     const int row = RowWithText(view, sn);
     ASSERT_GE(row, 0);
