@@ -1,5 +1,6 @@
 #include "app/WebSVRConnection.h"
 
+#include <algorithm>
 #include <condition_variable>
 
 #include <ifaddrs.h>
@@ -249,7 +250,7 @@ int TWebSVRConnection::downloadSync(const QString& url, const QString& localFile
 
 void TWebSVRConnection::startRequest(int method, const QString& url, const QString& body, const QString& user,
                                      const QString& password, const TXmlHttpDoneEvent& onDone, const TGUID& id,
-                                     TThreadPriority priority, TGUID& requestID)
+                                     TThreadPriority priority, TGUID& requestID, const TWebEnvironment& env)
 {
     const TGUID gid = id.isNull() ? TGUID::create() : id;
     TXmlHttpThread::TDetail detail{method, url, body, user, password};
@@ -262,7 +263,7 @@ void TWebSVRConnection::startRequest(int method, const QString& url, const QStri
     // Pending before the worker can possibly finish: the completion always
     // finds the GUID, and the caller's requestID is valid when it returns.
     m_pending.append(gid.toString());
-    startWorker(new TXmlHttpThread(std::move(detail), std::move(deliver), m_env), priority);
+    startWorker(new TXmlHttpThread(std::move(detail), std::move(deliver), env), priority);
     requestID = gid;
 }
 
@@ -287,26 +288,35 @@ void TWebSVRConnection::GetAsyncAuth(const QString& url, const QString& user, co
                                      const TXmlHttpDoneEvent& onDone, const TGUID& id, TThreadPriority priority,
                                      TGUID& requestID)
 {
-    startRequest(0, url, QString(), user, password, onDone, id, priority, requestID);
+    startRequest(0, url, QString(), user, password, onDone, id, priority, requestID, m_env);
 }
 
 void TWebSVRConnection::GetAsync(const QString& url, const TGUID& id, const TXmlHttpDoneEvent& onDone,
                                  TThreadPriority priority, TGUID& requestID)
 {
-    startRequest(0, url, QString(), QString(), QString(), onDone, id, priority, requestID);
+    startRequest(0, url, QString(), QString(), QString(), onDone, id, priority, requestID, m_env);
 }
 
 void TWebSVRConnection::PostAsyncAuth(const QString& url, const QString& body, const QString& user,
                                       const QString& password, const TXmlHttpDoneEvent& onDone, const TGUID& id,
                                       TThreadPriority priority, TGUID& requestID)
 {
-    startRequest(1, url, body, user, password, onDone, id, priority, requestID);
+    startRequest(1, url, body, user, password, onDone, id, priority, requestID, m_env);
 }
 
 void TWebSVRConnection::PostAsync(const QString& url, const QString& body, const TXmlHttpDoneEvent& onDone,
                                   const TGUID& id, TThreadPriority priority, TGUID& requestID)
 {
-    startRequest(1, url, body, QString(), QString(), onDone, id, priority, requestID);
+    startRequest(1, url, body, QString(), QString(), onDone, id, priority, requestID, m_env);
+}
+
+void TWebSVRConnection::PostAsyncWithin(const QString& url, const QString& body, uint32_t connectLimitMs,
+                                        uint32_t limitMs, const TXmlHttpDoneEvent& onDone, TGUID& requestID)
+{
+    TWebEnvironment env = m_env;
+    env.ConnectTimeLimitMs = std::min(env.ConnectTimeLimitMs, connectLimitMs);
+    env.RequestTimeLimitMs = std::min(env.RequestTimeLimitMs, limitMs);
+    startRequest(1, url, body, QString(), QString(), onDone, TGUID(), tpNormal, requestID, env);
 }
 
 bool TWebSVRConnection::IsRequestPending(const TGUID& id) { return m_pending.contains(id.toString()); }

@@ -113,11 +113,14 @@ inline bool IsUsableReply(IXMLHTTPRequest* request)
 // reports): no connection to the host, and a host name that is unknown.
 inline constexpr int kStatusCannotConnect = 12029;
 inline constexpr int kStatusNameNotResolved = 12007;
+// The status of an asynchronous request to an https host whose certificate
+// is not trusted (the platform's value for an unknown authority).
+inline constexpr int kStatusCertificateNotTrusted = 12045;
 
 // Completion of an asynchronous request, on the main thread. Request is null
 // when the request could not be made (off line) or did not complete; a host
-// that cannot be reached gives a request with one of the two statuses above
-// and no body.
+// that cannot be reached, or whose certificate is not trusted, gives a
+// request with one of the statuses above and no body.
 using TXmlHttpDoneEvent = std::function<void(IXMLHTTPRequest* request, const TGUID& requestID)>;
 // The watcher's state report, on the main thread.
 using TConnectStateEvent = std::function<void(bool online, int latencyMs)>;
@@ -154,6 +157,11 @@ struct IWebSVRConnection : IInterface {
                                TGUID& requestID) = 0;
     virtual void PostAsync(const QString& url, const QString& body, const TXmlHttpDoneEvent& onDone, const TGUID& id,
                            TThreadPriority priority, TGUID& requestID) = 0;
+    // As PostAsync, for a request someone waits on: it ends as one that did
+    // not complete (null) once connecting took connectLimitMs or the whole
+    // request limitMs (each at most the connection's own limit).
+    virtual void PostAsyncWithin(const QString& url, const QString& body, uint32_t connectLimitMs, uint32_t limitMs,
+                                 const TXmlHttpDoneEvent& onDone, TGUID& requestID) = 0;
     virtual bool IsRequestPending(const TGUID& id) = 0;
     virtual void StartConnectWatch(const QString& url, TThreadPriority priority, const TConnectStateEvent& onState) = 0;
     // The watcher thread; it belongs to the connection and lives until the
@@ -282,6 +290,8 @@ public:
                        TGUID& requestID) override;
     void PostAsync(const QString& url, const QString& body, const TXmlHttpDoneEvent& onDone, const TGUID& id,
                    TThreadPriority priority, TGUID& requestID) override;
+    void PostAsyncWithin(const QString& url, const QString& body, uint32_t connectLimitMs, uint32_t limitMs,
+                         const TXmlHttpDoneEvent& onDone, TGUID& requestID) override;
     bool IsRequestPending(const TGUID& id) override;
     void StartConnectWatch(const QString& url, TThreadPriority priority, const TConnectStateEvent& onState) override;
     TInternetCheckConnectThread* StartConnectWatchThread(const QString& url, TThreadPriority priority,
@@ -314,7 +324,7 @@ private:
                      const QString& pinnedHost);
     void startRequest(int method, const QString& url, const QString& body, const QString& user,
                       const QString& password, const TXmlHttpDoneEvent& onDone, const TGUID& id,
-                      TThreadPriority priority, TGUID& requestID);
+                      TThreadPriority priority, TGUID& requestID, const TWebEnvironment& env);
     // Takes over a worker, starts it and forgets the finished ones.
     void startWorker(TWebWorker* worker, TThreadPriority priority);
     void reapFinished();

@@ -101,11 +101,15 @@ void TXmlHttpThread::run()
             if (r.Outcome == TOutcome::Done) {
                 request = new TXMLHTTPRequest(std::move(reply));
             } else if (r.Outcome == TOutcome::Failed &&
-                       (r.Code == CURLE_COULDNT_CONNECT || r.Code == CURLE_COULDNT_RESOLVE_HOST)) {
-                // On line, but the host named is not there: the caller may
-                // tell a wrong address from a missing network.
+                       (r.Code == CURLE_COULDNT_CONNECT || r.Code == CURLE_COULDNT_RESOLVE_HOST ||
+                        r.Code == CURLE_PEER_FAILED_VERIFICATION)) {
+                // On line, but the host named is not there, or is not the
+                // one its certificate should prove: the caller may tell a
+                // wrong address or an untrusted host from a missing network.
                 THttpReply failed;
-                failed.Status = r.Code == CURLE_COULDNT_CONNECT ? kStatusCannotConnect : kStatusNameNotResolved;
+                failed.Status = r.Code == CURLE_COULDNT_CONNECT      ? kStatusCannotConnect
+                                : r.Code == CURLE_COULDNT_RESOLVE_HOST ? kStatusNameNotResolved
+                                                                       : kStatusCertificateNotTrusted;
                 request = new TXMLHTTPRequest(std::move(failed));
             }
         }

@@ -14,9 +14,10 @@ int MoveRecordsHere(TSpecificDBPathFolder* folder, const QList<ComPtr<IInterface
     // Kinds over one table (income and expense headings) keep their records
     // apart: a record of the other kind dropped here would keep its own
     // kind and be listed by neither tree.
+    const TBaseElementKind* kind = folder->Kind();
     for (const ComPtr<IInterface>& r : records) {
         auto* record = dynamic_cast<TDBBaseElement*>(r.get());
-        if (record && record->Kind() && record->Kind() != folder->Kind()) {
+        if (record && (kind->Holds ? !kind->Holds(record) : record->Kind() && record->Kind() != kind)) {
             if (IProgram* program = Program())
                 program->MessageBox(Format(QStringLiteral("%0:s 不能移到%1:s的文件夹中,移动取消。"),
                                            {record->GetCaption(), folder->Kind()->TypeCaption}),

@@ -526,7 +526,7 @@ int ImportIntoFolder(ISqlPathFolder* folder, const TImportKind* import)
     }
     const TImportCollection::TSummary summary = rows->SaveAll();
     // The folder lists the rows it did not list before (its list, once
-    // read, is not read again by itself).
+    // read, is not read again by itself), and so do the views showing it.
     auto* target = dynamic_cast<TSpecificDBPathFolder*>(folder);
     ComPtr<IFolderChildCollection> docs = target ? target->SqlPathFolderOp()->GetDocuments() : nullptr;
     ComPtr<ICollection> listed = query<ICollection>(docs);
@@ -539,7 +539,7 @@ int ImportIntoFolder(ISqlPathFolder* folder, const TImportKind* import)
         for (const TGUID& id : summary.Saved)
             if (!ids.contains(id))
                 if (ComPtr<IInterface> element = folder->LoadElement(id)) added->Add(element.get());
-        if (added->Count() > 0) docs->AttachItems(added.get());
+        target->AttachDocuments(added.get());
     }
     if (IProgram* program = Program())
         program->MessageBox(TImportCollection::SummaryText(summary), QStringLiteral("数据导入"), MB_ICONINFORMATION);

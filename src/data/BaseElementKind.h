@@ -117,6 +117,10 @@ struct TBaseElementKind {
     TGUID ManagerIID;
     // The order of the records in a folder's list ("SN Asc").
     QString ElementOrder;
+    // Kinds that share one table (income and expense headings): whether a
+    // record of the table is this kind's, by its own fields, whatever
+    // description it was read under. Null: the record's description says.
+    std::function<bool(TDBBaseElement* record)> Holds;
     // A new record object of the kind, not bound; null: the engine's own
     // record class, which answers from this description alone.
     std::function<ComPtr<TDBBaseElement>(const TBaseElementKind* kind)> NewElement;

@@ -281,8 +281,24 @@ int TDBPathFolder::NewDocumentCommand()
     documents->NewItem(made);
     ComPtr<IInterfaceList> list = query<IInterfaceList>(made);
     if (!list) return 1;
+    showNewDocuments(list.get(), before);
+    return 0;
+}
+
+void TDBPathFolder::AttachDocuments(IInterfaceList* made)
+{
+    if (!made || made->Count() == 0) return;
+    ComPtr<IInterface> keep(Identity());
+    ComPtr<IFolderChildCollection> documents = SqlPathFolderOp()->GetDocuments();
+    const int before = countOf(documents.get());
+    documents->AttachItems(made);
+    showNewDocuments(made, before);
+}
+
+void TDBPathFolder::showNewDocuments(IInterfaceList* made, int before)
+{
     ComPtr<IInterfaceList> rows = GetCellSet()->GetItems();
-    for (int i = 0; i < list->Count(); ++i) rows->Add(list->Get(i).get());
+    for (int i = 0; i < made->Count(); ++i) rows->Add(made->Get(i).get());
     if (before == 0)
         if (ComPtr<IColumnsAble> columns = query<IColumnsAble>(Identity())) columns->EnsureColumns();
     for (const ComPtr<IInterface>& sink : sinksOf(m_point.get())) {
@@ -291,7 +307,6 @@ int TDBPathFolder::NewDocumentCommand()
             view->SyncItemCount();
         }
     }
-    return 0;
 }
 
 // --- menus ------------------------------------------------------------------------------

@@ -122,6 +122,10 @@ public:
     int NewSubFolderCommand();
     int NewDocumentCommand();
     int RefreshCommand();
+    // Records saved by other means than the folder's own command (an
+    // import, a move) join its document list and its rows, and the views
+    // that show it follow at once (their columns made when it listed none).
+    void AttachDocuments(IInterfaceList* made);
 
     TSQLPathFolderOP* SqlPathFolderOp();
     TFolderOp* FolderOp();
@@ -131,6 +135,9 @@ public:
 
 private:
     void afterCommand();
+    // The rows and the views of the documents just made or attached; before
+    // is how many the folder listed until then.
+    void showNewDocuments(IInterfaceList* made, int before);
 
     TGUID m_pathIID;
     QString m_folderName;

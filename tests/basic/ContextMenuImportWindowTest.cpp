@@ -3,7 +3,8 @@
 // hundred customers, whose progress window lets events through while it
 // saves. The command runs once the menu is done with the click that chose
 // it, so the menu, freed when it closes, is never touched again; the heap
-// stays clean, and the list goes on working afterwards.
+// stays clean, and the list goes on working afterwards. The list shows what
+// the import added at once.
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -100,6 +101,44 @@ TEST_P(ContextMenuImport, AnImportChosenFromTheListsMenuLeavesTheHeapCleanAndThe
     const QStringList shown = ChooseFromRowMenu(view, row, QStringLiteral("禁用(&S)"));
     EXPECT_TRUE(shown.contains(QStringLiteral("禁用(&S)"))) << qPrintable(shown.join(u'|'));
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Status from ECust where CustName='客户123'")).toInt(), -1);
+}
+
+// The customers' own list (the navigator's 客户) shows two; 20 more
+// imported from its menu show at once, in its rows and its count, without
+// 刷新.
+TEST_P(ContextMenuImport, TheListShowsWhatItsImportAddedWithoutRefresh)
+{
+    for (const char* name : {"老客户甲", "老客户乙"})
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,SerialCode,CustName) "
+                                                      "values (%s,%s,0,%s,%s)"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kCustKindIID),
+                                        conn->StrToSQL(QString::fromUtf8(name)), conn->StrToSQL(QString::fromUtf8(name))})),
+                  S_OK);
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("customers.xlsx"));
+    ASSERT_TRUE(WriteCustomerSheet(xlsx, 20));
+
+    open(Admin());
+    ASSERT_TRUE(ClickNavigatorNode(*window, QStringLiteral("客户")));
+    TCellView* view = ShownList(*window);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetItemCount(), 2);
+    EXPECT_EQ(window->SumText(), QStringLiteral("共 2 条"));
+
+    DialogScriptOf<TFmBatchImportWizard> wizard({ImportAsProposed(xlsx, QStringLiteral("客户"))});
+    chooseFromListMenu(view, QStringLiteral("批量数据导入...(&I)"));
+    ASSERT_EQ(wizard.shown, 1);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导入完成：新增 20 行"))) << qPrintable(boxes.last().text);
+
+    EXPECT_EQ(ShownList(*window), view) << "the same list, not read again";
+    EXPECT_EQ(view->GetItemCount(), 22);
+    EXPECT_EQ(window->SumText(), QStringLiteral("共 22 条"));
+    EXPECT_GE(RowWithText(view, QStringLiteral("客户020")), 0);
+    // 刷新 reads the same rows from the book.
+    window->UpdateActions();
+    window->Action(QStringLiteral("acRefresh"))->trigger();
+    EXPECT_EQ(ShownList(*window)->GetItemCount(), 22);
 }
 
 }  // namespace

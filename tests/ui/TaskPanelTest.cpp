@@ -3,6 +3,7 @@
 // kinds the user may create, the bars' state over a log-out, on both
 // engines; the short messages against a local HTTPS gateway.
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
@@ -10,6 +11,11 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/WebSVRConnection.h"
 #include "app/WebTestServers.h"
@@ -127,9 +133,16 @@ public:
         noteAt = QPoint(x, y);
         return 0;
     }
-    // A web client that trusts the test server, on line or not.
+    // A web client that trusts the test server, on line or not; or one
+    // that trusts only the system's authorities.
     ComPtr<IWebSVRConnection> GetWebConnection() override
     {
+        if (untrusting) {
+            TWebEnvironment env;
+            env.IsConnected = [] { return true; };
+            if (!m_untrustingWeb) m_untrustingWeb = new TWebSVRConnection(env);
+            return m_untrustingWeb;
+        }
         if (offLine) {
             TWebEnvironment env = webtest::OnLineTrustingTestServers();
             env.IsConnected = [] { return false; };
@@ -140,6 +153,7 @@ public:
         return m_web;
     }
     bool offLine = false;
+    bool untrusting = false;
     QStringList notes;
     QPoint noteAt;
     QStringList balloons;
@@ -149,7 +163,7 @@ public:
     TGUID pickedFrom;
 
 private:
-    ComPtr<IWebSVRConnection> m_web, m_offLineWeb;
+    ComPtr<IWebSVRConnection> m_web, m_offLineWeb, m_untrustingWeb;
 };
 
 // A host model as the selection hands it back.
@@ -571,6 +585,97 @@ TEST_P(TaskPanel, AShortMessageGoesToTheGatewayAndItsReplyIsTold)
     QTest::mouseClick(againTabs, Qt::LeftButton, {}, againTabs->tabRect(4).center());
     for (const auto& [name, value] : typed)
         EXPECT_EQ(again.findChild<QLineEdit*>(QString::fromLatin1(name))->text(), value) << name;
+}
+
+// A port that takes connections and never says a word: the kernel
+// completes them, nobody reads them.
+class TSilentPort {
+public:
+    TSilentPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(at);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), size) != 0 || ::listen(m_fd, 8) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            return;
+        m_port = ntohs(at.sin_port);
+    }
+    ~TSilentPort()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// Whatever goes wrong with the gateway, the clerk is told within a few
+// seconds: a gateway that does not answer gets the network text once
+// connecting took too long, one whose certificate is not trusted a text
+// that says so and names it. The address may be typed as an https one.
+TEST_P(TaskPanel, EveryGatewayFailureIsToldWithinAFewSeconds)
+{
+    webtest::THttpServer gateway{webtest::THttpServer::TScheme::Https};
+    gateway.SetRoute("/SDK/Sms_Send.asp", 200, "text/plain", "OK:1");
+    TSilentPort silent;
+    ASSERT_GT(silent.Port(), 0);
+    TFmMain& w = open(QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(w.GetAccountBook());
+    auto* tabs = w.findChild<QTabBar*>(QStringLiteral("ETabs"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(4).center());
+    auto* panel = w.findChild<QWidget*>(QStringLiteral("PlSMS"));
+    ASSERT_TRUE(panel && panel->isVisible());
+    auto button = [&](const char* name) { return panel->findChild<QPushButton*>(QString::fromLatin1(name)); };
+    auto edit = [&](const char* name) { return panel->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    program->picks = NewInterfaceList();
+    program->picks->Add(static_cast<ILinkManElement*>(new TStandInContact(QStringLiteral("张三"), QStringLiteral("13800000001"))));
+    QTest::mouseClick(button("AcAddLinkMan"), Qt::LeftButton);
+    TypeInto(panel->findChild<QPlainTextEdit*>(QStringLiteral("EGSMTxt")), QStringLiteral("到货了"));
+    QTest::mouseClick(button("AcViewSmsOption"), Qt::LeftButton);
+    for (const auto& [name, value] : {std::pair{"ECorpID", "corp7"}, std::pair{"EUserName", "shop"}, std::pair{"EPassWrd", "pw"}})
+        TypeInto(edit(name), QString::fromLatin1(value));
+
+    const QString network = QStringLiteral("发送失败|请检查你的网络连接是否正常\r\n如是否有网卡等|2");
+    const QString gatewayHost = QString::fromStdString(gateway.Host());
+    struct Case {
+        const char* name;
+        QString typed;
+        bool untrusting;
+        QString note;  // title|text|icon; empty: refused before anything is sent
+    };
+    const Case cases[] = {
+        {"typed as an https address", QStringLiteral("https://") + gatewayHost + QStringLiteral("/"), false,
+         QStringLiteral("OK:1|数据发送成功|1")},
+        {"nothing listens", QStringLiteral("https://127.0.0.1:1"), false,
+         QStringLiteral("发送失败|远程服务器地址错误\r\n 请检查该供货商的远程地址是否正确|2")},
+        {"takes the connection, never answers", QStringLiteral("127.0.0.1:%1").arg(silent.Port()), false, network},
+        {"certificate not trusted", gatewayHost, true,
+         QStringLiteral("发送失败|短信网关 %1 的证书不受信任,没有发送\r\n请检查网关地址是否正确|2").arg(gatewayHost)},
+        {"another scheme", QStringLiteral("http://") + gatewayHost, false, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeInto(edit("ESmsServer"), c.typed);
+        program->untrusting = c.untrusting;
+        program->balloons.clear();
+        const int before = program->notes.size();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(button("AcSendGSMM"), Qt::LeftButton);
+        if (c.note.isEmpty()) {
+            EXPECT_EQ(program->balloons, QStringList({QStringLiteral("ESmsServer|数据无效|请输入短信网关地址")}));
+            continue;
+        }
+        ASSERT_TRUE(webtest::WaitUntil([&] { return program->notes.size() > before; }));
+        EXPECT_LT(clock.elapsed(), TFrmTaskPanel::SmsConnectLimitMs + 3000);
+        EXPECT_EQ(program->notes.last(), c.note);
+    }
+    EXPECT_EQ(gateway.Requests().size(), 1u) << "only the trusted gateway got the message";
 }
 
 TEST_P(TaskPanel, TheCustomRangeLimitsTheSearchByNumberToTheTickedManagersByPosition)

@@ -20,6 +20,7 @@
 #include "controls/FolderView/FolderView.h"
 #include "data/opclass/CollectionOP.h"
 #include "ui/FmMain.h"
+#include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 
@@ -164,6 +165,19 @@ inline TCellView* ShownList(TFmMain& window)
     auto* page = dynamic_cast<TFrmViewPage_CellView*>(window.GetCurrentViewPage());
     EXPECT_TRUE(page) << "no list shown";
     return page ? page->LView : nullptr;
+}
+
+// The navigator's node of that caption clicked, then the link of the other
+// caption on the page it shows; the list the link opened, or null (with a
+// failure) when it opened none.
+inline TCellView* OpenNodeLink(TFmMain& window, const QString& node, const QString& link)
+{
+    if (!ClickNavigatorNode(window, node)) return nullptr;
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(window.GetCurrentViewPage());
+    EXPECT_TRUE(html) << "the node shows no page";
+    if (!html) return nullptr;
+    ClickLink(html->EmbedWB, link);
+    return ShownList(window);
 }
 
 // The window's command of that caption for what it shows, chosen; false

@@ -67,18 +67,7 @@ protected:
         return conn->QueryValue(Format(QStringLiteral("select Count(1) from V_InStoreRoom where SN=%s"), {conn->StrToSQL(sn)}))
             .toInt();
     }
-    // The navigator's node, then the link of that caption on its page.
-    TCellView* openList(const QString& node, const QString& link)
-    {
-        if (!ClickNavigatorNode(*window, node)) return nullptr;
-        auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
-        EXPECT_TRUE(html) << "the node shows no page";
-        if (!html) return nullptr;
-        ClickLink(html->EmbedWB, link);
-        auto* list = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
-        EXPECT_TRUE(list) << "the link shows no list";
-        return list ? list->LView : nullptr;
-    }
+    TCellView* openList(const QString& node, const QString& link) { return OpenNodeLink(*window, node, link); }
     // The tool bar's button of the action.
     void clickButton(const char* action)
     {

@@ -30,6 +30,8 @@ TBaseElementKind makeHeadingKind(bool income)
     k.FolderTable = income ? QStringLiteral("EIncomeHeardingFolder") : QStringLiteral("EChargeHeadingFolder");
     k.ManagerIID = income ? kIncomeHeadingKindIID : kChargeHeadingKindIID;
     k.ElementOrder = QStringLiteral("EstablishTime Asc");
+    // A heading read through the other tree's path still has its direction.
+    k.Holds = [income](TDBBaseElement* r) { return r->Field(QStringLiteral("Direction")).toBool() == income; };
     k.NewElement = [](const TBaseElementKind* kind) {
         return ComPtr<TDBBaseElement>(new TAdvAccountHeadingElement(kind));
     };

@@ -480,7 +480,8 @@ bool TFrmTaskPanel::SendGSMM()
         balloon(EGSMTxt, QStringLiteral("权限不足"), QStringLiteral("没有发送短信权限"));
         return false;
     }
-    if (EServer->text().trimmed().isEmpty()) {
+    const QString host = SmsGatewayHost(EServer->text());
+    if (host.isEmpty()) {
         if (PlSMSOption->isHidden()) SetSmsOptionOpen(true);
         balloon(EServer, QStringLiteral("数据无效"), QStringLiteral("请输入短信网关地址"));
         return false;
@@ -495,17 +496,28 @@ bool TFrmTaskPanel::SendGSMM()
     const QString body = BuildSmsForm(ECorpID->text(), EUserName->text(), EPassWrd->text(), numbers.join(QLatin1Char(';')),
                                       EGSMTxt->toPlainText());
     // The body carries the password: it goes over https only.
-    const QString url = QStringLiteral("https://") + EServer->text().trimmed() + QStringLiteral("/SDK/Sms_Send.asp");
+    const QString url = QStringLiteral("https://") + host + QStringLiteral("/SDK/Sms_Send.asp");
     IProgram* program = Program();
     ComPtr<IWebSVRConnection> web = program ? program->GetWebConnection() : nullptr;
     if (!web) {
-        ShowSmsReply(nullptr);
+        ShowSmsReply(nullptr, host);
         return true;
     }
     TGUID used;
-    web->PostAsync(url, body, [](IXMLHTTPRequest* request, const TGUID&) { ShowSmsReply(request); }, TGUID(), tpNormal,
-                   used);
+    web->PostAsyncWithin(url, body, SmsConnectLimitMs, SmsLimitMs,
+                         [host](IXMLHTTPRequest* request, const TGUID&) { ShowSmsReply(request, host); }, used);
     return true;
+}
+
+QString TFrmTaskPanel::SmsGatewayHost(const QString& setting)
+{
+    QString host = setting.trimmed();
+    const QString https = QStringLiteral("https://");
+    if (host.startsWith(https, Qt::CaseInsensitive)) host = host.mid(https.size());
+    while (host.endsWith(QLatin1Char('/'))) host.chop(1);
+    // The body carries the password: whatever names another scheme, a
+    // path or a user is no gateway host.
+    return IsHttpsOnHost(https + host + QStringLiteral("/SDK/Sms_Send.asp"), host) ? host : QString();
 }
 
 QString TFrmTaskPanel::BuildSmsForm(const QString& corpID, const QString& userName, const QString& password,
@@ -519,7 +531,7 @@ QString TFrmTaskPanel::BuildSmsForm(const QString& corpID, const QString& userNa
     return body;
 }
 
-TFrmTaskPanel::TSmsReply TFrmTaskPanel::SmsReply(IXMLHTTPRequest* request)
+TFrmTaskPanel::TSmsReply TFrmTaskPanel::SmsReply(IXMLHTTPRequest* request, const QString& host)
 {
     const QString failed = QStringLiteral("发送失败");
     if (!request) return {failed, QStringLiteral("请检查你的网络连接是否正常\r\n如是否有网卡等"), bfWarning};
@@ -531,12 +543,16 @@ TFrmTaskPanel::TSmsReply TFrmTaskPanel::SmsReply(IXMLHTTPRequest* request)
         return {failed, QStringLiteral("该单据已被其他人发送至远程服务器\r\n如你已通过其他计算机将该单据发送"), bfWarning};
     if (status == kStatusCannotConnect)
         return {failed, QStringLiteral("远程服务器地址错误\r\n 请检查该供货商的远程地址是否正确"), bfWarning};
+    if (status == kStatusCertificateNotTrusted)
+        return {failed,
+                Format(QStringLiteral("短信网关 %s 的证书不受信任,没有发送\r\n请检查网关地址是否正确"), {host}),
+                bfWarning};
     return {failed, QStringLiteral("远程服务器错误\r\n错误号 ") + QString::number(status), bfWarning};
 }
 
-void TFrmTaskPanel::ShowSmsReply(IXMLHTTPRequest* request)
+void TFrmTaskPanel::ShowSmsReply(IXMLHTTPRequest* request, const QString& host)
 {
-    const TSmsReply reply = SmsReply(request);
+    const TSmsReply reply = SmsReply(request, host);
     IProgram* program = Program();
     ComPtr<IAccountBookWindow> main = program ? program->GetMainWindow() : nullptr;
     if (auto* intf = dynamic_cast<TFmMainIntf*>(main.get()); intf && intf->Window())

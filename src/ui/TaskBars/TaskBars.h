@@ -93,9 +93,17 @@ public:
         QString Text;
         int Icon;
     };
-    // What the user is told of a reply (null: no request could be made).
-    static TSmsReply SmsReply(IXMLHTTPRequest* request);
-    static void ShowSmsReply(IXMLHTTPRequest* request);
+    // What the user is told of a reply (null: no request could be made or
+    // it did not complete) from the gateway host.
+    static TSmsReply SmsReply(IXMLHTTPRequest* request, const QString& host);
+    static void ShowSmsReply(IXMLHTTPRequest* request, const QString& host);
+    // The gateway host of the setting: "host[:port]", also when typed as
+    // an https address; empty for anything else.
+    static QString SmsGatewayHost(const QString& setting);
+    // How long the clerk may wait on the gateway: connecting (a host that
+    // does not answer), and the whole post. Then the network text shows.
+    static inline uint32_t SmsConnectLimitMs = 5000;
+    static inline uint32_t SmsLimitMs = 20000;
     // "保存设置": the gateway settings of the logged-in user, the password
     // sealed; loaded again when the panel is shown.
     bool SaveSmsOption();

@@ -337,13 +337,32 @@ bool TGoodsVoucher::CanSave(QString& reason)
     return false;
 }
 
+QString TGoodsVoucher::storedLinesXml()
+{
+    QString xml = Text("WareSetXML");
+    if (!xml.isEmpty() || GetID().isNull()) return xml;
+    // A list's row holds no lines (the lists do not read them): its figures
+    // are those of the lines the book stores for it.
+    ComPtr<ISqlDataConn> conn = GetConnection();
+    Variant stored;
+    if (conn && conn->TryQueryValue(Format(QStringLiteral("select WareSetXML From %s where IID=%s;"),
+                                           {m_goodsKind->Table, conn->GuidToSQL(GetID())}),
+                                    stored) == S_OK &&
+        !stored.isNull())
+        xml = stored.toString();
+    return xml;
+}
+
 Currency TGoodsVoucher::GetLinesCost()
 {
-    const QString xml = Text("WareSetXML");
-    if (m_costOf != xml || xml.isEmpty()) {
+    const QString xml = storedLinesXml();
+    // One list row after the other shares this voucher: the memo is of the
+    // lines and the period both.
+    const QString key = xml + GetPeriodIID().toString();
+    if (m_costOf != key || xml.isEmpty()) {
         ComPtr<IZelvoAccountBookElement> book = zelvoBook();
         m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID()) : Currency();
-        m_costOf = xml;
+        m_costOf = key;
     }
     return m_cost;
 }
@@ -351,7 +370,7 @@ Currency TGoodsVoucher::GetLinesCost()
 Currency TGoodsVoucher::GetPresentLinesCost()
 {
     if (GetPeriodIID().isNull()) return GetLinesCost();
-    const QString xml = Text("WareSetXML");
+    const QString xml = storedLinesXml();
     if (m_presentCostOf != xml || xml.isEmpty()) {
         ComPtr<IZelvoAccountBookElement> book = zelvoBook();
         m_presentCost = book ? book->GetWareSetXmlCost(xml, TGUID()) : Currency();

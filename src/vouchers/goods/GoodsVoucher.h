@@ -158,7 +158,8 @@ public:
     // The store room in the column; null without the column or the room.
     ComPtr<IStoreRoomElement> StoreRoom(const QString& column);
     // The lines' cost at the wares' cost prices of the voucher's period
-    // (the moving average while it has none); worked out once per text.
+    // (the moving average while it has none); worked out once per text. A
+    // list's row (which holds no lines) costs the lines the book stores.
     Currency GetLinesCost();
     // The same lines at the wares' present cost prices; the period's cost
     // while the voucher is in no closed period.
@@ -270,6 +271,8 @@ private:
     int badLine(bool wares);
     // The refusal of a kind of two rooms, empty when the rooms may stand.
     QString roomsRefusal();
+    // The lines' text; read from the book for a list's row.
+    QString storedLinesXml();
     // The refusal for a room of the voucher outside the user's range (both
     // rooms of a kind of two); empty when the user may touch them.
     QString rangeRefusal();

@@ -1,6 +1,8 @@
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "app/AccountBook.h"
 
+#include <cmath>
+
 #include <QHash>
 
 #include "core/Format.h"
@@ -23,11 +25,6 @@ Variant rateOver(Currency a, Currency b)
     return a.toDouble() / b.toDouble() - 1.0;
 }
 
-// A closed voucher's cost is the one its closing stamped.
-Currency costOf(TOutStoreRoomElement& v)
-{
-    return v.GetPeriodIID().isNull() ? v.GetCost() : v.Money("PeriodAmount");
-}
 
 // The list row's own columns: caption, flags, shown (0) or hidden (-1) at
 // first, and where the value comes from.
@@ -67,9 +64,12 @@ QList<TVoucherListColumn> outStoreRoomListColumns()
         {QStringLiteral("优惠率"), {}, kRate, -1, VoucherCell<V>([](V& v) {
              return rateOver(v.Money("WareAmountbeforeDiscount"), v.Money("WareAmount"));
          })},
-        {QStringLiteral("配件成本 "), {}, kMoney, -1, VoucherCell<V>([](V& v) { return costOf(v); })},
-        {QStringLiteral("毛利"), {}, kMoney, -1, VoucherCell<V>([](V& v) { return v.Money("WareAmount") - costOf(v); })},
-        {QStringLiteral("毛利率"), {}, kRate, -1, VoucherCell<V>([](V& v) { return rateOver(v.Money("WareAmount"), costOf(v)); })},
+        {QStringLiteral("配件成本 "), {}, kMoney, -1, VoucherCell<V>([](V& v) { return v.Profit().Cost; })},
+        {QStringLiteral("毛利"), {}, kMoney, -1, VoucherCell<V>([](V& v) { return v.Profit().Margin; })},
+        {QStringLiteral("毛利率"), {}, kRate, -1, VoucherCell<V>([](V& v) {
+             const TOutStoreRoomElement::TProfit p = v.Profit();
+             return p.Cost.isZero() ? Variant(QStringLiteral("DIV0")) : Variant(p.Rate);
+         })},
         {QStringLiteral("配件数量"), QStringLiteral("WareNumber"), kNumber, 0},
         {QStringLiteral("清单行数"), {}, kNumber, -1,
          VoucherCell<V>([](V& v) { return v.Field(QStringLiteral("WaresetLineCnt")).toInt(); })},
@@ -336,14 +336,28 @@ int TOutStoreRoomElement::OwnMenuItems(TMenuItemDynArray& items, const TGUID& ki
     return 0;
 }
 
+TOutStoreRoomElement::TProfit TOutStoreRoomElement::Profit()
+{
+    TProfit p;
+    // A closed voucher's cost is the one its closing stamped.
+    p.Cost = GetPeriodIID().isNull() ? GetCost() : Money("PeriodAmount");
+    p.Margin = Money("WareAmount") - p.Cost;
+    // As a percentage shows it: to a tenth of a per cent, ties to even.
+    if (!p.Cost.isZero()) p.Rate = std::nearbyint((Money("WareAmount").toDouble() / p.Cost.toDouble() - 1.0) * 1000) / 1000;
+    return p;
+}
+
 QString TOutStoreRoomElement::ProfitText()
 {
-    // The box shows the costs in whole units.
+    // The list's figures, to the cent.
     static const TCostTexts texts{QStringLiteral("成本%0:f 毛利%1:f 毛利率%2:s"),
                                   QStringLiteral("%3:s成本%0:f 毛利%1:f 毛利率%2:s"),
                                   QStringLiteral("平均成本%0:f 毛利%1:f 毛利率%2:s")};
-    auto whole = [](Currency c) { return Currency::fromInt(qRound64(c.toDouble())); };
-    return CostComparisonText(texts, Money("WareAmount"), whole(GetCost()), whole(GetPresentLinesCost()));
+    const TProfit p = Profit();
+    const Currency present = GetPeriodIID().isNull() ? p.Cost : GetPresentLinesCost();
+    if (present != p.Cost) return CostComparisonText(texts, Money("WareAmount"), p.Cost, present);
+    return Format(texts.Short, {p.Cost.toDouble(), p.Margin.toDouble(),
+                                p.Cost.raw() > 0 ? FormatPercent(p.Rate) : QStringLiteral("*0%")});
 }
 
 int TOutStoreRoomElement::ShowProfit()

@@ -63,6 +63,16 @@ public:
     // The page adds the cash settlement and the two adjustments, the page,
     // the list row and the print page the profit box.
     int OwnMenuItems(TMenuItemDynArray& items, const TGUID& kind, const TNotifyEvent& onChange) override;
+    // The profit the list's columns and the profit box both show: the cost
+    // of the goods (a closed voucher's as its closing stamped it), the
+    // amount over it, and amount / cost - 1 to a tenth of a per cent (0
+    // when the cost is 0).
+    struct TProfit {
+        Currency Cost;
+        Currency Margin;
+        double Rate = 0;
+    };
+    TProfit Profit();
     // The profit box: cost, gross profit and its rate.
     int ShowProfit();
     QString ProfitText();
