@@ -84,7 +84,7 @@ HRESULT TZelvoAccountElement::QueryInterface(const TGUID& iid, void** out)
     if (iid == ISynchronizationAble::IID) return SqlOp()->LocalQuery(iid, out);
     for (const Capability& c : kCapabilities) {
         if (iid != c.iid) continue;
-        if (GetID().isNull() || !(GetImageIndex() & c.bit) || !SqlOp()->UserMay(c.code)) return E_NOINTERFACE;
+        if (GetID().isNull() || !(GetImageIndex() & c.bit) || !SqlOp()->LoggedInUserMayRun(c.code)) return E_NOINTERFACE;
         return SqlOp()->LocalQuery(iid, out);
     }
     // The password change is the logged-in user's own (ShowChangePassword).

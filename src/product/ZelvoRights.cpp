@@ -5,7 +5,6 @@
 
 #include "core/Format.h"
 #include "interfaces/KindCatalogue.h"
-#include "interfaces/UserRights.h"
 
 namespace {
 
@@ -107,11 +106,6 @@ bool ZelvoHasRight(const TAuthorityElements& groups, const TGUID& kind, int righ
 bool ZelvoHasAnyRight(const TAuthorityElements& groups, const TGUID& kind)
 {
     return AuthorityGroupHasAnyRight(groupOf(groups, kind));
-}
-
-bool ZelvoMayRunCode(IAccountElement* user, const TGUID& kind, TRightMap family, uint8_t operationCode)
-{
-    return UserMay(user, kind, ZelvoRightIndex(family, operationCode));
 }
 
 // --- the stored text ----------------------------------------------------------------------

@@ -5,8 +5,8 @@
 // operation code asks for, as tables; and the few rules that decide a rights
 // question. Every kind and every rights check of the product asks here, so a
 // rule is decided once:
-//   - an operation whose code maps to no right (-1) needs none and runs
-//     without asking, while the test of right -1 itself answers false;
+//   - an operation whose code maps to no right (-1) is refused to everybody
+//     (the one rights question answers false for a negative right number);
 //   - a kind without a right group is not restricted (the unguarded kinds
 //     are the book's top objects of no group);
 //   - a rights text that is cut off or garbled grants nothing and is logged.
@@ -68,11 +68,6 @@ bool ZelvoHasRight(const TAuthorityElements& groups, const TGUID& kind, int righ
 // The kind's group holds some right (its own rule for the always-shown
 // groups is not asked: this is the mask); false without a group.
 bool ZelvoHasAnyRight(const TAuthorityElements& groups, const TGUID& kind);
-
-// Whether the user may run the operation of a guarded element's code: the
-// one rights question (UserMay) with the code's right number, so an
-// operation that maps to no right (-1) is refused to everybody.
-bool ZelvoMayRunCode(IAccountElement* user, const TGUID& kind, TRightMap family, uint8_t operationCode);
 
 // Fills the masks from a stored rights text "<__AuthorityElements>..." with
 // one "<{GUID}>mask</{GUID}>" per group. A group the text does not name

@@ -11,6 +11,10 @@
 // itself when the run has no server). A fixture of PostgreSQL alone
 // overrides engine().
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@
 #include "db/Engine.h"
 #include "db/TestServer.h"
 #include "schema/BookSchema.h"
+#include "support/Waiting.h"
 
 class TestBook : public ::testing::TestWithParam<DbEngine> {
 protected:
@@ -94,6 +99,91 @@ protected:
         machine.writeString(QStringLiteral("Password"), QString());
     }
     int count(const QString& sql) { return conn->QueryValue(sql).toInt(); }
+
+    // Whether the server process pid waits for a lock now (PostgreSQL).
+    bool waitsForLock(int pid)
+    {
+        return count(Format(QStringLiteral("select Count(1) From pg_stat_activity where pid=%d and wait_event_type='Lock'"),
+                            {pid})) > 0;
+    }
+    static int backendOf(const ComPtr<ISqlAdoConn>& session)
+    {
+        return session->QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
+    }
+
+    // On PostgreSQL: another session's transaction of a batch, held open
+    // after its last statement until the test lets it end (it then waits for
+    // a lock the test's own connection holds), and whether an action of a
+    // third session waits for it. Waiting is seen in the server (the
+    // action's process waits for a lock) and ending is seen in the test, so
+    // neither is told by a clock and a slow machine decides nothing; each
+    // wait has a limit, so a fault fails the test instead of hanging it.
+    class THeldTransaction {
+    public:
+        THeldTransaction(TestBook& book, ComPtr<ISqlAdoConn> holder, const QString& batch) : m_book(book)
+        {
+            EXPECT_EQ(m_book.conn->Execute(QStringLiteral("select pg_advisory_lock(%1);").arg(kGate)), S_OK);
+            const int pid = backendOf(holder);
+            m_thread = std::thread([this, holder, batch] {
+                m_result = holder->Execute(QStringLiteral("BEGIN TRAN\r\n") + batch +
+                                           QStringLiteral("\r\nselect pg_advisory_xact_lock(%1);\r\nCOMMIT TRAN").arg(kGate));
+            });
+            m_holding = testsupport::holdsWithin(30, [&] { return m_book.waitsForLock(pid); });
+            EXPECT_TRUE(m_holding) << "the held batch did not reach its end within 30 s";
+        }
+        ~THeldTransaction() { end(); }
+        THeldTransaction(const THeldTransaction&) = delete;
+        THeldTransaction& operator=(const THeldTransaction&) = delete;
+
+        struct TActed {
+            int result = -1;
+            bool waited = false;
+        };
+        // Runs act, which works on the session whose server process is
+        // actor, until it ends or waits for a lock; one that waits gets the
+        // held transaction ended and then ends itself.
+        TActed act(int actor, const std::function<int()>& action)
+        {
+            TActed acted;
+            std::atomic<bool> done{false};
+            std::thread run([&] {
+                acted.result = action();
+                done = true;
+            });
+            const bool settled = testsupport::holdsWithin(30, [&] {
+                if (done) return true;
+                acted.waited = m_book.waitsForLock(actor);
+                return acted.waited;
+            });
+            EXPECT_TRUE(settled) << "the action neither ended nor waited for a lock within 30 s";
+            if (!settled || acted.waited) openGate();
+            run.join();
+            return acted;
+        }
+        // Lets the held transaction end; its batch's result.
+        int end()
+        {
+            openGate();
+            if (m_thread.joinable()) m_thread.join();
+            return m_result;
+        }
+        bool holding() const { return m_holding; }
+
+    private:
+        // An advisory key of its own: the program's claims use two keys.
+        static constexpr qint64 kGate = 7146007215;
+        void openGate()
+        {
+            if (m_open) return;
+            m_open = true;
+            EXPECT_EQ(m_book.conn->Execute(QStringLiteral("select pg_advisory_unlock(%1);").arg(kGate)), S_OK);
+        }
+        TestBook& m_book;
+        std::thread m_thread;
+        int m_result = -1;
+        bool m_holding = false;
+        bool m_open = false;
+    };
 
     // The plan the engine chooses for a statement, one line per step.
     QString plan(const QString& sql)

@@ -91,9 +91,14 @@ inline void UnbindAndLogout(TZelvoAccountBookElement* book)
     if (!book) return;
     ComPtr<IInterfaceList> attached = book->GetAttachedObjects();
     while (attached && attached->Count() > 0) {
-        ComPtr<IAccountBookSyntax> s = query<IAccountBookSyntax>(attached->Get(attached->Count() - 1));
+        const int before = attached->Count();
+        ComPtr<IAccountBookSyntax> s = query<IAccountBookSyntax>(attached->Get(before - 1));
         if (s) s->SetAccountBook(nullptr);
-        else attached->Delete(attached->Count() - 1);
+        else attached->Delete(before - 1);
+        if (attached->Count() >= before) {
+            ADD_FAILURE() << "an element stays bound to the book after it was unbound";
+            break;
+        }
     }
     book->Logout();
 }

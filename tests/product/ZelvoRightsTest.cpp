@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/StandInUser.h"
+#include "interfaces/UserRights.h"
 #include "product/ZelvoRights.h"
 
 namespace ZelvoRightsTestFile {
@@ -164,7 +165,8 @@ TEST(RightsCatalogue, TheRightsTest)
 
 // An operation whose code maps to -1 is refused to everybody without
 // asking, a user who holds everything included; every other one asks the
-// user.
+// user. The one rights question with the code's right number, as every
+// guarded element asks it.
 TEST(RightsCatalogue, AnOperationOfNoRightIsRefusedWithoutAsking)
 {
     class Asked : public TStandInUser {
@@ -178,14 +180,17 @@ TEST(RightsCatalogue, AnOperationOfNoRightIsRefusedWithoutAsking)
         bool holdsAll = true;
     };
     ComPtr<Asked> user(new Asked);
-    EXPECT_FALSE(ZelvoMayRunCode(user.get(), kQuotations, TRightMap::Voucher, 9));
-    EXPECT_FALSE(ZelvoMayRunCode(user.get(), kStoreRooms, TRightMap::BasicData, 0));
+    const auto mayRun = [](IAccountElement* who, const TGUID& kind, TRightMap family, uint8_t code) {
+        return UserMay(who, kind, ZelvoRightIndex(family, code));
+    };
+    EXPECT_FALSE(mayRun(user.get(), kQuotations, TRightMap::Voucher, 9));
+    EXPECT_FALSE(mayRun(user.get(), kStoreRooms, TRightMap::BasicData, 0));
     EXPECT_TRUE(user->asked.isEmpty());
-    EXPECT_TRUE(ZelvoMayRunCode(user.get(), kQuotations, TRightMap::Voucher, 5));
+    EXPECT_TRUE(mayRun(user.get(), kQuotations, TRightMap::Voucher, 5));
     user->holdsAll = false;
-    EXPECT_FALSE(ZelvoMayRunCode(user.get(), kQuotations, TRightMap::Voucher, 5));
+    EXPECT_FALSE(mayRun(user.get(), kQuotations, TRightMap::Voucher, 5));
     EXPECT_EQ(user->asked, QList<int>({4, 4}));
-    EXPECT_FALSE(ZelvoMayRunCode(nullptr, kQuotations, TRightMap::Voucher, 0));
+    EXPECT_FALSE(mayRun(nullptr, kQuotations, TRightMap::Voucher, 0));
 }
 
 TEST(RightsCatalogue, StoredRightsTextsThatCannotBeReadGrantNothing)

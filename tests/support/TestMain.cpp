@@ -13,12 +13,20 @@ namespace {
 QTemporaryDir* g_scratch = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
 
-// A class asked for that nobody registered is logged as critical under
-// "zelvo.kinds"; in a test that is a failure, not a line in the log.
-void failOnMissingRegistration(QtMsgType type, const QMessageLogContext& context, const QString& text)
+// Two critical lines are failures in a test, not lines in the log: a class
+// asked for that nobody registered ("zelvo.kinds"), and a fault the event
+// guard caught ("zelvo.events"): the program goes on after it, so only
+// the log tells. A test that provokes such a fault on purpose records the
+// guard's lines itself (EventGuardLog), and they do not reach here.
+void failOnLoggedFault(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type == QtCriticalMsg && context.category && QLatin1String(context.category) == QLatin1String("zelvo.kinds"))
-        ADD_FAILURE() << "missing registration: " << text.toStdString();
+    if (type == QtCriticalMsg && context.category) {
+        const QLatin1String category(context.category);
+        if (category == QLatin1String("zelvo.kinds"))
+            ADD_FAILURE() << "missing registration: " << text.toStdString();
+        else if (category == QLatin1String("zelvo.events"))
+            ADD_FAILURE() << "the event guard caught a fault: " << text.toStdString();
+    }
     if (g_previousHandler) g_previousHandler(type, context, text);
 }
 }  // namespace
@@ -53,7 +61,7 @@ int main(int argc, char** argv)
     // The same look as the program: style, fonts, Chinese locale and Qt texts.
     plat::SetUpUserInterface();
     ::testing::InitGoogleTest(&argc, argv);
-    g_previousHandler = qInstallMessageHandler(failOnMissingRegistration);
+    g_previousHandler = qInstallMessageHandler(failOnLoggedFault);
     const int rc = RUN_ALL_TESTS();
     g_scratch = nullptr;
     return rc;

@@ -8,12 +8,16 @@
 #include <QMenu>
 #include <QTest>
 
+#include <gtest/gtest-spi.h>
+
 #include "controls/CellView/CellView.h"
 #include "controls/CellView/CellViewPainter.h"
 #include "core/CellValues.h"
 #include "core/Errors.h"
 #include "core/InterfaceList.h"
 #include "framework/opclass/LIstItemCollection.h"
+#include "platform/EventGuard.h"
+#include "platform/MsgBox.h"
 #include "ui/EventGuardLog.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/WindowClicks.h"
@@ -144,6 +148,67 @@ TEST_F(EventGuard, AThrowingCommandOrLinkEndsInABoxAndTheWindowLivesOn)
     EXPECT_EQ(ShownList(*window), view);
     ChooseFromRowMenu(view, 1, QStringLiteral("计数(&C)"));
     EXPECT_EQ(worked, 1);
+}
+
+
+// The test programs' own rule: a fault the guard catches fails the test it
+// happens in, since the program goes on and only the log would tell; a
+// test that provokes one on purpose records the guard's lines instead.
+TEST(GuardedFaultInATest, FailsTheTestUnlessTheTestRecordsTheGuardsLines)
+{
+    // Hands a custom event to a menu (as a click on it would be handled),
+    // during which the command is chosen: it runs queued, after the event.
+    class TChoosesInMenu : public QObject {
+    public:
+        std::function<void()> command;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::User) return false;
+            plat::RunCommand(nullptr, QStringLiteral("结转(&J)"), command);
+            return true;
+        }
+    };
+    struct Case {
+        const char* name;
+        // Throws a fault with the text given, the way the case names.
+        std::function<void(const QString&)> provoke;
+    };
+    const QList<Case> cases = {
+        {"a slot run by a queued call",
+         [](const QString& text) {
+             QObject receiver;
+             QMetaObject::invokeMethod(&receiver, [text] { throw Exception(text); }, Qt::QueuedConnection);
+             QApplication::processEvents();
+         }},
+        {"a command chosen in a menu, run after the menu's event",
+         [](const QString& text) {
+             QMenu menu;
+             TChoosesInMenu chooser;
+             chooser.command = [text] { throw Exception(text); };
+             menu.installEventFilter(&chooser);
+             QEvent choose(QEvent::User);
+             QApplication::sendEvent(&menu, &choose);
+             QApplication::processEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::ScriptedMessageBoxes boxes;
+        // Unexpected: the test fails, naming the fault.
+        EXPECT_NONFATAL_FAILURE(c.provoke(QStringLiteral("期间已关闭")), "期间已关闭");
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.count(), 1);
+        // Expected: the guard's line is the test's to read, and no failure.
+        {
+            EventGuardLog log;
+            c.provoke(QStringLiteral("明细读不出来"));
+            QApplication::processEvents();
+            ASSERT_EQ(log.lines.size(), 1);
+            EXPECT_TRUE(log.lines[0].contains(QStringLiteral("明细读不出来"))) << qPrintable(log.lines[0]);
+        }
+        EXPECT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("明细读不出来"));
+    }
 }
 
 }  // namespace

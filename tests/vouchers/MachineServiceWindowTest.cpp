@@ -256,7 +256,9 @@ TEST_F(MachineServiceWindow, TakenInDispatchedPrintedSettledAndFoundByItsNumber)
     auto* pages = w.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
     ASSERT_TRUE(pages);
     pages->setFocus();
-    while (pages->currentIndex() != 1) QTest::keyClick(pages, pages->currentIndex() < 1 ? Qt::Key_Down : Qt::Key_Up);
+    for (int keys = 0; keys < pages->count() && pages->currentIndex() != 1; ++keys)
+        QTest::keyClick(pages, pages->currentIndex() < 1 ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(pages->currentIndex(), 1) << "the arrow keys do not reach the second page";
     auto* panelModel = pages->parentWidget()->window()->findChild<TElementEdit*>(QStringLiteral("EModelElement"));
     auto* panelNumber = w.findChild<QLineEdit*>(QStringLiteral("EHost_serial_number"));
     ASSERT_TRUE(panelModel && panelNumber);

@@ -5,7 +5,6 @@
 // wait for each other while sessions issuing the same goods still do.
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "support/CurrencyText.h"
+#include "support/Waiting.h"
 #include "vouchers/GoodsBook.h"
 
 namespace OutStoreRoomTestFile {
@@ -372,26 +372,17 @@ TEST_P(OutStoreRoom, SavesOfOtherKindsDoNotWaitAndTheStockStillHolds)
         const QString batch = in->DrawingBatch([&] { return in->GetInsertSQL(); });
         const QString claim = batch.left(batch.indexOf(QLatin1Char(';')) + 1);
         ASSERT_TRUE(claim.startsWith(QLatin1String("Exec sp_getapplock"))) << batch.toStdString();
-        ComPtr<ISqlAdoConn> holder = connect();
-        // The hold ends 4 s after its lock was granted: a save that waited
-        // for it ends later than 3.5 s after the grant was seen, one that
-        // did not well before (the client that ends the hold learns it no
-        // sooner than the saves that waited for it, so only the clock tells).
-        std::thread hold([&] {
-            EXPECT_EQ(holder->Execute("BEGIN TRAN\r\n" + claim + "\r\nselect pg_sleep(4);\r\nCOMMIT TRAN"), S_OK);
-        });
-        while (count("select Count(1) From pg_locks where locktype='advisory' and objsubid=2 and granted and "
-                     "database=(select oid From pg_database where datname=current_database())") == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto granted = std::chrono::steady_clock::now();
-        auto since = [&] { return std::chrono::steady_clock::now() - granted; };
+        THeldTransaction hold(*this, connect(), claim);
+        ASSERT_TRUE(hold.holding());
         ComPtr<TOutStoreRoomElement> out = fresh({{a, "1", "9"}}, kVoucherPosted, clerks[1].book.get());
         drawn(out);
-        EXPECT_EQ(out->SqlOp()->Save(true), S_OK);
-        EXPECT_LT(since(), std::chrono::milliseconds(3500)) << "the outbound save waited for the inbound numbers";
-        EXPECT_EQ(in->SqlOp()->Save(true), S_OK);
-        EXPECT_GE(since(), std::chrono::milliseconds(3500)) << "the inbound save did not wait for its numbers";
-        hold.join();
+        const THeldTransaction::TActed outSave = hold.act(backendOf(clerks[1].conn), [&] { return out->SqlOp()->Save(true); });
+        EXPECT_EQ(outSave.result, S_OK);
+        EXPECT_FALSE(outSave.waited) << "the outbound save waited for the inbound numbers";
+        const THeldTransaction::TActed inSave = hold.act(backendOf(clerks[0].conn), [&] { return in->SqlOp()->Save(true); });
+        EXPECT_EQ(inSave.result, S_OK);
+        EXPECT_TRUE(inSave.waited) << "the inbound save did not wait for its numbers";
+        EXPECT_EQ(hold.end(), S_OK);
         EXPECT_EQ(count("select Count(distinct SN) From V_InStoreRoom"), kClerks + 2);
         in->SetAccountBook(nullptr);
     }
@@ -443,9 +434,8 @@ TEST_P(OutStoreRoom, PostsAtOnceKeepTheStockAndWaitOnlyForTheSameGoods)
     EXPECT_EQ(count("select Count(1) From ChangeGuard"), 0);
 
     if (postgres()) {
-        // Clerk 1 posts a draft of B and holds it 3 s after its claims were
-        // granted: a post that waited ends later than 2.5 s after the grant
-        // was seen, one that did not well before.
+        // Clerk 1 posts a draft of B and holds the transaction open after
+        // its claims: a post of other goods ends meanwhile, one of B waits.
         receive({{a, "2", "1"}});
         ComPtr<TOutStoreRoomElement> holding = draft({{b, "4", "9"}}, clerks[0]);
         holding->SetField(QStringLiteral("Status"), kVoucherPosted);
@@ -454,21 +444,18 @@ TEST_P(OutStoreRoom, PostsAtOnceKeepTheStockAndWaitOnlyForTheSameGoods)
         ASSERT_TRUE(batch.contains(QStringLiteral("stock|%1|%2").arg(room.toString(), b.toString()).toLower()));
         ComPtr<TOutStoreRoomElement> otherGoods = draft({{a, "2", "9"}}, clerks[1]);
         ComPtr<TOutStoreRoomElement> sameGoods = draft({{b, "2", "9"}}, clerks[2]);
-        std::thread hold([&] {
-            EXPECT_EQ(clerks[0].conn->Execute("BEGIN TRAN\r\n" + batch + "\r\nselect pg_sleep(3);\r\nCOMMIT TRAN"), S_OK);
-        });
-        while (count("select Count(1) From pg_locks where locktype='advisory' and objsubid=2 and granted and "
-                     "database=(select oid From pg_database where datname=current_database())") == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto granted = std::chrono::steady_clock::now();
-        auto since = [&] { return std::chrono::steady_clock::now() - granted; };
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(otherGoods->SqlOp()->Post(true), S_OK);
-        EXPECT_LT(since(), std::chrono::milliseconds(2500)) << "the post of other goods waited";
+        THeldTransaction hold(*this, clerks[0].conn, batch);
+        ASSERT_TRUE(hold.holding());
+        const THeldTransaction::TActed other =
+            hold.act(backendOf(clerks[1].conn), [&] { return otherGoods->SqlOp()->Post(true); });
+        EXPECT_EQ(other.result, S_OK);
+        EXPECT_FALSE(other.waited) << "the post of other goods waited";
         // Of B's 5, the holder issues 4: the second post finds 1 and is refused.
-        EXPECT_NE(sameGoods->SqlOp()->Post(true), S_OK);
-        EXPECT_GE(since(), std::chrono::milliseconds(2500)) << "the post of the same goods did not wait";
-        hold.join();
+        const THeldTransaction::TActed same =
+            hold.act(backendOf(clerks[2].conn), [&] { return sameGoods->SqlOp()->Post(true); });
+        EXPECT_NE(same.result, S_OK);
+        EXPECT_TRUE(same.waited) << "the post of the same goods did not wait";
+        EXPECT_EQ(hold.end(), S_OK);
         EXPECT_EQ(stock(a), cur("0"));
         EXPECT_EQ(stock(b), cur("1"));
         EXPECT_EQ(status(sameGoods->GetID()), kVoucherDraft);
@@ -587,22 +574,20 @@ TEST_P(OutStoreRoom, SavesOfTheSameWaresDoNotWaitAndEndedSessionsAreFolded)
     ASSERT_EQ(out->SqlOp()->Save(true), S_OK);
     ComPtr<TOutStoreRoomElement> held = read(out->GetID(), clerks[0].book.get());
     if (postgres()) {
-        // Clerk 1 posts the draft of X and Y and holds the transaction 3 s
+        // Clerk 1 posts the draft of X and Y and holds the transaction open
         // after its kept rows are written.
         held->SetField(QStringLiteral("Status"), kVoucherPosted);
         const QString batch = held->GetChangeClaimsSQL(TVoucherChange::Save) + QStringLiteral("\r\n") + held->GetUpdateSQL();
-        const int holder = clerks[0].conn->QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
-        std::thread hold([&] {
-            EXPECT_EQ(clerks[0].conn->Execute("BEGIN TRAN\r\n" + batch + "\r\nselect pg_sleep(3);\r\nCOMMIT TRAN"), S_OK);
-        });
-        while (count(Format(QStringLiteral("select Count(1) From pg_locks where relation='rwarestock'::regclass and pid=%d"),
-                            {holder})) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto written = std::chrono::steady_clock::now();
-        EXPECT_EQ(in->SqlOp()->Save(true), S_OK);
-        EXPECT_LT(std::chrono::steady_clock::now() - written, std::chrono::milliseconds(2500))
-            << "the inbound save waited for the open outbound one";
-        hold.join();
+        const int holder = backendOf(clerks[0].conn);
+        THeldTransaction hold(*this, clerks[0].conn, batch);
+        ASSERT_TRUE(hold.holding());
+        ASSERT_GT(count(Format(QStringLiteral("select Count(1) From pg_locks where relation='rwarestock'::regclass and pid=%d"),
+                               {holder})),
+                  0);
+        const THeldTransaction::TActed inSave = hold.act(backendOf(clerks[1].conn), [&] { return in->SqlOp()->Save(true); });
+        EXPECT_EQ(inSave.result, S_OK);
+        EXPECT_FALSE(inSave.waited) << "the inbound save waited for the open outbound one";
+        EXPECT_EQ(hold.end(), S_OK);
     } else {
         EXPECT_EQ(held->SqlOp()->Post(true), S_OK);
         EXPECT_EQ(in->SqlOp()->Save(true), S_OK);
@@ -645,8 +630,9 @@ TEST_P(OutStoreRoom, SavesOfTheSameWaresDoNotWaitAndEndedSessionsAreFolded)
         clerk.conn->Close();
         clerk.conn = nullptr;
     }
-    while (count(QStringLiteral("select Count(1) From pg_stat_activity where pid in (%1)").arg(endedSlots)) > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(testsupport::holdsWithin(30, [&] {
+        return count(QStringLiteral("select Count(1) From pg_stat_activity where pid in (%1)").arg(endedSlots)) == 0;
+    })) << "the closed sessions still run on the server after 30 s";
     TProductTestSession next;
     next.open(connect(), QStringLiteral("clerk3"));
     EXPECT_EQ(count(QStringLiteral("select Count(1) From RWareStock where Slot in (%1)").arg(endedSlots)), 0);

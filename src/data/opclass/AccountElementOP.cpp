@@ -60,7 +60,7 @@ ComPtr<ISqlDataConn> TSQLAccountElementOP::Connection()
     return book ? book->GetDataConn() : nullptr;
 }
 
-bool TSQLAccountElementOP::UserMay(uint8_t operationCode)
+bool TSQLAccountElementOP::LoggedInUserMayRun(uint8_t operationCode)
 {
     return HoldsRight(Controller(), Account()->GetAccountBook().get(), operationCode);
 }
@@ -122,7 +122,7 @@ int TSQLAccountElementOP::RunStatusCommand(const QString& statement, int fromSta
 int TSQLAccountElementOP::Hide()
 {
     return sqlop::Guarded([&] {
-        if (!UserMay(kOpDisable)) return RefuseNoRight(false, QStringLiteral("停用"));
+        if (!LoggedInUserMayRun(kOpDisable)) return RefuseNoRight(false, QStringLiteral("停用"));
         if (sqlop::ShowMessage(Format(kConfirmDisableText, {GetCaption()}), kConfirmStatusCaption,
                                MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return 1;
@@ -133,7 +133,7 @@ int TSQLAccountElementOP::Hide()
 int TSQLAccountElementOP::DisHide()
 {
     return sqlop::Guarded([&] {
-        if (!UserMay(kOpEnable)) return RefuseNoRight(false, QStringLiteral("启用"));
+        if (!LoggedInUserMayRun(kOpEnable)) return RefuseNoRight(false, QStringLiteral("启用"));
         if (sqlop::ShowMessage(Format(kConfirmEnableText, {GetCaption()}), kConfirmStatusCaption,
                                MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return 1;
@@ -160,7 +160,7 @@ bool TSQLAccountElementOP::CanDelete(QString& reason)
 int TSQLAccountElementOP::Delete(bool silent)
 {
     return sqlop::Guarded([&] {
-        if (!UserMay(kOpDelete)) return RefuseNoRight(silent, QStringLiteral("删除"));
+        if (!LoggedInUserMayRun(kOpDelete)) return RefuseNoRight(silent, QStringLiteral("删除"));
         QString reason;
         const bool allowed = CanDelete(reason);
         if (!sqlop::DeleteAllowedAndConfirmed(silent, allowed, reason, GetCaption(), GetTypeCaption())) return 1;
@@ -180,7 +180,7 @@ int TSQLAccountElementOP::Edit()
 {
     return sqlop::Guarded([&]() -> int {
         if (GetID().isNull()) return E_FAIL;
-        if (!UserMay(kOpEdit)) return RefuseNoRight(false, QStringLiteral("编辑"));
+        if (!LoggedInUserMayRun(kOpEdit)) return RefuseNoRight(false, QStringLiteral("编辑"));
         if (Account()->GetImageIndex() & 0x01) {
             ComPtr<IEditUI> form = query<IEditUI>(Account()->CreateEditForm());
             if (!form || form->SetEditElement(Controller()) != S_OK) return E_FAIL;
@@ -208,7 +208,7 @@ int TSQLAccountElementOP::RunPasswordStatement(const QString& statement)
 int TSQLAccountElementOP::ChangePassword()
 {
     const int r = sqlop::Guarded([&] {
-        if (!UserMay(kOpChangePassword)) return -1;
+        if (!LoggedInUserMayRun(kOpChangePassword)) return -1;
         TFmChangePass dialog(QApplication::activeWindow());
         if (RunPassDialog(dialog) != QDialog::Accepted) return -2;
         return RunPasswordStatement(
@@ -224,7 +224,7 @@ int TSQLAccountElementOP::ChangePassword()
 int TSQLAccountElementOP::ResetPassword()
 {
     const int r = sqlop::Guarded([&] {
-        if (!UserMay(kOpEdit)) return -1;
+        if (!LoggedInUserMayRun(kOpEdit)) return -1;
         TFmResetPass dialog(QApplication::activeWindow());
         if (RunPassDialog(dialog) != QDialog::Accepted) return -2;
         return RunPasswordStatement(Account()->GetResetPasswordSQL(dialog.EPassWrd->text()));
@@ -240,7 +240,7 @@ int TSQLAccountElementOP::Save()
 {
     return sqlop::Guarded([&]() -> int {
         const bool isNew = GetID().isNull();
-        if (!UserMay(isNew ? kOpNew : kOpEdit))
+        if (!LoggedInUserMayRun(isNew ? kOpNew : kOpEdit))
             return RefuseNoRight(false, isNew ? QStringLiteral("新建") : QStringLiteral("编辑"));
         ComPtr<ISqlDataConn> conn = Connection();
         if (!conn) return E_FAIL;

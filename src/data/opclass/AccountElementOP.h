@@ -83,7 +83,7 @@ public:
     // operation in the account's right group. Nobody logged in holds none;
     // an account without a right group is not guarded. The account asks it
     // before handing out a capability, every operation again before it runs.
-    bool UserMay(uint8_t operationCode);
+    bool LoggedInUserMayRun(uint8_t operationCode);
 
     // ISynchronizationAble: direction 0 reads the row (0 read, 1 no row,
     // E_FAIL could not be read) and marks the account loaded unless the read

@@ -5,7 +5,6 @@
 // written twice.
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -449,23 +448,15 @@ TEST_P(SeveralUsersOnOneBook, ChangesWaitOnlyForTheirOwnVoucherAndDay)
     if (!postgres()) GTEST_SKIP() << "SQLite holds one writer at a time.";
     Session holder = session(QStringLiteral("li"));
     Session actor = session(QStringLiteral("wang"));
-    // The holder's transaction ends 3 s after its claims were granted: an
-    // action that waited for it ends later than 2.5 s after the grant was
-    // seen, one that did not well before.
+    // The holder's transaction stays open after its claims until the
+    // actor's action has ended or waits for a lock.
+    const int actorProcess = backendOf(actor.conn);
     auto held = [&](const QString& batch, const std::function<int()>& act) {
-        std::thread hold([&] {
-            EXPECT_EQ(holder.conn->Execute("BEGIN TRAN\r\n" + batch + "\r\nselect pg_sleep(3);\r\nCOMMIT TRAN"), S_OK);
-        });
-        while (count("select Count(1) From pg_locks where locktype='advisory' and objsubid=2 and granted and "
-                     "database=(select oid From pg_database where datname=current_database());") == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto granted = std::chrono::steady_clock::now();
-        // The holder's statements after its claims are written by then.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const int result = act();
-        const bool waited = std::chrono::steady_clock::now() - granted >= std::chrono::milliseconds(2500);
-        hold.join();
-        return std::make_pair(result, waited);
+        THeldTransaction hold(*this, holder.conn, batch);
+        EXPECT_TRUE(hold.holding());
+        const THeldTransaction::TActed acted = hold.act(actorProcess, act);
+        EXPECT_EQ(hold.end(), S_OK);
+        return std::make_pair(acted.result, acted.waited);
     };
     struct Case {
         const char* name;
