@@ -120,7 +120,7 @@ bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskC
     const int count = reader.RowCount();
     // A column of texts has nothing to add: its sum is the 0 it starts
     // from. Its rows are not read for it, for each text may be looked up
-    // (a ware's specification of a million lines); the first cell that is
+    // (a ware's model text on each of a million lines); the first cell that is
     // neither empty nor a number, in a column not marked as amounts or
     // numbers, tells it.
     for (int row = 0; row < count; ++row) {
