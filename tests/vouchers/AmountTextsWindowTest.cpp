@@ -7,10 +7,14 @@
 // a whole amount below 10,000, 20,000 and 120,000. The forms' boxes are
 // never cut at the right by a long balance line.
 
+#include <functional>
+
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 
@@ -61,6 +65,28 @@ QStringList cutBoxes(QDialog* form)
             cut << w->objectName() + QStringLiteral(" (lines)");
     }
     return cut;
+}
+
+// What of a form lies outside the room its screen gives a window: the form
+// itself when its layout asks for more, and each box narrower than it needs
+// or whose right edge the form or the screen cuts off.
+QStringList outsideRoom(QDialog* form)
+{
+    const QRect room = form->screen()->availableGeometry();
+    QStringList out;
+    if (form->layout()->minimumSize().width() > room.width() || form->width() > room.width())
+        out << QStringLiteral("form %1 (least %2) in %3").arg(form->width()).arg(form->layout()->minimumSize().width()).arg(room.width());
+    auto* body = form->findChild<QWidget*>(QStringLiteral("FormBody"));
+    if (!body) return {QStringLiteral("no body")};
+    for (QWidget* w : body->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        const int right = w->mapTo(form, QPoint(w->width() - 1, 0)).x();
+        const int screenRight = w->mapToGlobal(QPoint(w->width() - 1, 0)).x();
+        if (w->width() < w->minimumSizeHint().width() || right >= form->width() || screenRight > room.right())
+            out << QStringLiteral("%1 %2 (least %3) to %4 of %5").arg(w->objectName()).arg(w->width())
+                       .arg(w->minimumSizeHint().width()).arg(right).arg(std::min(form->width(), room.width()));
+    }
+    return out;
 }
 
 class AmountTextsWindow : public LoggedInBookWindow {
@@ -138,6 +164,37 @@ protected:
         window->ShowElement(e.get());
     }
 
+    // Opens the receipt, payment and service-receipt forms by their task
+    // buttons, picks the round's counterpart by name in each, hands the form
+    // to look and cancels it.
+    void onMoneyForms(const std::function<void(TFmMoneyVoucher*)>& look)
+    {
+        SelectLastRow pick;
+        auto pickAndLook = [&](TFmMoneyVoucher* f, TElementEdit* edit, const QString& name) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+            PickByName(edit, name);
+            look(f);
+            QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+        };
+        DialogScriptOf<TFmWareReceiveMoney> receipt(
+            {[&](TFmWareReceiveMoney* f) { pickAndLook(f, f->ECustElement, custName()); }});
+        DialogScriptOf<TFmWarePayMoney> payment(
+            {[&](TFmWarePayMoney* f) { pickAndLook(f, f->EProviderELement, providerName()); }});
+        DialogScriptOf<TFmSrvReceiveMoney> service(
+            {[&](TFmSrvReceiveMoney* f) { pickAndLook(f, f->ECustElement, custName()); }});
+        for (const char* action : {"acReceiveMoney", "acPayMoney", "AcSrvReceiveMoney"}) {
+            QPushButton* button = nullptr;
+            for (int bar = 0; bar < 4 && !button; ++bar) {
+                window->ShowTaskBar(bar);
+                for (QPushButton* b : window->findChildren<QPushButton*>(QLatin1String(action)))
+                    if (b->isVisible()) button = b;
+            }
+            ASSERT_TRUE(button) << action;
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ASSERT_EQ(receipt.shown + payment.shown + service.shown, 3);
+    }
+
     ComPtr<ISqlAccountBookElement> book;
     QString custName() const { return QStringLiteral("东风机械%1").arg(round); }
     QString providerName() const { return QStringLiteral("东风配件%1").arg(round); }
@@ -194,39 +251,49 @@ TEST_P(AmountTextsWindow, EveryPlaceWritesAmountsInTenThousands)
 
         // The three forms' balance lines, the counterpart picked by name.
         QStringList lines, cut;
-        SelectLastRow pick;
-        auto readLine = [&](TFmMoneyVoucher* f, TElementEdit* edit, const QString& name) {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
-            PickByName(edit, name);
+        ASSERT_NO_FATAL_FAILURE(onMoneyForms([&](TFmMoneyVoucher* f) {
             // As the clerk sees it once the form is laid out anew.
             (void)QTest::qWaitFor([&] { return cutBoxes(f).isEmpty(); }, 2000);
             lines << f->EReceiveAble->text();
             cut << cutBoxes(f);
-            QTest::mouseClick(f->BtCancel, Qt::LeftButton);
-        };
-        DialogScriptOf<TFmWareReceiveMoney> receipt(
-            {[&](TFmWareReceiveMoney* f) { readLine(f, f->ECustElement, custName()); }});
-        DialogScriptOf<TFmWarePayMoney> payment(
-            {[&](TFmWarePayMoney* f) { readLine(f, f->EProviderELement, providerName()); }});
-        DialogScriptOf<TFmSrvReceiveMoney> service(
-            {[&](TFmSrvReceiveMoney* f) { readLine(f, f->ECustElement, custName()); }});
-        for (const char* action : {"acReceiveMoney", "acPayMoney", "AcSrvReceiveMoney"}) {
-            QPushButton* button = nullptr;
-            for (int bar = 0; bar < 4 && !button; ++bar) {
-                window->ShowTaskBar(bar);
-                for (QPushButton* b : window->findChildren<QPushButton*>(QLatin1String(action)))
-                    if (b->isVisible()) button = b;
-            }
-            ASSERT_TRUE(button) << action;
-            QTest::mouseClick(button, Qt::LeftButton);
-        }
-        ASSERT_EQ(receipt.shown + payment.shown + service.shown, 3);
+        }));
         EXPECT_EQ(lines.join(u'|').toStdString(), Format(QStringLiteral("应收0=销售0-已收%0:s+期初%0:s|应付0=入库0-已付%0:s+期初%0:s|"
                                                                          "维修应收0=维修%0:s-已收维护费%0:s"),
                                                           {a})
                                                        .toStdString());
         EXPECT_EQ(cut.join(u'|').toStdString(), "");
     }
+}
+
+// Figures of fourteen places in every part of the balance line: unwrapped, the
+// line would push the boxes past the form's right edge. Each form keeps its
+// boxes whole and inside itself and the screen, and asks no more width than
+// the screen has.
+TEST_P(AmountTextsWindow, LongBalanceLinesKeepEveryBoxInsideTheScreen)
+{
+    const char* big = "98765432109876.5";
+    ASSERT_NO_FATAL_FAILURE(bookCounterparts());
+    const QString a = QLatin1String(big);
+    run(Format(QStringLiteral("update ECust set InitReceiveAble=%s where IID=%s"), {a, g(custs[0])}));
+    run(Format(QStringLiteral("update EProvider set PayAble=%s where IID=%s"), {a, g(providers[0])}));
+    open(Admin());
+    book = window->GetAccountBook();
+    ASSERT_TRUE(book);
+    round = 0;
+    ASSERT_NO_FATAL_FAILURE(bookAmount(big));
+
+    QStringList lines, outside;
+    ASSERT_NO_FATAL_FAILURE(onMoneyForms([&](TFmMoneyVoucher* f) {
+        (void)QTest::qWaitFor([&] { return outsideRoom(f).isEmpty(); }, 2000);
+        lines << f->EReceiveAble->text();
+        const QStringList o = outsideRoom(f);
+        if (!o.isEmpty()) outside << f->objectName() + QStringLiteral(": ") + o.join(QStringLiteral(", "));
+    }));
+    const QString shown = QStringLiteral("98,765,432,109,876.5");
+    EXPECT_EQ(lines.join(u'|').toStdString(),
+              Format(QStringLiteral("应收0=销售0-已收%0:s+期初%0:s|应付0=入库0-已付%0:s+期初%0:s|维修应收0=维修%0:s-已收维护费%0:s"), {shown})
+                  .toStdString());
+    EXPECT_EQ(outside.join(u'\n').toStdString(), "");
 }
 
 }  // namespace
