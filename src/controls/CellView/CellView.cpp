@@ -11,10 +11,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QUrl>
 
 #include "interfaces/Program.h"
 #include "core/CellValues.h"
+#include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -36,6 +38,52 @@ bool cellViewWholeList(ICellSet* set, IProgressTaskCallback* progress)
 {
     ComPtr<ISynchronizationAble> loader = set ? set->GetSynchronization() : nullptr;
     return !loader || FinishReadingOf(loader.get(), progress) == 0;
+}
+
+// After a sort the same elements are selected and focused again: one pass
+// over the rows, each found among the selected by its identity, and the rows
+// selected in runs at once (each row held against every selected element
+// and selected on its own, a long list with many rows selected took
+// minutes). The pass reports at the sort's interval, so the window is
+// answered meanwhile; it is not stopped: the rows are sorted by then, and a
+// selection half restored would lose what the user had chosen.
+void reselectAfterSort(QAbstractItemView* view, IInterfaceList* items, IInterfaceList* selected, IInterface* focused,
+                       IProgressTaskCallback* progress, uint32_t intervalMs)
+{
+    QItemSelectionModel* selection = view->selectionModel();
+    selection->clearSelection();
+    QSet<const IInterface*> wanted;
+    for (int k = 0; selected && k < selected->Count(); ++k)
+        if (ComPtr<IInterface> e = selected->Get(k)) wanted.insert(e->Identity());
+    const IInterface* focusedId = focused ? focused->Identity() : nullptr;
+    if (!items || (wanted.isEmpty() && !focusedId)) return;
+    QAbstractItemModel* model = view->model();
+    QItemSelection runs;
+    int runStart = -1, focusRow = -1;
+    uint32_t last = GetTickCount();
+    auto closeRun = [&](int end) {
+        if (runStart >= 0) runs.select(model->index(runStart, 0), model->index(end, 0));
+        runStart = -1;
+    };
+    int r = 0;
+    for (; r < items->Count() && (!wanted.isEmpty() || focusRow < 0); ++r) {
+        if (progress && (r & 0xFF) == 0 && GetTickCount() - last > intervalMs) {
+            last = GetTickCount();
+            progress->Step(QStringLiteral("排序中..."));
+            if (r >= items->Count()) break;
+        }
+        ComPtr<IInterface> e = items->Get(r);
+        const IInterface* id = e ? e->Identity() : nullptr;
+        if (id && wanted.contains(id)) {
+            if (runStart < 0) runStart = r;
+        } else {
+            closeRun(r - 1);
+        }
+        if (focusRow < 0 && id && id == focusedId) focusRow = r;
+    }
+    closeRun(r - 1);
+    if (!runs.isEmpty()) selection->select(runs, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (focusRow >= 0) selection->setCurrentIndex(model->index(focusRow, 0), QItemSelectionModel::NoUpdate);
 }
 
 }  // namespace
@@ -423,23 +471,8 @@ void TCellView::headerClicked(int section)
                 }
                 func->Resort(progress.get());
                 // The rows moved: the same elements are selected and focused again.
-                selectionModel()->clearSelection();
                 ComPtr<IInterfaceList> items = m_cellSet->GetItems();
-                int focusRow = -1;
-                for (int r = 0; items && r < items->Count(); ++r) {
-                    IInterface* e = items->Get(r).get();
-                    if (selected) {
-                        for (int k = 0; k < selected->Count(); ++k)
-                            if (SameObject(selected->Get(k).get(), e)) {
-                                selectionModel()->select(m_model->index(r, 0), QItemSelectionModel::Select |
-                                                                                   QItemSelectionModel::Rows);
-                                break;
-                            }
-                    }
-                    if (focusRow < 0 && focused && SameObject(focused.get(), e)) focusRow = r;
-                }
-                if (focusRow >= 0)
-                    selectionModel()->setCurrentIndex(m_model->index(focusRow, 0), QItemSelectionModel::NoUpdate);
+                reselectAfterSort(this, items.get(), selected.get(), focused.get(), progress.get(), 100);
             }
         }
     } catch (const Exception&) {

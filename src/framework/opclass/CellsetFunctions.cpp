@@ -191,7 +191,11 @@ public:
         : m_values(size_t(rows) * size_t(keysPerRow)), m_textKey(m_values.size(), -1), m_num(m_values.size(), 0),
           m_texts(size_t(keysPerRow)), m_textKeys(size_t(keysPerRow)), m_columnKind(size_t(keysPerRow), kNoKind),
           m_rows(rows), m_width(keysPerRow), m_stride(size_t(keysPerRow) + 1), m_descending(descending),
-          m_progress(progress), m_style(style), m_last(GetTickCount())
+          m_progress(progress), m_style(style),
+          // The first check reports: the total before the sort may have
+          // reported last up to an interval ago, and reading the keys of a
+          // long list takes most of another one.
+          m_last(GetTickCount() - style.intervalMs - 1)
     {
     }
 

@@ -266,6 +266,43 @@ TEST_F(CellViewTest, HeaderClicksSortAndToggleTheDirection)
     EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
+TEST_F(CellViewTest, ASortKeepsTheSelectedElementsAndTheFocusedOne)
+{
+    ComPtr<TSelRow> a(new TSelRow(QStringLiteral("甲"), 5));
+    ComPtr<TSelRow> b(new TSelRow(QStringLiteral("乙"), 1));
+    ComPtr<TSelRow> c(new TSelRow(QStringLiteral("丙"), 9));
+    ComPtr<TSelRow> d(new TSelRow(QStringLiteral("丁"), 3));
+    ComPtr<TSelRow> e(new TSelRow(QStringLiteral("戊"), 7));
+    auto list = MakeList(QStringLiteral("列表"), {X(a), X(b), X(c), X(d), X(e)});
+    view.SetCellSet(CellSetOf(list.get()).get());
+    view.SetMultiSelect(true);
+    selectRows(view, {0, 1, 2});  // 甲 乙 丙
+    view.selectionModel()->setCurrentIndex(view.model()->index(3, 0), QItemSelectionModel::NoUpdate);  // 丁
+
+    auto expectSelected = [&](const QList<int>& rows, int focusRow) {
+        EXPECT_EQ(view.SelectedCount(), rows.size());
+        for (int r : rows) EXPECT_TRUE(view.selectionModel()->isRowSelected(r, QModelIndex())) << r;
+        EXPECT_EQ(view.ItemIndex(), focusRow);
+    };
+    // 乙1 丁3 甲5 戊7 丙9: the first row, one inside and the last.
+    Q_EMIT view.horizontalHeader()->sectionClicked(1);
+    expectSelected({0, 2, 4}, 1);
+    // 丙9 戊7 甲5 丁3 乙1
+    Q_EMIT view.horizontalHeader()->sectionClicked(1);
+    expectSelected({0, 2, 4}, 3);
+    ComPtr<IInterfaceList> selected = view.GetSelectedElements();
+    ASSERT_EQ(selected->Count(), 3);
+    EXPECT_TRUE(SameObject(selected->Get(0).get(), X(c)));
+    EXPECT_TRUE(SameObject(selected->Get(1).get(), X(a)));
+    EXPECT_TRUE(SameObject(selected->Get(2).get(), X(b)));
+    EXPECT_TRUE(SameObject(view.GetFocusedElement().get(), X(d)));
+
+    // Rows next to each other come back as one: 甲 戊 丙 are 5 7 9.
+    selectRows(view, {0, 1, 2});  // 丙 戊 甲
+    Q_EMIT view.horizontalHeader()->sectionClicked(1);
+    expectSelected({2, 3, 4}, 1);
+}
+
 TEST_F(CellViewTest, ContextMenuOfSeveralRowsStartsWithTheSelectionItems)
 {
     ComPtr<TSelRow> a(new TSelRow(QStringLiteral("甲"), 5));
