@@ -77,8 +77,11 @@ endfunction()
 # at a scratch directory, so a test run never touches the user's own settings.
 # SHARDS n runs a long program as n CTest entries, each taking every n-th
 # test, so that one layer's program does not hold up the parallel run.
+# SMALL_SERVER filter: the tests the GoogleTest filter names run in an entry
+# <name>.small-server of their own, on a private PostgreSQL server of
+# max_connections 20 that they may fill, and not in the parallel run.
 function(zelvo_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;SMALL_SERVER" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${srcs})
   set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
@@ -92,6 +95,12 @@ function(zelvo_test name)
     target_compile_options(test_${name} PRIVATE -g1)
   endif()
   set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  if(ARG_SMALL_SERVER)
+    add_test(NAME ${name}.small-server COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-test-cluster.sh $<TARGET_FILE:test_${name}>)
+    set_tests_properties(${name}.small-server PROPERTIES
+      ENVIRONMENT "${env};ZELVO_PG_MAX_CONNECTIONS=20;GTEST_FILTER=${ARG_SMALL_SERVER}" TIMEOUT 900)
+    list(APPEND env "GTEST_FILTER=-${ARG_SMALL_SERVER}")
+  endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)

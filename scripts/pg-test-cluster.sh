@@ -19,6 +19,8 @@
 # ZELVO_PG_DURABLE=1 (the benchmarks) keeps the server writing its files as a
 # real one does, each commit waiting for the disk as an SQLite book (WAL,
 # synchronous=FULL) waits for it.
+# ZELVO_PG_MAX_CONNECTIONS sets the server's max_connections (200 by default,
+# for the parallel test run; 100 is a server's own default).
 set -euo pipefail
 
 [ $# -ge 1 ] || { echo "usage: $0 <command> [args...]" >&2; exit 2; }
@@ -95,7 +97,7 @@ without_cluster() {
 cat >>"$server/data/postgresql.conf" <<EOF
 listen_addresses = '127.0.0.1'
 unix_socket_directories = '$server'
-max_connections = 200
+max_connections = ${ZELVO_PG_MAX_CONNECTIONS:-200}
 log_min_messages = warning
 EOF
 if [ "${ZELVO_PG_DURABLE:-0}" != 1 ]; then

@@ -1507,9 +1507,29 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds)
 
 // --- rows read apart ----------------------------------------------------------------
 
-std::atomic<double> g_apartReserveShare{0.25};
-double apartReserveShare() { return g_apartReserveShare.load(); }
+std::atomic<double> g_apartReserveShare{kApartReserveShare};
 std::atomic<int> g_apartLingerMs{10000};
+
+// The server's connections a non-superuser may open, and how many of them
+// are free besides the session asked on (its sessions of other users are
+// counted generously: a login that may not see them counts their background
+// workers too).
+struct ServerRoom {
+    int usable = 0, free = 0;
+    // Left free by a session apart, for the log-ins of other users: a
+    // share of the server, at least one.
+    int reserve() const { return qMax(1, int(std::ceil(usable * g_apartReserveShare.load()))); }
+    // Free enough that a session nobody reads on may be kept for the next
+    // list: a quarter of the server, and the reserve besides.
+    int roomy() const { return qMax(reserve() + 1, int(std::ceil(usable * 0.25))); }
+    QString shortOfReserve() const
+    {
+        return QStringLiteral("the server has %1 of its %2 connections free; %3 are kept for log-ins")
+            .arg(free)
+            .arg(usable)
+            .arg(reserve());
+    }
+};
 
 // The session the lists of a log-in read apart on: one per engine, its
 // spare. Connecting costs a new server process and the log-in's
@@ -1523,51 +1543,53 @@ std::atomic<int> g_apartLingerMs{10000};
 // holds one server connection between its reads, not two. The engine and
 // the readers share this, as a reader may outlive the engine.
 //
-// Every session apart leaves a share of the server's connections free for
-// other users' log-ins (the book's own sessions come first): one opened when
-// the server is fuller is closed again at once, and a spare kept idle is
-// given up once the server fills up so far. Then, and when the server
+// The book's own sessions come first: a log-in needs a free connection, a
+// list does not (it can read on the book's own session). So a session for
+// a list's read leaves a small share of the server free (the reserve), and
+// one is opened only for the read, not kept, once a quarter of the server
+// is no longer free: a spare kept idle is looked at every second and given
+// up as soon as the server has filled up so far, so that the spares of
+// users who logged in a moment ago never fill the server under the next
+// log-ins. Where the reserve would not be left, and where the server
 // refuses the connection, the reason is logged and the list reads on the
 // book's own session; no session apart is tried again for a while.
 struct PgApartSessions {
     static constexpr int kRetryAfterSeconds = kKeepAliveSeconds;
+    static constexpr int kLookAtIdleMs = 1000;
 
     std::mutex lock;
     std::condition_variable settled;
     std::unique_ptr<PgSession> idle;
     int out = 0;             // sessions readers hold now
-    bool working = false;    // the thread opens (or looks at) the spare
+    bool working = false;    // the spare is being opened or looked at, off `idle`
     bool shut = false;       // closed: nothing is opened or kept any more
-    PgSession* busy = nullptr;  // the session the thread works on, to stop it
+    PgSession* busy = nullptr;  // the session being opened or looked at, to stop it
     std::thread worker;
-    std::chrono::steady_clock::time_point retryAt{};  // after a refusal
-    std::chrono::steady_clock::time_point lookAt{};   // the next look at the room of a spare kept idle
+    std::chrono::steady_clock::time_point retryAt{};    // after a refusal
+    std::chrono::steady_clock::time_point lookAt{};     // the next look at the room of the spare kept idle
     std::chrono::steady_clock::time_point idleUntil{};  // when a spare nobody reads on is closed
-    std::thread closer;  // closes the spare kept idle too long
+    std::thread closer;  // looks at the spare kept idle and closes it
 
     ~PgApartSessions() { shutDown(); }
 
-    // Starts opening the spare on the thread, or looking whether the one
-    // kept is still there and may stay; returns at once. `besideReader`: a
-    // list goes on reading on the spare it took, so the next list would
-    // otherwise open a session of its own when it comes (the larger part of
-    // its first screen): a new spare is opened for it now, unless one is
-    // kept already.
+    // Starts opening the spare on the thread; returns at once. Kept only
+    // while the server is roomy. `besideReader`: a list goes on reading on
+    // the spare it took, so the next list would otherwise open a session of
+    // its own when it comes (the larger part of its first screen): a new
+    // spare is opened for it now, unless one is kept already.
     void prepare(const ServerAddress& address, int timeoutSeconds, bool besideReader = false)
     {
         std::lock_guard g(lock);
         if (shut || working || (besideReader ? bool(idle) : out > 0)) return;
-        const auto now = std::chrono::steady_clock::now();
         if (idle && !idle->stillThere()) {
             qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
             idle.reset();
         }
-        if (idle ? now < lookAt : now < retryAt) return;
+        if (idle || std::chrono::steady_clock::now() < retryAt) return;
         if (worker.joinable()) worker.join();  // it has ended
         working = true;
-        std::unique_ptr<PgSession> kept = std::move(idle);
-        worker = std::thread([this, address, timeoutSeconds, kept = std::move(kept)]() mutable {
-            std::unique_ptr<PgSession> session = kept ? std::move(kept) : std::make_unique<PgSession>();
+        worker = std::thread([this, address, timeoutSeconds] {
+            auto session = std::make_unique<PgSession>();
             {
                 std::lock_guard g(lock);
                 if (shut) {
@@ -1578,28 +1600,30 @@ struct PgApartSessions {
                 busy = session.get();
             }
             QString refused;
+            bool keep = false;
             try {
-                if (!session->isOpen()) session->openAt(address, connectSeconds(timeoutSeconds));
-                refused = roomLeft(*session, timeoutSeconds);
+                session->openAt(address, connectSeconds(timeoutSeconds));
+                const ServerRoom r = roomOf(*session, timeoutSeconds);
+                if (r.free < r.reserve()) refused = r.shortOfReserve();
+                keep = r.free >= r.roomy();
             } catch (const DbError& e) {
                 refused = e.message();
             }
             std::lock_guard g(lock);
             busy = nullptr;
             working = false;
-            if (refused.isEmpty() && !shut) {
-                keepIdle(std::move(session));
-                lookAt = std::chrono::steady_clock::now() + std::chrono::seconds(kKeepAliveSeconds);
-            } else if (!shut) {
-                noteRefusal(refused);
-            }
+            // Too little room to keep it, enough to open one for a read:
+            // the next list opens its own.
+            if (!shut && keep && !idle) keepIdle(std::move(session));
+            else if (!shut && !refused.isEmpty()) noteRefusal(refused);
             settled.notify_all();
         });
     }
 
-    // A session for a reader: the spare (waiting for its opening when one
-    // is under way), or one opened now when the spare is out or was lost.
-    // Null when none may be had: the reason is logged.
+    // A session for a reader: the spare (waiting for its opening, or the
+    // look at its room, when one is under way), or one opened now when the
+    // spare is out or was not kept. Null when none may be had: the reason
+    // is logged.
     std::unique_ptr<PgSession> take(const ServerAddress& address, int timeoutSeconds)
     {
         std::unique_lock g(lock);
@@ -1620,38 +1644,47 @@ struct PgApartSessions {
         QString refused;
         try {
             session->openAt(address, connectSeconds(timeoutSeconds));
-            refused = roomLeft(*session, timeoutSeconds);
+            const ServerRoom r = roomOf(*session, timeoutSeconds);
+            if (r.free < r.reserve()) refused = r.shortOfReserve();
         } catch (const DbError& e) {
             refused = e.message();
         }
         g.lock();
         if (refused.isEmpty()) return session;
         --out;
+        g.unlock();
+        session.reset();
+        g.lock();
         noteRefusal(refused);
         return nullptr;
     }
 
-    // A session with nothing left open is kept as the spare; any other goes.
+    // A session with nothing left open is kept as the spare, while the
+    // server is roomy (looked at at once); any other goes.
     void giveBack(std::unique_ptr<PgSession> session)
     {
-        std::lock_guard g(lock);
+        std::unique_lock g(lock);
         --out;
-        if (!session || shut || !session->idle() || idle) return;
-        keepIdle(std::move(session));
+        if (!session || shut || !session->idle() || idle || working) {
+            g.unlock();
+            return;
+        }
+        keepIdle(std::move(session), true);
     }
 
-    // Stops an opening under way and closes the spare; the sessions readers
-    // hold are closed when they are given back.
+    // Stops an opening or a look under way and closes the spare; the
+    // sessions readers hold are closed when they are given back.
     void shutDown()
     {
         std::thread ending, closing;
+        std::unique_ptr<PgSession> spare;
         {
             std::lock_guard g(lock);
             shut = true;
             if (busy) busy->interrupt();
             ending = std::move(worker);
             closing = std::move(closer);
-            idle.reset();
+            spare = std::move(idle);
             settled.notify_all();
         }
         if (ending.joinable()) ending.join();
@@ -1659,54 +1692,77 @@ struct PgApartSessions {
     }
 
 private:
-    // The spare from now on, until it has been idle the linger's time
-    // (`lock` held).
-    void keepIdle(std::unique_ptr<PgSession> session)
+    // The spare from now on, until it has been idle the linger's time or
+    // the server is no longer roomy (`lock` held). `lookNow`: its room was
+    // not looked at since it was taken.
+    void keepIdle(std::unique_ptr<PgSession> session, bool lookNow = false)
     {
         idle = std::move(session);
-        idleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_apartLingerMs.load());
-        if (!closer.joinable()) closer = std::thread([this] { closeIdle(); });
+        const auto now = std::chrono::steady_clock::now();
+        idleUntil = now + std::chrono::milliseconds(g_apartLingerMs.load());
+        lookAt = lookNow ? now : now + std::chrono::milliseconds(kLookAtIdleMs);
+        if (!closer.joinable()) closer = std::thread([this] { watchIdle(); });
         settled.notify_all();
     }
-    // The closer's loop: a spare still idle at its time is closed (off the
-    // lock: ending the server's session is a round trip).
-    void closeIdle()
+    // The closer's loop: a spare still idle at its time, or found on a look
+    // with the server no longer roomy, is closed. Looks and closings run off
+    // the lock (each a round trip); a reader that comes meanwhile waits for
+    // the look.
+    void watchIdle()
     {
         std::unique_lock g(lock);
         while (!shut) {
+            const auto now = std::chrono::steady_clock::now();
             if (!idle) {
                 settled.wait(g);
-            } else if (std::chrono::steady_clock::now() < idleUntil) {
-                settled.wait_until(g, idleUntil);
-            } else {
+            } else if (now >= idleUntil) {
                 std::unique_ptr<PgSession> ending = std::move(idle);
                 g.unlock();
                 ending.reset();
                 g.lock();
+            } else if (now < lookAt || working) {
+                settled.wait_until(g, working ? idleUntil : std::min(lookAt, idleUntil));
+            } else {
+                std::unique_ptr<PgSession> looked = std::move(idle);
+                working = true;
+                busy = looked.get();
+                g.unlock();
+                bool keep = false;
+                try {
+                    const ServerRoom r = roomOf(*looked, 0);
+                    keep = r.free >= r.roomy();
+                } catch (const DbError&) {
+                }
+                if (!keep) looked.reset();
+                g.lock();
+                busy = nullptr;
+                working = false;
+                if (looked && !shut && !idle) {
+                    idle = std::move(looked);
+                    lookAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLookAtIdleMs);
+                }
+                settled.notify_all();
+                if (looked) {
+                    g.unlock();
+                    looked.reset();
+                    g.lock();
+                }
             }
         }
     }
     // Without a command time-out the connect still ends.
     static int connectSeconds(int timeoutSeconds) { return timeoutSeconds > 0 ? timeoutSeconds : 15; }
-    // Empty when the server keeps enough connections free besides `session`
-    // (its sessions of other users are counted generously: a login that may
-    // not see them counts their background workers too); else why not.
-    static QString roomLeft(PgSession& session, int timeoutSeconds)
+    static ServerRoom roomOf(PgSession& session, int timeoutSeconds)
     {
         ResultPtr r = session.runText(
             "SELECT s.usable, s.usable - (SELECT count(*) FROM pg_stat_activity WHERE datid IS NOT NULL AND "
             "(backend_type IS NULL OR backend_type = 'client backend')) FROM (SELECT "
             "current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int - "
             "coalesce(current_setting('reserved_connections', true)::int, 0) AS usable) s",
-            timeoutSeconds);
+            timeoutSeconds > 0 ? timeoutSeconds : 15);
         if (!r || pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK || pq().PQntuples(r.get()) != 1)
             throw DbError(QStringLiteral("The server did not say how many connections it has free."));
-        const int usable = std::atoi(pq().PQgetvalue(r.get(), 0, 0));
-        const int free = std::atoi(pq().PQgetvalue(r.get(), 0, 1));
-        const int kept = qMax(1, int(std::ceil(usable * apartReserveShare())));
-        if (free >= kept) return {};
-        session.close();
-        return QStringLiteral("the server has %1 of its %2 connections free; %3 are kept for log-ins").arg(free).arg(usable).arg(kept);
+        return ServerRoom{std::atoi(pq().PQgetvalue(r.get(), 0, 0)), std::atoi(pq().PQgetvalue(r.get(), 0, 1))};
     }
     void noteRefusal(const QString& why)
     {

@@ -45,7 +45,9 @@ ServerDefaults serverDefaults();
 
 // The share of the server's connections a session apart (the one a list is
 // read on while the book's own session serves the rest) leaves free for the
-// log-ins of other users: a quarter. Tests change it.
+// log-ins of other users: one in twenty (five of a default server's 97).
+// Tests change it.
+inline constexpr double kApartReserveShare = 0.05;
 void setApartConnectionReserve(double share);
 // How long a session apart nobody reads on is kept for the next list before
 // it is closed: ten seconds. Tests change it.

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <QStringList>
 
@@ -386,7 +388,7 @@ TEST_F(PostgresBook, ListsReadOnTheBooksOwnSessionWhenTheServerHasNoSessionToSpa
          [&] { admin->execute(QStringLiteral("alter database \"%1\" connection limit -1").arg(database)); },
          "too many connections"},
         {"the server has too few connections free for log-ins", [] { setApartConnectionReserve(1.0); },
-         [] { setApartConnectionReserve(0.25); }, "kept for log-ins"},
+         [] { setApartConnectionReserve(kApartReserveShare); }, "kept for log-ins"},
     };
     for (const auto& refusal : cases) {
         SCOPED_TRACE(refusal.name);
@@ -466,6 +468,115 @@ TEST_F(PostgresBook, ASpareNobodyReadsOnIsClosedSoLogInsHoldOneConnectionEach)
     }
     for (auto& u : users) EXPECT_EQ(readAll(*u), 3000);
     EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == qsizetype(users.size()); })) << sessionsBut(*admin).size();
+}
+
+// A server with few connections free (the ctest entry db.small-server runs
+// these on a server of max_connections 20; elsewhere they fill whatever
+// server they get, so the parallel run leaves them out): the free ones
+// are taken by idle log-ins until as many are left as a case needs.
+class PostgresFewConnections : public PostgresBook {
+protected:
+    void TearDown() override
+    {
+        fillers.clear();
+        PostgresBook::TearDown();
+    }
+    // Connections a log-in may still open on the server, counted as the
+    // engine counts them.
+    static int freeConnections(Connection& admin)
+    {
+        return value(admin, QStringLiteral("select current_setting('max_connections')::int - "
+                                           "current_setting('superuser_reserved_connections')::int - "
+                                           "coalesce(current_setting('reserved_connections', true)::int, 0) - "
+                                           "(select count(*) from pg_stat_activity where datid is not null and "
+                                           "(backend_type is null or backend_type = 'client backend'))"))
+            .toInt();
+    }
+    void fillUntil(Connection& admin, int left)
+    {
+        for (int free = freeConnections(admin); free > left; --free) fillers.push_back(open());
+        ASSERT_EQ(freeConnections(admin), left);
+    }
+    std::vector<std::unique_ptr<Connection>> fillers;
+};
+
+// A user's lists while others save: two reads of the 3000 rows of R, each
+// interrupted twice by a save of the user's own; what went wrong, or empty.
+QString readListsAndSave(Connection& c, int user)
+{
+    try {
+        c.prepareApart();
+        for (int round = 0; round < 2; ++round) {
+            auto rows = c.openRecordsetApart(QStringLiteral("select n from R order by n"));
+            int read = 0;
+            for (; !rows->eof(); rows->moveNext(), ++read) {
+                if (rows->fields()[0].toInt() != read + 1)
+                    return QStringLiteral("row %1 read as %2").arg(read + 1).arg(rows->fields()[0].toInt());
+                if (read == 100 || read == 2000)
+                    c.execute(QStringLiteral("insert into L (VIID, Note) values ('u%1', 'saved while a list reads')").arg(user));
+            }
+            if (read != 3000) return QStringLiteral("the list ended after %1 of 3000 rows").arg(read);
+        }
+        const int saved = testdb::firstValue(c, QStringLiteral("select count(*) from L where VIID = 'u%1'").arg(user)).toInt();
+        if (saved != 4) return QStringLiteral("%1 of 4 saves kept").arg(saved);
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// Three users read lists at once and save in the middle of them while the
+// server has a few connections free, one, or none: every list reads all
+// its rows in order (apart while a read leaves the log-ins' reserve free,
+// else on the user's own session), every save is kept, and afterwards the
+// users hold their own sessions alone, so a log-in still gets in where the
+// server had room for one.
+TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewConnectionsFree)
+{
+    auto admin = open();
+    admin->execute(QStringLiteral("create table R (n int); insert into R select generate_series(1, 3000)"));
+    const struct {
+        const char* name;
+        int free;
+    } cases[] = {
+        {"room to read apart, too little to keep a session for the next list", 3},
+        {"only the log-ins' reserve free", 1},
+        {"no connection free", 0},
+    };
+    for (const auto& room : cases) {
+        SCOPED_TRACE(room.name);
+        std::vector<std::unique_ptr<Connection>> users;
+        for (int i = 0; i < 3; ++i) users.push_back(open());
+        fillUntil(*admin, room.free);
+        std::vector<QString> wrong(users.size());
+        std::vector<std::thread> readers;
+        for (size_t i = 0; i < users.size(); ++i)
+            readers.emplace_back([&, i] { wrong[i] = readListsAndSave(*users[i], int(i)); });
+        for (std::thread& t : readers) t.join();
+        for (size_t i = 0; i < users.size(); ++i) EXPECT_EQ(wrong[i], QString()) << "user " << i;
+        EXPECT_TRUE(holdsWithin(5, [&] { return freeConnections(*admin) == room.free; })) << freeConnections(*admin);
+        if (room.free > 0) {
+            EXPECT_NO_THROW(open());
+        }
+        users.clear();
+        fillers.clear();
+        admin->execute(QStringLiteral("delete from L"));
+    }
+}
+
+// A session kept for the next list on a roomy server is given up within
+// a look or two once the server fills up, not at the end of its ten idle
+// seconds: the log-ins that come meanwhile take its place.
+TEST_F(PostgresFewConnections, ASpareKeptIdleIsGivenUpOnceTheServerFillsSoLogInsGetIn)
+{
+    auto admin = open();
+    auto c = open();
+    c->prepareApart();
+    ASSERT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
+    fillUntil(*admin, 2);
+    EXPECT_TRUE(holdsWithin(4, [&] { return freeConnections(*admin) == 3; })) << freeConnections(*admin);
+    std::vector<std::unique_ptr<Connection>> late;
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(late.push_back(open())) << "log-in " << i;
 }
 
 // A spare the server has dropped (restarted, or ended it as idle) is found

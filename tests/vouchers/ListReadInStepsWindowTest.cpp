@@ -215,7 +215,7 @@ TEST_P(ListReadInSteps, AListIsReadToItsEndWhenTheServerHasNoConnectionToSpareFo
 {
     struct Reserve {
         Reserve() { plat::db::setApartConnectionReserve(1.0); }
-        ~Reserve() { plat::db::setApartConnectionReserve(0.25); }
+        ~Reserve() { plat::db::setApartConnectionReserve(plat::db::kApartReserveShare); }
     } noneToSpare;
     testsupport::LogLines log;
     TFmMain& w = open(Admin());
