@@ -36,16 +36,29 @@
 // saves per second, p50 and p99 of every save and of the edits and posts
 // alone (changes of stored vouchers of one kind and month), and the book
 // holding up as above (a draft whose post failed holds no goods).
+// Ninety users on a server of the default max_connections (100, three of
+// them kept for superusers), as a shared book's users meet it: logged in one
+// after another as the log-in dialog logs in, then each at a clerk's pace
+// (every 5 s, for ZELVO_BENCH_SESSION_SECONDS) saving a voucher, running its
+// keep-alive and reading the all-inbound list as the window reads it (its
+// first screen, then the rest). Aims: no log-in refused, no failed save, no
+// list short of a voucher saved before it was opened or holding one not yet
+// saved when it ended, the book holding up as above; the figures: log-ins'
+// and reads' wall times (and the read's ratio to a bare cursor read of the
+// list's statement), the lists read on the book's own connection for want of
+// a free one, and the server connections the users held at most.
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -54,8 +67,10 @@
 #include "basic/storeroom/StoreRoom.h"
 #include "data/DBVoucher.h"
 #include "data/opclass/SQLVoucherOP.h"
+#include "FirstScreen.h"
 #include "db/Connection.h"
 #include "interfaces/Operations.h"
+#include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
@@ -150,8 +165,10 @@ public:
             else if (change) v = ComPtr<TDBVoucher>(draft.get());
             else v = ComPtr<TDBVoucher>((draft = outbound(s.book.get(), changes ? kVoucherDraft : kVoucherPosted)).get());
             if (turn == 2) v->SetField(QStringLiteral("Comments"), QStringLiteral("发货 改"));
+            if (in) ++inboundStarted;
             const auto start = Clock::now();
             const int saved = turn == 3 ? v->SqlOp()->Post(true) : v->SqlOp()->Save(true);
+            if (in && saved == S_OK) ++inboundSaved;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             r.ms.push_back(ms);
             if (change) r.changeMs.push_back(ms);
@@ -168,6 +185,7 @@ public:
             // The session's keep-alive, as its idle rounds run it (once a
             // minute).
             if (keepAlive) s.book->KeepAlive();
+            if (afterSave) afterSave(s);
             if (in) v->SetAccountBook(nullptr);
             if (!in && (last || saved != S_OK)) {
                 draft->SetAccountBook(nullptr);
@@ -178,6 +196,10 @@ public:
     }
     bool changes = false;
     bool keepAlive = false;
+    // Run by each user after each save, on the user's thread.
+    std::function<void(Session&)> afterSave;
+    // Inbound saves begun, and those that were saved.
+    std::atomic<int> inboundStarted{0}, inboundSaved{0};
 
     // The book after the runs: empty when it holds up; the figures read go
     // to the counters.
@@ -508,10 +530,185 @@ void BM_TwentySessionsPostAndEditOnePostgresBook(benchmark::State& state)
     });
 }
 
+// The warnings of a list's connection refused (the list then reads on the
+// book's own connection), counted while the handler is installed.
+std::atomic<int> g_listConnectionRefusals{0};
+QtMessageHandler g_earlierHandler = nullptr;
+void countListConnectionRefusals(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QStringLiteral("列表读取连接不可用"))) ++g_listConnectionRefusals;
+    if (g_earlierHandler) g_earlierHandler(type, context, text);
+}
+
+void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
+{
+    onNewBook(state, [&](SessionsBook& book) {
+        using Clock = std::chrono::steady_clock;
+        constexpr int kUsers = 90;
+        ISqlAdoConn* watch = book.store.conn.get();
+        const int most = watch->QueryValue(QStringLiteral("select current_setting('max_connections')::int")).toInt();
+        if (most != 100) {
+            state.SkipWithError(qPrintable(QStringLiteral("needs a server of the default max_connections (100), not %1: "
+                                                          "ZELVO_PG_MAX_CONNECTIONS=100 scripts/bench --benchmark_filter=Ninety")
+                                               .arg(most)));
+            return;
+        }
+        const int usable =
+            most - watch->QueryValue(QStringLiteral("select current_setting('superuser_reserved_connections')::int")).toInt();
+        book.keepAlive = true;
+        // Vouchers enough that a list comes in several portions from the start.
+        Result before;
+        {
+            Session s(book.store.address);
+            if (!s.error.isEmpty()) {
+                state.SkipWithError(qPrintable(s.error));
+                return;
+            }
+            book.post(s, Clock::now() + std::chrono::seconds(3), before);
+        }
+        g_listConnectionRefusals = 0;
+        g_earlierHandler = qInstallMessageHandler(countListConnectionRefusals);
+        struct Restore {
+            ~Restore() { qInstallMessageHandler(g_earlierHandler); }
+        } restore;
+
+        std::vector<std::unique_ptr<Session>> users;
+        std::vector<double> loginMs;
+        int refused = 0;
+        QString firstRefusal;
+        for (int i = 0; i < kUsers; ++i) {
+            const auto start = Clock::now();
+            auto s = std::make_unique<Session>(book.store.address);
+            loginMs.push_back(MsSince(start));
+            if (!s->error.isEmpty()) {
+                if (refused++ == 0) firstRefusal = s->error;
+                continue;
+            }
+            users.push_back(std::move(s));
+        }
+
+        std::mutex readsLock;
+        std::vector<double> readMs;
+        int wrongLists = 0, failedReads = 0, lastRows = 0;
+        QString firstWrongRead;
+        QString listSql;
+        book.afterSave = [&](Session& s) {
+            // Every inbound voucher saved before the list is opened, none
+            // whose save had not begun when it has been read.
+            const int least = book.inboundSaved.load();
+            ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::All));
+            list->SetAccountBook(s.book.get());
+            auto* asList = static_cast<ISrchSqlCollection*>(list.get());
+            ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(asList);
+            const auto start = Clock::now();
+            int code = reading ? reading->SynchronizeFirstRows(nullptr) : -1;
+            if (code == 0 && reading->ReadingOn()) code = reading->FinishReading(nullptr);
+            const double ms = MsSince(start);
+            const int greatest = book.inboundStarted.load();
+            ComPtr<ICollection> rows = query<ICollection>(asList);
+            ComPtr<IInterfaceList> items = rows ? rows->GetItems() : nullptr;
+            const int count = items ? items->Count() : -1;
+            std::lock_guard g(readsLock);
+            if (listSql.isEmpty()) listSql = list->GetListSQL();
+            list->SetAccountBook(nullptr);
+            readMs.push_back(ms);
+            lastRows = qMax(lastRows, count);
+            QString wrong;
+            if (code != 0) {
+                ++failedReads;
+                wrong = QStringLiteral("a list read failed (%1)").arg(code);
+            } else if (count < least || count > greatest) {
+                ++wrongLists;
+                wrong = QStringLiteral("a list showed %1 vouchers, %2 to %3 saved").arg(count).arg(least).arg(greatest);
+            }
+            if (!wrong.isEmpty() && firstWrongRead.isEmpty()) firstWrongRead = wrong;
+        };
+
+        std::vector<Result> results(users.size());
+        const auto pace = std::chrono::milliseconds(5000);
+        const auto start = Clock::now();
+        const auto until = start + std::chrono::seconds(sessionSeconds());
+        std::vector<std::unique_ptr<QThread>> threads;
+        // Threads of Qt's: a list's read steps keep a timer of the thread.
+        for (size_t i = 0; i < users.size(); ++i) {
+            threads.emplace_back(QThread::create([&, i] {
+                book.post(*users[i], until, results[i], pace, start + pace * int(i) / int(users.size()));
+            }));
+            threads.back()->start();
+        }
+        int mostConnections = 0, leastFree = usable;
+        while (Clock::now() < until) {
+            mostConnections = std::max(
+                mostConnections,
+                watch->QueryValue(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()")).toInt());
+            leastFree = std::min(
+                leastFree, usable - watch->QueryValue(QStringLiteral("select count(*) from pg_stat_activity where "
+                                                                     "backend_type = 'client backend'"))
+                                        .toInt());
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        for (auto& t : threads) t->wait();
+        threads.clear();
+        const int loggedIn = int(users.size());
+        users.clear();
+        book.afterSave = nullptr;
+
+        Result all = before;
+        for (const Result& r : results) {
+            all.ms.insert(all.ms.end(), r.ms.begin(), r.ms.end());
+            all.failed += r.failed;
+            all.inbound += r.inbound;
+            all.outbound += r.outbound;
+            if (all.firstFailure.isEmpty()) all.firstFailure = r.firstFailure;
+        }
+        const double bareMs = listSql.isEmpty() ? 0 : firstscreen::barePostgres(book.store, listSql).allMs;
+        const double readP50 = percentile(readMs, 0.50);
+        state.counters["users"] = loggedIn;
+        state.counters["refused_log_ins"] = refused;
+        state.counters["log_in_p50_ms"] = percentile(loginMs, 0.50);
+        state.counters["log_in_max_ms"] = percentile(loginMs, 1.0);
+        state.counters["saves"] = double(all.ms.size() - before.ms.size());
+        state.counters["failed"] = all.failed;
+        state.counters["save_p50_ms"] = percentile(all.ms, 0.50);
+        state.counters["save_p99_ms"] = percentile(all.ms, 0.99);
+        state.counters["list_reads"] = double(readMs.size());
+        state.counters["list_rows"] = lastRows;
+        state.counters["read_p50_ms"] = readP50;
+        state.counters["read_p99_ms"] = percentile(readMs, 0.99);
+        state.counters["bare_read_ms"] = bareMs;
+        state.counters["x_bare"] = bareMs > 0 ? readP50 / bareMs : 0;
+        state.counters["wrong_lists"] = wrongLists + failedReads;
+        state.counters["list_conn_refused"] = g_listConnectionRefusals.load();
+        // The benchmark's own connection besides.
+        state.counters["most_connections"] = mostConnections - 1;
+        state.counters["least_free"] = leastFree;
+        std::printf("ninety users: %d logged in, %d refused%s; %zu saves, %d failed; %zu list reads of up to %d rows, %d wrong or "
+                    "failed%s; read p50 %.1f ms p99 %.1f ms (bare %.1f ms); log-in p50 %.1f ms max %.1f ms; save p50 %.1f ms p99 "
+                    "%.1f ms; list connections refused %d; at most %d connections of the book's users, at least %d of %d free\n",
+                    loggedIn, refused, refused ? qPrintable(QStringLiteral(" (") + firstRefusal + QStringLiteral(")")) : "",
+                    all.ms.size() - before.ms.size(), all.failed, readMs.size(), lastRows, wrongLists + failedReads,
+                    firstWrongRead.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + firstWrongRead + QStringLiteral(")")), readP50,
+                    percentile(readMs, 0.99), bareMs, percentile(loginMs, 0.50), percentile(loginMs, 1.0),
+                    percentile(all.ms, 0.50), percentile(all.ms, 0.99), g_listConnectionRefusals.load(), mostConnections - 1,
+                    leastFree, usable);
+        std::fflush(stdout);
+        if (refused > 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("%1 log-ins refused: ").arg(refused) + firstRefusal));
+            return;
+        }
+        if (!firstWrongRead.isEmpty()) {
+            state.SkipWithError(qPrintable(firstWrongRead));
+            return;
+        }
+        if (!bookHoldsUp(book, state, all)) return;
+    });
+}
+
 BENCHMARK(BM_TwentySessionsPostOnePostgresBook)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HundredSessionsAtAClerksPace)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HundredSessionsAtAClerksPaceWhileUsersLogInAndOff)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HundredAgainstTwentySessionsFlatOut)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TwentySessionsPostAndEditOnePostgresBook)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_NinetyUsersReadListsAndSaveOnADefaultServer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
