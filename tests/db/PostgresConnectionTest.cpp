@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -49,6 +50,21 @@ protected:
     std::unique_ptr<Connection> open(const QString& address = {})
     {
         return testdb::openConnection(address.isEmpty() ? addr : address);
+    }
+    // A log-in once the server has let go of the sessions that just ended:
+    // a server process leaves pg_stat_activity a moment before it frees its
+    // connection slot, so a log-in right after the count fell may still be
+    // refused for want of one.
+    std::unique_ptr<Connection> openOnceEnded()
+    {
+        for (int tries = 1;; ++tries) {
+            try {
+                return open();
+            } catch (const DbError&) {
+                if (tries == 100) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
     }
     static Variant value(Connection& c, const QString& sql) { return testdb::firstValue(c, sql); }
     // Asks until the condition holds (the server's other sessions move on
@@ -459,7 +475,7 @@ TEST_F(PostgresBook, ASpareNobodyReadsOnIsClosedSoLogInsHoldOneConnectionEach)
     std::vector<std::unique_ptr<Connection>> users;
     for (int i = 0; i < 11; ++i) {
         SCOPED_TRACE(i);
-        users.push_back(open());
+        users.push_back(openOnceEnded());
         users.back()->prepareApart();
         EXPECT_EQ(readAll(*users.back()), 3000);
         if (i < 10) {
@@ -494,7 +510,7 @@ protected:
     }
     void fillUntil(Connection& admin, int left)
     {
-        for (int free = freeConnections(admin); free > left; --free) fillers.push_back(open());
+        for (int free = freeConnections(admin); free > left; --free) fillers.push_back(openOnceEnded());
         ASSERT_EQ(freeConnections(admin), left);
     }
     std::vector<std::unique_ptr<Connection>> fillers;
@@ -556,7 +572,7 @@ TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewCon
         for (size_t i = 0; i < users.size(); ++i) EXPECT_EQ(wrong[i], QString()) << "user " << i;
         EXPECT_TRUE(holdsWithin(5, [&] { return freeConnections(*admin) == room.free; })) << freeConnections(*admin);
         if (room.free > 0) {
-            EXPECT_NO_THROW(open());
+            EXPECT_NO_THROW(openOnceEnded());
         }
         users.clear();
         fillers.clear();
@@ -576,7 +592,7 @@ TEST_F(PostgresFewConnections, ASpareKeptIdleIsGivenUpOnceTheServerFillsSoLogIns
     fillUntil(*admin, 2);
     EXPECT_TRUE(holdsWithin(4, [&] { return freeConnections(*admin) == 3; })) << freeConnections(*admin);
     std::vector<std::unique_ptr<Connection>> late;
-    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(late.push_back(open())) << "log-in " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(late.push_back(openOnceEnded())) << "log-in " << i;
 }
 
 // A spare the server has dropped (restarted, or ended it as idle) is found
