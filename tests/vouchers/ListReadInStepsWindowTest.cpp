@@ -69,6 +69,15 @@ protected:
         EXPECT_TRUE(list) << "the link shows no list";
         return list ? list->LView : nullptr;
     }
+    // Opened and read to its last row, the window taking its events.
+    TCellView* openReadWhole()
+    {
+        TCellView* view = openList();
+        if (!view) return nullptr;
+        for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) QApplication::processEvents();
+        EXPECT_EQ(view->GetItemCount(), kVouchers);
+        return view->GetItemCount() == kVouchers ? view : nullptr;
+    }
     static IStepwiseRead* reader(TCellView* view)
     {
         ComPtr<ICellSet> set = view->GetCellSet();
@@ -296,10 +305,8 @@ TEST_P(ListReadInSteps, SortingAndItsTotalSelectingAllAndExportingActOnEveryRow)
 TEST_P(ListReadInSteps, ASortAndItsTotalKeepTheWindowAnsweringShowTheirProgressAndStop)
 {
     TFmMain& w = open(Admin());
-    TCellView* view = openList();
+    TCellView* view = openReadWhole();
     ASSERT_TRUE(view);
-    for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) QApplication::processEvents();
-    ASSERT_EQ(view->GetItemCount(), kVouchers);
     // Time runs fast: every phase reports at its first look at the clock.
     struct FastClock {
         uint32_t now = 1000;
@@ -342,10 +349,8 @@ TEST_P(ListReadInSteps, ASortAndItsTotalKeepTheWindowAnsweringShowTheirProgressA
 TEST_P(ListReadInSteps, AHeaderClickNeverLetsTheWindowWaitATenthOfASecond)
 {
     TFmMain& w = open(Admin());
-    TCellView* view = openList();
+    TCellView* view = openReadWhole();
     ASSERT_TRUE(view);
-    for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) QApplication::processEvents();
-    ASSERT_EQ(view->GetItemCount(), kVouchers);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     ASSERT_EQ(view->SelectedCount(), kVouchers);
