@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "controls/CellView/CellView.h"
@@ -67,6 +69,15 @@ protected:
         EXPECT_TRUE(list) << "the link shows no list";
         return list ? list->LView : nullptr;
     }
+    // Opened and read to its last row, the window taking its events.
+    TCellView* openReadWhole()
+    {
+        TCellView* view = openList();
+        if (!view) return nullptr;
+        for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) QApplication::processEvents();
+        EXPECT_EQ(view->GetItemCount(), kVouchers);
+        return view->GetItemCount() == kVouchers ? view : nullptr;
+    }
     static IStepwiseRead* reader(TCellView* view)
     {
         ComPtr<ICellSet> set = view->GetCellSet();
@@ -109,6 +120,7 @@ void clickHeader(TCellView* view, int column)
 // What the window did while a header click ran: the progress texts it
 // showed (each once), and how often it took a timer's event meanwhile.
 // With `stopAt`, the Stop button is clicked once a progress text holds it.
+// With a `clock`, the longest the window went without an event by it.
 struct TWhileBusy {
     explicit TWhileBusy(TFmMain& w, QString stop = {}) : window(w), stopAt(std::move(stop)) {}
     TFmMain& window;
@@ -116,14 +128,21 @@ struct TWhileBusy {
     QStringList texts;
     int answered = 0;
     bool stopped = false;
+    std::function<uint32_t()> clock;
+    uint32_t longestWait = 0;
     void run(const std::function<void()>& work)
     {
         QTimer timer;
         bool inside = false;
+        uint32_t last = clock ? clock() : 0;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             if (inside || !window.IsBusy()) return;
             inside = true;
             ++answered;
+            if (clock) {
+                longestWait = std::max(longestWait, clock() - last);
+                last = clock();
+            }
             const QString text = window.ProgressText();
             if (!texts.contains(text)) texts << text;
             if (!stopped && !stopAt.isEmpty() && text.contains(stopAt)) stopped = ClickToolButton(window, "acStop");
@@ -132,6 +151,7 @@ struct TWhileBusy {
         timer.start(0);
         work();
         timer.stop();
+        if (clock) longestWait = std::max(longestWait, clock() - last);
     }
 };
 
@@ -285,10 +305,8 @@ TEST_P(ListReadInSteps, SortingAndItsTotalSelectingAllAndExportingActOnEveryRow)
 TEST_P(ListReadInSteps, ASortAndItsTotalKeepTheWindowAnsweringShowTheirProgressAndStop)
 {
     TFmMain& w = open(Admin());
-    TCellView* view = openList();
+    TCellView* view = openReadWhole();
     ASSERT_TRUE(view);
-    for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) QApplication::processEvents();
-    ASSERT_EQ(view->GetItemCount(), kVouchers);
     // Time runs fast: every phase reports at its first look at the clock.
     struct FastClock {
         uint32_t now = 1000;
@@ -322,6 +340,39 @@ TEST_P(ListReadInSteps, ASortAndItsTotalKeepTheWindowAnsweringShowTheirProgressA
     EXPECT_EQ(view->model()->index(0, number).data().toString(), QStringLiteral("RK-00001"));
     EXPECT_TRUE(texts.texts.filter(QStringLiteral("读取数据中")).isEmpty()) << qPrintable(texts.texts.join(u'/'));
     EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("求和(单据编号)=0|"))) << qPrintable(w.SumText());
+}
+
+// The window takes its events more often than the progress is redrawn
+// (every 100 ms): by a clock that finds 3 ms gone at each look, a header
+// click on a list with every row selected (its total, the sort, the rows
+// selected again) never lets the window wait 100 ms.
+TEST_P(ListReadInSteps, AHeaderClickNeverLetsTheWindowWaitATenthOfASecond)
+{
+    TFmMain& w = open(Admin());
+    TCellView* view = openReadWhole();
+    ASSERT_TRUE(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(view->SelectedCount(), kVouchers);
+    const int amount = ColumnWithCaption(view, QStringLiteral("配件金额"));
+    const int number = ColumnWithCaption(view, QStringLiteral("单据编号"));
+    ASSERT_GE(amount, 0);
+    ASSERT_GE(number, 0);
+    plat::ManualClock clock;
+    plat::setTickSource([&] {
+        clock.advance(3);
+        return clock.now();
+    });
+    TWhileBusy sorting{w};
+    sorting.clock = [&] { return clock.now(); };
+    const uint32_t start = clock.now();
+    sorting.run([&] { clickHeader(view, amount); });
+    plat::setTickSource({});
+    EXPECT_GT(clock.now() - start, 1000u) << "too short a sort to tell";
+    EXPECT_LT(sorting.longestWait, 100u);
+    EXPECT_EQ(view->model()->index(0, number).data().toString(), QStringLiteral("RK-03000"));
+    EXPECT_TRUE(w.SumText().contains(QStringLiteral("=4,501,500.00|"))) << qPrintable(w.SumText());
+    EXPECT_EQ(view->SelectedCount(), kVouchers);
 }
 
 TEST_P(ListReadInSteps, AListClosedWhileBeingReadStopsReadingAndTheWindowClosesCleanly)

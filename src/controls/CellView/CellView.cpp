@@ -24,6 +24,7 @@
 #include "controls/CellView/ColumnFilters.h"
 #include "controls/CellView/MenuItems.h"
 #include "framework/opclass/CollectionRoutines.h"
+#include "framework/opclass/ListSupport.h"
 #include "interfaces/StepwiseRead.h"
 #include "resources/ResourceLibrary.h"
 
@@ -44,9 +45,10 @@ bool cellViewWholeList(ICellSet* set, IProgressTaskCallback* progress)
 // over the rows, each found among the selected by its identity, and the rows
 // selected in runs at once (each row held against every selected element
 // and selected on its own, a long list with many rows selected took
-// minutes). The pass reports at the sort's interval, so the window is
-// answered meanwhile; it is not stopped: the rows are sorted by then, and a
-// selection half restored would lose what the user had chosen.
+// minutes). The pass reports at the sort's interval and gives the window
+// its events more often than that (TReportPacer); it is not stopped: the
+// rows are sorted by then, and a selection half restored would lose what
+// the user had chosen.
 void reselectAfterSort(QAbstractItemView* view, IInterfaceList* items, IInterfaceList* selected, IInterface* focused,
                        IProgressTaskCallback* progress, uint32_t intervalMs)
 {
@@ -60,16 +62,16 @@ void reselectAfterSort(QAbstractItemView* view, IInterfaceList* items, IInterfac
     QAbstractItemModel* model = view->model();
     QItemSelection runs;
     int runStart = -1, focusRow = -1;
-    uint32_t last = GetTickCount();
+    TReportPacer pacer(intervalMs, false, progress != nullptr);
     auto closeRun = [&](int end) {
         if (runStart >= 0) runs.select(model->index(runStart, 0), model->index(end, 0));
         runStart = -1;
     };
     int r = 0;
     for (; r < items->Count() && (!wanted.isEmpty() || focusRow < 0); ++r) {
-        if (progress && (r & 0xFF) == 0 && GetTickCount() - last > intervalMs) {
-            last = GetTickCount();
-            progress->Step(QStringLiteral("排序中..."));
+        if (progress && (r & 0xFF) == 0) {
+            // The events taken may have shortened the list.
+            if (pacer.due()) progress->Step(QStringLiteral("排序中..."));
             if (r >= items->Count()) break;
         }
         ComPtr<IInterface> e = items->Get(r);

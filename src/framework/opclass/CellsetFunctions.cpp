@@ -131,7 +131,7 @@ bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskC
         if (value.type() == VarType::String && !value.toString().isEmpty()) return false;
     }
     TProgressTaskScope task(progress, style.task);
-    TReportPacer pacer(100, true);
+    TReportPacer pacer(100, true, true);
     for (int row = 0; row < count; ++row) {
         Variant value;
         quint32 flags = 0;
@@ -146,6 +146,8 @@ bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskC
         if (progress && (style.everyRow || pacer.due())) {
             progress->SetProgress(row, count, style.progressText);
             if (progress->IsStopped()) return true;
+        } else if (pacer.answered() && progress->IsStopped()) {
+            return true;
         }
     }
     return false;
@@ -195,12 +197,14 @@ public:
           // The first check reports: the total before the sort may have
           // reported last up to an interval ago, and reading the keys of a
           // long list takes most of another one.
-          m_last(GetTickCount() - style.intervalMs - 1)
+          m_pacer(style.intervalMs, false, true, true)
     {
     }
 
     bool stopped() const { return m_stopped; }
-    bool readOn(int row) { return keepGoing(row); }
+    // A row's keys may take long to read (a look-up): the clock is read
+    // after each row.
+    bool readOn(int row) { return keepGoing(row, true); }
 
     // The value of a row's cell. A text is keyed once per column: the
     // columns a list is sorted by repeat their texts (clerks, store rooms,
@@ -245,6 +249,7 @@ public:
             m_whole = true;
             m_wholeEntries.resize(size_t(m_rows) * m_stride);
             for (int row = 0; row < m_rows; ++row) {
+                keepGoing(row);
                 qint64* e = m_wholeEntries.data() + size_t(row) * m_stride;
                 e[0] = row;
                 for (int k = 0; k < m_width; ++k) e[k + 1] = m_num[cell(row, k)];
@@ -275,7 +280,38 @@ public:
         for (int i = 0; i < m_rows; ++i) m_order[size_t(i)] = int(m_entries[size_t(i) * m_stride].num.i);
     }
 
-    std::vector<int> order() const { return m_order; }
+    // Frees the keys, a row every so often with the window answered: a
+    // million values and texts take a while to free. The order stays.
+    void releaseKeys()
+    {
+        for (size_t i = 0; i < m_values.size(); ++i) {
+            m_values[i] = Variant();
+            keepGoing(int(i), false, false);
+        }
+        std::vector<Variant>().swap(m_values);
+        for (size_t k = 0; k < m_textKeys.size(); ++k) {
+            std::vector<TCellSortKey>& keys = m_textKeys[k];
+            for (size_t i = 0; i < keys.size(); ++i) {
+                keys[i] = TCellSortKey();
+                keepGoing(int(i), false, false);
+            }
+            std::vector<TCellSortKey>().swap(keys);
+            QHash<QString, int>& seen = m_texts[k];
+            for (auto it = seen.begin(); it != seen.end(); keepGoing(0, false, false)) it = seen.erase(it);
+            seen = QHash<QString, int>();
+        }
+        std::vector<int>().swap(m_textKey);
+        std::vector<qint64>().swap(m_num);
+        std::vector<qint64>().swap(m_wholeEntries);
+        std::vector<TCellSortSlot>().swap(m_entries);
+    }
+
+    std::vector<int>& order() { return m_order; }
+
+    // Looks at the clock, lets the window take its events and reports at the
+    // pace of the sort, whatever the user did with Stop: moving the rows
+    // once sorted is not stopped.
+    void answer(int position) { keepGoing(position, true, false); }
 
 private:
     // A column's kinds before its first cell and once they differ.
@@ -376,22 +412,24 @@ private:
         std::swap_ranges(x, x + m_stride, entry(b));
     }
 
-    // Reports the progress, and so lets the window take its events, at the
-    // style's interval in every phase (reading the keys, ranking the texts,
-    // sorting): false once the user stopped. Reads the clock every so often
-    // only: the comparison is the hot path.
-    bool keepGoing(int position)
+    // Reports the progress at the style's interval in every phase (reading
+    // the keys, ranking the texts, sorting) and lets the window take its
+    // events more often than that (the pacer's answers): false once the user
+    // stopped. Reads the clock every so often only (`everyCall`: each time),
+    // for the comparison is the hot path.
+    bool keepGoing(int position, bool everyCall = false, bool heedStop = true)
     {
-        if (m_stopped) return false;
-        if (!m_progress || (++m_ticks & 0xFF) != 0) return true;
-        const uint32_t now = GetTickCount();
-        if (now - m_last <= m_style.intervalMs) return true;
-        m_last = now;
-        if (m_style.stepText)
-            m_progress->StepText(position, QStringLiteral("排序中"));
-        else
-            m_progress->Step(QStringLiteral("排序中..."));
-        if (m_progress->IsStopped()) m_stopped = true;
+        if (m_stopped && heedStop) return false;
+        if (!m_progress || (!everyCall && (++m_ticks & 0xFF) != 0)) return true;
+        if (m_pacer.due()) {
+            if (m_style.stepText)
+                m_progress->StepText(position, QStringLiteral("排序中"));
+            else
+                m_progress->Step(QStringLiteral("排序中..."));
+        } else if (!m_pacer.answered()) {
+            return true;
+        }
+        if (heedStop && m_progress->IsStopped()) m_stopped = true;
         return !m_stopped;
     }
 
@@ -417,6 +455,10 @@ private:
                         p = i;
                     ++i;
                     --j;
+                    // The many small partitions at the end move their
+                    // bounds mostly here: the window is answered from here
+                    // too.
+                    if (!keepGoing(i)) return;
                 }
             } while (i <= j);
             // The smaller side first, the larger one in this loop: the depth
@@ -454,7 +496,7 @@ private:
     bool m_descending;
     IProgressTaskCallback* m_progress;
     TSortStyle m_style;
-    uint32_t m_last;
+    TReportPacer m_pacer;
     uint32_t m_ticks = 0;
     bool m_stopped = false;
 };
@@ -473,24 +515,36 @@ int SortCellsetRows(TCellReader& reader, const QList<int>& columns, bool descend
     for (int row = 0; row < count; ++row) {
         // Each row's keys are read once; a key that is looked up (a ware's
         // text) takes the longest, so the window is answered meanwhile.
-        if (!sorter.readOn(row)) return 1;
+        if (!sorter.readOn(row)) {
+            sorter.releaseKeys();
+            return 1;
+        }
         reader.ReadRow(row, columns, values.data());
         for (int k = 0; k < columns.size(); ++k) sorter.setValue(row, k, std::move(values[size_t(k)]));
     }
     sorter.sort();
+    sorter.releaseKeys();
     // The progress window lets events through: when the list changed under
     // the sort, the keys read no longer describe it and nothing is moved.
     if (items->Count() != count) return 1;
+    std::vector<int>& order = sorter.order();
     // Position i takes the row that was at order[i]: each cycle of the
     // permutation is walked with exchanges, which move the rows without
-    // touching them (no reference counting, no lookups).
-    std::vector<int> order = sorter.order();
+    // touching them (no reference counting, no lookups). A million of them
+    // take a while: the window is answered meanwhile, and should the list
+    // change under them (it would have to be read anew to change), the
+    // rows are left as far as they came, every row still in the list.
+    int moved = 0;
     for (int start = 0; start < count; ++start) {
         int j = start;
         while (order[size_t(j)] >= 0) {
             const int from = order[size_t(j)];
             order[size_t(j)] = -1;
             if (from == start) break;
+            if ((++moved & 0xFF) == 0) {
+                sorter.answer(j);
+                if (items->Count() != count) return 1;
+            }
             items->Exchange(j, from);
             j = from;
         }

@@ -35,16 +35,28 @@ QString ProgramFormatValue(quint32 flags, const Variant& value)
     return FormatCellValue(flags, value);
 }
 
-TReportPacer::TReportPacer(uint32_t intervalMs, bool watchInput)
-    : m_interval(intervalMs), m_last(GetTickCount()), m_watchInput(watchInput)
+TReportPacer::TReportPacer(uint32_t intervalMs, bool watchInput, bool answer, bool atOnce)
+    : m_interval(intervalMs), m_last(GetTickCount()), m_lastAnswer(m_last), m_watchInput(watchInput), m_answer(answer)
 {
+    if (atOnce) m_last -= intervalMs + 1;
 }
 
 bool TReportPacer::due()
 {
     const uint32_t now = GetTickCount();
+    // The answers keep their own pace, whatever the reports do: a report may
+    // not reach the window (the progress draws at most every 50 ms).
+    m_answered = false;
+    if (m_answer && now - m_lastAnswer > kAnswerIntervalMs) {
+        plat::processOneMessage();
+        // The events may take a while themselves (a paint): the next wait
+        // counts from their end.
+        m_lastAnswer = GetTickCount();
+        m_answered = true;
+    }
     if (now - m_last > m_interval || (m_watchInput && m_input.arrivedSinceLastLook())) {
         m_last = now;
+        m_answered = false;
         return true;
     }
     return false;

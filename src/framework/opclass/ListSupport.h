@@ -23,17 +23,31 @@ ComPtr<IProgressTaskCallback> NewProgressWindow();
 // IProgram.FormatValue; the plain cell text without a program object.
 QString ProgramFormatValue(quint32 flags, const Variant& value);
 
+// How often a long loop on the window's thread gives the window its
+// events, however seldom it redraws its progress: the window then never
+// waits the tenth of a second after which a person notices it.
+constexpr uint32_t kAnswerIntervalMs = 40;
+
 // "When a window message is waiting or more than N ms have passed since the
 // last report": due() answers it and, when true, restarts the interval.
+// An answering pacer (`answer`) also takes the window's events itself every
+// kAnswerIntervalMs, reports or not; answered() tells the caller that it
+// did and no report is due, for a Stop may have been pressed meanwhile.
+// `atOnce`: the first look is due.
 class TReportPacer {
 public:
-    TReportPacer(uint32_t intervalMs, bool watchInput);
+    TReportPacer(uint32_t intervalMs, bool watchInput, bool answer = false, bool atOnce = false);
     bool due();
+    // The last due() took the window's events and no report is due.
+    bool answered() const { return m_answered; }
 
 private:
     uint32_t m_interval;
     uint32_t m_last;
+    uint32_t m_lastAnswer;
     bool m_watchInput;
+    bool m_answer;
+    bool m_answered = false;
     plat::InputActivity m_input;
 };
 

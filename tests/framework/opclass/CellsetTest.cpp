@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 
 #include "ListTestSupport.h"
 #include "core/Clock.h"
@@ -292,6 +294,94 @@ TEST_F(Cellset, StoppedSortLeavesThePartialResult)
     for (int i = 0; i < 5000; ++i) all << QString::number(i);
     std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
     EXPECT_EQ(texts, all);
+}
+
+namespace {
+// A progress that notes the clock at each report.
+class TClockedProgress : public TTestProgress {
+public:
+    explicit TClockedProgress(const plat::ManualClock& clock) : m_clock(clock) {}
+    HRESULT SetProgress(int position, int maximum, const QString& text) override
+    {
+        at << m_clock.now();
+        return TTestProgress::SetProgress(position, maximum, text);
+    }
+    HRESULT StepText(int position, const QString& text) override
+    {
+        at << m_clock.now();
+        return TTestProgress::StepText(position, text);
+    }
+    HRESULT Step(const QString& text) override
+    {
+        at << m_clock.now();
+        return TTestProgress::Step(text);
+    }
+    QList<uint32_t> at;
+
+private:
+    const plat::ManualClock& m_clock;
+};
+}  // namespace
+
+// A sort or a total of a long list runs on the window's thread: it takes
+// the window's events itself between its progress reports, which come only
+// every 100 ms, so that the window never waits 100 ms in any phase (keys,
+// ranking texts, sorting, moving the rows, the total). This progress takes
+// no events at its reports, so every event the window took was taken by
+// the work between them.
+TEST_F(Cellset, SortsAndTotalsAnswerTheWindowBetweenTheirReports)
+{
+    QList<QList<Variant>> cells;
+    for (int i = 0; i < 20000; ++i) {
+        const int n = (i * 7919) % 20000;
+        cells << QList<Variant>{n, QStringLiteral("件%1").arg(n % 5000)};
+    }
+    auto list = MakeList(MakeRows(MakeColumns({"数量", "名称"}), cells).get());
+    ComPtr<ICellsetFunc> func = CellSetOf(list.get())->GetCellsetFunc();
+    plat::ManualClock clock;
+    // Each look at the clock finds 3 ms gone by.
+    plat::setTickSource([&] {
+        clock.advance(3);
+        return clock.now();
+    });
+    struct Case {
+        const char* name;
+        std::function<void(IProgressTaskCallback*)> run;
+    };
+    const Case cases[] = {
+        {"sorted by numbers", [&](IProgressTaskCallback* p) { EXPECT_EQ(func->SortByColumns({0}, true, p), 0); }},
+        {"sorted by texts", [&](IProgressTaskCallback* p) { EXPECT_EQ(func->SortByColumns({1, 0}, false, p), 0); }},
+        {"summed",
+         [&](IProgressTaskCallback* p) {
+             Variant sum;
+             EXPECT_FALSE(func->SumColumn(0, 0, sum, p));
+             EXPECT_EQ(VarToStr(sum), QStringLiteral("199990000"));
+         }},
+    };
+    for (const Case& c : cases) {
+        ComPtr<TClockedProgress> progress(new TClockedProgress(clock));
+        uint32_t last = clock.now(), longest = 0;
+        QTimer events;
+        QObject::connect(&events, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.now() - last);
+            last = clock.now();
+        });
+        events.start(0);
+        const uint32_t start = clock.now();
+        c.run(progress.get());
+        events.stop();
+        longest = std::max(longest, clock.now() - last);
+        EXPECT_GT(clock.now() - start, 1000u) << c.name << ": too short a run to tell";
+        EXPECT_LT(longest, 100u) << c.name;
+        ASSERT_GE(progress->at.size(), 2) << c.name;
+        // The reports keep their interval (give or take a look at the clock).
+        for (qsizetype k = 1; k < progress->at.size(); ++k)
+            EXPECT_GE(progress->at[k] - progress->at[k - 1], 100u - 2 * 3) << c.name << ", report " << k;
+    }
+    plat::setTickSource({});
+    const QStringList names = ColumnTexts(CellSetOf(list.get()).get(), 1);
+    EXPECT_EQ(names.first(), QStringLiteral("件0"));
+    EXPECT_EQ(names.last(), QStringLiteral("件999"));
 }
 
 TEST_F(Cellset, ListSortTellsTheCellViews)
