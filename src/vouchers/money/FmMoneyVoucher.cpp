@@ -18,8 +18,6 @@
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/FormLineUp.h"
-#include "core/MoneyText.h"
-#include "db/Literals.h"
 #include "interfaces/Program.h"
 #include "vouchers/VoucherFormParts.h"
 
@@ -280,14 +278,6 @@ bool TFmMoneyVoucher::checkNumber()
     return true;
 }
 
-bool TFmMoneyVoucher::checkAmountHeld()
-{
-    if (!EAmount->IsBeyondBook()) return true;
-    return refuse(EAmount, Format(QStringLiteral("%0:s 不是合法的数值。"), {LAmount->text()}),
-                  Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需在 ±%1:s 之内"),
-                         {LAmount->text(), FormatMoney(Currency::fromRaw(plat::db::SqlLiterals::kExactMoneyRaw))}));
-}
-
 bool TFmMoneyVoucher::checkInput()
 {
     // A draft opened for editing closes without the checks.
@@ -297,7 +287,7 @@ bool TFmMoneyVoucher::checkInput()
         return refuse(ECounterpartElement, Format(QStringLiteral("%s 不能为空。"), {bCounterpart->text()}),
                       QStringLiteral("\r\n\r\n请双击编辑框中选择录入"));
     if (!ECapitalAccountElement->HasElement()) return refuseRequired(ECapitalAccountElement, QStringLiteral("资金账户"));
-    if (!checkAmountHeld()) return false;
+    if (!AmountHeld(EAmount, LAmount->text())) return false;
     if (EAmount->Value() == Currency())
         return refuse(EAmount, Format(QStringLiteral("%0:s 不是合法的数值。"), {LAmount->text()}),
                       Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需<>0"), {LAmount->text()}));

@@ -100,9 +100,6 @@ protected:
     bool refuseRequired(QWidget* at, const QString& what);
     // The number is given (with the hint to the number button) and fits.
     bool checkNumber();
-    // The amount typed is one the book can store; else the amount's balloon
-    // names the range, rather than the save failing after the form closed.
-    bool checkAmountHeld();
     // The form opened a draft for editing: no checks.
     bool editingDraft() const;
 
