@@ -74,13 +74,27 @@ Currency Currency::fromDouble(double v)
         if (double(units) == scaled && double(units) / double(kScale) == v) return fromRaw(units);
     }
     // 15 significant digits remove binary artefacts (1.00005 is stored as
-    // 1.0000499999...); above 10^11 they no longer reach the 4th decimal,
-    // so there as many digits as do, up to the 17 a double holds.
-    const int intDigits = v == 0 ? 1 : int(std::floor(std::log10(std::fabs(v)))) + 1;
-    const TFloatRec rec = FloatToDecimal(v, std::clamp(intDigits + 4, 15, 17), 4);
-    const auto raw = rawFromDecimal(rec.Negative, rec.Digits, rec.Exponent);
-    if (!raw) overflow();
-    return fromRaw(*raw);
+    // 1.0000499999...).
+    if (std::fabs(v) < 1e11) {
+        const TFloatRec rec = FloatToDecimal(v, 15, 4);
+        const auto raw = rawFromDecimal(rec.Negative, rec.Digits, rec.Exponent);
+        if (!raw) overflow();
+        return fromRaw(*raw);
+    }
+    // Above 10^11 they no longer reach the 4th decimal: there the double's
+    // own value is rounded once, at the 4th decimal. (Its 17 digits would
+    // round it at the 3rd decimal first from 10^13 on: 98765432109876.546875
+    // would read as .547, not .5469.)
+    int exp2 = 0;
+    const double fraction = std::frexp(std::fabs(v), &exp2);  // |v| = fraction × 2^exp2, fraction in [0.5, 1)
+    // From 2^52 on a double is beyond the range anyway.
+    if (exp2 > 52) overflow();
+    const i128 mantissa = i128(std::ldexp(fraction, 53));  // exact: 53 bits
+    const int shift = 53 - exp2;                              // |v| = mantissa / 2^shift
+    const i128 scaled = mantissa * kScale;
+    i128 raw = scaled >> shift;
+    if (2 * (scaled - (raw << shift)) >= (i128(1) << shift)) ++raw;  // halves away from zero
+    return fromRaw(checked(v < 0 ? -raw : raw));
 }
 
 Currency Currency::fromInt(qint64 units)

@@ -21,9 +21,9 @@ public:
     constexpr qint64 raw() const { return m_raw; }
 
     // The double's decimal value (15 significant digits, see FloatToDecimal;
-    // up to 17 for amounts above 10^11 so that the 4th decimal survives)
-    // rounded half away from zero at the 4th decimal. NaN, infinities and
-    // values beyond the range raise EConvertError.
+    // from 10^11 on, where those no longer reach the 4th decimal, the
+    // double's exact value) rounded half away from zero at the 4th decimal.
+    // NaN, infinities and values beyond the range raise EConvertError.
     static Currency fromDouble(double v);
     // Whole units; out of range raises EConvertError.
     static Currency fromInt(qint64 units);

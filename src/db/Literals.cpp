@@ -82,11 +82,11 @@ QString SqlLiterals::number(double v) const
 QString SqlLiterals::currency(Currency v) const
 {
     // An SQLite book keeps money as a double, exact for every value of four
-    // decimals up to 2^53 ten-thousandths: beyond that a value would come
-    // back changed, so it is refused. The same limit holds for every book,
-    // so that what one engine takes the other takes too.
+    // decimals up to 2^39: beyond that a value could come back changed, so
+    // it is refused. The same limit holds for every book, so that what one
+    // engine takes the other takes too.
     if (v.raw() > kExactMoneyRaw || v.raw() < -kExactMoneyRaw)
-        throw EConvertError(QStringLiteral("An amount beyond ±900719925474.0992 cannot be stored exactly"));
+        throw EConvertError(QStringLiteral("An amount beyond ±549755813888 cannot be stored exactly"));
     return v.toString();
 }
 

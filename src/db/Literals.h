@@ -40,9 +40,13 @@ public:
     // the machine's locale. NaN and infinities are refused (EConvertError);
     // a double is written as the shortest text that reads back to it.
     QString number(double v) const;
-    // Amounts within ±kExactMoneyRaw ten-thousandths; others are refused
-    // (EConvertError) rather than stored changed.
-    static constexpr qint64 kExactMoneyRaw = qint64(1) << 53;
+    // Amounts within ±kExactMoneyRaw ten-thousandths (±549,755,813,888, that
+    // is 2^39); others are refused (EConvertError) rather than stored
+    // changed. Up to 2^39 a double's steps are at most 2^-14, under half a
+    // ten-thousandth, so the double of every amount of four decimals reads
+    // back as that amount; above it two neighbouring amounts can share one
+    // double (600000000000.0003 reads back as .0002).
+    static constexpr qint64 kExactMoneyRaw = (qint64(1) << 39) * 10000;
     QString currency(Currency v) const;
     QString integer(qint64 v) const;
 

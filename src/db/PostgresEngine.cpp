@@ -513,8 +513,8 @@ public:
             return Variant(qint64(v));
         }
         case kNumericOid: {
-            // An amount the double below could not hold exactly (beyond 2^53
-            // ten-thousandths) is read from its text into a Currency.
+            // An amount the double below could not hold exactly (beyond what
+            // the literal makers store) is read from its text into a Currency.
             const QString text = QString::fromLatin1(p, int(n));
             const qsizetype dot = text.indexOf(QLatin1Char('.'));
             if (dot < 0 || text.size() - dot - 1 <= 4) {

@@ -5,8 +5,11 @@
 #include <QPushButton>
 
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
+#include "core/MoneyText.h"
 #include "data/VoucherKind.h"
+#include "db/Literals.h"
 #include "interfaces/Program.h"
 
 QDateEdit* NewDateEdit(QWidget* parent, const char* name)
@@ -45,6 +48,14 @@ bool RefuseAt(QWidget* box, const QString& title, const QString& text)
     if (IProgram* program = Program()) program->ShowBalloon(box, title, text);
     box->setFocus();
     return false;
+}
+
+bool AmountHeld(TMoneyEdit* box, const QString& caption, const TRefuseAt& refuse)
+{
+    if (!box->IsBeyondBook()) return true;
+    return refuse(box, Format(QStringLiteral("%0:s 不是合法的数值。"), {caption}),
+                  Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需在 ±%1:s 之内"),
+                         {caption, FormatMoney(Currency::fromRaw(plat::db::SqlLiterals::kExactMoneyRaw))}));
 }
 
 bool FitsColumn(QWidget* box, const QString& text, const TVoucherKind& kind, const QString& column,

@@ -11,6 +11,8 @@
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/DateTime.h"
 
+class TMoneyEdit;
+
 class QDate;
 class QDateEdit;
 class QFormLayout;
@@ -48,6 +50,11 @@ bool FitsColumn(QWidget* box, const QString& text, const TVoucherKind& kind, con
 // of the header columns every voucher table shares.
 bool HeaderTextsFit(QWidget* number, const QString& numberText, QWidget* remarks, const QString& remarksText,
                     const TRefuseAt& refuse = RefuseAt);
+// True when the money box holds an amount the book can store (see
+// TMoneyEdit::IsBeyondBook); else refused at the box, "%0:s 不是合法的数值。"
+// of the caption with the range as the hint, rather than the save failing
+// once the form has closed.
+bool AmountHeld(TMoneyEdit* box, const QString& caption, const TRefuseAt& refuse = RefuseAt);
 // The balloon at a goods line's cell (row and column of the line set, from
 // 0), which becomes the grid's current cell. Always false.
 bool RefuseAtCell(TAdvDrawGrid* grid, int column, int row, const QString& title, const QString& text);

@@ -267,11 +267,11 @@ TEST_P(Imports, MoneyCellsNoAmountCanHoldMarkTheirRow)
         {qlonglong(9007199254740993LL), "期初应收 超出金额范围: 9007199254740993"},
         {QStringLiteral("1e300"), "期初应收 超出金额范围: 1e300"},
         {QStringLiteral("NaN"), "期初应收 不是数字: NaN"},
-        // What every book stores exactly: up to 2^53 ten-thousandths.
-        {900719925475.5, "期初应收 超出金额范围: "},
-        {qlonglong(-900719925475LL), "期初应收 超出金额范围: -900719925475"},
-        {900719925474.0992, ""},
-        {qlonglong(-900719925474LL), ""},
+        // What every book stores exactly: up to 2^39 (549,755,813,888).
+        {549755813888.5, "期初应收 超出金额范围: "},
+        {qlonglong(-549755813889LL), "期初应收 超出金额范围: -549755813889"},
+        {549755813887.9999, ""},
+        {qlonglong(-549755813888LL), ""},
     };
     Records sheet{{"编号", "客户名称", "期初应收"}};
     int n = 0;
@@ -292,7 +292,7 @@ TEST_P(Imports, MoneyCellsNoAmountCanHoldMarkTheirRow)
     EXPECT_EQ(s.Added, int(std::size(cases))) << s.RefusedRows.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count(QStringLiteral("select Count(1) from ECust where SerialCode like 'N%' and InitReceiveAble=0")), refused);
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select InitReceiveAble from ECust where CustName='金额12'")).toCurrency(),
-              *Currency::fromString(QStringLiteral("900719925474.0992")));
+              *Currency::fromString(QStringLiteral("549755813887.9999")));
 }
 
 // Rows that all name one shared text of ten million characters (in the

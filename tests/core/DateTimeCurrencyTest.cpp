@@ -86,6 +86,12 @@ TEST(Currency, FromDoubleUsesTheDecimalValue)
         {9.5, 95000},       {-0.0, 0},          {0.0001, 1},           {99999999999.9999, 999999999999999},
         {-99999999999.9999, -999999999999999},   {100000000000.0001, 1000000000000001},
         {std::nextafter(0.1, 1.0), 1000},        {std::nextafter(2.675, 3.0), 26750},
+        // From 10^11 on the double's exact value, rounded once at the 4th
+        // decimal, halves away from zero: the double of 98765432109876.54
+        // is 98765432109876.546875.
+        {98765432109876.54, 987654321098765469}, {-98765432109876.54, -987654321098765469},
+        {137438953472.03125, 1374389534720313},  {-137438953472.03125, -1374389534720313},
+        {922337203685477.5, 9223372036854775000}, {549755813887.9999, 5497558138879999},
     };
     for (const auto& c : cases) EXPECT_EQ(Currency::fromDouble(c.v).raw(), c.raw) << c.v;
     // Every amount with four decimals survives toDouble/fromDouble.

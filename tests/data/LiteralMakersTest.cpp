@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace LiteralMakersTestFile {
 
@@ -194,18 +195,18 @@ TEST_P(LiteralMakers, ValuesComeBackAsTheyWentInOrAreRefused)
         ASSERT_EQ(conn->Execute(QStringLiteral("insert into N(K,D) values (%1,%2);").arg(++k).arg(FloatToSQL(d))), S_OK);
         EXPECT_EQ(conn->QueryValue(QStringLiteral("select D from N where K=%1").arg(k)).toDouble(), d);
     }
-    // Amounts: exact up to 2^53 ten-thousandths on every book; beyond, refused.
+    // Amounts: exact up to 2^39 on every book; beyond, refused.
     for (qint64 raw : {plat::db::SqlLiterals::kExactMoneyRaw, -plat::db::SqlLiterals::kExactMoneyRaw, qint64(1234567)}) {
         SCOPED_TRACE(raw);
         ASSERT_EQ(conn->Execute(QStringLiteral("insert into N(K,M) values (%1,%2);").arg(++k).arg(CurrToSQL(Currency::fromRaw(raw)))),
                   S_OK);
         EXPECT_EQ(conn->QueryValue(QStringLiteral("select M from N where K=%1").arg(k)).toCurrency().raw(), raw);
     }
-    EXPECT_THROW(CurrToSQL(Currency::fromRaw(plat::db::SqlLiterals::kExactMoneyRaw + 1)), EConvertError);  // 900719925474.0993
+    EXPECT_THROW(CurrToSQL(Currency::fromRaw(plat::db::SqlLiterals::kExactMoneyRaw + 1)), EConvertError);  // 549755813888.0001
     EXPECT_THROW(CurrToSQL(Currency::max()), EConvertError);
     if (postgres()) {
         // The shared book holds any amount; what it holds is read exactly.
-        ASSERT_EQ(conn->Execute(QStringLiteral("insert into N(K,M) values (99,922337203685477.5807),(98,900719925474.0993);")),
+        ASSERT_EQ(conn->Execute(QStringLiteral("insert into N(K,M) values (99,922337203685477.5807),(98,549755813888.0001);")),
                   S_OK);
         EXPECT_EQ(conn->QueryValue(QStringLiteral("select M from N where K=99")).toCurrency(), Currency::max());
         EXPECT_EQ(conn->QueryValue(QStringLiteral("select M from N where K=98")).toCurrency().raw(), plat::db::SqlLiterals::kExactMoneyRaw + 1);
@@ -218,6 +219,47 @@ TEST_P(LiteralMakers, ValuesComeBackAsTheyWentInOrAreRefused)
     EXPECT_THROW(conn->StrToSQL(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")), EConvertError);
     EXPECT_THROW(conn->StrToSQL(QStringLiteral("a") + QChar(0xDC00)), EConvertError);
     EXPECT_NO_THROW(conn->StrToSQL(QString::fromUcs4(U"\U0001F600")));
+}
+
+
+// Every amount the makers take comes back to the last ten-thousandth, read
+// as a value and as money: runs of neighbouring amounts at the top of the
+// range, where a double's steps come nearest a ten-thousandth, at the
+// places where a figure gains a digit, and amounts of every size.
+TEST_P(LiteralMakers, EveryAmountUpToTheLimitComesBackExactly)
+{
+    ASSERT_EQ(conn->Execute(tableSQL(QStringLiteral("create table N (K INTEGER, M ${MONEY});"))), S_OK);
+    constexpr qint64 limit = plat::db::SqlLiterals::kExactMoneyRaw;
+    QList<qint64> amounts;
+    for (qint64 top : {limit, qint64(1000000000000000), qint64(100000000000000), qint64(10000000000000)})
+        for (qint64 step = 0; step < 600; ++step) amounts << top - step << -(top - step);
+    std::mt19937_64 random(20261216);
+    for (int i = 0; i < 1000; ++i) {
+        const qint64 raw = qint64(random() % quint64(limit + 1)) >> (random() % 50);
+        amounts << (i % 2 ? raw : -raw);
+    }
+    amounts << 6000000000000003;  // 600000000000.0003: its double reads back as .0002
+    QStringList values;
+    for (int k = 0; k < amounts.size(); ++k) {
+        const Currency a = Currency::fromRaw(amounts[k]);
+        if (amounts[k] > limit || amounts[k] < -limit) {
+            EXPECT_THROW(CurrToSQL(a), EConvertError) << amounts[k];
+            continue;
+        }
+        values << QStringLiteral("(%1,%2)").arg(k).arg(CurrToSQL(a));
+    }
+    ASSERT_EQ(conn->Execute(QStringLiteral("insert into N(K,M) values ") + values.join(u',')), S_OK);
+    std::unique_ptr<TADORecordset> rows = conn->OpenRecordset(QStringLiteral("select K,M from N order by K"));
+    ASSERT_TRUE(rows);
+    int read = 0;
+    QStringList wrong;
+    for (; !rows->eof(); rows->moveNext(), ++read) {
+        const qint64 want = amounts[rows->fields().value(0).toInt()];
+        const qint64 asMoney = rows->fields().money(1).raw(), asValue = rows->fields().value(1).toCurrency().raw();
+        if (asMoney != want || asValue != want) wrong << QStringLiteral("%1: %2 %3").arg(want).arg(asMoney).arg(asValue);
+    }
+    EXPECT_EQ(read, values.size());
+    EXPECT_EQ(wrong.join(u'\n').toStdString(), "");
 }
 
 }  // namespace

@@ -322,7 +322,8 @@ TEST_F(Lines, QuantitiesReadExactlyOrTheLineIsNotValid)
     } cases[] = {
         {"1.5", "1.5"},
         {"-2", "-2"},
-        {"900719925474.0992", "900719925474.0992"},
+        {"549755813888", "549755813888"},
+        {"-549755813887.9999", "-549755813887.9999"},
         {"1e309", nullptr},
         {"NaN", nullptr},
         {"inf", nullptr},
@@ -332,7 +333,8 @@ TEST_F(Lines, QuantitiesReadExactlyOrTheLineIsNotValid)
         {"1.2.3", nullptr},
         {"1,5", nullptr},
         {"922337203685477.5807", nullptr},
-        {"900719925474.0993", nullptr},
+        {"549755813888.0001", nullptr},
+        {"900719925474.0992", nullptr},
     };
     ComPtr<IWareElement> w = plainWare();
     for (const char* kind : {"TAdvCommWareRow", "TInAdvWareRow"}) {

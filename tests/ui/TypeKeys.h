@@ -3,7 +3,8 @@
 // A clerk's input in the service window tests: typing, also characters no
 // key of the test keyboard carries (Chinese), each reaching the box as a key
 // event with its text; and the selection dialog answered from its list with
-// End and Enter, as a clerk takes the last of the rows offered.
+// End and Enter, as a clerk takes the last of the rows offered (closed when
+// it offers none).
 
 #include <QApplication>
 #include <QTest>
@@ -62,6 +63,12 @@ public:
             QObject::connect(d, &QDialog::finished, &m_timer, [this] { m_last = nullptr; }, Qt::SingleShotConnection);
             offered << d->LView()->GetItemCount();
             d->LView()->setFocus();
+            // A dialog that offers nothing is closed, as a clerk would: End
+            // and Enter there would leave it open and the test waiting.
+            if (offered.last() == 0) {
+                d->reject();
+                return;
+            }
             QTest::keyClick(d->LView(), Qt::Key_End);
             QTest::keyClick(d->LView(), Qt::Key_Return);
         });

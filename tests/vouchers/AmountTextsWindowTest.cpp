@@ -5,7 +5,8 @@
 // prices, and the balance line of the receipt, payment and service-receipt
 // forms once their counterpart is picked by name. Each for 0, a fraction,
 // a whole amount below 10,000, 20,000 and 120,000. The forms' boxes are
-// never cut at the right by a long balance line.
+// never cut at the right by a long balance line; an amount typed that the
+// book cannot hold exactly is refused at the form.
 
 #include <functional>
 
@@ -19,10 +20,12 @@
 #include <QTest>
 
 #include "ZelvoKinds.h"
+#include "app/CtrBalloon.h"
 #include "basic/DialogScript.h"
 #include "basic/capital/CapitalAccount.h"
 #include "controls/CellView/CellView.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "data/DBManagers.h"
@@ -265,35 +268,100 @@ TEST_P(AmountTextsWindow, EveryPlaceWritesAmountsInTenThousands)
     }
 }
 
-// Figures of fourteen places in every part of the balance line: unwrapped, the
-// line would push the boxes past the form's right edge. Each form keeps its
-// boxes whole and inside itself and the screen, and asks no more width than
-// the screen has.
+// Figures of fourteen places, and of fifteen (the largest the program
+// counts in), in every part of the balance line: unwrapped, the line would
+// push the boxes past the form's right edge. Each form keeps its boxes whole
+// and inside itself and the screen, and asks no more width than the screen
+// has. Such figures come from sums or from a book written by other means:
+// the program stores no single amount of that size.
 TEST_P(AmountTextsWindow, LongBalanceLinesKeepEveryBoxInsideTheScreen)
 {
-    const char* big = "98765432109876.5";
+    const std::pair<const char*, const char*> figures[] = {{"98765432109876.5", "98,765,432,109,876.5"},
+                                                           {"922337203685477.5", "922,337,203,685,477.5"}};
     ASSERT_NO_FATAL_FAILURE(bookCounterparts());
-    const QString a = QLatin1String(big);
-    run(Format(QStringLiteral("update ECust set InitReceiveAble=%s where IID=%s"), {a, g(custs[0])}));
-    run(Format(QStringLiteral("update EProvider set PayAble=%s where IID=%s"), {a, g(providers[0])}));
+    for (round = 0; round < 2; ++round) {
+        const QString a = QLatin1String(figures[round].first);
+        run(Format(QStringLiteral("update ECust set InitReceiveAble=%s where IID=%s"), {a, g(custs[round])}));
+        run(Format(QStringLiteral("update EProvider set PayAble=%s where IID=%s"), {a, g(providers[round])}));
+    }
     open(Admin());
     book = window->GetAccountBook();
     ASSERT_TRUE(book);
-    round = 0;
-    ASSERT_NO_FATAL_FAILURE(bookAmount(big));
+    for (round = 0; round < 2; ++round) {
+        const auto [big, shown] = figures[round];
+        SCOPED_TRACE(big);
+        ASSERT_NO_FATAL_FAILURE(bookAmount(big));
+        QStringList lines, outside;
+        ASSERT_NO_FATAL_FAILURE(onMoneyForms([&](TFmMoneyVoucher* f) {
+            (void)QTest::qWaitFor([&] { return outsideRoom(f).isEmpty(); }, 2000);
+            lines << f->EReceiveAble->text();
+            const QStringList o = outsideRoom(f);
+            if (!o.isEmpty()) outside << f->objectName() + QStringLiteral(": ") + o.join(QStringLiteral(", "));
+        }));
+        EXPECT_EQ(lines.join(u'|').toStdString(),
+                  Format(QStringLiteral("应收0=销售0-已收%0:s+期初%0:s|应付0=入库0-已付%0:s+期初%0:s|维修应收0=维修%0:s-已收维护费%0:s"),
+                         {QString::fromLatin1(shown)})
+                      .toStdString());
+        EXPECT_EQ(outside.join(u'\n').toStdString(), "");
+    }
+}
 
-    QStringList lines, outside;
-    ASSERT_NO_FATAL_FAILURE(onMoneyForms([&](TFmMoneyVoucher* f) {
-        (void)QTest::qWaitFor([&] { return outsideRoom(f).isEmpty(); }, 2000);
-        lines << f->EReceiveAble->text();
-        const QStringList o = outsideRoom(f);
-        if (!o.isEmpty()) outside << f->objectName() + QStringLiteral(": ") + o.join(QStringLiteral(", "));
-    }));
-    const QString shown = QStringLiteral("98,765,432,109,876.5");
-    EXPECT_EQ(lines.join(u'|').toStdString(),
-              Format(QStringLiteral("应收0=销售0-已收%0:s+期初%0:s|应付0=入库0-已付%0:s+期初%0:s|维修应收0=维修%0:s-已收维护费%0:s"), {shown})
-                  .toStdString());
-    EXPECT_EQ(outside.join(u'\n').toStdString(), "");
+// Amounts typed into a receipt that the book cannot hold exactly: beyond
+// what the program counts in at all, sixteen places, and just past the
+// largest a double keeps to the ten-thousandth (600000000000.0003 would come
+// back as .0002). Each is refused at the form with the amount's balloon
+// naming the range, the form stays open and nothing is written; the largest
+// amount the book holds is saved and read back to the last ten-thousandth.
+TEST_P(AmountTextsWindow, AmountsBeyondWhatTheBookHoldsAreRefusedAtTheForm)
+{
+    ASSERT_NO_FATAL_FAILURE(bookCounterparts());
+    open(Admin());
+    book = window->GetAccountBook();
+    ASSERT_TRUE(book);
+    const char* beyond[] = {"987654321098765.43", "98765432109876.54", "549755813888.0001", "-549755813888.0001",
+                            "600000000000.0003"};
+    QStringList refused;
+    bool closed = false;
+    SelectLastRow pick;
+    DialogScriptOf<TFmWareReceiveMoney> receipt({[&](TFmWareReceiveMoney* f) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        PickByName(f->ECustElement, custName());
+        PickByName(f->ECapitalAccountElement, QStringLiteral("现金"));
+        for (const char* typed : beyond) {
+            TypeInto(f->EAmount, QLatin1String(typed));
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
+            refused << QStringLiteral("%1 %2 %3%4").arg(QLatin1String(typed), f->isVisible() ? "open" : "closed",
+                                                         b && b->Visible() ? b->Title() : QString(),
+                                                         b && b->Visible() ? b->Text().simplified() : QString());
+            if (!f->isVisible()) return;
+        }
+        TypeInto(f->EAmount, QStringLiteral("549755813887.9999"));
+        QTest::mouseClick(f->BtOK, Qt::LeftButton);
+        closed = !f->isVisible();
+    }});
+    QPushButton* button = nullptr;
+    for (int bar = 0; bar < 4 && !button; ++bar) {
+        window->ShowTaskBar(bar);
+        for (QPushButton* b : window->findChildren<QPushButton*>(QStringLiteral("acReceiveMoney")))
+            if (b->isVisible()) button = b;
+    }
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(receipt.shown, 1);
+
+    QStringList expected;
+    for (const char* typed : beyond)
+        expected << QStringLiteral("%1 open 金额 不是合法的数值。提示:在本系统中,金额 需在 ±549,755,813,888.00 之内")
+                        .arg(QLatin1String(typed));
+    EXPECT_EQ(refused.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
+    std::unique_ptr<TADORecordset> rows = conn->OpenRecordset(QStringLiteral("select Amount from V_WareReceiveMoney"));
+    ASSERT_TRUE(rows && !rows->eof());
+    EXPECT_EQ(rows->fields().money(0).raw(), 5497558138879999);
+    rows->moveNext();
+    EXPECT_TRUE(rows->eof());
 }
 
 }  // namespace

@@ -88,14 +88,14 @@ TEST_P(GoodsLinesStoredWhole, LinesThatDoNotReadWholeAreRefused)
 TEST_P(GoodsLinesStoredWhole, QuantitiesAreStoredExactlyOrRefused)
 {
     const TGUID a = addWare("A-1");
-    for (const char* q : {"900719925474.0992", "-900719925474.0992", "0.0001", "1234.5678"}) {
+    for (const char* q : {"549755813888", "-549755813888", "549755813887.9999", "0.0001", "1234.5678"}) {
         SCOPED_TRACE(q);
         ComPtr<TInStoreRoomElement> v = fresh({{a, q, "0"}}, kVoucherPosted);
         ASSERT_EQ(v->SqlOp()->Save(true), S_OK);
         const Variant amount = conn->QueryValue("select Amount From RWareIn where VIID=" + conn->GuidToSQL(v->GetID()));
         EXPECT_EQ(amount.toCurrency(), cur(q));
     }
-    for (const char* q : {"922337203685477.5807", "900719925474.0993", "1e309", "NaN", "inf", "1e18", "0x10", "abc",
+    for (const char* q : {"922337203685477.5807", "549755813888.0001", "900719925474.0992", "1e309", "NaN", "inf", "1e18", "0x10", "abc",
                           "1.2.3", "1,5", ""}) {
         SCOPED_TRACE(q);
         ComPtr<TInStoreRoomElement> v = fresh({{a, "1", "0"}}, kVoucherPosted);

@@ -156,6 +156,12 @@ TEST_P(InvoiceWindow, AnInvoiceIssuedAndRedReversedLeavesTheAllListAtZero)
         PickByName(f->ECustElement, QStringLiteral("东风机械"));
         taxCode = f->ECust_taxCode->text();
         ok();
+        // Past what the book holds exactly: refused at the box, which names the range.
+        TypeInto(f->EPurePrice, QStringLiteral("600000000000.0003"));
+        ok();
+        TypeInto(f->EPurePrice, QStringLiteral("1000"));
+        TypeInto(f->ETax, QStringLiteral("-549755813888.0001"));
+        ok();
         TypeInto(f->EPurePrice, QStringLiteral("1000"));
         TypeInto(f->ETax, QStringLiteral("170"));
         ClickInto(f->EUseFor);
@@ -171,6 +177,10 @@ TEST_P(InvoiceWindow, AnInvoiceIssuedAndRedReversedLeavesTheAllListAtZero)
         {QStringLiteral("ESN"), QStringLiteral("单据编号>> 不能为空。"), QStringLiteral("提示:在本系统中,该项为必填项")},
         {QStringLiteral("ECustElement"), QStringLiteral("客户 不能为空。"), QStringLiteral("提示:请选择输入")},
         {QStringLiteral("EAmount"), QStringLiteral("价税合计 不是合法的数值。"), QStringLiteral("提示:在本系统中,金额>0")},
+        {QStringLiteral("EPurePrice"), QStringLiteral("不含税价 不是合法的数值。"),
+         QStringLiteral("提示:在本系统中,不含税价 需在 ±549,755,813,888.00 之内")},
+        {QStringLiteral("ETax"), QStringLiteral("税金 不是合法的数值。"),
+         QStringLiteral("提示:在本系统中,税金 需在 ±549,755,813,888.00 之内")},
     };
     EXPECT_EQ(refusals, expected);
     EXPECT_FALSE(sn.isEmpty());

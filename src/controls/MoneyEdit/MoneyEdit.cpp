@@ -6,6 +6,7 @@
 
 #include "core/Format.h"
 #include "core/JCalc.h"
+#include "db/Literals.h"
 
 namespace {
 // The unit caption's colour (Windows' "money green").
@@ -64,6 +65,18 @@ bool TMoneyEdit::IsPlainAmount() const
 {
     Currency ignored;
     return TryStrToCurr(text(), ignored);
+}
+
+bool TMoneyEdit::IsBeyondBook() const
+{
+    std::optional<Currency> value = m_value;
+    if (text() != m_writtenText) {
+        QString number;
+        if (!CalcExpression(text(), number)) return false;  // no number at all
+        value = ReadAmountText(text(), m_unit == Mu_Ten_thousand ? 4 : 0);  // nothing: beyond Currency's range
+    }
+    constexpr qint64 limit = plat::db::SqlLiterals::kExactMoneyRaw;
+    return !value || value->raw() > limit || value->raw() < -limit;
 }
 
 QString TMoneyEdit::DisplayText() const

@@ -44,6 +44,10 @@ public:
     QString DisplayText() const;
     // The text is a plain amount (no formula, no full-width characters).
     bool IsPlainAmount() const;
+    // The text is a number or formula whose amount an account book cannot
+    // store exactly (beyond the literal makers' range, see db/Literals.h),
+    // for which Value() gives 0.
+    bool IsBeyondBook() const;
     // The strip at the right edge, in the edit's coordinates (empty without it).
     QRect UnitStripRect() const;
 

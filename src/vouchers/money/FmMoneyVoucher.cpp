@@ -287,6 +287,7 @@ bool TFmMoneyVoucher::checkInput()
         return refuse(ECounterpartElement, Format(QStringLiteral("%s 不能为空。"), {bCounterpart->text()}),
                       QStringLiteral("\r\n\r\n请双击编辑框中选择录入"));
     if (!ECapitalAccountElement->HasElement()) return refuseRequired(ECapitalAccountElement, QStringLiteral("资金账户"));
+    if (!AmountHeld(EAmount, LAmount->text())) return false;
     if (EAmount->Value() == Currency())
         return refuse(EAmount, Format(QStringLiteral("%0:s 不是合法的数值。"), {LAmount->text()}),
                       Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需<>0"), {LAmount->text()}));

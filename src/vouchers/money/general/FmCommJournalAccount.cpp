@@ -85,6 +85,7 @@ bool TFmCommJournalAccount::checkInput()
     if (ESummay->toPlainText().trimmed().isEmpty()) return refuseRequired(ESummay, QStringLiteral("摘要"));
     if (!ECapitalAccountElement->HasElement()) return refuseRequired(ECapitalAccountElement, QStringLiteral("资金账户"));
     if (!EAccountHeadingElement->HasElement()) return refuseRequired(EAccountHeadingElement, QStringLiteral("资金科目"));
+    if (!AmountHeld(EAmount, LAmount->text())) return false;
     if (EAmount->Value() == Currency())
         return refuse(EAmount, QStringLiteral("数据无效"), Format(QStringLiteral("请确认 %s 不等于零"), {QStringLiteral("金额")}));
     return true;

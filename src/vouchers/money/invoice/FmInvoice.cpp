@@ -167,6 +167,8 @@ bool TFmInvoice::checkInput()
         return RefuseAt(ESN, Format(empty, {LSN->text()}), QStringLiteral("\r\n\r\n提示:在本系统中,该项为必填项"));
     if (!counterpartBox()->HasElement())
         return RefuseAt(counterpartBox(), Format(empty, {counterpartCaption()}), QStringLiteral("\r\n\r\n提示:请选择输入"));
+    for (auto [box, label] : {std::pair{EPurePrice, Label2}, {ETax, Label3}, {EAmount, LAmount}})
+        if (!AmountHeld(box, label->text())) return false;
     // Zero and negative totals are refused: only a red copy is negative.
     if (EAmount->Value() <= Currency())
         return RefuseAt(EAmount, Format(QStringLiteral("%0:s 不是合法的数值。"), {LAmount->text()}),
