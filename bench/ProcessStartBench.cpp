@@ -2,12 +2,19 @@
 // on an empty data folder, timed from just before it is executed until its
 // log-in dialog is painted, then logged in as the built-in account and timed
 // until the main window is painted with the book. The first start makes the
-// user's own book, the second finds it. The bare counterpart (a Qt Widgets
-// program showing a dialog and window of the same size with the same fonts
-// and platform plugin) is run the same way in the same iteration, so the
-// ratio comes from one run. Off screen always; on an X display too when
-// ZELVO_BENCH_DISPLAY names one (an Xvfb, say ":74"). ZELVO_BENCH_PROGRAM
-// names another build of the program to weigh (an earlier one, say).
+// user's own book, the second finds it; on a server book (the server variant,
+// the book made on the benchmark's PostgreSQL server and named on the command
+// line, its login in the machine settings) both open that book. The bare
+// counterpart (BareStart.cpp: a Qt Widgets program that opens the same book,
+// reads its users, shows a dialog and window of the same size and make-up with
+// the same fonts and platform plugin, and checks the password with the same
+// Argon2id check) is run the same way in the same iteration, between the two
+// starts, so the ratio comes from one run. Both report the hash check apart
+// (password-check to password-checked): the log-in's figure less the check's
+// is the rest that the check does not explain, *_rest_x its ratio to the
+// bare rest. Off screen always; on an X display too when ZELVO_BENCH_DISPLAY
+// names one (an Xvfb, say ":74"). ZELVO_BENCH_PROGRAM names another build of
+// the program to weigh (an earlier one, say).
 //
 // The program reports its moments through the descriptor ZELVO_START_MARKS
 // names, read from the clock every process of the machine shares.
@@ -30,7 +37,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include "BenchSession.h"
 
 extern char** environ;
 
@@ -53,7 +65,8 @@ struct Run {
 
 // Runs `program` with the environment changed by `set` and waits for its
 // end (or kills it after a minute); the marks it wrote, in milliseconds.
-Run runMarked(const std::string& program, const std::map<std::string, std::string>& set, const std::string& log)
+Run runMarked(const std::string& program, const std::string& argument, const std::map<std::string, std::string>& set,
+              const std::string& log)
 {
     Run run;
     int fds[2];
@@ -76,7 +89,8 @@ Run runMarked(const std::string& program, const std::map<std::string, std::strin
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string path = program;
-    char* argv[] = {path.data(), nullptr};
+    std::string arg = argument;
+    char* argv[] = {path.data(), arg.empty() ? nullptr : arg.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -130,6 +144,8 @@ Run runMarked(const std::string& program, const std::map<std::string, std::strin
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) run.error = program + " failed (see " + log + ")";
     else if (!run.at.count("login-shown") || !run.at.count("main-painted"))
         run.error = program + " showed no log-in or no window (see " + log + ")";
+    else if (!run.at.count("password-check") || !run.at.count("password-checked"))
+        run.error = program + " checked no password hash (see " + log + ")";
     run.ok = run.error.empty();
     return run;
 }
@@ -142,7 +158,14 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_StartAsFelt(benchmark::State& state, const char* platform)
+// The own book the first start made under the data folder.
+std::string ownBookAddress(const QString& dataFolder)
+{
+    QDirIterator it(dataFolder, {QStringLiteral("Zelvo12Data.zelvo")}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? "LITE:" + it.next().toStdString() : std::string();
+}
+
+void BM_StartAsFelt(benchmark::State& state, const char* platform, bool server)
 {
     std::map<std::string, std::string> screen{{"QT_QPA_PLATFORM", platform}};
     if (std::string(platform) == "xcb") {
@@ -152,6 +175,14 @@ void BM_StartAsFelt(benchmark::State& state, const char* platform)
             return;
         }
         screen["DISPLAY"] = display;
+    }
+    std::unique_ptr<BenchBookStore> serverBook;
+    if (server) {
+        serverBook = std::make_unique<BenchBookStore>(true, QStringLiteral("start"));
+        if (!serverBook->error.isEmpty()) {
+            state.SkipWithError(serverBook->error.toUtf8().constData());
+            return;
+        }
     }
     const char* other = std::getenv("ZELVO_BENCH_PROGRAM");
     const std::string program = other && *other ? other : ZELVO_PROGRAM;
@@ -166,12 +197,29 @@ void BM_StartAsFelt(benchmark::State& state, const char* platform)
         env["XDG_CONFIG_HOME"] = root + "/config";
         env["ZELVO_MACHINE_CONFIG"] = root + "/machine";
         const std::string log = root + "/output.txt";
+        std::string address;
+        if (serverBook) {
+            // The shared book's login, its password from libpq's file.
+            QDir().mkpath(home.filePath(QStringLiteral("machine")));
+            QFile settings(home.filePath(QStringLiteral("machine/registry.ini")));
+            if (!settings.open(QIODevice::WriteOnly)) {
+                state.SkipWithError("the machine settings cannot be written");
+                return;
+            }
+            settings.write(QStringLiteral("[SOFTWARE\\Brightloom\\Zelvo\\12\\Database]\nLogin=%1\nPassword=\n")
+                               .arg(qEnvironmentVariable("ZELVO_TEST_PG_USER"))
+                               .toUtf8());
+            settings.close();
+            address = serverBook->address.toStdString();
+        }
 
-        // Back to back: the bare program, the first start, the second.
-        const Run bare = runMarked(ZELVO_BARE_START, env, log);
-        const Run first = runMarked(program, env, log);
-        const Run second = runMarked(program, env, log);
-        for (const Run* r : {&bare, &first, &second})
+        // Back to back: the first start, the bare program on the book it
+        // made (or the server book), the second start.
+        const Run first = runMarked(program, address, env, log);
+        const std::string bareBook = serverBook ? address : ownBookAddress(home.filePath(QStringLiteral("data")));
+        const Run bare = runMarked(ZELVO_BARE_START, bareBook, env, log);
+        const Run second = runMarked(program, address, env, log);
+        for (const Run* r : {&first, &bare, &second})
             if (!r->ok) {
                 state.SkipWithError(r->error.c_str());
                 home.setAutoRemove(false);
@@ -179,14 +227,19 @@ void BM_StartAsFelt(benchmark::State& state, const char* platform)
             }
         const auto dialog = [](const Run& r) { return r.at.at("login-shown"); };
         const auto window = [](const Run& r) { return r.at.at("main-painted") - r.at.at("login-shown"); };
+        const auto hash = [](const Run& r) { return r.at.at("password-checked") - r.at.at("password-check"); };
         for (const auto& [name, r] : {std::pair<std::string, const Run*>{"bare", &bare}, {"first", &first},
                                       {"second", &second}}) {
             figures[name + "_pre_main_ms"].push_back(r->at.at("main"));
             figures[name + "_dialog_ms"].push_back(dialog(*r));
             figures[name + "_main_ms"].push_back(window(*r));
+            figures[name + "_hash_ms"].push_back(hash(*r));
+            figures[name + "_rest_ms"].push_back(window(*r) - hash(*r));
             if (r == &bare) continue;
             figures[name + "_dialog_x"].push_back(dialog(*r) / dialog(bare));
             figures[name + "_main_x"].push_back(window(*r) / window(bare));
+            figures[name + "_hash_share"].push_back(hash(*r) / window(*r));
+            figures[name + "_rest_x"].push_back((window(*r) - hash(*r)) / (window(bare) - hash(bare)));
         }
         state.SetIterationTime(first.at.at("login-shown") / 1e3);
     }
@@ -195,5 +248,9 @@ void BM_StartAsFelt(benchmark::State& state, const char* platform)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_StartAsFelt, offscreen, "offscreen")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK_CAPTURE(BM_StartAsFelt, xcb, "xcb")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK_CAPTURE(BM_StartAsFelt, offscreen, "offscreen", false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK_CAPTURE(BM_StartAsFelt, offscreen_server, "offscreen", true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK_CAPTURE(BM_StartAsFelt, xcb, "xcb", false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

@@ -13,6 +13,7 @@
 #include "framework/opclass/LIstItemCollection.h"
 #include "core/MD5.h"
 #include "platform/MsgBox.h"
+#include "platform/StartMarks.h"
 #include "product/PasswordHash.h"
 #include "product/ZelvoAccount.h"
 #include "product/ZelvoAccountList.h"
@@ -135,16 +136,25 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     if (!hashColumn && BookSchemaVersion() >= zelvo::schema::SchemaVersion()) return E_FAIL;
     const bool hashed = hashColumn && !hash.isNull() && !hash.isEmpty() && !hash.toString().isEmpty();
     if (hashed) {
-        if (!VerifyPasswordHash(hash.toString(), password)) return 1;
+        // The hash check (or the first hash made, below) is the log-in's
+        // protection and its largest cost: the start's benchmark weighs it
+        // apart from the rest of the log-in.
+        plat::StartMark("password-check");
+        const bool matches = VerifyPasswordHash(hash.toString(), password);
+        plat::StartMark("password-checked");
+        if (!matches) return 1;
     } else if (!MD5HexTellsTextApart(password)) {
         qWarning().noquote() << QStringLiteral("用户 %1 只有只核对密码前几个字节的旧式摘要，登录被拒绝，需管理员重置用户密码")
                                     .arg(userName);
         return kCheckUserNeedsReset;
     } else if (hashColumn) {
         try {
+            plat::StartMark("password-check");
+            const QString made = HashPassword(password);
+            plat::StartMark("password-checked");
             if (c->Execute(Format(QStringLiteral("update Audit set PassWrdHash=%1:s where IID=%0:s and PassWrdHash is "
                                                  "null;"),
-                                  {idSQL, c->StrToSQL(HashPassword(password))})) != S_OK)
+                                  {idSQL, c->StrToSQL(made)})) != S_OK)
                 qWarning().noquote() << QStringLiteral("用户 %1 的密码保护未能保存").arg(userName);
         } catch (const std::exception&) {
             qWarning().noquote() << QStringLiteral("用户 %1 的密码保护未能生成").arg(userName);

@@ -467,7 +467,8 @@ TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
 
 // The real program started as a user starts it, reporting its moments to a
 // starter that asked for them: the log-in dialog painted, answered with the
-// built-in account, the window painted with the book, the window closed.
+// built-in account, its password's hash made or checked, the window painted
+// with the book, the window closed.
 // The first start makes the own book, the second opens it; each leaves its
 // log-in row in the book.
 TEST(StartMarks, EachStartShowsTheLogInThenTheWindowWithTheOwnBook)
@@ -505,7 +506,11 @@ TEST(StartMarks, EachStartShowsTheLogInThenTheWindowWithTheOwnBook)
             EXPECT_GE(parts[1].toLongLong(), last) << line.constData();
             last = parts[1].toLongLong();
         }
-        EXPECT_EQ(names, (QStringList{QStringLiteral("main"), QStringLiteral("login-shown"), QStringLiteral("main-painted")}));
+        // The password's hash, made at the first log-in and checked at the
+        // second, between the dialog and the window.
+        EXPECT_EQ(names, (QStringList{QStringLiteral("main"), QStringLiteral("login-shown"),
+                                      QStringLiteral("password-check"), QStringLiteral("password-checked"),
+                                      QStringLiteral("main-painted")}));
 
         // Read back: the own book, registered as the default, with one
         // log-in row of the built-in account per start.
