@@ -8,7 +8,7 @@
 // bare, both in one run: the ratio is the counter "ratio". Then a book of
 // ten years of closed months closing its next month, against a book of one
 // month closing its first: the same month's business, the ratio the
-// counter "ratio" of BM_CloseMonthAfterTenYears.
+// counter "ratio" of BM_CloseMonthAfterTenYears, on SQLite and on PostgreSQL.
 
 #include <chrono>
 #include <cmath>
@@ -269,19 +269,13 @@ constexpr int kMonthPayments = 80;
 constexpr int kMonthJournal = 1200;
 constexpr int kAgedMonths = 120;
 
-struct AgedBook {
-    QTemporaryDir dir;
-    ComPtr<ISqlAdoConn> conn;
+struct AgedBook : BenchBookStore {
     QList<TGUID> customers, providers, wares;
     int closings = 0;
 
-    AgedBook()
+    AgedBook(bool pg, const QString& name) : BenchBookStore(pg, name)
     {
-        const QString address = QStringLiteral("LITE:") + dir.filePath(QStringLiteral("aged.zelvo"));
-        zelvo::schema::CreateAccountBook(address);
-        auto ado = std::make_shared<TADOConnection>(address);
-        ado->open();
-        conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+        if (!conn) return;
         QStringList rows;
         for (int i = 0; i < kAgedCustomers; ++i) {
             customers << TGUID::create();
@@ -359,10 +353,18 @@ double timeNextClosing(AgedBook& b, int closed, int runs, QString& error)
     return ms / runs;
 }
 
+// On SQLite, and on PostgreSQL (argument 1) over loopback, its statistics
+// gathered after the ten years are written as a server's autovacuum gathers
+// them for a book that grew over years.
 void BM_CloseMonthAfterTenYears(benchmark::State& state)
 {
     RegisterZelvoKinds();
-    AgedBook first, aged;
+    const bool pg = state.range(0) == 1;
+    AgedBook first(pg, QStringLiteral("first")), aged(pg, QStringLiteral("aged"));
+    if (!first.conn || !aged.conn) {
+        state.SkipWithError(qPrintable(first.error.isEmpty() ? aged.error : first.error));
+        return;
+    }
     if (!first.addMonth(0)) {
         state.SkipWithError("the first month was not written");
         return;
@@ -372,6 +374,10 @@ void BM_CloseMonthAfterTenYears(benchmark::State& state)
             state.SkipWithError("the ten years were not written");
             return;
         }
+    if (pg && (first.conn->Execute(QStringLiteral("analyze")) != S_OK || aged.conn->Execute(QStringLiteral("analyze")) != S_OK)) {
+        state.SkipWithError("the statistics were not gathered");
+        return;
+    }
     double agedMs = 0, firstMs = 0;
     QString error;
     for (auto _ : state) {
@@ -388,6 +394,6 @@ void BM_CloseMonthAfterTenYears(benchmark::State& state)
 BENCHMARK(BM_CloseMonth)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthAndOpenReport)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CloseMonthAfterTenYears)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CloseMonthAfterTenYears)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 
 }  // namespace

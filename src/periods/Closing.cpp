@@ -65,9 +65,9 @@ struct TBalanceFigure {
 };
 
 // The valid vouchers of the kinds giving these figures that `where` picks,
-// as rows of (counterpart, balance change, then one column per figure, and
+// as rows of (counterpart, balance change, then one column per figure,
 // whether the row is the counterpart's business of the closed months - then
-// it counts in no figure).
+// it counts in no figure - and 0 as the opening balance).
 QString figureRows(const QList<TBalanceFigure>& figures, const QString& where, bool closedMonths)
 {
     QString text;
@@ -80,7 +80,7 @@ QString figureRows(const QList<TBalanceFigure>& figures, const QString& where, b
         const QString a = kind->PeriodAmount;
         QStringList columns{kind->PeriodCounterpart, of->adds ? a : QStringLiteral("-") + a};
         for (const TBalanceFigure& f : figures) columns << (!closedMonths && &f == &*of ? a : QStringLiteral("0"));
-        columns << (closedMonths ? QStringLiteral("1") : QStringLiteral("0"));
+        columns << (closedMonths ? QStringLiteral("1") : QStringLiteral("0")) << QStringLiteral("0");
         text += Format(QStringLiteral(" union all select %s From %s where %s and Status>=0 and %s is not NULL"),
                        {columns.join(QStringLiteral(", ")),
                         kind->PeriodFigureSource.isEmpty() ? kind->Table : kind->PeriodFigureSource,
@@ -91,26 +91,32 @@ QString figureRows(const QList<TBalanceFigure>& figures, const QString& where, b
 }
 
 // Where a closing's balances are kept: the table, its counterpart and
-// balance columns; and where the counterparts keep their opening balance.
+// balance columns and the opening balance the balance includes; and where
+// the counterparts keep their opening balance.
 struct TBalanceTables {
     const char* counterparts;
     const char* opening;
     const char* carried;
     const char* carriedKey;
     const char* carriedBalance;
+    const char* carriedOpening;
 };
 
 // One period balance per counterpart, as of the month's end: the balance
 // the prior closing froze plus the month's vouchers, so a closing reads
 // one month whatever the book's age (a month of a closed period takes no
-// change any more). A counterpart keeps its row from its first one on, so
+// change any more). The opening balance is the counterpart's record and
+// may be edited after a closing: the frozen balance gives back the opening
+// balance it included (a row of an earlier build kept none: the opening
+// balance as it is now) and the current one is added, so the balance stays
+// the running one. A counterpart keeps its row from its first one on, so
 // one without a row of the prior closing owed nothing at its end and starts
 // from its opening balance, as every counterpart does at the first closing;
 // where its opening balance is not 0 (set later, or a row left out by a
 // closing of an earlier build) its vouchers of the closed months are added
 // to it. The month's own figures beside it. Written as (period,
-// counterpart, balance, one value per figure) by the insert text; a
-// counterpart that never had anything gets no row.
+// counterpart, balance, one value per figure, the opening balance included)
+// by the insert text; a counterpart that never had anything gets no row.
 void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigure>& figures, const QString& insert,
                    const QString& period, bool hasPrior, const QString& prior)
 {
@@ -120,7 +126,7 @@ void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigu
         sums << QStringLiteral("sum(F%1)").arg(i);
         zeros << QStringLiteral("0 as F%1").arg(i);
     }
-    sums << QStringLiteral("max(H)");
+    sums << QStringLiteral("max(H)") << QStringLiteral("sum(O)");
     const QString counterparts = QString::fromLatin1(t.counterparts), opening = QString::fromLatin1(t.opening),
                   carried = QString::fromLatin1(t.carried), carriedKey = QString::fromLatin1(t.carriedKey);
     const QString uncarried = Format(QStringLiteral("not exists (select 1 From %0:s p where p.PeriodIID=%1:s and "
@@ -138,11 +144,13 @@ void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigu
                            Format(QStringLiteral("PeriodIID is not NULL and PeriodIID<>%s and ${COUNTERPART} in (%s)"),
                                   {period, late.join(QLatin1Char(','))}),
                            true);
-    auto c = s.query(Format(QStringLiteral("select %0:s From (select IID as K, coalesce(%1:s,0) as R, %2:s, 0 as H From %3:s "
-                                           "where %4:s union all select %5:s, %6:s, %2:s, 1 From %7:s where PeriodIID=%8:s%9:s) t "
-                                           "group by K;"),
-                            {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts,
-                             uncarried, carriedKey, QString::fromLatin1(t.carriedBalance), carried, prior, rows}));
+    auto c = s.query(Format(
+        QStringLiteral("select %0:s From (select IID as K, coalesce(%1:s,0) as R, %2:s, 0 as H, coalesce(%1:s,0) as O "
+                       "From %3:s where coalesce(%1:s,0)<>0 union all select p.%4:s, p.%5:s-coalesce(p.%6:s,c.%1:s,0), "
+                       "%2:s, 1, 0 From %7:s p left join %3:s c on c.IID=p.%4:s where p.PeriodIID=%8:s%9:s) t "
+                       "group by K;"),
+        {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts, carriedKey,
+         QString::fromLatin1(t.carriedBalance), QString::fromLatin1(t.carriedOpening), carried, prior, rows}));
     QStringList inserts;
     const int held = figures.size() + 2;
     while (c->next()) {
@@ -153,6 +161,7 @@ void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigu
             any = any || std::abs(v) >= 0.00005;
             values << L.number(v);
         }
+        values << L.number(round4(num(c->value(held + 1))));
         if (any) inserts << Format(insert, values);
     }
     c.reset();
@@ -291,19 +300,19 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     // repair charges, less receipts for goods and for service; payables per
     // provider: the opening payable, plus inbound, less payments. Void and
     // draft vouchers owe nothing.
-    writeBalances(s, {"ECust", "InitReceiveAble", "P_CustReceiveAble", "CustIID", "PeriodReceiveAble"},
+    writeBalances(s, {"ECust", "InitReceiveAble", "P_CustReceiveAble", "CustIID", "PeriodReceiveAble", "InitReceiveAble"},
                   {{TPeriodFigure::CustomerSales, true},
                    {TPeriodFigure::CustomerReceipts, false},
                    {TPeriodFigure::CustomerServiceReceipts, false},
                    {TPeriodFigure::CustomerService, true}},
                   QStringLiteral("insert into P_CustReceiveAble(PeriodIID,CustIID,PeriodReceiveAble,PeriodSaleAmount,"
-                                 "PeriodReceiveAmount,PeriodSrvReceiveAmount,PeriodSrvAmount) "
-                                 "values (%s,%s,%s,%s,%s,%s,%s);"),
+                                 "PeriodReceiveAmount,PeriodSrvReceiveAmount,PeriodSrvAmount,InitReceiveAble) "
+                                 "values (%s,%s,%s,%s,%s,%s,%s,%s);"),
                   p, hasPrior, prior);
-    writeBalances(s, {"EProvider", "PayAble", "P_ProviderPayAble", "ProviderIID", "PeriodPayAble"},
+    writeBalances(s, {"EProvider", "PayAble", "P_ProviderPayAble", "ProviderIID", "PeriodPayAble", "InitPayAble"},
                   {{TPeriodFigure::ProviderInbound, true}, {TPeriodFigure::ProviderPayments, false}},
                   QStringLiteral("insert into P_ProviderPayAble(PeriodIID,ProviderIID,PeriodPayAble,PeriodInAmount,"
-                                 "PeriodPayAmount) values (%s,%s,%s,%s,%s);"),
+                                 "PeriodPayAmount,InitPayAble) values (%s,%s,%s,%s,%s,%s);"),
                   p, hasPrior, prior);
 }
 
