@@ -78,9 +78,11 @@ QString figureRows(const QList<TBalanceFigure>& figures, const QString& where, b
         if (of == figures.end() || !hasPeriodColumn(kind) || seen.contains(kind->Table, Qt::CaseInsensitive)) continue;
         seen << kind->Table;
         const QString a = kind->PeriodAmount;
-        QStringList columns{kind->PeriodCounterpart, of->adds ? a : QStringLiteral("-") + a};
-        for (const TBalanceFigure& f : figures) columns << (!closedMonths && &f == &*of ? a : QStringLiteral("0"));
-        columns << (closedMonths ? QStringLiteral("1") : QStringLiteral("0")) << QStringLiteral("0");
+        QStringList columns{kind->PeriodCounterpart + QStringLiteral(" as K"),
+                            (of->adds ? a : QStringLiteral("-") + a) + QStringLiteral(" as R")};
+        for (int i = 0; i < figures.size(); ++i)
+            columns << QStringLiteral("%1 as F%2").arg(!closedMonths && &figures[i] == &*of ? a : QStringLiteral("0")).arg(i + 1);
+        columns << (closedMonths ? QStringLiteral("1 as H") : QStringLiteral("0 as H")) << QStringLiteral("0 as O");
         text += Format(QStringLiteral(" union all select %s From %s where %s and Status>=0 and %s is not NULL"),
                        {columns.join(QStringLiteral(", ")),
                         kind->PeriodFigureSource.isEmpty() ? kind->Table : kind->PeriodFigureSource,
@@ -128,44 +130,50 @@ void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigu
     }
     sums << QStringLiteral("max(H)") << QStringLiteral("sum(O)");
     const QString counterparts = QString::fromLatin1(t.counterparts), opening = QString::fromLatin1(t.opening),
-                  carried = QString::fromLatin1(t.carried), carriedKey = QString::fromLatin1(t.carriedKey);
-    const QString uncarried = Format(QStringLiteral("not exists (select 1 From %0:s p where p.PeriodIID=%1:s and "
-                                                    "p.%2:s=%3:s.IID)"),
-                                     {carried, prior, carriedKey, counterparts});
-    QString rows = figureRows(figures, QStringLiteral("PeriodIID=") + period, false);
-    QStringList late;
-    if (hasPrior) {
-        auto c = s.query(Format(QStringLiteral("select IID From %0:s where coalesce(%1:s,0)<>0 and %2:s;"),
-                                {counterparts, opening, uncarried}));
-        while (c->next()) late << L.guid(StringToGUID(c->value(0).toString()));
-    }
-    if (!late.isEmpty())
-        rows += figureRows(figures,
-                           Format(QStringLiteral("PeriodIID is not NULL and PeriodIID<>%s and ${COUNTERPART} in (%s)"),
-                                  {period, late.join(QLatin1Char(','))}),
-                           true);
-    auto c = s.query(Format(
-        QStringLiteral("select %0:s From (select IID as K, coalesce(%1:s,0) as R, %2:s, 0 as H, coalesce(%1:s,0) as O "
-                       "From %3:s where coalesce(%1:s,0)<>0 union all select p.%4:s, p.%5:s-coalesce(p.%6:s,c.%1:s,0), "
-                       "%2:s, 1, 0 From %7:s p left join %3:s c on c.IID=p.%4:s where p.PeriodIID=%8:s%9:s) t "
-                       "group by K;"),
-        {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts, carriedKey,
-         QString::fromLatin1(t.carriedBalance), QString::fromLatin1(t.carriedOpening), carried, prior, rows}));
-    QStringList inserts;
+                  carriedKey = QString::fromLatin1(t.carriedKey);
+    // Per counterpart: balance, figures, whether it keeps a row, opening.
+    std::map<QString, QList<double>> balances;
     const int held = figures.size() + 2;
-    while (c->next()) {
-        QList<Variant> values{period, L.guid(StringToGUID(c->value(0).toString()))};
-        bool any = num(c->value(held)) > 0;
-        for (int i = 1; i <= figures.size() + 1; ++i) {
-            const double v = round4(num(c->value(i)));
+    auto add = [&](const QString& sql) {
+        auto c = s.query(sql);
+        while (c->next()) {
+            QList<double>& b = balances[c->value(0).toString().toUpper()];
+            b.resize(held + 1);
+            for (int i = 1; i <= held + 1; ++i)
+                b[i - 1] = i == held ? std::max(b[i - 1], num(c->value(i))) : b[i - 1] + num(c->value(i));
+        }
+    };
+    add(Format(QStringLiteral("select %0:s From (select IID as K, coalesce(%1:s,0) as R, %2:s, 0 as H, coalesce(%1:s,0) as O "
+                              "From %3:s where coalesce(%1:s,0)<>0 union all select p.%4:s, p.%5:s-coalesce(p.%6:s,c.%1:s,0), "
+                              "%2:s, 1, 0 From %7:s p left join %3:s c on c.IID=p.%4:s where p.PeriodIID=%8:s%9:s) t "
+                              "group by K;"),
+               {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts, carriedKey,
+                QString::fromLatin1(t.carriedBalance), QString::fromLatin1(t.carriedOpening),
+                QString::fromLatin1(t.carried), prior, figureRows(figures, QStringLiteral("PeriodIID=") + period, false)}));
+    // An opening balance but no row of the prior closing: its closed
+    // business, read by counterpart.
+    QStringList late;
+    for (const auto& [k, b] : balances)
+        if (hasPrior && b[held - 1] == 0 && std::abs(b[held]) >= 0.00005) late << L.guid(StringToGUID(k));
+    if (!late.isEmpty())
+        add(Format(QStringLiteral("select %0:s From (%1:s) t group by K;"),
+                   {sums.join(QStringLiteral(", ")),
+                    figureRows(figures,
+                               Format(QStringLiteral("PeriodIID is not NULL and PeriodIID<>%s and ${COUNTERPART} in (%s)"),
+                                      {period, late.join(QLatin1Char(','))}),
+                               true)
+                        .mid(QStringLiteral(" union all ").size())}));
+    for (const auto& [k, b] : balances) {
+        QList<Variant> values{period, L.guid(StringToGUID(k))};
+        bool any = b[held - 1] > 0;
+        for (int i = 0; i < held - 1; ++i) {
+            const double v = round4(b[i]);
             any = any || std::abs(v) >= 0.00005;
             values << L.number(v);
         }
-        values << L.number(round4(num(c->value(held + 1))));
-        if (any) inserts << Format(insert, values);
+        values << L.number(round4(b[held]));
+        if (any) s.execute(Format(insert, values));
     }
-    c.reset();
-    for (const QString& r : inserts) s.execute(r);
 }
 
 // Key of a result row's first columns as text.
@@ -262,11 +270,13 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     }
 
     // An outbound voucher's cost at the period's prices, read by its lists
-    // once the voucher is closed.
+    // once the voucher is closed: its lines by the voucher, each line's price
+    // by its ware (a join leaves the engine free to read every price of the
+    // period for each voucher instead).
     if (stampedTables().contains(QStringLiteral("V_OutStoreRoom"), Qt::CaseInsensitive))
-        s.execute(Format(QStringLiteral("update V_OutStoreRoom set PeriodAmount=(select coalesce(sum(o.Amount*w.PeriodPrice),0) "
-                                        "From RWareOut o, P_WarePrice w where o.VIID=V_OutStoreRoom.IID and "
-                                        "w.WareIID=o.WareIID and w.PeriodIID=%0:s) where PeriodIID=%0:s;"),
+        s.execute(Format(QStringLiteral("update V_OutStoreRoom set PeriodAmount=(select coalesce(sum(o.Amount*(select "
+                                        "w.PeriodPrice From P_WarePrice w where w.PeriodIID=%0:s and w.WareIID=o.WareIID)),0) "
+                                        "From RWareOut o where o.VIID=V_OutStoreRoom.IID) where PeriodIID=%0:s;"),
                          {p}));
 
     // Period-end stock per store room and ware: carried over, in, out.
