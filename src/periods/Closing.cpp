@@ -259,13 +259,20 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
         }
     }
     std::map<QString, double> price;
+    // The price rows' keys share one random stem and count up in their last
+    // group: the closing's rows stand together in the key's index, where
+    // fresh random keys would each change another page of it, more of them
+    // the more months the book holds.
+    const QString stem = TGUID::create().toString().left(25);
+    int row = 0;
     for (auto& [k, w] : wares) {
         const double n = w.priorNum + w.inNum;
         const double cost = std::abs(n) > 1e-9 ? round4((w.priorSum + w.inSum) / n) : w.priorPrice;
         price[k] = cost;
+        const TGUID id = StringToGUID(stem + QStringLiteral("%1}").arg(++row, 12, 16, QLatin1Char('0')).toUpper());
         s.execute(Format(QStringLiteral("insert into P_WarePrice(IID,PeriodIID,WareIID,PeriodPrice,InSum,InNum,"
                                         "PriorPeriodStorageNum,PriorPeriodStorageSum) values (%s,%s,%s,%s,%s,%s,%s,%s);"),
-                         {L.guid(TGUID::create()), p, L.guid(StringToGUID(w.id)), L.number(cost), L.number(round4(w.inSum)),
+                         {L.guid(id), p, L.guid(StringToGUID(w.id)), L.number(cost), L.number(round4(w.inSum)),
                           L.number(w.inNum), L.number(w.priorNum), L.number(round4(w.priorSum))}));
     }
 
