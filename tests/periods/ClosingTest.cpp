@@ -300,6 +300,24 @@ protected:
                                           "PeriodSrvAmount, PeriodSrvReceiveAmount "
                                           "from P_CustReceiveAble where PeriodIID=%s"), {g(period)}));
     }
+    void addCustomer(const TGUID& id, double opening)
+    {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,CustName,InitReceiveAble) values (%s,%s,%s)"),
+                                       {g(id), conn->StrToSQL(id.toString()), QString::number(opening)})),
+                  S_OK);
+    }
+    // The customer's closed balance of the period, and its running one.
+    QString balance(const TGUID& period, const TGUID& who)
+    {
+        return rows(Format(QStringLiteral("select PeriodReceiveAble from P_CustReceiveAble where PeriodIID=%s and CustIID=%s"),
+                           {g(period), g(who)}));
+    }
+    QString running(const TGUID& who)
+    {
+        return rows(Format(QStringLiteral("select InitReceiveAble+SaleOutAmount-SaleReceivedAmount+SrvAmount-SrvReceivedAmount "
+                                          "from R_CustReceiveAble where Cust_IID=%s"),
+                           {g(who)}));
+    }
     QString provider(const TGUID& period)
     {
         return rows(Format(QStringLiteral("select PeriodPayAble, PeriodInAmount, PeriodPayAmount "
@@ -347,11 +365,6 @@ TEST_P(ClosingBalances, SalesInboundAndReceiptsClosedAndReopenedTwice)
 TEST_P(ClosingBalances, ABalanceCarriedThroughMonthsWithoutBusinessStaysTheRunningOne)
 {
     const TGUID paidOff = TGUID::create(), owing = TGUID::create(), late = TGUID::create();
-    auto addCustomer = [&](const TGUID& id, double opening) {
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,CustName,InitReceiveAble) values (%s,%s,%s)"),
-                                       {g(id), conn->StrToSQL(id.toString()), QString::number(opening)})),
-                  S_OK);
-    };
     addCustomer(paidOff, 100);
     addCustomer(owing, 50);
     voucher("V_OutStoreRoom", "Cust_IID", paidOff, 300, 0, EncodeDate(2011, 7, 8));
@@ -360,15 +373,6 @@ TEST_P(ClosingBalances, ABalanceCarriedThroughMonthsWithoutBusinessStaysTheRunni
                                                   "values (%s,0,'R',%s,%s,400)"),
                                    {g(TGUID::create()), conn->DateTimeToSQL(EncodeDate(2011, 7, 25)), g(paidOff)})),
               S_OK);
-    auto balance = [&](const TGUID& period, const TGUID& who) {
-        return rows(Format(QStringLiteral("select PeriodReceiveAble from P_CustReceiveAble where PeriodIID=%s and CustIID=%s"),
-                           {g(period), g(who)}));
-    };
-    auto running = [&](const TGUID& who) {
-        return rows(Format(QStringLiteral("select InitReceiveAble+SaleOutAmount-SaleReceivedAmount+SrvAmount-SrvReceivedAmount "
-                                          "from R_CustReceiveAble where Cust_IID=%s"),
-                           {g(who)}));
-    };
     TGUID july, august, september, october;
     ASSERT_EQ(close(2011, 7, july), S_OK);
     ASSERT_EQ(close(2011, 8, august), S_OK);
@@ -408,11 +412,6 @@ TEST_P(ClosingBalances, AnOpeningBalanceEditedAfterAClosingReachesTheNextOne)
 {
     const TGUID raised = TGUID::create(), cleared = TGUID::create(), setLater = TGUID::create(),
                 earlier = TGUID::create();
-    auto addCustomer = [&](const TGUID& id, double opening) {
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,CustName,InitReceiveAble) values (%s,%s,%s)"),
-                                       {g(id), conn->StrToSQL(id.toString()), QString::number(opening)})),
-                  S_OK);
-    };
     addCustomer(raised, 100);
     addCustomer(cleared, 80);
     addCustomer(setLater, 0);
@@ -424,15 +423,6 @@ TEST_P(ClosingBalances, AnOpeningBalanceEditedAfterAClosingReachesTheNextOne)
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EProvider(IID,ProviderName,PayAble) values (%s,'p',500)"),
                                    {g(kProvider)})),
               S_OK);
-    auto balance = [&](const TGUID& period, const TGUID& who) {
-        return rows(Format(QStringLiteral("select PeriodReceiveAble from P_CustReceiveAble where PeriodIID=%s and CustIID=%s"),
-                           {g(period), g(who)}));
-    };
-    auto running = [&](const TGUID& who) {
-        return rows(Format(QStringLiteral("select InitReceiveAble+SaleOutAmount-SaleReceivedAmount+SrvAmount-SrvReceivedAmount "
-                                          "from R_CustReceiveAble where Cust_IID=%s"),
-                           {g(who)}));
-    };
     auto payable = [&](const TGUID& period) {
         return rows(Format(QStringLiteral("select PeriodPayAble from P_ProviderPayAble where PeriodIID=%s and ProviderIID=%s"),
                            {g(period), g(kProvider)}));
