@@ -8,11 +8,14 @@
 // bare, both in one run: the ratio is the counter "ratio". Then a book of
 // ten years of closed months closing its next month, against a book of one
 // month closing its first: the same month's business, the ratio the
-// counter "ratio" of BM_CloseMonthAfterTenYears.
+// counter "ratio" of BM_CloseMonthAfterTenYears (the medians of nine
+// closings of each, taken in turns), on SQLite and on PostgreSQL.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -268,20 +271,15 @@ constexpr int kMonthPurchases = 150;
 constexpr int kMonthPayments = 80;
 constexpr int kMonthJournal = 1200;
 constexpr int kAgedMonths = 120;
+constexpr int kClosingRuns = 9;
 
-struct AgedBook {
-    QTemporaryDir dir;
-    ComPtr<ISqlAdoConn> conn;
+struct AgedBook : BenchBookStore {
     QList<TGUID> customers, providers, wares;
     int closings = 0;
 
-    AgedBook()
+    AgedBook(bool pg, const QString& name) : BenchBookStore(pg, name)
     {
-        const QString address = QStringLiteral("LITE:") + dir.filePath(QStringLiteral("aged.zelvo"));
-        zelvo::schema::CreateAccountBook(address);
-        auto ado = std::make_shared<TADOConnection>(address);
-        ado->open();
-        conn = TAdoMsSqlDataConnBuilder{QString(), ado, address}.Build();
+        if (!conn) return;
         QStringList rows;
         for (int i = 0; i < kAgedCustomers; ++i) {
             customers << TGUID::create();
@@ -346,23 +344,34 @@ struct AgedBook {
 };
 
 // Closing the next month of a book with `closed` closed months: wall time
-// of a closing, the month reopened after each.
-double timeNextClosing(AgedBook& b, int closed, int runs, QString& error)
+// of a closing, the month reopened after it.
+double timeNextClosing(AgedBook& b, int closed, QString& error)
 {
-    double ms = 0;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!b.close(closed)) error = QStringLiteral("closing failed");
-        ms += MsSince(start);
-        if (!b.reopen()) error = QStringLiteral("reopening failed");
-    }
-    return ms / runs;
+    const auto start = std::chrono::steady_clock::now();
+    if (!b.close(closed)) error = QStringLiteral("closing failed");
+    const double ms = MsSince(start);
+    if (!b.reopen()) error = QStringLiteral("reopening failed");
+    return ms;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// On SQLite, and on PostgreSQL (argument 1) over loopback, its statistics
+// gathered after the ten years are written as a server's autovacuum gathers
+// them for a book that grew over years.
 void BM_CloseMonthAfterTenYears(benchmark::State& state)
 {
     RegisterZelvoKinds();
-    AgedBook first, aged;
+    const bool pg = state.range(0) == 1;
+    AgedBook first(pg, QStringLiteral("first")), aged(pg, QStringLiteral("aged"));
+    if (!first.conn || !aged.conn) {
+        state.SkipWithError(qPrintable(first.error.isEmpty() ? aged.error : first.error));
+        return;
+    }
     if (!first.addMonth(0)) {
         state.SkipWithError("the first month was not written");
         return;
@@ -372,22 +381,28 @@ void BM_CloseMonthAfterTenYears(benchmark::State& state)
             state.SkipWithError("the ten years were not written");
             return;
         }
-    double agedMs = 0, firstMs = 0;
-    QString error;
-    for (auto _ : state) {
-        firstMs += timeNextClosing(first, 0, 3, error);
-        agedMs += timeNextClosing(aged, kAgedMonths, 3, error);
+    if (pg && (first.conn->Execute(QStringLiteral("analyze")) != S_OK || aged.conn->Execute(QStringLiteral("analyze")) != S_OK)) {
+        state.SkipWithError("the statistics were not gathered");
+        return;
     }
+    // The two closings taken in turns, so a load on the machine falls on
+    // both alike; the median of each.
+    std::vector<double> agedMs, firstMs;
+    QString error;
+    for (auto _ : state)
+        for (int i = 0; i < kClosingRuns; ++i) {
+            firstMs.push_back(timeNextClosing(first, 0, error));
+            agedMs.push_back(timeNextClosing(aged, kAgedMonths, error));
+        }
     if (!error.isEmpty()) state.SkipWithError(qPrintable(error));
-    const double n = double(std::max<qint64>(state.iterations(), 1));
-    state.counters["month_121_ms"] = agedMs / n;
-    state.counters["month_1_ms"] = firstMs / n;
-    state.counters["ratio"] = firstMs > 0 ? agedMs / firstMs : 0;
+    state.counters["month_121_ms"] = median(agedMs);
+    state.counters["month_1_ms"] = median(firstMs);
+    state.counters["ratio"] = median(firstMs) > 0 ? median(agedMs) / median(firstMs) : 0;
 }
 
 BENCHMARK(BM_CloseMonth)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthAndOpenReport)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CloseMonthAfterTenYears)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CloseMonthAfterTenYears)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -132,6 +132,10 @@ const std::vector<UpgradeStep>& UpgradeSteps()
         {20, "the stock on hand per ware and store room and the open part of every ware's moving-average cost kept "
              "by the journal's triggers, so the stock report and the stock checks no longer sum the whole journal",
          "7ff8583ca70de454", [](const UpgradeContext&) { return KeptStockFill(); }},
+        {21, "the money vouchers' and repair settlements' indexes by closed month, so a closing stamps and reads its "
+             "month only; a closed balance keeps the opening balance it includes, so an opening balance edited later "
+             "reaches the next closing",
+         "1c3cf813210d3589", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

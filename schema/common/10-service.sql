@@ -104,3 +104,7 @@ CREATE TABLE V_SRVAgreement (
     PeriodIID ${GUID}
 );
 CREATE INDEX IX_V_SRVAgreement_Host ON V_SRVAgreement (Host_IID);
+-- A closing stamps and reads its month's settlements by PeriodIID, and the
+-- closed months' business of a customer without a carried balance by Cust_IID.
+CREATE INDEX IX_V_SRVAgreement_Cust ON V_SRVAgreement (Cust_IID);
+CREATE INDEX IX_V_SRVAgreement_PeriodIID ON V_SRVAgreement (PeriodIID);

@@ -23,6 +23,9 @@ CREATE TABLE V_WareReceiveMoney (
 );
 CREATE INDEX IX_V_WareReceiveMoney_Cust ON V_WareReceiveMoney (Cust_IID);
 CREATE INDEX IX_V_WareReceiveMoney_Source ON V_WareReceiveMoney (VSourceIID);
+-- A closing stamps the open vouchers (PeriodIID NULL) and reads its month's
+-- by PeriodIID: through this index only the month's rows, whatever the book's age.
+CREATE INDEX IX_V_WareReceiveMoney_PeriodIID ON V_WareReceiveMoney (PeriodIID);
 
 -- Payments to providers: the receipt's columns with the provider in place
 -- of the customer and no source columns (no other voucher writes one).
@@ -43,6 +46,8 @@ CREATE TABLE V_WarePayMoney (
     PeriodIID ${GUID}
 );
 CREATE INDEX IX_V_WarePayMoney_Provider ON V_WarePayMoney (Provider_IID);
+-- Stamped and read by a closing as the receipts are.
+CREATE INDEX IX_V_WarePayMoney_PeriodIID ON V_WarePayMoney (PeriodIID);
 
 -- General money vouchers: income or expense booked against an account
 -- heading (AccountHeadIID, Direction 1 income, 0 expense) with any
@@ -68,6 +73,8 @@ CREATE TABLE V_CommJournalAccount (
     PeriodIID ${GUID}
 );
 CREATE INDEX IX_V_CommJournalAccount_Heading ON V_CommJournalAccount (AccountHeadIID);
+-- Stamped by a closing as the receipts are.
+CREATE INDEX IX_V_CommJournalAccount_PeriodIID ON V_CommJournalAccount (PeriodIID);
 
 -- Issued invoices: one tax invoice made out to a customer (Cust_IID) with
 -- the customer's tax data as printed on it; Amount is price and tax

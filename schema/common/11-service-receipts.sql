@@ -19,3 +19,5 @@ CREATE TABLE V_SrvReceiveMoney (
     PeriodIID ${GUID}
 );
 CREATE INDEX IX_V_SrvReceiveMoney_Cust ON V_SrvReceiveMoney (Cust_IID);
+-- A closing stamps and reads its month's service receipts through this index.
+CREATE INDEX IX_V_SrvReceiveMoney_PeriodIID ON V_SrvReceiveMoney (PeriodIID);

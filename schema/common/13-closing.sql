@@ -24,6 +24,10 @@ CREATE TABLE P_WarePrice (
 );
 CREATE INDEX IX_P_WarePrice_Ware ON P_WarePrice (PeriodIID, WareIID);
 
+-- A balance includes the counterpart's opening balance as it stood at the
+-- closing (InitReceiveAble, InitPayAble): the next closing carries the
+-- balance forward and adds what an edit of the opening balance changed
+-- since. NULL in rows of earlier builds: the opening balance as it is now.
 CREATE TABLE P_CustReceiveAble (
     PeriodIID ${GUID} NOT NULL,
     CustIID ${GUID} NOT NULL,
@@ -32,6 +36,7 @@ CREATE TABLE P_CustReceiveAble (
     PeriodReceiveAmount ${MONEY} DEFAULT 0,
     PeriodSrvAmount ${MONEY} DEFAULT 0,
     PeriodSrvReceiveAmount ${MONEY} DEFAULT 0,
+    InitReceiveAble ${MONEY},
     PRIMARY KEY (PeriodIID, CustIID)
 );
 
@@ -41,6 +46,7 @@ CREATE TABLE P_ProviderPayAble (
     PeriodPayAble ${MONEY} DEFAULT 0,
     PeriodInAmount ${MONEY} DEFAULT 0,
     PeriodPayAmount ${MONEY} DEFAULT 0,
+    InitPayAble ${MONEY},
     PRIMARY KEY (PeriodIID, ProviderIID)
 );
 

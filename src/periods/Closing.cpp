@@ -65,9 +65,9 @@ struct TBalanceFigure {
 };
 
 // The valid vouchers of the kinds giving these figures that `where` picks,
-// as rows of (counterpart, balance change, then one column per figure, and
+// as rows of (counterpart, balance change, then one column per figure,
 // whether the row is the counterpart's business of the closed months - then
-// it counts in no figure).
+// it counts in no figure - and 0 as the opening balance).
 QString figureRows(const QList<TBalanceFigure>& figures, const QString& where, bool closedMonths)
 {
     QString text;
@@ -78,9 +78,11 @@ QString figureRows(const QList<TBalanceFigure>& figures, const QString& where, b
         if (of == figures.end() || !hasPeriodColumn(kind) || seen.contains(kind->Table, Qt::CaseInsensitive)) continue;
         seen << kind->Table;
         const QString a = kind->PeriodAmount;
-        QStringList columns{kind->PeriodCounterpart, of->adds ? a : QStringLiteral("-") + a};
-        for (const TBalanceFigure& f : figures) columns << (!closedMonths && &f == &*of ? a : QStringLiteral("0"));
-        columns << (closedMonths ? QStringLiteral("1") : QStringLiteral("0"));
+        QStringList columns{kind->PeriodCounterpart + QStringLiteral(" as K"),
+                            (of->adds ? a : QStringLiteral("-") + a) + QStringLiteral(" as R")};
+        for (int i = 0; i < figures.size(); ++i)
+            columns << QStringLiteral("%1 as F%2").arg(!closedMonths && &figures[i] == &*of ? a : QStringLiteral("0")).arg(i + 1);
+        columns << (closedMonths ? QStringLiteral("1 as H") : QStringLiteral("0 as H")) << QStringLiteral("0 as O");
         text += Format(QStringLiteral(" union all select %s From %s where %s and Status>=0 and %s is not NULL"),
                        {columns.join(QStringLiteral(", ")),
                         kind->PeriodFigureSource.isEmpty() ? kind->Table : kind->PeriodFigureSource,
@@ -91,26 +93,32 @@ QString figureRows(const QList<TBalanceFigure>& figures, const QString& where, b
 }
 
 // Where a closing's balances are kept: the table, its counterpart and
-// balance columns; and where the counterparts keep their opening balance.
+// balance columns and the opening balance the balance includes; and where
+// the counterparts keep their opening balance.
 struct TBalanceTables {
     const char* counterparts;
     const char* opening;
     const char* carried;
     const char* carriedKey;
     const char* carriedBalance;
+    const char* carriedOpening;
 };
 
 // One period balance per counterpart, as of the month's end: the balance
 // the prior closing froze plus the month's vouchers, so a closing reads
 // one month whatever the book's age (a month of a closed period takes no
-// change any more). A counterpart keeps its row from its first one on, so
+// change any more). The opening balance is the counterpart's record and
+// may be edited after a closing: the frozen balance gives back the opening
+// balance it included (a row of an earlier build kept none: the opening
+// balance as it is now) and the current one is added, so the balance stays
+// the running one. A counterpart keeps its row from its first one on, so
 // one without a row of the prior closing owed nothing at its end and starts
 // from its opening balance, as every counterpart does at the first closing;
 // where its opening balance is not 0 (set later, or a row left out by a
 // closing of an earlier build) its vouchers of the closed months are added
 // to it. The month's own figures beside it. Written as (period,
-// counterpart, balance, one value per figure) by the insert text; a
-// counterpart that never had anything gets no row.
+// counterpart, balance, one value per figure, the opening balance included)
+// by the insert text; a counterpart that never had anything gets no row.
 void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigure>& figures, const QString& insert,
                    const QString& period, bool hasPrior, const QString& prior)
 {
@@ -120,43 +128,52 @@ void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigu
         sums << QStringLiteral("sum(F%1)").arg(i);
         zeros << QStringLiteral("0 as F%1").arg(i);
     }
-    sums << QStringLiteral("max(H)");
+    sums << QStringLiteral("max(H)") << QStringLiteral("sum(O)");
     const QString counterparts = QString::fromLatin1(t.counterparts), opening = QString::fromLatin1(t.opening),
-                  carried = QString::fromLatin1(t.carried), carriedKey = QString::fromLatin1(t.carriedKey);
-    const QString uncarried = Format(QStringLiteral("not exists (select 1 From %0:s p where p.PeriodIID=%1:s and "
-                                                    "p.%2:s=%3:s.IID)"),
-                                     {carried, prior, carriedKey, counterparts});
-    QString rows = figureRows(figures, QStringLiteral("PeriodIID=") + period, false);
-    QStringList late;
-    if (hasPrior) {
-        auto c = s.query(Format(QStringLiteral("select IID From %0:s where coalesce(%1:s,0)<>0 and %2:s;"),
-                                {counterparts, opening, uncarried}));
-        while (c->next()) late << L.guid(StringToGUID(c->value(0).toString()));
-    }
-    if (!late.isEmpty())
-        rows += figureRows(figures,
-                           Format(QStringLiteral("PeriodIID is not NULL and PeriodIID<>%s and ${COUNTERPART} in (%s)"),
-                                  {period, late.join(QLatin1Char(','))}),
-                           true);
-    auto c = s.query(Format(QStringLiteral("select %0:s From (select IID as K, coalesce(%1:s,0) as R, %2:s, 0 as H From %3:s "
-                                           "where %4:s union all select %5:s, %6:s, %2:s, 1 From %7:s where PeriodIID=%8:s%9:s) t "
-                                           "group by K;"),
-                            {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts,
-                             uncarried, carriedKey, QString::fromLatin1(t.carriedBalance), carried, prior, rows}));
-    QStringList inserts;
+                  carriedKey = QString::fromLatin1(t.carriedKey);
+    // Per counterpart: balance, figures, whether it keeps a row, opening.
+    std::map<QString, QList<double>> balances;
     const int held = figures.size() + 2;
-    while (c->next()) {
-        QList<Variant> values{period, L.guid(StringToGUID(c->value(0).toString()))};
-        bool any = num(c->value(held)) > 0;
-        for (int i = 1; i <= figures.size() + 1; ++i) {
-            const double v = round4(num(c->value(i)));
+    auto add = [&](const QString& sql) {
+        auto c = s.query(sql);
+        while (c->next()) {
+            QList<double>& b = balances[c->value(0).toString().toUpper()];
+            b.resize(held + 1);
+            for (int i = 1; i <= held + 1; ++i)
+                b[i - 1] = i == held ? std::max(b[i - 1], num(c->value(i))) : b[i - 1] + num(c->value(i));
+        }
+    };
+    add(Format(QStringLiteral("select %0:s From (select IID as K, coalesce(%1:s,0) as R, %2:s, 0 as H, coalesce(%1:s,0) as O "
+                              "From %3:s where coalesce(%1:s,0)<>0 union all select p.%4:s, p.%5:s-coalesce(p.%6:s,c.%1:s,0), "
+                              "%2:s, 1, 0 From %7:s p left join %3:s c on c.IID=p.%4:s where p.PeriodIID=%8:s%9:s) t "
+                              "group by K;"),
+               {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts, carriedKey,
+                QString::fromLatin1(t.carriedBalance), QString::fromLatin1(t.carriedOpening),
+                QString::fromLatin1(t.carried), prior, figureRows(figures, QStringLiteral("PeriodIID=") + period, false)}));
+    // An opening balance but no row of the prior closing: its closed
+    // business, read by counterpart.
+    QStringList late;
+    for (const auto& [k, b] : balances)
+        if (hasPrior && b[held - 1] == 0 && std::abs(b[held]) >= 0.00005) late << L.guid(StringToGUID(k));
+    if (!late.isEmpty())
+        add(Format(QStringLiteral("select %0:s From (%1:s) t group by K;"),
+                   {sums.join(QStringLiteral(", ")),
+                    figureRows(figures,
+                               Format(QStringLiteral("PeriodIID is not NULL and PeriodIID<>%s and ${COUNTERPART} in (%s)"),
+                                      {period, late.join(QLatin1Char(','))}),
+                               true)
+                        .mid(QStringLiteral(" union all ").size())}));
+    for (const auto& [k, b] : balances) {
+        QList<Variant> values{period, L.guid(StringToGUID(k))};
+        bool any = b[held - 1] > 0;
+        for (int i = 0; i < held - 1; ++i) {
+            const double v = round4(b[i]);
             any = any || std::abs(v) >= 0.00005;
             values << L.number(v);
         }
-        if (any) inserts << Format(insert, values);
+        values << L.number(round4(b[held]));
+        if (any) s.execute(Format(insert, values));
     }
-    c.reset();
-    for (const QString& r : inserts) s.execute(r);
 }
 
 // Key of a result row's first columns as text.
@@ -242,22 +259,31 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
         }
     }
     std::map<QString, double> price;
+    // The price rows' keys share one random stem and count up in their last
+    // group: the closing's rows stand together in the key's index, where
+    // fresh random keys would each change another page of it, more of them
+    // the more months the book holds.
+    const QString stem = TGUID::create().toString().left(25);
+    int row = 0;
     for (auto& [k, w] : wares) {
         const double n = w.priorNum + w.inNum;
         const double cost = std::abs(n) > 1e-9 ? round4((w.priorSum + w.inSum) / n) : w.priorPrice;
         price[k] = cost;
+        const TGUID id = StringToGUID(stem + QStringLiteral("%1}").arg(++row, 12, 16, QLatin1Char('0')).toUpper());
         s.execute(Format(QStringLiteral("insert into P_WarePrice(IID,PeriodIID,WareIID,PeriodPrice,InSum,InNum,"
                                         "PriorPeriodStorageNum,PriorPeriodStorageSum) values (%s,%s,%s,%s,%s,%s,%s,%s);"),
-                         {L.guid(TGUID::create()), p, L.guid(StringToGUID(w.id)), L.number(cost), L.number(round4(w.inSum)),
+                         {L.guid(id), p, L.guid(StringToGUID(w.id)), L.number(cost), L.number(round4(w.inSum)),
                           L.number(w.inNum), L.number(w.priorNum), L.number(round4(w.priorSum))}));
     }
 
     // An outbound voucher's cost at the period's prices, read by its lists
-    // once the voucher is closed.
+    // once the voucher is closed: its lines by the voucher, each line's price
+    // by its ware (a join leaves the engine free to read every price of the
+    // period for each voucher instead).
     if (stampedTables().contains(QStringLiteral("V_OutStoreRoom"), Qt::CaseInsensitive))
-        s.execute(Format(QStringLiteral("update V_OutStoreRoom set PeriodAmount=(select coalesce(sum(o.Amount*w.PeriodPrice),0) "
-                                        "From RWareOut o, P_WarePrice w where o.VIID=V_OutStoreRoom.IID and "
-                                        "w.WareIID=o.WareIID and w.PeriodIID=%0:s) where PeriodIID=%0:s;"),
+        s.execute(Format(QStringLiteral("update V_OutStoreRoom set PeriodAmount=(select coalesce(sum(o.Amount*(select "
+                                        "w.PeriodPrice From P_WarePrice w where w.PeriodIID=%0:s and w.WareIID=o.WareIID)),0) "
+                                        "From RWareOut o where o.VIID=V_OutStoreRoom.IID) where PeriodIID=%0:s;"),
                          {p}));
 
     // Period-end stock per store room and ware: carried over, in, out.
@@ -291,19 +317,19 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     // repair charges, less receipts for goods and for service; payables per
     // provider: the opening payable, plus inbound, less payments. Void and
     // draft vouchers owe nothing.
-    writeBalances(s, {"ECust", "InitReceiveAble", "P_CustReceiveAble", "CustIID", "PeriodReceiveAble"},
+    writeBalances(s, {"ECust", "InitReceiveAble", "P_CustReceiveAble", "CustIID", "PeriodReceiveAble", "InitReceiveAble"},
                   {{TPeriodFigure::CustomerSales, true},
                    {TPeriodFigure::CustomerReceipts, false},
                    {TPeriodFigure::CustomerServiceReceipts, false},
                    {TPeriodFigure::CustomerService, true}},
                   QStringLiteral("insert into P_CustReceiveAble(PeriodIID,CustIID,PeriodReceiveAble,PeriodSaleAmount,"
-                                 "PeriodReceiveAmount,PeriodSrvReceiveAmount,PeriodSrvAmount) "
-                                 "values (%s,%s,%s,%s,%s,%s,%s);"),
+                                 "PeriodReceiveAmount,PeriodSrvReceiveAmount,PeriodSrvAmount,InitReceiveAble) "
+                                 "values (%s,%s,%s,%s,%s,%s,%s,%s);"),
                   p, hasPrior, prior);
-    writeBalances(s, {"EProvider", "PayAble", "P_ProviderPayAble", "ProviderIID", "PeriodPayAble"},
+    writeBalances(s, {"EProvider", "PayAble", "P_ProviderPayAble", "ProviderIID", "PeriodPayAble", "InitPayAble"},
                   {{TPeriodFigure::ProviderInbound, true}, {TPeriodFigure::ProviderPayments, false}},
                   QStringLiteral("insert into P_ProviderPayAble(PeriodIID,ProviderIID,PeriodPayAble,PeriodInAmount,"
-                                 "PeriodPayAmount) values (%s,%s,%s,%s,%s);"),
+                                 "PeriodPayAmount,InitPayAble) values (%s,%s,%s,%s,%s,%s);"),
                   p, hasPrior, prior);
 }
 

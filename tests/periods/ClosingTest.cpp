@@ -4,10 +4,14 @@
 // part-way leaving no trace, a month closed once only (two users closing at
 // once included), and no voucher changed in a closed month.
 
+#include <algorithm>
 #include <thread>
+
+#include <QRegularExpression>
 
 #include "data/VoucherKind.h"
 #include "data/opclass/SQLVoucherOP.h"
+#include "db/Routines.h"
 #include "interfaces/Operations.h"
 #include "periods/Closing.h"
 #include "product/ProductBookFixture.h"
@@ -296,6 +300,24 @@ protected:
                                           "PeriodSrvAmount, PeriodSrvReceiveAmount "
                                           "from P_CustReceiveAble where PeriodIID=%s"), {g(period)}));
     }
+    void addCustomer(const TGUID& id, double opening)
+    {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,CustName,InitReceiveAble) values (%s,%s,%s)"),
+                                       {g(id), conn->StrToSQL(id.toString()), QString::number(opening)})),
+                  S_OK);
+    }
+    // The customer's closed balance of the period, and its running one.
+    QString balance(const TGUID& period, const TGUID& who)
+    {
+        return rows(Format(QStringLiteral("select PeriodReceiveAble from P_CustReceiveAble where PeriodIID=%s and CustIID=%s"),
+                           {g(period), g(who)}));
+    }
+    QString running(const TGUID& who)
+    {
+        return rows(Format(QStringLiteral("select InitReceiveAble+SaleOutAmount-SaleReceivedAmount+SrvAmount-SrvReceivedAmount "
+                                          "from R_CustReceiveAble where Cust_IID=%s"),
+                           {g(who)}));
+    }
     QString provider(const TGUID& period)
     {
         return rows(Format(QStringLiteral("select PeriodPayAble, PeriodInAmount, PeriodPayAmount "
@@ -343,11 +365,6 @@ TEST_P(ClosingBalances, SalesInboundAndReceiptsClosedAndReopenedTwice)
 TEST_P(ClosingBalances, ABalanceCarriedThroughMonthsWithoutBusinessStaysTheRunningOne)
 {
     const TGUID paidOff = TGUID::create(), owing = TGUID::create(), late = TGUID::create();
-    auto addCustomer = [&](const TGUID& id, double opening) {
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,CustName,InitReceiveAble) values (%s,%s,%s)"),
-                                       {g(id), conn->StrToSQL(id.toString()), QString::number(opening)})),
-                  S_OK);
-    };
     addCustomer(paidOff, 100);
     addCustomer(owing, 50);
     voucher("V_OutStoreRoom", "Cust_IID", paidOff, 300, 0, EncodeDate(2011, 7, 8));
@@ -356,15 +373,6 @@ TEST_P(ClosingBalances, ABalanceCarriedThroughMonthsWithoutBusinessStaysTheRunni
                                                   "values (%s,0,'R',%s,%s,400)"),
                                    {g(TGUID::create()), conn->DateTimeToSQL(EncodeDate(2011, 7, 25)), g(paidOff)})),
               S_OK);
-    auto balance = [&](const TGUID& period, const TGUID& who) {
-        return rows(Format(QStringLiteral("select PeriodReceiveAble from P_CustReceiveAble where PeriodIID=%s and CustIID=%s"),
-                           {g(period), g(who)}));
-    };
-    auto running = [&](const TGUID& who) {
-        return rows(Format(QStringLiteral("select InitReceiveAble+SaleOutAmount-SaleReceivedAmount+SrvAmount-SrvReceivedAmount "
-                                          "from R_CustReceiveAble where Cust_IID=%s"),
-                           {g(who)}));
-    };
     TGUID july, august, september, october;
     ASSERT_EQ(close(2011, 7, july), S_OK);
     ASSERT_EQ(close(2011, 8, august), S_OK);
@@ -393,6 +401,171 @@ TEST_P(ClosingBalances, ABalanceCarriedThroughMonthsWithoutBusinessStaysTheRunni
         EXPECT_EQ(balance(september, c.who), c.september);
         EXPECT_EQ(balance(october, c.who), c.october);
         EXPECT_EQ(running(c.who), c.october);
+    }
+}
+
+// An opening balance edited after a closing (the record's form writes it
+// whenever it is saved) reaches the next closing's balance, which equals the
+// running figure again; reopening and closing again gives the same. A row
+// of an earlier build, which kept no opening balance, is carried as it was.
+TEST_P(ClosingBalances, AnOpeningBalanceEditedAfterAClosingReachesTheNextOne)
+{
+    const TGUID raised = TGUID::create(), cleared = TGUID::create(), setLater = TGUID::create(),
+                earlier = TGUID::create();
+    addCustomer(raised, 100);
+    addCustomer(cleared, 80);
+    addCustomer(setLater, 0);
+    addCustomer(earlier, 100);
+    voucher("V_OutStoreRoom", "Cust_IID", raised, 300, 0, EncodeDate(2011, 7, 8));
+    voucher("V_OutStoreRoom", "Cust_IID", setLater, 40, 0, EncodeDate(2011, 7, 9));
+    voucher("V_OutStoreRoom", "Cust_IID", earlier, 300, 0, EncodeDate(2011, 7, 10));
+    // The fixture's provider: inbound of 200 in July and 30 in August.
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EProvider(IID,ProviderName,PayAble) values (%s,'p',500)"),
+                                   {g(kProvider)})),
+              S_OK);
+    auto payable = [&](const TGUID& period) {
+        return rows(Format(QStringLiteral("select PeriodPayAble from P_ProviderPayAble where PeriodIID=%s and ProviderIID=%s"),
+                           {g(period), g(kProvider)}));
+    };
+    TGUID july, august;
+    ASSERT_EQ(close(2011, 7, july), S_OK);
+    EXPECT_EQ(balance(july, raised), QStringLiteral("400.0000"));
+    EXPECT_EQ(payable(july), QStringLiteral("700.0000"));
+    for (const auto& [who, opening] : {std::pair{raised, 250}, {cleared, 0}, {setLater, 60}})
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("update ECust set InitReceiveAble=%d where IID=%s"), {opening, g(who)})),
+                  S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update EProvider set PayAble=100 where IID=%s"), {g(kProvider)})), S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update P_CustReceiveAble set InitReceiveAble=NULL where CustIID=%s"),
+                                   {g(earlier)})),
+              S_OK);
+    struct Case {
+        const char* name;
+        TGUID who;
+        QString july, august;
+    };
+    const Case cases[] = {
+        {"opening raised from 100 to 250", raised, QStringLiteral("400.0000"), QStringLiteral("550.0000")},
+        {"opening of 80 cleared", cleared, QStringLiteral("80.0000"), QStringLiteral("0.0000")},
+        {"opening of 60 set after July", setLater, QStringLiteral("40.0000"), QStringLiteral("100.0000")},
+        {"July's row of an earlier build", earlier, QStringLiteral("400.0000"), QStringLiteral("400.0000")},
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            ASSERT_EQ(reopen(), S_OK);
+        }
+        ASSERT_EQ(close(2011, 8, august), S_OK);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(balance(july, c.who), c.july);
+            EXPECT_EQ(balance(august, c.who), c.august);
+            EXPECT_EQ(running(c.who), c.august);
+        }
+        // 100 + 200 + 30.
+        EXPECT_EQ(payable(august), QStringLiteral("330.0000"));
+    }
+}
+
+// A closing reads its month and the prior closing's rows only: every
+// statement it and its undoing run finds its rows through an index, so no
+// table that grows with the book's age is read whole (the counterparts'
+// records are, for their opening balances). On PostgreSQL sequential scans
+// are switched off, so one shows only where no index serves.
+class PlanningSession : public plat::db::Session {
+public:
+    PlanningSession(plat::db::Session& session, QStringList& statements) : m_session(session), m_statements(statements) {}
+    int execute(const QString& sql) override
+    {
+        m_statements << sql;
+        return m_session.execute(sql);
+    }
+    std::unique_ptr<plat::db::Cursor> query(const QString& sql) override
+    {
+        m_statements << sql;
+        return m_session.query(sql);
+    }
+    Variant queryValue(const QString& sql) override
+    {
+        m_statements << sql;
+        return m_session.queryValue(sql);
+    }
+    const plat::db::SqlLiterals& literals() const override { return m_session.literals(); }
+
+private:
+    plat::db::Session& m_session;
+    QStringList& m_statements;
+};
+
+TEST_P(ClosingBalances, EveryStatementOfAClosingFindsItsRowsThroughAnIndex)
+{
+    QStringList statements;
+    for (const QString& name : {QStringLiteral("Pro_Build_Period"), QStringLiteral("Pro_Cancel_Period")}) {
+        const plat::db::Procedure procedure = *plat::db::findProcedure(name);
+        plat::db::registerProcedure(name, [procedure, &statements](plat::db::Session& s, const plat::db::ProcedureArgs& a) {
+            PlanningSession planning(s, statements);
+            procedure(planning, a);
+        });
+    }
+    // A customer with an opening balance and no balance of July: August
+    // reads its closed business by customer.
+    const TGUID late = TGUID::create();
+    TGUID july, august;
+    ASSERT_EQ(close(2011, 7, july), S_OK);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,CustName,InitReceiveAble) values (%s,'late',30)"),
+                                   {g(late)})),
+              S_OK);
+    voucher("V_OutStoreRoom", "Cust_IID", late, 20, 0, EncodeDate(2011, 8, 2));
+    ASSERT_EQ(close(2011, 8, august), S_OK);
+    ASSERT_EQ(reopen(), S_OK);
+    ASSERT_GT(statements.size(), 20);
+    if (postgres()) {
+        ASSERT_EQ(conn->Execute(QStringLiteral("set enable_seqscan = off")), S_OK);
+    }
+    // Whole reads: SQLite's "SCAN <table>", PostgreSQL's sequential scan and
+    // index scan without a condition. Not whole: the newest closing read off
+    // the end of its ordering index, and on PostgreSQL a row joined by its key
+    // to one an index found (in a book this small the join's filter tests
+    // it; in a large one the key is probed).
+    const QRegularExpression wholeSqlite(QStringLiteral("^SCAN (\\w+)(?: USING| |$)"));
+    const QRegularExpression wholePg(
+        QStringLiteral("(?:Seq Scan|Index Scan using \\w+|Index Only Scan using \\w+) on (\\w+)(?: (\\w+))?  \\("));
+    const QStringList counterparts{QStringLiteral("ecust"), QStringLiteral("eprovider")};
+    int planned = 0;
+    for (const QString& sql : std::as_const(statements)) {
+        if (sql.startsWith(QLatin1String("insert into"), Qt::CaseInsensitive)) continue;
+        SCOPED_TRACE(sql.toStdString());
+        ++planned;
+        const QStringList lines = plan(sql).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString line = lines[i].trimmed();
+            QString table;
+            if (postgres()) {
+                const QRegularExpressionMatch m = wholePg.match(line);
+                if (!m.hasMatch()) continue;
+                const bool conditioned = i + 1 < lines.size() && lines[i + 1].contains(QLatin1String("Index Cond:"));
+                if (!line.contains(QLatin1String("Seq Scan")) && conditioned) continue;
+                const QString alias = m.captured(2).isEmpty() ? m.captured(1) : m.captured(2);
+                const bool joinedByKey = std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+                    return l.contains(QLatin1String("Join Filter:")) && l.contains(alias + QLatin1String(".iid)"));
+                });
+                if (!line.contains(QLatin1String("Seq Scan")) && joinedByKey) continue;
+                table = m.captured(1).toLower();
+            } else {
+                const QRegularExpressionMatch m = wholeSqlite.match(line);
+                if (!m.hasMatch()) continue;
+                table = m.captured(1).toLower();
+                // The union's own rows, not a table.
+                if (table == QLatin1String("t") || line.startsWith(QLatin1String("SCAN CONSTANT ROW"))) continue;
+                if (table == QLatin1String("p_period") && sql.contains(QLatin1String("top 1")) &&
+                    line.contains(QLatin1String("USING INDEX IX_P_Period_EstablishTime")))
+                    continue;
+            }
+            EXPECT_TRUE(counterparts.contains(table)) << line.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    EXPECT_GT(planned, 20);
+    if (postgres()) {
+        EXPECT_EQ(conn->Execute(QStringLiteral("reset enable_seqscan")), S_OK);
     }
 }
 
