@@ -96,6 +96,16 @@ protected:
         return all;
     }
 
+    // An old embedded book of 400,000 filler rows: its copy takes a while.
+    QString bigOldBook()
+    {
+        const QString a = oldBook(QStringLiteral("5c4ba94"));
+        run(a, QStringLiteral("create table Filler (x blob);"));
+        run(a, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<400000) "
+                              "insert into Filler select randomblob(100) from n;"));
+        return a;
+    }
+
     QString value(const QString& a, const QString& sql)
     {
         auto c = testdb::openConnection(a);
@@ -344,12 +354,8 @@ TEST_P(BookUpgrade, TheCopyIsTheUsersAloneAndATryAgainGetsItsOwnName)
 TEST_P(BookUpgrade, AKillDuringTheCopyLeavesNoCopyThatIsNone)
 {
     if (postgres()) GTEST_SKIP() << "a shared book is copied by its server's administrator";
-    const QString old = oldBook(QStringLiteral("5c4ba94"));
+    const QString old = bigOldBook();
     const QString folder = QFileInfo(old.mid(5)).path();
-    // Enough of a book that its copy takes a while.
-    run(old, QStringLiteral("create table Filler (x blob);"));
-    run(old, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<400000) "
-                            "insert into Filler select randomblob(100) from n;"));
     const auto copies = [&](const QString& pattern) { return QDir(folder).entryList({pattern}, QDir::Files); };
     int killedWhileCopying = 0;
     int leftUnfinished = 0;
@@ -411,11 +417,8 @@ TEST_P(BookUpgrade, AKillDuringTheCopyLeavesNoCopyThatIsNone)
 TEST_P(BookUpgrade, ASecondUpgradeWaitsAndLeavesTheFirstsCopyAlone)
 {
     if (postgres()) GTEST_SKIP() << "a shared book is copied by its server's administrator";
-    const QString old = oldBook(QStringLiteral("5c4ba94"));
+    const QString old = bigOldBook();
     const QString folder = QFileInfo(old.mid(5)).path();
-    run(old, QStringLiteral("create table Filler (x blob);"));
-    run(old, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<400000) "
-                            "insert into Filler select randomblob(100) from n;"));
     const auto copies = [&](const QString& pattern) { return QDir(folder).entryList({pattern}, QDir::Files); };
     const QStringList before = copies(QStringLiteral("*.bak"));
     const pid_t first = fork();
