@@ -1,7 +1,17 @@
 #include "schema/BookUpgrade.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -507,10 +517,58 @@ QString finishCopy(const QString& unfinished, const QString& stem)
     throw DbError(QStringLiteral("The copy of the account book before its upgrade could not be made."));
 }
 
+// Every upgrade of an embedded book holds this lock from its second look at
+// the book's schema to its end: a lock on the book's folder (the book file
+// itself is not opened beside SQLite, whose locks a second descriptor's
+// close would drop). It is an flock, so it goes with its process however
+// that ends, and two upgrades in one process wait for each other as two
+// processes do. A second upgrade of the book waits for the first and then
+// finds the book upgraded, as on a shared book; and an unfinished copy found
+// while the lock is held was left by a run that ended before finishing it,
+// never one that another upgrade is still writing.
+class EmbeddedUpgradeLock {
+public:
+    explicit EmbeddedUpgradeLock(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        int r = m_fd < 0 ? -1 : 0;
+        while (r == 0 && (r = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) r = 0;
+        if (r == 0) return;
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        if (m_fd >= 0) ::close(m_fd);
+        throw DbError(QStringLiteral("The folder of the account book could not be locked for its upgrade: %1").arg(why));
+    }
+    ~EmbeddedUpgradeLock() { ::close(m_fd); }  // the lock goes with the descriptor
+    EmbeddedUpgradeLock(const EmbeddedUpgradeLock&) = delete;
+    EmbeddedUpgradeLock& operator=(const EmbeddedUpgradeLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// The unfinished copies of the book that earlier runs left (killed, crashed
+// or cut off while they copied it); called with the lock held. Only names
+// this code gives a copy of this very book are taken.
+void removeUnfinishedCopies(const QString& book)
+{
+    static const QRegularExpression copyName(QStringLiteral("^\\.schema\\d+-\\d{14}(-\\d+)?\\.bak\\.part$"));
+    const QFileInfo info(book);
+    QDir folder = info.absoluteDir();
+    for (const QString& entry : folder.entryList({QStringLiteral("*.bak.part")}, QDir::Files | QDir::Hidden)) {
+        if (!entry.startsWith(info.fileName()) || !copyName.match(QStringView(entry).mid(info.fileName().size())).hasMatch())
+            continue;
+        // One left behind does no harm: the next upgrade tries again.
+        if (!folder.remove(entry)) qWarning().noquote() << QStringLiteral("未完成的帐套副本无法删除: %1").arg(folder.filePath(entry));
+    }
+}
+
 }  // namespace
 
 UpgradeResult UpgradeAccountBook(const QString& address)
 {
+    // Let go after the connection, so that a waiting upgrade finds this one's
+    // transaction ended.
+    std::optional<EmbeddedUpgradeLock> embeddedLock;
     plat::db::Connection c(address);
     c.open();
     // The copy and the steps take as long as the book is big (minutes for
@@ -529,7 +587,13 @@ UpgradeResult UpgradeAccountBook(const QString& address)
         return result.from == SchemaVersion();
     };
     if (upToDate()) return result;
-    if (c.engineKind() != &plat::db::sqliteEngineKind()) {
+    const bool embedded = c.engineKind() == &plat::db::sqliteEngineKind();
+    const QString file = embedded ? c.engineKind()->target(address).value_or(QString()) : QString();
+    if (embedded) {
+        embeddedLock.emplace(QFileInfo(file).absolutePath());
+        removeUnfinishedCopies(file);
+        if (upToDate()) return result;
+    } else {
         // Two administrators logging in to an old shared book at once: the
         // second waits here for the first's upgrade and analysis to end and
         // then finds the book upgraded. Without it the second's batch ran
@@ -540,9 +604,8 @@ UpgradeResult UpgradeAccountBook(const QString& address)
         c.execute(QStringLiteral("SELECT pg_advisory_lock(7386097216398161264)"));
         if (upToDate()) return result;
     }
-    if (c.engineKind() == &plat::db::sqliteEngineKind()) {
+    if (embedded) {
         // A consistent copy while others may go on reading.
-        const QString file = c.engineKind()->target(address).value_or(QString());
         const QString stem = backupStem(file, result.from);
         const QString unfinished = reserveUnfinishedCopy(stem);
         try {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <new>
 
+#include <QCoreApplication>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define ROW_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -44,21 +46,28 @@ char* mapRowChunk()
 
 // A few chunks mapped and touched ahead by a thread of its own, so that the
 // thread that builds rows does not wait while the kernel clears their pages,
-// and the chunks of a list just closed serve the next one.
+// and the chunks of a list just closed serve the next one. The thread runs
+// while the program's application object lives: it starts with the first
+// chunk taken while there is one and is stopped and joined as the object
+// goes, so no thread of the program is still at work once it returns from
+// main (the end of the run's sanitizer checks stop every thread and read
+// what they hold). Without the thread chunks are mapped where they are asked
+// for. The reserve itself is never destroyed: rows let go during the
+// program's exit still give their chunks back to it.
 class TRowChunkReserve {
 public:
     static TRowChunkReserve& instance()
     {
-        static auto* reserve = new TRowChunkReserve;  // its thread outlives every static object
+        static auto* reserve = new TRowChunkReserve;
         return *reserve;
     }
 
     char* take()
     {
         std::lock_guard guard(m_lock);
-        if (!m_started) {
-            m_started = true;
-            std::thread([this] { fill(); }).detach();
+        if (!m_thread.joinable() && !m_stopped && QCoreApplication::instance()) {
+            m_thread = std::thread([this] { fill(); });
+            qAddPostRoutine(&stopReserve);
         }
         char* chunk = nullptr;
         if (!m_ready.empty()) {
@@ -80,11 +89,27 @@ public:
 private:
     static constexpr std::size_t kReady = 4;
 
+    // Run as the application object goes (on its thread); the thread is not
+    // started again.
+    static void stopReserve()
+    {
+        TRowChunkReserve& reserve = instance();
+        std::thread ending;
+        {
+            std::lock_guard guard(reserve.m_lock);
+            reserve.m_stopped = true;
+            ending = std::move(reserve.m_thread);
+            reserve.m_wake.notify_all();
+        }
+        if (ending.joinable()) ending.join();
+    }
+
     void fill()
     {
         std::unique_lock lock(m_lock);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_ready.size() < kReady; });
+        while (!m_stopped) {
+            m_wake.wait(lock, [this] { return m_stopped || m_ready.size() < kReady; });
+            if (m_stopped) break;
             lock.unlock();
             char* chunk = nullptr;
             try {
@@ -105,7 +130,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::vector<char*> m_ready;
-    bool m_started = false;
+    std::thread m_thread;
+    bool m_stopped = false;
 };
 
 }  // namespace

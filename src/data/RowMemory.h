@@ -5,8 +5,9 @@
 // the first touch of each 4 KB page costs more than building the row on it:
 // the memory of the rows comes in chunks of 2 MB, aligned and offered to the
 // kernel as huge pages, so a chunk costs one fault instead of five hundred.
-// A thread of its own keeps a few chunks (8 MB) touched ahead, so the thread
-// that builds the rows does not wait while the kernel clears them, and the
+// A thread of its own keeps a few chunks (8 MB) touched ahead while the
+// application object lives (it is joined as that goes), so the thread that
+// builds the rows does not wait while the kernel clears them, and the
 // chunks of a list just closed serve the next one.
 //
 // RowChunkBytes tells how many bytes of chunks the rows hold at the moment

@@ -6,6 +6,8 @@
 
 #include <sodium.h>
 
+#include <QCoreApplication>
+
 #include "core/Errors.h"
 
 namespace {
@@ -51,6 +53,27 @@ QString makeHash(const QByteArray& bytes)
 // A hash of the empty password made ahead, for an account's first log-in
 // that stores one; taken by the next hash of the empty password.
 std::shared_future<QString> g_emptyHashAhead;
+
+// The work begun ahead that nobody took ends with the application object:
+// its threads are waited for there instead of running on while the program
+// exits (`g_aheadLock` held while it is begun).
+void endWorkAhead()
+{
+    std::shared_future<QString> hash;
+    std::list<EmptyPasswordCheck> checks;
+    {
+        std::lock_guard guard(g_aheadLock);
+        std::swap(hash, g_emptyHashAhead);
+        checks.swap(aheadChecks());
+    }
+    if (hash.valid()) hash.wait();
+    for (const EmptyPasswordCheck& c : checks) c.matches.wait();
+}
+void endWorkAheadWithTheApplication()
+{
+    static const bool registered = (qAddPostRoutine(&endWorkAhead), true);
+    (void)registered;
+}
 }  // namespace
 
 QString HashPassword(const QString& plain)
@@ -70,8 +93,9 @@ QString HashPassword(const QString& plain)
 void HashEmptyPasswordAhead()
 {
     std::lock_guard guard(g_aheadLock);
-    if (!g_emptyHashAhead.valid())
-        g_emptyHashAhead = std::async(std::launch::async, [] { return makeHash(QByteArray()); }).share();
+    if (g_emptyHashAhead.valid()) return;
+    endWorkAheadWithTheApplication();
+    g_emptyHashAhead = std::async(std::launch::async, [] { return makeHash(QByteArray()); }).share();
 }
 
 bool VerifyPasswordHash(const QString& stored, const QString& plain)
@@ -112,6 +136,7 @@ void VerifyEmptyPasswordAhead(const QString& stored)
             dropped = checks.front().matches;
             checks.pop_front();
         }
+        endWorkAheadWithTheApplication();
         checks.push_back({hash, std::async(std::launch::async, [hash] { return verifyBytes(hash, QByteArray()); }).share()});
     }
 }

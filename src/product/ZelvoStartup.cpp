@@ -129,6 +129,20 @@ struct PendingCheck {
 };
 std::optional<PendingCheck> g_pendingCheck;
 
+// What the start began and nobody took ends with the application object:
+// its thread is waited for there instead of running on while the program
+// exits.
+void endPendingStart()
+{
+    g_pendingCheck.reset();
+    g_pendingOwnBook.reset();
+}
+void endPendingStartWithTheApplication()
+{
+    static const bool registered = (qAddPostRoutine(&endPendingStart), true);
+    (void)registered;
+}
+
 // Whether the book at `address` is an account book; the look begun at the
 // start answers when it was at the same book.
 bool isAccountBookAt(const QString& address)
@@ -235,6 +249,7 @@ void BeginOwnAccountBook()
     IProgram* program = Program();
     ComPtr<IProgramOption> option = program ? program->GetOption() : nullptr;
     if (!option || g_pendingOwnBook || g_pendingCheck) return;
+    endPendingStartWithTheApplication();
     OwnBook own = ownBookOf(program);
     const QString current = option->GetDefaultUNC();
     // A default book file is looked at as EnsureOwnAccountBook would.

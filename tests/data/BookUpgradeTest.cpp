@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QRegularExpression>
 
 #include "OldBook.h"
@@ -93,6 +94,16 @@ protected:
         }
         all.sort();
         return all;
+    }
+
+    // An old embedded book of 400,000 filler rows: its copy takes a while.
+    QString bigOldBook()
+    {
+        const QString a = oldBook(QStringLiteral("5c4ba94"));
+        run(a, QStringLiteral("create table Filler (x blob);"));
+        run(a, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<400000) "
+                              "insert into Filler select randomblob(100) from n;"));
+        return a;
     }
 
     QString value(const QString& a, const QString& sql)
@@ -337,18 +348,17 @@ TEST_P(BookUpgrade, TheCopyIsTheUsersAloneAndATryAgainGetsItsOwnName)
 }
 
 // A run killed while it copies the book before the upgrade leaves no
-// ".bak" that is not a whole copy; the next upgrade copies and upgrades.
+// ".bak" that is not a whole copy; the next upgrade takes the unfinished
+// copy away (the user's alone while it is there), then copies and upgrades.
+// Another book's unfinished copy in the folder stays.
 TEST_P(BookUpgrade, AKillDuringTheCopyLeavesNoCopyThatIsNone)
 {
     if (postgres()) GTEST_SKIP() << "a shared book is copied by its server's administrator";
-    const QString old = oldBook(QStringLiteral("5c4ba94"));
+    const QString old = bigOldBook();
     const QString folder = QFileInfo(old.mid(5)).path();
-    // Enough of a book that its copy takes a while.
-    run(old, QStringLiteral("create table Filler (x blob);"));
-    run(old, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<400000) "
-                            "insert into Filler select randomblob(100) from n;"));
     const auto copies = [&](const QString& pattern) { return QDir(folder).entryList({pattern}, QDir::Files); };
     int killedWhileCopying = 0;
+    int leftUnfinished = 0;
     for (int attempt = 0; attempt < 5 && BookSchemaVersion(old) != SchemaVersion(); ++attempt) {
         const QStringList before = copies(QStringLiteral("*.bak*"));
         const pid_t child = fork();
@@ -374,6 +384,7 @@ TEST_P(BookUpgrade, AKillDuringTheCopyLeavesNoCopyThatIsNone)
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             if (seen) ++killedWhileCopying;
+            if (!copies(QStringLiteral("*.bak.part")).isEmpty()) ++leftUnfinished;
         }
         for (const QString& copy : copies(QStringLiteral("*.bak"))) {
             SCOPED_TRACE(copy.toStdString());
@@ -381,11 +392,68 @@ TEST_P(BookUpgrade, AKillDuringTheCopyLeavesNoCopyThatIsNone)
         }
     }
     EXPECT_GT(killedWhileCopying, 0) << "the copy was never seen being made";
+    EXPECT_GT(leftUnfinished, 0) << "no killed run left its unfinished copy";
+    for (const QString& part : copies(QStringLiteral("*.bak.part"))) {
+        const QFileDevice::Permissions mode = QFile::permissions(folder + u'/' + part);
+        EXPECT_EQ(mode & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::Permissions())
+            << part.toStdString();
+    }
+    const QString otherBooks = QStringLiteral("other.zelvo.schema3-20260101000000.bak.part");
+    QFile other(folder + u'/' + otherBooks);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
     const UpgradeResult r = UpgradeAccountBook(old);
     EXPECT_EQ(BookSchemaVersion(old), SchemaVersion());
     if (!r.backup.isEmpty()) {
         EXPECT_EQ(BookSchemaVersion(QStringLiteral("LITE:") + r.backup), 0);
     }
+    EXPECT_EQ(copies(QStringLiteral("*.part")).join(u',').toStdString(), otherBooks.toStdString());
+}
+
+// Two programs upgrading one embedded book at once: the second waits while
+// the first copies and upgrades, leaves the first's unfinished copy alone
+// and finds the book upgraded; the first's copy is whole.
+TEST_P(BookUpgrade, ASecondUpgradeWaitsAndLeavesTheFirstsCopyAlone)
+{
+    if (postgres()) GTEST_SKIP() << "a shared book is copied by its server's administrator";
+    const QString old = bigOldBook();
+    const QString folder = QFileInfo(old.mid(5)).path();
+    const auto copies = [&](const QString& pattern) { return QDir(folder).entryList({pattern}, QDir::Files); };
+    const QStringList before = copies(QStringLiteral("*.bak"));
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        int code = 1;
+        try {
+            const UpgradeResult r = UpgradeAccountBook(old);
+            code = r.to == SchemaVersion() && !r.backup.isEmpty() ? 0 : 2;
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (copies(QStringLiteral("*.bak.part")).isEmpty() && waited.elapsed() < 30000) QThread::usleep(200);
+    const bool seen = !copies(QStringLiteral("*.bak.part")).isEmpty();
+    UpgradeResult second;
+    EXPECT_NO_THROW(second = UpgradeAccountBook(old));
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    ASSERT_TRUE(seen) << "the first's copy was never seen being made";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first upgrade failed: " << status;
+    EXPECT_EQ(second.from, SchemaVersion()) << "the second found the book upgraded";
+    EXPECT_TRUE(second.backup.isEmpty());
+    const QStringList after = copies(QStringLiteral("*.bak"));
+    ASSERT_EQ(after.size(), before.size() + 1) << after.join(u',').toStdString();
+    for (const QString& copy : after)
+        if (!before.contains(copy)) {
+            EXPECT_EQ(BookSchemaVersion(QStringLiteral("LITE:") + folder + u'/' + copy), 0);
+            EXPECT_EQ(value(QStringLiteral("LITE:") + folder + u'/' + copy, QStringLiteral("select count(*) from Filler")),
+                      QStringLiteral("400000"));
+        }
+    EXPECT_EQ(copies(QStringLiteral("*.part")).join(u',').toStdString(), "");
+    EXPECT_EQ(BookSchemaVersion(old), SchemaVersion());
 }
 
 // A book of a later build's schema is refused and left alone.
@@ -432,12 +500,9 @@ TEST_P(BookUpgrade, TwoUpgradesAtOnceLeaveOneUpgradedBook)
             otherSaid = QString::fromUtf8(e.what());
         }
     }
-    EXPECT_TRUE(mine == 1 || !failed) << mineSaid.toStdString() << " | " << otherSaid.toStdString();
-    // On a shared book the second waits for the first and finds the book
-    // upgraded: neither administrator is refused.
-    if (postgres()) {
-        EXPECT_TRUE(mine == 1 && !failed) << mineSaid.toStdString() << " | " << otherSaid.toStdString();
-    }
+    // The second waits for the first and finds the book upgraded: neither
+    // administrator is refused.
+    EXPECT_TRUE(mine == 1 && !failed) << mineSaid.toStdString() << " | " << otherSaid.toStdString();
     EXPECT_EQ(BookSchemaVersion(old), SchemaVersion());
     const QStringList fresh = catalog(address);
     EXPECT_EQ(catalog(old), fresh);

@@ -1,5 +1,13 @@
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -29,6 +37,55 @@ void failOnLoggedFault(QtMsgType type, const QMessageLogContext& context, const 
     }
     if (g_previousHandler) g_previousHandler(type, context, text);
 }
+
+QByteArray readProcFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+// The threads of the process besides the calling one that have not ended:
+// their number, name and where the kernel holds them.
+QStringList otherThreads()
+{
+    const QString self = QString::number(long(syscall(SYS_gettid)));
+    QStringList found;
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (tid == self) continue;
+        const QString task = QStringLiteral("/proc/self/task/") + tid;
+        // "tid (name) state ...": the name may hold blanks and parentheses.
+        const QByteArray stat = readProcFile(task + QStringLiteral("/stat"));
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0) continue;  // gone meanwhile
+        const char state = stat.size() > close + 2 ? stat.at(close + 2) : 'X';
+        if (state == 'Z' || state == 'X') continue;
+        found << QStringLiteral("%1 \"%2\" waiting in %3")
+                     .arg(tid, QString::fromUtf8(readProcFile(task + QStringLiteral("/comm"))),
+                          QString::fromUtf8(readProcFile(task + QStringLiteral("/wchan"))));
+    }
+    return found;
+}
+
+// Every thread the program starts is stopped and joined by what started it
+// before the run ends. One still there once the application object is gone
+// works on while the process exits: its static objects go under it, and
+// the leak check at the exit stops every thread and reads what each holds,
+// which a thread starting or ending meanwhile has crashed, rarely, after all
+// tests had passed. Here such a thread fails the run, every time. One whose
+// join has just returned is given a moment to be gone.
+bool noThreadLeftAtTheEnd()
+{
+    QStringList left;
+    for (int look = 0; look < 50; ++look) {
+        left = otherThreads();
+        if (left.isEmpty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::fprintf(stderr, "FAILED: %d thread(s) still running after the tests and the application object ended:\n",
+                 int(left.size()));
+    for (const QString& t : left) std::fprintf(stderr, "  thread %s\n", qPrintable(t));
+    return false;
+}
 }  // namespace
 
 namespace testsupport {
@@ -56,13 +113,17 @@ int main(int argc, char** argv)
     QDir().mkpath(temp);
     qputenv("TMPDIR", temp.toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    // The program's own application class: its event guard and menu commands.
-    plat::TGuardedApplication app(argc, argv);
-    // The same look as the program: style, fonts, Chinese locale and Qt texts.
-    plat::SetUpUserInterface();
-    ::testing::InitGoogleTest(&argc, argv);
-    g_previousHandler = qInstallMessageHandler(failOnLoggedFault);
-    const int rc = RUN_ALL_TESTS();
-    g_scratch = nullptr;
+    int rc = 0;
+    {
+        // The program's own application class: its event guard and menu commands.
+        plat::TGuardedApplication app(argc, argv);
+        // The same look as the program: style, fonts, Chinese locale and Qt texts.
+        plat::SetUpUserInterface();
+        ::testing::InitGoogleTest(&argc, argv);
+        g_previousHandler = qInstallMessageHandler(failOnLoggedFault);
+        rc = RUN_ALL_TESTS();
+        g_scratch = nullptr;
+    }
+    if (!noThreadLeftAtTheEnd() && rc == 0) rc = 1;
     return rc;
 }
