@@ -413,8 +413,9 @@ TEST_P(Session, KeepAliveLeavesAWaitedBatchToEndBeforeReconnecting)
     EXPECT_EQ(data->ExecuteTransAsync(batch, progress.get()), S_OK) << data->GetConnection()->errors().join(u' ').toStdString();
     ASSERT_GT(roundsDuringBatch, 0) << "the batch ended before any round: it proves nothing";
     EXPECT_EQ(data->QueryValue(QStringLiteral("select Count(1) From LNewLog where UserName='closing'")).toInt(), 1);
-    // Once the batch has ended the keep-alive reconnects as before.
-    ASSERT_TRUE(data->IsConnectionLost());
+    // Once the batch has ended the keep-alive reconnects as before. A round
+    // that came between the batch's end and the loop seeing it may already
+    // have done so: the batch had committed by then, which the count shows.
     book->KeepAlive();
     EXPECT_FALSE(data->IsConnectionLost());
     EXPECT_EQ(data->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt(), 1);
