@@ -59,8 +59,13 @@ QStringList otherThreads()
         if (close < 0) continue;  // gone meanwhile
         const char state = stat.size() > close + 2 ? stat.at(close + 2) : 'X';
         if (state == 'Z' || state == 'X') continue;
+        const QString name = QString::fromUtf8(readProcFile(task + QStringLiteral("/comm")));
+        // Under a desktop platform (pictures taken on an X server) Qt talks
+        // to the session bus from a thread of its own, which Qt ends only
+        // as its library unloads: not one of ours to join.
+        if (name == QLatin1String("QDBusConnection")) continue;
         found << QStringLiteral("%1 \"%2\" waiting in %3")
-                     .arg(tid, QString::fromUtf8(readProcFile(task + QStringLiteral("/comm"))),
+                     .arg(tid, name,
                           QString::fromUtf8(readProcFile(task + QStringLiteral("/wchan"))));
     }
     return found;
