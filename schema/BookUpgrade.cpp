@@ -146,6 +146,9 @@ const std::vector<UpgradeStep>& UpgradeSteps()
              "month only; a closed balance keeps the opening balance it includes, so an opening balance edited later "
              "reaches the next closing",
          "1c3cf813210d3589", [](const UpgradeContext&) { return QStringList(); }},
+        {22, "the basic-data folders' indexes carry the kinds' list order after the folder, so a folder's first "
+             "records come off the index instead of after a sort of every record in it",
+         "de01ec2fd946bffa", [](const UpgradeContext&) { return QStringList(); }},
     };
     return steps;
 }

@@ -20,6 +20,12 @@ CREATE TABLE EWare (
 );
 CREATE INDEX IX_EWare_SerialCode ON EWare (SerialCode);
 CREATE INDEX IX_EWare_BarCode ON EWare (BarCode);
+-- A folder lists its records in the kind's order (the order the user saved
+-- in Frequency, then by age): its first screen comes off this index instead
+-- of after a sort of every record in the folder. Every basic-data table
+-- filed in folders has one such index, its keys after PathIID in the
+-- kind's order.
+CREATE INDEX IX_EWare_PathIID ON EWare (PathIID, Frequency, EstablishTime);
 
 CREATE TABLE EProvider (
     @record_columns
@@ -38,6 +44,7 @@ CREATE TABLE EProvider (
     AccountServerURL ${TEXT},
     FactorIIDInProvider ${GUID}
 );
+CREATE INDEX IX_EProvider_PathIID ON EProvider (PathIID, Frequency DESC, EstablishTime);
 
 -- Customers: the name is compared without regard to letter case (the
 -- duplicate test is one count).
@@ -62,7 +69,7 @@ CREATE TABLE ECust (
     InitReceiveAble ${MONEY} DEFAULT 0,
     ImgURL ${TEXT}
 );
-CREATE INDEX IX_ECust_PathIID ON ECust (PathIID);
+CREATE INDEX IX_ECust_PathIID ON ECust (PathIID, Frequency DESC, EstablishTime);
 
 -- Store rooms: one flat list (PathIID is always the null GUID).
 CREATE TABLE EStoreRoom (

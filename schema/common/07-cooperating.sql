@@ -14,5 +14,5 @@ CREATE TABLE ERefOrgan (
     RefOrganInfoXML ${XML},
     OpeningReceivePayAble ${MONEY} DEFAULT 0
 );
-CREATE INDEX IX_ERefOrgan_PathIID ON ERefOrgan (PathIID);
+CREATE INDEX IX_ERefOrgan_PathIID ON ERefOrgan (PathIID, EstablishTime);
 CREATE INDEX IX_ERefOrgan_Name ON ERefOrgan (RefOrganName);

@@ -10,7 +10,7 @@ CREATE TABLE EAccountHeading (
     HeadingName ${TEXT},
     Direction ${BOOL} DEFAULT 0
 );
-CREATE INDEX IX_EAccountHeading_PathIID ON EAccountHeading (PathIID, Direction);
+CREATE INDEX IX_EAccountHeading_PathIID ON EAccountHeading (PathIID, Direction, EstablishTime);
 
 -- Contact persons: each belongs to one organisation (Organ_IID) of the kind
 -- OrganType (0 customer, 2 provider, 3 cooperating unit, 4 store room, 101
@@ -31,7 +31,7 @@ CREATE TABLE ELinkMan (
     OrganType ${INT} DEFAULT 0,
     ImgURL ${TEXT}
 );
-CREATE INDEX IX_ELinkMan_PathIID ON ELinkMan (PathIID);
+CREATE INDEX IX_ELinkMan_PathIID ON ELinkMan (PathIID, Frequency DESC, EstablishTime);
 CREATE INDEX IX_ELinkMan_Organ ON ELinkMan (Organ_IID);
 
 -- Departments: the name is compared without regard to letter case (the
@@ -46,5 +46,5 @@ CREATE TABLE EDepartment (
     ManagerIID ${GUID},
     EmployeeNum ${INT} DEFAULT 0
 );
-CREATE INDEX IX_EDepartment_PathIID ON EDepartment (PathIID);
+CREATE INDEX IX_EDepartment_PathIID ON EDepartment (PathIID, Frequency DESC, DepartmentSN, EstablishTime);
 CREATE INDEX IX_EDepartment_Manager ON EDepartment (ManagerIID);

@@ -27,6 +27,8 @@ CREATE TABLE EModel (
     DisposeList ${TEXT},
     StandPrice ${MONEY} DEFAULT 0
 );
+-- A folder's models in their list order, off the index (as 07-basic.sql).
+CREATE INDEX IX_EModel_PathIID ON EModel (PathIID, Frequency DESC, EstablishTime);
 
 -- Host intake cards: a machine entering the books for a customer. VrDate is
 -- the purchase date, EstablishTime the record date the date lists filter on;

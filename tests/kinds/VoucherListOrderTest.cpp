@@ -11,12 +11,11 @@
 
 #include <QRegularExpression>
 
+#include "ListPlans.h"
 #include "ZelvoKinds.h"
 #include "core/Format.h"
 #include "data/VoucherKind.h"
-#include "db/StatementTranslator.h"
 #include "interfaces/KindCatalogue.h"
-#include "product/ProductSession.h"
 #include "product/ZelvoLookups.h"
 #include "schema/BookSchema.h"
 
@@ -31,12 +30,12 @@ constexpr TGUID kCust = TGUID::literal("{0A0E0000-0000-4000-8000-000000000017}")
 constexpr TGUID kProvider = TGUID::literal("{0A0E0000-0000-4000-8000-000000000018}");
 constexpr int kRowsPerTable = 4000;
 
-class VoucherListOrder : public ProductSession {
+class VoucherListOrder : public ListPlans::ListOrderSession {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(RegisterZelvoKinds()) << MissingZelvoClasses().join(QLatin1Char(' ')).toStdString();
-        ProductSession::SetUp();
+        ListOrderSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         const QString engine = postgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
         exec(Format(QStringLiteral("insert into P_Period(IID,Title,YM,EstablishTime,UserName) values (%s,'月结',%s,%s,'zhang');"),
@@ -60,9 +59,6 @@ protected:
         }
     }
 
-    QString g(const TGUID& id) { return conn->GuidToSQL(id); }
-    void exec(const QString& sql) { ASSERT_EQ(conn->Execute(sql), S_OK) << sql.toStdString(); }
-
     // kRowsPerTable rows of the voucher header, in date order, six hours apart.
     QString fillSQL(const QString& table) const
     {
@@ -80,33 +76,6 @@ protected:
                                      "strftime('%%Y-%%m-%%d 00:00:00.000', '2024-01-01', (i*6)||' hours'), "
                                      "strftime('%%Y-%%m-%%d %%H:%%M:%%S.000', '2024-01-01', (i*6)||' hours') from n;"),
                       {table, n});
-    }
-
-    // The plan of the statement as the program runs it: the list's own
-    // statement on SQLite; a cursor on PostgreSQL, which the server plans
-    // for its first rows.
-    QString listPlan(const QString& sql)
-    {
-        if (!postgres()) return plan(sql);
-        const QByteArray select = plat::db::StatementTranslator::translatePostgres(sql).commands.last().sql;
-        return plan(QStringLiteral("DECLARE zelvo_apart NO SCROLL CURSOR FOR ") + QString::fromUtf8(select));
-    }
-
-    // A plan that sorts rows it read without an index's condition: the
-    // whole table (or what a filter left of it) before the first row.
-    static bool sortsTheWholeTable(const QString& steps)
-    {
-        static const QRegularExpression sqliteSort(QStringLiteral("USE TEMP B-TREE FOR (RIGHT PART OF )?ORDER BY"));
-        static const QRegularExpression sqliteScan(QStringLiteral("^\\s*SCAN (?!CONSTANT)"),
-                                                   QRegularExpression::MultilineOption);
-        static const QRegularExpression pgSort(QStringLiteral("^\\s*(->\\s*)?(Incremental )?Sort\\b"),
-                                               QRegularExpression::MultilineOption);
-        if (steps.contains(sqliteSort)) return steps.contains(sqliteScan);
-        if (!steps.contains(pgSort)) return false;
-        // Under a sort, a scan that took every row of its table.
-        for (const QString& line : steps.split(QLatin1Char('\n')))
-            if (line.contains(QLatin1String("Seq Scan on "))) return true;
-        return false;
     }
 
     ComPtr<IInterface> registeredList(const QString& name)
