@@ -618,8 +618,13 @@ TEST_F(PostgresBook, ASpareTheServerDroppedIsOpenedAgainRatherThanFailingAList)
     const int first = backendApart(*c);
     EXPECT_EQ(spare(), first);
     drop(first);
-    c->prepareApart();
-    ASSERT_TRUE(holdsWithin(10, [&] { return spare() != 0; }));
+    // As the keep-alive rounds do: a round that comes while the spare's
+    // room is being looked at (and the drop found) leaves it to the next.
+    ASSERT_TRUE(holdsWithin(10, [&] {
+        if (spare() != 0) return true;
+        c->prepareApart();
+        return false;
+    }));
     const int second = backendApart(*c);
     EXPECT_NE(second, first);
     EXPECT_EQ(spare(), second);
