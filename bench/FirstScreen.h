@@ -138,7 +138,9 @@ inline TBare barePostgres(const BenchBookStore& store, const QString& listSql, b
 }
 
 // The rest of a list shown from its first rows read while the window takes
-// its events: the milliseconds, and the longest the window went without.
+// its events: the milliseconds, and the longest the window went without
+// taking a timer's event (a step may take the window's events itself, as
+// the total at the end of the read does).
 struct TRestRead {
     double ms = 0, longestGapMs = 0;
 };
@@ -147,11 +149,17 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
     TRestRead f;
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
-    while (reading && reading->ReadingOn()) {
-        QApplication::processEvents();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
         f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
         last = std::chrono::steady_clock::now();
-    }
+    });
+    ticks.start(0);
+    while (reading && reading->ReadingOn()) QApplication::processEvents();
+    // The step that ended the read and what it set off (the list's total).
+    QApplication::processEvents();
+    f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
+    ticks.stop();
     f.ms = MsSince(start);
     return f;
 }

@@ -1,6 +1,7 @@
 #include "framework/opclass/CollectoinOp.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/ProgressTaskScope.h"
 #include "core/Errors.h"
@@ -123,10 +124,22 @@ int TCollectoinOp::GetHtml(IProgressTaskCallback* progress, QString& html)
 
 Currency TCollectoinOp::GetSum()
 {
-    Currency sum;
+    // The total of a long list (its last rows just read, shown in the status
+    // bar) takes longer than a person waits for the window: the window takes
+    // its events as the rows are added up. The rows are added up as they
+    // stood when asked, whatever a sort or a new read does to the list
+    // meanwhile.
     ComPtr<IInterfaceList> list = items();
-    for (int i = 0; i < list->Count(); ++i)
-        if (auto s = query<ISumAble>(list->Get(i))) sum += s->GetSum();
+    std::vector<ComPtr<IInterface>> rows;
+    rows.reserve(size_t(list->Count()));
+    for (int i = 0; i < list->Count(); ++i) rows.push_back(list->Get(i));
+    Currency sum;
+    TReportPacer pacer(kAnswerIntervalMs, false, true);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (auto s = query<ISumAble>(rows[i])) sum += s->GetSum();
+        // The clock is asked now and then: a row takes a tenth of a microsecond.
+        if ((i & 15) == 15) pacer.due();
+    }
     return sum;
 }
 

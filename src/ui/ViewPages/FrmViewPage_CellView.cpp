@@ -3,6 +3,7 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QPointer>
 
 #include "interfaces/Program.h"
 #include "core/Format.h"
@@ -53,10 +54,16 @@ void TFrmViewPage_CellView::showCount()
     ComPtr<IStepwiseRead> stepwise = query<IStepwiseRead>(loader);
     const bool readingOn = stepwise && stepwise->ReadingOn();
     if (loader && loader->IsSynchronized() == kListReadFailed) m_readFailed = true;
-    // The sum is of every row, never of the rows read so far.
-    m_sumText.clear();
+    // The sum is of every row, never of the rows read so far. The window
+    // takes its events while a long list is added up: the page may go, or
+    // show a newer count, before the sum is there.
+    const quint64 shown = ++m_countsShown;
+    QPointer<TFrmViewPage_CellView> self(this);
+    QString sumText;
     if (ComPtr<ISumAble> sum = query<ISumAble>(set); sum && !readingOn)
-        m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
+        sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
+    if (!self || shown != m_countsShown || !ViewWindow()) return;
+    m_sumText = sumText;
     QString count = Format(QStringLiteral("共 %0:d 条"), {LView->GetItemCount()});
     // A list whose read failed shows what it read, never as if it were all;
     // one still being read says so.

@@ -39,5 +39,6 @@ private:
     void showCount();
 
     QString m_sumText;  // the element's sum, shown before the count
+    quint64 m_countsShown = 0;  // counts shown so far: a sum that a newer count overtook is dropped
     bool m_readFailed = false;  // the list's last read failed: its rows are not all there
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "ListTestSupport.h"
 #include "core/Clock.h"
 #include "framework/opclass/CollectionRoutines.h"
@@ -167,6 +169,58 @@ TEST_F(Collections, FilterByStateFindAndSum)
     auto empty = MakeList(NewInterfaceList().get());
     EXPECT_FALSE(Supports<ISumAble>(empty.get()));
     EXPECT_EQ(empty->CollectionOp()->GetSum(), Currency());
+}
+
+namespace {
+
+// A row whose amount takes a millisecond to find, by a manual clock.
+class TSlowSumRow : public TSumRow {
+public:
+    TSlowSumRow(TColumnsSpecPtr columns, Currency amount, plat::ManualClock& clock)
+        : TSumRow(std::move(columns), {0}, amount), m_clock(clock)
+    {
+    }
+    Currency GetSum() override
+    {
+        m_clock.advance(1);
+        return TSumRow::GetSum();
+    }
+
+private:
+    plat::ManualClock& m_clock;
+};
+
+}  // namespace
+
+// The total of a long list (the status bar's, once its last rows are read)
+// lets the window take its events as it goes, never waiting a tenth of a
+// second, and adds up the rows as they stood when asked, though the list is
+// read anew meanwhile.
+TEST_F(Collections, TheSumOfALongListAnswersTheWindowAsItGoes)
+{
+    plat::ManualClock clock;
+    plat::setTickSource([&] { return clock.now(); });
+    auto spec = MakeColumns({"名称"});
+    ComPtr<IInterfaceList> rows = NewInterfaceList();
+    for (int i = 0; i < 2000; ++i) rows->Add(static_cast<IRichListItem*>(new TSlowSumRow(spec, Currency::fromInt(i % 7), clock)));
+    auto list = MakeList(rows.get());
+    uint32_t last = clock.now(), longest = 0;
+    int answers = 0;
+    QTimer events;
+    QObject::connect(&events, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.now() - last);
+        last = clock.now();
+        if (++answers == 1) list->GetItems()->Clear();
+    });
+    events.start(0);
+    const uint32_t start = clock.now();
+    const Currency sum = list->CollectionOp()->GetSum();
+    events.stop();
+    longest = std::max(longest, clock.now() - last);
+    plat::setTickSource({});
+    EXPECT_GE(clock.now() - start, 2000u);
+    EXPECT_LT(longest, 100u);
+    EXPECT_EQ(sum, Currency::fromInt(5995));
 }
 
 namespace {
