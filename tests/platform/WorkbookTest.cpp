@@ -241,8 +241,11 @@ TEST(Workbook, TheSharedTextsAreCappedAndAnOpenCanBeStopped)
         asked = 0;
         EXPECT_TRUE(TWorkbook::Open(path, error, [&](int) { return ++asked > 0; })) << error.toStdString();
         EXPECT_GT(asked, path == many ? 100 : 0);
-        // Stopped part of the way, among the shared texts.
-        int left = asked / 2;
+        // Stopped part of the way: among the shared texts of the workbook;
+        // for the legacy file at the first look after the reader started
+        // (the reader's looks come every 50 ms while it runs, so how many
+        // there are depends on the machine's load, never fewer than two).
+        int left = path == many ? asked / 2 : 2;
         EXPECT_FALSE(TWorkbook::Open(path, error, [&](int) { return --left > 0; }));
         EXPECT_EQ(error, plat::SheetReadStoppedText());
     }
