@@ -80,6 +80,10 @@ endfunction()
 # SMALL_SERVER filter: the tests the GoogleTest filter names run in an entry
 # <name>.small-server of their own, on a private PostgreSQL server of
 # max_connections 20 that they may fill, and not in the parallel run.
+# A test program's time-out only catches a hang: it is no judgement of speed,
+# and a loaded two-core machine runs a long program several times slower than
+# a quiet one, so it is set far beyond any program's quiet time.
+set(ZELVO_TEST_TIMEOUT 3600 CACHE STRING "Seconds after which CTest takes a test program for hung")
 function(zelvo_test name)
   cmake_parse_arguments(ARG "" "SHARDS;SMALL_SERVER" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -98,18 +102,18 @@ function(zelvo_test name)
   if(ARG_SMALL_SERVER)
     add_test(NAME ${name}.small-server COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-test-cluster.sh $<TARGET_FILE:test_${name}>)
     set_tests_properties(${name}.small-server PROPERTIES
-      ENVIRONMENT "${env};ZELVO_PG_MAX_CONNECTIONS=20;GTEST_FILTER=${ARG_SMALL_SERVER}" TIMEOUT 900)
+      ENVIRONMENT "${env};ZELVO_PG_MAX_CONNECTIONS=20;GTEST_FILTER=${ARG_SMALL_SERVER}" TIMEOUT ${ZELVO_TEST_TIMEOUT})
     list(APPEND env "GTEST_FILTER=-${ARG_SMALL_SERVER}")
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND test_${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ZELVO_TEST_TIMEOUT})
   else()
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(i RANGE ${last})
       add_test(NAME ${name}.${i} COMMAND test_${name})
       set_tests_properties(${name}.${i} PROPERTIES
-        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}" TIMEOUT 900)
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}" TIMEOUT ${ZELVO_TEST_TIMEOUT})
     endforeach()
   endif()
 endfunction()
