@@ -550,14 +550,17 @@ private:
 };
 
 // The unfinished copies of the book that earlier runs left (killed, crashed
-// or cut off while they copied it); called with the lock held. Only names
-// this code gives a copy of this very book are taken.
+// or cut off while they copied it), with the journals SQLite kept beside
+// them while it wrote them; called with the lock held. Only names this code
+// gives a copy of this very book (and their journals) are taken. A journal
+// left behind would be rolled back into the next copy of the same name.
 void removeUnfinishedCopies(const QString& book)
 {
-    static const QRegularExpression copyName(QStringLiteral("^\\.schema\\d+-\\d{14}(-\\d+)?\\.bak\\.part$"));
+    static const QRegularExpression copyName(
+        QStringLiteral("^\\.schema\\d+-\\d{14}(-\\d+)?\\.bak\\.part(-journal|-wal|-shm)?$"));
     const QFileInfo info(book);
     QDir folder = info.absoluteDir();
-    for (const QString& entry : folder.entryList({QStringLiteral("*.bak.part")}, QDir::Files | QDir::Hidden)) {
+    for (const QString& entry : folder.entryList({QStringLiteral("*.bak.part*")}, QDir::Files | QDir::Hidden)) {
         if (!entry.startsWith(info.fileName()) || !copyName.match(QStringView(entry).mid(info.fileName().size())).hasMatch())
             continue;
         // One left behind does no harm: the next upgrade tries again.

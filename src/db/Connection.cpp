@@ -118,6 +118,11 @@ int Connection::execute(const QString& sql)
     } catch (const DbError& e) {
         commandFailed(e);
         throw;
+    } catch (const std::exception& e) {
+        // A routine's own failure (out of memory, say) names its cause as
+        // the same command run in the background does.
+        commandFailed(DbError(QString::fromLocal8Bit(e.what())));
+        throw;
     }
     raiseExecuteComplete(StatusOK);
     return rows;
@@ -134,6 +139,11 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql)
         rs = std::make_unique<Recordset>(m_engine->query(sql, m_commandTimeout));
     } catch (const DbError& e) {
         commandFailed(e);
+        throw;
+    } catch (const std::exception& e) {
+        // A routine's own failure (out of memory, say) names its cause as
+        // the same command run in the background does.
+        commandFailed(DbError(QString::fromLocal8Bit(e.what())));
         throw;
     }
     raiseExecuteComplete(StatusOK);

@@ -699,6 +699,16 @@ public:
         if (!cursor->next() || cursor->columnCount() == 0) return Variant::Null();
         return cursor->value(0);
     }
+    // The server's limit for the statements still to come; the next command
+    // sets its own again (a setting made inside a transaction is not known
+    // to last).
+    void liftTimeout() override
+    {
+        if (m_timeoutMs == 0) return;
+        ResultPtr ignored;
+        send("SET statement_timeout = 0", ignored);
+        m_timeoutMs = -1;
+    }
     const SqlLiterals& literals() const override { return postgresLiterals(); }
 
     void open(const QString& target, int timeoutSeconds);

@@ -29,6 +29,11 @@ public:
     // The first column of the first row; Null when there is no row.
     virtual Variant queryValue(const QString& sql) = 0;
     virtual const SqlLiterals& literals() const = 0;
+    // The rest of the running command runs without the caller's time-out: a
+    // routine that takes as long as the book is big and is all or nothing
+    // (a month-end closing) would otherwise be undone at every try once the
+    // book has grown past it, whichever call runs it.
+    virtual void liftTimeout() = 0;
 };
 
 // One argument of an Exec: "@PeriodIID='{...}'" is the name "PeriodIID"

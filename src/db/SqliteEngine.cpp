@@ -165,6 +165,8 @@ public:
         return cursor->value(0);
     }
     const SqlLiterals& literals() const override { return sqliteLiterals(); }
+    // The command's clock stops counting; a stop asked for still stops it.
+    void liftTimeout() override { deadline = false; }
 
     // alone: the connection serves one reader at a time, which reads it on
     // one thread at a time (a list read apart), so SQLite takes no lock of

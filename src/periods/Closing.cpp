@@ -202,6 +202,10 @@ void requireEveryVoucherKind()
 
 void buildPeriod(Session& s, const ProcedureArgs& args)
 {
+    // A closing is all or nothing and takes as long as the book's months
+    // make it: the usual command time-out would undo it at every try once
+    // the book has aged past it, and it is the one way to close the month.
+    s.liftTimeout();
     requireEveryVoucherKind();
     const auto& L = s.literals();
     const TGUID period = guidArg(args, "PeriodIID");
@@ -335,6 +339,8 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
 
 void cancelPeriod(Session& s, const ProcedureArgs&)
 {
+    // As long as the closing it undoes.
+    s.liftTimeout();
     const Variant newest = s.queryValue(QStringLiteral("select top 1 IID From P_Period order by EstablishTime desc;"));
     TGUID id;
     if (newest.isNull() || !TryStringToGUID(newest.toString(), id))

@@ -6,6 +6,8 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include "platform/PrivateFolder.h"
+
 namespace plat {
 
 namespace {
@@ -305,7 +307,8 @@ bool IniFile::modify(const std::function<void(IniDocument&)>& edit)
         if (edited.serialize() == now.serialize()) return true;
     }
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) return false;
+    const bool shared = m_access == Access::Shared;
+    if (!MakeFolders(info.absolutePath(), shared ? kSharedFolderMode : kPrivateFolderMode)) return false;
     // A short wait covers another program's write in progress; a lock left
     // by a crashed program is taken over after the stale time.
     QLockFile lock(m_path + QStringLiteral(".lock"));
@@ -313,8 +316,16 @@ bool IniFile::modify(const std::function<void(IniDocument&)>& edit)
 
     IniDocument doc = read();
     edit(doc);
+    // The mode is set on the new file before its first byte: the user's
+    // file (also one an earlier build left open) is the user's alone; the
+    // machine's keeps what its administrator gave it but never lets others
+    // write.
+    const QFileDevice::Permissions mode =
+        !shared ? kPrivateFileMode
+                : info.exists() ? info.permissions() & ~(QFileDevice::WriteGroup | QFileDevice::WriteOther)
+                                : kSharedFileMode;
     QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(mode)) return false;
     const QByteArray bytes = doc.serialize();
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();

@@ -61,7 +61,13 @@ private:
 // several objects may name the same file.
 class IniFile {
 public:
-    explicit IniFile(const QString& path) : m_path(path) {}
+    // Who may read the file and the folders that writing it makes. The
+    // program's own files (the user's settings, the options) hold what one
+    // user chose and typed: the user's alone. The machine's settings are
+    // read by every local account. Neither is ever writable by others,
+    // whatever the umask.
+    enum class Access { OwnerOnly, Shared };
+    explicit IniFile(const QString& path, Access access = Access::OwnerOnly) : m_path(path), m_access(access) {}
     const QString& path() const { return m_path; }
 
     // The content now; an empty document when the file is missing or unreadable.
@@ -91,6 +97,7 @@ public:
 
 private:
     QString m_path;
+    Access m_access;
 };
 
 }  // namespace plat

@@ -140,7 +140,7 @@ bool Registry::keyExists(const QString& path) const
 {
     const QString p = normalizedPath(path);
     if (m_hive == RegistryHive::CurrentUser) return docHasKey(IniFile(m_files.user).read(), p);
-    return docHasKey(IniFile(m_files.machineFallback).read(), p) || docHasKey(IniFile(m_files.machine).read(), p);
+    return docHasKey(IniFile(m_files.machineFallback).read(), p) || docHasKey(IniFile(m_files.machine, IniFile::Access::Shared).read(), p);
 }
 
 bool Registry::openKey(const QString& path, bool canCreate)
@@ -154,7 +154,7 @@ bool Registry::openKey(const QString& path, bool canCreate)
         if (m_hive == RegistryHive::CurrentUser) {
             created = IniFile(m_files.user).modify(create);
         } else {
-            created = IniFile(m_files.machine).modify(create);
+            created = IniFile(m_files.machine, IniFile::Access::Shared).modify(create);
             if (!created && m_machineFallback) created = IniFile(m_files.machineFallback).modify(create);
         }
         if (!created) return false;
@@ -176,7 +176,7 @@ bool Registry::deleteKey(const QString& path)
     if (p.isEmpty()) return false;  // never the whole hive
     const auto remove = [&](IniDocument& doc) { docRemoveKey(doc, p); };
     const auto removeFrom = [&](const QString& file) {
-        IniFile ini(file);
+        IniFile ini(file, file == m_files.machine ? IniFile::Access::Shared : IniFile::Access::OwnerOnly);
         if (docHasKey(ini.read(), p)) ini.modify(remove);
     };
     if (m_hive == RegistryHive::CurrentUser) {
@@ -223,7 +223,7 @@ std::optional<QString> Registry::rawValue(const QString& name) const
     if (!m_open) return std::nullopt;
     if (m_hive == RegistryHive::CurrentUser) return IniFile(m_files.user).read().value(m_current, name);
     if (auto v = IniFile(m_files.machineFallback).read().value(m_current, name)) return v;
-    return IniFile(m_files.machine).read().value(m_current, name);
+    return IniFile(m_files.machine, IniFile::Access::Shared).read().value(m_current, name);
 }
 
 bool Registry::writeRaw(const QString& name, const QString& raw)
@@ -232,7 +232,7 @@ bool Registry::writeRaw(const QString& name, const QString& raw)
     const auto set = [&](IniDocument& doc) { doc.setValue(m_current, name, raw); };
     if (m_hive == RegistryHive::CurrentUser) return IniFile(m_files.user).modify(set);
 
-    if (IniFile(m_files.machine).modify(set)) {
+    if (IniFile(m_files.machine, IniFile::Access::Shared).modify(set)) {
         // This user's earlier fallback value would hide the one just written.
         IniFile fallback(m_files.machineFallback);
         if (fallback.read().hasKey(m_current, name))
@@ -304,7 +304,7 @@ bool Registry::deleteValue(const QString& name)
 {
     if (!m_open) return false;
     const auto removeFrom = [&](const QString& file) {
-        IniFile ini(file);
+        IniFile ini(file, file == m_files.machine ? IniFile::Access::Shared : IniFile::Access::OwnerOnly);
         if (ini.read().hasKey(m_current, name))
             ini.modify([&](IniDocument& doc) { doc.removeKey(m_current, name); });
     };

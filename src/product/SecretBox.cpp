@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "core/Errors.h"
+#include "platform/PrivateFolder.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ QByteArray makeSecretKey(const QString& folder)
 {
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
-    if (!QDir().mkpath(folder)) throw Exception(QStringLiteral("无法保存密钥"));
+    if (!plat::MakeFolders(folder)) throw Exception(QStringLiteral("无法保存密钥"));
     QSaveFile file(QDir(folder).filePath(QLatin1String(kSecretKeyFile)));
     // Owner only from the first byte on: the key never lies open.
     if (!file.open(QIODevice::WriteOnly) ||

@@ -333,7 +333,7 @@ TEST_P(BookUpgrade, TheCopyIsTheUsersAloneAndATryAgainGetsItsOwnName)
     EXPECT_EQ(r.to, SchemaVersion());
     const QStringList copies = QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.bak")});
     EXPECT_EQ(copies.size(), before.size() + 2) << copies.join(u',').toStdString();
-    EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.part")}).isEmpty());
+    EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.part*")}).isEmpty());
     ASSERT_TRUE(QFileInfo(r.backup).isFile());
     EXPECT_EQ(BookSchemaVersion(QStringLiteral("LITE:") + r.backup), 0);
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -408,7 +408,38 @@ TEST_P(BookUpgrade, AKillDuringTheCopyLeavesNoCopyThatIsNone)
     if (!r.backup.isEmpty()) {
         EXPECT_EQ(BookSchemaVersion(QStringLiteral("LITE:") + r.backup), 0);
     }
-    EXPECT_EQ(copies(QStringLiteral("*.part")).join(u',').toStdString(), otherBooks.toStdString());
+    EXPECT_EQ(copies(QStringLiteral("*.part*")).join(u',').toStdString(), otherBooks.toStdString());
+}
+
+// What a run killed while SQLite wrote the copy leaves: the unfinished copy
+// and its journal, or the journal alone (killed between the two removals of
+// a later run). The next upgrade takes them all away, as a journal left
+// would be rolled back into a later copy of its name; another book's stay.
+TEST_P(BookUpgrade, TheNextUpgradeTakesAwayAKilledCopysJournal)
+{
+    if (postgres()) GTEST_SKIP() << "a shared book is copied by its server's administrator";
+    const QString old = oldBook(QStringLiteral("5c4ba94"));
+    const QString file = old.mid(5);
+    const QString folder = QFileInfo(file).path();
+    const QString book = QFileInfo(file).fileName();
+    const QStringList ours{book + QStringLiteral(".schema0-20260101000000.bak.part"),
+                           book + QStringLiteral(".schema0-20260101000000.bak.part-journal"),
+                           book + QStringLiteral(".schema0-20260101000000-2.bak.part-journal"),
+                           book + QStringLiteral(".schema0-20260101000001.bak.part-wal")};
+    const QStringList others{QStringLiteral("other.zelvo.schema0-20260101000000.bak.part-journal"),
+                             book + QStringLiteral(".notes.bak.part-journal")};
+    for (const QString& name : ours + others) {
+        QFile f(folder + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write("left by a killed run");
+    }
+    const UpgradeResult r = UpgradeAccountBook(old);
+    EXPECT_EQ(r.to, SchemaVersion());
+    QStringList left = QDir(folder).entryList({QStringLiteral("*.part*")}, QDir::Files);
+    QStringList expected = others;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left.join(u',').toStdString(), expected.join(u',').toStdString());
 }
 
 // Two programs upgrading one embedded book at once: the second waits while
@@ -452,7 +483,7 @@ TEST_P(BookUpgrade, ASecondUpgradeWaitsAndLeavesTheFirstsCopyAlone)
             EXPECT_EQ(value(QStringLiteral("LITE:") + folder + u'/' + copy, QStringLiteral("select count(*) from Filler")),
                       QStringLiteral("400000"));
         }
-    EXPECT_EQ(copies(QStringLiteral("*.part")).join(u',').toStdString(), "");
+    EXPECT_EQ(copies(QStringLiteral("*.part*")).join(u',').toStdString(), "");
     EXPECT_EQ(BookSchemaVersion(old), SchemaVersion());
 }
 

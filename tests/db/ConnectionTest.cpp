@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "TestServer.h"
+#include "core/Clock.h"
 #include "core/Errors.h"
 #include "db/Connection.h"
 #include "db/Routines.h"
@@ -683,6 +685,83 @@ TEST_P(EngineBook, ProceduresRunInsideTheCallersTransaction)
     EXPECT_THROW(c->execute(QStringLiteral("Exec Pro_Test_Stamp @PeriodIID='{P3}'")), DbError);
     EXPECT_THROW(c->execute(QStringLiteral("Exec Pro_Unknown")), DbError);
     unregisterProcedure(QStringLiteral("Pro_Test_Stamp"));
+}
+
+// A routine that runs longer than the command's time-out is stopped, and
+// names why, unless it lifted the time-out (a month-end closing does: it
+// takes as long as the book is big); one that fails with any exception of
+// its own names its cause too, run at once or in the background.
+TEST_P(EngineBook, ARoutineOutlivesTheTimeOutItLiftsAndEveryFailureNamesItsCause)
+{
+    // SQLite's clock is the program's tick count, moved on as the statement
+    // runs; the server's is its own: a statement sleeps past the second.
+    // The function stays registered after the test: it moves only a clock
+    // the running test has put in place.
+    static plat::ManualClock* clock = nullptr;
+    static int ticks = 0;
+    plat::ManualClock testClock;
+    clock = &testClock;
+    registerScalarFunction(QStringLiteral("tick_routine_clock"), 0, [](Session&, const QList<Variant>&) {
+        if (++ticks == 100 && clock) clock->advance(6000);
+        return Variant(0);
+    });
+    const QString longStatement =
+        postgres() ? QStringLiteral("select pg_sleep(1.5)")
+                   : QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<200000) "
+                                    "SELECT count(tick_routine_clock()) FROM n");
+    bool lift = false;
+    registerProcedure(QStringLiteral("Pro_Test_Long"), [&](Session& s, const ProcedureArgs&) {
+        if (lift) s.liftTimeout();
+        s.execute(QStringLiteral("insert into L(VIID) values ('long')"));
+        s.query(longStatement);
+    });
+    registerProcedure(QStringLiteral("Pro_Test_Throws"), [](Session&, const ProcedureArgs&) {
+        throw std::runtime_error("the routine ran out of room");
+    });
+    const QString wrapped = QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRAN\r\nExec dbo.%1\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF");
+    const struct {
+        const char* name;
+        const char* procedure;
+        bool lift, background;
+        const char* error;  // empty: it succeeds
+    } cases[] = {
+        {"past the time-out", "Pro_Test_Long", false, false, "Query timeout expired."},
+        {"past the time-out it lifted", "Pro_Test_Long", true, false, ""},
+        {"past the time-out it lifted, in the background", "Pro_Test_Long", true, true, ""},
+        {"an exception of its own", "Pro_Test_Throws", false, false, "the routine ran out of room"},
+        {"an exception of its own, in the background", "Pro_Test_Throws", false, true, "the routine ran out of room"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto conn = open();  // functions reach connections opened after registering
+        conn->setCommandTimeout(1);
+        conn->execute(QStringLiteral("delete from L"));
+        lift = c.lift;
+        ticks = 0;
+        bool failed = false;
+        const QString batch = wrapped.arg(QString::fromLatin1(c.procedure));
+        if (c.background) {
+            const uint64_t work = conn->beginExecute(batch);
+            conn->waitForWork(-1);
+            failed = conn->executeOutcome(work).failed;
+        } else {
+            try {
+                conn->execute(batch);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+        }
+        EXPECT_EQ(failed, *c.error != 0);
+        EXPECT_EQ(conn->errors().join(u'|'), QString::fromUtf8(c.error));
+        EXPECT_EQ(value(*conn, QStringLiteral("select count(*) from L")).toInt(), *c.error ? 0 : 1);
+        // The connection's own time-out holds for the next command.
+        if (postgres()) {
+            EXPECT_EQ(value(*conn, QStringLiteral("show statement_timeout")).toString(), QStringLiteral("1s"));
+        }
+    }
+    unregisterProcedure(QStringLiteral("Pro_Test_Long"));
+    unregisterProcedure(QStringLiteral("Pro_Test_Throws"));
+    clock = nullptr;
 }
 
 TEST_P(EngineBook, RecordsetOutlivesItsConnection)

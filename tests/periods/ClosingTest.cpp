@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 
+#include "core/Clock.h"
 #include "data/VoucherKind.h"
 #include "data/opclass/SQLVoucherOP.h"
 #include "db/Routines.h"
@@ -221,6 +222,80 @@ TEST_P(Closing, AClosedMonthOrOneBeforeItIsNotClosedAgain)
         EXPECT_EQ(count(Format(QStringLiteral("select Count(1) from RWareIn where PeriodIID=%s"), {g(refused)})), 0);
     }
     EXPECT_EQ(close(2011, 9, september), S_OK);
+}
+
+// A closing session whose every statement takes long: on SQLite the
+// program's clock moves on past the command's time-out at each one; on the
+// server, whose time-out is per statement, the first one is followed by a
+// statement that sleeps past it.
+class SlowSession : public plat::db::Session {
+public:
+    SlowSession(plat::db::Session& session, bool server, plat::ManualClock& clock)
+        : m_session(session), m_server(server), m_clock(clock)
+    {
+    }
+    int execute(const QString& sql) override
+    {
+        const int rows = m_session.execute(sql);
+        takeLong();
+        return rows;
+    }
+    std::unique_ptr<plat::db::Cursor> query(const QString& sql) override
+    {
+        auto rows = m_session.query(sql);
+        takeLong();
+        return rows;
+    }
+    Variant queryValue(const QString& sql) override
+    {
+        const Variant v = m_session.queryValue(sql);
+        takeLong();
+        return v;
+    }
+    const plat::db::SqlLiterals& literals() const override { return m_session.literals(); }
+    void liftTimeout() override { m_session.liftTimeout(); }
+
+private:
+    void takeLong()
+    {
+        m_clock.advance(20000);
+        if (m_server && !m_slept) {
+            m_slept = true;
+            m_session.query(QStringLiteral("select pg_sleep(1.5)"));
+        }
+    }
+    plat::db::Session& m_session;
+    bool m_server;
+    plat::ManualClock& m_clock;
+    bool m_slept = false;
+};
+
+// A closing and its undoing take as long as the book's months make them:
+// the plain call's command time-out does not cut them off, as it would at
+// every try once the book had grown past it (an aged book's closing
+// through ExecuteTrans failed so, where the progress window's call, with
+// its longer time-out, closed the month).
+TEST_P(Closing, AClosingThatTakesLongerThanTheCommandTimeOutIsNotCutOff)
+{
+    plat::ManualClock clock;
+    for (const QString& name : {QStringLiteral("Pro_Build_Period"), QStringLiteral("Pro_Cancel_Period")}) {
+        const plat::db::Procedure procedure = *plat::db::findProcedure(name);
+        plat::db::registerProcedure(name, [this, procedure, &clock](plat::db::Session& s, const plat::db::ProcedureArgs& a) {
+            SlowSession slow(s, postgres(), clock);
+            procedure(slow, a);
+        });
+    }
+    // A second on the server: its statement sleeps past it.
+    conn->GetConnection()->setCommandTimeout(1);
+    TGUID july;
+    EXPECT_EQ(close(2011, 7, july), S_OK) << qPrintable(lastError(conn.get()));
+    checkJuly(july);
+    EXPECT_EQ(reopen(), S_OK) << qPrintable(lastError(conn.get()));
+    EXPECT_EQ(unstamped(), 6);
+    // Other commands keep the connection's time-out.
+    if (postgres()) {
+        EXPECT_EQ(conn->QueryValue(QStringLiteral("show statement_timeout")).toString(), QStringLiteral("1s"));
+    }
 }
 
 // Two users close August at the same moment, each on a session of their
@@ -490,6 +565,7 @@ public:
         return m_session.queryValue(sql);
     }
     const plat::db::SqlLiterals& literals() const override { return m_session.literals(); }
+    void liftTimeout() override { m_session.liftTimeout(); }
 
 private:
     plat::db::Session& m_session;

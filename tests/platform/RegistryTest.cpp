@@ -3,9 +3,12 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/IniFile.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Registry.h"
 
 namespace RegistryTestFile {
@@ -388,6 +391,113 @@ TEST_F(RegistryTest, IniFileOnAMissingFile)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     EXPECT_FALSE(blocked.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")));
+}
+
+// With the umask of 000 (a desktop or service that sets it so) the folders
+// the program makes and the files it writes would be open to every local
+// account. The user's settings (and the machine values kept for the user)
+// and the folders made on the way to them are the user's alone, also a
+// file an earlier build left open; the machine's file is read by everyone
+// and written by its owner only; a folder that was there keeps its mode.
+TEST_F(RegistryTest, SettingsFilesAndTheFoldersMadeForThemAreNeverOpenToOthers)
+{
+    struct OpenUmask {
+        mode_t before = ::umask(0);
+        ~OpenUmask() { ::umask(before); }
+    } openUmask;
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto modeOf = [&](const QString& rel) { return QFile::permissions(path(rel)) & (owner | others); };
+    const QFileDevice::Permissions privateFolder = owner;
+    const QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions sharedFolder =
+        owner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions sharedFile = privateFile | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    // A home that is there already, open as it may be.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("home"))));
+    ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("home")), owner | others));
+    const RegistryFiles f{path(QStringLiteral("home/.config/Zelvo/registry.ini")),
+                          path(QStringLiteral("etc/xdg/Zelvo/registry.ini")),
+                          path(QStringLiteral("home/.config/Zelvo/registry-machine.ini"))};
+    Registry user(RegistryHive::CurrentUser, f);
+    ASSERT_TRUE(user.openKey(kRoot, true));
+    ASSERT_TRUE(user.writeString(QStringLiteral("LastUser"), QStringLiteral("张三")));
+    Registry machine(RegistryHive::LocalMachine, f);
+    ASSERT_TRUE(machine.openKey(kRoot + QStringLiteral("\\Database"), true));
+    ASSERT_TRUE(machine.writeString(QStringLiteral("Login"), QStringLiteral("zelvo_site")));
+    // The machine value this user may not write to the machine's file.
+    RegistryFiles locked = filesWithLockedMachine();
+    locked.user = f.user;
+    locked.machineFallback = f.machineFallback;
+    Registry kept(RegistryHive::LocalMachine, locked);
+    ASSERT_TRUE(kept.openKey(kRoot, true));
+    ASSERT_TRUE(kept.writeString(QStringLiteral("Shared"), QStringLiteral("1")));
+
+    const struct {
+        const char* rel;
+        QFileDevice::Permissions mode;
+    } cases[] = {
+        {"home", owner | others},
+        {"home/.config", privateFolder},
+        {"home/.config/Zelvo", privateFolder},
+        {"home/.config/Zelvo/registry.ini", privateFile},
+        {"home/.config/Zelvo/registry-machine.ini", privateFile},
+        {"etc", sharedFolder},
+        {"etc/xdg", sharedFolder},
+        {"etc/xdg/Zelvo", sharedFolder},
+        {"etc/xdg/Zelvo/registry.ini", sharedFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        EXPECT_EQ(modeOf(QString::fromLatin1(c.rel)), c.mode);
+    }
+
+    // An earlier build's user file, open to all, is closed by the next write;
+    // the administrator's mode of the machine's file stays, less the others'
+    // right to write it.
+    const QString userFile = QStringLiteral("home/.config/Zelvo/registry.ini");
+    const QString machineFile = QStringLiteral("etc/xdg/Zelvo/registry.ini");
+    ASSERT_TRUE(QFile::setPermissions(path(userFile), privateFile | others));
+    ASSERT_TRUE(QFile::setPermissions(path(machineFile), privateFile | QFileDevice::ReadGroup | QFileDevice::WriteGroup));
+    ASSERT_TRUE(user.writeString(QStringLiteral("LastUser"), QStringLiteral("李四")));
+    ASSERT_TRUE(machine.writeString(QStringLiteral("Login"), QStringLiteral("zelvo_shop")));
+    EXPECT_EQ(modeOf(userFile), privateFile);
+    EXPECT_EQ(modeOf(machineFile), privateFile | QFileDevice::ReadGroup);
+}
+
+// The data folder (and every folder made on the way to it) is the user's
+// alone, whatever the umask, also one an earlier build left open; folders
+// that were there keep their mode.
+TEST_F(RegistryTest, ThePrivateFolderAndTheFoldersMadeAboveItAreTheUsersAlone)
+{
+    struct OpenUmask {
+        mode_t before = ::umask(0);
+        ~OpenUmask() { ::umask(before); }
+    } openUmask;
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions all = owner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto modeOf = [&](const QString& rel) { return QFile::permissions(path(rel)) & all; };
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("home/.local"))));
+    ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("home/.local")), all));
+    const QString data = QStringLiteral("home/.local/share/Brightloom/Zelvo/TZelvoProgam");
+    ASSERT_TRUE(MakePrivateFolder(path(data)));
+    for (const char* rel : {"home/.local/share", "home/.local/share/Brightloom", "home/.local/share/Brightloom/Zelvo",
+                            "home/.local/share/Brightloom/Zelvo/TZelvoProgam"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_EQ(modeOf(QString::fromLatin1(rel)), owner);
+    }
+    EXPECT_EQ(modeOf(QStringLiteral("home/.local")), all);
+    // Opened by an earlier build: closed again.
+    ASSERT_TRUE(QFile::setPermissions(path(data), all));
+    ASSERT_TRUE(MakePrivateFolder(path(data)));
+    EXPECT_EQ(modeOf(data), owner);
+    // A folder that cannot be made is a failure (a plain file in the way).
+    QFile plain(path(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_FALSE(MakePrivateFolder(path(QStringLiteral("plain/data"))));
 }
 
 }  // namespace RegistryTestFile

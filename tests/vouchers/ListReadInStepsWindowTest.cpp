@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -396,6 +398,120 @@ TEST_P(ListReadInSteps, AListClosedWhileBeingReadStopsReadingAndTheWindowClosesC
     ASSERT_TRUE(openHalfRead());
     window.reset();
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
+}
+
+// The item of that caption in the 文件 menu clicked as a clerk does: the
+// menu button pressed, then the item in the menu it drops down. False when
+// the menu offered no such item (enabled).
+bool chooseFromFileMenu(TFmMain& w, const QString& caption)
+{
+    auto* file = w.findChild<QToolButton*>(QStringLiteral("TbN1File"));
+    EXPECT_TRUE(file) << "no 文件 menu button";
+    if (!file) return false;
+    bool clicked = false;
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        pick.stop();
+        for (QAction* a : menu->actions())
+            if (a->text() == caption && a->isEnabled()) {
+                clicked = true;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        menu->close();
+    });
+    pick.start(0);
+    QTest::mouseClick(file, Qt::LeftButton);
+    for (int round = 0; round < 10000 && pick.isActive(); ++round) QApplication::processEvents();
+    EXPECT_FALSE(pick.isActive()) << "the 文件 menu never dropped down";
+    // The command runs once the menu is done with the click.
+    QApplication::processEvents();
+    return clicked;
+}
+
+// The names of the threads of the process now, but for the threads of Qt's
+// own pool, which come and go as Qt lends them out.
+QStringList threadNames()
+{
+    QStringList names;
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (!comm.open(QIODevice::ReadOnly)) continue;
+        const QString name = QString::fromUtf8(comm.readAll().trimmed());
+        if (name != QLatin1String("Thread (pooled)")) names << name;
+    }
+    names.sort();
+    return names;
+}
+int threadCount() { return int(threadNames().size()); }
+
+// Logged off while a list is being read, each way it happens, and the main
+// window closed and deleted: a few times over, so that the sanitizer build
+// sees anything that reads into what the log-off freed, and no thread the
+// book started stays behind.
+TEST_P(ListReadInSteps, LoggingOffWhileAListIsReadThenClosingTheWindowLeavesNothingBehind)
+{
+    struct Way {
+        const char* name;
+        std::function<void(TFmMain&)> logOff;
+        // Closed as the clerk closes it (文件 → 退出) before it is deleted;
+        // else deleted at once, as the program that holds it does.
+        bool closed = true;
+    };
+    const Way ways[] = {
+        // What a program that holds the window does before it deletes it.
+        {"the book's own log-out, the window deleted at once",
+         [](TFmMain& w) {
+             if (ComPtr<ISqlAccountBookElement> book = w.GetAccountBook()) book->Logout();
+         },
+         false},
+        {"the book's own log-out, the window taking its events before it goes",
+         [](TFmMain& w) {
+             if (ComPtr<ISqlAccountBookElement> book = w.GetAccountBook()) book->Logout();
+             for (int i = 0; i < 50; ++i) QApplication::processEvents();
+         }},
+        {"文件 → 断开帐套连接",
+         [](TFmMain& w) {
+             EXPECT_TRUE(chooseFromFileMenu(w, QStringLiteral("断开帐套连接(&C)")));
+             EXPECT_FALSE(w.GetAccountBook());
+         }},
+        {"文件 → 注销重新登陆",
+         [](TFmMain& w) {
+             LoginAnswers again({Admin()});
+             EXPECT_TRUE(chooseFromFileMenu(w, QStringLiteral("注销重新登陆")));
+             for (int round = 0; round < 10000 && again.shown == 0; ++round) QApplication::processEvents();
+             EXPECT_EQ(again.shown, 1) << "the log-in dialog is offered";
+             EXPECT_TRUE(w.GetAccountBook());
+         }},
+    };
+    const auto logOffAndClose = [&](const Way& way) {
+        open(Admin());
+        ASSERT_TRUE(openHalfRead());
+        way.logOff(*window);
+        if (HasFailure()) return;
+        if (way.closed) {
+            EXPECT_TRUE(chooseFromFileMenu(*window, QStringLiteral("退出(&X)")));
+        }
+        window.reset();
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    };
+    // The threads the process keeps once a list was read (the rows' memory
+    // kept ahead, Qt's own) start with the first.
+    logOffAndClose(ways[0]);
+    const int before = threadCount();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (int time = 0; time < 2 && !HasFailure(); ++time) logOffAndClose(way);
+        if (HasFailure()) return;
+        // The sessions the book opened for its lists end with it.
+        for (int round = 0; round < 1000 && threadCount() > before; ++round) {
+            QApplication::processEvents();
+            QThread::msleep(5);
+        }
+        EXPECT_LE(threadCount(), before) << "threads the book started are left: " << qPrintable(threadNames().join(u','));
+    }
 }
 
 ZELVO_ON_BOTH_ENGINES(ListReadInSteps);
