@@ -9,7 +9,8 @@
 // ten years of closed months closing its next month, against a book of one
 // month closing its first: the same month's business, the ratio the
 // counter "ratio" of BM_CloseMonthAfterTenYears (the medians of nine
-// closings of each, taken in turns), on SQLite and on PostgreSQL.
+// closings of each, taken in turns), on SQLite and on PostgreSQL, with and
+// without statistics on the books.
 
 #include <algorithm>
 #include <chrono>
@@ -360,13 +361,15 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// On SQLite, and on PostgreSQL (argument 1) over loopback, its statistics
-// gathered after the ten years are written as a server's autovacuum gathers
-// them for a book that grew over years.
+// On SQLite, and on PostgreSQL (first argument 1) over loopback; with the
+// second argument 1 the books' statistics are gathered after the ten years
+// (ANALYZE), as a server's autovacuum gathers them for a book that grew over
+// years, or as a clerk's or a tool's ANALYZE leaves them in an SQLite book.
 void BM_CloseMonthAfterTenYears(benchmark::State& state)
 {
     RegisterZelvoKinds();
     const bool pg = state.range(0) == 1;
+    const bool statistics = state.range(1) == 1;
     AgedBook first(pg, QStringLiteral("first")), aged(pg, QStringLiteral("aged"));
     if (!first.conn || !aged.conn) {
         state.SkipWithError(qPrintable(first.error.isEmpty() ? aged.error : first.error));
@@ -381,7 +384,8 @@ void BM_CloseMonthAfterTenYears(benchmark::State& state)
             state.SkipWithError("the ten years were not written");
             return;
         }
-    if (pg && (first.conn->Execute(QStringLiteral("analyze")) != S_OK || aged.conn->Execute(QStringLiteral("analyze")) != S_OK)) {
+    if (statistics &&
+        (first.conn->Execute(QStringLiteral("analyze")) != S_OK || aged.conn->Execute(QStringLiteral("analyze")) != S_OK)) {
         state.SkipWithError("the statistics were not gathered");
         return;
     }
@@ -403,6 +407,13 @@ void BM_CloseMonthAfterTenYears(benchmark::State& state)
 BENCHMARK(BM_CloseMonth)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthAndOpenReport)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CloseMonthAfterTenYears)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
+BENCHMARK(BM_CloseMonthAfterTenYears)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->ArgNames({"pg", "statistics"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1});
 
 }  // namespace
