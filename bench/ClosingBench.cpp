@@ -9,7 +9,9 @@
 // ten years of closed months closing its next month, against a book of one
 // month closing its first: the same month's business, the ratio the
 // counter "ratio" of BM_CloseMonthAfterTenYears (the medians of nine
-// closings of each, taken in turns), on SQLite and on PostgreSQL.
+// closings of each, taken in turns), on SQLite and on PostgreSQL, without
+// statistics on the books, with statistics gathered while they were young,
+// and with statistics gathered after the ten years.
 
 #include <algorithm>
 #include <chrono>
@@ -360,14 +362,21 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// On SQLite, and on PostgreSQL (argument 1) over loopback, its statistics
-// gathered after the ten years are written as a server's autovacuum gathers
-// them for a book that grew over years.
+// On SQLite, and on PostgreSQL (first argument 1) over loopback; the second
+// argument says when the books' statistics are gathered (ANALYZE): 0 never
+// (an SQLite book as the program makes it), 1 once while the book was young,
+// its first month written and none closed (an ANALYZE run once, by hand or by
+// a tool, whose figures say every row has the same PeriodIID), 2 after the
+// ten years, as a server's autovacuum gathers them for a book that grew.
 void BM_CloseMonthAfterTenYears(benchmark::State& state)
 {
     RegisterZelvoKinds();
     const bool pg = state.range(0) == 1;
+    const int statistics = int(state.range(1));
     AgedBook first(pg, QStringLiteral("first")), aged(pg, QStringLiteral("aged"));
+    auto gather = [&] {
+        return first.conn->Execute(QStringLiteral("analyze")) == S_OK && aged.conn->Execute(QStringLiteral("analyze")) == S_OK;
+    };
     if (!first.conn || !aged.conn) {
         state.SkipWithError(qPrintable(first.error.isEmpty() ? aged.error : first.error));
         return;
@@ -376,12 +385,21 @@ void BM_CloseMonthAfterTenYears(benchmark::State& state)
         state.SkipWithError("the first month was not written");
         return;
     }
-    for (int month = 0; month <= kAgedMonths; ++month)
-        if (!aged.addMonth(month) || (month < kAgedMonths && !aged.close(month))) {
+    for (int month = 0; month <= kAgedMonths; ++month) {
+        if (!aged.addMonth(month)) {
             state.SkipWithError("the ten years were not written");
             return;
         }
-    if (pg && (first.conn->Execute(QStringLiteral("analyze")) != S_OK || aged.conn->Execute(QStringLiteral("analyze")) != S_OK)) {
+        if (month == 0 && statistics == 1 && !gather()) {
+            state.SkipWithError("the statistics were not gathered");
+            return;
+        }
+        if (month < kAgedMonths && !aged.close(month)) {
+            state.SkipWithError("the ten years were not closed");
+            return;
+        }
+    }
+    if (statistics == 2 && !gather()) {
         state.SkipWithError("the statistics were not gathered");
         return;
     }
@@ -403,6 +421,10 @@ void BM_CloseMonthAfterTenYears(benchmark::State& state)
 BENCHMARK(BM_CloseMonth)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CloseMonthAndOpenReport)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CloseMonthAfterTenYears)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
+BENCHMARK(BM_CloseMonthAfterTenYears)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->ArgNames({"pg", "statistics"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}});
 
 }  // namespace

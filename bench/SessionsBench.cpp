@@ -37,11 +37,13 @@
 // alone (changes of stored vouchers of one kind and month), and the book
 // holding up as above (a draft whose post failed holds no goods).
 // Ninety users on a server of the default max_connections (100, three of
-// them kept for superusers), as a shared book's users meet it: logged in one
-// after another as the log-in dialog logs in, then each at a clerk's pace
-// (every 5 s, for ZELVO_BENCH_SESSION_SECONDS) saving a voucher, running its
-// keep-alive and reading the all-inbound list as the window reads it (its
-// first screen, then the rest). Aims: no log-in refused, no failed save, no
+// them kept for superusers), as a shared book's users meet it: they log in
+// half a second apart as the log-in dialog logs in, and each, as soon as it
+// is in, saves a voucher at a clerk's pace (every 5 s), runs its keep-alive
+// and reads the all-inbound list as the window reads it (its first screen,
+// then the rest), so the later log-ins meet a server whose users read lists
+// (their sessions apart) all the time; the run lasts
+// ZELVO_BENCH_SESSION_SECONDS after the last log-in. Aims: no log-in refused, no failed save, no
 // list short of a voucher saved before it was opened or holding one not yet
 // saved when it ended, the book holding up as above; the figures: log-ins'
 // and reads' wall times (and the read's ratio to a bare cursor read of the
@@ -572,21 +574,13 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
             ~Restore() { qInstallMessageHandler(g_earlierHandler); }
         } restore;
 
-        std::vector<std::unique_ptr<Session>> users;
+        // Log-ins go on until the last one is in, the users' saves and
+        // lists until the run's end; each user logs in, works and logs off
+        // on a thread of its own.
+        std::mutex loginsLock;
         std::vector<double> loginMs;
-        int refused = 0;
+        int refused = 0, loggedIn = 0;
         QString firstRefusal;
-        for (int i = 0; i < kUsers; ++i) {
-            const auto start = Clock::now();
-            auto s = std::make_unique<Session>(book.store.address);
-            loginMs.push_back(MsSince(start));
-            if (!s->error.isEmpty()) {
-                if (refused++ == 0) firstRefusal = s->error;
-                continue;
-            }
-            users.push_back(std::move(s));
-        }
-
         std::mutex readsLock;
         std::vector<double> readMs;
         int wrongLists = 0, failedReads = 0, lastRows = 0;
@@ -624,15 +618,28 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
             if (!wrong.isEmpty() && firstWrongRead.isEmpty()) firstWrongRead = wrong;
         };
 
-        std::vector<Result> results(users.size());
+        std::vector<Result> results(kUsers);
         const auto pace = std::chrono::milliseconds(5000);
+        const auto apart = std::chrono::milliseconds(500);
         const auto start = Clock::now();
-        const auto until = start + std::chrono::seconds(sessionSeconds());
+        const auto until = start + apart * kUsers + std::chrono::seconds(sessionSeconds());
         std::vector<std::unique_ptr<QThread>> threads;
         // Threads of Qt's: a list's read steps keep a timer of the thread.
-        for (size_t i = 0; i < users.size(); ++i) {
+        for (int i = 0; i < kUsers; ++i) {
             threads.emplace_back(QThread::create([&, i] {
-                book.post(*users[i], until, results[i], pace, start + pace * int(i) / int(users.size()));
+                std::this_thread::sleep_until(start + apart * i);
+                const auto asked = Clock::now();
+                Session s(book.store.address);
+                {
+                    std::lock_guard g(loginsLock);
+                    loginMs.push_back(MsSince(asked));
+                    if (!s.error.isEmpty()) {
+                        if (refused++ == 0) firstRefusal = s.error;
+                        return;
+                    }
+                    ++loggedIn;
+                }
+                book.post(s, until, results[size_t(i)], pace, Clock::now());
             }));
             threads.back()->start();
         }
@@ -649,8 +656,6 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
         }
         for (auto& t : threads) t->wait();
         threads.clear();
-        const int loggedIn = int(users.size());
-        users.clear();
         book.afterSave = nullptr;
 
         Result all = before;

@@ -713,7 +713,9 @@ public:
 
     void open(const QString& target, int timeoutSeconds);
     // Opens with the address (and login) another session was opened with.
-    void openAt(const ServerAddress& address, int timeoutSeconds);
+    // `waitForRoom`: a server without a free connection is asked again
+    // within the time limit (a log-in), not refused at once (a session apart).
+    void openAt(const ServerAddress& address, int timeoutSeconds, bool waitForRoom = false);
     const ServerAddress& address() const { return m_address; }
     // Whether a session with nothing running is still there, without a
     // round trip: the server sends an idle session nothing unless it ends
@@ -854,6 +856,7 @@ private:
         if (rc > 0 && (fds[1].revents & POLLIN)) drainWake();
     }
 
+    QString connectOnce(const ConnectParams& params, std::chrono::steady_clock::time_point deadline);
     [[noreturn]] void failConnect(const QString& detail)
     {
         const DbErrorKind kind = detail.contains(QLatin1String("does not exist")) ? DbErrorKind::NotFound : DbErrorKind::Closed;
@@ -1463,29 +1466,19 @@ private:
     QList<QByteArray> m_staleShapes;  // to be deallocated
 };
 
-void PgSession::open(const QString& target, int timeoutSeconds) { openAt(parseTarget(target), timeoutSeconds); }
-
-void PgSession::openAt(const ServerAddress& address, int timeoutSeconds)
+// One attempt at connecting until `deadline`: empty when connected, else
+// the server's or libpq's reason (the connection then still to be closed).
+QString PgSession::connectOnce(const ConnectParams& params, std::chrono::steady_clock::time_point deadline)
 {
-    m_address = address;
-    if (m_address.host.isEmpty())
-        throw DbError(QStringLiteral("No server was given for the account book."), DbErrorKind::NotFound);
-    if (m_address.database.isEmpty())
-        throw DbError(QStringLiteral("No database was given for the account book on the server %1.").arg(m_address.host),
-                      DbErrorKind::NotFound);
-    if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
-    const ConnectParams params(m_address, m_address.database);
+    using Clock = std::chrono::steady_clock;
     m_conn = pq().PQconnectStartParams(params.keys(), params.values(), 0);
     if (!m_conn) throw DbError(QStringLiteral("Out of memory."));
     pq().PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
-    if (pq().PQstatus(m_conn) == CONNECTION_BAD) failConnect(oneLine(pq().PQerrorMessage(m_conn)));
-    // libpq leaves the time limit of an asynchronous connect to its caller.
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(qMax(1, timeoutSeconds));
+    if (pq().PQstatus(m_conn) == CONNECTION_BAD) return oneLine(pq().PQerrorMessage(m_conn));
     PostgresPollingStatusType status = PGRES_POLLING_WRITING;
     for (;;) {
-        if (status == PGRES_POLLING_OK) break;
-        if (status == PGRES_POLLING_FAILED) failConnect(oneLine(pq().PQerrorMessage(m_conn)));
+        if (status == PGRES_POLLING_OK) return {};
+        if (status == PGRES_POLLING_FAILED) return oneLine(pq().PQerrorMessage(m_conn));
         if (m_stop) {
             close();
             throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
@@ -1500,6 +1493,51 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds)
         const int rc = ::poll(fds, m_wake >= 0 ? 2 : 1, int(qMin<qint64>(left, 500)));
         if (rc > 0 && (fds[1].revents & POLLIN)) drainWake();
         if (rc > 0 && fds[0].revents) status = pq().PQconnectPoll(m_conn);
+    }
+}
+
+void PgSession::open(const QString& target, int timeoutSeconds) { openAt(parseTarget(target), timeoutSeconds, true); }
+
+// The server refused the log-in for want of a free connection (its own
+// limit, the database's or the login's): one of its sessions ends soon
+// enough where the others are sessions apart that live for a list's read.
+bool serverFullText(const QString& detail)
+{
+    return detail.contains(QLatin1String("too many clients")) ||
+           detail.contains(QLatin1String("remaining connection slots are reserved")) ||
+           detail.contains(QLatin1String("too many connections for"));
+}
+
+void PgSession::openAt(const ServerAddress& address, int timeoutSeconds, bool waitForRoom)
+{
+    m_address = address;
+    if (m_address.host.isEmpty())
+        throw DbError(QStringLiteral("No server was given for the account book."), DbErrorKind::NotFound);
+    if (m_address.database.isEmpty())
+        throw DbError(QStringLiteral("No database was given for the account book on the server %1.").arg(m_address.host),
+                      DbErrorKind::NotFound);
+    const ConnectParams params(m_address, m_address.database);
+    // libpq leaves the time limit of an asynchronous connect to its caller.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(qMax(1, timeoutSeconds));
+    // A log-in that finds the server full tries again within its time
+    // limit, a little later each time: the lists' sessions apart take the
+    // server's last connections for a moment now and then.
+    auto roomWait = std::chrono::milliseconds(20);
+    bool waitNoted = false;
+    for (;;) {
+        if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
+        const QString refused = connectOnce(params, deadline);
+        if (refused.isEmpty()) break;
+        if (!waitForRoom || !serverFullText(refused) || Clock::now() + roomWait >= deadline) failConnect(refused);
+        close();
+        if (!waitNoted) {
+            waitNoted = true;
+            qInfo().noquote() << QStringLiteral("服务器 %1 的连接已满, 登录等待空出的连接: %2").arg(m_address.describe(), refused);
+        }
+        pollfd fd{m_wake, POLLIN, 0};
+        if (::poll(&fd, m_wake >= 0 ? 1 : 0, int(roomWait.count())) > 0) drainWake();
+        roomWait = qMin(roomWait * 2, std::chrono::milliseconds(500));
     }
     // The literal makers double quotes and leave backslashes alone: that is
     // safe only while the server reads backslashes as ordinary characters.

@@ -33,7 +33,7 @@ enum class Kw : uint8_t {
     Datetime, Dbo, Delete, Distinct, End, Exec, Execute, From, Full, Group, Guid, Having, Inner, Insert, Isnull,
     Join, LastBatch, Left, Limit, Nchar, Nocount, Now, Ntext, Null, Nvarchar, Off, On, Order, Right, Rollback,
     Select, Set, Sysname, Sysprocesses, Temp, Temporary, Text, Top, Tran, Transaction, Trigger, Uniqueidentifier,
-    Union, Update, Varchar, Where, Work, XactAbort,
+    Union, Unlikely, Update, Varchar, Where, Work, XactAbort,
     Count
 };
 
@@ -43,8 +43,8 @@ constexpr const char* kKeywordText[] = {
     "dateadd", "datediff", "datetime", "dbo", "delete", "distinct", "end", "exec", "execute", "from", "full", "group",
     "guid", "having", "inner", "insert", "isnull", "join", "last_batch", "left", "limit", "nchar", "nocount", "now",
     "ntext", "null", "nvarchar", "off", "on", "order", "right", "rollback", "select", "set", "sysname", "sysprocesses",
-    "temp", "temporary", "text", "top", "tran", "transaction", "trigger", "uniqueidentifier", "union", "update",
-    "varchar", "where", "work", "xact_abort"};
+    "temp", "temporary", "text", "top", "tran", "transaction", "trigger", "uniqueidentifier", "union", "unlikely",
+    "update", "varchar", "where", "work", "xact_abort"};
 constexpr int kFirstKeyword = int(Kw::RowCount);
 static_assert(std::size(kKeywordText) == size_t(Kw::Count) - kFirstKeyword);
 
@@ -477,6 +477,10 @@ private:
             set(t, QStringLiteral("getdate"));
         } else if (s.word(t, Kw::LastBatch) && !s.sym(T(si + 1), '(') && !s.sym(T(si - 1), '.')) {
             set(t, QStringLiteral("state_change::timestamp(3)"));
+        } else if (s.word(t, Kw::Unlikely) && s.sym(T(si + 1), '(') && !s.sym(T(si - 1), '.')) {
+            // SQLite's word that a condition holds for few rows, whatever
+            // statistics were gathered: PostgreSQL takes the condition alone.
+            drop(t);
         }
     }
 
@@ -735,6 +739,7 @@ bool needsRewrite(const Source& s, int b, int e)
             case Kw::Sysprocesses: return true;
             case Kw::Now:
             case Kw::LastBatch:
+            case Kw::Unlikely:
                 if (s.postgres()) return true;
                 break;
             default: break;

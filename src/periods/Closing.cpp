@@ -149,7 +149,8 @@ void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigu
                               "group by K;"),
                {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts, carriedKey,
                 QString::fromLatin1(t.carriedBalance), QString::fromLatin1(t.carriedOpening),
-                QString::fromLatin1(t.carried), prior, figureRows(figures, QStringLiteral("PeriodIID=") + period, false)}));
+                QString::fromLatin1(t.carried), prior,
+                figureRows(figures, QStringLiteral("unlikely(PeriodIID=%1)").arg(period), false)}));
     // An opening balance but no row of the prior closing: its closed
     // business, read by counterpart.
     QStringList late;
@@ -229,8 +230,13 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     const bool hasPrior = !priorValue.isNull() && TryStringToGUID(priorValue.toString(), priorID);
     const QString prior = L.guid(priorID);
 
+    // The month's rows are found through the tables' PeriodIID indexes
+    // (unlikely(): a few rows of many), whatever statistics the book holds:
+    // statistics gathered while the book was young, every row unclosed, make
+    // those indexes look useless, and the month would be sought in a scan of
+    // every row of the book's years instead.
     for (const QString& t : stampedTables())
-        s.execute(Format(QStringLiteral("update %s set PeriodIID=%s where PeriodIID is NULL and VrDate<%s;"),
+        s.execute(Format(QStringLiteral("update %s set PeriodIID=%s where unlikely(PeriodIID is NULL) and VrDate<%s;"),
                          {t, p, before}));
 
     // Cost price per ware.
@@ -254,7 +260,7 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     }
     {
         auto c = s.query(Format(QStringLiteral("select WareIID, sum(Amount), sum(Amount*PerPrice) From RWareIn "
-                                               "where PeriodIID=%s group by WareIID;"), {p}));
+                                               "where unlikely(PeriodIID=%s) group by WareIID;"), {p}));
         while (c->next()) {
             Ware& w = wares[key(*c, 1)];
             w.id = c->value(0).toString();
@@ -287,7 +293,7 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     if (stampedTables().contains(QStringLiteral("V_OutStoreRoom"), Qt::CaseInsensitive))
         s.execute(Format(QStringLiteral("update V_OutStoreRoom set PeriodAmount=(select coalesce(sum(o.Amount*(select "
                                         "w.PeriodPrice From P_WarePrice w where w.PeriodIID=%0:s and w.WareIID=o.WareIID)),0) "
-                                        "From RWareOut o where o.VIID=V_OutStoreRoom.IID) where PeriodIID=%0:s;"),
+                                        "From RWareOut o where o.VIID=V_OutStoreRoom.IID) where unlikely(PeriodIID=%0:s);"),
                          {p}));
 
     // Period-end stock per store room and ware: carried over, in, out.
@@ -295,8 +301,8 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
         auto c = s.query(Format(
             QStringLiteral("select StoreRoomIID, WareIID, sum(Q) From ("
                            "select StoreRoomIID, WareIID, Amount as Q From P_WareStorage where PeriodIID=%s "
-                           "union all select StoreRoomIID, WareIID, Amount From RWareIn where PeriodIID=%s "
-                           "union all select StoreRoomIID, WareIID, -Amount From RWareOut where PeriodIID=%s) t "
+                           "union all select StoreRoomIID, WareIID, Amount From RWareIn where unlikely(PeriodIID=%s) "
+                           "union all select StoreRoomIID, WareIID, -Amount From RWareOut where unlikely(PeriodIID=%s)) t "
                            "group by StoreRoomIID, WareIID order by StoreRoomIID, WareIID;"),
             {prior, p, p}));
         QStringList rows;
@@ -350,9 +356,9 @@ void cancelPeriod(Session& s, const ProcedureArgs&)
                           "LStoreRoomStockDetailLog"})
         s.execute(Format(QStringLiteral("delete From %s where PeriodIID=%s;"), {QString::fromLatin1(t), p}));
     if (stampedTables().contains(QStringLiteral("V_OutStoreRoom"), Qt::CaseInsensitive))
-        s.execute(Format(QStringLiteral("update V_OutStoreRoom set PeriodAmount=NULL where PeriodIID=%s;"), {p}));
+        s.execute(Format(QStringLiteral("update V_OutStoreRoom set PeriodAmount=NULL where unlikely(PeriodIID=%s);"), {p}));
     for (const QString& t : stampedTables())
-        s.execute(Format(QStringLiteral("update %s set PeriodIID=NULL where PeriodIID=%s;"), {t, p}));
+        s.execute(Format(QStringLiteral("update %s set PeriodIID=NULL where unlikely(PeriodIID=%s);"), {t, p}));
     s.execute(Format(QStringLiteral("delete From P_Period where IID=%s;"), {p}));
 }
 

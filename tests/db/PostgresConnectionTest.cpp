@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -50,21 +51,6 @@ protected:
     std::unique_ptr<Connection> open(const QString& address = {})
     {
         return testdb::openConnection(address.isEmpty() ? addr : address);
-    }
-    // A log-in once the server has let go of the sessions that just ended:
-    // a server process leaves pg_stat_activity a moment before it frees its
-    // connection slot, so a log-in right after the count fell may still be
-    // refused for want of one.
-    std::unique_ptr<Connection> openOnceEnded()
-    {
-        for (int tries = 1;; ++tries) {
-            try {
-                return open();
-            } catch (const DbError&) {
-                if (tries == 100) throw;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
     }
     static Variant value(Connection& c, const QString& sql) { return testdb::firstValue(c, sql); }
     // Asks until the condition holds (the server's other sessions move on
@@ -428,6 +414,17 @@ TEST_F(PostgresBook, ListsReadOnTheBooksOwnSessionWhenTheServerHasNoSessionToSpa
     }
 }
 
+// A list of the 3000 rows of R read apart as the window reads it: the rows
+// read, -1 when one came out of order.
+int readWhole(Connection& c)
+{
+    auto rows = c.openRecordsetApart(QStringLiteral("select n from R order by n"));
+    int read = 0;
+    for (; !rows->eof(); rows->moveNext(), ++read)
+        if (rows->fields()[0].toInt() != read + 1) return -1;
+    return read;
+}
+
 // A log-in holds one server connection between its reads: the spare a list
 // read on is closed once nobody has read on it for a while, and the next
 // list opens one again. So a server with few connections free holds its
@@ -445,13 +442,6 @@ TEST_F(PostgresBook, ASpareNobodyReadsOnIsClosedSoLogInsHoldOneConnectionEach)
             setApartLinger(10000);
         }
     } restore;
-    auto readAll = [](Connection& c) {
-        auto rows = c.openRecordsetApart(QStringLiteral("select n from R order by n"));
-        int read = 0;
-        for (; !rows->eof(); rows->moveNext(), ++read)
-            if (rows->fields()[0].toInt() != read + 1) return -1;
-        return read;
-    };
     auto c = open();
     const int own = backendOf(*c);
     c->prepareApart();
@@ -475,14 +465,14 @@ TEST_F(PostgresBook, ASpareNobodyReadsOnIsClosedSoLogInsHoldOneConnectionEach)
     std::vector<std::unique_ptr<Connection>> users;
     for (int i = 0; i < 11; ++i) {
         SCOPED_TRACE(i);
-        users.push_back(openOnceEnded());
+        users.push_back(open());
         users.back()->prepareApart();
-        EXPECT_EQ(readAll(*users.back()), 3000);
+        EXPECT_EQ(readWhole(*users.back()), 3000);
         if (i < 10) {
             EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == qsizetype(users.size()); })) << sessionsBut(*admin).size();
         }
     }
-    for (auto& u : users) EXPECT_EQ(readAll(*u), 3000);
+    for (auto& u : users) EXPECT_EQ(readWhole(*u), 3000);
     EXPECT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == qsizetype(users.size()); })) << sessionsBut(*admin).size();
 }
 
@@ -510,7 +500,7 @@ protected:
     }
     void fillUntil(Connection& admin, int left)
     {
-        for (int free = freeConnections(admin); free > left; --free) fillers.push_back(openOnceEnded());
+        while (freeConnections(admin) > left) fillers.push_back(open());
         ASSERT_EQ(freeConnections(admin), left);
     }
     std::vector<std::unique_ptr<Connection>> fillers;
@@ -572,7 +562,7 @@ TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewCon
         for (size_t i = 0; i < users.size(); ++i) EXPECT_EQ(wrong[i], QString()) << "user " << i;
         EXPECT_TRUE(holdsWithin(5, [&] { return freeConnections(*admin) == room.free; })) << freeConnections(*admin);
         if (room.free > 0) {
-            EXPECT_NO_THROW(openOnceEnded());
+            EXPECT_NO_THROW(open());
         }
         users.clear();
         fillers.clear();
@@ -589,10 +579,96 @@ TEST_F(PostgresFewConnections, ASpareKeptIdleIsGivenUpOnceTheServerFillsSoLogIns
     auto c = open();
     c->prepareApart();
     ASSERT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
+    QList<int> spare = sessionsBut(*admin);
+    spare.removeAll(backendOf(*c));
+    ASSERT_EQ(spare.size(), 1);
+    // A look may give it up while the server is being filled (a slow fill):
+    // then the fill takes its place at once.
     fillUntil(*admin, 2);
-    EXPECT_TRUE(holdsWithin(4, [&] { return freeConnections(*admin) == 3; })) << freeConnections(*admin);
+    EXPECT_TRUE(holdsWithin(4, [&] { return !sessionsBut(*admin).contains(spare.first()); }));
+    const int free = freeConnections(*admin);
+    EXPECT_GE(free, 2);
     std::vector<std::unique_ptr<Connection>> late;
-    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(late.push_back(openOnceEnded())) << "log-in " << i;
+    for (int i = 0; i < free; ++i) EXPECT_NO_THROW(late.push_back(open())) << "log-in " << i;
+}
+
+// A log-in that finds the server without a free connection waits for one
+// to end (the lists' sessions apart end with their reads) instead of being
+// refused, and says so in the log.
+TEST_F(PostgresFewConnections, ALogInThatFindsTheServerFullGetsInOnceAConnectionEnds)
+{
+    auto admin = open();
+    fillUntil(*admin, 0);
+    testsupport::LogLines log;
+    std::unique_ptr<Connection> late;
+    QString refused;
+    std::thread logIn([&] {
+        try {
+            late = open();
+        } catch (const DbError& e) {
+            refused = e.message();
+        }
+    });
+    const bool waited = holdsWithin(10, [&] { return !log.lines().filter(QStringLiteral("连接已满")).isEmpty(); });
+    fillers.pop_back();
+    logIn.join();
+    EXPECT_TRUE(waited) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+    EXPECT_TRUE(late);
+}
+
+// Users read lists over and over (apart, on sessions opened and closed
+// for each read while the server has room for them) while others log in
+// until the server is full: every log-in gets in, every list reads whole,
+// and afterwards the readers hold their own sessions alone.
+TEST_F(PostgresFewConnections, LogInsGetInWhileOtherUsersReadLists)
+{
+    auto admin = open();
+    admin->execute(QStringLiteral("create table R (n int); insert into R select generate_series(1, 3000)"));
+    std::vector<std::unique_ptr<Connection>> readers;
+    for (int i = 0; i < 3; ++i) readers.push_back(open());
+    constexpr int kLate = 4;
+    fillUntil(*admin, kLate);
+    std::atomic<bool> stop{false};
+    std::vector<std::atomic<int>> lists(readers.size()), wrong(readers.size());
+    std::vector<std::thread> reading;
+    for (size_t i = 0; i < readers.size(); ++i)
+        reading.emplace_back([&, i] {
+            try {
+                readers[i]->prepareApart();
+                while (!stop) ++(readWhole(*readers[i]) == 3000 ? lists[i] : wrong[i]);
+            } catch (const DbError&) {
+                ++wrong[i];
+            }
+        });
+    // Each reader reads two lists more from a moment on.
+    auto twoMoreLists = [&] {
+        std::vector<int> from;
+        for (const auto& n : lists) from.push_back(n);
+        return holdsWithin(10, [&] {
+            for (size_t i = 0; i < lists.size(); ++i)
+                if (lists[i] < from[i] + 2) return false;
+            return true;
+        });
+    };
+    const bool readBefore = twoMoreLists();
+    QStringList refused;
+    std::vector<std::unique_ptr<Connection>> late;
+    for (int i = 0; i < kLate; ++i) {
+        try {
+            late.push_back(open());
+        } catch (const DbError& e) {
+            refused << e.message();
+        }
+    }
+    const bool readAfter = twoMoreLists();
+    stop = true;
+    for (std::thread& t : reading) t.join();
+    EXPECT_TRUE(readBefore) << "the readers did not read";
+    EXPECT_TRUE(readAfter) << "the readers stopped reading once the server was full";
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+    for (size_t i = 0; i < readers.size(); ++i) EXPECT_EQ(wrong[i], 0) << "reader " << i;
+    EXPECT_TRUE(holdsWithin(5, [&] { return freeConnections(*admin) == 0; })) << freeConnections(*admin);
 }
 
 // A spare the server has dropped (restarted, or ended it as idle) is found

@@ -86,6 +86,7 @@ const Case kCases[] = {
      "SET XACT_ABORT ON\r\nBEGIN TRAN\r\nExec   dbo.Pro_Build_Period @PeriodIID='{A}'\r\ninsert into P_Period(IID) values ('{A}');\r\nCOMMIT TRAN\r\nSET XACT_ABORT OFF",
      "BEGIN IMMEDIATE\nCALL Pro_Build_Period(@PeriodIID='{A}')\ninsert into P_Period(IID) values ('{A}')\nCOMMIT"},
     {"getdate and now stay", "update T set m=getdate(), n=now()", "update T set m=getdate(), n=now()"},
+    {"unlikely stays", "select a from T where unlikely(PeriodIID='{A}')", "select a from T where unlikely(PeriodIID='{A}')"},
     {"brackets stay", "insert into LLoginLog(IID,[Action],[Client],[Online]) values ('{A}','x','y',1);",
      "insert into LLoginLog(IID,[Action],[Client],[Online]) values ('{A}','x','y',1)"},
     // Nothing inside a literal, a quoted name or a comment is SQL.
@@ -197,6 +198,9 @@ const Case kPostgresCases[] = {
     {"bracketed name with quote", "select [a\"b]]c] from t", "select \"a\"\"b]c\" from t"},
     {"now is getdate", "update T set m=getdate(), n=now()", "update T set m=getdate(), n=getdate()"},
     {"now as a name stays", "select now from t", "select now from t"},
+    {"unlikely is the condition alone", "update T set p=NULL where unlikely(PeriodIID='{A}') and unlikely (q is NULL)",
+     "update T set p=NULL where (PeriodIID='{A}') and  (q is NULL)"},
+    {"unlikely as a name stays", "select unlikely from t", "select unlikely from t"},
     {"table function without arguments", "select IID From Fn_SaleOutStoreRoom() Fn_SaleOutStoreRoom where Status>=0",
      "select IID From Fn_SaleOutStoreRoom Fn_SaleOutStoreRoom where Status>=0"},
     {"transaction wrapper",
