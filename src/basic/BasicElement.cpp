@@ -97,10 +97,8 @@ QString ElementLinkHtml(IInterface* element)
 {
     ComPtr<IElement> e = query<IElement>(element);
     ComPtr<IHrefElement> href = query<IHrefElement>(element);
-    const QString path = href ? href->GetHref() : QString();
-    if (!e || path.isEmpty()) return QString();
-    return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
-                  {HtmlEscape(path), HtmlEscape(e->GetCaption()), HtmlEscape(e->GetDescription())});
+    if (!e || !href || href->GetHref().isEmpty()) return QString();
+    return ElementPageLink(element, e->GetCaption(), e->GetDescription());
 }
 
 QString CardAddress(const QString& path, const char* view)

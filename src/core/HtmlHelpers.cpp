@@ -199,9 +199,32 @@ QString FormatItemPath(const TGUID& kind, const TGUID& id)
     return Format(QStringLiteral("%s.items[%s]"), {kind.toString(), id.toString()});
 }
 
+namespace {
+QString programAnchor(const QString& path, const QString& caption, const std::optional<QString>& title)
+{
+    if (!title)
+        return Format(QStringLiteral("<A href=\"zizorur:%0:s\">%1:s</A>"), {HtmlEscape(path), HtmlEscape(caption)});
+    return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
+                  {HtmlEscape(path), HtmlEscape(caption), HtmlEscape(*title)});
+}
+}  // namespace
+
 QString FormatElementLink(const QString& caption, const TGUID& kind, const TGUID& id)
 {
-    return Format(QStringLiteral("<A href=\"zizorur:%0:s\">%1:s</A>"), {FormatItemPath(kind, id), HtmlEscape(caption)});
+    return programAnchor(FormatItemPath(kind, id), caption, std::nullopt);
+}
+
+QString ElementPageLink(IInterface* element, const QString& caption, const std::optional<QString>& title)
+{
+    ComPtr<IHrefElement> href = query<IHrefElement>(element);
+    const QString path = href ? href->GetHref() : QString();
+    return path.isEmpty() ? HtmlEscape(caption) : programAnchor(path, caption, title);
+}
+
+QString ElementPageLink(IInterface* element)
+{
+    ComPtr<IElement> e = query<IElement>(element);
+    return e ? ElementPageLink(element, e->GetCaption()) : QString();
 }
 
 const QString& HtmlStyleBlock() { return kStyleBlock; }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include "core/Guid.h"
+#include "core/Interfaces.h"
 #include "core/Variant.h"
 
 // HTML for the system's own pages, Excel and the clipboard. Every text that
@@ -37,6 +40,16 @@ QString FormatItemPath(const TGUID& kind, const TGUID& id);
 // A link that opens the element: <A href="zizorur:path">caption</A>; the
 // caption is plain text.
 QString FormatElementLink(const QString& caption, const TGUID& kind, const TGUID& id);
+// The link that opens an element from one of the program's pages, by the
+// element's own path (IHrefElement): <A href="zizorur:path">caption</A>, with
+// title="..." when a title is given (also an empty one); path, caption and
+// title are plain text.
+// Every page link to an element is made here: the page view opens only
+// links of the program's own scheme, so a path written bare opens nothing.
+// An element without a path gives its caption alone.
+QString ElementPageLink(IInterface* element, const QString& caption, const std::optional<QString>& title = std::nullopt);
+// The same with the element's own caption; empty without an element.
+QString ElementPageLink(IInterface* element);
 
 // The program's fixed style block (lines separated by CR).
 const QString& HtmlStyleBlock();

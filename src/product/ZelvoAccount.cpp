@@ -439,20 +439,6 @@ void TZelvoAccountElement::CopyTo(TZelvoAccountElement& target)
 
 // --- the page and the menu ----------------------------------------------------------------
 
-namespace {
-// A link that opens the element from its page; text and path escaped, so no
-// stored name can add markup. Plain caption for an element without a path.
-QString elementAnchor(IInterface* element)
-{
-    ComPtr<IElement> e = query<IElement>(element);
-    const QString caption = e ? e->GetCaption() : QString();
-    ComPtr<IHrefElement> href = query<IHrefElement>(element);
-    const QString path = href ? href->GetHref() : QString();
-    if (path.isEmpty()) return HtmlEscape(caption);
-    return Format(QStringLiteral("<a href=\"zizorur:%0:s\">%1:s</a>"), {HtmlEscape(path), HtmlEscape(caption)});
-}
-}  // namespace
-
 ComPtr<ISynchronizationAble> TZelvoAccountElement::GetSynchronization()
 {
     void* p = nullptr;
@@ -472,14 +458,14 @@ QString TZelvoAccountElement::GetDocumentHtml()
     IProgram* program = Program();
     const QString page = program ? program->LoadResourceText(QStringLiteral("Account.htm")) : QString();
     ComPtr<ILinkManElement> man = LinkMan();
-    const QString person = man && !man->GetCaption().isEmpty() ? elementAnchor(man.get()) : HtmlEscape(GetDisplayName());
+    const QString person = man && !man->GetCaption().isEmpty() ? ElementPageLink(man.get()) : HtmlEscape(GetDisplayName());
     QString rooms;
     if (!IsRestricted()) {
         rooms = QStringLiteral("所有库房");
     } else {
         QStringList anchors;
         if (ComPtr<IInterfaceList> list = GetStoreRooms())
-            for (int i = 0; i < list->Count(); ++i) anchors << elementAnchor(list->Get(i).get());
+            for (int i = 0; i < list->Count(); ++i) anchors << ElementPageLink(list->Get(i).get());
         rooms = anchors.join(QLatin1Char(','));
     }
     QString rights;

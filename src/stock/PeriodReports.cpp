@@ -128,8 +128,7 @@ QString TAllPeriodStoreWare::GetListSQL()
         return Format(QStringLiteral("SELECT %1:s FROM Fn_Period_WareStorage(%0:s) "
                                      "Fn_Period_WareStorage  order by Frequency Asc;"),
                       {periodText(m_period.get()), TPeriodStoreWareRow::RowFields().SelectList()});
-    // A user limited to some store rooms sees the stock of those alone, as
-    // in the running stock list.
+    // A user limited to some store rooms sees the stock of those alone.
     return Format(QStringLiteral("SELECT WareIID, round(Sum(Amount), 4) AS Amount, max(PeriodPrice) AS PeriodPrice "
                                  "FROM P_WareStorage where PeriodIID=%0:s and %1:s group by WareIID "
                                  "having round(Sum(Amount), 4) <> 0 order by min(Frequency) Asc;"),

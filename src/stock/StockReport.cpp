@@ -438,31 +438,18 @@ ComPtr<IInterface> makeRow(ISqlAccountBookElement* book, const QList<Variant>& r
 }
 }  // namespace
 
-namespace {
-// The journal rows of the session user's store rooms alone.
-QString inRange(ISqlAccountBookElement* book)
-{
-    const QString range = StoreRoomRange(book, QStringLiteral("StoreRoomIID"));
-    return range.isEmpty() ? QString() : QStringLiteral(" where ") + range;
-}
-}  // namespace
-
 // Counting the rows first would sum the whole journal twice (the count of
 // R_WareAllStorage is as dear as the list itself); the progress display does
 // without a total instead.
 QString TAllStoreWare::GetListCountSQL() { return QString(); }
 
+// The totals are over every store room, also for a clerk limited to some:
+// the range governs the vouchers a clerk enters and opens, while the rooms
+// outside it show masked in their own columns.
 QString TAllStoreWare::GetListSQL()
 {
-    const QString range = StoreRoomRange(GetAccountBook().get(), QStringLiteral("StoreRoomIID"));
-    if (range.isEmpty())
-        return QStringLiteral("SELECT ") + TStoreWareRow::RowFields().SelectList() +
-               QStringLiteral(" FROM R_WareAllStorageWithInperPrice order by Frequency Asc;");
-    // A user limited to some store rooms sees the stock of those alone.
-    return Format(QStringLiteral("SELECT WareIID, round(Sum(Amount), 4) AS Amount, max(InPerPrice) AS InperPrice "
-                                 "FROM R_WareStorageByStoreRoomWithInperPrice where %0:s group by WareIID "
-                                 "having round(Sum(Amount), 4) <> 0 order by max(Frequency) Asc;"),
-                  {range});
+    return QStringLiteral("SELECT ") + TStoreWareRow::RowFields().SelectList() +
+           QStringLiteral(" FROM R_WareAllStorageWithInperPrice order by Frequency Asc;");
 }
 
 ComPtr<IInterface> TAllStoreWare::ItemFromRow(const QList<Variant>& row)
@@ -506,8 +493,7 @@ ComPtr<IInterface> TStoreRoomStoreWare::ItemFromRow(const QList<Variant>& row)
 
 QString TPLWareCollection::GetListSQL()
 {
-    return QStringLiteral("select ") + TInitWareElement::RowFields().SelectList() + QStringLiteral(" From RWareIn_ByInventory") +
-           inRange(GetAccountBook().get()) + QStringLiteral(" order by EstablishTime asc;");
+    return QStringLiteral("select ") + TInitWareElement::RowFields().SelectList() + QStringLiteral(" From RWareIn_ByInventory order by EstablishTime asc;");
 }
 
 ComPtr<IInterface> TPLWareCollection::ItemFromRow(const QList<Variant>& row)
@@ -520,8 +506,7 @@ QString TInitStockCollection::GetListSQL()
     // The opening stock has no period: its rows read every field but the last.
     QStringList fields = TInitWareElement::RowFields().Names();
     fields.removeLast();
-    return QStringLiteral("select ") + fields.join(QLatin1Char(',')) + QStringLiteral(" From RWareIn_ByInitStock") +
-           inRange(GetAccountBook().get()) + QStringLiteral(" order by EstablishTime desc;");
+    return QStringLiteral("select ") + fields.join(QLatin1Char(',')) + QStringLiteral(" From RWareIn_ByInitStock order by EstablishTime desc;");
 }
 
 ComPtr<IInterface> TInitStockCollection::ItemFromRow(const QList<Variant>& row)

@@ -30,13 +30,6 @@ QList<ComPtr<IStoreRoomElement>> AllStoreRooms(ISqlAccountBookElement* book)
     return rooms;
 }
 
-QList<ComPtr<IStoreRoomElement>> UserStoreRooms(ISqlAccountBookElement* book)
-{
-    QList<ComPtr<IStoreRoomElement>> rooms = AllStoreRooms(book);
-    rooms.removeIf([book](const ComPtr<IStoreRoomElement>& room) { return !StoreRoomAllowed(book, room->GetID()); });
-    return rooms;
-}
-
 QString StoreRoomRange(ISqlAccountBookElement* book, const QString& column)
 {
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;

@@ -34,8 +34,6 @@ bool UserHolds(ISqlAccountBookElement* book, const TGUID& group, int right);
 bool StoreRoomAllowed(ISqlAccountBookElement* book, const TGUID& room);
 // Every store room, in the store-room list's order.
 QList<ComPtr<IStoreRoomElement>> AllStoreRooms(ISqlAccountBookElement* book);
-// The store rooms the session user may see the stock of, in that order.
-QList<ComPtr<IStoreRoomElement>> UserStoreRooms(ISqlAccountBookElement* book);
 // The session user's store-room range as a condition on `column`: empty
 // for a user of every store room, a condition that holds for no row when
 // nobody is logged in.

@@ -113,8 +113,8 @@ int TWareDistributionCollection::LoadItems()
 {
     ComPtr<IInterfaceList> items = GetItems();
     items->Clear();
-    // Only the store rooms the user may see: the others' stock is theirs.
-    for (const ComPtr<IStoreRoomElement>& room : UserStoreRooms(m_book.get())) {
+    // A row for every store room, those outside the clerk's range too.
+    for (const ComPtr<IStoreRoomElement>& room : AllStoreRooms(m_book.get())) {
         ComPtr<TWareDistributionElement> row(new TWareDistributionElement(m_ware.get(), room.get(), m_book.get()));
         items->Add(static_cast<IRichListItem*>(row.get()));
     }

@@ -28,7 +28,6 @@
 #include "basic/provider/ProviderElement.h"
 #include "basic/ware/WareElement.h"
 #include "controls/CellView/CellView.h"
-#include "controls/CellView/CellViewPainter.h"
 #include "core/CellValues.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
@@ -137,24 +136,6 @@ protected:
         return page ? page->LView : nullptr;
     }
 
-    // A press and release on the cell's text, the pointer moved there
-    // first, as the window system delivers them.
-    void clickCell(TCellView* view, int column, int row)
-    {
-        ComPtr<ICellSet> set = view->GetCellSet();
-        Variant value;
-        set->GetCellValue(column, row, value);
-        const quint32 flags = set->GetCellFlags(column, row);
-        const QModelIndex index = view->model()->index(row, column);
-        view->scrollTo(index);
-        const QRect text =
-            CellTextRect(view->fontMetrics(), view->visualRect(index), FormatCellValue(flags, value), flags);
-        const QPoint at = view->viewport()->mapTo(view->window(), text.center());
-        QTest::mouseMove(view->window()->windowHandle(), at);
-        QTest::mouseClick(view->window()->windowHandle(), Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-    }
-
     // Walks the path from the navigator; false when a step finds nothing.
     bool replay(const TPath& path)
     {
@@ -168,7 +149,7 @@ protected:
             } else {
                 TCellView* view = shownList();
                 if (!view || view->GetItemCount() == 0) return false;
-                clickCell(view, s.column, 0);
+                ClickCellText(view, s.column, 0);
             }
             QApplication::processEvents();
         }
@@ -200,7 +181,7 @@ protected:
             ++m_clicked;
             ComPtr<IInterface> before = window->GetHistory()->GetCurrent();
             const int asked = boxes.count();
-            clickCell(view, c, 0);
+            ClickCellText(view, c, 0);
             ASSERT_TRUE(window->isVisible());
             const bool opened = window->GetHistory()->GetCurrent().get() != before.get();
             EXPECT_TRUE(opened || boxes.count() > asked) << "the click opened nothing and said nothing";

@@ -3,11 +3,13 @@
 // 库存管理 and then 配件库存分布 and a store room's node clicked in the
 // navigator show each ware's stock as the journal sums it, the ware whose
 // REAL quantities cancel out (0.1 + 0.2 - 0.3) not at all, and a voided
-// voucher's rows no more.
+// voucher's rows no more; a clerk of one store room sees the quantities of
+// every room, in the totals and in the distribution a total opens.
 
 #include <QTest>
 
 #include "core/Format.h"
+#include "core/MD5.h"
 #include "product/StockJournal.h"
 #include "stock/StockShared.h"
 #include "stock/WareRows.h"
@@ -28,8 +30,9 @@ const TGUID kDefaultRoom = TGUID::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825
 class KeptStockWindow : public LoggedInBookWindow {
 protected:
     // The list the window shows under that caption once its rows are in:
-    // ware number to the column's text.
-    QMap<QString, QString> shown(TFmMain& w, const QString& caption, const QString& column)
+    // the key column's text (the ware number) to the column's text.
+    QMap<QString, QString> shown(TFmMain& w, const QString& caption, const QString& column,
+                                 const QString& key = QStringLiteral("配件编号"))
     {
         for (int i = 0; i < 200; ++i) {
             QApplication::processEvents();
@@ -37,7 +40,7 @@ protected:
             ComPtr<ICellSet> set = page ? page->LView->GetCellSet() : nullptr;
             ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(set);
             if (set && !(reading && reading->ReadingOn()) && stock::Caption(w.GetHistory()->GetCurrent().get()) == caption) {
-                const int number = ColumnWithCaption(page->LView, QStringLiteral("配件编号"));
+                const int number = ColumnWithCaption(page->LView, key);
                 const int figure = ColumnWithCaption(page->LView, column);
                 QMap<QString, QString> rows;
                 for (int r = 0; r < page->LView->GetItemCount(); ++r) {
@@ -112,6 +115,61 @@ TEST_P(KeptStockWindow, TheStockReportShowsTheStockTheJournalSums)
     ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("北库 配件库存")));
     EXPECT_EQ(shown(w, QStringLiteral("北库 配件库存"), QStringLiteral("存量")),
               (QMap<QString, QString>{{"HS-01", "4"}, {"DP-03", "7"}}));
+    (void)w.grab();
+}
+
+// A clerk limited to the north room, with the stock report's right alone
+// and log-in and display names that differ: the total is the book's 40
+// where the north room holds 30, the cost it may not see is masked, the
+// other room's list is not offered, and the total opens the distribution
+// with a row for each room.
+TEST_P(KeptStockWindow, AClerkOfOneRoomSeesEveryRoomsQuantities)
+{
+    const TGUID north = TGUID::create(), ware = TGUID::create();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode,Frequency) "
+                                                  "values (%s,%s,'北库','0002',-1);"),
+                                   {conn->GuidToSQL(north), conn->GuidToSQL(TGUID())})),
+              S_OK);
+    ASSERT_EQ(stockrows::InsertWare(conn.get(), ware, QStringLiteral("HS-01"), QStringLiteral("火花塞")), S_OK);
+    for (const auto& [room, amount] : {std::pair{kDefaultRoom, 10}, std::pair{north, 30}}) {
+        TWareIORec row;
+        row.WareIID = ware;
+        row.StoreRoomIID = room;
+        row.Amount = Currency::fromInt(amount);
+        row.PerPrice = Currency::fromInt(5);
+        row.CatalogIID = movement::kCreditPurchase;
+        row.VrDate = EncodeDate(2026, 11, 2);
+        row.VIID = TGUID::create();
+        ASSERT_EQ(conn->Execute(WareIORowSQL(conn.get(), QLatin1String(kWareInTable), row)), S_OK);
+    }
+    const QString rights = Format(QStringLiteral("<__AuthorityElements><%0:s>1</%0:s></__AuthorityElements>"),
+                                  {stock::kStockRightsIID.toString()});
+    const QString range = Format(QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%s\"/></StoreRoomList></ARangeXML>"),
+                                 {north.toString()});
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,"
+                                                  "ARangeSet,ARangeXML,Status) values (%s,'north.li','李北',%s,%s,4,%s,0);"),
+                                   {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
+                                    conn->StrToSQL(rights), conn->StrToSQL(range)})),
+              S_OK);
+
+    TFmMain& w = open(LoginAnswers::Answer({QStringLiteral("north.li"), QStringLiteral("pw")}));
+    ASSERT_TRUE(w.GetAccountBook());
+    ASSERT_EQ(w.GetAccountBook()->GetCurrentUser()->GetDisplayName(), QStringLiteral("李北"));
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("库存管理")));
+    EXPECT_TRUE(ClickNavigatorNodeIfShown(w, QStringLiteral("北库 配件库存")));
+    EXPECT_FALSE(ClickNavigatorNodeIfShown(w, QStringLiteral("默认库房 配件库存")));
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("配件库存分布")));
+    EXPECT_EQ(shown(w, QStringLiteral("配件库存分布"), QStringLiteral("库存总量")), (QMap<QString, QString>{{"HS-01", "40"}}));
+    TCellView* list = ShownList(w);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    // The cost masked: "***" in its cell.
+    EXPECT_EQ(list->GetCellSet()->GetCellFlags(ColumnWithCaption(list, QStringLiteral("成本价")), 0) & CellFlags::Concealed,
+              CellFlags::Concealed);
+
+    ClickCellText(list, ColumnWithCaption(list, QStringLiteral("库存总量")), 0);
+    EXPECT_EQ(shown(w, QStringLiteral("火花塞库存分布"), QStringLiteral("库存数量"), QStringLiteral("库房名称")),
+              (QMap<QString, QString>{{"默认库房", "10"}, {"北库", "30"}}));
     (void)w.grab();
 }
 

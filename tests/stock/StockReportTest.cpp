@@ -1,7 +1,7 @@
 // The stock report, a ware's distribution and its ledgers on both engines,
 // over the movements of StockFigures.h: every figure as worked by hand, the
-// prices a user may not see masked, and a user of one store room seeing that
-// room only.
+// prices a user may not see masked, and a user of one store room seeing
+// every room's quantities with the other rooms' own columns masked.
 
 #include "core/Format.h"
 #include "core/MD5.h"
@@ -211,7 +211,7 @@ TEST_P(StockReport, PricesTheUserMayNotSeeAreMasked)
 // A real account that holds every right and may use the north room only:
 // its rights are its right groups, read from its stored rights text, as at
 // log-in (the navigator publishes the nodes of the groups it holds).
-TEST_P(StockReport, AUserOfOneStoreRoomSeesThatRoomOnly)
+TEST_P(StockReport, AUserOfOneStoreRoomHasThatRoomsColumnListAndLedgerOnly)
 {
     ComPtr<TZelvoAccountElement> north(new TZelvoAccountElement);
     north->SetAccountBook(book.get());
@@ -241,10 +241,11 @@ TEST_P(StockReport, AUserOfOneStoreRoomSeesThatRoomOnly)
 }
 
 // A real account with some rights (the stock report and the cost price),
-// limited to the north room, whose log-in and display names differ: no
-// stock of the default room reaches it, neither in the totals nor in the
-// distribution, the gains and losses or the opening stock.
-TEST_P(StockReport, AUserOfOneStoreRoomSeesNoOtherRoomsStock)
+// limited to the north room, whose log-in and display names differ: the
+// totals, the distribution, the gains and losses and the opening stock are
+// the book's, over every store room; only the default room's own column
+// and list stay out of its reach.
+TEST_P(StockReport, AUserOfOneStoreRoomSeesEveryRoomsQuantities)
 {
     const QString rights = Format(QStringLiteral("<__AuthorityElements><%0:s>1</%0:s><%1:s>4</%1:s></__AuthorityElements>"),
                                   {stock::kStockRightsIID.toString(), kInPriceRightsIID.toString()});
@@ -262,21 +263,26 @@ TEST_P(StockReport, AUserOfOneStoreRoomSeesNoOtherRoomsStock)
 
     const QList<ComPtr<IInterface>> ls = lists();
     ASSERT_EQ(captions(ls), (QStringList{"配件库存分布", "北库 配件库存", "配件盘盈盘亏", "结存期初库存"}));
-    // The totals: the north room's 4 plugs and 7 filters, not the 9 plugs of both rooms.
+    // The totals: the 9 plugs of both rooms, valued at the moving average
+    // cost (5.29).
     const auto all = rowsOf(ls[0].get());
     EXPECT_EQ(column(all, 0), (QStringList{"HS-01", "JL-02"}));
-    EXPECT_EQ(column(all, 9), (QStringList{"4", "7"}));
-    // Valued at the moving average cost (74.00 over 14 plugs bought: 5.29).
-    EXPECT_EQ(column(all, 12), (QStringList{"21.16", "140"}));
-    EXPECT_EQ(column(all, 10), (QStringList{"北库= 4", "北库= 7"}));
-    // The distribution lists the north room alone.
-    ComPtr<IWareElement> plug = zelvo->GetWare(kPlug);
-    const auto spread = rowsOf(zelvo->GetWareDistribution(plug.get()).get());
-    EXPECT_EQ(column(spread, 7), QStringList{"北库"});
-    EXPECT_EQ(column(spread, 9), QStringList{"4"});
-    EXPECT_EQ(textOf(zelvo->GetWareDistribution(plug.get()).get()), QStringLiteral("北库= 4"));
-    // The default room's loss is not the north room's; its opening stock is.
-    EXPECT_TRUE(rowsOf(ls[2].get()).isEmpty());
+    EXPECT_EQ(column(all, 9), (QStringList{"9", "7"}));
+    EXPECT_EQ(column(all, 12), (QStringList{"47.61", "140"}));
+    EXPECT_EQ(column(all, 10), (QStringList{"默认库房= 5\r\n北库= 4", "北库= 7"}));
+    // The distribution: a row for each room, its cost shown to a holder of
+    // the cost right.
+    ComPtr<IInterface> distribution = query<IRichListItem>(all[0])->GetColumnTitle(9).toInterface();
+    const auto spread = rowsOf(distribution.get());
+    EXPECT_EQ(column(spread, 7), (QStringList{"默认库房", "北库"}));
+    EXPECT_EQ(column(spread, 9), (QStringList{"5", "4"}));
+    EXPECT_EQ(column(spread, 12), (QStringList{"26.45", "21.16"}));
+    EXPECT_EQ(textOf(distribution.get()), QStringLiteral("默认库房= 5\r\n北库= 4"));
+    // The default room's loss and the north room's opening stock.
+    const auto counts = rowsOf(ls[2].get());
+    ASSERT_EQ(counts.size(), 1);
+    EXPECT_EQ(cell(counts[0].get(), 1), QStringLiteral("默认库房"));
+    EXPECT_EQ(cell(counts[0].get(), 8), QStringLiteral("-2"));
     const auto opening = rowsOf(ls[3].get());
     ASSERT_EQ(opening.size(), 1);
     EXPECT_EQ(cell(opening[0].get(), 4), QStringLiteral("机油滤"));

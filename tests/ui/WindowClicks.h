@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/CellView/CellView.h"
+#include "controls/CellView/CellViewPainter.h"
+#include "core/CellValues.h"
 #include "controls/FolderView/FolderView.h"
 #include "data/opclass/CollectionOP.h"
 #include "ui/FmMain.h"
@@ -95,6 +97,24 @@ inline int ColumnWithCaption(TCellView* view, const QString& caption)
         if (view->model()->headerData(c, Qt::Horizontal).toString().trimmed() == caption) return c;
     ADD_FAILURE() << "no column " << qPrintable(caption);
     return 0;
+}
+
+// A press and release on the text of the list's cell, the pointer moved
+// there first, as the window system delivers them: a link cell opens only
+// where its text is.
+inline void ClickCellText(TCellView* view, int column, int row)
+{
+    ComPtr<ICellSet> set = view->GetCellSet();
+    Variant value;
+    set->GetCellValue(column, row, value);
+    const quint32 flags = set->GetCellFlags(column, row);
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    const QRect text = CellTextRect(view->fontMetrics(), view->visualRect(index), FormatCellValue(flags, value), flags);
+    const QPoint at = view->viewport()->mapTo(view->window(), text.center());
+    QTest::mouseMove(view->window()->windowHandle(), at);
+    QTest::mouseClick(view->window()->windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
 }
 
 inline QPoint RowCell(TCellView* view, int row) { return view->visualRect(view->model()->index(row, 1)).center(); }

@@ -73,8 +73,7 @@ QString TCapitalAccountElement::GetHref() { return FormatItemPath(kCapitalAccoun
 
 QString TCapitalAccountElement::GetLinkHtml()
 {
-    return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
-                  {GetHref(), HtmlEscape(GetCaption()), HtmlEscape(GetDescription())});
+    return ElementPageLink(static_cast<IHrefElement*>(this), GetCaption(), GetDescription());
 }
 
 Variant TCapitalAccountElement::GetPageData()

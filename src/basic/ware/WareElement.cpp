@@ -520,8 +520,7 @@ int TWareElement::GetStockState(const TGUID& storeRoom)
 
 QString TWareElement::GetLinkHtml()
 {
-    return Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
-                  {GetHref(), HtmlEscape(GetSerialCode()), HtmlEscape(GetDescription())});
+    return ElementPageLink(static_cast<IHrefElement*>(this), GetSerialCode(), GetDescription());
 }
 
 // --- the card and its links ---------------------------------------------------------------

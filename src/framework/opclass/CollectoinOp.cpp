@@ -104,10 +104,8 @@ int TCollectoinOp::GetHtml(IProgressTaskCallback* progress, QString& html)
     for (int i = 0; i < count; ++i) {
         ComPtr<IInterface> item = list->Get(i);
         if (auto doc = query<IDoc>(item)) {
-            if (auto href = query<IHrefElement>(item)) {
-                html += Format(QStringLiteral("<A title=\"%2:s\" href=\"zizorur:%0:s\">%1:s</A>"),
-                               {href->GetHref(), HtmlEscape(href->GetCaption()), HtmlEscape(href->GetDescription())});
-            }
+            if (auto href = query<IHrefElement>(item))
+                html += ElementPageLink(href.get(), href->GetCaption(), href->GetDescription());
             html += doc->GetDocumentHtml();
         }
         if (progress && pacer.due()) {

@@ -436,13 +436,7 @@ QString TGoodsVoucher::GetHtml()
                                            {FormatCurr(QStringLiteral(",0.00"), Money("WareAmount")),
                                             GetDiscountRate().toDouble(),
                                             FormatCurr(QStringLiteral(",0.00"), Money("WareAmountbeforeDiscount"))}));
-        auto link = [](IElement* e) -> QString {
-            if (!e) return {};
-            ComPtr<IHrefElement> href = query<IHrefElement>(e);
-            const QString caption = HtmlEscape(e->GetCaption());
-            return href ? Format(QStringLiteral("<a href=\"%s\">%s</a>"), {HtmlEscape(href->GetHref()), caption})
-                        : caption;
-        };
+        auto link = [](IElement* e) { return ElementPageLink(e); };
         ComPtr<IZelvoAccountBookElement> book = zelvoBook();
         ComPtr<IElement> counterpart, room;
         const TGUID organ = m_goodsKind->OrganColumn.isEmpty() ? TGUID() : ColumnGuid(Field(m_goodsKind->OrganColumn));

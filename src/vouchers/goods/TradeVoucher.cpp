@@ -100,10 +100,7 @@ QString TTradeVoucher::CounterpartLink()
     ComPtr<IZelvoAccountBookElement> book = zelvoBook();
     const TGUID organ = ColumnGuid(Field(k.OrganColumn));
     ComPtr<IElement> e = book && !organ.isNull() ? query<IElement>(book->GetOrgan(organ, k.OrganType)) : nullptr;
-    if (!e) return {};
-    ComPtr<IHrefElement> href = query<IHrefElement>(e);
-    const QString caption = HtmlEscape(e->GetCaption());
-    return href ? Format(QStringLiteral("<a href=\"%s\">%s</a>"), {HtmlEscape(href->GetHref()), caption}) : caption;
+    return ElementPageLink(e.get());
 }
 
 int TTradeVoucher::GenerateVoucher(const ComPtr<TGoodsVoucher>& target, const TEditRun& edit)

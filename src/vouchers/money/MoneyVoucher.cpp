@@ -51,9 +51,7 @@ QList<TVoucherColumn> CounterpartMoneyColumns(const char* counterpart, const cha
 QString CounterpartAnchor(IOrganElement* c, const QString& storedName)
 {
     if (!c) return HtmlEscape(storedName);
-    ComPtr<IHrefElement> href = query<IHrefElement>(c);
-    const QString anchor = Format(QStringLiteral("<A href=\"zizorur:%s\">%s</A>"),
-                                  {HtmlEscape(href ? href->GetHref() : QString()), HtmlEscape(c->GetOrganName())});
+    const QString anchor = ElementPageLink(c, c->GetOrganName());
     return c->GetOrganName() == storedName ? anchor : Format(QStringLiteral("%s(%s)"), {anchor, HtmlEscape(storedName)});
 }
 

@@ -5,10 +5,7 @@
 
 QString CustomerLinkHtml(ICustElement* cust)
 {
-    if (!cust) return {};
-    ComPtr<IHrefElement> href = query<IHrefElement>(cust);
-    const QString name = HtmlEscape(cust->GetCaption());
-    return href ? Format(QStringLiteral("<a href=\"zizorur:%s\">%s</a>"), {HtmlEscape(href->GetHref()), name}) : name;
+    return ElementPageLink(cust);
 }
 
 ComPtr<ICustElement> HostVoucherCust(TZelvoHostVoucher* voucher, ComPtr<ICustElement>& cache)

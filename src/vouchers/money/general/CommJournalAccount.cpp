@@ -137,9 +137,7 @@ Variant TCommJournalAccountElement::GetPageData()
     QString counterpart = HtmlEscape(storedName);
     ComPtr<IOrganElement> c = GetOrgan();
     if (c) {
-        ComPtr<IHrefElement> href = query<IHrefElement>(c);
-        const QString anchor = Format(QStringLiteral("<A href=\"zizorur:%s\">%s</A>"),
-                                      {HtmlEscape(href ? href->GetHref() : QString()), HtmlEscape(c->GetOrganName())});
+        const QString anchor = ElementPageLink(c.get(), c->GetOrganName());
         counterpart = storedName.isEmpty() || c->GetOrganName() == storedName
                           ? anchor
                           : Format(QStringLiteral("%s(%s)"), {anchor, counterpart});

@@ -229,11 +229,7 @@ QString TSRVAgreementElement::GetHtml()
         QString linesHtml;
         if (ComPtr<IHtmlAble> lines = query<IHtmlAble>(GetWareSet())) lines->GetHtml(nullptr, linesHtml);
         QString cust;
-        if (ComPtr<ICustElement> c = GetCust()) {
-            ComPtr<IHrefElement> href = query<IHrefElement>(c);
-            const QString caption = HtmlEscape(c->GetCaption());
-            cust = href ? Format(QStringLiteral("<a href=\"%s\">%s</a>"), {HtmlEscape(href->GetHref()), caption}) : caption;
-        }
+        if (ComPtr<ICustElement> c = GetCust()) cust = ElementPageLink(c.get());
         const QString name = Text("Cust_Linkman_Name"), phone = Text("Cust_Linkman_Phone");
         cust += QStringLiteral("  ") +
                 HtmlEscape(phone.isEmpty() ? name : Format(QStringLiteral("%s(%s)"), {name, phone}));
