@@ -18,6 +18,7 @@
 #include <QHelpEvent>
 
 #include "basic/BasicKinds.h"
+#include "basic/cust/CustElement.h"
 #include "basic/DialogScript.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/ware/WareElement.h"
@@ -535,6 +536,54 @@ TEST_F(GoodsGridKeyboard, TheOutboundHintsShowTheStockAndTheLinesOwnMessage)
                                        QStringLiteral("出库数量不能为负数或零")}))
         << quantities.join(u'|').toStdString();
     EXPECT_EQ(foot, QStringLiteral("计4项"));
+}
+
+// A customer picked with the 客户 button on the outbound form: the box
+// that shows it has the focus, so the keys that follow go where the clerk
+// sees them and leave the movement kind as it was.
+TEST_F(GoodsGridKeyboard, AfterACustomerIsPickedItsBoxHasTheFocus)
+{
+    TFmMain& w = openWithWares();
+    ISqlDataConn* conn = book->GetDataConn().get();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,SerialCode,CustName) "
+                                                  "values (%s,%s,0,'K1','东方机械')"),
+                                   {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kCustKindIID)})),
+              S_OK);
+    const TSelectDialogRunner previous = SetSelectDialogRunner([](TFmSelect& d) {
+        QTimer::singleShot(0, &d, [&d] {
+            (void)QTest::qWaitFor([&d] { return d.LView()->GetItemCount() > 0; }, 5000);
+            d.LView()->selectionModel()->setCurrentIndex(d.LView()->model()->index(0, 0),
+                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            d.UpdateActions();
+            d.Action(QStringLiteral("acSelect"))->trigger();
+            if (d.isVisible()) d.done(QDialog::Rejected);
+        });
+        return d.exec();
+    });
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acOutStoreRoom"));
+    ASSERT_TRUE(button);
+    QString focusedName, customer;
+    int catalogBefore = -1, catalogAfter = -1;
+    DialogScriptOf<TFmOutStoreRoom> script({[&](TFmOutStoreRoom* f) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        catalogBefore = f->ECatalog->currentIndex();
+        QTest::mouseClick(f->OrganButton, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f)) << "the form is not active again after the pick";
+        QWidget* at = focused();
+        focusedName = at ? at->objectName() : QString();
+        customer = f->OrganEdit->text();
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        catalogAfter = f->ECatalog->currentIndex();
+        QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+    }});
+    boxes.answer(IDYES);
+    button->click();
+    SetSelectDialogRunner(previous);
+    ASSERT_EQ(script.shown, 1);
+    EXPECT_EQ(customer, QStringLiteral("东方机械"));
+    EXPECT_EQ(focusedName, QStringLiteral("ECustElement"));
+    EXPECT_EQ(catalogAfter, catalogBefore) << "the movement kind changed under keys meant elsewhere";
 }
 
 // Tab through the inbound header goes left to right, top to bottom: each
