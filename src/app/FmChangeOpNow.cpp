@@ -82,6 +82,9 @@ TFmChangeOpNow::TFmChangeOpNow(QWidget* owner) : QDialog(owner)
     connect(UpDown1, &QSpinBox::valueChanged, this, [this] { UpDown1Click(); });
     // Keyboard moves through the calendar count as clicks too.
     connect(EOpnow, &QCalendarWidget::selectionChanged, this, [this] { EOpnowClick(); });
+    // The calendar's arrows and its own month and year turn the page: the
+    // day goes with it, so the date taken, the page and the boxes agree.
+    connect(EOpnow, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) { pageTurned(year, month); });
 
     EMonth->setFocus();
     FormCreate();
@@ -126,12 +129,24 @@ void TFmChangeOpNow::applyMonthAndYear()
     const int month = EMonth->currentIndex() + 1;
     const int year = UpDown1->value();
     if (month < 1 || year < 1 || year > 9999) return;
-    // A day the chosen month lacks (the 31st in February) becomes the
-    // month's last day rather than spilling into the next month.
-    const int day = std::min(EOpnow->selectedDate().day(), QDate(year, month, 1).daysInMonth());
     m_following = true;
-    EOpnow->setSelectedDate(QDate(year, month, day));
+    EOpnow->setSelectedDate(sameDayIn(year, month));
     m_following = false;
+}
+
+QDate TFmChangeOpNow::sameDayIn(int year, int month) const
+{
+    // A day the month lacks (the 31st in February) becomes the month's last
+    // day rather than spilling into the next month.
+    return QDate(year, month, std::min(EOpnow->selectedDate().day(), QDate(year, month, 1).daysInMonth()));
+}
+
+void TFmChangeOpNow::pageTurned(int year, int month)
+{
+    const QDate shown = EOpnow->selectedDate();
+    if (shown.year() == year && shown.month() == month) return;
+    // Not one of the boxes' own moves: the boxes follow the new day.
+    EOpnow->setSelectedDate(sameDayIn(year, month));
 }
 
 void TFmChangeOpNow::followCalendar()

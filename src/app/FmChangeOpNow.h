@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include <QDate>
 #include <QDialog>
 
 #include "core/DateTime.h"
@@ -52,6 +53,10 @@ private:
     void EOpnowClick();
     // Month and year onto the calendar, keeping its day of the month.
     void applyMonthAndYear();
+    // The calendar's day of the month in that month, or the month's last.
+    QDate sameDayIn(int year, int month) const;
+    // The calendar shows another month: its day moves there too.
+    void pageTurned(int year, int month);
     // The month list and the year follow the calendar, without running
     // their own handlers.
     void followCalendar();

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +18,7 @@
 #include <QHelpEvent>
 
 #include "basic/BasicKinds.h"
+#include "basic/cust/CustElement.h"
 #include "basic/DialogScript.h"
 #include "basic/provider/ProviderElement.h"
 #include "basic/ware/WareElement.h"
@@ -384,21 +388,24 @@ TEST_F(GoodsGridKeyboard, EscapeTakesBackTheCellThenTheFormAsksBeforeLosingLines
     EXPECT_TRUE(bookLines().isEmpty());
 }
 
-// The foot counts the rows of the set: lines typed, and rows pasted that
-// hold a model and no part yet; the empty row at the end that the next
-// line is typed into is none, nor is a row that only the cursor passed.
-TEST_F(GoodsGridKeyboard, TheFootCountsTypedAndPastedRowsButNotTheEmptyOneAtTheEnd)
+// The foot counts every row of the set, as the row numbers do: the empty
+// row a line is typed into too. Each step of a clerk's work, and the
+// count the foot shows after it.
+TEST_F(GoodsGridKeyboard, TheFootCountsEveryRowOfTheSet)
 {
     TFmMain& w = openWithWares();
     auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
     ASSERT_TRUE(button);
-    QStringList feet;
-    int rows = 0;
+    QStringList feet, names, codes;
     DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
         TAdvDrawGrid* g = f->DrawGrid1;
         EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        auto step = [&](const char* what) {
+            feet << QString::fromUtf8(what) + u' ' + g->FootText(0) + u' ' +
+                        QString::number(g->RowSet()->GetItems()->Count());
+        };
+        step("opened");
         clickCell(g, 1, 1);
-        feet << g->FootText(0);
         for (const char* serial : {"A-1", "B-2", "C-3"}) {
             type(QString::fromLatin1(serial));
             key(Qt::Key_Return);
@@ -408,34 +415,62 @@ TEST_F(GoodsGridKeyboard, TheFootCountsTypedAndPastedRowsButNotTheEmptyOneAtTheE
             key(Qt::Key_Return);
         }
         EXPECT_EQ(g->Row(), 4);
-        feet << g->FootText(0);
-        // Three models pasted into the 车型 column from row 4 on.
-        ASSERT_EQ(g->RowSet()->GetColumnCaption(2), QStringLiteral("车型"));
-        clickCell(g, 3, 4);
-        QApplication::clipboard()->setText(QStringLiteral("PC200\nPC220\nPC300\n"));
+        step("typed");
+        // Three lines pasted at the name of row 4: a line takes its name
+        // from its part, so rows 4 to 6 are there, still empty.
+        ASSERT_EQ(g->RowSet()->GetColumnCaption(1), QStringLiteral("名称"));
+        clickCell(g, 2, 4);
+        QApplication::clipboard()->setText(QStringLiteral("滤芯\n机油\n火花塞\n"));
         QTest::keyClick(focused(), Qt::Key_V, Qt::ControlModifier);
-        feet << g->FootText(0);
-        rows = g->RowSet()->GetItems()->Count();
-        // Down from a row without a part adds none.
+        step("pasted");
+        for (int row = 4; row <= 6; ++row) names << g->GetEditText(2, row);
+        // Down from an empty row adds none; from a row with a part, one.
+        clickCell(g, 1, 6);
         key(Qt::Key_Down);
+        step("down from an empty row");
+        type(QStringLiteral("D-4"));
         key(Qt::Key_Down);
-        key(Qt::Key_Down);
-        feet << g->FootText(0);
+        step("down from a line");
+        // Row 5 chosen by its number and deleted from the grid's menu.
+        QTest::mouseClick(g->verticalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(g->verticalHeader()->width() / 2, g->CellRect(1, 5).center().y()));
+        QTimer::singleShot(0, g, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !QTest::qWaitForWindowExposed(menu)) return;
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("删除(&D)")) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            menu->close();
+        });
+        const QPoint at(g->verticalHeader()->width() / 2, g->CellRect(1, 5).center().y());
+        QContextMenuEvent menuKey(QContextMenuEvent::Mouse, at, g->verticalHeader()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(g->verticalHeader()->viewport(), &menuKey);
+        // The command runs once the menu is done with the click.
+        (void)QTest::qWaitFor([g] { return g->RowSet()->GetItems()->Count() < 7; }, 5000);
+        step("row 5 deleted");
+        for (int row = 1; row <= g->RowSet()->GetItems()->Count(); ++row) codes << g->GetEditText(1, row);
         QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
     }});
     boxes.answer(IDYES);  // the lines are given up
     button->click();
     ASSERT_EQ(script.shown, 1);
-    EXPECT_EQ(feet, (QStringList{QStringLiteral("计0项"), QStringLiteral("计3项"), QStringLiteral("计6项"),
-                                 QStringLiteral("计6项")}));
-    EXPECT_EQ(rows, 6);
+    EXPECT_EQ(feet, (QStringList{QStringLiteral("opened 计1项 1"), QStringLiteral("typed 计4项 4"),
+                                 QStringLiteral("pasted 计6项 6"), QStringLiteral("down from an empty row 计6项 6"),
+                                 QStringLiteral("down from a line 计7项 7"), QStringLiteral("row 5 deleted 计6项 6")}))
+        << feet.join(u'|').toStdString();
+    EXPECT_EQ(names, (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("A-1"), QStringLiteral("B-2"), QStringLiteral("C-3"), QString(),
+                                  QStringLiteral("D-4"), QString()}))
+        << codes.join(u'|').toStdString();
 }
 
 // The outbound form's hints, where the pointer rests: at a line's unit the
 // stock of that line's ware in the chosen store room, row by row (the first
 // row included); at its quantity the line's own message, which the stock
-// hint once covered. The foot counts the lines typed, not the empty row
-// waiting for the next one.
+// hint once covered. The foot counts the set's rows: the lines typed and
+// the empty row waiting for the next one.
 TEST_F(GoodsGridKeyboard, TheOutboundHintsShowTheStockAndTheLinesOwnMessage)
 {
     TFmMain& w = openWithWares();
@@ -500,7 +535,55 @@ TEST_F(GoodsGridKeyboard, TheOutboundHintsShowTheStockAndTheLinesOwnMessage)
     EXPECT_EQ(quantities, (QStringList{QString(), QStringLiteral("现有库存量¥4.00不足以出库"),
                                        QStringLiteral("出库数量不能为负数或零")}))
         << quantities.join(u'|').toStdString();
-    EXPECT_EQ(foot, QStringLiteral("计3项"));
+    EXPECT_EQ(foot, QStringLiteral("计4项"));
+}
+
+// A customer picked with the 客户 button on the outbound form: the box
+// that shows it has the focus, so the keys that follow go where the clerk
+// sees them and leave the movement kind as it was.
+TEST_F(GoodsGridKeyboard, AfterACustomerIsPickedItsBoxHasTheFocus)
+{
+    TFmMain& w = openWithWares();
+    ISqlDataConn* conn = book->GetDataConn().get();
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,SerialCode,CustName) "
+                                                  "values (%s,%s,0,'K1','东方机械')"),
+                                   {conn->GuidToSQL(TGUID::create()), conn->GuidToSQL(kCustKindIID)})),
+              S_OK);
+    const TSelectDialogRunner previous = SetSelectDialogRunner([](TFmSelect& d) {
+        QTimer::singleShot(0, &d, [&d] {
+            (void)QTest::qWaitFor([&d] { return d.LView()->GetItemCount() > 0; }, 5000);
+            d.LView()->selectionModel()->setCurrentIndex(d.LView()->model()->index(0, 0),
+                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            d.UpdateActions();
+            d.Action(QStringLiteral("acSelect"))->trigger();
+            if (d.isVisible()) d.done(QDialog::Rejected);
+        });
+        return d.exec();
+    });
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acOutStoreRoom"));
+    ASSERT_TRUE(button);
+    QString focusedName, customer;
+    int catalogBefore = -1, catalogAfter = -1;
+    DialogScriptOf<TFmOutStoreRoom> script({[&](TFmOutStoreRoom* f) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        catalogBefore = f->ECatalog->currentIndex();
+        QTest::mouseClick(f->OrganButton, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f)) << "the form is not active again after the pick";
+        QWidget* at = focused();
+        focusedName = at ? at->objectName() : QString();
+        customer = f->OrganEdit->text();
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        catalogAfter = f->ECatalog->currentIndex();
+        QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+    }});
+    boxes.answer(IDYES);
+    button->click();
+    SetSelectDialogRunner(previous);
+    ASSERT_EQ(script.shown, 1);
+    EXPECT_EQ(customer, QStringLiteral("东方机械"));
+    EXPECT_EQ(focusedName, QStringLiteral("ECustElement"));
+    EXPECT_EQ(catalogAfter, catalogBefore) << "the movement kind changed under keys meant elsewhere";
 }
 
 // Tab through the inbound header goes left to right, top to bottom: each

@@ -816,29 +816,12 @@ QString TAdvDrawGrid::FormatFootValue(const Variant& v, quint32 flags)
     return v.toString();
 }
 
-bool TAdvDrawGrid::inputRowAt(int index) const
-{
-    ComPtr<IRow> row = m_set->GetRow(index);
-    if (!row || row->HasContent()) return false;
-    // Nothing typed into any of its cells: no text, no figure but zero.
-    for (int c = 0; c < row->GetCellCount(); ++c) {
-        const Variant v = row->GetCellValue(c);
-        if (v.isNumeric() ? v.toDouble() != 0 : !v.toString().trimmed().isEmpty()) return false;
-    }
-    return true;
-}
-
 QString TAdvDrawGrid::FootText(int col) const
 {
     if (!m_set) return QString();
-    if (col == 0) {
-        // Every row of the set counts, a line still without its part too;
-        // only the empty row at the end that the clerk types the next line
-        // into is none yet.
-        int rows = setRows();
-        if (rows > 0 && inputRowAt(rows - 1)) --rows;
-        return Format(QStringLiteral("计%d项"), {rows});
-    }
+    // The rows of the set, each counted: the empty one the next line is
+    // typed into as well, so the foot and the row numbers agree.
+    if (col == 0) return Format(QStringLiteral("计%d项"), {setRows()});
     const quint32 flags = m_set->GetColumnFlags(col - 1);
     if (!(flags & 0x04000000u)) return QString();
     Variant sum;

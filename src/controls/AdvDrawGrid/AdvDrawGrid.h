@@ -132,8 +132,6 @@ private:
     int neededColumnWidth(int column) const;
     void nextCell(bool back);
     int setRows() const;
-    // The set's row at index is the empty one the next line is typed into.
-    bool inputRowAt(int index) const;
     int cellRowAt(const QPoint& viewportPoint) const;
     int cellColAt(const QPoint& viewportPoint) const;
     void rowHeaderPress(int row, Qt::KeyboardModifiers mods);

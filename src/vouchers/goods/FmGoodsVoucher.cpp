@@ -97,7 +97,14 @@ TFmGoodsVoucher::TFmGoodsVoucher(const TGoodsFormKind* kind, ISqlAccountBookElem
     OrganButton->setObjectName(kind->OrganButtonName);
     OrganButton->setToolTip(QStringLiteral("单击选择..."));
     OrganButton->setAutoDefault(false);
-    connect(OrganButton, &QPushButton::clicked, OrganEdit, &TElementEdit::SelectElement);
+    // After the pick the box that shows it has the focus, with its caret:
+    // the button a click left it on shows none, and keys went unseen.
+    connect(OrganButton, &QPushButton::clicked, OrganEdit, [this] {
+        OrganEdit->SelectElement();
+        // The picking dialog was the active window: the form is made so again.
+        activateWindow();
+        OrganEdit->setFocus(Qt::OtherFocusReason);
+    });
     form->addRow(OrganButton, OrganEdit);
     LbPriceRate = new QLabel(kind->PriceLabel, this);
     LbPriceRate->setObjectName(QStringLiteral("LbPriceRate"));

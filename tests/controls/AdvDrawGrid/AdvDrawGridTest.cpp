@@ -105,8 +105,8 @@ TEST_F(GoodsGrid, TypedQuantityFormulaAndPriceGiveTheLineAndTheFoot)
     f.grid->SetShowFoot(true);
     f.bind(query<IRowSet>(set).get());
     ASSERT_TRUE(f.grid->EditorShown());
-    // An empty set gets its first row to type into, which is no line yet.
-    EXPECT_EQ(f.grid->FootText(0), QStringLiteral("计0项"));
+    // An empty set gets its first row to type into; the foot counts it.
+    EXPECT_EQ(f.grid->FootText(0), QStringLiteral("计1项"));
 
     // The line holds a ware; Tab from its number across name, model and
     // unit to the quantity: "2*3" is 6.
@@ -127,7 +127,7 @@ TEST_F(GoodsGrid, TypedQuantityFormulaAndPriceGiveTheLineAndTheFoot)
     EXPECT_EQ(line->GetAmount(), cur("15"));
     EXPECT_EQ(f.grid->Row(), 2);
     EXPECT_EQ(set->GetItems()->Count(), 2);
-    EXPECT_EQ(f.grid->FootText(0), QStringLiteral("计1项"));  // the new empty row does not count
+    EXPECT_EQ(f.grid->FootText(0), QStringLiteral("计2项"));  // the new empty row counts too
     EXPECT_EQ(f.grid->FootText(7), QStringLiteral("15.00"));
     EXPECT_EQ(f.grid->FootColour(7), QColor(Qt::black));
 

@@ -152,6 +152,61 @@ TEST_P(LoginDialog, WithABookItOpensCompactAndLogsInByKeyboard)
     EXPECT_EQ(opened->GetConnectionString(), address);
 }
 
+// Tab and Shift+Tab walk the fields in the dialog's order, each way round,
+// compact and with the options shown: from the password Shift+Tab reaches
+// the user name, and no stop is a part of a field, a hidden or a disabled one.
+TEST_P(LoginDialog, TabAndShiftTabWalkTheFieldsInOrderBothWays)
+{
+    struct Case {
+        bool options;
+        QStringList order;  // from the password box, by Tab
+    };
+    const QStringList compact{"EPassWrd", "BtOk", "BtCancel", "EUserName", "Button1"};
+    const Case cases[] = {
+        {false, compact},
+        // The address and its test wait for 地址 to be checked.
+        {true, compact + QStringList{"SpeedButton1", "EAccoutBook", "CheckBox1"}},
+    };
+    QList<QStringList> forth, back;
+    QList<std::function<void(TFmLogin&)>> steps;
+    for (const Case& c : cases)
+        steps << [&, c](TFmLogin& f) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+            if (c.options) QTest::mouseClick(f.Button1, Qt::LeftButton);
+            f.EPassWrd->setFocus(Qt::OtherFocusReason);
+            auto walk = [&f](Qt::Key key, int stops) {
+                QStringList seen;
+                for (int i = 0; i <= stops; ++i) {
+                    QWidget* focused = f.focusWidget();
+                    QWidget* at = focused;
+                    // A field's own inner edit stands for the field.
+                    while (at && at->objectName().isEmpty()) at = at->parentWidget();
+                    seen << (at ? at->objectName() : QStringLiteral("(none)"));
+                    if (!focused || i == stops) break;
+                    QTest::keyClick(focused, key);
+                }
+                return seen;
+            };
+            forth << walk(Qt::Key_Tab, int(c.order.size()));
+            back << walk(Qt::Key_Backtab, int(c.order.size()));
+            f.BtCancel->click();
+        };
+    DialogSteps script(steps);
+    ComPtr<ISqlAccountBookElement> opened;
+    QString name;
+    ComPtr<IAccountElement> found;
+    for (int shown = 0; shown < 2; ++shown) (void)program->ShowLogin(info, opened, name, found);
+    ASSERT_EQ(script.done, 2);
+    for (int i = 0; i < 2; ++i) {
+        QStringList round = cases[i].order;
+        round << round.first();
+        QStringList reversed{round.first()};
+        for (qsizetype k = round.size() - 2; k >= 0; --k) reversed << round[k];
+        EXPECT_EQ(forth[i], round) << forth[i].join(u' ').toStdString();
+        EXPECT_EQ(back[i], reversed) << back[i].join(u' ').toStdString();
+    }
+}
+
 // The registered book is picked from the selection on a book file.
 TEST_F(LoginDialog, WithoutABookOKWaitsForABookPickedOrTested)
 {

@@ -1,0 +1,189 @@
+// 工具 → 调整系统业务日期 in the real main window, as a clerk does it: the
+// tool menu's button, the item, the month list and the year's arrows to the
+// page, a click on a day of the calendar, 确定. The business date the book
+// then holds, and the status bar's, are the day clicked, for every day cell
+// of a page, the greyed days of the months before and after included.
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/FmChangeOpNow.h"
+#include "core/DateTime.h"
+#include "ui/LoggedInWindowTestSupport.h"
+
+namespace BusinessDateWindowTestFile {
+
+using namespace uitest;
+
+namespace {
+
+const QString kMonths[] = {QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"),
+                           QStringLiteral("四月"), QStringLiteral("五月"), QStringLiteral("六月"),
+                           QStringLiteral("七月"), QStringLiteral("八月"), QStringLiteral("九月"),
+                           QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")};
+
+class BusinessDateWindow : public LoggedInBookWindow {
+protected:
+    QDate businessDate() const
+    {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(window->GetAccountBook()->GetBusinessDate(), y, m, d);
+        return QDate(y, m, d);
+    }
+
+    // The dialog opened from the tool menu's button, step run on it; false
+    // (with a failure) when the menu or the dialog did not show.
+    bool throughTheMenu(const std::function<void(TFmChangeOpNow&)>& step)
+    {
+        auto* tools = window->findChild<QToolButton*>(QStringLiteral("TbN1Tool"));
+        EXPECT_TRUE(tools) << "no tool menu button";
+        if (!tools) return false;
+        bool chosen = false, shown = false;
+        // Runs inside the menu's own loop, then inside the dialog's.
+        QTimer::singleShot(0, window.get(), [&] {
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) return;
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* item = nullptr;
+            for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+                if (a->text() == QStringLiteral("调整系统业务日期(&D)")) item = a;
+            if (!item) {
+                if (menu) menu->close();
+                return;
+            }
+            chosen = true;
+            QTimer::singleShot(0, window.get(), [&] {
+                TFmChangeOpNow* form = nullptr;
+                if (!QTest::qWaitFor([&] {
+                        form = dynamic_cast<TFmChangeOpNow*>(QApplication::activeModalWidget());
+                        return form && form->isVisible();
+                    }, 5000))
+                    return;
+                shown = true;
+                step(*form);
+                if (form->isVisible()) {
+                    ADD_FAILURE() << "the dialog stayed open";
+                    form->reject();
+                }
+            });
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        });
+        QTest::mouseClick(tools, Qt::LeftButton);
+        EXPECT_TRUE(chosen) << "the tool menu offers no 调整系统业务日期";
+        EXPECT_TRUE(shown) << "no business-date dialog";
+        return chosen && shown;
+    }
+
+    // The calendar shows the page of that month, reached as a person does:
+    // the month from the list by keys, the year by the arrows of its box.
+    static void turnTo(TFmChangeOpNow& form, int year, int month)
+    {
+        QTest::keyClick(form.EMonth, Qt::Key_Home);
+        for (int i = 1; i < month; ++i) QTest::keyClick(form.EMonth, Qt::Key_Down);
+        QSpinBox* arrows = form.UpDown1;
+        const QPoint up(arrows->width() / 2, arrows->height() / 4);
+        const QPoint down(arrows->width() / 2, arrows->height() * 3 / 4);
+        for (int guard = 0; form.EYear->text().toInt() != year && guard < 200; ++guard)
+            QTest::mouseClick(arrows, Qt::LeftButton, {}, form.EYear->text().toInt() < year ? up : down);
+    }
+
+    static QTableView* days(TFmChangeOpNow& form)
+    {
+        return form.EOpnow->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    }
+
+    // The date a day cell of the page stands for, told from what the page
+    // shows: its first cell is a day of the month before, the others follow
+    // day by day.
+    static QDate cellDate(QTableView* view, int year, int month, int row, int column)
+    {
+        const QDate before = QDate(year, month, 1).addMonths(-1);
+        const QDate first(before.year(), before.month(), view->model()->index(1, 1).data().toInt());
+        return first.addDays(7 * (row - 1) + column - 1);
+    }
+};
+
+ZELVO_ON_BOTH_ENGINES(BusinessDateWindow);
+
+// Every day cell of two pages: January 2027, whose first row holds the last
+// days of December, and December 2026, whose last rows hold January's.
+TEST_P(BusinessDateWindow, EveryDayClickedIsTheBusinessDate)
+{
+    TFmMain& w = open();
+    for (const auto& [year, month] : {std::pair{2027, 1}, std::pair{2026, 12}}) {
+        for (int row = 1; row <= 6; ++row)
+            for (int column = 1; column <= 7; ++column) {
+                QDate expected;
+                QString boxes, cellText;
+                ASSERT_TRUE(throughTheMenu([&](TFmChangeOpNow& form) {
+                    turnTo(form, year, month);
+                    QTableView* view = days(form);
+                    ASSERT_TRUE(view);
+                    ASSERT_EQ(form.EOpnow->yearShown() * 100 + form.EOpnow->monthShown(), year * 100 + month);
+                    const QModelIndex cell = view->model()->index(row, column);
+                    expected = cellDate(view, year, month, row, column);
+                    cellText = cell.data().toString();
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                    // The month list and the year follow the day clicked.
+                    boxes = form.EMonth->currentText() + form.EYear->text();
+                    QTest::mouseClick(form.BtOk, Qt::LeftButton);
+                }));
+                const QString where = QStringLiteral("%1-%2 row %3 column %4").arg(year).arg(month).arg(row).arg(column);
+                ASSERT_EQ(cellText, QString::number(expected.day())) << qPrintable(where);
+                EXPECT_EQ(businessDate(), expected) << qPrintable(where);
+                EXPECT_EQ(w.DatePanelText(), QStringLiteral("业务日期:") + expected.toString(Qt::ISODate))
+                    << qPrintable(where);
+                EXPECT_EQ(boxes, kMonths[expected.month() - 1] + QString::number(expected.year()))
+                    << qPrintable(where);
+            }
+    }
+}
+
+// The calendar's own arrows turn the page and the day with it; the month
+// list and the year follow at once, and 确定 takes the day the page shows.
+TEST_P(BusinessDateWindow, TheCalendarsArrowsMoveTheDayAndTheBoxesFollow)
+{
+    open();
+    QStringList seen;
+    ASSERT_TRUE(throughTheMenu([&](TFmChangeOpNow& form) {
+        turnTo(form, 2027, 1);
+        QTableView* view = days(form);
+        ASSERT_TRUE(view);
+        // The 31st: February has none, its last day stands for it.
+        QModelIndex cell;
+        for (int row = 1; row <= 6; ++row)
+            for (int column = 1; column <= 7; ++column)
+                if (cellDate(view, 2027, 1, row, column) == QDate(2027, 1, 31)) cell = view->model()->index(row, column);
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        auto* next = form.EOpnow->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+        auto* prior = form.EOpnow->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
+        ASSERT_TRUE(next && prior);
+        auto look = [&] {
+            seen << form.EOpnow->selectedDate().toString(Qt::ISODate) + u' ' + form.EMonth->currentText() +
+                        form.EYear->text();
+        };
+        look();
+        QTest::mouseClick(next, Qt::LeftButton);
+        look();
+        QTest::mouseClick(prior, Qt::LeftButton);
+        QTest::mouseClick(prior, Qt::LeftButton);
+        look();
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+    }));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("2027-01-31 一月2027"), QStringLiteral("2027-02-28 二月2027"),
+                                 QStringLiteral("2026-12-28 十二月2026")}))
+        << seen.join(u'|').toStdString();
+    EXPECT_EQ(businessDate(), QDate(2026, 12, 28));
+}
+
+}  // namespace
+
+}  // namespace BusinessDateWindowTestFile
