@@ -157,7 +157,7 @@ inline TBare barePostgres(const BenchBookStore& store, const QString& listSql, b
 
 // The rest of a list shown from its first rows read while the window takes
 // its events: the milliseconds, and the longest the window went without
-// taking a timer's event (a step may take the window's events itself, as
+// taking the event of a 5 ms timer (a step may take the window's events itself, as
 // the total at the end of the read does).
 // Also the process's CPU time meanwhile (every thread's, as a machine
 // whose cores are all busy pays it) and the pages it touched for the first
@@ -178,8 +178,11 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
         f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
         last = std::chrono::steady_clock::now();
     });
-    ticks.start(0);
-    while (reading && reading->ReadingOn()) QApplication::processEvents();
+    // A timer of 5 ms, and the loop asleep between events as the window's
+    // own is: a loop that spun while the read waits for the server's rows
+    // would take a core from the server on a busy machine.
+    ticks.start(5);
+    while (reading && reading->ReadingOn()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The step that ended the read and what it set off (the list's total).
     QApplication::processEvents();
     f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
