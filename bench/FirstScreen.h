@@ -9,6 +9,8 @@
 #include <chrono>
 #include <memory>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -64,8 +66,20 @@ private:
     TCellView* m_view;
 };
 
+// The process's CPU time so far (every thread's) and its minor faults.
+struct TProcessUse {
+    double cpuMs = 0;
+    qint64 minorFaults = 0;
+    static TProcessUse now()
+    {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+        return {ms(u.ru_utime) + ms(u.ru_stime), qint64(u.ru_minflt)};
+    }
+};
 struct TBare {
-    double firstMs = 0, allMs = 0;
+    double firstMs = 0, allMs = 0, allCpuMs = 0;
     qint64 rows = 0;
 };
 
@@ -85,9 +99,11 @@ inline TBare bareSqlite(const BenchBookStore& store, const QString& listSql, boo
     benchmark::DoNotOptimize(bytes);
     b.firstMs = MsSince(start);
     if (whole) {
+        const TProcessUse used = TProcessUse::now();
         start = std::chrono::steady_clock::now();
         b.rows = StepBareSqlite(db, sql);
         b.allMs = MsSince(start);
+        b.allCpuMs = TProcessUse::now().cpuMs - used.cpuMs;
     }
     sqlite3_close(db);
     return b;
@@ -118,6 +134,7 @@ inline TBare barePostgres(const BenchBookStore& store, const QString& listSql, b
     // All of them streamed as a program that shows rows while it reads
     // them would read them: a cursor, 10,000 rows a fetch (one result of a
     // million rows first waits for the last row and holds them all).
+    const TProcessUse used = TProcessUse::now();
     start = std::chrono::steady_clock::now();
     PQclear(PQexec(c, "BEGIN READ ONLY; SET LOCAL jit = off"));
     PQclear(PQexec(c, ("DECLARE whole NO SCROLL CURSOR FOR " + sql).constData()));
@@ -133,20 +150,27 @@ inline TBare barePostgres(const BenchBookStore& store, const QString& listSql, b
     PQclear(PQexec(c, "ROLLBACK"));
     benchmark::DoNotOptimize(bytes);
     b.allMs = MsSince(start);
+    b.allCpuMs = TProcessUse::now().cpuMs - used.cpuMs;
     PQfinish(c);
     return b;
 }
 
 // The rest of a list shown from its first rows read while the window takes
 // its events: the milliseconds, and the longest the window went without
-// taking a timer's event (a step may take the window's events itself, as
+// taking the event of a 5 ms timer (a step may take the window's events itself, as
 // the total at the end of the read does).
+// Also the process's CPU time meanwhile (every thread's, as a machine
+// whose cores are all busy pays it) and the pages it touched for the first
+// time (minor faults: on a virtual machine each is a trip to the host, the
+// dearest part of holding a long list's rows).
 struct TRestRead {
-    double ms = 0, longestGapMs = 0;
+    double ms = 0, longestGapMs = 0, cpuMs = 0;
+    qint64 minorFaults = 0;
 };
 inline TRestRead ReadTheRest(IStepwiseRead* reading)
 {
     TRestRead f;
+    const TProcessUse used = TProcessUse::now();
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
     QTimer ticks;
@@ -154,13 +178,19 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
         f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
         last = std::chrono::steady_clock::now();
     });
-    ticks.start(0);
-    while (reading && reading->ReadingOn()) QApplication::processEvents();
+    // A timer of 5 ms, and the loop asleep between events as the window's
+    // own is: a loop that spun while the read waits for the server's rows
+    // would take a core from the server on a busy machine.
+    ticks.start(5);
+    while (reading && reading->ReadingOn()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The step that ended the read and what it set off (the list's total).
     QApplication::processEvents();
     f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
     ticks.stop();
     f.ms = MsSince(start);
+    const TProcessUse after = TProcessUse::now();
+    f.cpuMs = after.cpuMs - used.cpuMs;
+    f.minorFaults = after.minorFaults - used.minorFaults;
     return f;
 }
 
@@ -202,7 +232,7 @@ inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
 // against the bare read, the sort against the bare sort, the longest the
 // window went without an event in each, and the heap per row.
 inline void ReportReadAndSort(benchmark::State& state, int rows, const TRestRead& rest, double bareMs,
-                              const TSortFigures& sort, double bareSortMs, double listHeapPerRow)
+                              const TSortFigures& sort, double bareSortMs, double listHeapPerRow, double bareCpuMs)
 {
     rows = qMax(rows, 1);
     state.counters["rows"] = rows;
@@ -210,6 +240,9 @@ inline void ReportReadAndSort(benchmark::State& state, int rows, const TRestRead
     state.counters["bare_read_ms"] = bareMs;
     state.counters["read_x_bare"] = bareMs > 0 ? rest.ms / bareMs : 0;
     state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
+    state.counters["read_cpu_ms"] = rest.cpuMs;
+    state.counters["bare_read_cpu_ms"] = bareCpuMs;
+    state.counters["read_minor_faults_per_1k_rows"] = double(rest.minorFaults) * 1000.0 / rows;
     state.counters["sort_ms"] = sort.ms;
     state.counters["bare_sort_ms"] = bareSortMs;
     state.counters["sort_x_bare"] = bareSortMs > 0 ? sort.ms / bareSortMs : 0;

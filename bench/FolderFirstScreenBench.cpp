@@ -120,6 +120,10 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
             state.counters[(p + QStringLiteral("bare_ms")).toStdString()] = bare.allMs;
             state.counters[(p + QStringLiteral("x_bare")).toStdString()] = bare.allMs > 0 ? wholeMs / bare.allMs : 0;
             state.counters[(p + QStringLiteral("longest_event_gap_ms")).toStdString()] = rest.longestGapMs;
+            state.counters[(p + QStringLiteral("rest_cpu_ms")).toStdString()] = rest.cpuMs;
+            state.counters[(p + QStringLiteral("bare_cpu_ms")).toStdString()] = bare.allCpuMs;
+            state.counters[(p + QStringLiteral("rest_minor_faults_per_1k_rows")).toStdString()] =
+                double(rest.minorFaults) * 1000.0 / qMax(shown - firstRows, 1);
         }
         if (!error.isEmpty()) {
             state.SkipWithError(qPrintable(error));

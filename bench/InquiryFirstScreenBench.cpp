@@ -437,7 +437,7 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
             state.SkipWithError(qPrintable(error));
             break;
         }
-        ReportReadAndSort(state, shown, rest, bareMs, sort, bareSortMs, listHeapPerRow);
+        ReportReadAndSort(state, shown, rest, bareMs, sort, bareSortMs, listHeapPerRow, (bare.allCpuMs + after.allCpuMs) / 2);
         state.counters["sort_statements"] = statements;
     }
 }

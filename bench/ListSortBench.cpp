@@ -121,7 +121,7 @@ void BM_SortTheAllInboundList(benchmark::State& state)
             break;
         }
         const double bareMs = (bare.allMs + after.allMs) / 2;
-        ReportReadAndSort(state, rows, rest, bareMs, sort, bareSortMs, listHeapPerRow);
+        ReportReadAndSort(state, rows, rest, bareMs, sort, bareSortMs, listHeapPerRow, (bare.allCpuMs + after.allCpuMs) / 2);
     }
 }
 

@@ -98,6 +98,7 @@ public:
     // go frees them and log-out has nothing of them to unbind. Binding the
     // row again (to any book, or none) makes it an ordinary element.
     void BindAsListRow(ISqlAccountBookElement* book);
+    bool IsListRow() const { return m_listRow; }
     ComPtr<IAccountBookSyntax> GetAccountBookSyntax() override { return ComPtr<IAccountBookSyntax>(this); }
     void SetID(const TGUID& id) override { TVoucher::SetID(id); }
     // Read from the book or stored since the voucher took its ID; a new
@@ -312,6 +313,12 @@ public:
     // list's rows read theirs for many rows at once. True when it gave them.
     using TLogItemsAhead = std::function<bool(const TGUID& id, ComPtr<ILogItem>& made, ComPtr<ILogItem>& rechecked)>;
     void SetLogItemsAhead(TLogItemsAhead ahead) { m_logItemsAhead = std::move(ahead); }
+    // Where a list's row, which holds no lines, gets the text of its
+    // voucher's lines (WareSetXML) before it reads its own: a list's rows
+    // read those of a step of rows at once. True when it gave them.
+    using TLinesAhead = std::function<bool(const TGUID& id, QString& xml)>;
+    void SetLinesAhead(TLinesAhead ahead) { m_linesAhead = std::move(ahead); }
+    bool LinesAhead(QString& xml) { return m_linesAhead && !IsNullID() && m_linesAhead(GetID(), xml); }
 
 protected:
     // What the rights gate needs to answer a capability of this voucher.
@@ -363,6 +370,7 @@ private:
     ComPtr<ILogItem> m_newLog;
     ComPtr<ILogItem> m_recheckLog;
     TLogItemsAhead m_logItemsAhead;
+    TLinesAhead m_linesAhead;
     // The number drawn last, its table and form: the save guards it.
     QString m_drawnSN;
     // The number drawn by the rule as one SQL expression (empty when the

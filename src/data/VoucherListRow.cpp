@@ -8,6 +8,7 @@
 #include "data/DBVoucher.h"
 #include "data/LogItems.h"
 #include "data/VoucherKind.h"
+#include "interfaces/DataInterfaces.h"
 #include "interfaces/ListInterfaces.h"
 #include "interfaces/LookAhead.h"
 
@@ -65,6 +66,7 @@ TVoucherRowSource::TVoucherRowSource(const TVoucherKind* kind, std::function<Com
         m_cursor->SetLogItemsAhead([this](const TGUID& id, ComPtr<ILogItem>& made, ComPtr<ILogItem>& rechecked) {
             return logItemsAhead(id, made, rechecked);
         });
+        m_cursor->SetLinesAhead([this](const TGUID& id, QString& xml) { return linesAhead(id, xml); });
         m_cellRows = m_cursor->CellRows();
     }
     if (!m_cellRows) return;
@@ -81,7 +83,10 @@ TVoucherRowSource::TVoucherRowSource(const TVoucherKind* kind, std::function<Com
 
 TVoucherRowSource::~TVoucherRowSource()
 {
-    if (m_cursor) m_cursor->SetLogItemsAhead(nullptr);
+    if (m_cursor) {
+        m_cursor->SetLogItemsAhead(nullptr);
+        m_cursor->SetLinesAhead(nullptr);
+    }
 }
 
 QString TVoucherRowSource::SelectList() const
@@ -94,12 +99,16 @@ QString TVoucherRowSource::SelectList() const
 void TVoucherRowSource::Detach()
 {
     List = nullptr;
-    if (m_cursor) m_cursor->SetLogItemsAhead(nullptr);
+    if (m_cursor) {
+        m_cursor->SetLogItemsAhead(nullptr);
+        m_cursor->SetLinesAhead(nullptr);
+    }
     m_cursor = nullptr;
     m_cursorBlock.clear();
     m_shown = nullptr;
     m_opened = nullptr;
     m_logs.clear();
+    m_lines.clear();
     m_book = nullptr;
 }
 
@@ -236,7 +245,7 @@ bool TVoucherRowSource::logItemsAhead(const TGUID& id, ComPtr<ILogItem>& made, C
         rechecked = kept->Rechecked;
         return true;
     }
-    const QList<TGUID> ids = rowsAboutShown(id);
+    const QList<TGUID> ids = rowsAboutShown(id, m_logs);
     QHash<TGUID, ComPtr<ILogItem>> madeBy, recheckedBy;
     try {
         ComPtr<ISqlDataConn> conn = m_book->GetDataConn();
@@ -252,7 +261,42 @@ bool TVoucherRowSource::logItemsAhead(const TGUID& id, ComPtr<ILogItem>& made, C
     return true;
 }
 
-QList<TGUID> TVoucherRowSource::rowsAboutShown(const TGUID& id)
+bool TVoucherRowSource::linesAhead(const TGUID& id, QString& xml)
+{
+    if (!m_book) return false;
+    // The voucher opened from the row holds its lines as they stand after
+    // its commands (a price adjusted).
+    if (m_opened && m_openedID == id) {
+        xml = m_opened->Field("WareSetXML").toString();
+        return true;
+    }
+    if (auto kept = m_lines.constFind(id); kept != m_lines.constEnd()) {
+        xml = *kept;
+        return true;
+    }
+    const QList<TGUID> ids = rowsAboutShown(id, m_lines);
+    QHash<TGUID, QString> read;
+    try {
+        ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(m_book->GetDataConn());
+        if (!ado) return false;
+        QStringList literals;
+        for (const TGUID& v : ids) literals << ado->GuidToSQL(v);
+        std::unique_ptr<TADORecordset> rows =
+            ado->OpenRecordset(QStringLiteral("select IID,WareSetXML From %1 where IID in (%2);")
+                                   .arg(m_kind->Table, literals.join(QLatin1Char(','))));
+        for (; !rows->eof(); rows->moveNext()) read.insert(rows->fields().guid(0), rows->fields().text(1));
+    } catch (const std::exception&) {
+        // The row reads its own then, as it would alone.
+        return false;
+    }
+    // A voucher gone from the book meanwhile has no lines.
+    for (const TGUID& v : ids) m_lines.insert(v, read.value(v));
+    xml = read.value(id);
+    return true;
+}
+
+template <class T>
+QList<TGUID> TVoucherRowSource::rowsAboutShown(const TGUID& id, const QHash<TGUID, T>& kept)
 {
     // Two screens and more either way: scrolling a screen on asks again
     // only for the rows it brings, about a statement per two screens.
@@ -275,7 +319,7 @@ QList<TGUID> TVoucherRowSource::rowsAboutShown(const TGUID& id)
     m_logsAt = at;
     for (int i = qMax(0, at - kAbout); i < qMin(count, at + kAbout + 1); ++i) {
         auto* row = dynamic_cast<TVoucherListRow*>(items->Get(i).get());
-        if (row && row != m_shown && !m_logs.contains(row->GetID())) ids << row->GetID();
+        if (row && row != m_shown && !kept.contains(row->GetID())) ids << row->GetID();
     }
     return ids;
 }
@@ -289,7 +333,10 @@ void TVoucherRowSource::Forget(TVoucherListRow* row)
 {
     Changed(row);
     if (row && m_openedID == row->GetID()) m_opened = nullptr;
-    if (row) m_logs.remove(row->GetID());
+    if (row) {
+        m_logs.remove(row->GetID());
+        m_lines.remove(row->GetID());
+    }
 }
 
 // --- a row ---------------------------------------------------------------------------------

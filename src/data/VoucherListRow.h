@@ -124,9 +124,16 @@ private:
     // The cursor's log items for the row it shows: those of the rows about
     // it in the list are read with them, in one statement a log table.
     bool logItemsAhead(const TGUID& id, ComPtr<ILogItem>& made, ComPtr<ILogItem>& rechecked);
+    // The lines' text of the rows shown so far, read a step of rows at a
+    // time: a cost cell of each row asks for it, and the list holds no lines.
+    QHash<TGUID, QString> m_lines;
+    // The cursor's lines' text for the row it shows: those of the rows
+    // about it in the list are read with them, in one statement.
+    bool linesAhead(const TGUID& id, QString& xml);
     // The IDs of the shown row (first) and of the rows about it in the list
-    // whose log items are not kept yet.
-    QList<TGUID> rowsAboutShown(const TGUID& id);
+    // that `kept` does not hold yet.
+    template <class T>
+    QList<TGUID> rowsAboutShown(const TGUID& id, const QHash<TGUID, T>& kept);
 };
 
 class TVoucherListRow final : public Implements<TInterfacedObject, IPriorityListItem, IShortCutElement, IVoucherElement,

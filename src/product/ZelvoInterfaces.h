@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QString>
 
 #include "interfaces/AppInterfaces.h"
@@ -131,7 +132,11 @@ struct IZelvoAccountBookElement : IInterface {
     virtual ComPtr<IWareSet> CreateWareRowset(const QString& xml, const TGUID& rowKind) = 0;
     virtual ComPtr<IInterfaceList> CreateWareSet(const QString& xml) = 0;
     virtual ComPtr<IWareSet> CreateWareCellset(const QString& xml, const TGUID& rowKind, const TGUID& period) = 0;
-    virtual Currency GetWareSetXmlCost(const QString& xml, const TGUID& period) = 0;
+    // The lines' cost at the wares' cost prices of the period. `prices`:
+    // the prices asked so far by ware and period, kept by a list's rows so
+    // that each is asked once for all of them; null: each line asks.
+    using TWarePrices = QHash<std::pair<TGUID, TGUID>, Currency>;
+    virtual Currency GetWareSetXmlCost(const QString& xml, const TGUID& period, TWarePrices* prices = nullptr) = 0;
 
     // Lists by ware.
     virtual ComPtr<IInterface> GetPriceGuide(IWareElement* ware, IInterface* organ, const TGUID& voucherKind) = 0;

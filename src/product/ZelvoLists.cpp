@@ -5,6 +5,7 @@
 #include "interfaces/Program.h"
 #include "core/Format.h"
 #include "framework/opclass/LIstItemCollection.h"
+#include "product/WareRow.h"
 #include "product/WareSet.h"
 #include "product/ZelvoAccountBook.h"
 #include "interfaces/KindCatalogue.h"
@@ -88,14 +89,28 @@ ComPtr<IWareSet> TZelvoAccountBookElement::CreateWareCellset(const QString& xml,
     return ComPtr<IWareSet>(static_cast<IWareSet*>(set.get()));
 }
 
-Currency TZelvoAccountBookElement::GetWareSetXmlCost(const QString& xml, const TGUID& period)
+Currency TZelvoAccountBookElement::GetWareSetXmlCost(const QString& xml, const TGUID& period, TWarePrices* prices)
 {
     ComPtr<IWareSet> set = CreateWareCellset(xml, TGUID(), period);
     Currency cost;
     if (!set) return cost;
     ComPtr<IInterfaceList> lines = set->GetItems();
-    for (int i = 0; i < lines->Count(); ++i)
-        if (ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i))) cost += line->GetCost();
+    for (int i = 0; i < lines->Count(); ++i) {
+        ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
+        if (!line) continue;
+        if (!prices) {
+            cost += line->GetCost();
+            continue;
+        }
+        // A ware the book no longer has costs nothing, as its line does.
+        const std::pair<TGUID, TGUID> key{line->GetWareIID(), period};
+        auto kept = prices->constFind(key);
+        if (kept == prices->constEnd()) {
+            ComPtr<IWareElement> ware = line->GetWare();
+            kept = prices->insert(key, ware ? ware->GetPeriodCostPrice(period) : Currency());
+        }
+        cost += MulRoundEven(*kept, line->GetQuantity());
+    }
     return cost;
 }
 

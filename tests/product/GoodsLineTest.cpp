@@ -855,6 +855,13 @@ TEST_F(Lines, TheRowKindChoosesTheLineClass)
                                .arg(id.toString());
     EXPECT_EQ(book->GetWareSetXmlCost(costed, period), cur("10"));
     EXPECT_EQ(book->GetWareSetXmlCost(costed, TGUID()), cur("16"));
+    // A list's rows share the prices they asked: the same cost, the price
+    // kept, and a price kept is not asked again.
+    IZelvoAccountBookElement::TWarePrices prices;
+    EXPECT_EQ(book->GetWareSetXmlCost(costed, period, &prices), cur("10"));
+    EXPECT_EQ(prices.value({id, period}), cur("2.5"));
+    prices[{id, period}] = cur("1");
+    EXPECT_EQ(book->GetWareSetXmlCost(costed, period, &prices), cur("4"));
 }
 
 TEST_F(Lines, ListColumnsShowWareFactsAndMargins)

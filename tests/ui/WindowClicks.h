@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -118,6 +119,31 @@ inline void ClickCellText(TCellView* view, int column, int row)
 }
 
 inline QPoint RowCell(TCellView* view, int row) { return view->visualRect(view->model()->index(row, 1)).center(); }
+
+// The list header's column menu by a right click, and its item of that
+// caption clicked (a failure when it offers none).
+inline void ChooseFromHeaderMenu(TCellView* view, const QString& caption)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                chosen = true;
+                return;
+            }
+        menu->close();
+    });
+    QWidget* header = view->horizontalHeader()->viewport();
+    const QPoint at(view->horizontalHeader()->sectionViewportPosition(0) + 5, header->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->mapToGlobal(at));
+    QApplication::sendEvent(header, &event);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen) << "the header menu offers no " << qPrintable(caption);
+}
 
 // The row's menu by a right click on its second cell; the item of that
 // caption clicked, or the menu closed when there is none. The captions shown.

@@ -181,30 +181,6 @@ protected:
         }
     }
 
-    // The header's column menu by a right click, and its item of that caption clicked.
-    static void chooseFromHeaderMenu(TCellView* view, const QString& caption)
-    {
-        bool chosen = false;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            for (QAction* a : menu->actions())
-                if (a->text() == caption) {
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                    chosen = true;
-                    return;
-                }
-            menu->close();
-        });
-        QWidget* header = view->horizontalHeader()->viewport();
-        const QPoint at(view->horizontalHeader()->sectionViewportPosition(0) + 5, header->height() / 2);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->mapToGlobal(at));
-        QApplication::sendEvent(header, &event);
-        QApplication::processEvents();
-        QApplication::processEvents();
-        EXPECT_TRUE(chosen) << "the header menu offers no " << qPrintable(caption);
-    }
-
     // The made-by and recheck names of the rows on screen, against what the fixture wrote.
     void expectShownRowsLogs(TCellView* view, const char* where)
     {
@@ -236,7 +212,7 @@ TEST_P(ScrolledListWindow, ScrollingEveryColumnOfALongListAsksTheBookAFewStateme
     for (int round = 0; round < 100000 && view->GetItemCount() < kRows; ++round) QApplication::processEvents();
     ASSERT_EQ(view->GetItemCount(), kRows);
     // The made-by and recheck columns are hidden until chosen.
-    chooseFromHeaderMenu(view, QStringLiteral("显示所有列(&A)"));
+    ChooseFromHeaderMenu(view, QStringLiteral("显示所有列(&A)"));
     QApplication::processEvents();
 
     std::optional<BookStatements> scrolling(std::in_place, w);

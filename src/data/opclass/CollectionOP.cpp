@@ -1,5 +1,9 @@
 #include "data/opclass/CollectionOP.h"
 
+#include <cerrno>
+
+#include <poll.h>
+
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -32,6 +36,25 @@ struct BusyGuard {
 }  // namespace
 
 bool IsStatement(const QString& sql) { return sql.length() >= kMinStatementLength; }
+
+namespace {
+
+// Waits up to `ms` for the rows' next one to be there; false when it is not.
+bool awaitWithin(TADORecordset& rows, qint64 ms)
+{
+    const int handle = rows.readyHandle();
+    if (handle < 0) return false;
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 left = ms; left > 0; left = ms - clock.elapsed()) {
+        pollfd fd{handle, POLLIN, 0};
+        if (::poll(&fd, 1, int(left)) < 0 && errno != EINTR) return false;
+        if (rows.nextReady()) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 // The rows still to read of a list shown before it was read to its end.
 struct TSqlListOPBase::PendingRows {
@@ -169,8 +192,11 @@ int TSqlListOPBase::readOn(PendingRows& pending, qint64 budgetMs, int leastRows,
         TADORecordset& rows = *pending.rows;
         while (!rows.eof()) {
             // Asked before the row is made, so that the row is made once:
-            // the next step starts with it.
-            if (untilAwaited && !rows.nextReady()) {
+            // the next step starts with it. Rows on their way are waited
+            // for within the step's time: a portion comes in many pieces,
+            // and a turn of the event loop for each piece would cost more
+            // than the rows (the wait itself takes no processor).
+            if (untilAwaited && !rows.nextReady() && !awaitWithin(rows, budgetMs - clock.elapsed())) {
                 pending.awaited = true;
                 break;
             }

@@ -109,9 +109,10 @@ public:
     static constexpr int kLeastStepMs = 10;
     static constexpr int kFirstStepDelayMs = 10;
     // A step that finds the next rows still on their way from the server
-    // ends its turn; the next one comes when the connection has news for the
-    // rows, and at the latest after this (for a connection whose news may
-    // wait in the client's own buffers).
+    // waits for them while its time lasts, then ends its turn; the next one
+    // comes when the connection has news for the rows, and at the latest
+    // after this (for a connection whose news may wait in the client's own
+    // buffers).
     static constexpr int kRowsAwaitedMs = 25;
     // Tests set 0 to see the first screen apart from the rest of a small list.
     static int FirstRowsBudgetMs;
@@ -155,7 +156,7 @@ private:
     // Reads rows into the items until the rows end (0), the time is up and
     // at least leastRows were read (0, rows left), or a row fails (E_FAIL).
     // With untilAwaited it also stops (0, pending.awaited) before a row
-    // whose next one the server has not sent yet, rather than wait for it.
+    // whose next one the server has not sent by the end of the budget.
     int readOn(PendingRows& pending, qint64 budgetMs, int leastRows, bool untilAwaited = false);
     // Tells a list that makes its rows from fields that the items from
     // `from` on were read.

@@ -342,7 +342,9 @@ QString TGoodsVoucher::storedLinesXml()
     QString xml = Text("WareSetXML");
     if (!xml.isEmpty() || GetID().isNull()) return xml;
     // A list's row holds no lines (the lists do not read them): its figures
-    // are those of the lines the book stores for it.
+    // are those of the lines the book stores for it, read with the lines
+    // of the rows about it where the list reads them so.
+    if (LinesAhead(xml)) return xml;
     ComPtr<ISqlDataConn> conn = GetConnection();
     Variant stored;
     if (conn && conn->TryQueryValue(Format(QStringLiteral("select WareSetXML From %s where IID=%s;"),
@@ -361,7 +363,8 @@ Currency TGoodsVoucher::GetLinesCost()
     const QString key = xml + GetPeriodIID().toString();
     if (m_costOf != key || xml.isEmpty()) {
         ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID()) : Currency();
+        // A list's rows ask each ware's price once for all of them.
+        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID(), IsListRow() ? &m_linePrices : nullptr) : Currency();
         m_costOf = key;
     }
     return m_cost;
@@ -373,7 +376,7 @@ Currency TGoodsVoucher::GetPresentLinesCost()
     const QString xml = storedLinesXml();
     if (m_presentCostOf != xml || xml.isEmpty()) {
         ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-        m_presentCost = book ? book->GetWareSetXmlCost(xml, TGUID()) : Currency();
+        m_presentCost = book ? book->GetWareSetXmlCost(xml, TGUID(), IsListRow() ? &m_linePrices : nullptr) : Currency();
         m_presentCostOf = xml;
     }
     return m_presentCost;

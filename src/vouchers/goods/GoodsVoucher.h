@@ -287,5 +287,8 @@ private:
     Currency m_presentCost;
     QString m_presentCostOf;
     QString m_costOf;
+    // The wares' cost prices by ware and period asked by a list's rows (this
+    // voucher their cursor), for the read's rows.
+    IZelvoAccountBookElement::TWarePrices m_linePrices;
     std::function<QString(TGoodsVoucher&)> m_insertTail;
 };
