@@ -322,6 +322,22 @@ public:
 private:
     const plat::ManualClock& m_clock;
 };
+
+// The longest the window waited for its events, by the clock, while the
+// work ran: a timer's events tell when it got them.
+uint32_t longestWait(const plat::ManualClock& clock, const std::function<void()>& work)
+{
+    uint32_t last = clock.now(), longest = 0;
+    QTimer events;
+    QObject::connect(&events, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.now() - last);
+        last = clock.now();
+    });
+    events.start(0);
+    work();
+    events.stop();
+    return std::max(longest, clock.now() - last);
+}
 }  // namespace
 
 // A sort or a total of a long list runs on the window's thread: it takes
@@ -361,17 +377,8 @@ TEST_F(Cellset, SortsAndTotalsAnswerTheWindowBetweenTheirReports)
     };
     for (const Case& c : cases) {
         ComPtr<TClockedProgress> progress(new TClockedProgress(clock));
-        uint32_t last = clock.now(), longest = 0;
-        QTimer events;
-        QObject::connect(&events, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.now() - last);
-            last = clock.now();
-        });
-        events.start(0);
         const uint32_t start = clock.now();
-        c.run(progress.get());
-        events.stop();
-        longest = std::max(longest, clock.now() - last);
+        const uint32_t longest = longestWait(clock, [&] { c.run(progress.get()); });
         EXPECT_GT(clock.now() - start, 1000u) << c.name << ": too short a run to tell";
         EXPECT_LT(longest, 100u) << c.name;
         ASSERT_GE(progress->at.size(), 2) << c.name;
@@ -485,17 +492,9 @@ TEST_F(Cellset, SortsAndTotalsOfSlowCellsAnswerTheWindowAsTheyRead)
         int reads = 0;
         auto list = countedList(MakeColumns({"数量", "规格型号"}, {0, c.textKind}), 2000, c.emptyOf, reads, &clock);
         ComPtr<TClockedProgress> progress(new TClockedProgress(clock));
-        uint32_t last = clock.now(), longest = 0;
-        QTimer events;
-        QObject::connect(&events, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.now() - last);
-            last = clock.now();
-        });
-        events.start(0);
         reads = 0;
-        c.run(CellSetOf(list.get())->GetCellsetFunc().get(), progress.get());
-        events.stop();
-        longest = std::max(longest, clock.now() - last);
+        const uint32_t longest =
+            longestWait(clock, [&] { c.run(CellSetOf(list.get())->GetCellsetFunc().get(), progress.get()); });
         EXPECT_GE(reads, 2000) << c.name << ": the rows were not all read";
         EXPECT_LT(longest, 100u) << c.name;
     }
