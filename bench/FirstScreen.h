@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -78,6 +80,10 @@ struct TProcessUse {
         return {ms(u.ru_utime) + ms(u.ru_stime), qint64(u.ru_minflt)};
     }
 };
+// The timer in the window whose longest gap between ticks is the longest
+// the window waited for its events: 5 ms, as an outside observer measures.
+inline constexpr int kGapTimerMs = 5;
+
 struct TBare {
     double firstMs = 0, allMs = 0, allCpuMs = 0;
     qint64 rows = 0;
@@ -181,7 +187,7 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
     // A timer of 5 ms, and the loop asleep between events as the window's
     // own is: a loop that spun while the read waits for the server's rows
     // would take a core from the server on a busy machine.
-    ticks.start(5);
+    ticks.start(kGapTimerMs);
     while (reading && reading->ReadingOn()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The step that ended the read and what it set off (the list's total).
     QApplication::processEvents();
@@ -214,7 +220,7 @@ inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
         last = std::chrono::steady_clock::now();
         peak = qMax(peak, HeapInUse());
     });
-    ticks.start(0);
+    ticks.start(kGapTimerMs);
     const auto start = std::chrono::steady_clock::now();
     last = start;
     emit view->horizontalHeader()->sectionClicked(column);
@@ -226,6 +232,45 @@ inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
     f.peakHeapBytes = qMax(peak, after) - heapBefore;
     f.keptHeapBytes = after - heapBefore;
     return f;
+}
+
+// The list scrolled as a clerk scrolls it, each step's events run before
+// the next: to the end, back to the start, to the middle, then twenty pages
+// down (the keys on the view); the longest the window went without taking
+// the gap timer's event.
+inline double ScrollTimed(TCellView* view)
+{
+    double longest = 0;
+    QTimer ticks;
+    auto last = std::chrono::steady_clock::now();
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = qMax(longest, MsSince(last));
+        last = std::chrono::steady_clock::now();
+    });
+    ticks.start(kGapTimerMs);
+    auto key = [view](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, m), release(QEvent::KeyRelease, k, m);
+        QApplication::sendEvent(view, &press);
+        QApplication::sendEvent(view, &release);
+    };
+    auto settle = [&] {
+        view->viewport()->repaint();
+        QApplication::processEvents();
+    };
+    last = std::chrono::steady_clock::now();
+    key(Qt::Key_End, Qt::ControlModifier);
+    settle();
+    key(Qt::Key_Home, Qt::ControlModifier);
+    settle();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    settle();
+    for (int i = 0; i < 20; ++i) {
+        key(Qt::Key_PageDown);
+        settle();
+    }
+    longest = qMax(longest, MsSince(last));
+    ticks.stop();
+    return longest;
 }
 
 // The sort benchmarks' figures as counters: the rest of the list read

@@ -347,9 +347,9 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
     }
 }
 
-// The all-outbound-lines list on the same journal, every other ware deleted
-// since its lines were posted (the lines name wares the ware table no
-// longer holds): shown, its rest read while the window takes events (against
+// The all-outbound-lines list on the same journal, every ware, every other
+// ware or none deleted since its lines were posted (the lines name wares the
+// ware table no longer holds: all their 规格型号 empty, half, none): shown, its rest read while the window takes events (against
 // the mean of the bare reads of its statement before and after it, streamed
 // on PostgreSQL), then sorted by
 // 规格型号 with a header click, timed to the sorted screen, against the
@@ -365,8 +365,12 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
         const int rows = journalRows();
         BenchBookStore book(pg, QStringLiteral("inquiry_sort"));
         if (book.error.isEmpty()) book.error = fill(book, rows);
-        if (book.error.isEmpty()) {
-            const QString drop = QStringLiteral("delete from EWare where cast(substr(SerialCode,3) as integer) % 2 = 1;");
+        // Every ware deleted (every 规格型号 empty), every other one (the
+        // busiest ware, on every tenth line, kept), or none.
+        const int deleted = int(state.range(1));
+        if (book.error.isEmpty() && deleted > 0) {
+            const QString drop = deleted == 2 ? QStringLiteral("delete from EWare;")
+                                              : QStringLiteral("delete from EWare where cast(substr(SerialCode,3) as integer) % 2 = 1;");
             if (pg) {
                 pg_conn* c = OpenBarePostgres(book.database);
                 PGresult* r = PQexec(c, drop.toUtf8().constData());
@@ -385,7 +389,7 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
         TBare bare;
         TRestRead rest;
         TSortFigures sort;
-        double listHeapPerRow = 0, bareSortMs = 0;
+        double listHeapPerRow = 0, bareSortMs = 0, scrollGapMs = 0;
         int shown = 0, statements = 0;
         QString listSql;
         {
@@ -423,6 +427,7 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
                         sort = ClickHeaderTimed(page->LView, spec);
                         if (ado) ado->GetConnection()->releaseHandlers(&owner);
                         bareSortMs = RawTwoColumnSort(texts, none).total * 1000.0;
+                        scrollGapMs = ScrollTimed(page->LView);
                     }
                 }
             }
@@ -439,10 +444,14 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
         }
         ReportReadAndSort(state, shown, rest, bareMs, sort, bareSortMs, listHeapPerRow, (bare.allCpuMs + after.allCpuMs) / 2);
         state.counters["sort_statements"] = statements;
+        state.counters["scroll_longest_event_gap_ms"] = scrollGapMs;
     }
 }
 
-BENCHMARK(BM_SortTheOutboundLinesBySpec)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_SortTheOutboundLinesBySpec)
+    ->ArgsProduct({{0, 1}, {2, 1, 0}})
+    ->ArgNames({"pg", "wares_deleted"})
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 BENCHMARK(BM_FirstScreenOfTheInquiries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 

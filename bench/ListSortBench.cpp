@@ -5,8 +5,10 @@
 // the bare read of its statement: sqlite3 stepping it, libpq streaming it
 // through a cursor 10,000 rows a fetch), then the header clicked (the sort
 // and its total) and timed to the sorted screen.
-// The bare counterpart of the sort: the amounts of every row, read
-// beforehand, summed and sorted with their row numbers by std::sort.
+// Then sorted by a whole number (配件数量) and by a text (单据编号) the
+// same way. The bare counterparts of the sorts: each column's values, read
+// beforehand, summed and sorted with their row numbers by std::sort, the
+// texts by their collator keys; and the list scrolled after the sorts.
 // Figures: the longest the window went without an event during the read
 // and the sort (aim: under 100 ms), the heap the sort took at its peak and
 // kept, per row, against the list's own heap per row (aim: at most as
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "FirstScreen.h"
+#include "RawSort.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
@@ -37,20 +40,50 @@ int columnOf(TCellView* view, const QString& caption)
     return -1;
 }
 
-// The bare sort: the amounts summed, then sorted with their row numbers.
-double bareAmountSortMs(const std::vector<qint64>& amounts)
+// The columns clicked in turn, each a kind of key: an amount, a whole
+// number, a text (every voucher's own number: all different).
+struct TSortedColumn {
+    const char* caption;
+    const char* name;  // of its counters
+};
+const TSortedColumn kSortedColumns[] = {{"配件金额", "money"}, {"配件数量", "number"}, {"单据编号", "text"}};
+
+// The bare sort of a column's values, read beforehand, of the same kind of
+// key: amounts and whole numbers summed and sorted with their row numbers,
+// texts by their collator keys (RawSort.h).
+double bareColumnSortMs(const std::vector<Variant>& values, quint32 flags)
 {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::pair<qint64, int>> keyed;
-    keyed.reserve(amounts.size());
-    qint64 sum = 0;
-    for (size_t i = 0; i < amounts.size(); ++i) {
-        sum += amounts[i];
-        keyed.emplace_back(amounts[i], int(i));
+    if (!(flags & (CellFlags::Money | CellFlags::Number))) {
+        const std::vector<Variant> none(values.size(), Variant(Currency()));
+        return RawTwoColumnSort(values, none).total * 1000.0;
     }
-    std::sort(keyed.begin(), keyed.end());
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(keyed.data());
+    const auto start = std::chrono::steady_clock::now();
+    if (flags & CellFlags::Money) {
+        std::vector<std::pair<Currency, int>> keyed;
+        keyed.reserve(values.size());
+        Currency sum;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const Currency c = values[i].isNumeric() ? values[i].toCurrency() : Currency();
+            sum += c;
+            keyed.emplace_back(c, int(i));
+        }
+        std::sort(keyed.begin(), keyed.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second < b.second); });
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(keyed.data());
+    } else {
+        std::vector<std::pair<qint64, int>> keyed;
+        keyed.reserve(values.size());
+        qint64 sum = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const qint64 n = values[i].isNumeric() ? values[i].toInt64() : 0;
+            sum += n;
+            keyed.emplace_back(n, int(i));
+        }
+        std::sort(keyed.begin(), keyed.end());
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(keyed.data());
+    }
     return MsSince(start);
 }
 
@@ -71,7 +104,7 @@ void BM_SortTheAllInboundList(benchmark::State& state)
         QString error;
         TRestRead rest;
         TSortFigures sort;
-        double listHeapPerRow = 0, bareSortMs = 0;
+        double listHeapPerRow = 0, bareSortMs = 0, scrollGapMs = 0;
         int shown = 0;
         {
             TBenchMainWindow w(book);
@@ -90,22 +123,35 @@ void BM_SortTheAllInboundList(benchmark::State& state)
                     rest.ms = MsSince(start);
                     shown = page->LView->GetItemCount();
                     listHeapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1);
-                    const int amount = columnOf(page->LView, QStringLiteral("配件金额"));
-                    if (amount < 0) error = QStringLiteral("the list has no 配件金额 column");
-                    else {
-                        // The bare sort's amounts, in the list's order before the click.
-                        ComPtr<ICellSet> set = page->LView->GetCellSet();
-                        std::vector<qint64> amounts(size_t(shown), 0);
-                        for (int r = 0; r < shown; ++r) {
-                            Variant v;
-                            set->GetCellValue(amount, r, v);
-                            amounts[size_t(r)] = v.isNumeric() ? v.toCurrency().raw() : 0;
+                    for (const TSortedColumn& c : kSortedColumns) {
+                        const QString caption = QString::fromUtf8(c.caption);
+                        const int column = columnOf(page->LView, caption);
+                        if (column < 0) {
+                            error = QStringLiteral("the list has no %1 column").arg(caption);
+                            break;
                         }
-                        sort = ClickHeaderTimed(page->LView, amount);
-                        if (!w.window->SumText().contains(QStringLiteral("求和(配件金额")))
+                        // The bare sort's values, in the list's order before the click.
+                        ComPtr<ICellSet> set = page->LView->GetCellSet();
+                        std::vector<Variant> values(static_cast<size_t>(shown));
+                        for (int r = 0; r < shown; ++r) set->GetCellValue(column, r, values[size_t(r)]);
+                        const quint32 flags = set->GetCellFlags(column, 0);
+                        const TSortFigures figures = ClickHeaderTimed(page->LView, column);
+                        if (!w.window->SumText().contains(QStringLiteral("求和(") + caption)) {
                             error = QStringLiteral("the status bar reads %1").arg(w.window->SumText());
-                        bareSortMs = bareAmountSortMs(amounts);
+                            break;
+                        }
+                        const double bareMs = bareColumnSortMs(values, flags);
+                        const std::string name = c.name;
+                        state.counters["sort_" + name + "_ms"] = figures.ms;
+                        state.counters["sort_" + name + "_x_bare"] = bareMs > 0 ? figures.ms / bareMs : 0;
+                        state.counters["sort_" + name + "_longest_event_gap_ms"] = figures.longestGapMs;
+                        // The money column's figures are the common ones.
+                        if (&c == &kSortedColumns[0]) {
+                            sort = figures;
+                            bareSortMs = bareMs;
+                        }
                     }
+                    if (error.isEmpty()) scrollGapMs = ScrollTimed(page->LView);
                 }
             }
         }
@@ -122,6 +168,7 @@ void BM_SortTheAllInboundList(benchmark::State& state)
         }
         const double bareMs = (bare.allMs + after.allMs) / 2;
         ReportReadAndSort(state, rows, rest, bareMs, sort, bareSortMs, listHeapPerRow, (bare.allCpuMs + after.allCpuMs) / 2);
+        state.counters["scroll_longest_event_gap_ms"] = scrollGapMs;
     }
 }
 

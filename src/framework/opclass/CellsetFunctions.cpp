@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include <QFontMetrics>
@@ -113,29 +114,43 @@ int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption,
 
 // --- sums ------------------------------------------------------------------------------
 
+quint32 ListRowsColumnKind(IInterfaceList* rows, int col)
+{
+    const int count = rows ? qMin(rows->Count(), 8) : 0;
+    for (int row = 0; row < count; ++row)
+        if (auto item = query<IPriorityListItem>(rows->Get(row))) return item->GetColumnFlags(col);
+    return 0;
+}
+
+bool CellKindHasNothingToAdd(quint32 kind)
+{
+    return (kind & CellFlags::MultiLine) && !(kind & (CellFlags::Money | CellFlags::Number));
+}
+
 bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskCallback* progress,
                       const TSumStyle& style)
 {
     sum = Variant(0);
-    const int count = reader.RowCount();
     // A column of texts has nothing to add: its sum is the 0 it starts
-    // from. Its rows are not read for it, for each text may be looked up
-    // (a ware's model text on each of a million lines); the first cell that is
-    // neither empty nor a number, in a column not marked as amounts or
-    // numbers, tells it.
-    for (int row = 0; row < count; ++row) {
-        Variant value;
-        quint32 flags = 0;
-        reader.Read(col, row, value, flags);
-        if ((flags & (CellFlags::Money | CellFlags::Number)) || value.isNumeric()) break;
-        if (value.type() == VarType::String && !value.toString().isEmpty()) return false;
-    }
+    // from. Its rows are not read for it when its kind tells, for each text
+    // may be looked up (a ware's model text on each of a million lines).
+    if (CellKindHasNothingToAdd(reader.ColumnKind(col))) return false;
+    const int count = reader.RowCount();
     TProgressTaskScope task(progress, style.task);
+    // Without a kind the first cell that is neither empty nor a number, in
+    // a column not marked as amounts or numbers, tells it; till then, and
+    // while adding, the window takes its events, however many empty cells
+    // come first.
     TReportPacer pacer(100, true, true);
+    bool adds = false;
     for (int row = 0; row < count; ++row) {
         Variant value;
         quint32 flags = 0;
         reader.Read(col, row, value, flags);
+        if (!adds) {
+            adds = (flags & (CellFlags::Money | CellFlags::Number)) || value.isNumeric();
+            if (!adds && value.type() == VarType::String && !value.toString().isEmpty()) return false;
+        }
         if (value.isNumeric()) {
             try {
                 sum = sum + value;
@@ -143,7 +158,10 @@ bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskC
                 // A value that does not add (beyond every range) counts nothing.
             }
         }
-        if (progress && (style.everyRow || pacer.due())) {
+        if (!progress) continue;
+        // The pacer answers the window even when every row reports.
+        const bool due = pacer.due();
+        if (style.everyRow || due) {
             progress->SetProgress(row, count, style.progressText);
             if (progress->IsStopped()) return true;
         } else if (pacer.answered() && progress->IsStopped()) {
@@ -190,8 +208,7 @@ namespace {
 class TRowSorter {
 public:
     TRowSorter(int rows, int keysPerRow, bool descending, IProgressTaskCallback* progress, const TSortStyle& style)
-        : m_values(size_t(rows) * size_t(keysPerRow)), m_textKey(m_values.size(), -1), m_num(m_values.size(), 0),
-          m_texts(size_t(keysPerRow)), m_textKeys(size_t(keysPerRow)), m_columnKind(size_t(keysPerRow), kNoKind),
+        : m_texts(size_t(keysPerRow)), m_textKeys(size_t(keysPerRow)), m_columnKind(size_t(keysPerRow), kNoKind),
           m_rows(rows), m_width(keysPerRow), m_stride(size_t(keysPerRow) + 1), m_descending(descending),
           m_progress(progress), m_style(style),
           // The first check reports: the total before the sort may have
@@ -199,6 +216,16 @@ public:
           // long list takes most of another one.
           m_pacer(style.intervalMs, false, true, true)
     {
+        // The cells' room is taken at once but filled as the rows are read:
+        // a million fresh values written in one go would hold the window
+        // while the system hands over their pages.
+        const size_t cells = size_t(rows) * size_t(keysPerRow);
+        m_values.reserve(cells);
+        m_textKey.reserve(cells);
+        m_num.reserve(cells);
+        // Room for as many texts as rows: a table of texts that grows
+        // rehashes all it holds in one piece.
+        for (QHash<QString, int>& seen : m_texts) seen.reserve(rows);
     }
 
     bool stopped() const { return m_stopped; }
@@ -206,12 +233,17 @@ public:
     // after each row.
     bool readOn(int row) { return keepGoing(row, true); }
 
-    // The value of a row's cell. A text is keyed once per column: the
+    // The value of a row's cell, the rows in order and each row's columns in
+    // order. A text is keyed once per column: the
     // columns a list is sorted by repeat their texts (clerks, store rooms,
     // customers), and a text met before shares the key made for it then.
     void setValue(int row, int k, Variant value)
     {
         const size_t at = cell(row, k);
+        if (at != m_values.size()) throw EAssertionFailed(QStringLiteral("排序的键未按行读取"));
+        m_values.emplace_back();
+        m_textKey.push_back(-1);
+        m_num.push_back(0);
         quint8 kind = TCellSortSlot::kText;
         if (value.type() == VarType::String) {
             QHash<QString, int>& seen = m_texts[size_t(k)];
@@ -244,23 +276,27 @@ public:
             else m_ranked.push_back(false);
             whole = whole && (m_ranked.back() || kind == TCellSortSlot::kInteger || kind == TCellSortSlot::kMoney);
         }
-        m_order.resize(size_t(m_rows));
+        // Each array filled as it grows into its room (see the constructor).
+        m_order.reserve(size_t(m_rows));
         if (whole) {
             m_whole = true;
-            m_wholeEntries.resize(size_t(m_rows) * m_stride);
+            m_wholeEntries.reserve(size_t(m_rows) * m_stride);
             for (int row = 0; row < m_rows; ++row) {
                 keepGoing(row);
-                qint64* e = m_wholeEntries.data() + size_t(row) * m_stride;
-                e[0] = row;
-                for (int k = 0; k < m_width; ++k) e[k + 1] = m_num[cell(row, k)];
+                m_wholeEntries.push_back(row);
+                for (int k = 0; k < m_width; ++k) m_wholeEntries.push_back(m_num[cell(row, k)]);
             }
             if (m_rows > 0) quickSort(0, m_rows - 1);
-            for (int i = 0; i < m_rows; ++i) m_order[size_t(i)] = int(m_wholeEntries[size_t(i) * m_stride]);
+            for (int i = 0; i < m_rows; ++i) {
+                keepGoing(i, false, false);
+                m_order.push_back(int(m_wholeEntries[size_t(i) * m_stride]));
+            }
             return;
         }
-        m_entries.resize(size_t(m_rows) * m_stride);
+        m_entries.reserve(size_t(m_rows) * m_stride);
         for (int row = 0; row < m_rows; ++row) {
             keepGoing(row);
+            m_entries.resize(m_entries.size() + m_stride);
             TCellSortSlot* e = entry(row);
             e[0].num.i = row;
             for (int k = 0; k < m_width; ++k) {
@@ -277,7 +313,10 @@ public:
             }
         }
         if (m_rows > 0) quickSort(0, m_rows - 1);
-        for (int i = 0; i < m_rows; ++i) m_order[size_t(i)] = int(m_entries[size_t(i) * m_stride].num.i);
+        for (int i = 0; i < m_rows; ++i) {
+            keepGoing(i, false, false);
+            m_order.push_back(int(m_entries[size_t(i) * m_stride].num.i));
+        }
     }
 
     // Frees the keys, a row every so often with the window answered: a
@@ -290,12 +329,12 @@ public:
         }
         std::vector<Variant>().swap(m_values);
         for (size_t k = 0; k < m_textKeys.size(); ++k) {
-            std::vector<TCellSortKey>& keys = m_textKeys[k];
+            std::deque<TCellSortKey>& keys = m_textKeys[k];
             for (size_t i = 0; i < keys.size(); ++i) {
                 keys[i] = TCellSortKey();
                 keepGoing(int(i), false, false);
             }
-            std::vector<TCellSortKey>().swap(keys);
+            std::deque<TCellSortKey>().swap(keys);
             QHash<QString, int>& seen = m_texts[k];
             for (auto it = seen.begin(); it != seen.end(); keepGoing(0, false, false)) it = seen.erase(it);
             seen = QHash<QString, int>();
@@ -327,18 +366,29 @@ private:
     // False for a column that does not rank.
     bool rankTexts(int k)
     {
-        const std::vector<TCellSortKey>& keys = m_textKeys[size_t(k)];
-        for (const TCellSortKey& key : keys)
+        const std::deque<TCellSortKey>& keys = m_textKeys[size_t(k)];
+        for (const TCellSortKey& key : keys) {
+            keepGoing(0);
             if (key.Slot().numericText) return false;
-        std::vector<int> byOrder(keys.size());
-        for (size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = int(i);
+        }
+        std::vector<int> byOrder;
+        byOrder.reserve(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            keepGoing(int(i));
+            byOrder.push_back(int(i));
+        }
         // A column of a million different texts takes a while to rank: the
         // window is answered meanwhile (a stop is heeded once they rank).
         std::sort(byOrder.begin(), byOrder.end(), [this, &keys](int a, int b) {
             keepGoing(a);
             return CompareCellSortKeys(keys[size_t(a)], keys[size_t(b)]) == kCompareLess;
         });
-        std::vector<qint64> rankOf(keys.size(), 0);
+        std::vector<qint64> rankOf;
+        rankOf.reserve(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            keepGoing(int(i));
+            rankOf.push_back(0);
+        }
         qint64 rank = 0;
         for (size_t i = 0; i < byOrder.size(); ++i) {
             keepGoing(int(i));
@@ -346,7 +396,10 @@ private:
             if (i > 0 && CompareCellSortKeys(before, keys[size_t(byOrder[i])]) != kCompareEqual) ++rank;
             rankOf[size_t(byOrder[i])] = rank;
         }
-        for (int row = 0; row < m_rows; ++row) m_num[cell(row, k)] = rankOf[size_t(m_textKey[cell(row, k)])];
+        for (int row = 0; row < m_rows; ++row) {
+            keepGoing(row);
+            m_num[cell(row, k)] = rankOf[size_t(m_textKey[cell(row, k)])];
+        }
         return true;
     }
 
@@ -483,7 +536,9 @@ private:
     std::vector<int> m_textKey;
     std::vector<qint64> m_num;
     std::vector<QHash<QString, int>> m_texts;
-    std::vector<std::vector<TCellSortKey>> m_textKeys;
+    // A deque: a growing array would move every key made so far in one
+    // piece, each time it outgrew its room.
+    std::vector<std::deque<TCellSortKey>> m_textKeys;
     std::vector<quint8> m_columnKind;
     std::vector<bool> m_ranked;
     std::vector<int> m_order;

@@ -22,8 +22,19 @@ public:
     // one per column). A reader that can find the row once for all of them
     // does: a sort reads every row.
     virtual void ReadRow(int row, const QList<int>& cols, Variant* values);
+    // The kind of a column's values as the list declares it (its cell
+    // flags), found without reading a cell's value; 0 when the reader cannot
+    // tell without reading the rows.
+    virtual quint32 ColumnKind(int) { return 0; }
     int RowCount();
 };
+
+// The kind its list rows declare for a source column: the flags of the
+// first of the first few rows that is a list row (folders listed before
+// the records declare none); 0 without one.
+quint32 ListRowsColumnKind(IInterfaceList* rows, int col);
+// A column of that kind holds texts: its sum has nothing to add.
+bool CellKindHasNothingToAdd(quint32 kind);
 
 // A concealed cell's value is nobody's to see: it becomes empty, which every
 // output shows as "***" and every sum and comparison passes over.
@@ -51,7 +62,8 @@ struct TSumStyle {
     bool everyRow = true;
 };
 // True when the user stopped it. A column of texts sums to the 0 the sum
-// starts from without its rows being read.
+// starts from: without its rows being read when the reader knows the
+// column's kind, else as soon as a cell shows a text.
 bool SumCellsetColumn(TCellReader& reader, int col, Variant& sum, IProgressTaskCallback* progress,
                       const TSumStyle& style);
 void SumCellsetSelection(TCellReader& reader, int col, int top, int bottom, Variant& sum);

@@ -39,6 +39,7 @@ public:
         if (m_cells) return m_cells->ReadRowValues(row, cols, values);
         TCellReader::ReadRow(row, cols, values);
     }
+    quint32 ColumnKind(int col) override { return m_cells ? m_cells->DisplayColumnKind(col) : 0; }
 
 private:
     ICellSet* m_cellset;

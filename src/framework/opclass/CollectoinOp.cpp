@@ -138,6 +138,11 @@ Currency TCollectoinOp::GetSum()
         // The clock is asked now and then: a row takes a tenth of a microsecond.
         if ((i & 15) == 15) pacer.due();
     }
+    // Letting go of a million rows takes a while too.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = nullptr;
+        if ((i & 15) == 15) pacer.due();
+    }
     return sum;
 }
 

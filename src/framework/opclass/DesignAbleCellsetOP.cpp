@@ -19,7 +19,9 @@ namespace {
 class TSourceReader : public TCellReader {
 public:
     explicit TSourceReader(IDesignAbleCellset* source)
-        : m_source(source), m_items(dynamic_cast<TLIstItemCollectionOP*>(source))
+        : m_source(source), m_items(dynamic_cast<TLIstItemCollectionOP*>(source)),
+          // The lists whose cells' flags are their rows' own.
+          m_rowKinds(m_items || dynamic_cast<TLIstItemCollection*>(source))
     {
     }
     ComPtr<IInterfaceList> Items() override { return m_source->GetItems(); }
@@ -34,10 +36,13 @@ public:
         if (m_items) return m_items->ReadRowValues(row, std::span<const int>(cols.constData(), size_t(cols.size())), values);
         TCellReader::ReadRow(row, cols, values);
     }
+    // A list of list rows: the kind its rows declare for the column.
+    quint32 ColumnKind(int col) override { return m_rowKinds ? ListRowsColumnKind(m_source->GetItems().get(), col) : 0; }
 
 private:
     IDesignAbleCellset* m_source;
     TLIstItemCollectionOP* m_items;  // the source's row reading, when it has one
+    bool m_rowKinds;
 };
 
 // Display columns of the column set, read from their source columns.
@@ -49,6 +54,7 @@ public:
     {
         m_inner.Read(m_columns->GetSourceColumn(col), row, value, flags);
     }
+    quint32 ColumnKind(int col) override { return m_inner.ColumnKind(m_columns->GetSourceColumn(col)); }
 
 private:
     TSourceReader m_inner;
@@ -102,6 +108,12 @@ void TDesignAbleCellsetOP::GetRichCellValue(int displayCol, int row, Variant& va
     source()->GetRichCellValue(col, row, v);
     MaskConcealed(v, source()->GetCellFlags(col, row));
     value = v;
+}
+
+quint32 TDesignAbleCellsetOP::DisplayColumnKind(int displayCol)
+{
+    TMappedReader reader(source(), ColumnsOp());
+    return reader.ColumnKind(displayCol);
 }
 
 void TDesignAbleCellsetOP::ReadRowValues(int row, const QList<int>& displayCols, Variant* values)

@@ -29,6 +29,9 @@ public:
     // The values of one row's display columns as GetCellValue gives them,
     // read at once where the source can.
     void ReadRowValues(int row, const QList<int>& displayCols, Variant* values);
+    // The kind a display column's rows declare, without reading a value;
+    // 0 when the source cannot tell (see TCellReader::ColumnKind).
+    quint32 DisplayColumnKind(int displayCol);
     QString GetRangeSumText(int first, int last) override;
     QString GetTotalSumText() override;
     bool CanSum() override;

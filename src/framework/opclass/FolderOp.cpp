@@ -44,6 +44,7 @@ public:
         m_op->GetCellValue(col, row, value);
         flags = m_op->GetCellFlags(col, row);
     }
+    quint32 ColumnKind(int col) override { return m_op->DisplayColumnKind(col); }
 
 private:
     TFolderOp* m_op;
@@ -318,6 +319,12 @@ quint32 TFolderOp::SourceCellFlags(int col, int row)
     if (!m_columns || m_columns->Mode() != 0 || row < 0 || row >= m_rows->Count()) return CellFlags::MultiLine;
     auto r = query<IPriorityListItem>(m_rows->Get(row));
     return r ? r->GetColumnFlags(col) : CellFlags::MultiLine;
+}
+
+quint32 TFolderOp::DisplayColumnKind(int displayCol)
+{
+    if (!m_columns || m_columns->Mode() != 0) return 0;
+    return ListRowsColumnKind(m_rows.get(), sourceColumn(displayCol));
 }
 
 // Cells read the column set in the mode it was last asked for: the views ask

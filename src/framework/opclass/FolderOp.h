@@ -83,6 +83,9 @@ public:
     // The value and flags of a source column, as the current mode reads them.
     Variant SourceCellValue(int col, int row, bool rich);
     quint32 SourceCellFlags(int col, int row);
+    // The kind the documents declare for a display column (the folder's
+    // sub-folders, listed first, declare none); 0 when no document tells.
+    quint32 DisplayColumnKind(int displayCol);
 
 private:
     ComPtr<IFolder> folder();

@@ -12,6 +12,7 @@
 
 #include "ListTestSupport.h"
 #include "core/Clock.h"
+#include "framework/opclass/ListColumns.h"
 #include "framework/opclass/ListSupport.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
@@ -321,6 +322,22 @@ public:
 private:
     const plat::ManualClock& m_clock;
 };
+
+// The longest the window waited for its events, by the clock, while the
+// work ran: a timer's events tell when it got them.
+uint32_t longestWait(const plat::ManualClock& clock, const std::function<void()>& work)
+{
+    uint32_t last = clock.now(), longest = 0;
+    QTimer events;
+    QObject::connect(&events, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.now() - last);
+        last = clock.now();
+    });
+    events.start(0);
+    work();
+    events.stop();
+    return std::max(longest, clock.now() - last);
+}
 }  // namespace
 
 // A sort or a total of a long list runs on the window's thread: it takes
@@ -360,17 +377,8 @@ TEST_F(Cellset, SortsAndTotalsAnswerTheWindowBetweenTheirReports)
     };
     for (const Case& c : cases) {
         ComPtr<TClockedProgress> progress(new TClockedProgress(clock));
-        uint32_t last = clock.now(), longest = 0;
-        QTimer events;
-        QObject::connect(&events, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.now() - last);
-            last = clock.now();
-        });
-        events.start(0);
         const uint32_t start = clock.now();
-        c.run(progress.get());
-        events.stop();
-        longest = std::max(longest, clock.now() - last);
+        const uint32_t longest = longestWait(clock, [&] { c.run(progress.get()); });
         EXPECT_GT(clock.now() - start, 1000u) << c.name << ": too short a run to tell";
         EXPECT_LT(longest, 100u) << c.name;
         ASSERT_GE(progress->at.size(), 2) << c.name;
@@ -382,6 +390,115 @@ TEST_F(Cellset, SortsAndTotalsAnswerTheWindowBetweenTheirReports)
     const QStringList names = ColumnTexts(CellSetOf(list.get()).get(), 1);
     EXPECT_EQ(names.first(), QStringLiteral("件0"));
     EXPECT_EQ(names.last(), QStringLiteral("件999"));
+}
+
+namespace {
+// A row that counts the cells read of it; with a clock, each read takes a
+// millisecond of it: reading the rows is the work the window waits for
+// (a ware looked up for each line), not looking at the clock.
+class TCountedRow : public TTestRow {
+public:
+    TCountedRow(TColumnsSpecPtr columns, QList<Variant> values, int& reads, plat::ManualClock* clock)
+        : TTestRow(std::move(columns), std::move(values)), m_reads(reads), m_clock(clock)
+    {
+    }
+    ZELVO_CLASS(TCountedRow)
+    Variant GetColumnValue(int column) override
+    {
+        ++m_reads;
+        if (m_clock) m_clock->advance(1);
+        return TTestRow::GetColumnValue(column);
+    }
+
+private:
+    int& m_reads;
+    plat::ManualClock* m_clock;
+};
+
+// `rows` rows of a number and a text, the text empty in `emptyOf` rows of
+// each two (0: all present, 1: half, 2: all empty).
+ComPtr<TFilterCollection> countedList(TColumnsSpecPtr spec, int rows, int emptyOf, int& reads,
+                                      plat::ManualClock* clock = nullptr)
+{
+    ComPtr<IInterfaceList> items = NewInterfaceList();
+    for (int i = 0; i < rows; ++i) {
+        const int n = (i * 7919) % rows;
+        const QString text = i % 2 < emptyOf ? QString() : QStringLiteral("规格%1").arg(n % 37);
+        items->Add(static_cast<IRichListItem*>(new TCountedRow(spec, {n, text}, reads, clock)));
+    }
+    return MakeList(items.get());
+}
+}  // namespace
+
+// A text column's total has nothing to add, and its kind says so: not one
+// of its cells is read for it, however many of them are empty (each may be
+// a ware looked up), and the total is the 0 it starts from.
+TEST_F(Cellset, ATextColumnsTotalReadsNoneOfItsRows)
+{
+    const struct {
+        const char* name;
+        int emptyOf;  // rows of each two with an empty text
+    } cases[] = {{"texts all present", 0}, {"half of them empty", 1}, {"all empty", 2}};
+    for (const auto& c : cases) {
+        int reads = 0;
+        auto list = countedList(MakeColumns({"数量", "规格型号"}, {ListCell::Number, ListCell::Text}), 500, c.emptyOf, reads);
+        ComPtr<ICellsetFunc> func = CellSetOf(list.get())->GetCellsetFunc();
+        ComPtr<TTestProgress> progress(new TTestProgress);
+        Variant sum;
+        reads = 0;
+        EXPECT_FALSE(func->SumColumn(0, 1, sum, progress.get())) << c.name;
+        EXPECT_EQ(reads, 0) << c.name;
+        EXPECT_TRUE(sum.isNumeric()) << c.name;
+        EXPECT_EQ(VarToStr(sum), QStringLiteral("0")) << c.name;
+        // The number column beside it is read and added as before.
+        EXPECT_FALSE(func->SumColumn(0, 0, sum, progress.get())) << c.name;
+        EXPECT_EQ(VarToStr(sum), QString::number(499 * 500 / 2)) << c.name;
+    }
+}
+
+// However the cells lie, the sorts and totals of a list whose cells take
+// long to read take the window's events at least every 100 ms of that
+// work: a column of no declared kind whose cells are all empty is read to
+// its end before its total knows it has nothing to add, and its sort reads
+// each row's key.
+TEST_F(Cellset, SortsAndTotalsOfSlowCellsAnswerTheWindowAsTheyRead)
+{
+    plat::ManualClock clock;
+    plat::setTickSource([&] { return clock.now(); });
+    struct Case {
+        const char* name;
+        quint32 textKind;
+        int emptyOf;
+        std::function<void(ICellsetFunc*, IProgressTaskCallback*)> run;
+    };
+    auto total = [](int col) {
+        return [col](ICellsetFunc* f, IProgressTaskCallback* p) {
+            Variant sum;
+            EXPECT_FALSE(f->SumColumn(0, col, sum, p));
+        };
+    };
+    auto sorted = [](QList<int> cols) {
+        return [cols](ICellsetFunc* f, IProgressTaskCallback* p) { EXPECT_EQ(f->SortByColumns(cols, false, p), 0); };
+    };
+    const Case cases[] = {
+        {"total of empty texts of no kind", 0, 2, total(1)},
+        {"total of numbers", 0, 1, total(0)},
+        {"sorted by empty texts", ListCell::Text, 2, sorted({1})},
+        {"sorted by half empty texts", ListCell::Text, 1, sorted({1})},
+        {"sorted by texts", ListCell::Text, 0, sorted({1})},
+        {"sorted by numbers", ListCell::Text, 1, sorted({0})},
+    };
+    for (const Case& c : cases) {
+        int reads = 0;
+        auto list = countedList(MakeColumns({"数量", "规格型号"}, {0, c.textKind}), 2000, c.emptyOf, reads, &clock);
+        ComPtr<TClockedProgress> progress(new TClockedProgress(clock));
+        reads = 0;
+        const uint32_t longest =
+            longestWait(clock, [&] { c.run(CellSetOf(list.get())->GetCellsetFunc().get(), progress.get()); });
+        EXPECT_GE(reads, 2000) << c.name << ": the rows were not all read";
+        EXPECT_LT(longest, 100u) << c.name;
+    }
+    plat::setTickSource({});
 }
 
 TEST_F(Cellset, ListSortTellsTheCellViews)
