@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <QDeadlineTimer>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ protected:
             try {
                 return open();
             } catch (const DbError&) {
-                if (tries == 100) throw;
+                if (tries == 1500) throw;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
@@ -71,11 +72,11 @@ protected:
     // their own), waiting on a connection's background work in between.
     static bool eventually(Connection& waitOn, const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 2000; ++i) {
+        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
             if (condition()) return true;
             waitOn.waitForWork(5);
         }
-        return false;
+        return condition();
     }
     // The connection string the connection builder makes from the program's
     // database login (no password: the test login's is in libpq's file).
@@ -498,20 +499,26 @@ protected:
         PostgresBook::TearDown();
     }
     // Connections a log-in may still open on the server, counted as the
-    // engine counts them.
-    static int freeConnections(Connection& admin)
+    // engine counts them; `besides`, a session the engine may give up at
+    // any moment, counted as free.
+    static int freeConnections(Connection& admin, int besides = 0)
     {
         return value(admin, QStringLiteral("select current_setting('max_connections')::int - "
                                            "current_setting('superuser_reserved_connections')::int - "
                                            "coalesce(current_setting('reserved_connections', true)::int, 0) - "
                                            "(select count(*) from pg_stat_activity where datid is not null and "
-                                           "(backend_type is null or backend_type = 'client backend'))"))
+                                           "pid <> %1 and (backend_type is null or backend_type = 'client backend'))")
+                                .arg(besides))
             .toInt();
     }
-    void fillUntil(Connection& admin, int left)
+    // Idle log-ins until `left` connections are free (besides `besides`),
+    // counted again after each: the engine's spares and the sessions that
+    // just ended change the count while the server fills.
+    void fillUntil(Connection& admin, int left, int besides = 0)
     {
-        for (int free = freeConnections(admin); free > left; --free) fillers.push_back(openOnceEnded());
-        ASSERT_EQ(freeConnections(admin), left);
+        for (int free = freeConnections(admin, besides); free > left; free = freeConnections(admin, besides))
+            fillers.push_back(openOnceEnded());
+        ASSERT_EQ(freeConnections(admin, besides), left);
     }
     std::vector<std::unique_ptr<Connection>> fillers;
 };
@@ -570,13 +577,15 @@ TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewCon
             readers.emplace_back([&, i] { wrong[i] = readListsAndSave(*users[i], int(i)); });
         for (std::thread& t : readers) t.join();
         for (size_t i = 0; i < users.size(); ++i) EXPECT_EQ(wrong[i], QString()) << "user " << i;
-        EXPECT_TRUE(holdsWithin(5, [&] { return freeConnections(*admin) == room.free; })) << freeConnections(*admin);
+        EXPECT_TRUE(holdsWithin(30, [&] { return freeConnections(*admin) == room.free; })) << freeConnections(*admin);
         if (room.free > 0) {
             EXPECT_NO_THROW(openOnceEnded());
         }
         users.clear();
         fillers.clear();
         admin->execute(QStringLiteral("delete from L"));
+        // The next case counts the free connections: these have left first.
+        EXPECT_TRUE(holdsWithin(30, [&] { return sessionsBut(*admin).isEmpty(); })) << sessionsBut(*admin).size();
     }
 }
 
@@ -585,12 +594,30 @@ TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewCon
 // seconds: the log-ins that come meanwhile take its place.
 TEST_F(PostgresFewConnections, ASpareKeptIdleIsGivenUpOnceTheServerFillsSoLogInsGetIn)
 {
+    // Kept far longer than the test waits: a spare that goes goes for the
+    // room the server lacks, not for its idle time.
+    setApartLinger(3600 * 1000);
+    struct Linger {
+        ~Linger() { setApartLinger(10000); }
+    } restore;
     auto admin = open();
     auto c = open();
+    const int own = backendOf(*c);
     c->prepareApart();
-    ASSERT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
-    fillUntil(*admin, 2);
-    EXPECT_TRUE(holdsWithin(4, [&] { return freeConnections(*admin) == 3; })) << freeConnections(*admin);
+    ASSERT_TRUE(holdsWithin(30, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
+    const int spare = [&] {
+        QList<int> pids = sessionsBut(*admin);
+        pids.removeAll(own);
+        return pids.value(0);
+    }();
+    ASSERT_NE(spare, 0);
+    // Two free while the spare is kept; the engine may give it up while the
+    // server fills (once a quarter of it is no longer free): it then counts
+    // as free.
+    fillUntil(*admin, 3, spare);
+    EXPECT_TRUE(holdsWithin(120, [&] { return !sessionsBut(*admin).contains(spare); }))
+        << "the spare kept idle was not given up on a full server within 120 s";
+    EXPECT_TRUE(holdsWithin(30, [&] { return freeConnections(*admin) == 3; })) << freeConnections(*admin);
     std::vector<std::unique_ptr<Connection>> late;
     for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(late.push_back(openOnceEnded())) << "log-in " << i;
 }

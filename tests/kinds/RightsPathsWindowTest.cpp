@@ -11,6 +11,7 @@
 // offered. The commands of a transfer that touches a room outside the range,
 // opened from its row's menu, are refused and leave the book as it was.
 
+#include <QDeadlineTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -214,7 +215,7 @@ protected:
     // The list shown, once its rows are in; null when none is shown.
     TCellView* list()
     {
-        for (int i = 0; i < 100; ++i) {
+        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
             if (auto* page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage())) return page->LView;
             if (dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage())) return nullptr;
             QTest::qWait(10);

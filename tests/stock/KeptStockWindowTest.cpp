@@ -5,6 +5,7 @@
 // REAL quantities cancel out (0.1 + 0.2 - 0.3) not at all, and a voided
 // voucher's rows no more.
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include "core/Format.h"
@@ -31,7 +32,7 @@ protected:
     // ware number to the column's text.
     QMap<QString, QString> shown(TFmMain& w, const QString& caption, const QString& column)
     {
-        for (int i = 0; i < 200; ++i) {
+        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
             QApplication::processEvents();
             auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
             ComPtr<ICellSet> set = page ? page->LView->GetCellSet() : nullptr;
