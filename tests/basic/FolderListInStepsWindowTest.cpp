@@ -86,7 +86,8 @@ TEST_P(FolderListInSteps, AFolderShowsItsFirstRecordsAtOnceAndTheRestWhileTheWin
         // Keys go down the records read so far while the rest is read.
         view->setFocus();
         int last = view->GetItemCount(), steps = 0;
-        for (QDeadlineTimer limit(60000); !limit.hasExpired() && reader(view)->ReadingOn();) {
+        QDeadlineTimer limit(60000);
+        for (int round = 0; !limit.hasExpired() && reader(view)->ReadingOn(); ++round) {
             QApplication::processEvents();
             if (round % 64 == 0) QTest::keyClick(view, Qt::Key_PageDown);
             if (view->GetItemCount() != last) ++steps, last = view->GetItemCount();

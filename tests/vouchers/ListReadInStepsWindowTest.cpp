@@ -213,7 +213,8 @@ TEST_P(ListReadInSteps, KeysScrollAListWhileItIsReadAndEveryVoucherIsThereOnceWh
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(view->currentIndex().row(), view->GetItemCount() - 1);
     EXPECT_TRUE(view->GetItemCount() == kVouchers || reader(view)->ReadingOn());
-    for (QDeadlineTimer limit(60000); !limit.hasExpired() && reader(view)->ReadingOn();) {
+    QDeadlineTimer limit(60000);
+    for (int round = 0; !limit.hasExpired() && reader(view)->ReadingOn(); ++round) {
         QApplication::processEvents();
         if (round % 64 == 0) QTest::keyClick(view, Qt::Key_PageDown);
     }
