@@ -298,10 +298,11 @@ TEST_P(Imports, MoneyCellsNoAmountCanHoldMarkTheirRow)
               *Currency::fromString(QStringLiteral("549755813887.9999")));
 }
 
-// A text of `size` characters 'x' of which only the first and the last
-// page of memory may be read: whatever scans or copies it whole stops on
-// the pages between (a segmentation fault the sanitizer reports with the
-// reading function), whatever looks at its length and ends does not.
+// A text of `size` characters 'x' of which only the first 32,768 (more than
+// any start a refused text keeps) and the last page of memory may be read:
+// whatever scans or copies it whole stops on the pages between (a
+// segmentation fault the sanitizer reports with the reading function),
+// whatever looks at its length, its start and its end does not.
 class UnreadableMiddle {
 public:
     explicit UnreadableMiddle(qsizetype size) : m_bytes(size * qsizetype(sizeof(char16_t)))
@@ -313,8 +314,9 @@ public:
         m_at = static_cast<char*>(at);
         auto* chars = reinterpret_cast<char16_t*>(m_at);
         std::fill(chars, chars + size, u'x');
+        const qsizetype head = (qsizetype(32768 * sizeof(char16_t)) + page - 1) / page * page;
         const qsizetype lastPage = (m_bytes - 1) / page * page;
-        if (lastPage > page && mprotect(m_at + page, size_t(lastPage - page), PROT_NONE) != 0) return;
+        if (lastPage > head && mprotect(m_at + head, size_t(lastPage - head), PROT_NONE) != 0) return;
         m_text = QString::fromRawData(reinterpret_cast<const QChar*>(chars), size);
     }
     ~UnreadableMiddle()
