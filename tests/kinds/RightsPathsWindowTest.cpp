@@ -11,7 +11,6 @@
 // offered. The commands of a transfer that touches a room outside the range,
 // opened from its row's menu, are refused and leave the book as it was.
 
-#include <QDeadlineTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -215,7 +214,7 @@ protected:
     // The list shown, once its rows are in; null when none is shown.
     TCellView* list()
     {
-        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
+        for (int i = 0; i < 100; ++i) {
             if (auto* page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage())) return page->LView;
             if (dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage())) return nullptr;
             QTest::qWait(10);
