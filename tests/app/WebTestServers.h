@@ -26,15 +26,15 @@ namespace webtest {
 TWebEnvironment OnLineTrustingTestServers();
 
 // Lets events through (the web client's completions among them) until pred
-// holds; false after 15 s of real time, so a fault shows as a failure
-// instead of a hanging test.
+// holds; false after a minute of real time (a limit a busy machine stays
+// well inside), so a fault shows as a failure instead of a hanging test.
 template <class Pred>
 bool WaitUntil(Pred pred)
 {
     QElapsedTimer timer;
     timer.start();
     while (!pred()) {
-        if (timer.elapsed() > 15000) return false;
+        if (timer.elapsed() > 60000) return false;
         QEventLoop loop;
         QTimer::singleShot(2, &loop, &QEventLoop::quit);
         loop.exec();

@@ -4,10 +4,13 @@
 // its own transaction with the summary's counts, a stop in the middle, the
 // two workbook formats read alike, and the kinds' own checks.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "ZelvoKinds.h"
@@ -295,37 +298,72 @@ TEST_P(Imports, MoneyCellsNoAmountCanHoldMarkTheirRow)
               *Currency::fromString(QStringLiteral("549755813887.9999")));
 }
 
+// A text of `size` characters 'x' of which only the first 32,768 (more than
+// any start a refused text keeps) and the last page of memory may be read:
+// whatever scans or copies it whole stops on the pages between (a
+// segmentation fault the sanitizer reports with the reading function),
+// whatever looks at its length, its start and its end does not.
+class UnreadableMiddle {
+public:
+    explicit UnreadableMiddle(qsizetype size) : m_bytes(size * qsizetype(sizeof(char16_t)))
+    {
+        const qsizetype page = sysconf(_SC_PAGESIZE);
+        m_mapped = (m_bytes + page - 1) / page * page;
+        void* at = mmap(nullptr, size_t(m_mapped), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED) return;
+        m_at = static_cast<char*>(at);
+        auto* chars = reinterpret_cast<char16_t*>(m_at);
+        std::fill(chars, chars + size, u'x');
+        const qsizetype head = (qsizetype(32768 * sizeof(char16_t)) + page - 1) / page * page;
+        const qsizetype lastPage = (m_bytes - 1) / page * page;
+        if (lastPage > head && mprotect(m_at + head, size_t(lastPage - head), PROT_NONE) != 0) return;
+        m_text = QString::fromRawData(reinterpret_cast<const QChar*>(chars), size);
+    }
+    ~UnreadableMiddle()
+    {
+        if (m_at) munmap(m_at, size_t(m_mapped));
+    }
+    UnreadableMiddle(const UnreadableMiddle&) = delete;
+    UnreadableMiddle& operator=(const UnreadableMiddle&) = delete;
+    // Null when the memory could not be set up.
+    const QString& text() const { return m_text; }
+
+private:
+    qsizetype m_bytes = 0, m_mapped = 0;
+    char* m_at = nullptr;
+    QString m_text;
+};
+
 // Rows that all name one shared text of ten million characters (in the
 // name, the remark, the amount and the IID column) are each refused with
-// the reasons a long text gets, and checking them takes about as long as
-// checking rows of texts just over the limit: the length is tested before
-// the text is scanned or copied.
+// the reasons a long text gets, as rows of texts just over the limit are:
+// the length is tested before the text is scanned or copied, so the
+// huge text's middle, which cannot be read, is never read.
 TEST_P(Imports, AHugeSharedTextIsRefusedWithoutBeingReadRowByRow)
 {
-    const QString huge(10 * 1000 * 1000, QLatin1Char('x'));
-    const QString over(65, QLatin1Char('x'));
-    const auto sheet = [](const QString& text) {
-        Records records{{"编号", "客户名称", "期初应收", "备注", "iid"}};
-        for (int i = 0; i < 300; ++i) records << QList<QVariant>{QStringLiteral("H%1").arg(i), text, text, text, text};
-        return records;
+    const UnreadableMiddle huge(10 * 1000 * 1000);
+    ASSERT_FALSE(huge.text().isNull()) << "no memory for the huge text";
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"a text just over the limit", QString(65, QLatin1Char('x'))},
+        {"a shared text of ten million characters", huge.text()},
     };
-    const auto timed = [&](const QString& text) {
-        QElapsedTimer t;
-        t.start();
-        TImportCollection* list = load(sheet(text));
-        const qint64 ms = t.elapsed();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Records records{{"编号", "客户名称", "期初应收", "备注", "iid"}};
+        for (int i = 0; i < 300; ++i) records << QList<QVariant>{QStringLiteral("H%1").arg(i), c.text, c.text, c.text, c.text};
+        TImportCollection* list = load(records);
         EXPECT_EQ(list->Rows().size(), 300);
         const QStringList reasons = list->Rows().value(0) ? list->Rows().value(0)->Reasons() : QStringList();
         EXPECT_TRUE(reasons.join(u'|').contains(QStringLiteral("客户名称 超过"))) << reasons.join(u'|').left(300).toStdString();
         EXPECT_TRUE(reasons.join(u'|').contains(QStringLiteral("全球识别码(GUID)无效: ") + QString(64, QLatin1Char('x'))));
         EXPECT_TRUE(reasons.join(u'|').contains(QStringLiteral("期初应收 不是数字: ")));
         EXPECT_LT(reasons.join(u'|').size(), 5000);
-        return ms;
-    };
-    const qint64 overLimit = timed(over);
-    const qint64 hugeText = timed(huge);
-    EXPECT_LT(hugeText, 3 * overLimit + 500) << "rows of a huge text " << hugeText << " ms, of a text over the limit "
-                                             << overLimit << " ms";
+        // Gone before the huge text's memory is.
+        rows = nullptr;
+    }
 }
 
 // The preview reads its rows under progress that the user can stop: then

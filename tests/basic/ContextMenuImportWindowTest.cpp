@@ -6,6 +6,7 @@
 // stays clean, and the list goes on working afterwards. The list shows what
 // the import added at once.
 
+#include <QDeadlineTimer>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -94,7 +95,7 @@ TEST_P(ContextMenuImport, AnImportChosenFromTheListsMenuLeavesTheHeapCleanAndThe
     ASSERT_TRUE(view);
     // Its first rows show at once, the rest come while the window is in use.
     if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet()->GetSynchronization()))
-        for (int round = 0; round < 100000 && reading->ReadingOn(); ++round) QApplication::processEvents();
+        for (QDeadlineTimer limit(60000); !limit.hasExpired() && reading->ReadingOn();) QApplication::processEvents();
     EXPECT_EQ(view->GetItemCount(), kRows);
     const int row = RowWithText(view, QStringLiteral("客户123"));
     ASSERT_GE(row, 0);

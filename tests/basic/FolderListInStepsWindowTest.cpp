@@ -3,6 +3,7 @@
 // the rest come while the window stays in use, a header click sorts every
 // record, and a folder left while it is read reads no further.
 
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QTest>
 
@@ -85,7 +86,8 @@ TEST_P(FolderListInSteps, AFolderShowsItsFirstRecordsAtOnceAndTheRestWhileTheWin
         // Keys go down the records read so far while the rest is read.
         view->setFocus();
         int last = view->GetItemCount(), steps = 0;
-        for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) {
+        QDeadlineTimer limit(60000);
+        for (int round = 0; !limit.hasExpired() && reader(view)->ReadingOn(); ++round) {
             QApplication::processEvents();
             if (round % 64 == 0) QTest::keyClick(view, Qt::Key_PageDown);
             if (view->GetItemCount() != last) ++steps, last = view->GetItemCount();

@@ -2,7 +2,6 @@
 // system's forms, the same outcomes.
 
 #include <atomic>
-#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -13,6 +12,7 @@
 
 #include "TestServer.h"
 #include "core/Clock.h"
+#include "support/Waiting.h"
 #include "core/Errors.h"
 #include "db/Connection.h"
 #include "db/Routines.h"
@@ -491,6 +491,8 @@ TEST_P(EngineBook, AWriteBegunEarlyIsEndedByTheNextBatch)
     };
     auto a = open();
     auto b = open();
+    // Asks the server whether b waits.
+    auto watcher = open();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         a->execute(QStringLiteral("delete from L"));
@@ -500,11 +502,16 @@ TEST_P(EngineBook, AWriteBegunEarlyIsEndedByTheNextBatch)
         EXPECT_THROW(a->beginWrite(), DbError);
         if (*k.between) a->execute(QString::fromLatin1(k.between));
         std::atomic<bool> written{false};
+        testdb::LockWaitWatch watch;
         std::thread other([&] {
             b->execute(QStringLiteral("BEGIN TRAN\r\ninsert into L(VIID) values ('b')\r\nCOMMIT TRAN"));
             written = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_TRUE(testsupport::holdsWithin(60, [&] {
+            return written ||
+                   (postgres() ? value(*watcher, QString::fromLatin1(testdb::LockWaitWatch::kOthersWaitForLock)).toInt() > 0
+                               : watch.busy());
+        })) << "the other write neither ended nor waited for a lock within 60 s";
         EXPECT_FALSE(written) << "the other write waits for the lock";
         if (k.batch) {
             try {
@@ -514,6 +521,7 @@ TEST_P(EngineBook, AWriteBegunEarlyIsEndedByTheNextBatch)
         } else {
             a->rollback();
         }
+        watch.released();
         other.join();
         EXPECT_TRUE(written);
         EXPECT_EQ(value(*b, QStringLiteral("select count(*) from L where VIID<>'b'")).toInt(), k.rowsLeft);
@@ -1260,11 +1268,8 @@ TEST_P(EngineBook, ContextInfoMarksTheSessionWhereTheEngineHasASessionList)
     // The server lets the session go a moment after the client has: ask
     // until it is gone.
     int left = 1;
-    for (int i = 0; i < 500 && left != 0; ++i) {
-        left = value(*other, live).toInt();
-        if (left) other->waitForWork(10);
-    }
-    EXPECT_EQ(left, 0);
+    EXPECT_TRUE(testsupport::holdsWithin(60, [&] { return (left = value(*other, live).toInt()) == 0; }))
+        << left << " session(s) still on the server after 60 s";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <QDeadlineTimer>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -57,11 +58,11 @@ protected:
     // their own), waiting on a connection's background work in between.
     static bool eventually(Connection& waitOn, const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 2000; ++i) {
+        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
             if (condition()) return true;
             waitOn.waitForWork(5);
         }
-        return false;
+        return condition();
     }
     // The connection string the connection builder makes from the program's
     // database login (no password: the test login's is in libpq's file).
@@ -488,20 +489,26 @@ protected:
         PostgresBook::TearDown();
     }
     // Connections a log-in may still open on the server, counted as the
-    // engine counts them.
-    static int freeConnections(Connection& admin)
+    // engine counts them; `besides`, a session the engine may give up at
+    // any moment, counted as free.
+    static int freeConnections(Connection& admin, int besides = 0)
     {
         return value(admin, QStringLiteral("select current_setting('max_connections')::int - "
                                            "current_setting('superuser_reserved_connections')::int - "
                                            "coalesce(current_setting('reserved_connections', true)::int, 0) - "
                                            "(select count(*) from pg_stat_activity where datid is not null and "
-                                           "(backend_type is null or backend_type = 'client backend'))"))
+                                           "pid <> %1 and (backend_type is null or backend_type = 'client backend'))")
+                                .arg(besides))
             .toInt();
     }
-    void fillUntil(Connection& admin, int left)
+    // Idle log-ins until `left` connections are free (besides `besides`),
+    // counted again after each: the engine's spares and the sessions that
+    // just ended change the count while the server fills.
+    void fillUntil(Connection& admin, int left, int besides = 0)
     {
-        while (freeConnections(admin) > left) fillers.push_back(open());
-        ASSERT_EQ(freeConnections(admin), left);
+        for (int free = freeConnections(admin, besides); free > left; free = freeConnections(admin, besides))
+            fillers.push_back(open());
+        ASSERT_EQ(freeConnections(admin, besides), left);
     }
     std::vector<std::unique_ptr<Connection>> fillers;
 };
@@ -560,13 +567,15 @@ TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewCon
             readers.emplace_back([&, i] { wrong[i] = readListsAndSave(*users[i], int(i)); });
         for (std::thread& t : readers) t.join();
         for (size_t i = 0; i < users.size(); ++i) EXPECT_EQ(wrong[i], QString()) << "user " << i;
-        EXPECT_TRUE(holdsWithin(5, [&] { return freeConnections(*admin) == room.free; })) << freeConnections(*admin);
+        EXPECT_TRUE(holdsWithin(30, [&] { return freeConnections(*admin) == room.free; })) << freeConnections(*admin);
         if (room.free > 0) {
             EXPECT_NO_THROW(open());
         }
         users.clear();
         fillers.clear();
         admin->execute(QStringLiteral("delete from L"));
+        // The next case counts the free connections: these have left first.
+        EXPECT_TRUE(holdsWithin(30, [&] { return sessionsBut(*admin).isEmpty(); })) << sessionsBut(*admin).size();
     }
 }
 
@@ -575,21 +584,32 @@ TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewCon
 // seconds: the log-ins that come meanwhile take its place.
 TEST_F(PostgresFewConnections, ASpareKeptIdleIsGivenUpOnceTheServerFillsSoLogInsGetIn)
 {
+    // Kept far longer than the test waits: a spare that goes goes for the
+    // room the server lacks, not for its idle time.
+    setApartLinger(3600 * 1000);
+    struct Linger {
+        ~Linger() { setApartLinger(10000); }
+    } restore;
     auto admin = open();
     auto c = open();
+    const int own = backendOf(*c);
     c->prepareApart();
-    ASSERT_TRUE(holdsWithin(10, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
-    QList<int> spare = sessionsBut(*admin);
-    spare.removeAll(backendOf(*c));
-    ASSERT_EQ(spare.size(), 1);
-    // A look may give it up while the server is being filled (a slow fill):
-    // then the fill takes its place at once.
-    fillUntil(*admin, 2);
-    EXPECT_TRUE(holdsWithin(4, [&] { return !sessionsBut(*admin).contains(spare.first()); }));
-    const int free = freeConnections(*admin);
-    EXPECT_GE(free, 2);
+    ASSERT_TRUE(holdsWithin(30, [&] { return sessionsBut(*admin).size() == 2; })) << sessionsBut(*admin).size();
+    const int spare = [&] {
+        QList<int> pids = sessionsBut(*admin);
+        pids.removeAll(own);
+        return pids.value(0);
+    }();
+    ASSERT_NE(spare, 0);
+    // Two free while the spare is kept; the engine may give it up while the
+    // server fills (once a quarter of it is no longer free): it then counts
+    // as free.
+    fillUntil(*admin, 3, spare);
+    EXPECT_TRUE(holdsWithin(120, [&] { return !sessionsBut(*admin).contains(spare); }))
+        << "the spare kept idle was not given up on a full server within 120 s";
+    EXPECT_TRUE(holdsWithin(30, [&] { return freeConnections(*admin) == 3; })) << freeConnections(*admin);
     std::vector<std::unique_ptr<Connection>> late;
-    for (int i = 0; i < free; ++i) EXPECT_NO_THROW(late.push_back(open())) << "log-in " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(late.push_back(open())) << "log-in " << i;
 }
 
 // A log-in that finds the server without a free connection waits for one
@@ -609,7 +629,7 @@ TEST_F(PostgresFewConnections, ALogInThatFindsTheServerFullGetsInOnceAConnection
             refused = e.message();
         }
     });
-    const bool waited = holdsWithin(10, [&] { return !log.lines().filter(QStringLiteral("连接已满")).isEmpty(); });
+    const bool waited = holdsWithin(60, [&] { return !log.lines().filter(QStringLiteral("连接已满")).isEmpty(); });
     fillers.pop_back();
     logIn.join();
     EXPECT_TRUE(waited) << log.lines().join(u'\n').toStdString();
@@ -645,7 +665,7 @@ TEST_F(PostgresFewConnections, LogInsGetInWhileOtherUsersReadLists)
     auto twoMoreLists = [&] {
         std::vector<int> from;
         for (const auto& n : lists) from.push_back(n);
-        return holdsWithin(10, [&] {
+        return holdsWithin(60, [&] {
             for (size_t i = 0; i < lists.size(); ++i)
                 if (lists[i] < from[i] + 2) return false;
             return true;
@@ -668,7 +688,7 @@ TEST_F(PostgresFewConnections, LogInsGetInWhileOtherUsersReadLists)
     EXPECT_TRUE(readAfter) << "the readers stopped reading once the server was full";
     EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
     for (size_t i = 0; i < readers.size(); ++i) EXPECT_EQ(wrong[i], 0) << "reader " << i;
-    EXPECT_TRUE(holdsWithin(5, [&] { return freeConnections(*admin) == 0; })) << freeConnections(*admin);
+    EXPECT_TRUE(holdsWithin(30, [&] { return freeConnections(*admin) == 0; })) << freeConnections(*admin);
 }
 
 // A spare the server has dropped (restarted, or ended it as idle) is found

@@ -9,10 +9,12 @@
 // in its suite name (SqliteBook, PostgresBook, ...).
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -22,6 +24,8 @@
 
 #include "db/Connection.h"
 #include "db/PostgresEngine.h"
+#include "db/SqliteEngine.h"
+#include "support/Waiting.h"
 
 enum class DbEngine { SQLite, PostgreSQL };
 
@@ -79,6 +83,42 @@ inline Variant firstValue(plat::db::Connection& c, const QString& sql)
 }
 
 inline QString serverAddress(const QString& database) { return QStringLiteral("SRV:") + serverText() + QLatin1Char('|') + database; }
+
+// Whether a session waits for a lock another one holds, seen where the wait
+// happens rather than by a clock. On PostgreSQL the server shows it: a
+// session of the book's database, other than the one asking
+// (kOthersWaitForLock, a count), waits for a lock. On SQLite the engine's
+// busy handler is the wait: while a watch lives, a session that finds the
+// book busy marks it and then waits until the test says the holder has let
+// go (at most a minute), so the holder cannot end before the test has
+// seen the wait.
+class LockWaitWatch {
+public:
+    static constexpr const char* kOthersWaitForLock =
+        "select count(*) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid() and "
+        "wait_event_type = 'Lock'";
+
+    LockWaitWatch()
+    {
+        plat::db::setBusyWaiter([this](int) {
+            m_busy = true;
+            if (!m_released) testsupport::holdsWithin(60, [this] { return m_released.load(); });
+            // After that the engine's own pace between tries.
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    ~LockWaitWatch() { plat::db::setBusyWaiter({}); }
+    LockWaitWatch(const LockWaitWatch&) = delete;
+    LockWaitWatch& operator=(const LockWaitWatch&) = delete;
+
+    // A SQLite session found the book busy since the watch began.
+    bool busy() const { return m_busy; }
+    // The holder has let go (or is about to): a waiting session goes on.
+    void released() { m_released = true; }
+
+private:
+    std::atomic<bool> m_busy{false}, m_released{false};
+};
 
 // A fresh database per test is a copy of a template made once per test
 // program: copying is much quicker than making the objects one by one, and

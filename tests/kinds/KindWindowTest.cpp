@@ -62,8 +62,7 @@ TEST_F(KindWindow, EveryBuiltKindsTaskBarButtonOpensItsEntryForm)
         ++buttons;
         ModalCatcher catcher;
         QTest::mouseClick(button, Qt::LeftButton);
-        for (int i = 0; i < 50 && catcher.caught.isEmpty(); ++i) QTest::qWait(20);
-        EXPECT_FALSE(catcher.caught.isEmpty()) << "no entry form opened";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !catcher.caught.isEmpty(); }, 60000)) << "no entry form opened within 60 s";
     }
     EXPECT_GT(buttons, 0);
 }

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include <chrono>
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -17,6 +17,7 @@
 #include "core/MD5.h"
 #include "data/Recording.h"
 #include "data/SQLSVRADOConn.h"
+#include "db/TestServer.h"
 #include "db/DbTypes.h"
 #include "data/opclass/AccountElementOP.h"
 #include "framework/dialogs/FmChangePass.h"
@@ -960,8 +961,9 @@ TEST_P(Session, AnOldBookIsUpgradedAtTheLogInOfAUserWithTheRight)
 // A log-in and a log-off write their rows beside the saves in flight on a
 // shared book (SQLite lets one writer in at a time: there they wait), and
 // both wait for a write that holds the whole book, as a closing or an
-// upgrade does. Another session holds its write 1.5 s; an action that waited
-// for it ends after 1.2 s, one that did not well before.
+// upgrade does. Another session holds its write until the action has
+// either ended or been seen waiting for it (by the server, or by the
+// engine's busy handler on SQLite).
 TEST_P(Session, LogInsWaitForWhatHoldsTheWholeBookOnly)
 {
     struct Case {
@@ -978,19 +980,29 @@ TEST_P(Session, LogInsWaitForWhatHoldsTheWholeBookOnly)
     };
     ComPtr<IAccountElement> admin = user();
     ASSERT_TRUE(admin);
-    // The other session's write, held; how long `act` took and what it gave.
+    // The other session's write, held while `act` runs (on this thread: it
+    // may show windows); what `act` gave and whether it waited for the write.
     auto whileHeld = [&](const Case& c, const std::function<int()>& act) {
         EXPECT_EQ(conn->BeginWrite(), S_OK);
         EXPECT_EQ(conn->Execute(c.claims + QStringLiteral("\r\nupdate P_Period set Title=Title;")), S_OK);
+        // The server process the book writes on.
+        const int actor = postgres() ? book->GetDataConn()->QueryValue(QStringLiteral("select pg_backend_pid()")).toInt() : 0;
+        testdb::LockWaitWatch watch;
+        std::atomic<bool> done{false}, waited{false};
         std::thread release([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            const bool settled = testsupport::holdsWithin(60, [&] {
+                if (done) return true;
+                waited = postgres() ? waitsForLock(actor) : watch.busy();
+                return waited.load();
+            });
+            EXPECT_TRUE(settled) << "the action neither ended nor waited for the held write within 60 s";
             conn->AbandonWrite();
+            watch.released();
         });
-        const auto start = std::chrono::steady_clock::now();
         const int result = act();
-        const bool waited = std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(1200);
+        done = true;
         release.join();
-        return std::make_pair(result, waited);
+        return std::make_pair(result, waited.load());
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

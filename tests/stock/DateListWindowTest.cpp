@@ -4,6 +4,7 @@
 // first (one entered late, this year, at the top), and none of this year's
 // lines nor of the year before, whenever they were posted.
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include "core/DateTime.h"
@@ -25,7 +26,7 @@ class DateListWindow : public LoggedInBookWindow {};
 // The prices of the rows the window shows once they are all in, top first.
 QStringList shownPrices(TFmMain& w)
 {
-    for (int i = 0; i < 200; ++i) {
+    for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
         QApplication::processEvents();
         auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
         ComPtr<ICellSet> set = page ? page->LView->GetCellSet() : nullptr;

@@ -6,6 +6,7 @@
 // voucher's rows no more; a clerk of one store room sees the quantities of
 // every room, in the totals and in the distribution a total opens.
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include "core/Format.h"
@@ -34,7 +35,7 @@ protected:
     QMap<QString, QString> shown(TFmMain& w, const QString& caption, const QString& column,
                                  const QString& key = QStringLiteral("配件编号"))
     {
-        for (int i = 0; i < 200; ++i) {
+        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
             QApplication::processEvents();
             auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
             ComPtr<ICellSet> set = page ? page->LView->GetCellSet() : nullptr;

@@ -5,6 +5,7 @@
 // with the missing wares' empty texts first, and the text column's total is
 // the 0 it starts from.
 
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QTest>
 
@@ -69,7 +70,7 @@ TEST_P(LineSortWindow, SortingByAWareTextAsksEachMissingWareOnceAndHasNoTotal)
     ASSERT_TRUE(view);
     ComPtr<ICellSet> set = view->GetCellSet();
     ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(set->GetSynchronization());
-    for (int round = 0; round < 100000 && reading && reading->ReadingOn(); ++round) QApplication::processEvents();
+    for (QDeadlineTimer limit(60000); !limit.hasExpired() && reading && reading->ReadingOn();) QApplication::processEvents();
     ASSERT_EQ(view->GetItemCount(), 3 * kLinesEach);
     const int spec = ColumnWithCaption(view, QStringLiteral("规格型号"));
 

@@ -5,6 +5,7 @@
 // three are moved to the second room, and the stock report and the ware's
 // distribution show three there and two left.
 
+#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -223,7 +224,7 @@ TEST_F(MoveWareWindow, PartOfTheStockMovesToTheSecondRoomFromTheMakeVoucherBar)
     // The total's link opens the distribution.
     emit page->LView->linkCellClicked(total, 0);
     TFrmViewPage_CellView* now = nullptr;
-    for (int i = 0; i < 100; ++i) {
+    for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
         QApplication::processEvents();
         now = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
         if (now && now->LView->GetCellSet() && now->LView->GetCellSet() != set) break;

@@ -5,6 +5,7 @@
 // of March (April's movements do not count), and the line's amount the
 // period stock's total.
 
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -53,7 +54,7 @@ protected:
     template <class Page>
     Page* pageShowing(TFmMain& w, const QString& caption)
     {
-        for (int i = 0; i < 200; ++i) {
+        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
             QApplication::processEvents();
             auto* page = dynamic_cast<Page*>(w.GetCurrentViewPage());
             if (page && stock::Caption(w.GetHistory()->GetCurrent().get()) == caption) return page;
@@ -142,7 +143,7 @@ TEST_F(PeriodReportWindow, MarchsPeriodStockIsTheStockOfTheEndOfMarchAndTheRepor
     openLog = pageShowing<TFrmViewPage_CellView>(w, QStringLiteral("所有   结帐记录 "));
     ASSERT_TRUE(openLog);
     int listed = -1;
-    for (int i = 0; i < 200 && listed < 0; ++i) {
+    for (QDeadlineTimer limit(60000); !limit.hasExpired() && listed < 0;) {
         QApplication::processEvents();
         listed = RowWithText(openLog->LView, QStringLiteral("2011年 3月"));
         if (listed < 0) QTest::qWait(10);

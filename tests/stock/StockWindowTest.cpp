@@ -2,6 +2,7 @@
 // objects, the all-stock list with its figures, and a click on a ware's
 // stock total opening its distribution.
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include "ZelvoKinds.h"
@@ -82,7 +83,7 @@ TEST_F(StockWindow, TheStockReportShowsTheFiguresAndTheTotalOpensTheDistribution
     if (page->LView->GetCellSet() == set) emit page->LView->linkCellClicked(shown, 0);
     // The distribution's rows come in while the window idles.
     TFrmViewPage_CellView* now = nullptr;
-    for (int i = 0; i < 100; ++i) {
+    for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
         QApplication::processEvents();
         now = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
         if (now && now->LView->GetCellSet() && now->LView->GetCellSet() != set) break;
@@ -142,7 +143,7 @@ TEST_F(StockWindow, EachStoreRoomsNodeShowsThatRoomsStock)
     // first cells of its rows.
     auto shown = [&] {
         QStringList rows;
-        for (int i = 0; i < 100; ++i) {
+        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
             QApplication::processEvents();
             auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
             if (page && page->LView->GetCellSet() && page->LView->GetItemCount() > 0) {

@@ -81,7 +81,10 @@ QStringList otherThreads()
 bool noThreadLeftAtTheEnd()
 {
     QStringList left;
-    for (int look = 0; look < 50; ++look) {
+    // A busy machine may take its time to let a joined thread go: half a
+    // minute, asked every 10 ms.
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < end;) {
         left = otherThreads();
         if (left.isEmpty()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

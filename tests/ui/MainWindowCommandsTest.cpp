@@ -329,7 +329,7 @@ TEST_F(MainWindowCommands, LoggingOffFromTheFileMenuOffersTheLogIn)
     });
     LoginAnswers again({Admin()});
     QTest::mouseClick(file, Qt::LeftButton);
-    for (int i = 0; i < 100 && again.shown == 0; ++i) QTest::qWait(10);
+    QTest::qWaitFor([&] { return again.shown > 0; }, 60000);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(again.shown, 1) << "the log-in dialog is offered";
     EXPECT_TRUE(w.GetAccountBook());

@@ -2,6 +2,7 @@
 // zoomed, printed to a PDF file through the print dialog and left again;
 // several rows printed at once; the list handed to the spreadsheet program.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 #include <QToolBar>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -467,8 +469,10 @@ TEST_F(MainWindowPrint, ExportHandsTheListToTheSpreadsheetProgram)
         const int before = boxes.count();
         QTest::mouseClick(button, Qt::LeftButton);
         QFile handed(bin.filePath(QStringLiteral("handed")));
-        QTRY_VERIFY_WITH_TIMEOUT(handed.size() > 0 && boxes.count() == before + (offered ? 1 : 0), 10000);
-        QTest::qWait(200);
+        // Heard out: the opener's process has ended and its object gone
+        // (a box, if any, came before that).
+        QTRY_VERIFY2_WITH_TIMEOUT(handed.size() > 0 && qApp->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty(),
+                                  "the opener was neither handed the file nor heard out within 60 s", 60000);
         EXPECT_EQ(boxes.count(), before + (offered ? 1 : 0)) << status;
         QFile::remove(handed.fileName());
     }

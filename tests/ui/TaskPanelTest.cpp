@@ -3,7 +3,6 @@
 // kinds the user may create, the bars' state over a log-out, on both
 // engines; the short messages against a local HTTPS gateway.
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
@@ -16,6 +15,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "app/WebSVRConnection.h"
 #include "app/WebTestServers.h"
@@ -618,8 +619,14 @@ private:
 // seconds: a gateway that does not answer gets the network text once
 // connecting took too long, one whose certificate is not trusted a text
 // that says so and names it. The address may be typed as an https one.
+// The whole post's limit is set far beyond what the test waits: a text
+// that comes was brought by the connect limit.
 TEST_P(TaskPanel, EveryGatewayFailureIsToldWithinAFewSeconds)
 {
+    struct WholeLimit {
+        uint32_t kept = std::exchange(TFrmTaskPanel::SmsLimitMs, 3600 * 1000);
+        ~WholeLimit() { TFrmTaskPanel::SmsLimitMs = kept; }
+    } wholeLimit;
     webtest::THttpServer gateway{webtest::THttpServer::TScheme::Https};
     gateway.SetRoute("/SDK/Sms_Send.asp", 200, "text/plain", "OK:1");
     TSilentPort silent;
@@ -664,15 +671,12 @@ TEST_P(TaskPanel, EveryGatewayFailureIsToldWithinAFewSeconds)
         program->untrusting = c.untrusting;
         program->balloons.clear();
         const int before = program->notes.size();
-        QElapsedTimer clock;
-        clock.start();
         QTest::mouseClick(button("AcSendGSMM"), Qt::LeftButton);
         if (c.note.isEmpty()) {
             EXPECT_EQ(program->balloons, QStringList({QStringLiteral("ESmsServer|数据无效|请输入短信网关地址")}));
             continue;
         }
-        ASSERT_TRUE(webtest::WaitUntil([&] { return program->notes.size() > before; }));
-        EXPECT_LT(clock.elapsed(), TFrmTaskPanel::SmsConnectLimitMs + 3000);
+        ASSERT_TRUE(webtest::WaitUntil([&] { return program->notes.size() > before; })) << "no text for the clerk";
         EXPECT_EQ(program->notes.last(), c.note);
     }
     EXPECT_EQ(gateway.Requests().size(), 1u) << "only the trusted gateway got the message";

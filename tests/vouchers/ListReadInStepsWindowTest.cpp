@@ -4,6 +4,7 @@
 // row, never on the rows read so far; a list closed while it is being read
 // stops reading, and a window closed then leaves nothing touching its rows.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -76,7 +77,7 @@ protected:
     {
         TCellView* view = openList();
         if (!view) return nullptr;
-        for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) QApplication::processEvents();
+        for (QDeadlineTimer limit(60000); !limit.hasExpired() && reader(view)->ReadingOn();) QApplication::processEvents();
         EXPECT_EQ(view->GetItemCount(), kVouchers);
         return view->GetItemCount() == kVouchers ? view : nullptr;
     }
@@ -184,7 +185,7 @@ TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsIn
     view->viewport()->installEventFilter(&painted);
     int steps = 0;
     int last = view->GetItemCount();
-    for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) {
+    for (QDeadlineTimer limit(60000); !limit.hasExpired() && reader(view)->ReadingOn();) {
         QApplication::processEvents();
         if (view->GetItemCount() != last) ++steps, last = view->GetItemCount();
     }
@@ -214,7 +215,8 @@ TEST_P(ListReadInSteps, KeysScrollAListWhileItIsReadAndEveryVoucherIsThereOnceWh
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(view->currentIndex().row(), view->GetItemCount() - 1);
     EXPECT_TRUE(view->GetItemCount() == kVouchers || reader(view)->ReadingOn());
-    for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) {
+    QDeadlineTimer limit(60000);
+    for (int round = 0; !limit.hasExpired() && reader(view)->ReadingOn(); ++round) {
         QApplication::processEvents();
         if (round % 64 == 0) QTest::keyClick(view, Qt::Key_PageDown);
     }
@@ -243,7 +245,7 @@ TEST_P(ListReadInSteps, AListIsReadToItsEndWhenTheServerHasNoConnectionToSpareFo
     TFmMain& w = open(Admin());
     TCellView* view = openList();
     ASSERT_TRUE(view);
-    for (int round = 0; round < 100000 && reader(view)->ReadingOn(); ++round) QApplication::processEvents();
+    for (QDeadlineTimer limit(60000); !limit.hasExpired() && reader(view)->ReadingOn();) QApplication::processEvents();
     EXPECT_FALSE(reader(view)->ReadingOn());
     EXPECT_EQ(view->GetItemCount(), kVouchers);
     EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kVouchers}));

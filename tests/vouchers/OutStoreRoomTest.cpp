@@ -350,7 +350,8 @@ TEST_P(OutStoreRoom, SavesOfOtherKindsDoNotWaitAndTheStockStillHolds)
         users.emplace_back([&, i] {
             outcome[i][0] = outs[i]->SqlOp()->Save(true);
             ++asked;
-            while (asked < kClerks) std::this_thread::yield();
+            EXPECT_TRUE(testsupport::holdsWithin(120, [&] { return asked == kClerks; }))
+                << "clerk " << i << ": the others' outbound saves did not end within 120 s";
             outcome[i][1] = ins[i]->SqlOp()->Save(true);
         });
     for (std::thread& t : users) t.join();
@@ -520,7 +521,8 @@ TEST_P(OutStoreRoom, SavesOfTheSameWaresInOppositeOrderAtOnceAllGoThrough)
     for (int i = 0; i < kClerks; ++i)
         users.emplace_back([&, i] {
             ++ready;
-            while (ready < kClerks) std::this_thread::yield();
+            EXPECT_TRUE(testsupport::holdsWithin(120, [&] { return ready == kClerks; }))
+                << "clerk " << i << ": the others did not start within 120 s";
             for (int round = 0; round < kRounds; ++round) {
                 failed[i] += outs[i][round]->SqlOp()->Save(true) == S_OK ? 0 : 1;
                 failed[i] += ins[i][round]->SqlOp()->Save(true) == S_OK ? 0 : 1;

@@ -12,6 +12,8 @@
 
 #include "ZelvoKinds.h"
 #include "basic/DialogScript.h"
+#include "basic/cust/CustElement.h"
+#include "basic/storeroom/StoreRoom.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "core/CellValues.h"

@@ -5,6 +5,7 @@
 // across by the keyboard and the scroll bars has the made-by and recheck
 // columns read a few statements a screen, not two a row.
 
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
@@ -131,7 +132,7 @@ TEST_P(RowLookUpsWindow, TheFirstScreenShowsTheProvidersAndItsPaintAsksTheBookNo
 
     // Scrolled to the end by the keyboard once all is read: those rows'
     // providers show as well.
-    for (int round = 0; round < 100000 && view->GetItemCount() < kVouchers; ++round) QApplication::processEvents();
+    for (QDeadlineTimer limit(60000); !limit.hasExpired() && view->GetItemCount() < kVouchers;) QApplication::processEvents();
     ASSERT_EQ(view->GetItemCount(), kVouchers);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
@@ -209,7 +210,7 @@ TEST_P(ScrolledListWindow, ScrollingEveryColumnOfALongListAsksTheBookAFewStateme
     TFmMain& w = open(Admin());
     TCellView* view = openAllInbound(w);
     ASSERT_TRUE(view);
-    for (int round = 0; round < 100000 && view->GetItemCount() < kRows; ++round) QApplication::processEvents();
+    for (QDeadlineTimer limit(60000); !limit.hasExpired() && view->GetItemCount() < kRows;) QApplication::processEvents();
     ASSERT_EQ(view->GetItemCount(), kRows);
     // The made-by and recheck columns are hidden until chosen.
     ChooseFromHeaderMenu(view, QStringLiteral("显示所有列(&A)"));

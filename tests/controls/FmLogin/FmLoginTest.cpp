@@ -304,8 +304,8 @@ TEST(LoginDialogForm, OpensOnThePasswordWithOKAsDefaultAndFitsItsTitleAndRows)
         form.setWindowTitle(title);
         form.show();
         QApplication::setActiveWindow(&form);
-        QTest::qWait(50);
-        EXPECT_EQ(form.focusWidget(), form.EPassWrd);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.focusWidget() == form.EPassWrd; }, 60000))
+            << "the password box did not take the focus within 60 s";
         // The options open with the button, as a person opens them.
         if (!form.PlMore->isVisible()) QTest::mouseClick(form.Button1, Qt::LeftButton);
         const QFontMetrics metrics(QApplication::font());

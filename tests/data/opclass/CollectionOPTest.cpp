@@ -1,11 +1,16 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 #include "data/ListFixture.h"
 #include "data/Recording.h"
 #include "core/Clock.h"
 #include "data/opclass/CollectionOP.h"
 #include "framework/opclass/CollectionRoutines.h"
+#include "support/Waiting.h"
 
 namespace CollectionOPTestFile {
 
@@ -283,12 +288,14 @@ TEST_F(CollectionOP, ReadOnlyListJoinsFragmentsNewestFirstAndFeedsACharts)
 
 // A list shown from its first rows reads the rest in steps between the
 // window's events. On PostgreSQL the rows come from the server a portion at a
-// time, the next one asked ahead; here the server dawdles over two rows of
-// later portions, so a step that waited for them would hold the window.
+// time, the next one asked ahead; here the server stops at two rows of later
+// portions until the test opens a gate (an advisory lock a session of the
+// test holds), so a step that waited for them would hold the window.
 class CollectionOPReadOn : public ListBook {
 protected:
     static constexpr int kRows = 3000;
-    static constexpr double kDawdleSeconds = 0.6;
+    static constexpr qint64 kGates[2] = {71460073, 71460074};
+    static constexpr const char* kGateRows[2] = {"R0600", "R2000"};
 
     void SetUp() override
     {
@@ -301,11 +308,17 @@ protected:
             ASSERT_EQ(conn->Execute(QStringLiteral("insert into V_ListRow(IID,SN,Amount) values ") + rows.join(u',')), S_OK);
         }
         if (postgres()) {
-            // Evaluated as each row is sent, after the rows are in order.
+            // Evaluated as each row is sent, after the rows are in order: at
+            // a gate's row it waits until the gate is open.
+            QString stops;
+            for (int g = 0; g < 2; ++g)
+                stops += QStringLiteral("WHEN '%1' THEN (CASE WHEN pg_advisory_lock_shared(%2)::text = '' "
+                                        "THEN pg_advisory_unlock_shared(%2) ELSE true END) ")
+                             .arg(QString::fromLatin1(kGateRows[g]))
+                             .arg(kGates[g]);
             ASSERT_EQ(conn->Execute(QStringLiteral("CREATE FUNCTION DawdleOver(sn text) RETURNS boolean LANGUAGE sql VOLATILE AS "
-                                                   "$$SELECT CASE WHEN sn IN ('R0600','R2000') THEN (SELECT true FROM pg_sleep(%1)) "
-                                                   "ELSE true END$$;")
-                                        .arg(kDawdleSeconds)),
+                                                   "$$SELECT CASE sn %1ELSE true END$$;")
+                                        .arg(stops)),
                       S_OK);
         }
         saved = TSqlListOPBase::FirstRowsBudgetMs;
@@ -341,20 +354,78 @@ protected:
             }
         }
     }
-    // Events handed out until the read ends (or 30 s pass): the longest
-    // turn of the event loop.
-    static qint64 pumpWhileReading(TSqlCollectionOP* op)
-    {
-        QElapsedTimer all, turn;
-        all.start();
-        qint64 longest = 0;
-        while (op->ReadingOn() && all.elapsed() < 30000) {
-            turn.start();
-            QCoreApplication::processEvents();
-            longest = qMax(longest, turn.elapsed());
+    // The gates of the server's read (PostgreSQL), held by a session of
+    // their own from the start of a case. A thread opens each once the
+    // server waits at it: for a read that goes on between events, only
+    // after the window has taken its events meanwhile (a turn of its event
+    // loop begun and ended while the server waited), or after a minute;
+    // else (the rest asked for at once, a read stopped) at once.
+    class Gates {
+    public:
+        Gates(CollectionOPReadOn& test, bool readsOn) : m_session(test.connect()), m_readsOn(readsOn)
+        {
+            for (qint64 g : kGates)
+                EXPECT_EQ(m_session->Execute(QStringLiteral("select pg_advisory_lock(%1);").arg(g)), S_OK);
         }
-        return longest;
-    }
+        ~Gates() { end(); }
+        Gates(const Gates&) = delete;
+        Gates& operator=(const Gates&) = delete;
+
+        void start()
+        {
+            m_opener = std::thread([this] {
+                for (int g = 0; g < 2 && !m_done; ++g) {
+                    if (!testsupport::holdsWithin(60, [&] { return m_done || waitsAt(g); })) {
+                        ADD_FAILURE() << "the read did not reach " << kGateRows[g] << " within 60 s";
+                        break;
+                    }
+                    if (m_done) break;
+                    m_waitingAt = g;
+                    if (m_readsOn && !testsupport::holdsWithin(60, [&] { return m_turned[g].load(); }))
+                        ADD_FAILURE() << "the window took no events while the server waited at " << kGateRows[g];
+                    m_waitingAt = -1;
+                    open(g);
+                }
+            });
+        }
+        // A turn of the window's event loop.
+        void turn()
+        {
+            const int before = m_waitingAt;
+            QCoreApplication::processEvents();
+            if (before >= 0 && m_waitingAt == before) m_turned[before] = true;
+        }
+        bool turnedAtEach() const { return m_turned[0] && m_turned[1]; }
+        // Every gate open, the opener gone.
+        void end()
+        {
+            m_done = true;
+            if (m_opener.joinable()) m_opener.join();
+            for (int g = 0; g < 2; ++g) open(g);
+        }
+
+    private:
+        bool waitsAt(int g)
+        {
+            return m_session->QueryValue(QStringLiteral("select count(*) from pg_locks where locktype='advisory' and "
+                                                        "not granted and classid=0 and objid=%1")
+                                             .arg(kGates[g]))
+                       .toInt() > 0;
+        }
+        void open(int g)
+        {
+            if (m_open[g]) return;
+            m_open[g] = true;
+            EXPECT_EQ(m_session->Execute(QStringLiteral("select pg_advisory_unlock(%1);").arg(kGates[g])), S_OK);
+        }
+        ComPtr<ISqlAdoConn> m_session;
+        bool m_readsOn;
+        std::thread m_opener;
+        std::atomic<bool> m_done{false};
+        std::atomic<int> m_waitingAt{-1};
+        std::atomic<bool> m_turned[2] = {false, false};
+        bool m_open[2] = {false, false};
+    };
 
     int saved = 0;
 };
@@ -366,9 +437,11 @@ TEST_P(CollectionOPReadOn, TheRestIsReadWithoutHoldingTheWindowAndEndsWithEveryR
         // What happens to the list shown from its first rows.
         std::function<void(ComPtr<TTestList>&, RecordingCellView&)> then;
         bool whole;  // every row read
+        // Read on between the window's events to its end (not at once).
+        bool readsOn = false;
     };
     const Case cases[] = {
-        {"read on between events to its end", [](ComPtr<TTestList>&, RecordingCellView&) {}, true},
+        {"read on between events to its end", [](ComPtr<TTestList>&, RecordingCellView&) {}, true, true},
         // Sorting, select-all, export and printing ask for the rest at once.
         {"the rest asked for at once", [](ComPtr<TTestList>& l, RecordingCellView&) { EXPECT_EQ(l->SqlOp()->FinishReading(nullptr), 0); },
          true},
@@ -385,6 +458,11 @@ TEST_P(CollectionOPReadOn, TheRestIsReadWithoutHoldingTheWindowAndEndsWithEveryR
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ComPtr<RecordingCellView> view(new RecordingCellView);
+        std::optional<Gates> gates;
+        if (postgres()) {
+            gates.emplace(*this, c.readsOn);
+            gates->start();
+        }
         ComPtr<TTestList> l = shownFromItsFirstRows(*view);
         ASSERT_TRUE(l->SqlOp()->ReadingOn());
         c.then(l, *view);
@@ -392,7 +470,11 @@ TEST_P(CollectionOPReadOn, TheRestIsReadWithoutHoldingTheWindowAndEndsWithEveryR
             for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         } else {
             TSqlCollectionOP* op = l->SqlOp();
-            const qint64 longest = pumpWhileReading(op);
+            // Events handed out until the read ends (at most a minute).
+            for (QDeadlineTimer limit(60000); op->ReadingOn() && !limit.hasExpired();) {
+                if (gates) gates->turn();
+                else QCoreApplication::processEvents();
+            }
             EXPECT_FALSE(op->ReadingOn());
             expectLeadingRows(op, c.name);
             if (c.whole) {
@@ -400,14 +482,15 @@ TEST_P(CollectionOPReadOn, TheRestIsReadWithoutHoldingTheWindowAndEndsWithEveryR
                 EXPECT_EQ(op->IsSynchronized(), kListRead);
                 EXPECT_GT(view->synced, 0) << "the view never learnt of the rows";
                 // The server's pause is not the window's.
-                if (postgres()) {
-                    EXPECT_LT(longest, qint64(kDawdleSeconds * 1000 / 2));
+                if (gates && c.readsOn) {
+                    EXPECT_TRUE(gates->turnedAtEach());
                 }
             } else {
                 EXPECT_LT(op->GetCount(), kRows);
                 EXPECT_NE(op->IsSynchronized(), kListRead) << "a list read in part passes for read";
             }
         }
+        if (gates) gates->end();
         // The connection the read held serves the next list, whole and in order.
         ComPtr<TTestList> next = list();
         ASSERT_EQ(next->SqlOp()->SynchronizeFirstRows(nullptr), 0);
