@@ -109,8 +109,7 @@ void TImportRow::SetCell(int cell, const Variant& value)
         }
         // Beyond what every book stores exactly the save would refuse it:
         // the preview says so now.
-        constexpr qint64 exact = plat::db::SqlLiterals::kExactMoneyRaw;
-        if (!bad && (money.raw() > exact || money.raw() < -exact)) bad = true;
+        if (!bad && !plat::db::SqlLiterals::holdsExactly(money)) bad = true;
         if (bad) {
             // Kept for the preview, which shows the user what failed.
             BadNumbers.insert(cell, text.left(kMaxImportText));

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "controls/CellView/MenuItems.h"
+#include "controls/MoneyEdit/AmountHeld.h"
+#include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
 #include "core/WindowHelpers.h"
 #include "interfaces/Program.h"
@@ -108,9 +110,12 @@ bool TFmBaseEdit::refuseInBox(QWidget* box, const QString& text)
 
 bool TFmBaseEdit::refuseAt(QWidget* box, const QString& title, const QString& text)
 {
-    if (IProgram* program = Program()) program->ShowBalloon(box, title, text);
-    box->setFocus();
-    return false;
+    return RefuseAt(box, title, text);
+}
+
+bool TFmBaseEdit::amountHeld(TMoneyEdit* box, const QString& caption)
+{
+    return !box->IsTyped() || AmountHeld(box, caption);
 }
 
 QPushButton* TFmBaseEdit::newNumberButton(const QString& caption, QLineEdit* box, TDBBaseElement* record,

@@ -23,6 +23,7 @@ class QVBoxLayout;
 class QHBoxLayout;
 class TDBBaseElement;
 class TDBVoucher;
+class TMoneyEdit;
 
 // The identity every basic-data dialog answers.
 inline constexpr TGUID kBasicEditDialogID = TGUID::literal("{58ED6C3D-DA40-40E0-B47E-E79A6242A27E}");
@@ -75,6 +76,11 @@ protected:
     // A refusal told in a balloon at the box, the focus on the box. Always
     // false.
     bool refuseAt(QWidget* box, const QString& title, const QString& text);
+    // True when the money box holds an amount the book stores, or still
+    // the amount the record was shown with (a record an earlier build
+    // stored with a larger amount keeps it and saves its other fields);
+    // else refused at the box (AmountHeld).
+    bool amountHeld(TMoneyEdit* box, const QString& caption);
     // The button beside a number box that puts the record's next number
     // (counted on table) into the box.
     QPushButton* newNumberButton(const QString& caption, QLineEdit* box, TDBBaseElement* record, const QString& table);

@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/SqlText.h"
+#include "db/Literals.h"
 #include "data/opclass/BaseElementOP.h"
 #include "data/opclass/RightsGate.h"
 #include "data/opclass/SqlOp.h"
@@ -214,6 +215,7 @@ void TDBBaseElement::ChangedHook()
         for (const QString& c : m_kind->KeptOnNewEntry) kept << Field(c);
     TBaseElement::ChangedHook();
     SqlOp()->Initialize();
+    m_beyondAsRead.clear();
     if (m_kind) {
         for (int i = 0; i < m_kind->Columns.size(); ++i)
             if (m_kind->Columns[i].Role == TBaseColumnRole::Own)
@@ -461,6 +463,7 @@ void TDBBaseElement::CopyTo(TDBBaseElement* other) const
         (other->m_kind && m_kind && other->m_kind->Table == m_kind->Table &&
          other->m_kind->Columns.size() == m_kind->Columns.size()))
         other->m_fields = m_fields;
+    other->m_beyondAsRead = m_beyondAsRead;
     other->m_stored = m_stored;
     other->SetAccountBook(m_book.get());
 }
@@ -540,7 +543,21 @@ QString TDBBaseElement::fieldSQLAt(int column)
 
 // --- the record's SQL -------------------------------------------------------
 
-void TDBBaseElement::SetFieldValue(int column, const Variant& value) { setFieldAt(column - 1, value); }
+void TDBBaseElement::SetFieldValue(int column, const Variant& value)
+{
+    const int i = column - 1;
+    setFieldAt(i, value);
+    if (!m_kind || i < 0 || i >= m_kind->Columns.size() || m_kind->Columns[i].Type != TBaseColumnType::Money) return;
+    const Currency read = fieldAt(i).toCurrency();
+    if (plat::db::SqlLiterals::holdsExactly(read)) m_beyondAsRead.remove(i);
+    else m_beyondAsRead.insert(i, read);
+}
+
+bool TDBBaseElement::keptAsRead(int column) const
+{
+    const auto read = m_beyondAsRead.constFind(column);
+    return read != m_beyondAsRead.cend() && fieldAt(column).toCurrency() == *read;
+}
 
 QString TDBBaseElement::selectList() const
 {
@@ -583,7 +600,8 @@ QString TDBBaseElement::GetUpdateSQL()
     QStringList pairs;
     if (m_kind->StampsModifiedTime) pairs << QStringLiteral("ModifiedTime=getdate()");
     for (int i = 0; i < m_kind->Columns.size(); ++i)
-        if (m_kind->Columns[i].Update) pairs << m_kind->Columns[i].Name + QLatin1Char('=') + fieldSQLAt(i);
+        if (m_kind->Columns[i].Update && !keptAsRead(i))
+            pairs << m_kind->Columns[i].Name + QLatin1Char('=') + fieldSQLAt(i);
     return Format(kUpdateTemplate, {m_kind->Table, GuidToSQL(GetID()), pairs.join(QLatin1Char(','))});
 }
 

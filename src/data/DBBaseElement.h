@@ -17,11 +17,13 @@
 #include <memory>
 #include <vector>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "app/BaseElement.h"
+#include "core/Currency.h"
 #include "data/BaseElementKind.h"
 #include "interfaces/ElementInterfaces.h"
 
@@ -218,6 +220,8 @@ private:
     Variant fieldAt(int column) const;
     void setFieldAt(int column, const Variant& value);
     QString fieldSQLAt(int column);
+    // The column holds the amount beyond the book's range it was read with.
+    bool keptAsRead(int column) const;
     // "IID" and the kind's columns: the select list of its records.
     QString selectList() const;
     void dropFromLists();
@@ -234,4 +238,9 @@ private:
     std::unique_ptr<TInnerElementOp> m_innerOp;
     std::unique_ptr<THoldMenuOP> m_holdMenuOp;
     bool m_stored = false;
+    // The amounts read from the book beyond what it stores now (written by
+    // an earlier build), by column: an update leaves such a column as it
+    // is while its value is still the one read, so that the record's other
+    // fields can be saved.
+    QHash<int, Currency> m_beyondAsRead;
 };

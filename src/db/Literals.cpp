@@ -85,8 +85,7 @@ QString SqlLiterals::currency(Currency v) const
     // decimals up to 2^39: beyond that a value could come back changed, so
     // it is refused. The same limit holds for every book, so that what one
     // engine takes the other takes too.
-    if (v.raw() > kExactMoneyRaw || v.raw() < -kExactMoneyRaw)
-        throw EConvertError(QStringLiteral("An amount beyond ±549755813888 cannot be stored exactly"));
+    if (!holdsExactly(v)) throw EConvertError(beyondText(v));
     return v.toString();
 }
 

@@ -47,6 +47,15 @@ public:
     // back as that amount; above it two neighbouring amounts can share one
     // double (600000000000.0003 reads back as .0002).
     static constexpr qint64 kExactMoneyRaw = (qint64(1) << 39) * 10000;
+    // The amount lies within ±kExactMoneyRaw: every check of an amount
+    // against what a book stores asks this.
+    static bool holdsExactly(Currency v) { return v.raw() <= kExactMoneyRaw && v.raw() >= -kExactMoneyRaw; }
+    // The refusal of an amount beyond it, in the clerk's words: it reaches
+    // the clerk as the reason a save failed.
+    static QString beyondText(Currency v)
+    {
+        return QStringLiteral("金额 %1 超出本系统可保存的范围(±549,755,813,888.00 之内),未保存。").arg(v.toString());
+    }
     QString currency(Currency v) const;
     QString integer(qint64 v) const;
 

@@ -519,7 +519,7 @@ public:
             const qsizetype dot = text.indexOf(QLatin1Char('.'));
             if (dot < 0 || text.size() - dot - 1 <= 4) {
                 const std::optional<Currency> exact = Currency::fromString(text);
-                if (exact && (exact->raw() > SqlLiterals::kExactMoneyRaw || exact->raw() < -SqlLiterals::kExactMoneyRaw))
+                if (exact && !SqlLiterals::holdsExactly(*exact))
                     return Variant(*exact);
             }
             [[fallthrough]];

@@ -191,7 +191,7 @@ TWareRow::TPrompt& prompt()
 std::optional<Currency> readQuantity(const QString& text)
 {
     const std::optional<Currency> v = Currency::fromString(text);
-    if (!v || v->raw() > plat::db::SqlLiterals::kExactMoneyRaw || v->raw() < -plat::db::SqlLiterals::kExactMoneyRaw)
+    if (!v || !plat::db::SqlLiterals::holdsExactly(*v))
         return std::nullopt;
     return v;
 }

@@ -43,21 +43,6 @@ ComPtr<IInterface> PickFromKind(ISqlAccountBookElement* book, const TGUID& kind,
     return program && node ? program->SelectElement(node.get(), text) : nullptr;
 }
 
-bool RefuseAt(QWidget* box, const QString& title, const QString& text)
-{
-    if (IProgram* program = Program()) program->ShowBalloon(box, title, text);
-    box->setFocus();
-    return false;
-}
-
-bool AmountHeld(TMoneyEdit* box, const QString& caption, const TRefuseAt& refuse)
-{
-    if (!box->IsBeyondBook()) return true;
-    return refuse(box, Format(QStringLiteral("%0:s 不是合法的数值。"), {caption}),
-                  Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需在 ±%1:s 之内"),
-                         {caption, FormatMoney(Currency::fromRaw(plat::db::SqlLiterals::kExactMoneyRaw))}));
-}
-
 bool FitsColumn(QWidget* box, const QString& text, const TVoucherKind& kind, const QString& column,
                 const QString& caption, const TRefuseAt& refuse)
 {

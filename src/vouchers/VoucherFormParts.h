@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "controls/ElementEdit/ElementEdit.h"
+#include "controls/MoneyEdit/AmountHeld.h"
 #include "core/DateTime.h"
 
 class TMoneyEdit;
@@ -37,10 +38,6 @@ void AddPickRow(QWidget* owner, QFormLayout* form, const char* buttonName, const
 // cancelled or there is no such node.
 ComPtr<IInterface> PickFromKind(ISqlAccountBookElement* book, const TGUID& kind, const QString& text);
 
-// The balloon at the box, which takes the focus. Always false.
-bool RefuseAt(QWidget* box, const QString& title, const QString& text);
-// How a form refuses at a box (RefuseAt, or the form's own balloon).
-using TRefuseAt = std::function<bool(QWidget* box, const QString& title, const QString& text)>;
 // True when the box's text fits the kind's column (no width: any length);
 // else refused at the box, naming the caption and the width (never cut
 // behind the user's back).
@@ -50,11 +47,6 @@ bool FitsColumn(QWidget* box, const QString& text, const TVoucherKind& kind, con
 // of the header columns every voucher table shares.
 bool HeaderTextsFit(QWidget* number, const QString& numberText, QWidget* remarks, const QString& remarksText,
                     const TRefuseAt& refuse = RefuseAt);
-// True when the money box holds an amount the book can store (see
-// TMoneyEdit::IsBeyondBook); else refused at the box, "%0:s 不是合法的数值。"
-// of the caption with the range as the hint, rather than the save failing
-// once the form has closed.
-bool AmountHeld(TMoneyEdit* box, const QString& caption, const TRefuseAt& refuse = RefuseAt);
 // The balloon at a goods line's cell (row and column of the line set, from
 // 0), which becomes the grid's current cell. Always false.
 bool RefuseAtCell(TAdvDrawGrid* grid, int column, int row, const QString& title, const QString& text);

@@ -132,6 +132,33 @@ TEST_P(Customers, LifeOfACustomer)
     EXPECT_EQ(rows(), 0);
 }
 
+// A customer an earlier build stored with an opening balance beyond what
+// the book now stores saves a change of its other fields with the balance
+// left as stored; a balance changed to another amount beyond it is still
+// refused, and nothing of that save is written.
+TEST_P(Customers, ABalanceStoredBeyondTheBookIsKeptWhileOtherFieldsAreSaved)
+{
+    TCustElement* c = add(QStringLiteral("东风修理厂"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update ECust set InitReceiveAble=600000000000 where IID=%s"),
+                                   {conn->GuidToSQL(c->GetID())})),
+              S_OK);
+    ComPtr<TCustElement> back = reload(c->GetID());
+    ASSERT_TRUE(back);
+    const Currency stored = *Currency::fromString(QStringLiteral("600000000000"));
+    EXPECT_EQ(back->Field(QStringLiteral("InitReceiveAble")).toCurrency(), stored);
+    back->SetField(QStringLiteral("Phone"), QStringLiteral("13800000000"));
+    ASSERT_EQ(back->Save(), 0);
+    EXPECT_EQ(column(c->GetID(), "Phone").toString(), QStringLiteral("13800000000"));
+    EXPECT_EQ(column(c->GetID(), "InitReceiveAble").toCurrency(), stored);
+
+    back->SetField(QStringLiteral("Phone"), QStringLiteral("010-1"));
+    back->SetField(QStringLiteral("InitReceiveAble"), *Currency::fromString(QStringLiteral("600000000001")));
+    EXPECT_NE(back->Save(), 0);
+    EXPECT_EQ(column(c->GetID(), "Phone").toString(), QStringLiteral("13800000000"));
+    EXPECT_EQ(column(c->GetID(), "InitReceiveAble").toCurrency(), stored);
+}
+
 TEST_P(Customers, TheCardShowsItsTextsAsTextAndLinksOnlyToListsTheUserMayOpen)
 {
     TCustElement* c = add(QStringLiteral("A&B <i>厂</i>"));

@@ -171,13 +171,10 @@ inline QStringList ChooseFromRowMenu(TCellView* view, int row, const QString& ca
     return shown;
 }
 
-// The window's command menu popped up for what it shows, and its enabled
-// item of that caption clicked; false (the menu closed) when it offers none.
-inline bool ChooseFromCommandMenu(TFmMain& window, const QString& caption)
+// The enabled item of that caption of a menu popped up, clicked; false (the
+// menu closed) when it offers none.
+inline bool ClickMenuItem(QMenu* menu, const QString& caption)
 {
-    QMenu* menu = window.ppmCmd;
-    emit menu->aboutToShow();
-    menu->popup(window.mapToGlobal(QPoint(40, 40)));
     (void)QTest::qWaitForWindowExposed(menu);
     for (QAction* a : menu->actions())
         if (a->text() == caption && a->isEnabled()) {
@@ -188,6 +185,16 @@ inline bool ChooseFromCommandMenu(TFmMain& window, const QString& caption)
         }
     menu->close();
     return false;
+}
+
+// The window's command menu popped up for what it shows, and its enabled
+// item of that caption clicked; false (the menu closed) when it offers none.
+inline bool ChooseFromCommandMenu(TFmMain& window, const QString& caption)
+{
+    QMenu* menu = window.ppmCmd;
+    emit menu->aboutToShow();
+    menu->popup(window.mapToGlobal(QPoint(40, 40)));
+    return ClickMenuItem(menu, caption);
 }
 
 // The visible tool bar button of the window's action clicked; false when no

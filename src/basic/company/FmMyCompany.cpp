@@ -90,5 +90,6 @@ void TFmMyCompany::writeRecord(IInterface* element)
 
 bool TFmMyCompany::checkInput()
 {
-    return !ECompanyName->text().trimmed().isEmpty() || refuseEmpty(ECompanyName, LShortName->text());
+    if (ECompanyName->text().trimmed().isEmpty()) return refuseEmpty(ECompanyName, LShortName->text());
+    return amountHeld(EinitialMoney, QStringLiteral("期初资金"));
 }

@@ -248,5 +248,5 @@ bool TFmCust::checkInput()
         return refuseAt(name, QStringLiteral("客户名称不能为空。"), QStringLiteral("提示:在本系统中,该项为必填项"));
     if (m_working->IsNameUsed(name->text()))
         return refuseAt(name, QStringLiteral("客户名称 不能重复。"), QStringLiteral("\r\n\r\n提示:系统发现该客户名称已存在"));
-    return true;
+    return amountHeld(EInitReceiveAble, QStringLiteral("期初应收"));
 }

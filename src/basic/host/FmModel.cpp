@@ -7,7 +7,6 @@
 
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
-#include "core/JCalc.h"
 
 namespace {
 
@@ -93,8 +92,9 @@ bool TFmmodel::checkInput()
     const QString tooLong = QStringLiteral("%s 长度不能超过%d个字符。\r\n\r\n");
     if (EmodelName->text().isEmpty()) return refuseInBox(EmodelName, Format(required, {kName}));
     if (EProductName->text().isEmpty()) return refuseInBox(EProductName, Format(required, {kProduct}));
-    const QString price = EStandPrice->text().trimmed();
-    const bool readable = price.isEmpty() || ReadAmountText(price, 4).has_value();
+    // No number, or one beyond what the book stores, would be saved as 0
+    // or fail the save; the price a model was stored with stays.
+    const bool readable = !EStandPrice->IsTyped() || (!EStandPrice->IsNoNumber() && !EStandPrice->IsBeyondBook());
     if (!readable || EStandPrice->Value() < Currency())
         return refuseInBox(EStandPrice,
                            Format(QStringLiteral("%0:s 不是合法的数值。\r\n\r\n提示:在本系统中,%0:s 需>0"), {kPrice}));

@@ -124,5 +124,5 @@ bool TFmProvider::checkInput()
     if (m_working->IsNameUsed(name))
         return refuseAt(EProviderName, Format(QStringLiteral("%s 不能重复。"), {LFullName->text()}),
                         Format(QStringLiteral("提示:系统发现该供货商名称(%s)已存在"), {name}));
-    return true;
+    return amountHeld(EPayAble, QStringLiteral("期初应付"));
 }

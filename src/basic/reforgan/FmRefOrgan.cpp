@@ -92,5 +92,5 @@ bool TFmRefOrgan::checkInput()
     if (m_working->IsNameUsed(name))
         return refuseAt(EOrganName, Format(QStringLiteral("%s 不能重复。"), {LFullName->text()}),
                         Format(QStringLiteral("提示:系统发现该供货商名称(%s)已存在"), {name}));
-    return true;
+    return amountHeld(EOpeningReceivePayAble, LReceiveAble->text());
 }

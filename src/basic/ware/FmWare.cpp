@@ -189,7 +189,8 @@ bool TFmWare::checkInput()
     if (m_working->SerialCodeExists(code))
         return refuse(ESerialCode, Format(QStringLiteral("%0:s 不能重复。"), {BSerialCode->text()}),
                       Format(QStringLiteral("\r\n\r\n提示:系统发现该配件编号(%0:s)已存在"), {code}));
-    return true;
+    return amountHeld(EOutPrice, QStringLiteral("零售价")) && amountHeld(EInPrice, QStringLiteral("参考进价")) &&
+           amountHeld(EAgentPrice, QStringLiteral("批发价"));
 }
 
 // ---------------------------------------------------------------------------

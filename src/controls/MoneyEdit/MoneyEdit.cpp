@@ -75,8 +75,14 @@ bool TMoneyEdit::IsBeyondBook() const
         if (!CalcExpression(text(), number)) return false;  // no number at all
         value = ReadAmountText(text(), m_unit == Mu_Ten_thousand ? 4 : 0);  // nothing: beyond Currency's range
     }
-    constexpr qint64 limit = plat::db::SqlLiterals::kExactMoneyRaw;
-    return !value || value->raw() > limit || value->raw() < -limit;
+    return !value || !plat::db::SqlLiterals::holdsExactly(*value);
+}
+
+bool TMoneyEdit::IsNoNumber() const
+{
+    if (!IsTyped() || text().trimmed().isEmpty()) return false;
+    QString number;
+    return !CalcExpression(text(), number);
 }
 
 QString TMoneyEdit::DisplayText() const

@@ -48,6 +48,11 @@ public:
     // store exactly (beyond the literal makers' range, see db/Literals.h),
     // for which Value() gives 0.
     bool IsBeyondBook() const;
+    // The text is neither empty nor a number or formula: Value() reads it
+    // as 0, which the clerk never typed.
+    bool IsNoNumber() const;
+    // The text differs from what SetValue wrote: the clerk changed it.
+    bool IsTyped() const { return text() != m_writtenText; }
     // The strip at the right edge, in the edit's coordinates (empty without it).
     QRect UnitStripRect() const;
 

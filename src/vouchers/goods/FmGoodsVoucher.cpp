@@ -23,8 +23,10 @@
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
+#include "db/Literals.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
+#include "product/GoodsInterfaces.h"
 #include "product/WareSet.h"
 #include "product/ZelvoAccount.h"
 #include "product/ZelvoInterfaces.h"
@@ -420,8 +422,9 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
         if (!linesUsed()) return true;
         int col = 0, row = 0;
         QString message;
-        if (m_lines && m_lines->Validate(col, row, message)) return true;
-        return cellBalloon(col + 1, row + 1, kInvalid, QStringLiteral("配件清单无条目或配件数量为0"));
+        if (!m_lines || !m_lines->Validate(col, row, message))
+            return cellBalloon(col + 1, row + 1, kInvalid, QStringLiteral("配件清单无条目或配件数量为0"));
+        return amountsHeld();
     }
     case TGoodsFormCheck::LineRules: {
         if (EisDraft->isChecked()) return true;
@@ -442,6 +445,31 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
     }
     }
     return true;
+}
+
+bool TFmGoodsVoucher::amountsHeld()
+{
+    // A price, a line's amount or the total the book cannot store is
+    // refused at the line's price cell with the form open, rather than the
+    // save failing once the form has gone.
+    using plat::db::SqlLiterals;
+    ComPtr<IInterfaceList> rows = m_lines->GetItems();
+    int last = 0;
+    for (int r = 0; rows && r < rows->Count(); ++r) {
+        ComPtr<IWareRow> line = query<IWareRow>(rows->Get(r));
+        if (!line || !line->GetWare()) continue;
+        last = r + 1;
+        const bool price = SqlLiterals::holdsExactly(line->GetPrice());
+        if (price && SqlLiterals::holdsExactly(line->GetAmount())) continue;
+        return RefuseAmount(DrawGrid1, price ? QStringLiteral("金额") : QStringLiteral("单价"),
+                            [this, last](QWidget*, const QString& title, const QString& text) {
+                                return cellBalloon(m_kind->PriceColumn, last, title, text);
+                            });
+    }
+    if (SqlLiterals::holdsExactly(m_lines->GetTotal())) return true;
+    return RefuseAmount(DrawGrid1, QStringLiteral("合计"), [this, last](QWidget*, const QString& title, const QString& text) {
+        return cellBalloon(m_kind->PriceColumn, qMax(1, last), title, text);
+    });
 }
 
 bool TFmGoodsVoucher::checkInput()

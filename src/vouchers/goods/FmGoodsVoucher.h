@@ -198,6 +198,9 @@ protected:
 
 private:
     bool runCheck(TGoodsFormCheck check);
+    // The lines' prices, amounts and total are amounts the book stores;
+    // else refused at a price cell.
+    bool amountsHeld();
     ComPtr<IInterface> pickOrgan(const QString& text);
     QString linesText() const;
 

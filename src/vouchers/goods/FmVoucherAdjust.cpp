@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "controls/MoneyEdit/AmountHeld.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
 #include "interfaces/Program.h"
@@ -107,8 +108,18 @@ void TFmAbjustVrPrice::updateAction()
 
 bool TFmAbjustVrPrice::Validate()
 {
-    if (!GetReason().trimmed().isEmpty()) return true;
-    return refuse(EPriceReason, QStringLiteral("请输入调价原因"), QStringLiteral("请输入调价原因"));
+    if (GetReason().trimmed().isEmpty())
+        return refuse(EPriceReason, QStringLiteral("请输入调价原因"), QStringLiteral("请输入调价原因"));
+    // A price the book cannot store, or one that is no number (read as 0),
+    // never reaches the voucher; an emptied box is no price either.
+    const auto refuseHere = [this](QWidget* at, const QString& title, const QString& text) {
+        return refuse(at, title, text);
+    };
+    const QString caption = QStringLiteral("结算价格");
+    if (ENewPrice->text().trimmed().isEmpty())
+        return refuse(ENewPrice, Format(QStringLiteral("%0:s 不能为空。"), {caption}),
+                      QStringLiteral("\r\n\r\n提示:在本系统中,该项为必填项"));
+    return AmountHeld(ENewPrice, caption, refuseHere);
 }
 
 QString TFmAbjustVrPrice::GetAdjustText(const QString& userName) const

@@ -7,6 +7,7 @@
 #include "core/MoneyText.h"
 #include "data/SqlText.h"
 #include "data/opclass/SqlOp.h"
+#include "db/Literals.h"
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 #include "vouchers/goods/FmVoucherAdjust.h"
@@ -230,6 +231,8 @@ int TInStoreRoomElement::AdjustPriceTo(Currency amount, const QString& explanati
     if (!c) return E_FAIL;
     const QString caption = QStringLiteral("调整结算价格");
     if (GetStatus() != kVoucherPosted) return sqlop::Refuse(silent, QStringLiteral("只能调整已过账入库单的结算价"), caption);
+    if (!plat::db::SqlLiterals::holdsExactly(amount))
+        return sqlop::Refuse(silent, plat::db::SqlLiterals::beyondText(amount), caption);
     // Remarks without text take the explanation alone.
     const QString sql = Format(QStringLiteral("update  V_InStoreRoom set ModifiedTime=getdate(),WareAmount =\t%1:s,"
                                               "Comments =coalesce(Comments,'')||\t%2:s Where IID=%0:s%3:s;"),

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "controls/MoneyEdit/AmountHeld.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
 #include "core/MoneyText.h"
@@ -63,6 +64,10 @@ QString TFmCashSettle::GetSettleText() const
 bool TFmCashSettle::Validate()
 {
     TMoneyEdit* edit = RSettlesome->isChecked() ? ESettleAmount : ESettlePrice;
+    const auto refuseHere = [this](QWidget* at, const QString& title, const QString& text) {
+        return refuse(at, title, text);
+    };
+    if (RSettlesome->isChecked() && !AmountHeld(ESettleAmount, QStringLiteral("结算金额"), refuseHere)) return false;
     const Currency a = GetSettleAmount();
     if (a.isZero()) return refuse(edit, QStringLiteral("请输入结算金额"), QStringLiteral("请输入结算金额"));
     const bool within = m_amount.raw() > 0 ? a.raw() > 0 && a <= m_amount : a.raw() < 0 && a >= m_amount;

@@ -13,12 +13,14 @@
 
 #include "app/AccountBook.h"
 #include "basic/capital/CapitalAccount.h"
+#include "core/Errors.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "core/MoneyText.h"
 #include "data/ColumnValues.h"
 #include "data/SqlText.h"
 #include "data/opclass/SqlOp.h"
+#include "db/Literals.h"
 #include "interfaces/Program.h"
 #include "interfaces/UserRights.h"
 #include "platform/MsgBox.h"
@@ -223,16 +225,24 @@ int TOutStoreRoomElement::AdjustPriceTo(Currency amount, const QString& reason, 
     const QString title = QStringLiteral("调整结算价格");
     if (GetStatus() != kVoucherPosted || !GetPeriodIID().isNull())
         return sqlop::Refuse(silent, QStringLiteral("只能调整未结帐的已过账出库单的结算价格"), title);
+    if (!plat::db::SqlLiterals::holdsExactly(amount))
+        return sqlop::Refuse(silent, plat::db::SqlLiterals::beyondText(amount), title);
     const QString id = c->GuidToSQL(GetID());
-    const QString voucher = Format(QStringLiteral("update  V_OutStoreRoom set ModifiedTime=getdate(),WareAmount =\t%1:s Where "
-                                                  "IID=%0:s%2:s;"),
-                                   {id, CurrToSQL(amount), AsReadCondition()});
-    const QString rows = Format(QStringLiteral("update RWareOut set  VDiscount=%1:s where VIID=%0:s; "),
-                                {id, CurrToSQL(DiscountRateFor(amount))});
-    const QString reply =
-        ReplyRowSQL(title, Format(QStringLiteral("因 %s 调整结算价格 %s->%s"),
-                                  {reason, FormatMoneyTenThousands(Money("WareAmount")), FormatMoneyTenThousands(amount)}));
-    const int r = RunCommandBatch({voucher, rows, reply}, title, silent);
+    QStringList batch;
+    try {
+        batch << Format(QStringLiteral("update  V_OutStoreRoom set ModifiedTime=getdate(),WareAmount =\t%1:s Where "
+                                       "IID=%0:s%2:s;"),
+                        {id, CurrToSQL(amount), AsReadCondition()});
+        // A ratio to a tiny amount before the discount can be beyond what
+        // the book stores even where the amount is not.
+        batch << Format(QStringLiteral("update RWareOut set  VDiscount=%1:s where VIID=%0:s; "),
+                        {id, CurrToSQL(DiscountRateFor(amount))});
+    } catch (const Exception& e) {
+        return sqlop::Refuse(silent, e.message(), title);
+    }
+    batch << ReplyRowSQL(title, Format(QStringLiteral("因 %s 调整结算价格 %s->%s"),
+                                       {reason, FormatMoneyTenThousands(Money("WareAmount")), FormatMoneyTenThousands(amount)}));
+    const int r = RunCommandBatch(batch, title, silent);
     if (r == 0) SetField(QStringLiteral("WareAmount"), amount);
     return r;
 }

@@ -241,6 +241,8 @@ bool TFmSRVAgreement::VerifyHost()
 bool TFmSRVAgreement::kindFieldsPass()
 {
     if (!VerifyHost()) return false;
+    const auto refuse = [this](QWidget* at, const QString& title, const QString& text) { return balloon(at, title, text); };
+    if (!EZeroHoursFee->isChecked() && !AmountHeld(EHoursFee, QStringLiteral("工时金额"), refuse)) return false;
     if (!EZeroHoursFee->isChecked() && EHoursFee->Value().raw() == 0)
         return balloon(EHoursFee, kAgreementRequired, QStringLiteral("工时费不能为零"));
     return true;

@@ -1,0 +1,360 @@
+// Amounts the book cannot store, typed where a clerk types amounts, in the
+// real main window on both engines: a text that is no number (it would read
+// as 0), seventeen digits (beyond what the program counts in) and
+// 600,000,000,000 (beyond what a book stores exactly). Each is refused at
+// its box with a balloon in the program's words, the form stays open with
+// what was typed, and nothing is written. A customer and a ware that an
+// earlier build stored with a larger amount are listed, and a change of
+// their other fields is saved with the amount kept.
+
+#include <functional>
+
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/CtrBalloon.h"
+#include "basic/DialogScript.h"
+#include "basic/cust/FmCust.h"
+#include "basic/ware/FmWare.h"
+#include "controls/AdvDrawGrid/AdvDrawGrid.h"
+#include "controls/CellView/CellView.h"
+#include "controls/MoneyEdit/MoneyEdit.h"
+#include "core/Format.h"
+#include "controls/ElementEdit/ElementEdit.h"
+#include "data/DBManagers.h"
+#include "data/opclass/SQLVoucherOP.h"
+#include "ui/LoggedInWindowTestSupport.h"
+#include "ui/TypeKeys.h"
+#include "ui/ViewPages/FrmViewPage_Html.h"
+#include "ui/WindowClicks.h"
+#include "vouchers/goods/MovementKinds.h"
+#include "vouchers/goods/inbound/FmInStoreRoom.h"
+#include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
+#include "basic/storeroom/StoreRoom.h"
+
+namespace AmountLimitWindowTestFile {
+
+using namespace uitest;
+
+namespace {
+
+class AmountLimitWindow : public LoggedInBookWindow {
+protected:
+    void TearDown() override
+    {
+        for (TDBVoucher* v : {static_cast<TDBVoucher*>(in.get()), static_cast<TDBVoucher*>(out.get())})
+            if (v) v->SetAccountBook(nullptr);
+        LoggedInBookWindow::TearDown();
+    }
+
+public:
+    QString g(const TGUID& id) { return conn->GuidToSQL(id); }
+    void run(const QString& sql) { ASSERT_EQ(conn->Execute(sql), S_OK) << qPrintable(sql); }
+    QString value(const QString& sql) { return conn->QueryValue(sql).toString(); }
+
+    // The window on the book with a customer, ten of a ware bought at 25 on
+    // a posted inbound voucher, and a posted sale of four at 25 (100).
+    void openWithVouchers()
+    {
+        open(Admin());
+        book = window->GetAccountBook();
+        ASSERT_TRUE(book);
+        conn = book->GetDataConn();
+        const TGUID ware = TGUID::create();
+        run(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%s,'A-1','','滤清器')"),
+                   {g(ware)}));
+        run(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,'东风机械')"),
+                   {g(cust), g(KindID(TKind::Customers))}));
+        const QString lines =
+            QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"25\"/></Wareset>").arg(ware.toString());
+        in = new TInStoreRoomElement;
+        in->SetAccountBook(book.get());
+        in->Reset();
+        in->SetField(QStringLiteral("SN"), QStringLiteral("IN-1"));
+        in->SetField(QStringLiteral("VrDate"), book->GetBusinessDate());
+        in->SetField(QStringLiteral("Status"), kVoucherPosted);
+        in->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+        in->SetField(QStringLiteral("WareSetXML"), lines.arg(10));
+        in->SetField(QStringLiteral("WareAmount"), Currency::fromInt(250));
+        ASSERT_EQ(in->SqlOp()->Save(true), 0);
+        out = new TOutStoreRoomElement;
+        out->SetAccountBook(book.get());
+        out->Reset();
+        out->SetField(QStringLiteral("SN"), QStringLiteral("OUT-1"));
+        out->SetField(QStringLiteral("VrDate"), book->GetBusinessDate());
+        out->SetField(QStringLiteral("Status"), kVoucherDraft);
+        out->SetField(QStringLiteral("Cust_IID"), cust.toString());
+        out->SetField(QStringLiteral("StoreRoomIID"), kBuiltInStoreRoomIID.toString());
+        out->SetField(QStringLiteral("CatalogIID"), movement::kCashSale.toString());
+        out->SetField(QStringLiteral("WareSetXML"), lines.arg(4));
+        out->SetField(QStringLiteral("WareAmount"), Currency::fromInt(100));
+        out->SetField(QStringLiteral("WareAmountbeforeDiscount"), Currency::fromInt(100));
+        ASSERT_EQ(out->SqlOp()->Save(true), 0);
+        ASSERT_EQ(out->SqlOp()->Post(true), 0);
+    }
+
+    // The voucher's page in the window, its menu popped up as the page pops
+    // it, and the item of that caption clicked.
+    bool chooseFromPageMenu(IVoucherElement* voucher, const QString& caption)
+    {
+        window->ShowElement(voucher);
+        auto* page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        if (!page) return false;
+        QMenu* menu = page->MakeContextMenu(QPoint(5, 5));
+        menu->popup(page->mapToGlobal(QPoint(5, 5)));
+        return ClickMenuItem(menu, caption);
+    }
+    // The task bar's button of the action, on whichever bar shows it, clicked.
+    bool clickTaskButton(const char* action)
+    {
+        for (int bar = 0; bar < 4; ++bar) {
+            window->ShowTaskBar(bar);
+            for (QPushButton* b : window->findChildren<QPushButton*>(QLatin1String(action)))
+                if (b->isVisible()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return true;
+                }
+        }
+        ADD_FAILURE() << "no task button " << action;
+        return false;
+    }
+    // The navigator's node clicked, then the item of the window's command
+    // menu whose caption starts so.
+    bool newFromNode(const QString& node, const QString& command)
+    {
+        if (!ClickNavigatorNode(*window, node)) return false;
+        emit window->ppmCmd->aboutToShow();
+        for (QAction* a : window->ppmCmd->actions())
+            if (a->text().startsWith(command)) return ChooseFromCommandMenu(*window, a->text());
+        ADD_FAILURE() << "no command " << qPrintable(command);
+        return false;
+    }
+
+    ComPtr<ISqlAccountBookElement> book;
+    ComPtr<ISqlDataConn> conn;
+    TGUID cust = TGUID::create();
+    ComPtr<TInStoreRoomElement> in;
+    ComPtr<TOutStoreRoomElement> out;
+};
+
+// One place a clerk types an amount: how its form is opened, what must be
+// typed first for the form to reach the amount's check, the amount's box
+// and caption, and what the book holds there (the same after a refusal).
+struct Place {
+    const char* name;
+    std::function<bool(AmountLimitWindow&)> open;
+    std::function<void(QDialog*)> before;
+    const char* box;
+    QString caption;
+    std::function<QString(AmountLimitWindow&)> stored;
+};
+
+void typeInto(QDialog* f, const char* box, const QString& text)
+{
+    auto* e = f->findChild<QWidget*>(QLatin1String(box));
+    ASSERT_TRUE(e) << box;
+    TypeInto(e, text);
+}
+
+// The price dialog's toggle clicked (the new price shows) and a reason typed.
+void adjusting(QDialog* f)
+{
+    QTest::mouseClick(f->findChild<QToolButton*>(QStringLiteral("SbAbjustPrice")), Qt::LeftButton);
+    auto* reason = f->findChild<QPlainTextEdit*>(QStringLiteral("EPriceReason"));
+    reason->setFocus();
+    QTest::keyClicks(reason, QStringLiteral("VIP"));
+}
+
+TEST_P(AmountLimitWindow, AnAmountTheBookCannotStoreIsRefusedAtItsBoxAndNothingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    const Place places[] = {
+        {"customer", [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("客户"), QStringLiteral("新建 客户")); },
+         [](QDialog* f) { typeInto(f, "ECust_Name1", QStringLiteral("西山农机")); }, "EInitReceiveAble",
+         QStringLiteral("期初应收"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from ECust")); }},
+        {"provider", [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("供货商"), QStringLiteral("新建 供货商")); },
+         [](QDialog* f) { typeInto(f, "EProviderName", QStringLiteral("长城配件厂")); }, "EPayAble",
+         QStringLiteral("期初应付"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from EProvider")); }},
+        {"ware", [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("配件目录"), QStringLiteral("新建 配件")); },
+         [](QDialog* f) {
+             typeInto(f, "EWareName", QStringLiteral("火花塞"));
+             typeInto(f, "ESerialCode", QStringLiteral("HS-01"));
+         },
+         "EAgentPrice", QStringLiteral("批发价"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from EWare")); }},
+        {"sale's price",
+         [](AmountLimitWindow& t) {
+             return t.chooseFromPageMenu(t.out.get(), QStringLiteral("调整结算价格(&A)..."));
+         },
+         adjusting, "ENewPrice", QStringLiteral("结算价格"),
+         [](AmountLimitWindow& t) {
+             return t.value(QStringLiteral("select WareAmount from V_OutStoreRoom")) + QLatin1Char('|') +
+                    t.value(QStringLiteral("select Count(1) from LVReplyLog"));
+         }},
+        {"inbound price",
+         [](AmountLimitWindow& t) {
+             return t.chooseFromPageMenu(t.in.get(), QStringLiteral("调整结算价格(&A)..."));
+         },
+         adjusting, "ENewPrice", QStringLiteral("结算价格"),
+         [](AmountLimitWindow& t) {
+             return t.value(QStringLiteral("select WareAmount from V_InStoreRoom")) + QLatin1Char('|') +
+                    t.value(QStringLiteral("select Comments from V_InStoreRoom"));
+         }},
+        {"cash settlement",
+         [](AmountLimitWindow& t) { return t.chooseFromPageMenu(t.out.get(), QStringLiteral("现结(&S)...")); },
+         [](QDialog* f) {
+             auto* some = f->findChild<QRadioButton*>(QStringLiteral("RSettlesome"));
+             QTest::mouseClick(some, Qt::LeftButton, {}, QPoint(4, some->height() / 2));
+         },
+         "ESettleAmount", QStringLiteral("结算金额"),
+         [](AmountLimitWindow& t) {
+             return t.value(QStringLiteral("select FirstReceived from V_OutStoreRoom")) + QLatin1Char('|') +
+                    t.value(QStringLiteral("select Count(1) from V_WareReceiveMoney"));
+         }},
+    };
+    const QString typed[] = {QStringLiteral("12..5"), QStringLiteral("12345678901234567"), QStringLiteral("600000000000")};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        const QString before = place.stored(*this);
+        QStringList seen, expected;
+        DialogScriptOf<QDialog> script({[&](QDialog* f) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            place.before(f);
+            auto* box = f->findChild<TMoneyEdit*>(QLatin1String(place.box));
+            ASSERT_TRUE(box);
+            for (const QString& text : typed) {
+                TypeInto(box, text);
+                QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
+                TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
+                seen << QStringLiteral("%1 %2 %3 %4").arg(text, f->isVisible() ? "open" : "closed", box->text(),
+                                                          b && b->Visible() ? b->Title() : QStringLiteral("(no balloon)"));
+                if (!f->isVisible()) return;
+            }
+            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
+        }});
+        ASSERT_TRUE(place.open(*this));
+        ASSERT_EQ(script.shown, 1);
+        for (const QString& text : typed)
+            expected << QStringLiteral("%1 open %1 %2 不是合法的数值。").arg(text, place.caption);
+        EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        EXPECT_EQ(place.stored(*this).toStdString(), before.toStdString());
+        EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
+    }
+}
+
+// A customer and a ware that an earlier build stored with amounts beyond
+// what the book now stores: both are listed and picked, their forms open
+// with those amounts and save a change of another field, the amounts kept.
+TEST_P(AmountLimitWindow, ARecordStoredWithALargerAmountListsOpensAndSavesItsOtherFields)
+{
+    open(Admin());
+    book = window->GetAccountBook();
+    ASSERT_TRUE(book);
+    conn = book->GetDataConn();
+    const QString big = QStringLiteral("600000000000");
+    run(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,Phone,InitReceiveAble) values (%s,%s,'东风机械','1',%s)"),
+               {g(cust), g(KindID(TKind::Customers)), big}));
+    run(Format(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,BarCode,WareName,OutPrice) "
+                              "values (%s,%s,'A-1','','滤清器',%s)"),
+               {g(TGUID::create()), g(KindID(TKind::Wares)), big}));
+    struct Kind {
+        QString node, row, box;
+        std::function<void(QDialog*)> change;
+        QString changed, amount;
+    };
+    const Kind kinds[] = {
+        {QStringLiteral("客户"), QStringLiteral("东风机械"), QStringLiteral("EInitReceiveAble"),
+         [](QDialog* f) { typeInto(f, "ECust_Phone1", QStringLiteral("13800000000")); },
+         QStringLiteral("select Phone from ECust"), QStringLiteral("select InitReceiveAble from ECust")},
+        {QStringLiteral("配件目录"), QStringLiteral("A-1"), QStringLiteral("EOutPrice"),
+         [](QDialog* f) { typeInto(f, "EWareName", QStringLiteral("机油滤清器")); },
+         QStringLiteral("select WareName from EWare"), QStringLiteral("select OutPrice from EWare")},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.node.toStdString());
+        ASSERT_TRUE(ClickNavigatorNode(*window, k.node));
+        TCellView* view = ShownList(*window);
+        ASSERT_TRUE(view);
+        const int row = RowWithText(view, k.row);
+        ASSERT_GE(row, 0);
+        QString shown;
+        bool closed = false;
+        DialogScriptOf<QDialog> script({[&](QDialog* f) {
+            shown = f->findChild<TMoneyEdit*>(k.box)->Value().toString();
+            k.change(f);
+            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
+            closed = !f->isVisible();
+        }});
+        const QStringList menu = ChooseFromRowMenu(view, row, QStringLiteral("编辑(&E)"));
+        ASSERT_EQ(script.shown, 1) << qPrintable(menu.join(u'|'));
+        EXPECT_EQ(shown, big);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
+        EXPECT_EQ(conn->QueryValue(k.amount).toCurrency().toString(), big);
+    }
+    EXPECT_EQ(value(QStringLiteral("select Phone from ECust")), QStringLiteral("13800000000"));
+    EXPECT_EQ(value(QStringLiteral("select WareName from EWare")), QStringLiteral("机油滤清器"));
+}
+
+// Goods lines typed into an inbound voucher: a price, or a quantity and
+// price whose amount, beyond what the book stores is refused at the line's
+// price cell with the form open and nothing written; a quantity beyond it
+// does not read, and the line is refused as one without a quantity.
+TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    run(Format(QStringLiteral("insert into EProvider(IID,PathIID,ProviderName) values (%s,%s,'东风配件')"),
+               {g(TGUID::create()), g(KindID(TKind::Providers))}));
+    const struct {
+        const char *quantity, *price, *refusal;
+    } lines[] = {
+        {"1", "600000000000", "单价 不是合法的数值。"},
+        {"2", "300000000000", "金额 不是合法的数值。"},
+        {"600000000000", "1", "数据无效"},
+    };
+    const QString before = value(QStringLiteral("select Count(1) from V_InStoreRoom"));
+    QStringList seen, expected;
+    SelectLastRow pick;
+    DialogScriptOf<TFmInStoreRoom> form({[&](TFmInStoreRoom* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        PickByName(f->EProviderElement, QStringLiteral("东风配件"));
+        TAdvDrawGrid* grid = f->DrawGrid1;
+        for (const auto& line : lines) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+            TypeKeys(QApplication::focusWidget(), QStringLiteral("A-1"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            TypeKeys(QApplication::focusWidget(), QLatin1String(line.quantity));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            TypeKeys(QApplication::focusWidget(), QLatin1String(line.price));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::mouseClick(f->BtOK, Qt::LeftButton);
+            seen << QStringLiteral("%1x%2 %3 %4 row %5")
+                        .arg(QLatin1String(line.quantity), QLatin1String(line.price), f->isVisible() ? "open" : "closed",
+                             f->LastBalloonTitle)
+                        .arg(grid->Row());
+            if (!f->isVisible()) return;
+        }
+        boxes.answer(IDYES);  // the lines typed are given up
+        QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+    }});
+    ASSERT_TRUE(clickTaskButton("acInStoreRoom"));
+    ASSERT_EQ(form.shown, 1);
+    for (const auto& line : lines)
+        expected << QStringLiteral("%1x%2 open %3 row 1")
+                        .arg(QLatin1String(line.quantity), QLatin1String(line.price), QString::fromUtf8(line.refusal));
+    EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(value(QStringLiteral("select Count(1) from V_InStoreRoom")), before);
+}
+
+}  // namespace
+
+ZELVO_ON_BOTH_ENGINES(AmountLimitWindow);
+
+}  // namespace AmountLimitWindowTestFile
