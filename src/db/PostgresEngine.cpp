@@ -1529,7 +1529,17 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds, bool wa
         if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
         const QString refused = connectOnce(params, deadline);
         if (refused.isEmpty()) break;
-        if (!waitForRoom || !serverFullText(refused) || Clock::now() + roomWait >= deadline) failConnect(refused);
+        if (!waitForRoom || !serverFullText(refused)) failConnect(refused);
+        // The clerk reads why the log-in gave up in the program's words:
+        // the server's own text is English and says nothing of waiting.
+        if (Clock::now() + roomWait >= deadline) {
+            close();
+            throw DbError(QStringLiteral("服务器 %1 的连接已满, 等待 %2 秒后仍无空出的连接, 无法登录帐套 (%3)。")
+                              .arg(m_address.describe())
+                              .arg(qMax(1, timeoutSeconds))
+                              .arg(refused),
+                          DbErrorKind::Closed);
+        }
         close();
         if (!waitNoted) {
             waitNoted = true;

@@ -637,6 +637,24 @@ TEST_F(PostgresFewConnections, ALogInThatFindsTheServerFullGetsInOnceAConnection
     EXPECT_TRUE(late);
 }
 
+// A log-in that waits its whole connect limit on a full server is refused
+// in the program's words, naming the server's reason.
+TEST_F(PostgresFewConnections, ALogInThatFindsNoRoomWithinItsLimitIsRefusedInTheProgramsWords)
+{
+    auto admin = open();
+    fillUntil(*admin, 0);
+    try {
+        open();
+        ADD_FAILURE() << "a log-in got in on a full server";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("的连接已满, 等待 15 秒后仍无空出的连接, 无法登录帐套")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("too many clients")) ||
+                    e.message().contains(QLatin1String("remaining connection slots are reserved")))
+            << e.message().toStdString();
+    }
+}
+
 // Users read lists over and over (apart, on sessions opened and closed
 // for each read while the server has room for them) while others log in
 // until the server is full: every log-in gets in, every list reads whole,
