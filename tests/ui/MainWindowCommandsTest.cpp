@@ -329,7 +329,7 @@ TEST_F(MainWindowCommands, LoggingOffFromTheFileMenuOffersTheLogIn)
     });
     LoginAnswers again({Admin()});
     QTest::mouseClick(file, Qt::LeftButton);
-    QTest::qWaitFor([&] { return again.shown > 0; }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.shown > 0; }, 60000)) << "the log-in dialog was not offered within a minute";
     EXPECT_TRUE(clicked);
     EXPECT_EQ(again.shown, 1) << "the log-in dialog is offered";
     EXPECT_TRUE(w.GetAccountBook());
