@@ -532,7 +532,8 @@ TEST_P(GoodsPrint, ATransferPrintsShowsAndExportsBothRooms)
     EXPECT_FALSE(text.contains(QStringLiteral("本单折扣")));
 
     const QString page = v->GetPageData().toString();
-    EXPECT_TRUE(page.contains(QStringLiteral("北&lt;库&gt;</a> -> <a"))) << page.toStdString();
+    // Both rooms are links of the program's own (a link without its prefix opens nothing).
+    EXPECT_TRUE(page.contains(QStringLiteral("北&lt;库&gt;</A> -> <A href=\"zizorur:"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("南&amp;库")));
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;王五&lt;/b&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("2026-08-03-&lt;1&gt;/x")));
