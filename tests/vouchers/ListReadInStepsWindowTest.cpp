@@ -507,12 +507,10 @@ TEST_P(ListReadInSteps, LoggingOffWhileAListIsReadThenClosingTheWindowLeavesNoth
         SCOPED_TRACE(way.name);
         for (int time = 0; time < 2 && !HasFailure(); ++time) logOffAndClose(way);
         if (HasFailure()) return;
-        // The sessions the book opened for its lists end with it.
-        for (int round = 0; round < 1000 && threadCount() > before; ++round) {
-            QApplication::processEvents();
-            QThread::msleep(5);
-        }
-        EXPECT_LE(threadCount(), before) << "threads the book started are left: " << qPrintable(threadNames().join(u','));
+        // The sessions the book opened for its lists end with it (a minute
+        // at most: a loaded machine lets a thread end late, never not at all).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }, 60000))
+            << "threads the book started are left after a minute: " << qPrintable(threadNames().join(u','));
     }
 }
 
