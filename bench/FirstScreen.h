@@ -237,10 +237,15 @@ inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
     QTimer ticks;
     auto last = std::chrono::steady_clock::now();
     double peak = heapBefore;
+    int ticked = 0;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
+        // A look at the heap walks all of it: milliseconds once a million
+        // rows lie in it, which at every tick took most of the processor
+        // from the sort it measures. Every twentieth tick, off the clock of
+        // the gaps: the sort's keys stay for the whole sort.
+        if (++ticked % 20 == 0) peak = qMax(peak, HeapInUse());
         last = std::chrono::steady_clock::now();
-        peak = qMax(peak, HeapInUse());
     });
     ticks.start(kGapTimerMs);
     const auto start = std::chrono::steady_clock::now();
