@@ -17,6 +17,7 @@
 
 #include "basic/DialogScript.h"
 #include "basic/FmBatchImportWizard.h"
+#include "basic/ImportWizardScript.h"
 #include "controls/CellView/CellView.h"
 #include "core/Format.h"
 #include "stock/WareImport.h"
@@ -35,17 +36,7 @@ public:
     int rows(const QString& sql) { return count(sql); }
 
 protected:
-    QStringList results(TFmBatchImportWizard* f)
-    {
-        QStringList out;
-        ComPtr<ICellSet> set = f->PreviewView->GetCellSet();
-        for (int row = 0; set && row < f->PreviewView->GetItemCount(); ++row) {
-            Variant v;
-            set->GetCellValue(0, row, v);
-            out << VarToStr(v);
-        }
-        return out;
-    }
+    static QStringList results(TFmBatchImportWizard* f) { return ImportPreviewTexts(f); }
     static void next(TFmBatchImportWizard* f) { QTest::mouseClick(f->BtNext, Qt::LeftButton); }
 };
 
