@@ -153,10 +153,9 @@ QString cachedBookFile(const BenchBookStore& book, const QStringList& statements
     return folder + QStringLiteral("/inquiry-%1.zelvo").arg(QString::fromLatin1(key.result().toHex().left(16)));
 }
 
-// A page-by-page copy of a SQLite book through the engine (consistent even
-// with a write-ahead log beside it): written under a scratch name and
-// renamed, so that a run stopped half-way leaves no half a book behind.
-QString copySqliteBook(const QString& from, const QString& to)
+}  // namespace
+
+QString CopySqliteBook(const QString& from, const QString& to)
 {
     const QString scratch = to + QStringLiteral(".part");
     QFile::remove(scratch);
@@ -174,7 +173,7 @@ QString copySqliteBook(const QString& from, const QString& to)
     return error;
 }
 
-QString fill(BenchBookStore& book, int rows)
+QString FillInquiryBook(BenchBookStore& book, int rows)
 {
     const QStringList statements = fillStatements(book.pg, rows);
     if (!book.pg) {
@@ -183,7 +182,7 @@ QString fill(BenchBookStore& book, int rows)
             // The book's own connection lets go of the file while it is replaced.
             book.conn = nullptr;
             for (const char* tail : {"-wal", "-shm"}) QFile::remove(book.file + QLatin1String(tail));
-            QString error = copySqliteBook(kept, book.file);
+            QString error = CopySqliteBook(kept, book.file);
             if (error.isEmpty()) book.conn = OpenBenchConnection(book.address, error);
             return error;
         }
@@ -192,7 +191,7 @@ QString fill(BenchBookStore& book, int rows)
         const QString older = qEnvironmentVariable("ZELVO_BENCH_UPGRADE_FROM");
         if (!kept.isEmpty() && !older.isEmpty() && QFile::exists(older)) {
             const QString scratch = kept + QStringLiteral(".upgrading");
-            QString error = copySqliteBook(older, scratch);
+            QString error = CopySqliteBook(older, scratch);
             if (error.isEmpty()) {
                 const auto upgrading = std::chrono::steady_clock::now();
                 try {
@@ -207,10 +206,10 @@ QString fill(BenchBookStore& book, int rows)
             if (error.isEmpty() && !QFile::rename(scratch, kept)) error = QStringLiteral("the upgraded book could not be kept");
             QFile::remove(scratch);
             if (!error.isEmpty()) return error;
-            return fill(book, rows);
+            return FillInquiryBook(book, rows);
         }
         const QString error = FillBareSqlite(book.file, book.conn.get(), statements);
-        return error.isEmpty() && !kept.isEmpty() ? copySqliteBook(book.file, kept) : error;
+        return error.isEmpty() && !kept.isEmpty() ? CopySqliteBook(book.file, kept) : error;
     }
     pg_conn* c = OpenBarePostgres(book.database);
     QString error;
@@ -231,6 +230,8 @@ QString fill(BenchBookStore& book, int rows)
     return error;
 }
 
+namespace {
+
 QString listSQL(IInterface* list)
 {
     ComPtr<ISqlReadAbleCollection> sql = query<ISqlReadAbleCollection>(list);
@@ -245,7 +246,7 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
         const int rows = journalRows();
         const auto filling = std::chrono::steady_clock::now();
         BenchBookStore book(pg, QStringLiteral("inquiry_screen"));
-        if (book.error.isEmpty()) book.error = fill(book, rows);
+        if (book.error.isEmpty()) book.error = FillInquiryBook(book, rows);
         const double fillMs = MsSince(filling);
         if (!book.error.isEmpty()) {
             state.SkipWithError(qPrintable(book.error));
@@ -364,7 +365,7 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
     for (auto _ : state) {
         const int rows = journalRows();
         BenchBookStore book(pg, QStringLiteral("inquiry_sort"));
-        if (book.error.isEmpty()) book.error = fill(book, rows);
+        if (book.error.isEmpty()) book.error = FillInquiryBook(book, rows);
         // Every ware deleted (every 规格型号 empty), every other one (the
         // busiest ware, on every tenth line, kept), or none.
         const int deleted = int(state.range(1));
