@@ -514,6 +514,78 @@ TEST_P(ListReadInSteps, LoggingOffWhileAListIsReadThenClosingTheWindowLeavesNoth
     }
 }
 
+// Logged off as the last rows of a long list are read: the list's total is
+// added up then, the window taking its events as it goes, and the log-off
+// comes from one of those events, each way it happens. Nothing the log-off
+// or the window's deletion let go of is touched afterwards (the sanitizer
+// build sees it), and no thread the book started stays behind.
+TEST_P(ListReadInSteps, LoggingOffWhileTheTotalOfAListJustReadIsAddedUpLeavesNothingBehind)
+{
+    struct Way {
+        const char* name;
+        // From the event the window takes during the total: true when the
+        // window is gone afterwards.
+        std::function<bool(std::unique_ptr<TFmMain>&)> logOff;
+    };
+    const Way ways[] = {
+        // As a program that holds the window lets it go.
+        {"the book's own log-out, the window deleted at once",
+         [](std::unique_ptr<TFmMain>& w) {
+             if (ComPtr<ISqlAccountBookElement> book = w->GetAccountBook()) book->Logout();
+             w.reset();
+             return true;
+         }},
+        {"文件 → 断开帐套连接",
+         [](std::unique_ptr<TFmMain>& w) {
+             EXPECT_TRUE(chooseFromFileMenu(*w, QStringLiteral("断开帐套连接(&C)")));
+             EXPECT_FALSE(w->GetAccountBook());
+             return false;
+         }},
+        {"文件 → 退出",
+         [](std::unique_ptr<TFmMain>& w) {
+             EXPECT_TRUE(chooseFromFileMenu(*w, QStringLiteral("退出(&X)")));
+             return false;
+         }},
+    };
+    // Each look at the clock finds 50 ms gone: the total takes the window's
+    // events from its first rows on, as a total of a million rows does.
+    uint32_t ticks = 0;
+    plat::setTickSource([&] { return ticks += 50; });
+    struct RealClock {
+        ~RealClock() { plat::setTickSource({}); }
+    } realClock;
+    int before = -1;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        open(Admin());
+        TCellView* view = openHalfRead();
+        ASSERT_TRUE(view);
+        ComPtr<IStepwiseRead> reading(reader(view));
+        bool done = false, duringTotal = false;
+        QTimer lastRows;
+        QObject::connect(&lastRows, &QTimer::timeout, [&] {
+            if (reading->ReadingOn()) return;
+            lastRows.stop();
+            // The rows are all read; their total is not shown yet.
+            duringTotal = !window->SumText().contains(QStringLiteral("合计"));
+            reading = nullptr;
+            if (!way.logOff(window)) window.reset();
+            done = true;
+        });
+        lastRows.start(0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000)) << "the list was not read to its end within a minute";
+        EXPECT_TRUE(duringTotal) << "the log-off came after the total was shown, not while it was added up";
+        window.reset();
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        if (HasFailure()) return;
+        // The threads the process keeps once a list was read (the rows'
+        // memory kept ahead, Qt's own) start with the first.
+        if (before < 0) before = threadCount();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }, 60000))
+            << "threads the book started are left after a minute: " << qPrintable(threadNames().join(u','));
+    }
+}
+
 ZELVO_ON_BOTH_ENGINES(ListReadInSteps);
 
 }  // namespace ListReadInStepsWindowTestFile
