@@ -1,8 +1,9 @@
 // The log-off probe (zelvo_bench --logoff-probe ENGINE LIST MOMENT [ORDER]):
 // a program of its own logs in to a book of a million rows through the
 // log-in dialog, shows a long list in the real main window, logs off while
-// the list is still being read (MOMENT "reading") or right after it was
-// read to its end ("read"), and deletes the main window in the order the
+// the list is still being read (MOMENT "reading"), from the window's own
+// events as its last rows are read ("ending"), or once it was read to its
+// end ("read"), and deletes the main window in the order the
 // first-screen benchmarks' window goes (TBenchMainWindow: the book's own
 // log-out, the window deleted, the program's run ended). Run many times
 // (under MALLOC_CHECK_=3, valgrind or a sanitizer build) it shows whether
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 
 #include "FirstScreen.h"
 #include "stock/GoodsLines.h"
@@ -118,13 +120,13 @@ int RunLogoffProbe(const QStringList& args)
 {
     if (args.size() < 3 || !QStringList{QStringLiteral("lite"), QStringLiteral("pg")}.contains(args[0]) ||
         !QStringList{QStringLiteral("inbound"), QStringLiteral("outbound")}.contains(args[1]) ||
-        !QStringList{QStringLiteral("reading"), QStringLiteral("read")}.contains(args[2])) {
-        std::fprintf(stderr, "usage: zelvo_bench --logoff-probe lite|pg inbound|outbound reading|read [list-first|window-first]\n");
+        !QStringList{QStringLiteral("reading"), QStringLiteral("ending"), QStringLiteral("read")}.contains(args[2])) {
+        std::fprintf(stderr, "usage: zelvo_bench --logoff-probe lite|pg inbound|outbound reading|ending|read [list-first|window-first]\n");
         return 2;
     }
     const bool pg = args[0] == QLatin1String("pg"), outbound = args[1] == QLatin1String("outbound"),
-               whole = args[2] == QLatin1String("read"),
                windowFirst = args.size() > 3 && args[3] == QLatin1String("window-first");
+    const QString moment = args[2];
     const int rows = qEnvironmentVariableIntValue("ZELVO_PROBE_ROWS") > 0 ? qEnvironmentVariableIntValue("ZELVO_PROBE_ROWS") : 1000000;
     StartBenchProduct();
     QString error;
@@ -135,48 +137,66 @@ int RunLogoffProbe(const QStringList& args)
     }
     const QStringList threadsBefore = probeThreadNames();
     int shown = 0;
-    bool readingAtLogoff = false;
+    bool readingAtLogoff = false, totalShown = false;
     {
         ComPtr<IInterface> held;
-        {
-            TBenchMainWindow w(pg, address);
-            if (!w.error.isEmpty()) {
-                std::fprintf(stderr, "logoff-probe: %s\n", qPrintable(w.error));
-                return 2;
-            }
-            ComPtr<IInterface> list;
-            if (outbound) {
-                ComPtr<TGoodsLineList> lines(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All));
-                lines->SetAccountBook(w.window->GetAccountBook().get());
-                list = lines->Identity();
-            } else {
-                ComPtr<TGoodsVoucherList> vouchers(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::All));
-                vouchers->SetAccountBook(w.window->GetAccountBook().get());
-                list = static_cast<ISrchSqlCollection*>(vouchers.get());
-            }
-            TFrmViewPage_CellView* page = nullptr;
-            w.ShowToFirstPaint(list.get(), page);
-            if (!page) {
-                std::fprintf(stderr, "logoff-probe: the list shows no cell view\n");
-                return 2;
-            }
-            ComPtr<ICellSet> set = page->LView->GetCellSet();
-            ComPtr<IStepwiseRead> reading = set ? query<IStepwiseRead>(set->GetSynchronization()) : nullptr;
-            if (whole) {
-                ReadTheRest(reading.get());
-            } else {
-                // A few of the read's steps, as a clerk who looks at the
-                // first rows a moment (ZELVO_PROBE_LOOK_MS, 300 by default).
-                const int lookMs = qEnvironmentVariableIsSet("ZELVO_PROBE_LOOK_MS") ? qEnvironmentVariableIntValue("ZELVO_PROBE_LOOK_MS") : 300;
-                for (QDeadlineTimer look(lookMs); !look.hasExpired() && reading && reading->ReadingOn();)
-                    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-            }
+        auto w = std::make_unique<TBenchMainWindow>(pg, address);
+        if (!w->error.isEmpty()) {
+            std::fprintf(stderr, "logoff-probe: %s\n", qPrintable(w->error));
+            return 2;
+        }
+        ComPtr<IInterface> list;
+        if (outbound) {
+            ComPtr<TGoodsLineList> lines(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All));
+            lines->SetAccountBook(w->window->GetAccountBook().get());
+            list = lines->Identity();
+        } else {
+            ComPtr<TGoodsVoucherList> vouchers(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::All));
+            vouchers->SetAccountBook(w->window->GetAccountBook().get());
+            list = static_cast<ISrchSqlCollection*>(vouchers.get());
+        }
+        TFrmViewPage_CellView* page = nullptr;
+        w->ShowToFirstPaint(list.get(), page);
+        if (!page) {
+            std::fprintf(stderr, "logoff-probe: the list shows no cell view\n");
+            return 2;
+        }
+        ComPtr<ICellSet> set = page->LView->GetCellSet();
+        ComPtr<IStepwiseRead> reading = set ? query<IStepwiseRead>(set->GetSynchronization()) : nullptr;
+        set = nullptr;
+        // The log-off and the window deleted as TBenchMainWindow does, the
+        // list let go before or after.
+        auto logOff = [&] {
             readingAtLogoff = reading && reading->ReadingOn();
+            totalShown = w->window->SumText().contains(QStringLiteral("合计"));
             shown = page->LView->GetItemCount();
             reading = nullptr;
-            set = nullptr;
             if (windowFirst) held = list;
-            // The log-off and the window deleted as TBenchMainWindow does.
+            list = nullptr;
+            w.reset();
+        };
+        if (moment == QLatin1String("read")) {
+            ReadTheRest(reading.get());
+            logOff();
+        } else if (moment == QLatin1String("ending")) {
+            // As the last rows are read: from the window's own events, the
+            // first it takes once the list reads no more (the list's total
+            // is added up then, the window taking its events meanwhile).
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (reading && reading->ReadingOn()) return;
+                watch.stop();
+                logOff();
+            });
+            watch.start(0);
+            while (w) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        } else {
+            // A few of the read's steps, as a clerk who looks at the
+            // first rows a moment (ZELVO_PROBE_LOOK_MS, 300 by default).
+            const int lookMs = qEnvironmentVariableIsSet("ZELVO_PROBE_LOOK_MS") ? qEnvironmentVariableIntValue("ZELVO_PROBE_LOOK_MS") : 300;
+            for (QDeadlineTimer look(lookMs); !look.hasExpired() && reading && reading->ReadingOn();)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            logOff();
         }
         held = nullptr;
     }
@@ -192,9 +212,10 @@ int RunLogoffProbe(const QStringList& args)
         if (left.isEmpty() || limit.hasExpired()) break;
         QThread::msleep(50);
     }
-    std::printf("logoff-probe %s %s %s %s: rows %d shown at log-off, %s; threads left: %lld%s%s\n", qPrintable(args[0]),
+    std::printf("logoff-probe %s %s %s %s: rows %d shown at log-off, %s, %s; threads left: %lld%s%s\n", qPrintable(args[0]),
                 qPrintable(args[1]), qPrintable(args[2]), windowFirst ? "window-first" : "list-first", shown,
-                readingAtLogoff ? "still reading" : "read to its end", qint64(left.size()), left.isEmpty() ? "" : " ",
+                readingAtLogoff ? "still reading" : "read to its end",
+                totalShown ? "its total shown" : "no total shown yet", qint64(left.size()), left.isEmpty() ? "" : " ",
                 qPrintable(left.join(u',')));
     std::fflush(stdout);
     DropBenchProduct();
