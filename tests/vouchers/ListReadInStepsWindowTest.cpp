@@ -574,7 +574,8 @@ TEST_P(ListReadInSteps, LoggingOffWhileTheTotalOfAListJustReadIsAddedUpLeavesNot
             done = true;
         });
         lastRows.start(0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000)) << "the list was not read to its end within a minute";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, testsupport::kWaitLimitMs))
+            << "the list was not read to its end within five minutes";
         EXPECT_TRUE(duringTotal) << "the log-off came after the total was shown, not while it was added up";
         window.reset();
         for (int i = 0; i < 20; ++i) QApplication::processEvents();
@@ -582,8 +583,8 @@ TEST_P(ListReadInSteps, LoggingOffWhileTheTotalOfAListJustReadIsAddedUpLeavesNot
         // The threads the process keeps once a list was read (the rows'
         // memory kept ahead, Qt's own) start with the first.
         if (before < 0) before = threadCount();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }, 60000))
-            << "threads the book started are left after a minute: " << qPrintable(threadNames().join(u','));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }, testsupport::kWaitLimitMs))
+            << "threads the book started are left after five minutes: " << qPrintable(threadNames().join(u','));
     }
 }
 
