@@ -25,6 +25,7 @@
 
 #include "controls/CellView/CellView.h"
 #include "core/Format.h"
+#include "core/Interfaces.h"
 #include "data/opclass/CollectionOP.h"
 #include "db/PostgresEngine.h"
 #include "core/Clock.h"
@@ -62,13 +63,28 @@ protected:
         }
         firstScreenOnly.emplace();
     }
-    TCellView* openList()
+    // The book's receipts, as many as its inbound vouchers, amounts 1..N
+    // yuan: a list with a total (goods vouchers have none).
+    void addReceipts()
     {
-        if (!ClickNavigatorNode(*window, QStringLiteral("配件入库单"))) return nullptr;
+        for (int first = 0; first < kVouchers; first += 250) {
+            QStringList rows;
+            for (int i = first; i < qMin(first + 250, kVouchers); ++i)
+                rows << Format(QStringLiteral("(%s,0,%s,%s,%s)"),
+                               {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QStringLiteral("SK-%1").arg(i + 1, 5, 10, QChar(u'0'))),
+                                conn->DateTimeToSQL(Now()), QString::number(kVouchers - i)});
+            ASSERT_EQ(conn->Execute(QStringLiteral("insert into V_WareReceiveMoney(IID,Status,SN,VrDate,Amount) values ") +
+                                    rows.join(u',')),
+                      S_OK);
+        }
+    }
+    TCellView* openList(const QString& node = QStringLiteral("配件入库单"), const QString& link = QStringLiteral("所有配件入库单"))
+    {
+        if (!ClickNavigatorNode(*window, node)) return nullptr;
         auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
         EXPECT_TRUE(html) << "the node shows no page";
         if (!html) return nullptr;
-        ClickLink(html->EmbedWB, QStringLiteral("所有配件入库单"));
+        ClickLink(html->EmbedWB, link);
         auto* list = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
         EXPECT_TRUE(list) << "the link shows no list";
         return list ? list->LView : nullptr;
@@ -90,9 +106,10 @@ protected:
     }
     // Opened (the navigator, expanded, may have read it whole) and read
     // again by 刷新: shown with its first rows only.
-    TCellView* openHalfRead()
+    TCellView* openHalfRead(const QString& node = QStringLiteral("配件入库单"),
+                            const QString& link = QStringLiteral("所有配件入库单"))
     {
-        TCellView* view = openList();
+        TCellView* view = openList(node, link);
         if (!view) return nullptr;
         QAction* refresh = window->Action(QStringLiteral("acRefresh"));
         window->UpdateActions();
@@ -515,8 +532,8 @@ TEST_P(ListReadInSteps, LoggingOffWhileAListIsReadThenClosingTheWindowLeavesNoth
     }
 }
 
-// Logged off as the last rows of a long list are read: the list's total is
-// added up then, the window taking its events as it goes, and the log-off
+// Logged off as the last rows of a long list are read (the receipts: a list
+// with a total): the list's total is added up then, the window taking its events as it goes, and the log-off
 // comes from one of those events, each way it happens. Nothing the log-off
 // or the window's deletion let go of is touched afterwards (the sanitizer
 // build sees it), and no thread the book started stays behind.
@@ -555,12 +572,15 @@ TEST_P(ListReadInSteps, LoggingOffWhileTheTotalOfAListJustReadIsAddedUpLeavesNot
     struct RealClock {
         ~RealClock() { plat::setTickSource({}); }
     } realClock;
+    ASSERT_NO_FATAL_FAILURE(addReceipts());
     int before = -1;
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         open(Admin());
-        TCellView* view = openHalfRead();
+        TCellView* view = openHalfRead(QStringLiteral("配件收款单"), QStringLiteral("所有配件收款单"));
         ASSERT_TRUE(view);
+        // A list without a total would be logged off from no total at all.
+        ASSERT_TRUE(query<ISumAble>(view->GetCellSet())) << "the receipts list has no total";
         ComPtr<IStepwiseRead> reading(reader(view));
         bool done = false, duringTotal = false;
         QTimer lastRows;
