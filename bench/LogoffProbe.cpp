@@ -30,26 +30,13 @@
 
 #include "FirstScreen.h"
 #include "stock/GoodsLines.h"
+#include "tests/support/ThreadNames.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 
 namespace {
 
 using namespace firstscreen;
-
-// The threads of the process but Qt's pool, which lends its threads out.
-QStringList probeThreadNames()
-{
-    QStringList names;
-    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
-        if (!comm.open(QIODevice::ReadOnly)) continue;
-        const QString name = QString::fromUtf8(comm.readAll().trimmed());
-        if (name != QLatin1String("Thread (pooled)")) names << name;
-    }
-    names.sort();
-    return names;
-}
 
 // The kept book's address, made on first use; empty with `error`.
 QString keptBook(bool pg, bool outbound, int rows, QString& error)
@@ -135,7 +122,7 @@ int RunLogoffProbe(const QStringList& args)
         std::fprintf(stderr, "logoff-probe: no book: %s\n", qPrintable(error));
         return 2;
     }
-    const QStringList threadsBefore = probeThreadNames();
+    const QStringList threadsBefore = testsupport::ThreadNamesButPool();
     int shown = 0;
     bool readingAtLogoff = false, totalShown = false;
     {
@@ -205,7 +192,7 @@ int RunLogoffProbe(const QStringList& args)
     // object goes; anything else the window or the book started must end.
     QStringList left;
     for (QDeadlineTimer limit(60000);;) {
-        left = probeThreadNames();
+        left = testsupport::ThreadNamesButPool();
         for (const QString& name : threadsBefore) left.removeOne(name);
         // Unnamed threads bear the program's name: one is the reserve's.
         left.removeOne(QStringLiteral("zelvo_bench"));

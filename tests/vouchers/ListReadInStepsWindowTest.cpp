@@ -36,6 +36,7 @@
 #include "ui/WindowClicks.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
+#include "support/ThreadNames.h"
 #include "support/Waiting.h"
 
 namespace ListReadInStepsWindowTestFile {
@@ -451,20 +452,7 @@ bool chooseFromFileMenu(TFmMain& w, const QString& caption)
     return clicked;
 }
 
-// The names of the threads of the process now, but for the threads of Qt's
-// own pool, which come and go as Qt lends them out.
-QStringList threadNames()
-{
-    QStringList names;
-    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
-        if (!comm.open(QIODevice::ReadOnly)) continue;
-        const QString name = QString::fromUtf8(comm.readAll().trimmed());
-        if (name != QLatin1String("Thread (pooled)")) names << name;
-    }
-    names.sort();
-    return names;
-}
+QStringList threadNames() { return testsupport::ThreadNamesButPool(); }
 int threadCount() { return int(threadNames().size()); }
 
 // Logged off while a list is being read, each way it happens, and the main
