@@ -17,6 +17,7 @@
 #include "interfaces/Program.h"
 #include "interfaces/Syntax.h"
 #include "platform/MsgBox.h"
+#include "product/GoodsInterfaces.h"
 
 namespace {
 
