@@ -102,8 +102,9 @@ TEST_P(FolderRows, AFolderReadWholeHoldsRowsTheRowOpenedIsItsRecordAndAnEditShow
     DialogScriptOf<TFmWare> edit({[](TFmWare* f) {
         EXPECT_EQ(f->EWareName->text(), QStringLiteral("配件-0002"));
         EXPECT_EQ(f->ESerialCode->text(), QStringLiteral("S-2"));
+        // The name typed in as a Chinese input method enters it.
         f->EWareName->selectAll();
-        QTest::keyClicks(f->EWareName, QStringLiteral("改过的配件"));
+        f->EWareName->insert(QStringLiteral("改过的配件"));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
     }});
     view->setFocus();
