@@ -1,13 +1,15 @@
 // A basic-data folder read whole, in the real main window, on both engines:
 // its list keeps light rows, not a record object per row; a header click
-// sorts them, the row opened after the sort is that row's record, and a
-// record edited from its row shows the change in the row.
+// sorts them, the row opened after the sort is that row's record, a
+// record edited from its row shows the change in the row, and a figure
+// worked out for a row is that row's own.
 
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QTest>
 
 #include "basic/DialogScript.h"
+#include "basic/department/Department.h"
 #include "basic/ware/FmWare.h"
 #include "basic/ware/WareElement.h"
 #include "controls/CellView/CellView.h"
@@ -103,12 +105,13 @@ TEST_P(FolderRows, AFolderReadWholeHoldsRowsTheRowOpenedIsItsRecordAndAnEditShow
         EXPECT_EQ(f->EWareName->text(), QStringLiteral("配件-0002"));
         EXPECT_EQ(f->ESerialCode->text(), QStringLiteral("S-2"));
         // The name typed in as a Chinese input method enters it.
-        f->EWareName->selectAll();
+        QTest::keyClick(f->EWareName, Qt::Key_A, Qt::ControlModifier);
         f->EWareName->insert(QStringLiteral("改过的配件"));
         QTest::mouseClick(f->BtOK, Qt::LeftButton);
     }});
-    view->setFocus();
-    view->setCurrentIndex(view->model()->index(second, name));
+    // The row clicked, then F2.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(second, name)).center());
+    ASSERT_EQ(view->currentIndex().row(), second);
     QTest::keyClick(view, Qt::Key_F2);
     EXPECT_EQ(edit.shown, 1);
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select Count(1) from EWare where WareName='改过的配件' and SerialCode='S-2'")).toInt(), 1);
@@ -118,6 +121,46 @@ TEST_P(FolderRows, AFolderReadWholeHoldsRowsTheRowOpenedIsItsRecordAndAnEditShow
     const QString card = CardOfRow(w, view, 0);
     EXPECT_TRUE(card.contains(QStringLiteral("配件-0001"))) << qPrintable(card);
     EXPECT_TRUE(card.contains(QStringLiteral("S-1"))) << qPrintable(card);
+}
+
+// The rows of a read work out their cells on one record of the kind loaded
+// with each row in turn: a figure such a record keeps (a department's head
+// count) must be the row's own, not that of the row shown before it.
+TEST_P(FolderRows, EachRowShowsItsOwnKeptFigure)
+{
+    const struct {
+        const char* name;
+        int contacts;
+    } departments[] = {{"维修部", 3}, {"库管部", 0}, {"销售部", 1}};
+    int sn = 0;
+    for (const auto& d : departments) {
+        const TGUID id = TGUID::create();
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into EDepartment(IID,PathIID,DepartmentSN,DepartmentName) "
+                                                      "values (%s,%s,%s,%s)"),
+                                       {conn->GuidToSQL(id), conn->GuidToSQL(kDepartmentKindIID),
+                                        conn->StrToSQL(QString::number(++sn)), conn->StrToSQL(QString::fromUtf8(d.name))})),
+                  S_OK);
+        for (int c = 0; c < d.contacts; ++c)
+            ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ELinkMan(IID,SN,LinkName,Organ_IID,OrganType) "
+                                                          "values (%s,%s,%s,%s,101)"),
+                                           {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QStringLiteral("L%1-%2").arg(sn).arg(c)),
+                                            conn->StrToSQL(QStringLiteral("联系人%1").arg(c)), conn->GuidToSQL(id)})),
+                      S_OK);
+    }
+    TFmMain& w = open(Admin());
+    ASSERT_TRUE(ClickNavigatorNode(w, QStringLiteral("部门档案")));
+    TCellView* view = ShownList(w);
+    ASSERT_TRUE(view);
+    readWhole(view);
+    if (HasFatalFailure()) return;
+    const int people = ColumnWithCaption(view, QStringLiteral("人员"));
+    for (const auto& d : departments) {
+        const int row = RowWithText(view, QString::fromUtf8(d.name));
+        ASSERT_GE(row, 0) << d.name;
+        EXPECT_EQ(view->model()->index(row, people).data().toString().toStdString(),
+                  QStringLiteral("%1  人").arg(d.contacts).toStdString())
+            << d.name;
+    }
 }
 
 ZELVO_ON_BOTH_ENGINES(FolderRows);
