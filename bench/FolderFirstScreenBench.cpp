@@ -1,9 +1,9 @@
 // The first screen of a basic-data folder in the real main window,
 // offscreen, on SQLite and on PostgreSQL: the ware catalogue (配件目录) of
-// 120,003 wares (ZELVO_BENCH_WARES sets the count) and the customers'
-// folder of as many customers, each timed from the window told to show the
-// folder to the end of the first paint of its rows, then the rest read while
-// the window takes events. The bare counterparts read the folder's own
+// 120,003 wares (ZELVO_BENCH_WARES sets the count), the customers' and the
+// providers' folders of as many records, each timed from the window told to
+// show the folder to the end of the first paint of its rows, then the rest
+// read while the window takes events. The bare counterparts read the folder's own
 // statement of its records: its first 40 rows, and all of them (sqlite3
 // stepping it; libpq from a cursor, the whole streamed 10,000 rows a fetch).
 // Aims: the first screen under 100 ms at any size; the whole read within
@@ -13,6 +13,7 @@
 
 #include "FirstScreen.h"
 #include "basic/cust/CustElement.h"
+#include "basic/provider/ProviderElement.h"
 #include "basic/ware/WareElement.h"
 #include "interfaces/FolderInterfaces.h"
 
@@ -43,6 +44,10 @@ QStringList fillStatements(bool pg, int n)
                 series + QLatin1Char(';'),
             QStringLiteral("insert into ECust(IID,PathIID,CustName,Phone) select %1,'%2','客户 '||i,'0371-'||i")
                     .arg(guid("C5000000-0000-4000-8000-"), kCustKindIID.toString()) +
+                series + QLatin1Char(';'),
+            QStringLiteral("insert into EProvider(IID,PathIID,SerialCode,ProviderName,Phone) "
+                           "select %1,'%2','P-'||i,'供货商 '||i,'0371-'||i")
+                    .arg(guid("C6000000-0000-4000-8000-"), kProviderKindIID.toString()) +
                 series + QLatin1Char(';')};
 }
 
@@ -52,7 +57,7 @@ QString fill(BenchBookStore& book, int n)
     if (!book.pg) return FillBareSqlite(book.file, book.conn.get(), statements);
     pg_conn* c = OpenBarePostgres(book.database);
     QString error;
-    for (const QString& sql : statements + QStringList{QStringLiteral("ANALYZE EWare, ECust;")}) {
+    for (const QString& sql : statements + QStringList{QStringLiteral("ANALYZE EWare, ECust, EProvider;")}) {
         PGresult* r = PQexec(c, sql.toUtf8().constData());
         if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty()) error = QString::fromUtf8(PQresultErrorMessage(r));
         PQclear(r);
@@ -79,7 +84,7 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
         const struct {
             const char* name;
             TGUID folder;
-        } folders[] = {{"wares", kWaresIID}, {"customers", kCustKindIID}};
+        } folders[] = {{"wares", kWaresIID}, {"customers", kCustKindIID}, {"providers", kProviderKindIID}};
         for (const auto& f : folders) {
             if (!error.isEmpty()) break;
             ComPtr<IInterface> folder = w.window->GetAccountBook()->ResolvePath(f.folder.toString());

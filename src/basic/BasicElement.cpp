@@ -6,6 +6,7 @@
 #include "core/CellValues.h"
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
+#include "data/BaseListRow.h"
 #include "data/opclass/RightsGate.h"
 #include "interfaces/DataInterfaces.h"
 #include "interfaces/Program.h"
@@ -226,7 +227,8 @@ QList<TBasicElement*> ShownRecords(IInterface* list, const TBaseElementKind* kin
     ComPtr<ICellSet> set = query<ICellSet>(list);
     ComPtr<IInterfaceList> items = set ? set->GetItems() : nullptr;
     for (int i = 0; items && i < items->Count(); ++i) {
-        auto* record = dynamic_cast<TBasicElement*>(query<IPriorityListItem>(items->Get(i)).get());
+        // A light row of a folder's list stands for its record (opened here).
+        auto* record = dynamic_cast<TBasicElement*>(BaseRecordOf(query<IPriorityListItem>(items->Get(i)).get()));
         rows << (record && record->Kind() == kind ? record : nullptr);
     }
     return rows;

@@ -1,6 +1,7 @@
 #include "basic/BasicFolder.h"
 
 #include "core/InterfaceList.h"
+#include "data/BaseListRow.h"
 #include "data/opclass/PathFolderOP.h"
 #include "data/opclass/RightsGate.h"
 #include "framework/opclass/CellsetOP.h"
@@ -62,12 +63,12 @@ QList<ComPtr<IInterface>> DraggedRecordsOf(const TBaseElementKind* kind, const Q
     ComPtr<IInterfaceList> list = InterfaceListFromMimeData(data);
     if (!list) return records;
     for (int i = 0; i < list->Count(); ++i) {
-        ComPtr<IInterface> item = list->Get(i);
-        auto* record = dynamic_cast<TDBBaseElement*>(item.get());
+        // A light row of a folder's list moves as its record.
+        TDBBaseElement* record = BaseRecordOf(list->Get(i).get());
         // Kinds over one table (the income and expense headings) share
         // their records' moves.
         if (!record || !record->Kind() || record->Kind()->Table != kind->Table) return {};
-        records << item;
+        records << ComPtr<IInterface>(record->Identity());
     }
     return records;
 }

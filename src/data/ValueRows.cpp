@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "interfaces/AppInterfaces.h"
+#include "interfaces/DataInterfaces.h"
+#include "interfaces/ElementInterfaces.h"
+#include "interfaces/ListInterfaces.h"
+
 namespace {
 
 int fixedSizeOf(TBaseColumnType type, bool byPlace)
@@ -160,4 +165,18 @@ Variant TValueRowLayout::Value(const char* block, int k) const
     case TBaseColumnType::DateTime: return Variant(DateTime(block, k));
     }
     return Variant();
+}
+
+bool AskedOfEveryListRow(const TGUID& iid)
+{
+    static const TGUID kinds[] = {IViewElement::IID,   IRefreshElement::IID,  ISynchronizationAble::IID,
+                                  IInnerELement::IID,  ISumAble::IID,         IRichListItem::IID,
+                                  IFilterObject::IID,  IUIConnectionPoint::IID, IFolder::IID,
+                                  ICellSet::IID,       ICollection::IID,      IColumnsAble::IID,
+                                  IRow::IID,           ILifeELement::IID,     IChartValueItem::IID,
+                                  IChartSeriesValueItem::IID, IDisActiveAble::IID, ISimpleFolder::IID,
+                                  IParentUniqueElement::IID,  IBinderElement::IID};
+    for (const TGUID& k : kinds)
+        if (k == iid) return true;
+    return false;
 }

@@ -26,6 +26,11 @@
 #include "data/RowMemory.h"
 #include "db/Recordset.h"
 
+// The interfaces a list asks of every row it holds (painting, sums,
+// filters, refreshing, parent links): a light row answers them itself or not
+// at all, never by making the record it stands for.
+bool AskedOfEveryListRow(const TGUID& iid);
+
 // Where the blocks of one read live: carved one after another from chunks
 // that grow with the read, all let go together with the arena. The rows of
 // a list come and go with their read, so a million of them cost no

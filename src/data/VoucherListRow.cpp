@@ -12,27 +12,6 @@
 #include "interfaces/ListInterfaces.h"
 #include "interfaces/LookAhead.h"
 
-namespace {
-
-// The interfaces a list asks of every row (painting, sums, filters,
-// refreshing, parent links): answered by the row or not at all, never by
-// reading the voucher.
-bool askedOfEveryRow(const TGUID& iid)
-{
-    static const TGUID kinds[] = {IViewElement::IID,   IRefreshElement::IID,  ISynchronizationAble::IID,
-                                  IInnerELement::IID,  ISumAble::IID,         IRichListItem::IID,
-                                  IFilterObject::IID,  IUIConnectionPoint::IID, IFolder::IID,
-                                  ICellSet::IID,       ICollection::IID,      IColumnsAble::IID,
-                                  IRow::IID,           ILifeELement::IID,     IChartValueItem::IID,
-                                  IChartSeriesValueItem::IID, IDisActiveAble::IID, ISimpleFolder::IID,
-                                  IParentUniqueElement::IID,  IBinderElement::IID};
-    for (const TGUID& k : kinds)
-        if (k == iid) return true;
-    return false;
-}
-
-}  // namespace
-
 // --- the rows' source ----------------------------------------------------------------------
 
 TVoucherRowSource::TVoucherRowSource(const TVoucherKind* kind, std::function<ComPtr<TDBVoucher>()> make,
@@ -370,7 +349,7 @@ HRESULT TVoucherListRow::LocalQuery(const TGUID& iid, void** out)
         return E_NOINTERFACE;
     }
     if (Implements::LocalQuery(iid, out) == S_OK) return S_OK;
-    if (askedOfEveryRow(iid)) return E_NOINTERFACE;
+    if (AskedOfEveryListRow(iid)) return E_NOINTERFACE;
     ComPtr<TDBVoucher> v = Open();
     return v ? v->QueryInterface(iid, out) : E_NOINTERFACE;
 }

@@ -132,3 +132,9 @@ void TAdvDepartmentElement::ChangedHook()
     TDepartmentElement::ChangedHook();
     m_contacts = -1;
 }
+
+void TAdvDepartmentElement::IDChanged()
+{
+    TDepartmentElement::IDChanged();
+    m_contacts = -1;
+}

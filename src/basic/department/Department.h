@@ -59,7 +59,7 @@ private:
 };
 
 // A department as a row of its folder's list; the contact count is read
-// once per row object.
+// once per department the object stands for.
 class TAdvDepartmentElement : public TDepartmentElement {
 public:
     using TDepartmentElement::TDepartmentElement;
@@ -67,6 +67,9 @@ public:
     int ContactCount();
     // The contacts' column opens the department's address book.
     void ChangedHook() override;
+    // The object made to stand for another department (the folder list's
+    // rows share one to work out their cells) counts that one's contacts.
+    void IDChanged() override;
 
 private:
     int m_contacts = -1;

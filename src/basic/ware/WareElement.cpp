@@ -167,6 +167,12 @@ void TWareElement::ChangedHook()
     SetField(QStringLiteral("UnitName"), QStringLiteral("件"));
 }
 
+void TWareElement::IDChanged()
+{
+    TBasicElement::IDChanged();
+    ResetCachedFigures();
+}
+
 void TWareElement::PrepareNew(quint32 holdMask)
 {
     const Variant maker = Field(QStringLiteral("Manufacturer_Name")), models = Field(QStringLiteral("ApplyFor")),

@@ -62,6 +62,9 @@ public:
     // prices 0, unit "件"; agent price, unit kind, picture and
     // remarks carry over.
     void ChangedHook() override;
+    // Another ware's figures: the object made to stand for another ware (the
+    // folder list's rows share one to work out their cells) reads its own.
+    void IDChanged() override;
     // A new entry: the reset, then bit 0 proposes a number, bits 1-3 keep
     // maker, models and unit.
     void PrepareNew(quint32 holdMask);

@@ -3,6 +3,8 @@
 #include "framework/opclass/NoRightOp.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "data/BaseListRow.h"
+#include "data/SpecificDBPathFolder.h"
 #include "data/opclass/CollectionOP.h"
 #include "data/opclass/PathFolderOP.h"
 #include "data/opclass/SqlOp.h"
@@ -120,10 +122,16 @@ int TSqlPathFolderChildOP::DeleteAll(QString& reason)
 int TSqlPathFolderChildOP::RemoveItems(IInterfaceList* items)
 {
     ComPtr<IInterfaceList> list = GetItems();
+    // A light row stands for its record once opened.
+    auto standsFor = [](IInterface* item, IInterface* element) {
+        if (SameIdentity(item, element)) return true;
+        auto* row = dynamic_cast<TBaseListRow*>(item);
+        return row && row->Opened() && SameIdentity(row->Opened(), element);
+    };
     for (int n = 0; items && n < items->Count(); ++n) {
         ComPtr<IInterface> element = items->Get(n);
         for (int i = list->Count() - 1; i >= 0; --i) {
-            if (SameIdentity(list->Get(i).get(), element.get())) {
+            if (standsFor(list->Get(i).get(), element.get())) {
                 list->Delete(i);
                 break;
             }
@@ -214,7 +222,31 @@ TSqlPathFolderChildDocumentOP::TSqlPathFolderChildDocumentOP(IInterface* control
 {
 }
 
-TSqlPathFolderChildDocumentOP::~TSqlPathFolderChildDocumentOP() = default;
+TSqlPathFolderChildDocumentOP::~TSqlPathFolderChildDocumentOP()
+{
+    // Rows kept by others after the list goes open nothing more.
+    if (m_rows) m_rows->Detach();
+}
+
+ComPtr<IInterface> TSqlPathFolderChildDocumentOP::ItemFromFields(const TFields& fields)
+{
+    // A read starts on an empty list: its rows share a source of their own.
+    if (!m_rows || GetItems()->Count() == 0) {
+        auto* f = dynamic_cast<TSpecificDBPathFolder*>(Controller());
+        if (m_rows) m_rows->List = nullptr;
+        m_rows = nullptr;
+        if (f && !f->Kind()->ListColumns.isEmpty()) {
+            // Not counted: the folder holds the rows (and this list); the
+            // source is detached before the folder goes.
+            m_rows = std::make_shared<TBaseRowSource>(
+                f->Kind(), [f](const QList<Variant>& row) { return f->ElementFromRow(row); });
+            m_rows->List = Self();
+        }
+    }
+    if (!m_rows) return ItemFromRow(fields.values());
+    if (fields.count() == 0) return nullptr;
+    return ComPtr<IInterface>(static_cast<IPriorityListItem*>(new TBaseListRow(m_rows, fields.guid(0), m_rows->Encode(fields))));
+}
 
 TAggregatedUniqueElement* TSqlPathFolderChildDocumentOP::RowModel()
 {

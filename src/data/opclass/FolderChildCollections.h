@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/UniqueElement.h"
+#include "data/opclass/CollectionOP.h"
 #include "interfaces/FolderInterfaces.h"
 #include "interfaces/ListInterfaces.h"
 
@@ -18,6 +19,7 @@ class TSQLPathFolderOP;
 class TSqlCollectionOP;
 class TCollectoinOp;
 class TDesignAbleCellsetOP;
+class TBaseRowSource;
 
 // What both lists share; the kinds differ in their statements, row makers
 // and the new-child command.
@@ -105,7 +107,10 @@ private:
     std::unique_ptr<TAggregatedUniqueElement> m_model;
 };
 
-class TSqlPathFolderChildDocumentOP : public TSqlPathFolderChildOP {
+// The records are read as light rows (data/BaseListRow.h) of the kind's
+// columns when the kind lists its records in columns, each read's rows
+// sharing a new source; a record is made when its row is opened.
+class TSqlPathFolderChildDocumentOP : public TSqlPathFolderChildOP, public TFieldsItemSource {
 public:
     TSqlPathFolderChildDocumentOP(IInterface* controller, TSQLPathFolderOP* owner);
     ~TSqlPathFolderChildDocumentOP() override;
@@ -128,10 +133,17 @@ public:
     QString GetListCountSQL() override;
     QString GetItemKindCaption() override;
 
+    // TFieldsItemSource: a light row of the record's fields (IID first),
+    // or the record itself for a kind whose records are no list rows.
+    ComPtr<IInterface> ItemFromFields(const TFields& fields) override;
+
 protected:
     TAggregatedUniqueElement* RowModel() override;
     bool EnsuresColumns() const override { return true; }
 
 private:
     std::unique_ptr<TAggregatedUniqueElement> m_model;
+    // The rows of the read going on or last made; the source no longer
+    // names this list once another read starts or the list goes.
+    std::shared_ptr<TBaseRowSource> m_rows;
 };
