@@ -44,11 +44,16 @@ TSearch search(IInterface* source, const QString& text, IProgressTaskCallback* p
 }
 
 // Step 3: the source's own list, read when it is not loaded or changed.
-void prepareOwnList(IInterface* source, IProgressTaskCallback* progress)
+// False when that read failed (why: the reader's words, when it has them).
+bool prepareOwnList(IInterface* source, IProgressTaskCallback* progress, QString& why)
 {
     ComPtr<ICellSet> set = query<ICellSet>(source);
-    if (!set) return;
-    if (ComPtr<ISynchronizationAble> loader = set->GetSynchronization()) RefreshIfNeeded(loader.get(), progress);
+    ComPtr<ISynchronizationAble> loader = set ? set->GetSynchronization() : nullptr;
+    if (!loader) return true;
+    const int code = RefreshIfNeeded(loader.get(), progress);
+    if (!ListReadFailed(loader.get(), code, progress && progress->IsStopped())) return true;
+    why = ReadFailureOf(loader.get());
+    return false;
 }
 
 // The whole selection: search, prepare, and the dialog when nothing was taken.
@@ -60,6 +65,10 @@ ComPtr<IInterface> run(IProgram* program, IInterface* source, const QString& tex
     ComPtr<IProgressTaskCallback> progress = program->CreateProgressCallback();
     TSearch found;
     bool taskOpen = false;
+    // A list that cannot be read opens no dialog, which would show it empty
+    // as if the book held nothing: the user is told why, and nothing is picked.
+    bool read = true;
+    QString why;
     try {
         if (progress) {
             progress->BeginTask(QStringLiteral("初始化"));
@@ -67,13 +76,18 @@ ComPtr<IInterface> run(IProgram* program, IInterface* source, const QString& tex
         }
         found = search(source, text, progress.get());
         if (!found.taken) {
-            prepareOwnList(source, progress.get());
-            if (folder) LoadFolderTree(source, progress.get());
+            read = prepareOwnList(source, progress.get(), why);
+            if (read && folder) LoadFolderTree(source, progress.get());
         }
-    } catch (const Exception&) {
-        // A list that cannot be read leaves the user to choose from what is there.
+    } catch (const Exception& e) {
+        read = false;
+        why = e.message();
     }
     if (taskOpen) progress->EndTask();
+    if (!read) {
+        TellListUnread(source, why);
+        return nullptr;
+    }
     if (found.taken) return found.taken;
 
     TFmSelect dialog;

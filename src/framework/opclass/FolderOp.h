@@ -10,6 +10,7 @@
 #include "core/UniqueElement.h"
 #include "framework/opclass/ColumnsAbleOp.h"
 #include "interfaces/ListInterfaces.h"
+#include "interfaces/ReadFailure.h"
 #include "interfaces/StepwiseRead.h"
 
 // Aggregated by a folder, which must answer IFolder. The child collections
@@ -17,7 +18,8 @@
 // ISynchronizationAble, its search as IFilterAble and its columns as
 // IColumnsAble.
 class TFolderOp
-    : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IStepwiseRead, IFilterAble, ICellsetFunc, ICellSet> {
+    : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IStepwiseRead, IFilterAble, ICellsetFunc, ICellSet,
+                        IReadFailure> {
 public:
     explicit TFolderOp(IInterface* controller);
     ~TFolderOp() override;
@@ -27,7 +29,9 @@ public:
 
     // ISynchronizationAble: direction 0 refreshes the folder and both child
     // collections and rebuilds the rows when the worst of the three results
-    // is 0; any other direction answers 1.
+    // is 0 (a failure is worse than 1, nothing read); any other direction
+    // answers 1. A failure leaves the state 2 (the last read failed), the
+    // rows as they were, and why it failed to ReadFailure.
     int Synchronize(int direction, IProgressTaskCallback* progress) override;
     int IsSynchronized() override { return m_loadState; }
     void SetSynchronized(int value) override { m_loadState = value; }
@@ -42,6 +46,10 @@ public:
     int FinishReading(IProgressTaskCallback* progress) override;
     void StopReading() override;
     void SetStepObserver(TStepObserver observer) override { m_observer = std::move(observer); }
+
+    // IReadFailure: the words of the part that failed (the folder's row or
+    // one of its child lists); empty after a read that worked.
+    QString ReadFailure() override { return m_readFailure; }
 
     // IFilterAble: the documents of this folder, then those of every
     // sub-folder, depth first. Sub-folders themselves never match.
@@ -110,6 +118,7 @@ private:
     IColumnsAble* m_documentColumns = nullptr;
     IColumnsAble* m_folderColumns = nullptr;
     int m_loadState = 0;
+    QString m_readFailure;
     ComPtr<IInterfaceList> m_rows;
     // The documents' reading while they are read in steps (not counted: it
     // is the folder's own), and how many of them the rows hold.
