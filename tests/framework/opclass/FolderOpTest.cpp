@@ -181,12 +181,12 @@ TEST_F(FolderOp, TheWorstOfTheThreeLoadsDecides)
     };
     const Case cases[] = {
         {0, 0, 0, 0, true},
-        // A negative code loses against 0: the rows are rebuilt.
-        {E_FAIL, 0, 0, 0, true},
-        {0, E_FAIL, E_FAIL, 0, true},
+        // A failure (a negative code) is the worst: the folder's read failed.
+        {E_FAIL, 0, 0, E_FAIL, false},
+        {0, E_FAIL, E_FAIL, E_FAIL, false},
         {0, 1, 0, 1, false},
         {0, 0, 2, 2, false},
-        {1, E_FAIL, 0, 1, false},
+        {1, E_FAIL, 0, E_FAIL, false},
     };
     for (const Case& c : cases) {
         ComPtr<TTestFolder> folder(new TTestFolder(QStringLiteral("夹")));
@@ -204,7 +204,7 @@ TEST_F(FolderOp, TheWorstOfTheThreeLoadsDecides)
         EXPECT_EQ(folder->SubFolders()->loads, 1);
         EXPECT_EQ(folder->Documents()->loads, 1);
         EXPECT_EQ(folder->Op()->GetItems()->Count(), c.rebuilt ? 1 : 0);
-        EXPECT_EQ(folder->Op()->IsSynchronized(), c.rebuilt ? 1 : 0);
+        EXPECT_EQ(folder->Op()->IsSynchronized(), c.rebuilt ? 1 : Failed(c.expected) ? 2 : 0);
     }
     // Writing back is not offered.
     EXPECT_EQ(root->Op()->Synchronize(1, nullptr), 1);
