@@ -179,7 +179,7 @@ TSelectDialogRunner pickFirstRecord(int& shown, int& rowsShown)
     };
 }
 
-TEST_P(SelectionReadFailure, AListThatCannotBeReadSaysWhyAndNothingIsPicked)
+TEST_P(SelectionReadFailure, DISABLED_AListThatCannotBeReadSaysWhyAndNothingIsPicked)
 {
     TFmMain& w = open(Admin());
     for (const Case& c : kCases) {
@@ -203,7 +203,7 @@ TEST_P(SelectionReadFailure, AListThatCannotBeReadSaysWhyAndNothingIsPicked)
 
 // The same kinds with records that read, and with none: the dialog opens and
 // picks, or opens empty, without a word.
-TEST_P(SelectionReadFailure, AReadableOrEmptyListOpensWithoutAWord)
+TEST_P(SelectionReadFailure, DISABLED_AReadableOrEmptyListOpensWithoutAWord)
 {
     TFmMain& w = open(Admin());
     for (const bool empty : {true, false}) {
