@@ -88,6 +88,20 @@ struct BenchBookStore {
     QString address, database, file, error;
     ComPtr<ISqlAdoConn> conn;
 };
+// A filled SQLite book kept between runs, so that a big fill is paid once:
+// the file in ZELVO_BENCH_BOOK_CACHE (/tmp/zelvo-bench-books; "off" keeps
+// none, then empty) named by `kind` and a key of its fill and of the new
+// book's schema (every table and index as the book was made), so that a
+// changed fill or schema fills anew and never reuses another's book.
+QString KeptSqliteBookFile(const BenchBookStore& book, const QString& kind, const QStringList& fill);
+// A page-by-page copy of a SQLite book through the engine (consistent even
+// with a write-ahead log beside it), written under a scratch name and
+// renamed, so that a run stopped half-way leaves no half a book behind; the
+// error, or empty.
+QString CopySqliteBook(const QString& from, const QString& to);
+// The kept book copied over the benchmark's new one, its connection opened
+// anew; the error, or empty.
+QString TakeKeptSqliteBook(BenchBookStore& book, const QString& kept);
 // A data connection to a benchmark book's address, as the program opens
 // one; null with `error` when it cannot be opened.
 ComPtr<ISqlAdoConn> OpenBenchConnection(const QString& address, QString& error);

@@ -8,6 +8,9 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 
 #include "ZelvoKinds.h"
 #include "basic/provider/ProviderElement.h"
@@ -44,6 +47,54 @@ BenchBookStore::BenchBookStore(bool postgres, const QString& name) : pg(postgres
         return;
     }
     conn = OpenBenchConnection(address, error);
+}
+
+QString KeptSqliteBookFile(const BenchBookStore& book, const QString& kind, const QStringList& fill)
+{
+    const QString folder = qEnvironmentVariable("ZELVO_BENCH_BOOK_CACHE", QStringLiteral("/tmp/zelvo-bench-books"));
+    if (folder == QLatin1String("off")) return {};
+    QCryptographicHash key(QCryptographicHash::Sha256);
+    key.addData(fill.join(QLatin1Char('\n')).toUtf8());
+    sqlite3* db = OpenBareSqlite(book.file, book.conn.get());
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select type, name, coalesce(sql,'') from sqlite_master order by type, name", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int col = 0; col < 3; ++col) {
+            key.addData(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, col))));
+            key.addData(QByteArrayView("\x1f"));
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/%1-%2.zelvo").arg(kind, QString::fromLatin1(key.result().toHex().left(16)));
+}
+
+QString CopySqliteBook(const QString& from, const QString& to)
+{
+    const QString scratch = to + QStringLiteral(".part");
+    QFile::remove(scratch);
+    sqlite3 *source = nullptr, *target = nullptr;
+    sqlite3_open_v2(from.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(scratch.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
+    const int code = copy ? (sqlite3_backup_step(copy, -1), sqlite3_backup_finish(copy)) : sqlite3_errcode(target);
+    QString error = code == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(target));
+    sqlite3_close(target);
+    sqlite3_close(source);
+    if (error.isEmpty() && !QFile::rename(scratch, to) && !(QFile::remove(to) && QFile::rename(scratch, to)))
+        error = QStringLiteral("the book could not be kept as %1").arg(to);
+    if (!error.isEmpty()) QFile::remove(scratch);
+    return error;
+}
+
+QString TakeKeptSqliteBook(BenchBookStore& book, const QString& kept)
+{
+    // The book's own connection lets go of the file while it is replaced.
+    book.conn = nullptr;
+    for (const char* tail : {"-wal", "-shm"}) QFile::remove(book.file + QLatin1String(tail));
+    QString error = CopySqliteBook(kept, book.file);
+    if (error.isEmpty()) book.conn = OpenBenchConnection(book.address, error);
+    return error;
 }
 
 ComPtr<ISqlAdoConn> OpenBenchConnection(const QString& address, QString& error)
@@ -307,7 +358,7 @@ QString fillInboundOnTheServer(const QString& database, int rows, const QString&
     return error;
 }
 
-QString fillInbound(const BenchBookStore& store, int rows)
+QString fillInbound(BenchBookStore& store, int rows)
 {
     ISqlAdoConn* c = store.conn.get();
     QString lines = QStringLiteral("<Wareset>");
@@ -317,7 +368,12 @@ QString fillInbound(const BenchBookStore& store, int rows)
     const QString room = kBuiltInStoreRoomIID.toString(), provider = TGUID::create().toString(),
                   catalog = movement::kCashPurchase.toString();
     if (store.pg) return fillInboundOnTheServer(store.database, rows, lines, provider, room, catalog);
-    return FillBenchRows(c, rows,
+    // A million vouchers take minutes to post through the connection: a
+    // book of as many is filled once and kept.
+    const QString kept = KeptSqliteBookFile(store, QStringLiteral("inbound"),
+                                            {QStringLiteral("inbound vouchers of five lines, seven clerks"), QString::number(rows)});
+    if (!kept.isEmpty() && QFile::exists(kept)) return TakeKeptSqliteBook(store, kept);
+    const QString error = FillBenchRows(c, rows,
                          QStringLiteral("insert into V_InStoreRoom(IID,Status,Comments,SN,VrDate,Provider_IID,StoreRoomIID,"
                                         "EmployeeName,WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,"
                                         "WareNumber,WaresetLineCnt,FirstPayed,CatalogIID) values "),
@@ -330,6 +386,7 @@ QString fillInbound(const BenchBookStore& store, int rows)
                                  .arg((i * 37) % 1000 + 0.5)
                                  .arg(catalog);
                          });
+    return error.isEmpty() && !kept.isEmpty() ? CopySqliteBook(store.file, kept) : error;
 }
 
 std::unique_ptr<BenchInboundListBook>& sharedInboundListBook()

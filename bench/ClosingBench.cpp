@@ -343,6 +343,12 @@ struct AgedBook : BenchBookStore {
                             conn->DateTimeToSQL(EncodeDateTime(2001, 1, 1, closings / 60, closings % 60, 0, 0))})})) == S_OK;
     }
     bool reopen() { return conn->ExecuteTrans(QStringLiteral("Exec Pro_Cancel_Period")) == S_OK; }
+    // What the book said of its last failure.
+    QString said() const
+    {
+        const QStringList errors = conn->GetConnection()->errors();
+        return errors.isEmpty() ? QString() : errors.last();
+    }
 };
 
 // Closing the next month of a book with `closed` closed months: wall time
@@ -382,12 +388,12 @@ void BM_CloseMonthAfterTenYears(benchmark::State& state)
         return;
     }
     if (!first.addMonth(0)) {
-        state.SkipWithError("the first month was not written");
+        state.SkipWithError(qPrintable(QStringLiteral("the first month was not written: ") + first.said()));
         return;
     }
     for (int month = 0; month <= kAgedMonths; ++month) {
         if (!aged.addMonth(month)) {
-            state.SkipWithError("the ten years were not written");
+            state.SkipWithError(qPrintable(QStringLiteral("the ten years were not written: ") + aged.said()));
             return;
         }
         if (month == 0 && statistics == 1 && !gather()) {
@@ -395,7 +401,7 @@ void BM_CloseMonthAfterTenYears(benchmark::State& state)
             return;
         }
         if (month < kAgedMonths && !aged.close(month)) {
-            state.SkipWithError("the ten years were not closed");
+            state.SkipWithError(qPrintable(QStringLiteral("the ten years were not closed: ") + aged.said()));
             return;
         }
     }

@@ -378,7 +378,12 @@ double ResidentBytes()
 }
 
 // The rows of long lists live in chunks of their own, outside malloc.
-double HeapInUse() { return double(mallinfo2().uordblks) + double(mallinfo2().hblkhd) + double(RowChunkBytes()); }
+double HeapInUse()
+{
+    // One look: each walks the whole heap.
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd) + double(RowChunkBytes());
+}
 
 double MsSince(std::chrono::steady_clock::time_point start)
 {

@@ -7,6 +7,7 @@
 // to a benchmark book through the log-in dialog.
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include <sys/resource.h>
@@ -169,8 +170,13 @@ inline TBare barePostgres(const BenchBookStore& store, const QString& listSql, b
 // whose cores are all busy pays it) and the pages it touched for the first
 // time (minor faults: on a virtual machine each is a trip to the host, the
 // dearest part of holding a long list's rows).
+// The end of the read on its own: the longest gap that ended once the
+// rows were all read (the gap holding the last step, the list's total and
+// whatever the views do with the whole list), and where on the monotonic
+// clock it lay (ZELVO_BENCH_READ_END_MARK=1 prints it, for a profile taken
+// with `perf record -k CLOCK_MONOTONIC` to be cut to it).
 struct TRestRead {
-    double ms = 0, longestGapMs = 0, cpuMs = 0;
+    double ms = 0, longestGapMs = 0, cpuMs = 0, endGapMs = 0;
     qint64 minorFaults = 0;
 };
 inline TRestRead ReadTheRest(IStepwiseRead* reading)
@@ -179,11 +185,20 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
     const TProcessUse used = TProcessUse::now();
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
+    std::chrono::steady_clock::time_point endGapFrom{}, endGapTo{};
+    auto gapEnds = [&] {
+        const double gap = MsSince(last);
+        f.longestGapMs = qMax(f.longestGapMs, gap);
+        const auto now = std::chrono::steady_clock::now();
+        if (!(reading && reading->ReadingOn()) && gap > f.endGapMs) {
+            f.endGapMs = gap;
+            endGapFrom = last;
+            endGapTo = now;
+        }
+        last = now;
+    };
     QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
-        last = std::chrono::steady_clock::now();
-    });
+    QObject::connect(&ticks, &QTimer::timeout, gapEnds);
     // A timer of 5 ms, and the loop asleep between events as the window's
     // own is: a loop that spun while the read waits for the server's rows
     // would take a core from the server on a busy machine.
@@ -191,8 +206,15 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
     while (reading && reading->ReadingOn()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The step that ended the read and what it set off (the list's total).
     QApplication::processEvents();
-    f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
+    gapEnds();
     ticks.stop();
+    if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) {
+        // steady_clock is CLOCK_MONOTONIC on Linux: perf's --time takes seconds.
+        auto s = [](std::chrono::steady_clock::time_point t) {
+            return std::chrono::duration<double>(t.time_since_epoch()).count();
+        };
+        std::fprintf(stderr, "read end gap %.1f ms: perf --time %.6f,%.6f\n", f.endGapMs, s(endGapFrom), s(endGapTo));
+    }
     f.ms = MsSince(start);
     const TProcessUse after = TProcessUse::now();
     f.cpuMs = after.cpuMs - used.cpuMs;
@@ -215,10 +237,15 @@ inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
     QTimer ticks;
     auto last = std::chrono::steady_clock::now();
     double peak = heapBefore;
+    int ticked = 0;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
+        // A look at the heap walks all of it: milliseconds once a million
+        // rows lie in it, which at every tick took most of the processor
+        // from the sort it measures. Every twentieth tick, off the clock of
+        // the gaps: the sort's keys stay for the whole sort.
+        if (++ticked % 20 == 0) peak = qMax(peak, HeapInUse());
         last = std::chrono::steady_clock::now();
-        peak = qMax(peak, HeapInUse());
     });
     ticks.start(kGapTimerMs);
     const auto start = std::chrono::steady_clock::now();
@@ -285,6 +312,7 @@ inline void ReportReadAndSort(benchmark::State& state, int rows, const TRestRead
     state.counters["bare_read_ms"] = bareMs;
     state.counters["read_x_bare"] = bareMs > 0 ? rest.ms / bareMs : 0;
     state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
+    state.counters["read_end_gap_ms"] = rest.endGapMs;
     state.counters["read_cpu_ms"] = rest.cpuMs;
     state.counters["bare_read_cpu_ms"] = bareCpuMs;
     state.counters["read_minor_faults_per_1k_rows"] = double(rest.minorFaults) * 1000.0 / rows;

@@ -20,8 +20,6 @@
 
 #include <chrono>
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 
 #include "FirstScreen.h"
@@ -130,69 +128,18 @@ QStringList fillStatements(bool pg, int rows)
     return s;
 }
 
-// What a filled SQLite book is kept under between runs: its fill and the
-// new book's schema (every table and index as the book was made), so that
-// a changed fill or schema fills anew and never reuses another's book.
-QString cachedBookFile(const BenchBookStore& book, const QStringList& statements)
-{
-    const QString folder = qEnvironmentVariable("ZELVO_BENCH_BOOK_CACHE", QStringLiteral("/tmp/zelvo-bench-books"));
-    if (folder == QLatin1String("off")) return {};
-    QCryptographicHash key(QCryptographicHash::Sha256);
-    key.addData(statements.join(QLatin1Char('\n')).toUtf8());
-    sqlite3* db = OpenBareSqlite(book.file, book.conn.get());
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select type, name, coalesce(sql,'') from sqlite_master order by type, name", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int col = 0; col < 3; ++col) {
-            key.addData(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, col))));
-            key.addData(QByteArrayView("\x1f"));
-        }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/inquiry-%1.zelvo").arg(QString::fromLatin1(key.result().toHex().left(16)));
-}
-
-// A page-by-page copy of a SQLite book through the engine (consistent even
-// with a write-ahead log beside it): written under a scratch name and
-// renamed, so that a run stopped half-way leaves no half a book behind.
-QString copySqliteBook(const QString& from, const QString& to)
-{
-    const QString scratch = to + QStringLiteral(".part");
-    QFile::remove(scratch);
-    sqlite3 *source = nullptr, *target = nullptr;
-    sqlite3_open_v2(from.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_open_v2(scratch.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
-    const int code = copy ? (sqlite3_backup_step(copy, -1), sqlite3_backup_finish(copy)) : sqlite3_errcode(target);
-    QString error = code == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(target));
-    sqlite3_close(target);
-    sqlite3_close(source);
-    if (error.isEmpty() && !QFile::rename(scratch, to) && !(QFile::remove(to) && QFile::rename(scratch, to)))
-        error = QStringLiteral("the book could not be kept as %1").arg(to);
-    if (!error.isEmpty()) QFile::remove(scratch);
-    return error;
-}
-
 QString fill(BenchBookStore& book, int rows)
 {
     const QStringList statements = fillStatements(book.pg, rows);
     if (!book.pg) {
-        const QString kept = cachedBookFile(book, statements);
-        if (!kept.isEmpty() && QFile::exists(kept)) {
-            // The book's own connection lets go of the file while it is replaced.
-            book.conn = nullptr;
-            for (const char* tail : {"-wal", "-shm"}) QFile::remove(book.file + QLatin1String(tail));
-            QString error = copySqliteBook(kept, book.file);
-            if (error.isEmpty()) book.conn = OpenBenchConnection(book.address, error);
-            return error;
-        }
+        const QString kept = KeptSqliteBookFile(book, QStringLiteral("inquiry"), statements);
+        if (!kept.isEmpty() && QFile::exists(kept)) return TakeKeptSqliteBook(book, kept);
         // A book of the same fill kept by a build of an older schema is
         // brought up by the program's own upgrade instead of filled anew.
         const QString older = qEnvironmentVariable("ZELVO_BENCH_UPGRADE_FROM");
         if (!kept.isEmpty() && !older.isEmpty() && QFile::exists(older)) {
             const QString scratch = kept + QStringLiteral(".upgrading");
-            QString error = copySqliteBook(older, scratch);
+            QString error = CopySqliteBook(older, scratch);
             if (error.isEmpty()) {
                 const auto upgrading = std::chrono::steady_clock::now();
                 try {
@@ -210,7 +157,7 @@ QString fill(BenchBookStore& book, int rows)
             return fill(book, rows);
         }
         const QString error = FillBareSqlite(book.file, book.conn.get(), statements);
-        return error.isEmpty() && !kept.isEmpty() ? copySqliteBook(book.file, kept) : error;
+        return error.isEmpty() && !kept.isEmpty() ? CopySqliteBook(book.file, kept) : error;
     }
     pg_conn* c = OpenBarePostgres(book.database);
     QString error;

@@ -105,6 +105,10 @@ function(zelvo_test name)
       ENVIRONMENT "${env};ZELVO_PG_MAX_CONNECTIONS=20;GTEST_FILTER=${ARG_SMALL_SERVER}" TIMEOUT ${ZELVO_TEST_TIMEOUT})
     list(APPEND env "GTEST_FILTER=-${ARG_SMALL_SERVER}")
   endif()
+  # A log-in waits up to two minutes for its server (15 s in the program):
+  # a loaded machine's sanitizer build may take longer than 15 s to connect.
+  # The small-server tests keep the program's limit, which they test.
+  list(APPEND env "ZELVO_CONNECT_TIMEOUT=120")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ZELVO_TEST_TIMEOUT})

@@ -149,14 +149,18 @@ const QStringList& TImportRow::Reasons()
     reasons << Faults;
     if (BadGuid) reasons << Format(QStringLiteral("全球识别码(GUID)无效: %s"), {BadGuid->left(64)});
     for (auto it = BadTexts.cbegin(); it != BadTexts.cend(); ++it) reasons << it.value();
-    if (!AcceptBadNumbers)
-        for (auto it = BadNumbers.cbegin(); it != BadNumbers.cend(); ++it) {
-            // A number that is no amount is too large (or too small) for one.
-            bool number = false;
-            const double d = it.value().toDouble(&number);
-            const QString why = number && std::isfinite(d) ? QStringLiteral("%s 超出金额范围: %s") : QStringLiteral("%s 不是数字: %s");
-            reasons << Format(why, {Cells[it.key()].Caption, it.value().left(64)});
-        }
+    for (auto it = BadNumbers.cbegin(); it != BadNumbers.cend(); ++it) {
+        // A number that is no amount is too large (or too small) for one.
+        bool number = false;
+        const double d = it.value().toDouble(&number);
+        const bool beyond = number && std::isfinite(d);
+        // The user may let a cell that is no number go in as 0; an amount
+        // beyond what the book stores is a figure of the sheet, and 0 is
+        // never what it said.
+        if (AcceptBadNumbers && !beyond) continue;
+        reasons << Format(beyond ? QStringLiteral("%s 超出金额范围: %s") : QStringLiteral("%s 不是数字: %s"),
+                          {Cells[it.key()].Caption, it.value().left(64)});
+    }
     reasons.removeAll(QString());
     m_reasons = reasons;
     return *m_reasons;

@@ -9,6 +9,19 @@ namespace {
 // ADO's wording, so the texts read the same whichever engine answers.
 QString closedText() { return QStringLiteral("Operation is not allowed when the object is closed."); }
 QString openText() { return QStringLiteral("Operation is not allowed when the object is open."); }
+
+// The seconds a log-in waits for its server: ADO's 15, unless
+// ZELVO_CONNECT_TIMEOUT says otherwise (the test run gives a busy machine's
+// sanitizer build longer, so no test fails by how long a log-in took).
+int connectionTimeout()
+{
+    static const int seconds = [] {
+        bool ok = false;
+        const int wanted = qEnvironmentVariableIntValue("ZELVO_CONNECT_TIMEOUT", &ok);
+        return ok && wanted > 0 ? wanted : Connection::kConnectionTimeout;
+    }();
+    return seconds;
+}
 }  // namespace
 
 Connection::Connection(const QString& connectionString)
@@ -60,7 +73,7 @@ void Connection::beginOpen()
     Engine* engine = m_engine.get();
     engine->clearInterrupt();
     const QString target = m_kind->target(m_connectionString).value_or(QString());
-    startWork(Work::Connecting, [engine, target] { engine->open(target, kConnectionTimeout); });
+    startWork(Work::Connecting, [engine, target, limit = connectionTimeout()] { engine->open(target, limit); });
 }
 
 void Connection::close()

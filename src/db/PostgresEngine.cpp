@@ -1525,21 +1525,32 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds, bool wa
     // server's last connections for a moment now and then.
     auto roomWait = std::chrono::milliseconds(20);
     bool waitNoted = false;
+    // The clerk reads why the log-in gave up in the program's words: the
+    // server's own text is English and says nothing of waiting.
+    const auto noRoom = [&](const QString& refused) {
+        close();
+        return DbError(QStringLiteral("服务器 %1 的连接已满, 等待 %2 秒后仍无空出的连接, 无法登录帐套 (%3)。")
+                           .arg(m_address.describe())
+                           .arg(qMax(1, timeoutSeconds))
+                           .arg(refused),
+                       DbErrorKind::Closed);
+    };
+    QString lastFull;
     for (;;) {
         if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
-        const QString refused = connectOnce(params, deadline);
+        QString refused;
+        try {
+            refused = connectOnce(params, deadline);
+        } catch (const DbError& e) {
+            // The limit ran out during a try on a server that was full: that
+            // is still why the log-in gave up, not a server that never answered.
+            if (e.kind() == DbErrorKind::Timeout && !lastFull.isEmpty()) throw noRoom(lastFull);
+            throw;
+        }
         if (refused.isEmpty()) break;
         if (!waitForRoom || !serverFullText(refused)) failConnect(refused);
-        // The clerk reads why the log-in gave up in the program's words:
-        // the server's own text is English and says nothing of waiting.
-        if (Clock::now() + roomWait >= deadline) {
-            close();
-            throw DbError(QStringLiteral("服务器 %1 的连接已满, 等待 %2 秒后仍无空出的连接, 无法登录帐套 (%3)。")
-                              .arg(m_address.describe())
-                              .arg(qMax(1, timeoutSeconds))
-                              .arg(refused),
-                          DbErrorKind::Closed);
-        }
+        lastFull = refused;
+        if (Clock::now() + roomWait >= deadline) throw noRoom(refused);
         close();
         if (!waitNoted) {
             waitNoted = true;

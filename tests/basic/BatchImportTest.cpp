@@ -252,8 +252,9 @@ TEST_P(Imports, BothWorkbookFormatsReadTheSameRows)
 }
 
 // A money cell whose value no amount can hold marks its row like a text
-// does: the load and the save go on, and the user may let the row go in
-// with 0.
+// does: the load and the save go on. The user may let a row whose cell is
+// no number go in with 0; a row whose number is beyond what the book
+// stores stays out all the same, named in the summary.
 TEST_P(Imports, MoneyCellsNoAmountCanHoldMarkTheirRow)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -282,18 +283,23 @@ TEST_P(Imports, MoneyCellsNoAmountCanHoldMarkTheirRow)
     TImportCollection* list = load(sheet);
     const QList<TImportRow*> r = list->Rows();
     ASSERT_EQ(r.size(), std::size(cases));
-    int refused = 0;
+    int noNumber = 0;
+    QStringList beyond;
     for (int i = 0; i < r.size(); ++i) {
         SCOPED_TRACE(i);
         const QString reasons = r[i]->Reasons().join(QStringLiteral("|"));
         if (*cases[i].Reason) EXPECT_TRUE(reasons.startsWith(QString::fromUtf8(cases[i].Reason))) << reasons.toStdString();
         else EXPECT_TRUE(reasons.isEmpty()) << reasons.toStdString();
-        refused += *cases[i].Reason ? 1 : 0;
+        if (reasons.contains(QStringLiteral("不是数字"))) ++noNumber;
+        if (reasons.contains(QStringLiteral("超出金额范围")))
+            beyond << QStringLiteral("第 %1 行 金额%2: %3").arg(r[i]->SheetRow).arg(i + 1).arg(reasons);
     }
     list->AcceptBadNumbers(true);
     const TImportCollection::TSummary s = list->SaveAll();
-    EXPECT_EQ(s.Added, int(std::size(cases))) << s.RefusedRows.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(count(QStringLiteral("select Count(1) from ECust where SerialCode like 'N%' and InitReceiveAble=0")), refused);
+    EXPECT_EQ(s.Added, int(std::size(cases)) - int(beyond.size()));
+    EXPECT_EQ(s.RefusedRows.join(QLatin1Char('\n')).toStdString(), beyond.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(count(QStringLiteral("select Count(1) from ECust where SerialCode like 'N%' and InitReceiveAble=0")), noNumber);
+    EXPECT_EQ(count(QStringLiteral("select Count(1) from ECust where SerialCode like 'N%'")), s.Added);
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select InitReceiveAble from ECust where CustName='金额12'")).toCurrency(),
               *Currency::fromString(QStringLiteral("549755813887.9999")));
 }

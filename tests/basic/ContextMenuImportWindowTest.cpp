@@ -20,6 +20,7 @@
 #include "interfaces/StepwiseRead.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/WindowClicks.h"
+#include "support/Waiting.h"
 
 namespace ContextMenuImportWindowTestFile {
 
@@ -95,7 +96,7 @@ TEST_P(ContextMenuImport, AnImportChosenFromTheListsMenuLeavesTheHeapCleanAndThe
     ASSERT_TRUE(view);
     // Its first rows show at once, the rest come while the window is in use.
     if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet()->GetSynchronization()))
-        for (QDeadlineTimer limit(60000); !limit.hasExpired() && reading->ReadingOn();) QApplication::processEvents();
+        for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reading->ReadingOn();) QApplication::processEvents();
     EXPECT_EQ(view->GetItemCount(), kRows);
     const int row = RowWithText(view, QStringLiteral("客户123"));
     ASSERT_GE(row, 0);

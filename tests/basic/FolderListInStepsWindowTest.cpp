@@ -15,6 +15,7 @@
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/WindowClicks.h"
+#include "support/Waiting.h"
 
 namespace FolderListInStepsWindowTestFile {
 
@@ -86,7 +87,7 @@ TEST_P(FolderListInSteps, AFolderShowsItsFirstRecordsAtOnceAndTheRestWhileTheWin
         // Keys go down the records read so far while the rest is read.
         view->setFocus();
         int last = view->GetItemCount(), steps = 0;
-        QDeadlineTimer limit(60000);
+        QDeadlineTimer limit(testsupport::kWaitLimitMs);
         for (int round = 0; !limit.hasExpired() && reader(view)->ReadingOn(); ++round) {
             QApplication::processEvents();
             if (round % 64 == 0) QTest::keyClick(view, Qt::Key_PageDown);

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "basic/FmBatchImportWizard.h"
+#include "controls/CellView/CellView.h"
+#include "core/Variant.h"
 #include "support/XlsxWriter.h"
 
 inline std::function<void(TFmBatchImportWizard*)> ImportAsProposed(const QString& file, const QString& sheet)
@@ -42,4 +44,17 @@ inline bool WriteCustomerSheet(const QString& file, int n)
         sheet << QList<QVariant>{QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')),
                                  QStringLiteral("客户%1").arg(i, 3, 10, QLatin1Char('0')), 13800000000.0 + i};
     return testsupport::WriteXlsx(file, {{QStringLiteral("客户"), sheet}});
+}
+
+// The preview page's first column, row by row, as the clerk reads it.
+inline QStringList ImportPreviewTexts(TFmBatchImportWizard* f)
+{
+    QStringList out;
+    ComPtr<ICellSet> set = f->PreviewView->GetCellSet();
+    for (int row = 0; set && row < f->PreviewView->GetItemCount(); ++row) {
+        Variant v;
+        set->GetCellValue(0, row, v);
+        out << VarToStr(v);
+    }
+    return out;
 }

@@ -58,7 +58,7 @@ protected:
     // their own), waiting on a connection's background work in between.
     static bool eventually(Connection& waitOn, const std::function<bool()>& condition)
     {
-        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
+        for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired();) {
             if (condition()) return true;
             waitOn.waitForWork(5);
         }

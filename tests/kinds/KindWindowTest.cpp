@@ -15,6 +15,7 @@
 #include "interfaces/KindCatalogue.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
+#include "support/Waiting.h"
 
 namespace KindWindowTestFile {
 
@@ -62,7 +63,7 @@ TEST_F(KindWindow, EveryBuiltKindsTaskBarButtonOpensItsEntryForm)
         ++buttons;
         ModalCatcher catcher;
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !catcher.caught.isEmpty(); }, 60000)) << "no entry form opened within 60 s";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !catcher.caught.isEmpty(); }, testsupport::kWaitLimitMs)) << "no entry form opened within five minutes";
     }
     EXPECT_GT(buttons, 0);
 }

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -211,15 +212,15 @@ protected:
         window->Action(QString::fromLatin1(action))->trigger();
         QApplication::processEvents();
     }
-    // The list shown, once its rows are in; null when none is shown.
+    // The list shown; null when none is. Nothing is left to open by then:
+    // a click, key or link shows its page before it returns, and a command
+    // chosen in a menu, queued behind the menu's click, has run once the
+    // events posted so far are delivered.
     TCellView* list()
     {
-        for (int i = 0; i < 100; ++i) {
-            if (auto* page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage())) return page->LView;
-            if (dynamic_cast<TFrmViewPage_GridView*>(window->GetCurrentViewPage())) return nullptr;
-            QTest::qWait(10);
-        }
-        return nullptr;
+        QCoreApplication::sendPostedEvents();
+        auto* page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
+        return page ? page->LView : nullptr;
     }
     // The row whose cells hold the text, opened by a click and Enter.
     bool enterRow(const QString& text)
@@ -283,24 +284,26 @@ protected:
         if (at < 0) return false;
         TAdvGridView* grid = page->GView;
         grid->scrollTo(grid->model()->index(at - 1, 1));
+        // The grid laid out as shown before its cell is found.
+        QCoreApplication::sendPostedEvents();
         const QRect cell = grid->CellRect(2, at);
-        const QPoint on = grid->viewport()->mapFrom(grid, QPoint(cell.right() - 8, cell.center().y()));
+        const QPoint on = grid->mapTo(grid->window(), QPoint(cell.right() - 8, cell.center().y()));
         ComPtr<IInterface> before = window->GetHistory()->GetCurrent();
-        const auto opened = [&] {
-            for (int i = 0; i < 20; ++i) {
-                if (window->GetHistory()->GetCurrent().get() != before.get()) return true;
-                QTest::qWait(10);
-            }
-            return false;
-        };
-        // A click the freshly shown grid takes for its focus is clicked
-        // again; a refusal box ends the try.
         const int asked = boxes.count();
-        for (int click = 0; click < 2 && boxes.count() == asked; ++click) {
-            QTest::mouseMove(grid->viewport(), on);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, on);
-            if (opened()) return true;
-        }
+        QSignalSpy links(grid, &TAdvGridView::linkCellClicked);
+        // The pointer moved onto the amount and clicked there as the window
+        // system delivers it. The grid takes a click on a link's text as the
+        // link's, whose list opens (or whose refusal is told) before the
+        // click returns; a click on anything else, a concealed amount among
+        // them, opens nothing.
+        QTest::mouseMove(grid->window()->windowHandle(), on);
+        QTest::mouseClick(grid->window()->windowHandle(), Qt::LeftButton, {}, on);
+        QCoreApplication::sendPostedEvents();
+        if (window->GetHistory()->GetCurrent().get() != before.get()) return true;
+        EXPECT_TRUE(links.isEmpty() || boxes.count() > asked) << "the link opened nothing and told nothing";
+        // Nothing opened although the click reached the line.
+        ComPtr<IPriorityListItem> clicked = query<IPriorityListItem>(grid->GetFocusedElement());
+        EXPECT_TRUE(clicked && clicked->GetColumnValue(0).toString() == line) << "the click missed " << qPrintable(line);
         return false;
     }
 

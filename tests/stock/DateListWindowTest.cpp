@@ -14,6 +14,7 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "support/Waiting.h"
 
 namespace DateListWindowTestFile {
 
@@ -26,7 +27,7 @@ class DateListWindow : public LoggedInBookWindow {};
 // The prices of the rows the window shows once they are all in, top first.
 QStringList shownPrices(TFmMain& w)
 {
-    for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired();) {
         QApplication::processEvents();
         auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
         ComPtr<ICellSet> set = page ? page->LView->GetCellSet() : nullptr;

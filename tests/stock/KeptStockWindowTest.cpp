@@ -19,6 +19,7 @@
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "support/Waiting.h"
 
 namespace KeptStockWindowTestFile {
 
@@ -35,7 +36,7 @@ protected:
     QMap<QString, QString> shown(TFmMain& w, const QString& caption, const QString& column,
                                  const QString& key = QStringLiteral("配件编号"))
     {
-        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
+        for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired();) {
             QApplication::processEvents();
             auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
             ComPtr<ICellSet> set = page ? page->LView->GetCellSet() : nullptr;

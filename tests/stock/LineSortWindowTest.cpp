@@ -17,6 +17,7 @@
 #include "ui/MainWindowTestSupport.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "support/Waiting.h"
 
 namespace LineSortWindowTestFile {
 
@@ -70,7 +71,7 @@ TEST_P(LineSortWindow, SortingByAWareTextAsksEachMissingWareOnceAndHasNoTotal)
     ASSERT_TRUE(view);
     ComPtr<ICellSet> set = view->GetCellSet();
     ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(set->GetSynchronization());
-    for (QDeadlineTimer limit(60000); !limit.hasExpired() && reading && reading->ReadingOn();) QApplication::processEvents();
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reading && reading->ReadingOn();) QApplication::processEvents();
     ASSERT_EQ(view->GetItemCount(), 3 * kLinesEach);
     const int spec = ColumnWithCaption(view, QStringLiteral("规格型号"));
 

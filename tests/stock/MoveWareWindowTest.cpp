@@ -33,6 +33,7 @@
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "vouchers/goods/transfer/FmMoveWare.h"
+#include "support/Waiting.h"
 
 namespace MoveWareWindowTestFile {
 
@@ -224,7 +225,7 @@ TEST_F(MoveWareWindow, PartOfTheStockMovesToTheSecondRoomFromTheMakeVoucherBar)
     // The total's link opens the distribution.
     emit page->LView->linkCellClicked(total, 0);
     TFrmViewPage_CellView* now = nullptr;
-    for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired();) {
         QApplication::processEvents();
         now = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
         if (now && now->LView->GetCellSet() && now->LView->GetCellSet() != set) break;

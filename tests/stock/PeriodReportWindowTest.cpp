@@ -22,6 +22,7 @@
 #include "ui/ViewPages/FrmViewPage_GridView.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "support/Waiting.h"
 
 namespace PeriodReportWindowTestFile {
 
@@ -54,7 +55,7 @@ protected:
     template <class Page>
     Page* pageShowing(TFmMain& w, const QString& caption)
     {
-        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
+        for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired();) {
             QApplication::processEvents();
             auto* page = dynamic_cast<Page*>(w.GetCurrentViewPage());
             if (page && stock::Caption(w.GetHistory()->GetCurrent().get()) == caption) return page;
@@ -143,7 +144,7 @@ TEST_F(PeriodReportWindow, MarchsPeriodStockIsTheStockOfTheEndOfMarchAndTheRepor
     openLog = pageShowing<TFrmViewPage_CellView>(w, QStringLiteral("所有   结帐记录 "));
     ASSERT_TRUE(openLog);
     int listed = -1;
-    for (QDeadlineTimer limit(60000); !limit.hasExpired() && listed < 0;) {
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && listed < 0;) {
         QApplication::processEvents();
         listed = RowWithText(openLog->LView, QStringLiteral("2011年 3月"));
         if (listed < 0) QTest::qWait(10);

@@ -15,6 +15,7 @@
 #include "ui/WindowClicks.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "support/Waiting.h"
 
 namespace StockWindowTestFile {
 
@@ -83,7 +84,7 @@ TEST_F(StockWindow, TheStockReportShowsTheFiguresAndTheTotalOpensTheDistribution
     if (page->LView->GetCellSet() == set) emit page->LView->linkCellClicked(shown, 0);
     // The distribution's rows come in while the window idles.
     TFrmViewPage_CellView* now = nullptr;
-    for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired();) {
         QApplication::processEvents();
         now = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
         if (now && now->LView->GetCellSet() && now->LView->GetCellSet() != set) break;
@@ -143,7 +144,7 @@ TEST_F(StockWindow, EachStoreRoomsNodeShowsThatRoomsStock)
     // first cells of its rows.
     auto shown = [&] {
         QStringList rows;
-        for (QDeadlineTimer limit(60000); !limit.hasExpired();) {
+        for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired();) {
             QApplication::processEvents();
             auto* page = dynamic_cast<TFrmViewPage_CellView*>(w.GetCurrentViewPage());
             if (page && page->LView->GetCellSet() && page->LView->GetItemCount() > 0) {

@@ -22,6 +22,7 @@
 #include "app/WebTestServers.h"
 #include "basic/DialogScript.h"
 #include "basic/FmBatchImportWizard.h"
+#include "basic/ImportWizardScript.h"
 #include "basic/ware/WareElement.h"
 #include "controls/CellView/CellView.h"
 #include "core/HtmlHelpers.h"
@@ -104,17 +105,7 @@ protected:
         ADD_FAILURE() << "no command " << qPrintable(caption);
         return false;
     }
-    QStringList results(TFmBatchImportWizard* f)
-    {
-        QStringList out;
-        ComPtr<ICellSet> set = f->PreviewView->GetCellSet();
-        for (int row = 0; set && row < f->PreviewView->GetItemCount(); ++row) {
-            Variant v;
-            set->GetCellValue(0, row, v);
-            out << VarToStr(v);
-        }
-        return out;
-    }
+    static QStringList results(TFmBatchImportWizard* f) { return ImportPreviewTexts(f); }
     static void next(TFmBatchImportWizard* f) { QTest::mouseClick(f->BtNext, Qt::LeftButton); }
 
     webtest::THttpServer server{webtest::THttpServer::TScheme::Https};

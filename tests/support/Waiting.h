@@ -9,6 +9,12 @@
 
 namespace testsupport {
 
+// How long a window test waits for what it needs (a list read, a dialog
+// offered, threads ended): a guard against a hang, not a measure. A loaded
+// machine's sanitizer build may take many times a quiet one's minute, and
+// CTest's hour still stops a test that truly hangs.
+constexpr int kWaitLimitMs = 5 * 60 * 1000;
+
 // Asks until the condition holds, at most `seconds`; whether it did.
 inline bool holdsWithin(int seconds, const std::function<bool()>& condition)
 {

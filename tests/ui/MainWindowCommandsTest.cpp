@@ -17,6 +17,7 @@
 #include "product/ZelvoAccountBook.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
+#include "support/Waiting.h"
 
 namespace MainWindowCommandsTestFile {
 
@@ -329,7 +330,7 @@ TEST_F(MainWindowCommands, LoggingOffFromTheFileMenuOffersTheLogIn)
     });
     LoginAnswers again({Admin()});
     QTest::mouseClick(file, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return again.shown > 0; }, 60000)) << "the log-in dialog was not offered within a minute";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.shown > 0; }, testsupport::kWaitLimitMs)) << "the log-in dialog was not offered within five minutes";
     EXPECT_TRUE(clicked);
     EXPECT_EQ(again.shown, 1) << "the log-in dialog is offered";
     EXPECT_TRUE(w.GetAccountBook());

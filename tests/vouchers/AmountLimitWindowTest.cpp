@@ -1,11 +1,18 @@
 // Amounts the book cannot store, typed where a clerk types amounts, in the
 // real main window on both engines: a text that is no number (it would read
-// as 0), seventeen digits (beyond what the program counts in) and
-// 600,000,000,000 (beyond what a book stores exactly). Each is refused at
-// its box with a balloon in the program's words, the form stays open with
-// what was typed, and nothing is written. A customer and a ware that an
-// earlier build stored with a larger amount are listed, and a change of
-// their other fields is saved with the amount kept.
+// as 0), seventeen digits (beyond what the program counts in),
+// 600,000,000,000 and 900,000,000,000,000 (beyond what a book stores
+// exactly; two of the latter add up past what the program counts in). At
+// every amount box of the basic data (customer, provider, ware, own
+// company, cooperating unit), of the price adjustment and the cash
+// settlement, of the money vouchers (receipt, payment, service receipt,
+// general money voucher), of both invoices and at the repair settlement's
+// labour fee, each is refused at its box with a balloon in the program's
+// words, the form stays open with what was typed, and nothing is written.
+// Basic data that an earlier build stored with a larger amount is listed,
+// and a change of its other fields is saved with the amount kept. Goods
+// lines whose price, amount or quantity lies beyond the book are refused at
+// their cell.
 
 #include <functional>
 
@@ -14,14 +21,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/CtrBalloon.h"
 #include "basic/DialogScript.h"
+#include "basic/company/MyCompany.h"
 #include "basic/cust/FmCust.h"
 #include "basic/ware/FmWare.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/CellView/CellView.h"
+#include "controls/FmSelect/FmSelect.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
 #include "controls/ElementEdit/ElementEdit.h"
@@ -70,6 +80,17 @@ public:
                    {g(ware)}));
         run(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,'东风机械')"),
                    {g(cust), g(KindID(TKind::Customers))}));
+        run(Format(QStringLiteral("insert into EProvider(IID,PathIID,ProviderName) values (%s,%s,'东风配件')"),
+                   {g(TGUID::create()), g(KindID(TKind::Providers))}));
+        run(Format(QStringLiteral("insert into EAccountHeading(IID,PathIID,SerialCode,HeadingName,Direction) "
+                                  "values (%s,%s,'F-1','房租',0)"),
+                   {g(TGUID::create()), g(KindID(TKind::ChargeHeadings))}));
+        // A machine of a model on record, as an intake card leaves it.
+        const TGUID model = TGUID::create();
+        run(Format(QStringLiteral("insert into EModel(IID,PathIID,ModelName,ProductName) values (%s,%s,'PC200','挖掘机')"),
+                   {g(model), g(KindID(TKind::Models))}));
+        run(Format(QStringLiteral("insert into CHostObject(IID,Host_model_IID,Host_serial_number) values (%s,%s,'M-100')"),
+                   {g(TGUID::create()), g(model)}));
         const QString lines =
             QStringLiteral("<Wareset><WareRow WareIID=\"%1\" Number=\"%2\" PerPrice=\"25\"/></Wareset>").arg(ware.toString());
         in = new TInStoreRoomElement;
@@ -135,6 +156,25 @@ public:
         return false;
     }
 
+    // The tool menu's button clicked and its item of that caption chosen.
+    bool fromToolMenu(const QString& caption)
+    {
+        auto* tools = window->findChild<QToolButton*>(QStringLiteral("TbN1Tool"));
+        if (!tools) {
+            ADD_FAILURE() << "no tool menu button";
+            return false;
+        }
+        bool chosen = false;
+        // Runs inside the menu's own loop.
+        QTimer::singleShot(0, window.get(), [&] {
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) return;
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) chosen = ClickMenuItem(menu, caption);
+        });
+        QTest::mouseClick(tools, Qt::LeftButton);
+        EXPECT_TRUE(chosen) << "the tool menu offers no " << qPrintable(caption);
+        return chosen;
+    }
+
     ComPtr<ISqlAccountBookElement> book;
     ComPtr<ISqlDataConn> conn;
     TGUID cust = TGUID::create();
@@ -159,6 +199,52 @@ void typeInto(QDialog* f, const char* box, const QString& text)
     auto* e = f->findChild<QWidget*>(QLatin1String(box));
     ASSERT_TRUE(e) << box;
     TypeInto(e, text);
+}
+
+// A money voucher's counterpart typed by name and taken, and a capital
+// account picked with the form's button: the checks before the amount's.
+void counterpartAndAccount(QDialog* f, const char* counterpart, const QString& name)
+{
+    SelectLastRow pick;
+    auto* edit = f->findChild<QWidget*>(QLatin1String(counterpart));
+    ASSERT_TRUE(edit) << counterpart;
+    PickByName(edit, name);
+    QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("SpeedButton4")), Qt::LeftButton);
+}
+
+// The rows of a selection dialog's list entered one after the other with
+// the arrow keys and Enter, as a clerk walks down a tree.
+void enterRows(TFmSelect* d, const QStringList& rows)
+{
+    TCellView* view = d->LView();
+    for (const QString& text : rows) {
+        const int row = RowWithText(view, text);
+        ASSERT_GE(row, 0) << qPrintable(text);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < row; ++i) QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+}
+
+// A received invoice's number from its button, and its issuing unit typed
+// by name and taken: the checks before the amounts'.
+void receivedInvoiceFields(QDialog* f)
+{
+    SelectLastRow pick;
+    QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("LSN")), Qt::LeftButton);
+    PickByName(f->findChild<QWidget*>(QStringLiteral("EOrganElement")), QStringLiteral("东风配件"));
+}
+
+// The general money voucher's party from the organisation tree, its
+// summary, capital account and heading.
+void journalFields(QDialog* f)
+{
+    DialogScriptOf<TFmSelect> organs({[](TFmSelect* d) { enterRows(d, {QStringLiteral("客户"), QStringLiteral("东风机械")}); }});
+    QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+    EXPECT_EQ(organs.shown, 1);
+    typeInto(f, "ESummay", QStringLiteral("房租"));
+    ASSERT_NO_FATAL_FAILURE(counterpartAndAccount(f, "EAccountHeadingElement", QStringLiteral("房租")));
 }
 
 // The price dialog's toggle clicked (the new price shows) and a reason typed.
@@ -218,8 +304,67 @@ TEST_P(AmountLimitWindow, AnAmountTheBookCannotStoreIsRefusedAtItsBoxAndNothingI
              return t.value(QStringLiteral("select FirstReceived from V_OutStoreRoom")) + QLatin1Char('|') +
                     t.value(QStringLiteral("select Count(1) from V_WareReceiveMoney"));
          }},
+        {"receipt", [](AmountLimitWindow& t) { return t.clickTaskButton("acReceiveMoney"); },
+         [](QDialog* f) { counterpartAndAccount(f, "ECustElement", QStringLiteral("东风机械")); }, "EAmount",
+         QStringLiteral("金额"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_WareReceiveMoney")); }},
+        {"payment", [](AmountLimitWindow& t) { return t.clickTaskButton("acPayMoney"); },
+         [](QDialog* f) { counterpartAndAccount(f, "EProviderELement", QStringLiteral("东风配件")); }, "EAmount",
+         QStringLiteral("金额"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_WarePayMoney")); }},
+        {"service receipt", [](AmountLimitWindow& t) { return t.clickTaskButton("AcSrvReceiveMoney"); },
+         [](QDialog* f) { counterpartAndAccount(f, "ECustElement", QStringLiteral("东风机械")); }, "EAmount",
+         QStringLiteral("金额"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_SrvReceiveMoney")); }},
+        {"general money voucher", [](AmountLimitWindow& t) { return t.clickTaskButton("acCommJournalAccount"); },
+         journalFields, "EAmount", QStringLiteral("金额"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_CommJournalAccount")); }},
+        {"issued invoice", [](AmountLimitWindow& t) { return t.clickTaskButton("AcOutInVoice"); },
+         [](QDialog* f) {
+             SelectLastRow pick;
+             PickByName(f->findChild<QWidget*>(QStringLiteral("ECustElement")), QStringLiteral("东风机械"));
+         },
+         "EAmount", QStringLiteral("价税合计"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_OutInVoice")); }},
+        {"received invoice's price", [](AmountLimitWindow& t) { return t.clickTaskButton("AcInInVoice"); },
+         [](QDialog* f) {
+             receivedInvoiceFields(f);
+             // With a price as large the total would lie past what the program counts in.
+             typeInto(f, "ETax", QStringLiteral("900000000000000"));
+         },
+         "EPurePrice", QStringLiteral("不含税价"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_InInVoice")); }},
+        {"received invoice's tax", [](AmountLimitWindow& t) { return t.clickTaskButton("AcInInVoice"); },
+         [](QDialog* f) {
+             receivedInvoiceFields(f);
+             typeInto(f, "EPurePrice", QStringLiteral("100"));
+         },
+         "ETax", QStringLiteral("税金"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_InInVoice")); }},
+        {"labour fee", [](AmountLimitWindow& t) { return t.clickTaskButton("AcSrvAgreement"); },
+         [](QDialog* f) {
+             SelectLastRow pick;
+             PickByName(f->findChild<QWidget*>(QStringLiteral("ECustElement")), QStringLiteral("东风机械"));
+             PickByName(f->findChild<QWidget*>(QStringLiteral("EModelElement")), QStringLiteral("PC200"));
+             typeInto(f, "EHost_serial_number", QStringLiteral("M-100"));
+         },
+         "EHoursFee", QStringLiteral("工时金额"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_SRVAgreement")); }},
+        {"own company", [](AmountLimitWindow& t) { return t.fromToolMenu(QStringLiteral("修改本公司信息(&M)")); },
+         [](QDialog* f) { typeInto(f, "ECompanyName", QStringLiteral("东方机械")); }, "EinitialMoney",
+         QStringLiteral("期初资金"),
+         [](AmountLimitWindow& t) {
+             return t.value(QStringLiteral("select Count(1) from DbValue")) + QLatin1Char('|') +
+                    t.value(Format(QStringLiteral("select StrValue from DbValue where IID=%s"), {t.g(kMyCompanyRowIID)}));
+         }},
+        {"cooperating unit",
+         [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("协作单位"), QStringLiteral("新建 协作单位")); },
+         [](QDialog* f) { typeInto(f, "EOrganName", QStringLiteral("华东维修站")); }, "EOpeningReceivePayAble",
+         QStringLiteral("期初应收"),
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from ERefOrgan")); }},
     };
-    const QString typed[] = {QStringLiteral("12..5"), QStringLiteral("12345678901234567"), QStringLiteral("600000000000")};
+    const QString typed[] = {QStringLiteral("12..5"), QStringLiteral("12345678901234567"), QStringLiteral("600000000000"),
+                             QStringLiteral("900000000000000")};
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
         const QString before = place.stored(*this);
@@ -249,9 +394,10 @@ TEST_P(AmountLimitWindow, AnAmountTheBookCannotStoreIsRefusedAtItsBoxAndNothingI
     }
 }
 
-// A customer and a ware that an earlier build stored with amounts beyond
-// what the book now stores: both are listed and picked, their forms open
-// with those amounts and save a change of another field, the amounts kept.
+// A customer, a ware, a provider and a cooperating unit that an earlier
+// build stored with amounts beyond what the book now stores: each is listed
+// and picked, its form opens with that amount and saves a change of
+// another field, the amount kept.
 TEST_P(AmountLimitWindow, ARecordStoredWithALargerAmountListsOpensAndSavesItsOtherFields)
 {
     open(Admin());
@@ -264,18 +410,31 @@ TEST_P(AmountLimitWindow, ARecordStoredWithALargerAmountListsOpensAndSavesItsOth
     run(Format(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,BarCode,WareName,OutPrice) "
                               "values (%s,%s,'A-1','','滤清器',%s)"),
                {g(TGUID::create()), g(KindID(TKind::Wares)), big}));
+    run(Format(QStringLiteral("insert into EProvider(IID,PathIID,ProviderName,PayAble) values (%s,%s,'东风配件',-%s)"),
+               {g(TGUID::create()), g(KindID(TKind::Providers)), big}));
+    run(Format(QStringLiteral("insert into ERefOrgan(IID,PathIID,RefOrganName,OpeningReceivePayAble) "
+                              "values (%s,%s,'华东维修站',%s)"),
+               {g(TGUID::create()), g(KindID(TKind::RefOrgans)), big}));
+    // Each kind's record, its amount box, the text box changed, what is
+    // typed there, where the book keeps both, and the amount it holds.
     struct Kind {
         QString node, row, box;
-        std::function<void(QDialog*)> change;
-        QString changed, amount;
+        const char* textBox;
+        QString typed, changed, amount, stored;
     };
+    const QString negative = QLatin1Char('-') + big;
     const Kind kinds[] = {
-        {QStringLiteral("客户"), QStringLiteral("东风机械"), QStringLiteral("EInitReceiveAble"),
-         [](QDialog* f) { typeInto(f, "ECust_Phone1", QStringLiteral("13800000000")); },
-         QStringLiteral("select Phone from ECust"), QStringLiteral("select InitReceiveAble from ECust")},
-        {QStringLiteral("配件目录"), QStringLiteral("A-1"), QStringLiteral("EOutPrice"),
-         [](QDialog* f) { typeInto(f, "EWareName", QStringLiteral("机油滤清器")); },
-         QStringLiteral("select WareName from EWare"), QStringLiteral("select OutPrice from EWare")},
+        {QStringLiteral("客户"), QStringLiteral("东风机械"), QStringLiteral("EInitReceiveAble"), "ECust_Phone1",
+         QStringLiteral("13800000000"), QStringLiteral("select Phone from ECust"),
+         QStringLiteral("select InitReceiveAble from ECust"), big},
+        {QStringLiteral("配件目录"), QStringLiteral("A-1"), QStringLiteral("EOutPrice"), "EWareName",
+         QStringLiteral("机油滤清器"), QStringLiteral("select WareName from EWare"), QStringLiteral("select OutPrice from EWare"),
+         big},
+        {QStringLiteral("供货商"), QStringLiteral("东风配件"), QStringLiteral("EPayAble"), "EPhone", QStringLiteral("0571-1"),
+         QStringLiteral("select Phone from EProvider"), QStringLiteral("select PayAble from EProvider"), negative},
+        {QStringLiteral("协作单位"), QStringLiteral("华东维修站"), QStringLiteral("EOpeningReceivePayAble"), "EOrganName",
+         QStringLiteral("华东维修中心"), QStringLiteral("select RefOrganName from ERefOrgan"),
+         QStringLiteral("select OpeningReceivePayAble from ERefOrgan"), big},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.node.toStdString());
@@ -288,19 +447,18 @@ TEST_P(AmountLimitWindow, ARecordStoredWithALargerAmountListsOpensAndSavesItsOth
         bool closed = false;
         DialogScriptOf<QDialog> script({[&](QDialog* f) {
             shown = f->findChild<TMoneyEdit*>(k.box)->Value().toString();
-            k.change(f);
+            typeInto(f, k.textBox, k.typed);
             QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
             closed = !f->isVisible();
         }});
         const QStringList menu = ChooseFromRowMenu(view, row, QStringLiteral("编辑(&E)"));
         ASSERT_EQ(script.shown, 1) << qPrintable(menu.join(u'|'));
-        EXPECT_EQ(shown, big);
+        EXPECT_EQ(shown, k.stored);
         EXPECT_TRUE(closed);
         EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
-        EXPECT_EQ(conn->QueryValue(k.amount).toCurrency().toString(), big);
+        EXPECT_EQ(conn->QueryValue(k.amount).toCurrency().toString(), k.stored);
+        EXPECT_EQ(value(k.changed), k.typed);
     }
-    EXPECT_EQ(value(QStringLiteral("select Phone from ECust")), QStringLiteral("13800000000"));
-    EXPECT_EQ(value(QStringLiteral("select WareName from EWare")), QStringLiteral("机油滤清器"));
 }
 
 // Goods lines typed into an inbound voucher: a price, or a quantity and
@@ -310,8 +468,6 @@ TEST_P(AmountLimitWindow, ARecordStoredWithALargerAmountListsOpensAndSavesItsOth
 TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
 {
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
-    run(Format(QStringLiteral("insert into EProvider(IID,PathIID,ProviderName) values (%s,%s,'东风配件')"),
-               {g(TGUID::create()), g(KindID(TKind::Providers))}));
     const struct {
         const char *quantity, *price, *refusal;
     } lines[] = {

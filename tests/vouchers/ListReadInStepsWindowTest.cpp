@@ -35,6 +35,7 @@
 #include "ui/WindowClicks.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
+#include "support/Waiting.h"
 
 namespace ListReadInStepsWindowTestFile {
 
@@ -77,7 +78,7 @@ protected:
     {
         TCellView* view = openList();
         if (!view) return nullptr;
-        for (QDeadlineTimer limit(60000); !limit.hasExpired() && reader(view)->ReadingOn();) QApplication::processEvents();
+        for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reader(view)->ReadingOn();) QApplication::processEvents();
         EXPECT_EQ(view->GetItemCount(), kVouchers);
         return view->GetItemCount() == kVouchers ? view : nullptr;
     }
@@ -185,7 +186,7 @@ TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsIn
     view->viewport()->installEventFilter(&painted);
     int steps = 0;
     int last = view->GetItemCount();
-    for (QDeadlineTimer limit(60000); !limit.hasExpired() && reader(view)->ReadingOn();) {
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reader(view)->ReadingOn();) {
         QApplication::processEvents();
         if (view->GetItemCount() != last) ++steps, last = view->GetItemCount();
     }
@@ -215,7 +216,7 @@ TEST_P(ListReadInSteps, KeysScrollAListWhileItIsReadAndEveryVoucherIsThereOnceWh
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(view->currentIndex().row(), view->GetItemCount() - 1);
     EXPECT_TRUE(view->GetItemCount() == kVouchers || reader(view)->ReadingOn());
-    QDeadlineTimer limit(60000);
+    QDeadlineTimer limit(testsupport::kWaitLimitMs);
     for (int round = 0; !limit.hasExpired() && reader(view)->ReadingOn(); ++round) {
         QApplication::processEvents();
         if (round % 64 == 0) QTest::keyClick(view, Qt::Key_PageDown);
@@ -245,7 +246,7 @@ TEST_P(ListReadInSteps, AListIsReadToItsEndWhenTheServerHasNoConnectionToSpareFo
     TFmMain& w = open(Admin());
     TCellView* view = openList();
     ASSERT_TRUE(view);
-    for (QDeadlineTimer limit(60000); !limit.hasExpired() && reader(view)->ReadingOn();) QApplication::processEvents();
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reader(view)->ReadingOn();) QApplication::processEvents();
     EXPECT_FALSE(reader(view)->ReadingOn());
     EXPECT_EQ(view->GetItemCount(), kVouchers);
     EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kVouchers}));
@@ -509,8 +510,8 @@ TEST_P(ListReadInSteps, LoggingOffWhileAListIsReadThenClosingTheWindowLeavesNoth
         if (HasFailure()) return;
         // The sessions the book opened for its lists end with it (a minute
         // at most: a loaded machine lets a thread end late, never not at all).
-        EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }, 60000))
-            << "threads the book started are left after a minute: " << qPrintable(threadNames().join(u','));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }, testsupport::kWaitLimitMs))
+            << "threads the book started are left after five minutes: " << qPrintable(threadNames().join(u','));
     }
 }
 

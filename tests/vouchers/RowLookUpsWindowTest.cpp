@@ -22,6 +22,7 @@
 #include "ui/WindowClicks.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
+#include "support/Waiting.h"
 
 namespace RowLookUpsWindowTestFile {
 
@@ -132,7 +133,7 @@ TEST_P(RowLookUpsWindow, TheFirstScreenShowsTheProvidersAndItsPaintAsksTheBookNo
 
     // Scrolled to the end by the keyboard once all is read: those rows'
     // providers show as well.
-    for (QDeadlineTimer limit(60000); !limit.hasExpired() && view->GetItemCount() < kVouchers;) QApplication::processEvents();
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && view->GetItemCount() < kVouchers;) QApplication::processEvents();
     ASSERT_EQ(view->GetItemCount(), kVouchers);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
@@ -210,7 +211,7 @@ TEST_P(ScrolledListWindow, ScrollingEveryColumnOfALongListAsksTheBookAFewStateme
     TFmMain& w = open(Admin());
     TCellView* view = openAllInbound(w);
     ASSERT_TRUE(view);
-    for (QDeadlineTimer limit(60000); !limit.hasExpired() && view->GetItemCount() < kRows;) QApplication::processEvents();
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && view->GetItemCount() < kRows;) QApplication::processEvents();
     ASSERT_EQ(view->GetItemCount(), kRows);
     // The made-by and recheck columns are hidden until chosen.
     ChooseFromHeaderMenu(view, QStringLiteral("显示所有列(&A)"));

@@ -26,6 +26,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "product/ZelvoProgam.h"
+#include "support/Waiting.h"
 
 namespace FmLoginTestFile {
 
@@ -304,8 +305,8 @@ TEST(LoginDialogForm, OpensOnThePasswordWithOKAsDefaultAndFitsItsTitleAndRows)
         form.setWindowTitle(title);
         form.show();
         QApplication::setActiveWindow(&form);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.focusWidget() == form.EPassWrd; }, 60000))
-            << "the password box did not take the focus within 60 s";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.focusWidget() == form.EPassWrd; }, testsupport::kWaitLimitMs))
+            << "the password box did not take the focus within five minutes";
         // The options open with the button, as a person opens them.
         if (!form.PlMore->isVisible()) QTest::mouseClick(form.Button1, Qt::LeftButton);
         const QFontMetrics metrics(QApplication::font());

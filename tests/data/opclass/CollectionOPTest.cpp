@@ -470,8 +470,8 @@ TEST_P(CollectionOPReadOn, TheRestIsReadWithoutHoldingTheWindowAndEndsWithEveryR
             for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         } else {
             TSqlCollectionOP* op = l->SqlOp();
-            // Events handed out until the read ends (at most a minute).
-            for (QDeadlineTimer limit(60000); op->ReadingOn() && !limit.hasExpired();) {
+            // Events handed out until the read ends (at most five minutes).
+            for (QDeadlineTimer limit(testsupport::kWaitLimitMs); op->ReadingOn() && !limit.hasExpired();) {
                 if (gates) gates->turn();
                 else QCoreApplication::processEvents();
             }

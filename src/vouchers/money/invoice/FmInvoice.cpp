@@ -102,8 +102,13 @@ TFmInvoice::TFmInvoice(const QString& caption, ISqlAccountBookElement* book, Com
     Body()->addWidget(EComments);
 
     // The total follows the price and the tax as they are typed; typed
-    // over, the total is what is stored.
-    auto addUp = [this] { EAmount->SetValue(EPurePrice->Value() + ETax->Value()); };
+    // over, the total is what is stored. A price or tax beyond what the
+    // book stores has no total (OK refuses it at its own box): two such
+    // amounts could add up past what the program counts in at all.
+    auto addUp = [this] {
+        const bool held = !EPurePrice->IsBeyondBook() && !ETax->IsBeyondBook();
+        EAmount->SetValue(held ? EPurePrice->Value() + ETax->Value() : Currency());
+    };
     connect(EPurePrice, &QLineEdit::textEdited, this, addUp);
     connect(ETax, &QLineEdit::textEdited, this, addUp);
     connect(LSN, &QPushButton::clicked, this, [this] {
