@@ -1,9 +1,12 @@
 // A selection dialog whose list cannot be read, in the real main window on
 // both engines: the clerk opens it on a voucher form as a clerk does (the
 // counterpart's button, a name typed and Enter, a ware number typed in the
-// grid and Enter) and is told that the list could not be read and why;
-// nothing is picked and no dialog shows an empty list as if the book held
-// nothing. A list that is merely empty opens as before, without a word.
+// grid and Enter, a folder entered in the dialog) and is told, in the
+// program's words, that the list could not be read and why; nothing is
+// picked and no dialog shows an empty list as if the book held nothing. The
+// record that cannot be read is one an earlier build stored with an amount
+// beyond what the program counts in, written straight into the table. A list
+// that reads, or is merely empty, opens as before, without a word.
 
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include "core/Format.h"
 #include "product/GoodsInterfaces.h"
 #include "ui/LoggedInWindowTestSupport.h"
+#include "ui/TypeKeys.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/goods/FmGoodsVoucher.h"
 
@@ -31,95 +35,98 @@ namespace {
 
 // How the clerk opens the selection.
 enum class Opening { OrganButton, TypedName, WareNumber };
+// Where the record that cannot be read stands: in the kind's root, or in
+// the folder below it (which the clerk enters in the dialog, or a search
+// reads).
+enum class Broken { None, Root, Folder };
+
+struct Kind {
+    const char* formButton;  // the task bar's button that opens the form
+    const char* table;
+    const char* folderTable;
+    const char* nameColumn;
+    const char* amountColumn;
+    TGUID root;
+};
+
+const Kind kCustomers{"acOutStoreRoom", "ECust", "ECustFolder", "CustName", "InitReceiveAble", kCustKindIID};
+const Kind kProviders{"acInStoreRoom", "EProvider", "EProviderFolder", "ProviderName", "PayAble", kProviderKindIID};
+const Kind kWares{"acInStoreRoom", "EWare", "EWareFolder", "WareName", "InPrice", kWaresIID};
 
 struct Case {
     const char* name;
-    const char* formButton;  // the task bar's button that opens the form
+    const Kind& kind;
     Opening opening;
-    const char* table;       // the kind's table
-    const char* amountColumn;
-    TGUID kind;
+    Broken broken;
+    bool entersFolder;  // the clerk walks into the folder in the dialog
 };
 
+// The places a list that cannot be read is met. A search by a typed name
+// reads the root's records and the folder's: either failing fails it.
 const Case kCases[] = {
-    {"customer by the button", "acOutStoreRoom", Opening::OrganButton, "ECust", "InitReceiveAble", kCustKindIID},
-    {"customer by its name and Enter", "acOutStoreRoom", Opening::TypedName, "ECust", "InitReceiveAble", kCustKindIID},
-    {"provider by the button", "acInStoreRoom", Opening::OrganButton, "EProvider", "PayAble", kProviderKindIID},
-    {"ware by a number typed in the grid", "acInStoreRoom", Opening::WareNumber, "EWare", "InPrice", kWaresIID},
+    {"customer by the button", kCustomers, Opening::OrganButton, Broken::Root, false},
+    {"customer by the button, its folder entered", kCustomers, Opening::OrganButton, Broken::Folder, true},
+    {"customer by its name and Enter", kCustomers, Opening::TypedName, Broken::Root, false},
+    {"customer in a folder by its name and Enter", kCustomers, Opening::TypedName, Broken::Folder, false},
+    {"provider by the button", kProviders, Opening::OrganButton, Broken::Root, false},
+    {"provider by the button, its folder entered", kProviders, Opening::OrganButton, Broken::Folder, true},
+    {"ware by a number typed in the grid", kWares, Opening::WareNumber, Broken::Root, false},
+    {"ware in a folder by a number typed in the grid", kWares, Opening::WareNumber, Broken::Folder, false},
 };
+
+// What an earlier build stored: beyond what the program counts in
+// (±922,337,203,685,477.5807), so no row holding it can be read.
+const QString kEarlierBuildsAmount = QStringLiteral("950000000000000");
 
 class SelectionReadFailure : public LoggedInBookWindow {
 protected:
-    void SetUp() override
+    QString g(const TGUID& id) { return conn->GuidToSQL(id); }
+    void run(const QString& sql) { ASSERT_EQ(conn->Execute(sql), S_OK) << qPrintable(sql); }
+
+    // The kind's records: one in its root and one in a folder below it,
+    // both named "东方…", and the one that cannot be read where the case
+    // puts it.
+    void addRecords(const Case& c)
     {
-        LoggedInBookWindow::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        // The customers stand in a folder of their own beside the kind's
-        // root: the root's list joins the folder's list to its records.
+        const Kind& k = c.kind;
         const TGUID folder = TGUID::create();
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECustFolder(IID,PathIID,FolderName) values (%s,%s,'老客户')"),
-                                       {conn->GuidToSQL(folder), conn->GuidToSQL(kCustKindIID)})),
-                  S_OK);
-        m_folders.insert(kCustKindIID.toString(), folder);
+        run(Format(QStringLiteral("insert into %s(IID,PathIID,FolderName) values (%s,%s,'老客户')"),
+                   {QString::fromLatin1(k.folderTable), g(folder), g(k.root)}));
+        const auto add = [&](const TGUID& path, const QString& amount) {
+            ++m_serial;
+            run(Format(QStringLiteral("insert into %s(IID,PathIID,Status,SerialCode,%s,%s) values (%s,%s,0,'S%d','东方%d',%s)"),
+                       {QString::fromLatin1(k.table), QString::fromLatin1(k.nameColumn), QString::fromLatin1(k.amountColumn),
+                        g(TGUID::create()), g(path), m_serial, m_serial, amount}));
+        };
+        add(k.root, QStringLiteral("10"));
+        add(folder, QStringLiteral("10"));
+        if (c.broken != Broken::None) add(c.broken == Broken::Root ? k.root : folder, kEarlierBuildsAmount);
     }
 
-    // Records of the kind, one in its root and one in its folder when it
-    // has one; "坏" makes the read of the kind's list fail as an earlier
-    // build's row did.
-    void addRecords(const Case& c, bool breaking)
+    // A window of its own for each case: the lists it read are the book's
+    // as the case left it, not what an earlier case's window keeps.
+    void openWindow()
     {
-        const QString nameColumn = QString::fromLatin1(c.table) == QStringLiteral("ECust")       ? QStringLiteral("CustName")
-                                   : QString::fromLatin1(c.table) == QStringLiteral("EProvider") ? QStringLiteral("ProviderName")
-                                                                                                 : QStringLiteral("WareName");
-        const TGUID folder = m_folders.value(c.kind.toString(), c.kind);
-        for (const TGUID& path : {c.kind, folder}) {
-            ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into %s(IID,PathIID,Status,SerialCode,%s) values (%s,%s,0,'%s','东方%s')"),
-                                           {QString::fromLatin1(c.table), nameColumn, conn->GuidToSQL(TGUID::create()),
-                                            conn->GuidToSQL(path), QString::number(++m_serial), QString::number(m_serial)})),
-                      S_OK);
-        }
-        if (breaking) breakRead(c);
-    }
-    void breakRead(const Case& c);
-
-    // Keys go where the focus is, as they do for a person.
-    static QWidget* focused()
-    {
-        QApplication::processEvents();
-        QWidget* w = QApplication::focusWidget();
-        EXPECT_TRUE(w) << "no control has the focus";
-        return w ? w : QApplication::activeModalWidget();
-    }
-    static void type(const QString& text)
-    {
-        for (const QChar ch : text) {
-            if (ch.unicode() < 0x80) QTest::keyClick(focused(), ch.toLatin1());
-            else QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
+        window.reset();
+        open(Admin());
     }
 
     // Opens the form, then the selection as the case says; answers whether
-    // the form's box or its first goods line took a pick.
-    bool openSelection(TFmMain& w, const Case& c)
+    // the form's box or its first goods line took a pick, and how many
+    // selection dialogs (of the runner's count) the selection showed.
+    bool openSelection(const Case& c, const int& dialogs, int& shown)
     {
-        auto* button = w.findChild<QPushButton*>(QString::fromLatin1(c.formButton));
-        EXPECT_TRUE(button);
-        if (!button) return false;
         bool picked = false;
         DialogScriptOf<TFmGoodsVoucher> script({[&](TFmGoodsVoucher* f) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(f));
             switch (c.opening) {
             case Opening::OrganButton: QTest::mouseClick(f->OrganButton, Qt::LeftButton); break;
-            case Opening::TypedName:
-                QTest::mouseClick(f->OrganEdit, Qt::LeftButton);
-                type(QStringLiteral("东方"));
-                QTest::keyClick(focused(), Qt::Key_Return);
-                break;
+            case Opening::TypedName: PickByName(f->OrganEdit, QStringLiteral("东方")); break;
             case Opening::WareNumber: {
-                TAdvDrawGrid* g = f->DrawGrid1;
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(1, 1).center());
-                type(QStringLiteral("zz"));
-                QTest::keyClick(focused(), Qt::Key_Return);
+                TAdvDrawGrid* grid = f->DrawGrid1;
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+                TypeKeys(QApplication::focusWidget(), QStringLiteral("zz"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 break;
             }
             }
@@ -131,11 +138,14 @@ protected:
             } else {
                 picked = f->OrganEdit->HasElement();
             }
-            QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+            // Leaving the box as the form closes looks its text up again.
+            shown = dialogs;
+            boxes.answer(IDYES);  // a question as the form closes
+            QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+            if (f->isVisible()) f->done(QDialog::Rejected);
         }});
-        boxes.answer(IDYES);  // a question as the form closes
-        button->click();
-        EXPECT_EQ(script.shown, 1);
+        EXPECT_TRUE(ClickTaskButton(*window, c.kind.formButton));
+        EXPECT_EQ(script.shown, 1) << "the form did not open";
         return picked;
     }
 
@@ -147,30 +157,32 @@ protected:
         return said;
     }
 
-    QHash<QString, TGUID> m_folders;
     int m_serial = 0;
 };
 
-void SelectionReadFailure::breakRead(const Case& c)
+// The dialog as a person answers it: the folder's row entered with a click
+// and Enter when the case says so, then the first record (not a folder)
+// clicked and Enter. The rows each list showed are noted.
+TSelectDialogRunner answerDialog(const Case& c, int& shown, QList<int>& rowsShown)
 {
-    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update %s set %s=950000000000000 where SerialCode='%d'"),
-                                   {QString::fromLatin1(c.table), QString::fromLatin1(c.amountColumn), m_serial})),
-              S_OK);
-}
-
-// The dialog as a person answers it: the first record (not a folder)
-// clicked, then Enter. The rows it showed are counted.
-TSelectDialogRunner pickFirstRecord(int& shown, int& rowsShown)
-{
-    return [&shown, &rowsShown](TFmSelect& d) {
+    return [&c, &shown, &rowsShown](TFmSelect& d) {
         ++shown;
-        QTimer::singleShot(0, &d, [&d, &rowsShown] {
+        QTimer::singleShot(0, &d, [&c, &d, &rowsShown] {
             TCellView* view = d.LView();
-            rowsShown = view->GetItemCount();
-            for (int r = 0; r < view->GetItemCount(); ++r)
+            const auto enterRow = [view](int row) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCell(view, row));
+                QTest::keyClick(view, Qt::Key_Return);
+            };
+            rowsShown << view->GetItemCount();
+            if (c.entersFolder) {
+                const int folder = RowWithText(view, QStringLiteral("老客户"));
+                EXPECT_GE(folder, 0) << "no folder offered";
+                if (folder >= 0) enterRow(folder);
+                rowsShown << view->GetItemCount();
+            }
+            for (int r = 0; d.isVisible() && r < view->GetItemCount(); ++r)
                 if (!Supports<ICellSet>(view->GetElementAt(r))) {
-                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCell(view, r));
-                    QTest::keyClick(view, Qt::Key_Return);
+                    enterRow(r);
                     break;
                 }
             if (d.isVisible()) d.done(QDialog::Rejected);
@@ -179,50 +191,73 @@ TSelectDialogRunner pickFirstRecord(int& shown, int& rowsShown)
     };
 }
 
-TEST_P(SelectionReadFailure, DISABLED_AListThatCannotBeReadSaysWhyAndNothingIsPicked)
+TEST_P(SelectionReadFailure, AListThatCannotBeReadSaysWhyInTheProgramsWordsAndNothingIsPicked)
 {
-    TFmMain& w = open(Admin());
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(addRecords(c));
+        openWindow();
         boxes.clear();
-        addRecords(c, true);
-        int shown = 0, rows = -1;
-        const TSelectDialogRunner previous = SetSelectDialogRunner(pickFirstRecord(shown, rows));
-        const bool picked = openSelection(w, c);
+        int dialogs = 0, shown = 0;
+        QList<int> rows;
+        const TSelectDialogRunner previous = SetSelectDialogRunner(answerDialog(c, dialogs, rows));
+        const bool picked = openSelection(c, dialogs, shown);
         SetSelectDialogRunner(previous);
         EXPECT_FALSE(picked) << "a record was picked from a list that could not be read";
-        EXPECT_EQ(shown, 0) << "the selection dialog showed " << rows << " rows as if the list were read";
+        // Entering the folder is done in the dialog the root's list opened.
+        EXPECT_EQ(shown, c.entersFolder ? 1 : 0) << "the selection dialog showed a list as if it were read";
+        // A typed name that picked nothing is looked up again as Enter
+        // moves on from its box: the clerk may be told twice.
         const auto said = readFailures();
-        ASSERT_EQ(said.size(), 1) << "the clerk was not told (once) that the list could not be read";
-        EXPECT_TRUE(said[0].text.contains(QStringLiteral("列表无法读取"))) << said[0].text.toStdString();
-        EXPECT_TRUE(said[0].text.contains(QStringLiteral("原因: "))) << "no reason given: " << said[0].text.toStdString();
-        // The row stays as the earlier build left it; the next kind starts clean.
-        ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.table)})), S_OK);
+        EXPECT_GE(said.size(), 1) << "the clerk was not told that the list could not be read";
+        EXPECT_LE(said.size(), c.opening == Opening::TypedName ? 2 : 1);
+        for (const auto& q : said) {
+            const std::string text = q.text.toStdString();
+            EXPECT_TRUE(q.text.contains(QStringLiteral(" 列表无法读取, 无法从中选择。"))) << text;
+            EXPECT_TRUE(q.text.contains(QStringLiteral("原因: "))) << "no reason given: " << text;
+            // The reason in the program's words, naming the amount's range.
+            EXPECT_TRUE(q.text.contains(QStringLiteral("超出金额范围"))) << text;
+            for (const char* english : {"overflow", "Overflow", "variant", "Currency"})
+                EXPECT_FALSE(q.text.contains(QLatin1String(english))) << text;
+        }
+        // The next case starts from a book without them.
+        run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.kind.table)}));
+        run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.kind.folderTable)}));
     }
 }
 
-// The same kinds with records that read, and with none: the dialog opens and
-// picks, or opens empty, without a word.
-TEST_P(SelectionReadFailure, DISABLED_AReadableOrEmptyListOpensWithoutAWord)
+// The same places with records that read, and with none: the dialog opens
+// and picks, or opens empty, without a word.
+TEST_P(SelectionReadFailure, AReadableOrEmptyListOpensWithoutAWord)
 {
-    TFmMain& w = open(Admin());
     for (const bool empty : {true, false}) {
-        for (const Case& c : kCases) {
+        for (const Case& read : kCases) {
+            // Empty, a folder cannot be entered; a typed name finds one of
+            // the two records and the dialog offers both.
+            const Case c{read.name, read.kind, read.opening, Broken::None, read.entersFolder && !empty};
             SCOPED_TRACE(std::string(c.name) + (empty ? ", empty" : ", read"));
+            if (!empty) {
+                ASSERT_NO_FATAL_FAILURE(addRecords(c));
+            }
+            openWindow();
             boxes.clear();
-            if (!empty) addRecords(c, false);
-            int shown = 0, rows = -1;
-            const TSelectDialogRunner previous = SetSelectDialogRunner(pickFirstRecord(shown, rows));
-            const bool picked = openSelection(w, c);
+            int dialogs = 0, shown = 0;
+            QList<int> rows;
+            const TSelectDialogRunner previous = SetSelectDialogRunner(answerDialog(c, dialogs, rows));
+            const bool picked = openSelection(c, dialogs, shown);
             SetSelectDialogRunner(previous);
             EXPECT_TRUE(readFailures().isEmpty()) << readFailures().first().text.toStdString();
-            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(shown, c.opening == Opening::TypedName && empty ? 2 : 1);
+            ASSERT_FALSE(rows.isEmpty());
             if (!empty) {
-                EXPECT_GT(rows, 0);
+                EXPECT_GT(rows.last(), 0);
                 EXPECT_TRUE(picked);
             } else {
-                EXPECT_EQ(rows, 0);
+                EXPECT_EQ(rows.last(), 0);
+                EXPECT_FALSE(picked);
             }
+            run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.kind.table)}));
+            run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.kind.folderTable)}));
         }
     }
 }

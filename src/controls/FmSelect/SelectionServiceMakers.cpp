@@ -19,6 +19,10 @@ namespace {
 struct TSearch {
     ComPtr<IInterfaceList> hits;
     ComPtr<IInterface> taken;  // the single clear hit, when there is one
+    // A list the search had to read could not be read (why: the reader's
+    // words): its hits are not all there are, and none is taken.
+    bool failed = false;
+    QString why;
 };
 
 // Step 2: the hits of the text; a single usable basic-data row is taken at
@@ -30,7 +34,12 @@ TSearch search(IInterface* source, const QString& text, IProgressTaskCallback* p
     ComPtr<IFilterAble> filterAble = query<IFilterAble>(source);
     if (!filterAble) return s;
     ComPtr<IInterface> result;
-    filterAble->FilterByText(text, result, progress);
+    const int code = filterAble->FilterByText(text, result, progress);
+    if (ListReadFailed(nullptr, code, progress && progress->IsStopped())) {
+        s.failed = true;
+        s.why = ReadFailureOf(source);
+        return s;
+    }
     s.hits = query<IInterfaceList>(result);
     if (!s.hits)
         if (ComPtr<ICollection> collection = query<ICollection>(result)) s.hits = collection->GetItems();
@@ -75,7 +84,10 @@ ComPtr<IInterface> run(IProgram* program, IInterface* source, const QString& tex
             taskOpen = true;
         }
         found = search(source, text, progress.get());
-        if (!found.taken) {
+        if (found.failed) {
+            read = false;
+            why = found.why;
+        } else if (!found.taken) {
             read = prepareOwnList(source, progress.get(), why);
             if (read && folder) LoadFolderTree(source, progress.get());
         }

@@ -207,36 +207,50 @@ void TFolderOp::StopReading()
 
 // --- searching -------------------------------------------------------------------------------
 
-ComPtr<IInterfaceList> TFolderOp::collectHits(const TSearch& search, IProgressTaskCallback* progress)
+int TFolderOp::collectHits(const TSearch& search, ComPtr<IInterface>& result, IProgressTaskCallback* progress)
 {
     ComPtr<IInterfaceList> hits = NewInterfaceList();
+    result = hits;
+    m_readFailure.clear();
     ComPtr<IFolder> f = folder();
-    if (!f) return hits;
+    if (!f) return 0;
+    // The first list that fails ends the search: the user is told, and no
+    // hits are offered as if they were all the book holds.
+    const auto failed = [this](int code, IInterface* list) {
+        if (!Failed(code)) return false;
+        if (m_readFailure.isEmpty()) m_readFailure = ReadFailureOf(list);
+        return true;
+    };
+    const auto searchIn = [&](IFilterAble* s) {
+        ComPtr<IInterface> found;
+        const int code = search(s, found);
+        if (failed(code, s)) return code;
+        appendItems(hits.get(), query<IInterfaceList>(found).get());
+        return 0;
+    };
     ComPtr<IFolderChildCollection> documents = f->GetDocuments();
-    RefreshIfNeeded(loaderOf(documents.get()).get(), progress);
-    if (auto own = query<IFilterAble>(documents)) appendItems(hits.get(), query<IInterfaceList>(search(own.get())).get());
+    ComPtr<ISynchronizationAble> documentLoader = loaderOf(documents.get());
+    if (const int code = RefreshIfNeeded(documentLoader.get(), progress); failed(code, documentLoader.get())) return code;
+    if (auto own = query<IFilterAble>(documents))
+        if (const int code = searchIn(own.get()); Failed(code)) return code;
     ComPtr<IFolderChildCollection> subFolders = f->GetSubFolders();
-    RefreshIfNeeded(loaderOf(subFolders.get()).get(), progress);
+    ComPtr<ISynchronizationAble> subFolderLoader = loaderOf(subFolders.get());
+    if (const int code = RefreshIfNeeded(subFolderLoader.get(), progress); failed(code, subFolderLoader.get())) return code;
     ComPtr<IInterfaceList> children = itemsOf(subFolders.get());
     for (int i = 0; children && i < children->Count(); ++i) {
         if (auto sub = query<IFilterAble>(children->Get(i)))
-            appendItems(hits.get(), query<IInterfaceList>(search(sub.get())).get());
+            if (const int code = searchIn(sub.get()); Failed(code)) return code;
     }
-    return hits;
+    return 0;
 }
 
 int TFolderOp::FilterByText(const QString& text, ComPtr<IInterface>& result, IProgressTaskCallback* progress)
 {
     try {
-        result = collectHits(
-            [&](IFilterAble* s) {
-                ComPtr<IInterface> found;
-                s->FilterByText(text, found, progress);
-                return found;
-            },
-            progress);
-        return 0;
-    } catch (const Exception&) {
+        return collectHits([&](IFilterAble* s, ComPtr<IInterface>& found) { return s->FilterByText(text, found, progress); },
+                           result, progress);
+    } catch (const Exception& e) {
+        m_readFailure = e.message();
         return E_FAIL;
     }
 }
@@ -244,15 +258,10 @@ int TFolderOp::FilterByText(const QString& text, ComPtr<IInterface>& result, IPr
 int TFolderOp::FilterByState(const TGUID& state, ComPtr<IInterface>& result, IProgressTaskCallback* progress)
 {
     try {
-        result = collectHits(
-            [&](IFilterAble* s) {
-                ComPtr<IInterface> found;
-                s->FilterByState(state, found, progress);
-                return found;
-            },
-            progress);
-        return 0;
-    } catch (const Exception&) {
+        return collectHits([&](IFilterAble* s, ComPtr<IInterface>& found) { return s->FilterByState(state, found, progress); },
+                           result, progress);
+    } catch (const Exception& e) {
+        m_readFailure = e.message();
         return E_FAIL;
     }
 }

@@ -48,11 +48,13 @@ public:
     void SetStepObserver(TStepObserver observer) override { m_observer = std::move(observer); }
 
     // IReadFailure: the words of the part that failed (the folder's row or
-    // one of its child lists); empty after a read that worked.
+    // one of its child lists, or a list a search read); empty after a read
+    // that worked.
     QString ReadFailure() override { return m_readFailure; }
 
     // IFilterAble: the documents of this folder, then those of every
-    // sub-folder, depth first. Sub-folders themselves never match.
+    // sub-folder, depth first. Sub-folders themselves never match. A list
+    // that could not be read fails the search with its code.
     int FilterByText(const QString& text, ComPtr<IInterface>& result, IProgressTaskCallback* progress) override;
     int FilterByState(const TGUID& state, ComPtr<IInterface>& result, IProgressTaskCallback* progress) override;
     // 0 found, 1 not. FindByID refreshes the lists it asks; GetItemByID does not.
@@ -105,9 +107,11 @@ private:
     bool watched();
     void leaveDocuments();
     int sourceColumn(int displayCol);
-    // Asks the folder's own search, then each sub-folder's, for hits.
-    using TSearch = std::function<ComPtr<IInterface>(IFilterAble* search)>;
-    ComPtr<IInterfaceList> collectHits(const TSearch& search, IProgressTaskCallback* progress);
+    // Asks the folder's own search, then each sub-folder's, for hits. A
+    // list among them that could not be read fails the search (its code,
+    // why to ReadFailure): hits without that list's are not all there are.
+    using TSearch = std::function<int(IFilterAble* search, ComPtr<IInterface>& found)>;
+    int collectHits(const TSearch& search, ComPtr<IInterface>& result, IProgressTaskCallback* progress);
     int findByID(const TGUID& id, ComPtr<IInterface>& result, bool refresh);
 
     std::unique_ptr<TMutiColumnsAbleOp> m_columns;
