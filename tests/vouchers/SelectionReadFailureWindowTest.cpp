@@ -149,6 +149,18 @@ protected:
         return picked;
     }
 
+    // What a case came to: whether a record was picked, how many selection
+    // dialogs showed while the form was open, and the rows each list showed.
+    struct Outcome {
+        bool picked = false;
+        int shown = 0;
+        QList<int> rows;
+    };
+    // The case's records (none when empty) in the book, a window of its
+    // own, the selection opened and answered as a person does; afterwards
+    // the book holds none of the kind's records again.
+    Outcome tryCase(const Case& c, bool empty);
+
     QList<plat::ScriptedMessageBoxes::Question> readFailures() const
     {
         QList<plat::ScriptedMessageBoxes::Question> said;
@@ -191,21 +203,29 @@ TSelectDialogRunner answerDialog(const Case& c, int& shown, QList<int>& rowsShow
     };
 }
 
+SelectionReadFailure::Outcome SelectionReadFailure::tryCase(const Case& c, bool empty)
+{
+    Outcome o;
+    if (!empty) addRecords(c);
+    openWindow();
+    boxes.clear();
+    int dialogs = 0;
+    const TSelectDialogRunner previous = SetSelectDialogRunner(answerDialog(c, dialogs, o.rows));
+    o.picked = openSelection(c, dialogs, o.shown);
+    SetSelectDialogRunner(previous);
+    run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.kind.table)}));
+    run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.kind.folderTable)}));
+    return o;
+}
+
 TEST_P(SelectionReadFailure, AListThatCannotBeReadSaysWhyInTheProgramsWordsAndNothingIsPicked)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(addRecords(c));
-        openWindow();
-        boxes.clear();
-        int dialogs = 0, shown = 0;
-        QList<int> rows;
-        const TSelectDialogRunner previous = SetSelectDialogRunner(answerDialog(c, dialogs, rows));
-        const bool picked = openSelection(c, dialogs, shown);
-        SetSelectDialogRunner(previous);
-        EXPECT_FALSE(picked) << "a record was picked from a list that could not be read";
+        const Outcome o = tryCase(c, false);
+        EXPECT_FALSE(o.picked) << "a record was picked from a list that could not be read";
         // Entering the folder is done in the dialog the root's list opened.
-        EXPECT_EQ(shown, c.entersFolder ? 1 : 0) << "the selection dialog showed a list as if it were read";
+        EXPECT_EQ(o.shown, c.entersFolder ? 1 : 0) << "the selection dialog showed a list as if it were read";
         // A typed name that picked nothing is looked up again as Enter
         // moves on from its box: the clerk may be told twice.
         const auto said = readFailures();
@@ -220,9 +240,6 @@ TEST_P(SelectionReadFailure, AListThatCannotBeReadSaysWhyInTheProgramsWordsAndNo
             for (const char* english : {"overflow", "Overflow", "variant", "Currency"})
                 EXPECT_FALSE(q.text.contains(QLatin1String(english))) << text;
         }
-        // The next case starts from a book without them.
-        run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.kind.table)}));
-        run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.kind.folderTable)}));
     }
 }
 
@@ -236,28 +253,12 @@ TEST_P(SelectionReadFailure, AReadableOrEmptyListOpensWithoutAWord)
             // the two records and the dialog offers both.
             const Case c{read.name, read.kind, read.opening, Broken::None, read.entersFolder && !empty};
             SCOPED_TRACE(std::string(c.name) + (empty ? ", empty" : ", read"));
-            if (!empty) {
-                ASSERT_NO_FATAL_FAILURE(addRecords(c));
-            }
-            openWindow();
-            boxes.clear();
-            int dialogs = 0, shown = 0;
-            QList<int> rows;
-            const TSelectDialogRunner previous = SetSelectDialogRunner(answerDialog(c, dialogs, rows));
-            const bool picked = openSelection(c, dialogs, shown);
-            SetSelectDialogRunner(previous);
+            const Outcome o = tryCase(c, empty);
             EXPECT_TRUE(readFailures().isEmpty()) << readFailures().first().text.toStdString();
-            EXPECT_EQ(shown, c.opening == Opening::TypedName && empty ? 2 : 1);
-            ASSERT_FALSE(rows.isEmpty());
-            if (!empty) {
-                EXPECT_GT(rows.last(), 0);
-                EXPECT_TRUE(picked);
-            } else {
-                EXPECT_EQ(rows.last(), 0);
-                EXPECT_FALSE(picked);
-            }
-            run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.kind.table)}));
-            run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(c.kind.folderTable)}));
+            EXPECT_EQ(o.shown, c.opening == Opening::TypedName && empty ? 2 : 1);
+            ASSERT_FALSE(o.rows.isEmpty());
+            EXPECT_EQ(o.rows.last() > 0, !empty) << o.rows.last();
+            EXPECT_EQ(o.picked, !empty);
         }
     }
 }
