@@ -104,7 +104,7 @@ int TFrmViewPage_CellView::ShowData(const Variant& data)
         // user looks.
         ShowFirstRowsIfNeeded(loader.get(), progress(), true);
         m_readFailed = loader->IsSynchronized() == kListReadFailed;
-        if (const auto* rows = dynamic_cast<const TSqlListOPBase*>(loader.get())) why = rows->ReadFailure();
+        if (m_readFailed) why = ReadFailureOf(loader.get());
     }
     LView->SetCellSet(set.get());
     showCount();
