@@ -8,7 +8,10 @@
 // beyond what the program counts in, written straight into the table. A list
 // that reads, or is merely empty, opens as before, without a word.
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -259,6 +262,91 @@ TEST_P(SelectionReadFailure, AReadableOrEmptyListOpensWithoutAWord)
             ASSERT_FALSE(o.rows.isEmpty());
             EXPECT_EQ(o.rows.last() > 0, !empty) << o.rows.last();
             EXPECT_EQ(o.picked, !empty);
+        }
+    }
+}
+
+// The main window's search box over the same lists: the clerk types a name
+// and searches with Enter, the button or a mode of its menu. A list that
+// cannot be read is named with why, and no hits are shown as if they were
+// all there are; a list that reads shows its hits without a word.
+enum class SearchBy { Enter, Button, ModeMenu };
+struct SearchCase {
+    const char* name;
+    const Kind& kind;
+    const char* mode;  // the search button's menu item of the kind
+    SearchBy by;
+    Broken broken;
+};
+const SearchCase kSearchCases[] = {
+    {"wares by Enter", kWares, "配件", SearchBy::Enter, Broken::Root},
+    {"wares in a folder by the button", kWares, "配件", SearchBy::Button, Broken::Folder},
+    {"customers by the mode's menu item", kCustomers, "客户", SearchBy::ModeMenu, Broken::Root},
+    {"customers in a folder by the mode's menu item", kCustomers, "客户", SearchBy::ModeMenu, Broken::Folder},
+};
+
+// The search button's menu opened and the item clicked, as a clerk does:
+// picking a mode searches at once.
+void clickSearchMode(TFmMain& w, const QString& caption)
+{
+    QMenu* menu = w.ppmSearch;
+    menu->popup(w.btSearch->mapToGlobal(QPoint(0, w.btSearch->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (QAction* a : menu->actions())
+        if (a->text() == caption) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            QApplication::processEvents();
+            return;
+        }
+    menu->close();
+    FAIL() << "no search mode " << caption.toStdString();
+}
+
+TEST_P(SelectionReadFailure, TheSearchBoxTellsWhyAListCannotBeReadAndShowsNoHits)
+{
+    for (const bool readable : {false, true}) {
+        for (const SearchCase& s : kSearchCases) {
+            SCOPED_TRACE(std::string(s.name) + (readable ? ", read" : ", unreadable"));
+            addRecords({s.name, s.kind, Opening::OrganButton, readable ? Broken::None : s.broken, false});
+            openWindow();
+            TFmMain& w = *window;
+            boxes.clear();
+            const ComPtr<IInterface> before = w.GetHistory()->GetCurrent();
+            // The mode picked with the box still empty searches nothing (a
+            // balloon asks for the text); then the name is typed.
+            if (s.by != SearchBy::ModeMenu) clickSearchMode(w, QString::fromUtf8(s.mode));
+            TypeInto(w.ESearchWord, QStringLiteral("东方"));
+            switch (s.by) {
+            case SearchBy::Enter: QTest::keyClick(w.ESearchWord, Qt::Key_Return); break;
+            case SearchBy::Button:
+                QTest::mouseClick(w.btSearch, Qt::LeftButton, {}, QPoint(4, w.btSearch->height() / 2));
+                break;
+            case SearchBy::ModeMenu: clickSearchMode(w, QString::fromUtf8(s.mode)); break;
+            }
+            QApplication::processEvents();
+            const ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
+            const QString hitsCaption = QString::fromUtf8(s.mode) + QStringLiteral(" (东方)");
+            const auto said = readFailures();
+            if (readable) {
+                EXPECT_TRUE(said.isEmpty()) << said.first().text.toStdString();
+                ASSERT_TRUE(shown);
+                EXPECT_EQ(shown->GetCaption(), hitsCaption);
+                const ComPtr<ICollection> hits = query<ICollection>(shown);
+                ASSERT_TRUE(hits);
+                EXPECT_EQ(hits->GetItems()->Count(), 2);
+            } else {
+                EXPECT_TRUE(SameObject(before.get(), w.GetHistory()->GetCurrent().get()))
+                    << "a page was shown: " << (shown ? shown->GetCaption().toStdString() : std::string("?"));
+                ASSERT_EQ(said.size(), 1) << "the clerk was not told once that the list could not be read";
+                const std::string text = said.first().text.toStdString();
+                EXPECT_TRUE(said.first().text.contains(QStringLiteral(" 列表无法读取, 无法在其中搜索。"))) << text;
+                EXPECT_TRUE(said.first().text.contains(QStringLiteral("原因: "))) << "no reason given: " << text;
+                EXPECT_TRUE(said.first().text.contains(QStringLiteral("超出金额范围"))) << text;
+            }
+            EXPECT_EQ(w.ESearchWord->text(), QStringLiteral("东方")) << "the typed text was lost";
+            window.reset();
+            run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(s.kind.table)}));
+            run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(s.kind.folderTable)}));
         }
     }
 }
