@@ -37,7 +37,8 @@ using namespace uitest;
 namespace {
 
 // How the clerk opens the selection.
-enum class Opening { OrganButton, TypedName, WareNumber };
+// A name typed and Enter, then Tab: the clerk moves on from the box.
+enum class Opening { OrganButton, TypedName, TypedNameThenTab, WareNumber };
 // Where the record that cannot be read stands: in the kind's root, or in
 // the folder below it (which the clerk enters in the dialog, or a search
 // reads).
@@ -71,6 +72,7 @@ const Case kCases[] = {
     {"customer by the button, its folder entered", kCustomers, Opening::OrganButton, Broken::Folder, true},
     {"customer by its name and Enter", kCustomers, Opening::TypedName, Broken::Root, false},
     {"customer in a folder by its name and Enter", kCustomers, Opening::TypedName, Broken::Folder, false},
+    {"customer by its name, Enter, then on with Tab", kCustomers, Opening::TypedNameThenTab, Broken::Root, false},
     {"provider by the button", kProviders, Opening::OrganButton, Broken::Root, false},
     {"provider by the button, its folder entered", kProviders, Opening::OrganButton, Broken::Folder, true},
     {"ware by a number typed in the grid", kWares, Opening::WareNumber, Broken::Root, false},
@@ -125,6 +127,10 @@ protected:
             switch (c.opening) {
             case Opening::OrganButton: QTest::mouseClick(f->OrganButton, Qt::LeftButton); break;
             case Opening::TypedName: PickByName(f->OrganEdit, QStringLiteral("东方")); break;
+            case Opening::TypedNameThenTab:
+                PickByName(f->OrganEdit, QStringLiteral("东方"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                break;
             case Opening::WareNumber: {
                 TAdvDrawGrid* grid = f->DrawGrid1;
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
@@ -141,11 +147,12 @@ protected:
             } else {
                 picked = f->OrganEdit->HasElement();
             }
-            // Leaving the box as the form closes looks its text up again.
-            shown = dialogs;
             boxes.answer(IDYES);  // a question as the form closes
             QTest::mouseClick(f->BtCancel, Qt::LeftButton);
             if (f->isVisible()) f->done(QDialog::Rejected);
+            // Leaving the box, as the form closes, does not look a text up
+            // again that Enter looked up.
+            shown = dialogs;
         }});
         EXPECT_TRUE(ClickTaskButton(*window, c.kind.formButton));
         EXPECT_EQ(script.shown, 1) << "the form did not open";
@@ -229,11 +236,10 @@ TEST_P(SelectionReadFailure, AListThatCannotBeReadSaysWhyInTheProgramsWordsAndNo
         EXPECT_FALSE(o.picked) << "a record was picked from a list that could not be read";
         // Entering the folder is done in the dialog the root's list opened.
         EXPECT_EQ(o.shown, c.entersFolder ? 1 : 0) << "the selection dialog showed a list as if it were read";
-        // A typed name that picked nothing is looked up again as Enter
-        // moves on from its box: the clerk may be told twice.
+        // A typed name that picked nothing is looked up once, however the
+        // clerk moves on from its box: one look-up, one message.
         const auto said = readFailures();
-        EXPECT_GE(said.size(), 1) << "the clerk was not told that the list could not be read";
-        EXPECT_LE(said.size(), c.opening == Opening::TypedName ? 2 : 1);
+        EXPECT_EQ(said.size(), 1) << "the clerk was not told once that the list could not be read";
         for (const auto& q : said) {
             const std::string text = q.text.toStdString();
             EXPECT_TRUE(q.text.contains(QStringLiteral(" 列表无法读取, 无法从中选择。"))) << text;
@@ -258,7 +264,7 @@ TEST_P(SelectionReadFailure, AReadableOrEmptyListOpensWithoutAWord)
             SCOPED_TRACE(std::string(c.name) + (empty ? ", empty" : ", read"));
             const Outcome o = tryCase(c, empty);
             EXPECT_TRUE(readFailures().isEmpty()) << readFailures().first().text.toStdString();
-            EXPECT_EQ(o.shown, c.opening == Opening::TypedName && empty ? 2 : 1);
+            EXPECT_EQ(o.shown, 1) << "the selection was opened again for a text already looked up";
             ASSERT_FALSE(o.rows.isEmpty());
             EXPECT_EQ(o.rows.last() > 0, !empty) << o.rows.last();
             EXPECT_EQ(o.picked, !empty);
