@@ -161,6 +161,10 @@ public:
     ComPtr<IInterface> GetProviderCurrentAccount(IProviderElement* provider) override;
 
     // The search box: the mode (0 at creation) survives log-out and log-in.
+    // The hits as a collection; when a list the search must read could not
+    // be read, that list instead (it tells why through IReadFailure), so that
+    // no hits are shown as if they were all the book holds; null when the
+    // mode searches nothing or the user stopped the read.
     ComPtr<IInterface> Search(const QString& text, IProgressTaskCallback* progress) override;
     QString GetSearchCaption() override { return ZelvoSearchCaption(m_searchMode); }
     HRESULT GetSearchMenuItems(TMenuItemDynArray& items, const TNotifyEvent& onChange) override;

@@ -608,10 +608,12 @@ HRESULT TZelvoAccountBookElement::GetSearchMenuItems(TMenuItemDynArray& items, c
 ComPtr<IInterface> TZelvoAccountBookElement::Search(const QString& text, IProgressTaskCallback* progress)
 {
     ComPtr<IInterfaceList> hits;
+    ComPtr<IInterface> unread;
     auto byManager = [&](TLookupKind kind) {
-        ComPtr<IFilterAble> manager = query<IFilterAble>(ResolvePath(LookupKindInfo(kind).ManagerID.toString()));
+        ComPtr<IInterface> list = ResolvePath(LookupKindInfo(kind).ManagerID.toString());
+        ComPtr<IFilterAble> manager = query<IFilterAble>(list);
         ComPtr<IInterface> result;
-        if (manager) manager->FilterByText(text, result, progress);
+        if (manager && Failed(manager->FilterByText(text, result, progress))) unread = list;
         hits = itemsOf(result);
     };
     switch (m_searchMode) {
@@ -623,6 +625,9 @@ ComPtr<IInterface> TZelvoAccountBookElement::Search(const QString& text, IProgre
     // The host, warranty and engine searches of the menu find nothing.
     default: return nullptr;
     }
+    // The hits of a search that could not read its list are not all there
+    // are: the list is answered, to be named with why it failed.
+    if (unread) return progress && progress->IsStopped() ? nullptr : unread;
     ComPtr<TFilterCollection> list(new TFilterCollection);
     list->AddItems(hits.get());
     list->SetCaptionText(Format(QStringLiteral("%s (%s)"), {GetSearchCaption(), text}));

@@ -17,7 +17,9 @@
 #include "core/MoneyText.h"
 #include "core/Option.h"
 #include "controls/CellView/MenuItems.h"
+#include "controls/FmSelect/FmSelect.h"
 #include "framework/opclass/CollectionRoutines.h"
+#include "interfaces/ReadFailure.h"
 #include "interfaces/StepwiseRead.h"
 #include "interfaces/ListInterfaces.h"
 #include "ui/BookHomePage.h"
@@ -319,6 +321,12 @@ void TFmMain::QuickSearch()
         return;
     }
     ComPtr<IInterface> found = m_book->Search(text, static_cast<IProgressTaskCallback*>(m_intf.get()));
+    // A list the search could not read is answered instead of its hits:
+    // the clerk is told which and why, and no partial hits are shown.
+    if (ComPtr<IReadFailure> failure = query<IReadFailure>(found)) {
+        TellListUnread(found.get(), failure->ReadFailure(), QStringLiteral("无法在其中搜索"));
+        return;
+    }
     if (Supports<IViewElement>(found)) ShowElement(found.get());
 }
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,6 +43,9 @@
 #include "ui/ViewPages/FrmViewPage_Html.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/goods/MovementKinds.h"
+#include "product/ZelvoAccount.h"
+#include "vouchers/GoodsBook.h"
+#include "vouchers/goods/FmGoodsVoucher.h"
 #include "vouchers/goods/inbound/FmInStoreRoom.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/goods/outbound/OutStoreRoom.h"
@@ -448,13 +452,24 @@ TEST_P(AmountLimitWindow, ARecordStoredWithALargerAmountListsOpensAndSavesItsOth
     }
 }
 
-// Goods lines typed into an inbound voucher: a price, or a quantity and
-// price whose amount, beyond what the book stores is refused at the line's
-// price cell with the form open and nothing written; a quantity beyond it
-// does not read, and the line is refused as one without a quantity.
+// Goods lines typed into every form of the goods grid (the inbound and
+// outbound vouchers, the quotation, the order, the transfer): a price, or a
+// quantity and price whose amount, beyond what the book stores is refused at
+// the line's price cell with the form open and nothing written; a quantity
+// beyond it does not read, and the line is refused as one without a
+// quantity.
 TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
 {
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    // A clerk who prices what goes out: one who must sell at the set price
+    // types none.
+    auto* account = dynamic_cast<TZelvoAccountElement*>(book->GetCurrentUser().get());
+    ASSERT_TRUE(account);
+    account->SetFieldValue(11, goodsbook::rightsWithoutOutboundRules());
+    ASSERT_TRUE(account->ReadAuthorityXml());
+    // A second store room: a transfer goes from one to another.
+    run(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,Status,StoreRoomName) values (%s,%s,0,'北库')"),
+               {g(TGUID::create()), g(TGUID())}));
     const struct {
         const char *quantity, *price, *refusal;
     } lines[] = {
@@ -462,38 +477,77 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
         {"2", "300000000000", "金额 不是合法的数值。"},
         {"600000000000", "1", "数据无效"},
     };
-    const QString before = value(QStringLiteral("select Count(1) from V_InStoreRoom"));
-    QStringList seen, expected;
-    SelectLastRow pick;
-    DialogScriptOf<TFmInStoreRoom> form({[&](TFmInStoreRoom* f) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        PickByName(f->EProviderElement, QStringLiteral("东风配件"));
-        TAdvDrawGrid* grid = f->DrawGrid1;
-        for (const auto& line : lines) {
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
-            TypeKeys(QApplication::focusWidget(), QStringLiteral("A-1"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            TypeKeys(QApplication::focusWidget(), QLatin1String(line.quantity));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            TypeKeys(QApplication::focusWidget(), QLatin1String(line.price));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTest::mouseClick(f->BtOK, Qt::LeftButton);
-            seen << QStringLiteral("%1x%2 %3 %4 row %5")
-                        .arg(QLatin1String(line.quantity), QLatin1String(line.price), f->isVisible() ? "open" : "closed",
-                             f->LastBalloonTitle)
-                        .arg(grid->Row());
-            if (!f->isVisible()) return;
-        }
-        boxes.answer(IDYES);  // the lines typed are given up
-        QTest::mouseClick(f->BtCancel, Qt::LeftButton);
-    }});
-    ASSERT_TRUE(clickTaskButton("acInStoreRoom"));
-    ASSERT_EQ(form.shown, 1);
-    for (const auto& line : lines)
-        expected << QStringLiteral("%1x%2 open %3 row 1")
-                        .arg(QLatin1String(line.quantity), QLatin1String(line.price), QString::fromUtf8(line.refusal));
-    EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
-    EXPECT_EQ(value(QStringLiteral("select Count(1) from V_InStoreRoom")), before);
+    // What the form asks for besides its lines: the counterpart typed into
+    // its box (none on a transfer); on a repair settlement the machine.
+    const auto organ = [](const char* name) {
+        return [name](TFmGoodsVoucher* f) { PickByName(f->OrganEdit, QString::fromUtf8(name)); };
+    };
+    const struct {
+        const char* button;
+        std::function<void(TFmGoodsVoucher*)> fill;
+        const char* table;
+    } forms[] = {
+        {"acInStoreRoom", organ("东风配件"), "V_InStoreRoom"},
+        {"acOutStoreRoom", organ("东风机械"), "V_OutStoreRoom"},
+        {"AcQuotation", organ("东风机械"), "V_Quotation"},
+        {"AcOrder", organ("东风配件"), "V_Order"},
+        {"acMoveWare", [](TFmGoodsVoucher*) {}, "V_MoveWare"},
+        {"AcSrvAgreement",
+         [](TFmGoodsVoucher* f) {
+             PickByName(f->findChild<QWidget*>(QStringLiteral("ECustElement")), QStringLiteral("东风机械"));
+             PickByName(f->findChild<QWidget*>(QStringLiteral("EModelElement")), QStringLiteral("PC200"));
+             typeInto(f, "EHost_serial_number", QStringLiteral("M-100"));
+             typeInto(f, "EHoursFee", QStringLiteral("10"));
+         },
+         "V_SRVAgreement"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.button);
+        const QString count = Format(QStringLiteral("select Count(1) from %s"), {QString::fromLatin1(form.table)});
+        const QString before = value(count);
+        QStringList seen, expected;
+        SelectLastRow pick;
+        DialogScriptOf<TFmGoodsVoucher> script({[&](TFmGoodsVoucher* f) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            form.fill(f);
+            if (TElmentListCombo* to = f->EToStoreRoom) {
+                // The receiving room clicked in its list: one the voucher
+                // does not leave from.
+                to->showPopup();
+                QAbstractItemView* list = to->view();
+                const int other = to->currentIndex() == 0 ? 1 : 0;
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(list->model()->index(other, 0)).center());
+                ASSERT_EQ(to->currentIndex(), other);
+            }
+            TAdvDrawGrid* grid = f->DrawGrid1;
+            for (const auto& line : lines) {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+                TypeKeys(QApplication::focusWidget(), QStringLiteral("A-1"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                TypeKeys(QApplication::focusWidget(), QLatin1String(line.quantity));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                TypeKeys(QApplication::focusWidget(), QLatin1String(line.price));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::mouseClick(f->BtOK, Qt::LeftButton);
+                seen << QStringLiteral("%1x%2 %3 %4 row %5")
+                            .arg(QLatin1String(line.quantity), QLatin1String(line.price), f->isVisible() ? "open" : "closed",
+                                 f->LastBalloonTitle)
+                            .arg(grid->Row());
+                if (!f->isVisible()) return;
+            }
+            boxes.answer(IDYES);  // the lines typed are given up
+            QTest::mouseClick(f->BtCancel, Qt::LeftButton);
+        }});
+        ASSERT_TRUE(clickTaskButton(form.button));
+        ASSERT_EQ(script.shown, 1);
+        for (const auto& line : lines)
+            expected << QStringLiteral("%1x%2 open %3 row 1")
+                            .arg(QLatin1String(line.quantity), QLatin1String(line.price), QString::fromUtf8(line.refusal));
+        EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        EXPECT_EQ(value(count), before) << "a voucher was written";
+
+    }
 }
 
 }  // namespace

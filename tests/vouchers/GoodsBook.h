@@ -12,13 +12,27 @@
 #include "core/Format.h"
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
+#include "product/ZelvoRights.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/goods/outbound/OutStoreRoom.h"
 #include "support/CurrencyText.h"
 #include "vouchers/GoodsLines.h"
 
 namespace goodsbook {
+
+// Every right of every group but the outbound rules: a clerk who prices
+// what goes out (without 定价销售 the price typed is the line's).
+inline QString rightsWithoutOutboundRules()
+{
+    QString xml = QStringLiteral("<__AuthorityElements>");
+    for (const TRightGroupSpec& g : ZelvoRightGroups()) {
+        const QString id = g.Kind.toString();
+        xml += QStringLiteral("<%1>%2</%1>").arg(id).arg(g.Kind == kOutWareRulesIID ? 0 : 0x7FFFFFFF);
+    }
+    return xml + QStringLiteral("</__AuthorityElements>");
+}
 
 // A ware row by its serial code, nothing else filled in.
 inline TGUID insertWare(ISqlDataConn* conn, const QString& serial, const TGUID& id = TGUID::create())

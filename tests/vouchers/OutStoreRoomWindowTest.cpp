@@ -29,6 +29,7 @@
 #include "ui/MainWindowTestSupport.h"
 #include "vouchers/goods/MovementKinds.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
+#include "vouchers/GoodsBook.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 
 namespace OutStoreRoomWindowTestFile {
@@ -45,17 +46,6 @@ protected:
     }
 };
 
-// Every right of every group but the outbound rules.
-QString rightsWithoutOutboundRules()
-{
-    QString xml = QStringLiteral("<__AuthorityElements>");
-    for (const TRightGroupSpec& g : ZelvoRightGroups()) {
-        const QString id = g.Kind.toString();
-        xml += QStringLiteral("<%1>%2</%1>").arg(id).arg(g.Kind == kOutWareRulesIID ? 0 : 0x7FFFFFFF);
-    }
-    return xml + QStringLiteral("</__AuthorityElements>");
-}
-
 TEST_F(OutStoreRoomWindow, PartOfTheStockGoesOutThroughTheForm)
 {
     TFmMain& w = open();
@@ -64,7 +54,7 @@ TEST_F(OutStoreRoomWindow, PartOfTheStockGoesOutThroughTheForm)
     ComPtr<ISqlDataConn> conn = book->GetDataConn();
     auto* account = dynamic_cast<TZelvoAccountElement*>(book->GetCurrentUser().get());
     ASSERT_TRUE(account);
-    account->SetFieldValue(11, rightsWithoutOutboundRules());
+    account->SetFieldValue(11, goodsbook::rightsWithoutOutboundRules());
     ASSERT_TRUE(account->ReadAuthorityXml());
 
     const TGUID ware = TGUID::create(), cust = TGUID::create();

@@ -8,7 +8,10 @@
 // beyond what the program counts in, written straight into the table. A list
 // that reads, or is merely empty, opens as before, without a word.
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -34,7 +37,8 @@ using namespace uitest;
 namespace {
 
 // How the clerk opens the selection.
-enum class Opening { OrganButton, TypedName, WareNumber };
+// A name typed and Enter, then Tab: the clerk moves on from the box.
+enum class Opening { OrganButton, TypedName, TypedNameThenTab, WareNumber };
 // Where the record that cannot be read stands: in the kind's root, or in
 // the folder below it (which the clerk enters in the dialog, or a search
 // reads).
@@ -68,6 +72,7 @@ const Case kCases[] = {
     {"customer by the button, its folder entered", kCustomers, Opening::OrganButton, Broken::Folder, true},
     {"customer by its name and Enter", kCustomers, Opening::TypedName, Broken::Root, false},
     {"customer in a folder by its name and Enter", kCustomers, Opening::TypedName, Broken::Folder, false},
+    {"customer by its name, Enter, then on with Tab", kCustomers, Opening::TypedNameThenTab, Broken::Root, false},
     {"provider by the button", kProviders, Opening::OrganButton, Broken::Root, false},
     {"provider by the button, its folder entered", kProviders, Opening::OrganButton, Broken::Folder, true},
     {"ware by a number typed in the grid", kWares, Opening::WareNumber, Broken::Root, false},
@@ -122,6 +127,10 @@ protected:
             switch (c.opening) {
             case Opening::OrganButton: QTest::mouseClick(f->OrganButton, Qt::LeftButton); break;
             case Opening::TypedName: PickByName(f->OrganEdit, QStringLiteral("东方")); break;
+            case Opening::TypedNameThenTab:
+                PickByName(f->OrganEdit, QStringLiteral("东方"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                break;
             case Opening::WareNumber: {
                 TAdvDrawGrid* grid = f->DrawGrid1;
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
@@ -138,11 +147,12 @@ protected:
             } else {
                 picked = f->OrganEdit->HasElement();
             }
-            // Leaving the box as the form closes looks its text up again.
-            shown = dialogs;
             boxes.answer(IDYES);  // a question as the form closes
             QTest::mouseClick(f->BtCancel, Qt::LeftButton);
             if (f->isVisible()) f->done(QDialog::Rejected);
+            // Leaving the box, as the form closes, does not look a text up
+            // again that Enter looked up.
+            shown = dialogs;
         }});
         EXPECT_TRUE(ClickTaskButton(*window, c.kind.formButton));
         EXPECT_EQ(script.shown, 1) << "the form did not open";
@@ -226,11 +236,10 @@ TEST_P(SelectionReadFailure, AListThatCannotBeReadSaysWhyInTheProgramsWordsAndNo
         EXPECT_FALSE(o.picked) << "a record was picked from a list that could not be read";
         // Entering the folder is done in the dialog the root's list opened.
         EXPECT_EQ(o.shown, c.entersFolder ? 1 : 0) << "the selection dialog showed a list as if it were read";
-        // A typed name that picked nothing is looked up again as Enter
-        // moves on from its box: the clerk may be told twice.
+        // A typed name that picked nothing is looked up once, however the
+        // clerk moves on from its box: one look-up, one message.
         const auto said = readFailures();
-        EXPECT_GE(said.size(), 1) << "the clerk was not told that the list could not be read";
-        EXPECT_LE(said.size(), c.opening == Opening::TypedName ? 2 : 1);
+        EXPECT_EQ(said.size(), 1) << "the clerk was not told once that the list could not be read";
         for (const auto& q : said) {
             const std::string text = q.text.toStdString();
             EXPECT_TRUE(q.text.contains(QStringLiteral(" 列表无法读取, 无法从中选择。"))) << text;
@@ -255,10 +264,95 @@ TEST_P(SelectionReadFailure, AReadableOrEmptyListOpensWithoutAWord)
             SCOPED_TRACE(std::string(c.name) + (empty ? ", empty" : ", read"));
             const Outcome o = tryCase(c, empty);
             EXPECT_TRUE(readFailures().isEmpty()) << readFailures().first().text.toStdString();
-            EXPECT_EQ(o.shown, c.opening == Opening::TypedName && empty ? 2 : 1);
+            EXPECT_EQ(o.shown, 1) << "the selection was opened again for a text already looked up";
             ASSERT_FALSE(o.rows.isEmpty());
             EXPECT_EQ(o.rows.last() > 0, !empty) << o.rows.last();
             EXPECT_EQ(o.picked, !empty);
+        }
+    }
+}
+
+// The main window's search box over the same lists: the clerk types a name
+// and searches with Enter, the button or a mode of its menu. A list that
+// cannot be read is named with why, and no hits are shown as if they were
+// all there are; a list that reads shows its hits without a word.
+enum class SearchBy { Enter, Button, ModeMenu };
+struct SearchCase {
+    const char* name;
+    const Kind& kind;
+    const char* mode;  // the search button's menu item of the kind
+    SearchBy by;
+    Broken broken;
+};
+const SearchCase kSearchCases[] = {
+    {"wares by Enter", kWares, "配件", SearchBy::Enter, Broken::Root},
+    {"wares in a folder by the button", kWares, "配件", SearchBy::Button, Broken::Folder},
+    {"customers by the mode's menu item", kCustomers, "客户", SearchBy::ModeMenu, Broken::Root},
+    {"customers in a folder by the mode's menu item", kCustomers, "客户", SearchBy::ModeMenu, Broken::Folder},
+};
+
+// The search button's menu opened and the item clicked, as a clerk does:
+// picking a mode searches at once.
+void clickSearchMode(TFmMain& w, const QString& caption)
+{
+    QMenu* menu = w.ppmSearch;
+    menu->popup(w.btSearch->mapToGlobal(QPoint(0, w.btSearch->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (QAction* a : menu->actions())
+        if (a->text() == caption) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            QApplication::processEvents();
+            return;
+        }
+    menu->close();
+    FAIL() << "no search mode " << caption.toStdString();
+}
+
+TEST_P(SelectionReadFailure, TheSearchBoxTellsWhyAListCannotBeReadAndShowsNoHits)
+{
+    for (const bool readable : {false, true}) {
+        for (const SearchCase& s : kSearchCases) {
+            SCOPED_TRACE(std::string(s.name) + (readable ? ", read" : ", unreadable"));
+            addRecords({s.name, s.kind, Opening::OrganButton, readable ? Broken::None : s.broken, false});
+            openWindow();
+            TFmMain& w = *window;
+            boxes.clear();
+            const ComPtr<IInterface> before = w.GetHistory()->GetCurrent();
+            // The mode picked with the box still empty searches nothing (a
+            // balloon asks for the text); then the name is typed.
+            if (s.by != SearchBy::ModeMenu) clickSearchMode(w, QString::fromUtf8(s.mode));
+            TypeInto(w.ESearchWord, QStringLiteral("东方"));
+            switch (s.by) {
+            case SearchBy::Enter: QTest::keyClick(w.ESearchWord, Qt::Key_Return); break;
+            case SearchBy::Button:
+                QTest::mouseClick(w.btSearch, Qt::LeftButton, {}, QPoint(4, w.btSearch->height() / 2));
+                break;
+            case SearchBy::ModeMenu: clickSearchMode(w, QString::fromUtf8(s.mode)); break;
+            }
+            QApplication::processEvents();
+            const ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
+            const QString hitsCaption = QString::fromUtf8(s.mode) + QStringLiteral(" (东方)");
+            const auto said = readFailures();
+            if (readable) {
+                EXPECT_TRUE(said.isEmpty()) << said.first().text.toStdString();
+                ASSERT_TRUE(shown);
+                EXPECT_EQ(shown->GetCaption(), hitsCaption);
+                const ComPtr<ICollection> hits = query<ICollection>(shown);
+                ASSERT_TRUE(hits);
+                EXPECT_EQ(hits->GetItems()->Count(), 2);
+            } else {
+                EXPECT_TRUE(SameObject(before.get(), w.GetHistory()->GetCurrent().get()))
+                    << "a page was shown: " << (shown ? shown->GetCaption().toStdString() : std::string("?"));
+                ASSERT_EQ(said.size(), 1) << "the clerk was not told once that the list could not be read";
+                const std::string text = said.first().text.toStdString();
+                EXPECT_TRUE(said.first().text.contains(QStringLiteral(" 列表无法读取, 无法在其中搜索。"))) << text;
+                EXPECT_TRUE(said.first().text.contains(QStringLiteral("原因: "))) << "no reason given: " << text;
+                EXPECT_TRUE(said.first().text.contains(QStringLiteral("超出金额范围"))) << text;
+            }
+            EXPECT_EQ(w.ESearchWord->text(), QStringLiteral("东方")) << "the typed text was lost";
+            window.reset();
+            run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(s.kind.table)}));
+            run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(s.kind.folderTable)}));
         }
     }
 }

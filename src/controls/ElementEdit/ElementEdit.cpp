@@ -87,8 +87,13 @@ void TElementEdit::keyPressEvent(QKeyEvent* event)
     if (!enter) {
         setBackground(ChangeColor);
         m_typed = true;
+        m_foundNothing.reset();
     } else if (m_typed && SelectFun) {
-        bind(lookUp(SelectFun, text()));
+        const ComPtr<IInterface> found = lookUp(SelectFun, text());
+        bind(found);
+        // Enter moves on: leaving the edit must not look the same text up a
+        // second time (and tell the user a second time why it found nothing).
+        if (!Supports<IElement>(found)) m_foundNothing = text();
     }
     QLineEdit::keyPressEvent(event);
 }
@@ -121,7 +126,8 @@ void TElementEdit::focusOutEvent(QFocusEvent* event)
         setHint(QString());
     } else {
         if (FindFun) {
-            if (!m_element || text() != m_element->GetCaption()) m_element = query<IElement>(lookUp(FindFun, text()));
+            if (m_foundNothing == text()) m_element = nullptr;
+            else if (!m_element || text() != m_element->GetCaption()) m_element = query<IElement>(lookUp(FindFun, text()));
             // What was picked shows as itself, not as the text it was
             // found by; a text that found nothing stays as typed.
             if (m_element) setText(m_element->GetCaption());
@@ -137,6 +143,7 @@ void TElementEdit::focusOutEvent(QFocusEvent* event)
         }
     }
     m_typed = false;
+    m_foundNothing.reset();
     update();
 }
 

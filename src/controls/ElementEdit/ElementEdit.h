@@ -10,6 +10,7 @@
 // - TElmentListCombo: a drop-down list of element captions, selected by ID.
 
 #include <functional>
+#include <optional>
 
 #include <QColor>
 #include <QComboBox>
@@ -74,6 +75,9 @@ private:
     QString m_hint;
     bool m_typed = false;
     bool m_lookingUp = false;
+    // The text Enter looked up last and found nothing for, until a key is
+    // typed or the edit is left.
+    std::optional<QString> m_foundNothing;
 };
 
 class TElmentListEdit : public QPlainTextEdit {

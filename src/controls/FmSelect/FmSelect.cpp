@@ -73,12 +73,12 @@ bool ListReadFailed(ISynchronizationAble* loader, int code, bool stoppedByUser)
     return Failed(code) || (loader && loader->IsSynchronized() == 2);
 }
 
-void TellListUnread(IInterface* list, const QString& why)
+void TellListUnread(IInterface* list, const QString& why, const QString& outcome)
 {
     QString caption;
     if (ComPtr<IElement> element = query<IElement>(list)) caption = element->GetCaption();
     else if (ComPtr<ICellSet> set = query<ICellSet>(list)) caption = set->GetCaption();
-    QString text = Format(QStringLiteral("%s 列表无法读取, 无法从中选择。"), {caption});
+    QString text = Format(QStringLiteral("%s 列表无法读取, %s。"), {caption, outcome});
     if (!why.isEmpty()) text += QStringLiteral("\n原因: ") + why;
     plat::messageBox(text, QStringLiteral("读取失败"), MB_OK | MB_ICONERROR);
 }

@@ -39,8 +39,8 @@ bool IsDisabledBasicData(IInterface* element);
 bool ListReadFailed(ISynchronizationAble* loader, int code, bool stoppedByUser);
 // Tells the user that the list (named by its caption) could not be read and
 // why (the reader's words; without them the bare fact): nothing is picked
-// from it.
-void TellListUnread(IInterface* list, const QString& why);
+// from it, or, as the outcome says, what else cannot be done with it.
+void TellListUnread(IInterface* list, const QString& why, const QString& outcome = QStringLiteral("无法从中选择"));
 class TSelectStatusPanel;
 
 class TFmSelect : public QDialog {

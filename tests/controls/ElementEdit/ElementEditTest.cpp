@@ -126,15 +126,20 @@ TEST(ElementEdit, EnterAfterTypingAndDoubleClickPickThroughTheSelection)
 
 // The picking dialog takes the focus from the edit: that is no leaving, so
 // nothing is looked up a second time behind the dialog, and the edit shows
-// the pick, not the text it was searched by.
+// the pick, not the text it was searched by. A text that Enter found nothing
+// for is not looked up again as the edit is left: the user who was told why
+// once is not told twice.
 TEST(ElementEdit, APickInADialogLooksUpOnceAndShowsThePick)
 {
     ComPtr<IElement> picked = element("张三", "车主");
     struct Case {
         const char* name;
         bool enter;  // Enter picks, else Tab leaves the edit
+        bool found;  // the dialog picks, else it is left with nothing
     };
-    for (const Case& c : {Case{"enter", true}, Case{"tab", false}}) {
+    const Case cases[] = {{"enter", true, true}, {"tab", false, true}, {"enter, nothing", true, false},
+                          {"tab, nothing", false, false}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Form f;
         ASSERT_TRUE(f.ready);
@@ -150,7 +155,7 @@ TEST(ElementEdit, APickInADialogLooksUpOnceAndShowsThePick)
                 dialog.accept();
             });
             dialog.exec();
-            return ComPtr<IInterface>(picked.get());
+            return c.found ? ComPtr<IInterface>(picked.get()) : ComPtr<IInterface>();
         };
         f.edit->SelectFun = pick;
         f.edit->FindFun = pick;
@@ -161,11 +166,13 @@ TEST(ElementEdit, APickInADialogLooksUpOnceAndShowsThePick)
         QApplication::processEvents();
         EXPECT_EQ(dialogs, 1);
         EXPECT_EQ(searched, QStringList{QStringLiteral("张")});
-        EXPECT_EQ(f.edit->Element().get(), picked.get());
-        EXPECT_EQ(f.edit->text(), QStringLiteral("张三"));
+        EXPECT_EQ(f.edit->Element().get(), c.found ? picked.get() : nullptr);
+        const QString shown = c.found ? QStringLiteral("张三") : QStringLiteral("张");
+        EXPECT_EQ(f.edit->text(), shown);
         f.leave();
-        EXPECT_EQ(dialogs, 1) << "the pick is not looked up again";
-        EXPECT_EQ(f.edit->text(), QStringLiteral("张三"));
+        EXPECT_EQ(dialogs, 1) << "the text is looked up again";
+        EXPECT_EQ(f.edit->text(), shown);
+        EXPECT_EQ(f.edit->HasElement(), c.found);
     }
 }
 
