@@ -261,6 +261,19 @@ public:
         // Backslashes in quoted literals are ordinary characters; date-times
         // come back in the ISO form the reader expects.
         add("options", QStringLiteral("-c standard_conforming_strings=on -c DateStyle=ISO,YMD"));
+        // A server on this machine is not asked for an encrypted channel
+        // first: on loopback there is nothing to protect on the way, and a
+        // server that refuses costs every log-in a round trip. Where the
+        // settings ask for one (libpq's PGSSLMODE, PGGSSENCMODE, a service
+        // entry) they decide as ever; any other server is asked as libpq
+        // asks by default.
+        if (onThisMachine(a.host)) {
+            if (qEnvironmentVariableIsEmpty("PGSSLMODE") && qEnvironmentVariableIsEmpty("PGREQUIRESSL") &&
+                qEnvironmentVariableIsEmpty("PGSERVICE"))
+                add("sslmode", QStringLiteral("disable"));
+            if (qEnvironmentVariableIsEmpty("PGGSSENCMODE") && qEnvironmentVariableIsEmpty("PGSERVICE"))
+                add("gssencmode", QStringLiteral("disable"));
+        }
         for (const QByteArray& k : m_keys) m_keyPtrs.push_back(k.constData());
         for (const QByteArray& v : m_values) m_valuePtrs.push_back(v.constData());
         m_keyPtrs.push_back(nullptr);
@@ -270,6 +283,12 @@ public:
     const char* const* values() const { return m_valuePtrs.data(); }
 
 private:
+    // The loopback names and addresses (a socket folder is never encrypted).
+    static bool onThisMachine(const QString& host)
+    {
+        const QString h = host.trimmed().toLower();
+        return h == u"localhost" || h == u"::1" || h.startsWith(QLatin1String("127."));
+    }
     void add(const char* key, const QString& value)
     {
         if (value.isEmpty()) return;
