@@ -945,24 +945,21 @@ private:
             }
             prepare = true;
         }
-        if (prepare) {
-            uses.name = "zq" + QByteArray::number(++m_preparedCount);
-            try {
-                ResultPtr made;
-                send(c.sql, made, uses.name, true);
-            } catch (const DbError& e) {
-                if (sessionError(e)) throw;
-                return nullptr;
-            }
-            m_seen.remove(c.sql);
-            found = m_prepared.insert(c.sql, std::move(uses));
-        }
         ResultPtr rows;
+        const QByteArray name = prepare ? "zq" + QByteArray::number(++m_preparedCount) : found->name;
         try {
-            send(c.sql, rows, found->name, false);
+            if (prepare) {
+                // Made and run in one round trip: the statement met again
+                // costs the server's answer once, as its text did.
+                if (!prepareAndRun(c.sql, name, rows)) return nullptr;
+                uses.name = name;
+                m_seen.remove(c.sql);
+                m_prepared.insert(c.sql, std::move(uses));
+            } else {
+                send(c.sql, rows, name, false);
+            }
         } catch (const DbError& e) {
             if (sessionError(e)) throw;
-            const QByteArray name = found->name;
             m_prepared.remove(c.sql);
             try {
                 ResultPtr ignored;
@@ -974,6 +971,55 @@ private:
         }
         if (!rows || pq().PQresultStatus(rows.get()) != PGRES_TUPLES_OK) return nullptr;
         return rows;
+    }
+    // Prepares `sql` under `name` and runs it, both sent as one pipeline.
+    // False when the server would not prepare it (for a reason other than
+    // the session's state): nothing was made, and the text is to run
+    // instead. Otherwise `rows` holds the run's result; a run that failed
+    // raises, the statement made all the same.
+    bool prepareAndRun(const QByteArray& sql, const QByteArray& name, ResultPtr& rows)
+    {
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
+        if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
+        if (!pq().PQenterPipelineMode(m_conn)) throw connectionError();
+        if (!pq().PQsendPrepare(m_conn, name.constData(), sql.constData(), 0, nullptr) ||
+            !pq().PQsendQueryPrepared(m_conn, name.constData(), 0, nullptr, nullptr, nullptr, 0) ||
+            !pq().PQpipelineSync(m_conn)) {
+            pq().PQexitPipelineMode(m_conn);
+            throw connectionError();
+        }
+        // The results of the two statements in turn (each ended by a null
+        // result), then the sync.
+        ResultPtr made, ran;
+        int statement = 0;
+        try {
+            flushOutput();
+            for (;;) {
+                waitForResult();
+                ResultPtr r(pq().PQgetResult(m_conn));
+                if (!r) {
+                    if (pq().PQstatus(m_conn) != CONNECTION_OK) break;
+                    ++statement;
+                    continue;
+                }
+                if (pq().PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+                (statement == 0 ? made : ran) = std::move(r);
+                if (pq().PQstatus(m_conn) != CONNECTION_OK) break;
+            }
+        } catch (...) {
+            pq().PQexitPipelineMode(m_conn);
+            throw;
+        }
+        pq().PQexitPipelineMode(m_conn);
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
+        if (!made || pq().PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+            const DbError e = made ? resultError(made.get()) : connectionError();
+            if (sessionError(e)) throw e;
+            return false;
+        }
+        if (!ran || pq().PQresultStatus(ran.get()) == PGRES_FATAL_ERROR) throw ran ? resultError(ran.get()) : connectionError();
+        rows = std::move(ran);
+        return true;
     }
     static bool sessionError(const DbError& e)
     {
