@@ -85,6 +85,9 @@ bool TZelvoAccountBookElement::VerifyAccountBookID()
 bool TZelvoAccountBookElement::VerifyDatabaseKind()
 {
     if (!m_dataConn) return false;
+    // The check that starts a log-in reads the book as it is now (a later
+    // build may have changed it since); the log-in then asks no more.
+    m_schemaVersion.reset();
     const TGUID stored = storedGuid(m_dataConn.get(), kBookVersionRowIID);
     // A book whose tables a later build changed is not this build's either.
     return !stored.isNull() && stored == ZelvoProgConst().ElementKindIID &&

@@ -91,8 +91,8 @@ public:
     // the user: E_FAIL.
     int Login(IAccountElement* user, IInterface* window) override;
     // The schema number the book carries; 0 for a book made before books
-    // carried one. Read once per log-in (the check of the book's kind and
-    // the log-in's upgrade both ask), again after an upgrade.
+    // carried one. Read once per log-in (the check of the book's kind reads
+    // it afresh, the log-in's upgrade asks again), again after an upgrade.
     int BookSchemaVersion();
     // The session ends and the caches go.
     int Logout() override;
