@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "core/ComObject.h"
@@ -63,6 +64,9 @@ pg_conn* OpenBarePostgres(const QString& database);
 // Fills a SQLite book with the statements, in one transaction, through a
 // bare connection, then analyses it; the first error, or empty.
 QString FillBareSqlite(const QString& file, ISqlAdoConn* book, const QStringList& statements);
+// The log-off probe (LogoffProbe.cpp): its arguments after --logoff-probe;
+// the process's exit code.
+int RunLogoffProbe(const QStringList& args);
 // Steps a statement to its end with a bare connection and reads every
 // column of every row, as a client that shows them would; the rows.
 qint64 StepBareSqlite(sqlite3* db, const QByteArray& sql);
@@ -105,6 +109,10 @@ QString TakeKeptSqliteBook(BenchBookStore& book, const QString& kept);
 // A data connection to a benchmark book's address, as the program opens
 // one; null with `error` when it cannot be opened.
 ComPtr<ISqlAdoConn> OpenBenchConnection(const QString& address, QString& error);
+// The inquiries' book (InquiryFirstScreenBench.cpp): a stock journal of
+// `rows` rows, three in five outbound; a filled SQLite book is kept between
+// runs (ZELVO_BENCH_BOOK_CACHE); the error, or empty.
+QString FillInquiryBook(BenchBookStore& book, int rows);
 // One transaction's statements of the insert benchmarks' bare loops.
 QByteArray BareInsertBatchSQL(int i, const QString& admin);
 // What the engine's transactions begin with on PostgreSQL: its write lock.

@@ -267,6 +267,8 @@ int main(int argc, char** argv)
     // As the program starts.
     plat::TuneHeap();
     QApplication app(argc, argv);
+    // The log-off probe (LogoffProbe.cpp) runs alone, before any book is filled.
+    if (argc > 1 && std::strcmp(argv[1], "--logoff-probe") == 0) return RunLogoffProbe(app.arguments().mid(2));
     benchmark::Initialize(&argc, argv);
     book();  // the books are filled before any timing starts
     preparePostgresBench();

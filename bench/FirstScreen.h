@@ -331,7 +331,10 @@ inline void ReportReadAndSort(benchmark::State& state, int rows, const TRestRead
 // dialog and left to itself for a moment; `error` when it did not log in.
 class TBenchMainWindow {
 public:
-    explicit TBenchMainWindow(const BenchBookStore& book)
+    explicit TBenchMainWindow(const BenchBookStore& book) : TBenchMainWindow(book.pg, book.address) {}
+    // The book at an address of the benchmarks' (a server book of the
+    // benchmarks' server when `pg`).
+    TBenchMainWindow(bool pg, const QString& address)
     {
         qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
@@ -342,7 +345,7 @@ public:
         SetOption(std::make_unique<TOption>(m_program->GetRegistryRoot()));
         // A server book opens with the machine's database login (its
         // password from the cluster's password file).
-        if (book.pg) {
+        if (pg) {
             plat::Registry machine(plat::RegistryHive::LocalMachine);
             if (!machine.openKey(m_program->GetRegistryRoot() + QStringLiteral("\\Database"), true) ||
                 !machine.writeString(QStringLiteral("Login"), qEnvironmentVariable("ZELVO_TEST_PG_USER"))) {
@@ -353,7 +356,7 @@ public:
         window = std::make_unique<TFmMain>();
         window->resize(1280, 800);
         window->show();
-        window->SetStartUp(nullptr, {book.address});
+        window->SetStartUp(nullptr, {address});
         QTimer login;
         QObject::connect(&login, &QTimer::timeout, [&] {
             auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());

@@ -128,7 +128,9 @@ QStringList fillStatements(bool pg, int rows)
     return s;
 }
 
-QString fill(BenchBookStore& book, int rows)
+}  // namespace
+
+QString FillInquiryBook(BenchBookStore& book, int rows)
 {
     const QStringList statements = fillStatements(book.pg, rows);
     if (!book.pg) {
@@ -154,7 +156,7 @@ QString fill(BenchBookStore& book, int rows)
             if (error.isEmpty() && !QFile::rename(scratch, kept)) error = QStringLiteral("the upgraded book could not be kept");
             QFile::remove(scratch);
             if (!error.isEmpty()) return error;
-            return fill(book, rows);
+            return FillInquiryBook(book, rows);
         }
         const QString error = FillBareSqlite(book.file, book.conn.get(), statements);
         return error.isEmpty() && !kept.isEmpty() ? CopySqliteBook(book.file, kept) : error;
@@ -178,6 +180,8 @@ QString fill(BenchBookStore& book, int rows)
     return error;
 }
 
+namespace {
+
 QString listSQL(IInterface* list)
 {
     ComPtr<ISqlReadAbleCollection> sql = query<ISqlReadAbleCollection>(list);
@@ -192,7 +196,7 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
         const int rows = journalRows();
         const auto filling = std::chrono::steady_clock::now();
         BenchBookStore book(pg, QStringLiteral("inquiry_screen"));
-        if (book.error.isEmpty()) book.error = fill(book, rows);
+        if (book.error.isEmpty()) book.error = FillInquiryBook(book, rows);
         const double fillMs = MsSince(filling);
         if (!book.error.isEmpty()) {
             state.SkipWithError(qPrintable(book.error));
@@ -311,7 +315,7 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
     for (auto _ : state) {
         const int rows = journalRows();
         BenchBookStore book(pg, QStringLiteral("inquiry_sort"));
-        if (book.error.isEmpty()) book.error = fill(book, rows);
+        if (book.error.isEmpty()) book.error = FillInquiryBook(book, rows);
         // Every ware deleted (every 规格型号 empty), every other one (the
         // busiest ware, on every tenth line, kept), or none.
         const int deleted = int(state.range(1));

@@ -1,7 +1,6 @@
 #include "app/MachineProbe.h"
 
 #include <pwd.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/utsname.h>
@@ -69,22 +68,14 @@ MachineProbe::MachineProbe(QString sysRoot, QString devRoot, QString rootDevice)
 
 bool MachineProbe::ReadCpuid(CpuidRegisters& regs)
 {
-    if (ProcessorCount() < 2) return runCpuid(regs);
-    cpu_set_t before;
-    CPU_ZERO(&before);
-    if (sched_getaffinity(0, sizeof before, &before) != 0) return false;
-    // Processor 0, or where a container forbids it the first one allowed:
-    // either way the same processor on every run.
-    int cpu = 0;
-    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &before)) ++cpu;
-    if (cpu == CPU_SETSIZE) return false;
-    cpu_set_t pinned;
-    CPU_ZERO(&pinned);
-    CPU_SET(cpu, &pinned);
-    if (sched_setaffinity(0, sizeof pinned, &pinned) != 0) return false;
-    const bool ok = runCpuid(regs);
-    sched_setaffinity(0, sizeof before, &before);
-    return ok;
+    if (!runCpuid(regs)) return false;
+    // EBX's top byte is the number (initial APIC ID) of the processor that
+    // answered, not a property of the machine: it differs from processor to
+    // processor, and a virtual machine's host may renumber its processors
+    // while the program runs. Processor 0 of a real machine reads 0 there,
+    // so zero keeps the identification such machines always had.
+    regs[1] &= 0x00FFFFFFu;
+    return true;
 }
 
 int MachineProbe::ProcessorCount() { return int(std::thread::hardware_concurrency()); }

@@ -34,9 +34,8 @@ public:
                           QString rootDevice = QString());
     virtual ~MachineProbe() = default;
 
-    // False when the registers could not be read. With more than one
-    // processor the reading thread is pinned to one processor first, because
-    // EBX carries the number of the processor that answers.
+    // False when the registers could not be read. The number of the
+    // processor that answered (EBX's top byte) reads 0, whichever answered.
     virtual bool ReadCpuid(CpuidRegisters& regs);
     virtual int ProcessorCount();
     virtual QString FirstDiskSerial();

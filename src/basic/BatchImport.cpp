@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include "core/Currency.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
@@ -17,6 +18,7 @@
 #include "interfaces/Program.h"
 #include "interfaces/Syntax.h"
 #include "platform/MsgBox.h"
+#include "product/GoodsInterfaces.h"
 
 namespace {
 
@@ -158,8 +160,8 @@ const QStringList& TImportRow::Reasons()
         // beyond what the book stores is a figure of the sheet, and 0 is
         // never what it said.
         if (AcceptBadNumbers && !beyond) continue;
-        reasons << Format(beyond ? QStringLiteral("%s 超出金额范围: %s") : QStringLiteral("%s 不是数字: %s"),
-                          {Cells[it.key()].Caption, it.value().left(64)});
+        reasons << (beyond ? AmountBeyondText(Cells[it.key()].Caption, it.value().left(64))
+                           : Format(QStringLiteral("%s 不是数字: %s"), {Cells[it.key()].Caption, it.value().left(64)}));
     }
     reasons.removeAll(QString());
     m_reasons = reasons;

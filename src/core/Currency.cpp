@@ -17,7 +17,7 @@ constexpr i128 kRawMin = std::numeric_limits<qint64>::min();
 
 [[noreturn]] void overflow()
 {
-    throw EConvertError(QStringLiteral("Currency overflow"));
+    throw EConvertError(AmountBeyondText(QStringLiteral("金额")));
 }
 
 qint64 checked(i128 v)
@@ -199,4 +199,9 @@ std::optional<Currency> Currency::fromString(const QString& text)
     const auto raw = rawFromDecimal(neg, digits, int(exponent));
     if (!raw) return std::nullopt;
     return fromRaw(*raw);
+}
+
+QString AmountBeyondText(const QString& what, const QString& value)
+{
+    return value.isEmpty() ? what + QStringLiteral(" 超出金额范围") : what + QStringLiteral(" 超出金额范围: ") + value;
 }

@@ -61,3 +61,9 @@ public:
 private:
     qint64 m_raw = 0;
 };
+
+// The words for an amount beyond what the program counts in or a book
+// stores, as a clerk reads them wherever such an amount is refused or cannot
+// be read: "<what> 超出金额范围: <value>" (without ": <value>" when the value
+// is not known).
+QString AmountBeyondText(const QString& what, const QString& value = {});

@@ -235,7 +235,9 @@ Currency Variant::toCurrency() const
             break;
         }
     } catch (const EConvertError&) {
-        overflow(m_type, "Currency");
+        // The value is named: an amount read from a book that lies beyond
+        // what the program counts in reaches the clerk with these words.
+        throw EVariantError(AmountBeyondText(QStringLiteral("金额"), toString()));
     }
     cannotConvert(m_type, "Currency");
 }
@@ -520,7 +522,7 @@ Variant operator+(const Variant& a, const Variant& b)
         try {
             return Variant(a.toCurrency() + b.toCurrency());
         } catch (const EConvertError&) {
-            overflow(VarType::Currency, "Currency");
+            throw EVariantError(AmountBeyondText(QStringLiteral("金额")));
         }
     }
     const qint64 x = a.toInt64(), y = b.toInt64();

@@ -15,6 +15,7 @@
 #include "framework/opclass/CollectoinOp.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 #include "interfaces/PrintInterfaces.h"
+#include "interfaces/ReadFailure.h"
 
 void ShowInBookWindow(ISqlAccountBookElement* book, IInterface* element)
 {
@@ -65,7 +66,8 @@ HRESULT TDBListElement::LocalQuery(const TGUID& iid, void** out)
     *out = nullptr;
     if (Implements::LocalQuery(iid, out) == S_OK) return S_OK;
     if (iid == IUIConnectionPoint::IID) return m_connectionPoint->QueryInterface(iid, out);
-    if (iid == ISynchronizationAble::IID || iid == IStepwiseRead::IID || iid == ICollection::IID || iid == IDisActiveAble::IID)
+    if (iid == ISynchronizationAble::IID || iid == IStepwiseRead::IID || iid == ICollection::IID || iid == IDisActiveAble::IID ||
+        iid == IReadFailure::IID)
         return SqlListOp()->LocalQuery(iid, out);
     if (iid == IDesignAbleCellset::IID) return ListItemOp()->LocalQuery(iid, out);
     if (iid == ICellSet::IID) return CellsetOp()->LocalQuery(iid, out);

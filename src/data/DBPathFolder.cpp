@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "interfaces/FolderInterfaces.h"
 #include "interfaces/DataInterfaces.h"
+#include "interfaces/ReadFailure.h"
 #include "data/opclass/PathFolderOP.h"
 #include "data/opclass/SqlOp.h"
 #include "framework/opclass/CellsetOP.h"
@@ -87,7 +88,8 @@ HRESULT TDBPathFolder::QueryInterface(const TGUID& iid, void** out)
     if (!out) return E_POINTER;
     *out = nullptr;
     if (iid == IFolder::IID) return SqlPathFolderOp()->LocalQuery(iid, out);
-    if (iid == ISynchronizationAble::IID || iid == IStepwiseRead::IID || iid == ICellSet::IID || iid == IFilterAble::IID)
+    if (iid == ISynchronizationAble::IID || iid == IStepwiseRead::IID || iid == ICellSet::IID || iid == IFilterAble::IID ||
+        iid == IReadFailure::IID)
         return FolderOp()->LocalQuery(iid, out);
     if (iid == IColumnsAble::IID) {
         ComPtr<IColumnsAble> columns = FolderOp()->GetColumnsAble();

@@ -12,8 +12,7 @@
 
 #include "printing/MetafileList.h"
 #include "printing/PaperPreview.h"
-
-class TPrintPreview;
+#include "printing/Preview.h"
 
 enum TThumbnailGrayscale { tgsPreview, tgsNever, tgsAlways };
 

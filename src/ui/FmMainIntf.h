@@ -8,8 +8,7 @@
 
 #include "interfaces/AppInterfaces.h"
 #include "interfaces/DataInterfaces.h"
-
-class TFmMain;
+#include "ui/FmMain.h"
 
 class TFmMainIntf
     : public Implements<TInterfacedObject, IAccountBookWindow, IViewWindow, IProgressTaskCallback, IDataConnSink> {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,8 +110,15 @@ int TFmMain::UpdateView()
         }
         setElementCaption(element.get());
         // The sum is of every row: a list still being read has none yet.
-        if (ComPtr<ISumAble> sum = query<ISumAble>(element); sum && !(reading && reading->ReadingOn()))
-            m_sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
+        // A long one is added up while the window takes its events: a
+        // log-off meanwhile leaves nothing of the book to show, and the
+        // program that holds the window may delete it.
+        if (ComPtr<ISumAble> sum = query<ISumAble>(element); sum && !(reading && reading->ReadingOn())) {
+            QPointer<TFmMain> self(this);
+            const QString sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
+            if (!self || !m_book) return 0;
+            m_sumText = sumText;
+        }
         if (TFrmViewPage* page = GetViewPage(element->GetPageKind())) {
             page->Clear();
             ActivateViewPage(page);

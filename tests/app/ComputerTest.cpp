@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <thread>
 #include <vector>
 
@@ -195,8 +197,10 @@ TEST(Computer, ThisMachineReadsTheSameEveryTime)
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_FALSE(computer->GetCPUIID().isNull());
 #endif
-    // EBX names the processor that answers: without pinning, threads on
-    // other processors would read another identification.
+    // Threads on other processors, and this thread moved to each processor
+    // it may run on, read one identification: the number of the processor
+    // that answers is no part of it (a virtual machine's host renumbers its
+    // processors at will).
     const TGUID first = computer->GetCPUIID();
     std::vector<TGUID> seen(16);
     std::vector<std::thread> threads;
@@ -204,6 +208,22 @@ TEST(Computer, ThisMachineReadsTheSameEveryTime)
         threads.emplace_back([&, i] { seen[i] = ComPtr<TComputer>(new TComputer)->GetCPUIID(); });
     for (auto& t : threads) t.join();
     for (const TGUID& id : seen) EXPECT_EQ(id, first);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        const TGUID there = computer->GetCPUIID();
+        sched_setaffinity(0, sizeof allowed, &allowed);
+        EXPECT_EQ(there, first) << "on processor " << cpu;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_EQ(first.D3 >> 8, 0) << "the answering processor's number";
+#endif
 }
 
 // --- the disk serial from a made-up /sys and /dev ------------------------------------------

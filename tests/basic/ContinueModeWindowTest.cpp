@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "basic/DialogScript.h"
 #include "basic/cust/FmCust.h"

@@ -3,6 +3,7 @@
 // the description it resets; two sessions taking one name; the organisation
 // roots that gather the parties' managers.
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>

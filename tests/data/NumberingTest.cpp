@@ -99,16 +99,10 @@ TEST_P(Numbering, TableNumbersAreTheRowCountPlusOne)
         if (c.rows > 0) {
             // Rows without numbers: only the count matters.
             const QString id = postgres() ? QStringLiteral("gen_random_uuid()") : QStringLiteral("'row'||i");
-            // Filling the table is the fixture's work, not the numbering's: a
-            // busy machine may take longer than a command's time-out for it.
-            const auto fixture = conn->GetConnection();
-            const int limit = fixture->commandTimeout();
-            fixture->setCommandTimeout(0);
-            ASSERT_EQ(conn->Execute(Format(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
-                                                          "WHERE i<%d) INSERT INTO V_Test(IID) SELECT %s FROM n;"),
-                                           {c.rows, id})),
+            ASSERT_EQ(fill(Format(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                                                 "WHERE i<%d) INSERT INTO V_Test(IID) SELECT %s FROM n;"),
+                                  {c.rows, id})),
                       S_OK);
-            fixture->setCommandTimeout(limit);
         }
         EXPECT_EQ(book->NewSN(QStringLiteral("PO"), QStringLiteral("V_Test")), QString::fromLatin1(c.expected))
             << c.rows;

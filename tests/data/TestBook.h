@@ -99,6 +99,17 @@ protected:
         machine.writeString(QStringLiteral("Password"), QString());
     }
     int count(const QString& sql) { return conn->QueryValue(sql).toInt(); }
+    // Filling tables is the fixture's work, not what a test measures: a busy
+    // machine may take longer than a command's time-out for it.
+    HRESULT fill(const QString& sql)
+    {
+        const auto c = conn->GetConnection();
+        const int limit = c->commandTimeout();
+        c->setCommandTimeout(0);
+        const HRESULT result = conn->Execute(sql);
+        c->setCommandTimeout(limit);
+        return result;
+    }
 
     // Whether the server process pid waits for a lock now (PostgreSQL).
     bool waitsForLock(int pid)

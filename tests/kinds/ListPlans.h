@@ -16,7 +16,7 @@ namespace ListPlans {
 class ListOrderSession : public ProductSession {
 protected:
     QString g(const TGUID& id) { return conn->GuidToSQL(id); }
-    void exec(const QString& sql) { ASSERT_EQ(conn->Execute(sql), S_OK) << sql.toStdString(); }
+    void exec(const QString& sql) { ASSERT_EQ(fill(sql), S_OK) << sql.toStdString(); }
 
     // The plan of the statement as the program runs it: the list's own
     // statement on SQLite; a cursor on PostgreSQL, which the server plans

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>

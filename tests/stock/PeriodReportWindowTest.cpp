@@ -14,6 +14,7 @@
 #include "basic/DialogScript.h"
 #include "controls/AdvDrawGrid/AdvGridView.h"
 #include "core/Format.h"
+#include "data/DBCollection.h"
 #include "periods/FmPriceLockWizard.h"
 #include "product/StockJournal.h"
 #include "stock/StockShared.h"

@@ -9,6 +9,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -209,6 +211,22 @@ inline bool ClickToolButton(TFmMain& window, const char* action)
             QApplication::processEvents();
             return true;
         }
+    return false;
+}
+
+// The task bar's button of the action, on whichever bar shows it, clicked;
+// false (with a failure) when no bar shows one.
+inline bool ClickTaskButton(TFmMain& window, const char* action)
+{
+    for (int bar = 0; bar < window.PlTaskPanel->count(); ++bar) {
+        window.ShowTaskBar(bar);
+        for (QPushButton* b : window.findChildren<QPushButton*>(QLatin1String(action)))
+            if (b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return true;
+            }
+    }
+    ADD_FAILURE() << "no task button " << action;
     return false;
 }
 

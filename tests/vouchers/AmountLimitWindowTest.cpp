@@ -130,20 +130,7 @@ public:
         menu->popup(page->mapToGlobal(QPoint(5, 5)));
         return ClickMenuItem(menu, caption);
     }
-    // The task bar's button of the action, on whichever bar shows it, clicked.
-    bool clickTaskButton(const char* action)
-    {
-        for (int bar = 0; bar < 4; ++bar) {
-            window->ShowTaskBar(bar);
-            for (QPushButton* b : window->findChildren<QPushButton*>(QLatin1String(action)))
-                if (b->isVisible()) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                    return true;
-                }
-        }
-        ADD_FAILURE() << "no task button " << action;
-        return false;
-    }
+    bool clickTaskButton(const char* action) { return ClickTaskButton(*window, action); }
     // The navigator's node clicked, then the item of the window's command
     // menu whose caption starts so.
     bool newFromNode(const QString& node, const QString& command)

@@ -5,6 +5,8 @@
 // posted inbound voucher, the lines and totals an entry form writes, the stock
 // a room holds, and the lists a kind's manager builds.
 
+#include <gtest/gtest.h>
+
 #include <QSet>
 
 #include "core/Format.h"

@@ -25,6 +25,7 @@
 
 #include "controls/CellView/CellView.h"
 #include "core/Format.h"
+#include "core/Interfaces.h"
 #include "data/opclass/CollectionOP.h"
 #include "db/PostgresEngine.h"
 #include "core/Clock.h"
@@ -35,6 +36,7 @@
 #include "ui/WindowClicks.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
+#include "support/ThreadNames.h"
 #include "support/Waiting.h"
 
 namespace ListReadInStepsWindowTestFile {
@@ -62,13 +64,28 @@ protected:
         }
         firstScreenOnly.emplace();
     }
-    TCellView* openList()
+    // The book's receipts, as many as its inbound vouchers, amounts 1..N
+    // yuan: a list with a total (goods vouchers have none).
+    void addReceipts()
     {
-        if (!ClickNavigatorNode(*window, QStringLiteral("配件入库单"))) return nullptr;
+        for (int first = 0; first < kVouchers; first += 250) {
+            QStringList rows;
+            for (int i = first; i < qMin(first + 250, kVouchers); ++i)
+                rows << Format(QStringLiteral("(%s,0,%s,%s,%s)"),
+                               {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(QStringLiteral("SK-%1").arg(i + 1, 5, 10, QChar(u'0'))),
+                                conn->DateTimeToSQL(Now()), QString::number(kVouchers - i)});
+            ASSERT_EQ(conn->Execute(QStringLiteral("insert into V_WareReceiveMoney(IID,Status,SN,VrDate,Amount) values ") +
+                                    rows.join(u',')),
+                      S_OK);
+        }
+    }
+    TCellView* openList(const QString& node = QStringLiteral("配件入库单"), const QString& link = QStringLiteral("所有配件入库单"))
+    {
+        if (!ClickNavigatorNode(*window, node)) return nullptr;
         auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
         EXPECT_TRUE(html) << "the node shows no page";
         if (!html) return nullptr;
-        ClickLink(html->EmbedWB, QStringLiteral("所有配件入库单"));
+        ClickLink(html->EmbedWB, link);
         auto* list = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
         EXPECT_TRUE(list) << "the link shows no list";
         return list ? list->LView : nullptr;
@@ -90,9 +107,10 @@ protected:
     }
     // Opened (the navigator, expanded, may have read it whole) and read
     // again by 刷新: shown with its first rows only.
-    TCellView* openHalfRead()
+    TCellView* openHalfRead(const QString& node = QStringLiteral("配件入库单"),
+                            const QString& link = QStringLiteral("所有配件入库单"))
     {
-        TCellView* view = openList();
+        TCellView* view = openList(node, link);
         if (!view) return nullptr;
         QAction* refresh = window->Action(QStringLiteral("acRefresh"));
         window->UpdateActions();
@@ -434,20 +452,7 @@ bool chooseFromFileMenu(TFmMain& w, const QString& caption)
     return clicked;
 }
 
-// The names of the threads of the process now, but for the threads of Qt's
-// own pool, which come and go as Qt lends them out.
-QStringList threadNames()
-{
-    QStringList names;
-    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
-        if (!comm.open(QIODevice::ReadOnly)) continue;
-        const QString name = QString::fromUtf8(comm.readAll().trimmed());
-        if (name != QLatin1String("Thread (pooled)")) names << name;
-    }
-    names.sort();
-    return names;
-}
+QStringList threadNames() { return testsupport::ThreadNamesButPool(); }
 int threadCount() { return int(threadNames().size()); }
 
 // Logged off while a list is being read, each way it happens, and the main
@@ -510,6 +515,82 @@ TEST_P(ListReadInSteps, LoggingOffWhileAListIsReadThenClosingTheWindowLeavesNoth
         if (HasFailure()) return;
         // The sessions the book opened for its lists end with it (a minute
         // at most: a loaded machine lets a thread end late, never not at all).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }, testsupport::kWaitLimitMs))
+            << "threads the book started are left after five minutes: " << qPrintable(threadNames().join(u','));
+    }
+}
+
+// Logged off as the last rows of a long list are read (the receipts: a list
+// with a total): the list's total is added up then, the window taking its events as it goes, and the log-off
+// comes from one of those events, each way it happens. Nothing the log-off
+// or the window's deletion let go of is touched afterwards (the sanitizer
+// build sees it), and no thread the book started stays behind.
+TEST_P(ListReadInSteps, LoggingOffWhileTheTotalOfAListJustReadIsAddedUpLeavesNothingBehind)
+{
+    struct Way {
+        const char* name;
+        // From the event the window takes during the total: true when the
+        // window is gone afterwards.
+        std::function<bool(std::unique_ptr<TFmMain>&)> logOff;
+    };
+    const Way ways[] = {
+        // As a program that holds the window lets it go.
+        {"the book's own log-out, the window deleted at once",
+         [](std::unique_ptr<TFmMain>& w) {
+             if (ComPtr<ISqlAccountBookElement> book = w->GetAccountBook()) book->Logout();
+             w.reset();
+             return true;
+         }},
+        {"文件 → 断开帐套连接",
+         [](std::unique_ptr<TFmMain>& w) {
+             EXPECT_TRUE(chooseFromFileMenu(*w, QStringLiteral("断开帐套连接(&C)")));
+             EXPECT_FALSE(w->GetAccountBook());
+             return false;
+         }},
+        {"文件 → 退出",
+         [](std::unique_ptr<TFmMain>& w) {
+             EXPECT_TRUE(chooseFromFileMenu(*w, QStringLiteral("退出(&X)")));
+             return false;
+         }},
+    };
+    // Each look at the clock finds 50 ms gone: the total takes the window's
+    // events from its first rows on, as a total of a million rows does.
+    uint32_t ticks = 0;
+    plat::setTickSource([&] { return ticks += 50; });
+    struct RealClock {
+        ~RealClock() { plat::setTickSource({}); }
+    } realClock;
+    ASSERT_NO_FATAL_FAILURE(addReceipts());
+    int before = -1;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        open(Admin());
+        TCellView* view = openHalfRead(QStringLiteral("配件收款单"), QStringLiteral("所有配件收款单"));
+        ASSERT_TRUE(view);
+        // A list without a total would be logged off from no total at all.
+        ASSERT_TRUE(query<ISumAble>(view->GetCellSet())) << "the receipts list has no total";
+        ComPtr<IStepwiseRead> reading(reader(view));
+        bool done = false, duringTotal = false;
+        QTimer lastRows;
+        QObject::connect(&lastRows, &QTimer::timeout, [&] {
+            if (reading->ReadingOn()) return;
+            lastRows.stop();
+            // The rows are all read; their total is not shown yet.
+            duringTotal = !window->SumText().contains(QStringLiteral("合计"));
+            reading = nullptr;
+            if (!way.logOff(window)) window.reset();
+            done = true;
+        });
+        lastRows.start(0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, testsupport::kWaitLimitMs))
+            << "the list was not read to its end within five minutes";
+        EXPECT_TRUE(duringTotal) << "the log-off came after the total was shown, not while it was added up";
+        window.reset();
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        if (HasFailure()) return;
+        // The threads the process keeps once a list was read (the rows'
+        // memory kept ahead, Qt's own) start with the first.
+        if (before < 0) before = threadCount();
         EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }, testsupport::kWaitLimitMs))
             << "threads the book started are left after five minutes: " << qPrintable(threadNames().join(u','));
     }

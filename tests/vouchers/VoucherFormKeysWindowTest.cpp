@@ -11,6 +11,9 @@
 #include <QTimer>
 
 #include "basic/DialogScript.h"
+#include "basic/cust/CustElement.h"
+#include "basic/provider/ProviderElement.h"
+#include "basic/storeroom/StoreRoom.h"
 #include "basic/ware/WareElement.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/AdvDrawGrid/AdvInplaceEdit.h"

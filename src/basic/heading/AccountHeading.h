@@ -8,6 +8,8 @@
 
 #include "basic/BasicFolder.h"
 #include "basic/KindsNode.h"
+#include "framework/opclass/HoldMenuOP.h"
+#include "interfaces/DataInterfaces.h"
 #include "interfaces/KindCatalogue.h"
 #include "product/GoodsInterfaces.h"
 

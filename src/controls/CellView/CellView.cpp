@@ -592,9 +592,14 @@ void TCellView::syncRows(bool repaint)
         if (count != GetItemCount()) {
             m_rowsBelowScreen = !repaint && count > GetItemCount();
             m_model->setRows(count);
+            // Whoever shows the count may take the window's events (a long
+            // list's total): a log-off meanwhile empties the view, and the
+            // program that holds the window may delete it.
+            QPointer<TCellView> self(this);
             emit itemCountChanged(count);
+            if (!self) return;
         }
-        if (ComPtr<IColumnsAble> columns = m_cellSet->GetColumnsAble())
+        if (ComPtr<IColumnsAble> columns = m_cellSet ? m_cellSet->GetColumnsAble() : nullptr)
             setSortArrow(columns->GetSortDisplayIndex(), columns->GetSortDirection());
     }
     if (repaint) viewport()->update();

@@ -67,6 +67,22 @@ bool IsDisabledBasicData(IInterface* element)
     return record && record->GetStatus() == -1;
 }
 
+bool ListReadFailed(ISynchronizationAble* loader, int code, bool stoppedByUser)
+{
+    if (stoppedByUser) return false;
+    return Failed(code) || (loader && loader->IsSynchronized() == 2);
+}
+
+void TellListUnread(IInterface* list, const QString& why)
+{
+    QString caption;
+    if (ComPtr<IElement> element = query<IElement>(list)) caption = element->GetCaption();
+    else if (ComPtr<ICellSet> set = query<ICellSet>(list)) caption = set->GetCaption();
+    QString text = Format(QStringLiteral("%s 列表无法读取, 无法从中选择。"), {caption});
+    if (!why.isEmpty()) text += QStringLiteral("\n原因: ") + why;
+    plat::messageBox(text, QStringLiteral("读取失败"), MB_OK | MB_ICONERROR);
+}
+
 TSelectDialogRunner SetSelectDialogRunner(TSelectDialogRunner runner) { return std::exchange(g_runner, std::move(runner)); }
 
 int RunSelectDialog(TFmSelect& dialog)
@@ -343,7 +359,10 @@ void TFmSelect::buildForm()
         Action(QStringLiteral("acSelectAll"))->setVisible(false);
         UpdateActions();
     });
-    connect(acStop, &QAction::triggered, this, [this] { m_stopped = true; });
+    connect(acStop, &QAction::triggered, this, [this] {
+        m_stopped = true;
+        ++m_stopRequests;
+    });
     connect(acRefresh, &QAction::triggered, this, [this] { UpdateView(); });
     connect(acSelectAll, &QAction::triggered, this, [this] { m_view->SelectAll(Progress()); });
     connect(acViewImg, &QAction::triggered, this, [this] { doViewImg(); });
@@ -443,34 +462,47 @@ ComPtr<IRoute> TFmSelect::CurrentHistory() const
     return ComPtr<IRoute>(m_selectionHistory.get());
 }
 
-void TFmSelect::UpdateView()
+void TFmSelect::UpdateView() { showCurrent(true); }
+
+void TFmSelect::showCurrent(bool load)
 {
     ComPtr<IRoute> history = CurrentHistory();
     ComPtr<IInterface> element = history ? history->GetCurrent() : nullptr;
     if (ComPtr<ICellSet> set = query<ICellSet>(element)) {
-        try {
-            if (ComPtr<ISynchronizationAble> loader = set->GetSynchronization())
-                RefreshIfNeeded(loader.get(), Progress());
-        } catch (const Exception&) {
-            // A list that cannot be read shows what it holds.
-        }
+        // A list that cannot be read still shows what it holds, but the user
+        // is told it is not the list: never an empty list as if all were fine.
+        ComPtr<ISynchronizationAble> loader = set->GetSynchronization();
+        if (load && loader) readList(set.get(), loader.get(), [&] { return RefreshIfNeeded(loader.get(), Progress()); });
         m_view->SetCellSet(set.get());
         setWindowTitle((m_viewing ? QStringLiteral("查看 - ") : QStringLiteral("选择 - ")) + set->GetCaption());
     }
     UpdateActions();
 }
 
+bool TFmSelect::readList(IInterface* list, ISynchronizationAble* loader, const std::function<int()>& read)
+{
+    const int stopsBefore = m_stopRequests;
+    QString why;
+    try {
+        const int code = read();
+        if (!ListReadFailed(loader, code, m_stopRequests != stopsBefore)) return true;
+        why = ReadFailureOf(loader);
+    } catch (const Exception& e) {
+        why = e.message();
+    }
+    SetStatusText(why.isEmpty() ? QStringLiteral("读取失败") : QStringLiteral("读取失败：") + why);
+    TellListUnread(list, why);
+    return false;
+}
+
 void TFmSelect::RefreshCurrent()
 {
     ComPtr<IRoute> history = CurrentHistory();
     ComPtr<IInterface> element = history ? history->GetCurrent() : nullptr;
-    if (ComPtr<ISynchronizationAble> loader = query<ISynchronizationAble>(element)) {
-        try {
-            loader->Synchronize(0, Progress());
-        } catch (const Exception&) {
-        }
-    }
-    UpdateView();
+    ComPtr<ISynchronizationAble> loader = query<ISynchronizationAble>(element);
+    // A read that failed was told once: the view shows the list as it is.
+    const bool read = !loader || readList(element.get(), loader.get(), [&] { return loader->Synchronize(0, Progress()); });
+    showCurrent(read);
 }
 
 void TFmSelect::SetStatusText(const QString& text)
@@ -571,11 +603,10 @@ void TFmSelect::filterBySearchText(IInterface* source)
     ComPtr<IFilterAble> filterAble = query<IFilterAble>(source);
     if (!filterAble) return;
     ComPtr<IInterface> result;
-    try {
-        filterAble->FilterByText(m_search->text(), result, Progress());
-    } catch (const Exception&) {
+    // A search that could not read the list says so rather than finding nothing.
+    ComPtr<ISynchronizationAble> loader = query<ISynchronizationAble>(source);
+    if (!readList(source, loader.get(), [&] { return filterAble->FilterByText(m_search->text(), result, Progress()); }))
         return;
-    }
     ComPtr<IInterfaceList> list = listOf(result.get());
     if (list) ShowFilterResult(list.get());
 }

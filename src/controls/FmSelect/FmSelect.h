@@ -32,6 +32,15 @@ class TFmSelectIntf;
 // A basic-data record, and one the user has disabled (never chosen).
 bool IsBasicData(IInterface* element);
 bool IsDisabledBasicData(IInterface* element);
+
+// A list offered for picking could not be read: its read's code failed, or
+// its loader says its last read failed (state 2), and the user did not stop
+// it. A list that is merely empty was read.
+bool ListReadFailed(ISynchronizationAble* loader, int code, bool stoppedByUser);
+// Tells the user that the list (named by its caption) could not be read and
+// why (the reader's words; without them the bare fact): nothing is picked
+// from it.
+void TellListUnread(IInterface* list, const QString& why);
 class TSelectStatusPanel;
 
 class TFmSelect : public QDialog {
@@ -111,6 +120,12 @@ private:
     void filterBySearchText(IInterface* source);
     void doViewImg();
     void showContextMenu(const QPoint& pos);
+    // Shows the current element of the current history, reading its list
+    // first when it needs it (load) and telling when that read fails.
+    void showCurrent(bool load);
+    // Runs a read of a list (read: its code); when it fails, the user is
+    // told why, the status panel says so and false is answered.
+    bool readList(IInterface* list, ISynchronizationAble* loader, const std::function<int()>& read);
     void startDrag();
     // Focus to the list; without a current row the first becomes current.
     void focusList();
@@ -135,6 +150,8 @@ private:
     bool m_filterShown = false;
 
     bool m_stopped = true;
+    // How often the user asked to stop: a read the user stopped is no failure.
+    int m_stopRequests = 0;
     bool m_busy = false;
     QStringList m_captions;
     int m_depth = 0;

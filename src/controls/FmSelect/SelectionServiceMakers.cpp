@@ -19,6 +19,10 @@ namespace {
 struct TSearch {
     ComPtr<IInterfaceList> hits;
     ComPtr<IInterface> taken;  // the single clear hit, when there is one
+    // A list the search had to read could not be read (why: the reader's
+    // words): its hits are not all there are, and none is taken.
+    bool failed = false;
+    QString why;
 };
 
 // Step 2: the hits of the text; a single usable basic-data row is taken at
@@ -30,7 +34,12 @@ TSearch search(IInterface* source, const QString& text, IProgressTaskCallback* p
     ComPtr<IFilterAble> filterAble = query<IFilterAble>(source);
     if (!filterAble) return s;
     ComPtr<IInterface> result;
-    filterAble->FilterByText(text, result, progress);
+    const int code = filterAble->FilterByText(text, result, progress);
+    if (ListReadFailed(nullptr, code, progress && progress->IsStopped())) {
+        s.failed = true;
+        s.why = ReadFailureOf(source);
+        return s;
+    }
     s.hits = query<IInterfaceList>(result);
     if (!s.hits)
         if (ComPtr<ICollection> collection = query<ICollection>(result)) s.hits = collection->GetItems();
@@ -44,11 +53,16 @@ TSearch search(IInterface* source, const QString& text, IProgressTaskCallback* p
 }
 
 // Step 3: the source's own list, read when it is not loaded or changed.
-void prepareOwnList(IInterface* source, IProgressTaskCallback* progress)
+// False when that read failed (why: the reader's words, when it has them).
+bool prepareOwnList(IInterface* source, IProgressTaskCallback* progress, QString& why)
 {
     ComPtr<ICellSet> set = query<ICellSet>(source);
-    if (!set) return;
-    if (ComPtr<ISynchronizationAble> loader = set->GetSynchronization()) RefreshIfNeeded(loader.get(), progress);
+    ComPtr<ISynchronizationAble> loader = set ? set->GetSynchronization() : nullptr;
+    if (!loader) return true;
+    const int code = RefreshIfNeeded(loader.get(), progress);
+    if (!ListReadFailed(loader.get(), code, progress && progress->IsStopped())) return true;
+    why = ReadFailureOf(loader.get());
+    return false;
 }
 
 // The whole selection: search, prepare, and the dialog when nothing was taken.
@@ -60,20 +74,32 @@ ComPtr<IInterface> run(IProgram* program, IInterface* source, const QString& tex
     ComPtr<IProgressTaskCallback> progress = program->CreateProgressCallback();
     TSearch found;
     bool taskOpen = false;
+    // A list that cannot be read opens no dialog, which would show it empty
+    // as if the book held nothing: the user is told why, and nothing is picked.
+    bool read = true;
+    QString why;
     try {
         if (progress) {
             progress->BeginTask(QStringLiteral("初始化"));
             taskOpen = true;
         }
         found = search(source, text, progress.get());
-        if (!found.taken) {
-            prepareOwnList(source, progress.get());
-            if (folder) LoadFolderTree(source, progress.get());
+        if (found.failed) {
+            read = false;
+            why = found.why;
+        } else if (!found.taken) {
+            read = prepareOwnList(source, progress.get(), why);
+            if (read && folder) LoadFolderTree(source, progress.get());
         }
-    } catch (const Exception&) {
-        // A list that cannot be read leaves the user to choose from what is there.
+    } catch (const Exception& e) {
+        read = false;
+        why = e.message();
     }
     if (taskOpen) progress->EndTask();
+    if (!read) {
+        TellListUnread(source, why);
+        return nullptr;
+    }
     if (found.taken) return found.taken;
 
     TFmSelect dialog;

@@ -396,11 +396,24 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
             }
             return code;
         }
+        // The reader ends the read at a row that could not be made and keeps
+        // why to itself: the words are caught on their way, so the user
+        // learns what the row held that the program could not take.
+        QString rowFault;
+        task.Factory = [make = task.Factory, &rowFault](const TFields& fields) {
+            try {
+                return make(fields);
+            } catch (const Exception& e) {
+                rowFault = e.message();
+                throw;
+            }
+        };
         const int code = conn->ReadRows(task, progress);
         if (code == 0) itemsRead(0);
-        // A row that could not be made mid-way ends the read without the
-        // engine's words (the reader keeps them to itself).
-        if (code == E_FAIL) return readFailed(QStringLiteral("读取中途出错，已读 %1 行").arg(m_items->Count()));
+        if (code == E_FAIL) {
+            const QString where = QStringLiteral("读取中途出错，已读 %1 行").arg(m_items->Count());
+            return readFailed(rowFault.isEmpty() ? where : where + QStringLiteral("：") + rowFault);
+        }
         return code;
     } catch (const std::exception& e) {
         return readFailed(e);

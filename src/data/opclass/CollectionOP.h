@@ -22,6 +22,7 @@
 #include "core/UniqueElement.h"
 #include "interfaces/ElementInterfaces.h"
 #include "interfaces/DataInterfaces.h"
+#include "interfaces/ReadFailure.h"
 #include "interfaces/StepwiseRead.h"
 
 class QSocketNotifier;
@@ -64,7 +65,8 @@ protected:
 // so items learn which lists hold them), the state, the re-entrancy guard
 // and the read cycle. The kinds of list differ in ReadFromDB only.
 class TSqlListOPBase
-    : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IStepwiseRead, ICollection, IDisActiveAble> {
+    : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IStepwiseRead, ICollection, IDisActiveAble,
+                        IReadFailure> {
 public:
     explicit TSqlListOPBase(IInterface* controller);
     ~TSqlListOPBase() override;
@@ -127,10 +129,9 @@ public:
     int GetCount();
     int ItemCount() const { return m_itemCount; }
     bool IsBusy() const { return m_busy; }
-    // Why the last read failed, in the engine's own words where the engine
-    // refused; empty after a read that worked. The window shows it, so that
-    // a user (or whoever they call) learns more than "the read failed".
-    QString ReadFailure() const { return m_readFailure; }
+    // IReadFailure. The window shows it, so that a user (or whoever they
+    // call) learns more than "the read failed".
+    QString ReadFailure() override { return m_readFailure; }
 
 protected:
     // Empties the items, reads them and lets the controller's column set

@@ -10,6 +10,7 @@
 #include "data/opclass/SqlOp.h"
 #include "framework/opclass/CollectoinOp.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
+#include "interfaces/ReadFailure.h"
 #include "interfaces/StepwiseRead.h"
 
 namespace {
@@ -39,7 +40,8 @@ HRESULT TSqlPathFolderChildOP::QueryInterface(const TGUID& iid, void** out)
 {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid == ISynchronizationAble::IID || iid == IStepwiseRead::IID) return SqlList()->LocalQuery(iid, out);
+    if (iid == ISynchronizationAble::IID || iid == IStepwiseRead::IID || iid == IReadFailure::IID)
+        return SqlList()->LocalQuery(iid, out);
     if (iid == IDesignAbleCellset::IID) return RowModel()->LocalQuery(iid, out);
     if (iid == ICellSet::IID) return CellSet()->LocalQuery(iid, out);
     if (iid == IColumnsAble::IID) {

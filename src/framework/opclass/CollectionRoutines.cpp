@@ -3,6 +3,7 @@
 #include "core/ProgressTaskScope.h"
 #include "core/InterfaceList.h"
 #include "framework/opclass/ListSupport.h"
+#include "interfaces/ReadFailure.h"
 #include "interfaces/StepwiseRead.h"
 
 namespace {
@@ -55,6 +56,12 @@ int ShowFirstRowsIfNeeded(ISynchronizationAble* loader, IProgressTaskCallback* p
     if (state == 0 || state == 2 || (state == 1 && refresh && loader->NeedsRefresh()))
         return stepwise->SynchronizeFirstRows(progress);
     return loadByState(loader, progress, refresh);
+}
+
+QString ReadFailureOf(IInterface* loader)
+{
+    ComPtr<IReadFailure> failure = query<IReadFailure>(loader);
+    return failure ? failure->ReadFailure() : QString();
 }
 
 int FinishReadingOf(ISynchronizationAble* loader, IProgressTaskCallback* progress)

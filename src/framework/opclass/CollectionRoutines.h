@@ -29,6 +29,9 @@ int ShowFirstRowsIfNeeded(ISynchronizationAble* loader, IProgressTaskCallback* p
 // IStepwiseRead.FinishReading): sorting, totals, selecting all, exporting and
 // printing act on the whole list.
 int FinishReadingOf(ISynchronizationAble* loader, IProgressTaskCallback* progress);
+// Why the loader's last read failed, as it tells (IReadFailure); empty when
+// it read, or does not tell.
+QString ReadFailureOf(IInterface* loader);
 // The loader of the rows an element's cell view page shows; null for an
 // element of another page.
 ComPtr<ISynchronizationAble> ShownRowsLoader(IViewElement* element);

@@ -150,7 +150,9 @@ int TCollectoinOp::FilterByText(const QString& text, ComPtr<IInterface>& result,
 {
     ComPtr<IInterfaceList> found = NewInterfaceList();
     result = found;
-    SynchronizeIfNeeded(Controller(), progress);
+    // A list that could not be read finds nothing, and says so: no hits
+    // are taken for all the list holds.
+    if (const int code = SynchronizeIfNeeded(Controller(), progress); Failed(code)) return code;
     // Cut at every single blank: two blanks in a row give an empty word,
     // which stays (and which every element matches).
     const QStringList words = text.trimmed().split(QLatin1Char(' '));

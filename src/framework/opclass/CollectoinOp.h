@@ -27,7 +27,8 @@ public:
     int GetHtml(IProgressTaskCallback* progress, QString& html) override;
     Currency GetSum() override;
     // Result: an IInterfaceList. Words are cut at every single blank and
-    // must all match.
+    // must all match. A list that could not be read answers its read's
+    // failure (and no hits).
     int FilterByText(const QString& text, ComPtr<IInterface>& result, IProgressTaskCallback* progress) override;
     int FilterByState(const TGUID& state, ComPtr<IInterface>& result, IProgressTaskCallback* progress) override;
     // 0 found, 1 not (result null). FindByID loads the list first.

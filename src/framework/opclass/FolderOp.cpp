@@ -1,6 +1,7 @@
 #include "framework/opclass/FolderOp.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFontMetrics>
 #include <QPoint>
@@ -14,6 +15,9 @@
 #include "framework/opclass/LIstItemCollection.h"
 
 namespace {
+
+// The state of a folder whose last read failed, as a database list's.
+constexpr int kFolderReadFailed = 2;
 
 ComPtr<ISynchronizationAble> loaderOf(IInterface* collection) { return query<ISynchronizationAble>(collection); }
 
@@ -85,6 +89,7 @@ int TFolderOp::SynchronizeFirstRows(IProgressTaskCallback* progress) { return re
 
 int TFolderOp::read(IProgressTaskCallback* progress, bool firstRows)
 {
+    m_readFailure.clear();
     try {
         ComPtr<IFolder> f = folder();
         if (!f) return E_FAIL;
@@ -94,8 +99,10 @@ int TFolderOp::read(IProgressTaskCallback* progress, bool firstRows)
         ComPtr<IFolderChildCollection> documents = f->GetDocuments();
         // All three run: a folder whose own row failed still shows what its
         // lists hold when they loaded, and the worst result decides.
-        const int r1 = RefreshIfNeeded(f->GetSynchronization().get(), progress);
-        const int r2 = RefreshIfNeeded(loaderOf(subFolders.get()).get(), progress);
+        ComPtr<ISynchronizationAble> ownLoader = f->GetSynchronization();
+        ComPtr<ISynchronizationAble> subFolderLoader = loaderOf(subFolders.get());
+        const int r1 = RefreshIfNeeded(ownLoader.get(), progress);
+        const int r2 = RefreshIfNeeded(subFolderLoader.get(), progress);
         // The documents are read anew every time: reading the folder is what
         // 刷新 does, and a record another user saved must then appear. Shown
         // from their first rows, they are read as any long list is.
@@ -104,9 +111,24 @@ int TFolderOp::read(IProgressTaskCallback* progress, bool firstRows)
         const int r3 = !documentLoader || documentLoader->IsSynchronized() == 4 ? 1
                        : stepwise                                              ? stepwise->SynchronizeFirstRows(progress)
                                                                                : documentLoader->Synchronize(0, progress);
-        const int result = std::max({r1, r2, r3});
+        // The worst result decides: a failure (a negative code), then 1
+        // (nothing read), then 0. A failure is the folder's: its list is not
+        // shown as if the book held nothing, and the first part that failed
+        // says why.
+        const std::pair<int, ISynchronizationAble*> parts[] = {
+            {r1, ownLoader.get()}, {r2, subFolderLoader.get()}, {r3, documentLoader.get()}};
+        int result = 0;
+        for (const auto& [code, loader] : parts) {
+            if (Failed(code) && !Failed(result)) {
+                result = code;
+                m_readFailure = ReadFailureOf(loader);
+            } else if (result == 0) {
+                result = code;
+            }
+        }
         if (result != 0) {
             if (stepwise) stepwise->StopReading();
+            if (Failed(result)) m_loadState = kFolderReadFailed;
             return result;
         }
         m_rows->Clear();
@@ -122,7 +144,9 @@ int TFolderOp::read(IProgressTaskCallback* progress, bool firstRows)
             m_reading->SetStepObserver({[this](bool ended) { documentsRead(ended); }, [this] { return watched(); }});
         }
         return 0;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        m_readFailure = e.message();
+        m_loadState = kFolderReadFailed;
         return E_FAIL;
     }
 }
@@ -144,8 +168,9 @@ void TFolderOp::documentsRead(bool ended)
     takeDocuments();
     if (ended) {
         const int state = m_reading ? query<ISynchronizationAble>(m_reading)->IsSynchronized() : 0;
+        if (state == kFolderReadFailed) m_readFailure = ReadFailureOf(m_reading);
         leaveDocuments();
-        m_loadState = state == 1 ? 1 : state == 0 ? 0 : 2;
+        m_loadState = state == 1 ? 1 : state == 0 ? 0 : kFolderReadFailed;
     }
     SyncCellViews(Controller(), !ended);
     if (std::function<void(bool)> rowsRead = m_observer.rowsRead) rowsRead(ended);
@@ -182,36 +207,50 @@ void TFolderOp::StopReading()
 
 // --- searching -------------------------------------------------------------------------------
 
-ComPtr<IInterfaceList> TFolderOp::collectHits(const TSearch& search, IProgressTaskCallback* progress)
+int TFolderOp::collectHits(const TSearch& search, ComPtr<IInterface>& result, IProgressTaskCallback* progress)
 {
     ComPtr<IInterfaceList> hits = NewInterfaceList();
+    result = hits;
+    m_readFailure.clear();
     ComPtr<IFolder> f = folder();
-    if (!f) return hits;
+    if (!f) return 0;
+    // The first list that fails ends the search: the user is told, and no
+    // hits are offered as if they were all the book holds.
+    const auto failed = [this](int code, IInterface* list) {
+        if (!Failed(code)) return false;
+        if (m_readFailure.isEmpty()) m_readFailure = ReadFailureOf(list);
+        return true;
+    };
+    const auto searchIn = [&](IFilterAble* s) {
+        ComPtr<IInterface> found;
+        const int code = search(s, found);
+        if (failed(code, s)) return code;
+        appendItems(hits.get(), query<IInterfaceList>(found).get());
+        return 0;
+    };
     ComPtr<IFolderChildCollection> documents = f->GetDocuments();
-    RefreshIfNeeded(loaderOf(documents.get()).get(), progress);
-    if (auto own = query<IFilterAble>(documents)) appendItems(hits.get(), query<IInterfaceList>(search(own.get())).get());
+    ComPtr<ISynchronizationAble> documentLoader = loaderOf(documents.get());
+    if (const int code = RefreshIfNeeded(documentLoader.get(), progress); failed(code, documentLoader.get())) return code;
+    if (auto own = query<IFilterAble>(documents))
+        if (const int code = searchIn(own.get()); Failed(code)) return code;
     ComPtr<IFolderChildCollection> subFolders = f->GetSubFolders();
-    RefreshIfNeeded(loaderOf(subFolders.get()).get(), progress);
+    ComPtr<ISynchronizationAble> subFolderLoader = loaderOf(subFolders.get());
+    if (const int code = RefreshIfNeeded(subFolderLoader.get(), progress); failed(code, subFolderLoader.get())) return code;
     ComPtr<IInterfaceList> children = itemsOf(subFolders.get());
     for (int i = 0; children && i < children->Count(); ++i) {
         if (auto sub = query<IFilterAble>(children->Get(i)))
-            appendItems(hits.get(), query<IInterfaceList>(search(sub.get())).get());
+            if (const int code = searchIn(sub.get()); Failed(code)) return code;
     }
-    return hits;
+    return 0;
 }
 
 int TFolderOp::FilterByText(const QString& text, ComPtr<IInterface>& result, IProgressTaskCallback* progress)
 {
     try {
-        result = collectHits(
-            [&](IFilterAble* s) {
-                ComPtr<IInterface> found;
-                s->FilterByText(text, found, progress);
-                return found;
-            },
-            progress);
-        return 0;
-    } catch (const Exception&) {
+        return collectHits([&](IFilterAble* s, ComPtr<IInterface>& found) { return s->FilterByText(text, found, progress); },
+                           result, progress);
+    } catch (const Exception& e) {
+        m_readFailure = e.message();
         return E_FAIL;
     }
 }
@@ -219,15 +258,10 @@ int TFolderOp::FilterByText(const QString& text, ComPtr<IInterface>& result, IPr
 int TFolderOp::FilterByState(const TGUID& state, ComPtr<IInterface>& result, IProgressTaskCallback* progress)
 {
     try {
-        result = collectHits(
-            [&](IFilterAble* s) {
-                ComPtr<IInterface> found;
-                s->FilterByState(state, found, progress);
-                return found;
-            },
-            progress);
-        return 0;
-    } catch (const Exception&) {
+        return collectHits([&](IFilterAble* s, ComPtr<IInterface>& found) { return s->FilterByState(state, found, progress); },
+                           result, progress);
+    } catch (const Exception& e) {
+        m_readFailure = e.message();
         return E_FAIL;
     }
 }

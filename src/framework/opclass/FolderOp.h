@@ -10,6 +10,7 @@
 #include "core/UniqueElement.h"
 #include "framework/opclass/ColumnsAbleOp.h"
 #include "interfaces/ListInterfaces.h"
+#include "interfaces/ReadFailure.h"
 #include "interfaces/StepwiseRead.h"
 
 // Aggregated by a folder, which must answer IFolder. The child collections
@@ -17,7 +18,8 @@
 // ISynchronizationAble, its search as IFilterAble and its columns as
 // IColumnsAble.
 class TFolderOp
-    : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IStepwiseRead, IFilterAble, ICellsetFunc, ICellSet> {
+    : public Implements<TAggregatedUniqueElement, ISynchronizationAble, IStepwiseRead, IFilterAble, ICellsetFunc, ICellSet,
+                        IReadFailure> {
 public:
     explicit TFolderOp(IInterface* controller);
     ~TFolderOp() override;
@@ -27,7 +29,9 @@ public:
 
     // ISynchronizationAble: direction 0 refreshes the folder and both child
     // collections and rebuilds the rows when the worst of the three results
-    // is 0; any other direction answers 1.
+    // is 0 (a failure is worse than 1, nothing read); any other direction
+    // answers 1. A failure leaves the state 2 (the last read failed), the
+    // rows as they were, and why it failed to ReadFailure.
     int Synchronize(int direction, IProgressTaskCallback* progress) override;
     int IsSynchronized() override { return m_loadState; }
     void SetSynchronized(int value) override { m_loadState = value; }
@@ -43,8 +47,14 @@ public:
     void StopReading() override;
     void SetStepObserver(TStepObserver observer) override { m_observer = std::move(observer); }
 
+    // IReadFailure: the words of the part that failed (the folder's row or
+    // one of its child lists, or a list a search read); empty after a read
+    // that worked.
+    QString ReadFailure() override { return m_readFailure; }
+
     // IFilterAble: the documents of this folder, then those of every
-    // sub-folder, depth first. Sub-folders themselves never match.
+    // sub-folder, depth first. Sub-folders themselves never match. A list
+    // that could not be read fails the search with its code.
     int FilterByText(const QString& text, ComPtr<IInterface>& result, IProgressTaskCallback* progress) override;
     int FilterByState(const TGUID& state, ComPtr<IInterface>& result, IProgressTaskCallback* progress) override;
     // 0 found, 1 not. FindByID refreshes the lists it asks; GetItemByID does not.
@@ -97,9 +107,11 @@ private:
     bool watched();
     void leaveDocuments();
     int sourceColumn(int displayCol);
-    // Asks the folder's own search, then each sub-folder's, for hits.
-    using TSearch = std::function<ComPtr<IInterface>(IFilterAble* search)>;
-    ComPtr<IInterfaceList> collectHits(const TSearch& search, IProgressTaskCallback* progress);
+    // Asks the folder's own search, then each sub-folder's, for hits. A
+    // list among them that could not be read fails the search (its code,
+    // why to ReadFailure): hits without that list's are not all there are.
+    using TSearch = std::function<int(IFilterAble* search, ComPtr<IInterface>& found)>;
+    int collectHits(const TSearch& search, ComPtr<IInterface>& result, IProgressTaskCallback* progress);
     int findByID(const TGUID& id, ComPtr<IInterface>& result, bool refresh);
 
     std::unique_ptr<TMutiColumnsAbleOp> m_columns;
@@ -110,6 +122,7 @@ private:
     IColumnsAble* m_documentColumns = nullptr;
     IColumnsAble* m_folderColumns = nullptr;
     int m_loadState = 0;
+    QString m_readFailure;
     ComPtr<IInterfaceList> m_rows;
     // The documents' reading while they are read in steps (not counted: it
     // is the folder's own), and how many of them the rows hold.

@@ -55,14 +55,14 @@ void TFrmViewPage_CellView::showCount()
     const bool readingOn = stepwise && stepwise->ReadingOn();
     if (loader && loader->IsSynchronized() == kListReadFailed) m_readFailed = true;
     // The sum is of every row, never of the rows read so far. The window
-    // takes its events while a long list is added up: the page may go, or
-    // show a newer count, before the sum is there.
+    // takes its events while a long list is added up: the page may go, show
+    // a newer count, or be emptied by a log-off before the sum is there.
     const quint64 shown = ++m_countsShown;
     QPointer<TFrmViewPage_CellView> self(this);
     QString sumText;
     if (ComPtr<ISumAble> sum = query<ISumAble>(set); sum && !readingOn)
         sumText = Format(QStringLiteral("合计=%s"), {FormatMoneyTenThousands(sum->GetSum())});
-    if (!self || shown != m_countsShown || !ViewWindow()) return;
+    if (!self || shown != m_countsShown || !ViewWindow() || !SameObject(LView->GetCellSet().get(), set.get())) return;
     m_sumText = sumText;
     QString count = Format(QStringLiteral("共 %0:d 条"), {LView->GetItemCount()});
     // A list whose read failed shows what it read, never as if it were all;
@@ -104,7 +104,7 @@ int TFrmViewPage_CellView::ShowData(const Variant& data)
         // user looks.
         ShowFirstRowsIfNeeded(loader.get(), progress(), true);
         m_readFailed = loader->IsSynchronized() == kListReadFailed;
-        if (const auto* rows = dynamic_cast<const TSqlListOPBase*>(loader.get())) why = rows->ReadFailure();
+        if (m_readFailed) why = ReadFailureOf(loader.get());
     }
     LView->SetCellSet(set.get());
     showCount();

@@ -97,6 +97,46 @@ TEST_F(FolderOp, SubFoldersComeFirstThenTheDocuments)
     EXPECT_EQ(cellset()->GetID(), root->GetID());
 }
 
+// A part of the folder that cannot be read (its own row, its sub-folders or
+// its documents) fails the whole folder, whatever the other parts answer:
+// the folder's list is never taken for read and shown as if it held what
+// the parts that did read hold.
+TEST_F(FolderOp, APartThatFailsToReadFailsTheFolder)
+{
+    struct Case {
+        const char* failing;
+        int row, subFolders, documents;
+    };
+    const Case cases[] = {
+        {"documents", 0, 0, E_FAIL},
+        {"sub-folders", 0, E_FAIL, 0},
+        {"own row", E_FAIL, 0, 0},
+        {"documents, own row without one", 1, 0, E_FAIL},
+        {"own row, documents without a statement", E_FAIL, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        ComPtr<TTestFolder> folder(new TTestFolder(QStringLiteral("根")));
+        addDocument(folder.get(), {1, "甲", 10});
+        folder->Loader()->result = c.row;
+        folder->SubFolders()->state = 0;
+        folder->SubFolders()->loadResult = c.subFolders;
+        folder->Documents()->loadResult = c.documents;
+        const int code = folder->Op()->Synchronize(0, nullptr);
+        EXPECT_TRUE(Failed(code)) << code;
+        EXPECT_EQ(folder->Op()->IsSynchronized(), 2) << "the folder's state is not that its last read failed";
+        EXPECT_EQ(folder->Op()->GetItems()->Count(), 0) << "rows shown as if the folder were read";
+    }
+    // Read again once every part reads: the folder is read.
+    root->Loader()->result = E_FAIL;
+    addDocument(root.get(), {1, "甲", 10});
+    ASSERT_TRUE(Failed(root->Op()->Synchronize(0, nullptr)));
+    root->Loader()->result = 0;
+    EXPECT_EQ(root->Op()->Synchronize(0, nullptr), 0);
+    EXPECT_EQ(root->Op()->IsSynchronized(), 1);
+    EXPECT_EQ(captions(), QStringList{"1"});
+}
+
 TEST_F(FolderOp, ColumnModeFollowsWhatTheFolderHolds)
 {
     // Empty: no columns, no rows, nothing to sum.
@@ -141,12 +181,12 @@ TEST_F(FolderOp, TheWorstOfTheThreeLoadsDecides)
     };
     const Case cases[] = {
         {0, 0, 0, 0, true},
-        // A negative code loses against 0: the rows are rebuilt.
-        {E_FAIL, 0, 0, 0, true},
-        {0, E_FAIL, E_FAIL, 0, true},
+        // A failure (a negative code) is the worst: the folder's read failed.
+        {E_FAIL, 0, 0, E_FAIL, false},
+        {0, E_FAIL, E_FAIL, E_FAIL, false},
         {0, 1, 0, 1, false},
         {0, 0, 2, 2, false},
-        {1, E_FAIL, 0, 1, false},
+        {1, E_FAIL, 0, E_FAIL, false},
     };
     for (const Case& c : cases) {
         ComPtr<TTestFolder> folder(new TTestFolder(QStringLiteral("夹")));
@@ -164,7 +204,7 @@ TEST_F(FolderOp, TheWorstOfTheThreeLoadsDecides)
         EXPECT_EQ(folder->SubFolders()->loads, 1);
         EXPECT_EQ(folder->Documents()->loads, 1);
         EXPECT_EQ(folder->Op()->GetItems()->Count(), c.rebuilt ? 1 : 0);
-        EXPECT_EQ(folder->Op()->IsSynchronized(), c.rebuilt ? 1 : 0);
+        EXPECT_EQ(folder->Op()->IsSynchronized(), c.rebuilt ? 1 : Failed(c.expected) ? 2 : 0);
     }
     // Writing back is not offered.
     EXPECT_EQ(root->Op()->Synchronize(1, nullptr), 1);

@@ -1,12 +1,14 @@
 #include "vouchers/money/general/FmCommJournalAccount.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "basic/KindsNode.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "controls/MoneyEdit/AmountHeld.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
 #include "core/Format.h"
 
