@@ -316,6 +316,11 @@ void TSqlAccountBookElement::foldKeptStockEnded()
 
 int TSqlAccountBookElement::Logout()
 {
+    // The session's background fold ends before the session does: a log-out
+    // that closes the connection would otherwise cancel it half-way. The
+    // command time-out bounds it, so the wait ends.
+    if (m_foldWork && m_dataConn)
+        if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->waitForWork(-1);
     foldKeptStockEnded();
     m_session.reset();
     const int result = TVarnelAccountBookElement::Logout();
