@@ -243,7 +243,14 @@ void BM_StartAsFelt(benchmark::State& state, const char* platform, bool server)
         }
         state.SetIterationTime(first.at.at("login-shown") / 1e3);
     }
-    for (const auto& [name, values] : figures) state.counters[name] = median(values);
+    for (const auto& [name, values] : figures) {
+        state.counters[name] = median(values);
+        // The ratio the log-in is held to, with its spread over the runs.
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, "_rest_x") == 0) {
+            state.counters[name + "_min"] = *std::min_element(values.begin(), values.end());
+            state.counters[name + "_max"] = *std::max_element(values.begin(), values.end());
+        }
+    }
 }
 
 }  // namespace

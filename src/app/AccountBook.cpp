@@ -7,6 +7,9 @@
 #include "db/Connection.h"
 #include "interfaces/Program.h"
 #include "app/Syntax.h"
+#include "platform/StartMarks.h"
+
+#include <QMainWindow>
 
 // --- keep-alive task ---------------------------------------------------------------------
 
@@ -95,8 +98,8 @@ int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
     IProgram* program = Program();
     if (program) {
         if (ComPtr<IProgramOption> option = program->GetOption()) {
-            const QString name = m_info ? m_info->GetBookName() : QString();
-            option->WriteUNCEntry(TUNCINFO{GetConnectionString(), name});
+            // The caption is the Info's book name, read once per book.
+            option->WriteUNCEntry(TUNCINFO{GetConnectionString(), GetCaption()});
         }
     }
 
@@ -227,7 +230,13 @@ void TSqlAccountBookElement::AttachDataConn(ISqlDataConn* conn)
 {
     m_dataConn = conn;
     m_info = CreateAccountBookInfo();
-    if (m_dataConn) m_businessDate = DateOf(m_dataConn->GetServerTime());
+    m_serverClockAhead = 0;
+    if (!m_dataConn) return;
+    // The server's clock is asked once: the log-in later reads it as the
+    // local clock plus what the server was ahead by now.
+    const TDateTime server = m_dataConn->GetServerTime();
+    m_serverClockAhead = server.value - Now().value;
+    m_businessDate = DateOf(server);
 }
 
 int TSqlAccountBookElement::GetDataConnKind() { return m_dataConn ? m_dataConn->GetSQLDialect() : 0; }
@@ -255,11 +264,22 @@ int TSqlAccountBookElement::Login(IAccountElement* user, IInterface* window)
     LoadLookupTable2(m_lookupTable2);
     const int result = TVarnelAccountBookElement::Login(user, window);
     if (result == 0) foldKeptStock();
-    m_loginData.LogInfo.ServerTime = m_dataConn ? m_dataConn->GetServerTime() : Now();
-    // The lists of the session read on a connection of their own; opened
-    // now, in the background, the first list does not wait for it.
-    if (result == 0 && m_dataConn)
+    m_loginData.LogInfo.ServerTime = m_dataConn ? TDateTime(Now().value + m_serverClockAhead) : Now();
+    if (result != 0 || !m_dataConn) return result;
+    // The lists of the session read on a connection of their own, opened in
+    // the background so that the first list does not wait for it. A window
+    // that shows the book gets it once it has painted the book: its log-in
+    // to the server does not compete with the window's first showing.
+    m_session = std::make_shared<int>(0);
+    const auto prepare = [this, session = std::weak_ptr<int>(m_session)] {
+        if (session.expired() || !m_dataConn) return;
         if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->prepareApart();
+    };
+    if (Supports<IViewWindow>(window))
+        plat::WhenPainted([](QWidget* w) { return qobject_cast<QMainWindow*>(w) != nullptr; },
+                          [prepare](QWidget*) { prepare(); });
+    else
+        prepare();
     return result;
 }
 
@@ -267,16 +287,42 @@ void TSqlAccountBookElement::foldKeptStock()
 {
     // On a shared book each server session keeps stock rows of its own
     // slot; those of sessions that have ended are folded together as a
-    // session starts work (the fold never waits for another session).
+    // session starts work (the fold never waits for another session). It
+    // runs in the background while the window shows the book: the next
+    // command on the connection waits for it, and the keep-alive tells
+    // when it failed.
+    m_foldWork = 0;
     TADOConnectionPtr c = m_dataConn ? m_dataConn->GetConnection() : nullptr;
     if (!c || c->engineName() != QLatin1String("PostgreSQL")) return;
-    Variant done;
-    if (m_dataConn->TryQueryValue(QStringLiteral("SELECT FoldKeptStock()"), done) != S_OK)
+    try {
+        m_foldWork = c->beginExecute(QStringLiteral("SELECT FoldKeptStock();"));
+    } catch (const std::exception&) {
         qWarning("The kept stock of ended sessions could not be folded together.");
+    }
+}
+
+void TSqlAccountBookElement::foldKeptStockEnded()
+{
+    if (!m_foldWork || !m_dataConn) return;
+    TADOConnectionPtr c = m_dataConn->GetConnection();
+    if (!c) return;
+    const plat::db::Connection::ExecuteOutcome outcome = c->executeOutcome(m_foldWork);
+    if (!outcome.ended) return;
+    m_foldWork = 0;
+    if (outcome.failed)
+        qWarning().noquote() << QStringLiteral("The kept stock of ended sessions could not be folded together (%1).")
+                                    .arg(outcome.error);
 }
 
 int TSqlAccountBookElement::Logout()
 {
+    // The session's background fold ends before the session does: a log-out
+    // that closes the connection would otherwise cancel it half-way. The
+    // command time-out bounds it, so the wait ends.
+    if (m_foldWork && m_dataConn)
+        if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->waitForWork(-1);
+    foldKeptStockEnded();
+    m_session.reset();
     const int result = TVarnelAccountBookElement::Logout();
     if (m_dataConn)
         if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->closeApart();

@@ -260,7 +260,9 @@ public:
     // the user's right groups published.
     ComPtr<ISyntaxManage> CreateSyntaxManager(IAccountElement* user) override;
     // Fills the look-up tables, runs the session's log-in, then notes the
-    // server's time and gets the lists' connection ready.
+    // server's time (from the clock read at attaching) and gets the lists'
+    // connection ready: at once, or once a window that shows the book has
+    // painted it.
     int Login(IAccountElement* user, IInterface* window) override;
     // The session's log-out, then the lists' connection closed.
     int Logout() override;
@@ -268,7 +270,8 @@ public:
     // --- ISqlAccountBookElement ---
     ComPtr<ISqlDataConn> GetDataConn() override { return m_dataConn; }
     // Keeps the connection, makes the information element on it and takes
-    // the server's date as the business date.
+    // the server's date as the business date (the one time the server's
+    // clock is asked for this book).
     void AttachDataConn(ISqlDataConn* conn) override;
     bool IsSessionValid() override { return true; }
     ComPtr<IInterface> GetNilObject(IInterface* element) override { return nullptr; }
@@ -335,6 +338,16 @@ private:
     QString logSQL(const char* table, const TGUID& voucher);
     int queryCount(const QString& sql);
     // Folds the kept stock rows of ended server sessions into slot 0
-    // (PostgreSQL; nothing on a one-writer book).
+    // (PostgreSQL; nothing on a one-writer book), in the background.
     void foldKeptStock();
+    // Tells once that the fold failed, when its end is known.
+    void foldKeptStockEnded();
+    // What the server's clock was ahead of the local one when the
+    // connection was attached, in days.
+    double m_serverClockAhead = 0;
+    // The background fold's batch, 0 when none is waited for.
+    uint64_t m_foldWork = 0;
+    // Lives as long as the session: work put off until the window shows
+    // is dropped once it ends.
+    std::shared_ptr<int> m_session;
 };

@@ -36,9 +36,17 @@ std::shared_ptr<plat::db::Connection> TDbValueAccountBookInfo::GetADOConnection(
     return m_conn ? m_conn->GetConnection() : nullptr;
 }
 
-TGUID TDbValueAccountBookInfo::GetBookTypeIID() { return rowGuid(kTypeSQL, kBookTypeRowIID); }
+TGUID TDbValueAccountBookInfo::GetBookTypeIID()
+{
+    if (m_bookType.isNull()) m_bookType = rowGuid(kTypeSQL, kBookTypeRowIID);
+    return m_bookType;
+}
 
-TGUID TDbValueAccountBookInfo::GetBookIID() { return rowGuid(kOwnIIDSQL, kBookNameRowIID); }
+TGUID TDbValueAccountBookInfo::GetBookIID()
+{
+    if (m_bookIID.isNull()) m_bookIID = rowGuid(kOwnIIDSQL, kBookNameRowIID);
+    return m_bookIID;
+}
 
 QString TDbValueAccountBookInfo::GetBookName() { return VarToStr(rowValue(kNameSQL, kBookNameRowIID)); }
 

@@ -28,6 +28,8 @@ public:
     std::shared_ptr<plat::db::Connection> GetADOConnection() override;
     // The GUID rows give the null GUID for a missing row, a Null value or a
     // failed query; a stored text that is no GUID raises EConvertError.
+    // The book's type and its own IID never change: each is read once, and
+    // asked again only while it has not been found.
     TGUID GetBookTypeIID() override;
     TGUID GetBookIID() override;
     QString GetBookName() override;
@@ -49,4 +51,6 @@ private:
     TGUID rowGuid(const char* templ, const TGUID& row);
 
     ComPtr<ISqlDataConn> m_conn;
+    TGUID m_bookType;
+    TGUID m_bookIID;
 };

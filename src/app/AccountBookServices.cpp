@@ -78,6 +78,7 @@ QString TVarnelAccountBookElement::GetInfoCenterURL()
 void TSqlAccountBookElement::KeepAlive()
 {
     if (!m_loginData.CurrentUser || !m_dataConn) return;
+    foldKeptStockEnded();
     if (!m_dataConn->IsConnectionLost()) {
         // The probe touches the session's log-in row: where the engine has
         // no session list (SQLite) that row is how other users see this

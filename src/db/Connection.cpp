@@ -1,6 +1,7 @@
 #include "db/Connection.h"
 #include "db/BookStatistics.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace plat::db {
@@ -22,7 +23,29 @@ int connectionTimeout()
     }();
     return seconds;
 }
+
+std::mutex g_observerLock;
+std::atomic<bool> g_observed{false};
+Connection::StatementObserver& statementObserver()
+{
+    static Connection::StatementObserver observer;
+    return observer;
+}
+// Tells the observer of a statement about to run, if there is one.
+void observeStatement(const QString& sql)
+{
+    if (!g_observed.load(std::memory_order_relaxed)) return;
+    std::lock_guard g(g_observerLock);
+    if (statementObserver()) statementObserver()(sql);
+}
 }  // namespace
+
+void Connection::setStatementObserver(StatementObserver observer)
+{
+    std::lock_guard g(g_observerLock);
+    g_observed = bool(observer);
+    statementObserver() = std::move(observer);
+}
 
 Connection::Connection(const QString& connectionString)
 {
@@ -121,6 +144,7 @@ void Connection::cancel()
 
 int Connection::execute(const QString& sql)
 {
+    observeStatement(sql);
     waitIdle();
     requireOpen();
     m_errors.clear();
@@ -143,6 +167,7 @@ int Connection::execute(const QString& sql)
 
 std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql)
 {
+    observeStatement(sql);
     waitIdle();
     requireOpen();
     m_errors.clear();
@@ -165,6 +190,7 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql)
 
 std::unique_ptr<Recordset> Connection::openRecordsetApart(const QString& sql)
 {
+    observeStatement(sql);
     // The engine's own session may be busy with background work: the rows
     // apart come from a session of their own, so nothing waits for it.
     // Its errors reach the reader alone: the connection's errors and events
@@ -207,6 +233,7 @@ void Connection::rollback()
 
 uint64_t Connection::beginExecute(const QString& sql)
 {
+    observeStatement(sql);
     waitIdle();
     requireOpen();
     m_errors.clear();

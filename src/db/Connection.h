@@ -121,6 +121,13 @@ public:
     // Raises the informational-message event (engines with server notices).
     void raiseInfoMessage(EventStatus status);
 
+    // Every statement text a connection is given (to run, to read, to read
+    // apart, to run in the background) is told to the observer before it
+    // runs, on the caller's thread: a test counts what a piece of work asks
+    // of the book. One observer for all connections; an empty one removes it.
+    using StatementObserver = std::function<void(const QString& sql)>;
+    static void setStatementObserver(StatementObserver observer);
+
 private:
     enum class Work { None, Connecting, Executing };
 

@@ -261,6 +261,19 @@ public:
         // Backslashes in quoted literals are ordinary characters; date-times
         // come back in the ISO form the reader expects.
         add("options", QStringLiteral("-c standard_conforming_strings=on -c DateStyle=ISO,YMD"));
+        // A server on this machine is not asked for an encrypted channel
+        // first: on loopback there is nothing to protect on the way, and a
+        // server that refuses costs every log-in a round trip. Where the
+        // settings ask for one (libpq's PGSSLMODE, PGGSSENCMODE, a service
+        // entry) they decide as ever; any other server is asked as libpq
+        // asks by default.
+        if (onThisMachine(a.host)) {
+            if (qEnvironmentVariableIsEmpty("PGSSLMODE") && qEnvironmentVariableIsEmpty("PGREQUIRESSL") &&
+                qEnvironmentVariableIsEmpty("PGSERVICE"))
+                add("sslmode", QStringLiteral("disable"));
+            if (qEnvironmentVariableIsEmpty("PGGSSENCMODE") && qEnvironmentVariableIsEmpty("PGSERVICE"))
+                add("gssencmode", QStringLiteral("disable"));
+        }
         for (const QByteArray& k : m_keys) m_keyPtrs.push_back(k.constData());
         for (const QByteArray& v : m_values) m_valuePtrs.push_back(v.constData());
         m_keyPtrs.push_back(nullptr);
@@ -270,6 +283,12 @@ public:
     const char* const* values() const { return m_valuePtrs.data(); }
 
 private:
+    // The loopback names and addresses (a socket folder is never encrypted).
+    static bool onThisMachine(const QString& host)
+    {
+        const QString h = host.trimmed().toLower();
+        return h == u"localhost" || h == u"::1" || h.startsWith(QLatin1String("127."));
+    }
     void add(const char* key, const QString& value)
     {
         if (value.isEmpty()) return;
@@ -926,24 +945,21 @@ private:
             }
             prepare = true;
         }
-        if (prepare) {
-            uses.name = "zq" + QByteArray::number(++m_preparedCount);
-            try {
-                ResultPtr made;
-                send(c.sql, made, uses.name, true);
-            } catch (const DbError& e) {
-                if (sessionError(e)) throw;
-                return nullptr;
-            }
-            m_seen.remove(c.sql);
-            found = m_prepared.insert(c.sql, std::move(uses));
-        }
         ResultPtr rows;
+        const QByteArray name = prepare ? "zq" + QByteArray::number(++m_preparedCount) : found->name;
         try {
-            send(c.sql, rows, found->name, false);
+            if (prepare) {
+                // Made and run in one round trip: the statement met again
+                // costs the server's answer once, as its text did.
+                if (!prepareAndRun(c.sql, name, rows)) return nullptr;
+                uses.name = name;
+                m_seen.remove(c.sql);
+                m_prepared.insert(c.sql, std::move(uses));
+            } else {
+                send(c.sql, rows, name, false);
+            }
         } catch (const DbError& e) {
             if (sessionError(e)) throw;
-            const QByteArray name = found->name;
             m_prepared.remove(c.sql);
             try {
                 ResultPtr ignored;
@@ -955,6 +971,55 @@ private:
         }
         if (!rows || pq().PQresultStatus(rows.get()) != PGRES_TUPLES_OK) return nullptr;
         return rows;
+    }
+    // Prepares `sql` under `name` and runs it, both sent as one pipeline.
+    // False when the server would not prepare it (for a reason other than
+    // the session's state): nothing was made, and the text is to run
+    // instead. Otherwise `rows` holds the run's result; a run that failed
+    // raises, the statement made all the same.
+    bool prepareAndRun(const QByteArray& sql, const QByteArray& name, ResultPtr& rows)
+    {
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
+        if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
+        if (!pq().PQenterPipelineMode(m_conn)) throw connectionError();
+        if (!pq().PQsendPrepare(m_conn, name.constData(), sql.constData(), 0, nullptr) ||
+            !pq().PQsendQueryPrepared(m_conn, name.constData(), 0, nullptr, nullptr, nullptr, 0) ||
+            !pq().PQpipelineSync(m_conn)) {
+            pq().PQexitPipelineMode(m_conn);
+            throw connectionError();
+        }
+        // The results of the two statements in turn (each ended by a null
+        // result), then the sync.
+        ResultPtr made, ran;
+        int statement = 0;
+        try {
+            flushOutput();
+            for (;;) {
+                waitForResult();
+                ResultPtr r(pq().PQgetResult(m_conn));
+                if (!r) {
+                    if (pq().PQstatus(m_conn) != CONNECTION_OK) break;
+                    ++statement;
+                    continue;
+                }
+                if (pq().PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+                (statement == 0 ? made : ran) = std::move(r);
+                if (pq().PQstatus(m_conn) != CONNECTION_OK) break;
+            }
+        } catch (...) {
+            pq().PQexitPipelineMode(m_conn);
+            throw;
+        }
+        pq().PQexitPipelineMode(m_conn);
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
+        if (!made || pq().PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+            const DbError e = made ? resultError(made.get()) : connectionError();
+            if (sessionError(e)) throw e;
+            return false;
+        }
+        if (!ran || pq().PQresultStatus(ran.get()) == PGRES_FATAL_ERROR) throw ran ? resultError(ran.get()) : connectionError();
+        rows = std::move(ran);
+        return true;
     }
     static bool sessionError(const DbError& e)
     {

@@ -85,6 +85,9 @@ bool TZelvoAccountBookElement::VerifyAccountBookID()
 bool TZelvoAccountBookElement::VerifyDatabaseKind()
 {
     if (!m_dataConn) return false;
+    // The check that starts a log-in reads the book as it is now (a later
+    // build may have changed it since); the log-in then asks no more.
+    m_schemaVersion.reset();
     const TGUID stored = storedGuid(m_dataConn.get(), kBookVersionRowIID);
     // A book whose tables a later build changed is not this build's either.
     return !stored.isNull() && stored == ZelvoProgConst().ElementKindIID &&
@@ -282,14 +285,16 @@ int TZelvoAccountBookElement::CreateBarList(IInterface* window, IAccountElement*
 
 int TZelvoAccountBookElement::BookSchemaVersion()
 {
+    if (m_schemaVersion) return *m_schemaVersion;
     if (!m_dataConn) return 0;
     Variant v;
+    // A failed read is not kept: the next question asks again.
     if (m_dataConn->TryQueryValue(Format(QStringLiteral("select StrValue From DbValue where IID=%0:s"),
                                          {m_dataConn->GuidToSQL(zelvo::schema::kSchemaVersionRow)}),
-                                  v) < 0 ||
-        v.isNull() || v.isEmpty())
+                                  v) < 0)
         return 0;
-    return v.toString().trimmed().toInt();
+    m_schemaVersion = v.isNull() || v.isEmpty() ? 0 : v.toString().trimmed().toInt();
+    return *m_schemaVersion;
 }
 
 int TZelvoAccountBookElement::upgradeSchema(IAccountElement* user)
@@ -312,6 +317,7 @@ int TZelvoAccountBookElement::upgradeSchema(IAccountElement* user)
         return E_FAIL;
     }
     try {
+        m_schemaVersion.reset();
         const zelvo::schema::UpgradeResult r = zelvo::schema::UpgradeAccountBook(GetConnectionString());
         qInfo().noquote() << QStringLiteral("帐套 %1 已从结构版本 %2 升级到 %3").arg(GetCaption()).arg(r.from).arg(r.to);
         tell(r.backup.isEmpty() ? QStringLiteral("帐套已升级到本版本。")
@@ -349,6 +355,7 @@ int TZelvoAccountBookElement::Login(IAccountElement* user, IInterface* window)
 int TZelvoAccountBookElement::Logout()
 {
     const int r = TAdoAccountBookElement::Logout();
+    m_schemaVersion.reset();
     // The top objects and the book hold each other while bound.
     for (const ComPtr<IInterface>& obj : std::exchange(m_topObjects, {}))
         if (ComPtr<IAccountBookSyntax> bound = query<IAccountBookSyntax>(obj)) bound->SetAccountBook(nullptr);

@@ -91,7 +91,8 @@ public:
     // the user: E_FAIL.
     int Login(IAccountElement* user, IInterface* window) override;
     // The schema number the book carries; 0 for a book made before books
-    // carried one.
+    // carried one. Read once per log-in (the check of the book's kind reads
+    // it afresh, the log-in's upgrade asks again), again after an upgrade.
     int BookSchemaVersion();
     // The session ends and the caches go.
     int Logout() override;
@@ -237,4 +238,5 @@ private:
     TNotifyEvent m_searchCallback;
     HRESULT m_loginLogResult = S_OK;
     QList<ComPtr<IInterface>> m_topObjects;
+    std::optional<int> m_schemaVersion;
 };

@@ -2,7 +2,8 @@
 
 // How many statements a book's own connection runs while some work runs:
 // what the tests of look-ups and list functions count to see that a
-// record asked once is not asked again.
+// record asked once is not asked again. Work already running in the
+// background when it starts is not counted.
 
 #include <functional>
 
@@ -21,6 +22,10 @@ inline int BookStatements(ISqlAccountBookElement* book, const std::function<void
         ADD_FAILURE() << "the book has no connection";
         return -1;
     }
+    // Background work started before (a log-in's fold) is not the work's:
+    // its end, told at the next command, is taken before counting starts.
+    if (!ado->GetConnection()->waitForWork(60000)) ADD_FAILURE() << "the book's background work did not end within a minute";
+    ado->GetConnection()->state();
     int run = 0;
     int owner = 0;
     ado->GetConnection()->setExecuteCompleteHandler(&owner, [&](plat::db::EventStatus) { ++run; });

@@ -379,6 +379,9 @@ TEST_P(Session, KeepAliveReconnectsALostConnectionOnlyInASession)
     book->KeepAlive();
     EXPECT_TRUE(data->IsConnectionLost());  // nobody logged in: nothing happens
     ASSERT_EQ(book->Login(user().get(), window.get()), 0);
+    // A shared book's log-in folds the kept stock in the background; the
+    // keep-alive reconnects only once that has ended.
+    ASSERT_TRUE(data->GetConnection()->waitForWork(60000)) << "the log-in's background work did not end within a minute";
     book->KeepAlive();
     EXPECT_FALSE(data->IsConnectionLost());
     EXPECT_EQ(data->QueryValue(QStringLiteral("select Count(1) From Audit")).toInt(), 1);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "schema/BookSchema.h"
 #include "product/PasswordHash.h"
 #include "product/ZelvoAccountList.h"
+#include "db/Connection.h"
 #include "db/TestServer.h"
 #include "ui/BookWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
@@ -556,6 +558,77 @@ TEST_P(MainWindowAddress, AnAddressArgumentOpensThatBook)
         EXPECT_EQ(w.GetAccountBook()->GetConnectionString(), address);
         // The log-in row of the session is in that book.
         EXPECT_EQ(count(QStringLiteral("select count(1) from LLoginLog")), 1);
+        w.close();
+    }
+    program->EndRun();
+    SetOption(nullptr);
+}
+
+// From the log-in dialog's OK to the window showing the book, each of the
+// book's settings is read once, the server's clock is asked once and no
+// statement goes twice (one met twice is sent again to be prepared): a
+// shared book's log-in waits for the server once per statement. The fold of
+// the kept stock runs once, on PostgreSQL alone.
+TEST_P(MainWindowAddress, ALogInAsksTheBookForEachOfItsSettingsOnce)
+{
+    QDir(program->GetDataDir()).removeRecursively();
+    SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
+    plat::ScriptedMessageBoxes boxes;
+    // What the connections are given once the clerk has clicked OK.
+    struct Statements {
+        std::mutex lock;
+        QStringList sent;
+        bool answered = false;
+        Statements()
+        {
+            plat::db::Connection::setStatementObserver([this](const QString& sql) {
+                std::lock_guard g(lock);
+                if (answered) sent << sql.simplified();
+            });
+        }
+        ~Statements() { plat::db::Connection::setStatementObserver({}); }
+        void answer()
+        {
+            std::lock_guard g(lock);
+            answered = true;
+        }
+        QStringList taken()
+        {
+            std::lock_guard g(lock);
+            return sent;
+        }
+    } statements;
+    {
+        TFmMain w;
+        w.show();
+        w.SetStartUp(nullptr, {address});
+        // The clerk types the name and clicks OK.
+        QTimer clerk;
+        QObject::connect(&clerk, &QTimer::timeout, [&] {
+            auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
+            if (!form || !form->isVisible()) return;
+            clerk.stop();
+            form->EUserName->setEditText(QString());
+            QTest::keyClicks(form->EUserName, QStringLiteral("Administrator"));
+            statements.answer();
+            QTest::mouseClick(form->BtOk, Qt::LeftButton);
+        });
+        clerk.start(0);
+        QCoreApplication::postEvent(&w, new QEvent(kZelvoStartEvent));
+        QCoreApplication::sendPostedEvents(&w);
+        const QStringList once = statements.taken();
+        ASSERT_FALSE(once.isEmpty()) << "the log-in dialog was not shown";
+        ASSERT_TRUE(w.GetAccountBook()) << (boxes.count() ? boxes.last().text.toStdString() : std::string());
+        QStringList twice;
+        for (const QString& sql : once)
+            if (once.count(sql) > 1 && !twice.contains(sql)) twice << sql;
+        EXPECT_TRUE(twice.isEmpty()) << twice.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(once.count(QStringLiteral("select getdate()")), 1) << once.join(QStringLiteral("\n")).toStdString();
+        // The schema's number, asked by the check of the book's kind and by
+        // the log-in's upgrade alike, is read once.
+        EXPECT_EQ(once.filter(zelvo::schema::kSchemaVersionRow.toString(), Qt::CaseInsensitive).size(), 1)
+            << once.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(once.filter(QStringLiteral("FoldKeptStock")).size(), postgres() ? 1 : 0);
         w.close();
     }
     program->EndRun();

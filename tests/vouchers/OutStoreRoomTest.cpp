@@ -637,8 +637,11 @@ TEST_P(OutStoreRoom, SavesOfTheSameWaresDoNotWaitAndEndedSessionsAreFolded)
     })) << "the closed sessions still run on the server after 30 s";
     TProductTestSession next;
     next.open(connect(), QStringLiteral("clerk3"));
-    EXPECT_EQ(count(QStringLiteral("select Count(1) From RWareStock where Slot in (%1)").arg(endedSlots)), 0);
-    EXPECT_EQ(count(QStringLiteral("select Count(1) From RWareOpenIn where Slot in (%1)").arg(endedSlots)), 0);
+    // The fold runs in the background of the new session's log-in.
+    EXPECT_TRUE(testsupport::holdsWithin(30, [&] {
+        return count(QStringLiteral("select Count(1) From RWareStock where Slot in (%1)").arg(endedSlots)) == 0 &&
+               count(QStringLiteral("select Count(1) From RWareOpenIn where Slot in (%1)").arg(endedSlots)) == 0;
+    })) << "the rows of the ended sessions were not folded within 30 s of the next log-in";
     EXPECT_GT(count("select Count(1) From RWareStock where Slot=0"), 0);
     EXPECT_EQ(figures(), before);
     next.close();
