@@ -122,8 +122,8 @@ qint64 bareCosts(sqlite3* db)
 void BM_OutboundCostColumnOfEveryRow(benchmark::State& state)
 {
     StartBenchProduct();
-    static std::unique_ptr<OutboundCostBook> book;
-    if (!book) book = std::make_unique<OutboundCostBook>();
+    // Made here and let go here, while the program it needs still stands.
+    const auto book = std::make_unique<OutboundCostBook>();
     if (!book->error.isEmpty() || !book->session) {
         state.SkipWithError(qPrintable(book->error));
         return;
