@@ -315,10 +315,16 @@ public:
     void SetLogItemsAhead(TLogItemsAhead ahead) { m_logItemsAhead = std::move(ahead); }
     // Where a list's row, which holds no lines, gets the text of its
     // voucher's lines (WareSetXML) before it reads its own: a list's rows
-    // read those of a step of rows at once. True when it gave them.
-    using TLinesAhead = std::function<bool(const TGUID& id, QString& xml)>;
+    // read those of a step of rows at once. True when it gave them;
+    // `readWith` then gets the texts of the other rows read with them just
+    // now (none when they were read before), whose figures the voucher may
+    // read ahead as well.
+    using TLinesAhead = std::function<bool(const TGUID& id, QString& xml, QStringList& readWith)>;
     void SetLinesAhead(TLinesAhead ahead) { m_linesAhead = std::move(ahead); }
-    bool LinesAhead(QString& xml) { return m_linesAhead && !IsNullID() && m_linesAhead(GetID(), xml); }
+    bool LinesAhead(QString& xml, QStringList& readWith)
+    {
+        return m_linesAhead && !IsNullID() && m_linesAhead(GetID(), xml, readWith);
+    }
 
 protected:
     // What the rights gate needs to answer a capability of this voucher.

@@ -45,7 +45,8 @@ TVoucherRowSource::TVoucherRowSource(const TVoucherKind* kind, std::function<Com
         m_cursor->SetLogItemsAhead([this](const TGUID& id, ComPtr<ILogItem>& made, ComPtr<ILogItem>& rechecked) {
             return logItemsAhead(id, made, rechecked);
         });
-        m_cursor->SetLinesAhead([this](const TGUID& id, QString& xml) { return linesAhead(id, xml); });
+        m_cursor->SetLinesAhead(
+            [this](const TGUID& id, QString& xml, QStringList& readWith) { return linesAhead(id, xml, readWith); });
         m_cellRows = m_cursor->CellRows();
     }
     if (!m_cellRows) return;
@@ -240,7 +241,7 @@ bool TVoucherRowSource::logItemsAhead(const TGUID& id, ComPtr<ILogItem>& made, C
     return true;
 }
 
-bool TVoucherRowSource::linesAhead(const TGUID& id, QString& xml)
+bool TVoucherRowSource::linesAhead(const TGUID& id, QString& xml, QStringList& readWith)
 {
     if (!m_book) return false;
     // The voucher opened from the row holds its lines as they stand after
@@ -271,6 +272,8 @@ bool TVoucherRowSource::linesAhead(const TGUID& id, QString& xml)
     // A voucher gone from the book meanwhile has no lines.
     for (const TGUID& v : ids) m_lines.insert(v, read.value(v));
     xml = read.value(id);
+    read.remove(id);
+    readWith = read.values();
     return true;
 }
 

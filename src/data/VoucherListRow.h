@@ -129,7 +129,7 @@ private:
     QHash<TGUID, QString> m_lines;
     // The cursor's lines' text for the row it shows: those of the rows
     // about it in the list are read with them, in one statement.
-    bool linesAhead(const TGUID& id, QString& xml);
+    bool linesAhead(const TGUID& id, QString& xml, QStringList& readWith);
     // The IDs of the shown row (first) and of the rows about it in the list
     // that `kept` does not hold yet.
     template <class T>

@@ -145,7 +145,7 @@ void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigu
     };
     add(Format(QStringLiteral("select %0:s From (select IID as K, coalesce(%1:s,0) as R, %2:s, 0 as H, coalesce(%1:s,0) as O "
                               "From %3:s where coalesce(%1:s,0)<>0 union all select p.%4:s, p.%5:s-coalesce(p.%6:s,c.%1:s,0), "
-                              "%2:s, 1, 0 From %7:s p left join %3:s c on c.IID=p.%4:s where p.PeriodIID=%8:s%9:s) t "
+                              "%2:s, 1, 0 From %7:s p left join %3:s c on c.IID=p.%4:s where unlikely(p.PeriodIID=%8:s)%9:s) t "
                               "group by K;"),
                {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts, carriedKey,
                 QString::fromLatin1(t.carriedBalance), QString::fromLatin1(t.carriedOpening),
@@ -234,7 +234,10 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     // (unlikely(): a few rows of many), whatever statistics the book holds:
     // statistics gathered while the book was young, every row unclosed, make
     // those indexes look useless, and the month would be sought in a scan of
-    // every row of the book's years instead.
+    // every row of the book's years instead. So are the prior closing's rows
+    // of the period tables: statistics gathered after the first closings
+    // give each period half of them, and years later the prior month's
+    // stock would be sought in a scan of every month's.
     for (const QString& t : stampedTables())
         s.execute(Format(QStringLiteral("update %s set PeriodIID=%s where unlikely(PeriodIID is NULL) and VrDate<%s;"),
                          {t, p, before}));
@@ -244,14 +247,14 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     std::map<QString, Ware> wares;
     if (hasPrior) {
         auto c = s.query(Format(QStringLiteral("select s.WareIID, sum(s.Amount), sum(s.Amount*s.PeriodPrice) From P_WareStorage s "
-                                               "where s.PeriodIID=%s group by s.WareIID;"), {prior}));
+                                               "where unlikely(s.PeriodIID=%s) group by s.WareIID;"), {prior}));
         while (c->next()) {
             Ware& w = wares[key(*c, 1)];
             w.id = c->value(0).toString();
             w.priorNum = num(c->value(1));
             w.priorSum = num(c->value(2));
         }
-        c = s.query(Format(QStringLiteral("select WareIID, PeriodPrice From P_WarePrice where PeriodIID=%s;"), {prior}));
+        c = s.query(Format(QStringLiteral("select WareIID, PeriodPrice From P_WarePrice where unlikely(PeriodIID=%s);"), {prior}));
         while (c->next()) {
             Ware& w = wares[key(*c, 1)];
             w.id = c->value(0).toString();
@@ -300,7 +303,7 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
     {
         auto c = s.query(Format(
             QStringLiteral("select StoreRoomIID, WareIID, sum(Q) From ("
-                           "select StoreRoomIID, WareIID, Amount as Q From P_WareStorage where PeriodIID=%s "
+                           "select StoreRoomIID, WareIID, Amount as Q From P_WareStorage where unlikely(PeriodIID=%s) "
                            "union all select StoreRoomIID, WareIID, Amount From RWareIn where unlikely(PeriodIID=%s) "
                            "union all select StoreRoomIID, WareIID, -Amount From RWareOut where unlikely(PeriodIID=%s)) t "
                            "group by StoreRoomIID, WareIID order by StoreRoomIID, WareIID;"),
@@ -354,7 +357,7 @@ void cancelPeriod(Session& s, const ProcedureArgs&)
     const QString p = s.literals().guid(id);
     for (const char* t : {"P_WareStorage", "P_WarePrice", "P_CustReceiveAble", "P_ProviderPayAble",
                           "LStoreRoomStockDetailLog"})
-        s.execute(Format(QStringLiteral("delete From %s where PeriodIID=%s;"), {QString::fromLatin1(t), p}));
+        s.execute(Format(QStringLiteral("delete From %s where unlikely(PeriodIID=%s);"), {QString::fromLatin1(t), p}));
     if (stampedTables().contains(QStringLiteral("V_OutStoreRoom"), Qt::CaseInsensitive))
         s.execute(Format(QStringLiteral("update V_OutStoreRoom set PeriodAmount=NULL where unlikely(PeriodIID=%s);"), {p}));
     for (const QString& t : stampedTables())

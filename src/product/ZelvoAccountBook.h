@@ -145,7 +145,10 @@ public:
     ComPtr<IWareSet> CreateWareRowset(const QString& xml, const TGUID& rowKind) override;
     ComPtr<IInterfaceList> CreateWareSet(const QString& xml) override;
     ComPtr<IWareSet> CreateWareCellset(const QString& xml, const TGUID& rowKind, const TGUID& period) override;
-    Currency GetWareSetXmlCost(const QString& xml, const TGUID& period, TWarePrices* prices = nullptr) override;
+    Currency GetWareSetXmlCost(const QString& xml, const TGUID& period, TWarePrices* prices = nullptr,
+                               const QList<TGUID>* ahead = nullptr) override;
+    bool ReadWarePrices(const QList<TGUID>& wares, const TGUID& period, TWarePrices& prices) override;
+    QList<TGUID> WaresOfLines(const QString& xml) override;
     ComPtr<IInterface> GetPriceGuide(IWareElement* ware, IInterface* organ, const TGUID& voucherKind) override;
     ComPtr<IInterface> GetWareDistribution(IWareElement* ware) override;
     ComPtr<IInterface> GetWareLedgerByStoreRoom(IWareElement* ware, IInterface* storeRoom) override;

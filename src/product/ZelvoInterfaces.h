@@ -135,8 +135,19 @@ struct IZelvoAccountBookElement : IInterface {
     // The lines' cost at the wares' cost prices of the period. `prices`:
     // the prices asked so far by ware and period, kept by a list's rows so
     // that each is asked once for all of them; null: each line asks.
+    // `ahead`: the wares the lines of the rows read with these name; the
+    // first price not kept is read for all of them in one go.
     using TWarePrices = QHash<std::pair<TGUID, TGUID>, Currency>;
-    virtual Currency GetWareSetXmlCost(const QString& xml, const TGUID& period, TWarePrices* prices = nullptr) = 0;
+    virtual Currency GetWareSetXmlCost(const QString& xml, const TGUID& period, TWarePrices* prices = nullptr,
+                                       const QList<TGUID>* ahead = nullptr) = 0;
+    // The cost prices of the period (null: as they stand) of these wares,
+    // each as GetPeriodCostPrice gives it (a ware the book no longer has
+    // at nothing), into `prices`: a statement for the wares and one for
+    // their moving averages, whatever their number. False when the book
+    // could not be read; `prices` then holds none of them.
+    virtual bool ReadWarePrices(const QList<TGUID>& wares, const TGUID& period, TWarePrices& prices) = 0;
+    // The wares a goods-line text names, each once, in their order.
+    virtual QList<TGUID> WaresOfLines(const QString& xml) = 0;
 
     // Lists by ware.
     virtual ComPtr<IInterface> GetPriceGuide(IWareElement* ware, IInterface* organ, const TGUID& voucherKind) = 0;

@@ -2,8 +2,11 @@
 // sets from a voucher's stored text, and the lists of wares, store rooms,
 // periods and organisations, each under the current user's rights.
 
+#include <QSet>
+
 #include "interfaces/Program.h"
 #include "core/Format.h"
+#include "core/MoneyText.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "product/WareRow.h"
 #include "product/WareSet.h"
@@ -89,7 +92,8 @@ ComPtr<IWareSet> TZelvoAccountBookElement::CreateWareCellset(const QString& xml,
     return ComPtr<IWareSet>(static_cast<IWareSet*>(set.get()));
 }
 
-Currency TZelvoAccountBookElement::GetWareSetXmlCost(const QString& xml, const TGUID& period, TWarePrices* prices)
+Currency TZelvoAccountBookElement::GetWareSetXmlCost(const QString& xml, const TGUID& period, TWarePrices* prices,
+                                                     const QList<TGUID>* ahead)
 {
     ComPtr<IWareSet> set = CreateWareCellset(xml, TGUID(), period);
     Currency cost;
@@ -105,13 +109,101 @@ Currency TZelvoAccountBookElement::GetWareSetXmlCost(const QString& xml, const T
         // A ware the book no longer has costs nothing, as its line does.
         const std::pair<TGUID, TGUID> key{line->GetWareIID(), period};
         auto kept = prices->constFind(key);
+        if (kept == prices->constEnd() && !key.first.isNull()) {
+            // The rows read with this one name their wares too: all of
+            // them not kept yet, with this one's, in one go.
+            QList<TGUID> wares = WaresOfLines(xml);
+            if (ahead) wares += *ahead;
+            QList<TGUID> asked;
+            QSet<TGUID> seen;
+            for (const TGUID& w : std::as_const(wares))
+                if (!w.isNull() && !prices->contains({w, period}) && !seen.contains(w)) {
+                    seen.insert(w);
+                    asked << w;
+                }
+            ReadWarePrices(asked, period, *prices);
+            kept = prices->constFind(key);
+        }
         if (kept == prices->constEnd()) {
+            // Not read (the book failed): the ware asks on its own, and
+            // says so if it fails too.
             ComPtr<IWareElement> ware = line->GetWare();
             kept = prices->insert(key, ware ? ware->GetPeriodCostPrice(period) : Currency());
         }
         cost += MulRoundEven(*kept, line->GetQuantity());
     }
     return cost;
+}
+
+bool TZelvoAccountBookElement::ReadWarePrices(const QList<TGUID>& wares, const TGUID& period, TWarePrices& prices)
+{
+    if (wares.isEmpty()) return true;
+    ComPtr<ISqlAdoConn> conn = query<ISqlAdoConn>(GetDataConn());
+    if (!conn) return false;
+    QStringList literals;
+    literals.reserve(wares.size());
+    for (const TGUID& w : wares) literals << conn->GuidToSQL(w);
+    const QString in = literals.join(QLatin1Char(','));
+    // Per ware its reference price and the closed month's price; the moving
+    // averages apart, off their own view by the same wares, so that its
+    // sums are taken for these wares only.
+    struct TWarePriceRow {
+        Currency InPrice;
+        Variant PeriodPrice;
+        Variant MoveAvgPrice;
+    };
+    QHash<TGUID, TWarePriceRow> found;
+    try {
+        const QString own =
+            period.isNull()
+                ? Format(QStringLiteral("select IID,InPrice From EWare where IID in (%s);"), {in})
+                : Format(QStringLiteral("select W.IID,W.InPrice,P.PeriodPrice From EWare W left join P_WarePrice P "
+                                        "on P.WareIID=W.IID and P.PeriodIID=%s where W.IID in (%s);"),
+                         {conn->GuidToSQL(period), in});
+        for (auto rows = conn->OpenRecordset(own); !rows->eof(); rows->moveNext()) {
+            const TFields& f = rows->fields();
+            found.insert(f.guid(0), {f.value(1).toCurrency(), period.isNull() ? Variant() : f.value(2), Variant()});
+        }
+        if (!found.isEmpty()) {
+            for (auto rows = conn->OpenRecordset(Format(
+                     QStringLiteral("select WareIID,MoveAvgPrice From R_WareMoveAvgPrice where WareIID in (%s);"), {in}));
+                 !rows->eof(); rows->moveNext()) {
+                auto row = found.find(rows->fields().guid(0));
+                if (row != found.end()) row->MoveAvgPrice = rows->fields().value(1);
+            }
+        }
+    } catch (const std::exception&) {
+        // Each ware then asks on its own, and tells a failure as a ware's
+        // figure does.
+        return false;
+    }
+    for (const TGUID& w : wares) {
+        const auto row = found.constFind(w);
+        Currency price;
+        if (row == found.constEnd()) price = Currency();  // no longer in the book
+        else if (!row->PeriodPrice.isNull() && row->PeriodPrice.isNumeric()) price = row->PeriodPrice.toCurrency();
+        // Never bought and never closed: the reference price stands.
+        else if (!row->MoveAvgPrice.isNull() && row->MoveAvgPrice.isNumeric()) price = RoundMoney(2, row->MoveAvgPrice.toCurrency());
+        else price = row->InPrice;
+        prices.insert({w, period}, price);
+    }
+    return true;
+}
+
+QList<TGUID> TZelvoAccountBookElement::WaresOfLines(const QString& xml)
+{
+    QList<TGUID> wares;
+    if (xml.isEmpty()) return wares;
+    ComPtr<IInterfaceList> lines = CreateWareSet(xml);
+    QSet<TGUID> seen;
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
+        const TGUID w = line ? line->GetWareIID() : TGUID();
+        if (w.isNull() || seen.contains(w)) continue;
+        seen.insert(w);
+        wares << w;
+    }
+    return wares;
 }
 
 // ---------------------------------------------------------------------------

@@ -544,41 +544,175 @@ TEST_P(ClosingBalances, AnOpeningBalanceEditedAfterAClosingReachesTheNextOne)
 // A closing reads its month and the prior closing's rows only: every
 // statement it and its undoing run finds its rows through an index, so no
 // table that grows with the book's age is read whole (the counterparts'
-// records are, for their opening balances). On PostgreSQL sequential scans
-// are switched off, so one shows only where no index serves.
+// records are, for their opening balances) - whatever statistics the book
+// holds: none, gathered while it was young (every row unclosed, so the
+// PeriodIID indexes look useless), gathered after the first closings (each
+// period half the rows the closings write) or after years of closings.
+// On PostgreSQL sequential scans are switched off, so one shows only where
+// no index serves.
 class PlanningSession : public plat::db::Session {
 public:
-    PlanningSession(plat::db::Session& session, QStringList& statements) : m_session(session), m_statements(statements) {}
+    PlanningSession(plat::db::Session& session, QStringList& statements, const bool& recording)
+        : m_session(session), m_statements(statements), m_recording(recording)
+    {
+    }
     int execute(const QString& sql) override
     {
-        m_statements << sql;
+        record(sql);
         return m_session.execute(sql);
     }
     std::unique_ptr<plat::db::Cursor> query(const QString& sql) override
     {
-        m_statements << sql;
+        record(sql);
         return m_session.query(sql);
     }
     Variant queryValue(const QString& sql) override
     {
-        m_statements << sql;
+        record(sql);
         return m_session.queryValue(sql);
     }
     const plat::db::SqlLiterals& literals() const override { return m_session.literals(); }
     void liftTimeout() override { m_session.liftTimeout(); }
 
 private:
+    void record(const QString& sql)
+    {
+        if (m_recording) m_statements << sql;
+    }
     plat::db::Session& m_session;
     QStringList& m_statements;
+    const bool& m_recording;
 };
 
-TEST_P(ClosingBalances, EveryStatementOfAClosingFindsItsRowsThroughAnIndex)
+class ClosingPlans : public ClosingBalances {
+protected:
+    enum class Statistics { None, GatheredYoung, GatheredAfterFirstClosings, GatheredOld };
+
+    // The statistics of the book as it is now. On SQLite the fixture's few
+    // rows would make every table look too small to search, so ANALYZE's
+    // figures are scaled to a book in which each row of the fixture stands
+    // for a shop's month of kRowsAMonth rows (unique keys stay unique):
+    // young, the months unclosed, every PeriodIID index holds one value;
+    // after the first closings, two months closed, each half of the rows
+    // of a table the closings write; old, kMonths months of it, each closed
+    // month a value of its own. An index by PeriodIID first is one that
+    // says so, or a table's key that does.
+    void gather(Statistics statistics)
+    {
+        if (statistics == Statistics::None) return;
+        ASSERT_EQ(conn->Execute(QStringLiteral("analyze")), S_OK);
+        if (postgres()) return;
+        const double months = statistics == Statistics::GatheredYoung ? 1
+                              : statistics == Statistics::GatheredAfterFirstClosings ? 2
+                                                                                   : kMonths;
+        const double scale = kRowsAMonth * months;
+        struct Stat {
+            QString table, index, stat;
+            bool byPeriod;
+        };
+        QList<Stat> stats;
+        const QRegularExpression byPeriod(QStringLiteral("\\(\\s*PeriodIID\\b"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression keyByPeriod(QStringLiteral("PRIMARY KEY\\s*\\(\\s*PeriodIID\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        for (auto r = query<ISqlAdoConn>(conn)->OpenRecordset(
+                 QStringLiteral("select s.tbl, s.idx, s.stat, m.sql, t.sql from sqlite_stat1 s join sqlite_master m "
+                                "on m.name=s.idx join sqlite_master t on t.name=s.tbl"));
+             r && !r->eof(); r->moveNext()) {
+            const TFields& f = r->fields();
+            const QString index = VarToStr(f.value(1));
+            const bool key = index.startsWith(QLatin1String("sqlite_autoindex_")) && keyByPeriod.match(VarToStr(f.value(4))).hasMatch();
+            stats << Stat{VarToStr(f.value(0)), index, VarToStr(f.value(2)), key || byPeriod.match(VarToStr(f.value(3))).hasMatch()};
+        }
+        ASSERT_FALSE(stats.isEmpty());
+        ASSERT_EQ(conn->Execute(QStringLiteral("delete from sqlite_stat1")), S_OK);
+        for (const Stat& s : std::as_const(stats)) {
+            QStringList figures = s.stat.split(QLatin1Char(' '));
+            const double rows = figures[0].toDouble() * scale;
+            for (int i = 0; i < figures.size(); ++i) {
+                const double n = figures[i].toDouble();
+                figures[i] = QString::number(qint64(i == 0 || n > 1 ? n * scale : n));
+            }
+            if (s.byPeriod && figures.size() > 1)
+                figures[1] = QString::number(qint64(rows / months));
+            ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into sqlite_stat1(tbl,idx,stat) values ('%s','%s','%s')"),
+                                           {s.table, s.index, figures.join(QLatin1Char(' '))})),
+                      S_OK);
+        }
+        // Read again by the planner.
+        ASSERT_EQ(conn->Execute(QStringLiteral("analyze sqlite_schema")), S_OK);
+    }
+
+    // Every statement's plan reads no table whole but the counterparts'.
+    void expectIndexedPlans(const QStringList& statements)
+    {
+        if (postgres()) {
+            ASSERT_EQ(conn->Execute(QStringLiteral("set enable_seqscan = off")), S_OK);
+        }
+        // Whole reads: SQLite's "SCAN <table>", PostgreSQL's sequential
+        // scan and index scan without a condition. Not whole: the newest
+        // closing read off the end of its ordering index, and on PostgreSQL
+        // a row joined by its key to one an index found (in a book this
+        // small the join's filter tests it; in a large one the key is
+        // probed).
+        const QRegularExpression wholeSqlite(QStringLiteral("^SCAN (\\w+)(?: USING| |$)"));
+        const QRegularExpression wholePg(
+            QStringLiteral("(?:Seq Scan|Index Scan using \\w+|Index Only Scan using \\w+) on (\\w+)(?: (\\w+))?  \\("));
+        const QStringList counterparts{QStringLiteral("ecust"), QStringLiteral("eprovider")};
+        int planned = 0;
+        for (const QString& sql : statements) {
+            if (sql.startsWith(QLatin1String("insert into"), Qt::CaseInsensitive)) continue;
+            SCOPED_TRACE(sql.toStdString());
+            ++planned;
+            const QStringList lines = plan(sql).split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                const QString line = lines[i].trimmed();
+                QString table;
+                if (postgres()) {
+                    const QRegularExpressionMatch m = wholePg.match(line);
+                    if (!m.hasMatch()) continue;
+                    const bool conditioned = i + 1 < lines.size() && lines[i + 1].contains(QLatin1String("Index Cond:"));
+                    if (!line.contains(QLatin1String("Seq Scan")) && conditioned) continue;
+                    const QString alias = m.captured(2).isEmpty() ? m.captured(1) : m.captured(2);
+                    const bool joinedByKey = std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+                        return l.contains(QLatin1String("Join Filter:")) && l.contains(alias + QLatin1String(".iid)"));
+                    });
+                    if (!line.contains(QLatin1String("Seq Scan")) && joinedByKey) continue;
+                    table = m.captured(1).toLower();
+                } else {
+                    const QRegularExpressionMatch m = wholeSqlite.match(line);
+                    if (!m.hasMatch()) continue;
+                    table = m.captured(1).toLower();
+                    // The union's own rows, not a table.
+                    if (table == QLatin1String("t") || line.startsWith(QLatin1String("SCAN CONSTANT ROW"))) continue;
+                    if (table == QLatin1String("p_period") && sql.contains(QLatin1String("top 1")) &&
+                        line.contains(QLatin1String("USING INDEX IX_P_Period_EstablishTime")))
+                        continue;
+                }
+                EXPECT_TRUE(counterparts.contains(table))
+                    << line.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+        EXPECT_GT(planned, 20);
+        if (postgres()) {
+            EXPECT_EQ(conn->Execute(QStringLiteral("reset enable_seqscan")), S_OK);
+        }
+    }
+
+    // A shop's month of rows for each of the fixture's, over ten years.
+    static constexpr double kRowsAMonth = 300;
+    static constexpr double kMonths = 121;
+};
+ZELVO_ON_BOTH_ENGINES(ClosingPlans);
+
+TEST_P(ClosingPlans, EveryStatementOfAClosingFindsItsRowsThroughAnIndex)
 {
     QStringList statements;
+    bool recording = true;
     for (const QString& name : {QStringLiteral("Pro_Build_Period"), QStringLiteral("Pro_Cancel_Period")}) {
         const plat::db::Procedure procedure = *plat::db::findProcedure(name);
-        plat::db::registerProcedure(name, [procedure, &statements](plat::db::Session& s, const plat::db::ProcedureArgs& a) {
-            PlanningSession planning(s, statements);
+        plat::db::registerProcedure(name, [procedure, &statements, &recording](plat::db::Session& s,
+                                                                              const plat::db::ProcedureArgs& a) {
+            PlanningSession planning(s, statements, recording);
             procedure(planning, a);
         });
     }
@@ -593,55 +727,35 @@ TEST_P(ClosingBalances, EveryStatementOfAClosingFindsItsRowsThroughAnIndex)
     voucher("V_OutStoreRoom", "Cust_IID", late, 20, 0, EncodeDate(2011, 8, 2));
     ASSERT_EQ(close(2011, 8, august), S_OK);
     ASSERT_EQ(reopen(), S_OK);
+    ASSERT_EQ(reopen(), S_OK);
+    recording = false;
     ASSERT_GT(statements.size(), 20);
-    if (postgres()) {
-        ASSERT_EQ(conn->Execute(QStringLiteral("set enable_seqscan = off")), S_OK);
-    }
-    // Whole reads: SQLite's "SCAN <table>", PostgreSQL's sequential scan and
-    // index scan without a condition. Not whole: the newest closing read off
-    // the end of its ordering index, and on PostgreSQL a row joined by its key
-    // to one an index found (in a book this small the join's filter tests
-    // it; in a large one the key is probed).
-    const QRegularExpression wholeSqlite(QStringLiteral("^SCAN (\\w+)(?: USING| |$)"));
-    const QRegularExpression wholePg(
-        QStringLiteral("(?:Seq Scan|Index Scan using \\w+|Index Only Scan using \\w+) on (\\w+)(?: (\\w+))?  \\("));
-    const QStringList counterparts{QStringLiteral("ecust"), QStringLiteral("eprovider")};
-    int planned = 0;
-    for (const QString& sql : std::as_const(statements)) {
-        if (sql.startsWith(QLatin1String("insert into"), Qt::CaseInsensitive)) continue;
-        SCOPED_TRACE(sql.toStdString());
-        ++planned;
-        const QStringList lines = plan(sql).split(QLatin1Char('\n'));
-        for (int i = 0; i < lines.size(); ++i) {
-            const QString line = lines[i].trimmed();
-            QString table;
-            if (postgres()) {
-                const QRegularExpressionMatch m = wholePg.match(line);
-                if (!m.hasMatch()) continue;
-                const bool conditioned = i + 1 < lines.size() && lines[i + 1].contains(QLatin1String("Index Cond:"));
-                if (!line.contains(QLatin1String("Seq Scan")) && conditioned) continue;
-                const QString alias = m.captured(2).isEmpty() ? m.captured(1) : m.captured(2);
-                const bool joinedByKey = std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
-                    return l.contains(QLatin1String("Join Filter:")) && l.contains(alias + QLatin1String(".iid)"));
-                });
-                if (!line.contains(QLatin1String("Seq Scan")) && joinedByKey) continue;
-                table = m.captured(1).toLower();
-            } else {
-                const QRegularExpressionMatch m = wholeSqlite.match(line);
-                if (!m.hasMatch()) continue;
-                table = m.captured(1).toLower();
-                // The union's own rows, not a table.
-                if (table == QLatin1String("t") || line.startsWith(QLatin1String("SCAN CONSTANT ROW"))) continue;
-                if (table == QLatin1String("p_period") && sql.contains(QLatin1String("top 1")) &&
-                    line.contains(QLatin1String("USING INDEX IX_P_Period_EstablishTime")))
-                    continue;
-            }
-            EXPECT_TRUE(counterparts.contains(table)) << line.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+
+    // Planned as the book stands: both months open, as when it was young.
+    // Statistics after closings are gathered with the months closed.
+    const struct {
+        const char* name;
+        Statistics statistics;
+    } cases[] = {
+        {"no statistics", Statistics::None},
+        {"statistics gathered while the book was young", Statistics::GatheredYoung},
+        {"statistics gathered after the first closings", Statistics::GatheredAfterFirstClosings},
+        {"statistics gathered after years of closings", Statistics::GatheredOld},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool closed = c.statistics == Statistics::GatheredOld || c.statistics == Statistics::GatheredAfterFirstClosings;
+        if (closed) {
+            ASSERT_EQ(close(2011, 7, july), S_OK);
+            ASSERT_EQ(close(2011, 8, august), S_OK);
         }
-    }
-    EXPECT_GT(planned, 20);
-    if (postgres()) {
-        EXPECT_EQ(conn->Execute(QStringLiteral("reset enable_seqscan")), S_OK);
+        gather(c.statistics);
+        if (HasFatalFailure()) return;
+        if (closed) {
+            ASSERT_EQ(reopen(), S_OK);
+            ASSERT_EQ(reopen(), S_OK);
+        }
+        expectIndexedPlans(statements);
     }
 }
 

@@ -195,9 +195,9 @@ TEST_P(OutboundCost, PagingThroughTheCostColumnsReadsTheLinesOfAStepOfRowsAtOnce
               << " screens of cost columns" << std::endl;
     // A statement a row (its lines) and one a line (its ware's price)
     // before; now the lines of the rows about a row asked, 64 either way,
-    // in one statement, with the made-by and recheck columns' two, and each
-    // ware's price once.
-    EXPECT_LE(statements, 3 * (kRows / 64 + 2) + 4);
+    // in one statement, with the made-by and recheck columns' two, and the
+    // prices of the wares those lines name in two.
+    EXPECT_LE(statements, 3 * (kRows / 64 + 2));
     EXPECT_GT(statements, 0) << "the lines were not read at all";
 }
 

@@ -3,6 +3,7 @@
 #include <QXmlStreamWriter>
 
 #include <QHash>
+#include <QSet>
 
 #include "core/DateTime.h"
 #include "core/Format.h"
@@ -344,7 +345,20 @@ QString TGoodsVoucher::storedLinesXml()
     // A list's row holds no lines (the lists do not read them): its figures
     // are those of the lines the book stores for it, read with the lines
     // of the rows about it where the list reads them so.
-    if (LinesAhead(xml)) return xml;
+    if (QStringList readWith; LinesAhead(xml, readWith)) {
+        // Their wares' prices are read with the first one not kept.
+        if (!readWith.isEmpty()) m_aheadWares.clear();
+        if (ComPtr<IZelvoAccountBookElement> book = zelvoBook(); book && !readWith.isEmpty()) {
+            QSet<TGUID> seen;
+            for (const QString& other : std::as_const(readWith))
+                for (const TGUID& w : book->WaresOfLines(other))
+                    if (!seen.contains(w)) {
+                        seen.insert(w);
+                        m_aheadWares << w;
+                    }
+        }
+        return xml;
+    }
     ComPtr<ISqlDataConn> conn = GetConnection();
     Variant stored;
     if (conn && conn->TryQueryValue(Format(QStringLiteral("select WareSetXML From %s where IID=%s;"),
@@ -364,7 +378,7 @@ Currency TGoodsVoucher::GetLinesCost()
     if (m_costOf != key || xml.isEmpty()) {
         ComPtr<IZelvoAccountBookElement> book = zelvoBook();
         // A list's rows ask each ware's price once for all of them.
-        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID(), IsListRow() ? &m_linePrices : nullptr) : Currency();
+        m_cost = book ? book->GetWareSetXmlCost(xml, GetPeriodIID(), IsListRow() ? &m_linePrices : nullptr, &m_aheadWares) : Currency();
         m_costOf = key;
     }
     return m_cost;
@@ -376,7 +390,7 @@ Currency TGoodsVoucher::GetPresentLinesCost()
     const QString xml = storedLinesXml();
     if (m_presentCostOf != xml || xml.isEmpty()) {
         ComPtr<IZelvoAccountBookElement> book = zelvoBook();
-        m_presentCost = book ? book->GetWareSetXmlCost(xml, TGUID(), IsListRow() ? &m_linePrices : nullptr) : Currency();
+        m_presentCost = book ? book->GetWareSetXmlCost(xml, TGUID(), IsListRow() ? &m_linePrices : nullptr, &m_aheadWares) : Currency();
         m_presentCostOf = xml;
     }
     return m_presentCost;

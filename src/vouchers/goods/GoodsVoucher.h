@@ -290,5 +290,8 @@ private:
     // The wares' cost prices by ware and period asked by a list's rows (this
     // voucher their cursor), for the read's rows.
     IZelvoAccountBookElement::TWarePrices m_linePrices;
+    // The wares named by the lines of the rows read with the row shown
+    // last: their prices are read together.
+    QList<TGUID> m_aheadWares;
     std::function<QString(TGoodsVoucher&)> m_insertTail;
 };
