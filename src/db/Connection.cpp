@@ -171,13 +171,16 @@ std::unique_ptr<Recordset> Connection::openRecordsetApart(const QString& sql)
     // belong to the commands of its own session (a batch running in the
     // background waits for its own completion event).
     requireOpen();
+    if (m_work == Work::None) m_engine->lookAtRoomApart(m_commandTimeout);
     if (std::unique_ptr<Cursor> rows = m_engine->queryApart(sql, m_commandTimeout)) return std::make_unique<Recordset>(std::move(rows));
     return openRecordset(sql);
 }
 
 void Connection::prepareApart()
 {
-    if (m_open && m_engine) m_engine->prepareApart(m_commandTimeout);
+    if (!m_open || !m_engine) return;
+    if (m_work == Work::None) m_engine->lookAtRoomApart(m_commandTimeout);
+    m_engine->prepareApart(m_commandTimeout);
 }
 
 void Connection::closeApart()
