@@ -1599,15 +1599,19 @@ struct ServerRoom {
             .arg(reserve());
     }
     // Counted on the book's own session, before a session apart is opened:
-    // that one would take one of the free connections.
-    bool roomForOneMore() const { return free - 1 >= reserve(); }
+    // free enough that it leaves the reserve, and as many again for the
+    // lists of other users that open theirs at the same moment (a
+    // connection still logging in holds its place on the server before
+    // anyone's count sees it, refused or not).
+    bool roomForOneMore() const { return free - 1 >= 2 * reserve(); }
     bool roomyForOneMore() const { return free - 1 >= roomy(); }
     QString noRoomForOneMore() const
     {
-        return QStringLiteral("the server has %1 of its %2 connections free, %3 of them kept for log-ins: a list's own "
-                              "connection would take one of those")
+        return QStringLiteral("the server has %1 of its %2 connections free; a list's own connection would leave fewer "
+                              "than %3 (%4 kept for log-ins, as many for the lists other users open meanwhile)")
             .arg(free)
             .arg(usable)
+            .arg(2 * reserve())
             .arg(reserve());
     }
 };
@@ -1638,8 +1642,9 @@ struct ServerRoom {
 // last connections for that moment, and the log-ins of other users that
 // come then find the server full: so where the book's own session is free,
 // the room is counted on it first (looked), and a session apart that would
-// leave less than the reserve, or a spare that would not be kept, is not
-// opened at all.
+// leave less than the reserve and as many again (for the lists of other
+// users opened at the same moment), or a spare that would not be kept, is
+// not opened at all.
 struct PgApartSessions {
     static constexpr int kRetryAfterSeconds = kKeepAliveSeconds;
     static constexpr int kLookAtIdleMs = 1000;
