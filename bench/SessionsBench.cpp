@@ -47,8 +47,10 @@
 // list short of a voucher saved before it was opened or holding one not yet
 // saved when it ended, the book holding up as above; the figures: log-ins'
 // and reads' wall times (and the read's ratio to a bare cursor read of the
-// list's statement), the lists read on the book's own connection for want of
-// a free one, and the server connections the users held at most.
+// list's statement), the log-ins that found the server full and waited for
+// a connection, the lists read on the book's own connection for want of a
+// free one (and how many of those the server refused a connection), and the
+// server connections the users held at most.
 
 #include <algorithm>
 #include <atomic>
@@ -533,12 +535,21 @@ void BM_TwentySessionsPostAndEditOnePostgresBook(benchmark::State& state)
 }
 
 // The warnings of a list's connection refused (the list then reads on the
-// book's own connection), counted while the handler is installed.
+// book's own connection), those of them the server refused for want of a
+// free connection, and the log-ins that found the server full and waited
+// for a connection to end, counted while the handler is installed.
 std::atomic<int> g_listConnectionRefusals{0};
+std::atomic<int> g_listConnectionsServerRefused{0};
+std::atomic<int> g_logInWaits{0};
 QtMessageHandler g_earlierHandler = nullptr;
 void countListConnectionRefusals(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (text.contains(QStringLiteral("列表读取连接不可用"))) ++g_listConnectionRefusals;
+    if (text.contains(QStringLiteral("列表读取连接不可用"))) {
+        ++g_listConnectionRefusals;
+        if (text.contains(QLatin1String("too many clients")) || text.contains(QLatin1String("connection slots are reserved")))
+            ++g_listConnectionsServerRefused;
+    }
+    if (text.contains(QStringLiteral("登录等待空出的连接"))) ++g_logInWaits;
     if (g_earlierHandler) g_earlierHandler(type, context, text);
 }
 
@@ -569,6 +580,8 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
             book.post(s, Clock::now() + std::chrono::seconds(3), before);
         }
         g_listConnectionRefusals = 0;
+        g_listConnectionsServerRefused = 0;
+        g_logInWaits = 0;
         g_earlierHandler = qInstallMessageHandler(countListConnectionRefusals);
         struct Restore {
             ~Restore() { qInstallMessageHandler(g_earlierHandler); }
@@ -670,6 +683,8 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
         const double readP50 = percentile(readMs, 0.50);
         state.counters["users"] = loggedIn;
         state.counters["refused_log_ins"] = refused;
+        state.counters["log_in_waits"] = g_logInWaits.load();
+        state.counters["log_in_min_ms"] = percentile(loginMs, 0.0);
         state.counters["log_in_p50_ms"] = percentile(loginMs, 0.50);
         state.counters["log_in_max_ms"] = percentile(loginMs, 1.0);
         state.counters["saves"] = double(all.ms.size() - before.ms.size());
@@ -684,18 +699,20 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
         state.counters["x_bare"] = bareMs > 0 ? readP50 / bareMs : 0;
         state.counters["wrong_lists"] = wrongLists + failedReads;
         state.counters["list_conn_refused"] = g_listConnectionRefusals.load();
+        state.counters["list_conn_full"] = g_listConnectionsServerRefused.load();
         // The benchmark's own connection besides.
         state.counters["most_connections"] = mostConnections - 1;
         state.counters["least_free"] = leastFree;
         std::printf("ninety users: %d logged in, %d refused%s; %zu saves, %d failed; %zu list reads of up to %d rows, %d wrong or "
-                    "failed%s; read p50 %.1f ms p99 %.1f ms (bare %.1f ms); log-in p50 %.1f ms max %.1f ms; save p50 %.1f ms p99 "
-                    "%.1f ms; list connections refused %d; at most %d connections of the book's users, at least %d of %d free\n",
+                    "failed%s; read p50 %.1f ms p99 %.1f ms (bare %.1f ms); log-in min %.1f ms p50 %.1f ms max %.1f ms, %d waited for "
+                    "a free connection; save p50 %.1f ms p99 %.1f ms; list connections refused %d (%d of them by a full server); at "
+                    "most %d connections of the book's users, at least %d of %d free\n",
                     loggedIn, refused, refused ? qPrintable(QStringLiteral(" (") + firstRefusal + QStringLiteral(")")) : "",
                     all.ms.size() - before.ms.size(), all.failed, readMs.size(), lastRows, wrongLists + failedReads,
                     firstWrongRead.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + firstWrongRead + QStringLiteral(")")), readP50,
-                    percentile(readMs, 0.99), bareMs, percentile(loginMs, 0.50), percentile(loginMs, 1.0),
-                    percentile(all.ms, 0.50), percentile(all.ms, 0.99), g_listConnectionRefusals.load(), mostConnections - 1,
-                    leastFree, usable);
+                    percentile(readMs, 0.99), bareMs, percentile(loginMs, 0.0), percentile(loginMs, 0.50), percentile(loginMs, 1.0),
+                    g_logInWaits.load(), percentile(all.ms, 0.50), percentile(all.ms, 0.99), g_listConnectionRefusals.load(),
+                    g_listConnectionsServerRefused.load(), mostConnections - 1, leastFree, usable);
         std::fflush(stdout);
         if (refused > 0) {
             state.SkipWithError(qPrintable(QStringLiteral("%1 log-ins refused: ").arg(refused) + firstRefusal));

@@ -197,13 +197,26 @@ std::unique_ptr<Recordset> Connection::openRecordsetApart(const QString& sql)
     // belong to the commands of its own session (a batch running in the
     // background waits for its own completion event).
     requireOpen();
+    if (ownSessionFree()) m_engine->lookAtRoomApart(m_commandTimeout);
     if (std::unique_ptr<Cursor> rows = m_engine->queryApart(sql, m_commandTimeout)) return std::make_unique<Recordset>(std::move(rows));
     return openRecordset(sql);
 }
 
 void Connection::prepareApart()
 {
-    if (m_open && m_engine) m_engine->prepareApart(m_commandTimeout);
+    if (!m_open || !m_engine) return;
+    if (ownSessionFree()) m_engine->lookAtRoomApart(m_commandTimeout);
+    m_engine->prepareApart(m_commandTimeout);
+}
+
+bool Connection::ownSessionFree()
+{
+    // Background work whose end is not taken yet has let go of the engine
+    // (a keep-alive's probe, say, that ended while the caller did other
+    // things).
+    if (m_work == Work::None) return true;
+    std::lock_guard g(m_lock);
+    return m_workDone;
 }
 
 void Connection::closeApart()

@@ -132,6 +132,9 @@ private:
     enum class Work { None, Connecting, Executing };
 
     void requireOpen() const;
+    // Whether the engine's own session runs no background work now, so the
+    // caller may use it without waiting.
+    bool ownSessionFree();
     void waitIdle();
     void finishWork();
     void startWork(Work kind, std::function<void()> job);

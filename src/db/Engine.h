@@ -109,6 +109,14 @@ public:
     // waits for that opening. Nothing where a session apart costs nothing
     // to open. Any thread.
     virtual void prepareApart(int timeoutSeconds) { (void)timeoutSeconds; }
+    // Called before queryApart and prepareApart while this engine's own
+    // session runs nothing else (on the caller's thread): where a session
+    // apart takes one of the server's connections, the server's free ones
+    // are counted on the own session first, so that a session apart is not
+    // opened only to find that it took a connection other users' log-ins
+    // need; queryApart and prepareApart then open none (the reason logged).
+    // Nothing where a session apart takes nothing from other users.
+    virtual void lookAtRoomApart(int timeoutSeconds) { (void)timeoutSeconds; }
     // Closes the session apart kept ready (the end of a log-in); readers
     // reading on one close theirs when they end.
     virtual void closeApart() {}

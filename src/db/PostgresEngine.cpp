@@ -1663,6 +1663,22 @@ struct ServerRoom {
             .arg(usable)
             .arg(reserve());
     }
+    // Counted on the book's own session, before a session apart is opened:
+    // free enough that it leaves the reserve, and as many again for the
+    // lists of other users that open theirs at the same moment (a
+    // connection still logging in holds its place on the server before
+    // anyone's count sees it, refused or not).
+    bool roomForOneMore() const { return free - 1 >= 2 * reserve(); }
+    bool roomyForOneMore() const { return free - 1 >= roomy(); }
+    QString noRoomForOneMore() const
+    {
+        return QStringLiteral("the server has %1 of its %2 connections free; a list's own connection would leave fewer "
+                              "than %3 (%4 kept for log-ins, as many for the lists other users open meanwhile)")
+            .arg(free)
+            .arg(usable)
+            .arg(2 * reserve())
+            .arg(reserve());
+    }
 };
 
 // The session the lists of a log-in read apart on: one per engine, its
@@ -1687,6 +1703,13 @@ struct ServerRoom {
 // log-ins. Where the reserve would not be left, and where the server
 // refuses the connection, the reason is logged and the list reads on the
 // book's own session; no session apart is tried again for a while.
+// Opening a connection only to count the room takes one of the server's
+// last connections for that moment, and the log-ins of other users that
+// come then find the server full: so where the book's own session is free,
+// the room is counted on it first (looked), and a session apart that would
+// leave less than the reserve and as many again (for the lists of other
+// users opened at the same moment), or a spare that would not be kept, is
+// not opened at all.
 struct PgApartSessions {
     static constexpr int kRetryAfterSeconds = kKeepAliveSeconds;
     static constexpr int kLookAtIdleMs = 1000;
@@ -1702,6 +1725,7 @@ struct PgApartSessions {
     std::chrono::steady_clock::time_point retryAt{};    // after a refusal
     std::chrono::steady_clock::time_point lookAt{};     // the next look at the room of the spare kept idle
     std::chrono::steady_clock::time_point idleUntil{};  // when a spare nobody reads on is closed
+    std::chrono::steady_clock::time_point noSpareUntil{};  // a look found too little room to keep a spare
     std::thread closer;  // looks at the spare kept idle and closes it
 
     ~PgApartSessions() { shutDown(); }
@@ -1719,7 +1743,8 @@ struct PgApartSessions {
             qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
             idle.reset();
         }
-        if (idle || std::chrono::steady_clock::now() < retryAt) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (idle || now < retryAt || now < noSpareUntil) return;
         if (worker.joinable()) worker.join();  // it has ended
         working = true;
         worker = std::thread([this, address, timeoutSeconds] {
@@ -1791,6 +1816,26 @@ struct PgApartSessions {
         g.lock();
         noteRefusal(refused);
         return nullptr;
+    }
+
+    // Whether a reader or a preparing would open a session now: none kept
+    // or being opened, and no refusal to wait out. Only then is the room
+    // worth a look on the book's own session.
+    bool opensNext()
+    {
+        std::lock_guard g(lock);
+        return !shut && !working && !idle && std::chrono::steady_clock::now() >= retryAt;
+    }
+    // The room as a look on the book's own session found it (that session
+    // counted as taken): too little for a session apart is a refusal, as
+    // if one had been opened; too little to keep a spare leaves the next
+    // preparing without one.
+    void looked(const ServerRoom& r)
+    {
+        std::lock_guard g(lock);
+        if (!r.roomForOneMore()) noteRefusal(r.noRoomForOneMore());
+        else if (!r.roomyForOneMore())
+            noSpareUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLookAtIdleMs);
     }
 
     // A session with nothing left open is kept as the spare, while the
@@ -1886,6 +1931,8 @@ private:
     }
     // Without a command time-out the connect still ends.
     static int connectSeconds(int timeoutSeconds) { return timeoutSeconds > 0 ? timeoutSeconds : 15; }
+
+public:
     static ServerRoom roomOf(PgSession& session, int timeoutSeconds)
     {
         ResultPtr r = session.runText(
@@ -1898,6 +1945,8 @@ private:
             throw DbError(QStringLiteral("The server did not say how many connections it has free."));
         return ServerRoom{std::atoi(pq().PQgetvalue(r.get(), 0, 0)), std::atoi(pq().PQgetvalue(r.get(), 0, 1))};
     }
+
+private:
     void noteRefusal(const QString& why)
     {
         retryAt = std::chrono::steady_clock::now() + std::chrono::seconds(kRetryAfterSeconds);
@@ -2053,6 +2102,22 @@ public:
     void prepareApart(int timeoutSeconds) override
     {
         if (!m_address.host.isEmpty()) m_spare->prepare(m_address, timeoutSeconds);
+    }
+    void lookAtRoomApart(int timeoutSeconds) override
+    {
+        // Counted outside a transaction only: inside one the server shows
+        // its sessions as they were when the transaction first looked.
+        if (!m_session.idle() || !m_spare->opensNext()) return;
+        ServerRoom room;
+        try {
+            room = PgApartSessions::roomOf(m_session, timeoutSeconds);
+        } catch (const DbError& e) {
+            // The session apart counts the room itself once opened; what
+            // ails the book's own session its next command tells the user.
+            qInfo().noquote() << QStringLiteral("列表读取连接打开前未能在帐套本身的连接上查看服务器的空闲连接: %1").arg(e.message());
+            return;
+        }
+        m_spare->looked(room);
     }
     void closeApart() override
     {

@@ -543,7 +543,13 @@ QString readListsAndSave(Connection& c, int user)
 // its rows in order (apart while a read leaves the log-ins' reserve free,
 // else on the user's own session), every save is kept, and afterwards the
 // users hold their own sessions alone, so a log-in still gets in where the
-// server had room for one.
+// server had room for one. Where a list's connection would take the
+// log-ins' reserve (or the as many again left for the lists other users
+// open at the same moment), or none is free, the server is asked for
+// none: the room is counted on the user's own session first, so a list
+// never holds one of the last connections for a moment (the moment another
+// user's log-in finds the server full) nor is refused one; each user says
+// so once, naming the free connections as they are.
 TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewConnectionsFree)
 {
     auto admin = open();
@@ -551,25 +557,38 @@ TEST_F(PostgresFewConnections, ListsReadWholeAndSavesGoOnWhileTheServerHasFewCon
     const struct {
         const char* name;
         int free;
+        bool asksForNone;
     } cases[] = {
-        {"room to read apart, too little to keep a session for the next list", 3},
-        {"only the log-ins' reserve free", 1},
-        {"no connection free", 0},
+        {"room to read apart, too little to keep a session for the next list", 3, false},
+        {"the log-ins' reserve and one more free", 2, true},
+        {"only the log-ins' reserve free", 1, true},
+        {"no connection free", 0, true},
     };
     for (const auto& room : cases) {
         SCOPED_TRACE(room.name);
         std::vector<std::unique_ptr<Connection>> users;
         for (int i = 0; i < 3; ++i) users.push_back(open());
         fillUntil(*admin, room.free);
+        testsupport::LogLines log;
         std::vector<QString> wrong(users.size());
         std::vector<std::thread> readers;
         for (size_t i = 0; i < users.size(); ++i)
             readers.emplace_back([&, i] { wrong[i] = readListsAndSave(*users[i], int(i)); });
         for (std::thread& t : readers) t.join();
         for (size_t i = 0; i < users.size(); ++i) EXPECT_EQ(wrong[i], QString()) << "user " << i;
+        if (room.asksForNone) {
+            const QStringList said = log.lines();
+            const QStringList refusals = said.filter(QStringLiteral("列表读取连接不可用"));
+            EXPECT_EQ(refusals.size(), qsizetype(users.size())) << said.join(u'\n').toStdString();
+            for (const QString& line : refusals)
+                EXPECT_TRUE(line.contains(QStringLiteral("the server has %1 of its").arg(room.free))) << line.toStdString();
+            EXPECT_TRUE(said.filter(QLatin1String("too many clients")).isEmpty()) << said.join(u'\n').toStdString();
+            EXPECT_TRUE(said.filter(QLatin1String("connection slots are reserved")).isEmpty()) << said.join(u'\n').toStdString();
+        }
         EXPECT_TRUE(holdsWithin(30, [&] { return freeConnections(*admin) == room.free; })) << freeConnections(*admin);
         if (room.free > 0) {
             EXPECT_NO_THROW(open());
+            EXPECT_TRUE(log.lines().filter(QStringLiteral("连接已满")).isEmpty()) << log.lines().join(u'\n').toStdString();
         }
         users.clear();
         fillers.clear();
