@@ -227,6 +227,7 @@ public:
             if (met.type() == VarType::String && met.toString() == text) return int(bucket - 1);
         }
     }
+    bool Reserved() const { return m_buckets != nullptr; }
     void Release() { m_buckets.reset(); }
 
 private:
@@ -266,9 +267,6 @@ public:
         m_values.reserve(cells);
         m_textKey.reserve(cells);
         m_num.reserve(cells);
-        // Room for as many texts as rows: a table of texts that grows
-        // rehashes all it holds in one piece.
-        for (TSortTextTable& seen : m_texts) seen.Reserve(size_t(rows));
     }
 
     bool stopped() const { return m_stopped; }
@@ -290,8 +288,13 @@ public:
         quint8 kind = TCellSortSlot::kText;
         if (value.type() == VarType::String) {
             std::deque<TCellSortKey>& keys = m_textKeys[size_t(k)];
+            TSortTextTable& seen = m_texts[size_t(k)];
+            // Room for as many texts as rows, once the column shows it
+            // holds texts: a table of texts that grows rehashes all it
+            // holds in one piece.
+            if (!seen.Reserved()) seen.Reserve(size_t(m_rows));
             const int next = int(keys.size());
-            const int key = m_texts[size_t(k)].FindOrAdd(value.toString(), next, keys);
+            const int key = seen.FindOrAdd(value.toString(), next, keys);
             if (key == next) keys.emplace_back(value);
             m_textKey[at] = key;
         } else {
