@@ -173,7 +173,7 @@ inline TBare barePostgres(const BenchBookStore& store, const QString& listSql, b
 // The end of the read on its own: the longest gap that ended once the
 // rows were all read (the gap holding the last step, the list's total and
 // whatever the views do with the whole list), and where on the monotonic
-// clock it lay (ZELVO_BENCH_READ_END_MARK=1 prints it, for a profile taken
+// clock it and the longest gap of all lay (ZELVO_BENCH_READ_END_MARK=1 prints them, for a profile taken
 // with `perf record -k CLOCK_MONOTONIC` to be cut to it).
 struct TRestRead {
     double ms = 0, longestGapMs = 0, cpuMs = 0, endGapMs = 0;
@@ -185,11 +185,15 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
     const TProcessUse used = TProcessUse::now();
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
-    std::chrono::steady_clock::time_point endGapFrom{}, endGapTo{};
+    std::chrono::steady_clock::time_point endGapFrom{}, endGapTo{}, longestFrom{}, longestTo{};
     auto gapEnds = [&] {
         const double gap = MsSince(last);
-        f.longestGapMs = qMax(f.longestGapMs, gap);
         const auto now = std::chrono::steady_clock::now();
+        if (gap > f.longestGapMs) {
+            f.longestGapMs = gap;
+            longestFrom = last;
+            longestTo = now;
+        }
         if (!(reading && reading->ReadingOn()) && gap > f.endGapMs) {
             f.endGapMs = gap;
             endGapFrom = last;
@@ -214,6 +218,8 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
             return std::chrono::duration<double>(t.time_since_epoch()).count();
         };
         std::fprintf(stderr, "read end gap %.1f ms: perf --time %.6f,%.6f\n", f.endGapMs, s(endGapFrom), s(endGapTo));
+        std::fprintf(stderr, "read longest gap %.1f ms: perf --time %.6f,%.6f\n", f.longestGapMs, s(longestFrom),
+                     s(longestTo));
     }
     f.ms = MsSince(start);
     const TProcessUse after = TProcessUse::now();
@@ -238,8 +244,17 @@ inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
     auto last = std::chrono::steady_clock::now();
     double peak = heapBefore;
     int ticked = 0;
+    std::chrono::steady_clock::time_point longestFrom{}, longestTo{};
+    auto gapEnds = [&] {
+        const double gap = MsSince(last);
+        if (gap > f.longestGapMs) {
+            f.longestGapMs = gap;
+            longestFrom = last;
+            longestTo = std::chrono::steady_clock::now();
+        }
+    };
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
+        gapEnds();
         // A look at the heap walks all of it: milliseconds once a million
         // rows lie in it, which at every tick took most of the processor
         // from the sort it measures. Every twentieth tick, off the clock of
@@ -251,10 +266,17 @@ inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
     const auto start = std::chrono::steady_clock::now();
     last = start;
     emit view->horizontalHeader()->sectionClicked(column);
-    f.longestGapMs = qMax(f.longestGapMs, MsSince(last));
+    gapEnds();
     view->viewport()->repaint();
     f.ms = MsSince(start);
     ticks.stop();
+    if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) {
+        auto s = [](std::chrono::steady_clock::time_point t) {
+            return std::chrono::duration<double>(t.time_since_epoch()).count();
+        };
+        std::fprintf(stderr, "sort longest gap %.1f ms: perf --time %.6f,%.6f\n", f.longestGapMs, s(longestFrom),
+                     s(longestTo));
+    }
     const double after = HeapInUse();
     f.peakHeapBytes = qMax(peak, after) - heapBefore;
     f.keptHeapBytes = after - heapBefore;

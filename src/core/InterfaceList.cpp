@@ -24,6 +24,7 @@ ComPtr<IInterface> TInterfaceList::Get(int index)
 
 void TInterfaceList::Put(int index, IInterface* item)
 {
+    ++m_revision;
     checkIndex(index);
     item = norm(item);
     hold(item);
@@ -33,6 +34,7 @@ void TInterfaceList::Put(int index, IInterface* item)
 
 void TInterfaceList::Clear()
 {
+    ++m_revision;
     // Releasing may run destructors that look at this list again: detach first.
     QList<IInterface*> items;
     items.swap(m_items);
@@ -41,6 +43,7 @@ void TInterfaceList::Clear()
 
 void TInterfaceList::Delete(int index)
 {
+    ++m_revision;
     checkIndex(index);
     IInterface* old = m_items.takeAt(index);
     drop(old);
@@ -48,6 +51,7 @@ void TInterfaceList::Delete(int index)
 
 void TInterfaceList::Exchange(int index1, int index2)
 {
+    ++m_revision;
     checkIndex(index1);
     checkIndex(index2);
     m_items.swapItemsAt(index1, index2);
@@ -57,6 +61,7 @@ int TInterfaceList::IndexOf(IInterface* item) { return int(m_items.indexOf(norm(
 
 int TInterfaceList::Add(IInterface* item)
 {
+    ++m_revision;
     item = norm(item);
     hold(item);
     m_items.append(item);
@@ -65,6 +70,7 @@ int TInterfaceList::Add(IInterface* item)
 
 void TInterfaceList::Insert(int index, IInterface* item)
 {
+    ++m_revision;
     if (index < 0 || index > m_items.size())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
     item = norm(item);

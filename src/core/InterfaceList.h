@@ -30,6 +30,7 @@ public:
     int Remove(IInterface* item) override;
     void Lock() override { m_lock.lock(); }
     void Unlock() override { m_lock.unlock(); }
+    quint64 Revision() override { return m_revision; }
 
 private:
     void checkIndex(int index) const;
@@ -43,6 +44,7 @@ private:
     void drop(IInterface* item) { if (m_counted && item) item->Release(); }
 
     QList<IInterface*> m_items;
+    quint64 m_revision = 0;
     bool m_counted;
     QRecursiveMutex m_lock;
 };

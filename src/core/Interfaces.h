@@ -33,6 +33,10 @@ struct IInterfaceList : IInterface {
     virtual int Remove(IInterface* item) = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
+    // Goes up with every change of the items or of their order: a long loop
+    // that lets the window take its events sees whether they changed the
+    // list meanwhile.
+    virtual quint64 Revision() = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -137,6 +137,7 @@ public:
     int Remove(IInterface* item) override;
     void Lock() override { m_list->Lock(); }
     void Unlock() override { m_list->Unlock(); }
+    quint64 Revision() override { return m_list->Revision(); }
 
 private:
     void link(IInterface* item);

@@ -9,7 +9,8 @@ namespace plat {
 // the system and the next save asks for it again, a quarter of a save's
 // time. Freed memory is now kept up to a threshold, while blocks of a
 // megabyte and more are mapped of their own and go back when freed, so a
-// closed list still returns its memory.
+// closed list still returns its memory. Small blocks merge with their
+// neighbours as they are freed, never all at once later.
 void TuneHeap();
 
 }  // namespace plat

@@ -1,6 +1,9 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
+#include "core/InterfaceList.h"
 #include "core/UniqueElement.h"
 
 namespace UniqueElementTestFile {
@@ -157,6 +160,48 @@ TEST(UniqueElement, ParentLinksFollowAddDeleteAndClear)
     h2->list->Add(item.get());
     h2.reset();
     EXPECT_EQ(parents->Count(), 0);
+}
+
+// A list's revision goes up with every change of its items or their order
+// (a long total that lets the window take its events holds the rows anew
+// when one came meanwhile), and stays with a look: on a plain list and on a
+// container's parent-linked one alike.
+TEST(UniqueElement, ListRevisionCountsEveryChangeAndNoLook)
+{
+    struct TStep {
+        const char* name;
+        bool changes;
+        std::function<void(IInterfaceList*, IInterface*)> run;
+    };
+    const TStep steps[] = {
+        {"Add", true, [](IInterfaceList* l, IInterface* item) { l->Add(item); }},
+        {"Insert", true, [](IInterfaceList* l, IInterface* item) { l->Insert(0, item); }},
+        {"Exchange", true, [](IInterfaceList* l, IInterface*) { l->Exchange(0, 1); }},
+        {"Put", true, [](IInterfaceList* l, IInterface* item) { l->Put(1, item); }},
+        {"Get, Count, IndexOf, First, Last", false,
+         [](IInterfaceList* l, IInterface* item) {
+             (void)l->Get(0);
+             (void)l->Count();
+             (void)l->IndexOf(item);
+             (void)l->First();
+             (void)l->Last();
+         }},
+        {"Delete", true, [](IInterfaceList* l, IInterface*) { l->Delete(0); }},
+        {"Remove", true, [](IInterfaceList* l, IInterface* item) { l->Remove(item); }},
+        {"Clear", true, [](IInterfaceList* l, IInterface*) { l->Clear(); }},
+    };
+    ComPtr<Holder> holder(new Holder);
+    ComPtr<IInterfaceList> plain = NewInterfaceList();
+    for (IInterfaceList* list : {plain.get(), static_cast<IInterfaceList*>(holder->list)}) {
+        ComPtr<IElement> item(new Inner);
+        for (const TStep& step : steps) {
+            SCOPED_TRACE(step.name);
+            const quint64 before = list->Revision();
+            step.run(list, item.get());
+            if (step.changes) EXPECT_GT(list->Revision(), before);
+            else EXPECT_EQ(list->Revision(), before);
+        }
+    }
 }
 
 TEST(UniqueElement, AggregatedOperationAnswersItsControllersIdentity)

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include <QFontMetrics>
@@ -194,6 +197,47 @@ void SumCellsetSelection(TCellReader& reader, int col, int top, int bottom, Vari
 
 namespace {
 
+// The distinct texts of a sort column, each by the index of its key among
+// the column's keys: an open table whose buckets hold an index plus one (0
+// for a free bucket). Its room, as many buckets as twice the rows, is taken
+// zeroed from the system and handed over a page at a time as the texts
+// fill it: a table of a million texts made ready at once held the window
+// while the system handed over its pages.
+class TSortTextTable {
+public:
+    void Reserve(size_t texts)
+    {
+        size_t buckets = 16;
+        while (buckets < 2 * texts) buckets <<= 1;
+        m_buckets.reset(static_cast<quint32*>(std::calloc(buckets, sizeof(quint32))));
+        if (!m_buckets) throw std::bad_alloc();
+        m_mask = buckets - 1;
+    }
+    // The index of the text's key, or `next` once it is noted as the
+    // text of the key about to be made at that index.
+    int FindOrAdd(const QString& text, int next, const std::deque<TCellSortKey>& keys)
+    {
+        for (size_t at = qHash(text) & m_mask;; at = (at + 1) & m_mask) {
+            const quint32 bucket = m_buckets[at];
+            if (bucket == 0) {
+                m_buckets[at] = quint32(next) + 1;
+                return next;
+            }
+            const Variant& met = keys[bucket - 1].Value();
+            if (met.type() == VarType::String && met.toString() == text) return int(bucket - 1);
+        }
+    }
+    bool Reserved() const { return m_buckets != nullptr; }
+    void Release() { m_buckets.reset(); }
+
+private:
+    struct TFree {
+        void operator()(quint32* p) const { std::free(p); }
+    };
+    std::unique_ptr<quint32[], TFree> m_buckets;
+    size_t m_mask = 0;
+};
+
 // Sorts the rows by keys read and classified once (see TCellSortKey), with
 // the comparison and the partition scheme of the list sort: the pivot is
 // followed by position, so exchanges keep comparing against the same row.
@@ -223,9 +267,6 @@ public:
         m_values.reserve(cells);
         m_textKey.reserve(cells);
         m_num.reserve(cells);
-        // Room for as many texts as rows: a table of texts that grows
-        // rehashes all it holds in one piece.
-        for (QHash<QString, int>& seen : m_texts) seen.reserve(rows);
     }
 
     bool stopped() const { return m_stopped; }
@@ -246,13 +287,16 @@ public:
         m_num.push_back(0);
         quint8 kind = TCellSortSlot::kText;
         if (value.type() == VarType::String) {
-            QHash<QString, int>& seen = m_texts[size_t(k)];
-            auto it = seen.constFind(value.toString());
-            if (it == seen.constEnd()) {
-                it = seen.insert(value.toString(), int(m_textKeys[size_t(k)].size()));
-                m_textKeys[size_t(k)].emplace_back(value);
-            }
-            m_textKey[at] = *it;
+            std::deque<TCellSortKey>& keys = m_textKeys[size_t(k)];
+            TSortTextTable& seen = m_texts[size_t(k)];
+            // Room for as many texts as rows, once the column shows it
+            // holds texts: a table of texts that grows rehashes all it
+            // holds in one piece.
+            if (!seen.Reserved()) seen.Reserve(size_t(m_rows));
+            const int next = int(keys.size());
+            const int key = seen.FindOrAdd(value.toString(), next, keys);
+            if (key == next) keys.emplace_back(value);
+            m_textKey[at] = key;
         } else {
             const TCellSortSlot slot = TCellSortKey(value).Slot();
             kind = slot.kind;
@@ -335,9 +379,7 @@ public:
                 keepGoing(int(i), false, false);
             }
             std::deque<TCellSortKey>().swap(keys);
-            QHash<QString, int>& seen = m_texts[k];
-            for (auto it = seen.begin(); it != seen.end(); keepGoing(0, false, false)) it = seen.erase(it);
-            seen = QHash<QString, int>();
+            m_texts[k].Release();
         }
         std::vector<int>().swap(m_textKey);
         std::vector<qint64>().swap(m_num);
@@ -535,7 +577,7 @@ private:
     std::vector<Variant> m_values;
     std::vector<int> m_textKey;
     std::vector<qint64> m_num;
-    std::vector<QHash<QString, int>> m_texts;
+    std::vector<TSortTextTable> m_texts;
     // A deque: a growing array would move every key made so far in one
     // piece, each time it outgrew its room.
     std::vector<std::deque<TCellSortKey>> m_textKeys;

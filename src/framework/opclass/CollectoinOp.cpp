@@ -124,25 +124,47 @@ Currency TCollectoinOp::GetSum()
 {
     // The total of a long list (its last rows just read, shown in the status
     // bar) takes longer than a person waits for the window: the window takes
-    // its events as the rows are added up. The rows are added up as they
-    // stood when asked, whatever a sort or a new read does to the list
-    // meanwhile.
+    // its events as the rows are held and as they are added up.
     ComPtr<IInterfaceList> list = items();
-    std::vector<ComPtr<IInterface>> rows;
-    rows.reserve(size_t(list->Count()));
-    for (int i = 0; i < list->Count(); ++i) rows.push_back(list->Get(i));
-    Currency sum;
     TReportPacer pacer(kAnswerIntervalMs, false, true);
+    std::vector<ComPtr<IInterface>> rows;
+    // Letting go of a million rows takes a while too.
+    auto letGo = [&rows, &pacer] {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i] = nullptr;
+            if ((i & 15) == 15) pacer.due();
+        }
+        rows.clear();
+    };
+    // Each row held is a trip to the row (a million of them take longer
+    // than the window may wait). Should the window's events change the
+    // list meanwhile (a sort, a new read), the rows are held anew as they
+    // stand; once all are held, they are added up as they stood then,
+    // whatever the list does meanwhile.
+    for (bool held = false; !held;) {
+        letGo();
+        const quint64 revision = list->Revision();
+        const int count = list->Count();
+        rows.reserve(size_t(count));
+        held = true;
+        for (int i = 0; i < count; ++i) {
+            rows.push_back(list->Get(i));
+            if ((i & 15) == 15) {
+                pacer.due();
+                if (list->Revision() != revision) {
+                    held = false;
+                    break;
+                }
+            }
+        }
+    }
+    Currency sum;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (auto s = query<ISumAble>(rows[i])) sum += s->GetSum();
         // The clock is asked now and then: a row takes a tenth of a microsecond.
         if ((i & 15) == 15) pacer.due();
     }
-    // Letting go of a million rows takes a while too.
-    for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i] = nullptr;
-        if ((i & 15) == 15) pacer.due();
-    }
+    letGo();
     return sum;
 }
 

@@ -173,54 +173,92 @@ TEST_F(Collections, FilterByStateFindAndSum)
 
 namespace {
 
-// A row whose amount takes a millisecond to find, by a manual clock.
+// A row whose amount takes a millisecond to find, by a manual clock; the
+// first one asked tells that the adding-up began.
 class TSlowSumRow : public TSumRow {
 public:
-    TSlowSumRow(TColumnsSpecPtr columns, Currency amount, plat::ManualClock& clock)
-        : TSumRow(std::move(columns), {0}, amount), m_clock(clock)
+    TSlowSumRow(TColumnsSpecPtr columns, Currency amount, plat::ManualClock& clock, bool& adding)
+        : TSumRow(std::move(columns), {0}, amount), m_clock(clock), m_adding(adding)
     {
     }
     Currency GetSum() override
     {
+        m_adding = true;
         m_clock.advance(1);
         return TSumRow::GetSum();
     }
 
 private:
     plat::ManualClock& m_clock;
+    bool& m_adding;
 };
 
 }  // namespace
 
 // The total of a long list (the status bar's, once its last rows are read)
-// lets the window take its events as it goes, never waiting a tenth of a
-// second, and adds up the rows as they stood when asked, though the list is
-// read anew meanwhile.
+// lets the window take its events as it holds the rows and as it adds them
+// up, never waiting a tenth of a second (the clock moves a millisecond at
+// each look and each row added), and is the total of the rows as they
+// stood once all were held: a sort meanwhile changes nothing, a new read
+// while they are added up neither, and a new read while they are held is
+// held and added up in their place.
 TEST_F(Collections, TheSumOfALongListAnswersTheWindowAsItGoes)
 {
-    plat::ManualClock clock;
-    plat::setTickSource([&] { return clock.now(); });
-    auto spec = MakeColumns({"名称"});
-    ComPtr<IInterfaceList> rows = NewInterfaceList();
-    for (int i = 0; i < 2000; ++i) rows->Add(static_cast<IRichListItem*>(new TSlowSumRow(spec, Currency::fromInt(i % 7), clock)));
-    auto list = MakeList(rows.get());
-    uint32_t last = clock.now(), longest = 0;
-    int answers = 0;
-    QTimer events;
-    QObject::connect(&events, &QTimer::timeout, [&] {
+    struct TCase {
+        const char* name;
+        bool whileAdding;  // else while the rows are held
+        bool readAnew;     // else sorted (turned round)
+        Currency sum;
+    };
+    // 2000 rows of 0..6 add up to 5995; the new read's 300 rows of 2, to 600.
+    const TCase cases[] = {
+        {"sorted while held", false, false, Currency::fromInt(5995)},
+        {"sorted while added up", true, false, Currency::fromInt(5995)},
+        {"read anew while held", false, true, Currency::fromInt(600)},
+        {"read anew while added up", true, true, Currency::fromInt(5995)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::ManualClock clock;
+        plat::setTickSource([&] {
+            clock.advance(1);
+            return clock.now();
+        });
+        bool adding = false;
+        auto spec = MakeColumns({"名称"});
+        ComPtr<IInterfaceList> rows = NewInterfaceList();
+        for (int i = 0; i < 2000; ++i)
+            rows->Add(static_cast<IRichListItem*>(new TSlowSumRow(spec, Currency::fromInt(i % 7), clock, adding)));
+        auto list = MakeList(rows.get());
+        uint32_t last = clock.now(), longest = 0;
+        bool changed = false, heldAnswered = false;
+        QTimer events;
+        QObject::connect(&events, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.now() - last);
+            last = clock.now();
+            heldAnswered = heldAnswered || !adding;
+            if (changed || adding != c.whileAdding) return;
+            changed = true;
+            ComPtr<IInterfaceList> items = list->GetItems();
+            if (c.readAnew) {
+                items->Clear();
+                for (int i = 0; i < 300; ++i) items->Add(static_cast<IRichListItem*>(new TSumRow(spec, {0}, Currency::fromInt(2))));
+            } else {
+                for (int i = 0, j = items->Count() - 1; i < j; ++i, --j) items->Exchange(i, j);
+            }
+        });
+        events.start(0);
+        const uint32_t start = clock.now();
+        const Currency sum = list->CollectionOp()->GetSum();
+        events.stop();
         longest = std::max(longest, clock.now() - last);
-        last = clock.now();
-        if (++answers == 1) list->GetItems()->Clear();
-    });
-    events.start(0);
-    const uint32_t start = clock.now();
-    const Currency sum = list->CollectionOp()->GetSum();
-    events.stop();
-    longest = std::max(longest, clock.now() - last);
-    plat::setTickSource({});
-    EXPECT_GE(clock.now() - start, 2000u);
-    EXPECT_LT(longest, 100u);
-    EXPECT_EQ(sum, Currency::fromInt(5995));
+        plat::setTickSource({});
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(heldAnswered) << "the window took no events while the rows were held";
+        EXPECT_GE(clock.now() - start, 100u);
+        EXPECT_LT(longest, 100u);
+        EXPECT_EQ(sum, c.sum);
+    }
 }
 
 namespace {
