@@ -10,6 +10,7 @@
 #include "core/Format.h"
 #include "core/InterfaceList.h"
 #include "data/SqlText.h"
+#include "db/Recordset.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "core/MD5.h"
 #include "platform/MsgBox.h"
@@ -88,10 +89,31 @@ bool TZelvoAccountBookElement::VerifyDatabaseKind()
     // The check that starts a log-in reads the book as it is now (a later
     // build may have changed it since); the log-in then asks no more.
     m_schemaVersion.reset();
-    const TGUID stored = storedGuid(m_dataConn.get(), kBookVersionRowIID);
+    ISqlDataConn* c = m_dataConn.get();
+    ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(c);
+    if (!ado) return false;
+    // The book's kind and its schema number come in one read: on a server
+    // each read is a wait for the network.
+    Variant kind;
+    Variant schema;
+    try {
+        std::unique_ptr<TADORecordset> rows = ado->OpenRecordset(
+            Format(QStringLiteral("select IID,IIDValue,StrValue From DbValue where IID in (%0:s,%1:s)"),
+                   {c->GuidToSQL(kBookVersionRowIID), c->GuidToSQL(zelvo::schema::kSchemaVersionRow)}));
+        for (; !rows->eof(); rows->moveNext()) {
+            const TGUID row = StringToGUID(rows->fields().value(0).toString());
+            if (row == kBookVersionRowIID) kind = rows->fields().value(1);
+            else if (row == zelvo::schema::kSchemaVersionRow) schema = rows->fields().value(2);
+        }
+    } catch (const std::exception&) {
+        // A database that cannot say is no book of this kind.
+        return false;
+    }
+    m_schemaVersion = schema.isNull() || schema.isEmpty() ? 0 : schema.toString().trimmed().toInt();
+    const TGUID stored = kind.isNull() || kind.isEmpty() ? TGUID() : StringToGUID(kind.toString());
     // A book whose tables a later build changed is not this build's either.
     return !stored.isNull() && stored == ZelvoProgConst().ElementKindIID &&
-           BookSchemaVersion() <= zelvo::schema::SchemaVersion();
+           *m_schemaVersion <= zelvo::schema::SchemaVersion();
 }
 
 int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& password,
@@ -102,16 +124,39 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     ISqlDataConn* c = m_dataConn.get();
     // A disabled account (-1) is refused: disabling a user must keep the
     // user out, so both places of the status list hold the enabled status.
-    Variant v;
-    if (c->TryQueryValue(Format(QStringLiteral("Select IID From Audit Where  UserName=%0:s and  (MD5PassWrd=%1:s) and "
-                                               "((status in (%2:d,%3:d)) or (Status is Null))"),
-                                {c->StrToSQL(userName), c->StrToSQL(MD5Hex(password)), 0, 0}),
-                         v) < 0)
-        return E_FAIL;
-    if (v.isNull() || v.isEmpty()) return 1;
+    // The account's row and its salted hash come in one read: on a server
+    // each read is a wait for the network.
+    const QString where =
+        Format(QStringLiteral("From Audit Where  UserName=%0:s and  (MD5PassWrd=%1:s) and "
+                              "((status in (%2:d,%3:d)) or (Status is Null))"),
+               {c->StrToSQL(userName), c->StrToSQL(MD5Hex(password)), 0, 0});
+    ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(c);
+    if (!ado) return E_FAIL;
+    QList<Variant> row;
+    const auto read = [&](const QString& columns) {
+        try {
+            return ado->ReadFirstRowResult(Format(QStringLiteral("select top 1 %0:s %1:s"), {columns, where}),
+                                           [&](const TFields& fields) {
+                                               row = fields.values();
+                                               return true;
+                                           });
+        } catch (const std::exception&) {
+            return HRESULT(E_FAIL);
+        }
+    };
+    // A book of an earlier build may have no column for the hash yet: its
+    // upgrade at log-in adds the column, and a later log-in the hash.
+    HRESULT found = read(ZelvoAccountColumns() + QStringLiteral(",PassWrdHash"));
+    const bool hashColumn = found != E_FAIL;
+    if (!hashColumn) {
+        if (BookSchemaVersion() >= zelvo::schema::SchemaVersion()) return E_FAIL;
+        found = read(ZelvoAccountColumns());
+        if (found == E_FAIL) return E_FAIL;
+    }
+    if (found != S_OK || row.isEmpty() || row.first().isNull() || row.first().isEmpty()) return 1;
     TGUID id;
     try {
-        id = StringToGUID(v.toString());
+        id = StringToGUID(row.first().toString());
     } catch (const std::exception&) {
         return E_FAIL;
     }
@@ -119,8 +164,9 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     ComPtr<TZelvoAccountElement> account(new TZelvoAccountElement);
     account->SetID(id);
     account->SetAccountBook(this);
-    const int loaded = account->Load();
-    if (loaded != 0) return loaded == 1 ? 1 : E_FAIL;
+    const int columns = int(row.size()) - (hashColumn ? 1 : 0);
+    for (int i = 1; i < columns; ++i) account->SetFieldValue(i, row.at(i));
+    account->SqlOp()->SetSynchronized(1);
 
     // The digest covers only as many bytes as the password has characters
     // and turns a character outside the code page into "?": the salted hash
@@ -130,13 +176,8 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     // look-alike ("中文34" for "中文12", "abc?" or "abc😁" for "abc😀"):
     // letting that in would let a stranger set the owner's password, so
     // nobody gets in until the administrator resets the password.
-    Variant hash;
+    const Variant hash = hashColumn ? row.last() : Variant::Null();
     const QString idSQL = c->GuidToSQL(id);
-    // A book of an earlier build may have no column for it yet: its upgrade
-    // at log-in adds the column, and a later log-in the hash.
-    const bool hashColumn =
-        c->TryQueryValue(Format(QStringLiteral("select PassWrdHash From Audit where IID=%0:s"), {idSQL}), hash) >= 0;
-    if (!hashColumn && BookSchemaVersion() >= zelvo::schema::SchemaVersion()) return E_FAIL;
     const bool hashed = hashColumn && !hash.isNull() && !hash.isEmpty() && !hash.toString().isEmpty();
     if (hashed) {
         // The hash check (or the first hash made, below) is the log-in's

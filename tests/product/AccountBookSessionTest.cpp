@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "core/MD5.h"
 #include "data/Recording.h"
 #include "data/SQLSVRADOConn.h"
+#include "data/BookStatements.h"
 #include "db/TestServer.h"
 #include "db/DbTypes.h"
 #include "data/opclass/AccountElementOP.h"
@@ -1029,6 +1031,38 @@ TEST_P(Session, ABookOfALaterSchemaIsNotThisBuildsKind)
     ASSERT_EQ(conn->Execute(Format(QStringLiteral("update DbValue set StrValue=%s where IID=%s;"),
                                    {conn->StrToSQL(QString::number(zelvo::schema::SchemaVersion() + 1)),
                                     conn->GuidToSQL(zelvo::schema::kSchemaVersionRow)})),
+              S_OK);
+    EXPECT_FALSE(book->VerifyDatabaseKind());
+}
+
+// The log-in waits for the server once for the account, its row and its
+// hash together, and once for the book's kind and schema number: the account
+// comes whole, so asking it for its fields asks nothing more.
+TEST_P(Session, TheLogInReadsTheAccountAndTheBooksKindInOneStatementEach)
+{
+    addUser(QStringLiteral("wang"), QStringLiteral("secret"), QStringLiteral("0"), QStringLiteral("王五"));
+    ASSERT_TRUE(user(QStringLiteral("wang"), QStringLiteral("secret")));  // the first log-in stores the hash
+    const auto statements = [&](const std::function<void()>& work) {
+        return testsupport::BookStatements(book.get(), work);
+    };
+    ComPtr<IAccountElement> wang;
+    EXPECT_EQ(statements([&] { EXPECT_EQ(book->CheckUser(QStringLiteral("wang"), QStringLiteral("secret"), wang), 0); }), 1);
+    ASSERT_TRUE(wang);
+    EXPECT_EQ(statements([&] {
+                  EXPECT_EQ(wang->GetDisplayName(), QStringLiteral("王五"));
+                  EXPECT_EQ(wang->GetUserName(), QStringLiteral("wang"));
+                  ComPtr<ISynchronizationAble> read = query<ISynchronizationAble>(wang.get());
+                  ASSERT_TRUE(read);
+                  EXPECT_EQ(read->IsSynchronized(), 1);
+              }),
+              0);
+    ComPtr<IAccountElement> refused;
+    EXPECT_EQ(statements([&] { EXPECT_EQ(book->CheckUser(QStringLiteral("wang"), QStringLiteral("Secret"), refused), 1); }), 1);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(statements([&] { EXPECT_TRUE(book->VerifyDatabaseKind()); }), 1);
+    // A book whose kind is not stored is no book of this kind.
+    ASSERT_EQ(conn->Execute("delete from DbValue where IID=" +
+                            conn->GuidToSQL(TGUID::literal("{B79A5687-4689-4283-A571-A08B73391C2A}")) + ";"),
               S_OK);
     EXPECT_FALSE(book->VerifyDatabaseKind());
 }
