@@ -304,14 +304,17 @@ struct SearchCase {
     const char* mode;  // the search button's menu item of the kind
     SearchBy by;
     Broken broken;
+    // The name the message gives the unread list; null: not checked here.
+    const char* listName = nullptr;
 };
 const SearchCase kSearchCases[] = {
     {"wares by Enter", &kWares, "配件", SearchBy::Enter, Broken::Root},
     {"wares in a folder by the button", &kWares, "配件", SearchBy::Button, Broken::Folder},
     {"customers by the mode's menu item", &kCustomers, "客户", SearchBy::ModeMenu, Broken::Root},
     {"customers in a folder by the mode's menu item", &kCustomers, "客户", SearchBy::ModeMenu, Broken::Folder},
-    {"vouchers by their number and Enter", nullptr, "通过单据编号搜索", SearchBy::Enter, Broken::Root},
-    {"vouchers by their number and the mode's menu item", nullptr, "通过单据编号搜索", SearchBy::ModeMenu, Broken::Root},
+    {"vouchers by their number and Enter", nullptr, "通过单据编号搜索", SearchBy::Enter, Broken::Root, "配件出库单"},
+    {"vouchers by their number and the mode's menu item", nullptr, "通过单据编号搜索", SearchBy::ModeMenu, Broken::Root,
+     "配件出库单"},
 };
 
 // The search button's menu opened and the item clicked, as a clerk does:
@@ -370,6 +373,11 @@ TEST_P(SelectionReadFailure, TheSearchBoxTellsWhyAListCannotBeReadAndShowsNoHits
                 ASSERT_EQ(said.size(), 1) << "the clerk was not told once that the list could not be read";
                 const std::string text = said.first().text.toStdString();
                 EXPECT_TRUE(said.first().text.contains(QStringLiteral(" 列表无法读取, 无法在其中搜索。"))) << text;
+                if (s.listName) {
+                    EXPECT_TRUE(said.first().text.startsWith(QString::fromUtf8(s.listName) +
+                                                             QStringLiteral(" 列表无法读取, ")))
+                        << "the unread list is not named: " << text;
+                }
                 EXPECT_TRUE(said.first().text.contains(QStringLiteral("原因: "))) << "no reason given: " << text;
                 EXPECT_TRUE(said.first().text.contains(QStringLiteral("超出金额范围"))) << text;
             }
