@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "app/AccountBook.h"
+#include "app/VoucherSearch.h"
 #include "interfaces/Program.h"
 #include "app/ProgressTaskCallback.h"
 #include "core/Clock.h"
@@ -22,10 +23,11 @@
 #include "platform/EventPump.h"
 #include "platform/MsgBox.h"
 
-ComPtr<IInterfaceList> TVarnelAccountBookElement::SearchAll(const QString& text, IProgressTaskCallback* progress)
+ComPtr<IInterfaceList> SearchBookVouchers(IInterfaceList* objects, const QString& text, IProgressTaskCallback* progress,
+                                          ComPtr<IInterface>& unread)
 {
+    unread = nullptr;
     ComPtr<IInterfaceList> result = NewInterfaceList();
-    ComPtr<IInterfaceList> objects = GetTopObjects();
     if (!objects) return result;
     // Ends the task however the loop ends.
     TProgressTaskScope task(progress, QStringLiteral("搜索单据"));
@@ -43,12 +45,21 @@ ComPtr<IInterfaceList> TVarnelAccountBookElement::SearchAll(const QString& text,
             if (progress->IsStopped()) break;
         }
         ComPtr<IInterface> found;
-        search->Search(text, 0, found, progress);
+        if (Failed(search->Search(text, 0, found, progress))) {
+            unread = found;
+            break;
+        }
         ComPtr<ICollection> collection = query<ICollection>(found);
         ComPtr<IInterfaceList> items = collection ? collection->GetItems() : nullptr;
         for (int k = 0; items && k < items->Count(); ++k) result->Add(items->Get(k).get());
     }
     return result;
+}
+
+ComPtr<IInterfaceList> TVarnelAccountBookElement::SearchAll(const QString& text, IProgressTaskCallback* progress)
+{
+    ComPtr<IInterface> unread;
+    return SearchBookVouchers(GetTopObjects().get(), text, progress, unread);
 }
 
 void TVarnelAccountBookElement::SetAsDefault()

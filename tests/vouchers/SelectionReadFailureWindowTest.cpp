@@ -8,6 +8,8 @@
 // beyond what the program counts in, written straight into the table. A list
 // that reads, or is merely empty, opens as before, without a word.
 
+#include <iterator>
+
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include "controls/CellView/CellView.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "controls/FmSelect/FmSelect.h"
+#include "core/DateTime.h"
 #include "core/Format.h"
 #include "product/GoodsInterfaces.h"
 #include "ui/LoggedInWindowTestSupport.h"
@@ -82,6 +85,9 @@ const Case kCases[] = {
 // What an earlier build stored: beyond what the program counts in
 // (±922,337,203,685,477.5807), so no row holding it can be read.
 const QString kEarlierBuildsAmount = QStringLiteral("950000000000000");
+
+// The voucher tables a search by number reads.
+const char* const kVoucherTables[] = {"V_InStoreRoom", "V_OutStoreRoom"};
 
 class SelectionReadFailure : public LoggedInBookWindow {
 protected:
@@ -179,6 +185,20 @@ protected:
         return said;
     }
 
+    // A voucher numbered "东方" in each table the search by number reads, and,
+    // when broken, one more of the number in the last of them, of an amount
+    // an earlier build stored: a list read before the failing one holds a
+    // hit, which must not be shown as all there is.
+    void addVouchers(bool broken)
+    {
+        const auto add = [&](const char* table, const QString& amount) {
+            run(Format(QStringLiteral("insert into %s(IID,Status,SN,VrDate,WareAmount) values (%s,1,'东方',%s,%s)"),
+                       {QString::fromLatin1(table), g(TGUID::create()), conn->DateTimeToSQL(Now()), amount}));
+        };
+        for (const char* table : kVoucherTables) add(table, QStringLiteral("10"));
+        if (broken) add(kVoucherTables[std::size(kVoucherTables) - 1], kEarlierBuildsAmount);
+    }
+
     int m_serial = 0;
 };
 
@@ -272,23 +292,29 @@ TEST_P(SelectionReadFailure, AReadableOrEmptyListOpensWithoutAWord)
     }
 }
 
-// The main window's search box over the same lists: the clerk types a name
-// and searches with Enter, the button or a mode of its menu. A list that
-// cannot be read is named with why, and no hits are shown as if they were
-// all there are; a list that reads shows its hits without a word.
+// The main window's search box over the same lists, and over the vouchers
+// by their number: the clerk types a name or a number and searches with
+// Enter, the button or a mode of its menu. The clerk is told that a list
+// cannot be read, and why, and no hits are shown as if they were all there
+// are; a list that reads shows its hits without a word.
 enum class SearchBy { Enter, Button, ModeMenu };
 struct SearchCase {
     const char* name;
-    const Kind& kind;
+    const Kind* kind;  // null: the vouchers, searched by their number
     const char* mode;  // the search button's menu item of the kind
     SearchBy by;
     Broken broken;
+    // The name the message gives the unread list; null: not checked here.
+    const char* listName = nullptr;
 };
 const SearchCase kSearchCases[] = {
-    {"wares by Enter", kWares, "配件", SearchBy::Enter, Broken::Root},
-    {"wares in a folder by the button", kWares, "配件", SearchBy::Button, Broken::Folder},
-    {"customers by the mode's menu item", kCustomers, "客户", SearchBy::ModeMenu, Broken::Root},
-    {"customers in a folder by the mode's menu item", kCustomers, "客户", SearchBy::ModeMenu, Broken::Folder},
+    {"wares by Enter", &kWares, "配件", SearchBy::Enter, Broken::Root},
+    {"wares in a folder by the button", &kWares, "配件", SearchBy::Button, Broken::Folder},
+    {"customers by the mode's menu item", &kCustomers, "客户", SearchBy::ModeMenu, Broken::Root},
+    {"customers in a folder by the mode's menu item", &kCustomers, "客户", SearchBy::ModeMenu, Broken::Folder},
+    {"vouchers by their number and Enter", nullptr, "通过单据编号搜索", SearchBy::Enter, Broken::Root, "配件出库单"},
+    {"vouchers by their number and the mode's menu item", nullptr, "通过单据编号搜索", SearchBy::ModeMenu, Broken::Root,
+     "配件出库单"},
 };
 
 // The search button's menu opened and the item clicked, as a clerk does:
@@ -313,7 +339,8 @@ TEST_P(SelectionReadFailure, TheSearchBoxTellsWhyAListCannotBeReadAndShowsNoHits
     for (const bool readable : {false, true}) {
         for (const SearchCase& s : kSearchCases) {
             SCOPED_TRACE(std::string(s.name) + (readable ? ", read" : ", unreadable"));
-            addRecords({s.name, s.kind, Opening::OrganButton, readable ? Broken::None : s.broken, false});
+            if (s.kind) addRecords({s.name, *s.kind, Opening::OrganButton, readable ? Broken::None : s.broken, false});
+            else addVouchers(!readable);
             openWindow();
             TFmMain& w = *window;
             boxes.clear();
@@ -346,13 +373,23 @@ TEST_P(SelectionReadFailure, TheSearchBoxTellsWhyAListCannotBeReadAndShowsNoHits
                 ASSERT_EQ(said.size(), 1) << "the clerk was not told once that the list could not be read";
                 const std::string text = said.first().text.toStdString();
                 EXPECT_TRUE(said.first().text.contains(QStringLiteral(" 列表无法读取, 无法在其中搜索。"))) << text;
+                if (s.listName) {
+                    EXPECT_TRUE(said.first().text.startsWith(QString::fromUtf8(s.listName) +
+                                                             QStringLiteral(" 列表无法读取, ")))
+                        << "the unread list is not named: " << text;
+                }
                 EXPECT_TRUE(said.first().text.contains(QStringLiteral("原因: "))) << "no reason given: " << text;
                 EXPECT_TRUE(said.first().text.contains(QStringLiteral("超出金额范围"))) << text;
             }
             EXPECT_EQ(w.ESearchWord->text(), QStringLiteral("东方")) << "the typed text was lost";
             window.reset();
-            run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(s.kind.table)}));
-            run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(s.kind.folderTable)}));
+            if (s.kind) {
+                run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(s.kind->table)}));
+                run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(s.kind->folderTable)}));
+            } else {
+                for (const char* table : kVoucherTables)
+                    run(Format(QStringLiteral("delete from %s"), {QString::fromLatin1(table)}));
+            }
         }
     }
 }

@@ -78,6 +78,11 @@ void TellListUnread(IInterface* list, const QString& why, const QString& outcome
     QString caption;
     if (ComPtr<IElement> element = query<IElement>(list)) caption = element->GetCaption();
     else if (ComPtr<ICellSet> set = query<ICellSet>(list)) caption = set->GetCaption();
+    // The search lists carry no caption (their results page shows none), so
+    // the message names them by the kind of voucher they hold.
+    if (caption.isEmpty()) {
+        if (ComPtr<ISqlCollection> sql = query<ISqlCollection>(list)) caption = sql->GetItemKindCaption();
+    }
     QString text = Format(QStringLiteral("%s 列表无法读取, %s。"), {caption, outcome});
     if (!why.isEmpty()) text += QStringLiteral("\n原因: ") + why;
     plat::messageBox(text, QStringLiteral("读取失败"), MB_OK | MB_ICONERROR);
