@@ -27,7 +27,11 @@ std::size_t RowChunkBytes() { return g_rowChunkBytes.load(); }
 
 namespace {
 
-char* mapRowChunk()
+// hugePages: only for chunks the reserve's own thread maps and touches. A
+// huge page faulted where the kernel must first make room for it stops the
+// faulting thread while memory is compacted; that thread must never be the
+// one building a list's rows for the window.
+char* mapRowChunk(bool hugePages)
 {
     // Twice the size, then the ends cut off: what is left is aligned, as a
     // huge page must be.
@@ -40,7 +44,7 @@ char* mapRowChunk()
     if (chunk > start) munmap(start, std::size_t(chunk - start));
     if (char* end = chunk + rowmemory::kChunkSize; end < start + span) munmap(end, std::size_t(start + span - end));
     // Only advice: where the kernel has no huge page, small pages serve.
-    madvise(chunk, rowmemory::kChunkSize, MADV_HUGEPAGE);
+    if (hugePages) madvise(chunk, rowmemory::kChunkSize, MADV_HUGEPAGE);
     return chunk;
 }
 
@@ -113,7 +117,7 @@ private:
             lock.unlock();
             char* chunk = nullptr;
             try {
-                chunk = mapRowChunk();
+                chunk = mapRowChunk(true);
                 for (std::size_t at = 0; at < rowmemory::kChunkSize; at += 4096) chunk[at] = 0;
             } catch (const std::bad_alloc&) {
                 // No memory now: the rows' own thread maps when it needs.
@@ -141,7 +145,7 @@ namespace rowmemory {
 char* MapChunk()
 {
     char* chunk = TRowChunkReserve::instance().take();
-    if (!chunk) chunk = mapRowChunk();
+    if (!chunk) chunk = mapRowChunk(false);
     g_rowChunkBytes += kChunkSize;
     return chunk;
 }
