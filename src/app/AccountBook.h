@@ -165,8 +165,11 @@ public:
     // The voucher search over the whole book: every top object that answers
     // IVSearchAble is searched in turn and what it finds is collected, in
     // order. A stop at a progress report ends the search with the hits
-    // found so far. Never null.
-    ComPtr<IInterfaceList> SearchAll(const QString& text, IProgressTaskCallback* progress);
+    // found so far. A list whose read failed ends it too and is handed back
+    // in unread, so its caller can say why rather than show a part as the
+    // whole; otherwise unread is null. Never null.
+    ComPtr<IInterfaceList> SearchAll(const QString& text, IProgressTaskCallback* progress,
+                                     ComPtr<IInterface>& unread);
     // Asks, then stores the book as the default account book.
     void SetAsDefault();
     // The information-centre address of the book for this computer and program.

@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include "app/AccountBook.h"
-#include "app/VoucherSearch.h"
 #include "interfaces/Program.h"
 #include "app/ProgressTaskCallback.h"
 #include "core/Clock.h"
@@ -23,11 +22,12 @@
 #include "platform/EventPump.h"
 #include "platform/MsgBox.h"
 
-ComPtr<IInterfaceList> SearchBookVouchers(IInterfaceList* objects, const QString& text, IProgressTaskCallback* progress,
-                                          ComPtr<IInterface>& unread)
+ComPtr<IInterfaceList> TVarnelAccountBookElement::SearchAll(const QString& text, IProgressTaskCallback* progress,
+                                                            ComPtr<IInterface>& unread)
 {
     unread = nullptr;
     ComPtr<IInterfaceList> result = NewInterfaceList();
+    ComPtr<IInterfaceList> objects = GetTopObjects();
     if (!objects) return result;
     // Ends the task however the loop ends.
     TProgressTaskScope task(progress, QStringLiteral("搜索单据"));
@@ -54,12 +54,6 @@ ComPtr<IInterfaceList> SearchBookVouchers(IInterfaceList* objects, const QString
         for (int k = 0; items && k < items->Count(); ++k) result->Add(items->Get(k).get());
     }
     return result;
-}
-
-ComPtr<IInterfaceList> TVarnelAccountBookElement::SearchAll(const QString& text, IProgressTaskCallback* progress)
-{
-    ComPtr<IInterface> unread;
-    return SearchBookVouchers(GetTopObjects().get(), text, progress, unread);
 }
 
 void TVarnelAccountBookElement::SetAsDefault()

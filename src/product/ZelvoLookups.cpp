@@ -10,7 +10,6 @@
 #include "core/InterfaceList.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "app/AccountBookInfo.h"
-#include "app/VoucherSearch.h"
 #include "product/ZelvoAccountBook.h"
 #include "data/DBBaseElement.h"
 #include "data/opclass/BaseElementOP.h"
@@ -622,7 +621,7 @@ ComPtr<IInterface> TZelvoAccountBookElement::Search(const QString& text, IProgre
     case 2: byManager(TLookupKind::Ware); break;
     case 1: byManager(TLookupKind::Cust); break;
     case 3: byManager(TLookupKind::LinkMan); break;
-    case 9: hits = SearchBookVouchers(GetTopObjects().get(), text, progress, unread); break;
+    case 9: hits = SearchAll(text, progress, unread); break;
     // The host, warranty and engine searches of the menu find nothing.
     default: return nullptr;
     }

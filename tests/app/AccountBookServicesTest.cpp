@@ -48,9 +48,10 @@ public:
         ComPtr<TFound> found(new TFound);
         for (const auto& h : m_hits) found->items->Add(h.get());
         result = found.get();
-        return 0;
+        return unreadable ? E_FAIL : 0;
     }
     QStringList asked;
+    bool unreadable = false;
 
 private:
     QString m_caption;
@@ -125,23 +126,41 @@ protected:
 TEST_F(SearchAll, CollectsTheHitsOfEveryManagerInOrderReportingAtMostEvery100Ms)
 {
     ComPtr<TProgress> progress(new TProgress);
-    ComPtr<IInterfaceList> result = book->SearchAll(QStringLiteral("SN-1"), progress.get());
+    ComPtr<IInterface> unread;
+    ComPtr<IInterfaceList> result = book->SearchAll(QStringLiteral("SN-1"), progress.get(), unread);
     EXPECT_EQ(found(result.get()), hits);
+    EXPECT_FALSE(unread);
     // Positions count from 1 over all top objects, the folder included.
     EXPECT_EQ(progress->calls,
               (QStringList{QStringLiteral("begin 搜索单据"), QStringLiteral("progress 3/4 入库单"), QStringLiteral("end")}));
     for (TManager* m : {a.get(), b.get(), c.get()}) EXPECT_EQ(m->asked, QStringList{QStringLiteral("SN-1/0")});
 
     // Without a progress callback nothing is reported and everything found.
-    EXPECT_EQ(found(book->SearchAll(QStringLiteral("SN-1"), nullptr).get()), hits);
+    EXPECT_EQ(found(book->SearchAll(QStringLiteral("SN-1"), nullptr, unread).get()), hits);
+    EXPECT_FALSE(unread);
+}
+
+TEST_F(SearchAll, AListThatCannotBeReadEndsTheSearchAndIsHandedBack)
+{
+    // What the second manager found before failing is not added: the caller
+    // names the list that failed instead of showing a part as the whole.
+    b->unreadable = true;
+    ComPtr<IInterface> unread(c->AsInterface());  // cleared, not kept from before
+    ComPtr<IInterfaceList> result = book->SearchAll(QStringLiteral("SN-1"), nullptr, unread);
+    EXPECT_EQ(found(result.get()), hits.mid(0, 2));
+    ASSERT_TRUE(unread);
+    EXPECT_EQ(query<ICollection>(unread)->GetItems()->Count(), 1);
+    EXPECT_TRUE(c->asked.isEmpty());
 }
 
 TEST_F(SearchAll, AStopSeenAtAReportEndsTheSearchWithTheHitsSoFar)
 {
     ComPtr<TProgress> progress(new TProgress);
     progress->stop = true;
-    ComPtr<IInterfaceList> result = book->SearchAll(QStringLiteral("SN-1"), progress.get());
+    ComPtr<IInterface> unread;
+    ComPtr<IInterfaceList> result = book->SearchAll(QStringLiteral("SN-1"), progress.get(), unread);
     EXPECT_EQ(found(result.get()), hits.mid(0, 2));  // the first manager's only
+    EXPECT_FALSE(unread);
     EXPECT_TRUE(b->asked.isEmpty());
     EXPECT_TRUE(c->asked.isEmpty());
     EXPECT_EQ(progress->calls.last(), QStringLiteral("end"));
@@ -151,7 +170,8 @@ TEST_F(SearchAll, WithoutTopObjectsTheResultIsEmptyAndNothingIsReported)
 {
     book->top = nullptr;
     ComPtr<TProgress> progress(new TProgress);
-    ComPtr<IInterfaceList> result = book->SearchAll(QStringLiteral("x"), progress.get());
+    ComPtr<IInterface> unread;
+    ComPtr<IInterfaceList> result = book->SearchAll(QStringLiteral("x"), progress.get(), unread);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Count(), 0);
     EXPECT_TRUE(progress->calls.isEmpty());

@@ -11,7 +11,7 @@
 #include "core/Format.h"
 #include "core/MD5.h"
 #include "data/VoucherListRow.h"
-#include "product/ProductSession.h"
+#include "LoggedInSession.h"
 #include "product/WareRow.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/GoodsBook.h"
@@ -21,21 +21,18 @@ namespace InStoreRoomListsTestFile {
 
 namespace {
 
-class InStoreRoomLists : public ProductSession {
+class InStoreRoomLists : public LoggedInSession {
 protected:
     void SetUp() override
     {
-        ProductSession::SetUp();
+        LoggedInSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // The book finds providers through their registered class.
-        RegisterZelvoKinds();
-        ASSERT_EQ(book->Login(user().get(), window.get()), 0);
         today = DateOf(book->GetBusinessDate());
     }
     void TearDown() override
     {
         manager = nullptr;
-        ProductSession::TearDown();
+        LoggedInSession::TearDown();
     }
     TGUID voucher(const QString& sn, int status, TDateTime date, const TGUID& period = TGUID())
     {

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ZelvoKinds.h"
 #include "core/Format.h"
-#include "product/ProductSession.h"
+#include "LoggedInSession.h"
 #include "product/ZelvoAccount.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/GoodsBook.h"
@@ -17,20 +16,18 @@ namespace MoveWareListsTestFile {
 
 namespace {
 
-class MoveWareLists : public ProductSession {
+class MoveWareLists : public LoggedInSession {
 protected:
     void SetUp() override
     {
-        RegisterZelvoKinds();
-        ProductSession::SetUp();
+        LoggedInSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(book->Login(user().get(), window.get()), 0);
         today = DateOf(book->GetBusinessDate());
     }
     void TearDown() override
     {
         manager = nullptr;
-        ProductSession::TearDown();
+        LoggedInSession::TearDown();
     }
     TGUID transfer(const QString& sn, int status, const TGUID& from, const TGUID& to)
     {

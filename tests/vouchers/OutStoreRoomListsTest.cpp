@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ZelvoKinds.h"
 #include "core/Format.h"
 #include "core/MD5.h"
-#include "product/ProductSession.h"
+#include "LoggedInSession.h"
 #include "product/ZelvoAccount.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/GoodsBook.h"
@@ -19,14 +18,12 @@ namespace OutStoreRoomListsTestFile {
 
 namespace {
 
-class OutStoreRoomLists : public ProductSession {
+class OutStoreRoomLists : public LoggedInSession {
 protected:
     void SetUp() override
     {
-        RegisterZelvoKinds();
-        ProductSession::SetUp();
+        LoggedInSession::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(book->Login(user().get(), window.get()), 0);
         today = DateOf(book->GetBusinessDate());
         ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into ECust(IID,PathIID,Status,CustName) values (%s,%s,0,'O''Brien 机械');"),
                                        {conn->GuidToSQL(cust), conn->GuidToSQL(TGUID())})),
@@ -35,7 +32,7 @@ protected:
     void TearDown() override
     {
         manager = nullptr;
-        ProductSession::TearDown();
+        LoggedInSession::TearDown();
     }
     TGUID voucher(const QString& sn, int status, const TGUID& kind = movement::kCashSale, const TGUID& host = TGUID())
     {

@@ -9,11 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ZelvoKinds.h"
 #include "core/CellValues.h"
 #include "core/Format.h"
 #include "data/BookStatements.h"
-#include "product/ProductSession.h"
+#include "LoggedInSession.h"
 #include "vouchers/GoodsBook.h"
 #include "vouchers/GoodsLines.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
@@ -43,15 +42,8 @@ QStringList costCells(IInterface* row)
     return cells;
 }
 
-class OutboundCostRows : public ProductSession {
+class OutboundCostRows : public LoggedInSession {
 protected:
-    void SetUp() override
-    {
-        RegisterZelvoKinds();
-        ProductSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(book->Login(user().get(), window.get()), 0);
-    }
     // A posted outbound voucher of the room, sold for `amount`.
     TGUID voucher(const QString& sn, const TGUID& room, const QList<Line>& lines, int amount,
                   const TGUID& period = TGUID(), int periodAmount = 0)

@@ -18,7 +18,7 @@
 #include "data/BookStatements.h"
 #include "data/SQLSVRADOConn.h"
 #include "product/GoodsInterfaces.h"
-#include "product/ProductSession.h"
+#include "LoggedInSession.h"
 #include "vouchers/goods/GoodsVoucherLists.h"
 #include "vouchers/goods/inbound/InStoreRoom.h"
 #include "vouchers/money/Receipt.h"
@@ -30,16 +30,8 @@ namespace RowLookUpsTestFile {
 
 namespace {
 
-class RowLookUps : public ProductSession {
+class RowLookUps : public LoggedInSession {
 protected:
-    void SetUp() override
-    {
-        ProductSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        RegisterZelvoKinds();
-        ASSERT_EQ(book->Login(user().get(), window.get()), 0);
-    }
-
     TZelvoAccountBookElement& zelvo() { return *dynamic_cast<TZelvoAccountBookElement*>(book.get()); }
 
     TGUID provider(const QString& name, const QString& phone, int status = 0)
