@@ -1856,6 +1856,10 @@ struct PgApartSessions {
     bool opensNext()
     {
         std::lock_guard g(lock);
+        if (!working && idle && !idle->stillThere()) {
+            qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
+            idle.reset();
+        }
         return !shut && !working && !idle && std::chrono::steady_clock::now() >= retryAt;
     }
     // The room as a look on the book's own session found it (that session
@@ -2218,10 +2222,11 @@ public:
             try {
                 if (!select.isEmpty()) {
                     auto rows = std::make_unique<PgPortionCursor>(std::move(session), m_spare, select, timeoutSeconds);
-                    // A spare for the next list only beside a session this
-                    // one opened in its turn, where the server had room for
-                    // both: the spare's own opening is not counted by others.
-                    if (rows->readsOn() && opened && roomForSpare) m_spare->prepare(m_address, timeoutSeconds, true);
+                    // A spare for the next list beside a spare taken (kept
+                    // only while the server is roomy), or beside a session
+                    // this one opened in its turn where the server had room
+                    // for both.
+                    if (rows->readsOn() && (!opened || roomForSpare)) m_spare->prepare(m_address, timeoutSeconds, true);
                     return rows;
                 }
                 // A batch of several commands gives its rows at its end: read
