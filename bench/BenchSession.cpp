@@ -3,6 +3,8 @@
 
 #include "BenchSession.h"
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -123,7 +125,9 @@ BenchBookStore::~BenchBookStore()
 
 BenchSession::BenchSession(const QString& address)
 {
+    const auto start = std::chrono::steady_clock::now();
     conn = OpenBenchConnection(address, error);
+    connectMs = MsSince(start);
     if (!conn) return;
     book = new TZelvoAccountBookElement;
     book->AttachDataConn(conn.get());

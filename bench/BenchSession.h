@@ -24,6 +24,8 @@ struct BenchSession {
     // it is once its window has closed.
     ComPtr<IAccountBookWindow> window;
     QString error;
+    // How long the book's connection took to open, apart from the log-in.
+    double connectMs = 0;
 
     explicit BenchSession(const QString& address);
     ~BenchSession()

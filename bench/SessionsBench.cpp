@@ -591,9 +591,12 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
         // lists until the run's end; each user logs in, works and logs off
         // on a thread of its own.
         std::mutex loginsLock;
-        std::vector<double> loginMs;
+        std::vector<double> loginMs, connectMs;
         int refused = 0, loggedIn = 0;
         QString firstRefusal;
+        // Each log-in that did not get in: when it was asked (seconds from
+        // the run's start), how long it tried and why it gave up.
+        QStringList refusals;
         std::mutex readsLock;
         std::vector<double> readMs;
         int wrongLists = 0, failedReads = 0, lastRows = 0;
@@ -646,8 +649,14 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
                 {
                     std::lock_guard g(loginsLock);
                     loginMs.push_back(MsSince(asked));
+                    connectMs.push_back(s.connectMs);
                     if (!s.error.isEmpty()) {
                         if (refused++ == 0) firstRefusal = s.error;
+                        refusals << QStringLiteral("log-in %1 asked at %2 s, gave up after %3 ms: %4")
+                                        .arg(i)
+                                        .arg(std::chrono::duration<double>(asked - start).count(), 0, 'f', 1)
+                                        .arg(loginMs.back(), 0, 'f', 0)
+                                        .arg(s.error);
                         return;
                     }
                     ++loggedIn;
@@ -687,6 +696,8 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
         state.counters["log_in_min_ms"] = percentile(loginMs, 0.0);
         state.counters["log_in_p50_ms"] = percentile(loginMs, 0.50);
         state.counters["log_in_max_ms"] = percentile(loginMs, 1.0);
+        state.counters["connect_p50_ms"] = percentile(connectMs, 0.50);
+        state.counters["connect_max_ms"] = percentile(connectMs, 1.0);
         state.counters["saves"] = double(all.ms.size() - before.ms.size());
         state.counters["failed"] = all.failed;
         state.counters["save_p50_ms"] = percentile(all.ms, 0.50);
@@ -713,6 +724,9 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
                     percentile(readMs, 0.99), bareMs, percentile(loginMs, 0.0), percentile(loginMs, 0.50), percentile(loginMs, 1.0),
                     g_logInWaits.load(), percentile(all.ms, 0.50), percentile(all.ms, 0.99), g_listConnectionRefusals.load(),
                     g_listConnectionsServerRefused.load(), mostConnections - 1, leastFree, usable);
+        std::printf("  connecting alone: min %.1f ms p50 %.1f ms max %.1f ms\n", percentile(connectMs, 0.0), percentile(connectMs, 0.50),
+                    percentile(connectMs, 1.0));
+        for (const QString& r : refusals) std::printf("  %s\n", qPrintable(r));
         std::fflush(stdout);
         if (refused > 0) {
             state.SkipWithError(qPrintable(QStringLiteral("%1 log-ins refused: ").arg(refused) + firstRefusal));

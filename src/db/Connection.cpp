@@ -197,7 +197,7 @@ std::unique_ptr<Recordset> Connection::openRecordsetApart(const QString& sql)
     // belong to the commands of its own session (a batch running in the
     // background waits for its own completion event).
     requireOpen();
-    if (ownSessionFree()) m_engine->lookAtRoomApart(m_commandTimeout);
+    if (ownSessionFree()) m_engine->lookAtRoomApart(m_commandTimeout, true);
     if (std::unique_ptr<Cursor> rows = m_engine->queryApart(sql, m_commandTimeout)) return std::make_unique<Recordset>(std::move(rows));
     return openRecordset(sql);
 }
@@ -205,7 +205,7 @@ std::unique_ptr<Recordset> Connection::openRecordsetApart(const QString& sql)
 void Connection::prepareApart()
 {
     if (!m_open || !m_engine) return;
-    if (ownSessionFree()) m_engine->lookAtRoomApart(m_commandTimeout);
+    if (ownSessionFree()) m_engine->lookAtRoomApart(m_commandTimeout, false);
     m_engine->prepareApart(m_commandTimeout);
 }
 

@@ -115,8 +115,16 @@ public:
     // are counted on the own session first, so that a session apart is not
     // opened only to find that it took a connection other users' log-ins
     // need; queryApart and prepareApart then open none (the reason logged).
-    // Nothing where a session apart takes nothing from other users.
-    virtual void lookAtRoomApart(int timeoutSeconds) { (void)timeoutSeconds; }
+    // `forRead`: queryApart follows at once, and the count also takes the
+    // turn to open its session, which queryApart gives back once the session
+    // is in (only the one look just before may do so: without it, queryApart
+    // opens no session of its own). Nothing where a session apart takes
+    // nothing from other users.
+    virtual void lookAtRoomApart(int timeoutSeconds, bool forRead)
+    {
+        (void)timeoutSeconds;
+        (void)forRead;
+    }
     // Closes the session apart kept ready (the end of a log-in); readers
     // reading on one close theirs when they end.
     virtual void closeApart() {}

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QDebug>
@@ -112,6 +113,15 @@ constexpr const char* kShareBookLock = "SELECT pg_advisory_xact_lock_shared(7386
 // The space of the named resources' locks: two 32-bit keys, apart from the
 // book lock's single 64-bit one.
 constexpr qint32 kResourceLockSpace = 0x5A4C4B31;
+// The book's turn to open a list's connection (a session's advisory lock,
+// apart from the book lock and the resources' space): a connection that is
+// still logging in holds its place on the server long before anyone's count
+// of the server's sessions shows it (seconds on a busy server), so the
+// users' lists that counted the same free connections at once and each
+// opened one filled the server under the next log-ins. Holding the turn
+// from the count until the connection is in, one list of the book opens
+// one at a time and every count sees the connections opened before it.
+constexpr const char* kOpeningTurn = "7386097216398161264";
 
 // A resource's lock key: FNV-1a of its name without case, the same in every
 // program that opens the book. Two names of one key only wait for each
@@ -875,7 +885,7 @@ private:
         if (rc > 0 && (fds[1].revents & POLLIN)) drainWake();
     }
 
-    QString connectOnce(const ConnectParams& params, std::chrono::steady_clock::time_point deadline);
+    QString connectOnce(const ConnectParams& params, std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit);
     [[noreturn]] void failConnect(const QString& detail)
     {
         const DbErrorKind kind = detail.contains(QLatin1String("does not exist")) ? DbErrorKind::NotFound : DbErrorKind::Closed;
@@ -1531,9 +1541,15 @@ private:
     QList<QByteArray> m_staleShapes;  // to be deallocated
 };
 
-// One attempt at connecting until `deadline`: empty when connected, else
-// the server's or libpq's reason (the connection then still to be closed).
-QString PgSession::connectOnce(const ConnectParams& params, std::chrono::steady_clock::time_point deadline)
+// One attempt at connecting until `deadline`, or `limit` after the server's
+// latest answer: empty when connected, else the server's or libpq's reason
+// (the connection then still to be closed). A busy server (a new process
+// for the session, its log-in, its first look at the book) answers each
+// step of a log-in late, and the steps together may well take longer than
+// the limit while it is working on this very log-in: giving up then, and
+// trying again, only costs it the work once more. A server that never
+// answers, refuses, or refuses the password ends the try as soon as before.
+QString PgSession::connectOnce(const ConnectParams& params, std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit)
 {
     using Clock = std::chrono::steady_clock;
     m_conn = pq().PQconnectStartParams(params.keys(), params.values(), 0);
@@ -1557,7 +1573,10 @@ QString PgSession::connectOnce(const ConnectParams& params, std::chrono::steady_
         pollfd fds[2] = {{pq().PQsocket(m_conn), short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0}, {m_wake, POLLIN, 0}};
         const int rc = ::poll(fds, m_wake >= 0 ? 2 : 1, int(qMin<qint64>(left, 500)));
         if (rc > 0 && (fds[1].revents & POLLIN)) drainWake();
-        if (rc > 0 && fds[0].revents) status = pq().PQconnectPoll(m_conn);
+        if (rc > 0 && fds[0].revents) {
+            if (status == PGRES_POLLING_READING && (fds[0].revents & POLLIN)) deadline = std::max(deadline, Clock::now() + limit);
+            status = pq().PQconnectPoll(m_conn);
+        }
     }
 }
 
@@ -1605,7 +1624,7 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds, bool wa
         if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
         QString refused;
         try {
-            refused = connectOnce(params, deadline);
+            refused = connectOnce(params, deadline, std::chrono::seconds(qMax(1, timeoutSeconds)));
         } catch (const DbError& e) {
             // The limit ran out during a try on a server that was full: that
             // is still why the log-in gave up, not a server that never answered.
@@ -1650,6 +1669,10 @@ std::atomic<int> g_apartLingerMs{10000};
 // workers too).
 struct ServerRoom {
     int usable = 0, free = 0;
+    // Counted with a claim: whether this session now holds the book's
+    // opening turn (kOpeningTurn), taken only where there was room for one
+    // more list connection.
+    bool claimed = false;
     // Left free by a session apart, for the log-ins of other users: a
     // share of the server, at least one.
     int reserve() const { return qMax(1, int(std::ceil(usable * g_apartReserveShare.load()))); }
@@ -1781,10 +1804,13 @@ struct PgApartSessions {
 
     // A session for a reader: the spare (waiting for its opening, or the
     // look at its room, when one is under way), or one opened now when the
-    // spare is out or was not kept. Null when none may be had: the reason
-    // is logged.
-    std::unique_ptr<PgSession> take(const ServerAddress& address, int timeoutSeconds)
+    // spare is out or was not kept and the book's own session holds the
+    // opening turn (`claimed`; `opened` tells that one was opened). Null when
+    // none may be had: the reason is logged (by the look, where it counted
+    // the room: `looked`).
+    std::unique_ptr<PgSession> take(const ServerAddress& address, int timeoutSeconds, bool claimed, bool looked, bool& opened)
     {
+        opened = false;
         std::unique_lock g(lock);
         settled.wait(g, [this] { return !working; });
         if (shut) return nullptr;
@@ -1797,6 +1823,12 @@ struct PgApartSessions {
             return std::move(idle);
         }
         if (std::chrono::steady_clock::now() < retryAt) return nullptr;
+        if (!claimed) {
+            if (!looked)
+                qInfo().noquote() << QStringLiteral("列表读取连接未打开 (打开前未能在帐套本身的连接上查看服务器的空闲连接), 列表在帐套本身的连接上读取");
+            return nullptr;
+        }
+        opened = true;
         ++out;
         g.unlock();
         auto session = std::make_unique<PgSession>();
@@ -1824,16 +1856,22 @@ struct PgApartSessions {
     bool opensNext()
     {
         std::lock_guard g(lock);
+        if (!working && idle && !idle->stillThere()) {
+            qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
+            idle.reset();
+        }
         return !shut && !working && !idle && std::chrono::steady_clock::now() >= retryAt;
     }
     // The room as a look on the book's own session found it (that session
     // counted as taken): too little for a session apart is a refusal, as
     // if one had been opened; too little to keep a spare leaves the next
     // preparing without one.
-    void looked(const ServerRoom& r)
+    void looked(const ServerRoom& r, bool forRead)
     {
         std::lock_guard g(lock);
         if (!r.roomForOneMore()) noteRefusal(r.noRoomForOneMore());
+        else if (forRead && !r.claimed)
+            qInfo().noquote() << QStringLiteral("另一用户的列表正在打开连接, 列表在帐套本身的连接上读取");
         else if (!r.roomyForOneMore())
             noSpareUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLookAtIdleMs);
     }
@@ -1933,17 +1971,34 @@ private:
     static int connectSeconds(int timeoutSeconds) { return timeoutSeconds > 0 ? timeoutSeconds : 15; }
 
 public:
-    static ServerRoom roomOf(PgSession& session, int timeoutSeconds)
+    // The server's room as `session` counts it; with `claim`, the opening
+    // turn is taken in the same statement where the room holds one more
+    // list connection (ServerRoom::roomForOneMore, reckoned by the server).
+    static ServerRoom roomOf(PgSession& session, int timeoutSeconds, bool claim = false)
     {
+        QByteArray turn = "false";
+        if (claim) {
+            // Twice the reserve, the reserve a share of the usable ones, at least one.
+            turn = "CASE WHEN s.free - 1 >= 2 * greatest(1, ceil(s.usable * " + QByteArray::number(g_apartReserveShare.load(), 'g', 17) +
+                   ")) THEN pg_try_advisory_lock(" + kOpeningTurn + ") ELSE false END";
+        }
         ResultPtr r = session.runText(
-            "SELECT s.usable, s.usable - (SELECT count(*) FROM pg_stat_activity WHERE datid IS NOT NULL AND "
-            "(backend_type IS NULL OR backend_type = 'client backend')) FROM (SELECT "
-            "current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int - "
-            "coalesce(current_setting('reserved_connections', true)::int, 0) AS usable) s",
+            "SELECT s.usable, s.free, " + turn +
+                " FROM (SELECT u.usable, u.usable - (SELECT count(*) FROM pg_stat_activity WHERE datid IS NOT NULL AND "
+                "(backend_type IS NULL OR backend_type = 'client backend')) AS free FROM (SELECT "
+                "current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int - "
+                "coalesce(current_setting('reserved_connections', true)::int, 0) AS usable) u) s",
             timeoutSeconds > 0 ? timeoutSeconds : 15);
         if (!r || pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK || pq().PQntuples(r.get()) != 1)
             throw DbError(QStringLiteral("The server did not say how many connections it has free."));
-        return ServerRoom{std::atoi(pq().PQgetvalue(r.get(), 0, 0)), std::atoi(pq().PQgetvalue(r.get(), 0, 1))};
+        return ServerRoom{std::atoi(pq().PQgetvalue(r.get(), 0, 0)), std::atoi(pq().PQgetvalue(r.get(), 0, 1)),
+                          std::strcmp(pq().PQgetvalue(r.get(), 0, 2), "t") == 0};
+    }
+    static void giveUpTurn(PgSession& session, int timeoutSeconds)
+    {
+        ResultPtr r = session.runText(QByteArray("SELECT pg_advisory_unlock(") + kOpeningTurn + ")", timeoutSeconds > 0 ? timeoutSeconds : 15);
+        if (!r || pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+            throw DbError(QStringLiteral("The server did not take back the turn to open a list's connection."));
     }
 
 private:
@@ -2103,21 +2158,28 @@ public:
     {
         if (!m_address.host.isEmpty()) m_spare->prepare(m_address, timeoutSeconds);
     }
-    void lookAtRoomApart(int timeoutSeconds) override
+    void lookAtRoomApart(int timeoutSeconds, bool forRead) override
     {
+        m_claimed = false;
+        m_looked = false;
         // Counted outside a transaction only: inside one the server shows
         // its sessions as they were when the transaction first looked.
         if (!m_session.idle() || !m_spare->opensNext()) return;
         ServerRoom room;
         try {
-            room = PgApartSessions::roomOf(m_session, timeoutSeconds);
+            room = PgApartSessions::roomOf(m_session, timeoutSeconds, forRead);
+            m_claimed = room.claimed;
+            m_looked = forRead;
+            // Room for the list's session and a spare besides, kept for
+            // the next list while this one reads on.
+            m_roomForSpare = room.free - 2 >= room.roomy();
         } catch (const DbError& e) {
             // The session apart counts the room itself once opened; what
             // ails the book's own session its next command tells the user.
             qInfo().noquote() << QStringLiteral("列表读取连接打开前未能在帐套本身的连接上查看服务器的空闲连接: %1").arg(e.message());
             return;
         }
-        m_spare->looked(room);
+        m_spare->looked(room, forRead);
     }
     void closeApart() override
     {
@@ -2128,15 +2190,43 @@ public:
     {
         requireOpen();
         const QByteArray select = PgSession::singleSelect(batch);
+        // The opening turn the look just before took goes back as soon as
+        // the session it was for is in (or none is opened): the other users'
+        // lists wait for nobody's read.
+        struct Turn {
+            PostgresEngine& engine;
+            int timeoutSeconds;
+            bool held;
+            void giveBack()
+            {
+                if (!std::exchange(held, false)) return;
+                try {
+                    PgApartSessions::giveUpTurn(engine.m_session, timeoutSeconds);
+                } catch (const DbError& e) {
+                    // Held until the session ends: other users' lists read on
+                    // their own sessions meanwhile.
+                    qWarning().noquote() << QStringLiteral("列表读取连接打开后未能交还打开连接的次序: %1").arg(e.message());
+                }
+            }
+            ~Turn() { giveBack(); }
+        } turn{*this, timeoutSeconds, std::exchange(m_claimed, false)};
+        const bool roomForSpare = std::exchange(m_roomForSpare, false);
+        const bool looked = std::exchange(m_looked, false);
         // A spare the server ended after it was last looked at fails its
         // first command as lost: the list goes on a session opened anew.
         for (bool again = true;; again = false) {
-            std::unique_ptr<PgSession> session = m_spare->take(m_address, timeoutSeconds);
+            bool opened = false;
+            std::unique_ptr<PgSession> session = m_spare->take(m_address, timeoutSeconds, turn.held, looked, opened);
+            if (opened) turn.giveBack();
             if (!session) return nullptr;
             try {
                 if (!select.isEmpty()) {
                     auto rows = std::make_unique<PgPortionCursor>(std::move(session), m_spare, select, timeoutSeconds);
-                    if (rows->readsOn()) m_spare->prepare(m_address, timeoutSeconds, true);
+                    // A spare for the next list beside a spare taken (kept
+                    // only while the server is roomy), or beside a session
+                    // this one opened in its turn where the server had room
+                    // for both.
+                    if (rows->readsOn() && (!opened || roomForSpare)) m_spare->prepare(m_address, timeoutSeconds, true);
                     return rows;
                 }
                 // A batch of several commands gives its rows at its end: read
@@ -2183,6 +2273,10 @@ private:
     // apart open with the same.
     ServerAddress m_address;
     std::shared_ptr<PgApartSessions> m_spare = std::make_shared<PgApartSessions>();
+    // Set by the look for a read, taken by the queryApart that follows it.
+    bool m_claimed = false;       // the own session holds the opening turn
+    bool m_roomForSpare = false;  // the look found room for a spare besides
+    bool m_looked = false;        // the look counted the room (and said why none is opened)
 };
 
 // The functions of the statement forms that PostgreSQL does not have, made

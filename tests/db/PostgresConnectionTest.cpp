@@ -4,17 +4,22 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -672,6 +677,163 @@ TEST_F(PostgresFewConnections, ALogInThatFindsNoRoomWithinItsLimitIsRefusedInThe
                     e.message().contains(QLatin1String("remaining connection slots are reserved")))
             << e.message().toStdString();
     }
+}
+
+// A relay on loopback between the engine and the test server that holds
+// every connection made to it while `hold` is on (its log-in then goes
+// nowhere: the connection is opening for as long as the test wishes) and
+// passes on the others, and those it held once let go. The password file
+// names the server's port; a copy names the relay's too.
+class HoldingRelay {
+public:
+    explicit HoldingRelay(int serverPort) : m_serverPort(serverPort)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listener, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        const QString passFile = qEnvironmentVariable("PGPASSFILE");
+        QFile original(passFile);
+        QByteArray lines = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+        const QByteArray server = ':' + QByteArray::number(serverPort) + ':';
+        for (const QByteArray& line : lines.split('\n'))
+            if (line.contains(server)) lines += '\n' + QByteArray(line).replace(server, ':' + QByteArray::number(m_port) + ':');
+        QFile copy(m_folder.filePath(QStringLiteral("pgpass")));
+        copy.open(QIODevice::WriteOnly);
+        copy.write(lines + '\n');
+        copy.close();
+        ::chmod(QFile::encodeName(copy.fileName()).constData(), 0600);
+        m_passFile = passFile;
+        qputenv("PGPASSFILE", QFile::encodeName(copy.fileName()));
+        m_accepting = std::thread([this] { accept(); });
+    }
+    ~HoldingRelay()
+    {
+        m_stop = true;
+        m_accepting.join();
+        for (std::thread& t : m_pumps) t.join();
+        for (int fd : m_held) ::close(fd);
+        ::close(m_listener);
+        qputenv("PGPASSFILE", QFile::encodeName(m_passFile));
+    }
+    QString address(const QString& database) const { return QStringLiteral("SRV:127.0.0.1,%1|%2").arg(m_port).arg(database); }
+    void hold(bool on)
+    {
+        std::lock_guard g(m_lock);
+        m_hold = on;
+        if (on) return;
+        for (int fd : m_held) pass(fd);
+        m_held.clear();
+    }
+    int held() const
+    {
+        std::lock_guard g(m_lock);
+        return int(m_held.size());
+    }
+
+private:
+    void accept()
+    {
+        while (!m_stop) {
+            pollfd p{m_listener, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int fd = ::accept(m_listener, nullptr, nullptr);
+            if (fd < 0) continue;
+            std::lock_guard g(m_lock);
+            if (m_hold) m_held.push_back(fd);
+            else pass(fd);
+        }
+    }
+    // `m_lock` held.
+    void pass(int client)
+    {
+        m_pumps.emplace_back([this, client] {
+            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(quint16(m_serverPort));
+            if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                char buffer[16384];
+                for (bool open = true; open && !m_stop;) {
+                    pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+                    if (::poll(p, 2, 50) <= 0) continue;
+                    for (int i = 0; i < 2 && open; ++i) {
+                        if (!p[i].revents) continue;
+                        const ssize_t n = ::read(p[i].fd, buffer, sizeof buffer);
+                        open = n > 0 && ::write(p[1 - i].fd, buffer, size_t(n)) == n;
+                    }
+                }
+            }
+            ::close(server);
+            ::close(client);
+        });
+    }
+    const int m_serverPort;
+    int m_listener = -1;
+    int m_port = 0;
+    QTemporaryDir m_folder;
+    QString m_passFile;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
+    bool m_hold = false;
+    std::vector<int> m_held;
+    std::vector<std::thread> m_pumps;
+    std::thread m_accepting;
+};
+
+// Users whose lists count the same free connections at once open their
+// lists' connections one at a time: while one user's list connection is
+// still logging in (held by the relay: the server does not show it yet, as
+// a busy server shows none for seconds), another user's list asks the
+// server for none and reads whole on that user's own session; once the
+// first is in, both users' lists read on connections of their own again.
+// Before, each list counted the room, found it and opened a connection, and
+// on a busy server the lists of many users filled it under the next log-ins.
+TEST_F(PostgresFewConnections, ListsOfSeveralUsersOpenTheirConnectionsOneAtATime)
+{
+    auto admin = open();
+    admin->execute(QStringLiteral("create table R (n int); insert into R select generate_series(1, 3000)"));
+    HoldingRelay relay(qEnvironmentVariableIntValue("ZELVO_TEST_PG_PORT"));
+    auto first = open(relay.address(database));
+    auto second = open(relay.address(database));
+    const int firstOwn = backendOf(*first), secondOwn = backendOf(*second);
+    // The rows of R as a list reads them, and the server process they came from.
+    const auto read = [](Connection& c, int& backend) {
+        auto rows = c.openRecordsetApart(QStringLiteral("select n, pg_backend_pid() from R order by n"));
+        int n = 0;
+        for (; !rows->eof(); rows->moveNext(), ++n) {
+            if (rows->fields()[0].toInt() != n + 1) return -1;
+            backend = rows->fields()[1].toInt();
+        }
+        return n;
+    };
+    relay.hold(true);
+    int firstRows = 0, firstBackend = 0;
+    std::thread firstList([&] { firstRows = read(*first, firstBackend); });
+    const bool opening = holdsWithin(60, [&] { return relay.held() == 1; });
+    testsupport::LogLines log;
+    int secondRows = 0, secondBackend = 0;
+    if (opening) secondRows = read(*second, secondBackend);
+    const int heldMeanwhile = relay.held();
+    relay.hold(false);
+    firstList.join();
+    ASSERT_TRUE(opening) << "the first user's list opened no connection of its own within 60 s";
+    EXPECT_EQ(heldMeanwhile, 1) << "the second user's list opened a connection while the first one's was still logging in";
+    EXPECT_EQ(secondRows, 3000);
+    EXPECT_EQ(secondBackend, secondOwn);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("另一用户的列表正在打开连接")).size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(firstRows, 3000);
+    EXPECT_NE(firstBackend, firstOwn);
+    // The turn was given back: the second user's next list reads apart.
+    EXPECT_EQ(read(*second, secondBackend), 3000);
+    EXPECT_NE(secondBackend, secondOwn);
+    EXPECT_NE(secondBackend, 0);
 }
 
 // Users read lists over and over (apart, on sessions opened and closed
