@@ -1852,10 +1852,16 @@ struct PgApartSessions {
 
     // Whether a reader or a preparing would open a session now: none kept
     // or being opened, and no refusal to wait out. Only then is the room
-    // worth a look on the book's own session.
-    bool opensNext()
+    // worth a look on the book's own session. For a reader, a spare being
+    // opened or looked at is waited for, as the reader waits for it after
+    // the look anyway: a look skipped while a spare the server had dropped
+    // was off being looked at left the reader with nothing kept and no turn
+    // to open one. A preparing (the keep-alive's, on the window's thread)
+    // waits for nothing.
+    bool opensNext(bool forRead)
     {
-        std::lock_guard g(lock);
+        std::unique_lock g(lock);
+        if (forRead) settled.wait(g, [this] { return !working; });
         if (!working && idle && !idle->stillThere()) {
             qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
             idle.reset();
@@ -2164,7 +2170,7 @@ public:
         m_looked = false;
         // Counted outside a transaction only: inside one the server shows
         // its sessions as they were when the transaction first looked.
-        if (!m_session.idle() || !m_spare->opensNext()) return;
+        if (!m_session.idle() || !m_spare->opensNext(forRead)) return;
         ServerRoom room;
         try {
             room = PgApartSessions::roomOf(m_session, timeoutSeconds, forRead);
