@@ -1219,13 +1219,31 @@ private:
     void callProcedure(const SqlCommand& c, ResultPtr& last)
     {
         if (const std::optional<Procedure> proc = findProcedure(c.procedure)) {
+            // A routine's statements each find a few rows through an index
+            // (a closing reads one month of years). Once the tables have
+            // grown, the planner may share such a read among parallel
+            // workers: each a server process started for the statement,
+            // which costs more than the read itself and, on a busy server,
+            // hundreds of milliseconds. The routine's statements run in the
+            // session's own process; the setting lasts to the end of the
+            // transaction (outside one, to the routine's end).
+            const bool inTransaction = pq().PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+            ResultPtr ignored;
+            send(inTransaction ? "SET LOCAL max_parallel_workers_per_gather = 0" : "SET max_parallel_workers_per_gather = 0",
+                 ignored);
+            const auto restore = [&] {
+                if (!inTransaction && idle()) send("RESET max_parallel_workers_per_gather", ignored);
+            };
             try {
                 (*proc)(*this, c.args);
             } catch (const DbError&) {
+                restore();
                 throw;
             } catch (const Exception& e) {
+                restore();
                 throw DbError(e.message());
             }
+            restore();
             return;
         }
         // A procedure of the database itself.

@@ -695,6 +695,49 @@ TEST_P(EngineBook, ProceduresRunInsideTheCallersTransaction)
     unregisterProcedure(QStringLiteral("Pro_Test_Stamp"));
 }
 
+// A routine's statements run in the session's own server process, never
+// shared among parallel workers (each a process started for the statement),
+// called alone or in a transaction, ending or failing; afterwards the
+// session plans as before: at once when called alone, at the transaction's
+// end otherwise.
+TEST_P(EngineBook, ARoutineRunsNoParallelWorkersAndLeavesTheSessionAsItWas)
+{
+    if (!postgres()) GTEST_SKIP() << "SQLite plans no parallel workers";
+    QString inside;
+    bool fail = false;
+    registerProcedure(QStringLiteral("Pro_Test_Workers"), [&](Session& s, const ProcedureArgs&) {
+        inside = s.queryValue(QStringLiteral("select current_setting('max_parallel_workers_per_gather')")).toString();
+        if (fail) throw DbError(QStringLiteral("the routine fails"));
+    });
+    auto c = open();
+    const QString setting = QStringLiteral("select current_setting('max_parallel_workers_per_gather')");
+    const QString before = value(*c, setting).toString();
+    ASSERT_NE(before, QStringLiteral("0"));
+    const struct {
+        const char* name;
+        QString batch;
+        bool fails;
+    } cases[] = {
+        {"called alone", QStringLiteral("Exec Pro_Test_Workers"), false},
+        {"called alone, failing", QStringLiteral("Exec Pro_Test_Workers"), true},
+        {"in a transaction", QStringLiteral("BEGIN TRAN\r\nExec Pro_Test_Workers\r\nCOMMIT TRAN"), false},
+        {"in a transaction, failing", QStringLiteral("BEGIN TRAN\r\nExec Pro_Test_Workers\r\nCOMMIT TRAN"), true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        inside.clear();
+        fail = k.fails;
+        if (k.fails) {
+            EXPECT_THROW(c->execute(k.batch), DbError);
+        } else {
+            EXPECT_NO_THROW(c->execute(k.batch));
+        }
+        EXPECT_EQ(inside, QStringLiteral("0"));
+        EXPECT_EQ(value(*c, setting).toString(), before);
+    }
+    unregisterProcedure(QStringLiteral("Pro_Test_Workers"));
+}
+
 // A routine that runs longer than the command's time-out is stopped, and
 // names why, unless it lifted the time-out (a month-end closing does: it
 // takes as long as the book is big); one that fails with any exception of

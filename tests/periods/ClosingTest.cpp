@@ -642,11 +642,40 @@ protected:
         ASSERT_EQ(conn->Execute(QStringLiteral("analyze sqlite_schema")), S_OK);
     }
 
-    // Every statement's plan reads no table whole but the counterparts'.
+    // The plans of the statements as the closing runs them: asked inside a
+    // routine of the book's session, which may run them under settings of
+    // its own.
+    QStringList plansInARoutine(const QStringList& statements)
+    {
+        QStringList plans;
+        const QString name = QStringLiteral("Explain_Closing_Statements");
+        plat::db::registerProcedure(name, [&](plat::db::Session& s, const plat::db::ProcedureArgs&) {
+            for (const QString& sql : statements) {
+                auto c = s.query((postgres() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql);
+                QStringList lines;
+                while (c->next()) lines << c->value(postgres() ? 0 : 3).toString();
+                plans << lines.join(QLatin1Char('\n'));
+            }
+        });
+        EXPECT_EQ(conn->ExecuteTrans(QStringLiteral("Exec ") + name), S_OK) << lastError(conn.get()).toStdString();
+        plat::db::unregisterProcedure(name);
+        return plans;
+    }
+
+    // Every statement's plan reads no table whole but the counterparts', and
+    // on PostgreSQL none is shared among parallel workers: a closing reads a
+    // month's few rows, and a worker's start, a server process of its own,
+    // costs more than that read (on a loaded server hundreds of
+    // milliseconds). The planner chooses them once the tables have grown
+    // past the size parallel reads start at; the fixture's tables are
+    // small, so that size and the workers' start are set to nothing.
     void expectIndexedPlans(const QStringList& statements)
     {
         if (postgres()) {
             ASSERT_EQ(conn->Execute(QStringLiteral("set enable_seqscan = off")), S_OK);
+            ASSERT_EQ(conn->Execute(QStringLiteral("set min_parallel_table_scan_size = 0; set min_parallel_index_scan_size = 0; "
+                                                   "set parallel_setup_cost = 0; set parallel_tuple_cost = 0")),
+                      S_OK);
         }
         // Whole reads: SQLite's "SCAN <table>", PostgreSQL's sequential
         // scan and index scan without a condition. Not whole: the newest
@@ -658,12 +687,19 @@ protected:
         const QRegularExpression wholePg(
             QStringLiteral("(?:Seq Scan|Index Scan using \\w+|Index Only Scan using \\w+) on (\\w+)(?: (\\w+))?  \\("));
         const QStringList counterparts{QStringLiteral("ecust"), QStringLiteral("eprovider")};
+        QStringList asked;
+        for (const QString& sql : statements)
+            if (!sql.startsWith(QLatin1String("insert into"), Qt::CaseInsensitive)) asked << sql;
+        const QStringList plans = plansInARoutine(asked);
+        ASSERT_EQ(plans.size(), asked.size());
         int planned = 0;
-        for (const QString& sql : statements) {
-            if (sql.startsWith(QLatin1String("insert into"), Qt::CaseInsensitive)) continue;
+        for (const QString& sql : asked) {
             SCOPED_TRACE(sql.toStdString());
-            ++planned;
-            const QStringList lines = plan(sql).split(QLatin1Char('\n'));
+            const QStringList lines = plans[planned++].split(QLatin1Char('\n'));
+            if (postgres()) {
+                EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QLatin1String("Workers Planned")))
+                    << lines.join(QLatin1Char('\n')).toStdString();
+            }
             for (int i = 0; i < lines.size(); ++i) {
                 const QString line = lines[i].trimmed();
                 QString table;
@@ -694,7 +730,10 @@ protected:
         }
         EXPECT_GT(planned, 20);
         if (postgres()) {
-            EXPECT_EQ(conn->Execute(QStringLiteral("reset enable_seqscan")), S_OK);
+            EXPECT_EQ(conn->Execute(QStringLiteral("reset enable_seqscan; reset min_parallel_table_scan_size; "
+                                                   "reset min_parallel_index_scan_size; reset parallel_setup_cost; "
+                                                   "reset parallel_tuple_cost")),
+                      S_OK);
         }
     }
 
