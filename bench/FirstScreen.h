@@ -220,6 +220,8 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
         std::fprintf(stderr, "read end gap %.1f ms: perf --time %.6f,%.6f\n", f.endGapMs, s(endGapFrom), s(endGapTo));
         std::fprintf(stderr, "read longest gap %.1f ms: perf --time %.6f,%.6f\n", f.longestGapMs, s(longestFrom),
                      s(longestTo));
+        std::fprintf(stderr, "read whole %.1f ms: perf --time %.6f,%.6f\n", MsSince(start), s(start),
+                     s(std::chrono::steady_clock::now()));
     }
     f.ms = MsSince(start);
     const TProcessUse after = TProcessUse::now();

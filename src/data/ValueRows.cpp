@@ -1,6 +1,7 @@
 #include "data/ValueRows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "interfaces/AppInterfaces.h"
 #include "interfaces/DataInterfaces.h"
@@ -51,14 +52,43 @@ char* TValueArena::Allocate(std::size_t size)
     return block;
 }
 
+std::size_t TGuidTable::slotHash(const TGUID& id)
+{
+    static_assert(sizeof(TGUID) == 16);
+    quint64 a = 0, b = 0;
+    std::memcpy(&a, &id, 8);
+    std::memcpy(&b, reinterpret_cast<const char*>(&id) + 8, 8);
+    // Both halves through a multiply and the high bits folded down: GUIDs
+    // that differ in one byte only land far apart.
+    quint64 h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+    return std::size_t(h);
+}
+
 quint32 TGuidTable::PlaceOf(const TGUID& id)
 {
     if (id.isNull()) return 0;
-    if (auto it = m_places.constFind(id); it != m_places.constEnd()) return *it;
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = slotHash(id) & mask;
+    for (; m_slots[i] != 0; i = (i + 1) & mask)
+        if (std::memcmp(&m_guids[m_slots[i]], &id, sizeof(TGUID)) == 0) return m_slots[i];
     const auto place = quint32(m_guids.size());
-    m_places.insert(id, place);
     m_guids.push_back(id);
+    m_slots[i] = place;
+    // Places 1..n are taken: at most half the slots are.
+    if (2 * (m_guids.size() - 1) > m_slots.size()) grow();
     return place;
+}
+
+void TGuidTable::grow()
+{
+    m_slots.assign(m_slots.size() * 2, 0);
+    const std::size_t mask = m_slots.size() - 1;
+    for (quint32 place = 1; place < quint32(m_guids.size()); ++place) {
+        std::size_t i = slotHash(m_guids[place]) & mask;
+        while (m_slots[i] != 0) i = (i + 1) & mask;
+        m_slots[i] = place;
+    }
 }
 
 void TValueArena::Unmap::operator()(char* chunk) const { rowmemory::UnmapChunk(chunk); }

@@ -64,8 +64,14 @@ public:
     int Count() const { return int(m_guids.size()); }
 
 private:
+    // The places by the GUID's hash, open addressing (0: an empty slot), at
+    // most half full. Each row whose GUID differs from the row before's
+    // looks its GUID up here, so the look-up is a mix of the GUID's own
+    // bytes (they are random or counted up) rather than a general hash.
+    static std::size_t slotHash(const TGUID& id);
+    void grow();
     std::vector<TGUID> m_guids;
-    QHash<TGUID, quint32> m_places;
+    std::vector<quint32> m_slots = std::vector<quint32>(64, 0);
 };
 
 class TValueRowLayout {

@@ -313,6 +313,8 @@ const QList<TBaseColumnType> kLineValueTypes = [] {
 }();
 // The voucher's ID: a new one every few lines, kept whole.
 constexpr int kVoucherIDValue = 10;
+// The quantity and the price, which the row's sum reads alone.
+constexpr int kAmountValue = 1, kPriceValue = 2;
 // The read row's field of kept value k: the row keeps every field but the
 // IID (its own) and the summary.
 int lineField(int k)
@@ -366,8 +368,8 @@ public:
         TGoodsLineRow& c = *m_cursor;
         c.BeginLine(id);
         c.WareIID = m_layout.Guid(v, 0);
-        c.Amount = m_layout.Money(v, 1);
-        c.PerPrice = m_layout.Money(v, 2);
+        c.Amount = m_layout.Money(v, kAmountValue);
+        c.PerPrice = m_layout.Money(v, kPriceValue);
         c.StoreRoomIID = m_layout.Guid(v, 3);
         c.OrganIID = m_layout.Guid(v, 4);
         c.OrganType = m_layout.Integer(v, 5);
@@ -382,6 +384,14 @@ public:
         c.PeriodIID = m_layout.Guid(v, 14);
         m_shown = row;
         return m_cursor.get();
+    }
+    // The row's sum read from its values alone: the list's total asks it of
+    // every row at the end of a read, and loading the cursor with all of a
+    // row's values (its texts made into strings) for two of them cost more
+    // than the sum. Null once detached, as the cursor.
+    Currency Sum(const char* v) const
+    {
+        return m_cursor ? TGoodsLineRow::SumOf(m_layout.Money(v, kAmountValue), m_layout.Money(v, kPriceValue)) : Currency();
     }
     void Forget(const void* row)
     {
@@ -435,7 +445,7 @@ public:
     QString GetDescription() override { return {}; }
     QString GetTypeCaption() override { return {}; }
     ComPtr<IInterface> GetTarget() override { return shown() ? shown()->GetTarget() : nullptr; }
-    Currency GetSum() override { return shown() ? shown()->GetSum() : Currency(); }
+    Currency GetSum() override { return m_rows->Sum(m_values); }
     TGUID GetTypeIID() override { return kWareKindIID; }
     int GetStatus() override { return 0; }
 

@@ -48,7 +48,8 @@ public:
     int GetColumnOption(int column) override;
     quint32 GetColumnFlags(int column) override;
     // Quantity × price, without the discount.
-    Currency GetSum() override { return Amount * PerPrice; }
+    Currency GetSum() override { return SumOf(Amount, PerPrice); }
+    static Currency SumOf(const Currency& amount, const Currency& perPrice) { return amount * perPrice; }
 
     // The line's cost price: the ware's in the line's period (the moving
     // average while the month is open), for moved lines the ware's current

@@ -130,4 +130,38 @@ TEST_P(ValueRows, ABlockGivesBackEveryValueOfTheBooksRow)
     }
 }
 
+// The table of GUIDs gives each GUID one place and back the GUID of a
+// place, however the GUIDs are alike: counted up in their last bytes (as
+// a bulk fill numbers them), in their first ones, differing in one byte
+// only, or random; each asked again after the table has grown many times.
+TEST(GuidTable, EachGuidHasOnePlaceThatGivesItBack)
+{
+    auto counted = [](int i, bool last) {
+        TGUID g = TGUID::literal("{C2000000-0000-4000-8000-000000000000}");
+        auto* bytes = reinterpret_cast<unsigned char*>(&g);
+        for (int b = 0; b < 4; ++b) bytes[last ? 15 - b : b] = static_cast<unsigned char>(i >> (8 * b));
+        return g;
+    };
+    QList<TGUID> ids;
+    for (int i = 1; i <= 5000; ++i) ids << counted(i, true) << counted(i, false);
+    for (int byte = 0; byte < 16; ++byte) {
+        TGUID g = TGUID::literal("{D7000000-0000-4000-8000-000000000000}");
+        reinterpret_cast<unsigned char*>(&g)[byte] ^= 0x5A;
+        ids << g;
+    }
+    for (int i = 0; i < 2000; ++i) ids << TGUID::create();
+    TGuidTable table;
+    EXPECT_EQ(table.PlaceOf(TGUID()), 0u);
+    QList<quint32> places;
+    for (const TGUID& id : ids) places << table.PlaceOf(id);
+    ASSERT_EQ(table.Count(), ids.size() + 1);
+    for (int i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(places[i], quint32(i + 1)) << ids[i].toString().toStdString();
+        EXPECT_EQ(table.PlaceOf(ids[i]), places[i]) << ids[i].toString().toStdString();
+        EXPECT_EQ(table.At(places[i]), ids[i]);
+    }
+    EXPECT_EQ(table.Count(), ids.size() + 1);
+    EXPECT_EQ(table.PlaceOf(TGUID()), 0u);
+}
+
 }  // namespace ValueRowsTestFile

@@ -426,6 +426,13 @@ TEST_P(InquiryFigures, GoodsLineListsShowThePostedLines)
     EXPECT_EQ(column(inbound, 14), (QStringList{"I-3", "I-2", "I-1"}));
     EXPECT_EQ(column(inbound, 13), (QStringList{"丙配件厂", "丙配件厂", "丙配件厂"}));
     EXPECT_EQ(rowsOf(zelvo->GetOrganWareLines(zelvo->GetProvider(kSeller).get()).get()).size(), 3);
+    // A row's sum (the status bar's total) is its quantity × price as its
+    // cells show them, without the discount: 5 @ 10 less 10% sums to 50.
+    EXPECT_EQ(query<ISumAble>(all[1])->GetSum(), m("50"));
+    for (const auto* rows : {&all, &moved, &inbound})
+        for (const auto& r : *rows)
+            EXPECT_EQ(query<ISumAble>(r)->GetSum(), r->GetColumnValue(4).toCurrency() * r->GetColumnValue(5).toCurrency())
+                << cell(r.get(), 14).toStdString();
 
     // Without the cost right the cost columns are masked; without the
     // purchase-price rights the inbound prices and the moved lines' costs.
