@@ -125,8 +125,9 @@ TEST_P(FolderListInSteps, ASortActsOnEveryRecordAndAFolderLeftStopsReading)
                 w.SumText().endsWith(Format(QStringLiteral("共 %0:d 条"), {kRecords})))
         << qPrintable(w.SumText());
 
-    // Read again by 刷新, then left for the providers while it is read.
-    ASSERT_TRUE(ClickToolButton(w, "acRefresh"));
+    // Read again by 刷新, then left for the providers while it is read: no
+    // events between, or a fast machine reads the rest in the first step.
+    ASSERT_TRUE(ClickToolButton(w, "acRefresh", false));
     view = ShownList(w);
     ASSERT_TRUE(view);
     ComPtr<IStepwiseRead> reading = reader(view);

@@ -200,15 +200,16 @@ inline bool ChooseFromCommandMenu(TFmMain& window, const QString& caption)
 }
 
 // The visible tool bar button of the window's action clicked; false when no
-// tool bar shows one.
-inline bool ClickToolButton(TFmMain& window, const char* action)
+// tool bar shows one. Without the events after it, a list the click reads
+// again is caught before its first step, however fast the machine.
+inline bool ClickToolButton(TFmMain& window, const char* action, bool thenEvents = true)
 {
     QAction* a = window.Action(QString::fromLatin1(action));
     window.UpdateActions();
     for (QToolBar* bar : window.findChildren<QToolBar*>())
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)); button && button->isVisible()) {
             QTest::mouseClick(button, Qt::LeftButton);
-            QApplication::processEvents();
+            if (thenEvents) QApplication::processEvents();
             return true;
         }
     return false;

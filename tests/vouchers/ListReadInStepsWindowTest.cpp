@@ -17,7 +17,6 @@
 #include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -112,16 +111,7 @@ protected:
     {
         TCellView* view = openList(node, link);
         if (!view) return nullptr;
-        QAction* refresh = window->Action(QStringLiteral("acRefresh"));
-        window->UpdateActions();
-        bool clicked = false;
-        for (QToolBar* bar : window->findChildren<QToolBar*>())
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(refresh)); button && button->isVisible()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                clicked = true;
-                break;
-            }
-        EXPECT_TRUE(clicked) << "no 刷新 button";
+        EXPECT_TRUE(ClickToolButton(*window, "acRefresh", false)) << "no 刷新 button";
         EXPECT_GT(view->GetItemCount(), 0);
         EXPECT_LT(view->GetItemCount(), kVouchers) << "the whole list was read before it showed";
         EXPECT_TRUE(reader(view) && reader(view)->ReadingOn());
