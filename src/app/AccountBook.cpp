@@ -1,5 +1,6 @@
 #include "app/AccountBook.h"
 
+#include "app/AccountBookInfo.h"
 #include "app/AuthoritySet.h"
 #include "app/BackgroundChecks.h"
 #include "app/FmChangeOpNow.h"
@@ -233,8 +234,12 @@ void TSqlAccountBookElement::AttachDataConn(ISqlDataConn* conn)
     m_serverClockAhead = 0;
     if (!m_dataConn) return;
     // The server's clock is asked once: the log-in later reads it as the
-    // local clock plus what the server was ahead by now.
-    const TDateTime server = m_dataConn->GetServerTime();
+    // local clock plus what the server was ahead by now. It comes with the
+    // rows the log-in that follows asks for, where the book's information
+    // reads them.
+    TDbValueAccountBookInfo* info = DbValueInfo(m_info.get());
+    const std::optional<TDateTime> read = info ? info->ReadLoginRows() : std::nullopt;
+    const TDateTime server = read ? *read : m_dataConn->GetServerTime();
     m_serverClockAhead = server.value - Now().value;
     m_businessDate = DateOf(server);
 }
@@ -263,6 +268,9 @@ int TSqlAccountBookElement::Login(IAccountElement* user, IInterface* window)
     LoadLookupTable1(m_lookupTable1);
     LoadLookupTable2(m_lookupTable2);
     const int result = TVarnelAccountBookElement::Login(user, window);
+    // What the attachment read ahead served this log-in alone: from here on
+    // every question reads the book as it is then.
+    if (TDbValueAccountBookInfo* info = DbValueInfo(m_info.get())) info->ForgetLoginRows();
     if (result == 0) foldKeptStock();
     m_loginData.LogInfo.ServerTime = m_dataConn ? TDateTime(Now().value + m_serverClockAhead) : Now();
     if (result != 0 || !m_dataConn) return result;

@@ -13,7 +13,69 @@ const char* const kUsersSQL =
     "Select UserName From Audit Where (status=0) or (Status is Null) Order by UserName asc";
 }  // namespace
 
-TDbValueAccountBookInfo::TDbValueAccountBookInfo(ISqlDataConn* conn) : m_conn(conn) {}
+TDbValueAccountBookInfo::TDbValueAccountBookInfo(ISqlDataConn* conn, QList<TGUID> loginRows)
+    : m_conn(conn), m_loginRows(std::move(loginRows))
+{
+}
+
+TDateTime ServerClockOf(const Variant& read)
+{
+    if (read.isNull() || read.isEmpty()) return Now();
+    try {
+        return read.toDateTime();
+    } catch (const Exception&) {
+        return Now();
+    }
+}
+
+std::optional<TDateTime> TDbValueAccountBookInfo::ReadLoginRows()
+{
+    m_ahead.clear();
+    ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(m_conn);
+    if (!ado || m_loginRows.isEmpty()) return std::nullopt;
+    QStringList ids;
+    for (const TGUID& row : std::as_const(m_loginRows)) ids << m_conn->GuidToSQL(row);
+    // The one row of the outer select carries the clock even where none of
+    // the rows is found.
+    QHash<TGUID, AheadRow> read;
+    Variant clock;
+    try {
+        std::unique_ptr<TADORecordset> rows = ado->OpenRecordset(
+            Format(QStringLiteral("select getdate(),d.IID,d.IIDValue,d.StrValue,d.XmlValue From (select 1 as One) o "
+                                  "left join DbValue d on d.IID in (%0:s)"),
+                   {ids.join(QLatin1Char(','))}));
+        for (; !rows->eof(); rows->moveNext()) {
+            const TFields& fields = rows->fields();
+            clock = fields.value(0);
+            const Variant id = fields.value(1);
+            if (id.isNull() || id.isEmpty()) continue;
+            AheadRow& row = read[StringToGUID(id.toString())];
+            row.found = true;
+            for (int c = 0; c < 3; ++c) row.values[size_t(c)] = fields.value(2 + c);
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    // A row not found answers as a missing row.
+    for (const TGUID& row : std::as_const(m_loginRows)) {
+        AheadRow& ahead = read[row];
+        if (!ahead.found) ahead.values.fill(Variant::Null());
+    }
+    m_ahead = std::move(read);
+    return ServerClockOf(clock);
+}
+
+std::optional<TDbValueAccountBookInfo::LoginValue> TDbValueAccountBookInfo::TakeLoginValue(const TGUID& row,
+                                                                                           Column column)
+{
+    const auto found = m_ahead.find(row);
+    if (found == m_ahead.end()) return std::nullopt;
+    std::optional<Variant>& value = found->values[size_t(column)];
+    if (!value) return std::nullopt;
+    LoginValue taken{found->found, std::move(*value)};
+    value.reset();
+    return taken;
+}
 
 Variant TDbValueAccountBookInfo::rowValue(const char* templ, const TGUID& row)
 {
@@ -24,12 +86,15 @@ Variant TDbValueAccountBookInfo::rowValue(const char* templ, const TGUID& row)
     return m_conn->QueryValue(Format(QString::fromLatin1(templ), {m_conn->GuidToSQL(row)}));
 }
 
-TGUID TDbValueAccountBookInfo::rowGuid(const char* templ, const TGUID& row)
+namespace {
+TGUID guidOf(const Variant& v)
 {
-    const Variant v = rowValue(templ, row);
     if (v.isNull() || v.isEmpty()) return TGUID();
     return StringToGUID(v.toString());
 }
+}  // namespace
+
+TGUID TDbValueAccountBookInfo::rowGuid(const char* templ, const TGUID& row) { return guidOf(rowValue(templ, row)); }
 
 std::shared_ptr<plat::db::Connection> TDbValueAccountBookInfo::GetADOConnection()
 {
@@ -44,11 +109,18 @@ TGUID TDbValueAccountBookInfo::GetBookTypeIID()
 
 TGUID TDbValueAccountBookInfo::GetBookIID()
 {
-    if (m_bookIID.isNull()) m_bookIID = rowGuid(kOwnIIDSQL, kBookNameRowIID);
+    if (!m_bookIID.isNull()) return m_bookIID;
+    const std::optional<LoginValue> ahead = TakeLoginValue(kBookNameRowIID, Column::IIDValue);
+    m_bookIID = ahead ? guidOf(ahead->value) : rowGuid(kOwnIIDSQL, kBookNameRowIID);
     return m_bookIID;
 }
 
-QString TDbValueAccountBookInfo::GetBookName() { return VarToStr(rowValue(kNameSQL, kBookNameRowIID)); }
+QString TDbValueAccountBookInfo::GetBookName()
+{
+    if (const std::optional<LoginValue> ahead = TakeLoginValue(kBookNameRowIID, Column::StrValue))
+        return VarToStr(ahead->value);
+    return VarToStr(rowValue(kNameSQL, kBookNameRowIID));
+}
 
 QString TDbValueAccountBookInfo::GetBookVersion()
 {

@@ -6,6 +6,12 @@
 // this product's books, its version and its users. The log-in dialog uses it
 // before anybody logs in, and an open book takes its caption from it.
 
+#include <array>
+#include <optional>
+
+#include <QHash>
+#include <QList>
+
 #include "interfaces/AppInterfaces.h"
 #include "interfaces/DataInterfaces.h"
 
@@ -14,9 +20,15 @@ inline constexpr TGUID kBookNameRowIID = TGUID::literal("{44C7E98F-D097-4E9C-986
 inline constexpr TGUID kBookTypeRowIID = TGUID::literal("{A588053F-4C4D-4494-BDCD-F2959C497D78}");
 inline constexpr TGUID kBookVersionRowIID = TGUID::literal("{B79A5687-4689-4283-A571-A08B73391C2A}");
 
+// The server's clock as read by "select getdate()": a book on this machine
+// (no value) or a value that is no time gives the local clock.
+TDateTime ServerClockOf(const Variant& read);
+
 class TDbValueAccountBookInfo : public Implements<TInterfacedObject, IAccountBookInfoElement> {
 public:
-    explicit TDbValueAccountBookInfo(ISqlDataConn* conn);
+    // `loginRows`: the rows a log-in to the book asks for (see
+    // ReadLoginRows); none for the information the log-in dialog shows.
+    explicit TDbValueAccountBookInfo(ISqlDataConn* conn, QList<TGUID> loginRows = {});
     ZELVO_CLASS(TDbValueAccountBookInfo)
 
     // The information has no identity of its own.
@@ -46,6 +58,27 @@ public:
 
     ISqlDataConn* Conn() const { return m_conn.get(); }
 
+    // A log-in to a shared book waits for the server once for each read:
+    // as the book is attached (right after the user's OK, before the
+    // account check) the rows given at construction come in one read with
+    // the server's clock, which it returns. Each of the log-in's questions
+    // (the program's upgrade, the book's kind and schema, its name, own IID
+    // and company) then takes its value from that read once; a question
+    // asked again, and every question after the log-in (ForgetLoginRows),
+    // reads the book as it is then. A row the read did not find answers as
+    // a missing row does. Nothing when the read fails: every question then
+    // reads the book itself and meets its own error.
+    std::optional<TDateTime> ReadLoginRows();
+    // The column of a row read ahead, taken out of the read; nothing when
+    // the row was not read ahead or this value was taken already.
+    enum class Column { IIDValue, StrValue, XmlValue };
+    struct LoginValue {
+        bool found = false;  // the row is there (its value may be Null)
+        Variant value;
+    };
+    std::optional<LoginValue> TakeLoginValue(const TGUID& row, Column column);
+    void ForgetLoginRows() { m_ahead.clear(); }
+
 private:
     Variant rowValue(const char* templ, const TGUID& row);
     TGUID rowGuid(const char* templ, const TGUID& row);
@@ -53,4 +86,17 @@ private:
     ComPtr<ISqlDataConn> m_conn;
     TGUID m_bookType;
     TGUID m_bookIID;
+    QList<TGUID> m_loginRows;
+    // What ReadLoginRows read and no question has taken yet, by row.
+    struct AheadRow {
+        bool found = false;
+        std::array<std::optional<Variant>, 3> values;  // by Column
+    };
+    QHash<TGUID, AheadRow> m_ahead;
 };
+
+// The information of a book read from DbValue; null for any other.
+inline TDbValueAccountBookInfo* DbValueInfo(IAccountBookInfoElement* info)
+{
+    return dynamic_cast<TDbValueAccountBookInfo*>(info);
+}

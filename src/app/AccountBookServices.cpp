@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "app/AccountBook.h"
+#include "app/AccountBookInfo.h"
 #include "interfaces/Program.h"
 #include "app/ProgressTaskCallback.h"
 #include "core/Clock.h"
@@ -122,10 +123,20 @@ bool TSqlAccountBookElement::MustUpgradeProgram()
 {
     IProgram* program = Program();
     if (!program) return false;
-    ComPtr<IVarField> value = GetVarFieldByIID(program->GetID());
-    if (!value) return false;
+    // The program's row as the log-in read it ahead, or as it is now.
+    QString xml;
+    TDbValueAccountBookInfo* read = DbValueInfo(m_info.get());
+    if (const auto ahead = read ? read->TakeLoginValue(program->GetID(), TDbValueAccountBookInfo::Column::XmlValue)
+                                : std::nullopt) {
+        if (!ahead->found) return false;
+        xml = VarToStr(ahead->value);
+    } else {
+        ComPtr<IVarField> value = GetVarFieldByIID(program->GetID());
+        if (!value) return false;
+        xml = value->GetXmlValue();
+    }
     QDomDocument doc;
-    if (!doc.setContent(value->GetXmlValue())) return false;
+    if (!doc.setContent(xml)) return false;
     TVersionInformation info;
     if (!program->ParseUpgradeXml(doc, info)) return false;
     return info.ProgramIID == program->GetID() && info.Mustupgrade && info.VersionNum > program->GetVersionNumber();

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "app/AccountBookInfo.h"
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
@@ -162,15 +163,9 @@ HRESULT TSQLSVRADOConn::RemoveSink(IDataConnSink* sink)
 
 TDateTime TSQLSVRADOConn::GetServerTime()
 {
-    const Variant v = QueryValue(QStringLiteral("select getdate()"));
     // The book lives on this machine (or the query failed): the local clock
     // is the server's clock then.
-    if (v.isNull() || v.isEmpty()) return Now();
-    try {
-        return v.toDateTime();
-    } catch (const Exception&) {
-        return Now();
-    }
+    return ServerClockOf(QueryValue(QStringLiteral("select getdate()")));
 }
 
 void TSQLSVRADOConn::KeepAlive(uint32_t intervalMs, const QString& probe)

@@ -35,6 +35,7 @@
 #include "db/ColumnCache.h"
 #include "db/Engine.h"
 #include "db/Routines.h"
+#include "db/RoundTrips.h"
 #include "db/SqlLexer.h"
 #include "db/StatementShape.h"
 #include "db/StatementTranslator.h"
@@ -42,6 +43,9 @@
 namespace plat::db {
 
 namespace {
+
+// The requests this thread's sessions sent (serverRoundTrips).
+thread_local uint64_t t_roundTrips = 0;
 
 // --- libpq, loaded with the first PostgreSQL book ------------------------------
 
@@ -1430,8 +1434,11 @@ private:
         if (pq().PQstatus(m_conn) != CONNECTION_OK) throw connectionError();
     }
 
+    // Every request goes out through here once, and its answer is waited
+    // for: one round trip.
     void flushOutput()
     {
+        ++t_roundTrips;
         for (;;) {
             const int f = pq().PQflush(m_conn);
             if (f == 0) break;
@@ -2481,5 +2488,7 @@ const EngineKind& postgresEngineKind()
     static const PostgresKind kind;
     return kind;
 }
+
+uint64_t serverRoundTrips() { return t_roundTrips; }
 
 }  // namespace plat::db

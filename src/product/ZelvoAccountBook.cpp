@@ -73,7 +73,12 @@ QString versionText()
 ComPtr<IAccountBookInfoElement> TZelvoAccountBookElement::CreateAccountBookInfo()
 {
     if (!m_dataConn) return nullptr;
-    return ComPtr<IAccountBookInfoElement>(new TDbValueAccountBookInfo(m_dataConn.get()));
+    // The rows a log-in asks for, read ahead with the server's clock: the
+    // name row (the book's name, own IID and company), the book's kind and
+    // schema number, and the program's upgrade row.
+    QList<TGUID> loginRows{kBookNameRowIID, kBookVersionRowIID, zelvo::schema::kSchemaVersionRow};
+    if (IProgram* program = Program()) loginRows << program->GetID();
+    return ComPtr<IAccountBookInfoElement>(new TDbValueAccountBookInfo(m_dataConn.get(), std::move(loginRows)));
 }
 
 bool TZelvoAccountBookElement::VerifyAccountBookID()
@@ -86,28 +91,39 @@ bool TZelvoAccountBookElement::VerifyAccountBookID()
 bool TZelvoAccountBookElement::VerifyDatabaseKind()
 {
     if (!m_dataConn) return false;
-    // The check that starts a log-in reads the book as it is now (a later
-    // build may have changed it since); the log-in then asks no more.
+    // The check that starts a log-in reads the book as it is at the log-in
+    // (a later build may have changed it since it was last read); the
+    // log-in then asks no more.
     m_schemaVersion.reset();
     ISqlDataConn* c = m_dataConn.get();
     ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(c);
     if (!ado) return false;
     // The book's kind and its schema number come in one read: on a server
-    // each read is a wait for the network.
+    // each read is a wait for the network. The log-in's check takes them
+    // from the read made as the book was attached.
     Variant kind;
     Variant schema;
-    try {
-        std::unique_ptr<TADORecordset> rows = ado->OpenRecordset(
-            Format(QStringLiteral("select IID,IIDValue,StrValue From DbValue where IID in (%0:s,%1:s)"),
-                   {c->GuidToSQL(kBookVersionRowIID), c->GuidToSQL(zelvo::schema::kSchemaVersionRow)}));
-        for (; !rows->eof(); rows->moveNext()) {
-            const TGUID row = StringToGUID(rows->fields().value(0).toString());
-            if (row == kBookVersionRowIID) kind = rows->fields().value(1);
-            else if (row == zelvo::schema::kSchemaVersionRow) schema = rows->fields().value(2);
+    using Column = TDbValueAccountBookInfo::Column;
+    TDbValueAccountBookInfo* info = DbValueInfo(m_info.get());
+    const auto kindAhead = info ? info->TakeLoginValue(kBookVersionRowIID, Column::IIDValue) : std::nullopt;
+    const auto schemaAhead = info ? info->TakeLoginValue(zelvo::schema::kSchemaVersionRow, Column::StrValue) : std::nullopt;
+    if (kindAhead && schemaAhead) {
+        kind = kindAhead->value;
+        schema = schemaAhead->value;
+    } else {
+        try {
+            std::unique_ptr<TADORecordset> rows = ado->OpenRecordset(
+                Format(QStringLiteral("select IID,IIDValue,StrValue From DbValue where IID in (%0:s,%1:s)"),
+                       {c->GuidToSQL(kBookVersionRowIID), c->GuidToSQL(zelvo::schema::kSchemaVersionRow)}));
+            for (; !rows->eof(); rows->moveNext()) {
+                const TGUID row = StringToGUID(rows->fields().value(0).toString());
+                if (row == kBookVersionRowIID) kind = rows->fields().value(1);
+                else if (row == zelvo::schema::kSchemaVersionRow) schema = rows->fields().value(2);
+            }
+        } catch (const std::exception&) {
+            // A database that cannot say is no book of this kind.
+            return false;
         }
-    } catch (const std::exception&) {
-        // A database that cannot say is no book of this kind.
-        return false;
     }
     m_schemaVersion = schema.isNull() || schema.isEmpty() ? 0 : schema.toString().trimmed().toInt();
     const TGUID stored = kind.isNull() || kind.isEmpty() ? TGUID() : StringToGUID(kind.toString());
@@ -342,6 +358,9 @@ int TZelvoAccountBookElement::upgradeSchema(IAccountElement* user)
 {
     const int version = BookSchemaVersion();
     if (version == zelvo::schema::SchemaVersion()) return 0;
+    // The log-in stops here or changes the book: what was read ahead for it
+    // is no longer what the book holds.
+    if (TDbValueAccountBookInfo* info = DbValueInfo(m_info.get())) info->ForgetLoginRows();
     IProgram* program = Program();
     const auto tell = [program](const QString& text, unsigned icon) {
         if (program) program->MessageBox(text, program->GetCaption(), icon | MB_OK);

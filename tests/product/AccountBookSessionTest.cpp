@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/AccountBook.h"
+#include "app/AccountBookInfo.h"
 #include "app/FmChangeOpNow.h"
 #include "app/IdleScheduler.h"
 #include "core/Clock.h"
@@ -1036,8 +1037,10 @@ TEST_P(Session, ABookOfALaterSchemaIsNotThisBuildsKind)
 }
 
 // The log-in waits for the server once for the account, its row and its
-// hash together, and once for the book's kind and schema number: the account
-// comes whole, so asking it for its fields asks nothing more.
+// hash together; the book's kind and schema number came with the rows read
+// as the book was attached, and a later check reads them again in one
+// statement: the account comes whole, so asking it for its fields asks
+// nothing more.
 TEST_P(Session, TheLogInReadsTheAccountAndTheBooksKindInOneStatementEach)
 {
     addUser(QStringLiteral("wang"), QStringLiteral("secret"), QStringLiteral("0"), QStringLiteral("王五"));
@@ -1059,11 +1062,71 @@ TEST_P(Session, TheLogInReadsTheAccountAndTheBooksKindInOneStatementEach)
     ComPtr<IAccountElement> refused;
     EXPECT_EQ(statements([&] { EXPECT_EQ(book->CheckUser(QStringLiteral("wang"), QStringLiteral("Secret"), refused), 1); }), 1);
     EXPECT_FALSE(refused);
+    EXPECT_EQ(statements([&] { EXPECT_TRUE(book->VerifyDatabaseKind()); }), 0);
     EXPECT_EQ(statements([&] { EXPECT_TRUE(book->VerifyDatabaseKind()); }), 1);
     // A book whose kind is not stored is no book of this kind.
     ASSERT_EQ(conn->Execute("delete from DbValue where IID=" +
                             conn->GuidToSQL(TGUID::literal("{B79A5687-4689-4283-A571-A08B73391C2A}")) + ";"),
               S_OK);
+    EXPECT_FALSE(book->VerifyDatabaseKind());
+}
+
+// The stored rows a log-in asks about come in one read as the book is
+// attached: the log-in's questions ask the book nothing more, a row the
+// read did not find answers as a missing row, and after the log-in every
+// question reads the book as it is then.
+TEST_P(Session, TheRowsReadAsTheBookIsAttachedServeItsLogInOnly)
+{
+    const QString self = program->GetID().toString();
+    const auto setRow = [&](const TGUID& row, const QString& column, const QString& value) {
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from DbValue where IID=%0:s;"), {conn->GuidToSQL(row)})), S_OK);
+        if (value.isNull()) return;
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into DbValue(IID,%1:s) values (%0:s,%2:s);"),
+                                       {conn->GuidToSQL(row), column, conn->StrToSQL(value)})),
+                  S_OK);
+    };
+    const QString demand = QStringLiteral("<Version ProgramIID=\"%1\" VersionNum=\"12.40\" Mustupgrade=\"1\"/>").arg(self);
+    const QString kind = ZelvoProgConst().ElementKindIID.toString();
+    const QString schema = QString::number(zelvo::schema::SchemaVersion());
+    struct Case {
+        const char* name;
+        QString upgrade, kind, schema;  // a Null text: no row
+        bool demands, isKind;
+    };
+    const Case cases[] = {
+        {"a book as made", QString(), kind, schema, false, true},
+        {"an upgrade demanded", demand, kind, schema, true, true},
+        {"no kind stored", QString(), QString(), schema, false, false},
+        {"a later build's schema", QString(), kind, QString::number(zelvo::schema::SchemaVersion() + 1), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setRow(program->GetID(), QStringLiteral("XmlValue"), c.upgrade);
+        setRow(kBookVersionRowIID, QStringLiteral("IIDValue"), c.kind);
+        setRow(zelvo::schema::kSchemaVersionRow, QStringLiteral("StrValue"), c.schema);
+        ComPtr<ISqlAccountBookElement> attached = program->OpenAccountBook(info.get(), QStringLiteral("Administrator"), QString());
+        ASSERT_TRUE(attached);
+        EXPECT_EQ(testsupport::BookStatements(attached.get(),
+                                              [&] {
+                                                  EXPECT_EQ(attached->MustUpgradeProgram(), c.demands);
+                                                  EXPECT_EQ(attached->VerifyDatabaseKind(), c.isKind);
+                                              }),
+                  0);
+    }
+    setRow(program->GetID(), QStringLiteral("XmlValue"), QString());
+    setRow(kBookVersionRowIID, QStringLiteral("IIDValue"), kind);
+    setRow(zelvo::schema::kSchemaVersionRow, QStringLiteral("StrValue"), schema);
+    ComPtr<IAccountElement> admin = user();
+    ASSERT_TRUE(admin);
+    ASSERT_EQ(book->Login(admin.get(), window.get()), 0);
+    // Changed after the log-in: each question reads the change.
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update DbValue set StrValue=%1:s where IID=%0:s;"),
+                                   {conn->GuidToSQL(kBookNameRowIID), conn->StrToSQL(QStringLiteral("改名的帐套"))})),
+              S_OK);
+    setRow(program->GetID(), QStringLiteral("XmlValue"), demand);
+    setRow(kBookVersionRowIID, QStringLiteral("IIDValue"), QString());
+    EXPECT_EQ(book->GetAccountBookInfo()->GetBookName(), QStringLiteral("改名的帐套"));
+    EXPECT_TRUE(book->MustUpgradeProgram());
     EXPECT_FALSE(book->VerifyDatabaseKind());
 }
 

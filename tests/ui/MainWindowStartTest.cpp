@@ -32,8 +32,10 @@
 #include "product/PasswordHash.h"
 #include "product/ZelvoAccountList.h"
 #include "db/Connection.h"
+#include "db/RoundTrips.h"
 #include "db/TestServer.h"
 #include "ui/BookWindowTestSupport.h"
+#include "ui/LoggedInWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_Html.h"
 #include "platform/AppTitle.h"
@@ -45,6 +47,33 @@ using namespace uitest;
 namespace {
 
 class MainWindowStart : public MainWindowFixture {};
+
+// What the connections are given once the clerk has clicked OK (answer()).
+struct StatementsAfterOK {
+    std::mutex lock;
+    QStringList sent;
+    bool answered = false;
+    StatementsAfterOK()
+    {
+        plat::db::Connection::setStatementObserver([this](const QString& sql) {
+            std::lock_guard g(lock);
+            if (answered) sent << sql.simplified();
+        });
+    }
+    ~StatementsAfterOK() { plat::db::Connection::setStatementObserver({}); }
+    StatementsAfterOK(const StatementsAfterOK&) = delete;
+    StatementsAfterOK& operator=(const StatementsAfterOK&) = delete;
+    void answer()
+    {
+        std::lock_guard g(lock);
+        answered = true;
+    }
+    QStringList taken()
+    {
+        std::lock_guard g(lock);
+        return sent;
+    }
+};
 
 // The bits of a file's mode beyond its owner's, and the owner's own.
 QFileDevice::Permissions othersOf(const QString& path)
@@ -574,30 +603,7 @@ TEST_P(MainWindowAddress, ALogInAsksTheBookForEachOfItsSettingsOnce)
     QDir(program->GetDataDir()).removeRecursively();
     SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
     plat::ScriptedMessageBoxes boxes;
-    // What the connections are given once the clerk has clicked OK.
-    struct Statements {
-        std::mutex lock;
-        QStringList sent;
-        bool answered = false;
-        Statements()
-        {
-            plat::db::Connection::setStatementObserver([this](const QString& sql) {
-                std::lock_guard g(lock);
-                if (answered) sent << sql.simplified();
-            });
-        }
-        ~Statements() { plat::db::Connection::setStatementObserver({}); }
-        void answer()
-        {
-            std::lock_guard g(lock);
-            answered = true;
-        }
-        QStringList taken()
-        {
-            std::lock_guard g(lock);
-            return sent;
-        }
-    } statements;
+    StatementsAfterOK statements;
     {
         TFmMain w;
         w.show();
@@ -623,7 +629,9 @@ TEST_P(MainWindowAddress, ALogInAsksTheBookForEachOfItsSettingsOnce)
         for (const QString& sql : once)
             if (once.count(sql) > 1 && !twice.contains(sql)) twice << sql;
         EXPECT_TRUE(twice.isEmpty()) << twice.join(QStringLiteral("\n")).toStdString();
-        EXPECT_EQ(once.count(QStringLiteral("select getdate()")), 1) << once.join(QStringLiteral("\n")).toStdString();
+        // The server's clock comes with the book's stored rows.
+        EXPECT_EQ(once.filter(QRegularExpression(QStringLiteral("^select getdate\\(\\)"))).size(), 1)
+            << once.join(QStringLiteral("\n")).toStdString();
         // The schema's number, asked by the check of the book's kind and by
         // the log-in's upgrade alike, is read once.
         EXPECT_EQ(once.filter(zelvo::schema::kSchemaVersionRow.toString(), Qt::CaseInsensitive).size(), 1)
@@ -636,6 +644,57 @@ TEST_P(MainWindowAddress, ALogInAsksTheBookForEachOfItsSettingsOnce)
 }
 
 ZELVO_ON_BOTH_ENGINES(MainWindowAddress);
+
+// Every kind registered, as in the program: the log-in loads the company.
+class MainWindowLogIn : public LoggedInBookWindow {};
+
+// From the log-in dialog's OK to the window showing the book, a log-in to a
+// shared book waits for the server three times: for the stored rows the
+// log-in asks about (the program's upgrade, the book's kind, schema number,
+// name, own IID and company) together with the server's clock, for the
+// account, and for the session's log-in row; an account's first log-in once
+// more, to store its password's hash. Each is one statement on either
+// engine; the fold of the kept stock (PostgreSQL) runs in the background.
+TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerThreeTimes)
+{
+    const struct {
+        const char* name;
+        int waits;
+    } logIns[] = {{"the account's first log-in", 4}, {"a later log-in", 3}};
+    for (const auto& logIn : logIns) {
+        SCOPED_TRACE(logIn.name);
+        StatementsAfterOK statements;
+        uint64_t before = 0;
+        window = std::make_unique<TFmMain>();
+        window->show();
+        window->SetStartUp(nullptr, {address});
+        QTimer clerk;
+        QObject::connect(&clerk, &QTimer::timeout, [&] {
+            auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
+            if (!form || !form->isVisible()) return;
+            clerk.stop();
+            form->EUserName->setCurrentText(QStringLiteral("Administrator"));
+            before = plat::db::serverRoundTrips();
+            statements.answer();
+            form->BtOk->click();
+        });
+        clerk.start(0);
+        QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
+        QCoreApplication::sendPostedEvents(window.get());
+        const uint64_t trips = plat::db::serverRoundTrips() - before;
+        const QStringList sent = statements.taken();
+        ASSERT_TRUE(window->GetAccountBook()) << (boxes.count() ? boxes.last().text.toStdString() : std::string());
+        const QStringList fold = sent.filter(QStringLiteral("FoldKeptStock"));
+        EXPECT_EQ(fold.size(), postgres() ? 1 : 0);
+        const QString all = sent.join(QStringLiteral("\n"));
+        EXPECT_EQ(sent.size() - fold.size(), logIn.waits) << all.toStdString();
+        EXPECT_EQ(trips, postgres() ? uint64_t(logIn.waits) : 0) << all.toStdString();
+        window->close();
+        window.reset();
+    }
+}
+
+ZELVO_ON_BOTH_ENGINES(MainWindowLogIn);
 
 }  // namespace
 

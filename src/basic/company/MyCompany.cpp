@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "app/AccountBookInfo.h"
 #include "basic/BasicElement.h"
 #include "core/Format.h"
 #include "interfaces/DataInterfaces.h"
@@ -115,10 +116,17 @@ int TMyCompanyElement::LoadData()
     ComPtr<ISqlDataConn> conn = m_book ? m_book->GetDataConn() : nullptr;
     if (!conn) return E_FAIL;
     Variant text;
-    if (conn->TryQueryValue(Format(QStringLiteral("select XmlValue From  DbValue where IID=%0:s"),
-                                   {conn->GuidToSQL(GetID())}),
-                            text) != S_OK)
+    // The log-in's read of the row, made as the book was attached, or the
+    // row as it is now.
+    TDbValueAccountBookInfo* info = DbValueInfo(m_book->GetAccountBookInfo().get());
+    if (const auto ahead = info ? info->TakeLoginValue(GetID(), TDbValueAccountBookInfo::Column::XmlValue) : std::nullopt) {
+        if (!ahead->found) return E_FAIL;
+        text = ahead->value;
+    } else if (conn->TryQueryValue(Format(QStringLiteral("select XmlValue From  DbValue where IID=%0:s"),
+                                          {conn->GuidToSQL(GetID())}),
+                                   text) != S_OK) {
         return E_FAIL;
+    }
     if (!text.isNull() && !text.isEmpty()) ReadMyCompanyProperties(text.toString(), m_values);
     return 0;
 }
