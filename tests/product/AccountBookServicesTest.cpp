@@ -1,5 +1,6 @@
 #include <QLocale>
 
+#include "app/AccountBookInfo.h"
 #include "core/Clock.h"
 #include "core/Format.h"
 #include "data/Recording.h"
@@ -63,6 +64,11 @@ TEST_F(BookServices, TheUpgradeDemandComparesVersionNumbersAsDecimals)
     ComPtr<IVarField> record = book->GetVarField(program->GetID(), program->GetProductName(), true);
     ASSERT_TRUE(record);
     const QString self = program->GetID().toString();
+    // The rows read as the book was attached serve a log-in and would answer
+    // the first case without its row; each case reads the row it wrote.
+    TDbValueAccountBookInfo* attached = DbValueInfo(info.get());
+    ASSERT_TRUE(attached);
+    attached->ForgetLoginRows();
     struct Case {
         const char* version;
         bool demands;
