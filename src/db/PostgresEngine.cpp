@@ -1833,21 +1833,27 @@ struct PgApartSessions {
     // opening turn (`claimed`; `opened` tells that one was opened). Null when
     // none may be had: the reason is logged (by the look, where it counted
     // the room: `looked`).
-    std::unique_ptr<PgSession> take(const ServerAddress& address, int timeoutSeconds, bool claimed, bool looked, bool& opened)
+    // `dropped`: null because the spare was found gone only now, with no
+    // turn to open another; the room is worth a look and a second take.
+    std::unique_ptr<PgSession> take(const ServerAddress& address, int timeoutSeconds, bool claimed, bool looked, bool& opened,
+                                    bool& dropped)
     {
         opened = false;
+        dropped = false;
         std::unique_lock g(lock);
         settled.wait(g, [this] { return !working; });
         if (shut) return nullptr;
         if (idle && !idle->stillThere()) {
             qWarning().noquote() << QStringLiteral("列表读取连接已被服务器断开, 将重新打开");
             idle.reset();
+            dropped = true;
         }
         if (idle) {
             ++out;
             return std::move(idle);
         }
         if (std::chrono::steady_clock::now() < retryAt) return nullptr;
+        if (!claimed && dropped) return nullptr;
         if (!claimed) {
             if (!looked)
                 qInfo().noquote() << QStringLiteral("列表读取连接未打开 (打开前未能在帐套本身的连接上查看服务器的空闲连接), 列表在帐套本身的连接上读取");
@@ -2241,14 +2247,28 @@ public:
             }
             ~Turn() { giveBack(); }
         } turn{*this, timeoutSeconds, std::exchange(m_claimed, false)};
-        const bool roomForSpare = std::exchange(m_roomForSpare, false);
-        const bool looked = std::exchange(m_looked, false);
-        // A spare the server ended after it was last looked at fails its
-        // first command as lost: the list goes on a session opened anew.
+        bool roomForSpare = std::exchange(m_roomForSpare, false);
+        bool looked = std::exchange(m_looked, false);
+        // A spare the server ended after it was last looked at is found gone
+        // as it is taken, or fails its first command as lost; the look
+        // before was skipped for it (a spare was kept), so the room is
+        // looked at now and the list goes on a session opened anew in its
+        // turn, not on the book's own.
+        auto lookAgain = [&] {
+            turn.giveBack();
+            lookAtRoomApart(timeoutSeconds, true);
+            turn.held = std::exchange(m_claimed, false);
+            roomForSpare = std::exchange(m_roomForSpare, false);
+            looked = std::exchange(m_looked, false);
+        };
         for (bool again = true;; again = false) {
-            bool opened = false;
-            std::unique_ptr<PgSession> session = m_spare->take(m_address, timeoutSeconds, turn.held, looked, opened);
+            bool opened = false, dropped = false;
+            std::unique_ptr<PgSession> session = m_spare->take(m_address, timeoutSeconds, turn.held, looked, opened, dropped);
             if (opened) turn.giveBack();
+            if (!session && dropped && again) {
+                lookAgain();
+                continue;
+            }
             if (!session) return nullptr;
             try {
                 if (!select.isEmpty()) {
@@ -2268,6 +2288,7 @@ public:
             } catch (const DbError& e) {
                 if (session) m_spare->giveBack(session->idle() ? std::move(session) : nullptr);
                 if (!again || e.kind() != DbErrorKind::Lost) throw;
+                if (!opened) lookAgain();
             }
         }
     }
