@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include <QDate>
 
@@ -144,13 +145,27 @@ void writeBalances(Session& s, const TBalanceTables& t, const QList<TBalanceFigu
         }
     };
     add(Format(QStringLiteral("select %0:s From (select IID as K, coalesce(%1:s,0) as R, %2:s, 0 as H, coalesce(%1:s,0) as O "
-                              "From %3:s where coalesce(%1:s,0)<>0 union all select p.%4:s, p.%5:s-coalesce(p.%6:s,c.%1:s,0), "
-                              "%2:s, 1, 0 From %7:s p left join %3:s c on c.IID=p.%4:s where unlikely(p.PeriodIID=%8:s)%9:s) t "
-                              "group by K;"),
-               {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts, carriedKey,
-                QString::fromLatin1(t.carriedBalance), QString::fromLatin1(t.carriedOpening),
-                QString::fromLatin1(t.carried), prior,
+                              "From %3:s where coalesce(%1:s,0)<>0%4:s) t group by K;"),
+               {sums.join(QStringLiteral(", ")), opening, zeros.join(QStringLiteral(", ")), counterparts,
                 figureRows(figures, QStringLiteral("unlikely(PeriodIID=%1)").arg(period), false)}));
+    // The prior closing's balances, read on their own off their index rather
+    // than joined to the month's rows, where each would be looked up in the
+    // counterparts' table and sorted with them: the frozen balance less the
+    // opening balance it included - where it kept none, the opening balance
+    // as it is now, which the read above gave. A row without a balance adds
+    // nothing to it.
+    if (hasPrior) {
+        auto c = s.query(Format(QStringLiteral("select %s, %s, %s From %s where unlikely(PeriodIID=%s);"),
+                                {carriedKey, QString::fromLatin1(t.carriedBalance), QString::fromLatin1(t.carriedOpening),
+                                 QString::fromLatin1(t.carried), prior}));
+        while (c->next()) {
+            QList<double>& b = balances[c->value(0).toString().toUpper()];
+            b.resize(held + 1);
+            const Variant balance = c->value(1), included = c->value(2);
+            if (!balance.isNull()) b[0] += balance.toDouble() - (included.isNull() ? b[held] : included.toDouble());
+            b[held - 1] = 1;
+        }
+    }
     // An opening balance but no row of the prior closing: its closed
     // business, read by counterpart.
     QStringList late;
@@ -242,19 +257,36 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
         s.execute(Format(QStringLiteral("update %s set PeriodIID=%s where unlikely(PeriodIID is NULL) and VrDate<%s;"),
                          {t, p, before}));
 
-    // Cost price per ware.
+    // Period-end stock per store room and ware: carried over, in, out; and
+    // of it what the prior closing carried over, with its value, which the
+    // cost price per ware starts from. The prior stock is read once for both.
     struct Ware { double priorNum = 0, priorSum = 0, priorPrice = 0, inNum = 0, inSum = 0; QString id; };
     std::map<QString, Ware> wares;
-    if (hasPrior) {
-        auto c = s.query(Format(QStringLiteral("select s.WareIID, sum(s.Amount), sum(s.Amount*s.PeriodPrice) From P_WareStorage s "
-                                               "where unlikely(s.PeriodIID=%s) group by s.WareIID;"), {prior}));
+    struct Stock { QString room, ware; double amount; };
+    std::vector<Stock> stock;
+    {
+        auto c = s.query(Format(
+            QStringLiteral("select StoreRoomIID, WareIID, sum(Q), sum(P), sum(V), max(H) From ("
+                           "select StoreRoomIID, WareIID, Amount as Q, Amount as P, Amount*PeriodPrice as V, 1 as H "
+                           "From P_WareStorage where unlikely(PeriodIID=%s) "
+                           "union all select StoreRoomIID, WareIID, Amount, 0, 0, 0 From RWareIn where unlikely(PeriodIID=%s) "
+                           "union all select StoreRoomIID, WareIID, -Amount, 0, 0, 0 From RWareOut where unlikely(PeriodIID=%s)) t "
+                           "group by StoreRoomIID, WareIID order by StoreRoomIID, WareIID;"),
+            {prior, p, p}));
         while (c->next()) {
-            Ware& w = wares[key(*c, 1)];
-            w.id = c->value(0).toString();
-            w.priorNum = num(c->value(1));
-            w.priorSum = num(c->value(2));
+            const QString ware = c->value(1).toString();
+            if (num(c->value(5)) > 0) {
+                Ware& w = wares[ware.toUpper()];
+                w.id = ware;
+                w.priorNum += num(c->value(3));
+                w.priorSum += num(c->value(4));
+            }
+            stock.push_back({c->value(0).toString(), ware, num(c->value(2))});
         }
-        c = s.query(Format(QStringLiteral("select WareIID, PeriodPrice From P_WarePrice where unlikely(PeriodIID=%s);"), {prior}));
+    }
+    // Cost price per ware.
+    if (hasPrior) {
+        auto c = s.query(Format(QStringLiteral("select WareIID, PeriodPrice From P_WarePrice where unlikely(PeriodIID=%s);"), {prior}));
         while (c->next()) {
             Ware& w = wares[key(*c, 1)];
             w.id = c->value(0).toString();
@@ -299,30 +331,21 @@ void buildPeriod(Session& s, const ProcedureArgs& args)
                                         "From RWareOut o where o.VIID=V_OutStoreRoom.IID) where unlikely(PeriodIID=%0:s);"),
                          {p}));
 
-    // Period-end stock per store room and ware: carried over, in, out.
+    // The period-end stock rows, at the period's prices.
     {
-        auto c = s.query(Format(
-            QStringLiteral("select StoreRoomIID, WareIID, sum(Q) From ("
-                           "select StoreRoomIID, WareIID, Amount as Q From P_WareStorage where unlikely(PeriodIID=%s) "
-                           "union all select StoreRoomIID, WareIID, Amount From RWareIn where unlikely(PeriodIID=%s) "
-                           "union all select StoreRoomIID, WareIID, -Amount From RWareOut where unlikely(PeriodIID=%s)) t "
-                           "group by StoreRoomIID, WareIID order by StoreRoomIID, WareIID;"),
-            {prior, p, p}));
         QStringList rows;
         int frequency = 0;
-        while (c->next()) {
-            const double amount = num(c->value(2));
-            if (std::abs(amount) < 1e-9) continue;
-            const QString room = L.guid(StringToGUID(c->value(0).toString()));
-            const QString ware = L.guid(StringToGUID(c->value(1).toString()));
-            const auto it = price.find(c->value(1).toString().toUpper());
+        for (const Stock& r : stock) {
+            if (std::abs(r.amount) < 1e-9) continue;
+            const QString room = L.guid(StringToGUID(r.room));
+            const QString ware = L.guid(StringToGUID(r.ware));
+            const auto it = price.find(r.ware.toUpper());
             rows << Format(QStringLiteral("insert into P_WareStorage(PeriodIID,StoreRoomIID,WareIID,Amount,PeriodPrice,"
                                           "Frequency) values (%s,%s,%s,%s,%s,%d);"),
-                           {p, room, ware, L.number(amount), L.number(it == price.end() ? 0.0 : it->second), ++frequency})
+                           {p, room, ware, L.number(r.amount), L.number(it == price.end() ? 0.0 : it->second), ++frequency})
                  << Format(QStringLiteral("insert into LStoreRoomStockDetailLog(PeriodIID,StoreRoomIID,WareIID) "
                                           "values (%s,%s,%s);"), {p, room, ware});
         }
-        c.reset();
         for (const QString& r : rows) s.execute(r);
     }
 
