@@ -357,12 +357,18 @@ qint64 StepBareSqlite(sqlite3* db, const QByteArray& sql)
     qint64 rows = 0, bytes = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         ++rows;
+        // Each column taken once as a value, its storage class and its
+        // contents read off it: a sqlite3_column_* call enters the
+        // connection's mutex, and two of them a column (its type, then its
+        // value) cost the bare read a fifth of its instructions that the
+        // program's read, which takes each column once, does not pay.
         for (int col = 0; col < sqlite3_column_count(st); ++col) {
-            switch (sqlite3_column_type(st, col)) {
-            case SQLITE_INTEGER: bytes += sqlite3_column_int64(st, col) != 0; break;
-            case SQLITE_FLOAT: bytes += sqlite3_column_double(st, col) != 0; break;
+            sqlite3_value* v = sqlite3_column_value(st, col);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: bytes += sqlite3_value_int64(v) != 0; break;
+            case SQLITE_FLOAT: bytes += sqlite3_value_double(v) != 0; break;
             case SQLITE_NULL: break;
-            default: bytes += qint64(std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(st, col)))); break;
+            default: bytes += qint64(std::strlen(reinterpret_cast<const char*>(sqlite3_value_text(v)))); break;
             }
         }
     }

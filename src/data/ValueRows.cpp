@@ -58,11 +58,27 @@ std::size_t TGuidTable::slotHash(const TGUID& id)
     quint64 a = 0, b = 0;
     std::memcpy(&a, &id, 8);
     std::memcpy(&b, reinterpret_cast<const char*>(&id) + 8, 8);
-    // Both halves through a multiply and the high bits folded down: GUIDs
-    // that differ in one byte only land far apart.
-    quint64 h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 31;
-    return std::size_t(h);
+    // The halves joined, then every bit of them stirred into the low bits
+    // the slot is taken from: GUIDs counted up in their last two bytes (a
+    // bulk fill's, or another program's numbering) differ only in the
+    // top bits of the second half, and a mix that left those up there put
+    // a thousand customers in one slot, each look-up passing all of them.
+    quint64 h = (a * 0x9E3779B97F4A7C15ull) ^ b;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return std::size_t(h ^ (h >> 31));
+}
+
+int TGuidTable::LongestSearch() const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    int longest = 0;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i] == 0) continue;
+        const std::size_t home = slotHash(m_guids[m_slots[i]]) & mask;
+        longest = std::max(longest, int((i - home) & mask));
+    }
+    return longest;
 }
 
 quint32 TGuidTable::PlaceOf(const TGUID& id)

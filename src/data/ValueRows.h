@@ -62,6 +62,9 @@ public:
     quint32 PlaceOf(const TGUID& id);
     const TGUID& At(quint32 place) const { return m_guids[place]; }
     int Count() const { return int(m_guids.size()); }
+    // The most slots a look-up of a GUID in the table passes before its
+    // own: how well the GUIDs are spread.
+    int LongestSearch() const;
 
 private:
     // The places by the GUID's hash, open addressing (0: an empty slot), at

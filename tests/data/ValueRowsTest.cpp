@@ -164,4 +164,23 @@ TEST(GuidTable, EachGuidHasOnePlaceThatGivesItBack)
     EXPECT_EQ(table.PlaceOf(TGUID()), 0u);
 }
 
+// GUIDs alike but for a count in any two neighbouring bytes (the last two
+// as a bulk fill or another program numbers them) spread over the table:
+// no look-up passes more than a few dozen slots on its way to its own.
+TEST(GuidTable, GuidsCountedUpInAnyTwoBytesSpreadOverTheTable)
+{
+    for (int byte = 0; byte < 15; ++byte) {
+        TGuidTable table;
+        for (int i = 1; i <= 4000; ++i) {
+            TGUID g = TGUID::literal("{C5000000-0000-4000-8000-000000000000}");
+            auto* bytes = reinterpret_cast<unsigned char*>(&g);
+            bytes[byte] ^= static_cast<unsigned char>(i);
+            bytes[byte + 1] ^= static_cast<unsigned char>(i >> 8);
+            table.PlaceOf(g);
+        }
+        ASSERT_EQ(table.Count(), 4001) << "counted in bytes " << byte << " and " << byte + 1;
+        EXPECT_LE(table.LongestSearch(), 64) << "counted in bytes " << byte << " and " << byte + 1;
+    }
+}
+
 }  // namespace ValueRowsTestFile
