@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -84,6 +85,65 @@ struct TProcessUse {
 // The timer in the window whose longest gap between ticks is the longest
 // the window waited for its events: 5 ms, as an outside observer measures.
 inline constexpr int kGapTimerMs = 5;
+
+// The window thread's own processor time so far (the caller's thread: the
+// gap timer's ticks run on the window's).
+inline double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// The gaps between the gap timer's ticks, on the wall clock and in the
+// window thread's own processor time. On a loaded machine the thread gets a
+// share of its core, so a piece of work that keeps the window from its
+// events for X ms of processor time becomes several times X of wall time:
+// the longest processor-time piece is the figure the load does not change,
+// the code's own to answer for.
+struct TGapClock {
+    double longestMs = 0, longestCpuMs = 0;
+    std::chrono::steady_clock::time_point last{}, longestFrom{}, longestTo{}, cpuFrom{}, cpuTo{};
+    double lastCpuMs = 0;
+    void start()
+    {
+        last = std::chrono::steady_clock::now();
+        lastCpuMs = ThreadCpuMs();
+    }
+    // A gap ends now; its wall milliseconds.
+    double tick()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpuMs();
+        const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+        if (gap > longestMs) {
+            longestMs = gap;
+            longestFrom = last;
+            longestTo = now;
+        }
+        if (cpu - lastCpuMs > longestCpuMs) {
+            longestCpuMs = cpu - lastCpuMs;
+            cpuFrom = last;
+            cpuTo = now;
+        }
+        last = now;
+        lastCpuMs = cpu;
+        return gap;
+    }
+    // Where the longest gaps lay on the monotonic clock (steady_clock is
+    // CLOCK_MONOTONIC on Linux, perf's --time takes seconds), for a profile
+    // taken with `perf record -k CLOCK_MONOTONIC` to be cut to them.
+    void print(const char* what) const
+    {
+        auto s = [](std::chrono::steady_clock::time_point t) {
+            return std::chrono::duration<double>(t.time_since_epoch()).count();
+        };
+        std::fprintf(stderr, "%s longest gap %.1f ms: perf --time %.6f,%.6f\n", what, longestMs, s(longestFrom),
+                     s(longestTo));
+        std::fprintf(stderr, "%s longest cpu piece %.1f ms: perf --time %.6f,%.6f\n", what, longestCpuMs, s(cpuFrom),
+                     s(cpuTo));
+    }
+};
 
 struct TBare {
     double firstMs = 0, allMs = 0, allCpuMs = 0;
@@ -177,6 +237,9 @@ inline TBare barePostgres(const BenchBookStore& store, const QString& listSql, b
 // with `perf record -k CLOCK_MONOTONIC` to be cut to it).
 struct TRestRead {
     double ms = 0, longestGapMs = 0, cpuMs = 0, endGapMs = 0;
+    // The longest pieces of the window thread's processor time between
+    // two ticks, in all and once the rows were all read.
+    double longestCpuMs = 0, endCpuMs = 0;
     qint64 minorFaults = 0;
 };
 inline TRestRead ReadTheRest(IStepwiseRead* reading)
@@ -184,22 +247,17 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
     TRestRead f;
     const TProcessUse used = TProcessUse::now();
     const auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    std::chrono::steady_clock::time_point endGapFrom{}, endGapTo{}, longestFrom{}, longestTo{};
+    TGapClock gaps, endGaps;
+    gaps.start();
     auto gapEnds = [&] {
-        const double gap = MsSince(last);
-        const auto now = std::chrono::steady_clock::now();
-        if (gap > f.longestGapMs) {
-            f.longestGapMs = gap;
-            longestFrom = last;
-            longestTo = now;
+        const bool ended = !(reading && reading->ReadingOn());
+        if (ended) {
+            // The end's own clock takes the gap the whole one is in.
+            endGaps.last = gaps.last;
+            endGaps.lastCpuMs = gaps.lastCpuMs;
+            endGaps.tick();
         }
-        if (!(reading && reading->ReadingOn()) && gap > f.endGapMs) {
-            f.endGapMs = gap;
-            endGapFrom = last;
-            endGapTo = now;
-        }
-        last = now;
+        gaps.tick();
     };
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, gapEnds);
@@ -212,14 +270,16 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
     QApplication::processEvents();
     gapEnds();
     ticks.stop();
+    f.longestGapMs = gaps.longestMs;
+    f.longestCpuMs = gaps.longestCpuMs;
+    f.endGapMs = endGaps.longestMs;
+    f.endCpuMs = endGaps.longestCpuMs;
     if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) {
-        // steady_clock is CLOCK_MONOTONIC on Linux: perf's --time takes seconds.
         auto s = [](std::chrono::steady_clock::time_point t) {
             return std::chrono::duration<double>(t.time_since_epoch()).count();
         };
-        std::fprintf(stderr, "read end gap %.1f ms: perf --time %.6f,%.6f\n", f.endGapMs, s(endGapFrom), s(endGapTo));
-        std::fprintf(stderr, "read longest gap %.1f ms: perf --time %.6f,%.6f\n", f.longestGapMs, s(longestFrom),
-                     s(longestTo));
+        endGaps.print("read end");
+        gaps.print("read");
         std::fprintf(stderr, "read whole %.1f ms: perf --time %.6f,%.6f\n", MsSince(start), s(start),
                      s(std::chrono::steady_clock::now()));
     }
@@ -236,49 +296,38 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
 // the heap the sort and its total took while they ran (their peak above
 // the list, sampled at each event) and kept.
 struct TSortFigures {
-    double ms = 0, longestGapMs = 0, peakHeapBytes = 0, keptHeapBytes = 0;
+    double ms = 0, longestGapMs = 0, longestCpuMs = 0, peakHeapBytes = 0, keptHeapBytes = 0;
 };
 inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
 {
     TSortFigures f;
     const double heapBefore = HeapInUse();
     QTimer ticks;
-    auto last = std::chrono::steady_clock::now();
+    TGapClock gaps;
     double peak = heapBefore;
     int ticked = 0;
-    std::chrono::steady_clock::time_point longestFrom{}, longestTo{};
-    auto gapEnds = [&] {
-        const double gap = MsSince(last);
-        if (gap > f.longestGapMs) {
-            f.longestGapMs = gap;
-            longestFrom = last;
-            longestTo = std::chrono::steady_clock::now();
-        }
-    };
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        gapEnds();
+        gaps.tick();
         // A look at the heap walks all of it: milliseconds once a million
         // rows lie in it, which at every tick took most of the processor
         // from the sort it measures. Every twentieth tick, off the clock of
         // the gaps: the sort's keys stay for the whole sort.
-        if (++ticked % 20 == 0) peak = qMax(peak, HeapInUse());
-        last = std::chrono::steady_clock::now();
+        if (++ticked % 20 == 0) {
+            peak = qMax(peak, HeapInUse());
+            gaps.start();
+        }
     });
     ticks.start(kGapTimerMs);
     const auto start = std::chrono::steady_clock::now();
-    last = start;
+    gaps.start();
     emit view->horizontalHeader()->sectionClicked(column);
-    gapEnds();
+    gaps.tick();
     view->viewport()->repaint();
     f.ms = MsSince(start);
     ticks.stop();
-    if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) {
-        auto s = [](std::chrono::steady_clock::time_point t) {
-            return std::chrono::duration<double>(t.time_since_epoch()).count();
-        };
-        std::fprintf(stderr, "sort longest gap %.1f ms: perf --time %.6f,%.6f\n", f.longestGapMs, s(longestFrom),
-                     s(longestTo));
-    }
+    f.longestGapMs = gaps.longestMs;
+    f.longestCpuMs = gaps.longestCpuMs;
+    if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) gaps.print("sort");
     const double after = HeapInUse();
     f.peakHeapBytes = qMax(peak, after) - heapBefore;
     f.keptHeapBytes = after - heapBefore;
@@ -288,16 +337,15 @@ inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
 // The list scrolled as a clerk scrolls it, each step's events run before
 // the next: to the end, back to the start, to the middle, then twenty pages
 // down (the keys on the view); the longest the window went without taking
-// the gap timer's event.
-inline double ScrollTimed(TCellView* view)
+// the gap timer's event, on the wall clock and in its thread's processor time.
+struct TScrollFigures {
+    double longestGapMs = 0, longestCpuMs = 0;
+};
+inline TScrollFigures ScrollTimed(TCellView* view)
 {
-    double longest = 0;
     QTimer ticks;
-    auto last = std::chrono::steady_clock::now();
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longest = qMax(longest, MsSince(last));
-        last = std::chrono::steady_clock::now();
-    });
+    TGapClock gaps;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { gaps.tick(); });
     ticks.start(kGapTimerMs);
     auto key = [view](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, k, m), release(QEvent::KeyRelease, k, m);
@@ -308,7 +356,7 @@ inline double ScrollTimed(TCellView* view)
         view->viewport()->repaint();
         QApplication::processEvents();
     };
-    last = std::chrono::steady_clock::now();
+    gaps.start();
     key(Qt::Key_End, Qt::ControlModifier);
     settle();
     key(Qt::Key_Home, Qt::ControlModifier);
@@ -319,9 +367,10 @@ inline double ScrollTimed(TCellView* view)
         key(Qt::Key_PageDown);
         settle();
     }
-    longest = qMax(longest, MsSince(last));
+    gaps.tick();
     ticks.stop();
-    return longest;
+    if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) gaps.print("scroll");
+    return {gaps.longestMs, gaps.longestCpuMs};
 }
 
 // The sort benchmarks' figures as counters: the rest of the list read
@@ -337,6 +386,8 @@ inline void ReportReadAndSort(benchmark::State& state, int rows, const TRestRead
     state.counters["read_x_bare"] = bareMs > 0 ? rest.ms / bareMs : 0;
     state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
     state.counters["read_end_gap_ms"] = rest.endGapMs;
+    state.counters["read_longest_cpu_piece_ms"] = rest.longestCpuMs;
+    state.counters["read_end_cpu_piece_ms"] = rest.endCpuMs;
     state.counters["read_cpu_ms"] = rest.cpuMs;
     state.counters["bare_read_cpu_ms"] = bareCpuMs;
     state.counters["read_minor_faults_per_1k_rows"] = double(rest.minorFaults) * 1000.0 / rows;
@@ -344,6 +395,7 @@ inline void ReportReadAndSort(benchmark::State& state, int rows, const TRestRead
     state.counters["bare_sort_ms"] = bareSortMs;
     state.counters["sort_x_bare"] = bareSortMs > 0 ? sort.ms / bareSortMs : 0;
     state.counters["sort_longest_event_gap_ms"] = sort.longestGapMs;
+    state.counters["sort_longest_cpu_piece_ms"] = sort.longestCpuMs;
     state.counters["list_heap_B_per_row"] = listHeapPerRow;
     state.counters["sort_peak_heap_B_per_row"] = sort.peakHeapBytes / rows;
     state.counters["sort_kept_heap_B_per_row"] = sort.keptHeapBytes / rows;

@@ -340,7 +340,8 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
         TBare bare;
         TRestRead rest;
         TSortFigures sort;
-        double listHeapPerRow = 0, bareSortMs = 0, scrollGapMs = 0;
+        double listHeapPerRow = 0, bareSortMs = 0;
+        TScrollFigures scroll;
         int shown = 0, statements = 0;
         QString listSql;
         {
@@ -378,7 +379,7 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
                         sort = ClickHeaderTimed(page->LView, spec);
                         if (ado) ado->GetConnection()->releaseHandlers(&owner);
                         bareSortMs = RawTwoColumnSort(texts, none).total * 1000.0;
-                        scrollGapMs = ScrollTimed(page->LView);
+                        scroll = ScrollTimed(page->LView);
                     }
                 }
             }
@@ -395,7 +396,8 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
         }
         ReportReadAndSort(state, shown, rest, bareMs, sort, bareSortMs, listHeapPerRow, (bare.allCpuMs + after.allCpuMs) / 2);
         state.counters["sort_statements"] = statements;
-        state.counters["scroll_longest_event_gap_ms"] = scrollGapMs;
+        state.counters["scroll_longest_event_gap_ms"] = scroll.longestGapMs;
+        state.counters["scroll_longest_cpu_piece_ms"] = scroll.longestCpuMs;
     }
 }
 

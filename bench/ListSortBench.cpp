@@ -104,7 +104,8 @@ void BM_SortTheAllInboundList(benchmark::State& state)
         QString error;
         TRestRead rest;
         TSortFigures sort;
-        double listHeapPerRow = 0, bareSortMs = 0, scrollGapMs = 0;
+        double listHeapPerRow = 0, bareSortMs = 0;
+        TScrollFigures scroll;
         int shown = 0;
         {
             TBenchMainWindow w(book);
@@ -145,13 +146,14 @@ void BM_SortTheAllInboundList(benchmark::State& state)
                         state.counters["sort_" + name + "_ms"] = figures.ms;
                         state.counters["sort_" + name + "_x_bare"] = bareMs > 0 ? figures.ms / bareMs : 0;
                         state.counters["sort_" + name + "_longest_event_gap_ms"] = figures.longestGapMs;
+                        state.counters["sort_" + name + "_longest_cpu_piece_ms"] = figures.longestCpuMs;
                         // The money column's figures are the common ones.
                         if (&c == &kSortedColumns[0]) {
                             sort = figures;
                             bareSortMs = bareMs;
                         }
                     }
-                    if (error.isEmpty()) scrollGapMs = ScrollTimed(page->LView);
+                    if (error.isEmpty()) scroll = ScrollTimed(page->LView);
                 }
             }
         }
@@ -168,7 +170,8 @@ void BM_SortTheAllInboundList(benchmark::State& state)
         }
         const double bareMs = (bare.allMs + after.allMs) / 2;
         ReportReadAndSort(state, rows, rest, bareMs, sort, bareSortMs, listHeapPerRow, (bare.allCpuMs + after.allCpuMs) / 2);
-        state.counters["scroll_longest_event_gap_ms"] = scrollGapMs;
+        state.counters["scroll_longest_event_gap_ms"] = scroll.longestGapMs;
+        state.counters["scroll_longest_cpu_piece_ms"] = scroll.longestCpuMs;
     }
 }
 

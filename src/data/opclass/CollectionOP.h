@@ -101,14 +101,17 @@ public:
     static constexpr int kFirstScreenRows = 200;
     // A step and what follows it in the same turn of the event loop (the
     // views learning of the new rows, and their paint) take about kTurnMs,
-    // so that a key or click is answered at once, on a loaded machine too.
+    // so that a key or click is answered at once, on a loaded machine too:
+    // there the thread gets a share of its core, and the part of a turn the
+    // clock does not bound (the views' sync and paint) lasts several times
+    // as long.
     // The views learn of the rows every kSyncEveryMs of reading (and at the
     // end): each sync repaints the visible rows, though they have not
     // changed, and that would take a fifth of a long read; the step before a
     // sync reads for kTurnMs less the longest sync and paint of the read.
-    static constexpr int kTurnMs = 20;
+    static constexpr int kTurnMs = 10;
     static constexpr int kSyncEveryMs = 200;
-    static constexpr int kLeastStepMs = 10;
+    static constexpr int kLeastStepMs = 4;
     static constexpr int kFirstStepDelayMs = 10;
     // A step that finds the next rows still on their way from the server
     // waits for them while its time lasts, then ends its turn; the next one

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include "core/ProgressTaskScope.h"
 #include "core/CellValues.h"
@@ -365,26 +366,37 @@ public:
 
     // Frees the keys, a row every so often with the window answered: a
     // million values and texts take a while to free. The order stays.
+    // The large arrays themselves go back to the system off the window's
+    // thread: handing back tens of megabytes of pages takes tens of
+    // milliseconds in one piece, which the window would wait for.
     void releaseKeys()
     {
         for (size_t i = 0; i < m_values.size(); ++i) {
             m_values[i] = Variant();
             keepGoing(int(i), false, false);
         }
-        std::vector<Variant>().swap(m_values);
         for (size_t k = 0; k < m_textKeys.size(); ++k) {
+            // From the front: each block of keys is freed as it empties,
+            // not all of them in one piece at the end.
             std::deque<TCellSortKey>& keys = m_textKeys[k];
-            for (size_t i = 0; i < keys.size(); ++i) {
-                keys[i] = TCellSortKey();
-                keepGoing(int(i), false, false);
+            for (int i = 0; !keys.empty(); ++i) {
+                keys.pop_front();
+                keepGoing(i, false, false);
             }
             std::deque<TCellSortKey>().swap(keys);
-            m_texts[k].Release();
         }
-        std::vector<int>().swap(m_textKey);
-        std::vector<qint64>().swap(m_num);
-        std::vector<qint64>().swap(m_wholeEntries);
-        std::vector<TCellSortSlot>().swap(m_entries);
+        struct TArrays {
+            std::vector<Variant> values;  // all empty by now
+            std::vector<TSortTextTable> texts;
+            std::vector<int> textKey;
+            std::vector<qint64> num, wholeEntries;
+            std::vector<TCellSortSlot> entries;
+        };
+        auto arrays = std::make_shared<TArrays>(TArrays{std::move(m_values), std::move(m_texts), std::move(m_textKey),
+                                                        std::move(m_num), std::move(m_wholeEntries), std::move(m_entries)});
+        // The pool is waited for as the application goes.
+        QThreadPool::globalInstance()->start([arrays] { *arrays = TArrays(); });
+        keepGoing(0, true, false);
     }
 
     std::vector<int>& order() { return m_order; }

@@ -126,7 +126,9 @@ Currency TCollectoinOp::GetSum()
     // bar) takes longer than a person waits for the window: the window takes
     // its events as the rows are held and as they are added up.
     ComPtr<IInterfaceList> list = items();
-    TReportPacer pacer(kAnswerIntervalMs, false, true);
+    // The first look answers: the total follows the step that read the
+    // last rows, in the same turn of the event loop.
+    TReportPacer pacer(kAnswerIntervalMs, false, true, true);
     std::vector<ComPtr<IInterface>> rows;
     // Letting go of a million rows takes a while too.
     auto letGo = [&rows, &pacer] {

@@ -38,7 +38,10 @@ QString ProgramFormatValue(quint32 flags, const Variant& value)
 TReportPacer::TReportPacer(uint32_t intervalMs, bool watchInput, bool answer, bool atOnce)
     : m_interval(intervalMs), m_last(GetTickCount()), m_lastAnswer(m_last), m_watchInput(watchInput), m_answer(answer)
 {
-    if (atOnce) m_last -= intervalMs + 1;
+    if (atOnce) {
+        m_last -= intervalMs + 1;
+        m_lastAnswer -= kAnswerIntervalMs + 1;
+    }
 }
 
 bool TReportPacer::due()

@@ -25,15 +25,19 @@ QString ProgramFormatValue(quint32 flags, const Variant& value);
 
 // How often a long loop on the window's thread gives the window its
 // events, however seldom it redraws its progress: the window then never
-// waits the tenth of a second after which a person notices it.
-constexpr uint32_t kAnswerIntervalMs = 40;
+// waits the tenth of a second after which a person notices it. On the
+// wall clock, and short: on a loaded machine the thread gets a share of its
+// core, and whatever work the window waits for between two looks at the
+// clock (a row read, a key compared) lengthens that wait several times.
+constexpr uint32_t kAnswerIntervalMs = 10;
 
 // "When a window message is waiting or more than N ms have passed since the
 // last report": due() answers it and, when true, restarts the interval.
 // An answering pacer (`answer`) also takes the window's events itself every
 // kAnswerIntervalMs, reports or not; answered() tells the caller that it
 // did and no report is due, for a Stop may have been pressed meanwhile.
-// `atOnce`: the first look is due.
+// `atOnce`: the first look is due, and an answering pacer answers at it
+// (the work before may have held the window for most of an interval).
 class TReportPacer {
 public:
     TReportPacer(uint32_t intervalMs, bool watchInput, bool answer = false, bool atOnce = false);

@@ -342,8 +342,10 @@ uint32_t longestWait(const plat::ManualClock& clock, const std::function<void()>
 
 // A sort or a total of a long list runs on the window's thread: it takes
 // the window's events itself between its progress reports, which come only
-// every 100 ms, so that the window never waits 100 ms in any phase (keys,
-// ranking texts, sorting, moving the rows, the total). This progress takes
+// every 100 ms, so that the window never waits more than 15 ms of the work
+// in any phase (keys, ranking texts, sorting, moving the rows, the total):
+// on a loaded machine, where the thread gets a share of its core, each such
+// wait lasts several times as long. This progress takes
 // no events at its reports, so every event the window took was taken by
 // the work between them.
 TEST_F(Cellset, SortsAndTotalsAnswerTheWindowBetweenTheirReports)
@@ -380,7 +382,7 @@ TEST_F(Cellset, SortsAndTotalsAnswerTheWindowBetweenTheirReports)
         const uint32_t start = clock.now();
         const uint32_t longest = longestWait(clock, [&] { c.run(progress.get()); });
         EXPECT_GT(clock.now() - start, 1000u) << c.name << ": too short a run to tell";
-        EXPECT_LT(longest, 100u) << c.name;
+        EXPECT_LE(longest, 15u) << c.name;
         ASSERT_GE(progress->at.size(), 2) << c.name;
         // The reports keep their interval (give or take a look at the clock).
         for (qsizetype k = 1; k < progress->at.size(); ++k)
@@ -457,7 +459,7 @@ TEST_F(Cellset, ATextColumnsTotalReadsNoneOfItsRows)
 }
 
 // However the cells lie, the sorts and totals of a list whose cells take
-// long to read take the window's events at least every 100 ms of that
+// long to read take the window's events at least every 15 ms of that
 // work: a column of no declared kind whose cells are all empty is read to
 // its end before its total knows it has nothing to add, and its sort reads
 // each row's key.
@@ -496,7 +498,7 @@ TEST_F(Cellset, SortsAndTotalsOfSlowCellsAnswerTheWindowAsTheyRead)
         const uint32_t longest =
             longestWait(clock, [&] { c.run(CellSetOf(list.get())->GetCellsetFunc().get(), progress.get()); });
         EXPECT_GE(reads, 2000) << c.name << ": the rows were not all read";
-        EXPECT_LT(longest, 100u) << c.name;
+        EXPECT_LE(longest, 15u) << c.name;
     }
     plat::setTickSource({});
 }

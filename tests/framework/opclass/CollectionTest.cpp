@@ -197,8 +197,9 @@ private:
 
 // The total of a long list (the status bar's, once its last rows are read)
 // lets the window take its events as it holds the rows and as it adds them
-// up, never waiting a tenth of a second (the clock moves a millisecond at
-// each look and each row added), and is the total of the rows as they
+// up, never waiting more than 30 ms (the clock moves a millisecond at
+// each look and each row added, and is looked at every 16 rows; a loaded
+// machine makes each wait several times as long), and is the total of the rows as they
 // stood once all were held: a sort meanwhile changes nothing, a new read
 // while they are added up neither, and a new read while they are held is
 // held and added up in their place.
@@ -242,7 +243,8 @@ TEST_F(Collections, TheSumOfALongListAnswersTheWindowAsItGoes)
             ComPtr<IInterfaceList> items = list->GetItems();
             if (c.readAnew) {
                 items->Clear();
-                for (int i = 0; i < 300; ++i) items->Add(static_cast<IRichListItem*>(new TSumRow(spec, {0}, Currency::fromInt(2))));
+                for (int i = 0; i < 300; ++i)
+                    items->Add(static_cast<IRichListItem*>(new TSlowSumRow(spec, Currency::fromInt(2), clock, adding)));
             } else {
                 for (int i = 0, j = items->Count() - 1; i < j; ++i, --j) items->Exchange(i, j);
             }
@@ -256,7 +258,7 @@ TEST_F(Collections, TheSumOfALongListAnswersTheWindowAsItGoes)
         EXPECT_TRUE(changed);
         EXPECT_TRUE(heldAnswered) << "the window took no events while the rows were held";
         EXPECT_GE(clock.now() - start, 100u);
-        EXPECT_LT(longest, 100u);
+        EXPECT_LE(longest, 30u);
         EXPECT_EQ(sum, c.sum);
     }
 }
