@@ -306,8 +306,10 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
 // 规格型号 with a header click, timed to the sorted screen, against the
 // texts of the rows, read beforehand, sorted bare (RawSort.h, each row's
 // collator key and std::sort). Figures: the longest the window went without
-// an event, the heap the sort took at its peak and kept per row against the
-// list's own, and the statements the book ran for the sort.
+// an event and the longest piece of its thread's processor time between two
+// events (in the read, its end, the sort and the scroll), the heap the sort
+// took at its peak and kept per row against the list's own, and the
+// statements the book ran for the sort.
 void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
 {
     const bool pg = state.range(0) != 0;

@@ -9,10 +9,12 @@
 // same way. The bare counterparts of the sorts: each column's values, read
 // beforehand, summed and sorted with their row numbers by std::sort, the
 // texts by their collator keys; and the list scrolled after the sorts.
-// Figures: the longest the window went without an event during the read
-// and the sort (aim: under 100 ms), the heap the sort took at its peak and
-// kept, per row, against the list's own heap per row (aim: at most as
-// much again).
+// Figures: the longest the window went without an event during the read,
+// the sorts and the scroll (aim: under 100 ms, on a loaded machine too), and
+// the longest piece of the window thread's own processor time between two
+// events in each (what the load multiplies: aim a few ms), the heap the
+// sort took at its peak and kept, per row, against the list's own heap per
+// row (aim: at most as much again).
 
 #include <algorithm>
 #include <chrono>

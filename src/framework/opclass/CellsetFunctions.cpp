@@ -393,7 +393,8 @@ public:
             std::vector<TCellSortSlot> entries;
         };
         auto arrays = std::make_shared<TArrays>(TArrays{std::move(m_values), std::move(m_texts), std::move(m_textKey),
-                                                        std::move(m_num), std::move(m_wholeEntries), std::move(m_entries)});
+                                                        std::move(m_num), std::move(m_wholeEntries),
+                                                        std::move(m_entries)});
         // The pool is waited for as the application goes.
         QThreadPool::globalInstance()->start([arrays] { *arrays = TArrays(); });
         keepGoing(0, true, false);
