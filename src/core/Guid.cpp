@@ -1,8 +1,9 @@
 #include "core/Guid.h"
 
+#include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include <QHash>
@@ -23,56 +24,67 @@ std::optional<TGUID> TGUID::fromString(const QString& text)
     return parseAscii(ascii, sizeof ascii);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+namespace {
+
+// Sixteen characters' digit values, each pair of them as 16 times the first
+// and the second: a digit's value is its low four bits, and nine more for
+// a letter of either case. The places that hold no digit are cleared from
+// `valid`.
+__attribute__((target("ssse3"))) inline __m128i pairValues(__m128i ch, int& valid)
+{
+    const __m128i folded = _mm_or_si128(ch, _mm_set1_epi8(0x20));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(ch, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(ch, _mm_set1_epi8('9' + 1)));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(folded, _mm_set1_epi8('f' + 1)));
+    valid &= _mm_movemask_epi8(_mm_or_si128(digit, letter));
+    const __m128i value = _mm_add_epi8(_mm_and_si128(ch, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+    return _mm_maddubs_epi16(value, _mm_set1_epi16(0x0110));
+}
+
+// Every GUID column of every list row read comes here. The 32 digits are
+// gathered from three overlapping loads into two vectors in their order
+// (the dashes left out), made into their values, joined two by two into
+// the 16 bytes as the text gives them, and put in the order the fields lie
+// in memory: some 40 instructions where the digits one by one take 200.
+__attribute__((target("ssse3"))) std::optional<TGUID> parseDigitsSsse3(const char* s)
+{
+    if (s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-') return std::nullopt;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));   // characters 1-16
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 17));  // 17-32
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 21));  // 21-36
+    constexpr char z = char(0x80);  // a shuffle's zero
+    // Digits 0-15: characters 1-8, 10-13, 15-18; digits 16-31: 20-23, 25-36.
+    const __m128i first = _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 14, 15, z, z)),
+                                       _mm_shuffle_epi8(b, _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, z, z, z, 0, 1)));
+    const __m128i second = _mm_or_si128(_mm_shuffle_epi8(b, _mm_setr_epi8(3, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z)),
+                                        _mm_shuffle_epi8(c, _mm_setr_epi8(z, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+    int valid = 0xFFFF;
+    const __m128i bytes = _mm_packus_epi16(pairValues(first, valid), pairValues(second, valid));
+    if (valid != 0xFFFF) return std::nullopt;
+    // D1, D2 and D3 are numbers whose text begins with the highest byte.
+    const __m128i laid = _mm_shuffle_epi8(bytes, _mm_setr_epi8(3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15));
+    static_assert(sizeof(TGUID) == 16 && std::endian::native == std::endian::little);
+    TGUID g;
+    std::memcpy(static_cast<void*>(&g), &laid, sizeof g);
+    return g;
+}
+
+// The processor's instructions asked once, before any GUID is read.
+const bool kSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+}  // namespace
+#endif
+
 std::optional<TGUID> TGUID::parseDigits(const char* s)
 {
-#if defined(__SSE2__)
-    // Every GUID column of every list row read comes here. The characters
-    // 1-16 and 20-35 are read as two vectors, 17, 18 and 36 by the table;
-    // a digit's value is its low four bits, and nine for a letter; two
-    // digits make a byte where the earlier one starts an even place of its
-    // vector, a place further where it starts an odd one.
-    if (s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-') return std::nullopt;
-    auto digits = [](__m128i c, __m128i& value) {
-        const auto byte = [](char b) { return _mm_set1_epi8(b); };
-        const __m128i folded = _mm_or_si128(c, byte(0x20));
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, byte('0' - 1)), _mm_cmplt_epi8(c, byte('9' + 1)));
-        const __m128i letter =
-            _mm_and_si128(_mm_cmpgt_epi8(folded, byte('a' - 1)), _mm_cmplt_epi8(folded, byte('f' + 1)));
-        value = _mm_add_epi8(_mm_and_si128(c, byte(0x0F)), _mm_and_si128(letter, byte(9)));
-        return _mm_movemask_epi8(_mm_or_si128(digit, letter));
-    };
-    // Byte k: the digits at 2k and 2k+1 of value.
-    auto pairs = [](__m128i value) {
-        const __m128i high = _mm_and_si128(_mm_slli_epi16(value, 4), _mm_set1_epi16(0x00F0));
-        const __m128i both = _mm_or_si128(high, _mm_srli_epi16(value, 8));
-        alignas(16) uint8_t out[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(both, both));
-        uint64_t bytes;
-        std::memcpy(&bytes, out, sizeof bytes);
-        return bytes;
-    };
-    __m128i first, second;
-    const int firstDigits = digits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)), first);
-    const int secondDigits = digits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 20)), second);
-    const int d17 = kHexDigit[uint8_t(s[17])], d18 = kHexDigit[uint8_t(s[18])], d36 = kHexDigit[uint8_t(s[36])];
-    // Digits at 0-7, 9-12 and 14-15 of the first; at 0-3 and 5-15 of the second.
-    if ((firstDigits & 0xDEFF) != 0xDEFF || (secondDigits & 0xFFEF) != 0xFFEF || (d17 | d18 | d36) < 0)
-        return std::nullopt;
-    const uint64_t a = pairs(first), a1 = pairs(_mm_srli_si128(first, 1));
-    const uint64_t b = pairs(second), b1 = pairs(_mm_srli_si128(second, 1));
-    auto at = [](uint64_t bytes, int k) { return uint8_t(bytes >> (8 * k)); };
-    TGUID g;
-    g.D1 = uint32_t(at(a, 0)) << 24 | uint32_t(at(a, 1)) << 16 | uint32_t(at(a, 2)) << 8 | at(a, 3);
-    g.D2 = uint16_t(at(a1, 4) << 8 | at(a1, 5));
-    g.D3 = uint16_t(at(a, 7) << 8 | d17 << 4 | d18);
-    g.D4[0] = at(b, 0);
-    g.D4[1] = at(b, 1);
-    for (int i = 0; i < 5; ++i) g.D4[2 + i] = at(b1, 2 + i);
-    g.D4[7] = uint8_t(uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(second, 15))) << 4 | d36);
-    return g;
-#else
-    return parseDigitsByTable(s);
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (kSsse3) return parseDigitsSsse3(s);
 #endif
+    return parseDigitsByTable(s);
 }
 
 QString TGUID::toString() const

@@ -48,12 +48,10 @@ int Cursor::integer(int column) const
 
 // --- fields ---------------------------------------------------------------------------
 
-const Cursor& Fields::at(int column) const
+void Fields::noSuchColumn(int column)
 {
-    if (!m_cursor || column < 0 || column >= m_cursor->columnCount())
-        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal (%1).")
-                          .arg(column));
-    return *m_cursor;
+    throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal (%1).")
+                      .arg(column));
 }
 
 Variant Fields::value(int column) const { return at(column).value(column); }

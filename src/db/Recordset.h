@@ -59,7 +59,14 @@ public:
     };
 
 private:
-    const Cursor& at(int column) const;
+    // In line: a list's read asks it for every value of every row.
+    const Cursor& at(int column) const
+    {
+        if (!m_cursor || column < 0 || column >= m_cursor->columnCount()) [[unlikely]]
+            noSuchColumn(column);
+        return *m_cursor;
+    }
+    [[noreturn]] static void noSuchColumn(int column);
     const Cursor* m_cursor;
 };
 

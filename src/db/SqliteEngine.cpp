@@ -74,11 +74,11 @@ public:
     void beginRowRead() const override
     {
         if (m_rowReads++ == 0) m_rowMutex = mutex();
-        sqlite3_mutex_enter(m_rowMutex);
+        if (m_rowMutex) sqlite3_mutex_enter(m_rowMutex);
     }
     void endRowRead() const override
     {
-        sqlite3_mutex_leave(m_rowMutex);
+        if (m_rowMutex) sqlite3_mutex_leave(m_rowMutex);
         --m_rowReads;
     }
 
@@ -89,13 +89,18 @@ private:
     // NULL.
     class Column {
     public:
+        // No call at all without a mutex (a row read holds it, or the
+        // connection has none): a list's read comes here for every value.
         Column(const SqliteCursor& cursor, int column) : m_mutex(cursor.m_rowReads > 0 ? nullptr : cursor.mutex())
         {
-            sqlite3_mutex_enter(m_mutex);
+            if (m_mutex) sqlite3_mutex_enter(m_mutex);
             if (cursor.m_stmt && column >= 0 && column < cursor.m_names.size())
                 m_value = sqlite3_column_value(cursor.m_stmt, column);
         }
-        ~Column() { sqlite3_mutex_leave(m_mutex); }
+        ~Column()
+        {
+            if (m_mutex) sqlite3_mutex_leave(m_mutex);
+        }
         Column(const Column&) = delete;
         Column& operator=(const Column&) = delete;
         // The storage class.
@@ -1119,7 +1124,10 @@ TGUID SqliteCursor::guid(int column) const
         switch (c.type()) {
         case SQLITE_NULL: return TGUID();
         case SQLITE_TEXT: {
-            if (const auto g = m_cache.guid(column, c.bytes())) return *g;
+            // Parsed each time: the stored form's parse costs less than
+            // looking up the bytes of the row before.
+            const std::string_view b = c.bytes();
+            if (const auto g = TGUID::parseAscii(b.data(), b.size())) return *g;
             break;
         }
         default: break;

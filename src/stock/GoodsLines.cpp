@@ -315,13 +315,12 @@ const QList<TBaseColumnType> kLineValueTypes = [] {
 constexpr int kVoucherIDValue = 10;
 // The quantity and the price, which the row's sum reads alone.
 constexpr int kAmountValue = 1, kPriceValue = 2;
-// The read row's field of kept value k: the row keeps every field but the
-// IID (its own) and the summary.
-int lineField(int k)
-{
-    static const int summary = int(TGoodsLineRow::RowFields().Names().indexOf(QStringLiteral("VSummyXML")));
-    return k + 1 < summary ? k + 1 : k + 2;
-}
+// The read row's field of kept value k, the summary's place in the select
+// list given: the row keeps every field but the IID (its own) and the
+// summary. Asked for every value of every row read, so the place is looked
+// up once, by the rows of a read.
+int lineField(int k, int summary) { return k + 1 < summary ? k + 1 : k + 2; }
+int summaryField() { return int(TGoodsLineRow::RowFields().Names().indexOf(QStringLiteral("VSummyXML"))); }
 
 }  // namespace
 
@@ -342,8 +341,8 @@ public:
     {
         static const Variant null = Variant::Null();
         return m_layout.Encode(
-            [&row](int k) -> const Variant& {
-                const int field = lineField(k);
+            [&row, this](int k) -> const Variant& {
+                const int field = lineField(k, m_summary);
                 return field < row.size() ? row[field] : null;
             },
             m_values);
@@ -353,8 +352,8 @@ public:
         const int count = fields.count();
         return m_layout.EncodeFields(
             fields,
-            [count](int k) {
-                const int field = lineField(k);
+            [count, summary = m_summary](int k) {
+                const int field = lineField(k, summary);
                 return field < count ? field : -1;
             },
             m_values);
@@ -411,6 +410,7 @@ public:
 
 private:
     TValueRowLayout m_layout;
+    const int m_summary = summaryField();
     // The rows' values: the rows hold the read's rows (this) as long as
     // they live.
     TValueArena m_values;

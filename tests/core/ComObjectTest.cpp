@@ -147,4 +147,36 @@ TEST(Guid, EveryDigitPlaceTakesHexadecimalDigitsOnly)
     EXPECT_EQ(places, 32);
 }
 
+// The same at compile time, where the digits go through the table (as they
+// do at run time on a processor without SSSE3): every character in every
+// place, a digit of either case reading as the upper-case one.
+consteval bool tableTakesHexadecimalDigitsOnly()
+{
+    constexpr char base[] = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
+    constexpr std::optional<TGUID> want = TGUID::parseAscii(base, 38);
+    char text[38] = {};
+    for (int i = 0; i < 38; ++i) text[i] = base[i];
+    for (int at = 0; at < 38; ++at) {
+        const bool digitPlace = at > 0 && at < 37 && base[at] != '-';
+        for (int c = 0; c < 256; ++c) {
+            const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            const bool same = c == static_cast<unsigned char>(base[at]);
+            text[at] = char(c);
+            const std::optional<TGUID> g = TGUID::parseAscii(text, 38);
+            if (g.has_value() != (same || (digitPlace && digit))) return false;
+            if (!g || same) continue;
+            // Another digit makes another GUID, a letter of either case the same.
+            const bool sameDigit = (c | 0x20) == (base[at] | 0x20);
+            if ((*g == *want) != sameDigit) return false;
+            if (c >= 'a' && c <= 'f') {
+                text[at] = char(c - 'a' + 'A');
+                if (TGUID::parseAscii(text, 38) != g) return false;
+            }
+        }
+        text[at] = base[at];
+    }
+    return true;
+}
+static_assert(tableTakesHexadecimalDigitsOnly());
+
 }  // namespace ComObjectTestFile

@@ -165,7 +165,17 @@ TEST_P(EngineBook, TypedReadsAgreeWithTheGeneralValues)
         {.expression = "IID", .text = "{A0000000-0000-4000-8000-00000000000B}", .guid = true},
         {.expression = "lower(IID)", .text = "{a0000000-0000-4000-8000-00000000000b}", .guid = true},
         {.expression = "' {A0000000-0000-4000-8000-00000000000B} '", .guid = true},
+        {.expression = "'{a0000000-0000-4000-8000-00000000000B}'", .guid = true},
         {.expression = "'{A0000000-0000-4000-8000-00000000000B'"},
+        // The stored form's length with a character that is no digit, in
+        // each group, a dash out of place, or a character of two bytes.
+        {.expression = "'{G0000000-0000-4000-8000-00000000000B}'"},
+        {.expression = "'{A0000000-0000-4000-8000-00000000000g}'"},
+        {.expression = "'{A0000000-0000-4:00-8000-00000000000B}'"},
+        {.expression = "'{A0000000-0000-4000-8000-0000000 000B}'"},
+        {.expression = "'{A0000000-00000-400-8000-00000000000B}'"},
+        {.expression = "'{A0000000-0000-4000-8000-0000000000é}'"},
+        {.expression = "'(A0000000-0000-4000-8000-00000000000B)'"},
         {.expression = "'no guid'", .text = "no guid"},
         {.expression = "null", .text = "", .money = 0, .stamp = "1899-12-30 00:00:00.000"},
         {.expression = "''", .text = ""},
