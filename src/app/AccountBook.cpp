@@ -83,6 +83,12 @@ int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
     // log-in would leave the first one's tasks queued for good.
     if (!user || !m_loginData.LogInfo.LoginIID.isNull()) return 1;
 
+    // The session's log-in row first: a book may write it in the
+    // background while the session and its bars are made.
+    TLogInfo& log = m_loginData.LogInfo;
+    log.LoginIID = NewID();
+    log.LoginTime = Now();
+    if (!IsLogSuppressed()) WriteLoginLog(user);
     m_loginData.SyntaxManager = CreateSyntaxManager(user);
     m_loginData.CurrentUser = user;
     m_loginData.MyCompany = LoadMyCompany();
@@ -90,10 +96,6 @@ int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
     // The session works on today, whatever date the server reported on
     // attaching.
     m_businessDate = Date();
-    TLogInfo& log = m_loginData.LogInfo;
-    log.LoginIID = NewID();
-    log.LoginTime = Now();
-    if (!IsLogSuppressed()) WriteLoginLog(user);
     CreateBarList(window, user);
 
     IProgram* program = Program();
