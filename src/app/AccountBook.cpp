@@ -11,6 +11,7 @@
 #include "platform/StartMarks.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 // --- keep-alive task ---------------------------------------------------------------------
 
@@ -115,7 +116,9 @@ int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
     }
     // The information-centre notices: a first wait of one to five minutes,
     // then hourly rounds until the log-out removes the task.
-    log.InfoTask = std::make_unique<TIdleCheckInfo>(AsInterface(), GetInfoCenterURL(), false, -1);
+    // The task is the book's and goes at its log-out, so the book outlives
+    // the address's reading.
+    log.InfoTask = std::make_unique<TIdleCheckInfo>(AsInterface(), [this] { return GetInfoCenterURL(); }, false, -1);
     if (program) program->AddIdleTask(log.InfoTask.get());
     return 0;
 }
@@ -279,7 +282,13 @@ int TSqlAccountBookElement::Login(IAccountElement* user, IInterface* window)
     // The lists of the session read on a connection of their own, opened in
     // the background so that the first list does not wait for it. A window
     // that shows the book gets it once it has painted the book: its log-in
-    // to the server does not compete with the window's first showing.
+    // to the server (the look at the server's room on the book's own
+    // session, then a thread that logs in) does not compete with the
+    // window's first showing. The first paint's queued call still comes
+    // before what that paint pass queued in its turn (the window's flush,
+    // the updates its settling layouts ask for): one turn more puts the
+    // start behind them. A list opened before then reads as it would have
+    // without a spare ready.
     m_session = std::make_shared<int>(0);
     const auto prepare = [this, session = std::weak_ptr<int>(m_session)] {
         if (session.expired() || !m_dataConn) return;
@@ -287,7 +296,7 @@ int TSqlAccountBookElement::Login(IAccountElement* user, IInterface* window)
     };
     if (Supports<IViewWindow>(window))
         plat::WhenPainted([](QWidget* w) { return qobject_cast<QMainWindow*>(w) != nullptr; },
-                          [prepare](QWidget*) { prepare(); });
+                          [prepare](QWidget* w) { QTimer::singleShot(0, w, prepare); });
     else
         prepare();
     return result;
