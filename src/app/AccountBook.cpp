@@ -11,6 +11,7 @@
 #include "platform/StartMarks.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 // --- keep-alive task ---------------------------------------------------------------------
 
@@ -83,6 +84,12 @@ int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
     // log-in would leave the first one's tasks queued for good.
     if (!user || !m_loginData.LogInfo.LoginIID.isNull()) return 1;
 
+    // The session's log-in row first: a book may write it in the
+    // background while the session and its bars are made.
+    TLogInfo& log = m_loginData.LogInfo;
+    log.LoginIID = NewID();
+    log.LoginTime = Now();
+    if (!IsLogSuppressed()) WriteLoginLog(user);
     m_loginData.SyntaxManager = CreateSyntaxManager(user);
     m_loginData.CurrentUser = user;
     m_loginData.MyCompany = LoadMyCompany();
@@ -90,10 +97,6 @@ int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
     // The session works on today, whatever date the server reported on
     // attaching.
     m_businessDate = Date();
-    TLogInfo& log = m_loginData.LogInfo;
-    log.LoginIID = NewID();
-    log.LoginTime = Now();
-    if (!IsLogSuppressed()) WriteLoginLog(user);
     CreateBarList(window, user);
 
     IProgram* program = Program();
@@ -113,7 +116,9 @@ int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
     }
     // The information-centre notices: a first wait of one to five minutes,
     // then hourly rounds until the log-out removes the task.
-    log.InfoTask = std::make_unique<TIdleCheckInfo>(AsInterface(), GetInfoCenterURL(), false, -1);
+    // The task is the book's and goes at its log-out, so the book outlives
+    // the address's reading.
+    log.InfoTask = std::make_unique<TIdleCheckInfo>(AsInterface(), [this] { return GetInfoCenterURL(); }, false, -1);
     if (program) program->AddIdleTask(log.InfoTask.get());
     return 0;
 }
@@ -277,7 +282,13 @@ int TSqlAccountBookElement::Login(IAccountElement* user, IInterface* window)
     // The lists of the session read on a connection of their own, opened in
     // the background so that the first list does not wait for it. A window
     // that shows the book gets it once it has painted the book: its log-in
-    // to the server does not compete with the window's first showing.
+    // to the server (the look at the server's room on the book's own
+    // session, then a thread that logs in) does not compete with the
+    // window's first showing. The first paint's queued call still comes
+    // before what that paint pass queued in its turn (the window's flush,
+    // the updates its settling layouts ask for): one turn more puts the
+    // start behind them. A list opened before then reads as it would have
+    // without a spare ready.
     m_session = std::make_shared<int>(0);
     const auto prepare = [this, session = std::weak_ptr<int>(m_session)] {
         if (session.expired() || !m_dataConn) return;
@@ -285,7 +296,7 @@ int TSqlAccountBookElement::Login(IAccountElement* user, IInterface* window)
     };
     if (Supports<IViewWindow>(window))
         plat::WhenPainted([](QWidget* w) { return qobject_cast<QMainWindow*>(w) != nullptr; },
-                          [prepare](QWidget*) { prepare(); });
+                          [prepare](QWidget* w) { QTimer::singleShot(0, w, prepare); });
     else
         prepare();
     return result;

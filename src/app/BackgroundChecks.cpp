@@ -1,6 +1,7 @@
 #include "app/BackgroundChecks.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -249,8 +250,8 @@ void TIdleUpgrade::showNotice(IProgram* prog)
 
 // --- TIdleCheckInfo ---------------------------------------------------------------------------
 
-TIdleCheckInfo::TIdleCheckInfo(IInterface* book, const QString& url, bool once, int32_t delay)
-    : TBackgroundCheck(book), m_url(url), m_once(once), m_delay(int32_t(effectiveDelay(delay)))
+TIdleCheckInfo::TIdleCheckInfo(IInterface* book, std::function<QString()> url, bool once, int32_t delay)
+    : TBackgroundCheck(book), m_urlOf(std::move(url)), m_once(once), m_delay(int32_t(effectiveDelay(delay)))
 {
 }
 
@@ -279,6 +280,7 @@ int32_t TIdleCheckInfo::DoStep(int32_t state)
         return CheckNetwork() ? 3 : 2;
     case 3:
         if (!BackOff().MaySend()) return 3;
+        if (m_urlOf) m_url = std::exchange(m_urlOf, nullptr)();
         // The hourly notices wait behind everything else.
         StartRequest(Program(), m_url, tpIdle);
         return 4;

@@ -134,8 +134,11 @@ struct TInfoItem {
 class TIdleCheckInfo : public TBackgroundCheck {
 public:
     ZELVO_CLASS(TIdleCheckInfo)
-    // A negative delay becomes one to five whole minutes.
-    TIdleCheckInfo(IInterface* book, const QString& url, bool once, int32_t delay);
+    // A negative delay becomes one to five whole minutes. The address is
+    // asked of `url` as the first request is sent, and kept: it carries the
+    // computer's hash code, which reads the disk and the memory, work a
+    // log-in need not wait for.
+    TIdleCheckInfo(IInterface* book, std::function<QString()> url, bool once, int32_t delay);
 
     QString GetCaption() override;
     uint8_t GetPriorityClass() override { return 3; }
@@ -154,6 +157,7 @@ protected:
     bool OnReply(IXMLHTTPRequest* request) override;
 
 private:
+    std::function<QString()> m_urlOf;
     QString m_url;
     bool m_once;
     int32_t m_delay;

@@ -9,7 +9,9 @@
 #include "interfaces/Program.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
+#include "data/SQLSVRADOConn.h"
 #include "data/SqlText.h"
+#include "db/Connection.h"
 #include "db/Recordset.h"
 #include "framework/opclass/LIstItemCollection.h"
 #include "core/MD5.h"
@@ -228,6 +230,7 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
 int TZelvoAccountBookElement::WriteLoginLog(IAccountElement* user)
 {
     m_loginLogResult = E_FAIL;
+    m_loginLogWork = 0;
     if (!user || !m_dataConn) return 1;
     ISqlDataConn* c = m_dataConn.get();
     LoginRow row = loginRow(c, GetLoginIID(), user, QStringLiteral("登陆成功"));
@@ -245,8 +248,38 @@ int TZelvoAccountBookElement::WriteLoginLog(IAccountElement* user)
         // The session carries its log-in, so that the other users' live-session
         // question finds it where the engine keeps a session list.
         QStringLiteral("\r\n") + ContextInfoSQL(GetLoginIID());
-    m_loginLogResult = c->ExecuteTrans(batch);
-    return m_loginLogResult;
+    // The batch runs on the connection's worker while the log-in builds the
+    // session and the window's bars; its end is taken before the log-in
+    // counts as done (loginLogWritten), so a row that cannot be written
+    // ends the log-in as ever. The next statement on the connection waits
+    // for it.
+    TADOConnectionPtr ado = m_dataConn->GetConnection();
+    if (!ado) return 1;
+    try {
+        m_loginLogWork = ado->beginExecute(TransWrappedSQL(batch));
+    } catch (const std::exception&) {
+        return 1;
+    }
+    m_loginLogResult = S_OK;
+    return 0;
+}
+
+HRESULT TZelvoAccountBookElement::loginLogWritten()
+{
+    const uint64_t work = std::exchange(m_loginLogWork, 0);
+    if (!work || m_loginLogResult != S_OK) return m_loginLogResult;
+    TADOConnectionPtr ado = m_dataConn ? m_dataConn->GetConnection() : nullptr;
+    if (!ado) return E_FAIL;
+    plat::db::Connection::ExecuteOutcome outcome = ado->executeOutcome(work);
+    while (!outcome.ended) {
+        ado->waitForWork(-1);
+        outcome = ado->executeOutcome(work);
+    }
+    if (outcome.failed) {
+        qWarning().noquote() << QStringLiteral("登录记录写入失败: %1").arg(outcome.error);
+        return E_FAIL;
+    }
+    return S_OK;
 }
 
 int TZelvoAccountBookElement::WriteLogoutLog()
@@ -401,6 +434,7 @@ int TZelvoAccountBookElement::Login(IAccountElement* user, IInterface* window)
     for (QSet<TGUID>& absent : m_absent) absent.clear();
     // A session whose log-in row could not be written is not a session:
     // the user is told, and the half-open session is closed again.
+    m_loginLogResult = loginLogWritten();
     if (m_loginLogResult != S_OK) {
         IProgram* program = Program();
         const QString text = QStringLiteral("登录记录无法写入帐套,登录已取消。\r\n\r\n请检查数据库连接后重新登录。");

@@ -239,7 +239,11 @@ private:
     std::array<QSet<TGUID>, kLookupKindCount> m_absent;
     int m_searchMode = 0;
     TNotifyEvent m_searchCallback;
+    // The log-in row's batch runs in the background (WriteLoginLog); its
+    // end, waited for where the log-in needs it.
+    HRESULT loginLogWritten();
     HRESULT m_loginLogResult = S_OK;
+    uint64_t m_loginLogWork = 0;
     QList<ComPtr<IInterface>> m_topObjects;
     std::optional<int> m_schemaVersion;
 };

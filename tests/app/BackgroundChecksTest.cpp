@@ -371,7 +371,10 @@ TEST_F(BackgroundChecks, FiveNoticesOnFiveTurnsAfterTheFirstDelayThenAnHoursWait
     body += QStringLiteral("</root>");
     route(kInfoPath, 200, body);
     const QString url = QString::fromStdString(server.Url("/comm/varnel_infoCenter.asp?a=1"));
-    TIdleCheckInfo task(book->AsInterface(), url, false, -1);
+    // The address (the computer's hash code in it) is worked out as the
+    // first request goes, not as the task is made at log-in, and once.
+    int addressesRead = 0;
+    TIdleCheckInfo task(book->AsInterface(), [&] { ++addressesRead; return url; }, false, -1);
     // The environment's random 2: three whole minutes.
     EXPECT_EQ(task.Delay(), 180000);
 
@@ -383,8 +386,10 @@ TEST_F(BackgroundChecks, FiveNoticesOnFiveTurnsAfterTheFirstDelayThenAnHoursWait
     task.Execute();
     EXPECT_EQ(task.State(), 2);
     task.Execute();
+    EXPECT_EQ(addressesRead, 0);
     turn(task);
     EXPECT_EQ(requestsTo(kInfoPath), 1u);
+    EXPECT_EQ(addressesRead, 1);
     task.Execute();
     EXPECT_EQ(task.State(), 5);
 
@@ -406,13 +411,20 @@ TEST_F(BackgroundChecks, FiveNoticesOnFiveTurnsAfterTheFirstDelayThenAnHoursWait
     task.Execute();
     EXPECT_EQ(task.State(), 0);
     EXPECT_EQ(program->notices.size() + program->pictures.size(), 5);
+    task.Execute();
+    clock.advance(180001);
+    task.Execute();
+    task.Execute();
+    turn(task);
+    EXPECT_EQ(requestsTo(kInfoPath), 2u);
+    EXPECT_EQ(addressesRead, 1);
 }
 
 TEST_F(BackgroundChecks, AFailedNoticeRequestWaitsBeforeItIsSentAgain)
 {
     route(kInfoPath, 404, "missing");
     const QString url = QString::fromStdString(server.Url("/comm/varnel_infoCenter.asp"));
-    TIdleCheckInfo task(book->AsInterface(), url, true, 0);
+    TIdleCheckInfo task(book->AsInterface(), [url] { return url; }, true, 0);
     task.Execute();
     clock.advance(1);
     task.Execute();
@@ -433,7 +445,7 @@ TEST_F(BackgroundChecks, AReplyThatComesAfterItsTaskWentIsDropped)
     // has been answered yet.
     route(kInfoPath, 200, "<root/>");
     const QString url = QString::fromStdString(server.Url("/comm/varnel_infoCenter.asp"));
-    auto task = std::make_unique<TIdleCheckInfo>(book->AsInterface(), url, true, 0);
+    auto task = std::make_unique<TIdleCheckInfo>(book->AsInterface(), [url] { return url; }, true, 0);
     task->Execute();
     clock.advance(1);
     task->Execute();
@@ -449,14 +461,14 @@ TEST(InfoCentreNotices, ANegativeDelayIsOneToFiveWholeMinutes)
 {
     QSet<int32_t> seen;
     for (int i = 0; i < 200; ++i) {
-        const int32_t delay = TIdleCheckInfo(nullptr, QString(), false, -1).Delay();
+        const int32_t delay = TIdleCheckInfo(nullptr, nullptr, false, -1).Delay();
         EXPECT_EQ(delay % 60000, 0);
         EXPECT_GE(delay, 60000);
         EXPECT_LE(delay, 300000);
         seen << delay;
     }
     EXPECT_GT(seen.size(), 1);
-    EXPECT_EQ(TIdleCheckInfo(nullptr, QString(), false, 0).Delay(), 0);
+    EXPECT_EQ(TIdleCheckInfo(nullptr, nullptr, false, 0).Delay(), 0);
 }
 
 TEST(InfoCentreNotices, KindsAndLinks)

@@ -649,18 +649,22 @@ ZELVO_ON_BOTH_ENGINES(MainWindowAddress);
 class MainWindowLogIn : public LoggedInBookWindow {};
 
 // From the log-in dialog's OK to the window showing the book, a log-in to a
-// shared book waits for the server three times: for the stored rows the
-// log-in asks about (the program's upgrade, the book's kind, schema number,
-// name, own IID and company) together with the server's clock, for the
-// account, and for the session's log-in row; an account's first log-in once
-// more, to store its password's hash. Each is one statement on either
-// engine; the fold of the kept stock (PostgreSQL) runs in the background.
-TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerThreeTimes)
+// shared book sends three statements (an account's first log-in four): the
+// stored rows the log-in asks about (the program's upgrade, the book's kind,
+// schema number, name, own IID and company) together with the server's
+// clock, the account, the session's log-in row, and at a first log-in the
+// password's hash. The log-in waits for each but the log-in row: that batch
+// runs on the connection's worker while the session and its bars are made
+// (its end is taken before the log-in counts as done), so the calling thread
+// waits for the server twice (three times). The fold of the kept stock
+// (PostgreSQL) runs in the background.
+TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerTwice)
 {
     const struct {
         const char* name;
+        int statements;
         int waits;
-    } logIns[] = {{"the account's first log-in", 4}, {"a later log-in", 3}};
+    } logIns[] = {{"the account's first log-in", 4, 3}, {"a later log-in", 3, 2}};
     for (const auto& logIn : logIns) {
         SCOPED_TRACE(logIn.name);
         StatementsAfterOK statements;
@@ -687,7 +691,7 @@ TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerThreeTimes)
         const QStringList fold = sent.filter(QStringLiteral("FoldKeptStock"));
         EXPECT_EQ(fold.size(), postgres() ? 1 : 0);
         const QString all = sent.join(QStringLiteral("\n"));
-        EXPECT_EQ(sent.size() - fold.size(), logIn.waits) << all.toStdString();
+        EXPECT_EQ(sent.size() - fold.size(), logIn.statements) << all.toStdString();
         EXPECT_EQ(trips, postgres() ? uint64_t(logIn.waits) : 0) << all.toStdString();
         window->close();
         window.reset();
