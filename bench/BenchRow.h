@@ -58,7 +58,10 @@ void DropSharedInboundListBook();
 void DropBenchProduct();
 // A bare sqlite3 connection to the book file, committing as durably as the
 // book's own connection does (its journal mode and synchronous setting).
-sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book);
+// alone: without SQLite's lock around each call (SQLITE_OPEN_NOMUTEX), as
+// the connection a list reads its rows on apart is opened; a bare read
+// that paid the lock the program's read does not would flatter the program.
+sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book, bool alone = false);
 // A bare libpq connection to a database of the benchmarks' server.
 pg_conn* OpenBarePostgres(const QString& database);
 // Fills a SQLite book with the statements, in one transaction, through a

@@ -323,10 +323,10 @@ void InsertBatches(ISqlAdoConn* conn, benchmark::State& state, int inserts)
     state.SetItemsProcessed(state.iterations() * inserts);
 }
 
-sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book)
+sqlite3* OpenBareSqlite(const QString& file, ISqlAdoConn* book, bool alone)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | (alone ? SQLITE_OPEN_NOMUTEX : 0), nullptr);
     sqlite3_busy_timeout(db, 5000);
     const QString synchronous = VarToStr(book->QueryValue(QStringLiteral("PRAGMA synchronous")));
     const QByteArray pragmas = QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=%1").arg(synchronous).toUtf8();
@@ -355,14 +355,16 @@ qint64 StepBareSqlite(sqlite3* db, const QByteArray& sql)
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
     qint64 rows = 0, bytes = 0;
+    const int columns = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
         ++rows;
         // Each column taken once as a value, its storage class and its
-        // contents read off it: a sqlite3_column_* call enters the
-        // connection's mutex, and two of them a column (its type, then its
-        // value) cost the bare read a fifth of its instructions that the
-        // program's read, which takes each column once, does not pay.
-        for (int col = 0; col < sqlite3_column_count(st); ++col) {
+        // contents read off it: on a connection with a mutex each
+        // sqlite3_column_* call enters it, and two of them a column (its
+        // type, then its value) cost the bare read a fifth of its
+        // instructions that the program's read, which takes each column
+        // once, does not pay.
+        for (int col = 0; col < columns; ++col) {
             sqlite3_value* v = sqlite3_column_value(st, col);
             switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER: bytes += sqlite3_value_int64(v) != 0; break;

@@ -155,7 +155,8 @@ inline TBare bareSqlite(const BenchBookStore& store, const QString& listSql, boo
 {
     TBare b;
     const QByteArray sql = plat::db::StatementTranslator::translateSqlite(listSql).commands.last().sql;
-    sqlite3* db = OpenBareSqlite(store.file, store.conn.get());
+    // Without a mutex, as the connection the list reads on apart.
+    sqlite3* db = OpenBareSqlite(store.file, store.conn.get(), true);
     auto start = std::chrono::steady_clock::now();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);

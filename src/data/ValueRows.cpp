@@ -115,6 +115,7 @@ TValueRowLayout::TValueRowLayout(const QList<TBaseColumnType>& types, const QLis
     int at = 0;
     for (int k = 0; k < m_types.size(); ++k) {
         const TBaseColumnType type = m_types[k];
+        (type == TBaseColumnType::Text ? m_textValues : m_fixedValues).push_back(k);
         m_byPlace.push_back(type == TBaseColumnType::Guid && !wholeGuids.contains(k));
         const int align = alignmentOf(type);
         at = (at + align - 1) / align * align;

@@ -147,6 +147,11 @@ private:
     char* build(const TextOf& textOf, const PutOf& putOf, const Allocate& allocate) const;
 
     QList<TBaseColumnType> m_types;
+    // The places of the text values and of the fixed-size ones, in order:
+    // a block's build goes through each kind once, without asking every
+    // value's type twice.
+    std::vector<int> m_textValues;
+    std::vector<int> m_fixedValues;
     QList<int> m_offsets;
     QList<int> m_sizes;
     // Per column: a GUID kept by its place in m_guids.
@@ -167,25 +172,18 @@ char* TValueRowLayout::build(const TextOf& textOf, const PutOf& putOf, const All
     // The texts first, to know the block's size.
     QVarLengthArray<QString, 8> texts;
     qsizetype textUnits = 0;
-    for (int k = 0; k < m_types.size(); ++k) {
-        if (m_types[k] != TBaseColumnType::Text) continue;
+    for (const int k : m_textValues) {
         QString text = textOf(k);
         if (text.size() > 0xFFFF) text.truncate(0xFFFF);
         textUnits += text.size();
         texts.append(std::move(text));
     }
     char* block = allocate(std::size_t(m_fixedSize) + std::size_t(textUnits) * 2);
-    char* fixed = block;
-    char* textAt = fixed + m_fixedSize;
-    int t = 0;
-    for (int k = 0; k < m_types.size(); ++k) {
-        char* at = fixed + m_offsets[k];
-        if (m_types[k] != TBaseColumnType::Text) {
-            putOf(at, k);
-            continue;
-        }
-        const QString& text = texts[t++];
-        put(at, quint16(text.size()));
+    for (const int k : m_fixedValues) putOf(block + m_offsets[k], k);
+    char* textAt = block + m_fixedSize;
+    for (qsizetype t = 0; t < texts.size(); ++t) {
+        const QString& text = texts[t];
+        put(block + m_offsets[m_textValues[std::size_t(t)]], quint16(text.size()));
         std::memcpy(textAt, text.constData(), std::size_t(text.size()) * 2);
         textAt += text.size() * 2;
     }
