@@ -677,10 +677,11 @@ TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerTwice)
             auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
             if (!form || !form->isVisible()) return;
             clerk.stop();
-            form->EUserName->setCurrentText(QStringLiteral("Administrator"));
+            form->EUserName->setEditText(QString());
+            QTest::keyClicks(form->EUserName, QStringLiteral("Administrator"));
             before = plat::db::serverRoundTrips();
             statements.answer();
-            form->BtOk->click();
+            QTest::mouseClick(form->BtOk, Qt::LeftButton);
         });
         clerk.start(0);
         QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
