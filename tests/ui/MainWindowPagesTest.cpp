@@ -21,6 +21,7 @@
 #include <QPieSlice>
 #include <QProcess>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -288,6 +289,57 @@ TEST_F(MainWindowPages, TheHtmlMenuOffersTheElementsCommandsAndRereadsAfterOne)
     EXPECT_NE(own.get(), html->PpmVIewElement);
     EXPECT_EQ(page->menuKinds.size(), 1);
     own.release()->deleteLater();
+}
+
+// A page is laid out once where it is shown when it is taller than the
+// view (beside the vertical bar it needs, whatever the page before it
+// needed); one that fits shows across the whole view without the bar, as
+// the browser shows it by itself.
+TEST_F(MainWindowPages, APageTallerThanTheViewIsLaidOutOnceBesideItsBar)
+{
+    TFmMain& w = open();
+    QString tall = QStringLiteral("<h2>长页</h2><table cellpadding=\"4\">");
+    for (int i = 0; i < 60; ++i)
+        tall += QStringLiteral("<tr><td><a href=\"zizorur:x%1\">配件入库单 %1</a></td><td>配件入库清单</td></tr>").arg(i);
+    tall += QStringLiteral("</table>");
+    const QString brief = QStringLiteral("<p>短页</p>");
+    // In this order, from the home page on.
+    const struct {
+        const char* name;
+        const QString* html;
+        const char* marker;
+        bool bar;
+        int mostLayouts;
+    } pages[] = {{"a tall page", &tall, "长页", true, 1},
+                 {"a short page after a tall one", &brief, "短页", false, 2},
+                 {"a short page after a short one", &brief, "短页", false, 2},
+                 {"a tall page after a short one", &tall, "长页", true, 1},
+                 {"a tall page after a tall one", &tall, "长页", true, 1}};
+    for (const auto& shown : pages) {
+        SCOPED_TRACE(shown.name);
+        auto* before = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+        ASSERT_TRUE(before);
+        // Each layout of the page's text ends asking for a repaint.
+        QTextDocument* document = before->EmbedWB->document();
+        QList<qreal> widths;
+        const QString marker = QString::fromUtf8(shown.marker);
+        const QMetaObject::Connection watch =
+            QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, [&] {
+                if (document->toPlainText().contains(marker)) widths << document->pageSize().width();
+            });
+        ComPtr<TPageElement> page = Page(0, marker, Variant(*shown.html));
+        w.ShowElement(page->AsView());
+        QApplication::processEvents();
+        (void)w.grab();
+        QObject::disconnect(watch);
+        auto* html = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+        ASSERT_EQ(html, before);
+        EXPECT_EQ(html->EmbedWB->verticalScrollBar()->isVisible(), shown.bar);
+        ASSERT_FALSE(widths.isEmpty());
+        EXPECT_LE(widths.size(), shown.mostLayouts);
+        EXPECT_EQ(widths.last(), html->EmbedWB->viewport()->width());
+        EXPECT_EQ(document->pageSize().width(), html->EmbedWB->viewport()->width());
+    }
 }
 
 TEST(PageLinks, DownloadLinksAreSplitAndUnsafeOnesRefused)

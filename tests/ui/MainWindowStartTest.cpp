@@ -19,6 +19,9 @@
 #include <QThread>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QAbstractTextDocumentLayout>
+#include <QPointer>
+#include <QScrollBar>
 
 #include "core/Format.h"
 #include "core/MD5.h"
@@ -697,6 +700,51 @@ TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerTwice)
         window->close();
         window.reset();
     }
+}
+
+// The home page's browser watched from its making on: each layout of the
+// page's text (its end asks the browser for a repaint) at its width.
+class HomePageLayouts : public QObject {
+public:
+    HomePageLayouts() { qApp->installEventFilter(this); }
+    ~HomePageLayouts() override { qApp->removeEventFilter(this); }
+    HomePageLayouts(const HomePageLayouts&) = delete;
+    HomePageLayouts& operator=(const HomePageLayouts&) = delete;
+    QPointer<TEmbeddedWB> browser;
+    QList<qreal> widths;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* made = event->type() == QEvent::Polish ? qobject_cast<TEmbeddedWB*>(watched) : nullptr;
+        if (made && !browser) {
+            browser = made;
+            QTextDocument* document = made->document();
+            connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, this, [this, document] {
+                if (document->toPlainText().contains(QStringLiteral("用户与密码"))) widths << document->pageSize().width();
+            });
+        }
+        return false;
+    }
+};
+
+// The log-in shows the task panel beside the page and makes the page: the
+// home page's text, a table of the book's top objects taller than the view,
+// is laid out once, at the width the window is painted with and beside the
+// vertical bar, not at each width the window's layouts pass through.
+TEST_P(MainWindowLogIn, TheHomePageIsLaidOutOnceAtTheWidthItIsPaintedAt)
+{
+    HomePageLayouts layouts;
+    TFmMain& w = open();
+    QApplication::processEvents();
+    (void)w.grab();
+    ASSERT_TRUE(layouts.browser) << "no page was made at the log-in";
+    auto* page = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->EmbedWB, layouts.browser.data());
+    ASSERT_TRUE(page->EmbedWB->verticalScrollBar()->isVisible());
+    ASSERT_FALSE(layouts.widths.isEmpty()) << "the home page was not laid out";
+    EXPECT_EQ(layouts.widths, QList<qreal>{qreal(page->EmbedWB->viewport()->width())});
 }
 
 ZELVO_ON_BOTH_ENGINES(MainWindowLogIn);

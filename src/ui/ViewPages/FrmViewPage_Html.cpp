@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QImage>
 #include <QLayout>
 #include <QMenu>
@@ -43,6 +45,31 @@ TEmbeddedWB::TEmbeddedWB(QWidget* parent) : QTextBrowser(parent)
         "table.voucher, table.voucher td { border-style: none; } "
         "tr.th td { background-color: #f2f2f2; font-weight: bold; } "
         "p.state { color: #1d4f91; font-weight: bold; }"));
+}
+
+void TEmbeddedWB::SetPage(const QString& html)
+{
+    // A page laid out is laid out again whenever the browser's width
+    // changes, and a table of a few dozen rows costs as much to lay out as
+    // the rest of a window's first showing. The layouts that place a page
+    // just made or just brought forward (and the panels around it that a
+    // log-in has just shown) are pending until the next turn of events:
+    // they are settled first, so that the page is laid out at the width it
+    // is painted at.
+    if (isVisible()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A page taller than the view is laid out, then gets the vertical bar,
+    // then is laid out again beside it. Laid out with the bar already there
+    // it is laid out once; one that fits the view is laid out again when
+    // the bar goes, which costs at most a screen of text.
+    const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+    const bool besideBar = isVisible() && policy == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisible();
+    if (besideBar) {
+        // The page shown so far is not laid out beside the bar in vain.
+        clear();
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    setHtml(html);
+    if (besideBar) setVerticalScrollBarPolicy(policy);
 }
 
 QVariant TEmbeddedWB::loadResource(int type, const QUrl& name)
@@ -86,14 +113,14 @@ void TFrmViewPage_Html::Clear() { EmbedWB->setHtml(QStringLiteral("<html></html>
 int TFrmViewPage_Html::ShowData(const Variant& data)
 {
     if (data.type() == VarType::String) {
-        EmbedWB->setHtml(withOpenLinksOnly(HtmlWithoutScripts(data.toString())));
+        EmbedWB->SetPage(withOpenLinksOnly(HtmlWithoutScripts(data.toString())));
         return 0;
     }
     if (data.type() != VarType::Unknown) return 0;
     if (ComPtr<IHtmlAble> html = query<IHtmlAble>(data.toInterface())) {
         QString text;
         if (html->GetHtml(ViewWindow() ? ViewWindow()->GetProgressCallback().get() : nullptr, text) == 0)
-            EmbedWB->setHtml(withOpenLinksOnly(HtmlWithoutScripts(text)));
+            EmbedWB->SetPage(withOpenLinksOnly(HtmlWithoutScripts(text)));
     }
     return 0;
 }

@@ -27,6 +27,10 @@ class TEmbeddedWB : public QTextBrowser {
 public:
     explicit TEmbeddedWB(QWidget* parent);
     QVariant loadResource(int type, const QUrl& name) override;
+    // Shows the page laid out once where it is shown: at the width the
+    // window's pending layouts give the browser, beside the vertical bar
+    // when the page is taller than the view.
+    void SetPage(const QString& html);
 };
 
 class TFrmViewPage_Html : public TFrmViewPage {
