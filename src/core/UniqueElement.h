@@ -132,6 +132,10 @@ public:
     ComPtr<IInterface> First() override { return m_list->First(); }
     int IndexOf(IInterface* item) override { return m_list->IndexOf(item); }
     int Add(IInterface* item) override;
+    // Adds a light row of a long list, which is no inner element: no parent
+    // link to make, so none is asked for (the question searched the row's
+    // whole interface table for every row read).
+    int AddLightRow(IInterface* item);
     void Insert(int index, IInterface* item) override;
     ComPtr<IInterface> Last() override { return m_list->Last(); }
     int Remove(IInterface* item) override;

@@ -23,10 +23,10 @@ TBaseRowSource::TBaseRowSource(const TBaseElementKind* kind,
 
 TBaseRowSource::~TBaseRowSource() = default;
 
-const char* TBaseRowSource::Encode(const plat::db::Fields& fields)
+const char* TBaseRowSource::Encode(const plat::db::Fields& fields, TGUID& id)
 {
     const int count = fields.count();
-    return m_layout.EncodeFields(fields, [count](int k) { return k < count ? k : -1; }, m_arena);
+    return m_layout.EncodeFields(fields, [count](int k) { return k < count ? k : -1; }, m_arena, &id);
 }
 
 QList<Variant> TBaseRowSource::Values(const TBaseListRow* row) const

@@ -46,8 +46,9 @@ public:
     void Detach();
 
     // A row's values from the engine's fields (IID first, then the kind's
-    // columns, read as their types), kept with the other rows' of the read.
-    const char* Encode(const plat::db::Fields& fields);
+    // columns, read as their types), kept with the other rows' of the read;
+    // the row's ID (its first field) read with them into id.
+    const char* Encode(const plat::db::Fields& fields, TGUID& id);
     // The row's values as the record's select list reads them (IID first).
     QList<Variant> Values(const TBaseListRow* row) const;
     // The record of the kind loaded with the row's values (the cursor), or

@@ -331,8 +331,9 @@ ComPtr<IInterface> TDBVoucherCollection::ListRowFromRead(const QList<Variant>& r
 ComPtr<IInterface> TDBVoucherCollection::ListRowFromFields(const TFields& fields)
 {
     if (!m_rows || fields.count() == 0) return nullptr;
-    return ComPtr<IInterface>(
-        static_cast<IPriorityListItem*>(new TVoucherListRow(m_rows, fields.guid(0), m_rows->Encode(fields))));
+    TGUID id;
+    const char* values = m_rows->Encode(fields, id);
+    return ComPtr<IInterface>(static_cast<IPriorityListItem*>(new TVoucherListRow(m_rows, id, values)));
 }
 
 void TDBVoucherCollection::ListRowsRead(IInterfaceList* items, int from)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "interfaces/AppInterfaces.h"
 #include "interfaces/DataInterfaces.h"
@@ -116,11 +117,11 @@ TValueRowLayout::TValueRowLayout(const QList<TBaseColumnType>& types, const QLis
     for (int k = 0; k < m_types.size(); ++k) {
         const TBaseColumnType type = m_types[k];
         (type == TBaseColumnType::Text ? m_textValues : m_fixedValues).push_back(k);
-        m_byPlace.push_back(type == TBaseColumnType::Guid && !wholeGuids.contains(k));
+        m_byPlace.push_back(char(type == TBaseColumnType::Guid && !wholeGuids.contains(k)));
         const int align = alignmentOf(type);
         at = (at + align - 1) / align * align;
         m_offsets << at;
-        m_sizes << fixedSizeOf(type, m_byPlace.back());
+        m_sizes << fixedSizeOf(type, m_byPlace.back() != 0);
         at += m_sizes.last();
     }
     // The texts that follow are UTF-16.
@@ -140,41 +141,77 @@ void TValueRowLayout::putFixed(char* at, TBaseColumnType type, const Variant& v)
     }
 }
 
-void TValueRowLayout::putField(char* at, int k, const plat::db::Fields& f, int field) const
+void TValueRowLayout::planRead(std::vector<int> fields, int fieldCount, bool withId) const
 {
-    const TBaseColumnType type = m_types[k];
-    if (type == TBaseColumnType::Guid) {
-        putGuid(at, k, field < 0 ? TGUID() : f.guid(field));
-        return;
+    using Read = plat::db::TypedRead;
+    TRowRead& r = m_read;
+    r.fields = std::move(fields);
+    r.fieldCount = fieldCount;
+    r.withId = withId;
+    r.reads.clear();
+    r.bools.clear();
+    // Zero: the empty value of every fixed type, which a missing field keeps.
+    r.fixed.assign(std::size_t(m_types.size()), TFixedValue{});
+    r.texts.assign(m_textValues.size(), QString());
+    if (withId) r.reads.push_back({0, Read::Kind::Guid, &r.id});
+    for (std::size_t t = 0; t < m_textValues.size(); ++t)
+        if (const int field = r.fields[std::size_t(m_textValues[t])]; field >= 0)
+            r.reads.push_back({field, Read::Kind::Text, &r.texts[t]});
+    for (const int k : m_fixedValues) {
+        const int field = r.fields[std::size_t(k)];
+        if (field < 0) continue;
+        void* out = r.fixed[std::size_t(k)].bytes;
+        switch (m_types[k]) {
+        case TBaseColumnType::Text: break;
+        case TBaseColumnType::Bool: r.bools.push_back({k, field}); break;
+        case TBaseColumnType::Guid: r.reads.push_back({field, Read::Kind::Guid, out}); break;
+        case TBaseColumnType::Integer: r.reads.push_back({field, Read::Kind::Integer, out}); break;
+        case TBaseColumnType::Money: r.reads.push_back({field, Read::Kind::Money, out}); break;
+        case TBaseColumnType::DateTime: r.reads.push_back({field, Read::Kind::DateTime, out}); break;
+        }
     }
-    if (field < 0) {
-        putFixed(at, type, Variant::Null());
-        return;
-    }
-    switch (type) {
-    case TBaseColumnType::Text: break;
-    case TBaseColumnType::Guid: break;  // above
-    case TBaseColumnType::Integer: put(at, qint32(f.integer(field))); break;
-    case TBaseColumnType::Bool: putFixed(at, type, f.value(field)); break;
-    case TBaseColumnType::Money: put(at, f.money(field).raw()); break;
-    case TBaseColumnType::DateTime: put(at, f.dateTime(field).value); break;
-    }
+    r.planned = true;
 }
 
-void TValueRowLayout::putGuid(char* at, int k, const TGUID& id) const
+const char* TValueRowLayout::encodeRead(const plat::db::Fields& fields, TValueArena& arena, TGUID* rowId) const
 {
-    if (!m_byPlace[std::size_t(k)]) {
-        put(at, id);
-        return;
+    // Money and stamps are laid as their one 8-byte member.
+    static_assert(std::is_trivially_copyable_v<TGUID> && std::is_trivially_copyable_v<Currency> &&
+                  std::is_trivially_copyable_v<TDateTime> && sizeof(Currency) == 8 && sizeof(TDateTime) == 8);
+    TRowRead& r = m_read;
+    fields.readRow(r.reads.data(), int(r.reads.size()));
+    for (const auto& [k, field] : r.bools) {
+        const Variant v = fields.value(field);
+        put(reinterpret_cast<char*>(r.fixed[std::size_t(k)].bytes), qint32(v.isNull() || v.isEmpty() ? 0 : v.toBool()));
     }
-    TLastGuid& last = m_lastGuids[std::size_t(k)];
-    // The bytes compared in line: a GUID is 16 bytes without padding.
-    static_assert(sizeof(TGUID) == 16);
-    if (std::memcmp(&last.Id, &id, sizeof(TGUID)) != 0) {
-        last.Id = id;
-        last.Place = m_guids->PlaceOf(id);
+    if (rowId) *rowId = r.id;
+    qsizetype textUnits = 0;
+    for (QString& text : r.texts) {
+        if (text.size() > 0xFFFF) text.truncate(0xFFFF);
+        textUnits += text.size();
     }
-    put(at, last.Place);
+    char* block = arena.Allocate(std::size_t(m_fixedSize) + std::size_t(textUnits) * 2);
+    for (const int k : m_fixedValues) {
+        char* at = block + m_offsets[k];
+        const unsigned char* v = r.fixed[std::size_t(k)].bytes;
+        switch (m_types[k]) {
+        case TBaseColumnType::Text: break;
+        case TBaseColumnType::Guid: putGuid(at, k, get<TGUID>(reinterpret_cast<const char*>(v))); break;
+        case TBaseColumnType::Integer:
+        case TBaseColumnType::Bool: std::memcpy(at, v, sizeof(qint32)); break;
+        case TBaseColumnType::Money:
+        case TBaseColumnType::DateTime: std::memcpy(at, v, sizeof(qint64)); break;
+        }
+    }
+    char* textAt = block + m_fixedSize;
+    for (std::size_t t = 0; t < r.texts.size(); ++t) {
+        const QString& text = r.texts[t];
+        put(block + m_offsets[m_textValues[t]], quint16(text.size()));
+        if (text.isEmpty()) continue;
+        std::memcpy(textAt, text.constData(), std::size_t(text.size()) * 2);
+        textAt += text.size() * 2;
+    }
+    return block;
 }
 
 QStringView TValueRowLayout::TextView(const char* block, int k) const

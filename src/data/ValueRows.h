@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <QHash>
@@ -101,9 +102,14 @@ public:
     // A block read straight from the engine's row: value k from the field
     // fieldOf(k), read as its type (the typed reads of the fields, no general value
     // on the way); a field of -1 is empty. Null reads as with Encode.
+    // fieldOf gives the same fields for rows of as many fields: they are
+    // looked up at a read's first row.
     // The block is carved from arena and lives as long as it.
+    // rowId: the row's column 0 read as a GUID into it in the same read
+    // (a list row's ID).
     template <class FieldOf>
-    const char* EncodeFields(const plat::db::Fields& fields, const FieldOf& fieldOf, TValueArena& arena) const;
+    const char* EncodeFields(const plat::db::Fields& fields, const FieldOf& fieldOf, TValueArena& arena,
+                             TGUID* rowId = nullptr) const;
 
     // The k-th value of a block, as a Variant (a GUID as its braced text) or
     // as its type.
@@ -139,8 +145,22 @@ private:
     void putFixed(char* at, TBaseColumnType type, const Variant& value) const;
     // The GUID's place in the table; the value of each GUID column last put
     // is asked first, as the rows of a list mostly repeat it.
-    void putGuid(char* at, int k, const TGUID& id) const;
-    void putField(char* at, int k, const plat::db::Fields& fields, int field) const;
+    // In line: a list's read puts some eight GUIDs a row.
+    void putGuid(char* at, int k, const TGUID& id) const
+    {
+        if (!m_byPlace[std::size_t(k)]) {
+            put(at, id);
+            return;
+        }
+        TLastGuid& last = m_lastGuids[std::size_t(k)];
+        // The bytes compared in line: a GUID is 16 bytes without padding.
+        static_assert(sizeof(TGUID) == 16);
+        if (std::memcmp(&last.Id, &id, sizeof(TGUID)) != 0) {
+            last.Id = id;
+            last.Place = m_guids->PlaceOf(id);
+        }
+        put(at, last.Place);
+    }
     // The block, from allocate(size), of the texts textOf(k) (k of the text
     // values, in order) and the fixed values that putOf(at, k) writes.
     template <class TextOf, class PutOf, class Allocate>
@@ -155,7 +175,7 @@ private:
     QList<int> m_offsets;
     QList<int> m_sizes;
     // Per column: a GUID kept by its place in m_guids.
-    std::vector<bool> m_byPlace;
+    std::vector<char> m_byPlace;
     int m_fixedSize = 0;
     // Written while blocks are made (the reading thread's, as the blocks).
     std::shared_ptr<TGuidTable> m_guids = std::make_shared<TGuidTable>();
@@ -164,6 +184,38 @@ private:
         quint32 Place = 0;
     };
     mutable std::vector<TLastGuid> m_lastGuids;
+
+    // A block read from the engine's row in one call (a call a value cost a
+    // list's read more than some of its values): the reads of the values'
+    // fields, made once a read, into the texts and a scratch of the fixed
+    // values by their place, laid into the block once its size is known.
+    // The reading thread's, as the blocks; a copy of the layout plans its
+    // own (the reads point into this one).
+    struct TFixedValue {
+        alignas(8) unsigned char bytes[sizeof(TGUID)];
+    };
+    struct TRowRead {
+        TRowRead() = default;
+        TRowRead(const TRowRead&) {}
+        TRowRead& operator=(const TRowRead&)
+        {
+            planned = false;
+            return *this;
+        }
+        bool planned = false;
+        bool withId = false;
+        int fieldCount = 0;
+        std::vector<int> fields;
+        std::vector<plat::db::TypedRead> reads;
+        // A Bool is read as a general value, as the general path reads it.
+        std::vector<std::pair<int, int>> bools;
+        std::vector<TFixedValue> fixed;
+        std::vector<QString> texts;
+        TGUID id;
+    };
+    void planRead(std::vector<int> fields, int fieldCount, bool withId) const;
+    const char* encodeRead(const plat::db::Fields& fields, TValueArena& arena, TGUID* rowId) const;
+    mutable TRowRead m_read;
 };
 
 template <class TextOf, class PutOf, class Allocate>
@@ -227,14 +279,16 @@ const char* TValueRowLayout::Encode(const ValueOf& value, TValueArena& arena) co
 }
 
 template <class FieldOf>
-const char* TValueRowLayout::EncodeFields(const plat::db::Fields& fields, const FieldOf& fieldOf, TValueArena& arena) const
+const char* TValueRowLayout::EncodeFields(const plat::db::Fields& fields, const FieldOf& fieldOf, TValueArena& arena,
+                                          TGUID* rowId) const
 {
-    const plat::db::Fields::RowRead block(fields);
-    return build(
-        [&fields, &fieldOf](int k) {
-            const int field = fieldOf(k);
-            return field < 0 ? QString() : fields.text(field);
-        },
-        [&fields, &fieldOf, this](char* at, int k) { putField(at, k, fields, fieldOf(k)); },
-        [&arena](std::size_t size) { return arena.Allocate(size); });
+    // The plan of the row's reads is made at the first row of a read and
+    // kept while the rows have as many fields.
+    const int count = fields.count();
+    if (!m_read.planned || m_read.fieldCount != count || m_read.withId != (rowId != nullptr)) {
+        std::vector<int> fieldsOf(std::size_t(m_types.size()));
+        for (int k = 0; k < int(m_types.size()); ++k) fieldsOf[std::size_t(k)] = fieldOf(k);
+        planRead(std::move(fieldsOf), count, rowId != nullptr);
+    }
+    return encodeRead(fields, arena, rowId);
 }

@@ -103,10 +103,10 @@ std::unique_ptr<char[]> TVoucherRowSource::Encode(TDBVoucher& voucher) const
     return m_layout.Encode([&](int k) { return voucher.FieldAt(m_listed[k]); });
 }
 
-const char* TVoucherRowSource::Encode(const plat::db::Fields& fields)
+const char* TVoucherRowSource::Encode(const plat::db::Fields& fields, TGUID& id)
 {
     const int count = fields.count();
-    return m_layout.EncodeFields(fields, [count](int k) { return k + 1 < count ? k + 1 : -1; }, m_arena);
+    return m_layout.EncodeFields(fields, [count](int k) { return k + 1 < count ? k + 1 : -1; }, m_arena, &id);
 }
 
 TDBVoucher* TVoucherRowSource::Show(TVoucherListRow* row)

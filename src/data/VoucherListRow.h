@@ -58,8 +58,9 @@ public:
     std::unique_ptr<char[]> Encode(const QList<Variant>& row) const;
     std::unique_ptr<char[]> Encode(TDBVoucher& voucher) const;
     // The same from the engine's fields (IID first), read as their types,
-    // kept with the values of the source's other rows read so.
-    const char* Encode(const plat::db::Fields& fields);
+    // kept with the values of the source's other rows read so; the row's ID
+    // (its first field) read with them into id.
+    const char* Encode(const plat::db::Fields& fields, TGUID& id);
     // The voucher of the kind loaded with the row's values (the cursor), or
     // null once detached.
     TDBVoucher* Show(class TVoucherListRow* row);

@@ -15,6 +15,16 @@
 
 namespace plat::db {
 
+// One value of a row read in one call (Cursor::readRow): its column, the
+// typed read it goes through, and where the value goes: a QString, TGUID,
+// Currency, TDateTime or int, as the kind says.
+struct TypedRead {
+    enum class Kind : unsigned char { Text, Guid, Money, DateTime, Integer };
+    int column;
+    Kind kind;
+    void* out;
+};
+
 // A forward-only row source: the rows of one statement.
 class Cursor {
 public:
@@ -50,6 +60,12 @@ public:
     // reads columns of this row: no statement, no other cursor's next().
     virtual void beginRowRead() const {}
     virtual void endRowRead() const {}
+    // The typed reads of many columns of the current row in one call, each
+    // value as its own typed read gives it (raising where that raises), the
+    // row's guard taken once (as beginRowRead): a list of a million rows
+    // reads some fifteen values a row, and a call, a guard and a check a
+    // value cost it more than some of the values. The columns exist.
+    virtual void readRow(const TypedRead* reads, int count) const;
 
     // Whether next() answers without waiting for the server. A cursor that
     // reads its rows a portion at a time says no while the next portion is

@@ -46,6 +46,25 @@ int Cursor::integer(int column) const
     return none(v) ? 0 : v.toInt();
 }
 
+void Cursor::readRow(const TypedRead* reads, int count) const
+{
+    beginRowRead();
+    struct End {
+        const Cursor* cursor;
+        ~End() { cursor->endRowRead(); }
+    } end{this};
+    for (int i = 0; i < count; ++i) {
+        const TypedRead& r = reads[i];
+        switch (r.kind) {
+        case TypedRead::Kind::Text: *static_cast<QString*>(r.out) = text(r.column); break;
+        case TypedRead::Kind::Guid: *static_cast<TGUID*>(r.out) = guid(r.column); break;
+        case TypedRead::Kind::Money: *static_cast<Currency*>(r.out) = money(r.column); break;
+        case TypedRead::Kind::DateTime: *static_cast<TDateTime*>(r.out) = dateTime(r.column); break;
+        case TypedRead::Kind::Integer: *static_cast<int*>(r.out) = integer(r.column); break;
+        }
+    }
+}
+
 // --- fields ---------------------------------------------------------------------------
 
 void Fields::noSuchColumn(int column)

@@ -38,6 +38,13 @@ public:
     Currency money(int column) const { return at(column).money(column); }
     TDateTime dateTime(int column) const { return at(column).dateTime(column); }
     int integer(int column) const { return at(column).integer(column); }
+    // Many typed reads of the row in one call (Cursor::readRow); raises
+    // DbError for a column that does not exist, before reading any.
+    void readRow(const TypedRead* reads, int count) const
+    {
+        for (int i = 0; i < count; ++i) at(reads[i].column);
+        if (count > 0) m_cursor->readRow(reads, count);
+    }
 
     // The reads of one row in a block (Cursor::beginRowRead): one guard of
     // the connection taken for all of them.

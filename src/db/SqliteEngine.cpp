@@ -49,6 +49,15 @@ enum class Stop { None, Cancel, Timeout };
 // still ends; a read in WAL mode hardly ever waits at all.
 constexpr uint32_t kIdleBusyLimitMs = 30000;
 
+// A value's storage class.
+int typeOf(sqlite3_value* v) { return v ? sqlite3_value_type(v) : SQLITE_NULL; }
+// The stored text of a TEXT value (empty when memory ran out).
+std::string_view bytesOf(sqlite3_value* v)
+{
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, std::size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
 class SqliteSession;
 
 class SqliteCursor : public Cursor {
@@ -61,7 +70,7 @@ public:
     QString columnName(int column) const override { return m_names.value(column); }
     bool next() override;
     Variant value(int column) const override;
-    bool isNull(int column) const override { return Column(*this, column).type() == SQLITE_NULL; }
+    bool isNull(int column) const override { return typeOf(Column(*this, column).value()) == SQLITE_NULL; }
     QString text(int column) const override;
     TGUID guid(int column) const override;
     Currency money(int column) const override;
@@ -81,6 +90,7 @@ public:
         if (m_rowMutex) sqlite3_mutex_leave(m_rowMutex);
         --m_rowReads;
     }
+    void readRow(const TypedRead* reads, int count) const override;
 
 private:
     // A column of the current row read under the connection's mutex, taken
@@ -103,21 +113,21 @@ private:
         }
         Column(const Column&) = delete;
         Column& operator=(const Column&) = delete;
-        // The storage class.
-        int type() const { return m_value ? sqlite3_value_type(m_value) : SQLITE_NULL; }
-        // The stored text of a TEXT value (empty when memory ran out).
-        std::string_view bytes() const
-        {
-            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(m_value));
-            return p ? std::string_view(p, std::size_t(sqlite3_value_bytes(m_value))) : std::string_view();
-        }
-        double real() const { return sqlite3_value_double(m_value); }
-        sqlite3_int64 int64() const { return sqlite3_value_int64(m_value); }
+        // The value; null off the row.
+        sqlite3_value* value() const { return m_value; }
 
     private:
         sqlite3_mutex* m_mutex;
         sqlite3_value* m_value = nullptr;
     };
+
+    // The typed reads of a column's value (null off the row), the
+    // connection's mutex held: one column's read, or a row's.
+    QString textOf(int column, sqlite3_value* v) const;
+    TGUID guidOf(int column, sqlite3_value* v) const;
+    Currency moneyOf(int column, sqlite3_value* v) const;
+    TDateTime dateTimeOf(int column, sqlite3_value* v) const;
+    int integerOf(int column, sqlite3_value* v) const;
 
     void release();
     // The connection's mutex (none when the connection has none).
@@ -133,6 +143,14 @@ private:
     QVector<char> m_dateColumn;  // declared as a date-time, or a date expression
     // The typed reads' last conversions, for TEXT values only.
     mutable ColumnCache m_cache;
+    // Each column's last GUID read from the stored form, with its text: the
+    // rows of a list name the same store room, counterpart or period again
+    // and again, and 38 bytes compared cost less than their parse.
+    struct LastGuid {
+        char text[TGUID::kTextLength] = {};
+        TGUID guid;
+    };
+    mutable std::vector<LastGuid> m_lastGuids;
     bool m_prefetched = false;
     bool m_prefetchRow = false;
     // The columns were read from the statement as compiled this often; a
@@ -1005,6 +1023,7 @@ void SqliteCursor::describe()
     m_names.clear();
     m_dateColumn.fill(0, n);
     m_cache.reset(n);
+    m_lastGuids.assign(std::size_t(n), LastGuid());
     QList<QByteArray> items;
     QByteArray table;
     bool itemsRead = false;
@@ -1100,88 +1119,112 @@ Variant SqliteCursor::value(int column) const
 
 // The usual storage classes read here; the rest (and a date column's text
 // that is no stamp) as value() gives them.
-QString SqliteCursor::text(int column) const
+QString SqliteCursor::textOf(int column, sqlite3_value* v) const
 {
-    {
-        const Column c(*this, column);
-        switch (c.type()) {
-        case SQLITE_NULL: return QString();
-        case SQLITE_TEXT:
-            if (!m_dateColumn[column]) {
-                return m_cache.text(column, c.bytes());
-            }
-            break;
-        default: break;
-        }
+    switch (typeOf(v)) {
+    case SQLITE_NULL: return QString();
+    case SQLITE_TEXT:
+        if (!m_dateColumn[column]) return m_cache.text(column, bytesOf(v));
+        break;
+    default: break;
     }
     return Cursor::text(column);
 }
 
-TGUID SqliteCursor::guid(int column) const
+TGUID SqliteCursor::guidOf(int column, sqlite3_value* v) const
 {
-    {
-        const Column c(*this, column);
-        switch (c.type()) {
-        case SQLITE_NULL: return TGUID();
-        case SQLITE_TEXT: {
-            // Parsed each time: the stored form's parse costs less than
-            // looking up the bytes of the row before.
-            const std::string_view b = c.bytes();
-            if (const auto g = TGUID::parseAscii(b.data(), b.size())) return *g;
-            break;
+    switch (typeOf(v)) {
+    case SQLITE_NULL: return TGUID();
+    case SQLITE_TEXT: {
+        // The stored form is compared with the column's last one (a slot
+        // of the general cache would cost more than the parse).
+        const std::string_view b = bytesOf(v);
+        const bool stored = b.size() == std::size_t(TGUID::kTextLength);
+        LastGuid* last = stored && std::size_t(column) < m_lastGuids.size() ? &m_lastGuids[std::size_t(column)] : nullptr;
+        if (last && std::memcmp(last->text, b.data(), sizeof(last->text)) == 0) return last->guid;
+        if (const auto g = TGUID::parseAscii(b.data(), b.size())) {
+            if (last) {
+                std::memcpy(last->text, b.data(), sizeof(last->text));
+                last->guid = *g;
+            }
+            return *g;
         }
-        default: break;
-        }
+        break;
+    }
+    default: break;
     }
     return Cursor::guid(column);
 }
 
-Currency SqliteCursor::money(int column) const
+Currency SqliteCursor::moneyOf(int column, sqlite3_value* v) const
 {
-    {
-        const Column c(*this, column);
-        switch (c.type()) {
-        case SQLITE_NULL: return Currency();
-        case SQLITE_FLOAT: return Currency::fromDouble(c.real());
-        case SQLITE_INTEGER: return Currency::fromInt(c.int64());
-        default: break;
-        }
+    switch (typeOf(v)) {
+    case SQLITE_NULL: return Currency();
+    case SQLITE_FLOAT: return Currency::fromDouble(sqlite3_value_double(v));
+    case SQLITE_INTEGER: return Currency::fromInt(sqlite3_value_int64(v));
+    default: break;
     }
     return Cursor::money(column);
 }
 
-TDateTime SqliteCursor::dateTime(int column) const
+TDateTime SqliteCursor::dateTimeOf(int column, sqlite3_value* v) const
 {
-    {
-        const Column c(*this, column);
-        switch (c.type()) {
-        case SQLITE_NULL: return TDateTime();
-        case SQLITE_TEXT: {
-            TDateTime dt;
-            if (m_cache.dateTime(column, c.bytes(), dt)) return dt;
-            break;
-        }
-        default: break;
-        }
+    switch (typeOf(v)) {
+    case SQLITE_NULL: return TDateTime();
+    case SQLITE_TEXT: {
+        TDateTime dt;
+        if (m_cache.dateTime(column, bytesOf(v), dt)) return dt;
+        break;
+    }
+    default: break;
     }
     return Cursor::dateTime(column);
 }
 
-int SqliteCursor::integer(int column) const
+int SqliteCursor::integerOf(int column, sqlite3_value* v) const
 {
-    {
-        const Column c(*this, column);
-        switch (c.type()) {
-        case SQLITE_NULL: return 0;
-        case SQLITE_INTEGER: {
-            const sqlite3_int64 v = c.int64();
-            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
-            break;
-        }
-        default: break;
-        }
+    switch (typeOf(v)) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return int(i);
+        break;
+    }
+    default: break;
     }
     return Cursor::integer(column);
+}
+
+QString SqliteCursor::text(int column) const { return textOf(column, Column(*this, column).value()); }
+TGUID SqliteCursor::guid(int column) const { return guidOf(column, Column(*this, column).value()); }
+Currency SqliteCursor::money(int column) const { return moneyOf(column, Column(*this, column).value()); }
+TDateTime SqliteCursor::dateTime(int column) const { return dateTimeOf(column, Column(*this, column).value()); }
+int SqliteCursor::integer(int column) const { return integerOf(column, Column(*this, column).value()); }
+
+void SqliteCursor::readRow(const TypedRead* reads, int count) const
+{
+    beginRowRead();
+    struct End {
+        const SqliteCursor* cursor;
+        ~End() { cursor->endRowRead(); }
+    } end{this};
+    const int columns = int(m_names.size());
+    for (int i = 0; i < count; ++i) {
+        const TypedRead& r = reads[i];
+        sqlite3_value* v = m_stmt && r.column >= 0 && r.column < columns ? sqlite3_column_value(m_stmt, r.column) : nullptr;
+        switch (r.kind) {
+        case TypedRead::Kind::Text:
+            // A NULL (most of a record's optional texts) empties the text
+            // in line.
+            if (typeOf(v) == SQLITE_NULL) static_cast<QString*>(r.out)->clear();
+            else *static_cast<QString*>(r.out) = textOf(r.column, v);
+            break;
+        case TypedRead::Kind::Guid: *static_cast<TGUID*>(r.out) = guidOf(r.column, v); break;
+        case TypedRead::Kind::Money: *static_cast<Currency*>(r.out) = moneyOf(r.column, v); break;
+        case TypedRead::Kind::DateTime: *static_cast<TDateTime*>(r.out) = dateTimeOf(r.column, v); break;
+        case TypedRead::Kind::Integer: *static_cast<int*>(r.out) = integerOf(r.column, v); break;
+        }
+    }
 }
 
 // --- engine and kind -----------------------------------------------------------

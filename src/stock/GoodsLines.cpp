@@ -347,7 +347,8 @@ public:
             },
             m_values);
     }
-    const char* Encode(const TFields& fields)
+    // The row's ID (its first field) is read with its values.
+    const char* Encode(const TFields& fields, TGUID& id)
     {
         const int count = fields.count();
         return m_layout.EncodeFields(
@@ -356,7 +357,7 @@ public:
                 const int field = lineField(k, summary);
                 return field < count ? field : -1;
             },
-            m_values);
+            m_values, &id);
     }
 
     // The cursor loaded with the row's line; null once detached.
@@ -613,8 +614,9 @@ ComPtr<IInterface> TGoodsLineList::ItemFromRow(const QList<Variant>& row)
 ComPtr<IInterface> TGoodsLineList::ItemFromFields(const TFields& fields)
 {
     if (!m_rows || fields.count() == 0) return nullptr;
-    return ComPtr<IInterface>(
-        static_cast<IPriorityListItem*>(new TGoodsLineListRow(m_rows, fields.guid(0), m_rows->Encode(fields))));
+    TGUID id;
+    const char* values = m_rows->Encode(fields, id);
+    return ComPtr<IInterface>(static_cast<IPriorityListItem*>(new TGoodsLineListRow(m_rows, id, values)));
 }
 
 // --- nodes ----------------------------------------------------------------------

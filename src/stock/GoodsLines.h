@@ -90,6 +90,7 @@ public:
     ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
     // The same row read from the engine's fields.
     ComPtr<IInterface> ItemFromFields(const TFields& fields) override;
+    bool LastItemIsLightRow() const override { return true; }
     // Leaving the book, the rows read so far let it go too.
     void SetAccountBook(ISqlAccountBookElement* book) override;
 

@@ -55,6 +55,7 @@ public:
     ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
     // The same row read from the engine's fields, as a read makes it.
     ComPtr<IInterface> ItemFromFields(const TFields& fields) override { return ListRowFromFields(fields); }
+    bool LastItemIsLightRow() const override { return true; }
     void ItemsRead(IInterfaceList* items, int from) override { ListRowsRead(items, from); }
     ComPtr<IInterface> FindItem(const TGUID& id) override;
     ComPtr<IInterface> NewItem() override;

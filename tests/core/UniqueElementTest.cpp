@@ -160,6 +160,17 @@ TEST(UniqueElement, ParentLinksFollowAddDeleteAndClear)
     h2->list->Add(item.get());
     h2.reset();
     EXPECT_EQ(parents->Count(), 0);
+
+    // A light row of a long list is listed without the question for a
+    // link; an inner element added so would miss its link, and is refused
+    // where the checks are built in.
+    EXPECT_EQ(h1->list->AddLightRow(static_cast<IUniqueObject*>(plain.get())), 0);
+    EXPECT_EQ(h1->list->Count(), 1);
+#ifndef NDEBUG
+    EXPECT_THROW(h1->list->AddLightRow(item.get()), Exception);
+    EXPECT_EQ(h1->list->Count(), 1);
+    EXPECT_EQ(parents->Count(), 0);
+#endif
 }
 
 // A list's revision goes up with every change of its items or their order

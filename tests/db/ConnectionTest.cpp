@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <QTemporaryDir>
+#include <QVarLengthArray>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,51 @@ TEST_P(EngineBook, TypedReadsAgreeWithTheGeneralValues)
             EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f.dateTime(0)), k.stamp);
         }
         EXPECT_EQ(f.guid(0), k.guid ? id : TGUID());
+
+        // The same reads of the row in one call, as a list row reads its
+        // columns: those that convert all together, each that fails alone,
+        // failing alike.
+        if (block) continue;
+        QString text = QStringLiteral("stale");
+        TGUID guid = TGUID::create();
+        Currency money = Currency::fromInt(3);
+        TDateTime stamp(3);
+        int integer = 3;
+        using K = TypedRead::Kind;
+        const TypedRead reads[] = {{0, K::Text, &text}, {0, K::Guid, &guid}, {0, K::Money, &money},
+                                   {0, K::DateTime, &stamp}, {0, K::Integer, &integer}};
+        auto converts = [&](auto general) {
+            try {
+                if (!none) general();
+                return true;
+            } catch (const Exception&) {
+                return false;
+            }
+        };
+        const bool convert[] = {true, true, converts([&] { return v.toCurrency(); }),
+                                converts([&] { return v.toDateTime(); }), converts([&] { return v.toInt(); })};
+        QVarLengthArray<TypedRead, 5> together;
+        for (int r = 0; r < 5; ++r) {
+            if (convert[r]) together.append(reads[r]);
+            else EXPECT_THROW(f.readRow(&reads[r], 1), Exception) << r;
+        }
+        f.readRow(together.data(), int(together.size()));
+        EXPECT_EQ(text, f.text(0));
+        EXPECT_EQ(guid, f.guid(0));
+        if (convert[2]) {
+            EXPECT_TRUE(money == f.money(0));
+        }
+        if (convert[3]) {
+            EXPECT_TRUE(stamp == f.dateTime(0));
+        }
+        if (convert[4]) {
+            EXPECT_EQ(integer, f.integer(0));
+        }
+        // A column the row has not: refused before any value is read.
+        const TypedRead beyond[] = {{0, K::Text, &text}, {1, K::Text, &text}};
+        text = QStringLiteral("kept");
+        EXPECT_THROW(f.readRow(beyond, 2), DbError);
+        EXPECT_EQ(text, QStringLiteral("kept"));
     }
     // An amount beyond what a double holds to the ten-thousandth stays exact
     // where the engine keeps it exact.
@@ -316,6 +362,21 @@ TEST_P(EngineBook, TypedReadsOfRowsThatRepeatTheirValuesReadEachRowsOwn)
                     agree([&] { return f.money(col); }, [&] { return v.toCurrency(); }, none);
                     agree([&] { return f.integer(col); }, [&] { return v.toInt(); }, none);
                 }
+            // The row's reads that never fail, in one call, each column
+            // read as two types in turn.
+            QString v1, s2, u3;
+            TGUID g1, g3;
+            using K = TypedRead::Kind;
+            const TypedRead reads[] = {{1, K::Text, &v1}, {3, K::Guid, &g3}, {2, K::Text, &s2}, {1, K::Guid, &g1},
+                                       {3, K::Text, &u3}};
+            f.readRow(reads, 5);
+            SCOPED_TRACE(testing::Message() << "row " << f.integer(0) << " in one call");
+            auto textOf = [](const Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.toString(); };
+            EXPECT_EQ(v1, textOf(f[1]));
+            EXPECT_EQ(g3, readGuid(f[3]));
+            EXPECT_EQ(s2, textOf(f[2]));
+            EXPECT_EQ(g1, readGuid(f[1]));
+            EXPECT_EQ(u3, textOf(f[3]));
         }
         EXPECT_EQ(read, n);
     }

@@ -60,6 +60,8 @@ bool awaitWithin(TADORecordset& rows, qint64 ms)
 struct TSqlListOPBase::PendingRows {
     std::unique_ptr<TADORecordset> rows;
     TFdsToElementFunc factory;
+    // The controller when it makes the rows from the fields itself.
+    TFieldsItemSource* source = nullptr;
     int expected = -1;
     // The last step stopped before a row whose next one was not sent yet.
     bool awaited = false;
@@ -200,7 +202,10 @@ int TSqlListOPBase::readOn(PendingRows& pending, qint64 budgetMs, int leastRows,
                 pending.awaited = true;
                 break;
             }
-            if (ComPtr<IInterface> element = pending.factory(rows.fields())) m_items->Add(element.get());
+            if (ComPtr<IInterface> element = pending.factory(rows.fields())) {
+                if (pending.source && pending.source->LastItemIsLightRow()) m_items->AddLightRow(element.get());
+                else m_items->Add(element.get());
+            }
             rows.moveNext();
             // The clock is asked now and then: a row takes a microsecond or two.
             if ((++read & 31) == 0 && read >= leastRows && clock.elapsed() >= budgetMs) break;
@@ -384,6 +389,7 @@ int TSqlListOPBase::ReadRows(const QString& sql, const QString& countSQL,
             auto pending = std::make_unique<PendingRows>();
             pending->rows = conn->OpenRecordsetApart(sql);
             pending->factory = task.Factory;
+            pending->source = dynamic_cast<TFieldsItemSource*>(Controller());
             pending->expected = m_itemCount;
             const int code = readOn(*pending, FirstRowsBudgetMs, kFirstScreenRows);
             if (code == 0 && !pending->rows->eof()) {

@@ -48,6 +48,10 @@ bool IsStatement(const QString& sql);
 class TFieldsItemSource {
 public:
     virtual ComPtr<IInterface> ItemFromFields(const TFields& fields) = 0;
+    // Whether the item ItemFromFields made last is a light row of the list,
+    // never an inner element: the list then adds it without asking it for
+    // the parent link it does not have.
+    virtual bool LastItemIsLightRow() const { return false; }
     // The items from `from` on were just read (a read step, or the whole
     // read): what their painting will ask of the book is asked now, for
     // all of them at once.

@@ -247,7 +247,9 @@ ComPtr<IInterface> TSqlPathFolderChildDocumentOP::ItemFromFields(const TFields& 
     }
     if (!m_rows) return ItemFromRow(fields.values());
     if (fields.count() == 0) return nullptr;
-    return ComPtr<IInterface>(static_cast<IPriorityListItem*>(new TBaseListRow(m_rows, fields.guid(0), m_rows->Encode(fields))));
+    TGUID id;
+    const char* values = m_rows->Encode(fields, id);
+    return ComPtr<IInterface>(static_cast<IPriorityListItem*>(new TBaseListRow(m_rows, id, values)));
 }
 
 TAggregatedUniqueElement* TSqlPathFolderChildDocumentOP::RowModel()

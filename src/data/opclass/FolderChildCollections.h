@@ -136,6 +136,8 @@ public:
     // TFieldsItemSource: a light row of the record's fields (IID first),
     // or the record itself for a kind whose records are no list rows.
     ComPtr<IInterface> ItemFromFields(const TFields& fields) override;
+    // The rows' source is there when the rows are light rows.
+    bool LastItemIsLightRow() const override { return m_rows != nullptr; }
 
 protected:
     TAggregatedUniqueElement* RowModel() override;

@@ -48,6 +48,7 @@ public:
     ComPtr<IInterface> ItemFromRow(const QList<Variant>& row) override;
     // The same row read from the engine's fields, as a read makes it.
     ComPtr<IInterface> ItemFromFields(const TFields& fields) override { return ListRowFromFields(fields); }
+    bool LastItemIsLightRow() const override { return true; }
     void ItemsRead(IInterfaceList* items, int from) override { ListRowsRead(items, from); }
     // The voucher itself, read from the book (a row's opened voucher when
     // the list shows it).
