@@ -374,6 +374,33 @@ inline TScrollFigures ScrollTimed(TCellView* view)
     return {gaps.longestMs, gaps.longestCpuMs};
 }
 
+// The list's scroll bar dragged from its top to its end in `steps` moves,
+// each move's paint and events run before the next, as a clerk drags it
+// looking for a place in a long list: every move shows lines not shown
+// before. The longest the window went without the gap timer's event, on
+// the wall clock and in its thread's processor time.
+inline TScrollFigures DragTimed(TCellView* view, int steps = 50)
+{
+    QTimer ticks;
+    TGapClock gaps;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { gaps.tick(); });
+    ticks.start(kGapTimerMs);
+    QScrollBar* bar = view->verticalScrollBar();
+    gaps.start();
+    bar->setSliderDown(true);
+    for (int i = 0; i <= steps; ++i) {
+        bar->setSliderPosition(int(qint64(bar->maximum()) * i / steps));
+        view->viewport()->repaint();
+        QApplication::processEvents();
+    }
+    bar->setSliderDown(false);
+    QApplication::processEvents();
+    gaps.tick();
+    ticks.stop();
+    if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) gaps.print("drag");
+    return {gaps.longestMs, gaps.longestCpuMs};
+}
+
 // The sort benchmarks' figures as counters: the rest of the list read
 // against the bare read, the sort against the bare sort, the longest the
 // window went without an event in each, and the heap per row.

@@ -188,6 +188,47 @@ QString listSQL(IInterface* list)
     return sql ? sql->GetListSQL() : QString();
 }
 
+// The inquiry book with every ware deleted since its lines were posted
+// (`deleted` 2: every 规格型号 empty), every other one (1: the busiest
+// ware, on every tenth line, kept), or none (0).
+QString FillLinesBook(BenchBookStore& book, int rows, int deleted)
+{
+    QString error = FillInquiryBook(book, rows);
+    if (!error.isEmpty() || deleted <= 0) return error;
+    const QString drop = deleted == 2 ? QStringLiteral("delete from EWare;")
+                                      : QStringLiteral("delete from EWare where cast(substr(SerialCode,3) as integer) % 2 = 1;");
+    if (!book.pg) return FillBareSqlite(book.file, book.conn.get(), {drop});
+    pg_conn* c = OpenBarePostgres(book.database);
+    PGresult* r = PQexec(c, drop.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) error = QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    PQfinish(c);
+    return error;
+}
+
+// The statements the book's connection runs while it is counted; with
+// ZELVO_BENCH_STATEMENTS=1 every statement of the process meanwhile is
+// printed, to see what they are.
+class TStatementCount {
+public:
+    explicit TStatementCount(ISqlAccountBookElement* book) : m_ado(query<ISqlAdoConn>(book->GetDataConn()))
+    {
+        if (m_ado) m_ado->GetConnection()->setExecuteCompleteHandler(this, [this](plat::db::EventStatus) { ++count; });
+        if (qEnvironmentVariableIntValue("ZELVO_BENCH_STATEMENTS") == 1)
+            plat::db::Connection::setStatementObserver(
+                [](const QString& sql) { std::fprintf(stderr, "statement: %s\n", qPrintable(sql.left(300))); });
+    }
+    ~TStatementCount()
+    {
+        if (m_ado) m_ado->GetConnection()->releaseHandlers(this);
+        if (qEnvironmentVariableIntValue("ZELVO_BENCH_STATEMENTS") == 1) plat::db::Connection::setStatementObserver(nullptr);
+    }
+    int count = 0;
+
+private:
+    ComPtr<ISqlAdoConn> m_ado;
+};
+
 void BM_FirstScreenOfTheInquiries(benchmark::State& state)
 {
     const bool pg = state.range(0) != 0;
@@ -317,23 +358,7 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
     for (auto _ : state) {
         const int rows = journalRows();
         BenchBookStore book(pg, QStringLiteral("inquiry_sort"));
-        if (book.error.isEmpty()) book.error = FillInquiryBook(book, rows);
-        // Every ware deleted (every 规格型号 empty), every other one (the
-        // busiest ware, on every tenth line, kept), or none.
-        const int deleted = int(state.range(1));
-        if (book.error.isEmpty() && deleted > 0) {
-            const QString drop = deleted == 2 ? QStringLiteral("delete from EWare;")
-                                              : QStringLiteral("delete from EWare where cast(substr(SerialCode,3) as integer) % 2 = 1;");
-            if (pg) {
-                pg_conn* c = OpenBarePostgres(book.database);
-                PGresult* r = PQexec(c, drop.toUtf8().constData());
-                if (PQresultStatus(r) != PGRES_COMMAND_OK) book.error = QString::fromUtf8(PQresultErrorMessage(r));
-                PQclear(r);
-                PQfinish(c);
-            } else {
-                book.error = FillBareSqlite(book.file, book.conn.get(), {drop});
-            }
-        }
+        if (book.error.isEmpty()) book.error = FillLinesBook(book, rows, int(state.range(1)));
         if (!book.error.isEmpty()) {
             state.SkipWithError(qPrintable(book.error));
             break;
@@ -375,11 +400,11 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
                         ComPtr<ICellSet> set = page->LView->GetCellSet();
                         std::vector<Variant> texts(static_cast<size_t>(shown)), none(static_cast<size_t>(shown), Variant{Currency{}});
                         for (int r = 0; r < shown; ++r) set->GetCellValue(spec, r, texts[size_t(r)]);
-                        ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(w.window->GetAccountBook()->GetDataConn());
-                        int owner = 0;
-                        if (ado) ado->GetConnection()->setExecuteCompleteHandler(&owner, [&](plat::db::EventStatus) { ++statements; });
-                        sort = ClickHeaderTimed(page->LView, spec);
-                        if (ado) ado->GetConnection()->releaseHandlers(&owner);
+                        {
+                            TStatementCount counted(w.window->GetAccountBook().get());
+                            sort = ClickHeaderTimed(page->LView, spec);
+                            statements = counted.count;
+                        }
                         bareSortMs = RawTwoColumnSort(texts, none).total * 1000.0;
                         scroll = ScrollTimed(page->LView);
                     }
@@ -402,6 +427,84 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
         state.counters["scroll_longest_cpu_piece_ms"] = scroll.longestCpuMs;
     }
 }
+
+// The all-outbound-lines list on the same journal (every ware, every other
+// one or none deleted since), scrolled as soon as its rest is read, before
+// a sort has asked for any line's ware: paged as a clerk pages it
+// (ScrollTimed), then its scroll bar dragged from the top to the end
+// (DragTimed), each screen's lines shown for the first time. Figures: the
+// longest the window went without an event and the longest piece of its
+// thread's processor time between two events in the read (the views' sync
+// as the rows come), the paging and the drag, and the statements the book
+// ran for each.
+void BM_ScrollTheOutboundLines(benchmark::State& state)
+{
+    const bool pg = state.range(0) != 0;
+    StartBenchProduct();
+    for (auto _ : state) {
+        BenchBookStore book(pg, QStringLiteral("inquiry_scroll"));
+        if (book.error.isEmpty()) book.error = FillLinesBook(book, journalRows(), int(state.range(1)));
+        if (!book.error.isEmpty()) {
+            state.SkipWithError(qPrintable(book.error));
+            break;
+        }
+        QString error;
+        TRestRead rest;
+        TScrollFigures paged, dragged;
+        int shown = 0, pagedStatements = 0, draggedStatements = 0;
+        {
+            TBenchMainWindow w(book);
+            error = w.error;
+            if (error.isEmpty()) {
+                ComPtr<TDBReadAbleCollection> list(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All));
+                list->SetAccountBook(w.window->GetAccountBook().get());
+                TFrmViewPage_CellView* page = nullptr;
+                const auto start = std::chrono::steady_clock::now();
+                w.ShowToFirstPaint(list->Identity(), page);
+                if (!page) {
+                    error = QStringLiteral("the lines show no cell view");
+                } else {
+                    rest = ReadTheRest(query<IStepwiseRead>(list->GetSynchronization()).get());
+                    rest.ms = MsSince(start);
+                    shown = page->LView->GetItemCount();
+                    {
+                        TStatementCount counted(w.window->GetAccountBook().get());
+                        paged = ScrollTimed(page->LView);
+                        pagedStatements = counted.count;
+                    }
+                    {
+                        TStatementCount counted(w.window->GetAccountBook().get());
+                        dragged = DragTimed(page->LView);
+                        draggedStatements = counted.count;
+                    }
+                }
+            }
+        }
+        if (error.isEmpty() && shown == 0) error = QStringLiteral("the list showed no lines");
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        state.counters["rows"] = shown;
+        state.counters["whole_read_ms"] = rest.ms;
+        state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
+        state.counters["read_longest_cpu_piece_ms"] = rest.longestCpuMs;
+        state.counters["read_end_gap_ms"] = rest.endGapMs;
+        state.counters["read_end_cpu_piece_ms"] = rest.endCpuMs;
+        state.counters["page_longest_event_gap_ms"] = paged.longestGapMs;
+        state.counters["page_longest_cpu_piece_ms"] = paged.longestCpuMs;
+        state.counters["page_statements"] = pagedStatements;
+        state.counters["drag_longest_event_gap_ms"] = dragged.longestGapMs;
+        state.counters["drag_longest_cpu_piece_ms"] = dragged.longestCpuMs;
+        state.counters["drag_statements"] = draggedStatements;
+        state.SetIterationTime(rest.ms / 1000.0);
+    }
+}
+
+BENCHMARK(BM_ScrollTheOutboundLines)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"pg", "wares_deleted"})
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 BENCHMARK(BM_SortTheOutboundLinesBySpec)
     ->ArgsProduct({{0, 1}, {2, 1, 0}})

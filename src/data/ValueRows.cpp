@@ -251,6 +251,30 @@ Variant TValueRowLayout::Value(const char* block, int k) const
     return Variant();
 }
 
+bool RowsAbout(IInterface* list, IInterface* item, int& hint, int about, const std::function<void(IInterface*)>& take)
+{
+    ComPtr<ICellSet> set = query<ICellSet>(list);
+    ComPtr<IInterfaceList> items = set ? set->GetItems() : nullptr;
+    if (!items || !item) return false;
+    const int count = items->Count();
+    int at = -1;
+    const int from = qBound(0, hint, qMax(0, count - 1));
+    // Near the hint one by one, as a screen's next row or a sort's next
+    // key stands; else the list's own search, which compares the pointers
+    // it holds: a jump to the end of a million rows looked at each of them
+    // through its interface, 20-30 ms.
+    constexpr int kNear = 256;
+    for (int d = 0; at < 0 && d <= kNear && (from + d < count || from - d >= 0); ++d) {
+        if (from + d < count && items->Get(from + d).get() == item) at = from + d;
+        else if (d > 0 && from - d >= 0 && items->Get(from - d).get() == item) at = from - d;
+    }
+    if (at < 0) at = items->IndexOf(item);
+    if (at < 0) return false;
+    hint = at;
+    for (int i = qMax(0, at - about); i < qMin(count, at + about + 1); ++i) take(items->Get(i).get());
+    return true;
+}
+
 bool AskedOfEveryListRow(const TGUID& iid)
 {
     static const TGUID kinds[] = {IViewElement::IID,   IRefreshElement::IID,  ISynchronizationAble::IID,

@@ -10,6 +10,7 @@
 // The voucher lists and the goods-line inquiries keep their rows this way.
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "core/Currency.h"
 #include "core/DateTime.h"
 #include "core/Guid.h"
+#include "core/Interfaces.h"
 #include "core/Variant.h"
 #include "data/ColumnValues.h"
 #include "data/RowMemory.h"
@@ -31,6 +33,15 @@
 // filters, refreshing, parent links): a light row answers them itself or not
 // at all, never by making the record it stands for.
 bool AskedOfEveryListRow(const TGUID& iid);
+
+// The rows of `list` (its cellset's rows, in the order they show) from
+// `about` places before the row `item` to `about` places after it, each
+// given to `take`, the row itself among them: what a row shown asks of the
+// book is read for the rows about it, which show with it or next, in one
+// statement, a step of rows at a time. The row's place is looked for from
+// `hint` outwards and left there for the next look, the next row asked
+// standing most often near it. False when the list does not hold the row.
+bool RowsAbout(IInterface* list, IInterface* item, int& hint, int about, const std::function<void(IInterface*)>& take);
 
 // Where the blocks of one read live: carved one after another from chunks
 // that grow with the read, all let go together with the arena. The rows of

@@ -284,25 +284,12 @@ QList<TGUID> TVoucherRowSource::rowsAboutShown(const TGUID& id, const QHash<TGUI
     // only for the rows it brings, about a statement per two screens.
     constexpr int kAbout = 64;
     QList<TGUID> ids{id};
-    ComPtr<ICellSet> set = query<ICellSet>(List);
-    ComPtr<IInterfaceList> items = set ? set->GetItems() : nullptr;
     auto* shownRow = const_cast<TVoucherListRow*>(m_shown);
-    if (!items || !shownRow || shownRow->GetID() != id) return ids;
-    // The row's place, looked for from where the last one stood outwards.
-    IInterface* shown = static_cast<IPriorityListItem*>(shownRow);
-    const int count = items->Count();
-    int at = -1;
-    const int hint = qBound(0, m_logsAt, qMax(0, count - 1));
-    for (int d = 0; at < 0 && (hint + d < count || hint - d >= 0); ++d) {
-        if (hint + d < count && items->Get(hint + d).get() == shown) at = hint + d;
-        else if (d > 0 && hint - d >= 0 && items->Get(hint - d).get() == shown) at = hint - d;
-    }
-    if (at < 0) return ids;
-    m_logsAt = at;
-    for (int i = qMax(0, at - kAbout); i < qMin(count, at + kAbout + 1); ++i) {
-        auto* row = dynamic_cast<TVoucherListRow*>(items->Get(i).get());
+    if (!shownRow || shownRow->GetID() != id) return ids;
+    RowsAbout(List, static_cast<IPriorityListItem*>(shownRow), m_logsAt, kAbout, [&](IInterface* item) {
+        auto* row = dynamic_cast<TVoucherListRow*>(item);
         if (row && row != m_shown && !kept.contains(row->GetID())) ids << row->GetID();
-    }
+    });
     return ids;
 }
 

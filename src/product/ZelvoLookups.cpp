@@ -366,6 +366,7 @@ int TZelvoAccountBookElement::LookUpElements(TLookupKind kind, const QList<TGUID
 void TZelvoAccountBookElement::LookUpAhead(int type, const QList<TGUID>& ids)
 {
     if (type == kLookAheadCapitalAccount) LookUpElements(TLookupKind::CapitalAccount, ids);
+    else if (type == kLookAheadWare) LookUpElements(TLookupKind::Ware, ids);
     else if (const std::optional<TLookupKind> kind = organLookupKind(type)) LookUpElements(*kind, ids);
 }
 

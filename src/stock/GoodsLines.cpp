@@ -1,6 +1,10 @@
 #include "stock/GoodsLines.h"
 
+#include <array>
 #include <cmath>
+#include <functional>
+
+#include <QSet>
 
 #include "core/DateRanges.h"
 #include "core/Format.h"
@@ -9,6 +13,7 @@
 #include "data/RowMemory.h"
 #include "data/ValueRows.h"
 #include "framework/opclass/CollectoinOp.h"
+#include "interfaces/LookAhead.h"
 #include "product/ZelvoLookups.h"
 #include "vouchers/VoucherFolders.h"
 #include "vouchers/goods/MovementKinds.h"
@@ -165,6 +170,222 @@ const TGoodsLineFamily& InWareFamily()
     return f;
 }
 
+// --- the rows of a read ---------------------------------------------------------
+
+namespace {
+
+// The kept values of a line, in the order of the select list after the IID;
+// the voucher's summary (VSummyXML) is no cell of a line list and is not kept.
+const QList<TBaseColumnType> kLineValueTypes = [] {
+    using enum TBaseColumnType;
+    return QList<TBaseColumnType>{Guid, Money, Money, Guid, Guid, Integer, Guid, DateTime,
+                                  Text, DateTime, Guid, Guid, Money, Text, Guid};
+}();
+// The places among them of the ware, the store room, the counterpart (or
+// sending store room) and the period, which name records the rows keep.
+constexpr int kWareValue = 0, kRoomValue = 3, kOrganValue = 4, kPeriodValue = 14;
+// The voucher's ID: a new one every few lines, kept whole.
+constexpr int kVoucherIDValue = 10;
+// The quantity and the price, which the row's sum reads alone.
+constexpr int kAmountValue = 1, kPriceValue = 2;
+// The read row's field of kept value k, the summary's place in the select
+// list given: the row keeps every field but the IID (its own) and the
+// summary. Asked for every value of every row read, so the place is looked
+// up once, by the rows of a read.
+int lineField(int k, int summary) { return k + 1 < summary ? k + 1 : k + 2; }
+int summaryField() { return int(TGoodsLineRow::RowFields().Names().indexOf(QStringLiteral("VSummyXML"))); }
+
+// The rows about a line shown whose records and cost prices are read with
+// its own: two screens and more either way, so that scrolling a screen on
+// asks again only for the lines it brings, about once per two screens.
+constexpr int kAbout = 64;
+
+// What a line names that the rows of a read keep: its ware, its customer,
+// its provider, its store room or sending store room.
+enum class TNamed { Ware, Customer, Provider, Room };
+constexpr int kNamedKinds = 4;
+
+// The book's record of the kind, asked alone (from its session cache, or
+// read); nil when there is none, as each column showed it.
+ComPtr<IInterface> namedAlone(ISqlAccountBookElement* book, TNamed kind, const TGUID& id)
+{
+    ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(book);
+    if (!z || id.isNull()) return nullptr;
+    switch (kind) {
+    case TNamed::Ware: return ComPtr<IInterface>(z->GetWare(id).get());
+    case TNamed::Customer: return ComPtr<IInterface>(z->GetCust(id).get());
+    case TNamed::Provider: return ComPtr<IInterface>(z->GetProvider(id).get());
+    case TNamed::Room: return ComPtr<IInterface>(z->GetStoreRoomElement(id).get());
+    }
+    return nullptr;
+}
+
+// The kind as the book's look-ahead numbers it.
+int lookAheadType(TNamed kind)
+{
+    switch (kind) {
+    case TNamed::Ware: return kLookAheadWare;
+    case TNamed::Customer: return 0;
+    case TNamed::Provider: return 2;
+    case TNamed::Room: return 4;
+    }
+    return kLookAheadWare;
+}
+
+}  // namespace
+
+// What the rows of one read share: the layout of their values, the cursor,
+// the records their lines name and the cost prices asked so far.
+class TGoodsLineRows {
+public:
+    TGoodsLineRows(const TGoodsLineFamily& family, ISqlAccountBookElement* book)
+        : m_layout(kLineValueTypes, {kVoucherIDValue}), m_cursor(new TGoodsLineRow(family)),
+          m_moved(&family == &MWareFamily())
+    {
+        m_cursor->SetAccountBook(book);
+        m_cursor->Rows = this;
+    }
+    ~TGoodsLineRows() { Detach(); }
+
+    // The list holding the rows while it lives: the rows about a line shown
+    // are looked for among its rows.
+    IInterface* List = nullptr;
+
+    // A row's values, kept as long as the rows of the read are.
+    const char* Encode(const QList<Variant>& row)
+    {
+        static const Variant null = Variant::Null();
+        return m_layout.Encode(
+            [&row, this](int k) -> const Variant& {
+                const int field = lineField(k, m_summary);
+                return field < row.size() ? row[field] : null;
+            },
+            m_values);
+    }
+    // The row's ID (its first field) is read with its values.
+    const char* Encode(const TFields& fields, TGUID& id)
+    {
+        const int count = fields.count();
+        return m_layout.EncodeFields(
+            fields,
+            [count, summary = m_summary](int k) {
+                const int field = lineField(k, summary);
+                return field < count ? field : -1;
+            },
+            m_values, &id);
+    }
+
+    // The cursor loaded with the line of the row (the list's item); null
+    // once detached.
+    TGoodsLineRow* Show(IInterface* row, const TGUID& id, const char* v)
+    {
+        if (!m_cursor) return nullptr;
+        if (m_shown == row) return m_cursor.get();
+        TGoodsLineRow& c = *m_cursor;
+        c.BeginLine(id);
+        c.WareIID = m_layout.Guid(v, kWareValue);
+        c.Amount = m_layout.Money(v, kAmountValue);
+        c.PerPrice = m_layout.Money(v, kPriceValue);
+        c.StoreRoomIID = m_layout.Guid(v, kRoomValue);
+        c.OrganIID = m_layout.Guid(v, kOrganValue);
+        c.OrganType = m_layout.Integer(v, 5);
+        c.CatalogIID = m_layout.Guid(v, 6);
+        c.VrDate = m_layout.DateTime(v, 7);
+        c.Comments = m_layout.Text(v, 8);
+        c.EstablishTime = m_layout.DateTime(v, 9);
+        c.VIID = m_layout.Guid(v, kVoucherIDValue);
+        c.VTypeIID = m_layout.Guid(v, 11);
+        c.VDiscount = m_layout.Money(v, 12);
+        c.VSN = m_layout.Text(v, 13);
+        c.PeriodIID = m_layout.Guid(v, kPeriodValue);
+        m_shown = row;
+        return m_cursor.get();
+    }
+    // The row's sum read from its values alone: the list's total asks it of
+    // every row at the end of a read, and loading the cursor with all of a
+    // row's values (its texts made into strings) for two of them cost more
+    // than the sum. Null once detached, as the cursor.
+    Currency Sum(const char* v) const
+    {
+        return m_cursor ? TGoodsLineRow::SumOf(m_layout.Money(v, kAmountValue), m_layout.Money(v, kPriceValue)) : Currency();
+    }
+    void Forget(IInterface* row)
+    {
+        if (m_shown == row) m_shown = nullptr;
+    }
+    // The book is let go: the rows show nothing and open nothing more.
+    void Detach()
+    {
+        if (m_cursor) {
+            m_cursor->Rows = nullptr;
+            m_cursor->SetAccountBook(nullptr);
+        }
+        m_cursor = nullptr;
+        m_shown = nullptr;
+        List = nullptr;
+        for (auto& kept : m_named) kept.clear();
+        for (auto& asked : m_asked) asked.clear();
+        m_costs.clear();
+    }
+
+    // The record of the kind the shown line names at its value `place`,
+    // kept for the read. The first the read has not asked for yet is looked
+    // up with those the lines about the shown one name there, in one
+    // statement; each line asked the book for its own, and a screen of lines
+    // new to the read ran a statement a line.
+    ComPtr<IInterface> Named(TNamed kind, int place, const TGUID& id)
+    {
+        if (id.isNull() || !m_cursor) return nullptr;
+        QHash<TGUID, ComPtr<IInterface>>& kept = m_named[int(kind)];
+        if (auto found = kept.constFind(id); found != kept.constEnd()) return *found;
+        if (!m_asked[int(kind)].contains(id)) lookAhead(kind, place, id);
+        // From the session's cache now, or known to be absent; read alone
+        // only when the look-ahead could not read.
+        return *kept.insert(id, namedAlone(m_cursor->GetAccountBook().get(), kind, id));
+    }
+    // The ware's cost price in the period (null: as it stands), kept for
+    // the read: the first not kept is read with those of the lines about the
+    // shown one, a statement for their wares and one for their moving
+    // averages; `alone` gives it when the book could not read them so.
+    Currency Cost(const TGUID& ware, const TGUID& period, const std::function<Currency()>& alone)
+    {
+        const std::pair<TGUID, TGUID> key{ware, period};
+        auto kept = m_costs.constFind(key);
+        if (kept == m_costs.constEnd()) {
+            costsAhead(key);
+            kept = m_costs.constFind(key);
+        }
+        return kept != m_costs.constEnd() ? *kept : *m_costs.insert(key, alone());
+    }
+
+private:
+    // The IDs the lines about the shown one name at `place` that the read
+    // has not asked for, `id` with them, asked of the book at once.
+    void lookAhead(TNamed kind, int place, const TGUID& id);
+    // The cost prices of the lines about the shown one not kept, `key`'s
+    // with them, read by period.
+    void costsAhead(const std::pair<TGUID, TGUID>& key);
+    // Each row about the shown one that is a line of this read, with its values.
+    void rowsAbout(const std::function<void(const char*)>& take);
+
+    TValueRowLayout m_layout;
+    const int m_summary = summaryField();
+    // The rows' values: the rows hold the read's rows (this) as long as
+    // they live.
+    TValueArena m_values;
+    ComPtr<TGoodsLineRow> m_cursor;
+    // Moved lines cost what their wares cost now, whatever their month.
+    const bool m_moved;
+    IInterface* m_shown = nullptr;
+    // Where in the list the shown row whose rows about it were read last stood.
+    int m_shownAt = 0;
+    // Per kind the records the read's lines named so far (nil: none), and
+    // the IDs asked of the book already.
+    std::array<QHash<TGUID, ComPtr<IInterface>>, kNamedKinds> m_named;
+    std::array<QSet<TGUID>, kNamedKinds> m_asked;
+    IZelvoAccountBookElement::TWarePrices m_costs;
+};
+
 // --- rows -----------------------------------------------------------------------
 
 ComPtr<IInterface> TGoodsLineRow::GetTarget()
@@ -214,15 +435,32 @@ Currency TGoodsLineRow::RowCostPrice()
     if (m_cost) return *m_cost;
     // A moved line costs what the ware costs now, whatever its month.
     const bool moved = &m_family == &MWareFamily();
-    const std::pair<TGUID, TGUID> key{WareIID, moved ? TGUID() : PeriodIID};
-    if (Costs)
-        if (auto kept = Costs->constFind(key); kept != Costs->constEnd()) return *(m_cost = *kept);
-    ComPtr<IWareElement> w = GetWare();
-    if (!w) m_cost = Currency();
-    else if (moved) m_cost = w->GetCostPrice();
-    else m_cost = w->GetPeriodCostPrice(PeriodIID);
-    if (Costs) Costs->insert(key, *m_cost);
+    auto alone = [&] {
+        ComPtr<IWareElement> w = ware();
+        if (!w) return Currency();
+        return moved ? w->GetCostPrice() : w->GetPeriodCostPrice(PeriodIID);
+    };
+    m_cost = Rows ? Rows->Cost(WareIID, moved ? TGUID() : PeriodIID, alone) : alone();
     return *m_cost;
+}
+
+ComPtr<IWareElement> TGoodsLineRow::ware()
+{
+    return Rows ? query<IWareElement>(Rows->Named(TNamed::Ware, kWareValue, WareIID)) : GetWare();
+}
+
+ComPtr<IInterface> TGoodsLineRow::named(int cell)
+{
+    TNamed kind = TNamed::Room;
+    int place = kOrganValue;
+    switch (TLineCell(cell)) {
+    case C::Room: place = kRoomValue; break;
+    case C::Customer: kind = TNamed::Customer; break;
+    case C::Provider: kind = TNamed::Provider; break;
+    default: break;
+    }
+    const TGUID id = place == kRoomValue ? StoreRoomIID : OrganIID;
+    return Rows ? Rows->Named(kind, place, id) : namedAlone(m_book.get(), kind, id);
 }
 
 void TGoodsLineRow::BeginLine(const TGUID& id)
@@ -241,7 +479,7 @@ Variant TGoodsLineRow::GetColumnValue(int column)
     const double sold = PerPrice.toDouble() * VDiscount.toDouble();
     switch (col.Cell) {
     case C::Serial: case C::Name: case C::Spec: case C::Path: {
-        ComPtr<IWareElement> w = GetWare();
+        ComPtr<IWareElement> w = ware();
         const TWareText text = col.Cell == C::Serial ? TWareText::Number
                                : col.Cell == C::Name ? TWareText::Name
                                : col.Cell == C::Spec ? TWareText::Spec
@@ -255,12 +493,12 @@ Variant TGoodsLineRow::GetColumnValue(int column)
         // A moved line has no discount.
         return &m_family == &MWareFamily() ? Amount * PerPrice : money(quantity * sold);
     case C::RefPrice: case C::RefTotal: {
-        ComPtr<IWareElement> w = GetWare();
+        ComPtr<IWareElement> w = ware();
         if (!w) return QString();
         return col.Cell == C::RefPrice ? w->GetInPrice() : money(w->GetInPrice().toDouble() * quantity);
     }
     case C::Cost: case C::CostTotal: case C::Profit: case C::Margin: {
-        if (!GetWare()) return QString();
+        if (!ware()) return QString();
         const double cost = RowCostPrice().toDouble();
         if (col.Cell == C::Cost) return RowCostPrice();
         if (col.Cell == C::CostTotal) return money(cost * quantity);
@@ -268,21 +506,7 @@ Variant TGoodsLineRow::GetColumnValue(int column)
         if (RowCostPrice() == Currency()) return QString();
         return money((sold - cost) / cost);
     }
-    case C::Room: return Caption(GetStoreRoom().get());
-    case C::Customer: case C::Provider: {
-        ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(m_book);
-        if (!z || OrganIID.isNull()) return QString();
-        if (!m_organ || m_organ->GetID() != OrganIID)
-            m_organ = col.Cell == C::Customer ? ComPtr<IOrganElement>(z->GetCust(OrganIID))
-                                              : ComPtr<IOrganElement>(z->GetProvider(OrganIID));
-        return Caption(m_organ.get());
-    }
-    case C::FromRoom: {
-        ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(m_book);
-        if (!z || OrganIID.isNull()) return QString();
-        if (!m_fromRoom || m_fromRoom->GetID() != OrganIID) m_fromRoom = z->GetStoreRoomElement(OrganIID);
-        return Caption(m_fromRoom.get());
-    }
+    case C::Room: case C::Customer: case C::Provider: case C::FromRoom: return Caption(named(int(col.Cell)).get());
     case C::Number: return VSN;
     case C::Movement: {
         QString name;
@@ -300,126 +524,6 @@ Variant TGoodsLineRow::GetColumnValue(int column)
     return Variant();
 }
 
-// --- light rows -----------------------------------------------------------------
-
-namespace {
-
-// The kept values of a line, in the order of the select list after the IID;
-// the voucher's summary (VSummyXML) is no cell of a line list and is not kept.
-const QList<TBaseColumnType> kLineValueTypes = [] {
-    using enum TBaseColumnType;
-    return QList<TBaseColumnType>{Guid, Money, Money, Guid, Guid, Integer, Guid, DateTime,
-                                  Text, DateTime, Guid, Guid, Money, Text, Guid};
-}();
-// The voucher's ID: a new one every few lines, kept whole.
-constexpr int kVoucherIDValue = 10;
-// The quantity and the price, which the row's sum reads alone.
-constexpr int kAmountValue = 1, kPriceValue = 2;
-// The read row's field of kept value k, the summary's place in the select
-// list given: the row keeps every field but the IID (its own) and the
-// summary. Asked for every value of every row read, so the place is looked
-// up once, by the rows of a read.
-int lineField(int k, int summary) { return k + 1 < summary ? k + 1 : k + 2; }
-int summaryField() { return int(TGoodsLineRow::RowFields().Names().indexOf(QStringLiteral("VSummyXML"))); }
-
-}  // namespace
-
-// What the rows of one read share: the layout of their values, the cursor
-// and the cost prices asked so far.
-class TGoodsLineRows {
-public:
-    TGoodsLineRows(const TGoodsLineFamily& family, ISqlAccountBookElement* book)
-        : m_layout(kLineValueTypes, {kVoucherIDValue}), m_cursor(new TGoodsLineRow(family))
-    {
-        m_cursor->SetAccountBook(book);
-        m_cursor->Costs = &m_costs;
-    }
-    ~TGoodsLineRows() { Detach(); }
-
-    // A row's values, kept as long as the rows of the read are.
-    const char* Encode(const QList<Variant>& row)
-    {
-        static const Variant null = Variant::Null();
-        return m_layout.Encode(
-            [&row, this](int k) -> const Variant& {
-                const int field = lineField(k, m_summary);
-                return field < row.size() ? row[field] : null;
-            },
-            m_values);
-    }
-    // The row's ID (its first field) is read with its values.
-    const char* Encode(const TFields& fields, TGUID& id)
-    {
-        const int count = fields.count();
-        return m_layout.EncodeFields(
-            fields,
-            [count, summary = m_summary](int k) {
-                const int field = lineField(k, summary);
-                return field < count ? field : -1;
-            },
-            m_values, &id);
-    }
-
-    // The cursor loaded with the row's line; null once detached.
-    TGoodsLineRow* Show(const void* row, const TGUID& id, const char* v)
-    {
-        if (!m_cursor) return nullptr;
-        if (m_shown == row) return m_cursor.get();
-        TGoodsLineRow& c = *m_cursor;
-        c.BeginLine(id);
-        c.WareIID = m_layout.Guid(v, 0);
-        c.Amount = m_layout.Money(v, kAmountValue);
-        c.PerPrice = m_layout.Money(v, kPriceValue);
-        c.StoreRoomIID = m_layout.Guid(v, 3);
-        c.OrganIID = m_layout.Guid(v, 4);
-        c.OrganType = m_layout.Integer(v, 5);
-        c.CatalogIID = m_layout.Guid(v, 6);
-        c.VrDate = m_layout.DateTime(v, 7);
-        c.Comments = m_layout.Text(v, 8);
-        c.EstablishTime = m_layout.DateTime(v, 9);
-        c.VIID = m_layout.Guid(v, kVoucherIDValue);
-        c.VTypeIID = m_layout.Guid(v, 11);
-        c.VDiscount = m_layout.Money(v, 12);
-        c.VSN = m_layout.Text(v, 13);
-        c.PeriodIID = m_layout.Guid(v, 14);
-        m_shown = row;
-        return m_cursor.get();
-    }
-    // The row's sum read from its values alone: the list's total asks it of
-    // every row at the end of a read, and loading the cursor with all of a
-    // row's values (its texts made into strings) for two of them cost more
-    // than the sum. Null once detached, as the cursor.
-    Currency Sum(const char* v) const
-    {
-        return m_cursor ? TGoodsLineRow::SumOf(m_layout.Money(v, kAmountValue), m_layout.Money(v, kPriceValue)) : Currency();
-    }
-    void Forget(const void* row)
-    {
-        if (m_shown == row) m_shown = nullptr;
-    }
-    // The book is let go: the rows show nothing and open nothing more.
-    void Detach()
-    {
-        if (m_cursor) {
-            m_cursor->Costs = nullptr;
-            m_cursor->SetAccountBook(nullptr);
-        }
-        m_cursor = nullptr;
-        m_shown = nullptr;
-        m_costs.clear();
-    }
-
-private:
-    TValueRowLayout m_layout;
-    const int m_summary = summaryField();
-    // The rows' values: the rows hold the read's rows (this) as long as
-    // they live.
-    TValueArena m_values;
-    ComPtr<TGoodsLineRow> m_cursor;
-    const void* m_shown = nullptr;
-    QHash<std::pair<TGUID, TGUID>, Currency> m_costs;
-};
-
 namespace {
 
 // A line of a list: its ID and its values, nothing else. Every cell, its
@@ -433,7 +537,7 @@ public:
         : m_rows(std::move(rows)), m_id(id), m_values(values)
     {
     }
-    ~TGoodsLineListRow() override { m_rows->Forget(this); }
+    ~TGoodsLineListRow() override { m_rows->Forget(item()); }
     ZELVO_CLASS(TGoodsLineListRow)
 
     TGUID GetID() override { return m_id; }
@@ -450,8 +554,13 @@ public:
     TGUID GetTypeIID() override { return kWareKindIID; }
     int GetStatus() override { return 0; }
 
+    const TGoodsLineRows* Rows() const { return m_rows.get(); }
+    const char* Values() const { return m_values; }
+
 private:
-    TGoodsLineRow* shown() { return m_rows->Show(this, m_id, m_values); }
+    // The row as its list holds it.
+    IInterface* item() { return static_cast<IPriorityListItem*>(this); }
+    TGoodsLineRow* shown() { return m_rows->Show(item(), m_id, m_values); }
 
     std::shared_ptr<TGoodsLineRows> m_rows;
     TGUID m_id;
@@ -460,6 +569,48 @@ private:
 };
 
 }  // namespace
+
+void TGoodsLineRows::rowsAbout(const std::function<void(const char*)>& take)
+{
+    RowsAbout(List, m_shown, m_shownAt, kAbout, [&](IInterface* item) {
+        // A row of an earlier read the list still holds names its records
+        // in the same layout, but is not this read's to look after.
+        auto* row = dynamic_cast<TGoodsLineListRow*>(item);
+        if (row && row->Rows() == this) take(row->Values());
+    });
+}
+
+void TGoodsLineRows::lookAhead(TNamed kind, int place, const TGUID& id)
+{
+    QSet<TGUID>& asked = m_asked[int(kind)];
+    QList<TGUID> ids{id};
+    asked.insert(id);
+    rowsAbout([&](const char* v) {
+        const TGUID named = m_layout.Guid(v, place);
+        if (named.isNull() || asked.contains(named)) return;
+        asked.insert(named);
+        ids << named;
+    });
+    if (ComPtr<IElementLookAhead> ahead = query<IElementLookAhead>(m_cursor->GetAccountBook()))
+        ahead->LookUpAhead(lookAheadType(kind), ids);
+}
+
+void TGoodsLineRows::costsAhead(const std::pair<TGUID, TGUID>& key)
+{
+    ComPtr<IZelvoAccountBookElement> z = query<IZelvoAccountBookElement>(m_cursor->GetAccountBook());
+    if (!z || key.first.isNull()) return;
+    // By period, each ware once; the shown line's first.
+    QHash<TGUID, QList<TGUID>> byPeriod{{key.second, {key.first}}};
+    QSet<std::pair<TGUID, TGUID>> seen{key};
+    rowsAbout([&](const char* v) {
+        const std::pair<TGUID, TGUID> k{m_layout.Guid(v, kWareValue), m_moved ? TGUID() : m_layout.Guid(v, kPeriodValue)};
+        if (k.first.isNull() || m_costs.contains(k) || seen.contains(k)) return;
+        seen.insert(k);
+        byPeriod[k.second] << k.first;
+    });
+    // A period the book could not read leaves its lines to ask alone.
+    for (auto it = byPeriod.cbegin(); it != byPeriod.cend(); ++it) z->ReadWarePrices(it.value(), it.key(), m_costs);
+}
 
 // --- lists ----------------------------------------------------------------------
 
@@ -498,6 +649,12 @@ TGoodsLineList::TGoodsLineList(const TGoodsLineFamily& family, TGoodsLineFolder 
     }
     SetID(id.isNull() ? TGUID::create() : id);
     if (!dateWord(folder)) ListItemOp()->SetDefaultSort(family.SortColumn, 2);
+}
+
+TGoodsLineList::~TGoodsLineList()
+{
+    // Rows a view still holds outlive the list: they look for no rows in it.
+    if (m_rows) m_rows->List = nullptr;
 }
 
 QString TGoodsLineList::GetCaption()
@@ -583,6 +740,7 @@ QString TGoodsLineList::GetListSQL()
     // Each read's rows share a new cursor: costs are asked again.
     if (m_rows) m_rows->Detach();
     m_rows = std::make_shared<TGoodsLineRows>(m_family, GetAccountBook().get());
+    m_rows->List = Identity();
     const QString head = QStringLiteral("select ") + TGoodsLineRow::RowFields().SelectList() + QStringLiteral(" From ") +
                          m_family.View + QStringLiteral(" where ");
     const QStringList conditions = this->conditions(true);

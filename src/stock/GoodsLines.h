@@ -13,8 +13,6 @@
 
 #include <memory>
 
-#include <QHash>
-
 #include "core/DateRanges.h"
 #include "data/DBCollection.h"
 #include "data/DBManagers.h"
@@ -22,6 +20,7 @@
 #include "stock/WareLedger.h"
 
 struct TGoodsLineFamily;
+class TGoodsLineRows;
 const TGoodsLineFamily& OutWareFamily();
 const TGoodsLineFamily& MWareFamily();
 const TGoodsLineFamily& InWareFamily();
@@ -53,21 +52,24 @@ public:
 
     // The line's cost price: the ware's in the line's period (the moving
     // average while the month is open), for moved lines the ware's current
-    // one; asked once per ware and period of the list (Costs).
+    // one; asked once per ware and period of the list's read (Rows).
     Currency RowCostPrice();
 
     // The cursor of a list's rows: now the line of the ID, its values set
     // next; the cost asked for the line before is forgotten.
     void BeginLine(const TGUID& id);
-    // The cost prices asked so far by ware and period, kept by the list's
-    // rows; none: each line asks once.
-    QHash<std::pair<TGUID, TGUID>, Currency>* Costs = nullptr;
+    // The rows of the read whose lines the cursor shows: they keep the
+    // records the lines name and their cost prices, asked once a read and a
+    // step of lines at a time. None: each line asks the book for its own.
+    TGoodsLineRows* Rows = nullptr;
 
 private:
     bool granted(int column);
+    // The line's ware, its store room and the counterpart or sending store
+    // room (OrganIID) of the column's cell, as the read's rows keep them.
+    ComPtr<IWareElement> ware();
+    ComPtr<IInterface> named(int cell);
     const TGoodsLineFamily& m_family;
-    // The sending store room of a moved line.
-    ComPtr<IStoreRoomElement> m_fromRoom;
 };
 
 // Which lines a list holds.
@@ -77,6 +79,7 @@ class TGoodsLineList : public TDBReadAbleCollection, public TFieldsItemSource {
 public:
     TGoodsLineList(const TGoodsLineFamily& family, TGoodsLineFolder folder, ComPtr<IPeriodElement> period = nullptr,
                    ComPtr<IOrganElement> organ = nullptr);
+    ~TGoodsLineList() override;
     ZELVO_CLASS(TGoodsLineList)
 
     QString GetCaption() override;
@@ -109,7 +112,7 @@ private:
     ComPtr<IPeriodElement> m_period;
     ComPtr<IOrganElement> m_organ;
     // What the rows of the last read share (the cursor, the costs).
-    std::shared_ptr<class TGoodsLineRows> m_rows;
+    std::shared_ptr<TGoodsLineRows> m_rows;
 };
 
 class TGoodsLineManager : public TDBSimpleFolder {
