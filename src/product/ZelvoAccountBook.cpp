@@ -138,6 +138,7 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
                                         ComPtr<IAccountElement>& user)
 {
     user = nullptr;
+    m_hashToStore = {};
     if (!m_dataConn) return E_FAIL;
     ISqlDataConn* c = m_dataConn.get();
     // A disabled account (-1) is refused: disabling a user must keep the
@@ -195,7 +196,6 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     // letting that in would let a stranger set the owner's password, so
     // nobody gets in until the administrator resets the password.
     const Variant hash = hashColumn ? row.last() : Variant::Null();
-    const QString idSQL = c->GuidToSQL(id);
     const bool hashed = hashColumn && !hash.isNull() && !hash.isEmpty() && !hash.toString().isEmpty();
     if (hashed) {
         // The hash check (or the first hash made, below) is the log-in's
@@ -210,14 +210,13 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
                                     .arg(userName);
         return kCheckUserNeedsReset;
     } else if (hashColumn) {
+        // Made now, stored by this account's log-in in its log-in row's
+        // batch: the first log-in waits for the server no more than a later
+        // one, and a hash that cannot be stored ends the log-in with its row.
         try {
             plat::StartMark("password-check");
-            const QString made = HashPassword(password);
+            m_hashToStore = {id, HashPassword(password)};
             plat::StartMark("password-checked");
-            if (c->Execute(Format(QStringLiteral("update Audit set PassWrdHash=%1:s where IID=%0:s and PassWrdHash is "
-                                                 "null;"),
-                                  {idSQL, c->StrToSQL(made)})) != S_OK)
-                qWarning().noquote() << QStringLiteral("用户 %1 的密码保护未能保存").arg(userName);
         } catch (const std::exception&) {
             qWarning().noquote() << QStringLiteral("用户 %1 的密码保护未能生成").arg(userName);
         }
@@ -238,13 +237,22 @@ int TZelvoAccountBookElement::WriteLoginLog(IAccountElement* user)
     row.names << QStringLiteral("[Client]") << QStringLiteral("[Online]") << QStringLiteral("LastOnlineTime");
     row.values << c->StrToSQL(versionText()) << c->BoolToSQL(true) << QStringLiteral("getdate()");
     ComPtr<IUniqueObject> userID = query<IUniqueObject>(user);
+    const TGUID account = userID ? userID->GetID() : TGUID();
+    // The account's first hash goes in the same transaction as its log-in
+    // row: both are written or neither.
+    const HashToStore hash = std::exchange(m_hashToStore, {});
+    const QString hashSQL =
+        !hash.hash.isEmpty() && hash.account == account
+            ? Format(QStringLiteral("update Audit set PassWrdHash=%1:s where IID=%0:s and PassWrdHash is null;"),
+                     {c->GuidToSQL(account), c->StrToSQL(hash.hash)}) +
+                  QStringLiteral("\r\n")
+            : QString();
     // The log-in rows hold the book only against closings and upgrades: a
     // log-in neither waits for the saves in flight nor holds up the next.
     const QString batch =
-        ResourceLockSQL(c, QString::fromLatin1(kLoginRowsResource), true) + QStringLiteral("\r\n") +
+        ResourceLockSQL(c, QString::fromLatin1(kLoginRowsResource), true) + QStringLiteral("\r\n") + hashSQL +
         c->InsertSQL(QStringLiteral("LLoginLog"), row.names, row.values) + QStringLiteral("\r\n") +
-        Format(QStringLiteral("Update Audit set LastOnLineTime=getdate() where IID=%0:s;"),
-               {c->GuidToSQL(userID ? userID->GetID() : TGUID())}) +
+        Format(QStringLiteral("Update Audit set LastOnLineTime=getdate() where IID=%0:s;"), {c->GuidToSQL(account)}) +
         // The session carries its log-in, so that the other users' live-session
         // question finds it where the engine keeps a session list.
         QStringLiteral("\r\n") + ContextInfoSQL(GetLoginIID());

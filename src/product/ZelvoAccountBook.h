@@ -244,6 +244,12 @@ private:
     HRESULT loginLogWritten();
     HRESULT m_loginLogResult = S_OK;
     uint64_t m_loginLogWork = 0;
+    // The salted hash made for an account that had none at the last user
+    // check: the log-in of that account stores it with its log-in row.
+    struct HashToStore {
+        TGUID account;
+        QString hash;
+    } m_hashToStore;
     QList<ComPtr<IInterface>> m_topObjects;
     std::optional<int> m_schemaVersion;
 };

@@ -32,6 +32,7 @@
 #include "interfaces/PrintInterfaces.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "product/PasswordHash.h"
 #include "product/ZelvoAccountBook.h"
 #include "product/ZelvoProgam.h"
 #include "support/PagePaperStubs.h"
@@ -785,11 +786,14 @@ TEST_P(Session, TheSaltedHashDecidesWhereTheDigestCannot)
         EXPECT_FALSE(found);
     }
     EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("zhao")).isEmpty());
-    // The ASCII digest covers every typed byte: in, and the hash is stored;
-    // a wrong password stays a wrong password.
+    // The ASCII digest covers every typed byte: in, and the log-in stores
+    // the hash; a wrong password stays a wrong password.
     EXPECT_EQ(book->CheckUser(QStringLiteral("qian"), QStringLiteral("abc13"), found), 1);
     EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("qian")).isEmpty());
-    EXPECT_TRUE(user(QStringLiteral("qian"), QStringLiteral("abc12")));
+    ComPtr<IAccountElement> qian = user(QStringLiteral("qian"), QStringLiteral("abc12"));
+    ASSERT_TRUE(qian);
+    ASSERT_EQ(book->Login(qian.get(), window.get()), 0);
+    book->Logout();
     EXPECT_FALSE(hashOf(conn.get(), QStringLiteral("qian")).isEmpty());
     EXPECT_TRUE(user(QStringLiteral("qian"), QStringLiteral("abc12")));
 
@@ -896,13 +900,15 @@ TEST_P(Session, ALegacyDigestStoresNoHashItCannotVouchFor)
         ComPtr<IAccountElement> in;
         EXPECT_EQ(book->CheckUser(name, QString::fromUtf8(c.typed), in), c.answer);
         EXPECT_EQ(bool(in), c.answer == 0);
-        EXPECT_EQ(!hashOf(conn.get(), name).isEmpty(), c.answer == 0);
+        // The check stores nothing; the log-in of an account let in does.
+        EXPECT_TRUE(hashOf(conn.get(), name).isEmpty());
         if (!in) continue;
         plat::ScriptedMessageBoxes boxes;
         ChangePassAnswer answer(QString::fromUtf8(c.typed), QStringLiteral("新密码9"));
         ASSERT_EQ(book->Login(in.get(), window.get()), 0);
         EXPECT_EQ(answer.shown, 0);
         EXPECT_EQ(boxes.count(), 0);
+        EXPECT_FALSE(hashOf(conn.get(), name).isEmpty());
         book->Logout();
     }
 }
@@ -959,6 +965,8 @@ TEST_P(Session, AnOldBookIsUpgradedAtTheLogInOfAUserWithTheRight)
         oldBook->Logout();
         ComPtr<IAccountElement> again;
         ASSERT_EQ(oldBook->CheckUser(QStringLiteral("clerk"), QStringLiteral("pw"), again), 0);
+        ASSERT_EQ(oldBook->Login(again.get(), window.get()), 0);
+        oldBook->Logout();
         auto c2 = testdb::openConnection(old);
         EXPECT_FALSE(testdb::firstValue(*c2, QStringLiteral("select PassWrdHash from Audit where UserName='clerk'")).isNull());
     }
@@ -1044,7 +1052,10 @@ TEST_P(Session, ABookOfALaterSchemaIsNotThisBuildsKind)
 TEST_P(Session, TheLogInReadsTheAccountAndTheBooksKindInOneStatementEach)
 {
     addUser(QStringLiteral("wang"), QStringLiteral("secret"), QStringLiteral("0"), QStringLiteral("王五"));
-    ASSERT_TRUE(user(QStringLiteral("wang"), QStringLiteral("secret")));  // the first log-in stores the hash
+    // An account with its hash, as its first log-in leaves it.
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update Audit set PassWrdHash=%s where UserName='wang';"),
+                                   {conn->StrToSQL(HashPassword(QStringLiteral("secret")))})),
+              S_OK);
     const auto statements = [&](const std::function<void()>& work) {
         return testsupport::BookStatements(book.get(), work);
     };
@@ -1169,18 +1180,31 @@ TEST_P(Session, AnAccountThatCannotBeReadIsNotTakenForOne)
 }
 
 // A log-in whose row cannot be written is told to the user and opens no
-// session.
+// session; at an account's first log-in the hash written with the row is
+// not kept either.
 TEST_P(Session, ALoginRowThatCannotBeWrittenEndsTheLogin)
 {
-    ComPtr<IAccountElement> admin = user();
-    ASSERT_TRUE(admin);
+    addUser(QStringLiteral("qian"), QStringLiteral("abc12"), QStringLiteral("0"));
+    const struct {
+        const char* name;
+        const char* password;
+    } accounts[] = {{"Administrator", ""}, {"qian", "abc12"}};
     ASSERT_EQ(conn->Execute(QStringLiteral("drop table LLoginLog")), S_OK);
-    plat::ScriptedMessageBoxes boxes;
-    EXPECT_EQ(book->Login(admin.get(), window.get()), E_FAIL);
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("登录记录无法写入帐套")));
-    EXPECT_TRUE(book->GetLoginIID().isNull());
-    EXPECT_FALSE(book->GetCurrentUser());
+    for (const auto& account : accounts) {
+        SCOPED_TRACE(account.name);
+        const QString name = QString::fromUtf8(account.name);
+        ComPtr<IAccountElement> u = user(name, QString::fromUtf8(account.password));
+        ASSERT_TRUE(u);
+        const QString hashBefore = hashOf(conn.get(), name);
+        plat::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(book->Login(u.get(), window.get()), E_FAIL);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("登录记录无法写入帐套")));
+        EXPECT_TRUE(book->GetLoginIID().isNull());
+        EXPECT_FALSE(book->GetCurrentUser());
+        EXPECT_EQ(hashOf(conn.get(), name), hashBefore);
+    }
+    EXPECT_TRUE(hashOf(conn.get(), QStringLiteral("qian")).isEmpty());
 }
 
 // The user list is a navigator node only for a user who holds some right of

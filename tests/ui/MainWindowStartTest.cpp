@@ -652,22 +652,21 @@ ZELVO_ON_BOTH_ENGINES(MainWindowAddress);
 class MainWindowLogIn : public LoggedInBookWindow {};
 
 // From the log-in dialog's OK to the window showing the book, a log-in to a
-// shared book sends three statements (an account's first log-in four): the
-// stored rows the log-in asks about (the program's upgrade, the book's kind,
-// schema number, name, own IID and company) together with the server's
-// clock, the account, the session's log-in row, and at a first log-in the
-// password's hash. The log-in waits for each but the log-in row: that batch
-// runs on the connection's worker while the session and its bars are made
-// (its end is taken before the log-in counts as done), so the calling thread
-// waits for the server twice (three times). The fold of the kept stock
-// (PostgreSQL) runs in the background.
+// shared book sends three statements: the stored rows the log-in asks about
+// (the program's upgrade, the book's kind, schema number, name, own IID and
+// company) together with the server's clock, the account, and the session's
+// log-in row, with which an account's first log-in stores its password's
+// hash. The log-in waits for each but the log-in row: that batch runs on the
+// connection's worker while the session and its bars are made (its end is
+// taken before the log-in counts as done), so the calling thread waits for
+// the server twice, at the first log-in as at a later one. The fold of the
+// kept stock (PostgreSQL) runs in the background.
 TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerTwice)
 {
     const struct {
         const char* name;
-        int statements;
-        int waits;
-    } logIns[] = {{"the account's first log-in", 4, 3}, {"a later log-in", 3, 2}};
+        bool storesTheHash;
+    } logIns[] = {{"the account's first log-in", true}, {"a later log-in", false}};
     for (const auto& logIn : logIns) {
         SCOPED_TRACE(logIn.name);
         StatementsAfterOK statements;
@@ -695,8 +694,12 @@ TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerTwice)
         const QStringList fold = sent.filter(QStringLiteral("FoldKeptStock"));
         EXPECT_EQ(fold.size(), postgres() ? 1 : 0);
         const QString all = sent.join(QStringLiteral("\n"));
-        EXPECT_EQ(sent.size() - fold.size(), logIn.statements) << all.toStdString();
-        EXPECT_EQ(trips, postgres() ? uint64_t(logIn.waits) : 0) << all.toStdString();
+        EXPECT_EQ(sent.size() - fold.size(), 3) << all.toStdString();
+        EXPECT_EQ(trips, postgres() ? 2u : 0u) << all.toStdString();
+        const QStringList loginRow = sent.filter(QStringLiteral("insert into LLoginLog"), Qt::CaseInsensitive);
+        ASSERT_EQ(loginRow.size(), 1) << all.toStdString();
+        EXPECT_EQ(loginRow.first().contains(QStringLiteral("PassWrdHash")), logIn.storesTheHash) << all.toStdString();
+        EXPECT_EQ(count(QStringLiteral("select count(PassWrdHash) from Audit where UserName='Administrator'")), 1);
         window->close();
         window.reset();
     }
