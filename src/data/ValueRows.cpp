@@ -170,6 +170,29 @@ void TValueRowLayout::planRead(std::vector<int> fields, int fieldCount, bool wit
         case TBaseColumnType::DateTime: r.reads.push_back({field, Read::Kind::DateTime, out}); break;
         }
     }
+    using Store = TRowRead::TStore;
+    r.stores.clear();
+    for (const int k : m_fixedValues) {
+        Store store{Store::Kind::Copy4, m_offsets[k], r.fixed[std::size_t(k)].bytes, nullptr};
+        switch (m_types[k]) {
+        case TBaseColumnType::Text: continue;
+        case TBaseColumnType::Integer:
+        case TBaseColumnType::Bool: break;
+        case TBaseColumnType::Money:
+        case TBaseColumnType::DateTime: store.kind = Store::Kind::Copy8; break;
+        case TBaseColumnType::Guid:
+            if (m_byPlace[std::size_t(k)]) {
+                store.kind = Store::Kind::GuidPlace;
+                store.last = &m_lastGuids[std::size_t(k)];
+            } else {
+                store.kind = Store::Kind::Guid;
+            }
+            break;
+        }
+        r.stores.push_back(store);
+    }
+    r.textOffsets.clear();
+    for (const int k : m_textValues) r.textOffsets.push_back(m_offsets[k]);
     r.planned = true;
 }
 
@@ -191,22 +214,29 @@ const char* TValueRowLayout::encodeRead(const plat::db::Fields& fields, TValueAr
         textUnits += text.size();
     }
     char* block = arena.Allocate(std::size_t(m_fixedSize) + std::size_t(textUnits) * 2);
-    for (const int k : m_fixedValues) {
-        char* at = block + m_offsets[k];
-        const unsigned char* v = r.fixed[std::size_t(k)].bytes;
-        switch (m_types[k]) {
-        case TBaseColumnType::Text: break;
-        case TBaseColumnType::Guid: putGuid(at, k, get<TGUID>(reinterpret_cast<const char*>(v))); break;
-        case TBaseColumnType::Integer:
-        case TBaseColumnType::Bool: std::memcpy(at, v, sizeof(qint32)); break;
-        case TBaseColumnType::Money:
-        case TBaseColumnType::DateTime: std::memcpy(at, v, sizeof(qint64)); break;
+    using Store = TRowRead::TStore;
+    for (const Store& store : r.stores) {
+        char* at = block + store.offset;
+        switch (store.kind) {
+        case Store::Kind::Copy4: std::memcpy(at, store.from, sizeof(qint32)); break;
+        case Store::Kind::Copy8: std::memcpy(at, store.from, sizeof(qint64)); break;
+        case Store::Kind::Guid: std::memcpy(at, store.from, sizeof(TGUID)); break;
+        case Store::Kind::GuidPlace: {
+            // As putGuid: the column's GUID last put is asked first.
+            TLastGuid& last = *store.last;
+            if (std::memcmp(&last.Id, store.from, sizeof(TGUID)) != 0) {
+                std::memcpy(&last.Id, store.from, sizeof(TGUID));
+                last.Place = m_guids->PlaceOf(last.Id);
+            }
+            put(at, last.Place);
+            break;
+        }
         }
     }
     char* textAt = block + m_fixedSize;
     for (std::size_t t = 0; t < r.texts.size(); ++t) {
         const QString& text = r.texts[t];
-        put(block + m_offsets[m_textValues[t]], quint16(text.size()));
+        put(block + r.textOffsets[t], quint16(text.size()));
         if (text.isEmpty()) continue;
         std::memcpy(textAt, text.constData(), std::size_t(text.size()) * 2);
         textAt += text.size() * 2;

@@ -223,6 +223,19 @@ private:
         std::vector<TFixedValue> fixed;
         std::vector<QString> texts;
         TGUID id;
+        // The fixed values' stores into a block, planned with the reads: the
+        // row's loop only copies, without the type, offset and place of
+        // every value looked up again a row.
+        struct TStore {
+            enum class Kind : unsigned char { Copy4, Copy8, Guid, GuidPlace };
+            Kind kind;
+            int offset;
+            const unsigned char* from;
+            TLastGuid* last;
+        };
+        std::vector<TStore> stores;
+        // The block offsets of the texts' lengths, in the texts' order.
+        std::vector<int> textOffsets;
     };
     void planRead(std::vector<int> fields, int fieldCount, bool withId) const;
     const char* encodeRead(const plat::db::Fields& fields, TValueArena& arena, TGUID* rowId) const;

@@ -121,13 +121,14 @@ private:
         sqlite3_value* m_value = nullptr;
     };
 
-    // The typed reads of a column's value (null off the row), the
-    // connection's mutex held: one column's read, or a row's.
-    QString textOf(int column, sqlite3_value* v) const;
-    TGUID guidOf(int column, sqlite3_value* v) const;
-    Currency moneyOf(int column, sqlite3_value* v) const;
-    TDateTime dateTimeOf(int column, sqlite3_value* v) const;
-    int integerOf(int column, sqlite3_value* v) const;
+    // The typed reads of a column's value (null off the row) of the storage
+    // class `type` (typeOf(v), asked once a value), the connection's mutex
+    // held: one column's read, or a row's.
+    QString textOf(int column, sqlite3_value* v, int type) const;
+    TGUID guidOf(int column, sqlite3_value* v, int type) const;
+    Currency moneyOf(int column, sqlite3_value* v, int type) const;
+    TDateTime dateTimeOf(int column, sqlite3_value* v, int type) const;
+    int integerOf(int column, sqlite3_value* v, int type) const;
 
     void release();
     // The connection's mutex (none when the connection has none).
@@ -1119,9 +1120,9 @@ Variant SqliteCursor::value(int column) const
 
 // The usual storage classes read here; the rest (and a date column's text
 // that is no stamp) as value() gives them.
-QString SqliteCursor::textOf(int column, sqlite3_value* v) const
+QString SqliteCursor::textOf(int column, sqlite3_value* v, int type) const
 {
-    switch (typeOf(v)) {
+    switch (type) {
     case SQLITE_NULL: return QString();
     case SQLITE_TEXT:
         if (!m_dateColumn[column]) return m_cache.text(column, bytesOf(v));
@@ -1131,9 +1132,9 @@ QString SqliteCursor::textOf(int column, sqlite3_value* v) const
     return Cursor::text(column);
 }
 
-TGUID SqliteCursor::guidOf(int column, sqlite3_value* v) const
+TGUID SqliteCursor::guidOf(int column, sqlite3_value* v, int type) const
 {
-    switch (typeOf(v)) {
+    switch (type) {
     case SQLITE_NULL: return TGUID();
     case SQLITE_TEXT: {
         // The stored form is compared with the column's last one (a slot
@@ -1156,9 +1157,9 @@ TGUID SqliteCursor::guidOf(int column, sqlite3_value* v) const
     return Cursor::guid(column);
 }
 
-Currency SqliteCursor::moneyOf(int column, sqlite3_value* v) const
+Currency SqliteCursor::moneyOf(int column, sqlite3_value* v, int type) const
 {
-    switch (typeOf(v)) {
+    switch (type) {
     case SQLITE_NULL: return Currency();
     case SQLITE_FLOAT: return Currency::fromDouble(sqlite3_value_double(v));
     case SQLITE_INTEGER: return Currency::fromInt(sqlite3_value_int64(v));
@@ -1167,9 +1168,9 @@ Currency SqliteCursor::moneyOf(int column, sqlite3_value* v) const
     return Cursor::money(column);
 }
 
-TDateTime SqliteCursor::dateTimeOf(int column, sqlite3_value* v) const
+TDateTime SqliteCursor::dateTimeOf(int column, sqlite3_value* v, int type) const
 {
-    switch (typeOf(v)) {
+    switch (type) {
     case SQLITE_NULL: return TDateTime();
     case SQLITE_TEXT: {
         TDateTime dt;
@@ -1181,9 +1182,9 @@ TDateTime SqliteCursor::dateTimeOf(int column, sqlite3_value* v) const
     return Cursor::dateTime(column);
 }
 
-int SqliteCursor::integerOf(int column, sqlite3_value* v) const
+int SqliteCursor::integerOf(int column, sqlite3_value* v, int type) const
 {
-    switch (typeOf(v)) {
+    switch (type) {
     case SQLITE_NULL: return 0;
     case SQLITE_INTEGER: {
         const sqlite3_int64 i = sqlite3_value_int64(v);
@@ -1195,11 +1196,31 @@ int SqliteCursor::integerOf(int column, sqlite3_value* v) const
     return Cursor::integer(column);
 }
 
-QString SqliteCursor::text(int column) const { return textOf(column, Column(*this, column).value()); }
-TGUID SqliteCursor::guid(int column) const { return guidOf(column, Column(*this, column).value()); }
-Currency SqliteCursor::money(int column) const { return moneyOf(column, Column(*this, column).value()); }
-TDateTime SqliteCursor::dateTime(int column) const { return dateTimeOf(column, Column(*this, column).value()); }
-int SqliteCursor::integer(int column) const { return integerOf(column, Column(*this, column).value()); }
+QString SqliteCursor::text(int column) const
+{
+    const Column c(*this, column);
+    return textOf(column, c.value(), typeOf(c.value()));
+}
+TGUID SqliteCursor::guid(int column) const
+{
+    const Column c(*this, column);
+    return guidOf(column, c.value(), typeOf(c.value()));
+}
+Currency SqliteCursor::money(int column) const
+{
+    const Column c(*this, column);
+    return moneyOf(column, c.value(), typeOf(c.value()));
+}
+TDateTime SqliteCursor::dateTime(int column) const
+{
+    const Column c(*this, column);
+    return dateTimeOf(column, c.value(), typeOf(c.value()));
+}
+int SqliteCursor::integer(int column) const
+{
+    const Column c(*this, column);
+    return integerOf(column, c.value(), typeOf(c.value()));
+}
 
 void SqliteCursor::readRow(const TypedRead* reads, int count) const
 {
@@ -1212,17 +1233,18 @@ void SqliteCursor::readRow(const TypedRead* reads, int count) const
     for (int i = 0; i < count; ++i) {
         const TypedRead& r = reads[i];
         sqlite3_value* v = m_stmt && r.column >= 0 && r.column < columns ? sqlite3_column_value(m_stmt, r.column) : nullptr;
+        const int type = typeOf(v);
         switch (r.kind) {
         case TypedRead::Kind::Text:
             // A NULL (most of a record's optional texts) empties the text
             // in line.
-            if (typeOf(v) == SQLITE_NULL) static_cast<QString*>(r.out)->clear();
-            else *static_cast<QString*>(r.out) = textOf(r.column, v);
+            if (type == SQLITE_NULL) static_cast<QString*>(r.out)->clear();
+            else *static_cast<QString*>(r.out) = textOf(r.column, v, type);
             break;
-        case TypedRead::Kind::Guid: *static_cast<TGUID*>(r.out) = guidOf(r.column, v); break;
-        case TypedRead::Kind::Money: *static_cast<Currency*>(r.out) = moneyOf(r.column, v); break;
-        case TypedRead::Kind::DateTime: *static_cast<TDateTime*>(r.out) = dateTimeOf(r.column, v); break;
-        case TypedRead::Kind::Integer: *static_cast<int*>(r.out) = integerOf(r.column, v); break;
+        case TypedRead::Kind::Guid: *static_cast<TGUID*>(r.out) = guidOf(r.column, v, type); break;
+        case TypedRead::Kind::Money: *static_cast<Currency*>(r.out) = moneyOf(r.column, v, type); break;
+        case TypedRead::Kind::DateTime: *static_cast<TDateTime*>(r.out) = dateTimeOf(r.column, v, type); break;
+        case TypedRead::Kind::Integer: *static_cast<int*>(r.out) = integerOf(r.column, v, type); break;
         }
     }
 }
