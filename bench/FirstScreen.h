@@ -401,6 +401,19 @@ inline TScrollFigures DragTimed(TCellView* view, int steps = 50)
     return {gaps.longestMs, gaps.longestCpuMs};
 }
 
+// A list's read: its rows, its time, and the longest the window went
+// without an event and the longest piece of its thread's processor time,
+// in all and at the read's end.
+inline void ReportRead(benchmark::State& state, int rows, const TRestRead& rest)
+{
+    state.counters["rows"] = rows;
+    state.counters["whole_read_ms"] = rest.ms;
+    state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
+    state.counters["read_end_gap_ms"] = rest.endGapMs;
+    state.counters["read_longest_cpu_piece_ms"] = rest.longestCpuMs;
+    state.counters["read_end_cpu_piece_ms"] = rest.endCpuMs;
+}
+
 // The sort benchmarks' figures as counters: the rest of the list read
 // against the bare read, the sort against the bare sort, the longest the
 // window went without an event in each, and the heap per row.
@@ -408,14 +421,9 @@ inline void ReportReadAndSort(benchmark::State& state, int rows, const TRestRead
                               const TSortFigures& sort, double bareSortMs, double listHeapPerRow, double bareCpuMs)
 {
     rows = qMax(rows, 1);
-    state.counters["rows"] = rows;
-    state.counters["whole_read_ms"] = rest.ms;
+    ReportRead(state, rows, rest);
     state.counters["bare_read_ms"] = bareMs;
     state.counters["read_x_bare"] = bareMs > 0 ? rest.ms / bareMs : 0;
-    state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
-    state.counters["read_end_gap_ms"] = rest.endGapMs;
-    state.counters["read_longest_cpu_piece_ms"] = rest.longestCpuMs;
-    state.counters["read_end_cpu_piece_ms"] = rest.endCpuMs;
     state.counters["read_cpu_ms"] = rest.cpuMs;
     state.counters["bare_read_cpu_ms"] = bareCpuMs;
     state.counters["read_minor_faults_per_1k_rows"] = double(rest.minorFaults) * 1000.0 / rows;
@@ -508,6 +516,22 @@ public:
         while (!paint.painted && MsSince(start) < 600000) QApplication::processEvents();
         loopBackMs = MsSince(start);
         return paint.painted ? std::chrono::duration<double, std::milli>(paint.at - start).count() : loopBackMs;
+    }
+
+    // The list shown as ShowToFirstPaint shows it (`shown`, the list as the
+    // window is told of it) and the rest of its rows read: the read's
+    // figures, its time counted from the showing, and the rows the view
+    // holds. False when the list shows no cell view.
+    template <class List>
+    bool ShowAndReadTheRest(IInterface* shown, List* list, TFrmViewPage_CellView*& page, TRestRead& rest, int& rows)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        ShowToFirstPaint(shown, page);
+        if (!page) return false;
+        rest = ReadTheRest(query<IStepwiseRead>(list->GetSynchronization()).get());
+        rest.ms = MsSince(start);
+        rows = page->LView->GetItemCount();
+        return true;
     }
 
     QString error;

@@ -381,14 +381,9 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
                 bare = pg ? barePostgres(book, listSql) : bareSqlite(book, listSql);
                 const double heapBefore = HeapInUse();
                 TFrmViewPage_CellView* page = nullptr;
-                const auto start = std::chrono::steady_clock::now();
-                w.ShowToFirstPaint(list->Identity(), page);
-                if (!page) {
+                if (!w.ShowAndReadTheRest(list->Identity(), list.get(), page, rest, shown)) {
                     error = QStringLiteral("the lines show no cell view");
                 } else {
-                    rest = ReadTheRest(query<IStepwiseRead>(list->GetSynchronization()).get());
-                    rest.ms = MsSince(start);
-                    shown = page->LView->GetItemCount();
                     listHeapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1);
                     int spec = -1;
                     for (int c = 0; c < page->LView->model()->columnCount(); ++c)
@@ -459,14 +454,9 @@ void BM_ScrollTheOutboundLines(benchmark::State& state)
                 ComPtr<TDBReadAbleCollection> list(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All));
                 list->SetAccountBook(w.window->GetAccountBook().get());
                 TFrmViewPage_CellView* page = nullptr;
-                const auto start = std::chrono::steady_clock::now();
-                w.ShowToFirstPaint(list->Identity(), page);
-                if (!page) {
+                if (!w.ShowAndReadTheRest(list->Identity(), list.get(), page, rest, shown)) {
                     error = QStringLiteral("the lines show no cell view");
                 } else {
-                    rest = ReadTheRest(query<IStepwiseRead>(list->GetSynchronization()).get());
-                    rest.ms = MsSince(start);
-                    shown = page->LView->GetItemCount();
                     {
                         TStatementCount counted(w.window->GetAccountBook().get());
                         paged = ScrollTimed(page->LView);
@@ -485,12 +475,7 @@ void BM_ScrollTheOutboundLines(benchmark::State& state)
             state.SkipWithError(qPrintable(error));
             break;
         }
-        state.counters["rows"] = shown;
-        state.counters["whole_read_ms"] = rest.ms;
-        state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
-        state.counters["read_longest_cpu_piece_ms"] = rest.longestCpuMs;
-        state.counters["read_end_gap_ms"] = rest.endGapMs;
-        state.counters["read_end_cpu_piece_ms"] = rest.endCpuMs;
+        ReportRead(state, shown, rest);
         state.counters["page_longest_event_gap_ms"] = paged.longestGapMs;
         state.counters["page_longest_cpu_piece_ms"] = paged.longestCpuMs;
         state.counters["page_statements"] = pagedStatements;

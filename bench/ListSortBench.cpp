@@ -117,14 +117,9 @@ void BM_SortTheAllInboundList(benchmark::State& state)
                 list->SetAccountBook(w.window->GetAccountBook().get());
                 const double heapBefore = HeapInUse();
                 TFrmViewPage_CellView* page = nullptr;
-                const auto start = std::chrono::steady_clock::now();
-                w.ShowToFirstPaint(static_cast<ISrchSqlCollection*>(list.get()), page);
-                if (!page) {
+                if (!w.ShowAndReadTheRest(static_cast<ISrchSqlCollection*>(list.get()), list.get(), page, rest, shown)) {
                     error = QStringLiteral("the list shows no cell view");
                 } else {
-                    rest = ReadTheRest(query<IStepwiseRead>(list->GetSynchronization()).get());
-                    rest.ms = MsSince(start);
-                    shown = page->LView->GetItemCount();
                     listHeapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1);
                     for (const TSortedColumn& c : kSortedColumns) {
                         const QString caption = QString::fromUtf8(c.caption);
