@@ -144,52 +144,51 @@ void TValueRowLayout::putFixed(char* at, TBaseColumnType type, const Variant& v)
 void TValueRowLayout::planRead(std::vector<int> fields, int fieldCount, bool withId) const
 {
     using Read = plat::db::TypedRead;
+    // Each value read straight to its place among the fixed values, as the
+    // block lays it: money and stamps on eight bytes, the rest on four.
+    static_assert(alignof(TGUID) <= 4 && sizeof(int) == sizeof(qint32) && sizeof(Currency) == 8 &&
+                  sizeof(TDateTime) == 8);
     TRowRead& r = m_read;
     r.fields = std::move(fields);
     r.fieldCount = fieldCount;
     r.withId = withId;
     r.reads.clear();
-    r.bools.clear();
+    r.stores.clear();
     // Zero: the empty value of every fixed type, which a missing field keeps.
-    r.fixed.assign(std::size_t(m_types.size()), TFixedValue{});
-    r.texts.assign(m_textValues.size(), QString());
+    r.fixed.assign((std::size_t(m_fixedSize) + 7) / 8, 0);
+    r.guids.assign(std::size_t(m_types.size()), TGUID());
+    r.textLengths.assign(m_textValues.size(), 0);
+    unsigned char* fixed = reinterpret_cast<unsigned char*>(r.fixed.data());
     if (withId) r.reads.push_back({0, Read::Kind::Guid, &r.id});
+    // The texts in the block's order, so that the buffer is the block's
+    // texts as they are laid.
     for (std::size_t t = 0; t < m_textValues.size(); ++t)
         if (const int field = r.fields[std::size_t(m_textValues[t])]; field >= 0)
-            r.reads.push_back({field, Read::Kind::Text, &r.texts[t]});
+            r.reads.push_back({field, Read::Kind::Units, &r.textLengths[t], &r.units});
     for (const int k : m_fixedValues) {
         const int field = r.fields[std::size_t(k)];
         if (field < 0) continue;
-        void* out = r.fixed[std::size_t(k)].bytes;
+        void* out = fixed + m_offsets[k];
         switch (m_types[k]) {
         case TBaseColumnType::Text: break;
-        case TBaseColumnType::Bool: r.bools.push_back({k, field}); break;
-        case TBaseColumnType::Guid: r.reads.push_back({field, Read::Kind::Guid, out}); break;
+        case TBaseColumnType::Bool: r.reads.push_back({field, Read::Kind::Bool, out}); break;
         case TBaseColumnType::Integer: r.reads.push_back({field, Read::Kind::Integer, out}); break;
         case TBaseColumnType::Money: r.reads.push_back({field, Read::Kind::Money, out}); break;
         case TBaseColumnType::DateTime: r.reads.push_back({field, Read::Kind::DateTime, out}); break;
-        }
-    }
-    using Store = TRowRead::TStore;
-    r.stores.clear();
-    for (const int k : m_fixedValues) {
-        Store store{Store::Kind::Copy4, m_offsets[k], r.fixed[std::size_t(k)].bytes, nullptr};
-        switch (m_types[k]) {
-        case TBaseColumnType::Text: continue;
-        case TBaseColumnType::Integer:
-        case TBaseColumnType::Bool: break;
-        case TBaseColumnType::Money:
-        case TBaseColumnType::DateTime: store.kind = Store::Kind::Copy8; break;
-        case TBaseColumnType::Guid:
-            if (m_byPlace[std::size_t(k)]) {
-                store.kind = Store::Kind::GuidPlace;
-                store.last = &m_lastGuids[std::size_t(k)];
+        case TBaseColumnType::Guid: {
+            TLastGuid* last = m_byPlace[std::size_t(k)] ? &m_lastGuids[std::size_t(k)] : nullptr;
+            // The row's ID is read once: a value of the same field takes it.
+            if (withId && field == 0) {
+                r.stores.push_back({m_offsets[k], &r.id, last});
+            } else if (last) {
+                r.reads.push_back({field, Read::Kind::Guid, &r.guids[std::size_t(k)]});
+                r.stores.push_back({m_offsets[k], &r.guids[std::size_t(k)], last});
             } else {
-                store.kind = Store::Kind::Guid;
+                r.reads.push_back({field, Read::Kind::Guid, out});
             }
             break;
         }
-        r.stores.push_back(store);
+        }
     }
     r.textOffsets.clear();
     for (const int k : m_textValues) r.textOffsets.push_back(m_offsets[k]);
@@ -198,50 +197,49 @@ void TValueRowLayout::planRead(std::vector<int> fields, int fieldCount, bool wit
 
 const char* TValueRowLayout::encodeRead(const plat::db::Fields& fields, TValueArena& arena, TGUID* rowId) const
 {
-    // Money and stamps are laid as their one 8-byte member.
-    static_assert(std::is_trivially_copyable_v<TGUID> && std::is_trivially_copyable_v<Currency> &&
-                  std::is_trivially_copyable_v<TDateTime> && sizeof(Currency) == 8 && sizeof(TDateTime) == 8);
     TRowRead& r = m_read;
+    r.units.clear();
     fields.readRow(r.reads.data(), int(r.reads.size()));
-    for (const auto& [k, field] : r.bools) {
-        const Variant v = fields.value(field);
-        put(reinterpret_cast<char*>(r.fixed[std::size_t(k)].bytes), qint32(v.isNull() || v.isEmpty() ? 0 : v.toBool()));
-    }
     if (rowId) *rowId = r.id;
-    qsizetype textUnits = 0;
-    for (QString& text : r.texts) {
-        if (text.size() > 0xFFFF) text.truncate(0xFFFF);
-        textUnits += text.size();
-    }
+    bool cut = false;
+    for (const int length : r.textLengths) cut |= length > 0xFFFF;
+    const qsizetype textUnits = cut ? cutTexts() : r.units.size();
     char* block = arena.Allocate(std::size_t(m_fixedSize) + std::size_t(textUnits) * 2);
-    using Store = TRowRead::TStore;
-    for (const Store& store : r.stores) {
+    std::memcpy(block, r.fixed.data(), std::size_t(m_fixedSize));
+    for (const TRowRead::TStore& store : r.stores) {
         char* at = block + store.offset;
-        switch (store.kind) {
-        case Store::Kind::Copy4: std::memcpy(at, store.from, sizeof(qint32)); break;
-        case Store::Kind::Copy8: std::memcpy(at, store.from, sizeof(qint64)); break;
-        case Store::Kind::Guid: std::memcpy(at, store.from, sizeof(TGUID)); break;
-        case Store::Kind::GuidPlace: {
-            // As putGuid: the column's GUID last put is asked first.
-            TLastGuid& last = *store.last;
-            if (std::memcmp(&last.Id, store.from, sizeof(TGUID)) != 0) {
-                std::memcpy(&last.Id, store.from, sizeof(TGUID));
-                last.Place = m_guids->PlaceOf(last.Id);
-            }
-            put(at, last.Place);
-            break;
+        if (!store.last) {
+            put(at, *store.from);
+            continue;
         }
+        // As putGuid: the column's GUID last put is asked first.
+        TLastGuid& last = *store.last;
+        if (std::memcmp(&last.Id, store.from, sizeof(TGUID)) != 0) {
+            last.Id = *store.from;
+            last.Place = m_guids->PlaceOf(last.Id);
         }
+        put(at, last.Place);
     }
-    char* textAt = block + m_fixedSize;
-    for (std::size_t t = 0; t < r.texts.size(); ++t) {
-        const QString& text = r.texts[t];
-        put(block + r.textOffsets[t], quint16(text.size()));
-        if (text.isEmpty()) continue;
-        std::memcpy(textAt, text.constData(), std::size_t(text.size()) * 2);
-        textAt += text.size() * 2;
-    }
+    for (std::size_t t = 0; t < r.textLengths.size(); ++t) put(block + r.textOffsets[t], quint16(r.textLengths[t]));
+    if (textUnits > 0) std::memcpy(block + m_fixedSize, r.units.data(), std::size_t(textUnits) * 2);
     return block;
+}
+
+qsizetype TValueRowLayout::cutTexts() const
+{
+    // Each text longer than a block keeps cut at its limit, the texts after
+    // it moved up; seldom, so done apart from the row's loop.
+    TRowRead& r = m_read;
+    plat::db::TextUnits cut;
+    qsizetype from = 0;
+    for (int& length : r.textLengths) {
+        const qsizetype kept = std::min<qsizetype>(length, 0xFFFF);
+        cut.append(QStringView(r.units.data() + from, kept));
+        from += length;
+        length = int(kept);
+    }
+    r.units = std::move(cut);
+    return r.units.size();
 }
 
 QStringView TValueRowLayout::TextView(const char* block, int k) const

@@ -198,13 +198,10 @@ private:
 
     // A block read from the engine's row in one call (a call a value cost a
     // list's read more than some of its values): the reads of the values'
-    // fields, made once a read, into the texts and a scratch of the fixed
-    // values by their place, laid into the block once its size is known.
-    // The reading thread's, as the blocks; a copy of the layout plans its
-    // own (the reads point into this one).
-    struct TFixedValue {
-        alignas(8) unsigned char bytes[sizeof(TGUID)];
-    };
+    // fields, made once a read, into the texts and a scratch laid out as the
+    // block's fixed values, copied into the block whole once its size is
+    // known. The reading thread's, as the blocks; a copy of the layout plans
+    // its own (the reads point into this one).
     struct TRowRead {
         TRowRead() = default;
         TRowRead(const TRowRead&) {}
@@ -218,20 +215,24 @@ private:
         int fieldCount = 0;
         std::vector<int> fields;
         std::vector<plat::db::TypedRead> reads;
-        // A Bool is read as a general value, as the general path reads it.
-        std::vector<std::pair<int, int>> bools;
-        std::vector<TFixedValue> fixed;
-        std::vector<QString> texts;
+        // The block's fixed values as the reads leave them (eight-byte
+        // words, so that money and stamps lie aligned); a missing field's,
+        // and a GUID kept by place, stay zero here.
+        std::vector<quint64> fixed;
+        // The GUIDs kept by place, as read, by the value's place.
+        std::vector<TGUID> guids;
+        // The row's texts one after another, as the block keeps them, and
+        // each one's length (a missing field's stays 0).
+        plat::db::TextUnits units;
+        std::vector<int> textLengths;
         TGUID id;
-        // The fixed values' stores into a block, planned with the reads: the
-        // row's loop only copies, without the type, offset and place of
-        // every value looked up again a row.
+        // What the copy of the fixed values leaves to do, planned with the
+        // reads: a GUID's place in the table put, or the row's ID (read
+        // once) copied where a value is the ID too.
         struct TStore {
-            enum class Kind : unsigned char { Copy4, Copy8, Guid, GuidPlace };
-            Kind kind;
             int offset;
-            const unsigned char* from;
-            TLastGuid* last;
+            const TGUID* from;
+            TLastGuid* last;  // null: the GUID copied whole
         };
         std::vector<TStore> stores;
         // The block offsets of the texts' lengths, in the texts' order.
@@ -239,6 +240,8 @@ private:
     };
     void planRead(std::vector<int> fields, int fieldCount, bool withId) const;
     const char* encodeRead(const plat::db::Fields& fields, TValueArena& arena, TGUID* rowId) const;
+    // The read's texts cut to what a block keeps; their units in all.
+    qsizetype cutTexts() const;
     mutable TRowRead m_read;
 };
 

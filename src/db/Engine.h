@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include <QString>
 
@@ -15,14 +16,48 @@
 
 namespace plat::db {
 
+// The texts of a row laid one after another as UTF-16 in one buffer that
+// the reader keeps from row to row (TypedRead::Kind::Units): a list of a
+// million rows reads a few texts a row, and a string made and let go for
+// each of them cost it more than the rest of the value's read.
+class TextUnits {
+public:
+    // Empties the buffer, keeping its room.
+    void clear() { m_size = 0; }
+    const char16_t* data() const { return m_units.get(); }
+    qsizetype size() const { return m_size; }
+    // Room for at least n units after the last one; the units written
+    // there are taken with took(). Moves the buffer.
+    char16_t* room(qsizetype n)
+    {
+        if (m_capacity - m_size < n) grow(m_size + n);
+        return m_units.get() + m_size;
+    }
+    void took(qsizetype n) { m_size += n; }
+    // The text appended; its length.
+    qsizetype append(QStringView text);
+    // The UTF-8 bytes appended as QString::fromUtf8 decodes them; the
+    // units appended.
+    qsizetype appendUtf8(std::string_view utf8);
+
+private:
+    void grow(qsizetype least);
+    std::unique_ptr<char16_t[]> m_units;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
 // One value of a row read in one call (Cursor::readRow): its column, the
 // typed read it goes through, and where the value goes: a QString, TGUID,
-// Currency, TDateTime or int, as the kind says.
+// Currency, TDateTime or int, as the kind says. Units: the text appended to
+// `units`, its length in UTF-16 units an int at out. Bool: an int, 1 or 0,
+// as the general value's toBool() gives it (NULL 0).
 struct TypedRead {
-    enum class Kind : unsigned char { Text, Guid, Money, DateTime, Integer };
+    enum class Kind : unsigned char { Text, Guid, Money, DateTime, Integer, Units, Bool };
     int column;
     Kind kind;
     void* out;
+    TextUnits* units = nullptr;
 };
 
 // A forward-only row source: the rows of one statement.
@@ -53,6 +88,8 @@ public:
     virtual Currency money(int column) const;
     virtual TDateTime dateTime(int column) const;
     virtual int integer(int column) const;
+    // 1 or 0 as the general value's toBool() (NULL 0).
+    int boolean(int column) const;
 
     // A reader about to read many columns of the current row lets the
     // engine take what guards its connection once for the whole row rather

@@ -61,8 +61,16 @@ void Cursor::readRow(const TypedRead* reads, int count) const
         case TypedRead::Kind::Money: *static_cast<Currency*>(r.out) = money(r.column); break;
         case TypedRead::Kind::DateTime: *static_cast<TDateTime*>(r.out) = dateTime(r.column); break;
         case TypedRead::Kind::Integer: *static_cast<int*>(r.out) = integer(r.column); break;
+        case TypedRead::Kind::Units: *static_cast<int*>(r.out) = int(r.units->append(text(r.column))); break;
+        case TypedRead::Kind::Bool: *static_cast<int*>(r.out) = boolean(r.column); break;
         }
     }
+}
+
+int Cursor::boolean(int column) const
+{
+    const Variant v = value(column);
+    return none(v) ? 0 : int(v.toBool());
 }
 
 // --- fields ---------------------------------------------------------------------------

@@ -42,8 +42,13 @@ public:
     // DbError for a column that does not exist, before reading any.
     void readRow(const TypedRead* reads, int count) const
     {
-        for (int i = 0; i < count; ++i) at(reads[i].column);
-        if (count > 0) m_cursor->readRow(reads, count);
+        if (count <= 0) return;
+        // The row's columns counted once, not a call a value.
+        const int columns = this->count();
+        for (int i = 0; i < count; ++i)
+            if (reads[i].column < 0 || reads[i].column >= columns) [[unlikely]]
+                noSuchColumn(reads[i].column);
+        m_cursor->readRow(reads, count);
     }
 
     // The reads of one row in a block (Cursor::beginRowRead): one guard of

@@ -1245,6 +1245,22 @@ void SqliteCursor::readRow(const TypedRead* reads, int count) const
         case TypedRead::Kind::Money: *static_cast<Currency*>(r.out) = moneyOf(r.column, v, type); break;
         case TypedRead::Kind::DateTime: *static_cast<TDateTime*>(r.out) = dateTimeOf(r.column, v, type); break;
         case TypedRead::Kind::Integer: *static_cast<int*>(r.out) = integerOf(r.column, v, type); break;
+        case TypedRead::Kind::Units: {
+            // A stored text decoded straight into the reader's buffer; a
+            // stamp's text, and other storage classes, as text() reads them.
+            int& length = *static_cast<int*>(r.out);
+            if (type == SQLITE_NULL) length = 0;
+            else if (type == SQLITE_TEXT && !m_dateColumn[r.column]) length = int(r.units->appendUtf8(bytesOf(v)));
+            else length = int(r.units->append(textOf(r.column, v, type)));
+            break;
+        }
+        case TypedRead::Kind::Bool: {
+            int& flag = *static_cast<int*>(r.out);
+            if (type == SQLITE_NULL) flag = 0;
+            else if (type == SQLITE_INTEGER) flag = sqlite3_value_int64(v) != 0;
+            else flag = boolean(r.column);
+            break;
+        }
         }
     }
 }

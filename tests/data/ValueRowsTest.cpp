@@ -3,7 +3,11 @@
 // from the engine's fields as the lists read them and from general values
 // as a voucher's row is made, on both engines.
 
+#include <optional>
+#include <string>
 #include <vector>
+
+#include <QStringDecoder>
 
 #include "AdoBookFixture.h"
 #include "core/Format.h"
@@ -126,6 +130,84 @@ TEST_P(ValueRows, ABlockGivesBackEveryValueOfTheBooksRow)
                          {kPeriod, m.period == before.period}};
             for (const auto& g : guids)
                 EXPECT_EQ(layout.Same(fromFields[r], fromFields[r - 1], g.k), g.same) << "column " << g.k;
+        }
+    }
+}
+
+// A block's texts, read from the engine's row into the row's buffer, are the
+// stored texts as the typed text read has always decoded them (the stored
+// bytes through QString::fromUtf8): empty and NULL, ASCII past the eight
+// bytes read at a time, CJK, four-byte characters, a byte-order mark at the
+// start (which that decoding drops) and inside; on SQLite, which keeps
+// whatever bytes it is given, an embedded NUL and malformed UTF-8 too. A text
+// longer than a block keeps is cut, the texts after it in their places.
+TEST_P(ValueRows, ABlocksTextsReadAsTheStoredTextsAlwaysDecoded)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // none: NULL
+        bool sqliteOnly = false;
+    };
+    const std::string longText = std::string(70000, 'x') + "配件";
+    const Case cases[] = {
+        {"empty", std::string()},
+        {"null", std::nullopt},
+        {"ASCII", std::string("W-120003 Sp")},
+        {"ASCII of eight bytes and more", std::string("0371-12345678 it's a remark")},
+        {"CJK", std::string("配件 9")},
+        {"CJK and ASCII in turn", std::string("规格 96 只 abcdefgh 供货商 客户")},
+        {"two-byte characters", std::string("é ü ñ Ω")},
+        {"four-byte characters", std::string("😀 𠀋 x 😀")},
+        {"a byte-order mark first", std::string("\xEF\xBB\xBF" "配件")},
+        {"a byte-order mark inside", std::string("配\xEF\xBB\xBF件")},
+        {"the last code point", std::string("\xF4\x8F\xBF\xBF")},
+        {"non-characters", std::string("\xEF\xBF\xBE \xEF\xB7\x90")},
+        {"too long for a block", longText},
+        {"an embedded NUL", std::string("a\0b 配件", 10), true},
+        {"an overlong form", std::string("\xC0\x80 x"), true},
+        {"an overlong three-byte form", std::string("\xE0\x80\x80"), true},
+        {"a lone continuation byte", std::string("x\x80y"), true},
+        {"a surrogate", std::string("\xED\xA0\x80 z"), true},
+        {"beyond the last code point", std::string("\xF4\x90\x80\x80"), true},
+        {"a lead byte that leads nothing", std::string("\xF8\x88\x80\x80\x80"), true},
+        {"a sequence cut at the end", std::string("配件\xE4\xB8"), true},
+        {"a sequence cut by ASCII", std::string("\xE4\xB8x配"), true},
+        {"a byte-order mark cut short", std::string("\xEF\xBBx"), true},
+        {"Latin-1", std::string("caf\xE9 cr\xE8me br\xFBl\xE9" "e"), true},
+    };
+    const QList<TBaseColumnType> types{T::Text, T::Bool, T::Text};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.sqliteOnly && postgres()) continue;
+        QString expression = QStringLiteral("NULL");
+        if (k.bytes && !postgres()) {
+            // The bytes stored as they are.
+            expression = QStringLiteral("cast(0x%1 as varchar(200))")
+                             .arg(QString::fromLatin1(QByteArray::fromStdString(*k.bytes).toHex()));
+        } else if (k.bytes) {
+            // A byte-order mark at the start kept in the text stored.
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            expression = conn->StrToSQL(utf8(QByteArrayView(k.bytes->data(), qsizetype(k.bytes->size()))));
+        }
+        std::unique_ptr<TADORecordset> rows =
+            conn->OpenRecordset(QStringLiteral("select %1, 1, %2").arg(expression, conn->StrToSQL(QStringLiteral("后 after"))));
+        ASSERT_TRUE(rows);
+        ASSERT_FALSE(rows->eof());
+        // The decoding the stored bytes have always had, cut as a block
+        // keeps a text.
+        const QString old = k.bytes ? QString::fromUtf8(k.bytes->data(), qsizetype(k.bytes->size())).left(0xFFFF) : QString();
+        EXPECT_EQ(rows->fields().text(0).left(0xFFFF), old);
+        TValueRowLayout layout(types);
+        TValueArena arena;
+        // Twice: the second row read into the buffer the first one left.
+        for (int pass = 0; pass < 2; ++pass) {
+            const char* block = layout.EncodeFields(rows->fields(), [](int k) { return k; }, arena);
+            EXPECT_EQ(layout.Text(block, 0), old);
+            EXPECT_EQ(layout.Integer(block, 1), 1);
+            EXPECT_EQ(layout.Text(block, 2), QStringLiteral("后 after"));
+            EXPECT_EQ(layout.Size(block), layout.Size(layout.Encode([&](int i) {
+                return i == 0 ? Variant(old) : i == 1 ? Variant(true) : Variant(QStringLiteral("后 after"));
+            }).get()));
         }
     }
 }

@@ -233,9 +233,15 @@ TEST_P(EngineBook, TypedReadsAgreeWithTheGeneralValues)
         Currency money = Currency::fromInt(3);
         TDateTime stamp(3);
         int integer = 3;
+        int flag = 3;
+        // A text into a buffer of the row's texts, after what it holds.
+        TextUnits units;
+        units.append(u"before");
+        int length = -1;
         using K = TypedRead::Kind;
-        const TypedRead reads[] = {{0, K::Text, &text}, {0, K::Guid, &guid}, {0, K::Money, &money},
-                                   {0, K::DateTime, &stamp}, {0, K::Integer, &integer}};
+        const TypedRead reads[] = {{0, K::Text, &text},     {0, K::Guid, &guid},        {0, K::Money, &money},
+                                   {0, K::DateTime, &stamp}, {0, K::Integer, &integer}, {0, K::Bool, &flag},
+                                   {0, K::Units, &length, &units}};
         auto converts = [&](auto general) {
             try {
                 if (!none) general();
@@ -244,15 +250,25 @@ TEST_P(EngineBook, TypedReadsAgreeWithTheGeneralValues)
                 return false;
             }
         };
-        const bool convert[] = {true, true, converts([&] { return v.toCurrency(); }),
-                                converts([&] { return v.toDateTime(); }), converts([&] { return v.toInt(); })};
-        QVarLengthArray<TypedRead, 5> together;
-        for (int r = 0; r < 5; ++r) {
+        const bool convert[] = {true,
+                                true,
+                                converts([&] { return v.toCurrency(); }),
+                                converts([&] { return v.toDateTime(); }),
+                                converts([&] { return v.toInt(); }),
+                                converts([&] { return v.toBool(); }),
+                                true};
+        QVarLengthArray<TypedRead, 7> together;
+        for (int r = 0; r < 7; ++r) {
             if (convert[r]) together.append(reads[r]);
             else EXPECT_THROW(f.readRow(&reads[r], 1), Exception) << r;
         }
         f.readRow(together.data(), int(together.size()));
         EXPECT_EQ(text, f.text(0));
+        EXPECT_EQ(QStringView(units.data(), units.size()).toString(), QStringLiteral("before") + text);
+        EXPECT_EQ(length, text.size());
+        if (convert[5]) {
+            EXPECT_EQ(flag, none ? 0 : int(v.toBool()));
+        }
         EXPECT_EQ(guid, f.guid(0));
         if (convert[2]) {
             EXPECT_TRUE(money == f.money(0));
@@ -364,12 +380,21 @@ TEST_P(EngineBook, TypedReadsOfRowsThatRepeatTheirValuesReadEachRowsOwn)
                 }
             // The row's reads that never fail, in one call, each column
             // read as two types in turn.
+            // The same texts into one buffer of the row's texts too.
             QString v1, s2, u3;
             TGUID g1, g3;
+            TextUnits units;
+            int lengths[3] = {-1, -1, -1};
             using K = TypedRead::Kind;
-            const TypedRead reads[] = {{1, K::Text, &v1}, {3, K::Guid, &g3}, {2, K::Text, &s2}, {1, K::Guid, &g1},
-                                       {3, K::Text, &u3}};
-            f.readRow(reads, 5);
+            const TypedRead reads[] = {{1, K::Text, &v1},  {3, K::Guid, &g3},
+                                       {2, K::Text, &s2},  {1, K::Guid, &g1},
+                                       {3, K::Text, &u3},  {1, K::Units, &lengths[0], &units},
+                                       {2, K::Units, &lengths[1], &units}, {3, K::Units, &lengths[2], &units}};
+            f.readRow(reads, 8);
+            EXPECT_EQ(QStringView(units.data(), units.size()).toString(), v1 + s2 + u3);
+            EXPECT_EQ(lengths[0], v1.size());
+            EXPECT_EQ(lengths[1], s2.size());
+            EXPECT_EQ(lengths[2], u3.size());
             SCOPED_TRACE(testing::Message() << "row " << f.integer(0) << " in one call");
             auto textOf = [](const Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.toString(); };
             EXPECT_EQ(v1, textOf(f[1]));
