@@ -560,7 +560,7 @@ TEST_P(TaskPanel, TheHiddenPanelsAreMadeAtTheirFirstOpeningAndShowWhatTheyShowed
     // Away and back: the same panels, what was typed still there.
     clickTab(w, 0, "导航");
     clickTab(w, 4, "短信");
-    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("PlSMS")), frame->PlSMS.data());
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("PlSMS")), static_cast<QWidget*>(frame->PlSMS));
     EXPECT_EQ(frame->EGSMTxt->toPlainText(), QStringLiteral("到货了"));
     clickTab(w, 1, "搜索");
     EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("PlSearch")), search);
