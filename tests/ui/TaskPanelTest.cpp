@@ -290,6 +290,24 @@ protected:
         tree()->SetRootFolder(root.get());
     }
     TFolderView* tree() { return window->findChild<TFolderView*>(); }
+    // Opens bar `index` of the window as the user does, by its tab.
+    void clickTab(TFmMain& w, int index, const char* caption)
+    {
+        auto* tabs = w.findChild<QTabBar*>(QStringLiteral("ETabs"));
+        ASSERT_TRUE(tabs);
+        ASSERT_EQ(tabs->tabText(index), QString::fromUtf8(caption));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        ASSERT_EQ(tabs->currentIndex(), index);
+    }
+    // The frame of the short-message panel, opened by its tab.
+    TFrmTaskPanel* openShortMessages(TFmMain& w)
+    {
+        clickTab(w, 4, "短信");
+        auto* panel = w.findChild<QWidget*>(QStringLiteral("PlSMS"));
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TFrmTaskPanel*>(top); f && panel && f->PlSMS == panel) return f;
+        return nullptr;
+    }
     // Every node as "depth:caption", in display order, collapsed ones too.
     QStringList nodes()
     {
@@ -453,9 +471,7 @@ TEST_P(TaskPanel, TheShortMessagePanelCountsAndRefusesBeforeAnythingGoesOut)
 {
     TFmMain& w = open(QStringLiteral("Administrator"), QString());
     ASSERT_TRUE(w.GetAccountBook());
-    TFrmTaskPanel* frame = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TFrmTaskPanel*>(top)) frame = f;
+    TFrmTaskPanel* frame = openShortMessages(w);
     ASSERT_TRUE(frame);
     struct Count {
         int length;
@@ -483,6 +499,71 @@ TEST_P(TaskPanel, TheShortMessagePanelCountsAndRefusesBeforeAnythingGoesOut)
     EXPECT_EQ(program->balloons,
               QStringList({QStringLiteral("ELinkManList|必录项|[联系人]不能为空。\r\n点击 联系人+... 标签按钮可进行选择输入。"),
                            QStringLiteral("EGSMTxt|必录项|请输入短信内容"), QStringLiteral("ECorpID|数据无效|请输入短信企业ID")}));
+}
+
+// The search, feedback and short-message panels are made when their bar is
+// first opened, not at the log-in, and then show what they showed made at
+// the log-in: the search on its first page with the book's voucher managers
+// as its range, the form signed with the user's name, the gateway settings
+// the user stored before the panel was ever opened. A panel is made once:
+// what was typed into it is there when its bar is opened again.
+TEST_P(TaskPanel, TheHiddenPanelsAreMadeAtTheirFirstOpeningAndShowWhatTheyShowed)
+{
+    Option()->SetCurrentPageIndex(0);
+    TFmMain& w = open(QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(w.GetAccountBook());
+    auto made = [](const char* name) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->findChild<QWidget*>(QString::fromLatin1(name))) return true;
+        return false;
+    };
+    for (const char* name : {"PlSearch", "PlFeedBack", "PlSMS"}) EXPECT_FALSE(made(name)) << name << " made at the log-in";
+
+    // Stored for this user after the log-in, before the panel was opened.
+    const QString user = query<IUniqueObject>(w.GetAccountBook()->GetCurrentUser())->GetID().toString().toUpper();
+    Option()->WriteSmsOption(user, {QStringLiteral("sms.example:8443"), QStringLiteral("corp9"), QStringLiteral("shop9"), {}});
+
+    clickTab(w, 1, "搜索");
+    auto* search = w.findChild<QWidget*>(QStringLiteral("PlSearch"));
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("搜索基本信息"));
+    EXPECT_EQ(w.findChild<QPushButton*>(QStringLiteral("btBeginSearch"))->property("command").toString(),
+              QStringLiteral("AcSearchBaseInfo"));
+    QStringList managers;
+    ComPtr<IInterfaceList> top = w.GetAccountBook()->GetTopObjects();
+    for (int i = 0; i < top->Count(); ++i)
+        if (query<IVoucherManager>(top->Get(i))) managers << query<IElement>(top->Get(i))->GetCaption();
+    QStringList range;
+    auto* rangeList = w.findChild<QListWidget*>(QStringLiteral("clSearchRangeDesign"));
+    for (int i = 0; i < rangeList->count(); ++i) range << rangeList->item(i)->text();
+    EXPECT_FALSE(managers.isEmpty());
+    EXPECT_EQ(range, managers);
+
+    clickTab(w, 3, "反馈");
+    auto* feedback = w.findChild<QWidget*>(QStringLiteral("PlFeedBack"));
+    ASSERT_TRUE(feedback);
+    EXPECT_TRUE(feedback->isVisible());
+    EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("ESignName_FreedBack"))->text(),
+              w.GetAccountBook()->GetCurrentUser()->GetDisplayName());
+
+    TFrmTaskPanel* frame = openShortMessages(w);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->PlSMS->isVisible());
+    EXPECT_EQ(frame->EServer->text(), QStringLiteral("sms.example:8443"));
+    EXPECT_EQ(frame->ECorpID->text(), QStringLiteral("corp9"));
+    EXPECT_EQ(frame->EUserName->text(), QStringLiteral("shop9"));
+    EXPECT_EQ(frame->LNum->text(), QStringLiteral("0 个字符"));
+    TypeInto(frame->EGSMTxt, QStringLiteral("到货了"));
+    EXPECT_EQ(frame->LNum->text(), QStringLiteral("3 个字符"));
+
+    // Away and back: the same panels, what was typed still there.
+    clickTab(w, 0, "导航");
+    clickTab(w, 4, "短信");
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("PlSMS")), static_cast<QWidget*>(frame->PlSMS));
+    EXPECT_EQ(frame->EGSMTxt->toPlainText(), QStringLiteral("到货了"));
+    clickTab(w, 1, "搜索");
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("PlSearch")), search);
 }
 
 // The message goes to the gateway of the user's settings over https, the
@@ -754,16 +835,14 @@ TEST_P(TaskPanel, ContactsArePickedFromTheContactPersonsAddedOrReplacing)
     TFmMain& w = open(QStringLiteral("Administrator"), QString());
     ASSERT_TRUE(w.GetAccountBook());
     registerManagers(w);
-    TFrmTaskPanel* frame = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TFrmTaskPanel*>(top)) frame = f;
+    TFrmTaskPanel* frame = openShortMessages(w);
     ASSERT_TRUE(frame);
     auto contact = [](const char* caption) {
         return ComPtr<IInterface>(static_cast<ILinkManElement*>(new TStandInContact(QString::fromUtf8(caption))));
     };
     ComPtr<IInterface> zhang = contact("张三"), li = contact("李四"), wang = contact("王五");
-    auto* add = frame->findChild<QPushButton*>(QStringLiteral("AcAddLinkMan"));
-    auto* replace = frame->findChild<QPushButton*>(QStringLiteral("AcSelectLinkMan"));
+    auto* add = frame->PlSMS->findChild<QPushButton*>(QStringLiteral("AcAddLinkMan"));
+    auto* replace = frame->PlSMS->findChild<QPushButton*>(QStringLiteral("AcSelectLinkMan"));
     ASSERT_TRUE(add && replace);
     struct Step {
         QPushButton* button;

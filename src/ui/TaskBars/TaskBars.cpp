@@ -1,6 +1,7 @@
 #include "ui/TaskBars/TaskBars.h"
 
 #include <functional>
+#include <memory>
 
 #include <QAction>
 #include <QApplication>
@@ -233,6 +234,19 @@ void TFrmTaskPanel_Navagator::OpenNode(QTreeWidgetItem* node)
 
 TFrmTaskPanel::TFrmTaskPanel()
 {
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("CategoryButtons1"));
+    scroll->setWidgetResizable(true);
+    auto* inner = new QWidget(scroll);
+    m_buttons = new QVBoxLayout(inner);
+    m_buttons->addStretch();
+    scroll->setWidget(inner);
+    PlButtons = scroll;
+}
+
+QWidget* TFrmTaskPanel::SearchPanel()
+{
+    if (PlSearch) return PlSearch;
     PlSearch = new QWidget(this);
     PlSearch->setObjectName(QStringLiteral("PlSearch"));
     auto* search = new QVBoxLayout(PlSearch);
@@ -349,16 +363,14 @@ TFrmTaskPanel::TFrmTaskPanel()
     });
     connect(EIndexWord, &QLineEdit::returnPressed, this, [this] { searchBaseInfo(); });
     connect(EVoucherSN, &QLineEdit::returnPressed, this, [this] { searchVoucher(); });
+    // As a bar restored at the log-in: on the first page, its command on the button.
+    ShowSearchPage(0);
+    return PlSearch;
+}
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("CategoryButtons1"));
-    scroll->setWidgetResizable(true);
-    auto* inner = new QWidget(scroll);
-    m_buttons = new QVBoxLayout(inner);
-    m_buttons->addStretch();
-    scroll->setWidget(inner);
-    PlButtons = scroll;
-
+QWidget* TFrmTaskPanel::SmsPanel()
+{
+    if (PlSMS) return PlSMS;
     // The panel scrolls rather than squeezes its boxes when the opened
     // settings do not fit the bar's height.
     auto* smsScroll = new QScrollArea(this);
@@ -441,6 +453,7 @@ TFrmTaskPanel::TFrmTaskPanel()
         LSpite->setText(Format(QStringLiteral("%d 条短信"), {int(text.size()) / 64 + 1}));
     });
     emit EGSMTxt->textChanged();
+    return PlSMS;
 }
 
 void TFrmTaskPanel::SetSmsOptionOpen(bool open)
@@ -609,7 +622,7 @@ void TFrmTaskPanel::ShowSearchPage(int page)
     btBeginSearch->setProperty("command", QString::fromLatin1(commands[page]));
 }
 
-int TFrmTaskPanel::SearchPage() const { return Notebook2->currentIndex(); }
+int TFrmTaskPanel::SearchPage() const { return PlSearch ? Notebook2->currentIndex() : 0; }
 
 void TFrmTaskPanel::PrepareSearchPanel()
 {
@@ -1241,7 +1254,10 @@ public:
     {
         delete m_navigator;
         delete m_panel;
-        delete m_feedback;
+        if (m_feedback) {
+            delete m_feedback->Form;
+            m_feedback->Closed = true;
+        }
     }
 
 protected:
@@ -1252,11 +1268,11 @@ protected:
         m_panel->SetWindow(m_window.get());
         m_navigator = new TFrmTaskPanel_Navagator;
         m_navigator->SetWindow(m_window.get());
-        m_feedback = new TFrmTaskPanel_FeedBack;
-        m_feedback->SetWindow(m_window.get());
+        // The feedback form is made when its bar first shows.
+        auto feedback = std::make_shared<TLazyFeedBack>();
+        m_feedback = feedback;
         QPointer<TFrmTaskPanel_Navagator> nav = m_navigator;
         QPointer<TFrmTaskPanel> panel = m_panel;
-        QPointer<TFrmTaskPanel_FeedBack> feedback = m_feedback;
         IAccountBookWindow* window = m_window.get();
 
         TTaskBar::TKind navigator{QStringLiteral("导航"), [nav]() -> QWidget* { return nav ? nav->View() : nullptr; }};
@@ -1268,7 +1284,7 @@ protected:
         navigator.Changed = [nav] { if (nav) nav->SelectCurrent(); };
         navigator.Detach = [nav] { if (nav) nav->Release(); };
 
-        TTaskBar::TKind search{QStringLiteral("搜索"), [panel]() -> QWidget* { return panel ? panel->PlSearch : nullptr; }};
+        TTaskBar::TKind search{QStringLiteral("搜索"), [panel]() -> QWidget* { return panel ? panel->SearchPanel() : nullptr; }};
         search.Prepare = [panel] { if (panel) panel->PrepareSearchPanel(); };
         search.Save = [panel] { if (panel && Option()) Option()->SetCurrentSearchPageIndex(panel->SearchPage()); };
         search.Restore = [panel] {
@@ -1276,23 +1292,26 @@ protected:
             // The saved page is read and tested, but the panel always opens
             // on its first page.
             if (Option()) (void)Option()->GetCurrentSearchPageIndex();
-            panel->ShowSearchPage(0);
+            if (panel->PlSearch) panel->ShowSearchPage(0);
         };
 
         TTaskBar::TKind input{QStringLiteral("制单"), [panel]() -> QWidget* { return panel ? panel->PlButtons : nullptr; }};
         input.Prepare = [panel] { if (panel) panel->PrepareVoucherButtons(); };
 
-        TTaskBar::TKind back{QStringLiteral("反馈"), [feedback]() -> QWidget* { return feedback ? feedback->PlFeedBack : nullptr; }};
+        TTaskBar::TKind back{QStringLiteral("反馈"), [feedback]() -> QWidget* {
+            TFrmTaskPanel_FeedBack* form = feedback->Get();
+            return form ? form->PlFeedBack : nullptr;
+        }};
         back.Prepare = [feedback, window] {
-            if (!feedback) return;
-            feedback->SetWindow(window);
-            feedback->ResetForm();
+            if (!feedback->Form) return;
+            feedback->Form->SetWindow(window);
+            feedback->Form->ResetForm();
         };
-        back.Detach = [feedback] { if (feedback) feedback->ReturnPanel(); };
+        back.Detach = [feedback] { if (feedback->Form) feedback->Form->ReturnPanel(); };
 
         // The short messages have a bar of their own, last, so that the
         // others keep their places.
-        TTaskBar::TKind message{QStringLiteral("短信"), [panel]() -> QWidget* { return panel ? panel->PlSMS : nullptr; }};
+        TTaskBar::TKind message{QStringLiteral("短信"), [panel]() -> QWidget* { return panel ? panel->SmsPanel() : nullptr; }};
         message.Prepare = [panel] { if (panel) panel->LoadSmsOption(); };
 
         m_bars << ComPtr<ITaskBar>(new TTaskBar(0, navigator)) << ComPtr<ITaskBar>(new TTaskBar(1, search))
@@ -1303,9 +1322,20 @@ protected:
     }
 
 private:
+    // The feedback form of a bar, made at its first showing; none once the
+    // list that deletes it is gone.
+    struct TLazyFeedBack {
+        QPointer<TFrmTaskPanel_FeedBack> Form;
+        bool Closed = false;
+        TFrmTaskPanel_FeedBack* Get()
+        {
+            if (!Form && !Closed) Form = new TFrmTaskPanel_FeedBack;
+            return Form;
+        }
+    };
     QPointer<TFrmTaskPanel_Navagator> m_navigator;
     QPointer<TFrmTaskPanel> m_panel;
-    QPointer<TFrmTaskPanel_FeedBack> m_feedback;
+    std::shared_ptr<TLazyFeedBack> m_feedback;
 };
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
 
 // The task panel's bars of an account-book window: the navigator, the
-// search bar, the make-voucher bar and the feedback bar, made by the bar
-// list at log-in. The search and make-voucher bars share one frame.
+// search bar, the make-voucher bar, the feedback bar and the short-message
+// bar, listed by the bar list at log-in. The search, make-voucher and
+// short-message bars share one frame. A bar's panel is made when the bar is
+// first shown: the log-in shows one of them, and the others may never be
+// opened.
 
 #include <QFrame>
 #include <QPointer>
@@ -43,11 +46,16 @@ private:
     TFolderView* m_view;
 };
 
-// The search panel and the make-voucher buttons.
+// The search panel, the make-voucher buttons and the short-message panel.
 class TFrmTaskPanel : public QFrame {
     Q_OBJECT
 public:
+    // Makes the make-voucher buttons' frame only.
     TFrmTaskPanel();
+    // The search panel (PlSearch), made at the first call on its first page.
+    QWidget* SearchPanel();
+    // The short-message panel (PlSMS), made at the first call.
+    QWidget* SmsPanel();
     // The make-voucher keys go with the panel.
     ~TFrmTaskPanel() override;
     void SetWindow(IAccountBookWindow* window) { m_window = window; }
@@ -57,6 +65,7 @@ public:
     // Shows the search page n (0 basic data, 1 host, 2 number) with its
     // command on the search button.
     void ShowSearchPage(int page);
+    // The page shown; 0 while the panel is not made.
     int SearchPage() const;
     // The captions of the book's voucher managers, in top-object order, as
     // the unticked items of the custom search range.
@@ -64,23 +73,26 @@ public:
     // On: the search by number takes only the ticked managers.
     void SetCustomRange(bool on);
     bool CustomRange() const;
-    QListWidget* clSearchRangeDesign;
-    QPushButton* LbSearchRange;
-    QWidget* PlSearch;
+    // The search panel's widgets: null until it is made; the panel itself
+    // goes with the window's page it was shown on.
+    QListWidget* clSearchRangeDesign = nullptr;
+    QPushButton* LbSearchRange = nullptr;
+    QPointer<QWidget> PlSearch;
     QWidget* PlButtons;
 
     // The short-message panel, shown by its own bar "短信". The gateway
-    // settings are read when the bar shows and kept by "保存设置".
-    QWidget* PlSMS;
-    TElmentListEdit* ELinkManList;
-    QPlainTextEdit* EGSMTxt;
-    QLabel* LNum;
-    QLabel* LSpite;
-    QWidget* PlSMSOption;
-    QLineEdit* EServer;
-    QLineEdit* ECorpID;
-    QLineEdit* EUserName;
-    QLineEdit* EPassWrd;
+    // settings are read when the bar shows and kept by "保存设置". Its
+    // widgets are null until it is made.
+    QPointer<QWidget> PlSMS;
+    TElmentListEdit* ELinkManList = nullptr;
+    QPlainTextEdit* EGSMTxt = nullptr;
+    QLabel* LNum = nullptr;
+    QLabel* LSpite = nullptr;
+    QWidget* PlSMSOption = nullptr;
+    QLineEdit* EServer = nullptr;
+    QLineEdit* ECorpID = nullptr;
+    QLineEdit* EUserName = nullptr;
+    QLineEdit* EPassWrd = nullptr;
     // The checks before a message goes out (false with a balloon at the
     // offending control), then the post to the gateway; its reply shows as
     // a balloon note at the lower right of the main window.
@@ -113,9 +125,9 @@ public:
     void PickLinkMen(bool replace);
 
     // The search by host page: a host model and a serial number.
-    TElementEdit* EModelElement;
-    QLineEdit* EHost_serial_number;
-    QPlainTextEdit* EHostMorinfo;
+    TElementEdit* EModelElement = nullptr;
+    QLineEdit* EHost_serial_number = nullptr;
+    QPlainTextEdit* EHostMorinfo = nullptr;
     void SearchVoucherByHost();
     void MoreHostInfo();
     // "<<": model and serial number of the host the window's focused
@@ -134,13 +146,13 @@ private:
     QString smsUserKey() const;
 
     ComPtr<IAccountBookWindow> m_window;
-    QComboBox* ComboBox1;
-    QStackedWidget* Notebook2;
-    QLineEdit* EIndexWord;
-    QComboBox* EBaseRange;
-    QLineEdit* EVoucherSN;
-    QComboBox* CbOP;
-    QPushButton* btBeginSearch;
+    QComboBox* ComboBox1 = nullptr;
+    QStackedWidget* Notebook2 = nullptr;
+    QLineEdit* EIndexWord = nullptr;
+    QComboBox* EBaseRange = nullptr;
+    QLineEdit* EVoucherSN = nullptr;
+    QComboBox* CbOP = nullptr;
+    QPushButton* btBeginSearch = nullptr;
     QVBoxLayout* m_buttons;
     // The make-voucher keys, on the main window.
     QList<QPointer<QShortcut>> m_shortcuts;
