@@ -192,6 +192,8 @@ void TValueRowLayout::planRead(std::vector<int> fields, int fieldCount, bool wit
     }
     r.textOffsets.clear();
     for (const int k : m_textValues) r.textOffsets.push_back(m_offsets[k]);
+    r.inRange = std::all_of(r.reads.begin(), r.reads.end(),
+                            [fieldCount](const Read& read) { return read.column >= 0 && read.column < fieldCount; });
     r.planned = true;
 }
 
@@ -199,7 +201,9 @@ const char* TValueRowLayout::encodeRead(const plat::db::Fields& fields, TValueAr
 {
     TRowRead& r = m_read;
     r.units.clear();
-    fields.readRow(r.reads.data(), int(r.reads.size()));
+    // A plan that reads a field the rows have not raises as the fields do.
+    if (r.inRange) fields.readRow(r.reads.data(), int(r.reads.size()), r.fieldCount);
+    else fields.readRow(r.reads.data(), int(r.reads.size()));
     if (rowId) *rowId = r.id;
     bool cut = false;
     for (const int length : r.textLengths) cut |= length > 0xFFFF;

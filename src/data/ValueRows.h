@@ -213,6 +213,9 @@ private:
         bool planned = false;
         bool withId = false;
         int fieldCount = 0;
+        // Every read's field is one of the fieldCount: the rows' reads are
+        // not checked a value a row.
+        bool inRange = false;
         std::vector<int> fields;
         std::vector<plat::db::TypedRead> reads;
         // The block's fixed values as the reads leave them (eight-byte

@@ -39,19 +39,20 @@ qsizetype TextUnits::appendUtf8(std::string_view utf8)
     auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
     if (utf8.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p = nullptr;
     while (p && p < end) {
-        // Eight ASCII bytes at a time while there are.
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                for (int i = 0; i < 8; ++i) out[i] = char16_t(p[i]);
-                out += 8;
-                p += 8;
-                continue;
-            }
-        }
         const unsigned c = *p;
         if (c < 0x80) {
+            // Eight ASCII bytes at a time while there are; looked for only
+            // at an ASCII byte, not at each character of a Chinese text.
+            if (end - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, 8);
+                if ((word & 0x8080808080808080ull) == 0) {
+                    for (int i = 0; i < 8; ++i) out[i] = char16_t(p[i]);
+                    out += 8;
+                    p += 8;
+                    continue;
+                }
+            }
             *out++ = char16_t(c);
             ++p;
         } else if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && continuation(p[1])) {

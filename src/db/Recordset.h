@@ -50,6 +50,17 @@ public:
                 noSuchColumn(reads[i].column);
         m_cursor->readRow(reads, count);
     }
+    // The same, the reads' columns checked by the caller against a row of
+    // `columns` fields once for all the rows it reads with them (a list's
+    // read plans its reads at its first row): only the row's count is
+    // compared, and a row of another count has each read's column checked.
+    void readRow(const TypedRead* reads, int count, int columns) const
+    {
+        if (count <= 0) return;
+        if (columns != this->count()) [[unlikely]]
+            return readRow(reads, count);
+        m_cursor->readRow(reads, count);
+    }
 
     // The reads of one row in a block (Cursor::beginRowRead): one guard of
     // the connection taken for all of them.

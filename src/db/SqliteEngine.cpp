@@ -1229,10 +1229,11 @@ void SqliteCursor::readRow(const TypedRead* reads, int count) const
         const SqliteCursor* cursor;
         ~End() { cursor->endRowRead(); }
     } end{this};
-    const int columns = int(m_names.size());
+    // Without a statement every column reads as NULL: no column is there.
+    const unsigned columns = m_stmt ? unsigned(m_names.size()) : 0;
     for (int i = 0; i < count; ++i) {
         const TypedRead& r = reads[i];
-        sqlite3_value* v = m_stmt && r.column >= 0 && r.column < columns ? sqlite3_column_value(m_stmt, r.column) : nullptr;
+        sqlite3_value* v = unsigned(r.column) < columns ? sqlite3_column_value(m_stmt, r.column) : nullptr;
         const int type = typeOf(v);
         switch (r.kind) {
         case TypedRead::Kind::Text:

@@ -284,6 +284,12 @@ TEST_P(EngineBook, TypedReadsAgreeWithTheGeneralValues)
         text = QStringLiteral("kept");
         EXPECT_THROW(f.readRow(beyond, 2), DbError);
         EXPECT_EQ(text, QStringLiteral("kept"));
+        // Reads checked against another count of columns are checked
+        // again; against the row's own, the row is read.
+        EXPECT_THROW(f.readRow(beyond, 2, 2), DbError);
+        EXPECT_EQ(text, QStringLiteral("kept"));
+        f.readRow(beyond, 1, f.count());
+        EXPECT_EQ(text, f.text(0));
     }
     // An amount beyond what a double holds to the ten-thousandth stays exact
     // where the engine keeps it exact.

@@ -233,7 +233,9 @@ TSqlPathFolderChildDocumentOP::~TSqlPathFolderChildDocumentOP()
 ComPtr<IInterface> TSqlPathFolderChildDocumentOP::ItemFromFields(const TFields& fields)
 {
     // A read starts on an empty list: its rows share a source of their own.
-    if (!m_rows || GetItems()->Count() == 0) {
+    // The list's count asked of the list operation itself: through
+    // GetItems() each row took a counted reference to the list and let it go.
+    if (!m_rows || SqlList()->GetCount() == 0) {
         auto* f = dynamic_cast<TSpecificDBPathFolder*>(Controller());
         if (m_rows) m_rows->List = nullptr;
         m_rows = nullptr;
