@@ -97,6 +97,24 @@ public:
     // reads columns of this row: no statement, no other cursor's next().
     virtual void beginRowRead() const {}
     virtual void endRowRead() const {}
+    // Holds a row's read open for its scope, closing it however the reads
+    // end (a typed read raises on a value it cannot give).
+    class RowRead {
+    public:
+        explicit RowRead(const Cursor* cursor) : m_cursor(cursor)
+        {
+            if (m_cursor) m_cursor->beginRowRead();
+        }
+        ~RowRead()
+        {
+            if (m_cursor) m_cursor->endRowRead();
+        }
+        RowRead(const RowRead&) = delete;
+        RowRead& operator=(const RowRead&) = delete;
+
+    private:
+        const Cursor* m_cursor;
+    };
     // The typed reads of many columns of the current row in one call, each
     // value as its own typed read gives it (raising where that raises), the
     // row's guard taken once (as beginRowRead): a list of a million rows

@@ -48,11 +48,7 @@ int Cursor::integer(int column) const
 
 void Cursor::readRow(const TypedRead* reads, int count) const
 {
-    beginRowRead();
-    struct End {
-        const Cursor* cursor;
-        ~End() { cursor->endRowRead(); }
-    } end{this};
+    const RowRead row(this);
     for (int i = 0; i < count; ++i) {
         const TypedRead& r = reads[i];
         switch (r.kind) {

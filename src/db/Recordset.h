@@ -64,21 +64,9 @@ public:
 
     // The reads of one row in a block (Cursor::beginRowRead): one guard of
     // the connection taken for all of them.
-    class RowRead {
+    class RowRead : public Cursor::RowRead {
     public:
-        explicit RowRead(const Fields& fields) : m_cursor(fields.m_cursor)
-        {
-            if (m_cursor) m_cursor->beginRowRead();
-        }
-        ~RowRead()
-        {
-            if (m_cursor) m_cursor->endRowRead();
-        }
-        RowRead(const RowRead&) = delete;
-        RowRead& operator=(const RowRead&) = delete;
-
-    private:
-        const Cursor* m_cursor;
+        explicit RowRead(const Fields& fields) : Cursor::RowRead(fields.m_cursor) {}
     };
 
 private:

@@ -1224,11 +1224,7 @@ int SqliteCursor::integer(int column) const
 
 void SqliteCursor::readRow(const TypedRead* reads, int count) const
 {
-    beginRowRead();
-    struct End {
-        const SqliteCursor* cursor;
-        ~End() { cursor->endRowRead(); }
-    } end{this};
+    const RowRead row(this);
     // Without a statement every column reads as NULL: no column is there.
     const unsigned columns = m_stmt ? unsigned(m_names.size()) : 0;
     for (int i = 0; i < count; ++i) {
