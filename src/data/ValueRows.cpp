@@ -205,8 +205,10 @@ const char* TValueRowLayout::encodeRead(const plat::db::Fields& fields, TValueAr
     if (r.inRange) fields.readRow(r.reads.data(), int(r.reads.size()), r.fieldCount);
     else fields.readRow(r.reads.data(), int(r.reads.size()));
     if (rowId) *rowId = r.id;
-    bool cut = false;
-    for (const int length : r.textLengths) cut |= length > 0xFFFF;
+    // A text too long for a block makes the row's texts longer than one:
+    // each text's length is looked at only then.
+    const bool cut = r.units.size() > 0xFFFF && std::any_of(r.textLengths.begin(), r.textLengths.end(),
+                                                            [](int length) { return length > 0xFFFF; });
     const qsizetype textUnits = cut ? cutTexts() : r.units.size();
     char* block = arena.Allocate(std::size_t(m_fixedSize) + std::size_t(textUnits) * 2);
     std::memcpy(block, r.fixed.data(), std::size_t(m_fixedSize));
@@ -224,7 +226,12 @@ const char* TValueRowLayout::encodeRead(const plat::db::Fields& fields, TValueAr
         }
         put(at, last.Place);
     }
-    for (std::size_t t = 0; t < r.textLengths.size(); ++t) put(block + r.textOffsets[t], quint16(r.textLengths[t]));
+    // Through pointers of its own: the block's bytes, written through a
+    // char pointer, may alias the vectors' bounds, which were read again
+    // after each length put.
+    const int* length = r.textLengths.data();
+    for (const int* offset = r.textOffsets.data(), *end = offset + r.textOffsets.size(); offset != end; ++offset)
+        put(block + *offset, quint16(*length++));
     if (textUnits > 0) std::memcpy(block + m_fixedSize, r.units.data(), std::size_t(textUnits) * 2);
     return block;
 }

@@ -6,6 +6,10 @@
 
 #include <QList>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat::db {
 
 void TextUnits::grow(qsizetype least)
@@ -41,20 +45,25 @@ qsizetype TextUnits::appendUtf8(std::string_view utf8)
     while (p && p < end) {
         const unsigned c = *p;
         if (c < 0x80) {
-            // Eight ASCII bytes at a time while there are; looked for only
-            // at an ASCII byte, not at each character of a Chinese text.
-            if (end - p >= 8) {
+            // An ASCII run in loops of its own: eight bytes at a time while
+            // there are, then byte by byte to the run's end (looked for
+            // only at an ASCII byte, not at each character of a Chinese
+            // text). A code, a phone number or a number after a word is
+            // such a run; through the loop of all forms a byte cost twice.
+            while (end - p >= 8) {
                 quint64 word;
                 std::memcpy(&word, p, 8);
-                if ((word & 0x8080808080808080ull) == 0) {
-                    for (int i = 0; i < 8; ++i) out[i] = char16_t(p[i]);
-                    out += 8;
-                    p += 8;
-                    continue;
-                }
+                if ((word & 0x8080808080808080ull) != 0) break;
+#if defined(__SSE2__)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                                 _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128()));
+#else
+                for (int i = 0; i < 8; ++i) out[i] = char16_t(p[i]);
+#endif
+                out += 8;
+                p += 8;
             }
-            *out++ = char16_t(c);
-            ++p;
+            while (p < end && *p < 0x80) *out++ = char16_t(*p++);
         } else if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && continuation(p[1])) {
             *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;

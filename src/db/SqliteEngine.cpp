@@ -131,11 +131,13 @@ private:
     int integerOf(int column, sqlite3_value* v, int type) const;
 
     void release();
-    // The connection's mutex (none when the connection has none).
-    sqlite3_mutex* mutex() const { return m_stmt ? sqlite3_db_mutex(sqlite3_db_handle(m_stmt)) : nullptr; }
+    // The connection's mutex (none when the connection has none, or the
+    // statement is let go), looked up once: a list's read takes it a row.
+    sqlite3_mutex* mutex() const { return m_stmt ? m_mutex : nullptr; }
     void describe();
     std::shared_ptr<SqliteSession> m_session;
     sqlite3_stmt* m_stmt;
+    sqlite3_mutex* m_mutex = nullptr;
     QByteArray m_kept;
     // The row reads running (beginRowRead): the mutex is held.
     mutable int m_rowReads = 0;
@@ -224,6 +226,9 @@ public:
     std::atomic<bool> cancel{false};
     std::atomic<Stop> stop{Stop::None};
     std::atomic<uint32_t> start{0};
+    // A cursor's step outside a command: the clock starts at the step's
+    // first wait on a lock (busyCallback), if any.
+    std::atomic<bool> clockAtWait{false};
     std::atomic<uint32_t> timeoutMs{0};
     std::atomic<bool> deadline{false};
     std::atomic<int> commandDepth{0};  // read by cursors on another thread
@@ -285,6 +290,7 @@ struct CommandScope {
     {
         if (s.commandDepth++ == 0) {
             s.stop = Stop::None;
+            s.clockAtWait = false;
             s.start = GetTickCount();
             s.timeoutMs = uint32_t(qMax(0, timeoutSeconds)) * 1000u;
             s.deadline = timeoutSeconds > 0;
@@ -304,6 +310,9 @@ int busyCallback(void* data, int attempt)
         s->stop = Stop::Cancel;
         return 0;
     }
+    // Outside a command (a cursor read on after it) a wait counts from its
+    // first call here: no time-out runs, and the clock is not asked a row.
+    if (s->clockAtWait.exchange(false)) s->start = GetTickCount();
     const uint32_t limit = s->deadline ? s->timeoutMs.load() : kIdleBusyLimitMs;
     if (GetTickCount() - s->start > limit) return 0;
     BusyWaiter waiter;
@@ -1014,6 +1023,7 @@ bool isDateExpression(sqlite3* db, QByteArray e, const QByteArray& table, int ne
 SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, sqlite3_stmt* stmt, QByteArray kept)
     : m_session(std::move(session)), m_stmt(stmt), m_kept(std::move(kept))
 {
+    if (m_stmt) m_mutex = sqlite3_db_mutex(sqlite3_db_handle(m_stmt));
     if (m_stmt) describe();
 }
 
@@ -1069,9 +1079,12 @@ bool SqliteCursor::next()
     if (!m_stmt) return false;
     if (m_session->commandDepth == 0) {
         // Read after the command that opened the cursor: no time-out, and
-        // a wait on a lock counts from now.
-        m_session->stop = Stop::None;
-        m_session->start = GetTickCount();
+        // a wait on a lock counts from its own start (the busy handler
+        // starts the clock then; asking the clock here cost a list's read
+        // a call a row). A stop left from before is cleared; only looked
+        // at a row, since a store to it costs more than the look.
+        if (m_session->stop.load(std::memory_order_relaxed) != Stop::None) m_session->stop = Stop::None;
+        m_session->clockAtWait.store(true, std::memory_order_relaxed);
     }
     const int rc = sqlite3_step(m_stmt);
     if (!m_stepped) {

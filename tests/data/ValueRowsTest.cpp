@@ -137,10 +137,12 @@ TEST_P(ValueRows, ABlockGivesBackEveryValueOfTheBooksRow)
 // A block's texts, read from the engine's row into the row's buffer, are the
 // stored texts as the typed text read has always decoded them (the stored
 // bytes through QString::fromUtf8): empty and NULL, ASCII past the eight
-// bytes read at a time, CJK, four-byte characters, a byte-order mark at the
-// start (which that decoding drops) and inside; on SQLite, which keeps
-// whatever bytes it is given, an embedded NUL and malformed UTF-8 too. A text
-// longer than a block keeps is cut, the texts after it in their places.
+// bytes read at a time and runs of it ending anywhere, CJK, four-byte
+// characters, a byte-order mark at the start (which that decoding drops) and
+// inside; on SQLite, which keeps whatever bytes it is given, an embedded NUL
+// and malformed UTF-8 too. A text longer than a block keeps is cut, the texts
+// after it in their places; one as long as a block keeps is not, though the
+// row's texts are longer.
 TEST_P(ValueRows, ABlocksTextsReadAsTheStoredTextsAlwaysDecoded)
 {
     struct Case {
@@ -156,6 +158,8 @@ TEST_P(ValueRows, ABlocksTextsReadAsTheStoredTextsAlwaysDecoded)
         {"ASCII of eight bytes and more", std::string("0371-12345678 it's a remark")},
         {"CJK", std::string("配件 9")},
         {"CJK and ASCII in turn", std::string("规格 96 只 abcdefgh 供货商 客户")},
+        {"ASCII runs of eight and sixteen bytes, one ending the text", std::string("配12345678件abcdefghijklmnop")},
+        {"as long as a block keeps, another text after it", std::string(0xFFFF, 'y')},
         {"two-byte characters", std::string("é ü ñ Ω")},
         {"four-byte characters", std::string("😀 𠀋 x 😀")},
         {"a byte-order mark first", std::string("\xEF\xBB\xBF" "配件")},
@@ -164,6 +168,8 @@ TEST_P(ValueRows, ABlocksTextsReadAsTheStoredTextsAlwaysDecoded)
         {"non-characters", std::string("\xEF\xBF\xBE \xEF\xB7\x90")},
         {"too long for a block", longText},
         {"an embedded NUL", std::string("a\0b 配件", 10), true},
+        {"an embedded NUL in a run of eight ASCII bytes", std::string("abcd\0efghijkl", 13), true},
+        {"an ASCII run cut by a malformed byte", std::string("abcdefghij\xFFxyz"), true},
         {"an overlong form", std::string("\xC0\x80 x"), true},
         {"an overlong three-byte form", std::string("\xE0\x80\x80"), true},
         {"a lone continuation byte", std::string("x\x80y"), true},
