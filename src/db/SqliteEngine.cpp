@@ -148,11 +148,18 @@ private:
     mutable ColumnCache m_cache;
     // Each column's last GUID read from the stored form, with its text: the
     // rows of a list name the same store room, counterpart or period again
-    // and again, and 38 bytes compared cost less than their parse.
+    // and again, and 38 bytes compared cost less than their parse. A column
+    // whose GUIDs keep changing (the rows' own IDs) is parsed straight for
+    // a while after some misses in a row, the compare and the copy a row
+    // being all loss there, and then tried again.
     struct LastGuid {
         char text[TGUID::kTextLength] = {};
         TGUID guid;
+        int misses = 0;
+        int resting = 0;
     };
+    static constexpr int kGuidMissesBeforeRest = 8;
+    static constexpr int kGuidRestReads = 1024;
     mutable std::vector<LastGuid> m_lastGuids;
     bool m_prefetched = false;
     bool m_prefetchRow = false;
@@ -1155,7 +1162,20 @@ TGUID SqliteCursor::guidOf(int column, sqlite3_value* v, int type) const
         const std::string_view b = bytesOf(v);
         const bool stored = b.size() == std::size_t(TGUID::kTextLength);
         LastGuid* last = stored && std::size_t(column) < m_lastGuids.size() ? &m_lastGuids[std::size_t(column)] : nullptr;
-        if (last && std::memcmp(last->text, b.data(), sizeof(last->text)) == 0) return last->guid;
+        if (last && last->resting > 0) {
+            --last->resting;
+            last = nullptr;
+        }
+        if (last) {
+            if (std::memcmp(last->text, b.data(), sizeof(last->text)) == 0) {
+                last->misses = 0;
+                return last->guid;
+            }
+            if (++last->misses >= kGuidMissesBeforeRest) {
+                last->misses = 0;
+                last->resting = kGuidRestReads;
+            }
+        }
         if (const auto g = TGUID::parseAscii(b.data(), b.size())) {
             if (last) {
                 std::memcpy(last->text, b.data(), sizeof(last->text));

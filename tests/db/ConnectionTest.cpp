@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QVarLengthArray>
 
 #include <gtest/gtest.h>
@@ -425,6 +426,57 @@ TEST_P(EngineBook, TypedReadsOfRowsThatRepeatTheirValuesReadEachRowsOwn)
     EXPECT_EQ(f.text(0), QStringLiteral("配件 8"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f.dateTime(1)), QStringLiteral("2010-03-03 09:05:07.251"));
     EXPECT_EQ(f.guid(2), TGUID::literal("{A0000000-0000-4000-8000-00000000000C}"));
+}
+
+// A list's read takes each GUID column once a row: a column whose GUIDs
+// keep changing (the rows' own IDs) and then repeat, change again, turn NULL
+// or come back to an older one, long after the reads have stopped comparing
+// the column with its last value for a while and started again, still reads
+// each row's own GUID.
+TEST_P(EngineBook, AGuidColumnReadOnceARowReadsEachRowsOwnThoughItsGuidsKeepChanging)
+{
+    auto c = open();
+    c->execute(postgres() ? QStringLiteral("create table G (N int, U uuid)") : QStringLiteral("create table G (N INTEGER, U TEXT)"));
+    auto own = [](int i) { return QStringLiteral("{A0000000-0000-4000-8000-%1}").arg(i, 12, 10, QLatin1Char('0')); };
+    const QString b = QStringLiteral("{B0000000-0000-4000-8000-00000000000B}");
+    // From row to row: the stretches of GUIDs, each from its first row on.
+    struct Stretch {
+        int from;
+        const char* what;  // "own", "b", "null", "lower b", "first"
+    };
+    const Stretch stretches[] = {{0, "own"},    {30, "b"},     {600, "own"},  {610, "null"}, {615, "b"},
+                                 {1500, "lower b"}, {1510, "first"}, {1520, "b"}, {2700, "own"}, {2720, "b"}};
+    const int rows = 2800;
+    QStringList expected;
+    QString fill;
+    for (int i = 0, s = 0; i < rows; ++i) {
+        while (s + 1 < int(std::size(stretches)) && stretches[s + 1].from <= i) ++s;
+        const QByteArray what(stretches[s].what);
+        const QString stored = what == "own" ? own(i) : what == "b" ? b : what == "lower b" ? b.toLower()
+                               : what == "first" ? own(0) : QString();
+        expected << stored;
+        fill += QStringLiteral("insert into G values (%1, %2);")
+                    .arg(i)
+                    .arg(stored.isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + stored + QLatin1Char('\''));
+    }
+    c->execute(fill);
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "read apart" : "read");
+        const QString select = QStringLiteral("select N, U from G order by N");
+        auto rs = apart ? c->openRecordsetApart(select) : c->openRecordset(select);
+        int read = 0;
+        for (; !rs->eof(); rs->moveNext(), ++read) {
+            const Fields& f = rs->fields();
+            TGUID g;
+            const TypedRead reads[] = {{1, TypedRead::Kind::Guid, &g}};
+            f.readRow(reads, 1);
+            ASSERT_LT(read, rows);
+            // Qt's own reading of the stored text, apart from the engine's.
+            const TGUID want = expected[read].isEmpty() ? TGUID() : TGUID::fromQUuid(QUuid::fromString(expected[read]));
+            ASSERT_EQ(g, want) << "row " << read << " " << expected[read].toStdString();
+        }
+        EXPECT_EQ(read, rows);
+    }
 }
 
 // A text that looks like a stamp stays the text it is, to the last digit,
