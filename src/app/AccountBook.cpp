@@ -102,8 +102,12 @@ int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
     IProgram* program = Program();
     if (program) {
         if (ComPtr<IProgramOption> option = program->GetOption()) {
-            // The caption is the Info's book name, read once per book.
-            option->WriteUNCEntry(TUNCINFO{GetConnectionString(), GetCaption()});
+            // The caption is the Info's book name, read once per book. A
+            // book new to the settings waits for the disk: it is written
+            // once the window has shown the book.
+            m_afterPaint.Defer(window, [option, entry = TUNCINFO{GetConnectionString(), GetCaption()}] {
+                option->WriteUNCEntry(entry);
+            });
         }
     }
 
@@ -131,6 +135,7 @@ int TVarnelAccountBookElement::Logout()
     // hold on this book; the book must outlive its own log-out.
     ComPtr<IInterface> self(AsInterface());
 
+    m_afterPaint.Flush();
     if (!IsLogSuppressed()) WriteLogoutLog();
     RemoveAllIdleTasks();
     log.LoginIID = TGUID();

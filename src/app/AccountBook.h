@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "interfaces/AppInterfaces.h"
+#include "app/AfterPaint.h"
 #include "app/IdleScheduler.h"
 #include "app/Syntax.h"
 #include "core/UniqueElement.h"
@@ -185,6 +186,8 @@ protected:
     TLoginData m_loginData;
     ComPtr<IInterfaceList> m_ownedIdleTasks;
     TDateTime m_businessDate;
+    // The settings the log-in writes, once the window has shown the book.
+    TAfterPaint m_afterPaint;
 };
 
 // --- the data connection and what runs on it -----------------------------------------

@@ -671,7 +671,9 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
     ComPtr<IAccountElement> user;
     program->ShowLogin(info, book, userName, user);
     if (!user || !book) return 1;
-    option->SetLoginUserName(userName);
+    // The name for the next log-in's dialog; written once the window has
+    // shown the book, as a new name waits for the disk.
+    m_afterPaint.Defer(Intf(), [option, userName] { option->SetLoginUserName(userName); });
     if (program->HasNewVersion() || book->MustUpgradeProgram()) {
         offerUpgrade(kUpgradeText);
         return 1;
@@ -738,6 +740,7 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
 
 int TFmMain::CloseAccountBook()
 {
+    m_afterPaint.Flush();
     if (!m_book) return 0;
     IProgram* program = Program();
     if (Option()) Option()->SetCurrentPageIndex(qMax(0, ETabs->currentIndex()));

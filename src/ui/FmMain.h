@@ -25,6 +25,7 @@ struct IPrintAble;
 struct IViewElement;
 
 #include "interfaces/AppInterfaces.h"
+#include "app/AfterPaint.h"
 #include "app/History.h"
 #include "core/Interfaces.h"
 #include "ui/ViewPages/ViewPageFactory.h"
@@ -274,6 +275,8 @@ private:
     ComPtr<ISqlAccountBookElement> m_book;
     ComPtr<THistory> m_history;
     ComPtr<THistory> m_auxHistory;
+    // The user name the log-in keeps for the next one, once the book shows.
+    TAfterPaint m_afterPaint;
     std::unique_ptr<TIdleAdviseSink> m_viewTask;
     std::unique_ptr<TIdleAdviseSink> m_focusTask;
     bool m_connectionLost = false;

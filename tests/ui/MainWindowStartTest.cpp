@@ -37,6 +37,7 @@
 #include "db/Connection.h"
 #include "db/RoundTrips.h"
 #include "db/TestServer.h"
+#include "support/Waiting.h"
 #include "ui/BookWindowTestSupport.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/MainWindowTestSupport.h"
@@ -78,6 +79,22 @@ struct StatementsAfterOK {
     }
 };
 
+// Once the log-in dialog shows, the clerk types the built-in account's name
+// and clicks OK; `beforeOK` runs just before the click.
+void typeTheNameAndClickOK(QTimer& clerk, std::function<void()> beforeOK = {})
+{
+    QObject::connect(&clerk, &QTimer::timeout, [&clerk, beforeOK = std::move(beforeOK)] {
+        auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible()) return;
+        clerk.stop();
+        form->EUserName->setEditText(QString());
+        QTest::keyClicks(form->EUserName, QStringLiteral("Administrator"));
+        if (beforeOK) beforeOK();
+        QTest::mouseClick(form->BtOk, Qt::LeftButton);
+    });
+    clerk.start(0);
+}
+
 // The bits of a file's mode beyond its owner's, and the owner's own.
 QFileDevice::Permissions othersOf(const QString& path)
 {
@@ -117,7 +134,11 @@ TEST_F(MainWindowStart, AFreshDataFolderGetsItsOwnBookAndTheWindowOpensItsHomePa
     EXPECT_EQ(books.first(), QStringLiteral("我的帐套"));
     EXPECT_EQ(titles.first(), QStringLiteral("登录-我的帐套-") + program->GetCaption());
     ASSERT_TRUE(w.GetAccountBook());
-    EXPECT_EQ(option->GetLoginUserName(), QStringLiteral("Administrator"));
+    // Kept once the window has shown the book.
+    EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitMs / 1000, [&] {
+        QApplication::processEvents();
+        return option->GetLoginUserName() == QStringLiteral("Administrator");
+    })) << qPrintable(option->GetLoginUserName());
 
     // The home page: the book's page with its top objects as links.
     auto* page = dynamic_cast<TFrmViewPage_Html*>(w.GetCurrentViewPage());
@@ -611,18 +632,8 @@ TEST_P(MainWindowAddress, ALogInAsksTheBookForEachOfItsSettingsOnce)
         TFmMain w;
         w.show();
         w.SetStartUp(nullptr, {address});
-        // The clerk types the name and clicks OK.
         QTimer clerk;
-        QObject::connect(&clerk, &QTimer::timeout, [&] {
-            auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
-            if (!form || !form->isVisible()) return;
-            clerk.stop();
-            form->EUserName->setEditText(QString());
-            QTest::keyClicks(form->EUserName, QStringLiteral("Administrator"));
-            statements.answer();
-            QTest::mouseClick(form->BtOk, Qt::LeftButton);
-        });
-        clerk.start(0);
+        typeTheNameAndClickOK(clerk, [&] { statements.answer(); });
         QCoreApplication::postEvent(&w, new QEvent(kZelvoStartEvent));
         QCoreApplication::sendPostedEvents(&w);
         const QStringList once = statements.taken();
@@ -641,6 +652,49 @@ TEST_P(MainWindowAddress, ALogInAsksTheBookForEachOfItsSettingsOnce)
             << once.join(QStringLiteral("\n")).toStdString();
         EXPECT_EQ(once.filter(QStringLiteral("FoldKeptStock")).size(), postgres() ? 1 : 0);
         w.close();
+    }
+    program->EndRun();
+    SetOption(nullptr);
+}
+
+// The name the log-in keeps for the next log-in's dialog and the book's
+// entry among the books used on this machine are written once the window
+// has shown the book (a new value waits for the disk): they are kept when
+// the window settles, and when it is closed before it ever painted the book.
+TEST_P(MainWindowAddress, TheLogInsSettingsAreKeptWhetherOrNotTheWindowShowedTheBook)
+{
+    const struct {
+        const char* name;
+        bool settles;
+    } closings[] = {{"closed once the book shows", true}, {"closed before the book was painted", false}};
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.name);
+        QDir(program->GetDataDir()).removeRecursively();
+        SetOption(std::make_unique<TOption>(program->GetRegistryRoot()));
+        ComPtr<IProgramOption> option = program->GetOption();
+        option->SetLoginUserName(QStringLiteral("someone"));
+        plat::ScriptedMessageBoxes boxes;
+        {
+            TFmMain w;
+            w.show();
+            w.SetStartUp(nullptr, {address});
+            QTimer clerk;
+            typeTheNameAndClickOK(clerk);
+            QCoreApplication::postEvent(&w, new QEvent(kZelvoStartEvent));
+            QCoreApplication::sendPostedEvents(&w);
+            ASSERT_TRUE(w.GetAccountBook()) << (boxes.count() ? boxes.last().text.toStdString() : std::string());
+            if (closing.settles) {
+                EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitMs / 1000, [&] {
+                    QApplication::processEvents();
+                    return option->GetLoginUserName() == QStringLiteral("Administrator");
+                })) << "the user name was not kept once the window showed the book";
+            }
+            // Kept by the time the window has closed.
+            w.close();
+            EXPECT_EQ(option->GetLoginUserName(), QStringLiteral("Administrator"));
+            EXPECT_TRUE(option->GetUNCList().split(QStringLiteral("\r\n")).contains(address))
+                << option->GetUNCList().toStdString();
+        }
     }
     program->EndRun();
     SetOption(nullptr);
@@ -675,17 +729,10 @@ TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerTwice)
         window->show();
         window->SetStartUp(nullptr, {address});
         QTimer clerk;
-        QObject::connect(&clerk, &QTimer::timeout, [&] {
-            auto* form = qobject_cast<TFmLogin*>(QApplication::activeModalWidget());
-            if (!form || !form->isVisible()) return;
-            clerk.stop();
-            form->EUserName->setEditText(QString());
-            QTest::keyClicks(form->EUserName, QStringLiteral("Administrator"));
+        typeTheNameAndClickOK(clerk, [&] {
             before = plat::db::serverRoundTrips();
             statements.answer();
-            QTest::mouseClick(form->BtOk, Qt::LeftButton);
         });
-        clerk.start(0);
         QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
         QCoreApplication::sendPostedEvents(window.get());
         const uint64_t trips = plat::db::serverRoundTrips() - before;

@@ -5,7 +5,9 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -501,11 +503,13 @@ TEST_P(TaskPanel, TheShortMessagePanelCountsAndRefusesBeforeAnythingGoesOut)
                            QStringLiteral("EGSMTxt|必录项|请输入短信内容"), QStringLiteral("ECorpID|数据无效|请输入短信企业ID")}));
 }
 
-// The search, feedback and short-message panels are made when their bar is
-// first opened, not at the log-in, and then show what they showed made at
-// the log-in: the search on its first page with the book's voucher managers
-// as its range, the form signed with the user's name, the gateway settings
-// the user stored before the panel was ever opened. A panel is made once:
+// The search, feedback and short-message panels and the make-voucher
+// buttons are made when their bar is first opened, not at the log-in, and
+// then show what they showed made at the log-in: the search on its first
+// page with the book's voucher managers as its range, the form signed with
+// the user's name, the gateway settings the user stored before the panel was
+// ever opened, a button for each kind the user may make with its key in its
+// hint. The make-voucher keys work from the log-in on. A panel is made once:
 // what was typed into it is there when its bar is opened again.
 TEST_P(TaskPanel, TheHiddenPanelsAreMadeAtTheirFirstOpeningAndShowWhatTheyShowed)
 {
@@ -518,6 +522,21 @@ TEST_P(TaskPanel, TheHiddenPanelsAreMadeAtTheirFirstOpeningAndShowWhatTheyShowed
         return false;
     };
     for (const char* name : {"PlSearch", "PlFeedBack", "PlSMS"}) EXPECT_FALSE(made(name)) << name << " made at the log-in";
+    // The bar's (empty) frame waits beside the window until the bar shows.
+    QScrollArea* voucherButtons = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* frame = top->findChild<QScrollArea*>(QStringLiteral("CategoryButtons1"))) voucherButtons = frame;
+    ASSERT_TRUE(voucherButtons);
+    EXPECT_TRUE(voucherButtons->findChildren<QPushButton*>().isEmpty()) << "make-voucher buttons made at the log-in";
+    // The keys, on the window from the log-in on: each by its kind's action.
+    const auto keys = [&w] {
+        QMap<QString, QString> named;
+        for (QShortcut* key : w.findChildren<QShortcut*>())
+            if (!key->objectName().isEmpty()) named[key->objectName()] = key->key().toString(QKeySequence::NativeText);
+        return named;
+    };
+    const QMap<QString, QString> atLogIn = keys();
+    ASSERT_FALSE(atLogIn.isEmpty()) << "the administrator has no make-voucher key";
 
     // Stored for this user after the log-in, before the panel was opened.
     const QString user = query<IUniqueObject>(w.GetAccountBook()->GetCurrentUser())->GetID().toString().toUpper();
@@ -539,6 +558,20 @@ TEST_P(TaskPanel, TheHiddenPanelsAreMadeAtTheirFirstOpeningAndShowWhatTheyShowed
     for (int i = 0; i < rangeList->count(); ++i) range << rangeList->item(i)->text();
     EXPECT_FALSE(managers.isEmpty());
     EXPECT_EQ(range, managers);
+
+    clickTab(w, 2, "制单");
+    EXPECT_TRUE(voucherButtons->isVisible());
+    QMap<QString, QString> keyed;
+    for (QPushButton* button : voucherButtons->findChildren<QPushButton*>()) {
+        EXPECT_TRUE(button->isVisible()) << qPrintable(button->objectName());
+        if (atLogIn.contains(button->objectName())) keyed[button->objectName()] = button->toolTip();
+    }
+    // Every key has its button, which names the key; the keys are those of
+    // the log-in.
+    EXPECT_EQ(keyed.keys(), atLogIn.keys());
+    for (auto it = keyed.cbegin(); it != keyed.cend(); ++it)
+        EXPECT_TRUE(it.value().endsWith(QStringLiteral(" (%1)").arg(atLogIn.value(it.key())))) << qPrintable(it.value());
+    EXPECT_EQ(keys(), atLogIn);
 
     clickTab(w, 3, "反馈");
     auto* feedback = w.findChild<QWidget*>(QStringLiteral("PlFeedBack"));

@@ -656,21 +656,22 @@ bool TFrmTaskPanel::CustomRange() const { return LbSearchRange->isChecked(); }
 
 TFrmTaskPanel::~TFrmTaskPanel() { qDeleteAll(m_shortcuts); }
 
-void TFrmTaskPanel::PrepareVoucherButtons()
+// A kind the user may make a voucher of here, with its button's group.
+struct TFrmTaskPanel::TMakeableKind {
+    const char* Action;
+    TGUID Kind;
+    QString Caption;
+    QString Hint;
+    int Key;
+    QString Group;
+};
+
+QList<TFrmTaskPanel::TMakeableKind> TFrmTaskPanel::makeableKinds() const
 {
-    while (m_buttons->count() > 1) {
-        QLayoutItem* item = m_buttons->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    qDeleteAll(m_shortcuts);
-    m_shortcuts.clear();
-    QWidget* host = mainWindowOf(m_window.get());
+    QList<TMakeableKind> kinds;
     ComPtr<ISqlAccountBookElement> book = m_window ? m_window->GetAccountBook() : nullptr;
     ComPtr<IAccountElement> user = book ? book->GetCurrentUser() : nullptr;
     ComPtr<IInterfaceList> rights = user ? user->GetAuthorityElements() : nullptr;
-    // Groups and buttons go to the front, so the later right comes first.
-    QList<QGroupBox*> groups;
     for (int i = 0; rights && i < rights->Count(); ++i) {
         ComPtr<IAuthorityELement> right = query<IAuthorityELement>(rights->Get(i));
         ComPtr<IUniqueObject> kind = query<IUniqueObject>(right);
@@ -682,34 +683,60 @@ void TFrmTaskPanel::PrepareVoucherButtons()
         // A kind the book does not make (not built, or not registered) gets
         // no button rather than one that opens nothing.
         if (!found || !query<INewable>(book->ResolvePath(found->Kind.toString().toUpper()))) continue;
+        kinds.append({found->Action, found->Kind, found->Caption, found->Hint, found->Key, right->GetGroupName()});
+    }
+    return kinds;
+}
+
+void TFrmTaskPanel::makeVoucherKeys(const QList<TMakeableKind>& kinds)
+{
+    qDeleteAll(m_shortcuts);
+    m_shortcuts.clear();
+    QWidget* host = mainWindowOf(m_window.get());
+    for (const TMakeableKind& kind : kinds) {
+        if (!kind.Key) continue;
+        // The key works from anywhere in the main window, whichever bar
+        // shows: it belongs to the window, not to the (maybe hidden) button.
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(kind.Key)), host ? host : static_cast<QWidget*>(this));
+        shortcut->setObjectName(QString::fromLatin1(kind.Action));
+        connect(shortcut, &QShortcut::activated, this, [this, id = kind.Kind] { MakeVoucher(id); });
+        m_shortcuts << shortcut;
+    }
+}
+
+void TFrmTaskPanel::PrepareVoucherKeys() { makeVoucherKeys(makeableKinds()); }
+
+void TFrmTaskPanel::PrepareVoucherButtons()
+{
+    const QList<TMakeableKind> kinds = makeableKinds();
+    makeVoucherKeys(kinds);
+    while (m_buttons->count() > 1) {
+        QLayoutItem* item = m_buttons->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    // Groups and buttons go to the front, so the later right comes first.
+    QList<QGroupBox*> groups;
+    for (const TMakeableKind& kind : kinds) {
         QGroupBox* group = nullptr;
         for (QGroupBox* g : groups)
-            if (g->title() == right->GetGroupName()) group = g;
+            if (g->title() == kind.Group) group = g;
         if (!group) {
-            group = new QGroupBox(right->GetGroupName());
+            group = new QGroupBox(kind.Group);
             new QVBoxLayout(group);
             groups.prepend(group);
             m_buttons->insertWidget(0, group);
         }
-        auto* button = new QPushButton(found->Caption, group);
-        button->setObjectName(QString::fromLatin1(found->Action));
+        auto* button = new QPushButton(kind.Caption, group);
+        button->setObjectName(QString::fromLatin1(kind.Action));
         button->setMinimumHeight(48);
         static_cast<QVBoxLayout*>(group->layout())->insertWidget(0, button);
-        const TGUID id = found->Kind;
-        connect(button, &QPushButton::clicked, this, [this, id] { MakeVoucher(id); });
-        const QString longHint = found->Hint.section(QLatin1Char('|'), 1);
+        connect(button, &QPushButton::clicked, this, [this, id = kind.Kind] { MakeVoucher(id); });
+        const QString longHint = kind.Hint.section(QLatin1Char('|'), 1);
         QString hint = longHint;
-        if (found->Key) {
-            // The key works from anywhere in the main window, whichever bar
-            // shows: it belongs to the window, not to the (maybe hidden) button.
-            const QKeySequence key(Qt::CTRL | Qt::Key(found->Key));
-            auto* shortcut = new QShortcut(key, host ? host : static_cast<QWidget*>(this));
-            shortcut->setObjectName(QString::fromLatin1(found->Action));
-            connect(shortcut, &QShortcut::activated, this, [this, id] { MakeVoucher(id); });
-            m_shortcuts << shortcut;
-            hint = (hint.isEmpty() ? found->Caption : hint) + QStringLiteral(" (") +
-                   key.toString(QKeySequence::NativeText) + QLatin1Char(')');
-        }
+        if (kind.Key)
+            hint = (hint.isEmpty() ? kind.Caption : hint) + QStringLiteral(" (") +
+                   QKeySequence(Qt::CTRL | Qt::Key(kind.Key)).toString(QKeySequence::NativeText) + QLatin1Char(')');
         button->setToolTip(hint);
         button->setStatusTip(longHint);
     }
@@ -1317,8 +1344,9 @@ protected:
         m_bars << ComPtr<ITaskBar>(new TTaskBar(0, navigator)) << ComPtr<ITaskBar>(new TTaskBar(1, search))
                << ComPtr<ITaskBar>(new TTaskBar(2, input)) << ComPtr<ITaskBar>(new TTaskBar(3, back))
                << ComPtr<ITaskBar>(new TTaskBar(4, message));
-        // The make-voucher keys work from the log-in on, before the bar shows.
-        m_panel->PrepareVoucherButtons();
+        // The make-voucher keys work from the log-in on, before the bar
+        // shows; its buttons, hidden until then, are made as it shows.
+        m_panel->PrepareVoucherKeys();
     }
 
 private:

@@ -60,6 +60,10 @@ public:
     ~TFrmTaskPanel() override;
     void SetWindow(IAccountBookWindow* window) { m_window = window; }
     void PrepareSearchPanel();
+    // The make-voucher keys of the kinds the user may make, on the main
+    // window (the log-in makes them, the bar's buttons wait for its showing).
+    void PrepareVoucherKeys();
+    // The keys again and the bar's buttons, grouped by right group.
     void PrepareVoucherButtons();
     void MakeVoucher(const TGUID& kind);
     // Shows the search page n (0 basic data, 1 host, 2 number) with its
@@ -156,6 +160,9 @@ private:
     QVBoxLayout* m_buttons;
     // The make-voucher keys, on the main window.
     QList<QPointer<QShortcut>> m_shortcuts;
+    struct TMakeableKind;
+    QList<TMakeableKind> makeableKinds() const;
+    void makeVoucherKeys(const QList<TMakeableKind>& kinds);
 };
 
 // One feedback note on its way to the makers' service.
