@@ -440,6 +440,33 @@ TEST_P(TaskPanel, TheMakeVoucherBarOffersOnlyTheKindsTheUserMayCreate)
     EXPECT_EQ(quotations->made_count, 2);
 }
 
+// The make-voucher keys work from the log-in, before the bar was ever
+// shown (its buttons not made yet), and only for the kinds this user may
+// create: the clerk may make quotations, not inbound vouchers.
+TEST_P(TaskPanel, TheMakeVoucherKeysOfTheUsersKindsWorkBeforeTheBarWasShown)
+{
+    TFmMain& w = open(QStringLiteral("clerk"), QStringLiteral("pw"));
+    ASSERT_TRUE(w.GetAccountBook());
+    registerManagers(w);
+    // The bar's frame waits beside the window until the bar shows.
+    QScrollArea* buttons = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* frame = top->findChild<QScrollArea*>(QStringLiteral("CategoryButtons1"))) buttons = frame;
+    ASSERT_TRUE(buttons);
+    EXPECT_TRUE(buttons->findChildren<QPushButton*>().isEmpty()) << "buttons made before the bar showed";
+    QApplication::setActiveWindow(&w);
+    w.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&w, Qt::Key_7, Qt::ControlModifier);
+    EXPECT_EQ(quotations->made_count, 1);
+    ComPtr<IElement> shown = query<IElement>(w.GetHistory()->GetCurrent());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetCaption(), QStringLiteral("报价#new"));
+    QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(quotations->made_count, 1);
+    EXPECT_TRUE(SameIdentity(w.GetHistory()->GetCurrent().get(), shown.get())) << "a key of a kind the clerk may not make opened something";
+}
+
 TEST_P(TaskPanel, TheChosenBarAndTheSearchPageAreKeptOverALogOut)
 {
     TFmMain& w = open(QStringLiteral("clerk"), QStringLiteral("pw"));
