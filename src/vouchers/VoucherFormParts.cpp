@@ -6,6 +6,7 @@
 
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
+#include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/MoneyText.h"
 #include "data/VoucherKind.h"
@@ -21,7 +22,9 @@ QDateEdit* NewDateEdit(QWidget* parent, const char* name)
     return d;
 }
 
-QDate DateOfField(TDateTime value) { return value.value == 0 ? QDate::currentDate() : toQDateTime(value).date(); }
+// A blank date shows today by the program's own clock (Date()), the one tests
+// fix, rather than reading the machine's clock past it.
+QDate DateOfField(TDateTime value) { return toQDateTime(value.value == 0 ? Date() : value).date(); }
 TDateTime FieldOfDate(const QDate& date) { return fromQDateTime(date.startOfDay()); }
 
 void AddPickRow(QWidget* owner, QFormLayout* form, const char* buttonName, const QString& caption,
