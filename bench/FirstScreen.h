@@ -2,13 +2,18 @@
 
 // What the first-screen benchmarks share: the mark of the first paint with
 // rows, the bare reads of a list's own statement (its first 40 rows and all
-// of them), the rest of a list read while the window takes events, a header
-// click timed, and the real main window of a program of its own, logged in
+// of them), the rest of a list read while the window takes events, the
+// outside timer with a list shown, clicked, dragged and paged under it as a
+// hand does it, and the real main window of a program of its own, logged in
 // to a benchmark book through the log-in dialog.
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -23,6 +28,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -51,6 +59,7 @@ public:
     explicit TFirstPaint(TCellView* view) : m_view(view) { view->viewport()->installEventFilter(this); }
     bool painted = false;
     std::chrono::steady_clock::time_point at;
+    int rows = 0;  // the view's rows at that paint
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -60,6 +69,7 @@ protected:
             static_cast<QWidget*>(watched)->removeEventFilter(this);
             QCoreApplication::sendEvent(watched, event);
             at = std::chrono::steady_clock::now();
+            rows = m_view->GetItemCount();
             painted = true;
             return true;
         }
@@ -291,151 +301,187 @@ inline TRestRead ReadTheRest(IStepwiseRead* reading)
     return f;
 }
 
-// A header click on the list's column as the user gives it (the header's
-// click signal), timed to the sorted screen painted: the milliseconds, the
-// longest the window went without taking a timer's event meanwhile, and
-// the heap the sort and its total took while they ran (their peak above
-// the list, sampled at each event) and kept.
-struct TSortFigures {
-    double ms = 0, longestGapMs = 0, longestCpuMs = 0, peakHeapBytes = 0, keptHeapBytes = 0;
-};
-inline TSortFigures ClickHeaderTimed(TCellView* view, int column)
-{
-    TSortFigures f;
-    const double heapBefore = HeapInUse();
-    QTimer ticks;
-    TGapClock gaps;
-    double peak = heapBefore;
-    int ticked = 0;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        gaps.tick();
-        // A look at the heap walks all of it: milliseconds once a million
-        // rows lie in it, which at every tick took most of the processor
-        // from the sort it measures. Every twentieth tick, off the clock of
-        // the gaps: the sort's keys stay for the whole sort.
-        if (++ticked % 20 == 0) {
-            peak = qMax(peak, HeapInUse());
-            gaps.start();
+// The outside review's timer: one 5 ms timer in the window thread from
+// before the list is shown to the end of its last scroll, never stopped nor
+// set back while the clerk's steps run (the read, each header click with
+// its sort and total, the drag of the scroll bar, the paging keys), and the
+// longest gap between its ticks in each step, on the wall clock and in the
+// window thread's processor time. A gap counts in the step it ends in: the
+// one that spans two steps is the later one's, none is left out. Only the
+// benchmark's own work between steps (reading the values its bare sorts
+// take, a look at the heap) is off the clock.
+class TOutsideTimer {
+public:
+    TOutsideTimer()
+    {
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
+    }
+    void start(const std::string& first)
+    {
+        step(first);
+        m_all.start();
+        m_ticks.start(kGapTimerMs);
+    }
+    // The steps from now on are `name`'s.
+    void step(const std::string& name)
+    {
+        if (!m_steps.count(name)) m_order.push_back(name);
+        m_step = &m_steps[name];
+    }
+    // The benchmark's own work, not the program's: the clock set back after it.
+    template <class Work>
+    void offClock(Work work)
+    {
+        work();
+        m_all.start();
+    }
+    void stop()
+    {
+        tick();
+        m_ticks.stop();
+    }
+    const TGapClock& of(const std::string& name) const { return m_steps.at(name); }
+    const TGapClock& all() const { return m_all; }
+    const std::vector<std::string>& steps() const { return m_order; }
+    // Each step's longest gap and processor-time piece as counters
+    // (`<step>_outside_gap_ms`, `<step>_outside_cpu_ms`), and the longest of all.
+    void report(benchmark::State& state, const std::string& prefix = {}) const
+    {
+        for (const std::string& s : m_order) {
+            state.counters[prefix + s + "_outside_gap_ms"] = m_steps.at(s).longestMs;
+            state.counters[prefix + s + "_outside_cpu_ms"] = m_steps.at(s).longestCpuMs;
+            if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) m_steps.at(s).print((prefix + s).c_str());
         }
-    });
-    ticks.start(kGapTimerMs);
-    const auto start = std::chrono::steady_clock::now();
-    gaps.start();
-    emit view->horizontalHeader()->sectionClicked(column);
-    gaps.tick();
-    view->viewport()->repaint();
-    f.ms = MsSince(start);
-    ticks.stop();
-    f.longestGapMs = gaps.longestMs;
-    f.longestCpuMs = gaps.longestCpuMs;
-    if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) gaps.print("sort");
-    const double after = HeapInUse();
-    f.peakHeapBytes = qMax(peak, after) - heapBefore;
-    f.keptHeapBytes = after - heapBefore;
-    return f;
-}
+        state.counters[prefix + "outside_longest_gap_ms"] = m_all.longestMs;
+    }
 
-// The list scrolled as a clerk scrolls it, each step's events run before
-// the next: to the end, back to the start, to the middle, then twenty pages
-// down (the keys on the view); the longest the window went without taking
-// the gap timer's event, on the wall clock and in its thread's processor time.
-struct TScrollFigures {
-    double longestGapMs = 0, longestCpuMs = 0;
+private:
+    void tick()
+    {
+        // The step's own clock takes the gap the whole one is in.
+        m_step->last = m_all.last;
+        m_step->lastCpuMs = m_all.lastCpuMs;
+        m_step->tick();
+        m_all.tick();
+    }
+    QTimer m_ticks;
+    TGapClock m_all;
+    std::map<std::string, TGapClock> m_steps;
+    std::vector<std::string> m_order;
+    TGapClock* m_step = nullptr;
 };
-inline TScrollFigures ScrollTimed(TCellView* view)
+
+// The window's loop left to itself for `ms`, asleep between events, as
+// while a clerk looks at the screen or moves the mouse on.
+inline void IdleFor(int ms)
 {
-    QTimer ticks;
-    TGapClock gaps;
-    QObject::connect(&ticks, &QTimer::timeout, [&] { gaps.tick(); });
-    ticks.start(kGapTimerMs);
-    auto key = [view](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, k, m), release(QEvent::KeyRelease, k, m);
-        QApplication::sendEvent(view, &press);
-        QApplication::sendEvent(view, &release);
-    };
-    auto settle = [&] {
-        view->viewport()->repaint();
-        QApplication::processEvents();
-    };
-    gaps.start();
-    key(Qt::Key_End, Qt::ControlModifier);
-    settle();
-    key(Qt::Key_Home, Qt::ControlModifier);
-    settle();
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
-    settle();
-    for (int i = 0; i < 20; ++i) {
-        key(Qt::Key_PageDown);
-        settle();
-    }
-    gaps.tick();
-    ticks.stop();
-    if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) gaps.print("scroll");
-    return {gaps.longestMs, gaps.longestCpuMs};
+    QEventLoop idle;
+    QTimer::singleShot(ms, &idle, &QEventLoop::quit);
+    idle.exec();
 }
 
-// The list's scroll bar dragged from its top to its end in `steps` moves,
-// each move's paint and events run before the next, as a clerk drags it
-// looking for a place in a long list: every move shows lines not shown
-// before. The longest the window went without the gap timer's event, on
-// the wall clock and in its thread's processor time.
-inline TScrollFigures DragTimed(TCellView* view, int steps = 50)
+// A press and release of the left button at a point of a widget, the
+// pointer moved there first, as the window system delivers them.
+inline void ClickAt(QWidget* target, const QPoint& at)
 {
-    QTimer ticks;
-    TGapClock gaps;
-    QObject::connect(&ticks, &QTimer::timeout, [&] { gaps.tick(); });
-    ticks.start(kGapTimerMs);
+    QWindow* window = target->window()->windowHandle();
+    const QPoint p = target->mapTo(target->window(), at);
+    QTest::mouseMove(window, p);
+    QTest::mouseClick(window, Qt::LeftButton, {}, p);
+}
+
+// The list shown as a node or link shows it and read to its end with the
+// outside timer running from before the showing: the step "read" to the last
+// of its rows, "read_end" the clerk's next half second (what the read's end
+// sets off: the last step, the total, the views' sync). The page (null when
+// the list shows no cell view) and the milliseconds to the read's end.
+// `shownNow` is given the page as soon as the window has made it, before
+// its first paint.
+inline double ShowAndReadOutside(TFmMain* window, IInterface* shown, TOutsideTimer& timer, TFrmViewPage_CellView*& page,
+                                 const std::function<void(TFrmViewPage_CellView*)>& shownNow = {})
+{
+    const auto start = std::chrono::steady_clock::now();
+    timer.start("read");
+    window->ShowElement(shown);
+    page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
+    if (!page) return MsSince(start);
+    if (shownNow) shownNow(page);
+    ComPtr<ICellSet> set = page->LView->GetCellSet();
+    ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(set ? set->GetSynchronization() : nullptr);
+    while (reading && reading->ReadingOn()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double ms = MsSince(start);
+    timer.step("read_end");
+    IdleFor(500);
+    return ms;
+}
+
+// A click on the header of the list's `column` as a clerk gives it (the
+// pointer on the section), the step `step` of the outside timer, waited for
+// until the status bar shows the total of the column captioned `caption`
+// (ten minutes at most) and the clerk's next half second: the milliseconds
+// from the press to the total shown, or -1 when it was not.
+inline double ClickHeaderOutside(TFmMain* window, TCellView* view, int column, const QString& caption,
+                                 TOutsideTimer& timer, const std::string& step)
+{
+    QHeaderView* header = view->horizontalHeader();
+    // The column brought into sight first, as a clerk scrolls to it.
+    const QModelIndex top = view->indexAt(QPoint(1, 1));
+    if (top.isValid()) view->scrollTo(top.siblingAtColumn(column));
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    timer.step(step);
+    const auto start = std::chrono::steady_clock::now();
+    ClickAt(header->viewport(), at);
+    const QString total = QStringLiteral("求和(") + caption;
+    while (!window->SumText().contains(total) && MsSince(start) < 600000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double ms = window->SumText().contains(total) ? MsSince(start) : -1;
+    IdleFor(500);
+    return ms;
+}
+
+// The list's scroll bar dragged by its handle from the top to the end in
+// `moves` moves of the pointer, 20 ms apart (a hand's pace: every move
+// shows lines not shown before), then the list paged with the keys: to the
+// start, twenty pages down, to the end. The steps "drag" and "page" of the
+// outside timer.
+inline void DragAndPageOutside(TCellView* view, TOutsideTimer& timer, int moves = 50)
+{
     QScrollBar* bar = view->verticalScrollBar();
-    gaps.start();
-    bar->setSliderDown(true);
-    for (int i = 0; i <= steps; ++i) {
-        bar->setSliderPosition(int(qint64(bar->maximum()) * i / steps));
-        view->viewport()->repaint();
-        QApplication::processEvents();
-    }
-    bar->setSliderDown(false);
+    bar->setValue(0);
     QApplication::processEvents();
-    gaps.tick();
-    ticks.stop();
-    if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) gaps.print("drag");
-    return {gaps.longestMs, gaps.longestCpuMs};
-}
-
-// A list's read: its rows, its time, and the longest the window went
-// without an event and the longest piece of its thread's processor time,
-// in all and at the read's end.
-inline void ReportRead(benchmark::State& state, int rows, const TRestRead& rest)
-{
-    state.counters["rows"] = rows;
-    state.counters["whole_read_ms"] = rest.ms;
-    state.counters["read_longest_event_gap_ms"] = rest.longestGapMs;
-    state.counters["read_end_gap_ms"] = rest.endGapMs;
-    state.counters["read_longest_cpu_piece_ms"] = rest.longestCpuMs;
-    state.counters["read_end_cpu_piece_ms"] = rest.endCpuMs;
-}
-
-// The sort benchmarks' figures as counters: the rest of the list read
-// against the bare read, the sort against the bare sort, the longest the
-// window went without an event in each, and the heap per row.
-inline void ReportReadAndSort(benchmark::State& state, int rows, const TRestRead& rest, double bareMs,
-                              const TSortFigures& sort, double bareSortMs, double listHeapPerRow, double bareCpuMs)
-{
-    rows = qMax(rows, 1);
-    ReportRead(state, rows, rest);
-    state.counters["bare_read_ms"] = bareMs;
-    state.counters["read_x_bare"] = bareMs > 0 ? rest.ms / bareMs : 0;
-    state.counters["read_cpu_ms"] = rest.cpuMs;
-    state.counters["bare_read_cpu_ms"] = bareCpuMs;
-    state.counters["read_minor_faults_per_1k_rows"] = double(rest.minorFaults) * 1000.0 / rows;
-    state.counters["sort_ms"] = sort.ms;
-    state.counters["bare_sort_ms"] = bareSortMs;
-    state.counters["sort_x_bare"] = bareSortMs > 0 ? sort.ms / bareSortMs : 0;
-    state.counters["sort_longest_event_gap_ms"] = sort.longestGapMs;
-    state.counters["sort_longest_cpu_piece_ms"] = sort.longestCpuMs;
-    state.counters["list_heap_B_per_row"] = listHeapPerRow;
-    state.counters["sort_peak_heap_B_per_row"] = sort.peakHeapBytes / rows;
-    state.counters["sort_kept_heap_B_per_row"] = sort.keptHeapBytes / rows;
-    state.SetIterationTime(sort.ms / 1000.0);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    QWindow* window = view->window()->windowHandle();
+    auto onWindow = [&](const QPoint& p) { return bar->mapTo(view->window(), p); };
+    timer.step("drag");
+    QTest::mouseMove(window, onWindow(handle.center()));
+    QTest::mousePress(window, Qt::LeftButton, {}, onWindow(handle.center()));
+    const int travel = groove.bottom() - handle.center().y() + handle.height();
+    for (int i = 1; i <= moves; ++i) {
+        QTest::mouseMove(window, onWindow(handle.center() + QPoint(0, travel * i / moves)));
+        IdleFor(20);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onWindow(handle.center() + QPoint(0, travel)));
+    IdleFor(300);
+    timer.step("page");
+    view->setFocus();
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(view, k, m);
+        IdleFor(20);
+    };
+    key(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 20; ++i) key(Qt::Key_PageDown);
+    key(Qt::Key_End, Qt::ControlModifier);
+    IdleFor(300);
 }
 
 // A program of its own on a scratch home, as a user's start, its main
@@ -516,22 +562,6 @@ public:
         while (!paint.painted && MsSince(start) < 600000) QApplication::processEvents();
         loopBackMs = MsSince(start);
         return paint.painted ? std::chrono::duration<double, std::milli>(paint.at - start).count() : loopBackMs;
-    }
-
-    // The list shown as ShowToFirstPaint shows it (`shown`, the list as the
-    // window is told of it) and the rest of its rows read: the read's
-    // figures, its time counted from the showing, and the rows the view
-    // holds. False when the list shows no cell view.
-    template <class List>
-    bool ShowAndReadTheRest(IInterface* shown, List* list, TFrmViewPage_CellView*& page, TRestRead& rest, int& rows)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        ShowToFirstPaint(shown, page);
-        if (!page) return false;
-        rest = ReadTheRest(query<IStepwiseRead>(list->GetSynchronization()).get());
-        rest.ms = MsSince(start);
-        rows = page->LView->GetItemCount();
-        return true;
     }
 
     QString error;

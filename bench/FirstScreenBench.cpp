@@ -6,8 +6,11 @@
 // command every link and node gives) and the time runs to the end of the
 // first paint of the list's viewport with rows in it. Then the rest of the
 // list is read while the window goes on taking events: the time to the whole
-// list, the longest the window went without taking events, and the heap the
-// list holds per row.
+// list, the longest gap between the ticks of a 5 ms timer in the window
+// thread running from before the window is told to the read's end and half
+// a second on (TOutsideTimer: the step "read" holds the first screen, the
+// step "read_end" what the read's end sets off), and the heap the list
+// holds per row.
 // The bare counterparts read the list's own statement: sqlite3 stepping its
 // first 40 rows and all of its rows, reading every column; libpq fetching
 // its first 40 rows from a cursor, and all of them streamed through a
@@ -56,8 +59,9 @@ void BM_FirstScreenOfTheAllInboundList(benchmark::State& state)
         const TBare bare = readBare();
 
         QString error;
-        double firstMs = 0, wholeMs = 0, longestMs = 0, heapPerRow = 0;
+        double firstMs = 0, wholeMs = 0, heapPerRow = 0;
         int shown = 0;
+        TOutsideTimer timer;
         {
             TBenchMainWindow w(book);
             error = w.error;
@@ -72,18 +76,17 @@ void BM_FirstScreenOfTheAllInboundList(benchmark::State& state)
                 const double heapBefore = HeapInUse();
                 const auto start = std::chrono::steady_clock::now();
                 TFrmViewPage_CellView* page = nullptr;
-                firstMs = w.ShowToFirstPaint(static_cast<ISrchSqlCollection*>(list.get()), page);
+                // The outside timer running from before the showing to the
+                // read's end and half a second on; the first paint with
+                // rows marked meanwhile.
+                std::unique_ptr<TFirstPaint> paint;
+                wholeMs = ShowAndReadOutside(w.window.get(), static_cast<ISrchSqlCollection*>(list.get()), timer, page,
+                                             [&](TFrmViewPage_CellView* shown) { paint = std::make_unique<TFirstPaint>(shown->LView); });
+                timer.stop();
+                firstMs = paint && paint->painted ? std::chrono::duration<double, std::milli>(paint->at - start).count() : -1;
                 if (!page) {
                     error = QStringLiteral("the list shows no cell view");
                 } else {
-                    ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(list->GetSynchronization());
-                    auto last = std::chrono::steady_clock::now();
-                    while (reading && reading->ReadingOn()) {
-                        QApplication::processEvents();
-                        longestMs = qMax(longestMs, MsSince(last));
-                        last = std::chrono::steady_clock::now();
-                    }
-                    wholeMs = MsSince(start);
                     shown = page->LView->GetItemCount();
                     heapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1);
                     if (w.window->SumText() != QStringLiteral("共 %1 条").arg(rows))
@@ -98,6 +101,7 @@ void BM_FirstScreenOfTheAllInboundList(benchmark::State& state)
                         .arg(rows)
                         .arg(bare.rows)
                         .arg(after.rows);
+        if (error.isEmpty() && firstMs < 0) error = QStringLiteral("the list's rows were never painted");
         if (!error.isEmpty()) {
             state.SkipWithError(qPrintable(error));
             break;
@@ -111,7 +115,7 @@ void BM_FirstScreenOfTheAllInboundList(benchmark::State& state)
         state.counters["bare_after_ms"] = after.allMs;
         state.counters["bare_ms"] = bareMs;
         state.counters["x_bare"] = bareMs > 0 ? wholeMs / bareMs : 0;
-        state.counters["longest_event_gap_ms"] = longestMs;
+        timer.report(state);
         state.counters["heap_B_per_row"] = heapPerRow;
         state.SetIterationTime(firstMs / 1000.0);
     }

@@ -3,7 +3,9 @@
 // 120,003 wares (ZELVO_BENCH_WARES sets the count), the customers' and the
 // providers' folders of as many records, each timed from the window told to
 // show the folder to the end of the first paint of its rows, then the rest
-// read while the window takes events. The bare counterparts read the folder's own
+// read while the window takes events, a 5 ms timer in the window thread
+// running from before the window is told to the read's end and half a
+// second on (TOutsideTimer): its longest gap in the read and after it. The bare counterparts read the folder's own
 // statement of its records: its first 40 rows, and all of them (sqlite3
 // stepping it; libpq from a cursor, the whole streamed 10,000 rows a fetch).
 // Aims: the first screen under 100 ms at any size; the whole read within
@@ -98,15 +100,23 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
             const TBare bare = pg ? barePostgres(book, sql) : bareSqlite(book, sql);
             TFrmViewPage_CellView* page = nullptr;
             const auto start = std::chrono::steady_clock::now();
-            const double firstMs = w.ShowToFirstPaint(folder.get(), page);
-            if (!page) {
-                error = QStringLiteral("the %1 folder shows no cell view").arg(QLatin1String(f.name));
+            const TProcessUse used = TProcessUse::now();
+            // The outside timer from before the window is told to the
+            // read's end and half a second on; the first paint with rows
+            // marked meanwhile.
+            TOutsideTimer timer;
+            std::unique_ptr<TFirstPaint> paint;
+            const double wholeMs = ShowAndReadOutside(w.window.get(), folder.get(), timer, page, [&](TFrmViewPage_CellView* shown) {
+                paint = std::make_unique<TFirstPaint>(shown->LView);
+            });
+            timer.stop();
+            const TProcessUse after = TProcessUse::now();
+            if (!page || !paint || !paint->painted) {
+                error = QStringLiteral("the %1 folder shows no cell view with rows").arg(QLatin1String(f.name));
                 break;
             }
-            const int firstRows = page->LView->GetItemCount();
-            ComPtr<ICellSet> set = page->LView->GetCellSet();
-            const TRestRead rest = ReadTheRest(query<IStepwiseRead>(set ? set->GetSynchronization() : nullptr).get());
-            const double wholeMs = MsSince(start);
+            const double firstMs = std::chrono::duration<double, std::milli>(paint->at - start).count();
+            const int firstRows = paint->rows;
             const int shown = page->LView->GetItemCount();
             if (shown != n || bare.rows != n) {
                 error = QStringLiteral("the %1 folder showed %2 of %3 records, the bare read %4")
@@ -124,11 +134,11 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
             state.counters[(p + QStringLiteral("whole_ms")).toStdString()] = wholeMs;
             state.counters[(p + QStringLiteral("bare_ms")).toStdString()] = bare.allMs;
             state.counters[(p + QStringLiteral("x_bare")).toStdString()] = bare.allMs > 0 ? wholeMs / bare.allMs : 0;
-            state.counters[(p + QStringLiteral("longest_event_gap_ms")).toStdString()] = rest.longestGapMs;
-            state.counters[(p + QStringLiteral("rest_cpu_ms")).toStdString()] = rest.cpuMs;
+            timer.report(state, p.toStdString());
+            state.counters[(p + QStringLiteral("whole_cpu_ms")).toStdString()] = after.cpuMs - used.cpuMs;
             state.counters[(p + QStringLiteral("bare_cpu_ms")).toStdString()] = bare.allCpuMs;
-            state.counters[(p + QStringLiteral("rest_minor_faults_per_1k_rows")).toStdString()] =
-                double(rest.minorFaults) * 1000.0 / qMax(shown - firstRows, 1);
+            state.counters[(p + QStringLiteral("whole_minor_faults_per_1k_rows")).toStdString()] =
+                double(after.minorFaults - used.minorFaults) * 1000.0 / qMax(shown, 1);
         }
         if (!error.isEmpty()) {
             state.SkipWithError(qPrintable(error));

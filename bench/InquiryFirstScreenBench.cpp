@@ -48,6 +48,16 @@ int journalRows()
     return n > 0 ? n : 5000000;
 }
 
+// The journal under the lines that are sorted and scrolled: a million
+// outbound lines (three in five of its rows outbound, one in twenty of
+// those a transfer the list leaves out), unless ZELVO_BENCH_JOURNAL_ROWS
+// sets its rows.
+int linesJournalRows()
+{
+    const int n = qEnvironmentVariableIntValue("ZELVO_BENCH_JOURNAL_ROWS");
+    return n > 0 ? n : 1754386;
+}
+
 QString quoted(const TGUID& id) { return QLatin1Char('\'') + id.toString() + QLatin1Char('\''); }
 
 // The journal of `rows` rows, filled by the engine itself in one statement a
@@ -339,36 +349,38 @@ void BM_FirstScreenOfTheInquiries(benchmark::State& state)
     }
 }
 
-// The all-outbound-lines list on the same journal, every ware, every other
-// ware or none deleted since its lines were posted (the lines name wares the
-// ware table no longer holds: all their 规格型号 empty, half, none): shown, its rest read while the window takes events (against
-// the mean of the bare reads of its statement before and after it, streamed
-// on PostgreSQL), then sorted by
-// 规格型号 with a header click, timed to the sorted screen, against the
-// texts of the rows, read beforehand, sorted bare (RawSort.h, each row's
-// collator key and std::sort). Figures: the longest the window went without
-// an event and the longest piece of its thread's processor time between two
-// events (in the read, its end, the sort and the scroll), the heap the sort
-// took at its peak and kept per row against the list's own, and the
-// statements the book ran for the sort.
+// The all-outbound-lines list on a journal of a million of them, every
+// ware, every other one or none deleted since its lines were posted (the
+// lines name wares the ware table no longer holds: all their 规格型号
+// empty, half, none), used as a clerk uses it while one 5 ms timer in the
+// window thread runs from before the list is shown to the end
+// (TOutsideTimer, as an outside review measures): shown and read to its end,
+// its header clicked with the pointer on an amount (合计), a whole number
+// (数量) and 规格型号, each sort and total waited for on the status bar,
+// then the scroll bar dragged by its handle to the end and the list paged
+// with the keys. Figures: the longest gap between the timer's ticks in each
+// step and in all (aim: under 100 ms, on a loaded machine too) and the
+// longest piece of the window thread's processor time in each; the whole
+// read against the mean of the bare reads of its statement before and after
+// it (streamed on PostgreSQL); the sort of 规格型号 against its texts, read
+// beforehand, sorted bare (RawSort.h, each row's collator key and
+// std::sort), the heap it kept per row against the list's own, and the
+// statements the book ran for it.
 void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
 {
     const bool pg = state.range(0) != 0;
     StartBenchProduct();
     for (auto _ : state) {
-        const int rows = journalRows();
         BenchBookStore book(pg, QStringLiteral("inquiry_sort"));
-        if (book.error.isEmpty()) book.error = FillLinesBook(book, rows, int(state.range(1)));
+        if (book.error.isEmpty()) book.error = FillLinesBook(book, linesJournalRows(), int(state.range(1)));
         if (!book.error.isEmpty()) {
             state.SkipWithError(qPrintable(book.error));
             break;
         }
         QString error;
         TBare bare;
-        TRestRead rest;
-        TSortFigures sort;
-        double listHeapPerRow = 0, bareSortMs = 0;
-        TScrollFigures scroll;
+        double readMs = 0, listHeapPerRow = 0;
+        TOutsideTimer timer;
         int shown = 0, statements = 0;
         QString listSql;
         {
@@ -381,30 +393,59 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
                 bare = pg ? barePostgres(book, listSql) : bareSqlite(book, listSql);
                 const double heapBefore = HeapInUse();
                 TFrmViewPage_CellView* page = nullptr;
-                if (!w.ShowAndReadTheRest(list->Identity(), list.get(), page, rest, shown)) {
+                readMs = ShowAndReadOutside(w.window.get(), list->Identity(), timer, page);
+                if (!page) {
                     error = QStringLiteral("the lines show no cell view");
                 } else {
-                    listHeapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1);
-                    int spec = -1;
-                    for (int c = 0; c < page->LView->model()->columnCount(); ++c)
-                        if (page->LView->model()->headerData(c, Qt::Horizontal).toString().trimmed() == QStringLiteral("规格型号"))
-                            spec = c;
-                    if (spec < 0) {
-                        error = QStringLiteral("the lines have no 规格型号 column");
-                    } else {
-                        ComPtr<ICellSet> set = page->LView->GetCellSet();
-                        std::vector<Variant> texts(static_cast<size_t>(shown)), none(static_cast<size_t>(shown), Variant{Currency{}});
-                        for (int r = 0; r < shown; ++r) set->GetCellValue(spec, r, texts[size_t(r)]);
+                    shown = page->LView->GetItemCount();
+                    timer.offClock([&] { listHeapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1); });
+                    const struct {
+                        const char* caption;
+                        std::string name;
+                    } sorted[] = {{"合计", "money"}, {"数量", "number"}, {"规格型号", "spec"}};
+                    for (const auto& c : sorted) {
+                        const QString caption = QString::fromUtf8(c.caption);
+                        int column = -1;
+                        for (int k = 0; k < page->LView->model()->columnCount(); ++k)
+                            if (page->LView->model()->headerData(k, Qt::Horizontal).toString().trimmed() == caption) column = k;
+                        if (column < 0) {
+                            error = QStringLiteral("the lines have no %1 column").arg(caption);
+                            break;
+                        }
+                        const bool spec = c.name == "spec";
+                        std::vector<Variant> texts;
+                        double heapBeforeSort = 0;
+                        timer.offClock([&] {
+                            if (spec) {
+                                ComPtr<ICellSet> set = page->LView->GetCellSet();
+                                texts.resize(static_cast<size_t>(shown));
+                                for (int r = 0; r < shown; ++r) set->GetCellValue(column, r, texts[size_t(r)]);
+                            }
+                            heapBeforeSort = HeapInUse();
+                        });
+                        double ms = 0;
                         {
                             TStatementCount counted(w.window->GetAccountBook().get());
-                            sort = ClickHeaderTimed(page->LView, spec);
-                            statements = counted.count;
+                            ms = ClickHeaderOutside(w.window.get(), page->LView, column, caption, timer, "sort_" + c.name);
+                            if (spec) statements = counted.count;
                         }
-                        bareSortMs = RawTwoColumnSort(texts, none).total * 1000.0;
-                        scroll = ScrollTimed(page->LView);
+                        if (ms < 0) {
+                            error = QStringLiteral("after the click on %1 the status bar reads %2").arg(caption, w.window->SumText());
+                            break;
+                        }
+                        state.counters["sort_" + c.name + "_ms"] = ms;
+                        if (spec)
+                            timer.offClock([&] {
+                                state.counters["sort_spec_kept_heap_B_per_row"] = (HeapInUse() - heapBeforeSort) / qMax(shown, 1);
+                                const std::vector<Variant> none(texts.size(), Variant{Currency{}});
+                                const double bareMs = RawTwoColumnSort(texts, none).total * 1000.0;
+                                state.counters["sort_spec_x_bare"] = bareMs > 0 ? ms / bareMs : 0;
+                            });
                     }
+                    if (error.isEmpty()) DragAndPageOutside(page->LView, timer);
                 }
             }
+            timer.stop();
         }
         // The bare read once more after the window's (the machine's pace
         // drifts within a run), the window's held against their mean.
@@ -416,37 +457,40 @@ void BM_SortTheOutboundLinesBySpec(benchmark::State& state)
             state.SkipWithError(qPrintable(error));
             break;
         }
-        ReportReadAndSort(state, shown, rest, bareMs, sort, bareSortMs, listHeapPerRow, (bare.allCpuMs + after.allCpuMs) / 2);
+        state.counters["rows"] = shown;
+        state.counters["whole_read_ms"] = readMs;
+        state.counters["bare_read_ms"] = bareMs;
+        state.counters["read_x_bare"] = bareMs > 0 ? readMs / bareMs : 0;
+        state.counters["list_heap_B_per_row"] = listHeapPerRow;
         state.counters["sort_statements"] = statements;
-        state.counters["scroll_longest_event_gap_ms"] = scroll.longestGapMs;
-        state.counters["scroll_longest_cpu_piece_ms"] = scroll.longestCpuMs;
+        timer.report(state);
+        state.SetIterationTime(readMs / 1000.0);
     }
 }
 
-// The all-outbound-lines list on the same journal (every ware, every other
-// one or none deleted since), scrolled as soon as its rest is read, before
-// a sort has asked for any line's ware: paged as a clerk pages it
-// (ScrollTimed), then its scroll bar dragged from the top to the end
-// (DragTimed), each screen's lines shown for the first time. Figures: the
-// longest the window went without an event and the longest piece of its
-// thread's processor time between two events in the read (the views' sync
-// as the rows come), the paging and the drag, and the statements the book
-// ran for each.
+// The same list on the same journals scrolled as soon as it is read, before
+// a sort has asked for any line's ware, the outside timer running from
+// before it is shown: its scroll bar dragged by its handle from the top to
+// the end, each move showing lines not shown before, then paged with the
+// keys (DragAndPageOutside). Figures: the longest gap between the timer's
+// ticks and the longest piece of the window thread's processor time in the
+// read, its end, the drag and the paging, and the statements the book ran
+// for the drag and the paging.
 void BM_ScrollTheOutboundLines(benchmark::State& state)
 {
     const bool pg = state.range(0) != 0;
     StartBenchProduct();
     for (auto _ : state) {
         BenchBookStore book(pg, QStringLiteral("inquiry_scroll"));
-        if (book.error.isEmpty()) book.error = FillLinesBook(book, journalRows(), int(state.range(1)));
+        if (book.error.isEmpty()) book.error = FillLinesBook(book, linesJournalRows(), int(state.range(1)));
         if (!book.error.isEmpty()) {
             state.SkipWithError(qPrintable(book.error));
             break;
         }
         QString error;
-        TRestRead rest;
-        TScrollFigures paged, dragged;
-        int shown = 0, pagedStatements = 0, draggedStatements = 0;
+        TOutsideTimer timer;
+        double readMs = 0;
+        int shown = 0, scrollStatements = 0;
         {
             TBenchMainWindow w(book);
             error = w.error;
@@ -454,35 +498,28 @@ void BM_ScrollTheOutboundLines(benchmark::State& state)
                 ComPtr<TDBReadAbleCollection> list(new TGoodsLineList(OutWareFamily(), TGoodsLineFolder::All));
                 list->SetAccountBook(w.window->GetAccountBook().get());
                 TFrmViewPage_CellView* page = nullptr;
-                if (!w.ShowAndReadTheRest(list->Identity(), list.get(), page, rest, shown)) {
+                readMs = ShowAndReadOutside(w.window.get(), list->Identity(), timer, page);
+                if (!page) {
                     error = QStringLiteral("the lines show no cell view");
                 } else {
-                    {
-                        TStatementCount counted(w.window->GetAccountBook().get());
-                        paged = ScrollTimed(page->LView);
-                        pagedStatements = counted.count;
-                    }
-                    {
-                        TStatementCount counted(w.window->GetAccountBook().get());
-                        dragged = DragTimed(page->LView);
-                        draggedStatements = counted.count;
-                    }
+                    shown = page->LView->GetItemCount();
+                    TStatementCount counted(w.window->GetAccountBook().get());
+                    DragAndPageOutside(page->LView, timer);
+                    scrollStatements = counted.count;
                 }
             }
+            timer.stop();
         }
         if (error.isEmpty() && shown == 0) error = QStringLiteral("the list showed no lines");
         if (!error.isEmpty()) {
             state.SkipWithError(qPrintable(error));
             break;
         }
-        ReportRead(state, shown, rest);
-        state.counters["page_longest_event_gap_ms"] = paged.longestGapMs;
-        state.counters["page_longest_cpu_piece_ms"] = paged.longestCpuMs;
-        state.counters["page_statements"] = pagedStatements;
-        state.counters["drag_longest_event_gap_ms"] = dragged.longestGapMs;
-        state.counters["drag_longest_cpu_piece_ms"] = dragged.longestCpuMs;
-        state.counters["drag_statements"] = draggedStatements;
-        state.SetIterationTime(rest.ms / 1000.0);
+        state.counters["rows"] = shown;
+        state.counters["whole_read_ms"] = readMs;
+        state.counters["scroll_statements"] = scrollStatements;
+        timer.report(state);
+        state.SetIterationTime(readMs / 1000.0);
     }
 }
 

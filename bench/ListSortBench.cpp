@@ -1,20 +1,21 @@
-// Sorting the all-inbound list by 配件金额 in the real main window,
-// offscreen, on a book of 1,000,000 inbound vouchers (ZELVO_BENCH_SORT_ROWS
-// sets the count), on SQLite and on PostgreSQL: the list shown from its
-// first rows, the rest read while the window takes events (timed against
-// the bare read of its statement: sqlite3 stepping it, libpq streaming it
-// through a cursor 10,000 rows a fetch), then the header clicked (the sort
-// and its total) and timed to the sorted screen.
-// Then sorted by a whole number (配件数量) and by a text (单据编号) the
-// same way. The bare counterparts of the sorts: each column's values, read
-// beforehand, summed and sorted with their row numbers by std::sort, the
-// texts by their collator keys; and the list scrolled after the sorts.
-// Figures: the longest the window went without an event during the read,
-// the sorts and the scroll (aim: under 100 ms, on a loaded machine too), and
-// the longest piece of the window thread's own processor time between two
-// events in each (what the load multiplies: aim a few ms), the heap the
-// sort took at its peak and kept, per row, against the list's own heap per
-// row (aim: at most as much again).
+// The all-inbound list in the real main window, offscreen, on a book of
+// 1,000,000 inbound vouchers (ZELVO_BENCH_SORT_ROWS sets the count), on
+// SQLite and on PostgreSQL, used as a clerk uses it while one 5 ms timer in
+// the window thread runs from before the list is shown to the end
+// (TOutsideTimer, as an outside review measures): the list shown and read to
+// its end, its header clicked with the pointer on an amount (配件金额), a
+// whole number (配件数量), a text every row has (单据编号) and a text no
+// row has (供货商), each sort and total waited for on the status bar, then
+// the scroll bar dragged by its handle to the end and the list paged with
+// the keys. Figures: the longest gap between the timer's ticks in each step
+// and in all (aim: under 100 ms, on a loaded machine too) with the longest
+// piece of the window thread's own processor time in each; the whole read
+// against the bare read of its statement (sqlite3 stepping it, libpq
+// streaming it through a cursor 10,000 rows a fetch); each click to its
+// total shown against the bare sort of the column's values, read
+// beforehand (amounts and whole numbers summed and sorted with their row
+// numbers by std::sort, texts by their collator keys); the heap per row
+// the list holds and each sort kept.
 
 #include <algorithm>
 #include <chrono>
@@ -48,7 +49,10 @@ struct TSortedColumn {
     const char* caption;
     const char* name;  // of its counters
 };
-const TSortedColumn kSortedColumns[] = {{"配件金额", "money"}, {"配件数量", "number"}, {"单据编号", "text"}};
+// Then a text no row has: the provider's name, the vouchers' provider
+// being none the book holds (as when it was deleted after them).
+const TSortedColumn kSortedColumns[] = {
+    {"配件金额", "money"}, {"配件数量", "number"}, {"单据编号", "text"}, {"供货商", "empty_text"}};
 
 // The bare sort of a column's values, read beforehand, of the same kind of
 // key: amounts and whole numbers summed and sorted with their row numbers,
@@ -104,10 +108,8 @@ void BM_SortTheAllInboundList(benchmark::State& state)
         auto readBare = [&] { return pg ? barePostgres(book, listSql) : bareSqlite(book, listSql); };
         const TBare bare = readBare();
         QString error;
-        TRestRead rest;
-        TSortFigures sort;
-        double listHeapPerRow = 0, bareSortMs = 0;
-        TScrollFigures scroll;
+        double readMs = 0, readCpuMs = 0, listHeapPerRow = 0;
+        TOutsideTimer timer;
         int shown = 0;
         {
             TBenchMainWindow w(book);
@@ -116,11 +118,15 @@ void BM_SortTheAllInboundList(benchmark::State& state)
                 ComPtr<TGoodsVoucherList> list(new TGoodsVoucherList(InStoreRoomKind(), TGoodsFolder::All));
                 list->SetAccountBook(w.window->GetAccountBook().get());
                 const double heapBefore = HeapInUse();
+                const TProcessUse used = TProcessUse::now();
                 TFrmViewPage_CellView* page = nullptr;
-                if (!w.ShowAndReadTheRest(static_cast<ISrchSqlCollection*>(list.get()), list.get(), page, rest, shown)) {
+                readMs = ShowAndReadOutside(w.window.get(), static_cast<ISrchSqlCollection*>(list.get()), timer, page);
+                readCpuMs = TProcessUse::now().cpuMs - used.cpuMs;
+                if (!page) {
                     error = QStringLiteral("the list shows no cell view");
                 } else {
-                    listHeapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1);
+                    shown = page->LView->GetItemCount();
+                    timer.offClock([&] { listHeapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1); });
                     for (const TSortedColumn& c : kSortedColumns) {
                         const QString caption = QString::fromUtf8(c.caption);
                         const int column = columnOf(page->LView, caption);
@@ -129,30 +135,33 @@ void BM_SortTheAllInboundList(benchmark::State& state)
                             break;
                         }
                         // The bare sort's values, in the list's order before the click.
-                        ComPtr<ICellSet> set = page->LView->GetCellSet();
                         std::vector<Variant> values(static_cast<size_t>(shown));
-                        for (int r = 0; r < shown; ++r) set->GetCellValue(column, r, values[size_t(r)]);
-                        const quint32 flags = set->GetCellFlags(column, 0);
-                        const TSortFigures figures = ClickHeaderTimed(page->LView, column);
-                        if (!w.window->SumText().contains(QStringLiteral("求和(") + caption)) {
-                            error = QStringLiteral("the status bar reads %1").arg(w.window->SumText());
+                        quint32 flags = 0;
+                        double heapBeforeSort = 0;
+                        timer.offClock([&] {
+                            ComPtr<ICellSet> set = page->LView->GetCellSet();
+                            for (int r = 0; r < shown; ++r) set->GetCellValue(column, r, values[size_t(r)]);
+                            flags = set->GetCellFlags(column, 0);
+                            heapBeforeSort = HeapInUse();
+                        });
+                        const std::string name = c.name;
+                        const double ms = ClickHeaderOutside(w.window.get(), page->LView, column, caption, timer, "sort_" + name);
+                        if (ms < 0) {
+                            error = QStringLiteral("after the click on %1 the status bar reads %2").arg(caption, w.window->SumText());
                             break;
                         }
-                        const double bareMs = bareColumnSortMs(values, flags);
-                        const std::string name = c.name;
-                        state.counters["sort_" + name + "_ms"] = figures.ms;
-                        state.counters["sort_" + name + "_x_bare"] = bareMs > 0 ? figures.ms / bareMs : 0;
-                        state.counters["sort_" + name + "_longest_event_gap_ms"] = figures.longestGapMs;
-                        state.counters["sort_" + name + "_longest_cpu_piece_ms"] = figures.longestCpuMs;
-                        // The money column's figures are the common ones.
-                        if (&c == &kSortedColumns[0]) {
-                            sort = figures;
-                            bareSortMs = bareMs;
-                        }
+                        timer.offClock([&] {
+                            const double kept = HeapInUse() - heapBeforeSort;
+                            const double bareMs = bareColumnSortMs(values, flags);
+                            state.counters["sort_" + name + "_ms"] = ms;
+                            state.counters["sort_" + name + "_x_bare"] = bareMs > 0 ? ms / bareMs : 0;
+                            state.counters["sort_" + name + "_kept_heap_B_per_row"] = kept / qMax(shown, 1);
+                        });
                     }
-                    if (error.isEmpty()) scroll = ScrollTimed(page->LView);
+                    if (error.isEmpty()) DragAndPageOutside(page->LView, timer);
                 }
             }
+            timer.stop();
         }
         const TBare after = error.isEmpty() ? readBare() : TBare{};
         if (error.isEmpty() && (shown != rows || bare.rows != rows || after.rows != rows))
@@ -166,9 +175,15 @@ void BM_SortTheAllInboundList(benchmark::State& state)
             break;
         }
         const double bareMs = (bare.allMs + after.allMs) / 2;
-        ReportReadAndSort(state, rows, rest, bareMs, sort, bareSortMs, listHeapPerRow, (bare.allCpuMs + after.allCpuMs) / 2);
-        state.counters["scroll_longest_event_gap_ms"] = scroll.longestGapMs;
-        state.counters["scroll_longest_cpu_piece_ms"] = scroll.longestCpuMs;
+        state.counters["rows"] = rows;
+        state.counters["whole_read_ms"] = readMs;
+        state.counters["bare_read_ms"] = bareMs;
+        state.counters["read_x_bare"] = bareMs > 0 ? readMs / bareMs : 0;
+        state.counters["read_cpu_ms"] = readCpuMs;
+        state.counters["bare_read_cpu_ms"] = (bare.allCpuMs + after.allCpuMs) / 2;
+        state.counters["list_heap_B_per_row"] = listHeapPerRow;
+        timer.report(state);
+        state.SetIterationTime(readMs / 1000.0);
     }
 }
 

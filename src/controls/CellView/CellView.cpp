@@ -337,11 +337,12 @@ void TCellView::Reload()
 
 void TCellView::RebuildColumns() { buildColumns(true); }
 
-int TCellView::ComputeColumnWidth(int column, int visibleCount)
+int TCellView::ComputeColumnWidth(int column, int visibleCount, int* content)
 {
     if (!m_cellSet) return 0;
     ComPtr<ICellsetFunc> func = m_cellSet->GetCellsetFunc();
     int w = func ? func->CalcColumnWidth(fontMetrics(), column) : 0;
+    if (content) *content = w;
     if (column == 0) {
         w += 5;
         if (m_imageListManager) w += iconSize().width();
@@ -367,11 +368,16 @@ void TCellView::buildColumns(bool computeWidths)
     columns->ApplyToListColumns(*m_model);
     m_model->endColumns();
     const int n = columns->GetVisibleCount();
+    // Each column's texts measured once: the width given to it and the
+    // choice of the column that stretches below both take that measure
+    // (measured twice, the columns took a sixth of a long list's first
+    // screen before its first paint).
+    QList<int> measured(m_model->Count(), -1);
     if (n > 0) {
         TLVWidthParam* saved = computeWidths ? nullptr : widthsOf(columns->GetOptionKey(), false);
         for (int i = 0; i < n && i < m_model->Count(); ++i) {
             int w = 0;
-            if (computeWidths || !saved || saved->Widths.size() != n) w = ComputeColumnWidth(i, n);
+            if (computeWidths || !saved || saved->Widths.size() != n) w = ComputeColumnWidth(i, n, &measured[i]);
             else w = saved->Widths.at(i);
             setColumnWidth(i, w);
         }
@@ -400,7 +406,7 @@ void TCellView::buildColumns(bool computeWidths)
         for (int r = 0; mainText < 0 && hasRows && r < qMin(items->Count(), 8); ++r)
             if (m_cellSet->GetCellFlags(i, r) & MainText) mainText = i;
         const bool text = !(flags & (CellFlags::Number | CellFlags::Money | CellFlags::DateTime | CellFlags::Boolean));
-        const int content = func ? func->CalcColumnWidth(fontMetrics(), i) : columnWidth(i);
+        const int content = !func ? columnWidth(i) : measured.at(i) >= 0 ? measured.at(i) : func->CalcColumnWidth(fontMetrics(), i);
         if (text && content > widest) {
             widest = content;
             m_stretchColumn = i;

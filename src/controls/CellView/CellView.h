@@ -158,8 +158,9 @@ public:
 
     // The widths the view computes for a column: its content, the first
     // column's icon and the 260-pixel cap (half the view, at least 560
-    // pixels, for a wide column).
-    int ComputeColumnWidth(int column, int visibleCount);
+    // pixels, for a wide column); `content`, when given, takes the width of
+    // the content alone.
+    int ComputeColumnWidth(int column, int visibleCount, int* content = nullptr);
 
     // The texts the view shows while empty.
     static QString EmptyText() { return QStringLiteral("该处内容为空"); }

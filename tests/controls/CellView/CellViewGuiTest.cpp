@@ -373,6 +373,11 @@ TEST_F(CellViewGuiTest, ListsFitTheirWindowWithTheMoneyInView)
         // Wide enough: the text column takes up the rest, no gap is left.
         if (width == 900) { EXPECT_EQ(money, view.viewport()->width()); }
     }
+    // Shown again with its widths remembered, the same text column stretches.
+    auto again = MakeGrid(columns, {{Variant(QStringLiteral("A-2")), Variant(QStringLiteral("另一段相当长的摘要文字")),
+                                     Variant(Currency::fromDouble(1.5))}});
+    view.SetCellSet(CellSetOf(again.get()).get());
+    EXPECT_EQ(view.StretchColumn(), 1);
 }
 
 TEST_F(CellViewGuiTest, AHundredThousandRowsSortAndFilter)
