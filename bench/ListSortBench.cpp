@@ -14,7 +14,9 @@
 // the longest piece of the window thread's own processor time between two
 // events in each (what the load multiplies: aim a few ms), the heap the
 // sort took at its peak and kept, per row, against the list's own heap per
-// row (aim: at most as much again).
+// row (aim: at most as much again). The viewport's paints of the sorted and
+// scrolled screens: the longest and the median in the window thread's
+// processor time, the longest on the wall clock.
 
 #include <algorithm>
 #include <chrono>
@@ -121,6 +123,8 @@ void BM_SortTheAllInboundList(benchmark::State& state)
                     error = QStringLiteral("the list shows no cell view");
                 } else {
                     listHeapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1);
+                    // The viewport's paints of the sorted and scrolled screens.
+                    TPaintClock paints(page->LView);
                     for (const TSortedColumn& c : kSortedColumns) {
                         const QString caption = QString::fromUtf8(c.caption);
                         const int column = columnOf(page->LView, caption);
@@ -151,6 +155,10 @@ void BM_SortTheAllInboundList(benchmark::State& state)
                         }
                     }
                     if (error.isEmpty()) scroll = ScrollTimed(page->LView);
+                    state.counters["paints"] = double(paints.cpuMs.size());
+                    state.counters["paint_longest_cpu_ms"] = paints.longestCpuMs();
+                    state.counters["paint_median_cpu_ms"] = paints.medianCpuMs();
+                    state.counters["paint_longest_ms"] = paints.longestMs;
                 }
             }
         }
