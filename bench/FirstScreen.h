@@ -7,6 +7,7 @@
 // hand does it, and the real main window of a program of its own, logged in
 // to a benchmark book through the log-in dialog.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -153,6 +154,45 @@ struct TGapClock {
         std::fprintf(stderr, "%s longest cpu piece %.1f ms: perf --time %.6f,%.6f\n", what, longestCpuMs, s(cpuFrom),
                      s(cpuTo));
     }
+};
+
+// The list's viewport paints while it is installed, each timed on the
+// window thread's processor time and on the wall clock: a paint is one
+// piece of the window's work no event comes between, the longest of which
+// the load multiplies into the window's longest wait.
+class TPaintClock : public QObject {
+public:
+    explicit TPaintClock(TCellView* view) : m_viewport(view->viewport()) { m_viewport->installEventFilter(this); }
+    ~TPaintClock() override { m_viewport->removeEventFilter(this); }
+    std::vector<double> cpuMs;
+    double longestMs = 0;
+    double longestCpuMs() const { return cpuMs.empty() ? 0 : *std::max_element(cpuMs.begin(), cpuMs.end()); }
+    double medianCpuMs() const
+    {
+        if (cpuMs.empty()) return 0;
+        std::vector<double> sorted = cpuMs;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_inside) return false;
+        // The paint itself here, between the two readings of the clocks.
+        m_inside = true;
+        const double cpu = ThreadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        QCoreApplication::sendEvent(watched, event);
+        longestMs = qMax(longestMs, MsSince(start));
+        cpuMs.push_back(ThreadCpuMs() - cpu);
+        m_inside = false;
+        return true;
+    }
+
+private:
+    QWidget* m_viewport;
+    bool m_inside = false;
 };
 
 struct TBare {

@@ -15,7 +15,9 @@
 // total shown against the bare sort of the column's values, read
 // beforehand (amounts and whole numbers summed and sorted with their row
 // numbers by std::sort, texts by their collator keys); the heap per row
-// the list holds and each sort kept.
+// the list holds and each sort kept; the viewport's paints of the sorted
+// and scrolled screens, the longest and the median in the window thread's
+// processor time and the longest on the wall clock.
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +129,8 @@ void BM_SortTheAllInboundList(benchmark::State& state)
                 } else {
                     shown = page->LView->GetItemCount();
                     timer.offClock([&] { listHeapPerRow = (HeapInUse() - heapBefore) / qMax(shown, 1); });
+                    // The viewport's paints of the sorted and scrolled screens.
+                    TPaintClock paints(page->LView);
                     for (const TSortedColumn& c : kSortedColumns) {
                         const QString caption = QString::fromUtf8(c.caption);
                         const int column = columnOf(page->LView, caption);
@@ -159,6 +163,10 @@ void BM_SortTheAllInboundList(benchmark::State& state)
                         });
                     }
                     if (error.isEmpty()) DragAndPageOutside(page->LView, timer);
+                    state.counters["paints"] = double(paints.cpuMs.size());
+                    state.counters["paint_longest_cpu_ms"] = paints.longestCpuMs();
+                    state.counters["paint_median_cpu_ms"] = paints.medianCpuMs();
+                    state.counters["paint_longest_ms"] = paints.longestMs;
                 }
             }
             timer.stop();

@@ -99,7 +99,9 @@ public:
         }
         painter->save();
         painter->setClipRect(option.rect);
-        painter->setFont(option.font);
+        // Set again, the same font would be a new one whose font engines
+        // each text looks up anew.
+        if (!(painter->font() == option.font)) painter->setFont(option.font);
         PaintCell(*painter, option.rect, m_grid->HotStateOf(col, row, flags), value, flags, TCellLook::GridView);
         painter->restore();
     }

@@ -1,8 +1,15 @@
 #include "controls/CellView/CellViewPainter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include <QCoreApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
@@ -38,10 +45,102 @@ Qt::Alignment byAlignmentBits(quint32 flags)
 
 QRect insetOf(const QRect& cell) { return cell.adjusted(6, 0, -6, 0); }
 
-void drawOneLine(QPainter& painter, const QRect& rect, Qt::Alignment align, const QString& text)
+// A bound on the width of a text in a font, taken from its characters'
+// advances without shaping the text. Each character's advance is the most
+// of its own, after an ideograph and after a Latin letter (a digit, a space
+// or a stop takes the script of the text about it, and with the script the
+// font may change); each pair of characters is given room for the most
+// kerning can add (about a tenth of an em in the fonts of Latin and Han
+// text, here an em's seventh). Only the characters whose shaping in a line
+// is their advance and the pair's kerning are covered: printable ASCII, the
+// Han ideographs, their punctuation and the full-width forms. Any other
+// (controls, U+009C that parts a text's variants, marks, the scripts whose
+// letters join or reorder, surrogates) leaves the text to be measured by
+// shaping it.
+class TFontAdvances {
+public:
+    TFontAdvances(const QFont& font, int dpi)
+        : m_font(font), m_dpi(dpi), m_metrics(font), m_pairRoom(QFontInfo(font).pixelSize() / 7.0)
+    {
+        m_ascii.fill(-1);
+        m_afterHan = m_metrics.horizontalAdvance(QString(kHan));
+        m_afterLatin = m_metrics.horizontalAdvance(QString(kLatin));
+    }
+    // The same font: the painter's very font, else an equal one at the same
+    // resolution.
+    bool isFor(const QFont& font, int dpi) const { return font.isCopyOf(m_font) || (font == m_font && dpi == m_dpi); }
+    bool sameFont(const QFont& font) const { return font.isCopyOf(m_font); }
+    // The bound, or below zero when the text holds a character not covered.
+    qreal bound(const QString& text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            qreal advance;
+            if (u < 0x80) {
+                if (u < 0x20 || u == 0x7F) return -1;
+                advance = m_ascii[u];
+                if (advance < 0) advance = m_ascii[u] = measured(c);
+            } else {
+                if (!covered(u)) return -1;
+                const auto known = m_other.constFind(u);
+                advance = known != m_other.cend() ? *known : *m_other.insert(u, measured(c));
+            }
+            sum += advance + m_pairRoom;
+        }
+        return sum;
+    }
+
+private:
+    static constexpr char16_t kHan = u'\u4E2D';
+    static constexpr char16_t kLatin = u'a';
+    static bool covered(char16_t u)
+    {
+        return (u >= 0x3000 && u <= 0x3029) || (u >= 0x3030 && u <= 0x303F) || (u >= 0x3400 && u <= 0x4DBF) ||
+               (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF5E);
+    }
+    qreal measured(QChar c) const
+    {
+        const QString alone(c);
+        return qMax(m_metrics.horizontalAdvance(alone),
+                    qMax(m_metrics.horizontalAdvance(QString(kHan) + alone) - m_afterHan,
+                         m_metrics.horizontalAdvance(QString(kLatin) + alone) - m_afterLatin));
+    }
+
+    QFont m_font;
+    int m_dpi;
+    QFontMetricsF m_metrics;
+    qreal m_pairRoom, m_afterHan = 0, m_afterLatin = 0;
+    std::array<qreal, 0x80> m_ascii;
+    QHash<char16_t, qreal> m_other;
+};
+
+// The advances of the fonts cells are painted in (on the window thread): a
+// list's font, bold and underlined; a few fonts at most. They go with the
+// application, before the font engines they hold.
+std::vector<std::unique_ptr<TFontAdvances>>& paintedFonts()
 {
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, rect.width()));
-    painter.drawText(rect, int(align) | Qt::TextSingleLine, shown);
+    static std::vector<std::unique_ptr<TFontAdvances>> fonts;
+    return fonts;
+}
+
+TFontAdvances& advancesOf(const QPainter& painter)
+{
+    static const bool dropped = (qAddPostRoutine([] { paintedFonts().clear(); }), true);
+    Q_UNUSED(dropped);
+    std::vector<std::unique_ptr<TFontAdvances>>& fonts = paintedFonts();
+    const QFont& font = painter.font();
+    // A paint keeps one font over its cells: that font first, by identity.
+    if (!fonts.empty() && fonts.front()->sameFont(font)) return *fonts.front();
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
+    auto it = std::find_if(fonts.begin(), fonts.end(), [&](const auto& f) { return f->isFor(font, dpi); });
+    if (it == fonts.end()) {
+        if (fonts.size() >= 8) fonts.pop_back();
+        fonts.insert(fonts.begin(), std::make_unique<TFontAdvances>(font, dpi));
+    } else {
+        std::rotate(fonts.begin(), it, it + 1);
+    }
+    return *fonts.front();
 }
 
 // A flat monochrome check box, square, centred in the rectangle; greyed
@@ -125,6 +224,22 @@ QRect CellTextRect(const QFontMetrics& metrics, const QRect& cell, const QString
     return QRect(left, inset.top() + (inset.height() - h) / 2, w, h);
 }
 
+bool CellTextSurelyFits(const QPainter& painter, const QString& text, int width)
+{
+    const qreal bound = advancesOf(painter).bound(text);
+    return bound >= 0 && bound <= width;
+}
+
+void DrawCellLine(QPainter& painter, const QRect& rect, Qt::Alignment align, const QString& text)
+{
+    // elidedText gives back the text itself when it fits; a text the bound
+    // says fits is not shaped to learn that.
+    const int room = qMax(0, rect.width());
+    const QString shown =
+        CellTextSurelyFits(painter, text, room) ? text : painter.fontMetrics().elidedText(text, Qt::ElideRight, room);
+    painter.drawText(rect, int(align) | Qt::TextSingleLine, shown);
+}
+
 QRect CellButtonRect(const QRect& cell) { return cell.adjusted(3, 2, -3, -2); }
 
 void PaintSelectedRow(QPainter& painter, const QRect& row, bool focused)
@@ -167,7 +282,7 @@ void PaintPercentBar(QPainter& painter, const QRect& rect, double value, const Q
         painter.drawLine(filled.right(), filled.top(), filled.right(), filled.bottom());
         painter.restore();
     }
-    drawOneLine(painter, rect, Qt::AlignRight | Qt::AlignVCenter, text);
+    DrawCellLine(painter, rect, Qt::AlignRight | Qt::AlignVCenter, text);
 }
 
 void PaintCell(QPainter& painter, const QRect& cell, THotState state, const Variant& value, quint32 flags,
@@ -175,10 +290,16 @@ void PaintCell(QPainter& painter, const QRect& cell, THotState state, const Vari
 {
     const bool grid = look == TCellLook::GridView;
     painter.save();
-    QFont font = painter.font();
-    font.setUnderline(state == hsLinkHover || state == hsLinkPressed || state == hsButtonIdle);
-    if (grid && (flags & 0x1u)) font.setBold(true);
-    painter.setFont(font);
+    // A font set anew is a new font to Qt, whose font engines each text then
+    // looks up again: the painter's font stays while the cell draws alike in it.
+    const bool underline = state == hsLinkHover || state == hsLinkPressed || state == hsButtonIdle;
+    const bool bold = grid && (flags & 0x1u);
+    if (painter.font().underline() != underline || (bold && !painter.font().bold())) {
+        QFont font = painter.font();
+        font.setUnderline(underline);
+        if (bold) font.setBold(true);
+        painter.setFont(font);
+    }
     painter.setBackgroundMode(Qt::TransparentMode);
     if (grid && (flags & LinkCell)) painter.setPen(GridLinkColour);
     else painter.setPen(CellTextColour(flags, state));
@@ -234,7 +355,7 @@ void PaintCell(QPainter& painter, const QRect& cell, THotState state, const Vari
     }
     default: break;
     }
-    drawOneLine(painter, inset, align, text);
+    DrawCellLine(painter, inset, align, text);
     painter.restore();
 }
 
@@ -282,7 +403,9 @@ void TCellViewPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
         if (!icon.isNull()) painter->drawImage(place, icon);
         cell.setLeft(place.right() + 3);
     }
-    painter->setFont(option.font);
+    // The viewport's font is the list's: set again, it would be a new font
+    // whose font engines each text looks up anew.
+    if (!(painter->font() == option.font)) painter->setFont(option.font);
     PaintCell(*painter, cell, m_view->HotStateOf(col, row, flags), value, flags);
     painter->restore();
 }

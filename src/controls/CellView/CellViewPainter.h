@@ -71,6 +71,13 @@ Qt::Alignment CellTextAlignment(quint32 flags);
 // The rectangle a cell's text takes as PaintCell draws it (the hit area of
 // a link cell's text).
 QRect CellTextRect(const QFontMetrics& metrics, const QRect& cell, const QString& text, quint32 flags);
+// Whether the text surely fits in `width` pixels in the painter's font, by
+// a bound on its width taken without shaping it: false when the bound is
+// over the width or the text holds a character the bound does not cover.
+bool CellTextSurelyFits(const QPainter& painter, const QString& text, int width);
+// One line of a cell's text in the rectangle by the alignment, cut short
+// with an ellipsis when it is wider than the rectangle.
+void DrawCellLine(QPainter& painter, const QRect& rect, Qt::Alignment align, const QString& text);
 // The part of a button cell that reacts to the pointer.
 QRect CellButtonRect(const QRect& cell);
 

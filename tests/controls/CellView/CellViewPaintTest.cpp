@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "app/TestProgram.h"
 #include "core/CellValues.h"
+#include "controls/CellView/CellViewPainter.h"
 #include "controls/CellView/CellViewTestSupport.h"
 
 namespace CellViewPaintTestFile {
@@ -198,6 +200,158 @@ TEST_F(CellViewPaintTest, TheBackgroundPictureSitsAtItsOffsets)
     EXPECT_NE(shot.at(QPoint(10, 10)), QColor(Qt::green));
 }
 
+
+// --- the text of a cell drawn as elidedText and drawText draw it -----------------------
+
+// A picture of a cell's text by `draw`, on white, for pixel comparison.
+template <class Draw>
+QImage Painted(const QSize& size, const QFont& font, Draw draw)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    draw(painter);
+    return image;
+}
+
+// The plain way of drawing a line of a cell's text: shaped once to see
+// whether it must be cut short, once to draw it.
+void DrawElidedReference(QPainter& painter, const QRect& rect, Qt::Alignment align, const QString& text)
+{
+    painter.drawText(rect, int(align) | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, rect.width())));
+}
+
+// The text's width as a painter on a picture shapes it.
+int ShapedWidth(const QFont& font, const QString& text)
+{
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setFont(font);
+    return painter.fontMetrics().horizontalAdvance(text);
+}
+
+QFont ListFontWith(bool bold, bool underline)
+{
+    QFont font = QApplication::font();
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+// The texts of the cases: Latin, numbers and money, CJK (drawn in a
+// fallback font), mixed, a text the width bound does not cover, empty.
+const char* const kLineTexts[] = {"RK-2026-000123", "1,234,567.89", "-12.50", "华东配件有限公司", "Acme 配件 (上海) 123",
+                                  "Café Zoë", "", "W"};
+
+// Rooms about a text's shaped width: just fits, one pixel too narrow,
+// plenty, far too narrow, none.
+struct TRoom {
+    const char* what;
+    int (*of)(int width);
+};
+const TRoom kRooms[] = {{"just fits", [](int w) { return w; }},
+                        {"one pixel too wide", [](int w) { return w - 1; }},
+                        {"fits with room", [](int w) { return w * 2 + 20; }},
+                        {"far too wide", [](int w) { return w / 3; }},
+                        {"no room", [](int) { return 0; }}};
+
+TEST(CellLinePaint, DrawsTheSamePixelsAsTheTextElidedThenDrawn)
+{
+    for (const bool bold : {false, true})
+        for (const bool underline : {false, true}) {
+            const QFont font = ListFontWith(bold, underline);
+            for (const char* utf8 : kLineTexts) {
+                const QString text = QString::fromUtf8(utf8);
+                const int width = ShapedWidth(font, text);
+                for (const TRoom& room : kRooms)
+                    for (const Qt::Alignment align : {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter}) {
+                        const QRect rect(4, 2, room.of(width), 20);
+                        const QSize size(qMax(width, rect.width()) + 30, 24);
+                        const QImage drawn = Painted(size, font, [&](QPainter& p) { DrawCellLine(p, rect, align, text); });
+                        const QImage reference =
+                            Painted(size, font, [&](QPainter& p) { DrawElidedReference(p, rect, align, text); });
+                        EXPECT_EQ(drawn, reference) << utf8 << ", " << room.what << ", bold " << bold << ", underline "
+                                                    << underline << ", right " << bool(align & Qt::AlignRight);
+                    }
+            }
+        }
+}
+
+// The bound never lets a text through that is wider than the room (it
+// would be drawn whole where elidedText cuts it), and it does let through
+// the texts a list is made of when they have room: else every cell would
+// be shaped twice again.
+TEST(CellLinePaint, TheWidthBoundHoldsAndLetsRoomyTextsThrough)
+{
+    for (const bool bold : {false, true}) {
+        const QFont font = ListFontWith(bold, false);
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setFont(font);
+        for (const char* utf8 : kLineTexts) {
+            const QString text = QString::fromUtf8(utf8);
+            const int width = painter.fontMetrics().horizontalAdvance(text);
+            EXPECT_FALSE(CellTextSurelyFits(painter, text, width - 1)) << utf8 << ", bold " << bold;
+            const bool covered = !text.contains(QChar(0xE9)) && !text.contains(QChar(0xEB));
+            EXPECT_EQ(CellTextSurelyFits(painter, text, width * 2 + 20), covered) << utf8 << ", bold " << bold;
+        }
+    }
+}
+
+// Whole cells as the list paints them, against the plain way: the cell's
+// font (bold, underlined), colour and alignment set and its formatted text
+// elided then drawn inside the cell's margins.
+TEST(CellLinePaint, CellsPaintTheSamePixelsAsTheirTextElidedThenDrawn)
+{
+    struct Case {
+        const char* what;
+        Variant value;
+        quint32 flags;
+        THotState state;
+        TCellLook look;
+    } cases[] = {
+        {"text", Variant(QStringLiteral("RK-2026-000123")), CellFlags::MultiLine, hsNone, TCellLook::CellView},
+        {"CJK text", Variant(QString::fromUtf8("华东配件有限公司")), CellFlags::MultiLine, hsNone, TCellLook::CellView},
+        {"mixed text", Variant(QString::fromUtf8("Acme 配件 (上海) 123")), CellFlags::MultiLine, hsNone,
+         TCellLook::CellView},
+        {"empty text", Variant(QString()), CellFlags::MultiLine, hsNone, TCellLook::CellView},
+        {"right-aligned number", Variant(1234567), CellFlags::Number, hsNone, TCellLook::CellView},
+        {"money", Variant(Currency::fromDouble(1234567.89)), CellFlags::Money, hsNone, TCellLook::CellView},
+        {"money below zero", Variant(Currency::fromDouble(-12.5)), CellFlags::Money, hsNone, TCellLook::CellView},
+        {"hovered link, underlined", Variant(QStringLiteral("RK-2026-000123")), CellFlags::MultiLine | CellViewBits::LinkCell,
+         hsLinkHover, TCellLook::CellView},
+        {"grid link, underlined", Variant(QString::fromUtf8("华东 Acme")), CellFlags::MultiLine | CellViewBits::LinkCell,
+         hsButtonIdle, TCellLook::GridView},
+        {"grid bold text", Variant(QString::fromUtf8("合计 Total")), CellFlags::MultiLine | 0x1u, hsNone,
+         TCellLook::GridView},
+    };
+    const QFont font = QApplication::font();
+    for (const Case& c : cases) {
+        const QString text = TCellView::FormatCellValue(c.flags, c.value);
+        const bool underline = c.state == hsLinkHover || c.state == hsButtonIdle;
+        const bool bold = c.look == TCellLook::GridView && (c.flags & 0x1u);
+        const QFont cellFont = ListFontWith(bold, underline);
+        const int width = ShapedWidth(cellFont, text);
+        QColor colour = c.look == TCellLook::GridView && (c.flags & CellViewBits::LinkCell)
+                            ? GridLinkColour
+                            : CellTextColour(c.flags, c.state);
+        if (c.value.isNumeric() && (c.flags & CellFlags::Money) && c.value.toDouble() < 0) colour = QColor(Qt::red);
+        for (const TRoom& room : kRooms) {
+            const QRect cell(3, 1, room.of(width) + 12, 22);
+            const QSize size(qMax(width, cell.width()) + 30, 24);
+            const QImage drawn =
+                Painted(size, font, [&](QPainter& p) { PaintCell(p, cell, c.state, c.value, c.flags, c.look); });
+            const QImage reference = Painted(size, font, [&](QPainter& p) {
+                p.setFont(cellFont);
+                p.setPen(colour);
+                DrawElidedReference(p, cell.adjusted(6, 0, -6, 0), CellTextAlignment(c.flags), text);
+            });
+            EXPECT_EQ(drawn, reference) << c.what << ", " << room.what;
+        }
+    }
+}
 }  // namespace
 
 }  // namespace CellViewPaintTestFile
