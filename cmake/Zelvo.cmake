@@ -99,8 +99,11 @@ function(zelvo_test name)
     target_compile_options(test_${name} PRIVATE -g1)
   endif()
   set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  # Runs the program once more only when the leak check's own tracer crashed
+  # after every test passed (see the script).
+  set(run ${PROJECT_SOURCE_DIR}/scripts/run-test-program)
   if(ARG_SMALL_SERVER)
-    add_test(NAME ${name}.small-server COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-test-cluster.sh $<TARGET_FILE:test_${name}>)
+    add_test(NAME ${name}.small-server COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-test-cluster.sh ${run} $<TARGET_FILE:test_${name}>)
     set_tests_properties(${name}.small-server PROPERTIES
       ENVIRONMENT "${env};ZELVO_PG_MAX_CONNECTIONS=20;GTEST_FILTER=${ARG_SMALL_SERVER}" TIMEOUT ${ZELVO_TEST_TIMEOUT})
     list(APPEND env "GTEST_FILTER=-${ARG_SMALL_SERVER}")
@@ -110,12 +113,12 @@ function(zelvo_test name)
   # The small-server tests keep the program's limit, which they test.
   list(APPEND env "ZELVO_CONNECT_TIMEOUT=120")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
-    add_test(NAME ${name} COMMAND test_${name})
+    add_test(NAME ${name} COMMAND ${run} $<TARGET_FILE:test_${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ZELVO_TEST_TIMEOUT})
   else()
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(i RANGE ${last})
-      add_test(NAME ${name}.${i} COMMAND test_${name})
+      add_test(NAME ${name}.${i} COMMAND ${run} $<TARGET_FILE:test_${name}>)
       set_tests_properties(${name}.${i} PROPERTIES
         ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}" TIMEOUT ${ZELVO_TEST_TIMEOUT})
     endforeach()
