@@ -100,6 +100,25 @@ TEST_P(FolderListInSteps, AFolderShowsItsFirstRecordsAtOnceAndTheRestWhileTheWin
     }
 }
 
+// A folder's screen, full with its first records, is not painted again for
+// the records read below it, nor when the last of them are.
+TEST_P(FolderListInSteps, RecordsReadBelowAFullScreenAreNotPaintedAtTheReadsEnd)
+{
+    const TFolderCase& wares = kFolders[0];
+    fill(wares);
+    if (HasFatalFailure()) return;
+    FirstStepReadsFirstScreenOnly firstScreenOnly;
+    TFmMain& w = open(Admin());
+    TCellView* view = openFolder(wares);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(reader(view) && reader(view)->ReadingOn()) << "the folder was read whole before it showed";
+    const TPaintsOfTheRead read = ReadToItsEndCountingPaints(view, reader(view).get());
+    EXPECT_GE(read.steps, 1);
+    EXPECT_LE(read.paints, read.allowed) << "the screen was painted again for records read below it";
+    EXPECT_EQ(view->GetItemCount(), kRecords);
+    EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kRecords}));
+}
+
 // A header click on a folder still being read sorts all its records; a
 // folder left for another page is read no further.
 TEST_P(FolderListInSteps, ASortActsOnEveryRecordAndAFolderLeftStopsReading)

@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +26,8 @@
 #include "core/CellValues.h"
 #include "controls/FolderView/FolderView.h"
 #include "data/opclass/CollectionOP.h"
+#include "interfaces/StepwiseRead.h"
+#include "support/Waiting.h"
 #include "ui/FmMain.h"
 #include "ui/MainWindowTestSupport.h"
 #include "ui/ViewPages/FrmViewPage_CellView.h"
@@ -92,6 +96,46 @@ public:
 private:
     int m_saved;
 };
+
+// A list shown with its first screen read to its end, the window taking its
+// events: how many steps added rows, how often its screen was painted from
+// the first screen's paint to the last paint due after the read's end, and
+// how many of those paints the rows read below a full screen leave (the one
+// still due for the rows read before the screen filled, and the scroll
+// bar's arrival, which narrows the screen).
+struct TPaintsOfTheRead {
+    int steps = 0;
+    int paints = 0;
+    int allowed = 0;
+};
+inline TPaintsOfTheRead ReadToItsEndCountingPaints(TCellView* view, IStepwiseRead* reader)
+{
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    TPaintsOfTheRead read;
+    // The first screen painted, no step read on yet.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    read.allowed = 1 + (view->verticalScrollBar()->isVisible() ? 0 : 1);
+    view->viewport()->installEventFilter(&counter);
+    int last = view->GetItemCount();
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reader->ReadingOn();) {
+        QApplication::processEvents();
+        if (view->GetItemCount() != last) ++read.steps, last = view->GetItemCount();
+    }
+    EXPECT_FALSE(reader->ReadingOn()) << "the read did not end";
+    // Whatever the read's end left due is painted before the count is taken.
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    view->viewport()->removeEventFilter(&counter);
+    read.paints = counter.paints;
+    return read;
+}
 
 // The list's column of that header caption; a test failure when it has none.
 inline int ColumnWithCaption(TCellView* view, const QString& caption)

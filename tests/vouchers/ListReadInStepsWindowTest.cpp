@@ -174,34 +174,12 @@ TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsIn
     ASSERT_TRUE(view);
     EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("读取中|"))) << qPrintable(w.SumText());
     // The window answers while the rest is read: the rows grow step by step,
-    // below the rows on screen, which are not painted again for them.
-    struct PaintsWhileRead : QObject {
-        TCellView* view;
-        int paints = 0;
-        explicit PaintsWhileRead(TCellView* v) : view(v) {}
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint && view->GetItemCount() < kVouchers) ++paints;
-            return false;
-        }
-    } painted(view);
-    // The first screen painted, no step read on yet.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    // The paints left for the rows read below the screen: the one still due
-    // for the rows read before it filled, and the scroll bar's arrival,
-    // which narrows it.
-    const int allowed = 1 + (view->verticalScrollBar()->isVisible() ? 0 : 1);
-    view->viewport()->installEventFilter(&painted);
-    int steps = 0;
-    int last = view->GetItemCount();
-    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reader(view)->ReadingOn();) {
-        QApplication::processEvents();
-        if (view->GetItemCount() != last) ++steps, last = view->GetItemCount();
-    }
-    view->viewport()->removeEventFilter(&painted);
+    // below the rows on screen, which are not painted again for them, nor
+    // at the read's end.
+    const TPaintsOfTheRead read = ReadToItsEndCountingPaints(view, reader(view));
     EXPECT_FALSE(reader(view)->ReadingOn());
-    EXPECT_GE(steps, 1);
-    EXPECT_LE(painted.paints, allowed) << "the screen was painted again for rows read below it";
+    EXPECT_GE(read.steps, 1);
+    EXPECT_LE(read.paints, read.allowed) << "the screen was painted again for rows read below it";
     EXPECT_EQ(view->GetItemCount(), kVouchers);
     EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kVouchers}));
     // Shown again from the history, the list is not read again.

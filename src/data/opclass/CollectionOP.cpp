@@ -270,8 +270,10 @@ void TSqlListOPBase::readStep()
     m_synced = (sync && m_items->Count() > from) || ended;
     m_sinceStep.start();
     if (m_synced) {
-        // Until the read ends a step only adds rows after the last.
-        tellViews(!ended);
+        // A step only adds rows after the last, the one that reads the last
+        // rows too: a full resync at the end repainted a screen the new rows
+        // below it had not changed. A read that fails or stops is shown anew.
+        tellViews(code == 0, ended);
         m_sinceSync.start();
     }
 }
@@ -322,15 +324,15 @@ int TSqlListOPBase::FinishReading(IProgressTaskCallback* progress)
     readingEnded(code);
     // Closed while it finished: as a list whose reading stopped.
     if (closed) m_state = kListNotRead;
-    tellViews(false);
+    tellViews(false, true);
     return code;
 }
 
-void TSqlListOPBase::tellViews(bool appended)
+void TSqlListOPBase::tellViews(bool appended, bool ended)
 {
     SyncCellViews(Controller(), appended);
     // A copy: the observer may remove itself.
-    if (std::function<void(bool)> rowsRead = m_observer.rowsRead) rowsRead(!appended);
+    if (std::function<void(bool)> rowsRead = m_observer.rowsRead) rowsRead(ended);
 }
 
 int TSqlListOPBase::Refresh(IProgressTaskCallback* progress)

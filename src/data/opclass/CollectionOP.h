@@ -174,8 +174,9 @@ private:
     // The step after one that found the rows not yet sent comes when they may be.
     void awaitRows();
     void readingEnded(int code);
-    // The views (and the observer) learn of the rows read.
-    void tellViews(bool appended);
+    // The views learn of the rows read, as rows appended after the last or
+    // as a list to show anew; the observer learns whether the read ended.
+    void tellViews(bool appended, bool ended);
 
     std::unique_ptr<TContainedinterfacedList> m_items;
     std::unique_ptr<PendingRows> m_pending;

@@ -172,7 +172,9 @@ void TFolderOp::documentsRead(bool ended)
         leaveDocuments();
         m_loadState = state == 1 ? 1 : state == 0 ? 0 : kFolderReadFailed;
     }
-    SyncCellViews(Controller(), !ended);
+    // The documents read to their end only add rows after the last; a read
+    // that fails or stops is shown anew.
+    SyncCellViews(Controller(), !ended || m_loadState == 1);
     if (std::function<void(bool)> rowsRead = m_observer.rowsRead) rowsRead(ended);
 }
 
