@@ -101,7 +101,8 @@ TEST_P(FolderListInSteps, AFolderShowsItsFirstRecordsAtOnceAndTheRestWhileTheWin
 }
 
 // A folder's screen, full with its first records, is not painted again for
-// the records read below it, nor when the last of them are.
+// the records read below it, nor when the last of them are, nor for the
+// list's own layout of its columns and rows after its first paint.
 TEST_P(FolderListInSteps, RecordsReadBelowAFullScreenAreNotPaintedAtTheReadsEnd)
 {
     const TFolderCase& wares = kFolders[0];
@@ -113,6 +114,7 @@ TEST_P(FolderListInSteps, RecordsReadBelowAFullScreenAreNotPaintedAtTheReadsEnd)
     ASSERT_TRUE(view);
     ASSERT_TRUE(reader(view) && reader(view)->ReadingOn()) << "the folder was read whole before it showed";
     const TPaintsOfTheRead read = ReadToItsEndCountingPaints(view, reader(view).get());
+    EXPECT_TRUE(read.full) << "the first records did not fill the screen";
     EXPECT_GE(read.steps, 1);
     EXPECT_LE(read.paints, read.allowed) << "the screen was painted again for records read below it";
     EXPECT_EQ(view->GetItemCount(), kRecords);

@@ -100,12 +100,14 @@ private:
 // A list shown with its first screen read to its end, the window taking its
 // events: how many steps added rows, how often its screen was painted from
 // the first screen's paint to the last paint due after the read's end, and
-// how many of those paints the rows read below a full screen leave (the one
-// still due for the rows read before the screen filled, and the scroll
-// bar's arrival, which narrows the screen).
+// how many of those paints the rows read may ask for: none when the first
+// screen was full (neither the rows below it nor the view's own layout of
+// its columns and rows after that paint change anything on it); else the
+// step's rows that fill it and the scroll bar's arrival, which narrows it.
 struct TPaintsOfTheRead {
     int steps = 0;
     int paints = 0;
+    bool full = false;  // the first screen
     int allowed = 0;
 };
 inline TPaintsOfTheRead ReadToItsEndCountingPaints(TCellView* view, IStepwiseRead* reader)
@@ -119,9 +121,12 @@ inline TPaintsOfTheRead ReadToItsEndCountingPaints(TCellView* view, IStepwiseRea
         }
     } counter;
     TPaintsOfTheRead read;
-    // The first screen painted, no step read on yet.
+    // The first screen painted, with the events posted before it, as the
+    // window's turn delivers them; no step read on, and no timer run yet.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    read.allowed = 1 + (view->verticalScrollBar()->isVisible() ? 0 : 1);
+    read.full = view->verticalScrollBar()->isVisible();
+    read.allowed = read.full ? 0 : 2;
     view->viewport()->installEventFilter(&counter);
     int last = view->GetItemCount();
     for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reader->ReadingOn();) {
