@@ -186,10 +186,7 @@ TEST_F(CellViewTest, FollowsTheSetsRowCountUntilItGoes)
 class CellViewShownTest : public cvtest::CellViewFixture {
 protected:
     CellViewShownTest() : CellViewFixture(QSize(600, 300), true) {}
-};
-
-TEST_F(CellViewShownTest, RowsAddedBelowAFullScreenDoNotRepaintItRowsAddedIntoItShow)
-{
+    // The paints of the view's screen, once installed on it.
     struct PaintCount : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* e) override
@@ -198,6 +195,10 @@ TEST_F(CellViewShownTest, RowsAddedBelowAFullScreenDoNotRepaintItRowsAddedIntoIt
             return false;
         }
     } counter;
+};
+
+TEST_F(CellViewShownTest, RowsAddedBelowAFullScreenDoNotRepaintItRowsAddedIntoItShow)
+{
     QList<ComPtr<TSelRow>> rows;
     auto add = [&](int n) {
         for (int i = 0; i < n; ++i) rows << ComPtr<TSelRow>(new TSelRow(QStringLiteral("行%1").arg(rows.size()), rows.size()));
@@ -255,14 +256,6 @@ TEST_F(CellViewShownTest, RowsAddedBelowAFullScreenDoNotRepaintItRowsAddedIntoIt
 // it (each of which painted the whole screen again).
 TEST_F(CellViewShownTest, AListShownPaintsItsScreenOnce)
 {
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint) ++paints;
-            return false;
-        }
-    } counter;
     view.viewport()->installEventFilter(&counter);
     // Full, then a few rows (the scroll bar goes), then full again (it comes).
     for (int rows : {100, 3, 100}) {
