@@ -5,13 +5,17 @@
 // show the folder to the end of the first paint of its rows, then the rest
 // read while the window takes events, a 5 ms timer in the window thread
 // running from before the window is told to the read's end and half a
-// second on (TOutsideTimer): its longest gap in the read and after it. The bare counterparts read the folder's own
+// second on (TOutsideTimer): its longest gap in the read and after it, and
+// the paints of the list's screen meanwhile (one is the first screen's; the
+// records read below it ask for none), with the window thread's processor
+// time they took. The bare counterparts read the folder's own
 // statement of its records: its first 40 rows, and all of them (sqlite3
 // stepping it; libpq from a cursor, the whole streamed 10,000 rows a fetch).
 // Aims: the first screen under 100 ms at any size; the whole read within
 // 1.5x the bare one.
 
 #include <chrono>
+#include <numeric>
 
 #include "FirstScreen.h"
 #include "basic/cust/CustElement.h"
@@ -106,8 +110,10 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
             // marked meanwhile.
             TOutsideTimer timer;
             std::unique_ptr<TFirstPaint> paint;
+            std::unique_ptr<TPaintClock> paints;
             const double wholeMs = ShowAndReadOutside(w.window.get(), folder.get(), timer, page, [&](TFrmViewPage_CellView* shown) {
                 paint = std::make_unique<TFirstPaint>(shown->LView);
+                paints = std::make_unique<TPaintClock>(shown->LView);
             });
             timer.stop();
             const TProcessUse after = TProcessUse::now();
@@ -135,6 +141,9 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
             state.counters[(p + QStringLiteral("bare_ms")).toStdString()] = bare.allMs;
             state.counters[(p + QStringLiteral("x_bare")).toStdString()] = bare.allMs > 0 ? wholeMs / bare.allMs : 0;
             timer.report(state, p.toStdString());
+            state.counters[(p + QStringLiteral("paints")).toStdString()] = double(paints->cpuMs.size());
+            state.counters[(p + QStringLiteral("paints_cpu_ms")).toStdString()] =
+                std::accumulate(paints->cpuMs.begin(), paints->cpuMs.end(), 0.0);
             state.counters[(p + QStringLiteral("whole_cpu_ms")).toStdString()] = after.cpuMs - used.cpuMs;
             state.counters[(p + QStringLiteral("bare_cpu_ms")).toStdString()] = bare.allCpuMs;
             state.counters[(p + QStringLiteral("whole_minor_faults_per_1k_rows")).toStdString()] =

@@ -3,6 +3,8 @@
 // the rest come while the window stays in use, a header click sorts every
 // record, and a folder left while it is read reads no further.
 
+#include <optional>
+
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QTest>
@@ -64,6 +66,21 @@ protected:
         EXPECT_TRUE(page) << "the folder shows no list";
         return page ? page->LView : nullptr;
     }
+    // The ware folder filled and shown with its first screen of records,
+    // the rest still to read; null after a failure.
+    TCellView* openWaresHalfRead()
+    {
+        fill(kFolders[0]);
+        if (HasFatalFailure()) return nullptr;
+        firstScreenOnly.emplace();
+        open(Admin());
+        TCellView* view = openFolder(kFolders[0]);
+        if (!view) return nullptr;
+        EXPECT_TRUE(reader(view) && reader(view)->ReadingOn()) << "the folder was read whole before it showed";
+        return reader(view) && reader(view)->ReadingOn() ? view : nullptr;
+    }
+
+    std::optional<FirstStepReadsFirstScreenOnly> firstScreenOnly;
 };
 
 TEST_P(FolderListInSteps, AFolderShowsItsFirstRecordsAtOnceAndTheRestWhileTheWindowIsInUse)
@@ -73,7 +90,7 @@ TEST_P(FolderListInSteps, AFolderShowsItsFirstRecordsAtOnceAndTheRestWhileTheWin
         fill(folder);
         if (HasFatalFailure()) return;
     }
-    FirstStepReadsFirstScreenOnly firstScreenOnly;
+    firstScreenOnly.emplace();
     TFmMain& w = open(Admin());
     for (const TFolderCase& folder : kFolders) {
         SCOPED_TRACE(folder.node);
@@ -101,22 +118,18 @@ TEST_P(FolderListInSteps, AFolderShowsItsFirstRecordsAtOnceAndTheRestWhileTheWin
 }
 
 // A folder's screen, full with its first records, is not painted again for
-// the records read below it, nor when the last of them are.
+// the records read below it, nor when the last of them are, nor for the
+// list's own layout of its columns and rows after its first paint.
 TEST_P(FolderListInSteps, RecordsReadBelowAFullScreenAreNotPaintedAtTheReadsEnd)
 {
-    const TFolderCase& wares = kFolders[0];
-    fill(wares);
-    if (HasFatalFailure()) return;
-    FirstStepReadsFirstScreenOnly firstScreenOnly;
-    TFmMain& w = open(Admin());
-    TCellView* view = openFolder(wares);
+    TCellView* view = openWaresHalfRead();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(reader(view) && reader(view)->ReadingOn()) << "the folder was read whole before it showed";
     const TPaintsOfTheRead read = ReadToItsEndCountingPaints(view, reader(view).get());
+    EXPECT_TRUE(read.full) << "the first records did not fill the screen";
     EXPECT_GE(read.steps, 1);
-    EXPECT_EQ(read.paintsAfterTheEnd, 0) << "the screen was painted again for the last records, read below it";
+    EXPECT_LE(read.paints, read.allowed) << "the screen was painted again for records read below it";
     EXPECT_EQ(view->GetItemCount(), kRecords);
-    EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kRecords}));
+    EXPECT_EQ(window->SumText(), Format(QStringLiteral("共 %0:d 条"), {kRecords}));
 }
 
 // A header click on a folder still being read sorts all its records; a
@@ -124,13 +137,9 @@ TEST_P(FolderListInSteps, RecordsReadBelowAFullScreenAreNotPaintedAtTheReadsEnd)
 TEST_P(FolderListInSteps, ASortActsOnEveryRecordAndAFolderLeftStopsReading)
 {
     const TFolderCase& wares = kFolders[0];
-    fill(wares);
-    if (HasFatalFailure()) return;
-    FirstStepReadsFirstScreenOnly firstScreenOnly;
-    TFmMain& w = open(Admin());
-    TCellView* view = openFolder(wares);
+    TCellView* view = openWaresHalfRead();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(reader(view) && reader(view)->ReadingOn());
+    TFmMain& w = *window;
     const int name = ColumnWithCaption(view, QString::fromUtf8(wares.caption));
     QHeaderView* header = view->horizontalHeader();
     view->scrollTo(view->model()->index(0, name));

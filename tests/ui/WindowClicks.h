@@ -99,37 +99,34 @@ private:
 
 // A list shown with its first screen read to its end, the window taking its
 // events: how many steps added rows, how often its screen was painted from
-// the first screen's paint to the last paint due after the read's end (and
-// of those, how often once the read had ended), and how many of those
-// paints the rows read below a full screen leave (the one still due for the
-// rows read before the screen filled, and the scroll bar's arrival, which
-// narrows the screen).
+// the first screen's paint to the last paint due after the read's end, and
+// how many of those paints the rows read may ask for: none when the first
+// screen was full (neither the rows below it nor the view's own layout of
+// its columns and rows after that paint change anything on it); else the
+// step's rows that fill it and the scroll bar's arrival, which narrows it.
 struct TPaintsOfTheRead {
     int steps = 0;
     int paints = 0;
-    int paintsAfterTheEnd = 0;
+    bool full = false;  // the first screen
     int allowed = 0;
 };
 inline TPaintsOfTheRead ReadToItsEndCountingPaints(TCellView* view, IStepwiseRead* reader)
 {
     struct Counter : QObject {
-        IStepwiseRead* reader = nullptr;
         int paints = 0;
-        int afterTheEnd = 0;
         bool eventFilter(QObject*, QEvent* e) override
         {
-            if (e->type() == QEvent::Paint) {
-                ++paints;
-                if (!reader->ReadingOn()) ++afterTheEnd;
-            }
+            if (e->type() == QEvent::Paint) ++paints;
             return false;
         }
     } counter;
-    counter.reader = reader;
     TPaintsOfTheRead read;
-    // The first screen painted, no step read on yet.
+    // The first screen painted, with the events posted before it, as the
+    // window's turn delivers them; no step read on, and no timer run yet.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    read.allowed = 1 + (view->verticalScrollBar()->isVisible() ? 0 : 1);
+    read.full = view->verticalScrollBar()->isVisible();
+    read.allowed = read.full ? 0 : 2;
     view->viewport()->installEventFilter(&counter);
     int last = view->GetItemCount();
     for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reader->ReadingOn();) {
@@ -142,7 +139,6 @@ inline TPaintsOfTheRead ReadToItsEndCountingPaints(TCellView* view, IStepwiseRea
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     view->viewport()->removeEventFilter(&counter);
     read.paints = counter.paints;
-    read.paintsAfterTheEnd = counter.afterTheEnd;
     return read;
 }
 

@@ -175,12 +175,12 @@ TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsIn
     EXPECT_TRUE(w.SumText().startsWith(QStringLiteral("读取中|"))) << qPrintable(w.SumText());
     // The window answers while the rest is read: the rows grow step by step,
     // below the rows on screen, which are not painted again for them, nor
-    // at the read's end.
+    // at the read's end, nor for the list's own layout after its first paint.
     const TPaintsOfTheRead read = ReadToItsEndCountingPaints(view, reader(view));
     EXPECT_FALSE(reader(view)->ReadingOn());
+    EXPECT_TRUE(read.full) << "the first rows did not fill the screen";
     EXPECT_GE(read.steps, 1);
     EXPECT_LE(read.paints, read.allowed) << "the screen was painted again for rows read below it";
-    EXPECT_EQ(read.paintsAfterTheEnd, 0) << "the screen was painted again for the last rows, read below it";
     EXPECT_EQ(view->GetItemCount(), kVouchers);
     EXPECT_EQ(w.SumText(), Format(QStringLiteral("共 %0:d 条"), {kVouchers}));
     // Shown again from the history, the list is not read again.

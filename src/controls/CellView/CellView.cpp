@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QUrl>
 
 #include "interfaces/Program.h"
@@ -301,6 +302,7 @@ void TCellView::SetCellSet(ICellSet* set)
     buildColumns(false);
     ComPtr<IInterfaceList> items = m_cellSet->GetItems();
     m_model->setRows(items ? items->Count() : 0);
+    layOutNow();
     RestoreViewState();
     m_restoring = false;
     advise(true);
@@ -332,6 +334,7 @@ void TCellView::Reload()
     buildColumns(true);
     ComPtr<IInterfaceList> items = m_cellSet->GetItems();
     m_model->setRows(items ? items->Count() : 0);
+    layOutNow();
     viewport()->update();
 }
 
@@ -375,12 +378,14 @@ void TCellView::buildColumns(bool computeWidths)
     QList<int> measured(m_model->Count(), -1);
     if (n > 0) {
         TLVWidthParam* saved = computeWidths ? nullptr : widthsOf(columns->GetOptionKey(), false);
-        for (int i = 0; i < n && i < m_model->Count(); ++i) {
-            int w = 0;
-            if (computeWidths || !saved || saved->Widths.size() != n) w = ComputeColumnWidth(i, n, &measured[i]);
-            else w = saved->Widths.at(i);
-            setColumnWidth(i, w);
-        }
+        setOwnWidths([&] {
+            for (int i = 0; i < n && i < m_model->Count(); ++i) {
+                int w = 0;
+                if (computeWidths || !saved || saved->Widths.size() != n) w = ComputeColumnWidth(i, n, &measured[i]);
+                else w = saved->Widths.at(i);
+                setColumnWidth(i, w);
+            }
+        });
     }
     // Column alignment from the first row: 0x100 right, else 0x8000
     // centred, else left; numbers and money are right-aligned as their
@@ -431,8 +436,28 @@ void TCellView::fitColumns()
     const int current = columnWidth(m_stretchColumn);
     const int floor = qMin(current, 80);
     const int wanted = qMax(viewport()->width() - others, floor);
-    if (wanted != current) setColumnWidth(m_stretchColumn, wanted);
+    if (wanted != current) setOwnWidths([&] { setColumnWidth(m_stretchColumn, wanted); });
     m_fitting = false;
+}
+
+void TCellView::setOwnWidths(const std::function<void()>& setWidths)
+{
+    // A width set through the header is laid out by the table a turn later,
+    // on a timer of its own, which then paints the whole screen (all of it
+    // while the list does not scroll sideways), after the paint that showed
+    // the new widths already: a list shown painted its first screen twice,
+    // and so did the scroll bar's arrival, which narrows the stretching
+    // column. The widths the view chooses itself are laid out at once, the
+    // table not told of them; the user's own drag of a header edge is not
+    // one of them.
+    const QList<int> before = GetColumnWidths();
+    {
+        const QSignalBlocker quiet(horizontalHeader());
+        setWidths();
+    }
+    if (GetColumnWidths() == before) return;
+    updateGeometries();
+    viewport()->update();
 }
 
 void TCellView::setSortArrow(int displayColumn, quint8 direction)
@@ -575,6 +600,17 @@ void TCellView::SyncAppendedRows()
     syncRows(rowAt(viewport()->height() - 1) < 0);
 }
 
+void TCellView::layOutNow()
+{
+    // The layout a change of the rows or the columns asks for runs now.
+    // Left to the view's own timer, it ran after the paint the change asked
+    // for, or inside the paint of the view's frame, after the screen's turn
+    // in it; either way its update of the screen painted the whole screen a
+    // second time (a list shown, and the rows a step added to a screen with
+    // room, were painted twice).
+    executeDelayedItemsLayout();
+}
+
 void TCellView::doItemsLayout()
 {
     if (!m_rowsBelowScreen) {
@@ -589,15 +625,15 @@ void TCellView::doItemsLayout()
 
 void TCellView::syncRows(bool repaint)
 {
-    // Only the layout the new count causes is spared its paint: a flag left
-    // standing would take the paint of some later layout.
-    m_rowsBelowScreen = false;
     if (m_cellSet) {
         ComPtr<IInterfaceList> items = m_cellSet->GetItems();
         const int count = items ? items->Count() : 0;
         if (count != GetItemCount()) {
+            // Only the layout the new count causes is spared its paint.
             m_rowsBelowScreen = !repaint && count > GetItemCount();
             m_model->setRows(count);
+            layOutNow();
+            m_rowsBelowScreen = false;
             // Whoever shows the count may take the window's events (a long
             // list's total): a log-off meanwhile empties the view, and the
             // program that holds the window may delete it.

@@ -196,6 +196,7 @@ private:
     void buildColumns(bool computeWidths);
     void setSortArrow(int displayColumn, quint8 direction);
     void syncRows(bool repaint);
+    void layOutNow();
     void headerClicked(int section);
     void selectionChanged2();
     int setRowCount(int rows);
@@ -206,6 +207,9 @@ private:
     void invalidateCell(const QPoint& cell);
     int clientTop() const;
     void fitColumns();
+    // Runs setWidths, which sets widths the view chose itself, and lays
+    // the columns out and marks the screen for its paint at once.
+    void setOwnWidths(const std::function<void()>& setWidths);
     QRect cellTextRect(int column, int row);
     // The commands of row r: open, then the element's own row menu.
     void rowCommandItems(int r, TMenuItemDynArray& items);

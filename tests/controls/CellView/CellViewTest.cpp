@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/History.h"
@@ -180,14 +181,12 @@ TEST_F(CellViewTest, FollowsTheSetsRowCountUntilItGoes)
 // A list being read tells its views after each step that rows were added
 // after its last one: a screen the rows already fill is not painted again
 // for rows below it (a paint of the whole screen each step took longer than
-// the step), a screen with room shows the new rows, and a full sync paints.
+// the step), a screen with room shows the new rows in one paint, and a full
+// sync paints.
 class CellViewShownTest : public cvtest::CellViewFixture {
 protected:
     CellViewShownTest() : CellViewFixture(QSize(600, 300), true) {}
-};
-
-TEST_F(CellViewShownTest, RowsAddedBelowAFullScreenDoNotRepaintItRowsAddedIntoItShow)
-{
+    // The paints of the view's screen, once installed on it.
     struct PaintCount : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* e) override
@@ -196,6 +195,10 @@ TEST_F(CellViewShownTest, RowsAddedBelowAFullScreenDoNotRepaintItRowsAddedIntoIt
             return false;
         }
     } counter;
+};
+
+TEST_F(CellViewShownTest, RowsAddedBelowAFullScreenDoNotRepaintItRowsAddedIntoItShow)
+{
     QList<ComPtr<TSelRow>> rows;
     auto add = [&](int n) {
         for (int i = 0; i < n; ++i) rows << ComPtr<TSelRow>(new TSelRow(QStringLiteral("行%1").arg(rows.size()), rows.size()));
@@ -224,11 +227,15 @@ TEST_F(CellViewShownTest, RowsAddedBelowAFullScreenDoNotRepaintItRowsAddedIntoIt
         EXPECT_EQ(view.GetItemCount(), rows.size());
         return counter.paints;
     };
-    // Room for more rows on the screen: the new ones are painted.
-    EXPECT_GT(grow(3, true), 0);
+    // Room for more rows on the screen: the new ones are painted, once.
+    EXPECT_EQ(grow(3, true), 1);
     EXPECT_GE(view.rowAt(view.visualRect(view.model()->index(4, 0)).center().y()), 4);
+    // The rows that fill it and the scroll bar that comes with them, which
+    // narrows the stretching column: one paint.
+    ASSERT_FALSE(view.verticalScrollBar()->isVisible());
+    EXPECT_EQ(grow(100, true), 1);
+    ASSERT_TRUE(view.verticalScrollBar()->isVisible());
     // Filled, then rows below it: nothing on it changed.
-    grow(100, true);
     ASSERT_GE(view.rowAt(view.viewport()->height() - 1), 0) << "the screen is not full";
     EXPECT_EQ(grow(50, true), 0);
     // Scrolled to the last row read, the rows added below it are not on the
@@ -241,6 +248,30 @@ TEST_F(CellViewShownTest, RowsAddedBelowAFullScreenDoNotRepaintItRowsAddedIntoIt
     EXPECT_EQ(view.currentIndex().row(), rows.size() - 1);
     // A sync that does not say so paints: rows may have changed anywhere.
     EXPECT_GT(grow(1, false), 0);
+}
+
+// A list shown in the view paints its screen once, with its scroll bar or
+// without: the widths the view gives its columns, and the layout its rows
+// ask for, are laid out before that paint, not on the view's timers after
+// it (each of which painted the whole screen again).
+TEST_F(CellViewShownTest, AListShownPaintsItsScreenOnce)
+{
+    view.viewport()->installEventFilter(&counter);
+    // Full, then a few rows (the scroll bar goes), then full again (it comes).
+    for (int rows : {100, 3, 100}) {
+        SCOPED_TRACE(rows);
+        QList<QList<Variant>> values;
+        for (int i = 0; i < rows; ++i) values << QList<Variant>{Variant(QStringLiteral("行%1").arg(i)), Variant(i)};
+        auto list = cvtest::MakeGrid({{QStringLiteral("名称"), CellFlags::MultiLine}, {QStringLiteral("数量"), CellFlags::Number}}, values);
+        counter.paints = 0;
+        view.SetCellSet(CellSetOf(list.get()).get());
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        EXPECT_EQ(counter.paints, 1);
+        // Laid out as on the timers: the text column takes up the room the
+        // scroll bar leaves.
+        EXPECT_EQ(view.columnViewportPosition(1) + view.columnWidth(1), view.viewport()->width());
+        EXPECT_EQ(view.verticalScrollBar()->isVisible(), view.rowAt(view.viewport()->height() - 1) >= 0);
+    }
 }
 
 TEST_F(CellViewTest, HeaderClicksSortAndToggleTheDirection)
