@@ -1308,9 +1308,11 @@ void SqliteCursor::readRow(const TypedRead* reads, int count) const
 // ready. A list that comes while it is being opened waits for that opening,
 // and what the opening raised is that list's error, as if it had opened the
 // connection itself. Once the log-in has asked for one ahead, a list that
-// takes the last free connection has the next one opened meanwhile: a list
-// opened while it still reads would otherwise open its own in the window's
-// wait.
+// takes the last free connection and still reads on a moment later has the
+// next one opened meanwhile: a list opened while it reads would otherwise
+// open its own in the window's wait. Not at once: that opening would take
+// its processor time from the first screen of the list that is just being
+// shown, where the machine has a core or less for the program.
 //
 // A connection opened on one thread is read on another, never by two at
 // once: the opening hands it over under the lock, a reader holds it alone
@@ -1342,7 +1344,11 @@ public:
     {
         {
             std::unique_lock g(m_lock);
+            // An opening that waits for its moment is wanted now.
+            m_wanted = true;
+            m_settled.notify_all();
             m_settled.wait(g, [this] { return !m_opening; });
+            m_wanted = false;
             if (m_failed) std::rethrow_exception(std::exchange(m_failed, nullptr));
             dropMoved();
             // The one read last is taken again while free; a reader still
@@ -1407,22 +1413,33 @@ private:
         if (isFree(m_kept) && hasMoved(*m_kept)) m_kept.reset();
         if (m_spare && hasMoved(*m_spare)) m_spare.reset();
     }
-    // The next reader's connection, opened ahead while this one's reader
-    // holds it, where the log-in asks for them ahead and none is kept or
-    // being opened (`m_lock` held).
+    // The next reader's connection, opened ahead once this one's reader
+    // has held it a moment (the first screen of its list shown), where the
+    // log-in asks for them ahead and none is kept or being opened (`m_lock`
+    // held).
     void openNextAhead(const QString& file, int timeoutSeconds)
     {
-        if (m_ahead && !m_shut && !m_opening && !m_spare) startOpening(file, timeoutSeconds);
+        if (m_ahead && !m_shut && !m_opening && !m_spare) startOpening(file, timeoutSeconds, true);
     }
-    // `m_lock` held; none being opened.
-    void startOpening(const QString& file, int timeoutSeconds)
+    // `m_lock` held; none being opened. `beside`: after kBesideReaderMs, or
+    // when a reader wants it, and only while no connection is free then.
+    void startOpening(const QString& file, int timeoutSeconds, bool beside = false)
     {
         if (m_worker.joinable()) m_worker.join();  // it has ended
         m_opening = std::make_shared<SqliteSession>();
-        m_worker = std::thread([this, file, timeoutSeconds, opening = m_opening]() mutable {
+        m_worker = std::thread([this, file, timeoutSeconds, beside, opening = m_opening]() mutable {
             // Out of the thread's hands by the time the lock is let go: a
             // reference left here would make the connection look held.
             std::shared_ptr<SqliteSession> session = std::move(opening);
+            if (beside) {
+                std::unique_lock g(m_lock);
+                m_settled.wait_for(g, std::chrono::milliseconds(kBesideReaderMs), [this] { return m_shut || m_wanted; });
+                if (m_shut || isFree(m_kept) || m_spare) {
+                    m_opening.reset();
+                    m_settled.notify_all();
+                    return;
+                }
+            }
             std::exception_ptr failed;
             try {
                 session->open(file, timeoutSeconds, true);
@@ -1449,7 +1466,11 @@ private:
     std::shared_ptr<SqliteSession> m_kept, m_spare;
     std::exception_ptr m_failed;  // the opening's, for the next reader
     bool m_ahead = false;  // asked to open connections ahead
+    bool m_wanted = false;  // a reader waits for the opening
     bool m_shut = false;
+    // A list's first screen is shown well within this (its aim is a tenth
+    // of a second), and the next list comes from a click after it.
+    static constexpr int kBesideReaderMs = 250;
 };
 
 // --- engine and kind -----------------------------------------------------------
