@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -1295,6 +1297,182 @@ void SqliteCursor::readRow(const TypedRead* reads, int count) const
     }
 }
 
+// --- the session apart ---------------------------------------------------------
+
+// The connection the lists of a log-in read apart on (SqliteEngine::
+// queryApart), kept for the next list once a list is done with it. Opening
+// one (the file, its write-ahead index, the book's checks) costs a list a
+// few milliseconds of the window's wait before its first screen, a tenth of
+// the longest wait of a million rows' first screen; so the log-in has it
+// opened ahead on a thread of its own (prepare) and the first list takes it
+// ready. A list that comes while it is being opened waits for that opening,
+// and what the opening raised is that list's error, as if it had opened the
+// connection itself. Once the log-in has asked for one ahead, a list that
+// takes the last free connection and still reads on a moment later has the
+// next one opened meanwhile: a list opened while it reads would otherwise
+// open its own in the window's wait. Not at once: that opening would take
+// its processor time from the first screen of the list that is just being
+// shown, where the machine has a core or less for the program.
+//
+// A connection opened on one thread is read on another, never by two at
+// once: the opening hands it over under the lock, a reader holds it alone
+// until it lets it go (its cursor's reference), and a kept one is touched
+// only while no reader holds it. A kept connection whose file has gone
+// since (removed, renamed or replaced) is let go: the next list opens the
+// file anew and finds it missing, as it would have without one kept.
+class SqliteApart {
+public:
+    ~SqliteApart() { shutDown(); }
+
+    // Starts opening a connection on the thread, unless one is kept free or
+    // being opened, or an opening's failure still waits for its reader;
+    // returns at once.
+    void prepare(const QString& file, int timeoutSeconds)
+    {
+        std::lock_guard g(m_lock);
+        m_ahead = true;
+        if (m_shut || m_opening || m_failed) return;
+        dropMoved();
+        if (isFree(m_kept) || m_spare) return;
+        startOpening(file, timeoutSeconds);
+    }
+
+    // A connection for a reader, who holds it until it lets go of it: one
+    // kept free (waiting for the opening under way), else one opened now.
+    // Raises what the opening ahead raised, or the opening's here.
+    std::shared_ptr<SqliteSession> take(const QString& file, int timeoutSeconds)
+    {
+        {
+            std::unique_lock g(m_lock);
+            // An opening that waits for its moment is wanted now.
+            m_wanted = true;
+            m_settled.notify_all();
+            m_settled.wait(g, [this] { return !m_opening; });
+            m_wanted = false;
+            if (m_failed) std::rethrow_exception(std::exchange(m_failed, nullptr));
+            dropMoved();
+            // The one read last is taken again while free; a reader still
+            // holds it otherwise, and keeps it until it ends.
+            if (!isFree(m_kept) && m_spare) m_kept = std::move(m_spare);
+            if (isFree(m_kept)) {
+                std::shared_ptr<SqliteSession> session = m_kept;
+                openNextAhead(file, timeoutSeconds);
+                return session;
+            }
+        }
+        auto session = std::make_shared<SqliteSession>();
+        session->open(file, timeoutSeconds, true);
+        std::lock_guard g(m_lock);
+        if (!m_shut) {
+            m_kept = session;
+            openNextAhead(file, timeoutSeconds);
+        }
+        return session;
+    }
+
+    // Stops an opening under way (its wait on a lock) and waits for its
+    // thread; closes the connections kept (one a reader holds closes when
+    // its reader ends). Nothing is opened afterwards.
+    void shutDown()
+    {
+        std::thread ending;
+        std::shared_ptr<SqliteSession> kept, spare;
+        {
+            std::lock_guard g(m_lock);
+            m_shut = true;
+            // Not sqlite3_interrupt: the opening may close the handle at any
+            // moment. Its steps are a few short statements; only a wait on
+            // a lock can last, and the busy handler looks at this.
+            if (m_opening) m_opening->cancel = true;
+            ending = std::move(m_worker);
+            kept = std::move(m_kept);
+            spare = std::move(m_spare);
+            m_failed = nullptr;
+            m_settled.notify_all();
+        }
+        if (ending.joinable()) ending.join();
+    }
+
+private:
+    // No reader holds it (`m_lock` held). A reader's last use of the
+    // connection comes before the count it let go of is seen here.
+    static bool isFree(const std::shared_ptr<SqliteSession>& session)
+    {
+        if (!session || session.use_count() != 1) return false;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return true;
+    }
+    static bool hasMoved(SqliteSession& session)
+    {
+        int moved = 0;
+        return sqlite3_file_control(session.db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+    }
+    // Lets go of the free connections whose file has gone (`m_lock` held).
+    void dropMoved()
+    {
+        if (isFree(m_kept) && hasMoved(*m_kept)) m_kept.reset();
+        if (m_spare && hasMoved(*m_spare)) m_spare.reset();
+    }
+    // The next reader's connection, opened ahead once this one's reader
+    // has held it a moment (the first screen of its list shown), where the
+    // log-in asks for them ahead and none is kept or being opened (`m_lock`
+    // held).
+    void openNextAhead(const QString& file, int timeoutSeconds)
+    {
+        if (m_ahead && !m_shut && !m_opening && !m_spare) startOpening(file, timeoutSeconds, true);
+    }
+    // `m_lock` held; none being opened. `beside`: after kBesideReaderMs, or
+    // when a reader wants it, and only while no connection is free then.
+    void startOpening(const QString& file, int timeoutSeconds, bool beside = false)
+    {
+        if (m_worker.joinable()) m_worker.join();  // it has ended
+        m_opening = std::make_shared<SqliteSession>();
+        m_worker = std::thread([this, file, timeoutSeconds, beside, opening = m_opening]() mutable {
+            // Out of the thread's hands by the time the lock is let go: a
+            // reference left here would make the connection look held.
+            std::shared_ptr<SqliteSession> session = std::move(opening);
+            if (beside) {
+                std::unique_lock g(m_lock);
+                m_settled.wait_for(g, std::chrono::milliseconds(kBesideReaderMs), [this] { return m_shut || m_wanted; });
+                if (m_shut || isFree(m_kept) || m_spare) {
+                    m_opening.reset();
+                    m_settled.notify_all();
+                    return;
+                }
+            }
+            std::exception_ptr failed;
+            try {
+                session->open(file, timeoutSeconds, true);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            std::lock_guard g(m_lock);
+            m_opening.reset();
+            if (!m_shut) {
+                if (failed) m_failed = failed;
+                else if (!m_kept) m_kept = std::move(session);
+                else if (!m_spare) m_spare = std::move(session);
+            }
+            m_settled.notify_all();
+        });
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_settled;
+    std::thread m_worker;
+    std::shared_ptr<SqliteSession> m_opening;  // on the thread now
+    // The connection taken last (a reader may hold it still), and one
+    // opened ahead beside it, which no reader has held yet.
+    std::shared_ptr<SqliteSession> m_kept, m_spare;
+    std::exception_ptr m_failed;  // the opening's, for the next reader
+    bool m_ahead = false;  // asked to open connections ahead
+    bool m_wanted = false;  // a reader waits for the opening
+    bool m_shut = false;
+    // A list's first screen is shown well within this (its aim is a tenth
+    // of a second), and the next list comes from a click after it.
+    static constexpr int kBesideReaderMs = 250;
+};
+
 // --- engine and kind -----------------------------------------------------------
 
 class SqliteEngine : public Engine {
@@ -1303,8 +1481,8 @@ public:
     void open(const QString& target, int timeoutSeconds) override { m_session->open(target, timeoutSeconds); }
     void close() override
     {
+        closeApart();
         m_session = std::make_shared<SqliteSession>();
-        m_apart.reset();
     }
     void interrupt() override { m_session->interrupt(); }
     void clearInterrupt() override { m_session->cancel = false; }
@@ -1323,16 +1501,20 @@ public:
     // taking the write lock once another user has written (SQLite cannot
     // raise a stale snapshot to a writer), and the save's rows would show up
     // in the list half-way. The connection, once no reader holds it, serves
-    // the next one.
+    // the next one (SqliteApart).
     std::unique_ptr<Cursor> queryApart(const QString& batch, int timeoutSeconds) override
     {
         requireOpen();
-        if (!m_apart || m_apart.use_count() > 1) {
-            auto apart = std::make_shared<SqliteSession>();
-            apart->open(m_session->file, timeoutSeconds, true);
-            m_apart = std::move(apart);
-        }
-        return m_apart->runQuery(batch, timeoutSeconds);
+        return m_apart->take(m_session->file, timeoutSeconds)->runQuery(batch, timeoutSeconds);
+    }
+    void prepareApart(int timeoutSeconds) override
+    {
+        if (m_session->db) m_apart->prepare(m_session->file, timeoutSeconds);
+    }
+    void closeApart() override
+    {
+        m_apart->shutDown();
+        m_apart = std::make_unique<SqliteApart>();
     }
     void beginWrite(int timeoutSeconds) override
     {
@@ -1351,7 +1533,7 @@ private:
             throw DbError(QStringLiteral("Operation is not allowed when the object is closed."), DbErrorKind::Closed);
     }
     std::shared_ptr<SqliteSession> m_session;
-    std::shared_ptr<SqliteSession> m_apart;
+    std::unique_ptr<SqliteApart> m_apart = std::make_unique<SqliteApart>();
 };
 
 class SqliteKind : public EngineKind {

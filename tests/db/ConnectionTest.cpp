@@ -2,10 +2,12 @@
 // system's forms, the same outcomes.
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QVarLengthArray>
@@ -14,6 +16,7 @@
 
 #include "TestServer.h"
 #include "core/Clock.h"
+#include "support/ThreadNames.h"
 #include "support/Waiting.h"
 #include "core/Errors.h"
 #include "db/Connection.h"
@@ -982,6 +985,119 @@ TEST_P(EngineBook, RecordsetOutlivesItsConnection)
     EXPECT_EQ(rs->fields()[0].toString(), QStringLiteral("b"));
     rs->moveNext();
     EXPECT_TRUE(rs->eof());
+}
+
+// The rows of a select as texts, a row a text: at most `most` of them
+// (all when negative), the record set left on the next.
+QStringList rowTexts(Recordset& rs, int most = -1)
+{
+    QStringList rows;
+    for (; !rs.eof() && most != 0; rs.moveNext(), --most) {
+        QStringList row;
+        for (const Variant& v : rs.fields().values()) row << v.toString();
+        rows << row.join(u'|');
+    }
+    return rows;
+}
+
+// The sessions apart the lists read on, opened ahead (prepareApart) and
+// taken ready or waited for, give what the book's own session gives: the
+// rows as they are when a list is read (those written after the opening
+// too), a second list read while the first reads on its own rows and the
+// first the rows of its start, and a list after a log-off (the sessions
+// kept closed) as well.
+TEST_P(EngineBook, ListsReadOnSessionsOpenedAheadGiveTheRowsTheBookHasThen)
+{
+    auto c = open();
+    QString fill;
+    // Past the first portion a session apart sends: the first list reads on.
+    for (int i = 0; i < 600; ++i)
+        fill += QStringLiteral("insert into L (VIID, Note) values ('v%1', 'n%2');").arg(i, 4, 10, QLatin1Char('0')).arg(i % 7);
+    c->execute(fill);
+    const QString select = QStringLiteral("select VIID, Note from L order by VIID");
+    auto own = [&] { return rowTexts(*c->openRecordset(select)); };
+    c->prepareApart();
+    EXPECT_EQ(rowTexts(*c->openRecordsetApart(select)), own());
+    c->prepareApart();
+    c->execute(QStringLiteral("insert into L (VIID, Note) values ('w1', 'after the opening')"));
+    const QStringList withW1 = own();
+    ASSERT_EQ(withW1.size(), 601);
+    EXPECT_EQ(rowTexts(*c->openRecordsetApart(select)), withW1);
+    auto first = c->openRecordsetApart(select);
+    QStringList firstRows = rowTexts(*first, 10);
+    c->execute(QStringLiteral("insert into L (VIID, Note) values ('w2', 'while the first list reads')"));
+    const QStringList withW2 = own();
+    ASSERT_EQ(withW2.size(), 602);
+    for (int list = 0; list < 2; ++list) {
+        SCOPED_TRACE(testing::Message() << "list " << list + 2 << " while the first reads on");
+        EXPECT_EQ(rowTexts(*c->openRecordsetApart(select)), withW2);
+    }
+    firstRows += rowTexts(*first);
+    EXPECT_EQ(firstRows, withW1);
+    first.reset();
+    c->closeApart();
+    EXPECT_EQ(rowTexts(*c->openRecordsetApart(select)), withW2);
+    c->prepareApart();
+    EXPECT_EQ(rowTexts(*c->openRecordsetApart(select)), withW2);
+}
+
+// A log-off, the book's connection closed or the program's end, while the
+// sessions apart are being opened ahead (the first at the log-in, the next
+// one beside a list that reads on) stops their opening: no thread of it
+// runs on and no session is left open. A list that reads on at the end
+// reads to its last row and closes its session then.
+TEST_P(EngineBook, AnEndWhileSessionsApartAreOpenedAheadLeavesNoSessionNorThreadBehind)
+{
+    auto c = open();
+    QString fill;
+    for (int i = 0; i < 600; ++i) fill += QStringLiteral("insert into L (VIID) values ('v%1');").arg(i, 4, 10, QLatin1Char('0'));
+    c->execute(fill);
+    c.reset();
+    std::unique_ptr<Connection> admin = postgres() ? open() : nullptr;
+    // The book's sessions but the admin's: the server's count; SQLite's last
+    // connection to close takes the book's write-ahead log with it.
+    const QString wal = *kind->target(address()) + QStringLiteral("-wal");
+    auto sessionsLeft = [&](int left) {
+        if (!postgres()) return left > 0 || !QFile::exists(wal);
+        return testsupport::holdsWithin(60, [&] {
+            return value(*admin, QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                                "and pid <> pg_backend_pid()"))
+                       .toInt() == left;
+        });
+    };
+    const struct {
+        const char* name;
+        std::function<void(std::unique_ptr<Connection>&)> end;
+        int left;  // sessions of the connection left
+    } ends[] = {
+        {"log-off", [](std::unique_ptr<Connection>& c) { c->closeApart(); }, 1},
+        {"book closed", [](std::unique_ptr<Connection>& c) { c->close(); }, 0},
+        {"program ends", [](std::unique_ptr<Connection>& c) { c.reset(); }, 0},
+    };
+    const QString select = QStringLiteral("select VIID from L order by VIID");
+    // Each several times: the end falls at another point of the opening.
+    for (int round = 0; round < (postgres() ? 3 : 10); ++round)
+        for (const auto& e : ends)
+            for (const bool reading : {false, true}) {
+                SCOPED_TRACE(testing::Message() << e.name << (reading ? ", a list reading on" : ", at the log-in") << ", round " << round);
+                auto c = open();
+                const QStringList threads = testsupport::ThreadNamesButPool(true);
+                c->prepareApart();
+                std::unique_ptr<Recordset> list;
+                if (reading) {
+                    list = c->openRecordsetApart(select);
+                    ASSERT_EQ(rowTexts(*list, 10).size(), 10);
+                }
+                e.end(c);
+                if (list) {
+                    EXPECT_EQ(rowTexts(*list).size(), 590);
+                    list.reset();
+                }
+                EXPECT_EQ(testsupport::ThreadsStartedSince(threads), QStringList());
+                EXPECT_TRUE(sessionsLeft(e.left));
+                c.reset();
+                EXPECT_TRUE(sessionsLeft(0));
+            }
 }
 
 TEST_P(EngineBook, StatementWithoutRowsGivesAnEmptyRecordset)

@@ -18,6 +18,8 @@
 #include "db/Routines.h"
 #include "db/SqliteEngine.h"
 #include "db/TestServer.h"
+#include "support/ThreadNames.h"
+#include "support/Waiting.h"
 
 namespace SqliteConnectionTestFile {
 
@@ -269,6 +271,58 @@ TEST_F(SqliteBook, StatementsRunIntoATimeout)
         FAIL();
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbErrorKind::Timeout);
+    }
+}
+
+// A book file that goes away while its user is logged in (removed, or
+// renamed by a copying tool): an opening ahead of the lists' connection
+// that found it gone is the next list's error, though the file is back by
+// then (the list waited for that opening rather than opening one of its
+// own), and a connection kept ready for the lists is not read once its file
+// has gone: the list finds the file missing, as it would without one kept.
+// Neither lasts: with the file back, the list after reads its rows.
+TEST_F(SqliteBook, ABookFileGoneIsTheListsErrorNotAConnectionKeptToTheFileThatWas)
+{
+    open()->execute(QStringLiteral("insert into L (VIID) values ('kept')"));
+    const QString away = path + QStringLiteral(".away");
+    const struct {
+        const char* name;
+        bool beforeOpening;
+    } cases[] = {{"gone before the opening ahead", true}, {"gone once the connections were ready", false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = open();
+        const QStringList threads = testsupport::ThreadNamesButPool(true);
+        auto list = [&] {
+            auto rs = c->openRecordsetApart(QStringLiteral("select VIID from L"));
+            return rs->eof() ? QString() : rs->fields()[0].toString();
+        };
+        auto openingsEnded = [&] {
+            return testsupport::holdsWithin(60, [&] { return testsupport::ThreadsStartedSince(threads).isEmpty(); });
+        };
+        if (k.beforeOpening) {
+            ASSERT_TRUE(QFile::rename(path, away));
+            c->prepareApart();
+            ASSERT_TRUE(openingsEnded()) << testsupport::ThreadsStartedSince(threads).join(u',').toStdString();
+            ASSERT_TRUE(QFile::rename(away, path));
+        } else {
+            c->prepareApart();
+            // The one opened ahead taken, the next opened beside it.
+            EXPECT_EQ(list(), QStringLiteral("kept"));
+            ASSERT_TRUE(openingsEnded()) << testsupport::ThreadsStartedSince(threads).join(u',').toStdString();
+            ASSERT_TRUE(QFile::rename(path, away));
+        }
+        try {
+            const QString read = list();
+            ADD_FAILURE() << "read " << read.toStdString() << " from a book file no longer there";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbErrorKind::NotFound) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        }
+        if (!k.beforeOpening) {
+            ASSERT_TRUE(QFile::rename(away, path));
+        }
+        EXPECT_EQ(list(), QStringLiteral("kept"));
     }
 }
 
