@@ -2,7 +2,6 @@
 // system's forms, the same outcomes.
 
 #include <atomic>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -1065,19 +1064,10 @@ TEST_P(EngineBook, AnEndWhileSessionsApartAreOpenedAheadLeavesNoSessionNorThread
                        .toInt() == left;
         });
     };
-    const struct {
-        const char* name;
-        std::function<void(std::unique_ptr<Connection>&)> end;
-        int left;  // sessions of the connection left
-    } ends[] = {
-        {"log-off", [](std::unique_ptr<Connection>& c) { c->closeApart(); }, 1},
-        {"book closed", [](std::unique_ptr<Connection>& c) { c->close(); }, 0},
-        {"program ends", [](std::unique_ptr<Connection>& c) { c.reset(); }, 0},
-    };
     const QString select = QStringLiteral("select VIID from L order by VIID");
     // Each several times: the end falls at another point of the opening.
     for (int round = 0; round < (postgres() ? 3 : 10); ++round)
-        for (const auto& e : ends)
+        for (const auto& e : testdb::kApartEnds)
             for (const bool reading : {false, true}) {
                 SCOPED_TRACE(testing::Message() << e.name << (reading ? ", a list reading on" : ", at the log-in") << ", round " << round);
                 auto c = open();

@@ -937,16 +937,7 @@ TEST_F(PostgresBook, ASpareTheServerDroppedIsOpenedAgainRatherThanFailingAList)
 TEST_F(PostgresBook, TheSpareEndsWithTheLogInTheConnectionAndTheProgram)
 {
     auto admin = open();
-    const struct {
-        const char* name;
-        std::function<void(std::unique_ptr<Connection>&)> end;
-        int left;  // sessions of the connection left
-    } ends[] = {
-        {"log-out", [](std::unique_ptr<Connection>& c) { c->closeApart(); }, 1},
-        {"book closed", [](std::unique_ptr<Connection>& c) { c->close(); }, 0},
-        {"program ends", [](std::unique_ptr<Connection>& c) { c.reset(); }, 0},
-    };
-    for (const auto& e : ends) {
+    for (const auto& e : testdb::kApartEnds) {
         for (bool ready : {true, false}) {
             SCOPED_TRACE(std::string(e.name) + (ready ? ", spare ready" : ", spare being opened"));
             auto c = open();

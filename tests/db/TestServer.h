@@ -84,6 +84,20 @@ inline Variant firstValue(plat::db::Connection& c, const QString& sql)
 
 inline QString serverAddress(const QString& database) { return QStringLiteral("SRV:") + serverText() + QLatin1Char('|') + database; }
 
+// The ends of a log-in's sessions apart: the log-off (closed apart), the
+// book's connection closed, and the program's end (the connection
+// destroyed), each with the sessions of the connection it leaves open.
+struct ApartEnd {
+    const char* name;
+    std::function<void(std::unique_ptr<plat::db::Connection>&)> end;
+    int left;
+};
+inline const ApartEnd kApartEnds[] = {
+    {"log-off", [](std::unique_ptr<plat::db::Connection>& c) { c->closeApart(); }, 1},
+    {"book closed", [](std::unique_ptr<plat::db::Connection>& c) { c->close(); }, 0},
+    {"program ends", [](std::unique_ptr<plat::db::Connection>& c) { c.reset(); }, 0},
+};
+
 // Whether a session waits for a lock another one holds, seen where the wait
 // happens rather than by a clock. On PostgreSQL the server shows it: a
 // session of the book's database, other than the one asking
