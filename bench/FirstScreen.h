@@ -368,6 +368,15 @@ public:
         if (!m_steps.count(name)) m_order.push_back(name);
         m_step = &m_steps[name];
     }
+    // The gaps from now on counted in `name` as well as in the step, until
+    // the first tick after endAlso (that tick's gap being the last counted).
+    void alsoIn(const std::string& name)
+    {
+        if (!m_steps.count(name)) m_order.push_back(name);
+        m_also = &m_steps[name];
+        m_alsoEnding = false;
+    }
+    void endAlso() { m_alsoEnding = true; }
     // The benchmark's own work, not the program's: the clock set back after it.
     template <class Work>
     void offClock(Work work)
@@ -402,6 +411,12 @@ private:
         m_step->last = m_all.last;
         m_step->lastCpuMs = m_all.lastCpuMs;
         m_step->tick();
+        if (m_also) {
+            m_also->last = m_all.last;
+            m_also->lastCpuMs = m_all.lastCpuMs;
+            m_also->tick();
+            if (m_alsoEnding) m_also = nullptr;
+        }
         m_all.tick();
     }
     QTimer m_ticks;
@@ -409,6 +424,8 @@ private:
     std::map<std::string, TGapClock> m_steps;
     std::vector<std::string> m_order;
     TGapClock* m_step = nullptr;
+    TGapClock* m_also = nullptr;
+    bool m_alsoEnding = false;
 };
 
 // The window's loop left to itself for `ms`, asleep between events, as
@@ -430,9 +447,40 @@ inline void ClickAt(QWidget* target, const QPoint& at)
     QTest::mouseClick(window, Qt::LeftButton, {}, p);
 }
 
+// The first paint of a view's viewport with rows in it calls `painted`
+// once, after the paint.
+class TFirstRowsPainted : public QObject {
+public:
+    TFirstRowsPainted(TCellView* view, std::function<void()> painted) : m_view(view), m_painted(std::move(painted))
+    {
+        view->viewport()->installEventFilter(this);
+    }
+    ~TFirstRowsPainted() override
+    {
+        if (m_painted) m_view->viewport()->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !m_painted || m_view->GetItemCount() == 0) return false;
+        watched->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event);
+        const std::function<void()> painted = std::move(m_painted);
+        m_painted = nullptr;
+        painted();
+        return true;
+    }
+
+private:
+    TCellView* m_view;
+    std::function<void()> m_painted;
+};
+
 // The list shown as a node or link shows it and read to its end with the
 // outside timer running from before the showing: the step "read" to the last
-// of its rows, "read_end" the clerk's next half second (what the read's end
+// of its rows (within it "first_screen", from the showing to the first tick
+// after the first paint with rows: the wait a clerk has for the list), "read_end" the clerk's next half second (what the read's end
 // sets off: the last step, the total, the views' sync). The page (null when
 // the list shows no cell view) and the milliseconds to the read's end.
 // `shownNow` is given the page as soon as the window has made it, before
@@ -442,13 +490,19 @@ inline double ShowAndReadOutside(TFmMain* window, IInterface* shown, TOutsideTim
 {
     const auto start = std::chrono::steady_clock::now();
     timer.start("read");
+    timer.alsoIn("first_screen");
     window->ShowElement(shown);
     page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
-    if (!page) return MsSince(start);
+    if (!page) {
+        timer.endAlso();
+        return MsSince(start);
+    }
+    TFirstRowsPainted firstRows(page->LView, [&] { timer.endAlso(); });
     if (shownNow) shownNow(page);
     ComPtr<ICellSet> set = page->LView->GetCellSet();
     ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(set ? set->GetSynchronization() : nullptr);
     while (reading && reading->ReadingOn()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    timer.endAlso();
     const double ms = MsSince(start);
     timer.step("read_end");
     IdleFor(500);
