@@ -52,10 +52,11 @@ char* mapRowChunk(bool hugePages)
 // thread that builds rows does not wait while the kernel clears their pages,
 // and the chunks of a list just closed serve the next one. The thread runs
 // while the program's application object lives: it starts with the first
-// chunk taken while there is one and is stopped and joined as the object
-// goes, so no thread of the program is still at work once it returns from
-// main (the end of the run's sanitizer checks stop every thread and read
-// what they hold). Without the thread chunks are mapped where they are asked
+// chunk taken while there is one, or earlier when asked to fill ahead (a
+// log-in asks once the window has shown the book), and is stopped and
+// joined as the object goes, so no thread of the program is still at work
+// once it returns from main (the end of the run's sanitizer checks stop
+// every thread and read what they hold). Without the thread chunks are mapped where they are asked
 // for. The reserve itself is never destroyed: rows let go during the
 // program's exit still give their chunks back to it.
 class TRowChunkReserve {
@@ -69,17 +70,32 @@ public:
     char* take()
     {
         std::lock_guard guard(m_lock);
-        if (!m_thread.joinable() && !m_stopped && QCoreApplication::instance()) {
-            m_thread = std::thread([this] { fill(); });
-            qAddPostRoutine(&stopReserve);
-        }
+        startFilling();
         char* chunk = nullptr;
         if (!m_ready.empty()) {
             chunk = m_ready.back();
             m_ready.pop_back();
         }
+        // Refilled once half are gone, not after each take: the first rows
+        // of a list take a chunk or two, and the kernel clearing their
+        // successors on the same core would lengthen the wait for its first
+        // screen. A long read takes chunks steadily and finds them refilled.
+        if (m_ready.size() <= kLowWater) m_filling = true;
         m_wake.notify_one();
         return chunk;
+    }
+    // The thread started and the reserve filled before any chunk is taken.
+    void fillAhead()
+    {
+        std::lock_guard guard(m_lock);
+        startFilling();
+        if (m_ready.size() < kReady) m_filling = true;
+        m_wake.notify_one();
+    }
+    std::size_t readyCount()
+    {
+        std::lock_guard guard(m_lock);
+        return m_ready.size();
     }
     // Keeps a chunk let go for the next list when the reserve has room.
     bool keep(char* chunk)
@@ -87,11 +103,22 @@ public:
         std::lock_guard guard(m_lock);
         if (m_ready.size() >= kReady) return false;
         m_ready.push_back(chunk);
+        if (m_ready.size() >= kReady) m_filling = false;
         return true;
     }
 
 private:
     static constexpr std::size_t kReady = 4;
+    static constexpr std::size_t kLowWater = kReady / 2;
+
+    // Under the lock.
+    void startFilling()
+    {
+        if (m_thread.joinable() || m_stopped || !QCoreApplication::instance()) return;
+        m_filling = true;
+        m_thread = std::thread([this] { fill(); });
+        qAddPostRoutine(&stopReserve);
+    }
 
     // Run as the application object goes (on its thread); the thread is not
     // started again.
@@ -112,7 +139,7 @@ private:
     {
         std::unique_lock lock(m_lock);
         while (!m_stopped) {
-            m_wake.wait(lock, [this] { return m_stopped || m_ready.size() < kReady; });
+            m_wake.wait(lock, [this] { return m_stopped || (m_filling && m_ready.size() < kReady); });
             if (m_stopped) break;
             lock.unlock();
             char* chunk = nullptr;
@@ -127,7 +154,10 @@ private:
                 m_wake.wait(lock);
                 continue;
             }
-            m_ready.push_back(chunk);
+            // A list closed meanwhile may have filled the reserve.
+            if (m_ready.size() >= kReady) munmap(chunk, rowmemory::kChunkSize);
+            else m_ready.push_back(chunk);
+            if (m_ready.size() >= kReady) m_filling = false;
         }
     }
 
@@ -136,6 +166,8 @@ private:
     std::vector<char*> m_ready;
     std::thread m_thread;
     bool m_stopped = false;
+    // Chunks are being mapped until the reserve is full again.
+    bool m_filling = false;
 };
 
 }  // namespace
@@ -149,6 +181,10 @@ char* MapChunk()
     g_rowChunkBytes += kChunkSize;
     return chunk;
 }
+
+void FillAhead() { TRowChunkReserve::instance().fillAhead(); }
+
+std::size_t ReadyChunks() { return TRowChunkReserve::instance().readyCount(); }
 
 void UnmapChunk(char* chunk)
 {

@@ -26,6 +26,12 @@ inline constexpr std::size_t kChunkSize = std::size_t(2) << 20;
 // have served a list before); throws std::bad_alloc when there is no memory.
 char* MapChunk();
 void UnmapChunk(char* chunk);
+// Starts the thread that keeps chunks touched ahead and has it fill them
+// now, before any is taken: the first list read does not share its core
+// with the kernel clearing them (needs the application object).
+void FillAhead();
+// The chunks kept touched ahead at the moment.
+std::size_t ReadyChunks();
 
 }  // namespace rowmemory
 

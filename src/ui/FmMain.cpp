@@ -34,6 +34,7 @@
 #include "core/Format.h"
 #include "core/Option.h"
 #include "core/WindowHelpers.h"
+#include "data/RowMemory.h"
 #include "interfaces/DataInterfaces.h"
 #include "controls/CellView/MenuItems.h"
 #include "interfaces/ListInterfaces.h"
@@ -695,6 +696,9 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
         return 1;
     }
     if (ComPtr<ISqlDataConn> conn = m_book->GetDataConn()) conn->AddSink(m_intf.get());
+    // The lists' row memory touched ahead once the book shows: the first
+    // list's first screen then shares its core with no thread clearing it.
+    m_afterPaint.Defer(Intf(), [] { rowmemory::FillAhead(); });
     // The task tabs: one per bar of the book's bar list.
     ETabs->blockSignals(true);
     while (ETabs->count()) ETabs->removeTab(0);

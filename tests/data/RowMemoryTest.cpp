@@ -7,6 +7,7 @@
 
 #include "data/RowMemory.h"
 #include "data/ValueRows.h"
+#include "support/Waiting.h"
 
 namespace RowMemoryTestFile {
 
@@ -97,6 +98,28 @@ TEST(RowMemory, AnArenaOfALongListCountsItsChunksAndLetsThemGo)
         EXPECT_EQ(blocks[50][0], 1);
     }
     EXPECT_EQ(RowChunkBytes(), mappedBefore);
+}
+
+TEST(RowMemory, TheReserveFillsAheadBeforeAnyTakeAndRefillsOnceHalfIsTaken)
+{
+    // Asked ahead (as a log-in asks), the chunks are there before a list
+    // takes its first one.
+    rowmemory::FillAhead();
+    ASSERT_TRUE(testsupport::holdsWithin(60, [] { return rowmemory::ReadyChunks() == 4; }))
+        << "the reserve holds " << rowmemory::ReadyChunks() << " chunks";
+    // A list's first rows take a chunk of the reserve, and its successor is
+    // not mapped while they are shown.
+    std::vector<char*> taken{rowmemory::MapChunk()};
+    EXPECT_EQ(rowmemory::ReadyChunks(), 3u);
+    // Half of them taken: the reserve is full again.
+    taken.push_back(rowmemory::MapChunk());
+    EXPECT_TRUE(testsupport::holdsWithin(60, [] { return rowmemory::ReadyChunks() == 4; }))
+        << "the reserve holds " << rowmemory::ReadyChunks() << " chunks";
+    for (char* chunk : taken) {
+        ASSERT_NE(chunk, nullptr);
+        std::memset(chunk, 3, rowmemory::kChunkSize);
+        rowmemory::UnmapChunk(chunk);
+    }
 }
 
 }  // namespace RowMemoryTestFile
