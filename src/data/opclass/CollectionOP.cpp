@@ -68,9 +68,12 @@ struct TSqlListOPBase::PendingRows {
 };
 
 // Short: the first screen is due within a tenth of a second of the click,
-// and the rows past the first screen come in the steps anyway; a list of a
-// few thousand rows is still read whole in this first step.
-int TSqlListOPBase::FirstRowsBudgetMs = 10;
+// and the rows past the first screen come in the steps anyway, the first of
+// them just after its paint; a list of a few hundred rows is still read
+// whole in this first step. Rows read here beyond the screen's are only a
+// longer wait for it (ten milliseconds read a thousand rows or more, a
+// fifth of a long list's first screen where its paint needs forty).
+int TSqlListOPBase::FirstRowsBudgetMs = 2;
 
 // --- shared read cycle ---------------------------------------------------------------------
 
