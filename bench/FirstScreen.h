@@ -480,9 +480,10 @@ private:
 // The list shown as a node or link shows it and read to its end with the
 // outside timer running from before the showing: the step "read" to the last
 // of its rows (within it "first_screen", from the showing to the first tick
-// after the first paint with rows: the wait a clerk has for the list), "read_end" the clerk's next half second (what the read's end
-// sets off: the last step, the total, the views' sync). The page (null when
-// the list shows no cell view) and the milliseconds to the read's end.
+// after the first paint with rows: the wait a clerk has for the list),
+// "read_end" the clerk's next half second (what the read's end sets off:
+// the last step, the total, the views' sync). The page (null when the list
+// shows no cell view) and the milliseconds to the read's end.
 // `shownNow` is given the page as soon as the window has made it, before
 // its first paint.
 inline double ShowAndReadOutside(TFmMain* window, IInterface* shown, TOutsideTimer& timer, TFrmViewPage_CellView*& page,

@@ -56,9 +56,9 @@ char* mapRowChunk(bool hugePages)
 // log-in asks once the window has shown the book), and is stopped and
 // joined as the object goes, so no thread of the program is still at work
 // once it returns from main (the end of the run's sanitizer checks stop
-// every thread and read what they hold). Without the thread chunks are mapped where they are asked
-// for. The reserve itself is never destroyed: rows let go during the
-// program's exit still give their chunks back to it.
+// every thread and read what they hold). Without the thread chunks are
+// mapped where they are asked for. The reserve itself is never destroyed:
+// rows let go during the program's exit still give their chunks back to it.
 class TRowChunkReserve {
 public:
     static TRowChunkReserve& instance()
