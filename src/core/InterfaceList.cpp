@@ -68,6 +68,17 @@ int TInterfaceList::Add(IInterface* item)
     return int(m_items.size()) - 1;
 }
 
+int TInterfaceList::AddHeld(ComPtr<IInterface>&& item)
+{
+    // An uncounted list holds no references: it takes none over.
+    if (!m_counted) return Add(item.get());
+    ++m_revision;
+    IInterface* held = item.detach();
+    // The count is the object's, whichever of its interfaces holds it.
+    m_items.append(held ? held->Identity() : nullptr);
+    return int(m_items.size()) - 1;
+}
+
 void TInterfaceList::Insert(int index, IInterface* item)
 {
     ++m_revision;

@@ -25,6 +25,9 @@ public:
     ComPtr<IInterface> First() override { return m_items.isEmpty() ? nullptr : ComPtr<IInterface>(m_items.first()); }
     int IndexOf(IInterface* item) override;
     int Add(IInterface* item) override;
+    // Adds an item whose reference the caller hands over (a row just made
+    // by a long list's read): no count taken and given back a row.
+    int AddHeld(ComPtr<IInterface>&& item);
     void Insert(int index, IInterface* item) override;
     ComPtr<IInterface> Last() override { return m_items.isEmpty() ? nullptr : ComPtr<IInterface>(m_items.last()); }
     int Remove(IInterface* item) override;

@@ -135,14 +135,14 @@ int TContainedinterfacedList::Add(IInterface* item)
     return m_list->Add(item);
 }
 
-int TContainedinterfacedList::AddLightRow(IInterface* item)
+int TContainedinterfacedList::AddLightRow(ComPtr<IInterface>&& item)
 {
 #ifndef NDEBUG
     // A row that is an inner element would miss its link to this list.
     if (query<IInnerELement>(item))
         throw Exception(QStringLiteral("A list row added as a light row is an inner element"));
 #endif
-    return m_list->Add(item);
+    return m_list->AddHeld(std::move(item));
 }
 
 void TContainedinterfacedList::Insert(int index, IInterface* item)

@@ -135,7 +135,8 @@ public:
     // Adds a light row of a long list, which is no inner element: no parent
     // link to make, so none is asked for (the question searched the row's
     // whole interface table for every row read).
-    int AddLightRow(IInterface* item);
+    // The row's reference is handed over (the read lets go of it at once).
+    int AddLightRow(ComPtr<IInterface>&& item);
     void Insert(int index, IInterface* item) override;
     ComPtr<IInterface> Last() override { return m_list->Last(); }
     int Remove(IInterface* item) override;

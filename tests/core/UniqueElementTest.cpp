@@ -166,6 +166,22 @@ TEST(UniqueElement, ParentLinksFollowAddDeleteAndClear)
     // where the checks are built in.
     EXPECT_EQ(h1->list->AddLightRow(static_cast<IUniqueObject*>(plain.get())), 0);
     EXPECT_EQ(h1->list->Count(), 1);
+    // A row just made is handed over: the list holds its only count (the
+    // row goes with the list's hold, not before), and its revision goes up.
+    {
+        const int before = plat::liveObjectCount(QStringLiteral("Loadable"));
+        const quint64 revision = h1->list->Revision();
+        auto* row = new Loadable;
+        ComPtr<IInterface> made(static_cast<IUniqueObject*>(row));
+        EXPECT_EQ(h1->list->AddLightRow(std::move(made)), 1);
+        EXPECT_FALSE(made);
+        EXPECT_GT(h1->list->Revision(), revision);
+        EXPECT_EQ(row->RefCount(), 1);
+        EXPECT_TRUE(SameObject(h1->list->Get(1).get(), static_cast<IUniqueObject*>(row)));
+        EXPECT_EQ(plat::liveObjectCount(QStringLiteral("Loadable")), before + 1);
+        h1->list->Delete(1);
+        EXPECT_EQ(plat::liveObjectCount(QStringLiteral("Loadable")), before);
+    }
 #ifndef NDEBUG
     EXPECT_THROW(h1->list->AddLightRow(item.get()), Exception);
     EXPECT_EQ(h1->list->Count(), 1);

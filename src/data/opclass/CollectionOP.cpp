@@ -206,7 +206,7 @@ int TSqlListOPBase::readOn(PendingRows& pending, qint64 budgetMs, int leastRows,
                 break;
             }
             if (ComPtr<IInterface> element = pending.factory(rows.fields())) {
-                if (pending.source && pending.source->LastItemIsLightRow()) m_items->AddLightRow(element.get());
+                if (pending.source && pending.source->LastItemIsLightRow()) m_items->AddLightRow(std::move(element));
                 else m_items->Add(element.get());
             }
             rows.moveNext();
