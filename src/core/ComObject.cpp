@@ -1,16 +1,20 @@
 #include "core/ComObject.h"
 
 #include <mutex>
+#include <vector>
 
 #include <QDebug>
 
 #include "core/Errors.h"
+#include "core/LiveObjects.h"
 
-// The objects alive: a list through the objects themselves, newest first.
+// The objects alive: a list through the objects themselves, newest first,
+// and the pools' counters of the objects made in them.
 struct TLiveObjects {
     std::mutex Lock;
     TObjectRoot* First = nullptr;
     int Count = 0;
+    std::vector<const plat::liveobjects::TCounter*> Counters;
 
     void add(TObjectRoot* o)
     {
@@ -34,6 +38,15 @@ struct TLiveObjects {
         int n = 0;
         for (const TObjectRoot* o = First; o; o = o->m_liveNext)
             if (o->ClassName() == className) ++n;
+        for (const plat::liveobjects::TCounter* c : Counters)
+            if (className == QLatin1String(c->ClassName())) n += c->Live();
+        return n;
+    }
+    int count()
+    {
+        std::lock_guard lock(Lock);
+        int n = Count;
+        for (const plat::liveobjects::TCounter* c : Counters) n += c->Live();
         return n;
     }
 };
@@ -55,9 +68,45 @@ bool SameObject(IInterface* a, IInterface* b)
     return a->Identity() == b->Identity();
 }
 
-TObjectRoot::TObjectRoot() { liveObjects().add(this); }
+namespace {
+// The slot a pool has just handed out on this thread (MadeInPool).
+thread_local void* t_pooledSlot = nullptr;
+}  // namespace
 
-TObjectRoot::~TObjectRoot() { liveObjects().remove(this); }
+namespace plat::liveobjects {
+void MadeInPool(void* slot) { t_pooledSlot = slot; }
+
+void AddCounter(const TCounter* counter)
+{
+    TLiveObjects& objects = liveObjects();
+    std::lock_guard lock(objects.Lock);
+    objects.Counters.push_back(counter);
+}
+
+void RemoveCounter(const TCounter* counter)
+{
+    TLiveObjects& objects = liveObjects();
+    std::lock_guard lock(objects.Lock);
+    std::erase(objects.Counters, counter);
+}
+}  // namespace plat::liveobjects
+
+TObjectRoot::TObjectRoot()
+{
+    // An object made in a pool's slot begins there (the root is its first
+    // base); it is marked by links to itself, which no listed object has.
+    if (t_pooledSlot == this) {
+        t_pooledSlot = nullptr;
+        m_livePrior = m_liveNext = this;
+        return;
+    }
+    liveObjects().add(this);
+}
+
+TObjectRoot::~TObjectRoot()
+{
+    if (m_livePrior != this) liveObjects().remove(this);
+}
 
 HRESULT TObjectRoot::QueryInterface(const TGUID& iid, void** out) { return LocalQuery(iid, out); }
 
@@ -105,12 +154,7 @@ namespace plat {
 void setDiagnosticSink(DiagnosticSink sink) { g_sink.store(sink ? sink : &defaultSink); }
 void reportDiagnostic(const QString& caption, const QString& text) { g_sink.load()(caption, text); }
 
-int liveObjectCount()
-{
-    TLiveObjects& objects = liveObjects();
-    std::lock_guard lock(objects.Lock);
-    return objects.Count;
-}
+int liveObjectCount() { return liveObjects().count(); }
 
 int liveObjectCount(const QString& className) { return liveObjects().count(className); }
 }  // namespace plat

@@ -209,14 +209,17 @@ constexpr std::size_t kRowSlotAlign = 16;
 constexpr std::size_t kRowChunkHeader = (sizeof(void*) * 6 + kRowSlotAlign - 1) / kRowSlotAlign * kRowSlotAlign;
 }  // namespace
 
-TRowSlots::TRowSlots(std::size_t slotSize)
-    : m_slotSize((std::max(slotSize, sizeof(void*)) + kRowSlotAlign - 1) / kRowSlotAlign * kRowSlotAlign)
+TRowSlots::TRowSlots(std::size_t slotSize, const char* className)
+    : m_slotSize((std::max(slotSize, sizeof(void*)) + kRowSlotAlign - 1) / kRowSlotAlign * kRowSlotAlign),
+      m_className(className)
 {
     static_assert(sizeof(Chunk) <= kRowChunkHeader);
+    if (m_className) plat::liveobjects::AddCounter(this);
 }
 
 TRowSlots::~TRowSlots()
 {
+    if (m_className) plat::liveobjects::RemoveCounter(this);
     // Slots still taken keep their chunks (a pool goes only at exit).
     if (m_current && m_current->live == 0) release(m_current);
 }
@@ -234,24 +237,37 @@ void TRowSlots::release(Chunk* chunk)
     --m_chunks;
 }
 
+int TRowSlots::Live() const
+{
+    std::lock_guard guard(m_lock);
+    return m_live;
+}
+
 void* TRowSlots::Allocate(std::size_t size)
 {
     if (size > m_slotSize) throw std::bad_alloc();
     std::lock_guard guard(m_lock);
+    // The object made in the slot next is counted here, not listed.
+    auto handOut = [this](Chunk* c, void* slot) {
+        ROW_UNPOISON(slot, m_slotSize);
+        ++c->live;
+        if (m_className) {
+            ++m_live;
+            plat::liveobjects::MadeInPool(slot);
+        }
+        return slot;
+    };
     for (;;) {
         if (Chunk* c = m_current) {
             if (void* slot = c->freed) {
                 ROW_UNPOISON(slot, m_slotSize);
                 c->freed = *static_cast<void**>(slot);
-                ++c->live;
-                return slot;
+                return handOut(c, slot);
             }
             if (c->next + m_slotSize <= c->end) {
                 void* slot = c->next;
                 c->next += m_slotSize;
-                ROW_UNPOISON(slot, m_slotSize);
-                ++c->live;
-                return slot;
+                return handOut(c, slot);
             }
         }
         // The current chunk is full: one that has freed slots, or a new one.
@@ -280,6 +296,7 @@ void TRowSlots::Free(void* slot)
     c->freed = slot;
     ROW_POISON(slot, m_slotSize);
     --c->live;
+    if (m_className) --m_live;
     if (c == m_current) return;
     if (c->live == 0) {
         if (c->listed) m_withRoom.erase(std::find(m_withRoom.begin(), m_withRoom.end(), c));

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/LiveObjects.h"
+
 namespace rowmemory {
 
 inline constexpr std::size_t kChunkSize = std::size_t(2) << 20;
@@ -41,9 +43,13 @@ std::size_t RowChunkBytes();
 // Objects of one size (a row class's own operator new and delete), carved
 // from chunks: no malloc a row, and a chunk whose objects are all freed goes
 // back to the system at once. Safe from any thread.
-class TRowSlots {
+// A pool named for its class counts the objects made in its slots among the
+// live objects (plat::liveObjectCount), as the objects' own list does for
+// the rest; each slot it hands out must take an object of that class, made
+// at once.
+class TRowSlots final : private plat::liveobjects::TCounter {
 public:
-    explicit TRowSlots(std::size_t slotSize);
+    explicit TRowSlots(std::size_t slotSize, const char* className = nullptr);
     ~TRowSlots();
     TRowSlots(const TRowSlots&) = delete;
     TRowSlots& operator=(const TRowSlots&) = delete;
@@ -55,12 +61,17 @@ public:
     int ChunkCount() const;
 
 private:
+    const char* ClassName() const override { return m_className; }
+    int Live() const override;
+
     struct Chunk;
     Chunk* chunkOf(void* slot) const;
     void release(Chunk* chunk);
 
     std::size_t m_slotSize;
+    const char* m_className;
     mutable std::mutex m_lock;
+    int m_live = 0;
     // The chunk new slots are cut from, and the others that have freed slots.
     Chunk* m_current = nullptr;
     std::vector<Chunk*> m_withRoom;
@@ -69,12 +80,14 @@ private:
 
 // A row class gets its memory from the pool of its own size with
 //   ZELVO_ROW_SLOTS(TMyRow)
-// in its public part; the class must be final (a derived class would not fit).
-#define ZELVO_ROW_SLOTS(Class)                                                         \
-    static TRowSlots& rowSlots()                                                       \
-    {                                                                                  \
-        static TRowSlots* pool = new TRowSlots(sizeof(Class)); /* outlives the rows */  \
-        return *pool;                                                                  \
-    }                                                                                  \
-    static void* operator new(std::size_t size) { return rowSlots().Allocate(size); }  \
+// in its public part; the class must be final (a derived class would not fit)
+// and its object root its first base (as Implements<> lays it), and its
+// constructor's arguments make no other row of a pool.
+#define ZELVO_ROW_SLOTS(Class)                                                                  \
+    static TRowSlots& rowSlots()                                                                \
+    {                                                                                           \
+        static TRowSlots* pool = new TRowSlots(sizeof(Class), #Class); /* outlives the rows */  \
+        return *pool;                                                                           \
+    }                                                                                           \
+    static void* operator new(std::size_t size) { return rowSlots().Allocate(size); }            \
     static void operator delete(void* p) { rowSlots().Free(p); }

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "core/ComObject.h"
+#include "core/Errors.h"
 #include "data/RowMemory.h"
 #include "data/ValueRows.h"
 #include "support/Waiting.h"
@@ -23,7 +25,89 @@ int fillFirstChunk(TRowSlots& pool, std::vector<void*>& taken)
     return int(taken.size()) - 1;
 }
 
+struct IPooledProbe : IInterface {
+    ZELVO_INTERFACE(IInterface, "{5A7E0C31-0000-4000-8000-000000000001}");
+    virtual int Value() = 0;
+};
+
+// An object made the usual way (listed among the live objects).
+class TListedPart final : public Implements<TInterfacedObject, IPooledProbe> {
+public:
+    ZELVO_CLASS(TListedPart)
+    int Value() override { return 1; }
+};
+
+// A row made in its class's pool; it may hold an object made the usual
+// way, made in its constructor, or fail there once its root is made.
+class TPooledRow final : public Implements<TInterfacedObject, IPooledProbe> {
+public:
+    ZELVO_ROW_SLOTS(TPooledRow)
+    TPooledRow(bool withPart, bool fail) : m_part(withPart ? new TListedPart : nullptr)
+    {
+        if (fail) throw Exception(QStringLiteral("no row"));
+    }
+    ZELVO_CLASS(TPooledRow)
+    int Value() override { return m_part ? 2 : 0; }
+
+private:
+    ComPtr<IPooledProbe> m_part;
+};
+
 }  // namespace
+
+// Rows made in their class's pool count among the live objects (all and by
+// class) once each, as long as they live, whatever they make as they are
+// made; a row whose making fails counts no more; objects made the usual way
+// meanwhile count as before.
+TEST(RowMemory, RowsOfAPoolCountAmongTheLiveObjectsOnceEach)
+{
+    struct TCase {
+        const char* name;
+        bool withPart;
+        int failing;  // rows whose constructor throws, made among them
+    };
+    const TCase cases[] = {
+        {"plain rows", false, 0},
+        {"rows holding a listed object", true, 0},
+        {"some rows failing", false, 3},
+        {"rows holding a listed object, some failing", true, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int all = plat::liveObjectCount();
+        const int rowsBefore = plat::liveObjectCount(QStringLiteral("TPooledRow"));
+        const int partsBefore = plat::liveObjectCount(QStringLiteral("TListedPart"));
+        std::vector<ComPtr<IPooledProbe>> rows;
+        // Enough to open a second chunk of the pool.
+        const int count = int(rowmemory::kChunkSize / 64) + 10;
+        int failed = 0;
+        for (int i = 0; i < count; ++i) {
+            const bool fail = i % 1000 == 999 && failed < c.failing;
+            if (fail) {
+                ++failed;
+                EXPECT_THROW(new TPooledRow(c.withPart, true), Exception);
+                continue;
+            }
+            rows.emplace_back(new TPooledRow(c.withPart, false));
+        }
+        ASSERT_EQ(failed, c.failing);
+        const int made = int(rows.size());
+        const int parts = c.withPart ? made : 0;
+        EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TPooledRow")), rowsBefore + made);
+        EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TListedPart")), partsBefore + parts);
+        EXPECT_EQ(plat::liveObjectCount(), all + made + parts);
+        // An object made the usual way after them is listed.
+        ComPtr<IPooledProbe> listed(new TListedPart);
+        EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TListedPart")), partsBefore + parts + 1);
+        listed.reset();
+        rows.resize(rows.size() / 2);
+        EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TPooledRow")), rowsBefore + int(rows.size()));
+        rows.clear();
+        EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TPooledRow")), rowsBefore);
+        EXPECT_EQ(plat::liveObjectCount(QStringLiteral("TListedPart")), partsBefore);
+        EXPECT_EQ(plat::liveObjectCount(), all);
+    }
+}
 
 TEST(RowMemory, SlotsAreDistinctAlignedAndKeepWhatIsWrittenInThem)
 {
