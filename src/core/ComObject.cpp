@@ -75,6 +75,10 @@ thread_local void* t_pooledSlot = nullptr;
 
 namespace plat::liveobjects {
 void MadeInPool(void* slot) { t_pooledSlot = slot; }
+void BackToPool(void* slot)
+{
+    if (t_pooledSlot == slot) t_pooledSlot = nullptr;
+}
 
 void AddCounter(const TCounter* counter)
 {

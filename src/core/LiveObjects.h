@@ -21,6 +21,10 @@ protected:
 // counter's pool: it is left out of the list of live objects. Said by the
 // pool as it hands the slot out, just before the object is made there.
 void MadeInPool(void* slot);
+// The slot is given back: when its object was never made (the arguments of
+// its constructor threw), the mark goes with it, so that nothing made later
+// at that address is taken for the pool's.
+void BackToPool(void* slot);
 // A pool's counter, counted with the live objects from now on, until it
 // is removed.
 void AddCounter(const TCounter* counter);

@@ -290,6 +290,7 @@ void* TRowSlots::Allocate(std::size_t size)
 void TRowSlots::Free(void* slot)
 {
     if (!slot) return;
+    if (m_className) plat::liveobjects::BackToPool(slot);
     std::lock_guard guard(m_lock);
     Chunk* c = chunkOf(slot);
     *static_cast<void**>(slot) = c->freed;
