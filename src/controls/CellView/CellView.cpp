@@ -344,7 +344,7 @@ int TCellView::ComputeColumnWidth(int column, int visibleCount, int* content)
 {
     if (!m_cellSet) return 0;
     ComPtr<ICellsetFunc> func = m_cellSet->GetCellsetFunc();
-    int w = func ? func->CalcColumnWidth(fontMetrics(), column) : 0;
+    int w = func ? func->CalcColumnWidth(font(), column) : 0;
     if (content) *content = w;
     if (column == 0) {
         w += 5;
@@ -411,7 +411,7 @@ void TCellView::buildColumns(bool computeWidths)
         for (int r = 0; mainText < 0 && hasRows && r < qMin(items->Count(), 8); ++r)
             if (m_cellSet->GetCellFlags(i, r) & MainText) mainText = i;
         const bool text = !(flags & (CellFlags::Number | CellFlags::Money | CellFlags::DateTime | CellFlags::Boolean));
-        const int content = !func ? columnWidth(i) : measured.at(i) >= 0 ? measured.at(i) : func->CalcColumnWidth(fontMetrics(), i);
+        const int content = !func ? columnWidth(i) : measured.at(i) >= 0 ? measured.at(i) : func->CalcColumnWidth(font(), i);
         if (text && content > widest) {
             widest = content;
             m_stretchColumn = i;
