@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -339,6 +341,15 @@ void TCellView::Reload()
 }
 
 void TCellView::RebuildColumns() { buildColumns(true); }
+
+void TCellView::LoadHeaderFont()
+{
+    // QHeaderView measures each section in the bold of its font; a caption
+    // of Latin letters and ideographs loads the faces of both.
+    QFont bold = QApplication::font("QHeaderView");
+    bold.setBold(true);
+    QFontMetrics(bold).size(0, QStringLiteral("单据 A1"));
+}
 
 int TCellView::ComputeColumnWidth(int column, int visibleCount, int* content)
 {
