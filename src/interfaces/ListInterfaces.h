@@ -13,7 +13,7 @@
 #include "core/CellsetFilter.h"
 #include "core/Interfaces.h"
 
-class QFontMetrics;
+class QFont;
 class QMimeData;
 class QPainter;
 class QPoint;
@@ -148,9 +148,10 @@ struct ICellsetAdviseSink : IInterface {
 
 struct ICellsetFunc : IInterface {
     ZELVO_INTERFACE(IInterface, "{708EC224-A7A7-4240-8979-0EC45D9BD1EC}");
-    // Pixel widths measured with the canvas's font.
-    virtual int CalcColumnWidth(const QFontMetrics& canvas, int col) = 0;
-    virtual int CalcColumnWidthMultiLine(const QFontMetrics& canvas, int col) = 0;
+    // Pixel widths measured in the font (resolved for the device the
+    // column is shown on).
+    virtual int CalcColumnWidth(const QFont& font, int col) = 0;
+    virtual int CalcColumnWidthMultiLine(const QFont& font, int col) = 0;
     // True when the user stopped it; the partial sum stands.
     virtual bool SumColumn(int unused, int col, Variant& sum, IProgressTaskCallback* progress) = 0;
     virtual bool SumCurrentColumn(int unused, IProgressTaskCallback* progress, Variant& sum) = 0;

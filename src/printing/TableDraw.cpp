@@ -107,9 +107,9 @@ void TTableDraw::Prepare(const QRect& rect, int firstRow)
         NaturalWidths << std::max(textWidth(QStringLiteral("序号1")), textWidth(QString::number(rowCount)));
         ColumnFlags << kNumber;
     }
-    const QFontMetrics metrics(m_canvas->font(), m_canvas->device());
+    const QFont font(m_canvas->font(), m_canvas->device());
     for (int c = 0; c < visible; ++c) {
-        NaturalWidths << (func ? func->CalcColumnWidthMultiLine(metrics, c) : 0);
+        NaturalWidths << (func ? func->CalcColumnWidthMultiLine(font, c) : 0);
         ColumnFlags << (rowCount > 0 ? m_cellset->GetCellFlags(c, 0) : 0u);
     }
 

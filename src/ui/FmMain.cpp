@@ -36,6 +36,7 @@
 #include "core/WindowHelpers.h"
 #include "data/RowMemory.h"
 #include "interfaces/DataInterfaces.h"
+#include "controls/CellView/CellView.h"
 #include "controls/CellView/MenuItems.h"
 #include "interfaces/ListInterfaces.h"
 #include "platform/AppTitle.h"
@@ -699,6 +700,9 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
     // The lists' row memory touched ahead once the book shows: the first
     // list's first screen then shares its core with no thread clearing it.
     m_afterPaint.Defer(Intf(), [] { rowmemory::FillAhead(); });
+    // So is the lists' header font: its faces loaded (a few milliseconds)
+    // before a list is shown, not in the first list's first screen.
+    m_afterPaint.Defer(Intf(), [] { TCellView::LoadHeaderFont(); });
     // The task tabs: one per bar of the book's bar list.
     ETabs->blockSignals(true);
     while (ETabs->count()) ETabs->removeTab(0);

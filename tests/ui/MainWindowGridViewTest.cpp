@@ -138,7 +138,7 @@ TEST_F(MainWindowGridView, ColumnWidthsFollowTheControlAndTheFootFollowsTheSumFl
     const QList<cvtest::TColumn> one{{QStringLiteral("名称"), CellFlags::MultiLine}};
     ComPtr<TFilterViewByGridViewCollection> narrow = GridList(one, {{Variant(QStringLiteral("短"))}});
     grid.SetCellSet(static_cast<ICellSet*>(query<ICellSet>(AsElement(narrow.get())).get()));
-    const int measured = query<ICellSet>(AsElement(narrow.get()))->GetCellsetFunc()->CalcColumnWidth(grid.fontMetrics(), 0);
+    const int measured = query<ICellSet>(AsElement(narrow.get()))->GetCellsetFunc()->CalcColumnWidth(grid.font(), 0);
     EXPECT_EQ(grid.columnWidth(0), qMin(measured + 5 + 350 + 20, 560));
     // Without a summed column the foot goes and the rows get its room.
     EXPECT_FALSE(grid.ShowFoot());

@@ -258,7 +258,7 @@ int TAdvGridView::MeasuredColumnWidth(int displayCol, int visibleCount)
 {
     int w = 64;
     if (ComPtr<ICellsetFunc> func = m_set ? m_set->GetCellsetFunc() : nullptr)
-        w = func->CalcColumnWidth(fontMetrics(), displayCol);
+        w = func->CalcColumnWidth(font(), displayCol);
     const int controlWidth = width();
     if (displayCol <= 1) {
         w += 5;

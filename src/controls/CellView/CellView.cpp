@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -340,11 +342,20 @@ void TCellView::Reload()
 
 void TCellView::RebuildColumns() { buildColumns(true); }
 
+void TCellView::LoadHeaderFont()
+{
+    // QHeaderView measures each section in the bold of its font; a caption
+    // of Latin letters and ideographs loads the faces of both.
+    QFont bold = QApplication::font("QHeaderView");
+    bold.setBold(true);
+    QFontMetrics(bold).size(0, QStringLiteral("单据 A1"));
+}
+
 int TCellView::ComputeColumnWidth(int column, int visibleCount, int* content)
 {
     if (!m_cellSet) return 0;
     ComPtr<ICellsetFunc> func = m_cellSet->GetCellsetFunc();
-    int w = func ? func->CalcColumnWidth(fontMetrics(), column) : 0;
+    int w = func ? func->CalcColumnWidth(font(), column) : 0;
     if (content) *content = w;
     if (column == 0) {
         w += 5;
@@ -411,7 +422,7 @@ void TCellView::buildColumns(bool computeWidths)
         for (int r = 0; mainText < 0 && hasRows && r < qMin(items->Count(), 8); ++r)
             if (m_cellSet->GetCellFlags(i, r) & MainText) mainText = i;
         const bool text = !(flags & (CellFlags::Number | CellFlags::Money | CellFlags::DateTime | CellFlags::Boolean));
-        const int content = !func ? columnWidth(i) : measured.at(i) >= 0 ? measured.at(i) : func->CalcColumnWidth(fontMetrics(), i);
+        const int content = !func ? columnWidth(i) : measured.at(i) >= 0 ? measured.at(i) : func->CalcColumnWidth(font(), i);
         if (text && content > widest) {
             widest = content;
             m_stretchColumn = i;

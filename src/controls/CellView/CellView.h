@@ -102,6 +102,10 @@ public:
                           const std::function<void(const QString& key)>& keepWidths);
 
     void RebuildColumns();
+    // The font the lists' header measures its captions in (the bold of the
+    // header's own) loaded: its faces are loaded the first time a caption is
+    // measured in it, which else is the first list's first screen.
+    static void LoadHeaderFont();
     QList<int> GetColumnWidths() const;
     QList<int> GetColumnOrder() const;
     void SetItemCount(int count);

@@ -18,6 +18,7 @@
 #include "core/CellValues.h"
 #include "core/Errors.h"
 #include "controls/CellView/CellView.h"
+#include "platform/TextShapes.h"
 
 using namespace CellViewBits;
 
@@ -52,11 +53,11 @@ QRect insetOf(const QRect& cell) { return cell.adjusted(6, 0, -6, 0); }
 // font may change); each pair of characters is given room for the most
 // kerning can add (about a tenth of an em in the fonts of Latin and Han
 // text, here an em's seventh). Only the characters whose shaping in a line
-// is their advance and the pair's kerning are covered: printable ASCII, the
-// Han ideographs, their punctuation and the full-width forms. Any other
-// (controls, U+009C that parts a text's variants, marks, the scripts whose
-// letters join or reorder, surrogates) leaves the text to be measured by
-// shaping it.
+// is their advance and the pair's kerning are covered (plat::ShapedAsAdvances);
+// any other leaves the text to be measured by shaping it. The texts whose
+// shapes are kept (plat::KeptTextWidth) are held against their shaped width
+// instead; the bound serves the others it covers (a text with a space at an
+// end).
 class TFontAdvances {
 public:
     TFontAdvances(const QFont& font, int dpi)
@@ -82,7 +83,7 @@ public:
                 advance = m_ascii[u];
                 if (advance < 0) advance = m_ascii[u] = measured(c);
             } else {
-                if (!covered(u)) return -1;
+                if (!plat::ShapedAsAdvances(u)) return -1;
                 const auto known = m_other.constFind(u);
                 advance = known != m_other.cend() ? *known : *m_other.insert(u, measured(c));
             }
@@ -94,11 +95,6 @@ public:
 private:
     static constexpr char16_t kHan = u'\u4E2D';
     static constexpr char16_t kLatin = u'a';
-    static bool covered(char16_t u)
-    {
-        return (u >= 0x3000 && u <= 0x3029) || (u >= 0x3030 && u <= 0x303F) || (u >= 0x3400 && u <= 0x4DBF) ||
-               (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF5E);
-    }
     qreal measured(QChar c) const
     {
         const QString alone(c);
@@ -232,12 +228,15 @@ bool CellTextSurelyFits(const QPainter& painter, const QString& text, int width)
 
 void DrawCellLine(QPainter& painter, const QRect& rect, Qt::Alignment align, const QString& text)
 {
-    // elidedText gives back the text itself when it fits; a text the bound
-    // says fits is not shaped to learn that.
+    // elidedText gives back the text itself when its shaped width is within
+    // the room: a text whose shapes are kept is held against that width and
+    // drawn from those shapes, one the bound says fits is not shaped to
+    // learn that; a text cut short is cut once for the screens that show it.
     const int room = qMax(0, rect.width());
-    const QString shown =
-        CellTextSurelyFits(painter, text, room) ? text : painter.fontMetrics().elidedText(text, Qt::ElideRight, room);
-    painter.drawText(rect, int(align) | Qt::TextSingleLine, shown);
+    const qreal kept = plat::KeptTextWidth(painter.font(), text);
+    const bool fits = kept >= 0 ? kept <= room : CellTextSurelyFits(painter, text, room);
+    const QString shown = fits ? text : plat::ElidedTextLine(painter.font(), text, room);
+    plat::DrawTextLine(painter, rect, align, shown);
 }
 
 QRect CellButtonRect(const QRect& cell) { return cell.adjusted(3, 2, -3, -2); }

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include <QFontMetrics>
+#include <QFont>
 #include <QHash>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -19,6 +19,7 @@
 #include "core/Errors.h"
 #include "core/InterfaceList.h"
 #include "framework/opclass/ListSupport.h"
+#include "platform/TextShapes.h"
 
 int TCellReader::RowCount()
 {
@@ -65,9 +66,14 @@ QString measuredText(quint32 flags, const Variant& value, bool multiLine)
 
 }  // namespace
 
-int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption, const QFontMetrics& canvas,
+int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption, const QFont& font,
                            const TWidthStyle& style)
 {
+    // The texts' shapes are kept for their drawing: the first rows measured
+    // here are the first screen's, which then paints them without shaping
+    // them again. A text measured once in a column (a date, a store, a
+    // small number down the rows) is not shaped again either.
+    auto widthOf = [&](const QString& text) { return plat::TextWidth(font, text); };
     QString head = caption;
     const int sampled = qMin(reader.RowCount(), 31);
     bool narrow = false;
@@ -83,7 +89,7 @@ int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption,
         if ((flags & CellFlags::Narrow) && style.narrowColumns) narrow = true;
         const QString text = measuredText(flags, value, style.multiLine);
         lengths << int(text.size());
-        if (const int width = canvas.horizontalAdvance(text); width > longestWidth) {
+        if (const int width = widthOf(text); width > longestWidth) {
             longest = text;
             longestWidth = width;
         }
@@ -111,9 +117,9 @@ int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption,
         }
     }
     if (longest.size() >= 3 && longest.size() <= head.size() + 4) head += QStringLiteral("AAA");
-    QString text = canvas.horizontalAdvance(head) > canvas.horizontalAdvance(longest) ? head : longest;
-    if (text.size() < 8 && canvas.horizontalAdvance(text) < canvas.horizontalAdvance(style.minimum)) text = style.minimum;
-    return canvas.horizontalAdvance(text);
+    QString text = widthOf(head) > widthOf(longest) ? head : longest;
+    if (text.size() < 8 && widthOf(text) < widthOf(style.minimum)) text = style.minimum;
+    return widthOf(text);
 }
 
 // --- sums ------------------------------------------------------------------------------

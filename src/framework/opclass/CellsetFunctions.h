@@ -52,7 +52,7 @@ struct TWidthStyle {
     // every column alike.
     bool narrowColumns = true;
 };
-int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption, const QFontMetrics& canvas,
+int CalcCellsetColumnWidth(TCellReader& reader, int col, const QString& caption, const QFont& font,
                            const TWidthStyle& style);
 
 struct TSumStyle {

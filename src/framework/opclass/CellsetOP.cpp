@@ -67,16 +67,16 @@ ComPtr<IColumnsAble> TCellsetOP::columns() { return CellSet()->GetColumnsAble();
 
 // --- list functions -------------------------------------------------------------------
 
-int TCellsetOP::CalcColumnWidth(const QFontMetrics& canvas, int col)
+int TCellsetOP::CalcColumnWidth(const QFont& font, int col)
 {
     TDisplayReader reader(CellSet());
-    return CalcCellsetColumnWidth(reader, col, columns()->GetColumnCaption(col), canvas, TWidthStyle{});
+    return CalcCellsetColumnWidth(reader, col, columns()->GetColumnCaption(col), font, TWidthStyle{});
 }
 
-int TCellsetOP::CalcColumnWidthMultiLine(const QFontMetrics& canvas, int col)
+int TCellsetOP::CalcColumnWidthMultiLine(const QFont& font, int col)
 {
     TDisplayReader reader(CellSet());
-    return CalcCellsetColumnWidth(reader, col, columns()->GetColumnCaption(col), canvas, TWidthStyle{true});
+    return CalcCellsetColumnWidth(reader, col, columns()->GetColumnCaption(col), font, TWidthStyle{true});
 }
 
 bool TCellsetOP::SumColumn(int, int col, Variant& sum, IProgressTaskCallback* progress)

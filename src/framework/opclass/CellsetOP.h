@@ -23,8 +23,8 @@ public:
     ZELVO_CLASS(TCellsetOP)
 
     // ICellsetFunc
-    int CalcColumnWidth(const QFontMetrics& canvas, int col) override;
-    int CalcColumnWidthMultiLine(const QFontMetrics& canvas, int col) override;
+    int CalcColumnWidth(const QFont& font, int col) override;
+    int CalcColumnWidthMultiLine(const QFont& font, int col) override;
     bool SumColumn(int unused, int col, Variant& sum, IProgressTaskCallback* progress) override;
     bool SumCurrentColumn(int unused, IProgressTaskCallback* progress, Variant& sum) override;
     void SumSelection(const QRect& range, Variant& sum) override;

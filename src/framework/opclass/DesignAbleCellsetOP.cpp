@@ -201,18 +201,18 @@ bool TDesignAbleCellsetOP::CanSum()
 
 // --- list functions ----------------------------------------------------------------
 
-int TDesignAbleCellsetOP::CalcColumnWidth(const QFontMetrics& canvas, int col)
+int TDesignAbleCellsetOP::CalcColumnWidth(const QFont& font, int col)
 {
     const int src = ColumnsOp()->GetSourceColumn(col);
     TSourceReader reader(source());
-    return CalcCellsetColumnWidth(reader, src, source()->GetColumnCaption(src), canvas, TWidthStyle{});
+    return CalcCellsetColumnWidth(reader, src, source()->GetColumnCaption(src), font, TWidthStyle{});
 }
 
-int TDesignAbleCellsetOP::CalcColumnWidthMultiLine(const QFontMetrics& canvas, int col)
+int TDesignAbleCellsetOP::CalcColumnWidthMultiLine(const QFont& font, int col)
 {
     const int src = ColumnsOp()->GetSourceColumn(col);
     TSourceReader reader(source());
-    return CalcCellsetColumnWidth(reader, src, source()->GetColumnCaption(src), canvas,
+    return CalcCellsetColumnWidth(reader, src, source()->GetColumnCaption(src), font,
                                   TWidthStyle{true, QStringLiteral("AAAAAAAA")});
 }
 

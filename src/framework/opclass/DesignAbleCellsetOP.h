@@ -40,8 +40,8 @@ public:
     ComPtr<ISynchronizationAble> GetSynchronization() override;
 
     // ICellsetFunc, over the source columns the display columns map to.
-    int CalcColumnWidth(const QFontMetrics& canvas, int col) override;
-    int CalcColumnWidthMultiLine(const QFontMetrics& canvas, int col) override;
+    int CalcColumnWidth(const QFont& font, int col) override;
+    int CalcColumnWidthMultiLine(const QFont& font, int col) override;
     bool SumColumn(int unused, int col, Variant& sum, IProgressTaskCallback* progress) override;
     bool SumCurrentColumn(int unused, IProgressTaskCallback* progress, Variant& sum) override;
     void SumSelection(const QRect& range, Variant& sum) override;

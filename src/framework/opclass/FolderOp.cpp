@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <QFontMetrics>
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 
@@ -391,12 +391,12 @@ quint32 TFolderOp::GetCellFlags(int displayCol, int row)
 
 // --- list functions -------------------------------------------------------------------------------
 
-int TFolderOp::CalcColumnWidth(const QFontMetrics& canvas, int col)
+int TFolderOp::CalcColumnWidth(const QFont& font, int col)
 {
     TDisplayReader reader(this);
     TWidthStyle style;
     style.narrowColumns = false;
-    return CalcCellsetColumnWidth(reader, col, ColumnsOp()->GetColumnCaption(col), canvas, style);
+    return CalcCellsetColumnWidth(reader, col, ColumnsOp()->GetColumnCaption(col), font, style);
 }
 
 bool TFolderOp::SumColumn(int, int col, Variant& sum, IProgressTaskCallback* progress)

@@ -62,8 +62,8 @@ public:
     int GetItemByID(const TGUID& id, ComPtr<IInterface>& result) override;
 
     // ICellsetFunc over display columns (SortByColumns: source columns).
-    int CalcColumnWidth(const QFontMetrics& canvas, int col) override;
-    int CalcColumnWidthMultiLine(const QFontMetrics& canvas, int col) override { return CalcColumnWidth(canvas, col); }
+    int CalcColumnWidth(const QFont& font, int col) override;
+    int CalcColumnWidthMultiLine(const QFont& font, int col) override { return CalcColumnWidth(font, col); }
     bool SumColumn(int unused, int col, Variant& sum, IProgressTaskCallback* progress) override;
     bool SumCurrentColumn(int unused, IProgressTaskCallback* progress, Variant& sum) override;
     void SumSelection(const QRect& range, Variant& sum) override;

@@ -82,7 +82,7 @@ TEST_F(CellViewTest, ColumnWidthsWidenTheFirstOfFewColumnsAndCapWideOnes)
     ComPtr<ICellSet> set = CellSetOf(list.get());
     view.resize(100, 300);
     view.SetCellSet(set.get());
-    const int content = set->GetCellsetFunc()->CalcColumnWidth(view.fontMetrics(), 0);
+    const int content = set->GetCellsetFunc()->CalcColumnWidth(view.font(), 0);
     // Two visible columns: half the view's width is added before the cap.
     EXPECT_EQ(view.ComputeColumnWidth(0, 2), qMin(content + 5 + 50 + 20, 260));
     EXPECT_EQ(view.ComputeColumnWidth(0, 3), qMin(content + 5 + 20, 260));

@@ -683,7 +683,7 @@ TEST_F(Cellset, ColumnWidthEstimates)
         QList<QList<Variant>> cells;
         for (const QString& t : c.texts) cells << QList<Variant>{t};
         auto list = MakeList(MakeRows(MakeColumns({c.caption}, flags), cells).get());
-        const int width = ComPtr<ICellsetFunc>(list->ListOp())->CalcColumnWidth(fm, 0);
+        const int width = ComPtr<ICellsetFunc>(list->ListOp())->CalcColumnWidth(fixedFont(), 0);
         EXPECT_EQ(width, fm.horizontalAdvance(c.measured)) << c.name;
     }
 }
@@ -696,11 +696,11 @@ TEST_F(Cellset, MultiLineWidthMeasuresTheLongestLine)
                              .get());
     // Line texts: 11+AAA, 11, 1+AAAA: lengths 14, 11, 5 (mean 10): the longest
     // is below twice the mean, deviation 4.6: nothing more appended.
-    EXPECT_EQ(ComPtr<ICellsetFunc>(list->ListOp())->CalcColumnWidthMultiLine(fm, 0),
+    EXPECT_EQ(ComPtr<ICellsetFunc>(list->ListOp())->CalcColumnWidthMultiLine(fixedFont(), 0),
               fm.horizontalAdvance(QStringLiteral("abcdefghijkAAA")));
     // The model's multi-line width measures at least eight letters.
     auto small = MakeList(MakeRows(MakeColumns({"c"}, {CellFlags::MultiLine}), {{"ab"}}).get());
-    EXPECT_EQ(CellSetOf(small.get())->GetCellsetFunc()->CalcColumnWidthMultiLine(fm, 0),
+    EXPECT_EQ(CellSetOf(small.get())->GetCellsetFunc()->CalcColumnWidthMultiLine(fixedFont(), 0),
               fm.horizontalAdvance(QStringLiteral("AAAAAAAA")));
 }
 

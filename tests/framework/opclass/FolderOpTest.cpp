@@ -304,10 +304,11 @@ TEST_F(FolderOp, SumsAndWidths)
     root->Op()->SumSelection(QRect(QPoint(2, 0), QPoint(2, 0)), sum);
     EXPECT_EQ(sum.type(), VarType::String);
 
-    QFontMetrics metrics{QFont()};
+    const QFont font;
+    QFontMetrics metrics{font};
     // Short cells: never narrower than "AAAAAAA".
-    EXPECT_EQ(root->Op()->CalcColumnWidth(metrics, 0), metrics.horizontalAdvance(QStringLiteral("AAAAAAA")));
-    EXPECT_EQ(root->Op()->CalcColumnWidthMultiLine(metrics, 0), root->Op()->CalcColumnWidth(metrics, 0));
+    EXPECT_EQ(root->Op()->CalcColumnWidth(font, 0), metrics.horizontalAdvance(QStringLiteral("AAAAAAA")));
+    EXPECT_EQ(root->Op()->CalcColumnWidthMultiLine(font, 0), root->Op()->CalcColumnWidth(font, 0));
 }
 
 TEST_F(FolderOp, FilterKeepsTheMatchingRowsInANewFilterList)
