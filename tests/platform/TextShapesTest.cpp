@@ -97,7 +97,9 @@ TEST(TextShapes, WidthsAreTheFontMetricsOwn)
                         EXPECT_EQ(plat::TextWidth(resolved, text), metrics.horizontalAdvance(text))
                             << utf8 << ", mono " << mono << ", bold " << bold << ", dpm " << dpm << ", turn " << turn;
                     const qreal kept = plat::KeptTextWidth(resolved, text);
-                    if (kept >= 0) EXPECT_EQ(qRound(kept), metrics.horizontalAdvance(text)) << utf8;
+                    if (kept >= 0) {
+                        EXPECT_EQ(qRound(kept), metrics.horizontalAdvance(text)) << utf8;
+                    }
                 }
             }
         }
