@@ -7,6 +7,7 @@
 #include "app/IdleTasks.h"
 #include "db/Connection.h"
 #include "interfaces/Program.h"
+#include "platform/MsgBox.h"
 #include "app/Syntax.h"
 #include "platform/StartMarks.h"
 
@@ -79,6 +80,22 @@ int TVarnelAccountBookElement::RegisterSyntaxObjects(IAccountElement*, ISyntaxMa
 }
 
 int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
+{
+    if (const int begun = BeginLogin(user, window); begun != 0) return begun;
+    QString why;
+    const int ended = EndLogin(why);
+    if (ended != 0 && !why.isEmpty())
+        if (IProgram* program = Program()) program->MessageBox(why, program->GetCaption(), MB_ICONSTOP | MB_OK);
+    return ended;
+}
+
+int TVarnelAccountBookElement::EndLogin(QString& why)
+{
+    why.clear();
+    return 0;
+}
+
+int TVarnelAccountBookElement::BeginLogin(IAccountElement* user, IInterface* window)
 {
     // Only a user found by the user check opens a session, and a second
     // log-in would leave the first one's tasks queued for good.
@@ -272,16 +289,22 @@ ComPtr<ISyntaxManage> TSqlAccountBookElement::CreateSyntaxManager(IAccountElemen
     return ComPtr<ISyntaxManage>(manager.get());
 }
 
-int TSqlAccountBookElement::Login(IAccountElement* user, IInterface* window)
+int TSqlAccountBookElement::EndLogin(QString& why)
+{
+    const int ended = TVarnelAccountBookElement::EndLogin(why);
+    if (ended == 0) foldKeptStock();
+    return ended;
+}
+
+int TSqlAccountBookElement::BeginLogin(IAccountElement* user, IInterface* window)
 {
     if (!user || !m_loginData.LogInfo.LoginIID.isNull()) return 1;
     LoadLookupTable1(m_lookupTable1);
     LoadLookupTable2(m_lookupTable2);
-    const int result = TVarnelAccountBookElement::Login(user, window);
+    const int result = TVarnelAccountBookElement::BeginLogin(user, window);
     // What the attachment read ahead served this log-in alone: from here on
     // every question reads the book as it is then.
     if (TDbValueAccountBookInfo* info = DbValueInfo(m_info.get())) info->ForgetLoginRows();
-    if (result == 0) foldKeptStock();
     m_loginData.LogInfo.ServerTime = m_dataConn ? TDateTime(Now().value + m_serverClockAhead) : Now();
     if (result != 0 || !m_dataConn) return result;
     // The lists of the session read on a connection of their own, opened in

@@ -137,7 +137,11 @@ public:
     // Empties the manager; the product registers the book's top objects.
     virtual int RegisterSyntaxObjects(IAccountElement* user, ISyntaxManage* manager);
     // The log-in sequence; 1 without a user or while a session is open.
-    int Login(IAccountElement* user, IInterface* window) override;
+    // Login is BeginLogin then EndLogin, a failed end's reason shown in a
+    // message box.
+    int Login(IAccountElement* user, IInterface* window) final;
+    int BeginLogin(IAccountElement* user, IInterface* window) override;
+    int EndLogin(QString& why) override;
     // The log-out sequence; 1 when there is no session.
     int Logout() override;
 
@@ -269,7 +273,10 @@ public:
     // server's time (from the clock read at attaching) and gets the lists'
     // connection ready: at once, or once a window that shows the book has
     // painted it.
-    int Login(IAccountElement* user, IInterface* window) override;
+    int BeginLogin(IAccountElement* user, IInterface* window) override;
+    // The fold of the kept stock starts in the background once the log-in
+    // has ended (it would wait for what the log-in still writes).
+    int EndLogin(QString& why) override;
     // The session's log-out, then the lists' connection closed.
     int Logout() override;
 

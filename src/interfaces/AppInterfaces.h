@@ -220,8 +220,16 @@ struct IVarnelAccountBookElement : ISimpleAccountBookElement {
     // kCheckUserNeedsReset when the account's stored password cannot tell
     // the typed one apart (the administrator must reset it); 1 otherwise.
     virtual int CheckUser(const QString& userName, const QString& password, ComPtr<IAccountElement>& user) = 0;
-    // window: the book's window (IAccountBookWindow).
+    // window: the book's window (IAccountBookWindow). BeginLogin, then
+    // EndLogin; a failed end told to the user.
     virtual int Login(IAccountElement* user, IInterface* window) = 0;
+    // The session made while the book may still be writing its log-in row
+    // in the background, so that a window can make itself ready meanwhile;
+    // no session counts as open until EndLogin has said 0.
+    virtual int BeginLogin(IAccountElement* user, IInterface* window) = 0;
+    // The end of what BeginLogin left running. Not 0: the session has been
+    // closed again, and `why` says why for the user (told by the caller).
+    virtual int EndLogin(QString& why) = 0;
     virtual int Logout() = 0;
     // Null outside a session.
     virtual TGUID GetLoginIID() = 0;

@@ -432,26 +432,29 @@ int TZelvoAccountBookElement::upgradeSchema(IAccountElement* user)
     return 0;
 }
 
-int TZelvoAccountBookElement::Login(IAccountElement* user, IInterface* window)
+int TZelvoAccountBookElement::BeginLogin(IAccountElement* user, IInterface* window)
 {
     m_loginLogResult = S_OK;
     if (const int upgraded = upgradeSchema(user); upgraded != 0) return upgraded;
-    const int r = TAdoAccountBookElement::Login(user, window);
+    const int r = TAdoAccountBookElement::BeginLogin(user, window);
     if (r != 0) return r;
     for (ComPtr<IBuffPool>& cache : m_caches) cache = ComPtr<IBuffPool>(new TBuffPool);
     for (QSet<TGUID>& absent : m_absent) absent.clear();
+    return 0;
+}
+
+int TZelvoAccountBookElement::EndLogin(QString& why)
+{
+    why.clear();
     // A session whose log-in row could not be written is not a session:
-    // the user is told, and the half-open session is closed again.
+    // the half-open session is closed again, and the user is told why.
     m_loginLogResult = loginLogWritten();
     if (m_loginLogResult != S_OK) {
-        IProgram* program = Program();
-        const QString text = QStringLiteral("登录记录无法写入帐套,登录已取消。\r\n\r\n请检查数据库连接后重新登录。");
-        if (program)
-            program->MessageBox(text, program->GetCaption(), MB_ICONSTOP | MB_OK);
         Logout();
+        why = QStringLiteral("登录记录无法写入帐套,登录已取消。\r\n\r\n请检查数据库连接后重新登录。");
         return E_FAIL;
     }
-    return 0;
+    return TAdoAccountBookElement::EndLogin(why);
 }
 
 int TZelvoAccountBookElement::Logout()

@@ -88,8 +88,10 @@ public:
     // build is upgraded first (by a user who may change rights; anyone
     // else is told and sent away), a book of a later build refused. A
     // log-in row that could not be written ends the session again, told to
-    // the user: E_FAIL.
-    int Login(IAccountElement* user, IInterface* window) override;
+    // the user: E_FAIL. The row is written in the background from
+    // BeginLogin on; EndLogin takes its end.
+    int BeginLogin(IAccountElement* user, IInterface* window) override;
+    int EndLogin(QString& why) override;
     // The schema number the book carries; 0 for a book made before books
     // carried one. Read once per log-in (the check of the book's kind reads
     // it afresh, the log-in's upgrade asks again), again after an upgrade.

@@ -689,7 +689,10 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
     if (!m_focusTask) m_focusTask = std::make_unique<TViewWindow_FocuseElements_IdleAdviseSink_AD>(Intf());
     program->AddIdleTask(m_viewTask.get());
     program->AddIdleTask(m_focusTask.get());
-    if (m_book->Login(user.get(), Intf()) != 0) {
+    // The session's log-in row is written in the background while the
+    // window makes itself ready for the book; its end is taken below,
+    // before the window's first paint.
+    if (m_book->BeginLogin(user.get(), Intf()) != 0) {
         // The book said why; the window stays as it was.
         program->RemoveIdleTask(m_viewTask.get());
         program->RemoveIdleTask(m_focusTask.get());
@@ -741,6 +744,15 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
     openHomePage();
     plat::SetAppTitle(Format(QStringLiteral("%s-%s"), {m_book->GetCaption(), program->GetProductName()}),
                       m_book->GetCaption());
+    // A session whose log-in row could not be written is no session: the
+    // book has closed it again, and the window, not painted since, goes
+    // back to no book before the user is told why.
+    QString why;
+    if (m_book->EndLogin(why) != 0) {
+        CloseAccountBook();
+        if (!why.isEmpty()) program->MessageBox(why, program->GetCaption(), MB_ICONSTOP | MB_OK);
+        return 1;
+    }
     SBarFoot->update();
     UpdateActions();
     return 0;

@@ -36,6 +36,8 @@ public:
         return 1;
     }
     int Login(IAccountElement*, IInterface*) override { return 0; }
+    int BeginLogin(IAccountElement*, IInterface*) override { return 0; }
+    int EndLogin(QString&) override { return 0; }
     int Logout() override { return 0; }
     TGUID GetLoginIID() override { return {}; }
     ComPtr<IAccountElement> GetCurrentUser() override { return nullptr; }

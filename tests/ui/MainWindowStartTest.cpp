@@ -752,6 +752,66 @@ TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerTwice)
     }
 }
 
+// The session's log-in row is written while the window makes itself ready
+// for the book, and its end is taken before the window's first paint: a row
+// that cannot be written leaves the window as a log-in that was refused
+// does. It never paints the book, and by the time the user is told why it
+// holds no book, no task tab and no page of the book.
+TEST_P(MainWindowLogIn, ALogInRowThatCannotBeWrittenNeverShowsTheBook)
+{
+    ASSERT_EQ(conn->Execute(QStringLiteral("drop table LLoginLog")), S_OK);
+    window = std::make_unique<TFmMain>();
+    window->resize(1000, 680);
+    window->show();
+    window->SetStartUp(nullptr, {address});
+    struct Told {
+        QString text;
+        bool bookShown = true;
+        int tabs = -1;
+    };
+    QList<Told> told;
+    TFmMain* w = window.get();
+    const plat::MessageBoxAnswerer before = plat::setMessageBoxAnswerer([&](const QString& text, const QString&, int) {
+        told << Told{text, w->GetAccountBook() != nullptr, w->ETabs->count()};
+        return IDOK;
+    });
+    // Any paint of the window while it holds a book.
+    class BookPaints : public QObject {
+    public:
+        explicit BookPaints(TFmMain* watched) : m_watched(watched) { qApp->installEventFilter(this); }
+        ~BookPaints() override { qApp->removeEventFilter(this); }
+        int seen = 0;
+
+    protected:
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == m_watched &&
+                m_watched->GetAccountBook())
+                ++seen;
+            return QObject::eventFilter(o, e);
+        }
+
+    private:
+        TFmMain* m_watched;
+    } paints(w);
+    QTimer clerk;
+    typeTheNameAndClickOK(clerk);
+    QCoreApplication::postEvent(w, new QEvent(kZelvoStartEvent));
+    QCoreApplication::sendPostedEvents(w);
+    QApplication::processEvents();
+    plat::setMessageBoxAnswerer(before);
+    EXPECT_FALSE(w->GetAccountBook());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().text.startsWith(QStringLiteral("登录记录无法写入帐套"))) << told.first().text.toStdString();
+    EXPECT_FALSE(told.first().bookShown);
+    EXPECT_EQ(told.first().tabs, 0);
+    EXPECT_EQ(w->ETabs->count(), 0);
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("未登录"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(paints.seen, 0);
+    window->close();
+    window.reset();
+}
+
 // The home page's browser watched from its making on: each layout of the
 // page's text (its end asks the browser for a repaint) at its width.
 class HomePageLayouts : public QObject {
