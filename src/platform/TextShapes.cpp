@@ -1,5 +1,7 @@
 #include "platform/TextShapes.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -11,6 +13,8 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QThread>
+
+#include "platform/RecentFonts.h"
 
 namespace plat {
 
@@ -95,35 +99,25 @@ private:
     QHash<std::pair<QString, int>, QString> m_cuts;
 };
 
-// The fonts a list's cells are measured and drawn in (a list's font, bold,
-// at the screen's resolution and a printer's): a few at most, the last used
-// first. They go with the application, before the font engines they hold.
-std::vector<std::unique_ptr<TFontShapes>>& keptFonts()
-{
-    static std::vector<std::unique_ptr<TFontShapes>> fonts;
-    return fonts;
-}
+using TKeptFonts = TRecentFonts<TFontShapes>;
 
 // The shapes of the font, or null off the window thread (the shapes are the
-// window thread's, unguarded).
+// window thread's, unguarded). The painter's font is a new copy at each
+// paint: the copy last seen is told at once.
 TFontShapes* shapesOf(const QFont& font)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return nullptr;
-    static const bool dropped = (qAddPostRoutine([] { keptFonts().clear(); }), true);
-    Q_UNUSED(dropped);
-    std::vector<std::unique_ptr<TFontShapes>>& fonts = keptFonts();
-    if (!fonts.empty() && fonts.front()->seen(font)) return fonts.front().get();
-    const int pixelSize = QFontInfo(font).pixelSize();
-    auto it = std::find_if(fonts.begin(), fonts.end(), [&](const auto& f) { return f->isFor(font, pixelSize); });
-    if (it == fonts.end()) {
-        if (fonts.size() >= 8) fonts.pop_back();
-        fonts.insert(fonts.begin(), std::make_unique<TFontShapes>(font, pixelSize));
-    } else {
-        std::rotate(fonts.begin(), it, it + 1);
-    }
-    fonts.front()->see(font);
-    return fonts.front().get();
+    std::optional<int> pixelSize;
+    TFontShapes& shapes = TKeptFonts::find(
+        [&](const TFontShapes& f) {
+            if (f.seen(font)) return true;
+            if (!pixelSize) pixelSize = QFontInfo(font).pixelSize();
+            return f.isFor(font, *pixelSize);
+        },
+        [&] { return std::make_unique<TFontShapes>(font, pixelSize.value_or(QFontInfo(font).pixelSize())); });
+    shapes.see(font);
+    return &shapes;
 }
 
 const TShape* keptShape(const QFont& font, const QString& text)
@@ -197,7 +191,7 @@ void DrawTextLine(QPainter& painter, const QRectF& rect, Qt::Alignment align, co
 int KeptTextShapes()
 {
     int n = 0;
-    for (const auto& f : keptFonts()) n += f->count();
+    for (const auto& f : TKeptFonts::entries()) n += f->count();
     return n;
 }
 

@@ -18,6 +18,7 @@
 #include "core/CellValues.h"
 #include "core/Errors.h"
 #include "controls/CellView/CellView.h"
+#include "platform/RecentFonts.h"
 #include "platform/TextShapes.h"
 
 using namespace CellViewBits;
@@ -70,7 +71,6 @@ public:
     // The same font: the painter's very font, else an equal one at the same
     // resolution.
     bool isFor(const QFont& font, int dpi) const { return font.isCopyOf(m_font) || (font == m_font && dpi == m_dpi); }
-    bool sameFont(const QFont& font) const { return font.isCopyOf(m_font); }
     // The bound, or below zero when the text holds a character not covered.
     qreal bound(const QString& text)
     {
@@ -111,32 +111,15 @@ private:
     QHash<char16_t, qreal> m_other;
 };
 
-// The advances of the fonts cells are painted in (on the window thread): a
-// list's font, bold and underlined; a few fonts at most. They go with the
-// application, before the font engines they hold.
-std::vector<std::unique_ptr<TFontAdvances>>& paintedFonts()
-{
-    static std::vector<std::unique_ptr<TFontAdvances>> fonts;
-    return fonts;
-}
-
+// The advances of the fonts cells are painted in, by the painter's font (a
+// paint keeps one over its cells) or an equal one at the same resolution.
 TFontAdvances& advancesOf(const QPainter& painter)
 {
-    static const bool dropped = (qAddPostRoutine([] { paintedFonts().clear(); }), true);
-    Q_UNUSED(dropped);
-    std::vector<std::unique_ptr<TFontAdvances>>& fonts = paintedFonts();
     const QFont& font = painter.font();
-    // A paint keeps one font over its cells: that font first, by identity.
-    if (!fonts.empty() && fonts.front()->sameFont(font)) return *fonts.front();
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
-    auto it = std::find_if(fonts.begin(), fonts.end(), [&](const auto& f) { return f->isFor(font, dpi); });
-    if (it == fonts.end()) {
-        if (fonts.size() >= 8) fonts.pop_back();
-        fonts.insert(fonts.begin(), std::make_unique<TFontAdvances>(font, dpi));
-    } else {
-        std::rotate(fonts.begin(), it, it + 1);
-    }
-    return *fonts.front();
+    return plat::TRecentFonts<TFontAdvances>::find(
+        [&](const TFontAdvances& f) { return f.isFor(font, dpi); },
+        [&] { return std::make_unique<TFontAdvances>(font, dpi); });
 }
 
 // A flat monochrome check box, square, centred in the rectangle; greyed
