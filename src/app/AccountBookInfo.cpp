@@ -31,37 +31,60 @@ TDateTime ServerClockOf(const Variant& read)
 std::optional<TDateTime> TDbValueAccountBookInfo::ReadLoginRows()
 {
     m_ahead.clear();
+    m_riderRow.reset();
     ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(m_conn);
     if (!ado || m_loginRows.isEmpty()) return std::nullopt;
     QStringList ids;
     for (const TGUID& row : std::as_const(m_loginRows)) ids << m_conn->GuidToSQL(row);
     // The one row of the outer select carries the clock even where none of
-    // the rows is found.
-    QHash<TGUID, AheadRow> read;
-    Variant clock;
-    try {
-        std::unique_ptr<TADORecordset> rows = ado->OpenRecordset(
-            Format(QStringLiteral("select getdate(),d.IID,d.IIDValue,d.StrValue,d.XmlValue From (select 1 as One) o "
-                                  "left join DbValue d on d.IID in (%0:s)"),
-                   {ids.join(QLatin1Char(','))}));
-        for (; !rows->eof(); rows->moveNext()) {
-            const TFields& fields = rows->fields();
+    // the rows is found, and the rider's row (the same on each row read)
+    // even where it finds none.
+    const auto read = [&](bool rider, QHash<TGUID, AheadRow>& rows, Variant& clock, std::optional<QList<Variant>>& riderRow) {
+        std::unique_ptr<TADORecordset> set = ado->OpenRecordset(
+            Format(QStringLiteral("select getdate(),d.IID,d.IIDValue,d.StrValue,d.XmlValue%1:s From (select 1 as One) o "
+                                  "left join DbValue d on d.IID in (%0:s)%2:s"),
+                   {ids.join(QLatin1Char(',')), rider ? QStringLiteral(",") + m_riderColumns : QString(),
+                    rider ? QStringLiteral(" ") + m_riderJoin : QString()}));
+        for (; !set->eof(); set->moveNext()) {
+            const TFields& fields = set->fields();
             clock = fields.value(0);
+            if (rider && !riderRow) {
+                QList<Variant> values;
+                for (int c = 5; c < fields.count(); ++c) values << fields.value(c);
+                riderRow = values.isEmpty() || values.first().isNull() || values.first().isEmpty() ? QList<Variant>() : values;
+            }
             const Variant id = fields.value(1);
             if (id.isNull() || id.isEmpty()) continue;
-            AheadRow& row = read[StringToGUID(id.toString())];
+            AheadRow& row = rows[StringToGUID(id.toString())];
             row.found = true;
             for (int c = 0; c < 3; ++c) row.values[size_t(c)] = fields.value(2 + c);
         }
+    };
+    QHash<TGUID, AheadRow> rows;
+    Variant clock;
+    std::optional<QList<Variant>> riderRow;
+    const bool rider = !m_riderColumns.isEmpty();
+    try {
+        read(rider, rows, clock, riderRow);
     } catch (const std::exception&) {
-        return std::nullopt;
+        if (!rider) return std::nullopt;
+        // A book of an earlier build may lack a column the rider names: its
+        // question reads the book itself and meets that there.
+        rows.clear();
+        riderRow.reset();
+        try {
+            read(false, rows, clock, riderRow);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }
     // A row not found answers as a missing row.
     for (const TGUID& row : std::as_const(m_loginRows)) {
-        AheadRow& ahead = read[row];
+        AheadRow& ahead = rows[row];
         if (!ahead.found) ahead.values.fill(Variant::Null());
     }
-    m_ahead = std::move(read);
+    m_ahead = std::move(rows);
+    m_riderRow = std::move(riderRow);
     return ServerClockOf(clock);
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include <QHash>
 #include <QList>
@@ -77,7 +78,26 @@ public:
         Variant value;
     };
     std::optional<LoginValue> TakeLoginValue(const TGUID& row, Column column);
-    void ForgetLoginRows() { m_ahead.clear(); }
+    void ForgetLoginRows()
+    {
+        m_ahead.clear();
+        m_riderRow.reset();
+    }
+    // A row of another table that the log-in asks for right after the
+    // rows (the account it checks) comes in the same read: `columns`, a
+    // select list over the table that `join` joins to the read's one outer
+    // row ("left join <table> <alias> on <condition>"), the first of them
+    // never Null in a row the join finds. A read that fails with it is made
+    // again without it, so that the rows come as they would have.
+    void SetLoginRider(const QString& columns, const QString& join)
+    {
+        m_riderColumns = columns;
+        m_riderJoin = join;
+    }
+    // The rider's row of the last read, taken out of the read: its values
+    // in the order of its columns, an empty list where the join found no
+    // row; nothing when no rider was read or its row was taken already.
+    std::optional<QList<Variant>> TakeLoginRiderRow() { return std::exchange(m_riderRow, std::nullopt); }
 
 private:
     Variant rowValue(const char* templ, const TGUID& row);
@@ -93,6 +113,9 @@ private:
         std::array<std::optional<Variant>, 3> values;  // by Column
     };
     QHash<TGUID, AheadRow> m_ahead;
+    QString m_riderColumns;
+    QString m_riderJoin;
+    std::optional<QList<Variant>> m_riderRow;
 };
 
 // The information of a book read from DbValue; null for any other.

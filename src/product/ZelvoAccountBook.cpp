@@ -65,6 +65,16 @@ LoginRow loginRow(ISqlDataConn* conn, const TGUID& id, IAccountElement* user, co
                   conn->StrToSQL(action)};
     return row;
 }
+// The enabled account of a log-in name and password digest, over the
+// Audit columns of `alias` ("a." or none). A disabled account (-1) is
+// refused: disabling a user must keep the user out, so both places of the
+// status list hold the enabled status.
+QString accountCondition(ISqlDataConn* c, const QString& alias, const QString& userName, const QString& digest)
+{
+    return Format(QStringLiteral("%4:sUserName=%0:s and  (%4:sMD5PassWrd=%1:s) and "
+                                 "((%4:sstatus in (%2:d,%3:d)) or (%4:sStatus is Null))"),
+                  {c->StrToSQL(userName), c->StrToSQL(digest), 0, 0, alias});
+}
 QString versionText()
 {
     IProgram* program = Program();
@@ -80,7 +90,25 @@ ComPtr<IAccountBookInfoElement> TZelvoAccountBookElement::CreateAccountBookInfo(
     // schema number, and the program's upgrade row.
     QList<TGUID> loginRows{kBookNameRowIID, kBookVersionRowIID, zelvo::schema::kSchemaVersionRow};
     if (IProgram* program = Program()) loginRows << program->GetID();
-    return ComPtr<IAccountBookInfoElement>(new TDbValueAccountBookInfo(m_dataConn.get(), std::move(loginRows)));
+    auto* info = new TDbValueAccountBookInfo(m_dataConn.get(), std::move(loginRows));
+    ComPtr<IAccountBookInfoElement> made(info);
+    // The account the user check that follows asks for, with its salted
+    // hash, in the same read: on a server each read is a wait for the
+    // network.
+    if (m_accountAhead) {
+        QStringList columns = TZelvoAccountElement::RowFields().Names() << QStringLiteral("PassWrdHash");
+        for (QString& column : columns) column.prepend(QStringLiteral("a."));
+        info->SetLoginRider(columns.join(QLatin1Char(',')),
+                            QStringLiteral("left join Audit a on ") +
+                                accountCondition(m_dataConn.get(), QStringLiteral("a."), m_accountAhead->userName,
+                                                 m_accountAhead->digest));
+    }
+    return made;
+}
+
+void TZelvoAccountBookElement::CheckUserAhead(const QString& userName, const QString& password)
+{
+    m_accountAhead = AccountAhead{userName, MD5Hex(password)};
 }
 
 bool TZelvoAccountBookElement::VerifyAccountBookID()
@@ -141,17 +169,18 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     m_hashToStore = {};
     if (!m_dataConn) return E_FAIL;
     ISqlDataConn* c = m_dataConn.get();
-    // A disabled account (-1) is refused: disabling a user must keep the
-    // user out, so both places of the status list hold the enabled status.
+    const QString digest = MD5Hex(password);
     // The account's row and its salted hash come in one read: on a server
     // each read is a wait for the network.
-    const QString where =
-        Format(QStringLiteral("From Audit Where  UserName=%0:s and  (MD5PassWrd=%1:s) and "
-                              "((status in (%2:d,%3:d)) or (Status is Null))"),
-               {c->StrToSQL(userName), c->StrToSQL(MD5Hex(password)), 0, 0});
+    const QString where = QStringLiteral("From Audit Where  ") + accountCondition(c, QString(), userName, digest);
     ComPtr<ISqlAdoConn> ado = query<ISqlAdoConn>(c);
     if (!ado) return E_FAIL;
     QList<Variant> row;
+    // Read with the rows as the book was attached, for this check alone.
+    const std::optional<AccountAhead> asked = std::exchange(m_accountAhead, std::nullopt);
+    TDbValueAccountBookInfo* info = DbValueInfo(m_info.get());
+    std::optional<QList<Variant>> ahead = info ? info->TakeLoginRiderRow() : std::nullopt;
+    if (!asked || asked->userName != userName || asked->digest != digest) ahead.reset();
     const auto read = [&](const QString& columns) {
         try {
             return ado->ReadFirstRowResult(Format(QStringLiteral("select top 1 %0:s %1:s"), {columns, where}),
@@ -165,7 +194,13 @@ int TZelvoAccountBookElement::CheckUser(const QString& userName, const QString& 
     };
     // A book of an earlier build may have no column for the hash yet: its
     // upgrade at log-in adds the column, and a later log-in the hash.
-    HRESULT found = read(ZelvoAccountColumns() + QStringLiteral(",PassWrdHash"));
+    HRESULT found = S_FALSE;
+    if (ahead) {
+        row = *ahead;
+        found = row.isEmpty() ? S_FALSE : S_OK;
+    } else {
+        found = read(ZelvoAccountColumns() + QStringLiteral(",PassWrdHash"));
+    }
     const bool hashColumn = found != E_FAIL;
     if (!hashColumn) {
         if (BookSchemaVersion() >= zelvo::schema::SchemaVersion()) return E_FAIL;

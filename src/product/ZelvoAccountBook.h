@@ -67,6 +67,12 @@ public:
     // password (an account without one gets it now): 0 with the account and
     // its rights, 1 when there is none, E_FAIL when it could not be read.
     int CheckUser(const QString& userName, const QString& password, ComPtr<IAccountElement>& user) override;
+    // The user check that will follow the book's attachment: the account
+    // of this name and password comes with the rows read as the book is
+    // attached (CreateAccountBookInfo), so that the check asks the book
+    // nothing more. Called before AttachDataConn; a check of another name
+    // or password, or a second check, reads the book itself.
+    void CheckUserAhead(const QString& userName, const QString& password);
     // The own company joins the session once its element is part of the
     // program; null until then.
     // The own company of the registered class, bound and read; null while
@@ -254,4 +260,10 @@ private:
     } m_hashToStore;
     QList<ComPtr<IInterface>> m_topObjects;
     std::optional<int> m_schemaVersion;
+    // The name and password digest of the check read ahead (CheckUserAhead).
+    struct AccountAhead {
+        QString userName;
+        QString digest;
+    };
+    std::optional<AccountAhead> m_accountAhead;
 };

@@ -123,8 +123,8 @@ ComPtr<IImageListManager> TZelvoProgam::GetImageListManager()
     return ComPtr<IImageListManager>(m_imageListManager.get());
 }
 
-ComPtr<ISqlAccountBookElement> TZelvoProgam::OpenAccountBook(IAccountBookInfoElement* info, const QString&,
-                                                            const QString&)
+ComPtr<ISqlAccountBookElement> TZelvoProgam::OpenAccountBook(IAccountBookInfoElement* info, const QString& userName,
+                                                            const QString& password)
 {
     if (!info || !IsAccountBookSupported(info)) return nullptr;
     QString note;
@@ -134,6 +134,9 @@ ComPtr<ISqlAccountBookElement> TZelvoProgam::OpenAccountBook(IAccountBookInfoEle
     try {
         ComPtr<ISqlAdoConn> conn = TAdoMsSqlDataConnBuilder{note, ado, info->GetConnectionString()}.Build();
         ComPtr<TZelvoAccountBookElement> book(new TZelvoAccountBookElement);
+        // The log-in checks this user next: the account comes with the
+        // rows read as the book is attached.
+        book->CheckUserAhead(userName, password);
         book->AttachDataConn(conn.get());
         return ComPtr<ISqlAccountBookElement>(book.get());
     } catch (const std::exception&) {

@@ -34,7 +34,9 @@ public:
     // A new product account book on the information's connection, or null
     // when the information is not of this product's type, refuses the
     // log-in or the connection cannot be attached. The user is checked, and
-    // the session begun, by the callers.
+    // the session begun, by the callers; the account of this name and
+    // password is read with the book's rows as it is attached, for that
+    // check (CheckUserAhead).
     ComPtr<ISqlAccountBookElement> OpenAccountBook(IAccountBookInfoElement* info, const QString& userName,
                                                    const QString& password) override;
     void LoadProgConst(TProgConst& progConst) override;

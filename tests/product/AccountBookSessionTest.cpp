@@ -1141,6 +1141,67 @@ TEST_P(Session, TheRowsReadAsTheBookIsAttachedServeItsLogInOnly)
     EXPECT_FALSE(book->VerifyDatabaseKind());
 }
 
+// The account a log-in checks comes with the rows read as the book is
+// attached: the check of that name and password asks the book nothing more
+// and answers as a check that reads the account itself does. A check of
+// another name or password, and a second check, read the book.
+TEST_P(Session, TheAccountCheckedAfterTheAttachmentComesWithItsRows)
+{
+    addUser(QStringLiteral("wang"), QStringLiteral("secret"), QStringLiteral("0"), QStringLiteral("王五"));
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("update Audit set PassWrdHash=%s where UserName='wang';"),
+                                   {conn->StrToSQL(HashPassword(QStringLiteral("secret")))})),
+              S_OK);
+    addUser(QStringLiteral("qian"), QStringLiteral("abc12"), QStringLiteral("0"));  // no hash yet
+    addUser(QStringLiteral("li"), QStringLiteral("密码"), QStringLiteral("NULL"));
+    addUser(QStringLiteral("off"), QStringLiteral("pw"), QStringLiteral("-1"));
+    const struct {
+        const char* name;
+        const char* password;
+        int answer;
+    } cases[] = {
+        {"Administrator", "", 0},
+        {"wang", "secret", 0},
+        {"wang", "Secret", 1},  // the digest differs
+        {"qian", "abc12", 0},
+        {"li", "密码", kCheckUserNeedsReset},
+        {"off", "pw", 1},  // disabled
+        {"nobody", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.password);
+        const QString name = QString::fromUtf8(c.name);
+        const QString password = QString::fromUtf8(c.password);
+        ComPtr<ISqlAccountBookElement> attached = program->OpenAccountBook(info.get(), name, password);
+        ASSERT_TRUE(attached);
+        ComPtr<IAccountElement> found;
+        EXPECT_EQ(testsupport::BookStatements(attached.get(), [&] { EXPECT_EQ(attached->CheckUser(name, password, found), c.answer); }),
+                  0);
+        ASSERT_EQ(bool(found), c.answer == 0);
+        if (!found) continue;
+        EXPECT_EQ(found->GetUserName().compare(name, Qt::CaseInsensitive), 0);
+        if (name == u"wang") {
+            EXPECT_EQ(found->GetDisplayName(), QStringLiteral("王五"));
+        }
+        // Asked again: the book as it is now.
+        ComPtr<IAccountElement> again;
+        EXPECT_EQ(testsupport::BookStatements(attached.get(), [&] { EXPECT_EQ(attached->CheckUser(name, password, again), 0); }),
+                  1);
+        EXPECT_TRUE(again);
+    }
+    ComPtr<ISqlAccountBookElement> attached = program->OpenAccountBook(info.get(), QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(attached);
+    ComPtr<IAccountElement> other;
+    EXPECT_EQ(testsupport::BookStatements(
+                  attached.get(), [&] { EXPECT_EQ(attached->CheckUser(QStringLiteral("wang"), QStringLiteral("secret"), other), 0); }),
+              1);
+    EXPECT_TRUE(other);
+    ComPtr<IAccountElement> admin;
+    EXPECT_EQ(testsupport::BookStatements(
+                  attached.get(), [&] { EXPECT_EQ(attached->CheckUser(QStringLiteral("Administrator"), QString(), admin), 0); }),
+              1);
+    EXPECT_TRUE(admin);
+}
+
 // A new account's insert carries the hash of the password it was given.
 TEST_P(Session, ANewAccountIsStoredWithItsHash)
 {
@@ -1172,8 +1233,14 @@ TEST_P(Session, AnAccountThatCannotBeReadIsNotTakenForOne)
     ComPtr<ISynchronizationAble> sync = query<ISynchronizationAble>(static_cast<IAccountElement*>(other.get()));
     ASSERT_TRUE(sync);
     EXPECT_EQ(sync->IsSynchronized(), 0);  // read again next time
+    // The log-in's check, on the book attached as the dialog's OK attaches
+    // it (the account then read with the book's rows, whose read does not
+    // fail for it).
+    ComPtr<ISqlAccountBookElement> attached = program->OpenAccountBook(info.get(), QStringLiteral("Administrator"), QString());
+    ASSERT_TRUE(attached);
+    EXPECT_TRUE(attached->VerifyDatabaseKind());
     ComPtr<IAccountElement> found;
-    EXPECT_EQ(book->CheckUser(QStringLiteral("Administrator"), QString(), found), E_FAIL);
+    EXPECT_EQ(attached->CheckUser(QStringLiteral("Administrator"), QString(), found), E_FAIL);
     EXPECT_FALSE(found);
     account->SetAccountBook(nullptr);
     other->SetAccountBook(nullptr);

@@ -706,16 +706,16 @@ ZELVO_ON_BOTH_ENGINES(MainWindowAddress);
 class MainWindowLogIn : public LoggedInBookWindow {};
 
 // From the log-in dialog's OK to the window showing the book, a log-in to a
-// shared book sends three statements: the stored rows the log-in asks about
+// shared book sends two statements: the stored rows the log-in asks about
 // (the program's upgrade, the book's kind, schema number, name, own IID and
-// company) together with the server's clock, the account, and the session's
-// log-in row, with which an account's first log-in stores its password's
-// hash. The log-in waits for each but the log-in row: that batch runs on the
-// connection's worker while the session and its bars are made (its end is
-// taken before the log-in counts as done), so the calling thread waits for
-// the server twice, at the first log-in as at a later one. The fold of the
-// kept stock (PostgreSQL) runs in the background.
-TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerTwice)
+// company) together with the server's clock and the account the dialog
+// names, and the session's log-in row, with which an account's first
+// log-in stores its password's hash. The log-in waits for the first: the
+// log-in row's batch runs on the connection's worker while the session and
+// its bars are made (its end is taken before the log-in counts as done), so
+// the calling thread waits for the server once, at the first log-in as at a
+// later one. The fold of the kept stock (PostgreSQL) runs in the background.
+TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerOnce)
 {
     const struct {
         const char* name;
@@ -741,8 +741,9 @@ TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerTwice)
         const QStringList fold = sent.filter(QStringLiteral("FoldKeptStock"));
         EXPECT_EQ(fold.size(), postgres() ? 1 : 0);
         const QString all = sent.join(QStringLiteral("\n"));
-        EXPECT_EQ(sent.size() - fold.size(), 3) << all.toStdString();
-        EXPECT_EQ(trips, postgres() ? 2u : 0u) << all.toStdString();
+        EXPECT_EQ(sent.size() - fold.size(), 2) << all.toStdString();
+        EXPECT_EQ(trips, postgres() ? 1u : 0u) << all.toStdString();
+        EXPECT_EQ(sent.filter(QStringLiteral("left join Audit"), Qt::CaseInsensitive).size(), 1) << all.toStdString();
         const QStringList loginRow = sent.filter(QStringLiteral("insert into LLoginLog"), Qt::CaseInsensitive);
         ASSERT_EQ(loginRow.size(), 1) << all.toStdString();
         EXPECT_EQ(loginRow.first().contains(QStringLiteral("PassWrdHash")), logIn.storesTheHash) << all.toStdString();
