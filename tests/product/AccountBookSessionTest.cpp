@@ -1238,7 +1238,7 @@ TEST_P(Session, AnAccountThatCannotBeReadIsNotTakenForOne)
     // fail for it).
     ComPtr<ISqlAccountBookElement> attached = program->OpenAccountBook(info.get(), QStringLiteral("Administrator"), QString());
     ASSERT_TRUE(attached);
-    EXPECT_TRUE(attached->VerifyDatabaseKind());
+    EXPECT_EQ(testsupport::BookStatements(attached.get(), [&] { EXPECT_TRUE(attached->VerifyDatabaseKind()); }), 0);
     ComPtr<IAccountElement> found;
     EXPECT_EQ(attached->CheckUser(QStringLiteral("Administrator"), QString(), found), E_FAIL);
     EXPECT_FALSE(found);
