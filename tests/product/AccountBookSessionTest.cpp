@@ -1166,6 +1166,7 @@ TEST_P(Session, TheAccountCheckedAfterTheAttachmentComesWithItsRows)
         {"li", "密码", kCheckUserNeedsReset},
         {"off", "pw", 1},  // disabled
         {"nobody", "", 1},
+        {"wang' or '1'='1", "", 1},  // the typed name stays a text
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.password);
