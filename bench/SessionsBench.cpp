@@ -49,8 +49,12 @@
 // and reads' wall times (and the read's ratio to a bare cursor read of the
 // list's statement), the log-ins that found the server full and waited for
 // a connection, the lists read on the book's own connection for want of a
-// free one (and how many of those the server refused a connection), and the
-// server connections the users held at most.
+// free one (and how many of those the server refused a connection), the
+// server connections the users held at most, the log-in's steps apart (the
+// connect, the book attached, the user checked, the session begun and
+// ended), the server sessions opened on the book and their time at work,
+// and what the users' server sessions were doing at each look (running, or
+// waiting for what), to see where a log-in's time goes.
 
 #include <algorithm>
 #include <array>
