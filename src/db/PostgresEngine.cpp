@@ -811,6 +811,19 @@ public:
         send(sql, last);
         return last;
     }
+    // A select of the server's own words (untranslated) run as the
+    // engine's selects run: met a second time outside a transaction, it is
+    // prepared and from then on planned no more (queryPrepared).
+    ResultPtr runSelect(const QByteArray& sql, int timeoutSeconds)
+    {
+        startCommand(timeoutSeconds);
+        SqlCommand c;
+        c.sql = sql;
+        if (ResultPtr rows = queryPrepared(c)) return rows;
+        ResultPtr last;
+        send(sql, last);
+        return last;
+    }
     // A text sent without waiting: the server works on it while the caller
     // does something else, and finishText then takes its last result. Nothing
     // else may go to the session in between.
@@ -2053,7 +2066,9 @@ public:
             turn = "CASE WHEN s.free - 1 >= 2 * greatest(1, ceil(s.usable * " + QByteArray::number(g_apartReserveShare.load(), 'g', 17) +
                    ")) THEN pg_try_advisory_lock(" + kOpeningTurn + ") ELSE false END";
         }
-        ResultPtr r = session.runText(
+        // Counted before most lists and every second on a spare kept idle:
+        // planned once a session (the view's plan cost more than its count).
+        ResultPtr r = session.runSelect(
             "SELECT s.usable, s.free, " + turn +
                 " FROM (SELECT u.usable, u.usable - (SELECT count(*) FROM pg_stat_activity WHERE datid IS NOT NULL AND "
                 "(backend_type IS NULL OR backend_type = 'client backend')) AS free FROM (SELECT "
