@@ -696,7 +696,8 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
         while (Clock::now() < until) {
             ++looks;
             std::unique_ptr<TADORecordset> rows = watch->OpenRecordset(QStringLiteral(
-                "select coalesce(wait_event_type, ''), coalesce(wait_event, 'running'), split_part(ltrim(query), ' ', 1), count(*) "
+                "select coalesce(wait_event_type, ''), coalesce(wait_event, 'running'), split_part(replace(replace(ltrim(query), chr(10), ' '), chr(13), ' '), ' ', 1), "
+                "count(*) "
                 "from pg_stat_activity where backend_type = 'client backend' and state <> 'idle' and pid <> pg_backend_pid() "
                 "group by 1, 2, 3"));
             for (; rows && !rows->eof(); rows->moveNext())
