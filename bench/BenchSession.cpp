@@ -125,19 +125,31 @@ BenchBookStore::~BenchBookStore()
 
 BenchSession::BenchSession(const QString& address)
 {
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
+    const auto step = [&start](double& ms) {
+        ms = MsSince(start);
+        start = std::chrono::steady_clock::now();
+    };
     conn = OpenBenchConnection(address, error);
-    connectMs = MsSince(start);
+    step(connectMs);
     if (!conn) return;
     book = new TZelvoAccountBookElement;
     book->AttachDataConn(conn.get());
+    step(attachMs);
     ComPtr<IAccountElement> user;
-    if (book->CheckUser(QString::fromLatin1(zelvo::schema::kAdministratorName), QString(), user) != 0 || !user) {
+    const int checked = book->CheckUser(QString::fromLatin1(zelvo::schema::kAdministratorName), QString(), user);
+    step(checkMs);
+    if (checked != 0 || !user) {
         error = QStringLiteral("the administrator's log-in was refused");
         return;
     }
     window = ComPtr<IAccountBookWindow>(new TFmMainIntf(nullptr));
-    if (book->Login(user.get(), window.get()) != 0) error = QStringLiteral("log-in failed");
+    // Login's two steps, timed apart.
+    const int begun = book->BeginLogin(user.get(), window.get());
+    step(beginMs);
+    QString why;
+    if (begun != 0 || book->EndLogin(why) != 0) error = QStringLiteral("log-in failed %1").arg(why);
+    step(endMs);
 }
 
 namespace {

@@ -24,8 +24,12 @@ struct BenchSession {
     // it is once its window has closed.
     ComPtr<IAccountBookWindow> window;
     QString error;
-    // How long the book's connection took to open, apart from the log-in.
-    double connectMs = 0;
+    // How long the book's connection took to open, apart from the log-in,
+    // and the log-in's steps after it: the book attached (its stored rows
+    // read), the user checked (the account read, its password hash
+    // verified), the session begun (its bars made, its log-in row sent)
+    // and ended (the row's commit taken).
+    double connectMs = 0, attachMs = 0, checkMs = 0, beginMs = 0, endMs = 0;
 
     explicit BenchSession(const QString& address);
     ~BenchSession()

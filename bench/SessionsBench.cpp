@@ -49,10 +49,15 @@
 // and reads' wall times (and the read's ratio to a bare cursor read of the
 // list's statement), the log-ins that found the server full and waited for
 // a connection, the lists read on the book's own connection for want of a
-// free one (and how many of those the server refused a connection), and the
-// server connections the users held at most.
+// free one (and how many of those the server refused a connection), the
+// server connections the users held at most, the log-in's steps apart (the
+// connect, the book attached, the user checked, the session begun and
+// ended), the server sessions opened on the book and their time at work,
+// and what the users' server sessions were doing at each look (running, or
+// waiting for what), to see where a log-in's time goes.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -592,6 +597,8 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
         // on a thread of its own.
         std::mutex loginsLock;
         std::vector<double> loginMs, connectMs;
+        // The log-in's steps after the connect (BenchSession).
+        std::vector<double> stepMs[4];
         int refused = 0, loggedIn = 0;
         QString firstRefusal;
         // Each log-in that did not get in: when it was asked (seconds from
@@ -639,6 +646,18 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
         const auto apart = std::chrono::milliseconds(500);
         const auto start = Clock::now();
         const auto until = start + apart * kUsers + std::chrono::seconds(sessionSeconds());
+        // The server sessions opened on the book and their time at work
+        // (running statements, or in a transaction between them), by the
+        // server's statistics.
+        const auto sessionStats = [&] {
+            std::array<double, 3> v{};
+            std::unique_ptr<TADORecordset> rows = watch->OpenRecordset(
+                QStringLiteral("select sessions, active_time, idle_in_transaction_time from pg_stat_database where datname = "
+                               "current_database()"));
+            for (int k = 0; rows && !rows->eof() && k < 3; ++k) v[size_t(k)] = rows->fields().value(k).toDouble();
+            return v;
+        };
+        const std::array<double, 3> statsBefore = sessionStats();
         std::vector<std::unique_ptr<QThread>> threads;
         // Threads of Qt's: a list's read steps keep a timer of the thread.
         for (int i = 0; i < kUsers; ++i) {
@@ -650,6 +669,10 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
                     std::lock_guard g(loginsLock);
                     loginMs.push_back(MsSince(asked));
                     connectMs.push_back(s.connectMs);
+                    if (s.error.isEmpty()) {
+                        const double steps[4] = {s.attachMs, s.checkMs, s.beginMs, s.endMs};
+                        for (int k = 0; k < 4; ++k) stepMs[k].push_back(steps[k]);
+                    }
                     if (!s.error.isEmpty()) {
                         if (refused++ == 0) firstRefusal = s.error;
                         refusals << QStringLiteral("log-in %1 asked at %2 s, gave up after %3 ms: %4")
@@ -666,7 +689,20 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
             threads.back()->start();
         }
         int mostConnections = 0, leastFree = usable;
+        // What the users' server sessions were doing at each look: running
+        // (on the processor, or waiting for it), or waiting for what.
+        QMap<QString, int> doing;
+        int looks = 0;
         while (Clock::now() < until) {
+            ++looks;
+            std::unique_ptr<TADORecordset> rows = watch->OpenRecordset(QStringLiteral(
+                "select coalesce(wait_event_type, ''), coalesce(wait_event, 'running'), split_part(replace(replace(ltrim(query), chr(10), ' '), chr(13), ' '), ' ', 1), "
+                "count(*) "
+                "from pg_stat_activity where backend_type = 'client backend' and state <> 'idle' and pid <> pg_backend_pid() "
+                "group by 1, 2, 3"));
+            for (; rows && !rows->eof(); rows->moveNext())
+                doing[rows->fields().value(0).toString() + QLatin1Char(':') + rows->fields().value(1).toString() + QLatin1Char(' ') +
+                      rows->fields().value(2).toString()] += rows->fields().value(3).toInt();
             mostConnections = std::max(
                 mostConnections,
                 watch->QueryValue(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()")).toInt());
@@ -679,6 +715,10 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
         for (auto& t : threads) t->wait();
         threads.clear();
         book.afterSave = nullptr;
+        // The server's statistics come some time after a session's end.
+        QThread::msleep(1000);
+        watch->Execute(QStringLiteral("select pg_stat_clear_snapshot()"));
+        const std::array<double, 3> statsAfter = sessionStats();
 
         Result all = before;
         for (const Result& r : results) {
@@ -726,6 +766,18 @@ void BM_NinetyUsersReadListsAndSaveOnADefaultServer(benchmark::State& state)
                     g_listConnectionsServerRefused.load(), mostConnections - 1, leastFree, usable);
         std::printf("  connecting alone: min %.1f ms p50 %.1f ms max %.1f ms\n", percentile(connectMs, 0.0), percentile(connectMs, 0.50),
                     percentile(connectMs, 1.0));
+        const char* steps[4] = {"attach", "check", "begin", "end"};
+        for (int k = 0; k < 4; ++k)
+            std::printf("  %s: min %.1f ms p50 %.1f ms max %.1f ms\n", steps[k], percentile(stepMs[k], 0.0), percentile(stepMs[k], 0.50),
+                        percentile(stepMs[k], 1.0));
+        std::printf("  server sessions opened %.0f, at work %.1f s, in a transaction between statements %.1f s\n",
+                    statsAfter[0] - statsBefore[0], (statsAfter[1] - statsBefore[1]) / 1000, (statsAfter[2] - statsBefore[2]) / 1000);
+        std::printf("  the users' server sessions not idle, at %d looks:", looks);
+        QList<std::pair<int, QString>> busiest;
+        for (auto it = doing.cbegin(); it != doing.cend(); ++it) busiest.append({it.value(), it.key()});
+        std::sort(busiest.begin(), busiest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [n, what] : busiest.mid(0, 12)) std::printf(" %s %d;", qPrintable(what), n);
+        std::printf("\n");
         for (const QString& r : refusals) std::printf("  %s\n", qPrintable(r));
         std::fflush(stdout);
         if (refused > 0) {

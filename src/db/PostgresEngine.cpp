@@ -811,6 +811,19 @@ public:
         send(sql, last);
         return last;
     }
+    // A select of the server's own words (untranslated) run as the
+    // engine's selects run: met a second time outside a transaction, it is
+    // prepared and from then on planned no more (queryPrepared).
+    ResultPtr runSelect(const QByteArray& sql, int timeoutSeconds)
+    {
+        startCommand(timeoutSeconds);
+        SqlCommand c;
+        c.sql = sql;
+        if (ResultPtr rows = queryPrepared(c)) return rows;
+        ResultPtr last;
+        send(sql, last);
+        return last;
+    }
     // A text sent without waiting: the server works on it while the caller
     // does something else, and finishText then takes its last result. Nothing
     // else may go to the session in between.
@@ -889,7 +902,8 @@ private:
         if (rc > 0 && (fds[1].revents & POLLIN)) drainWake();
     }
 
-    QString connectOnce(const ConnectParams& params, std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit);
+    QString connectOnce(const ConnectParams& params, std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit,
+                        bool patient);
     [[noreturn]] void failConnect(const QString& detail)
     {
         const DbErrorKind kind = detail.contains(QLatin1String("does not exist")) ? DbErrorKind::NotFound : DbErrorKind::Closed;
@@ -1574,7 +1588,14 @@ private:
 // the limit while it is working on this very log-in: giving up then, and
 // trying again, only costs it the work once more. A server that never
 // answers, refuses, or refuses the password ends the try as soon as before.
-QString PgSession::connectOnce(const ConnectParams& params, std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit)
+// `patient` (a user's log-in): a server that has taken the connection is
+// there, only busy; its silence is waited out up to kSlowServerPatience
+// limits from then (noted once the usual limit has passed), and a log-in
+// that gives up then says so in the program's words. Before the server has
+// taken the connection (a server that is down, a host that does not
+// answer) the limit stays what it was.
+QString PgSession::connectOnce(const ConnectParams& params, std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit,
+                               bool patient)
 {
     using Clock = std::chrono::steady_clock;
     m_conn = pq().PQconnectStartParams(params.keys(), params.values(), 0);
@@ -1582,6 +1603,11 @@ QString PgSession::connectOnce(const ConnectParams& params, std::chrono::steady_
     pq().PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     if (pq().PQstatus(m_conn) == CONNECTION_BAD) return oneLine(pq().PQerrorMessage(m_conn));
     PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    // The limit as it runs without patience, and the time the server took
+    // the connection (the epoch while it has not).
+    auto usual = deadline;
+    Clock::time_point reached{};
+    bool slowNoted = false;
     for (;;) {
         if (status == PGRES_POLLING_OK) return {};
         if (status == PGRES_POLLING_FAILED) return oneLine(pq().PQerrorMessage(m_conn));
@@ -1589,9 +1615,27 @@ QString PgSession::connectOnce(const ConnectParams& params, std::chrono::steady_
             close();
             throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto now = Clock::now();
+        // Waiting for the server's answer: the connection and the log-in's
+        // first message are out.
+        if (patient && reached == Clock::time_point{} && status == PGRES_POLLING_READING) {
+            reached = now;
+            deadline = std::max(deadline, now + kSlowServerPatience * limit);
+        }
+        if (patient && !slowNoted && now >= usual && reached != Clock::time_point{}) {
+            slowNoted = true;
+            qInfo().noquote() << QStringLiteral("服务器 %1 已接受连接但应答缓慢, 登录继续等待 (自接受连接起最多 %2 秒)")
+                                     .arg(m_address.describe())
+                                     .arg(std::chrono::duration_cast<std::chrono::seconds>(kSlowServerPatience * limit).count());
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
         if (left <= 0) {
             close();
+            if (slowNoted)
+                throw DbError(QStringLiteral("服务器 %1 已接受连接, 但 %2 秒内未完成登录 (服务器忙碌或无应答), 无法登录帐套。")
+                                  .arg(m_address.describe())
+                                  .arg(std::chrono::duration_cast<std::chrono::seconds>(kSlowServerPatience * limit).count()),
+                              DbErrorKind::Timeout);
             throw DbError(QStringLiteral("The server of the account book %1 did not answer in time.").arg(m_address.describe()),
                           DbErrorKind::Timeout);
         }
@@ -1599,7 +1643,10 @@ QString PgSession::connectOnce(const ConnectParams& params, std::chrono::steady_
         const int rc = ::poll(fds, m_wake >= 0 ? 2 : 1, int(qMin<qint64>(left, 500)));
         if (rc > 0 && (fds[1].revents & POLLIN)) drainWake();
         if (rc > 0 && fds[0].revents) {
-            if (status == PGRES_POLLING_READING && (fds[0].revents & POLLIN)) deadline = std::max(deadline, Clock::now() + limit);
+            if (status == PGRES_POLLING_READING && (fds[0].revents & POLLIN)) {
+                usual = std::max(usual, Clock::now() + limit);
+                deadline = std::max(deadline, usual);
+            }
             status = pq().PQconnectPoll(m_conn);
         }
     }
@@ -1649,7 +1696,7 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds, bool wa
         if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
         QString refused;
         try {
-            refused = connectOnce(params, deadline, std::chrono::seconds(qMax(1, timeoutSeconds)));
+            refused = connectOnce(params, deadline, std::chrono::seconds(qMax(1, timeoutSeconds)), waitForRoom);
         } catch (const DbError& e) {
             // The limit ran out during a try on a server that was full: that
             // is still why the log-in gave up, not a server that never answered.
@@ -2019,7 +2066,9 @@ public:
             turn = "CASE WHEN s.free - 1 >= 2 * greatest(1, ceil(s.usable * " + QByteArray::number(g_apartReserveShare.load(), 'g', 17) +
                    ")) THEN pg_try_advisory_lock(" + kOpeningTurn + ") ELSE false END";
         }
-        ResultPtr r = session.runText(
+        // Counted before most lists and every second on a spare kept idle:
+        // planned once a session (the view's plan cost more than its count).
+        ResultPtr r = session.runSelect(
             "SELECT s.usable, s.free, " + turn +
                 " FROM (SELECT u.usable, u.usable - (SELECT count(*) FROM pg_stat_activity WHERE datid IS NOT NULL AND "
                 "(backend_type IS NULL OR backend_type = 'client backend')) AS free FROM (SELECT "

@@ -52,5 +52,9 @@ void setApartConnectionReserve(double share);
 // How long a session apart nobody reads on is kept for the next list before
 // it is closed: ten seconds. Tests change it.
 void setApartLinger(int milliseconds);
+// How many connect limits a log-in waits for a server that has taken its
+// connection and not yet let it in: a busy server answers a log-in late, a
+// server that is down never takes the connection (the limit alone then).
+inline constexpr int kSlowServerPatience = 4;
 
 }  // namespace plat::db

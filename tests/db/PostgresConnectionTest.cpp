@@ -954,6 +954,57 @@ TEST_F(PostgresBook, TheSpareEndsWithTheLogInTheConnectionAndTheProgram)
     }
 }
 
+// A log-in whose connection the server has taken but not yet let in (a
+// busy server: the relay holds the log-in there) waits past its connect
+// limit, noting that it goes on waiting, and gets in once the server
+// answers; a server that stays silent is given up after the patience's
+// limits with the program's own words. Before, the log-in gave up at its
+// limit whatever the server was doing, as for a server that is down.
+TEST_F(PostgresBook, ALogInWaitsBoundedlyPastItsLimitForABusyServer)
+{
+    const struct {
+        const char* name;
+        bool answers;
+    } cases[] = {{"the server answers after the limit", true}, {"the server stays silent", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HoldingRelay relay(qEnvironmentVariableIntValue("ZELVO_TEST_PG_PORT"));
+        relay.hold(true);
+        testsupport::LogLines log;
+        std::unique_ptr<Engine> engine = postgresEngineKind().createEngine();
+        const QString target = *postgresEngineKind().target(relay.address(database));
+        std::atomic<bool> ended{false};
+        QString error;
+        DbErrorKind kind = DbErrorKind::Statement;
+        std::thread opening([&] {
+            try {
+                engine->open(target, 1);
+            } catch (const DbError& e) {
+                error = e.message();
+                kind = e.kind();
+            }
+            ended = true;
+        });
+        const bool waitsOn = holdsWithin(60, [&] {
+            return ended || !log.lines().filter(QStringLiteral("已接受连接但应答缓慢, 登录继续等待")).isEmpty();
+        });
+        const bool endedByThen = ended;
+        if (c.answers) relay.hold(false);
+        opening.join();
+        ASSERT_TRUE(waitsOn) << "the log-in neither went on waiting nor ended within 60 s";
+        EXPECT_FALSE(endedByThen) << "the log-in gave up at its limit: " << error.toStdString();
+        if (c.answers) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            std::unique_ptr<Cursor> rows = engine->query(QStringLiteral("select 1"), 5);
+            ASSERT_TRUE(rows->next());
+            EXPECT_EQ(rows->value(0).toInt(), 1);
+        } else {
+            EXPECT_EQ(kind, DbErrorKind::Timeout);
+            EXPECT_TRUE(error.contains(QStringLiteral("已接受连接, 但 4 秒内未完成登录 (服务器忙碌或无应答), 无法登录帐套"))) << error.toStdString();
+        }
+    }
+}
+
 TEST_F(PostgresBook, StopEndsConnectingToASilentServer)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
