@@ -575,7 +575,7 @@ void TGoodsLineRows::rowsAbout(const std::function<void(const char*)>& take)
     RowsAbout(List, m_shown, m_shownAt, kAbout, [&](IInterface* item) {
         // A row of an earlier read the list still holds names its records
         // in the same layout, but is not this read's to look after.
-        auto* row = dynamic_cast<TGoodsLineListRow*>(item);
+        auto* row = ObjectOfClass<TGoodsLineListRow>(item);
         if (row && row->Rows() == this) take(row->Values());
     });
 }
