@@ -309,13 +309,13 @@ void TVoucherRowSource::Forget(TVoucherListRow* row)
 
 // --- a row ---------------------------------------------------------------------------------
 
-TVoucherListRow::TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id,
+TVoucherListRow::TVoucherListRow(ComPtr<TVoucherRowSource> source, const TGUID& id,
                                  std::unique_ptr<char[]> values)
     : m_source(std::move(source)), m_id(id), m_ownValues(std::move(values)), m_values(m_ownValues.get())
 {
 }
 
-TVoucherListRow::TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, const char* values)
+TVoucherListRow::TVoucherListRow(ComPtr<TVoucherRowSource> source, const TGUID& id, const char* values)
     : m_source(std::move(source)), m_id(id), m_values(values)
 {
 }
