@@ -481,6 +481,47 @@ TEST_P(EngineBook, AGuidColumnReadOnceARowReadsEachRowsOwnThoughItsGuidsKeepChan
     }
 }
 
+// A GUID column's rows that differ from the row before in one character
+// alone, at each of the 38 places, read as their own: another digit makes
+// another GUID, anything else in a dash's or a brace's place no GUID (the
+// null one), and the row after, the same as two rows before, reads as that
+// one again.
+TEST_P(EngineBook, AGuidColumnReadOnceARowTellsTextsApartByAnyOneCharacter)
+{
+    auto c = open();
+    c->execute(QStringLiteral("create table G (N int, U %1)").arg(postgres() ? QStringLiteral("varchar(40)") : QStringLiteral("TEXT")));
+    const QString base = QStringLiteral("{01234567-89AB-CDEF-0123-456789ABCDEF}");
+    QStringList stored;
+    for (int at = 0; at < base.size(); ++at) {
+        QString changed = base;
+        const QChar was = base[at];
+        changed[at] = was == u'{' || was == u'}' || was == u'-' ? QLatin1Char('x') : was == u'F' ? QLatin1Char('0') : QLatin1Char('F');
+        stored << base << changed << base << changed << changed;
+    }
+    QString fill;
+    for (int i = 0; i < stored.size(); ++i) fill += QStringLiteral("insert into G values (%1, '%2');").arg(i).arg(stored[i]);
+    c->execute(fill);
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "read apart" : "read");
+        const QString select = QStringLiteral("select N, U from G order by N");
+        auto rs = apart ? c->openRecordsetApart(select) : c->openRecordset(select);
+        int read = 0;
+        for (; !rs->eof(); rs->moveNext(), ++read) {
+            ASSERT_LT(read, stored.size());
+            const QString& text = stored[read];
+            // Qt's own reading of the stored text, apart from the engine's.
+            const bool braced = text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')) && text.count(u'-') == 4;
+            const TGUID want = braced ? TGUID::fromQUuid(QUuid::fromString(text)) : TGUID();
+            TGUID g = TGUID::create();
+            const TypedRead reads[] = {{1, TypedRead::Kind::Guid, &g}};
+            rs->fields().readRow(reads, 1);
+            ASSERT_EQ(g, want) << "row " << read << " " << text.toStdString();
+            EXPECT_EQ(rs->fields().guid(1), want) << "row " << read << " " << text.toStdString();
+        }
+        EXPECT_EQ(read, stored.size());
+    }
+}
+
 // A text that looks like a stamp stays the text it is, to the last digit,
 // when read through an expression; a date read through one stays a date.
 TEST_P(EngineBook, OnlyDateExpressionsReadAsDates)
