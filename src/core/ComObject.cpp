@@ -8,35 +8,34 @@
 #include "core/Errors.h"
 #include "core/LiveObjects.h"
 
-// The objects alive: a list through the objects themselves, newest first,
-// and the pools' counters of the objects made in them.
+// The objects alive, each knowing its place in the list (a list of a
+// million rows adds no entry of its own a row), and the pools' counters of
+// the objects made in them. An object that goes leaves its place to the
+// last one.
 struct TLiveObjects {
     std::mutex Lock;
-    TObjectRoot* First = nullptr;
-    int Count = 0;
+    std::vector<TObjectRoot*> Objects;
     std::vector<const plat::liveobjects::TCounter*> Counters;
 
     void add(TObjectRoot* o)
     {
         std::lock_guard lock(Lock);
-        o->m_liveNext = First;
-        if (First) First->m_livePrior = o;
-        First = o;
-        ++Count;
+        o->m_livePlace = uint32_t(Objects.size());
+        Objects.push_back(o);
     }
     void remove(TObjectRoot* o)
     {
         std::lock_guard lock(Lock);
-        if (o->m_livePrior) o->m_livePrior->m_liveNext = o->m_liveNext;
-        else First = o->m_liveNext;
-        if (o->m_liveNext) o->m_liveNext->m_livePrior = o->m_livePrior;
-        --Count;
+        TObjectRoot* last = Objects.back();
+        Objects[o->m_livePlace] = last;
+        last->m_livePlace = o->m_livePlace;
+        Objects.pop_back();
     }
     int count(const QString& className)
     {
         std::lock_guard lock(Lock);
         int n = 0;
-        for (const TObjectRoot* o = First; o; o = o->m_liveNext)
+        for (const TObjectRoot* o : Objects)
             if (o->ClassName() == className) ++n;
         for (const plat::liveobjects::TCounter* c : Counters)
             if (className == QLatin1String(c->ClassName())) n += c->Live();
@@ -45,7 +44,7 @@ struct TLiveObjects {
     int count()
     {
         std::lock_guard lock(Lock);
-        int n = Count;
+        int n = int(Objects.size());
         for (const plat::liveobjects::TCounter* c : Counters) n += c->Live();
         return n;
     }
@@ -98,10 +97,9 @@ void RemoveCounter(const TCounter* counter)
 TObjectRoot::TObjectRoot()
 {
     // An object made in a pool's slot begins there (the root is its first
-    // base); it is marked by links to itself, which no listed object has.
+    // base); it keeps the place no listed object has.
     if (t_pooledSlot == this) {
         t_pooledSlot = nullptr;
-        m_livePrior = m_liveNext = this;
         return;
     }
     liveObjects().add(this);
@@ -109,7 +107,7 @@ TObjectRoot::TObjectRoot()
 
 TObjectRoot::~TObjectRoot()
 {
-    if (m_livePrior != this) liveObjects().remove(this);
+    if (m_livePlace != kInPool) liveObjects().remove(this);
 }
 
 HRESULT TObjectRoot::QueryInterface(const TGUID& iid, void** out) { return LocalQuery(iid, out); }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include <QString>
@@ -114,6 +115,19 @@ bool Supports(const ComPtr<S>& obj) { return bool(query<I>(obj.get())); }
 // objects answer with their controller's identity.
 bool SameObject(IInterface* a, IInterface* b);
 
+// The object of the final class T behind an interface pointer, or null for
+// an object of any other class: what dynamic_cast<T*> answers, for the cost
+// of a compare of the object's type and a step to its start. dynamic_cast
+// searches the class's bases for the interface (some five hundred
+// instructions for a list row), and a list's read asks it of every row.
+template <class T, class I>
+T* ObjectOfClass(I* p)
+{
+    static_assert(std::is_final_v<T> && std::is_polymorphic_v<I>);
+    if (!p || typeid(*p) != typeid(T)) return nullptr;
+    return static_cast<T*>(dynamic_cast<void*>(p));
+}
+
 // ---------------------------------------------------------------------------
 // Object roots. None of them derives from IInterface: the concrete class
 // combines a root with its interfaces through Implements<>, whose overriders
@@ -151,11 +165,13 @@ public:
     virtual IInterface* AsInterface() { return nullptr; }
 
 private:
-    // The objects alive, linked through themselves (liveObjectCount): a
-    // list of a million rows adds no set entry per row.
+    // The object's place among the objects alive (liveObjectCount), or
+    // kInPool for one a pool counts (a row of a long list). Four bytes: the
+    // reference count of TInterfacedObject lies beside it in the root's
+    // last eight, and a list of a million rows holds each row's bytes.
     friend struct TLiveObjects;
-    TObjectRoot* m_livePrior = nullptr;
-    TObjectRoot* m_liveNext = nullptr;
+    static constexpr uint32_t kInPool = ~uint32_t(0);
+    uint32_t m_livePlace = kInPool;
 };
 
 // As TObjectRoot::AsInterface, null for a null object.
@@ -201,6 +217,9 @@ protected:
 private:
     std::atomic<int> m_refCount{0};
 };
+// The count lies in the root's padding: a row of a long list pays the
+// root's pointer and these two alone.
+static_assert(sizeof(TInterfacedObject) == 16 || sizeof(void*) != 8);
 
 // The platform's aggregated object: references are counted on the controller
 // and queries answered by the controller, so a capability handed out keeps

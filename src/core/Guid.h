@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <optional>
 
@@ -46,7 +47,18 @@ struct TGUID {
     QUuid toQUuid() const;
     static TGUID fromQUuid(const QUuid& u);
 
-    friend constexpr bool operator==(const TGUID&, const TGUID&) = default;
+    // Two words compared in line at run time: interface queries compare
+    // GUIDs along every chain they pass, and a list's read compares its
+    // rows' with the row before's.
+    friend constexpr bool operator==(const TGUID& a, const TGUID& b)
+    {
+        if (std::is_constant_evaluated()) return a.D1 == b.D1 && a.D2 == b.D2 && a.D3 == b.D3 && a.D4 == b.D4;
+        static_assert(sizeof(TGUID) == 16);
+        uint64_t x[2], y[2];
+        std::memcpy(x, &a, sizeof x);
+        std::memcpy(y, &b, sizeof y);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
     friend constexpr auto operator<=>(const TGUID&, const TGUID&) = default;
 
     static constexpr std::optional<TGUID> parseAscii(const char* s, std::size_t n)

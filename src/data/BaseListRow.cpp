@@ -75,7 +75,7 @@ bool TBaseRowSource::FieldCell(const TBaseListRow* row, int column, Variant& val
 
 // --- the rows ------------------------------------------------------------------------------
 
-TBaseListRow::TBaseListRow(std::shared_ptr<TBaseRowSource> source, const TGUID& id, const char* values)
+TBaseListRow::TBaseListRow(ComPtr<TBaseRowSource> source, const TGUID& id, const char* values)
     : m_source(std::move(source)), m_id(id), m_values(values)
 {
 }

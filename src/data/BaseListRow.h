@@ -30,7 +30,7 @@ class TBaseListRow;
 
 // What the rows of one read of a folder's records share: the kind's columns
 // and how a row keeps them, the cursor, and the list that holds the rows.
-class TBaseRowSource {
+class TBaseRowSource final : public TRowsShared<TBaseRowSource> {
 public:
     // make: the kind's record from a row of values (the IID first, then the
     // kind's columns), bound to the folder's book and marked read.
@@ -81,7 +81,7 @@ public:
     // A folder of a hundred thousand records makes a hundred thousand of these.
     ZELVO_ROW_SLOTS(TBaseListRow)
     // values: a block kept by the source (its arena).
-    TBaseListRow(std::shared_ptr<TBaseRowSource> source, const TGUID& id, const char* values);
+    TBaseListRow(ComPtr<TBaseRowSource> source, const TGUID& id, const char* values);
     ~TBaseListRow() override;
     ZELVO_CLASS(TBaseListRow)
 
@@ -126,7 +126,7 @@ private:
     // cursor loaded with the row's values.
     IInterface* answering();
 
-    std::shared_ptr<TBaseRowSource> m_source;
+    ComPtr<TBaseRowSource> m_source;
     TGUID m_id;
     const char* m_values;
     ComPtr<IInterface> m_opened;

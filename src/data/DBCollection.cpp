@@ -297,6 +297,8 @@ int TDBCollection::GetMenuItems(TMenuItemDynArray& items, const TGUID& kind, con
     });
 }
 
+TDBVoucherCollection::TDBVoucherCollection() { FreeRowsWhenNotShown(); }
+
 TDBVoucherCollection::~TDBVoucherCollection() { retireRows(); }
 
 void TDBVoucherCollection::retireRows()
@@ -316,7 +318,7 @@ void TDBVoucherCollection::SetAccountBook(ISqlAccountBookElement* book)
 QString TDBVoucherCollection::NewListRows(const TVoucherKind* kind, std::function<ComPtr<TDBVoucher>()> make)
 {
     retireRows();
-    m_rows = std::make_shared<TVoucherRowSource>(kind, std::move(make), GetAccountBook());
+    m_rows = new TVoucherRowSource(kind, std::move(make), GetAccountBook());
     m_rows->List = Self();
     return m_rows->SelectList();
 }

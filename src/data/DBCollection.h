@@ -188,7 +188,7 @@ private:
 class TDBVoucherCollection : public Implements<TDBCollection, IViewStyles> {
 public:
     // Voucher lists are the long ones: not shown, they hold no rows.
-    TDBVoucherCollection() { FreeRowsWhenNotShown(); }
+    TDBVoucherCollection();
     ~TDBVoucherCollection() override;
     ZELVO_CLASS(TDBVoucherCollection)
 
@@ -233,7 +233,7 @@ protected:
 private:
     void retireRows();
     int m_viewStyle = 0;
-    std::shared_ptr<TVoucherRowSource> m_rows;
+    ComPtr<TVoucherRowSource> m_rows;
 };
 
 class TDBReadAbleCollection : public Implements<TDBListElement, ISqlReadAbleCollection> {

@@ -78,6 +78,32 @@ private:
     int m_chunks = 0;
 };
 
+// What the rows of one read share (the layout and the arena of their
+// values, the cursor), held by each row and by its list while it reads:
+// counted in itself, so that a row holds it by a pointer (8 bytes; a
+// shared pointer takes 16, and a list of a million rows holds a million).
+// Held with ComPtr; goes with its last holder, on any thread.
+template <class T>
+class TRowsShared {
+public:
+    TRowsShared() = default;
+    TRowsShared(const TRowsShared&) = delete;
+    TRowsShared& operator=(const TRowsShared&) = delete;
+    int AddRef() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
+    int Release()
+    {
+        const int left = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0) delete static_cast<T*>(this);
+        return left;
+    }
+
+protected:
+    ~TRowsShared() = default;
+
+private:
+    std::atomic<int> m_count{0};
+};
+
 // A row class gets its memory from the pool of its own size with
 //   ZELVO_ROW_SLOTS(TMyRow)
 // in its public part; the class must be final (a derived class would not fit)

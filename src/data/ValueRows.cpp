@@ -220,7 +220,7 @@ const char* TValueRowLayout::encodeRead(const plat::db::Fields& fields, TValueAr
         }
         // As putGuid: the column's GUID last put is asked first.
         TLastGuid& last = *store.last;
-        if (std::memcmp(&last.Id, store.from, sizeof(TGUID)) != 0) {
+        if (last.Id != *store.from) {
             last.Id = *store.from;
             last.Place = m_guids->PlaceOf(last.Id);
         }

@@ -164,9 +164,7 @@ private:
             return;
         }
         TLastGuid& last = m_lastGuids[std::size_t(k)];
-        // The bytes compared in line: a GUID is 16 bytes without padding.
-        static_assert(sizeof(TGUID) == 16);
-        if (std::memcmp(&last.Id, &id, sizeof(TGUID)) != 0) {
+        if (last.Id != id) {
             last.Id = id;
             last.Place = m_guids->PlaceOf(id);
         }

@@ -184,8 +184,7 @@ void TVoucherRowSource::LookUpAhead(IInterfaceList* items, int from)
     ComPtr<IElementLookAhead> ahead = query<IElementLookAhead>(m_book);
     if (!ahead) return;
     // Per looked-up column the IDs by the kind of record they name, each
-    // once; each row is found as a row of this source once for all columns
-    // (the cast is dearer than the rest of the row's part).
+    // once; each row is found as a row of this source once for all columns.
     struct TIds {
         QMap<int, QList<TGUID>> Of;
         QSet<QPair<int, TGUID>> Seen;
@@ -196,7 +195,7 @@ void TVoucherRowSource::LookUpAhead(IInterfaceList* items, int from)
     for (std::size_t j = 0; j < columns.size(); ++j) columns[j].LastType = m_lookedUp[int(j)].Type;
     const int count = items->Count();
     for (int i = from; i < count; ++i) {
-        auto* row = dynamic_cast<TVoucherListRow*>(items->Get(i).get());
+        auto* row = ObjectOfClass<TVoucherListRow>(items->Get(i).get());
         if (!row) continue;
         for (std::size_t j = 0; j < columns.size(); ++j) {
             const TLookedUp& c = m_lookedUp[int(j)];
@@ -287,7 +286,7 @@ QList<TGUID> TVoucherRowSource::rowsAboutShown(const TGUID& id, const QHash<TGUI
     auto* shownRow = const_cast<TVoucherListRow*>(m_shown);
     if (!shownRow || shownRow->GetID() != id) return ids;
     RowsAbout(List, static_cast<IPriorityListItem*>(shownRow), m_logsAt, kAbout, [&](IInterface* item) {
-        auto* row = dynamic_cast<TVoucherListRow*>(item);
+        auto* row = ObjectOfClass<TVoucherListRow>(item);
         if (row && row != m_shown && !kept.contains(row->GetID())) ids << row->GetID();
     });
     return ids;
@@ -310,13 +309,13 @@ void TVoucherRowSource::Forget(TVoucherListRow* row)
 
 // --- a row ---------------------------------------------------------------------------------
 
-TVoucherListRow::TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id,
+TVoucherListRow::TVoucherListRow(ComPtr<TVoucherRowSource> source, const TGUID& id,
                                  std::unique_ptr<char[]> values)
     : m_source(std::move(source)), m_id(id), m_ownValues(std::move(values)), m_values(m_ownValues.get())
 {
 }
 
-TVoucherListRow::TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, const char* values)
+TVoucherListRow::TVoucherListRow(ComPtr<TVoucherRowSource> source, const TGUID& id, const char* values)
     : m_source(std::move(source)), m_id(id), m_values(values)
 {
 }

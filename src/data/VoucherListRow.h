@@ -34,7 +34,7 @@ struct ILogItem;
 // how a row keeps them, the cursor, the voucher last opened from a row and
 // the log items read for the rows shown. The list that holds the rows is
 // named here while it lives (List), so that a deleted row leaves it.
-class TVoucherRowSource {
+class TVoucherRowSource final : public TRowsShared<TVoucherRowSource> {
 public:
     // make: a voucher of the kind (its class), not bound to a book.
     TVoucherRowSource(const TVoucherKind* kind, std::function<ComPtr<TDBVoucher>()> make,
@@ -142,9 +142,9 @@ class TVoucherListRow final : public Implements<TInterfacedObject, IPriorityList
 public:
     // A list of a million rows makes a million of these.
     ZELVO_ROW_SLOTS(TVoucherListRow)
-    TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, std::unique_ptr<char[]> values);
+    TVoucherListRow(ComPtr<TVoucherRowSource> source, const TGUID& id, std::unique_ptr<char[]> values);
     // values: a block kept by the source (its arena).
-    TVoucherListRow(std::shared_ptr<TVoucherRowSource> source, const TGUID& id, const char* values);
+    TVoucherListRow(ComPtr<TVoucherRowSource> source, const TGUID& id, const char* values);
     ~TVoucherListRow() override;
     ZELVO_CLASS(TVoucherListRow)
 
@@ -203,7 +203,7 @@ public:
 private:
     TDBVoucher* shown();
 
-    std::shared_ptr<TVoucherRowSource> m_source;
+    ComPtr<TVoucherRowSource> m_source;
     TGUID m_id;
     // The row's values: its own block (made from a voucher or a row of
     // values), or one the source keeps.

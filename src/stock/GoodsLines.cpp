@@ -236,7 +236,7 @@ int lookAheadType(TNamed kind)
 
 // What the rows of one read share: the layout of their values, the cursor,
 // the records their lines name and the cost prices asked so far.
-class TGoodsLineRows {
+class TGoodsLineRows final : public TRowsShared<TGoodsLineRows> {
 public:
     TGoodsLineRows(const TGoodsLineFamily& family, ISqlAccountBookElement* book)
         : m_layout(kLineValueTypes, {kVoucherIDValue}), m_cursor(new TGoodsLineRow(family)),
@@ -533,7 +533,7 @@ class TGoodsLineListRow final
 public:
     // An inquiry of five million lines makes five million of these.
     ZELVO_ROW_SLOTS(TGoodsLineListRow)
-    TGoodsLineListRow(std::shared_ptr<TGoodsLineRows> rows, const TGUID& id, const char* values)
+    TGoodsLineListRow(ComPtr<TGoodsLineRows> rows, const TGUID& id, const char* values)
         : m_rows(std::move(rows)), m_id(id), m_values(values)
     {
     }
@@ -562,7 +562,7 @@ private:
     IInterface* item() { return static_cast<IPriorityListItem*>(this); }
     TGoodsLineRow* shown() { return m_rows->Show(item(), m_id, m_values); }
 
-    std::shared_ptr<TGoodsLineRows> m_rows;
+    ComPtr<TGoodsLineRows> m_rows;
     TGUID m_id;
     // In the read's arena.
     const char* m_values;
@@ -575,7 +575,7 @@ void TGoodsLineRows::rowsAbout(const std::function<void(const char*)>& take)
     RowsAbout(List, m_shown, m_shownAt, kAbout, [&](IInterface* item) {
         // A row of an earlier read the list still holds names its records
         // in the same layout, but is not this read's to look after.
-        auto* row = dynamic_cast<TGoodsLineListRow*>(item);
+        auto* row = ObjectOfClass<TGoodsLineListRow>(item);
         if (row && row->Rows() == this) take(row->Values());
     });
 }
@@ -739,7 +739,7 @@ QString TGoodsLineList::GetListSQL()
 {
     // Each read's rows share a new cursor: costs are asked again.
     if (m_rows) m_rows->Detach();
-    m_rows = std::make_shared<TGoodsLineRows>(m_family, GetAccountBook().get());
+    m_rows = new TGoodsLineRows(m_family, GetAccountBook().get());
     m_rows->List = Identity();
     const QString head = QStringLiteral("select ") + TGoodsLineRow::RowFields().SelectList() + QStringLiteral(" From ") +
                          m_family.View + QStringLiteral(" where ");

@@ -112,7 +112,7 @@ private:
     ComPtr<IPeriodElement> m_period;
     ComPtr<IOrganElement> m_organ;
     // What the rows of the last read share (the cursor, the costs).
-    std::shared_ptr<TGoodsLineRows> m_rows;
+    ComPtr<TGoodsLineRows> m_rows;
 };
 
 class TGoodsLineManager : public TDBSimpleFolder {

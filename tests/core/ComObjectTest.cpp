@@ -3,6 +3,8 @@
 #include "core/ComObject.h"
 #include "core/Errors.h"
 
+#include <vector>
+
 #include <QStringList>
 
 namespace ComObjectTestFile {
@@ -99,6 +101,96 @@ TEST(ComObject, FreeWhileReferencedIsReportedAndRefused)
     bar.reset();  // released normally: silent
     EXPECT_EQ(g_reports.size(), 1);
     plat::setDiagnosticSink(nullptr);
+}
+
+namespace {
+class Other : public Implements<TInterfacedObject, IBaz> {
+public:
+    ZELVO_CLASS(Other)
+    int Baz() override { return 4; }
+};
+}  // namespace
+
+// Objects going in any order leave the others counted, in all and by
+// class: the last, the first, one in the middle, and every other one, with
+// objects of another class among them.
+TEST(ComObject, LiveObjectsCountWhateverOrderTheyGoIn)
+{
+    const int all = plat::liveObjectCount();
+    const int othersBefore = plat::liveObjectCount(QStringLiteral("Other"));
+    std::vector<ComPtr<IBaz>> made;
+    for (int i = 0; i < 12; ++i) made.emplace_back(new Other);
+    // Each Thing is two objects: itself and its operation.
+    std::vector<ComPtr<IBar>> things;
+    for (int i = 0; i < 3; ++i) things.emplace_back(new Thing);
+    auto expect = [&](const char* step) {
+        SCOPED_TRACE(step);
+        int live = 0;
+        for (const ComPtr<IBaz>& m : made) live += m ? 1 : 0;
+        EXPECT_EQ(plat::liveObjectCount(QStringLiteral("Other")), othersBefore + live);
+        EXPECT_EQ(plat::liveObjectCount(), all + live + 2 * int(things.size()));
+        for (const ComPtr<IBaz>& m : made) {
+            if (m) {
+                EXPECT_EQ(m->Baz(), 4);
+            }
+        }
+    };
+    expect("all made");
+    made.back().reset();
+    expect("the last gone");
+    made.front().reset();
+    expect("the first gone");
+    made[5].reset();
+    expect("one in the middle gone");
+    things.erase(things.begin());
+    expect("a thing gone");
+    for (std::size_t i = 1; i < made.size(); i += 2) made[i].reset();
+    expect("every other one gone");
+    made.clear();
+    things.clear();
+    EXPECT_EQ(plat::liveObjectCount(QStringLiteral("Other")), othersBefore);
+    EXPECT_EQ(plat::liveObjectCount(), all);
+}
+
+namespace {
+class FinalThing final : public Implements<TInterfacedObject, IBar, IBaz> {
+public:
+    ZELVO_CLASS(FinalThing)
+    int Foo() override { return 5; }
+    int Bar() override { return 6; }
+    int Baz() override { return 7; }
+};
+}  // namespace
+
+// The object of a final class behind any of its interfaces is found as
+// dynamic_cast finds it; an object of another class, with the same
+// interfaces or not, and no object are not.
+TEST(ComObject, ObjectOfAFinalClassIsFoundBehindEachOfItsInterfaces)
+{
+    ComPtr<IBar> finalThing(new FinalThing);
+    ComPtr<IBar> thing(new Thing);
+    ComPtr<IBaz> other(new Other);
+    auto* expected = static_cast<FinalThing*>(finalThing.get());
+    struct TCase {
+        const char* name;
+        IInterface* pointer;
+        FinalThing* found;
+    };
+    const TCase cases[] = {
+        {"its first interface", finalThing.get(), expected},
+        {"its second interface", query<IBaz>(finalThing).get(), expected},
+        {"its identity", finalThing->Identity(), expected},
+        {"an object with the same interfaces", thing.get(), nullptr},
+        {"its aggregated operation", query<IBaz>(thing).get(), nullptr},
+        {"an object of another class", other.get(), nullptr},
+        {"no object", nullptr, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ObjectOfClass<FinalThing>(c.pointer), c.found);
+        EXPECT_EQ(ObjectOfClass<FinalThing>(c.pointer), dynamic_cast<FinalThing*>(c.pointer));
+    }
+    EXPECT_EQ(ObjectOfClass<FinalThing>(finalThing.get())->Baz(), 7);
 }
 
 TEST(Guid, TextFormIsBracedUpperCaseAndParserIsStrict)

@@ -430,6 +430,34 @@ TEST_P(EngineBook, TypedReadsOfRowsThatRepeatTheirValuesReadEachRowsOwn)
     EXPECT_EQ(f.guid(2), TGUID::literal("{A0000000-0000-4000-8000-00000000000C}"));
 }
 
+// The GUIDs of G's column U (stored: each row's text, NULL for an empty
+// one), read once a row in a row's typed read as a list's read takes them,
+// in one read and apart, each the GUID `want` makes of the row's text.
+void expectGuidsReadOnceARow(Connection& c, const QStringList& stored, const std::function<TGUID(const QString&)>& want)
+{
+    QString fill;
+    for (int i = 0; i < stored.size(); ++i)
+        fill += QStringLiteral("insert into G values (%1, %2);")
+                    .arg(i)
+                    .arg(stored[i].isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + stored[i] + QLatin1Char('\''));
+    c.execute(fill);
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "read apart" : "read");
+        const QString select = QStringLiteral("select N, U from G order by N");
+        auto rs = apart ? c.openRecordsetApart(select) : c.openRecordset(select);
+        int read = 0;
+        for (; !rs->eof(); rs->moveNext(), ++read) {
+            ASSERT_LT(read, stored.size());
+            TGUID g = TGUID::create();
+            const TypedRead reads[] = {{1, TypedRead::Kind::Guid, &g}};
+            rs->fields().readRow(reads, 1);
+            ASSERT_EQ(g, want(stored[read])) << "row " << read << " " << stored[read].toStdString();
+            EXPECT_EQ(rs->fields().guid(1), g) << "row " << read << ", read alone";
+        }
+        EXPECT_EQ(read, stored.size());
+    }
+}
+
 // A list's read takes each GUID column once a row: a column whose GUIDs
 // keep changing (the rows' own IDs) and then repeat, change again, turn NULL
 // or come back to an older one, long after the reads have stopped comparing
@@ -450,35 +478,40 @@ TEST_P(EngineBook, AGuidColumnReadOnceARowReadsEachRowsOwnThoughItsGuidsKeepChan
                                  {1500, "lower b"}, {1510, "first"}, {1520, "b"}, {2700, "own"}, {2720, "b"}};
     const int rows = 2800;
     QStringList expected;
-    QString fill;
     for (int i = 0, s = 0; i < rows; ++i) {
         while (s + 1 < int(std::size(stretches)) && stretches[s + 1].from <= i) ++s;
         const QByteArray what(stretches[s].what);
-        const QString stored = what == "own" ? own(i) : what == "b" ? b : what == "lower b" ? b.toLower()
-                               : what == "first" ? own(0) : QString();
-        expected << stored;
-        fill += QStringLiteral("insert into G values (%1, %2);")
-                    .arg(i)
-                    .arg(stored.isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + stored + QLatin1Char('\''));
+        expected << (what == "own" ? own(i) : what == "b" ? b : what == "lower b" ? b.toLower()
+                     : what == "first" ? own(0) : QString());
     }
-    c->execute(fill);
-    for (const bool apart : {false, true}) {
-        SCOPED_TRACE(apart ? "read apart" : "read");
-        const QString select = QStringLiteral("select N, U from G order by N");
-        auto rs = apart ? c->openRecordsetApart(select) : c->openRecordset(select);
-        int read = 0;
-        for (; !rs->eof(); rs->moveNext(), ++read) {
-            const Fields& f = rs->fields();
-            TGUID g;
-            const TypedRead reads[] = {{1, TypedRead::Kind::Guid, &g}};
-            f.readRow(reads, 1);
-            ASSERT_LT(read, rows);
-            // Qt's own reading of the stored text, apart from the engine's.
-            const TGUID want = expected[read].isEmpty() ? TGUID() : TGUID::fromQUuid(QUuid::fromString(expected[read]));
-            ASSERT_EQ(g, want) << "row " << read << " " << expected[read].toStdString();
-        }
-        EXPECT_EQ(read, rows);
+    // Qt's own reading of the stored text, apart from the engine's.
+    expectGuidsReadOnceARow(*c, expected, [](const QString& text) {
+        return text.isEmpty() ? TGUID() : TGUID::fromQUuid(QUuid::fromString(text));
+    });
+}
+
+// A GUID column's rows that differ from the row before in one character
+// alone, at each of the 38 places, read as their own: another digit makes
+// another GUID, anything else in a dash's or a brace's place no GUID (the
+// null one), and the row after, the same as two rows before, reads as that
+// one again.
+TEST_P(EngineBook, AGuidColumnReadOnceARowTellsTextsApartByAnyOneCharacter)
+{
+    auto c = open();
+    c->execute(QStringLiteral("create table G (N int, U %1)").arg(postgres() ? QStringLiteral("varchar(40)") : QStringLiteral("TEXT")));
+    const QString base = QStringLiteral("{01234567-89AB-CDEF-0123-456789ABCDEF}");
+    QStringList stored;
+    for (int at = 0; at < base.size(); ++at) {
+        QString changed = base;
+        const QChar was = base[at];
+        changed[at] = was == u'{' || was == u'}' || was == u'-' ? QLatin1Char('x') : was == u'F' ? QLatin1Char('0') : QLatin1Char('F');
+        stored << base << changed << base << changed << changed;
     }
+    // Qt's own reading of the stored text, apart from the engine's.
+    expectGuidsReadOnceARow(*c, stored, [](const QString& text) {
+        const bool braced = text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')) && text.count(u'-') == 4;
+        return braced ? TGUID::fromQUuid(QUuid::fromString(text)) : TGUID();
+    });
 }
 
 // A text that looks like a stamp stays the text it is, to the last digit,

@@ -242,7 +242,7 @@ ComPtr<IInterface> TSqlPathFolderChildDocumentOP::ItemFromFields(const TFields& 
         if (f && !f->Kind()->ListColumns.isEmpty()) {
             // Not counted: the folder holds the rows (and this list); the
             // source is detached before the folder goes.
-            m_rows = std::make_shared<TBaseRowSource>(
+            m_rows = new TBaseRowSource(
                 f->Kind(), [f](const QList<Variant>& row) { return f->ElementFromRow(row); });
             m_rows->List = Self();
         }

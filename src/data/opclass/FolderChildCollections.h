@@ -147,5 +147,5 @@ private:
     std::unique_ptr<TAggregatedUniqueElement> m_model;
     // The rows of the read going on or last made; the source no longer
     // names this list once another read starts or the list goes.
-    std::shared_ptr<TBaseRowSource> m_rows;
+    ComPtr<TBaseRowSource> m_rows;
 };
