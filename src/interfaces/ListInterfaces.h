@@ -128,6 +128,18 @@ struct ICellSet : IUniqueObject {
     virtual void GetCellValue(int displayCol, int row, Variant& value) = 0;
     virtual void GetRichCellValue(int displayCol, int row, Variant& value) = 0;
     virtual quint32 GetCellFlags(int displayCol, int row) = 0;
+    // The flags and values of a row's display columns 0 .. count-1, as
+    // GetCellFlags and GetCellValue give them: a set that can find the row
+    // once for all its cells reads them so (a screen's paint asks each of
+    // its rows this way). A row outside the list gives flags 0 and leaves
+    // the values as they were.
+    virtual void GetRowCells(int row, int count, quint32* flags, Variant* values)
+    {
+        for (int col = 0; col < count; ++col) {
+            flags[col] = GetCellFlags(col, row);
+            GetCellValue(col, row, values[col]);
+        }
+    }
     virtual QString GetRangeSumText(int first, int last) = 0;
     virtual QString GetTotalSumText() = 0;
     virtual bool CanSum() = 0;

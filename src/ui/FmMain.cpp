@@ -651,6 +651,22 @@ void TFmMain::customEvent(QEvent* event)
     if (event->type() == kZelvoStartEvent) WMStart();
 }
 
+bool TFmMain::event(QEvent* event)
+{
+    // A page shown did its work in the turn that showed it (a list's first
+    // rows read, its columns measured, its model reset); the paint of the
+    // window it dirtied comes a turn later. Taken in the next turn, as Qt
+    // takes a window's paint, that paint ran before the window's due timers
+    // and input, and the window waited for both pieces at once. The request
+    // posted again is taken after them.
+    if (event->type() == QEvent::UpdateRequest && m_paintNextTurn) {
+        m_paintNextTurn = false;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
 int TFmMain::OpenAddress(const QString& address)
 {
     IProgram* program = Program();
@@ -706,6 +722,13 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
     // So is the lists' header font: its faces loaded (a few milliseconds)
     // before a list is shown, not in the first list's first screen.
     m_afterPaint.Defer(Intf(), [] { TCellView::LoadHeaderFont(); });
+    // And the pictures of the lists' rows: their strip is read and cut up
+    // the first time a row's picture is painted, else in the first list's
+    // first screen (a sixteenth of its paint).
+    m_afterPaint.Defer(Intf(), [] {
+        if (IProgram* running = Program())
+            if (ComPtr<IImageListManager> pictures = running->GetImageListManager()) pictures->GetImageList();
+    });
     // The task tabs: one per bar of the book's bar list.
     ETabs->blockSignals(true);
     while (ETabs->count()) ETabs->removeTab(0);

@@ -223,6 +223,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The queued start posted before the event loop runs.
     void customEvent(QEvent* event) override;
+    // The paint of a page just shown waits for the window's next turn.
+    bool event(QEvent* event) override;
 
 private:
     struct TActionRule;
@@ -292,6 +294,8 @@ private:
     QStringList m_captions;
     int m_nesting = 0;
     bool m_stopped = true;
+    // A page was shown: the next paint of the window is put off a turn.
+    bool m_paintNextTurn = false;
     bool m_busy = false;
     bool m_closeWhenStopped = false;
     int m_position = 0;

@@ -125,6 +125,7 @@ int TFmMain::UpdateView()
             page->Clear();
             ActivateViewPage(page);
             page->ShowData(element->GetPageData());
+            m_paintNextTurn = true;
         }
         SBarFoot->update();
     }

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QTest>
+#include <QTimer>
 
 #include "core/CellsetFilter.h"
 #include "controls/CellView/CellView.h"
@@ -90,6 +91,43 @@ TEST_F(MainWindowList, SelectingAllRowsSaysHowManyInTheStatusPanel)
     QApplication::processEvents();
     EXPECT_EQ(page->LView->SelectedCount(), 25);
     EXPECT_EQ(w.StatusText(), QStringLiteral("25条纪录被选择/25"));
+}
+
+// A list shown does its work (its first rows, its columns measured, its
+// model reset) in the turn that shows it and paints in a later one: a timer
+// due meanwhile fires between the two, and the list paints its screen once.
+TEST_F(MainWindowList, AListShownPaintsAfterTheTimersDueMeanwhile)
+{
+    TFmMain& w = open();
+    QList<QList<Variant>> values;
+    for (int i = 0; i < 200; ++i) values << QList<Variant>{Variant(QStringLiteral("W%1").arg(i)), Variant(i)};
+    ComPtr<TFilterCollection> list = cvtest::MakeGrid(
+        {{QStringLiteral("名称"), CellFlags::MultiLine}, {QStringLiteral("数量"), CellFlags::Number}}, values);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    // The paints of the list's screen, and the timer's turn among them.
+    struct Watch : QObject {
+        int paints = 0;
+        int paintsBeforeTimer = -1;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("qt_scrollarea_viewport") &&
+                o->parent() && o->parent()->objectName() == QLatin1String("LView"))
+                ++paints;
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, [&] { watch.paintsBeforeTimer = watch.paints; });
+    due.start(0);
+    w.ShowElement(static_cast<ICollection*>(list.get()));
+    for (int i = 0; i < 20 && (watch.paints == 0 || watch.paintsBeforeTimer < 0); ++i)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.paintsBeforeTimer, 0) << "the timer came after the list's paint";
+    EXPECT_EQ(watch.paints, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "controls/CellView/CellView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
@@ -247,6 +249,9 @@ TCellView::TCellView(QWidget* parent) : QTableView(parent), m_model(new TCellVie
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
+    // The grid is the view's own (paintGrid): the table's cells keep their
+    // room for it, the table draws none.
+    setGridStyle(Qt::NoPen);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     setMouseTracking(true);
@@ -1049,6 +1054,74 @@ QImage TCellView::ImageOf(IInterface* element) const
     return i >= 0 && i < strip.size() ? strip.at(i) : QImage();
 }
 
+struct TCellView::TPaintedRow {
+    // The set's rows, taken at the paint's first cell.
+    ComPtr<IInterfaceList> items;
+    int count = -1;
+    int row = -1;
+    ComPtr<IInterface> element;
+    std::vector<quint32> flags;
+    std::vector<Variant> values;
+};
+
+void TCellView::readRow(TPaintedRow& painted, int row)
+{
+    const int columns = m_model->Count();
+    painted.row = row;
+    painted.element = painted.items->Get(row);
+    painted.flags.assign(size_t(columns), 0);
+    painted.values.assign(size_t(columns), Variant());
+    try {
+        m_cellSet->GetRowCells(row, columns, painted.flags.data(), painted.values.data());
+        return;
+    } catch (const Exception&) {
+    }
+    // A row that fails to answer is read cell by cell: a cell that fails
+    // paints empty, the others as they are.
+    for (int c = 0; c < columns; ++c) {
+        try {
+            painted.flags[size_t(c)] = m_cellSet->GetCellFlags(c, row);
+            painted.values[size_t(c)] = Variant();
+            m_cellSet->GetCellValue(c, row, painted.values[size_t(c)]);
+        } catch (const Exception&) {
+            painted.flags[size_t(c)] = 0;
+            painted.values[size_t(c)] = Variant();
+        }
+    }
+}
+
+bool TCellView::ReadCell(int column, int row, quint32& flags, Variant& value, ComPtr<IInterface>* element)
+{
+    if (!m_cellSet || row < 0) return false;
+    TPaintedRow* painted = m_paintedRow.get();
+    if (!painted) {
+        ComPtr<IInterfaceList> items = m_cellSet->GetItems();
+        if (!items || row >= items->Count()) return false;
+        try {
+            flags = m_cellSet->GetCellFlags(column, row);
+            value = Variant();
+            m_cellSet->GetCellValue(column, row, value);
+        } catch (const Exception&) {
+            flags = 0;
+            value = Variant();
+        }
+        if (element) *element = items->Get(row);
+        return true;
+    }
+    // Each cell's own reads looked the row up anew, four times: a fifth of
+    // a screen's paint.
+    if (painted->count < 0) {
+        painted->items = m_cellSet->GetItems();
+        painted->count = painted->items ? painted->items->Count() : 0;
+    }
+    if (row >= painted->count || column < 0 || column >= m_model->Count()) return false;
+    if (painted->row != row) readRow(*painted, row);
+    flags = painted->flags[size_t(column)];
+    value = painted->values[size_t(column)];
+    if (element) *element = painted->element;
+    return true;
+}
+
 QRect TCellView::cellTextRect(int column, int row)
 {
     const QModelIndex index = m_model->index(row, column);
@@ -1226,5 +1299,68 @@ void TCellView::paintEvent(QPaintEvent* event)
         painter.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, EmptyText());
         return;
     }
-    QTableView::paintEvent(event);
+    {
+        m_paintedRow = std::make_unique<TPaintedRow>();
+        const auto painted = qScopeGuard([this] { m_paintedRow.reset(); });
+        QTableView::paintEvent(event);
+    }
+    paintGrid(event->region());
+}
+
+void TCellView::paintGrid(const QRegion& region)
+{
+    // The lines the table draws, where it draws them: below each row and
+    // right of each column, across each rectangle of the region up to the
+    // last row's and column's line. The table draws each with a one-pixel
+    // pen, pixel by pixel (a fifth of a screen's paint); at a whole-number
+    // scale a line is the one-pixel rectangle filled, at any other the
+    // table's own stroke.
+    QHeaderView* across = horizontalHeader();
+    QHeaderView* down = verticalHeader();
+    if (across->count() == 0 || down->count() == 0) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rightToLeft = isRightToLeft();
+    QPainter painter(viewport());
+    const QTransform scale = painter.deviceTransform();
+    const bool wholeScale = scale.type() <= QTransform::TxScale && scale.m11() == std::floor(scale.m11()) &&
+                            scale.m22() == std::floor(scale.m22()) && scale.dx() == std::floor(scale.dx()) &&
+                            scale.dy() == std::floor(scale.dy());
+    const QPen pen(colour, 1, Qt::SolidLine);
+    painter.setPen(pen);
+    auto line = [&](int x1, int y1, int x2, int y2) {
+        if (wholeScale) painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), colour);
+        else painter.drawLine(QLineF(x1, y1, x2, y2).translated(0.5, 0.5));
+    };
+    const int right = across->length() - across->offset() - (rightToLeft ? 0 : 1);
+    const int bottom = down->length() - down->offset() - 1;
+    for (QRect dirty : region) {
+        dirty.setBottom(qMin(dirty.bottom(), bottom));
+        if (rightToLeft) dirty.setLeft(qMax(dirty.left(), viewport()->width() - right));
+        else dirty.setRight(qMin(dirty.right(), right));
+        if (!dirty.isValid()) continue;
+        int first = across->visualIndexAt(dirty.left());
+        int last = across->visualIndexAt(dirty.right());
+        if (rightToLeft) std::swap(first, last);
+        if (first == -1) first = 0;
+        if (last == -1) last = across->count() - 1;
+        int lastRow = down->visualIndexAt(dirty.bottom());
+        if (lastRow == -1) lastRow = down->count() - 1;
+        const int firstRow = down->visualIndexAt(dirty.top());
+        if (firstRow == -1 || firstRow > lastRow) continue;
+        for (int visual = firstRow; visual <= lastRow; ++visual) {
+            const int row = down->logicalIndex(visual);
+            if (down->isSectionHidden(row)) continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            line(dirty.left(), y, dirty.right(), y);
+        }
+        for (int visual = first; visual <= last; ++visual) {
+            const int column = across->logicalIndex(visual);
+            if (across->isSectionHidden(column)) continue;
+            int x = columnViewportPosition(column);
+            if (!rightToLeft) x += columnWidth(column) - 1;
+            line(x, dirty.top(), x, dirty.bottom());
+        }
+    }
 }

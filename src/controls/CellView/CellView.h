@@ -135,6 +135,10 @@ public:
     QImage ImageOf(IInterface* element) const;
     // Where the picture of a row goes in its first cell.
     QRect IconRect(const QRect& cell) const;
+    // A cell's flags and value as the set gives them, and with `element`
+    // its row's element; false for a row beyond the set's rows. While the
+    // viewport paints, each row is read once for all its cells.
+    bool ReadCell(int column, int row, quint32& flags, Variant& value, ComPtr<IInterface>* element = nullptr);
     // The column that takes up the room the others leave (the widest text
     // column); -1 when the list has none.
     int StretchColumn() const { return m_stretchColumn; }
@@ -218,7 +222,15 @@ private:
     // The commands of row r: open, then the element's own row menu.
     void rowCommandItems(int r, TMenuItemDynArray& items);
 
+    // The row a paint is at, read once for its cells.
+    struct TPaintedRow;
+    void readRow(TPaintedRow& painted, int row);
+    // The table's grid over the cells of the region painted.
+    void paintGrid(const QRegion& region);
+
     TCellViewModel* m_model = nullptr;
+    // Only while the viewport paints.
+    std::unique_ptr<TPaintedRow> m_paintedRow;
     ComPtr<TCellViewIntf> m_intf;
     ComPtr<ICellSet> m_cellSet;
     ComPtr<IViewWindow> m_viewWindow;

@@ -347,22 +347,14 @@ TCellViewPainter::TCellViewPainter(TCellView* view) : QStyledItemDelegate(view),
 
 void TCellViewPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    ComPtr<ICellSet> set = m_view->GetCellSet();
-    if (!set) return;
     const int row = index.row();
     const int col = index.column();
-    ComPtr<IInterfaceList> items = set->GetItems();
-    if (!items || row < 0 || row >= items->Count()) return;
+    // A cell that fails to answer paints as an empty one.
     quint32 flags = 0;
     Variant value;
-    try {
-        flags = set->GetCellFlags(col, row);
-        set->GetCellValue(col, row, value);
-    } catch (const Exception&) {
-        // A row that fails to answer paints as an empty cell.
-        flags = 0;
-        value = Variant();
-    }
+    ComPtr<IInterface> element;
+    const bool picture = col == 0 && m_view->GetImageListManager();
+    if (!m_view->ReadCell(col, row, flags, value, picture ? &element : nullptr)) return;
     const bool selected = option.state & QStyle::State_Selected;
     painter->save();
     painter->setClipRect(option.rect);
@@ -380,7 +372,7 @@ void TCellViewPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     QRect cell = option.rect;
     if (col == 0 && m_view->GetImageListManager()) {
-        const QImage icon = m_view->ImageOf(items->Get(row).get());
+        const QImage icon = m_view->ImageOf(element.get());
         const QRect place = m_view->IconRect(cell);
         if (!icon.isNull()) painter->drawImage(place, icon);
         cell.setLeft(place.right() + 3);

@@ -290,19 +290,26 @@ quint32 TLIstItemCollectionOP::GetCellFlags(int col, int row)
     return r ? r->GetColumnFlags(col) : CellFlags::MultiLine;
 }
 
-void TLIstItemCollectionOP::ReadRowValues(int row, std::span<const int> cols, Variant* values)
+void TLIstItemCollectionOP::ReadRowValues(int row, std::span<const int> cols, Variant* values, quint32* flags)
 {
-    for (size_t k = 0; k < cols.size(); ++k) values[k] = Variant();
+    for (size_t k = 0; k < cols.size(); ++k) {
+        values[k] = Variant();
+        if (flags) flags[k] = 0;
+    }
     ComPtr<IInterfaceList> list = GetItems();
     if (row < 0 || row >= list->Count()) return;
     ComPtr<IPriorityListItem> item = query<IPriorityListItem>(list->Get(row));
     for (size_t k = 0; k < cols.size(); ++k) {
         if (!item) {
+            // Its flags say text, with nothing concealed.
             cellValue(cols[k], row, values[k], false);
+            if (flags) flags[k] = CellFlags::MultiLine;
             continue;
         }
         values[k] = item->GetColumnValue(cols[k]);
-        MaskConcealed(values[k], item->GetColumnFlags(cols[k]));
+        const quint32 f = item->GetColumnFlags(cols[k]);
+        MaskConcealed(values[k], f);
+        if (flags) flags[k] = f;
     }
 }
 

@@ -56,8 +56,9 @@ public:
     void GetCellValue(int col, int row, Variant& value) override;
     quint32 GetCellFlags(int col, int row) override;
     // The values of one row's columns as GetCellValue gives them, the
-    // concealed ones emptied: the row is found and asked once for all.
-    void ReadRowValues(int row, std::span<const int> cols, Variant* values);
+    // concealed ones emptied, and with `flags` their flags as GetCellFlags
+    // gives them: the row is found and asked once for all.
+    void ReadRowValues(int row, std::span<const int> cols, Variant* values, quint32* flags = nullptr);
     int GetDefaultSortColumn() override { return m_defaultSortColumn; }
     quint8 GetDefaultSortDirection() override { return m_defaultSortDirection; }
     ComPtr<ISynchronizationAble> GetSynchronization() override;

@@ -1,5 +1,7 @@
 #include "framework/opclass/DesignAbleCellsetOP.h"
 
+#include <algorithm>
+
 #include <QPoint>
 #include <QRect>
 #include <QVarLengthArray>
@@ -116,23 +118,43 @@ quint32 TDesignAbleCellsetOP::DisplayColumnKind(int displayCol)
     return reader.ColumnKind(displayCol);
 }
 
-void TDesignAbleCellsetOP::ReadRowValues(int row, const QList<int>& displayCols, Variant* values)
+TLIstItemCollectionOP* TDesignAbleCellsetOP::rowReader()
 {
-    // A sort reads every row this way: the source's class is looked up once
-    // and the columns are mapped without allocating.
+    // A sort and a screen's paint read rows this way: the source's class is
+    // looked up once.
     if (!m_itemsLooked) {
         m_items = dynamic_cast<TLIstItemCollectionOP*>(source());
         m_itemsLooked = true;
     }
-    if (m_items) {
+    return m_items;
+}
+
+void TDesignAbleCellsetOP::ReadRowValues(int row, const QList<int>& displayCols, Variant* values)
+{
+    // The columns mapped without allocating.
+    if (TLIstItemCollectionOP* items = rowReader()) {
         QVarLengthArray<int, 8> cols;
         for (int c : displayCols) cols.append(ColumnsOp()->GetSourceColumn(c));
-        return m_items->ReadRowValues(row, std::span<const int>(cols.constData(), size_t(cols.size())), values);
+        return items->ReadRowValues(row, std::span<const int>(cols.constData(), size_t(cols.size())), values);
     }
     for (qsizetype k = 0; k < displayCols.size(); ++k) {
         values[k] = Variant();
         GetCellValue(displayCols[k], row, values[k]);
     }
+}
+
+void TDesignAbleCellsetOP::GetRowCells(int row, int count, quint32* flags, Variant* values)
+{
+    TLIstItemCollectionOP* items = rowReader();
+    if (!items) return ICellSet::GetRowCells(row, count, flags, values);
+    // Out of the list, the values stay as they were, as GetCellValue leaves them.
+    if (row < 0 || row >= items->GetItems()->Count()) {
+        std::fill(flags, flags + count, 0u);
+        return;
+    }
+    QVarLengthArray<int, 16> cols;
+    for (int c = 0; c < count; ++c) cols.append(ColumnsOp()->GetSourceColumn(c));
+    items->ReadRowValues(row, std::span<const int>(cols.constData(), size_t(cols.size())), values, flags);
 }
 
 quint32 TDesignAbleCellsetOP::GetCellFlags(int displayCol, int row)

@@ -26,6 +26,7 @@ public:
     void GetCellValue(int displayCol, int row, Variant& value) override;
     void GetRichCellValue(int displayCol, int row, Variant& value) override;
     quint32 GetCellFlags(int displayCol, int row) override;
+    void GetRowCells(int row, int count, quint32* flags, Variant* values) override;
     // The values of one row's display columns as GetCellValue gives them,
     // read at once where the source can.
     void ReadRowValues(int row, const QList<int>& displayCols, Variant* values);
@@ -60,6 +61,8 @@ public:
 
 private:
     IDesignAbleCellset* source();
+    // The source as a row reader, null when it is none.
+    class TLIstItemCollectionOP* rowReader();
     // The amount and label of the sum lines over rows first .. last.
     void sumOf(int first, int last, Currency& amount, QString& label);
 

@@ -6,6 +6,9 @@
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "app/TestProgram.h"
@@ -198,6 +201,85 @@ TEST_F(CellViewPaintTest, TheBackgroundPictureSitsAtItsOffsets)
     EXPECT_EQ(shot.at(corner + QPoint(10, 10)), QColor(Qt::green));
     EXPECT_NE(shot.at(corner - QPoint(2, 2)), QColor(Qt::green));
     EXPECT_NE(shot.at(QPoint(10, 10)), QColor(Qt::green));
+}
+
+// The view draws the table's grid itself, as one-pixel rectangles where the
+// table strokes each line pixel by pixel: the same pixels as a table view of
+// the same columns, rows and scroll positions, over the whole screen and a
+// part of it, scrolled, with a column hidden, at whole and other scales.
+TEST_F(CellViewPaintTest, TheGridIsTheTablesOwnPixelForPixel)
+{
+    // Empty cells: both pictures hold the background and the grid alone.
+    const QList<TColumn> columns{{QStringLiteral("一"), CellFlags::MultiLine},
+                                 {QStringLiteral("二"), CellFlags::MultiLine},
+                                 {QStringLiteral("三"), CellFlags::MultiLine},
+                                 {QStringLiteral("四"), CellFlags::MultiLine}};
+    QList<QList<Variant>> values;
+    for (int i = 0; i < 60; ++i) values << QList<Variant>(columns.size(), Variant(QString()));
+    auto list = MakeGrid(columns, values);
+    view.SetCellSet(CellSetOf(list.get()).get());
+    for (int c = 0; c < 4; ++c) view.setColumnWidth(c, 90 + 17 * c);
+    QStandardItemModel model(int(values.size()), int(columns.size()));
+    QTableView table;
+    table.setModel(&model);
+    table.verticalHeader()->hide();
+    table.verticalHeader()->setDefaultSectionSize(view.verticalHeader()->defaultSectionSize());
+    table.setVerticalScrollMode(view.verticalScrollMode());
+    table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table.resize(view.size());
+    table.show();
+    auto picture = [](QTableView& t, qreal ratio, const QRegion& region) {
+        QImage image((QSizeF(t.viewport()->size()) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::magenta);
+        t.viewport()->render(&image, QPoint(), region);
+        return image;
+    };
+    struct Case {
+        const char* what;
+        qreal ratio;
+        QRect part;  // empty for the whole screen
+        int rowsDown, pixelsRight;
+        int hidden;  // a hidden column, or -1
+    } cases[] = {
+        {"the whole screen", 1, QRect(), 0, 0, -1},
+        {"a part of it", 1, QRect(37, 23, 101, 58), 0, 0, -1},
+        {"scrolled down and right", 1, QRect(), 7, 45, -1},
+        {"a column hidden", 1, QRect(), 0, 0, 1},
+        {"at twice the scale", 2, QRect(), 3, 20, -1},
+        {"a part at twice the scale", 2, QRect(37, 23, 101, 58), 0, 0, -1},
+        {"at one and a half", 1.5, QRect(37, 23, 101, 58), 2, 10, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (QTableView* t : {static_cast<QTableView*>(&view), &table}) {
+            for (int col = 0; col < 4; ++col) {
+                t->setColumnHidden(col, col == c.hidden);
+                t->setColumnWidth(col, 90 + 17 * col);
+            }
+            t->verticalScrollBar()->setValue(c.rowsDown);
+            t->horizontalScrollBar()->setValue(c.pixelsRight);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(view.viewport()->size(), table.viewport()->size());
+        ASSERT_EQ(view.columnViewportPosition(3), table.columnViewportPosition(3));
+        ASSERT_EQ(view.rowViewportPosition(10), table.rowViewportPosition(10));
+        const QRegion region = c.part.isEmpty() ? QRegion(view.viewport()->rect()) : QRegion(c.part);
+        const QImage own = picture(view, c.ratio, region);
+        const QImage tables = picture(table, c.ratio, region);
+        int differ = 0, grid = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb p = tables.pixel(x, y);
+                if (p != QColor(Qt::white).rgb() && p != QColor(Qt::magenta).rgb()) ++grid;
+                if (own.pixel(x, y) != p && differ++ == 0) first = QPoint(x, y);
+            }
+        // The table drew a grid there at all.
+        ASSERT_GT(grid, 0);
+        EXPECT_EQ(differ, 0) << "first at " << first.x() << "," << first.y();
+    }
 }
 
 
