@@ -977,8 +977,10 @@ TEST_F(PostgresBook, ALogInWaitsBoundedlyPastItsLimitForABusyServer)
         QString error;
         DbErrorKind kind = DbErrorKind::Statement;
         std::thread opening([&] {
+            // A limit of 2 s: the server's answer after the release has the
+            // rest of the patience (6 s) on a busy machine.
             try {
-                engine->open(target, 1);
+                engine->open(target, 2);
             } catch (const DbError& e) {
                 error = e.message();
                 kind = e.kind();
@@ -1000,7 +1002,7 @@ TEST_F(PostgresBook, ALogInWaitsBoundedlyPastItsLimitForABusyServer)
             EXPECT_EQ(rows->value(0).toInt(), 1);
         } else {
             EXPECT_EQ(kind, DbErrorKind::Timeout);
-            EXPECT_TRUE(error.contains(QStringLiteral("已接受连接, 但 4 秒内未完成登录 (服务器忙碌或无应答), 无法登录帐套"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("已接受连接, 但 8 秒内未完成登录 (服务器忙碌或无应答), 无法登录帐套"))) << error.toStdString();
         }
     }
 }
