@@ -79,6 +79,23 @@ int TInterfaceList::AddHeld(ComPtr<IInterface>&& item)
     return int(m_items.size()) - 1;
 }
 
+void TInterfaceList::AppendFrom(const TInterfaceList& source, int from)
+{
+    const qsizetype count = source.m_items.size();
+    if (from < 0 || from >= count) return;
+    ++m_revision;
+    // Grown as append grows, not to the exact size: a long read appends in
+    // many steps.
+    const qsizetype needed = m_items.size() + (count - from);
+    if (needed > m_items.capacity()) m_items.reserve(qMax(needed, 2 * m_items.capacity()));
+    for (qsizetype i = from; i < count; ++i) {
+        // A counted list keeps its items by identity already.
+        IInterface* item = source.m_counted ? source.m_items[i] : norm(source.m_items[i]);
+        hold(item);
+        m_items.append(item);
+    }
+}
+
 void TInterfaceList::Insert(int index, IInterface* item)
 {
     ++m_revision;

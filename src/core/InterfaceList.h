@@ -28,6 +28,11 @@ public:
     // Adds an item whose reference the caller hands over (a row just made
     // by a long list's read): no count taken and given back a row.
     int AddHeld(ComPtr<IInterface>&& item);
+    // Appends the items of `source` from `from` on, each held once more: a
+    // folder's contents take the rows its records' list has read since the
+    // last step, a hundred thousand for a long list, without a counted
+    // reference made and let go for each as Get and Add would.
+    void AppendFrom(const TInterfaceList& source, int from);
     void Insert(int index, IInterface* item) override;
     ComPtr<IInterface> Last() override { return m_items.isEmpty() ? nullptr : ComPtr<IInterface>(m_items.last()); }
     int Remove(IInterface* item) override;

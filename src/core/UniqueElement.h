@@ -137,6 +137,8 @@ public:
     // whole interface table for every row read).
     // The row's reference is handed over (the read lets go of it at once).
     int AddLightRow(ComPtr<IInterface>&& item);
+    // The items from `from` on appended to `target`, each held once more.
+    void AppendTo(TInterfaceList& target, int from) const { target.AppendFrom(*m_list, from); }
     void Insert(int index, IInterface* item) override;
     ComPtr<IInterface> Last() override { return m_list->Last(); }
     int Remove(IInterface* item) override;

@@ -231,6 +231,49 @@ TEST(UniqueElement, ListRevisionCountsEveryChangeAndNoLook)
     }
 }
 
+// A container's list appended to another from a place on (a folder's
+// contents taking the rows its records' read added since the last step):
+// the items from there in their order, each held once more and listed by
+// its identity as Add lists it (IndexOf finds it), the other list's
+// revision up when anything came and as it was when nothing did.
+TEST(UniqueElement, AppendedListTakesTheItemsFromAPlaceOnEachHeldOnce)
+{
+    ComPtr<Holder> holder(new Holder);
+    QList<ComPtr<Loadable>> rows;
+    for (int i = 0; i < 4; ++i) {
+        rows.emplace_back(new Loadable);
+        holder->list->Add(static_cast<IUniqueObject*>(rows.back().get()));
+    }
+    const struct {
+        int from;
+        QList<int> taken;
+    } cases[] = {{0, {0, 1, 2, 3}}, {2, {2, 3}}, {3, {3}}, {4, {}}, {9, {}}, {-1, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        ComPtr<TInterfaceList> list(new TInterfaceList);
+        TInterfaceList& target = *list;
+        ComPtr<Loadable> earlier(new Loadable);
+        target.Add(static_cast<IUniqueObject*>(earlier.get()));
+        QList<int> counts;
+        for (const auto& row : rows) counts << row->RefCount();
+        const quint64 revision = target.Revision();
+        holder->list->AppendTo(target, c.from);
+        ASSERT_EQ(target.Count(), 1 + c.taken.size());
+        EXPECT_TRUE(SameObject(target.Get(0).get(), static_cast<IUniqueObject*>(earlier.get())));
+        for (int i = 0; i < c.taken.size(); ++i) {
+            IInterface* row = static_cast<IUniqueObject*>(rows[c.taken[i]].get());
+            EXPECT_TRUE(SameObject(target.Get(1 + i).get(), row));
+            EXPECT_EQ(target.IndexOf(row), 1 + i);
+        }
+        for (int r = 0; r < rows.size(); ++r)
+            EXPECT_EQ(rows[r]->RefCount(), counts[r] + (c.taken.contains(r) ? 1 : 0)) << "row " << r;
+        if (c.taken.isEmpty()) EXPECT_EQ(target.Revision(), revision);
+        else EXPECT_GT(target.Revision(), revision);
+        target.Clear();
+        for (int r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r]->RefCount(), counts[r]);
+    }
+}
+
 TEST(UniqueElement, AggregatedOperationAnswersItsControllersIdentity)
 {
     ComPtr<Holder> h(new Holder);

@@ -72,7 +72,10 @@ private:
 
 }  // namespace
 
-TFolderOp::TFolderOp(IInterface* controller) : Implements(controller), m_rows(NewInterfaceList()) {}
+TFolderOp::TFolderOp(IInterface* controller)
+    : Implements(controller), m_list(new TInterfaceList), m_rows(static_cast<IInterfaceList*>(m_list.get()))
+{
+}
 
 
 ComPtr<IFolder> TFolderOp::folder() { return query<IFolder>(Controller()); }
@@ -158,7 +161,12 @@ void TFolderOp::takeDocuments()
     ComPtr<IFolder> f = folder();
     ComPtr<IInterfaceList> documents = f ? itemsOf(f->GetDocuments().get()) : nullptr;
     if (!documents) return;
-    for (int i = m_documentsTaken; i < documents->Count(); ++i) m_rows->Add(documents->Get(i).get());
+    // A database folder's records are its list's own rows: taken in one go,
+    // with no counted reference made and let go for each.
+    if (const auto* rows = dynamic_cast<const TContainedinterfacedList*>(documents.get()))
+        rows->AppendTo(*m_list, m_documentsTaken);
+    else
+        for (int i = m_documentsTaken; i < documents->Count(); ++i) m_rows->Add(documents->Get(i).get());
     m_documentsTaken = documents->Count();
 }
 

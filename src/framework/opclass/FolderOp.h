@@ -123,6 +123,8 @@ private:
     IColumnsAble* m_folderColumns = nullptr;
     int m_loadState = 0;
     QString m_readFailure;
+    // The folder's own list of its contents (m_rows is it).
+    ComPtr<TInterfaceList> m_list;
     ComPtr<IInterfaceList> m_rows;
     // The documents' reading while they are read in steps (not counted: it
     // is the folder's own), and how many of them the rows hold.
