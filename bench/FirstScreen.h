@@ -485,9 +485,11 @@ private:
 // the last step, the total, the views' sync). The page (null when the list
 // shows no cell view) and the milliseconds to the read's end.
 // `shownNow` is given the page as soon as the window has made it, before
-// its first paint.
+// its first paint; `atReadEnd`, when given, the process's use at the read's
+// end (before the half second after it).
 inline double ShowAndReadOutside(TFmMain* window, IInterface* shown, TOutsideTimer& timer, TFrmViewPage_CellView*& page,
-                                 const std::function<void(TFrmViewPage_CellView*)>& shownNow = {})
+                                 const std::function<void(TFrmViewPage_CellView*)>& shownNow = {},
+                                 TProcessUse* atReadEnd = nullptr)
 {
     const auto start = std::chrono::steady_clock::now();
     timer.start("read");
@@ -496,6 +498,7 @@ inline double ShowAndReadOutside(TFmMain* window, IInterface* shown, TOutsideTim
     page = dynamic_cast<TFrmViewPage_CellView*>(window->GetCurrentViewPage());
     if (!page) {
         timer.endAlso();
+        if (atReadEnd) *atReadEnd = TProcessUse::now();
         return MsSince(start);
     }
     TFirstRowsPainted firstRows(page->LView, [&] { timer.endAlso(); });
@@ -505,6 +508,7 @@ inline double ShowAndReadOutside(TFmMain* window, IInterface* shown, TOutsideTim
     while (reading && reading->ReadingOn()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     timer.endAlso();
     const double ms = MsSince(start);
+    if (atReadEnd) *atReadEnd = TProcessUse::now();
     timer.step("read_end");
     IdleFor(500);
     return ms;

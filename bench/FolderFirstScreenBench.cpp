@@ -101,7 +101,9 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
                 break;
             }
             const QString sql = documents->GetListSQL();
+            const auto bareStart = std::chrono::steady_clock::now();
             const TBare bare = pg ? barePostgres(book, sql) : bareSqlite(book, sql);
+            const auto bareEnd = std::chrono::steady_clock::now();
             TFrmViewPage_CellView* page = nullptr;
             const auto start = std::chrono::steady_clock::now();
             const TProcessUse used = TProcessUse::now();
@@ -111,12 +113,26 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
             TOutsideTimer timer;
             std::unique_ptr<TFirstPaint> paint;
             std::unique_ptr<TPaintClock> paints;
-            const double wholeMs = ShowAndReadOutside(w.window.get(), folder.get(), timer, page, [&](TFrmViewPage_CellView* shown) {
-                paint = std::make_unique<TFirstPaint>(shown->LView);
-                paints = std::make_unique<TPaintClock>(shown->LView);
-            });
+            TProcessUse readEnd;
+            const double wholeMs = ShowAndReadOutside(
+                w.window.get(), folder.get(), timer, page,
+                [&](TFrmViewPage_CellView* shown) {
+                    paint = std::make_unique<TFirstPaint>(shown->LView);
+                    paints = std::make_unique<TPaintClock>(shown->LView);
+                },
+                &readEnd);
             timer.stop();
             const TProcessUse after = TProcessUse::now();
+            if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) {
+                auto at = [](std::chrono::steady_clock::time_point t) {
+                    return std::chrono::duration<double>(t.time_since_epoch()).count();
+                };
+                // The two reads' spans, for a profile to be cut to them (the
+                // bare span holds its first 40 rows as well).
+                std::fprintf(stderr, "%s bare: perf --time %.6f,%.6f\n", f.name, at(bareStart), at(bareEnd));
+                std::fprintf(stderr, "%s whole: perf --time %.6f,%.6f\n", f.name, at(start),
+                             at(start + std::chrono::microseconds(qint64(wholeMs * 1000))));
+            }
             if (!page || !paint || !paint->painted) {
                 error = QStringLiteral("the %1 folder shows no cell view with rows").arg(QLatin1String(f.name));
                 break;
@@ -144,7 +160,12 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
             state.counters[(p + QStringLiteral("paints")).toStdString()] = double(paints->cpuMs.size());
             state.counters[(p + QStringLiteral("paints_cpu_ms")).toStdString()] =
                 std::accumulate(paints->cpuMs.begin(), paints->cpuMs.end(), 0.0);
-            state.counters[(p + QStringLiteral("whole_cpu_ms")).toStdString()] = after.cpuMs - used.cpuMs;
+            // The whole read's processor time over the span the read is timed
+            // (every thread's), as the bare read's is; what the program did
+            // in the half second after it (the end's paint, the gap timer's
+            // ticks) apart.
+            state.counters[(p + QStringLiteral("whole_cpu_ms")).toStdString()] = readEnd.cpuMs - used.cpuMs;
+            state.counters[(p + QStringLiteral("read_end_cpu_ms")).toStdString()] = after.cpuMs - readEnd.cpuMs;
             state.counters[(p + QStringLiteral("bare_cpu_ms")).toStdString()] = bare.allCpuMs;
             state.counters[(p + QStringLiteral("whole_minor_faults_per_1k_rows")).toStdString()] =
                 double(after.minorFaults - used.minorFaults) * 1000.0 / qMax(shown, 1);
