@@ -163,6 +163,13 @@ private:
     static constexpr int kGuidMissesBeforeRest = 8;
     static constexpr int kGuidRestReads = 1024;
     mutable std::vector<LastGuid> m_lastGuids;
+    // Each column's last amount read from a REAL, with its conversion.
+    struct LastMoney {
+        quint64 bits = 0;
+        Currency money;
+        bool set = false;
+    };
+    mutable std::vector<LastMoney> m_lastMoney;
     bool m_prefetched = false;
     bool m_prefetchRow = false;
     // The columns were read from the statement as compiled this often; a
@@ -1044,6 +1051,7 @@ void SqliteCursor::describe()
     m_dateColumn.fill(0, n);
     m_cache.reset(n);
     m_lastGuids.assign(std::size_t(n), LastGuid());
+    m_lastMoney.assign(std::size_t(n), LastMoney());
     QList<QByteArray> items;
     QByteArray table;
     bool itemsRead = false;
@@ -1196,7 +1204,22 @@ Currency SqliteCursor::moneyOf(int column, sqlite3_value* v, int type) const
 {
     switch (type) {
     case SQLITE_NULL: return Currency();
-    case SQLITE_FLOAT: return Currency::fromDouble(sqlite3_value_double(v));
+    case SQLITE_FLOAT: {
+        // The column's last amount, by its bits: a quantity, a first payment
+        // or a price repeats from row to row, and eight bytes compared cost
+        // less than the conversion's checks.
+        const double d = sqlite3_value_double(v);
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        if (std::size_t(column) >= m_lastMoney.size()) return Currency::fromDouble(d);
+        LastMoney& last = m_lastMoney[std::size_t(column)];
+        if (last.bits != bits || !last.set) {
+            last.money = Currency::fromDouble(d);
+            last.bits = bits;
+            last.set = true;
+        }
+        return last.money;
+    }
     case SQLITE_INTEGER: return Currency::fromInt(sqlite3_value_int64(v));
     default: break;
     }
