@@ -221,6 +221,10 @@ inline TBare bareSqlite(const BenchBookStore& store, const QString& listSql, boo
         start = std::chrono::steady_clock::now();
         b.rows = StepBareSqlite(db, sql);
         b.allMs = MsSince(start);
+        if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1)
+            std::fprintf(stderr, "bare read %.1f ms: perf --time %.6f,%.6f\n", b.allMs,
+                         std::chrono::duration<double>(start.time_since_epoch()).count(),
+                         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
         b.allCpuMs = TProcessUse::now().cpuMs - used.cpuMs;
     }
     sqlite3_close(db);
@@ -509,6 +513,10 @@ inline double ShowAndReadOutside(TFmMain* window, IInterface* shown, TOutsideTim
     timer.endAlso();
     const double ms = MsSince(start);
     if (atReadEnd) *atReadEnd = TProcessUse::now();
+    if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1)
+        std::fprintf(stderr, "shown and read %.1f ms: perf --time %.6f,%.6f\n", ms,
+                     std::chrono::duration<double>(start.time_since_epoch()).count(),
+                     std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     timer.step("read_end");
     IdleFor(500);
     return ms;

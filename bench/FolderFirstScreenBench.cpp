@@ -101,9 +101,7 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
                 break;
             }
             const QString sql = documents->GetListSQL();
-            const auto bareStart = std::chrono::steady_clock::now();
             const TBare bare = pg ? barePostgres(book, sql) : bareSqlite(book, sql);
-            const auto bareEnd = std::chrono::steady_clock::now();
             TFrmViewPage_CellView* page = nullptr;
             const auto start = std::chrono::steady_clock::now();
             const TProcessUse used = TProcessUse::now();
@@ -123,16 +121,6 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
                 &readEnd);
             timer.stop();
             const TProcessUse after = TProcessUse::now();
-            if (qEnvironmentVariableIntValue("ZELVO_BENCH_READ_END_MARK") == 1) {
-                auto at = [](std::chrono::steady_clock::time_point t) {
-                    return std::chrono::duration<double>(t.time_since_epoch()).count();
-                };
-                // The two reads' spans, for a profile to be cut to them (the
-                // bare span holds its first 40 rows as well).
-                std::fprintf(stderr, "%s bare: perf --time %.6f,%.6f\n", f.name, at(bareStart), at(bareEnd));
-                std::fprintf(stderr, "%s whole: perf --time %.6f,%.6f\n", f.name, at(start),
-                             at(start + std::chrono::microseconds(qint64(wholeMs * 1000))));
-            }
             if (!page || !paint || !paint->painted) {
                 error = QStringLiteral("the %1 folder shows no cell view with rows").arg(QLatin1String(f.name));
                 break;

@@ -139,6 +139,14 @@ public:
     std::size_t Size(const char* block) const;
     // Whether the k-th value is the same in both blocks.
     bool Same(const char* a, const char* b, int k) const;
+    // The same for a value of a fixed size (not a text), in line: a GUID
+    // kept by its place or an integer compared as four bytes.
+    bool SameFixed(const char* a, const char* b, int k) const
+    {
+        const int at = m_offsets[k];
+        if (m_sizes[k] == int(sizeof(quint32))) return get<quint32>(a + at) == get<quint32>(b + at);
+        return std::memcmp(a + at, b + at, std::size_t(m_sizes[k])) == 0;
+    }
 
 private:
     template <class T>

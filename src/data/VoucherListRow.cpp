@@ -106,7 +106,42 @@ std::unique_ptr<char[]> TVoucherRowSource::Encode(TDBVoucher& voucher) const
 const char* TVoucherRowSource::Encode(const plat::db::Fields& fields, TGUID& id)
 {
     const int count = fields.count();
-    return m_layout.EncodeFields(fields, [count](int k) { return k + 1 < count ? k + 1 : -1; }, m_arena, &id);
+    const char* values = m_layout.EncodeFields(fields, [count](int k) { return k + 1 < count ? k + 1 : -1; }, m_arena, &id);
+    if (!m_lookedUp.isEmpty()) {
+        if (m_noted.empty()) m_noted = emptyIds();
+        note(m_noted, values);
+        ++m_notedRows;
+    }
+    return values;
+}
+
+std::vector<TVoucherRowSource::TIds> TVoucherRowSource::emptyIds() const
+{
+    std::vector<TIds> columns(std::size_t(m_lookedUp.size()));
+    for (std::size_t j = 0; j < columns.size(); ++j) columns[j].LastType = m_lookedUp[int(j)].Type;
+    return columns;
+}
+
+void TVoucherRowSource::note(std::vector<TIds>& columns, const char* values) const
+{
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        const TLookedUp& c = m_lookedUp[int(j)];
+        TIds& ids = columns[j];
+        const char* before = ids.LastValues;
+        ids.LastValues = values;
+        if (before && m_layout.SameFixed(values, before, c.At) &&
+            (c.TypeAt < 0 || m_layout.SameFixed(values, before, c.TypeAt)))
+            continue;
+        const TGUID id = m_layout.Guid(values, c.At);
+        const int type = c.TypeAt < 0 ? c.Type : m_layout.Integer(values, c.TypeAt);
+        if (id.isNull() || (id == ids.Last && type == ids.LastType)) continue;
+        ids.Last = id;
+        ids.LastType = type;
+        if (!ids.Seen.contains({type, id})) {
+            ids.Seen.insert({type, id});
+            ids.Of[type] << id;
+        }
+    }
 }
 
 TDBVoucher* TVoucherRowSource::Show(TVoucherListRow* row)
@@ -180,37 +215,23 @@ bool TVoucherRowSource::FieldCell(TVoucherListRow* row, int column, Variant* val
 
 void TVoucherRowSource::LookUpAhead(IInterfaceList* items, int from)
 {
+    // The notes are of the rows read since the last look-ahead, looked for
+    // now or not at all.
+    std::vector<TIds> columns = std::move(m_noted);
+    const int noted = m_notedRows;
+    m_noted.clear();
+    m_notedRows = 0;
     if (!m_book || !items || m_lookedUp.isEmpty()) return;
     ComPtr<IElementLookAhead> ahead = query<IElementLookAhead>(m_book);
     if (!ahead) return;
-    // Per looked-up column the IDs by the kind of record they name, each
-    // once; each row is found as a row of this source once for all columns.
-    struct TIds {
-        QMap<int, QList<TGUID>> Of;
-        QSet<QPair<int, TGUID>> Seen;
-        TGUID Last;
-        int LastType;
-    };
-    std::vector<TIds> columns(std::size_t(m_lookedUp.size()));
-    for (std::size_t j = 0; j < columns.size(); ++j) columns[j].LastType = m_lookedUp[int(j)].Type;
     const int count = items->Count();
-    for (int i = from; i < count; ++i) {
-        auto* row = ObjectOfClass<TVoucherListRow>(items->Get(i).get());
-        if (!row) continue;
-        for (std::size_t j = 0; j < columns.size(); ++j) {
-            const TLookedUp& c = m_lookedUp[int(j)];
-            TIds& ids = columns[j];
-            const TGUID id = m_layout.Guid(row->Values(), c.At);
-            const int type = c.TypeAt < 0 ? c.Type : m_layout.Integer(row->Values(), c.TypeAt);
-            // Neighbouring rows often name the same record.
-            if (id.isNull() || (id == ids.Last && type == ids.LastType)) continue;
-            ids.Last = id;
-            ids.LastType = type;
-            if (!ids.Seen.contains({type, id})) {
-                ids.Seen.insert({type, id});
-                ids.Of[type] << id;
-            }
-        }
+    // Rows that came otherwise (made from values, or the list holding others
+    // from before) are each found as a row of this source once for all
+    // columns.
+    if (noted != count - from || columns.empty()) {
+        columns = emptyIds();
+        for (int i = from; i < count; ++i)
+            if (auto* row = ObjectOfClass<TVoucherListRow>(items->Get(i).get())) note(columns, row->Values());
     }
     for (const TIds& ids : columns)
         for (auto it = ids.Of.cbegin(); it != ids.Of.cend(); ++it) ahead->LookUpAhead(it.key(), it.value());

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <QHash>
+#include <QMap>
+#include <QSet>
 
 #include "core/ComObject.h"
 #include "core/Interfaces.h"
@@ -69,7 +71,8 @@ public:
     ComPtr<TDBVoucher> Open(TVoucherListRow* row);
     // The records the kind's looked-up columns name in the rows of items
     // from `from` on (rows of this source), read ahead in one statement a
-    // column (IElementLookAhead of the book).
+    // column (IElementLookAhead of the book). The rows read from fields
+    // since the last call are those rows when there are as many.
     void LookUpAhead(IInterfaceList* items, int from);
     // The row's values changed (TakeFrom): the cursor loads them again.
     void Changed(const TVoucherListRow* row);
@@ -99,6 +102,27 @@ private:
         int TypeAt;
     };
     QList<TLookedUp> m_lookedUp;
+    // Per looked-up column the IDs the rows name by the kind of record,
+    // each once, and the row's last ID and kind (neighbouring rows often
+    // name the same record).
+    struct TIds {
+        QMap<int, QList<TGUID>> Of;
+        QSet<QPair<int, TGUID>> Seen;
+        TGUID Last;
+        int LastType = 0;
+        // The block last noted: a row whose values of the column (and of
+        // its kind's) are that one's bytes names what it named.
+        const char* LastValues = nullptr;
+    };
+    // The IDs named by the rows read from fields since the last look-ahead,
+    // noted as each row's block is made (it is then at hand), and how many
+    // rows: when those are the rows looked ahead for, they are not gone
+    // through again, each row then a trip through the list's interface and
+    // two counts of its references.
+    std::vector<TIds> m_noted;
+    int m_notedRows = 0;
+    void note(std::vector<TIds>& columns, const char* values) const;
+    std::vector<TIds> emptyIds() const;
     // A row's block: the listed columns in their order.
     TValueRowLayout m_layout;
     // The blocks of the rows read from fields: a read of 100,000 rows

@@ -430,6 +430,50 @@ TEST_P(EngineBook, TypedReadsOfRowsThatRepeatTheirValuesReadEachRowsOwn)
     EXPECT_EQ(f.guid(2), TGUID::literal("{A0000000-0000-4000-8000-00000000000C}"));
 }
 
+// A column of amounts: each row reads its own amount, alone and in a row's
+// reads, whether it repeats the row before,
+// differs from it in its last bit or sign, is NULL between two of the same,
+// or fails to convert (SQLite keeps an infinity) twice in a row and then
+// repeats the amount before it.
+TEST_P(EngineBook, AmountsThatRepeatFromRowToRowReadEachRowsOwn)
+{
+    auto c = open();
+    c->execute(postgres() ? QStringLiteral("create table A (N int, A numeric(19,4))")
+                          : QStringLiteral("create table A (N INTEGER, A REAL)"));
+    struct Row {
+        const char* amount;
+        bool sqliteOnly = false;
+    };
+    const Row rows[] = {{"15"},      {"15"},         {"700.5"},  {"0.1"},          {"0.1"},     {"0"},
+                        {"-0.0", true}, {"0"},       {"null"},   {"15"},           {"15.0001"}, {"15"},
+                        {"-2.675"},  {"-2.675"},     {"1e999", true}, {"1e999", true}, {"-2.675"}, {"2.675"}};
+    QString fill;
+    int n = 0;
+    for (const Row& r : rows)
+        if (!r.sqliteOnly || !postgres())
+            fill += QStringLiteral("insert into A values (%1, %2);").arg(++n).arg(QString::fromLatin1(r.amount));
+    c->execute(fill);
+    auto rs = c->openRecordset(QStringLiteral("select N, A, A from A order by N"));
+    int read = 0;
+    for (; !rs->eof(); rs->moveNext()) {
+        ++read;
+        const Fields& f = rs->fields();
+        SCOPED_TRACE(testing::Message() << "row " << f.integer(0));
+        const Variant v = f[1];
+        const bool none = v.isNull() || v.isEmpty();
+        expectTypedReadAgrees([&] { return f.money(1); }, [&] { return v.toCurrency(); }, none);
+        Currency money = Currency::fromInt(3);
+        const TypedRead read1[] = {{2, TypedRead::Kind::Money, &money}};
+        expectTypedReadAgrees(
+            [&] {
+                f.readRow(read1, 1);
+                return money;
+            },
+            [&] { return v.toCurrency(); }, none);
+    }
+    EXPECT_EQ(read, n);
+}
+
 // The GUIDs of G's column U (stored: each row's text, NULL for an empty
 // one), read once a row in a row's typed read as a list's read takes them,
 // in one read and apart, each the GUID `want` makes of the row's text.
