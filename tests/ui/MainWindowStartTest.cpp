@@ -3,9 +3,11 @@
 // an address given on the command line, on both engines.
 
 #include <QGuiApplication>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -834,15 +836,20 @@ TEST_P(MainWindowLogIn, ALogInRowThatCannotBeWrittenNeverShowsTheBook)
 // sends nothing to the book; once the row is written they act, in order.
 // When instead the other session drops the log-in table and commits, the
 // row fails after the paint: the window empties and says why, and what the
-// user typed meanwhile acts on nothing.
+// user typed meanwhile acts on nothing. Closed meanwhile, the window waits
+// for the row (the other session lets go once the close has begun), logs
+// the session off and drops what was typed.
 TEST_P(MainWindowLogIn, TheWindowShowsTheBookWhileItsLogInRowWaitsAndHoldsTheUsersInputUntilItsEnd)
 {
+    enum class End { Written, Fails, Closed };
     const struct {
         const char* name;
-        bool fails;
-    } ends[] = {{"the row written", false}, {"the row failing", true}};
+        End how;
+    // The failing row's table is gone for good: it comes last.
+    } ends[] = {{"the row written", End::Written}, {"the window closed", End::Closed}, {"the row failing", End::Fails}};
     for (const auto& end : ends) {
         SCOPED_TRACE(end.name);
+        const bool fails = end.how == End::Fails;
         ASSERT_EQ(conn->BeginWrite(), S_OK);
         ASSERT_EQ(conn->Execute(QStringLiteral("update P_Period set Title=Title;")), S_OK);
         window = std::make_unique<TFmMain>();
@@ -880,7 +887,39 @@ TEST_P(MainWindowLogIn, TheWindowShowsTheBookWhileItsLogInRowWaitsAndHoldsTheUse
         EXPECT_EQ(w->ETabs->currentIndex(), shown);
         EXPECT_EQ(w->ESearchWord->text(), QString());
         EXPECT_EQ(statements.taken(), QStringList());
-        if (end.fails) {
+        if (end.how == End::Closed) {
+            const TGUID login = w->GetAccountBook()->GetLoginIID();
+            // The other session lets go once the window's close has begun.
+            class CloseSeen : public QObject {
+            public:
+                std::atomic<bool> seen{false};
+
+            protected:
+                bool eventFilter(QObject*, QEvent* e) override
+                {
+                    if (e->type() == QEvent::Close) seen = true;
+                    return false;
+                }
+            } closing;
+            w->installEventFilter(&closing);
+            std::thread release([&] {
+                EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitMs / 1000, [&] { return closing.seen.load(); }));
+                conn->AbandonWrite();
+            });
+            w->close();
+            release.join();
+            w->removeEventFilter(&closing);
+            plat::setMessageBoxAnswerer(before);
+            EXPECT_FALSE(w->LoginPending());
+            EXPECT_FALSE(w->GetAccountBook());
+            EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral("\n")).toStdString();
+            EXPECT_EQ(w->ESearchWord->text(), QString());
+            EXPECT_EQ(count(Format(QStringLiteral("select count(*) from LLoginLog where IID=%s"), {conn->GuidToSQL(login)})),
+                      1);
+            window.reset();
+            continue;
+        }
+        if (fails) {
             EXPECT_EQ(conn->ExecuteTrans(QStringLiteral("drop table LLoginLog;")), S_OK);
         } else {
             conn->AbandonWrite();
@@ -888,7 +927,7 @@ TEST_P(MainWindowLogIn, TheWindowShowsTheBookWhileItsLogInRowWaitsAndHoldsTheUse
         EXPECT_TRUE(logInEnded(*w)) << "the log-in row's end was not known";
         QApplication::processEvents();
         plat::setMessageBoxAnswerer(before);
-        if (end.fails) {
+        if (fails) {
             EXPECT_FALSE(w->GetAccountBook());
             ASSERT_EQ(told.size(), 1);
             EXPECT_TRUE(told.first().startsWith(QStringLiteral("登录记录无法写入帐套"))) << told.first().toStdString();
@@ -904,7 +943,7 @@ TEST_P(MainWindowLogIn, TheWindowShowsTheBookWhileItsLogInRowWaitsAndHoldsTheUse
                                    {conn->GuidToSQL(w->GetAccountBook()->GetLoginIID())})),
                       1);
         }
-        if (end.fails) {
+        if (fails) {
             EXPECT_EQ(paints.afterTheEnd, 0);
         }
         window->close();
