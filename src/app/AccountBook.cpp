@@ -1,5 +1,7 @@
 #include "app/AccountBook.h"
 
+#include <utility>
+
 #include "app/AccountBookInfo.h"
 #include "app/AuthoritySet.h"
 #include "app/BackgroundChecks.h"
@@ -92,6 +94,11 @@ int TVarnelAccountBookElement::Login(IAccountElement* user, IInterface* window)
 int TVarnelAccountBookElement::EndLogin(QString& why)
 {
     why.clear();
+    TLogInfo& log = m_loginData.LogInfo;
+    if (log.LoginIID.isNull()) return 1;
+    if (IProgram* program = Program())
+        for (std::unique_ptr<TIdleAdviseSink>* task : {&log.OnlineTask, &log.SaveTask, &log.InfoTask})
+            if (*task) program->AddIdleTask(task->get());
     return 0;
 }
 
@@ -129,18 +136,14 @@ int TVarnelAccountBookElement::BeginLogin(IAccountElement* user, IInterface* win
     }
 
     if (!m_loginData.SaveList) m_loginData.SaveList = NewInterfaceList();
+    // Queued by EndLogin.
     log.OnlineTask = std::make_unique<TIdleUpdateOnlineStatus>(AsInterface());
     log.SaveTask = std::make_unique<TSaveAble_IdleAdviseSink_AD>(m_loginData.SaveList.get());
-    if (program) {
-        program->AddIdleTask(log.OnlineTask.get());
-        program->AddIdleTask(log.SaveTask.get());
-    }
     // The information-centre notices: a first wait of one to five minutes,
     // then hourly rounds until the log-out removes the task.
     // The task is the book's and goes at its log-out, so the book outlives
     // the address's reading.
     log.InfoTask = std::make_unique<TIdleCheckInfo>(AsInterface(), [this] { return GetInfoCenterURL(); }, false, -1);
-    if (program) program->AddIdleTask(log.InfoTask.get());
     return 0;
 }
 
@@ -292,7 +295,11 @@ ComPtr<ISyntaxManage> TSqlAccountBookElement::CreateSyntaxManager(IAccountElemen
 int TSqlAccountBookElement::EndLogin(QString& why)
 {
     const int ended = TVarnelAccountBookElement::EndLogin(why);
-    if (ended == 0) foldKeptStock();
+    if (ended != 0) return ended;
+    m_loginEnded = true;
+    if (std::exchange(m_apartWaitsForEnd, false) && m_dataConn)
+        if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->prepareApart();
+    foldKeptStock();
     return ended;
 }
 
@@ -317,9 +324,18 @@ int TSqlAccountBookElement::BeginLogin(IAccountElement* user, IInterface* window
     // the updates its settling layouts ask for): one turn more puts the
     // start behind them. A list opened before then reads as it would have
     // without a spare ready.
+    // Nor does it come before the log-in's end: its look at the server's
+    // room would wait for the log-in row on the book's own session, and a
+    // session whose row fails has no lists to read.
     m_session = std::make_shared<int>(0);
+    m_loginEnded = false;
+    m_apartWaitsForEnd = false;
     const auto prepare = [this, session = std::weak_ptr<int>(m_session)] {
         if (session.expired() || !m_dataConn) return;
+        if (!m_loginEnded) {
+            m_apartWaitsForEnd = true;
+            return;
+        }
         if (TADOConnectionPtr c = m_dataConn->GetConnection()) c->prepareApart();
     };
     if (Supports<IViewWindow>(window))

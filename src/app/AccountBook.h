@@ -141,7 +141,10 @@ public:
     // message box.
     int Login(IAccountElement* user, IInterface* window) final;
     int BeginLogin(IAccountElement* user, IInterface* window) override;
+    // The session's idle tasks are queued here, not by BeginLogin: none
+    // works for a session whose log-in row is not known to be written.
     int EndLogin(QString& why) override;
+    bool LoginRowPending() override { return false; }
     // The log-out sequence; 1 when there is no session.
     int Logout() override;
 
@@ -363,4 +366,8 @@ private:
     // Lives as long as the session: work put off until the window shows
     // is dropped once it ends.
     std::shared_ptr<int> m_session;
+    // EndLogin has said 0 for the session; the lists' connection was due
+    // before that and waits for it.
+    bool m_loginEnded = false;
+    bool m_apartWaitsForEnd = false;
 };

@@ -41,12 +41,15 @@ uint32_t effectiveDelay(int32_t delay)
 // "now - start > wait" on the wrapping tick count.
 bool waited(uint32_t start, uint32_t wait) { return GetTickCount() - start > wait; }
 
-// The main window's open account book, when there is one.
+// The main window's open account book, when there is one whose session's
+// log-in row is known to be written: a window shows a book while its row is
+// still being written, and no check may act on that session meanwhile.
 ComPtr<ISqlAccountBookElement> openBook()
 {
     IProgram* program = Program();
     ComPtr<IAccountBookWindow> window = program ? program->GetMainWindow() : nullptr;
-    return window ? window->GetAccountBook() : nullptr;
+    ComPtr<ISqlAccountBookElement> book = window ? window->GetAccountBook() : nullptr;
+    return book && !book->LoginRowPending() ? book : nullptr;
 }
 
 bool hasServerConnection(ISqlAccountBookElement* book)

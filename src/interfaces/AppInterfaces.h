@@ -230,6 +230,10 @@ struct IVarnelAccountBookElement : ISimpleAccountBookElement {
     // The end of what BeginLogin left running. Not 0: the session has been
     // closed again, and `why` says why for the user (told by the caller).
     virtual int EndLogin(QString& why) = 0;
+    // Whether EndLogin would still wait for the log-in row's end. A window
+    // may paint the book meanwhile, but nothing of the session may act
+    // until EndLogin has said 0.
+    virtual bool LoginRowPending() = 0;
     virtual int Logout() = 0;
     // Null outside a session.
     virtual TGUID GetLoginIID() = 0;

@@ -325,6 +325,13 @@ HRESULT TZelvoAccountBookElement::loginLogWritten()
     return S_OK;
 }
 
+bool TZelvoAccountBookElement::LoginRowPending()
+{
+    if (!m_loginLogWork || m_loginLogResult != S_OK) return false;
+    TADOConnectionPtr ado = m_dataConn ? m_dataConn->GetConnection() : nullptr;
+    return ado && !ado->executeOutcome(m_loginLogWork).ended;
+}
+
 int TZelvoAccountBookElement::WriteLogoutLog()
 {
     ComPtr<IAccountElement> user = GetCurrentUser();

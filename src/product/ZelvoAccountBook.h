@@ -98,6 +98,8 @@ public:
     // BeginLogin on; EndLogin takes its end.
     int BeginLogin(IAccountElement* user, IInterface* window) override;
     int EndLogin(QString& why) override;
+    // The row's batch still runs on the connection's worker.
+    bool LoginRowPending() override;
     // The schema number the book carries; 0 for a book made before books
     // carried one. Read once per log-in (the check of the book's kind reads
     // it afresh, the log-in's upgrade asks again), again after an upgrade.

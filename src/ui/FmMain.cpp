@@ -104,6 +104,12 @@ TFmMain::TFmMain(QWidget* parent) : QMainWindow(parent), m_intf(new TFmMainIntf(
     connect(m_updater, &QTimer::timeout, this, &TFmMain::UpdateActions);
     m_updater->start();
     UpdateActions();
+    // Asks for the log-in row's end every millisecond while it is not known:
+    // a few microseconds a look, for the tens of milliseconds a slow disk takes.
+    m_loginWatch = new QTimer(this);
+    m_loginWatch->setInterval(1);
+    m_loginWatch->setTimerType(Qt::PreciseTimer);
+    connect(m_loginWatch, &QTimer::timeout, this, &TFmMain::watchLogin);
 }
 
 TFmMain::~TFmMain()
@@ -701,17 +707,10 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
         return 1;
     }
     m_book = book;
-    if (!m_viewTask) m_viewTask = std::make_unique<TViewWindow_ViewElement_IdleAdviseSink_AD>(Intf());
-    if (!m_focusTask) m_focusTask = std::make_unique<TViewWindow_FocuseElements_IdleAdviseSink_AD>(Intf());
-    program->AddIdleTask(m_viewTask.get());
-    program->AddIdleTask(m_focusTask.get());
     // The session's log-in row is written in the background while the
-    // window makes itself ready for the book; its end is taken below,
-    // before the window's first paint.
+    // window makes itself ready for the book; its end is taken below.
     if (m_book->BeginLogin(user.get(), Intf()) != 0) {
         // The book said why; the window stays as it was.
-        program->RemoveIdleTask(m_viewTask.get());
-        program->RemoveIdleTask(m_focusTask.get());
         m_book = nullptr;
         return 1;
     }
@@ -767,23 +766,62 @@ int TFmMain::OpenAccountBook(ComPtr<IAccountBookInfoElement> info)
     openHomePage();
     plat::SetAppTitle(Format(QStringLiteral("%s-%s"), {m_book->GetCaption(), program->GetProductName()}),
                       m_book->GetCaption());
-    // A session whose log-in row could not be written is no session: the
-    // book has closed it again, and the window, not painted since, goes
-    // back to no book before the user is told why.
-    QString why;
-    if (m_book->EndLogin(why) != 0) {
-        CloseAccountBook();
-        if (!why.isEmpty()) program->MessageBox(why, program->GetCaption(), MB_ICONSTOP | MB_OK);
-        return 1;
-    }
     SBarFoot->update();
     UpdateActions();
+    // The row's end known by now, the log-in ends before the window paints.
+    // Else the window paints the book while the server makes the row
+    // durable, and what the user does meanwhile is held until its end is
+    // known: nothing acts on a session whose log-in row may not be written.
+    // The session's idle tasks and the lists' connection wait for that end
+    // too (EndLogin queues them); what runs after the paint meanwhile (the
+    // log-in name kept, memory and fonts made ready) uses no session.
+    if (m_book->LoginRowPending()) {
+        m_heldInput = std::make_unique<THeldInput>();
+        m_loginWatch->start();
+        return 0;
+    }
+    return endLogin(true);
+}
+
+void TFmMain::watchLogin()
+{
+    if (m_book && m_book->LoginRowPending()) return;
+    endLogin(true);
+}
+
+int TFmMain::endLogin(bool release)
+{
+    m_loginWatch->stop();
+    std::unique_ptr<THeldInput> held = std::move(m_heldInput);
+    if (!m_book) return 1;
+    // A session whose log-in row could not be written is no session: the
+    // book has closed it again, the window goes back to no book before the
+    // user is told why, and what the user did meanwhile goes with it.
+    QString why;
+    if (m_book->EndLogin(why) != 0) {
+        held.reset();
+        CloseAccountBook();
+        if (IProgram* program = Program(); program && !why.isEmpty())
+            program->MessageBox(why, program->GetCaption(), MB_ICONSTOP | MB_OK);
+        return 1;
+    }
+    if (IProgram* program = Program()) {
+        if (!m_viewTask) m_viewTask = std::make_unique<TViewWindow_ViewElement_IdleAdviseSink_AD>(Intf());
+        if (!m_focusTask) m_focusTask = std::make_unique<TViewWindow_FocuseElements_IdleAdviseSink_AD>(Intf());
+        program->AddIdleTask(m_viewTask.get());
+        program->AddIdleTask(m_focusTask.get());
+    }
+    if (held && release) held->Release();
     return 0;
 }
 
 int TFmMain::CloseAccountBook()
 {
     m_afterPaint.Flush();
+    // Closing while the log-in row is still written (the window closed, a
+    // log-in as another user) waits for its end; what the user did before
+    // is dropped with the session it was meant for.
+    if (m_loginWatch->isActive()) endLogin(false);
     if (!m_book) return 0;
     IProgram* program = Program();
     if (Option()) Option()->SetCurrentPageIndex(qMax(0, ETabs->currentIndex()));

@@ -28,6 +28,7 @@ struct IViewElement;
 #include "app/AfterPaint.h"
 #include "app/History.h"
 #include "core/Interfaces.h"
+#include "ui/HeldInput.h"
 #include "ui/ViewPages/ViewPageFactory.h"
 
 class QAction;
@@ -77,8 +78,12 @@ public:
     void WMStart();
     int OpenAddress(const QString& address);
     // 0 when a book is open now, 1 otherwise.
+    // A book whose log-in row is still being written is open, with the
+    // user's doing held until its end is known (LoginPending).
     int OpenAccountBook(ComPtr<IAccountBookInfoElement> info);
     int CloseAccountBook();
+    // The book shown waits for its log-in row's end.
+    bool LoginPending() const { return m_heldInput != nullptr; }
     ComPtr<ISqlAccountBookElement> GetAccountBook() const { return m_book; }
 
     // --- showing elements
@@ -279,6 +284,14 @@ private:
     ComPtr<THistory> m_auxHistory;
     // The user name the log-in keeps for the next one, once the book shows.
     TAfterPaint m_afterPaint;
+    // While the log-in row's end is not known: what the user does, held,
+    // and a short timer that asks for the end.
+    std::unique_ptr<THeldInput> m_heldInput;
+    QTimer* m_loginWatch = nullptr;
+    // The end of the log-in (the row's end known or waited for); `release`
+    // lets the held input go on a session that opened. 0 when it did.
+    int endLogin(bool release);
+    void watchLogin();
     std::unique_ptr<TIdleAdviseSink> m_viewTask;
     std::unique_ptr<TIdleAdviseSink> m_focusTask;
     bool m_connectionLost = false;

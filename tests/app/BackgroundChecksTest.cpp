@@ -110,8 +110,11 @@ public:
     ComPtr<TKindConn> conn{new TKindConn};
     ComPtr<TRecordingVarField> value{new TRecordingVarField};
     ComPtr<IAccountElement> user;
+    // The session's log-in row still being written.
+    bool rowPending = false;
     QList<QPair<TGUID, QString>> asked;
     ComPtr<ISqlDataConn> GetDataConn() override { return conn; }
+    bool LoginRowPending() override { return rowPending; }
     ComPtr<IAccountElement> GetCurrentUser() override { return user; }
     ComPtr<IVarField> GetVarField(const TGUID& id, const QString& name, bool) override
     {
@@ -516,7 +519,7 @@ TEST(InfoCentreNotices, KindsAndLinks)
 
 // --- password reminder -----------------------------------------------------------------------------
 
-TEST_F(BackgroundChecks, ThePasswordReminderWaitsForAUserAndRemindsOnlyOfAnOldPassword)
+TEST_F(BackgroundChecks, ThePasswordReminderWaitsForAUserWhoseLogInRowIsWrittenAndRemindsOnlyOfAnOldPassword)
 {
     struct Case {
         const char* name;
@@ -541,7 +544,14 @@ TEST_F(BackgroundChecks, ThePasswordReminderWaitsForAUserAndRemindsOnlyOfAnOldPa
         task.Execute();
         task.Execute();
         EXPECT_EQ(task.State(), 2);  // nobody logged in yet
+        // A window shows the book while its session's log-in row is being
+        // written: the reminder waits for the row as for a user.
         book->user = user;
+        book->rowPending = true;
+        task.Execute();
+        task.Execute();
+        EXPECT_EQ(task.State(), 2);
+        book->rowPending = false;
         for (int i = 0; i < 5; ++i) task.Execute();
         EXPECT_TRUE(task.IsFinished());
         ASSERT_EQ(program->notices.size(), c.reminded ? 1 : 0);

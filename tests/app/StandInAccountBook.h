@@ -38,6 +38,7 @@ public:
     int Login(IAccountElement*, IInterface*) override { return 0; }
     int BeginLogin(IAccountElement*, IInterface*) override { return 0; }
     int EndLogin(QString&) override { return 0; }
+    bool LoginRowPending() override { return false; }
     int Logout() override { return 0; }
     TGUID GetLoginIID() override { return {}; }
     ComPtr<IAccountElement> GetCurrentUser() override { return nullptr; }

@@ -172,6 +172,7 @@ protected:
         window->Action(QStringLiteral("acLoginAsOther"))->trigger();
         QApplication::processEvents();
         ASSERT_EQ(answers.shown, 1);
+        ASSERT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
         ASSERT_TRUE(window->GetAccountBook());
     }
 

@@ -161,7 +161,9 @@ int main(int argc, char** argv)
         answer.start(200);
         QCoreApplication::postEvent(&window, new QEvent(kZelvoStartEvent));
         QCoreApplication::sendPostedEvents(&window);
-        if (!window.GetAccountBook()) {
+        // The book's log-in row written, so that the window acts on what it is shown.
+        const bool ended = QTest::qWaitFor([&] { return !window.LoginPending(); }, 60000);
+        if (!window.GetAccountBook() || !ended) {
             std::fprintf(stderr, "zelvo-shots: the log-in did not open the book\n");
             return 1;
         }

@@ -37,6 +37,7 @@ protected:
         QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
         QCoreApplication::sendPostedEvents(window.get());
         QApplication::processEvents();
+        EXPECT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
         EXPECT_TRUE(window->GetAccountBook()) << boxes.count() << (boxes.count() ? qPrintable(boxes.last().text) : "");
         return *window;
     }

@@ -341,6 +341,7 @@ TEST_F(MainWindowCommands, LoggingInAsAnotherUserOffersTheSameBook)
     TFmMain& w = open();
     LoginAnswers again({Admin()});
     w.Action(QStringLiteral("acLoginAsOther"))->trigger();
+    EXPECT_TRUE(logInEnded(w)) << "the log-in row's end was not known";
     EXPECT_EQ(again.shown, 1);
     EXPECT_EQ(again.books.value(0), QStringLiteral("我的帐套"));
     EXPECT_TRUE(w.GetAccountBook());

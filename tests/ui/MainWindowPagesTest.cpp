@@ -401,6 +401,7 @@ TEST_P(MainWindowDownload, OnlyPlainNamesFromTheHttpsAreaAreFetchedAndOpenedWhen
         LoginAnswers answers({Admin()});
         QCoreApplication::postEvent(&w, new QEvent(kZelvoStartEvent));
         QCoreApplication::sendPostedEvents(&w);
+        ASSERT_TRUE(logInEnded(w)) << "the log-in row's end was not known";
         ComPtr<ISqlAccountBookElement> book = w.GetAccountBook();
         ASSERT_TRUE(book);
         ComPtr<TPageElement> page = Page(0, QStringLiteral("下载页"), Variant(QStringLiteral("<p>下载</p>")));

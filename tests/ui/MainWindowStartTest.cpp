@@ -3,9 +3,11 @@
 // an address given on the command line, on both engines.
 
 #include <QGuiApplication>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -705,6 +707,30 @@ ZELVO_ON_BOTH_ENGINES(MainWindowAddress);
 // Every kind registered, as in the program: the log-in loads the company.
 class MainWindowLogIn : public LoggedInBookWindow {};
 
+// The window's paints while it holds a book: those while the book's log-in
+// row's end is not known yet, and those after.
+class BookPaints : public QObject {
+public:
+    explicit BookPaints(TFmMain* watched) : m_watched(watched) { qApp->installEventFilter(this); }
+    ~BookPaints() override { qApp->removeEventFilter(this); }
+    BookPaints(const BookPaints&) = delete;
+    BookPaints& operator=(const BookPaints&) = delete;
+    int whilePending = 0;
+    int afterTheEnd = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == m_watched &&
+            m_watched->GetAccountBook())
+            ++(m_watched->LoginPending() ? whilePending : afterTheEnd);
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    TFmMain* m_watched;
+};
+
 // From the log-in dialog's OK to the window showing the book, a log-in to a
 // shared book sends two statements: the stored rows the log-in asks about
 // (the program's upgrade, the book's kind, schema number, name, own IID and
@@ -736,6 +762,7 @@ TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerOnce)
         QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
         QCoreApplication::sendPostedEvents(window.get());
         const uint64_t trips = plat::db::serverRoundTrips() - before;
+        ASSERT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
         const QStringList sent = statements.taken();
         ASSERT_TRUE(window->GetAccountBook()) << (boxes.count() ? boxes.last().text.toStdString() : std::string());
         const QStringList fold = sent.filter(QStringLiteral("FoldKeptStock"));
@@ -754,10 +781,12 @@ TEST_P(MainWindowLogIn, ALogInToTheWindowWaitsForTheServerOnce)
 }
 
 // The session's log-in row is written while the window makes itself ready
-// for the book, and its end is taken before the window's first paint: a row
-// that cannot be written leaves the window as a log-in that was refused
-// does. It never paints the book, and by the time the user is told why it
-// holds no book, no task tab and no page of the book.
+// for the book: a row that cannot be written leaves the window as a log-in
+// that was refused does. Known to have failed before the window's first
+// paint (the table gone, the failure comes at once) or after it, the book
+// is never painted as a session whose row failed, and by the time the user
+// is told why the window holds no book, no task tab and no page of the
+// book.
 TEST_P(MainWindowLogIn, ALogInRowThatCannotBeWrittenNeverShowsTheBook)
 {
     ASSERT_EQ(conn->Execute(QStringLiteral("drop table LLoginLog")), S_OK);
@@ -776,41 +805,150 @@ TEST_P(MainWindowLogIn, ALogInRowThatCannotBeWrittenNeverShowsTheBook)
         told << Told{text, w->GetAccountBook() != nullptr, w->ETabs->count()};
         return IDOK;
     });
-    // Any paint of the window while it holds a book.
-    class BookPaints : public QObject {
-    public:
-        explicit BookPaints(TFmMain* watched) : m_watched(watched) { qApp->installEventFilter(this); }
-        ~BookPaints() override { qApp->removeEventFilter(this); }
-        int seen = 0;
-
-    protected:
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == m_watched &&
-                m_watched->GetAccountBook())
-                ++seen;
-            return QObject::eventFilter(o, e);
-        }
-
-    private:
-        TFmMain* m_watched;
-    } paints(w);
+    BookPaints paints(w);
     QTimer clerk;
     typeTheNameAndClickOK(clerk);
     QCoreApplication::postEvent(w, new QEvent(kZelvoStartEvent));
     QCoreApplication::sendPostedEvents(w);
+    EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitMs / 1000, [&] {
+        QApplication::processEvents();
+        return !told.isEmpty();
+    })) << "the user was not told";
     QApplication::processEvents();
     plat::setMessageBoxAnswerer(before);
     EXPECT_FALSE(w->GetAccountBook());
+    EXPECT_FALSE(w->LoginPending());
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.first().text.startsWith(QStringLiteral("登录记录无法写入帐套"))) << told.first().text.toStdString();
     EXPECT_FALSE(told.first().bookShown);
     EXPECT_EQ(told.first().tabs, 0);
     EXPECT_EQ(w->ETabs->count(), 0);
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("未登录"))) << w->windowTitle().toStdString();
-    EXPECT_EQ(paints.seen, 0);
+    EXPECT_EQ(paints.afterTheEnd, 0);
     window->close();
     window.reset();
+}
+
+// Another session's write that holds the whole book (as a closing does)
+// holds the session's log-in row on both engines: the window shows the book
+// meanwhile and holds what the user does. Held, a click on another task
+// tab and keys typed into the search box change nothing, and the window
+// sends nothing to the book; once the row is written they act, in order.
+// When instead the other session drops the log-in table and commits, the
+// row fails after the paint: the window empties and says why, and what the
+// user typed meanwhile acts on nothing. Closed meanwhile, the window waits
+// for the row (the other session lets go once the close has begun), logs
+// the session off and drops what was typed.
+TEST_P(MainWindowLogIn, TheWindowShowsTheBookWhileItsLogInRowWaitsAndHoldsTheUsersInputUntilItsEnd)
+{
+    enum class End { Written, Fails, Closed };
+    const struct {
+        const char* name;
+        End how;
+    // The failing row's table is gone for good: it comes last.
+    } ends[] = {{"the row written", End::Written}, {"the window closed", End::Closed}, {"the row failing", End::Fails}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        const bool fails = end.how == End::Fails;
+        ASSERT_EQ(conn->BeginWrite(), S_OK);
+        ASSERT_EQ(conn->Execute(QStringLiteral("update P_Period set Title=Title;")), S_OK);
+        window = std::make_unique<TFmMain>();
+        window->resize(1000, 680);
+        window->show();
+        window->SetStartUp(nullptr, {address});
+        TFmMain* w = window.get();
+        QStringList told;
+        const plat::MessageBoxAnswerer before = plat::setMessageBoxAnswerer([&](const QString& text, const QString&, int) {
+            told << text;
+            return IDOK;
+        });
+        BookPaints paints(w);
+        StatementsAfterOK statements;
+        QTimer clerk;
+        typeTheNameAndClickOK(clerk);
+        QCoreApplication::postEvent(w, new QEvent(kZelvoStartEvent));
+        QCoreApplication::sendPostedEvents(w);
+        ASSERT_TRUE(w->GetAccountBook()) << (told.isEmpty() ? std::string() : told.last().toStdString());
+        ASSERT_TRUE(w->LoginPending()) << "the log-in row was not held by the other session's write";
+        EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitMs / 1000, [&] {
+            QApplication::processEvents();
+            return paints.whilePending > 0;
+        })) << "the window did not paint the book while its log-in row waited";
+        ASSERT_TRUE(w->LoginPending());
+        ASSERT_GE(w->ETabs->count(), 2);
+        // The tab shown is the one the last session left.
+        const int shown = w->ETabs->currentIndex();
+        const int other = shown == 0 ? 1 : 0;
+        statements.answer();
+        QTest::mouseClick(w->ETabs, Qt::LeftButton, {}, w->ETabs->tabRect(other).center());
+        QTest::keyClicks(w->ESearchWord, QStringLiteral("ab"));
+        QApplication::processEvents();
+        EXPECT_TRUE(w->LoginPending());
+        EXPECT_EQ(w->ETabs->currentIndex(), shown);
+        EXPECT_EQ(w->ESearchWord->text(), QString());
+        EXPECT_EQ(statements.taken(), QStringList());
+        if (end.how == End::Closed) {
+            const TGUID login = w->GetAccountBook()->GetLoginIID();
+            // The other session lets go once the window's close has begun.
+            class CloseSeen : public QObject {
+            public:
+                std::atomic<bool> seen{false};
+
+            protected:
+                bool eventFilter(QObject*, QEvent* e) override
+                {
+                    if (e->type() == QEvent::Close) seen = true;
+                    return false;
+                }
+            } closing;
+            w->installEventFilter(&closing);
+            std::thread release([&] {
+                EXPECT_TRUE(testsupport::holdsWithin(testsupport::kWaitLimitMs / 1000, [&] { return closing.seen.load(); }));
+                conn->AbandonWrite();
+            });
+            w->close();
+            release.join();
+            w->removeEventFilter(&closing);
+            plat::setMessageBoxAnswerer(before);
+            EXPECT_FALSE(w->LoginPending());
+            EXPECT_FALSE(w->GetAccountBook());
+            EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral("\n")).toStdString();
+            EXPECT_EQ(w->ESearchWord->text(), QString());
+            EXPECT_EQ(count(Format(QStringLiteral("select count(*) from LLoginLog where IID=%s"), {conn->GuidToSQL(login)})),
+                      1);
+            window.reset();
+            continue;
+        }
+        if (fails) {
+            EXPECT_EQ(conn->ExecuteTrans(QStringLiteral("drop table LLoginLog;")), S_OK);
+        } else {
+            conn->AbandonWrite();
+        }
+        EXPECT_TRUE(logInEnded(*w)) << "the log-in row's end was not known";
+        QApplication::processEvents();
+        plat::setMessageBoxAnswerer(before);
+        if (fails) {
+            EXPECT_FALSE(w->GetAccountBook());
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told.first().startsWith(QStringLiteral("登录记录无法写入帐套"))) << told.first().toStdString();
+            EXPECT_EQ(w->ETabs->count(), 0);
+            EXPECT_EQ(w->ESearchWord->text(), QString());
+            EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("未登录"))) << w->windowTitle().toStdString();
+        } else {
+            ASSERT_TRUE(w->GetAccountBook());
+            EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral("\n")).toStdString();
+            EXPECT_EQ(w->ETabs->currentIndex(), other);
+            EXPECT_EQ(w->ESearchWord->text(), QStringLiteral("ab"));
+            EXPECT_EQ(count(Format(QStringLiteral("select count(*) from LLoginLog where IID=%s"),
+                                   {conn->GuidToSQL(w->GetAccountBook()->GetLoginIID())})),
+                      1);
+        }
+        if (fails) {
+            EXPECT_EQ(paints.afterTheEnd, 0);
+        }
+        window->close();
+        window.reset();
+    }
 }
 
 // The home page's browser watched from its making on: each layout of the

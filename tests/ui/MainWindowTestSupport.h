@@ -27,8 +27,20 @@
 #include "product/ZelvoStartup.h"
 #include "ui/FmMain.h"
 #include "ui/StatusBarFoot.h"
+#include "support/Waiting.h"
 
 namespace uitest {
+
+// Lets the window's log-in end: a window may show the book while the
+// server still makes the session's log-in row durable, holding what the
+// user does until then. Whether it ended within the wait limit.
+inline bool logInEnded(TFmMain& window)
+{
+    return testsupport::holdsWithin(testsupport::kWaitLimitMs / 1000, [&] {
+        QApplication::processEvents();
+        return !window.LoginPending();
+    });
+}
 
 // Answers the log-in dialog each time it shows: a user name and password
 // and OK, or Cancel once the script is used up.
@@ -115,6 +127,7 @@ protected:
         QCoreApplication::postEvent(window.get(), new QEvent(kZelvoStartEvent));
         QCoreApplication::sendPostedEvents(window.get());
         QApplication::processEvents();
+        EXPECT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
         logins = answers.shown;
         titles = answers.titles;
         books = answers.books;

@@ -460,6 +460,7 @@ TEST_P(ListReadInSteps, LoggingOffWhileAListIsReadThenClosingTheWindowLeavesNoth
              EXPECT_TRUE(chooseFromFileMenu(w, QStringLiteral("注销重新登陆")));
              for (int round = 0; round < 10000 && again.shown == 0; ++round) QApplication::processEvents();
              EXPECT_EQ(again.shown, 1) << "the log-in dialog is offered";
+             EXPECT_TRUE(logInEnded(w)) << "the log-in row's end was not known";
              EXPECT_TRUE(w.GetAccountBook());
          }},
     };
