@@ -32,4 +32,9 @@ struct IStepwiseRead : IInterface {
         std::function<bool()> watched;
     };
     virtual void SetStepObserver(TStepObserver observer) = 0;
+    // A view painted the rows. The first step after the first rows waits
+    // for their first paint and comes a turn of the event loop after it:
+    // due at a fixed time, it often ran in the same piece of the window's
+    // work as that paint, and a key waited for both.
+    virtual void ScreenPainted() = 0;
 };

@@ -162,7 +162,10 @@ TEST_P(FolderListInSteps, ASortActsOnEveryRecordAndAFolderLeftStopsReading)
     ComPtr<ICellSet> set = view->GetCellSet();
     if (reading && reading->ReadingOn()) {
         ASSERT_TRUE(ClickNavigatorNode(w, QString::fromUtf8(kFolders[1].node)));
-        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        // The page stays for the other folder: the read stops at its next
+        // step, which a folder no longer painted takes at its latest time.
+        for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reading->ReadingOn();)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         EXPECT_FALSE(reading->ReadingOn());
         EXPECT_LT(set->GetItems()->Count(), kRecords);
         EXPECT_NE(set->GetSynchronization()->IsSynchronized(), 1) << "a folder read in part passes for read";

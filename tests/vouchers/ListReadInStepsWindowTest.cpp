@@ -187,6 +187,61 @@ TEST_P(ListReadInSteps, TheFirstRowsShowAtOnceAndTheRestIsReadWhileTheWindowIsIn
     EXPECT_EQ(reader(view)->ReadingOn(), false);
 }
 
+// The first step after the first screen waits for that screen's paint and
+// comes a turn of the event loop after it: at the step the list has been
+// painted once, and a timer started as that paint ended has run. (The
+// step's latest time is put beyond the wait: only the paint lets it go.)
+TEST_P(ListReadInSteps, TheFirstStepAfterTheFirstScreenComesATurnAfterItsPaint)
+{
+    open(Admin());
+    TCellView* view = openList();
+    ASSERT_TRUE(view);
+    IStepwiseRead* reading = reader(view);
+    ASSERT_TRUE(reading);
+    // The list's opening done with: its read, and its paints.
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reading->ReadingOn();) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    const int savedAwait = TSqlListOPBase::FirstPaintAwaitedMs;
+    TSqlListOPBase::FirstPaintAwaitedMs = testsupport::kWaitLimitMs;
+    struct Watch : QObject {
+        int paints = 0;
+        bool inside = false;
+        QTimer afterPaint;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() != QEvent::Paint || inside) return false;
+            inside = true;
+            QCoreApplication::sendEvent(o, e);
+            inside = false;
+            ++paints;
+            afterPaint.start(0);
+            return true;
+        }
+    } watch;
+    watch.afterPaint.setSingleShot(true);
+    bool turned = false;
+    QObject::connect(&watch.afterPaint, &QTimer::timeout, [&] { turned = true; });
+    int paintsAtStep = -1;
+    bool turnedAtStep = false;
+    reading->SetStepObserver({{}, [&] {
+                                  if (paintsAtStep < 0) paintsAtStep = watch.paints, turnedAtStep = turned;
+                                  return true;
+                              }});
+    view->viewport()->installEventFilter(&watch);
+    // Read again by 刷新 and shown from its first rows.
+    ASSERT_TRUE(ClickToolButton(*window, "acRefresh", false));
+    ASSERT_TRUE(reading->ReadingOn());
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && paintsAtStep < 0;)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    view->viewport()->removeEventFilter(&watch);
+    reading->SetStepObserver({});
+    TSqlListOPBase::FirstPaintAwaitedMs = savedAwait;
+    EXPECT_EQ(paintsAtStep, 1) << "the first step came before the first screen's paint, or after a second one";
+    EXPECT_TRUE(turnedAtStep) << "the first step came in the same turn as the paint";
+    for (QDeadlineTimer limit(testsupport::kWaitLimitMs); !limit.hasExpired() && reading->ReadingOn();) QApplication::processEvents();
+    EXPECT_EQ(view->GetItemCount(), kVouchers);
+}
+
 // The keys move through a list while the rest of it is read (on PostgreSQL
 // the window takes them while the server sends the next rows): Page Down
 // goes down the rows read so far, Ctrl+End to the last of them; once read,

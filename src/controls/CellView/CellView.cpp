@@ -1305,6 +1305,9 @@ void TCellView::paintEvent(QPaintEvent* event)
         QTableView::paintEvent(event);
     }
     paintGrid(event->region());
+    // A list read in steps takes its first step once its rows were painted.
+    if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(m_cellSet ? m_cellSet->GetSynchronization() : nullptr))
+        reading->ScreenPainted();
 }
 
 void TCellView::paintGrid(const QRegion& region)

@@ -74,6 +74,9 @@ struct TSqlListOPBase::PendingRows {
 // longer wait for it (ten milliseconds read a thousand rows or more, a
 // fifth of a long list's first screen where its paint needs forty).
 int TSqlListOPBase::FirstRowsBudgetMs = 2;
+// A tenth of a second of the window's own work (the rows shown, their
+// paint) takes three times that on a core it shares with two others.
+int TSqlListOPBase::FirstPaintAwaitedMs = 300;
 
 // --- shared read cycle ---------------------------------------------------------------------
 
@@ -154,11 +157,31 @@ int TSqlListOPBase::Synchronize(int direction, IProgressTaskCallback* progress)
             m_stepTimer = std::make_unique<QTimer>();
             QObject::connect(m_stepTimer.get(), &QTimer::timeout, [this] { readStep(); });
         }
-        // The window paints the first rows before the first step: a step
-        // due at once would come before the paint the rows asked for.
-        m_stepTimer->start(kFirstStepDelayMs);
+        // The window paints the first rows before the first step (ScreenPainted):
+        // a step due at once would come before the paint the rows asked for.
+        m_firstPaint = TFirstPaint::Awaited;
+        m_stepTimer->start(FirstPaintAwaitedMs);
     }
     return code;
+}
+
+void TSqlListOPBase::ScreenPainted()
+{
+    if (m_firstPaint != TFirstPaint::Awaited || !m_pending || !m_stepTimer) return;
+    m_firstPaint = TFirstPaint::Painted;
+    // Posted from the paint, the call comes in the event loop's next turn
+    // (events posted while the posted ones are handed out wait for the
+    // next), after the timers and input due meanwhile; the step follows it.
+    QMetaObject::invokeMethod(
+        m_stepTimer.get(),
+        [this] {
+            // A read begun anew since awaits its own paint; one stopped or
+            // finished has no step.
+            if (m_firstPaint != TFirstPaint::Painted || !m_pending || !m_stepTimer->isActive()) return;
+            m_firstPaint = TFirstPaint::None;
+            m_stepTimer->start(0);
+        },
+        Qt::QueuedConnection);
 }
 
 int TSqlListOPBase::SynchronizeFirstRows(IProgressTaskCallback* progress)
@@ -243,6 +266,7 @@ void TSqlListOPBase::readStep()
     // Watched again only when this step finds the rows still awaited.
     if (m_rowsWatch) m_rowsWatch->setEnabled(false);
     if (!m_pending || m_busy) return;
+    m_firstPaint = TFirstPaint::None;
     if (m_stepTimer && m_stepTimer->interval() != 0) m_stepTimer->setInterval(0);
     ComPtr<IInterface> keep(Controller());
     // A list no view shows any more is not read on: its reading stops when

@@ -102,6 +102,7 @@ public:
     int FinishReading(IProgressTaskCallback* progress) override;
     void StopReading() override;
     void SetStepObserver(TStepObserver observer) override { m_observer = std::move(observer); }
+    void ScreenPainted() override;
     static constexpr int kFirstScreenRows = 200;
     // A step and what follows it in the same turn of the event loop (the
     // views learning of the new rows, and their paint) take about kTurnMs,
@@ -116,7 +117,6 @@ public:
     static constexpr int kTurnMs = 10;
     static constexpr int kSyncEveryMs = 200;
     static constexpr int kLeastStepMs = 4;
-    static constexpr int kFirstStepDelayMs = 10;
     // A step that finds the next rows still on their way from the server
     // waits for them while its time lasts, then ends its turn; the next one
     // comes when the connection has news for the rows, and at the latest
@@ -125,6 +125,11 @@ public:
     static constexpr int kRowsAwaitedMs = 25;
     // Tests set 0 to see the first screen apart from the rest of a small list.
     static int FirstRowsBudgetMs;
+    // The first step comes after this at the latest when no view paints the
+    // first rows (a list hidden, or shown where nothing paints): long enough
+    // for a window on a core shared with others to show the rows and paint
+    // them. Tests set it beyond their wait, to see the paint let it go.
+    static int FirstPaintAwaitedMs;
 
     // ICollection: the item list itself.
     ComPtr<IInterfaceList> GetItems() override;
@@ -191,6 +196,10 @@ private:
     bool m_synced = false;
     bool m_awaited = false;  // the last step ended waiting for rows, not for a paint
     qint64 m_paintMs = 0;
+    // The first step waits for the first rows' paint; once painted, it is
+    // started a turn later.
+    enum class TFirstPaint { None, Awaited, Painted };
+    TFirstPaint m_firstPaint = TFirstPaint::None;
     bool m_firstRowsOnly = false;
     bool m_stopAsked = false;
     int m_state = kListNotRead;

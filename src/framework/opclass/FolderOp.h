@@ -46,6 +46,11 @@ public:
     int FinishReading(IProgressTaskCallback* progress) override;
     void StopReading() override;
     void SetStepObserver(TStepObserver observer) override { m_observer = std::move(observer); }
+    // The folder's view painted the documents the folder shows.
+    void ScreenPainted() override
+    {
+        if (m_reading) m_reading->ScreenPainted();
+    }
 
     // IReadFailure: the words of the part that failed (the folder's row or
     // one of its child lists, or a list a search read); empty after a read
