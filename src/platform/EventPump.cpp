@@ -8,9 +8,8 @@
 #include <QPointer>
 
 namespace plat {
-namespace {
 
-bool isUserInput(QEvent::Type t)
+bool IsUserInput(QEvent::Type t)
 {
     switch (t) {
     case QEvent::KeyPress:
@@ -23,6 +22,7 @@ bool isUserInput(QEvent::Type t)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
@@ -35,6 +35,8 @@ bool isUserInput(QEvent::Type t)
     }
 }
 
+namespace {
+
 std::atomic<uint64_t> g_inputCount{0};
 
 class InputWatch : public QObject {
@@ -45,7 +47,7 @@ public:
         // One event reaches the filter once per receiver it is offered to
         // (a key goes to the window, then the focus widget): counting each
         // pass only makes the count grow faster, which is all anyone reads.
-        if (isUserInput(event->type())) ++g_inputCount;
+        if (IsUserInput(event->type())) ++g_inputCount;
         return QObject::eventFilter(watched, event);
     }
 };

@@ -11,7 +11,13 @@
 
 #include <cstdint>
 
+#include <QEvent>
+
 namespace plat {
+
+// Whether an event of this kind is the user's own input (a key, a button,
+// the mouse, the wheel, touch, a tablet) as the platform delivers it.
+bool IsUserInput(QEvent::Type type);
 
 // Installs the input watch on the application (once; later calls do
 // nothing). Making an InputActivity installs it too.

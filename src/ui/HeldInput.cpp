@@ -4,35 +4,25 @@
 #include <QEvent>
 #include <QMouseEvent>
 
+#include "platform/EventPump.h"
+
 namespace {
 
-// The user's doing. ShortcutOverride passes: it only asks the focused
-// widget whether it wants a key, and the shortcut or key that follows is
-// held. Hovering, entering and leaving pass too: they act on nothing.
+// The user's doing: the platform's input and what Qt makes of it (a
+// shortcut, a context menu, an input method's text, a drop). ShortcutOverride
+// passes: it only asks the focused widget whether it wants a key, and the
+// shortcut or key that follows is held. Hovering, entering and leaving pass
+// too: they act on nothing.
 bool isInput(QEvent::Type type)
 {
     switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
     case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
     case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
     case QEvent::InputMethod:
     case QEvent::Drop:
         return true;
     default:
-        return false;
+        return plat::IsUserInput(type);
     }
 }
 
@@ -49,7 +39,8 @@ bool THeldInput::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_holding || !isInput(event->type())) return false;
     // A mouse move with no button down only tracks the pointer.
-    if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::NonClientAreaMouseMove) &&
+        static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
         return false;
     m_held.push_back(Held{watched, std::unique_ptr<QEvent>(event->clone())});
     return true;
