@@ -1078,15 +1078,18 @@ void TCellView::readRow(TPaintedRow& painted, int row)
     }
     // A row that fails to answer is read cell by cell: a cell that fails
     // paints empty, the others as they are.
-    for (int c = 0; c < columns; ++c) {
-        try {
-            painted.flags[size_t(c)] = m_cellSet->GetCellFlags(c, row);
-            painted.values[size_t(c)] = Variant();
-            m_cellSet->GetCellValue(c, row, painted.values[size_t(c)]);
-        } catch (const Exception&) {
-            painted.flags[size_t(c)] = 0;
-            painted.values[size_t(c)] = Variant();
-        }
+    for (int c = 0; c < columns; ++c) readOneCell(c, row, painted.flags[size_t(c)], painted.values[size_t(c)]);
+}
+
+void TCellView::readOneCell(int column, int row, quint32& flags, Variant& value)
+{
+    try {
+        flags = m_cellSet->GetCellFlags(column, row);
+        value = Variant();
+        m_cellSet->GetCellValue(column, row, value);
+    } catch (const Exception&) {
+        flags = 0;
+        value = Variant();
     }
 }
 
@@ -1097,14 +1100,7 @@ bool TCellView::ReadCell(int column, int row, quint32& flags, Variant& value, Co
     if (!painted) {
         ComPtr<IInterfaceList> items = m_cellSet->GetItems();
         if (!items || row >= items->Count()) return false;
-        try {
-            flags = m_cellSet->GetCellFlags(column, row);
-            value = Variant();
-            m_cellSet->GetCellValue(column, row, value);
-        } catch (const Exception&) {
-            flags = 0;
-            value = Variant();
-        }
+        readOneCell(column, row, flags, value);
         if (element) *element = items->Get(row);
         return true;
     }

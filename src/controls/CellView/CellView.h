@@ -225,6 +225,9 @@ private:
     // The row a paint is at, read once for its cells.
     struct TPaintedRow;
     void readRow(TPaintedRow& painted, int row);
+    // One cell asked of the cell set on its own; a cell that fails reads
+    // as an empty one with no flags.
+    void readOneCell(int column, int row, quint32& flags, Variant& value);
     // The table's grid over the cells of the region painted.
     void paintGrid(const QRegion& region);
 
