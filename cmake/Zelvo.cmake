@@ -112,6 +112,10 @@ function(zelvo_test name)
   # a loaded machine's sanitizer build may take longer than 15 s to connect.
   # The small-server tests keep the program's limit, which they test.
   list(APPEND env "ZELVO_CONNECT_TIMEOUT=120")
+  # A statement likewise has ten minutes (30 s in the program): a fixture's
+  # catalogue query or book creation took longer than 30 s on a loaded
+  # machine. Tests of the time-out set their own on the connection.
+  list(APPEND env "ZELVO_COMMAND_TIMEOUT=600")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${run} $<TARGET_FILE:test_${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ZELVO_TEST_TIMEOUT})

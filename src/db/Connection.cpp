@@ -11,16 +11,22 @@ namespace {
 QString closedText() { return QStringLiteral("Operation is not allowed when the object is closed."); }
 QString openText() { return QStringLiteral("Operation is not allowed when the object is open."); }
 
+// Seconds from the environment variable `name` when it holds a whole number
+// of at least `least`, else the program's own `fallback`. The test run sets
+// them: a busy machine's sanitizer build takes longer than ADO's limits, and
+// no test is to fail by how long the machine took.
+int secondsFromEnvironment(const char* name, int least, int fallback)
+{
+    bool ok = false;
+    const int wanted = qEnvironmentVariableIntValue(name, &ok);
+    return ok && wanted >= least ? wanted : fallback;
+}
+
 // The seconds a log-in waits for its server: ADO's 15, unless
-// ZELVO_CONNECT_TIMEOUT says otherwise (the test run gives a busy machine's
-// sanitizer build longer, so no test fails by how long a log-in took).
+// ZELVO_CONNECT_TIMEOUT says otherwise.
 int connectionTimeout()
 {
-    static const int seconds = [] {
-        bool ok = false;
-        const int wanted = qEnvironmentVariableIntValue("ZELVO_CONNECT_TIMEOUT", &ok);
-        return ok && wanted > 0 ? wanted : Connection::kConnectionTimeout;
-    }();
+    static const int seconds = secondsFromEnvironment("ZELVO_CONNECT_TIMEOUT", 1, Connection::kConnectionTimeout);
     return seconds;
 }
 

@@ -32,6 +32,9 @@ class Connection {
 public:
     // ADO's default command time-out, in seconds.
     static constexpr int kDefaultCommandTimeout = 30;
+    // The time-out a new connection starts with: kDefaultCommandTimeout,
+    // unless ZELVO_COMMAND_TIMEOUT says otherwise (the test run).
+    static int defaultCommandTimeout();
     // How long opening waits for a book that another user keeps locked.
     static constexpr int kConnectionTimeout = 15;
 
@@ -145,7 +148,7 @@ private:
     const EngineKind* m_kind = nullptr;
     std::unique_ptr<Engine> m_engine;
     bool m_open = false;
-    int m_commandTimeout = kDefaultCommandTimeout;
+    int m_commandTimeout = defaultCommandTimeout();
     QStringList m_errors;
 
     struct Handler {

@@ -46,7 +46,7 @@ TEST(TunnelBuilder, BuildMakesANewObjectWithDoubledTimeout)
 {
     TADOConnectionPtr c = builder(0, QStringLiteral("1433")).Build();
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->commandTimeout(), 2 * TADOConnection::kDefaultCommandTimeout);
+    EXPECT_EQ(c->commandTimeout(), 2 * TADOConnection::defaultCommandTimeout());
     EXPECT_EQ(c->connectionString(), builder(0, QStringLiteral("1433")).ConnectionString());
     EXPECT_EQ(c->state(), plat::db::StateClosed);
     EXPECT_NE(builder(0, QStringLiteral("1433")).Build().get(), c.get());
