@@ -460,8 +460,10 @@ TEST_P(PageLinks, EveryPageTheProgramShowsHasNoDeadLink)
     std::cout << "clerk: pages " << clerk.pages << ", links clicked " << clerk.clicked << ", told " << clerk.told
               << " (" << qPrintable(clerk.refused.join(u'|')) << ")" << std::endl
               << "  " << qPrintable(clerk.shown.join(QStringLiteral("\n  "))) << std::endl;
-    // The sale names its customer, store room and ware, none of them his.
-    EXPECT_GE(clerk.told, 3);
+    // What the clerk reaches is what his rights open: his sales' node and
+    // lists, no section without one of his kinds.
+    EXPECT_GE(clerk.pages, 5);
+    EXPECT_LT(clerk.pages, admin.pages);
 }
 
 }  // namespace
