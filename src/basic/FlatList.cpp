@@ -69,11 +69,16 @@ ComPtr<IInterface> TFlatRecordList::Resolve(const QString& part)
 {
     m_lastUseTick = GetTickCount();
     const QString lower = part.toLower();
-    if (!lower.contains(QStringLiteral("items"))) return nullptr;
+    const bool items = lower.contains(QStringLiteral("items"));
+    if (!items && !lower.contains(QStringLiteral("folders"))) return nullptr;
     const int open = lower.indexOf(QLatin1Char('[')), close = lower.indexOf(QLatin1Char(']'));
     if (open < 0 || close <= open) return nullptr;
     TGUID id;
-    return TryStringToGUID(part.mid(open + 1, close - open - 1), id) ? FindItem(id) : nullptr;
+    if (!TryStringToGUID(part.mid(open + 1, close - open - 1), id)) return nullptr;
+    if (items) return FindItem(id);
+    // The list's own link names it as its one folder under its kind: the
+    // list is that folder, there is no other.
+    return id == GetID() ? ComPtr<IInterface>(Identity()) : nullptr;
 }
 
 QString TFlatRecordList::GetColumnCaption(int column)

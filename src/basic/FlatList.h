@@ -28,7 +28,8 @@ public:
     ComPtr<IInterface> NewItem() override;
     QString GetItemKindCaption() override { return m_itemCaption; }
 
-    // "items[{IID}]" in any letter case; anything else nothing.
+    // "items[{IID}]" in any letter case; "folders[{its own ID}]" (its link)
+    // the list itself; anything else nothing.
     ComPtr<IInterface> Resolve(const QString& part) override;
     uint32_t GetLastUseTick() override { return m_lastUseTick; }
 

@@ -223,6 +223,14 @@ QDateTime toQDateTime(TDateTime dt)
     return QDateTime(dateOfDay(s.day), QTime::fromMSecsSinceStartOfDay(int(s.ms)));
 }
 
+QDate toQDate(TDateTime dt) { return dateOfDay(split(dt).day); }
+
+TDateTime fromQDate(const QDate& date)
+{
+    if (!date.isValid()) return TDateTime();
+    return compose(date.toJulianDay() - kEpochJulianDay, 0);
+}
+
 TDateTime fromQDateTime(const QDateTime& dt)
 {
     if (!dt.isValid()) return TDateTime();

@@ -56,6 +56,11 @@ int DaysBetween(TDateTime a, TDateTime b);
 // Local wall-clock time; an invalid QDateTime gives the zero date.
 QDateTime toQDateTime(TDateTime dt);
 TDateTime fromQDateTime(const QDateTime& dt);
+// The calendar day alone, no zone asked: a day whose midnight the local zone
+// skips (a change to summer time at 00:00) is still that day at 00:00, where
+// QDate::startOfDay() would give 01:00 and a date with a time part.
+QDate toQDate(TDateTime dt);
+TDateTime fromQDate(const QDate& date);  // an invalid date gives the zero date
 
 // Delphi's FormatDateTime with fixed settings (short date "yyyy-mm-dd", long
 // time "hh:nn:ss", short time "hh:nn", "AM"/"PM"). Specifiers: c d dd ddd

@@ -371,7 +371,7 @@ Variant Variant::fromQVariant(const QVariant& v)
     case QMetaType::QDateTime:
         return Variant(fromQDateTime(v.toDateTime()));
     case QMetaType::QDate:
-        return Variant(fromQDateTime(QDateTime(v.toDate(), QTime(0, 0))));
+        return Variant(fromQDate(v.toDate()));
     case QMetaType::QTime:
         return Variant(TDateTime(v.toTime().msecsSinceStartOfDay() / kMSecsPerDay));
     case QMetaType::QByteArray:

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/ViewResolver.h"
+#include "core/Format.h"
 #include "interfaces/UserRights.h"
 
 namespace {
@@ -170,9 +171,12 @@ int TNavTreeNode::LoadData()
             if (child.RightCondition && !UserMayAny(user, child.ID)) break;
             addResolved(book.get(), children.get(), child.ID, child.StandIns);
             break;
-        case TNavChild::Group:
-            addLoaded(book.get(), children.get(), new TNavTreeNode(child.Spec));
+        case TNavChild::Group: {
+            auto* section = new TNavTreeNode(child.Spec);
+            section->m_parentHref = GetHref();
+            addLoaded(book.get(), children.get(), section);
             break;
+        }
         case TNavChild::Merged: {
             ComPtr<IInterface> stands = book->ResolvePath(child.ID.toString().toUpper());
             if (!stands || !NavigatorMayShow(book.get(), stands.get())) break;
@@ -191,6 +195,12 @@ int TNavTreeNode::LoadData()
 TGUID TNavTreeNode::GetTypeIID() { return NavigatorGroups()[size_t(m_spec)].TypeIID; }
 QString TNavTreeNode::GetCaption() { return NavigatorGroups()[size_t(m_spec)].Caption; }
 QString TNavTreeNode::GetDescription() { return NavigatorGroups()[size_t(m_spec)].Description; }
+
+QString TNavTreeNode::GetHref()
+{
+    if (m_parentHref.isEmpty()) return TDBSimpleFolder::GetHref();
+    return Format(QStringLiteral("%s.folders[%s]"), {m_parentHref, GetID().toString()});
+}
 
 ComPtr<IInterface> CreateNavigatorRoot()
 {

@@ -67,10 +67,14 @@ public:
     TGUID GetTypeIID() override;
     QString GetCaption() override;
     QString GetDescription() override;
+    // The path from the root: a section's ID is new at each load and no top
+    // object, so its ID alone names nothing a link could open.
+    QString GetHref() override;
     int Spec() const { return m_spec; }
 
 private:
     int m_spec;
+    QString m_parentHref;  // empty for the root
 };
 
 // The navigator's root, registered among the book's top objects.

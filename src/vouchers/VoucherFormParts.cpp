@@ -24,8 +24,8 @@ QDateEdit* NewDateEdit(QWidget* parent, const char* name)
 
 // A blank date shows today by the program's own clock (Date()), the one tests
 // fix, rather than reading the machine's clock past it.
-QDate DateOfField(TDateTime value) { return toQDateTime(value.value == 0 ? Date() : value).date(); }
-TDateTime FieldOfDate(const QDate& date) { return fromQDateTime(date.startOfDay()); }
+QDate DateOfField(TDateTime value) { return toQDate(value.value == 0 ? Date() : value); }
+TDateTime FieldOfDate(const QDate& date) { return fromQDate(date); }
 
 void AddPickRow(QWidget* owner, QFormLayout* form, const char* buttonName, const QString& caption,
                 const char* editName, QPushButton*& button, TElementEdit*& edit, TElementFun find)

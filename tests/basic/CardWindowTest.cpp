@@ -96,7 +96,7 @@ TEST_F(CardWindow, EveryKindsCardShowsItsTextsAsTextAndItsLinks)
          {QStringLiteral("往来明细"), QStringLiteral("价格参考"), QStringLiteral("库存分布")}},
         {"provider",
          add<IProviderElement>(w, kProviderKindIID, QStringLiteral("ProviderName")),
-         {QStringLiteral("往来对账"), QStringLiteral("进货清单")}},
+         {QStringLiteral("往来对账"), QStringLiteral("购货清单")}},
         {"store room",
          add<IStoreRoomElement>(w, kStoreRoomKindIID, QStringLiteral("StoreRoomName")),
          {QStringLiteral("库存")}},

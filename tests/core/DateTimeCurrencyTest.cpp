@@ -7,8 +7,10 @@
 #include <QThread>
 
 #include "core/Currency.h"
+#include "core/DateRanges.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
+#include "core/Variant.h"
 
 namespace DateTimeCurrencyTestFile {
 
@@ -336,6 +338,40 @@ TEST(DateTime, QtConversionAndInjectedClock)
     EXPECT_EQ(DateTimeToStr(Date()), "2026-05-04");
     plat::setNowSource(nullptr);
     EXPECT_LT(std::abs(Now().value - fromQDateTime(QDateTime::currentDateTime()).value), 1.0 / 24);
+}
+
+// A day picked in a date box or handed over by Qt as a QDate is that day at
+// 00:00, in every zone: also where the zone skips that midnight for summer
+// time (Havana on 2026-03-08, Santiago on 2026-09-06), where the day's first
+// local moment is 01:00 and a voucher dated by it would carry a time part.
+// Shanghai's midnights and the month and year ends are in the table too.
+TEST(DateTime, ADayIsItsMidnightInEveryZone)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const struct {
+        const char* zone;
+        QDate day;
+    } cases[] = {
+        {"America/Havana", QDate(2026, 3, 8)},    {"America/Santiago", QDate(2026, 9, 6)},
+        {"Asia/Shanghai", QDate(2026, 12, 31)},   {"Asia/Shanghai", QDate(2027, 1, 1)},
+        {"Asia/Shanghai", QDate(2028, 2, 29)},    {"UTC0", QDate(2026, 3, 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.zone), c.day.toString(Qt::ISODate)).toStdString());
+        qputenv("TZ", c.zone);
+        tzset();
+        const TDateTime day = EncodeDate(c.day.year(), c.day.month(), c.day.day());
+        EXPECT_EQ(fromQDate(c.day), day);
+        EXPECT_EQ(toQDate(day), c.day);
+        EXPECT_EQ(Variant::fromQVariant(QVariant(c.day)).toDateTime(), day);
+        // The last moment of the day still falls on it.
+        EXPECT_EQ(toQDate(EndOfDayTime(day)), c.day);
+    }
+    EXPECT_EQ(fromQDate(QDate()).value, 0);
+    if (hadZone) qputenv("TZ", saved);
+    else qunsetenv("TZ");
+    tzset();
 }
 
 // The wall clock keeps the zone's offset for the second it read it in: under

@@ -5,9 +5,20 @@
 // person clicks it. A link must open its target: one that opens nothing, or
 // only says it cannot, fails, as does a kind of the catalogue with no case
 // here.
+//
+// Then every page the program shows, walked as a person walks it: from the
+// home page, each node of the navigator's tree and each sample record's
+// page, every link is clicked, and a link that opens a page of links adds
+// that page to the walk. A link must open what its text names. The
+// administrator is let through everywhere; a clerk with only some rights
+// and one store room is either let through or told that the target is not
+// his to see, for a link the administrator could open: never nothing.
 
+#include <deque>
 #include <iostream>
+#include <optional>
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
@@ -15,7 +26,10 @@
 #include "core/Format.h"
 #include "core/HtmlHelpers.h"
 #include "data/VoucherKind.h"
+#include "core/MD5.h"
 #include "interfaces/KindCatalogue.h"
+#include "interfaces/UserRights.h"
+#include "product/Navigator.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/WindowClicks.h"
 #include "vouchers/GoodsLines.h"
@@ -172,21 +186,202 @@ protected:
         QStringList opened;
         for (const TAnchor& a : links) {
             SCOPED_TRACE(qPrintable(a.text + QStringLiteral(" -> ") + a.href));
-            window->ShowElement(record.get());
-            html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
-            if (!html) {
-                ADD_FAILURE() << "the page did not show again";
-                break;
-            }
-            ComPtr<IInterface> before = window->GetHistory()->GetCurrent();
-            const int asked = boxes.count();
-            click(html->EmbedWB, a);
-            const bool moved = window->GetHistory()->GetCurrent().get() != before.get();
-            EXPECT_TRUE(moved) << "the link opened nothing";
-            EXPECT_EQ(boxes.count(), asked) << qPrintable(boxes.count() > asked ? boxes.last().text : QString());
-            if (moved) opened << a.text;
+            const std::optional<TClick> c = clickOn(record.get(), a);
+            if (!c) break;
+            EXPECT_TRUE(c->opened) << "the link opened nothing";
+            EXPECT_TRUE(c->said.isEmpty()) << qPrintable(c->said);
+            if (c->opened) opened << a.text;
         }
         return opened;
+    }
+
+    // What one click did: whether the window went on to another element
+    // (which), and what a message box said meanwhile.
+    struct TClick {
+        bool opened = false;
+        ComPtr<IInterface> now;
+        QString said;
+    };
+    // The page shown again and the link on it clicked; nothing (with a
+    // failure) when the page does not show.
+    std::optional<TClick> clickOn(IInterface* page, const TAnchor& a)
+    {
+        window->ShowElement(page);
+        auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+        if (!html) {
+            ADD_FAILURE() << "the page did not show again";
+            return std::nullopt;
+        }
+        ComPtr<IInterface> before = window->GetHistory()->GetCurrent();
+        const int asked = boxes.count();
+        click(html->EmbedWB, a);
+        TClick c;
+        c.now = window->GetHistory()->GetCurrent();
+        c.opened = c.now.get() != before.get();
+        if (boxes.count() > asked) c.said = boxes.last().text;
+        return c;
+    }
+
+
+    // A voucher of every kind, by kind GUID text; the repair vouchers name
+    // the host card, made first.
+    QMap<QString, TGUID> addVoucherOfEveryKind()
+    {
+        const TVoucherKind* cards = nullptr;
+        for (const TVoucherKind* k : VoucherKinds())
+            if (k->KindIID == KindID(TKind::HostInCards)) cards = k;
+        EXPECT_TRUE(cards);
+        if (!cards) return {};
+        const TGUID hostCard = TGUID::create();
+        addVoucher(*cards, TGUID(), hostCard);
+        QMap<QString, TGUID> vouchers{{cards->KindIID.toString(), hostCard}};
+        for (const TVoucherKind* k : VoucherKinds())
+            if (!k->Table.isEmpty() && !vouchers.contains(k->KindIID.toString()))
+                vouchers.insert(k->KindIID.toString(), addVoucher(*k, hostCard));
+        return vouchers;
+    }
+
+    // --- the walk of every page ------------------------------------------------------------
+
+    struct TPage {
+        QString name;  // how the walk reached it
+        ComPtr<IInterface> element;
+    };
+    struct TWalk {
+        int pages = 0;
+        int clicked = 0;
+        int told = 0;
+        QSet<QString> opened;  // the links that opened their target
+        QStringList shown;     // the pages walked
+        QStringList refused;   // the links told as not the user's
+    };
+
+    // An element's identity in the walk: its link where it has one.
+    static QString keyOf(IInterface* e)
+    {
+        if (ComPtr<IHrefElement> h = query<IHrefElement>(e)) return h->GetHref();
+        if (ComPtr<IUniqueObject> u = query<IUniqueObject>(e)) return u->GetID().toString();
+        return QString::number(quintptr(e));
+    }
+    // The name an element is shown under: its caption, or its kind's.
+    static QString nameOf(IInterface* e)
+    {
+        ComPtr<IElement> element = query<IElement>(e);
+        if (!element) return {};
+        const QString caption = element->GetCaption().trimmed();
+        return caption.isEmpty() ? element->GetTypeCaption().trimmed() : caption;
+    }
+    // Whether what opened is what the link says: the one names the other,
+    // blanks aside and 帐 and 账 the one character they are.
+    static bool names(const QString& text, IInterface* target)
+    {
+        const auto plain = [](QString t) {
+            t.remove(QRegularExpression(QStringLiteral("\\s+")));
+            return t.replace(QChar(0x5E10), QChar(0x8D26));  // 帐 -> 账
+        };
+        const QString name = plain(nameOf(target)), said = plain(text);
+        return !name.isEmpty() && (name.contains(said) || said.contains(name));
+    }
+    static bool isHtmlPage(IInterface* e)
+    {
+        ComPtr<IViewElement> view = query<IViewElement>(e);
+        return view && view->GetPageKind() == 0;
+    }
+
+    // Where a person starts: the home page by the 主页 button, each node of
+    // the navigator's tree, and the page of every sample record and voucher
+    // of a kind the user may see.
+    QList<TPage> startingPages(const QMap<QString, TGUID>& vouchers)
+    {
+        QList<TPage> pages;
+        if (!ClickToolButton(*window, "acCurrOpen")) window->Action(QStringLiteral("acCurrOpen"))->trigger();
+        pages << TPage{QStringLiteral("主页"), window->GetHistory()->GetCurrent()};
+        ComPtr<ISqlAccountBookElement> book = window->GetAccountBook();
+        std::function<void(IInterface*, const QString&)> tree = [&](IInterface* node, const QString& path) {
+            const QString name = path + QStringLiteral("/") + nameOf(node);
+            pages << TPage{name, ComPtr<IInterface>(node)};
+            ComPtr<ISimpleFolder> folder = query<ISimpleFolder>(node);
+            ComPtr<IInterfaceList> children = folder ? folder->GetChildren() : nullptr;
+            for (int i = 0; children && i < children->Count(); ++i)
+                if (Supports<ISimpleFolder>(children->Get(i).get()) || isHtmlPage(children->Get(i).get()))
+                    tree(children->Get(i).get(), name);
+        };
+        ComPtr<IInterface> root = book->ResolvePath(kNavigatorRootID.toString());
+        EXPECT_TRUE(root) << "no navigator";
+        if (root) tree(root.get(), QString());
+        ComPtr<IAccountElement> user = book->GetCurrentUser();
+        for (const TKindRow& row : KindRows()) {
+            if (!row.Built || !UserMayAny(user, row.ID)) continue;
+            TGUID record;
+            if (row.Family == TKindFamily::Voucher) record = vouchers.value(row.ID.toString());
+            else if (row.Family == TKindFamily::Basic && row.ElementClass) record = sample(row.Key);
+            if (record.isNull()) continue;
+            if (ComPtr<IInterface> page = book->ResolvePath(FormatItemPath(row.ID, record)))
+                pages << TPage{QString::fromUtf8(row.Caption), page};
+        }
+        return pages;
+    }
+
+    // Every link of every page from the starting pages on, clicked; a page
+    // of links a click opened joins the walk. With every right each link
+    // opens what it names; otherwise a link may instead say that its target
+    // is not the user's to see, where the administrator's walk opened it.
+    TWalk walkEveryPage(const QList<TPage>& start, bool everyRight, const QSet<QString>& adminOpened = {})
+    {
+        TWalk walk;
+        std::deque<TPage> pages(start.begin(), start.end());
+        QSet<QString> seen;
+        for (const TPage& p : start) seen << keyOf(p.element.get());
+        for (; !pages.empty(); pages.pop_front()) {
+            const TPage page = pages.front();
+            SCOPED_TRACE(qPrintable(page.name));
+            window->ShowElement(page.element.get());
+            auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+            if (!html || window->GetHistory()->GetCurrent().get() != page.element.get()) continue;
+            ++walk.pages;
+            walk.shown << page.name;
+            for (const TAnchor& a : anchors(html->EmbedWB)) {
+                SCOPED_TRACE(qPrintable(a.text + QStringLiteral(" -> ") + a.href));
+                const std::optional<TClick> c = clickOn(page.element.get(), a);
+                if (!c) break;
+                ++walk.clicked;
+                const ComPtr<IInterface>& now = c->now;
+                const QString& said = c->said;
+                if (c->opened) {
+                    EXPECT_TRUE(said.isEmpty()) << qPrintable(said);
+                    EXPECT_TRUE(names(a.text, now.get())) << "it opened " << qPrintable(nameOf(now.get()));
+                    walk.opened << a.href;
+                    const QString key = keyOf(now.get());
+                    if (isHtmlPage(now.get()) && !seen.contains(key)) {
+                        seen << key;
+                        pages.push_back({page.name + QStringLiteral(" > ") + a.text, now});
+                    }
+                } else if (everyRight) {
+                    ADD_FAILURE() << (said.isEmpty() ? "the link opened nothing" : qPrintable(said));
+                } else {
+                    EXPECT_TRUE(said.contains(a.text) && said.contains(QStringLiteral("权限")))
+                        << "the link neither opened nor said why: " << qPrintable(said);
+                    EXPECT_TRUE(adminOpened.contains(a.href)) << "not the user's to see, yet it opens for no one";
+                    ++walk.told;
+                    walk.refused << a.text;
+                }
+            }
+        }
+        return walk;
+    }
+
+    // A clerk of the default store room with every right of the outbound
+    // vouchers alone; log-in and display names differ.
+    void addOutboundClerk()
+    {
+        const QString xml = QStringLiteral("<__AuthorityElements><%1>63</%1></__AuthorityElements>").arg(KindID(TKind::Outbound).toString());
+        const QString range = QStringLiteral("<ARangeXML><StoreRoomList><Row IID=\"%1\"/></StoreRoomList></ARangeXML> ")
+                                  .arg(kDefaultRoom.toString());
+        ASSERT_EQ(conn->Execute(Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,MD5PassWrd,AuthorityXML,"
+                                                      "ARangeSet,ARangeXML,Status) values (%s,'chuku','出库员小李',%s,%s,4,%s,0);"),
+                                       {conn->GuidToSQL(TGUID::create()), conn->StrToSQL(MD5Hex(QStringLiteral("pw"))),
+                                        conn->StrToSQL(xml), conn->StrToSQL(range)})),
+                  S_OK);
     }
 
     QList<TSample> samples;
@@ -194,18 +389,7 @@ protected:
 
 TEST_P(PageLinks, EveryLinkOfEveryKindsPageOpensItsTarget)
 {
-    // The host card the repair vouchers name, before the log-in reads it.
-    const TVoucherKind* cards = nullptr;
-    for (const TVoucherKind* k : VoucherKinds())
-        if (k->KindIID == KindID(TKind::HostInCards)) cards = k;
-    ASSERT_TRUE(cards);
-    const TGUID hostCard = TGUID::create();
-    addVoucher(*cards, TGUID(), hostCard);
-    QMap<QString, TGUID> vouchers{{cards->KindIID.toString(), hostCard}};
-    for (const TVoucherKind* k : VoucherKinds())
-        if (!k->Table.isEmpty() && !vouchers.contains(k->KindIID.toString()))
-            vouchers.insert(k->KindIID.toString(), addVoucher(*k, hostCard));
-
+    const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
     open(Admin());
     ASSERT_TRUE(window->GetAccountBook());
     QSet<int> covered;
@@ -250,6 +434,36 @@ TEST_P(PageLinks, EveryLinkOfEveryKindsPageOpensItsTarget)
     }
     EXPECT_GE(covered.size(), 14 + 10 + 3);
     std::cout << "kinds " << covered.size() << ", links clicked " << clicked << std::endl;
+}
+
+
+TEST_P(PageLinks, EveryPageTheProgramShowsHasNoDeadLink)
+{
+    const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
+    addOutboundClerk();
+
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    const TWalk admin = walkEveryPage(startingPages(vouchers), true);
+    std::cout << "administrator: pages " << admin.pages << ", links clicked " << admin.clicked << std::endl;
+    // The home page, the navigator's root and its sections, the managers'
+    // index pages and every record: far more than a handful.
+    EXPECT_GE(admin.pages, 40);
+
+    LoginAnswers answers({LoginAnswers::Answer({QStringLiteral("chuku"), QStringLiteral("pw")})});
+    window->Action(QStringLiteral("acLoginAsOther"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(answers.shown, 1);
+    ASSERT_TRUE(logInEnded(*window)) << "the log-in row's end was not known";
+    ASSERT_TRUE(window->GetAccountBook());
+    const TWalk clerk = walkEveryPage(startingPages(vouchers), false, admin.opened);
+    std::cout << "clerk: pages " << clerk.pages << ", links clicked " << clerk.clicked << ", told " << clerk.told
+              << " (" << qPrintable(clerk.refused.join(u'|')) << ")" << std::endl
+              << "  " << qPrintable(clerk.shown.join(QStringLiteral("\n  "))) << std::endl;
+    // What the clerk reaches is what his rights open: his sales' node and
+    // lists, no section without one of his kinds.
+    EXPECT_GE(clerk.pages, 5);
+    EXPECT_LT(clerk.pages, admin.pages);
 }
 
 }  // namespace

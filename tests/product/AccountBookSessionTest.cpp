@@ -3,17 +3,20 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <functional>
 #include <optional>
 #include <thread>
+#include <time.h>
 
 #include "app/AccountBook.h"
 #include "app/AccountBookInfo.h"
 #include "app/FmChangeOpNow.h"
 #include "app/IdleScheduler.h"
 #include "core/Clock.h"
+#include "core/DateRanges.h"
 #include "core/ComObject.h"
 #include "core/Format.h"
 #include "core/MD5.h"
@@ -524,6 +527,48 @@ TEST_F(SqliteSession, BusinessDateTodayServerDateToday)
     EXPECT_EQ(b->GetBusinessDate(), EncodeDate(2011, 8, 6));
     b->Logout();
     plat::setNowSource({});
+}
+
+// The machine keeps Shanghai's time and its clock has just passed the
+// midnight of a new year; a shared book's server keeps UTC and is still in
+// the old year. Attaching the book works on the server's date, the log-in on
+// the machine's; the session keeps its date past the next midnight until the
+// user changes it, while today's date follows the clock. The book file of
+// SQLite has this machine for its server.
+TEST_P(Session, TheServersDateOnAttachingTheMachinesFromTheLogIn)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    TDateTime clock = EncodeDateTime(2027, 1, 1, 0, 0, 0, 0);
+    const auto restore = qScopeGuard([&] {
+        plat::setNowSource({});
+        if (hadZone) qputenv("TZ", savedZone);
+        else qunsetenv("TZ");
+        tzset();
+    });
+    if (postgres()) {
+        ASSERT_NO_FATAL_FAILURE(freezeBookClock(QStringLiteral("2026-12-31 16:00:00.000")));
+    }
+    plat::setNowSource([&] { return clock; });
+
+    ComPtr<TZelvoAccountBookElement> b(new TZelvoAccountBookElement);
+    EXPECT_EQ(b->GetBusinessDate(), EncodeDate(2027, 1, 1));
+    b->AttachDataConn(conn.get());
+    EXPECT_EQ(b->GetBusinessDate(), postgres() ? EncodeDate(2026, 12, 31) : EncodeDate(2027, 1, 1));
+    clock = EncodeDateTime(2027, 1, 1, 0, 0, 0, 1);
+    ASSERT_EQ(b->Login(user().get(), window.get()), 0);
+    EXPECT_EQ(b->GetBusinessDate(), EncodeDate(2027, 1, 1));
+    // The log-in's server time is the server's clock, not the machine's.
+    EXPECT_EQ(DateToStr(b->LoginData().LogInfo.ServerTime),
+              postgres() ? QStringLiteral("2026-12-31") : QStringLiteral("2027-01-01"));
+
+    clock = EncodeDateTime(2027, 1, 2, 0, 0, 0, 0);
+    EXPECT_EQ(b->GetBusinessDate(), EncodeDate(2027, 1, 1));
+    EXPECT_EQ(Date(), EncodeDate(2027, 1, 2));
+    EXPECT_EQ(PrefixTodayDate(QStringLiteral("bj")), QStringLiteral("bj2027-1-2"));
+    b->Logout();
 }
 
 TEST_P(Session, ACaptionAskedBeforeAttachingStaysEmpty)

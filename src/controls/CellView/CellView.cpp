@@ -22,6 +22,7 @@
 #include "interfaces/Program.h"
 #include "core/CellValues.h"
 #include "core/Clock.h"
+#include "core/DateRanges.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -933,12 +934,14 @@ void TCellView::AppendCellFilterItems(ICellSet* set, int c, int r,
         items << filterItem(Format(QStringLiteral(">= %s"), {text}), ge)
               << filterItem(Format(QStringLiteral("<= %s"), {text}), le);
     } else if ((flags & CellFlags::DateTime) && base.Value.type() == VarType::Date) {
-        // The whole calendar month of the value, to the last millisecond.
-        const QDate day = toQDateTime(base.Value.toDateTime()).date();
-        const QDate first(day.year(), day.month(), 1);
+        // The whole calendar month of the value, as every month range of
+        // the program: no local zone asked, so a month whose first midnight
+        // the zone skips still starts at 00:00.
+        const QDate day = toQDate(base.Value.toDateTime());
+        const TDateRange range = GetMonthRange(base.Value.toDateTime());
         TCellsetFilterData in = base;
-        in.Low = Variant(fromQDateTime(QDateTime(first, QTime(0, 0))));
-        in.High = Variant(fromQDateTime(QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59, 998))));
+        in.Low = Variant(range.Begin);
+        in.High = Variant(range.End);
         in.Kind = fkBetween;
         TCellsetFilterData out = in;
         out.Kind = fkNotBetween;

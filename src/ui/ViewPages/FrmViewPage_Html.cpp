@@ -205,10 +205,14 @@ QString TFrmViewPage_Html::withOpenLinksOnly(const QString& html)
 QString TFrmViewPage_Html::linkText(const QString& href) const
 {
     for (QTextBlock b = EmbedWB->document()->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isAnchor() &&
-                QUrl::fromPercentEncoding(QUrl(it.fragment().charFormat().anchorHref()).toEncoded()) == href)
-                return it.fragment().text().trimmed();
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (!it.fragment().charFormat().isAnchor() ||
+                QUrl::fromPercentEncoding(QUrl(it.fragment().charFormat().anchorHref()).toEncoded()) != href)
+                continue;
+            // A folder row's picture sits inside its link, before the text.
+            const QString text = it.fragment().text().remove(QChar::ObjectReplacementCharacter).trimmed();
+            if (!text.isEmpty()) return text;
+        }
     return href;
 }
 
@@ -225,20 +229,18 @@ void TFrmViewPage_Html::FollowLink(const QString& link)
         if (rest.startsWith(self)) {
             ComPtr<IRoute> history = ViewWindow()->GetHistory();
             ComPtr<IInterface> current = history ? history->GetCurrent() : nullptr;
-            if (current) {
-                target = book->ResolvePathFrom(current.get(), rest.mid(self.size()));
-                if (!MayView(book.get(), target.get())) target = nullptr;
-            }
+            if (current) target = book->ResolvePathFrom(current.get(), rest.mid(self.size()));
+            if (!MayView(book.get(), target.get())) target = nullptr;
         } else {
             target = ResolveViewPath(book.get(), rest);
-            // A path that resolves to nothing the user may see is told, as
-            // a list's link is.
-            if (!target) {
-                TellNotToBeSeen(linkText(link));
-                return;
-            }
         }
-        if (target) ShowElement(target.get());
+        // A path that resolves to nothing the user may see is told, as a
+        // list's link is, whether it starts at the book or at the page.
+        if (!target) {
+            TellNotToBeSeen(linkText(link));
+            return;
+        }
+        ShowElement(target.get());
         return;
     }
     if (link.startsWith(QLatin1String("edown:"), Qt::CaseInsensitive)) download(book.get(), link);

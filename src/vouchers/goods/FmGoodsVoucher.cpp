@@ -280,7 +280,7 @@ void TFmGoodsVoucher::showRecord(IInterface* element)
     TGoodsVoucher* v = of(element);
     if (v->GetStatus() == kVoucherDraft) EisDraft->setChecked(true);
     ESN->setText(v->GetSN());
-    EVrDate->setDate(toQDateTime(v->GetVrDate()).date());
+    EVrDate->setDate(toQDate(v->GetVrDate()));
     EComments->setPlainText(v->GetComments());
 
     if (ComPtr<IElement> e = organOf(v)) OrganEdit->SetElement(e.get());
@@ -330,7 +330,7 @@ void TFmGoodsVoucher::writeRecord(IInterface* element)
     if (!m_kind->SavedOnly) w->SetField(QStringLiteral("Status"), EisDraft->isChecked() ? kVoucherDraft : kVoucherPosted);
     w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     w->SetField(QStringLiteral("SN"), ESN->text());
-    w->SetField(QStringLiteral("VrDate"), fromQDateTime(EVrDate->date().startOfDay()));
+    w->SetField(QStringLiteral("VrDate"), fromQDate(EVrDate->date()));
     if (!m_kind->Voucher->OrganColumn.isEmpty())
         w->SetField(m_kind->Voucher->OrganColumn, OrganEdit->GetElementID().toString());
     if (!m_kind->Voucher->StoreRoomColumn.isEmpty()) {

@@ -34,8 +34,8 @@ QDateEdit* newDate(QWidget* parent, const char* name)
     return d;
 }
 
-QDate dateOf(const Variant& v) { return toQDateTime(v.toDateTime()).date(); }
-Variant fromDate(const QDate& d) { return Variant(fromQDateTime(d.startOfDay())); }
+QDate dateOf(const Variant& v) { return toQDate(v.toDateTime()); }
+Variant fromDate(const QDate& d) { return Variant(fromQDate(d)); }
 
 }  // namespace
 
@@ -205,7 +205,7 @@ void TFmMoneyVoucher::showRecord(IInterface* element)
     const TMoneyVoucherKind* kind = r->MoneyKind();
     setEditMode(r->IsStored());
     ESN->setText(r->GetSN());
-    EVrDate->setDate(toQDateTime(r->GetVrDate()).date());
+    EVrDate->setDate(toQDate(r->GetVrDate()));
     EComments->setPlainText(r->GetComments());
     ECounterpartElement->SetElement(query<IElement>(r->GetCounterpart()).get());
     if (EOrganName) EOrganName->setText(r->Field(kind->CounterpartNameColumn).toString());

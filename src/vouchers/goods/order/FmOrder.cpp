@@ -133,7 +133,7 @@ void TFmOrder::shown(TGoodsVoucher* v)
         EAddress->setText(v->Text("Address"));
         EZIP->setText(v->Text("Zip"));
     }
-    EPlandate->setDate(toQDateTime(v->Field(QStringLiteral("Plandate")).toDateTime()).date());
+    EPlandate->setDate(toQDate(v->Field(QStringLiteral("Plandate")).toDateTime()));
     EToStation->clear();
     if (auto* order = dynamic_cast<TOrderElement*>(v)) EToStation->addItems(order->LoadStations());
     EToStation->setCurrentText(v->Text("ToStation"));
@@ -148,7 +148,7 @@ void TFmOrder::written(TGoodsVoucher* w)
     w->SetField(QStringLiteral("Linkman_Phone"), ELinkMan_Phone->text());
     w->SetField(QStringLiteral("Address"), EAddress->text());
     w->SetField(QStringLiteral("Zip"), EZIP->text());
-    w->SetField(QStringLiteral("Plandate"), fromQDateTime(EPlandate->date().startOfDay()));
+    w->SetField(QStringLiteral("Plandate"), fromQDate(EPlandate->date()));
     w->SetField(QStringLiteral("ToStation"), EToStation->currentText());
     QAbstractButton* style = ETranportStyleItems->checkedButton();
     w->SetField(QStringLiteral("TranportStyle"), style ? style->text() : QString());
