@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -58,6 +60,26 @@ std::string_view bytesOf(sqlite3_value* v)
 {
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return p ? std::string_view(p, std::size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+// Whether n bytes (at most 64) at a and b are the same, in words of eight
+// bytes, the last one overlapping the one before: a call of memcmp and its
+// byte count cost more than the compare of a short text.
+inline bool sameBytes(const char* a, const char* b, std::size_t n)
+{
+    auto word = [](const char* at) {
+        quint64 w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    };
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+        if (word(a + i) != word(b + i)) return false;
+    return word(a + n - 8) == word(b + n - 8);
 }
 
 class SqliteSession;
@@ -148,21 +170,64 @@ private:
     QVector<char> m_dateColumn;  // declared as a date-time, or a date expression
     // The typed reads' last conversions, for TEXT values only.
     mutable ColumnCache m_cache;
-    // Each column's last GUID read from the stored form, with its text: the
-    // rows of a list name the same store room, counterpart or period again
-    // and again, and 38 bytes compared cost less than their parse. A column
-    // whose GUIDs keep changing (the rows' own IDs) is parsed straight for
-    // a while after some misses in a row, the compare and the copy a row
-    // being all loss there, and then tried again.
-    struct LastGuid {
-        char text[TGUID::kTextLength] = {};
+    // Each column's last stored text that a GUID, stamp or text read
+    // converted, with what it made of it: the rows of a list name the same
+    // store room, counterpart or period, and hold the same day and remark,
+    // again and again, and a few words compared cost less than the parse or
+    // the decoding. A column whose values keep changing (the rows' own IDs,
+    // their numbers) is converted straight for a while after some misses in
+    // a row, the compare and the copy a row being all loss there, and then
+    // tried again. A slot holds one kind of read of one text at a time, and
+    // what a kind makes of a text depends on the text alone.
+    struct LastStored {
+        enum class Kind : unsigned char { None, Guid, DateTime, Units };
+        Kind kind = Kind::None;
+        unsigned char size = 0;
+        char text[64] = {};
         TGUID guid;
+        TDateTime stamp;
+        std::u16string units;
         int misses = 0;
         int resting = 0;
     };
-    static constexpr int kGuidMissesBeforeRest = 8;
-    static constexpr int kGuidRestReads = 1024;
-    mutable std::vector<LastGuid> m_lastGuids;
+    static constexpr int kMissesBeforeRest = 8;
+    static constexpr int kRestReads = 1024;
+    mutable std::vector<LastStored> m_last;
+    // The column's slot when it holds a `kind` read of the bytes b (same),
+    // else the slot to keep their value in, or null when it is not to be
+    // kept (a text longer than a slot holds, a column resting). In line:
+    // a list's read asks it for most of a row's values.
+    LastStored* lastStored(int column, LastStored::Kind kind, std::string_view b, bool& same) const
+    {
+        same = false;
+        if (std::size_t(column) >= m_last.size() || b.size() > sizeof(LastStored::text)) return nullptr;
+        LastStored& s = m_last[std::size_t(column)];
+        if (s.resting > 0) {
+            --s.resting;
+            return nullptr;
+        }
+        if (s.kind == kind && s.size == b.size() && sameBytes(s.text, b.data(), b.size())) {
+            s.misses = 0;
+            same = true;
+            return &s;
+        }
+        if (++s.misses >= kMissesBeforeRest) {
+            s.misses = 0;
+            s.resting = kRestReads;
+            return nullptr;
+        }
+        return &s;
+    }
+    // The slot holds the bytes b, its value of `kind` filled in.
+    static void keepStored(LastStored& s, LastStored::Kind kind, std::string_view b)
+    {
+        std::memcpy(s.text, b.data(), b.size());
+        s.size = static_cast<unsigned char>(b.size());
+        s.kind = kind;
+    }
+    // A text read into a row's buffer of texts (TypedRead::Kind::Units);
+    // its length.
+    qsizetype unitsOf(int column, std::string_view b, TextUnits& units) const;
     bool m_prefetched = false;
     bool m_prefetchRow = false;
     // The columns were read from the statement as compiled this often; a
@@ -1043,7 +1108,7 @@ void SqliteCursor::describe()
     m_names.clear();
     m_dateColumn.fill(0, n);
     m_cache.reset(n);
-    m_lastGuids.assign(std::size_t(n), LastGuid());
+    m_last.assign(std::size_t(n), LastStored());
     QList<QByteArray> items;
     QByteArray table;
     bool itemsRead = false;
@@ -1160,28 +1225,18 @@ TGUID SqliteCursor::guidOf(int column, sqlite3_value* v, int type) const
     case SQLITE_NULL: return TGUID();
     case SQLITE_TEXT: {
         // The stored form is compared with the column's last one (a slot
-        // of the general cache would cost more than the parse).
+        // of the general cache would cost more than the parse); other
+        // texts are parsed each time.
         const std::string_view b = bytesOf(v);
-        const bool stored = b.size() == std::size_t(TGUID::kTextLength);
-        LastGuid* last = stored && std::size_t(column) < m_lastGuids.size() ? &m_lastGuids[std::size_t(column)] : nullptr;
-        if (last && last->resting > 0) {
-            --last->resting;
-            last = nullptr;
-        }
-        if (last) {
-            if (std::memcmp(last->text, b.data(), sizeof(last->text)) == 0) {
-                last->misses = 0;
-                return last->guid;
-            }
-            if (++last->misses >= kGuidMissesBeforeRest) {
-                last->misses = 0;
-                last->resting = kGuidRestReads;
-            }
-        }
+        bool same = false;
+        LastStored* last = b.size() == std::size_t(TGUID::kTextLength)
+                               ? lastStored(column, LastStored::Kind::Guid, b, same)
+                               : nullptr;
+        if (same) return last->guid;
         if (const auto g = TGUID::parseAscii(b.data(), b.size())) {
             if (last) {
-                std::memcpy(last->text, b.data(), sizeof(last->text));
                 last->guid = *g;
+                keepStored(*last, LastStored::Kind::Guid, b);
             }
             return *g;
         }
@@ -1208,9 +1263,17 @@ TDateTime SqliteCursor::dateTimeOf(int column, sqlite3_value* v, int type) const
     switch (type) {
     case SQLITE_NULL: return TDateTime();
     case SQLITE_TEXT: {
+        const std::string_view b = bytesOf(v);
+        bool same = false;
+        LastStored* last = lastStored(column, LastStored::Kind::DateTime, b, same);
+        if (same) return last->stamp;
         TDateTime dt;
-        if (m_cache.dateTime(column, bytesOf(v), dt)) return dt;
-        break;
+        if (!TryUtf8ToDateTime(b, dt)) break;
+        if (last) {
+            last->stamp = dt;
+            keepStored(*last, LastStored::Kind::DateTime, b);
+        }
+        return dt;
     }
     default: break;
     }
@@ -1257,6 +1320,19 @@ int SqliteCursor::integer(int column) const
     return integerOf(column, c.value(), typeOf(c.value()));
 }
 
+qsizetype SqliteCursor::unitsOf(int column, std::string_view b, TextUnits& units) const
+{
+    bool same = false;
+    LastStored* last = lastStored(column, LastStored::Kind::Units, b, same);
+    if (same) return units.append(QStringView(last->units));
+    const qsizetype n = units.appendUtf8(b);
+    if (last) {
+        last->units.assign(units.data() + units.size() - n, std::size_t(n));
+        keepStored(*last, LastStored::Kind::Units, b);
+    }
+    return n;
+}
+
 void SqliteCursor::readRow(const TypedRead* reads, int count) const
 {
     const RowRead row(this);
@@ -1282,7 +1358,7 @@ void SqliteCursor::readRow(const TypedRead* reads, int count) const
             // stamp's text, and other storage classes, as text() reads them.
             int& length = *static_cast<int*>(r.out);
             if (type == SQLITE_NULL) length = 0;
-            else if (type == SQLITE_TEXT && !m_dateColumn[r.column]) length = int(r.units->appendUtf8(bytesOf(v)));
+            else if (type == SQLITE_TEXT && !m_dateColumn[r.column]) length = int(unitsOf(r.column, bytesOf(v), *r.units));
             else length = int(r.units->append(textOf(r.column, v, type)));
             break;
         }

@@ -558,6 +558,97 @@ TEST_P(EngineBook, AGuidColumnReadOnceARowTellsTextsApartByAnyOneCharacter)
     });
 }
 
+// A list's read takes each row's texts and stamps once a row and compares
+// them with the column's last ones: rows that differ from the row before in
+// one character alone, at each place of texts of lengths about the compare's
+// words (ASCII and Chinese, up to past the longest kept), stamps in each
+// stored form with each digit changed (another stamp, or none), NULL and
+// empty between, read as their own in a row's typed read and alone, in one
+// read and apart, as Qt reads the text and the general value converts.
+TEST_P(EngineBook, TextsAndStampsReadOnceARowTellRowsApartByAnyOneCharacter)
+{
+    auto c = open();
+    c->execute(postgres() ? QStringLiteral("create table X (N int, V text, S timestamp(3))")
+                          : QStringLiteral("create table X (N INTEGER, V TEXT, S DATETIME)"));
+    // Each text, then the same with one character changed, in turn at each place.
+    QStringList texts;
+    auto changedAtEach = [&texts](const QString& base) {
+        for (int at = 0; at < base.size(); ++at) {
+            QString changed = base;
+            changed[at] = base[at] == u'x' ? QChar(u'y') : base[at] == u'件' ? QChar(u'牌') : QChar(u'x');
+            texts << base << changed << base << changed << changed << QString() << changed;
+        }
+    };
+    for (const int length : {1, 3, 4, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 63, 64, 65, 70})
+        changedAtEach(QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-=+*%$#@").left(length));
+    // Three bytes a character: 21 of them is 63 bytes, 22 past the longest kept.
+    for (const int length : {1, 2, 3, 5, 6, 11, 21, 22})
+        changedAtEach(QStringLiteral("配件滤清器等种类客户供货商仓库单据编号金额数量备注").left(length));
+    QStringList stamps;
+    for (const char* base : {"2010-03-03 09:05:07.250", "2010-03-03 09:05:07", "2010-03-03 09:05", "2010-03-03"}) {
+        const QString b = QString::fromLatin1(base);
+        for (int at = 0; at < b.size(); ++at) {
+            if (!b[at].isDigit()) continue;
+            QString changed = b;
+            changed[at] = b[at] == u'1' ? QChar(u'2') : QChar(u'1');
+            // A month 13 is no stamp: SQLite keeps it, the server refuses it.
+            TDateTime valid;
+            if (postgres() && !TryStrToDateTime(changed, valid)) continue;
+            stamps << b << changed << b << changed << changed << QString() << changed;
+        }
+    }
+    const int rows = int(qMax(texts.size(), stamps.size()));
+    auto quoted = [](const QStringList& list, int i) {
+        return i >= list.size() || list[i].isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + list[i] + QLatin1Char('\'');
+    };
+    QString fill;
+    for (int i = 0; i < rows; ++i)
+        fill += QStringLiteral("insert into X values (%1, %2, %3);").arg(i).arg(quoted(texts, i), quoted(stamps, i));
+    c->execute(fill);
+    // A text and a stamp that are no stamp, on SQLite, which keeps what it
+    // is given; an empty text.
+    if (!postgres())
+        c->execute(QStringLiteral("insert into X values (%1, '', '2010-03-03 09:05:07+08:00');"
+                                  "insert into X values (%2, '', '2010-03-03 09:05:07+08:00');"
+                                  "insert into X values (%3, 'x', 'no stamp');")
+                       .arg(rows)
+                       .arg(rows + 1)
+                       .arg(rows + 2));
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "read apart" : "read");
+        const QString select = QStringLiteral("select N, V, S from X order by N");
+        auto rs = apart ? c->openRecordsetApart(select) : c->openRecordset(select);
+        int read = 0;
+        for (; !rs->eof(); rs->moveNext(), ++read) {
+            const Fields& f = rs->fields();
+            SCOPED_TRACE(testing::Message() << "row " << read);
+            const QString want = f[1].isNull() ? QString() : f[1].toString();
+            if (read < texts.size()) {
+                ASSERT_EQ(want, texts[read]);
+            }
+            TextUnits units;
+            units.append(u"before");
+            int length = -1;
+            const TypedRead reads[] = {{1, TypedRead::Kind::Units, &length, &units}};
+            f.readRow(reads, 1);
+            ASSERT_EQ(QStringView(units.data(), units.size()).toString(), QStringLiteral("before") + want);
+            EXPECT_EQ(length, want.size());
+            const Variant v = f[2];
+            const bool none = v.isNull() || v.isEmpty();
+            TDateTime stamp(3);
+            const TypedRead stampRead[] = {{2, TypedRead::Kind::DateTime, &stamp}};
+            expectTypedReadAgrees(
+                [&] {
+                    f.readRow(stampRead, 1);
+                    return stamp;
+                },
+                [&] { return v.toDateTime(); }, none);
+            expectTypedReadAgrees([&] { return f.dateTime(2); }, [&] { return v.toDateTime(); }, none);
+        }
+        EXPECT_EQ(read, rows + (postgres() ? 0 : 3));
+    }
+}
+
 // A text that looks like a stamp stays the text it is, to the last digit,
 // when read through an expression; a date read through one stays a date.
 TEST_P(EngineBook, OnlyDateExpressionsReadAsDates)
