@@ -53,6 +53,13 @@ void Connection::setStatementObserver(StatementObserver observer)
     statementObserver() = std::move(observer);
 }
 
+int Connection::defaultCommandTimeout()
+{
+    // 0 is ADO's "no limit", so it is a value the variable may give.
+    static const int seconds = secondsFromEnvironment("ZELVO_COMMAND_TIMEOUT", 0, kDefaultCommandTimeout);
+    return seconds;
+}
+
 Connection::Connection(const QString& connectionString)
 {
     setConnectionString(connectionString);
