@@ -66,6 +66,25 @@ using namespace uitest;
 
 namespace {
 
+// A figure as the clerk enters it into its box (typed key by key, or pasted
+// over what the box held), and the balloon's title that refuses it (none
+// for the figure the box takes).
+struct Entered {
+    QString text;
+    bool pasted = false;
+    QString refusal = {};
+};
+
+void enter(QWidget* box, const Entered& e)
+{
+    ClickInto(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    if (!e.pasted) return TypeKeys(box, e.text);
+    QApplication::clipboard()->setText(e.text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
 class AmountLimitWindow : public LoggedInBookWindow {
 protected:
     void TearDown() override
@@ -147,6 +166,34 @@ public:
         return ClickMenuItem(menu, caption);
     }
     bool clickTaskButton(const char* action) { return ClickTaskButton(*window, action); }
+    // The form `open` shows, filled first by `before`; each figure entered
+    // into its box and OK clicked while the form stays open, a line each:
+    // "<figure> open|closed <the box's text> <the balloon's title>". Cancel
+    // closes a form still open.
+    QStringList enterEach(const std::function<bool()>& open, const std::function<void(QDialog*)>& before,
+                          const std::function<QLineEdit*(QDialog*)>& boxOf, const QList<Entered>& entered)
+    {
+        QStringList seen;
+        DialogScriptOf<QDialog> script({[&](QDialog* f) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            before(f);
+            QLineEdit* box = boxOf(f);
+            ASSERT_TRUE(box);
+            for (const Entered& e : entered) {
+                enter(box, e);
+                if (TCtrBalloon* b = TCtrBalloon::GlobalBalloon()) b->Hide();
+                QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
+                TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
+                seen << QStringLiteral("%1 %2 %3 %4").arg(e.text, f->isVisible() ? "open" : "closed", box->text(),
+                                                          b && b->Visible() ? b->Title() : QStringLiteral("(no balloon)"));
+                if (!f->isVisible()) return;
+            }
+            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
+        }});
+        EXPECT_TRUE(open());
+        EXPECT_EQ(script.shown, 1);
+        return seen;
+    }
     // The navigator's node clicked, then the item of the window's command
     // menu whose caption starts so.
     bool newFromNode(const QString& node, const QString& command)
@@ -367,31 +414,17 @@ TEST_P(AmountLimitWindow, AnAmountTheBookCannotStoreIsRefusedAtItsBoxAndNothingI
          QStringLiteral("期初应收"),
          [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from ERefOrgan")); }},
     };
-    const QString typed[] = {QStringLiteral("12..5"), QStringLiteral("12345678901234567"), QStringLiteral("600000000000"),
-                             QStringLiteral("900000000000000")};
+    const QList<Entered> typed = {{QStringLiteral("12..5")}, {QStringLiteral("12345678901234567")},
+                                  {QStringLiteral("600000000000")}, {QStringLiteral("900000000000000")}};
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
         const QString before = place.stored(*this);
-        QStringList seen, expected;
-        DialogScriptOf<QDialog> script({[&](QDialog* f) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-            place.before(f);
-            auto* box = f->findChild<TMoneyEdit*>(QLatin1String(place.box));
-            ASSERT_TRUE(box);
-            for (const QString& text : typed) {
-                TypeInto(box, text);
-                QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
-                TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
-                seen << QStringLiteral("%1 %2 %3 %4").arg(text, f->isVisible() ? "open" : "closed", box->text(),
-                                                          b && b->Visible() ? b->Title() : QStringLiteral("(no balloon)"));
-                if (!f->isVisible()) return;
-            }
-            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
-        }});
-        ASSERT_TRUE(place.open(*this));
-        ASSERT_EQ(script.shown, 1);
-        for (const QString& text : typed)
-            expected << QStringLiteral("%1 open %1 %2 不是合法的数值。").arg(text, place.caption);
+        QStringList expected;
+        const QStringList seen = enterEach([&] { return place.open(*this); }, place.before,
+                                           [&](QDialog* f) { return f->findChild<TMoneyEdit*>(QLatin1String(place.box)); },
+                                           typed);
+        for (const Entered& e : typed)
+            expected << QStringLiteral("%1 open %1 %2 不是合法的数值。").arg(e.text, place.caption);
         EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_EQ(place.stored(*this).toStdString(), before.toStdString());
         EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
@@ -563,25 +596,6 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
     }
 }
 
-// A figure as the clerk enters it into its box (typed key by key, or pasted
-// over what the box held), and the balloon's title that refuses it (none
-// for the figure the box takes).
-struct Entered {
-    QString text;
-    bool pasted = false;
-    QString refusal = {};
-};
-
-void enter(QWidget* box, const Entered& e)
-{
-    ClickInto(box);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Delete);
-    if (!e.pasted) return TypeKeys(box, e.text);
-    QApplication::clipboard()->setText(e.text);
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-}
-
 // One box of a figure that is not an amount: how its form opens, what must
 // be filled first for the form to reach the figure's check, what is
 // entered (each refused but the last, which is taken and closes the form,
@@ -696,25 +710,10 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
     for (const FigureBox& place : places) {
         SCOPED_TRACE(place.name);
         const QString before = place.stored(*this);
-        QStringList seen, expected;
-        DialogScriptOf<QDialog> script({[&](QDialog* f) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-            place.before(f);
-            auto* box = f->findChild<QLineEdit*>(QLatin1String(place.box));
-            ASSERT_TRUE(box);
-            for (const Entered& e : place.entered) {
-                enter(box, e);
-                if (TCtrBalloon* b = TCtrBalloon::GlobalBalloon()) b->Hide();
-                QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
-                TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
-                seen << QStringLiteral("%1 %2 %3 %4").arg(e.text, f->isVisible() ? "open" : "closed", box->text(),
-                                                          b && b->Visible() ? b->Title() : QStringLiteral("(no balloon)"));
-                if (!f->isVisible()) return;
-            }
-            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
-        }});
-        ASSERT_TRUE(place.open(*this));
-        ASSERT_EQ(script.shown, 1);
+        QStringList expected;
+        const QStringList seen = enterEach([&] { return place.open(*this); }, place.before,
+                                           [&](QDialog* f) { return f->findChild<QLineEdit*>(QLatin1String(place.box)); },
+                                           place.entered);
         for (const Entered& e : place.entered)
             expected << (e.refusal.isEmpty() ? QStringLiteral("%1 closed %1 (no balloon)").arg(e.text)
                                              : QStringLiteral("%1 open %1 %2").arg(e.text, e.refusal));
