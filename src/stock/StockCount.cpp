@@ -1,16 +1,18 @@
 #include "stock/StockCount.h"
 
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "controls/MoneyEdit/AmountHeld.h"
 #include "interfaces/Program.h"
 #include "basic/BasicElement.h"
 #include "core/Format.h"
+#include "core/JCalc.h"
+#include "db/Literals.h"
 #include "core/XmlOps.h"
 #include "platform/MsgBox.h"
 #include "product/StockJournal.h"
@@ -139,7 +141,6 @@ TFrmWareInventory::TFrmWareInventory(const QString& room, const TGUID& roomIID, 
     BtAdjust->setToolTip(QStringLiteral("调整为实际库存"));
     ECount = new QLineEdit(this);
     ECount->setObjectName(QStringLiteral("ECount"));
-    ECount->setValidator(new QDoubleValidator(ECount));
     ECount->setVisible(false);
     row->addWidget(LbStoreRoom, 1);
     row->addWidget(EStock, 1);
@@ -156,9 +157,11 @@ void TFrmWareInventory::Toggle()
     BtAdjust->setText(m_on ? QStringLiteral("调整库存为<<") : QStringLiteral("调整库存>>"));
 }
 
-Currency TFrmWareInventory::Counted() const
+std::optional<Currency> TFrmWareInventory::Counted() const
 {
-    return Currency::fromString(ECount->text().trimmed()).value_or(Currency());
+    const std::optional<Currency> counted = ReadAmountText(ECount->text());
+    if (!counted || !plat::db::SqlLiterals::holdsExactly(*counted)) return std::nullopt;
+    return counted;
 }
 
 TFmWareInventory::TFmWareInventory(const QString& wareName, QWidget* parent) : QDialog(parent)
@@ -166,6 +169,15 @@ TFmWareInventory::TFmWareInventory(const QString& wareName, QWidget* parent) : Q
     setObjectName(QStringLiteral("FmWareInventory"));
     ScrollBox = scrollBox(this, Frames, LbTitle, BtOK, BtCancel, Format(QStringLiteral("%s盘盈盘亏"), {wareName}),
                           Format(QStringLiteral("%s库存盘点"), {wareName}));
+}
+
+void TFmWareInventory::accept()
+{
+    for (int i = 0; i < Frames->count(); ++i) {
+        auto* frame = dynamic_cast<TFrmWareInventory*>(Frames->itemAt(i)->widget());
+        if (frame && frame->Adjusting() && !frame->Counted()) return void(RefuseAmount(frame->ECount, QStringLiteral("实际库存")));
+    }
+    QDialog::accept();
 }
 
 // ---------------------------------------------------------------------------
@@ -227,7 +239,7 @@ int ExecAdjustStock(IWareElement* ware, ISqlAccountBookElement* book)
     if (form.exec() != QDialog::Accepted) return 1;
     QStringList batch;
     for (TFrmWareInventory* frame : frames)
-        if (frame->Adjusting()) batch << AdjustStockSQL(ware, book, frame->StoreRoomIID, frame->Counted());
+        if (frame->Adjusting()) batch << AdjustStockSQL(ware, book, frame->StoreRoomIID, *frame->Counted());
     if (batch.isEmpty()) return 1;
     ComPtr<ISqlDataConn> conn = book->GetDataConn();
     // One transaction: every store room is corrected, or none.

@@ -54,7 +54,10 @@ public:
     // Each press flips the toggle and sets the count to the stock on hand.
     void Toggle();
     bool Adjusting() const { return m_on; }
-    Currency Counted() const;
+    // The counted quantity typed (a number, full-width digits or a small
+    // formula); nothing for a text that is none of these or a quantity the
+    // book cannot store.
+    std::optional<Currency> Counted() const;
 
     QLabel* LbStoreRoom;
     QLineEdit* EStock;
@@ -71,6 +74,10 @@ class TFmWareInventory : public QDialog {
     Q_OBJECT
 public:
     explicit TFmWareInventory(const QString& wareName, QWidget* parent = nullptr);
+    // OK closes the dialog only when every room being corrected holds a
+    // count that reads; the first that does not is refused at its box,
+    // with what was typed kept.
+    void accept() override;
     QLabel* LbTitle;
     QWidget* ScrollBox;
     QVBoxLayout* Frames;

@@ -13,10 +13,18 @@
 // and a change of its other fields is saved with the amount kept. Goods
 // lines whose price, amount or quantity lies beyond the book are refused at
 // their cell.
+//
+// Figures of other kinds typed or pasted as a clerk does: a whole number
+// (a customer's price rate, a quotation's discount, a repair dispatch's
+// running hours and mileage) that is no number or lies outside its box's
+// bounds, and a stock count that does not read as a quantity, are refused
+// at their box with the form open, the text kept and nothing written; the
+// figure typed right (full-width digits too) is stored as typed.
 
 #include <functional>
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,6 +42,7 @@
 #include "controls/CellView/CellView.h"
 #include "controls/FmSelect/FmSelect.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
+#include "controls/SmallEdits/IntEdit.h"
 #include "core/Format.h"
 #include "controls/ElementEdit/ElementEdit.h"
 #include "data/DBManagers.h"
@@ -57,6 +66,25 @@ using namespace uitest;
 
 namespace {
 
+// A figure as the clerk enters it into its box (typed key by key, or pasted
+// over what the box held), and the balloon's title that refuses it (none
+// for the figure the box takes).
+struct Entered {
+    QString text;
+    bool pasted = false;
+    QString refusal = {};
+};
+
+void enter(QWidget* box, const Entered& e)
+{
+    ClickInto(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    if (!e.pasted) return TypeKeys(box, e.text);
+    QApplication::clipboard()->setText(e.text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
 class AmountLimitWindow : public LoggedInBookWindow {
 protected:
     void TearDown() override
@@ -79,7 +107,6 @@ public:
         book = window->GetAccountBook();
         ASSERT_TRUE(book);
         conn = book->GetDataConn();
-        const TGUID ware = TGUID::create();
         run(Format(QStringLiteral("insert into EWare(IID,SerialCode,BarCode,WareName) values (%s,'A-1','','滤清器')"),
                    {g(ware)}));
         run(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName) values (%s,%s,'东风机械')"),
@@ -127,7 +154,11 @@ public:
     // it, and the item of that caption clicked.
     bool chooseFromPageMenu(IVoucherElement* voucher, const QString& caption)
     {
-        window->ShowElement(voucher);
+        return chooseFromElementMenu(voucher, caption);
+    }
+    bool chooseFromElementMenu(IInterface* element, const QString& caption)
+    {
+        window->ShowElement(element);
         auto* page = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
         if (!page) return false;
         QMenu* menu = page->MakeContextMenu(QPoint(5, 5));
@@ -135,6 +166,34 @@ public:
         return ClickMenuItem(menu, caption);
     }
     bool clickTaskButton(const char* action) { return ClickTaskButton(*window, action); }
+    // The form `open` shows, filled first by `before`; each figure entered
+    // into its box and OK clicked while the form stays open, a line each:
+    // "<figure> open|closed <the box's text> <the balloon's title>". Cancel
+    // closes a form still open.
+    QStringList enterEach(const std::function<bool()>& open, const std::function<void(QDialog*)>& before,
+                          const std::function<QLineEdit*(QDialog*)>& boxOf, const QList<Entered>& entered)
+    {
+        QStringList seen;
+        DialogScriptOf<QDialog> script({[&](QDialog* f) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            before(f);
+            QLineEdit* box = boxOf(f);
+            ASSERT_TRUE(box);
+            for (const Entered& e : entered) {
+                enter(box, e);
+                if (TCtrBalloon* b = TCtrBalloon::GlobalBalloon()) b->Hide();
+                QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
+                TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
+                seen << QStringLiteral("%1 %2 %3 %4").arg(e.text, f->isVisible() ? "open" : "closed", box->text(),
+                                                          b && b->Visible() ? b->Title() : QStringLiteral("(no balloon)"));
+                if (!f->isVisible()) return;
+            }
+            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
+        }});
+        EXPECT_TRUE(open());
+        EXPECT_EQ(script.shown, 1);
+        return seen;
+    }
     // The navigator's node clicked, then the item of the window's command
     // menu whose caption starts so.
     bool newFromNode(const QString& node, const QString& command)
@@ -169,6 +228,7 @@ public:
     ComPtr<ISqlAccountBookElement> book;
     ComPtr<ISqlDataConn> conn;
     TGUID cust = TGUID::create();
+    TGUID ware = TGUID::create();
     ComPtr<TInStoreRoomElement> in;
     ComPtr<TOutStoreRoomElement> out;
 };
@@ -354,31 +414,17 @@ TEST_P(AmountLimitWindow, AnAmountTheBookCannotStoreIsRefusedAtItsBoxAndNothingI
          QStringLiteral("期初应收"),
          [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from ERefOrgan")); }},
     };
-    const QString typed[] = {QStringLiteral("12..5"), QStringLiteral("12345678901234567"), QStringLiteral("600000000000"),
-                             QStringLiteral("900000000000000")};
+    const QList<Entered> typed = {{QStringLiteral("12..5")}, {QStringLiteral("12345678901234567")},
+                                  {QStringLiteral("600000000000")}, {QStringLiteral("900000000000000")}};
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
         const QString before = place.stored(*this);
-        QStringList seen, expected;
-        DialogScriptOf<QDialog> script({[&](QDialog* f) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-            place.before(f);
-            auto* box = f->findChild<TMoneyEdit*>(QLatin1String(place.box));
-            ASSERT_TRUE(box);
-            for (const QString& text : typed) {
-                TypeInto(box, text);
-                QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
-                TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
-                seen << QStringLiteral("%1 %2 %3 %4").arg(text, f->isVisible() ? "open" : "closed", box->text(),
-                                                          b && b->Visible() ? b->Title() : QStringLiteral("(no balloon)"));
-                if (!f->isVisible()) return;
-            }
-            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
-        }});
-        ASSERT_TRUE(place.open(*this));
-        ASSERT_EQ(script.shown, 1);
-        for (const QString& text : typed)
-            expected << QStringLiteral("%1 open %1 %2 不是合法的数值。").arg(text, place.caption);
+        QStringList expected;
+        const QStringList seen = enterEach([&] { return place.open(*this); }, place.before,
+                                           [&](QDialog* f) { return f->findChild<TMoneyEdit*>(QLatin1String(place.box)); },
+                                           typed);
+        for (const Entered& e : typed)
+            expected << QStringLiteral("%1 open %1 %2 不是合法的数值。").arg(e.text, place.caption);
         EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_EQ(place.stored(*this).toStdString(), before.toStdString());
         EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
@@ -547,6 +593,134 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
         EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_EQ(value(count), before) << "a voucher was written";
 
+    }
+}
+
+// One box of a figure that is not an amount: how its form opens, what must
+// be filled first for the form to reach the figure's check, what is
+// entered (each refused but the last, which is taken and closes the form,
+// unless it is refused too), and what the book holds before and after.
+struct FigureBox {
+    const char* name;
+    std::function<bool(AmountLimitWindow&)> open;
+    std::function<void(QDialog*)> before;
+    const char* box;
+    QList<Entered> entered;
+    std::function<QString(AmountLimitWindow&)> stored;
+    QString storedAfter;
+};
+
+// What a whole-number box refuses whatever its bounds, with the caption of
+// its refusal.
+QList<Entered> noWholeNumbers(const QString& caption)
+{
+    const QString refusal = caption + QStringLiteral(" 不是合法的数值。");
+    QList<Entered> list;
+    for (const char* text : {"abc", "12abc", "-", "1,234.5", "1.2.3", "99999999999"})
+        list << Entered{QString::fromLatin1(text), false, refusal};
+    list << Entered{QStringLiteral("12 abc"), true, refusal};
+    return list;
+}
+
+TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedAtItsBox)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithVouchers());
+    const QString rate1 = QStringLiteral("折扣率 不是合法的数值。"), rate2 = QStringLiteral("加价率 不是合法的数值。"),
+                  count = QStringLiteral("实际库存 不是合法的数值。");
+    const auto customer = [](int item) {
+        return [item](QDialog* f) {
+            typeInto(f, "ECust_Name1", QStringLiteral("西山农机%1").arg(item));
+            auto* choice = f->findChild<QRadioButton*>(QStringLiteral("EPriceStyle%1").arg(item));
+            QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(4, choice->height() / 2));
+        };
+    };
+    const auto customerRate = [](AmountLimitWindow& t) {
+        return t.value(QStringLiteral("select Count(1) from ECust")) + QLatin1Char('|') +
+               t.value(QStringLiteral("select coalesce(Max(PriceRate),0) from ECust where CustName like '西山%'"));
+    };
+    const auto dispatch = [](QDialog* f) {
+        SelectLastRow pick;
+        QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("lSn")), Qt::LeftButton);
+        PickByName(f->findChild<QWidget*>(QStringLiteral("EModelElement")), QStringLiteral("PC200"));
+        typeInto(f, "EHost_serial_number", QStringLiteral("M-100"));
+        PickByName(f->findChild<QWidget*>(QStringLiteral("ECustElement")), QStringLiteral("东风机械"));
+        typeInto(f, "ELinkMan_Name", QStringLiteral("王五"));
+    };
+    const auto dispatches = [](AmountLimitWindow& t) {
+        return t.value(QStringLiteral("select Count(1) from V_Assignment")) + QLatin1Char('|') +
+               t.value(QStringLiteral("select coalesce(Max(UsedHours),0) from V_Assignment"));
+    };
+    const FigureBox places[] = {
+        {"customer's discount rate",
+         [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("客户"), QStringLiteral("新建 客户")); },
+         customer(1), "EPriceRate1",
+         noWholeNumbers(QStringLiteral("折扣率")) +
+             QList<Entered>{{"", false, rate1}, {"500", false, rate1}, {"9", false, rate1}, {"-5", false, rate1},
+                            {"1e3", false, rate1}, {QStringLiteral("１５０"), true}},
+         customerRate, QStringLiteral("2|150")},
+        {"customer's mark-up on the cost",
+         [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("客户"), QStringLiteral("新建 客户")); },
+         customer(2), "EPriceRate2",
+         QList<Entered>{{"50", false, rate2}, {"301", false, rate2}, {"", false, rate2}, {"abc", false, rate2},
+                        {"12.6", false, rate2}, {"130"}},
+         customerRate, QStringLiteral("3|150")},
+        {"quotation's discount", [](AmountLimitWindow& t) { return t.clickTaskButton("AcQuotation"); },
+         [](QDialog* f) {
+             SelectLastRow pick;
+             PickByName(f->findChild<QWidget*>(QStringLiteral("ECustElement")), QStringLiteral("东风机械"));
+         },
+         "EPercent",
+         // The box takes digits only; a number above 120 can be typed on
+         // the way to a shorter one. 120 passes on to the lines, of which
+         // there are none.
+         QList<Entered>{{"130", false, QStringLiteral("折扣 不是合法的数值。")},
+                        {"999", false, QStringLiteral("折扣 不是合法的数值。")},
+                        {"", false, QStringLiteral("折扣不能为空。")},
+                        {"120", false, QStringLiteral("数据无效")}},
+         [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_Quotation")); },
+         QStringLiteral("0")},
+        {"dispatch's running hours", [](AmountLimitWindow& t) { return t.clickTaskButton("AcAssignment"); }, dispatch,
+         "EUsedHours", noWholeNumbers(QStringLiteral("使用小时")) + QList<Entered>{{QStringLiteral("１２００"), true}},
+         dispatches, QStringLiteral("1|1200")},
+        {"dispatch's mileage", [](AmountLimitWindow& t) { return t.clickTaskButton("AcAssignment"); }, dispatch,
+         "EKmDistance", noWholeNumbers(QStringLiteral("维修里程")) + QList<Entered>{{QStringLiteral("86000")}},
+         dispatches, QStringLiteral("2|1200")},
+        {"stock count",
+         [](AmountLimitWindow& t) {
+             ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(t.book);
+             return zelvo && t.chooseFromElementMenu(zelvo->GetWare(t.ware).get(), QStringLiteral("调整库存数量(&A)"));
+         },
+         [](QDialog* f) {
+             auto* adjust = f->findChild<QPushButton*>(QStringLiteral("BtAdjust"));
+             ASSERT_TRUE(adjust);
+             QTest::mouseClick(adjust, Qt::LeftButton);
+         },
+         "ECount",
+         QList<Entered>{{"abc", false, count}, {"12abc", false, count}, {"", false, count}, {"-", false, count},
+                        {"1,234.5", false, count}, {"12345678901234567", false, count},
+                        {"900000000000000", false, count}, {"4 件", true, count}, {QStringLiteral("４"), true}},
+         [](AmountLimitWindow& t) {
+             return t.value(QStringLiteral("select Count(1) from RWareIn")) + QLatin1Char('|') +
+                    QString::number(t.conn->QueryValue(QStringLiteral("select (select Sum(Amount) from RWareIn) - "
+                                                                      "(select Sum(Amount) from RWareOut)"))
+                                        .toDouble());
+         },
+         QStringLiteral("2|4")},
+    };
+    for (const FigureBox& place : places) {
+        SCOPED_TRACE(place.name);
+        const QString before = place.stored(*this);
+        QStringList expected;
+        const QStringList seen = enterEach([&] { return place.open(*this); }, place.before,
+                                           [&](QDialog* f) { return f->findChild<QLineEdit*>(QLatin1String(place.box)); },
+                                           place.entered);
+        for (const Entered& e : place.entered)
+            expected << (e.refusal.isEmpty() ? QStringLiteral("%1 closed %1 (no balloon)").arg(e.text)
+                                             : QStringLiteral("%1 open %1 %2").arg(e.text, e.refusal));
+        EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        EXPECT_EQ(place.stored(*this).toStdString(),
+                  (place.entered.last().refusal.isEmpty() ? place.storedAfter : before).toStdString());
+        EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? qPrintable(boxes.last().text) : "");
     }
 }
 

@@ -248,5 +248,12 @@ bool TFmCust::checkInput()
         return refuseAt(name, QStringLiteral("客户名称不能为空。"), QStringLiteral("提示:在本系统中,该项为必填项"));
     if (m_working->IsNameUsed(name->text()))
         return refuseAt(name, QStringLiteral("客户名称 不能重复。"), QStringLiteral("\r\n\r\n提示:系统发现该客户名称已存在"));
-    return amountHeld(EInitReceiveAble, QStringLiteral("期初应收"));
+    if (!amountHeld(EInitReceiveAble, QStringLiteral("期初应收"))) return false;
+    // Only the chosen policy's rate is stored; a rate that is no whole
+    // percentage within its box's bounds is refused, not stored as the
+    // bound or as what the box could not read.
+    const int style = EPriceStyle->checkedId();
+    if (style < 1 || style > 3) return true;
+    TIntEdit* const rates[] = {EPriceRate1, EPriceRate2, EPriceRate3};
+    return WholeNumberHeld(rates[style - 1], style == 1 ? QStringLiteral("折扣率") : QStringLiteral("加价率"));
 }

@@ -7,21 +7,25 @@
 #include <limits>
 
 #include "core/Format.h"
+#include "core/JCalc.h"
 
 TIntEdit::TIntEdit(QWidget* parent) : QLineEdit(parent) {}
 
-int TIntEdit::Value() const
+std::optional<int> ReadWholeNumber(const QString& text)
 {
+    const QString plain = NormalizeFullWidth(text);
     int whole;
-    if (TryStrToInt(text(), whole)) return whole;
+    if (TryStrToInt(plain, whole)) return whole;
     double v;
     // Rounded as the program rounds: a half goes to the even neighbour.
-    if (TryStrToFloat(text(), v) && std::isfinite(v)) {
+    if (TryStrToFloat(plain, v) && std::isfinite(v)) {
         const double r = std::nearbyint(v);
         if (r >= std::numeric_limits<int>::min() && r <= std::numeric_limits<int>::max()) return int(r);
     }
-    return MinValue;
+    return std::nullopt;
 }
+
+int TIntEdit::Value() const { return ReadWholeNumber(text()).value_or(MinValue); }
 
 void TIntEdit::SetValue(int value)
 {
@@ -40,4 +44,22 @@ void TIntEdit::focusInEvent(QFocusEvent* event)
     QLineEdit::focusInEvent(event);
     // A click places the caret; only keyboard entry selects everything.
     if (AutoSelect && event->reason() != Qt::MouseFocusReason) selectAll();
+}
+
+bool WholeNumberHeld(QWidget* box, const QString& text, int low, int high, const QString& caption,
+                     const TRefuseAt& refuse)
+{
+    const std::optional<int> value = ReadWholeNumber(text);
+    if (value && *value >= low && *value <= high) return true;
+    return refuse(box, Format(QStringLiteral("%0:s 不是合法的数值。"), {caption}),
+                  Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需为 %1:d 至 %2:d 之间的整数"), {caption, low, high}));
+}
+
+bool WholeNumberHeld(TIntEdit* box, const QString& caption, const TRefuseAt& refuse)
+{
+    if (box->MinValue != box->MaxValue)
+        return WholeNumberHeld(box, box->text(), box->MinValue, box->MaxValue, caption, refuse);
+    if (box->text().trimmed().isEmpty()) return true;
+    return WholeNumberHeld(box, box->text(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), caption,
+                           refuse);
 }

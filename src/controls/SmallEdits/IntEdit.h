@@ -3,7 +3,11 @@
 // TIntEdit: an edit for a whole number with optional bounds (days,
 // percentages, page numbers, running hours).
 
+#include <optional>
+
 #include <QLineEdit>
+
+#include "controls/MoneyEdit/AmountHeld.h"
 
 class TIntEdit : public QLineEdit {
     Q_OBJECT
@@ -32,3 +36,20 @@ protected:
 private:
     bool m_numbersOnly = false;
 };
+
+// A whole number as a clerk types it: digits with an optional sign (full
+// width too), or a decimal number rounded to the nearest whole one, half to
+// the even neighbour. Nothing for any other text, the empty one included,
+// and for a number beyond what an int holds.
+std::optional<int> ReadWholeNumber(const QString& text);
+
+// True when the text reads as a whole number from low to high; else refused
+// at the box, "%0:s 不是合法的数值。" of the caption with the bounds as the
+// hint, the box keeping what was typed.
+bool WholeNumberHeld(QWidget* box, const QString& text, int low, int high, const QString& caption,
+                     const TRefuseAt& refuse = RefuseAt);
+// That check of an integer edit against its own bounds: a box without
+// bounds (MinValue = MaxValue) takes any whole number, and an empty text
+// as the 0 it shows for nothing typed; a box with bounds refuses the empty
+// text, which would read as MinValue.
+bool WholeNumberHeld(TIntEdit* box, const QString& caption, const TRefuseAt& refuse = RefuseAt);

@@ -18,7 +18,7 @@ TEST(IntEdit, TextsReadAsWholeNumbers)
 {
     const std::pair<const char*, int> cases[] = {
         {"12", 12}, {" 7 ", 7}, {"-3", -3}, {"12.6", 13}, {"12.4", 12}, {"2.5", 2}, {"3.5", 4},
-        {"abc", 5}, {"", 5}, {"99999999999", 5}, {"1e3", 1000},
+        {"abc", 5}, {"", 5}, {"99999999999", 5}, {"1e3", 1000}, {"１２", 12}, {"－３", -3},
     };
     TIntEdit edit;
     edit.MinValue = 5;

@@ -14,12 +14,15 @@
 #include "basic/cust/CustElement.h"
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/ElementEdit/ElementEdit.h"
+#include "controls/SmallEdits/IntEdit.h"
 #include "core/Format.h"
 #include "core/MoneyText.h"
 #include "product/ZelvoInterfaces.h"
 #include "vouchers/goods/outbound/FmOutStoreRoom.h"
 
 namespace {
+// The discount box's bounds: up to 20 % above the lines' total.
+constexpr int kQuotedPercentMax = 120;
 
 TGoodsFormKind makeQuotationFormKind()
 {
@@ -77,7 +80,7 @@ TFmQuotation::TFmQuotation(ISqlAccountBookElement* book, QWidget* parent)
     totals->addWidget(LbSum);
     totals->addWidget(new QLabel(QStringLiteral("="), this));
     EPercent = newLineEdit("EPercent", 3);
-    EPercent->setValidator(new QIntValidator(0, 120, EPercent));
+    EPercent->setValidator(new QIntValidator(0, kQuotedPercentMax, EPercent));
     EPercent->setToolTip(QStringLiteral("折扣数"));
     EPercent->setText(QStringLiteral("100"));
     EPercent->setMaximumWidth(EPercent->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
@@ -153,8 +156,13 @@ bool TFmQuotation::kindFieldsPass()
 {
     bool number = false;
     EPercent->text().toInt(&number);
-    if (number) return true;
-    return balloon(EPercent, QStringLiteral("折扣不能为空。"), QStringLiteral("\r\n\r\n提示:在本系统中,折扣需为数字(如0.8)"));
+    if (!number)
+        return balloon(EPercent, QStringLiteral("折扣不能为空。"), QStringLiteral("\r\n\r\n提示:在本系统中,折扣需为数字(如0.8)"));
+    // The box's validator lets a number above 120 be typed on the way to a
+    // shorter one ("130" towards "13"); such a figure is refused here
+    // rather than quoted.
+    return WholeNumberHeld(EPercent, EPercent->text(), 0, kQuotedPercentMax, QStringLiteral("折扣"),
+                           [this](QWidget* box, const QString& title, const QString& text) { return balloon(box, title, text); });
 }
 
 bool TFmQuotation::linePrice(IWareElement* ware, Currency& price)

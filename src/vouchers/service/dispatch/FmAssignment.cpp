@@ -281,5 +281,5 @@ bool TFmAssignment::checkInput()
                       QStringLiteral("\r\n\r\n请双击编辑框中选择录入"));
     if (ELinkMan_Name->text().isEmpty())
         return RefuseAt(ELinkMan_Name, QStringLiteral("联系人 不能为空。"), QStringLiteral("联系人 不能为空。"));
-    return true;
+    return WholeNumberHeld(EUsedHours, QStringLiteral("使用小时")) && WholeNumberHeld(EKmDistance, QStringLiteral("维修里程"));
 }
