@@ -228,9 +228,7 @@ int main(int argc, char** argv)
     plat::WhenPainted([](QWidget* w) { return dynamic_cast<BareDialog*>(w) != nullptr; },
                       [](QWidget* w) {
                           plat::StartMark("login-shown");
-                          plat::AnswerLogInWhenAsked(w, [](QWidget* dialog) {
-                              if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("BtOk"))) ok->click();
-                          });
+                          plat::AnswerLogInWhenAsked(w);
                       });
     int code = 0;
     QTimer::singleShot(0, &window, [&] {

@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -303,6 +304,21 @@ Run runMarked(const std::string& program, const std::string& argument, const std
         if (outside) {
             if (keyDue < 0 && text.find("login-shown ") != std::string::npos)
                 keyDue = now + outside->pauseMs * 1000000LL;
+            // A key that came before the dialog took the focus is lost, as a
+            // person's would be: while the dialog still shows three seconds after
+            // Return, Return again, the log-in timed from that one.
+            if (mainWindow && now >= keyDue + 3000000000LL) {
+                bool dialogShown = false;
+                for (const ScreenWatch::Window& w : outside->screen->windowsOf(pid))
+                    if (w.title.rfind("登录", 0) == 0) dialogShown = true;
+                if (dialogShown) {
+                    mainWindow.reset();
+                    outside->looks.clear();
+                    keyDue = now;
+                } else {
+                    keyDue = std::numeric_limits<long long>::max() / 2;
+                }
+            }
             if (keyDue >= 0 && !mainWindow && now >= keyDue) {
                 // The dialog is the window titled as the log-in; the main
                 // window the largest of the others.

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QPushButton>
 
 #include "controls/FmLogin/FmLogin.h"
 #include "platform/EventGuard.h"
@@ -25,9 +24,7 @@ void driveStartForMarks()
     plat::WhenPainted([](QWidget* w) { return qobject_cast<TFmLogin*>(w) != nullptr; },
                       [](QWidget* w) {
                           plat::StartMark("login-shown");
-                          plat::AnswerLogInWhenAsked(w, [](QWidget* dialog) {
-                              if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("BtOk"))) ok->click();
-                          });
+                          plat::AnswerLogInWhenAsked(w);
                       });
     plat::WhenPainted(
         [](QWidget* w) {

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -112,21 +113,18 @@ inline bool StartDrivenFromOutside() { return qEnvironmentVariable("ZELVO_START_
 
 inline int StartPauseMs() { return qBound(0, qEnvironmentVariableIntValue("ZELVO_START_PAUSE_MS"), 60000); }
 
-// The dialog painted: its OK clicked by `click` after the pause, unless the
-// starter answers it from outside.
-inline void AnswerLogInWhenAsked(QWidget* dialog, std::function<void(QWidget*)> click)
+// The dialog painted: its OK button (named BtOk) clicked after the pause,
+// unless the starter answers it from outside.
+inline void AnswerLogInWhenAsked(QWidget* dialog)
 {
     if (StartDrivenFromOutside()) return;
+    const auto click = [dialog] {
+        StartMark("answered");
+        if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("BtOk"))) ok->click();
+    };
     const int pause = StartPauseMs();
-    if (pause == 0) {
-        StartMark("answered");
-        click(dialog);
-        return;
-    }
-    QTimer::singleShot(pause, dialog, [dialog, click = std::move(click)] {
-        StartMark("answered");
-        click(dialog);
-    });
+    if (pause == 0) click();
+    else QTimer::singleShot(pause, dialog, click);
 }
 
 // The window painted with the book: closed at once, or once the starter
