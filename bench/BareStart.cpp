@@ -228,7 +228,7 @@ int main(int argc, char** argv)
     plat::WhenPainted([](QWidget* w) { return dynamic_cast<BareDialog*>(w) != nullptr; },
                       [](QWidget* w) {
                           plat::StartMark("login-shown");
-                          if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("BtOk"))) ok->click();
+                          plat::AnswerLogInWhenAsked(w);
                       });
     int code = 0;
     QTimer::singleShot(0, &window, [&] {
@@ -255,7 +255,7 @@ int main(int argc, char** argv)
         plat::WhenPainted([&](QWidget* w) { return w == &window; },
                           [](QWidget* w) {
                               plat::StartMark("main-painted");
-                              w->close();
+                              plat::CloseWhenSeen(w);
                           });
     });
     const int exitCode = QApplication::exec();

@@ -28,7 +28,7 @@ TEST_PACKAGES=(
   xvfb xauth openbox poppler-utils sqlite3
   fonts-noto-cjk fonts-wqy-zenhei fonts-droid-fallback fonts-arphic-uming
 )
-BENCH_PACKAGES=(libbenchmark-dev postgresql)
+BENCH_PACKAGES=(libbenchmark-dev postgresql libxcb1-dev)
 
 packages=("${RUN_PACKAGES[@]}")
 case "${1:-run}" in

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QPushButton>
 
 #include "controls/FmLogin/FmLogin.h"
 #include "platform/EventGuard.h"
@@ -16,15 +15,16 @@
 namespace {
 
 // For the starter that asked for marks (a benchmark, a test): the log-in
-// dialog painted, then answered at once with what it offers (the built-in
-// account on a new book) by its own OK button; the window painted with the
-// book open, then closed as a user closes it, which ends the run.
+// dialog painted, then answered with what it offers (the built-in account on
+// a new book) by its own OK button, or by the starter from outside; the
+// window painted with the book open, then closed as a user closes it, which
+// ends the run.
 void driveStartForMarks()
 {
     plat::WhenPainted([](QWidget* w) { return qobject_cast<TFmLogin*>(w) != nullptr; },
                       [](QWidget* w) {
                           plat::StartMark("login-shown");
-                          if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("BtOk"))) ok->click();
+                          plat::AnswerLogInWhenAsked(w);
                       });
     plat::WhenPainted(
         [](QWidget* w) {
@@ -33,7 +33,7 @@ void driveStartForMarks()
         },
         [](QWidget* w) {
             plat::StartMark("main-painted");
-            w->close();
+            plat::CloseWhenSeen(w);
         });
 }
 

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 #include <QTemporaryDir>
@@ -524,8 +525,9 @@ TEST(FirstStart, AKillWhileTheOwnBookIsMadeLeavesNoBookThatIsNone)
 
 // The real program started as a user starts it, reporting its moments to a
 // starter that asked for them: the log-in dialog painted, answered with the
-// built-in account, its password's hash made or checked, the window painted
-// with the book, the window closed.
+// built-in account (at once, or after the pause the starter asked for, as a
+// person looks at the dialog first), its password's hash made or checked,
+// the window painted with the book, the window closed.
 // The first start makes the own book, the second opens it; each leaves its
 // log-in row in the book.
 TEST(StartMarks, EachStartShowsTheLogInThenTheWindowWithTheOwnBook)
@@ -539,8 +541,11 @@ TEST(StartMarks, EachStartShowsTheLogInThenTheWindowWithTheOwnBook)
     QProcessEnvironment env = programEnvironment(home);
     env.insert(QStringLiteral("ZELVO_START_MARKS"), QString::number(marks));
 
+    const int pauses[] = {0, 300};
     for (const int run : {1, 2}) {
         SCOPED_TRACE(run);
+        const int pause = pauses[run - 1];
+        env.insert(QStringLiteral("ZELVO_START_PAUSE_MS"), QString::number(pause));
         ASSERT_EQ(::ftruncate(marks, 0), 0);
         QProcess zelvo;
         zelvo.setProcessEnvironment(env);
@@ -554,20 +559,26 @@ TEST(StartMarks, EachStartShowsTheLogInThenTheWindowWithTheOwnBook)
         QFile file(marksFile);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QStringList names;
+        QMap<QString, qint64> at;
         qint64 last = 0;
         for (const QByteArray& line : file.readAll().split('\n')) {
             if (line.isEmpty()) continue;
             const QList<QByteArray> parts = line.split(' ');
-            ASSERT_EQ(parts.size(), 2) << line.constData();
+            // The time, the process's and the marking thread's processor time.
+            ASSERT_EQ(parts.size(), 4) << line.constData();
             names << QString::fromLatin1(parts[0]);
+            at[names.last()] = parts[1].toLongLong();
             EXPECT_GE(parts[1].toLongLong(), last) << line.constData();
             last = parts[1].toLongLong();
         }
-        // The password's hash, made at the first log-in and checked at the
-        // second, between the dialog and the window.
-        EXPECT_EQ(names, (QStringList{QStringLiteral("main"), QStringLiteral("login-shown"),
+        // The dialog answered, then the password's hash, made at the first
+        // log-in and checked at the second, between the dialog and the
+        // window.
+        EXPECT_EQ(names, (QStringList{QStringLiteral("main"), QStringLiteral("login-shown"), QStringLiteral("answered"),
                                       QStringLiteral("password-check"), QStringLiteral("password-checked"),
                                       QStringLiteral("main-painted")}));
+        // Not before the pause asked for has passed (a timer never ends early).
+        EXPECT_GE(at.value(QStringLiteral("answered")) - at.value(QStringLiteral("login-shown")), pause * 1000000LL);
 
         // Read back: the own book, registered as the default, with one
         // log-in row of the built-in account per start.
