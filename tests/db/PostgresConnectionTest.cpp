@@ -295,6 +295,7 @@ TEST_F(PostgresBook, WritesThatNameTheirResourcesWaitOnlyForTheirOwn)
 TEST_F(PostgresBook, StatementTimeoutIsReported)
 {
     auto c = open();
+    c->setCommandTimeout(plat::db::Connection::kDefaultCommandTimeout);  // the test run's default is longer
     try {
         // The time-out of this one statement is a millisecond.
         c->execute(QStringLiteral("SET statement_timeout = 1;\r\nselect pg_sleep(5)"));
