@@ -29,6 +29,7 @@
 #include "core/MD5.h"
 #include "interfaces/KindCatalogue.h"
 #include "interfaces/UserRights.h"
+#include "product/GoodsInterfaces.h"
 #include "product/Navigator.h"
 #include "ui/LoggedInWindowTestSupport.h"
 #include "ui/WindowClicks.h"
@@ -280,6 +281,10 @@ protected:
             return t.replace(QChar(0x5E10), QChar(0x8D26));  // 帐 -> 账
         };
         const QString name = plain(nameOf(target)), said = plain(text);
+        // A goods line names its ware by the ware's serial code.
+        if (ComPtr<IWareElement> ware = query<IWareElement>(target);
+            ware && !said.isEmpty() && plain(ware->GetSerialCode()) == said)
+            return true;
         return !name.isEmpty() && (name.contains(said) || said.contains(name));
     }
     static bool isHtmlPage(IInterface* e)
@@ -337,7 +342,9 @@ protected:
             SCOPED_TRACE(qPrintable(page.name));
             window->ShowElement(page.element.get());
             auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
-            if (!html || window->GetHistory()->GetCurrent().get() != page.element.get()) continue;
+            // The window keeps an element by its identity; the page was
+            // resolved through one of its interfaces.
+            if (!html || !SameObject(window->GetHistory()->GetCurrent().get(), page.element.get())) continue;
             ++walk.pages;
             walk.shown << page.name;
             for (const TAnchor& a : anchors(html->EmbedWB)) {
@@ -461,9 +468,14 @@ TEST_P(PageLinks, EveryPageTheProgramShowsHasNoDeadLink)
               << " (" << qPrintable(clerk.refused.join(u'|')) << ")" << std::endl
               << "  " << qPrintable(clerk.shown.join(QStringLiteral("\n  "))) << std::endl;
     // What the clerk reaches is what his rights open: his sales' node and
-    // lists, no section without one of his kinds.
+    // lists, no section without one of his kinds, and his sale of his store
+    // room, whose customer, store room and ware are not his to see: he is
+    // told so for each.
     EXPECT_GE(clerk.pages, 5);
     EXPECT_LT(clerk.pages, admin.pages);
+    EXPECT_TRUE(clerk.shown.contains(QString::fromUtf8(KindRow(TKind::Outbound).Caption))) << "his sale did not show";
+    for (const char* refused : {"东方机械", "默认库房", "LX-01"})
+        EXPECT_TRUE(clerk.refused.contains(QString::fromUtf8(refused))) << refused;
 }
 
 }  // namespace
