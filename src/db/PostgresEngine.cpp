@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTimeZone>
 #include <QVector>
 
 #include <libpq-fe.h>
@@ -274,7 +275,7 @@ public:
         add("client_encoding", QStringLiteral("UTF8"));
         // Backslashes in quoted literals are ordinary characters; date-times
         // come back in the ISO form the reader expects.
-        add("options", QStringLiteral("-c standard_conforming_strings=on -c DateStyle=ISO,YMD"));
+        add("options", QStringLiteral("-c standard_conforming_strings=on -c DateStyle=ISO,YMD") + sessionZone());
         // A server on this machine is not asked for an encrypted channel
         // first: on loopback there is nothing to protect on the way, and a
         // server that refuses costs every log-in a round trip. Where the
@@ -297,6 +298,22 @@ public:
     const char* const* values() const { return m_valuePtrs.data(); }
 
 private:
+    // The session reads the server's clock in this machine's zone. The
+    // server stamps rows with getdate() (their EstablishTime, the on-line
+    // times) that the program holds against its own local dates - the
+    // business date's day, week and month ranges, the dates it shows - as
+    // SQLite's getdate() is this machine's local time; a server kept in UTC
+    // would stamp a log-in at 07:00 in Shanghai as one of the day before.
+    // A zone libpq is told of (PGTZ) stays the one asked for; a machine
+    // whose zone Qt cannot name keeps the server's.
+    static QString sessionZone()
+    {
+        if (qEnvironmentVariableIsSet("PGTZ")) return {};
+        QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        if (zone.isEmpty()) return {};
+        zone.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(' '), QStringLiteral("\\ "));
+        return QStringLiteral(" -c TimeZone=") + zone;
+    }
     // The loopback names and addresses (a socket folder is never encrypted).
     static bool onThisMachine(const QString& host)
     {

@@ -1,6 +1,14 @@
 // The log-in history: the lists by period and their rows, on both engines.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QThread>
+
 #include "ProductSession.h"
 #include "core/Format.h"
 #include "product/LoginLog.h"
@@ -108,6 +116,63 @@ TEST_P(LoginLog, TheNodeListsTheRowsByPeriodWithTheirDurations)
             EXPECT_FALSE(r->GetColumnValue(5).toBool());
             EXPECT_EQ(r->GetColumnValue(3).toString(), QString());
         }
+    }
+}
+
+// The server stamps a log-in's row; the program's today list is the
+// business date's day on this machine. Whatever the machine's zone and
+// whatever the server's own, a session's log-in is today's: in the zones
+// of a day before and a day after UTC (so the table shows it at any hour
+// of a run) and in Shanghai and UTC, each read by a book opened there.
+TEST_P(LoginLog, TheSessionsOwnLogInIsTodaysInEveryZone)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadZone) qputenv("TZ", savedZone);
+        else qunsetenv("TZ");
+        tzset();
+    });
+    for (const char* zone : {"Asia/Shanghai", "Etc/GMT-14", "Etc/GMT+12", "UTC"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        // The program's clock asks the zone's offset again at the next
+        // second (the zone of a running program does not change).
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        QDeadlineTimer limit(5000);
+        while (QDateTime::currentSecsSinceEpoch() == second && !limit.hasExpired()) QThread::msleep(5);
+        ASSERT_NE(QDateTime::currentSecsSinceEpoch(), second) << "the clock stood still";
+        // A book opened in the zone, on a connection of its own, as a
+        // program started there opens it.
+        ComPtr<IAccountBookInfoElement> there = program->OpenAccountBookInfo(address, nullptr);
+        ASSERT_TRUE(there);
+        ComPtr<ISqlAccountBookElement> here = program->OpenAccountBook(there.get(), QStringLiteral("Administrator"), QString());
+        ASSERT_TRUE(here);
+        ComPtr<IAccountElement> admin;
+        here->CheckUser(QStringLiteral("Administrator"), QString(), admin);
+        ASSERT_EQ(here->Login(admin.get(), window.get()), 0);
+        const auto out = qScopeGuard([&] { here->Logout(); });
+        EXPECT_EQ(here->GetBusinessDate(), Date());
+        // The server's clock as the session reads it is this machine's.
+        const TDateTime server = here->GetDataConn()->GetServerTime();
+        EXPECT_LT(std::fabs(server.value - Now().value), 10.0 / 1440) << qPrintable(DateTimeToStr(server)) << " against "
+                                                                     << qPrintable(DateTimeToStr(Now()));
+
+        ComPtr<TzelvoLoginManager> node = dynamic_cast<TzelvoLoginManager*>(
+            static_cast<ISimpleFolder*>(query<ISimpleFolder>(here->ResolvePath(kZelvoLoginManagerID.toString())).get()));
+        ASSERT_TRUE(node);
+        ASSERT_EQ(node->Reload(), 0);
+        auto* today = dynamic_cast<TzelvoLoginCollection*>(
+            static_cast<ISqlReadAbleCollection*>(query<ISqlReadAbleCollection>(node->GetItems()->Get(0)).get()));
+        ASSERT_TRUE(today);
+        ASSERT_EQ(today->RefreshRows(), 0);
+        bool listed = false;
+        ComPtr<IInterfaceList> items = today->GetItems();
+        for (int i = 0; i < items->Count(); ++i)
+            if (ComPtr<IUniqueObject> u = query<IUniqueObject>(items->Get(i)))
+                listed = listed || u->GetID() == here->GetLoginIID();
+        EXPECT_TRUE(listed) << "the log-in is not among today's (" << qPrintable(today->GetDescription()) << ")";
     }
 }
 
