@@ -2,14 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 
-#include <QDateTime>
-#include <QDeadlineTimer>
 #include <QScopeGuard>
-#include <QThread>
 
 #include "ProductSession.h"
+#include "core/MachineZone.h"
 #include "core/Format.h"
 #include "product/LoginLog.h"
 
@@ -126,23 +123,9 @@ TEST_P(LoginLog, TheNodeListsTheRowsByPeriodWithTheirDurations)
 // of a run) and in Shanghai and UTC, each read by a book opened there.
 TEST_P(LoginLog, TheSessionsOwnLogInIsTodaysInEveryZone)
 {
-    const QByteArray savedZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    const auto restore = qScopeGuard([&] {
-        if (hadZone) qputenv("TZ", savedZone);
-        else qunsetenv("TZ");
-        tzset();
-    });
-    for (const char* zone : {"Asia/Shanghai", "Etc/GMT-14", "Etc/GMT+12", "UTC"}) {
+    for (const char* zone : {"Asia/Shanghai", MachineZone::kDayAhead, MachineZone::kDayBehind, "UTC"}) {
         SCOPED_TRACE(zone);
-        qputenv("TZ", zone);
-        tzset();
-        // The program's clock asks the zone's offset again at the next
-        // second (the zone of a running program does not change).
-        const qint64 second = QDateTime::currentSecsSinceEpoch();
-        QDeadlineTimer limit(5000);
-        while (QDateTime::currentSecsSinceEpoch() == second && !limit.hasExpired()) QThread::msleep(5);
-        ASSERT_NE(QDateTime::currentSecsSinceEpoch(), second) << "the clock stood still";
+        MachineZone machine(zone);
         // A book opened in the zone, on a connection of its own, as a
         // program started there opens it.
         ComPtr<IAccountBookInfoElement> there = program->OpenAccountBookInfo(address, nullptr);

@@ -17,6 +17,8 @@
 
 #include "app/FmChangeOpNow.h"
 #include "core/DateTime.h"
+#include "core/MachineZone.h"
+#include "ui/WindowClicks.h"
 #include "ui/LoggedInWindowTestSupport.h"
 
 namespace BusinessDateWindowTestFile {
@@ -182,6 +184,37 @@ TEST_P(BusinessDateWindow, TheCalendarsArrowsMoveTheDayAndTheBoxesFollow)
                                  QStringLiteral("2026-12-28 十二月2026")}))
         << seen.join(u'|').toStdString();
     EXPECT_EQ(businessDate(), QDate(2026, 12, 28));
+}
+
+// The log-in of a moment ago, as the user looks it up in the window: the
+// navigator's 登录日志, its 本日登录日志; his row is there, its 登录日期 the
+// status bar's business date, today. The server keeps its own zone; the
+// machine is in Shanghai or in a zone a day ahead of or behind UTC (one of
+// which is on another date than UTC at any hour of a run).
+TEST_P(BusinessDateWindow, TodaysLogInsShowTheLogInOfNowInEveryZone)
+{
+    for (const char* zone : {"Asia/Shanghai", MachineZone::kDayAhead, MachineZone::kDayBehind}) {
+        SCOPED_TRACE(zone);
+        MachineZone machine(zone);
+        open(Admin());
+        ASSERT_TRUE(window->GetAccountBook());
+        const QString today = DateToStr(Date());
+        EXPECT_EQ(businessDate().toString(Qt::ISODate), today);
+        TCellView* view = OpenNodeLink(*window, QStringLiteral("登录日志"), QStringLiteral("本日登录日志"));
+        ASSERT_TRUE(view);
+        if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet())) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !reading->ReadingOn(); }, 30000)) << "the list was still read";
+        }
+        const int user = ColumnWithCaption(view, QStringLiteral("用户名"));
+        const int day = ColumnWithCaption(view, QStringLiteral("登录日期"));
+        QStringList rows;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            rows << view->model()->index(r, user).data().toString() + QLatin1Char(' ') +
+                        view->model()->index(r, day).data().toString();
+        EXPECT_TRUE(rows.contains(QStringLiteral("Administrator ") + today))
+            << "today " << qPrintable(today) << ": " << qPrintable(rows.join(u'|'));
+        window.reset();
+    }
 }
 
 }  // namespace

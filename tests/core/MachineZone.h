@@ -1,0 +1,46 @@
+#pragma once
+
+// The machine's time zone for the life of the object: TZ set and read anew,
+// then the old zone put back. The program's clock asks its zone's offset
+// again only when the second changes (a running program's zone does not
+// change), so the zone is in force from the next second on; the object waits
+// for it.
+
+#include <ctime>
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+class MachineZone {
+public:
+    explicit MachineZone(const char* zone)
+        : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        QDeadlineTimer limit(5000);
+        while (QDateTime::currentSecsSinceEpoch() == second && !limit.hasExpired()) QThread::msleep(5);
+        EXPECT_NE(QDateTime::currentSecsSinceEpoch(), second) << "the clock stood still for five seconds";
+    }
+    ~MachineZone()
+    {
+        if (m_had) qputenv("TZ", m_saved);
+        else qunsetenv("TZ");
+        tzset();
+    }
+    MachineZone(const MachineZone&) = delete;
+    MachineZone& operator=(const MachineZone&) = delete;
+
+    // Zones whose date differs from UTC's at any hour of a run, one or the
+    // other: a day ahead of it (UTC+14) and a day behind (UTC-12).
+    static constexpr const char* kDayAhead = "Etc/GMT-14";
+    static constexpr const char* kDayBehind = "Etc/GMT+12";
+
+private:
+    QByteArray m_saved;
+    bool m_had;
+};
