@@ -2399,8 +2399,9 @@ private:
 
 // The functions of the statement forms that PostgreSQL does not have, made
 // in every new database (SQLite registers the same on each connection).
-// getdate() is the server's local time to the millisecond, read once per
-// statement as on SQL Server; DateDiff counts part boundaries crossed.
+// getdate() is the server's clock to the millisecond in the session's zone
+// (the machine's, set when the session opens), read once per statement as
+// on SQL Server; DateDiff counts part boundaries crossed.
 constexpr const char* kEngineFunctions = R"SQL(
 CREATE FUNCTION getdate() RETURNS timestamp LANGUAGE sql STABLE
     AS $$SELECT statement_timestamp()::timestamp(3)$$;
