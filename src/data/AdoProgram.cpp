@@ -8,6 +8,7 @@
 #include "data/ConnectionBuilders.h"
 #include "data/FmOption.h"
 #include "platform/MsgBox.h"
+#include "platform/PaintThreads.h"
 #include "platform/Registry.h"
 #include "db/Engine.h"
 #include "db/Connection.h"
@@ -79,6 +80,9 @@ HRESULT TAdoProgram::ShowLogin(ComPtr<IAccountBookInfoElement>& info, ComPtr<ISq
         form->ExecuteOption(bool(info));
 
         if (info) LoginOffered(info.get(), form->GetUserName());
+        // The window's first paint with the book needs the painter's threads:
+        // made once the dialog has painted.
+        plat::MakePaintThreadsAfterNextPaint();
         int failures = 0;
         while (form->Execute()) {
             ComPtr<IAccountBookInfoElement> shown = query<IAccountBookInfoElement>(form->GetAccountBook());
