@@ -20,16 +20,26 @@ QStringList WindowsFaceNames()
             QStringLiteral("Courier New")};
 }
 
+namespace {
+// The families of the list that are installed. A font's family has a name
+// in each language it gives one for, and the font database lists each
+// family by the name in the desktop's language: on a Chinese desktop
+// WenQuanYi Micro Hei is listed as 文泉驿微米黑 only. The database's
+// look-up knows every name.
+QStringList installedOf(const QStringList& families)
+{
+    QStringList found;
+    for (const QString& family : families)
+        if (QFontDatabase::hasFamily(family)) found << family;
+    return found;
+}
+}  // namespace
+
 QStringList SubstituteFamilies()
 {
     // Noto first when present (it has every weight), WenQuanYi always (setup.sh installs it).
-    const QStringList known{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                            QStringLiteral("WenQuanYi Zen Hei")};
-    const QStringList installed = QFontDatabase::families();
-    QStringList found;
-    for (const QString& family : known)
-        if (installed.contains(family, Qt::CaseInsensitive)) found << family;
-    return found;
+    return installedOf({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                        QStringLiteral("WenQuanYi Zen Hei")});
 }
 
 QStringList PrintFamilies()
@@ -42,13 +52,8 @@ QStringList PrintFamilies()
     // its shaper swaps the Latin digits for glyphs outside the map (W089 read
     // back as W), so it draws the screen only. These fonts map each glyph
     // from one character; WenQuanYi Micro Hei comes with the program.
-    const QStringList exact{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
-                            QStringLiteral("AR PL UMing CN"), QStringLiteral("Droid Sans Fallback")};
-    const QStringList installed = QFontDatabase::families();
-    QStringList found;
-    for (const QString& family : exact)
-        if (installed.contains(family, Qt::CaseInsensitive)) found << family;
-    return found;
+    return installedOf({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+                        QStringLiteral("AR PL UMing CN"), QStringLiteral("Droid Sans Fallback")});
 }
 
 QFont PrintFont(const QFont& font)

@@ -290,6 +290,50 @@ TEST_F(PostgresBook, WritesThatNameTheirResourcesWaitOnlyForTheirOwn)
     EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L")).toInt(), 5);
 }
 
+// A transaction takes the resources it names in one order, whatever order
+// its statements name them in: of two saves naming the same two resources
+// crosswise, neither can hold one while it waits for the other's. Here a
+// holder keeps one of them; a save naming both, in either order, holds the
+// same ones while it waits for it (none, or the one that comes first).
+TEST_F(PostgresBook, ResourcesAreTakenInOneOrderWhateverOrderTheyAreNamed)
+{
+    auto gate = open();
+    auto holder = open();
+    auto saver = open();
+    auto watcher = open();
+    const int saverProcess = value(*saver, QStringLiteral("select pg_backend_pid()")).toInt();
+    auto claim = [](const char* resource) {
+        return QStringLiteral("Exec sp_getapplock @Resource='%1', @LockMode='Exclusive';\r\n").arg(QLatin1String(resource));
+    };
+    const QString save = QStringLiteral("BEGIN TRAN\r\n%1insert into L(VIID) values ('%2');\r\n%3COMMIT TRAN");
+    const QString waiting = QStringLiteral("select count(*) from pg_locks where locktype='advisory' and not granted and "
+                                           "database=(select oid from pg_database where datname=current_database())");
+    // The resources (two-key advisory locks) the saver holds.
+    const QString held = QStringLiteral("select count(*) from pg_locks where locktype='advisory' and granted and "
+                                        "objsubid=2 and pid=%1")
+                             .arg(saverProcess);
+    QList<int> heldWhileWaiting;
+    for (const auto& [named1, named2] : {std::pair{"stock|r|a", "stock|r|b"}, std::pair{"stock|r|b", "stock|r|a"}}) {
+        SCOPED_TRACE(named1);
+        // The holder keeps stock|r|a until the gate opens.
+        gate->execute(QStringLiteral("select pg_advisory_lock(42)"));
+        holder->beginExecute(save.arg(claim("stock|r|a"), QStringLiteral("h"), QStringLiteral("select pg_advisory_xact_lock(42);\r\n")));
+        ASSERT_TRUE(eventually(*holder, [&] { return value(*watcher, waiting).toInt() == 1; }));
+        saver->beginExecute(save.arg(claim(named1) + claim(named2), QStringLiteral("s"), QString()));
+        ASSERT_TRUE(eventually(*saver, [&] { return value(*watcher, waiting).toInt() == 2; }))
+            << "the save did not wait for the holder's resource";
+        heldWhileWaiting << value(*watcher, held).toInt();
+        gate->execute(QStringLiteral("select pg_advisory_unlock(42)"));
+        for (Connection* c : {holder.get(), saver.get()}) {
+            c->waitForWork(-1);
+            EXPECT_TRUE(c->errors().isEmpty()) << c->errors().value(0).toStdString();
+        }
+    }
+    ASSERT_EQ(heldWhileWaiting.size(), 2);
+    EXPECT_EQ(heldWhileWaiting[0], heldWhileWaiting[1]);
+    EXPECT_EQ(value(*watcher, QStringLiteral("select count(*) from L")).toInt(), 4);
+}
+
 // A statement that runs longer than the command time-out is ended by the
 // server and reported as a time-out, not as a stop by the user.
 TEST_F(PostgresBook, StatementTimeoutIsReported)

@@ -77,17 +77,34 @@ bool familyInstalled(const QString& family)
     return !fc.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// Every name of the family (one per language it gives one in): the font
+// database names a family in the desktop's language, so on a Chinese
+// desktop the windows' WenQuanYi Micro Hei is 文泉驿微米黑.
+QStringList namesOf(const QString& family)
+{
+    QProcess fc;
+    fc.start(QStringLiteral("fc-list"), {family, QStringLiteral("family")});
+    fc.waitForFinished(60000);
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(fc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.trimmed().split(QLatin1Char(','));
+    return names;
+}
+
 struct ChildRun {
     QString screenFamily;  // what the child's windows draw with
     QString output;        // its test output, for a failure's message
     int exitCode = -1;
 };
 
-// This test program once more, under the given fontconfig file, running
-// only the disabled test below, which prints the lines into the PDF file.
-ChildRun printInChild(const QString& config, const QString& pdf)
+// This test program once more, under the given fontconfig file and desktop
+// language, running only the disabled test below, which prints the lines
+// into the PDF file.
+ChildRun printInChild(const QString& config, const QString& pdf, const QString& language)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), language);
+    env.insert(QStringLiteral("LC_ALL"), language);
     env.insert(QStringLiteral("FONTCONFIG_FILE"), config);
     env.insert(QString::fromLatin1(kChildPdf), pdf);
     env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
@@ -134,7 +151,8 @@ TEST(PrintFontChild, DISABLED_PrintsTheLines)
 
 // Whichever CJK font the desktop has, the printed PDF's text is the text
 // printed: searching an invoice for its number or copying an amount out of
-// it finds what the sheet shows.
+// it finds what the sheet shows. So on a Chinese desktop, where the fonts
+// go by their Chinese names.
 TEST(PrintFont, EveryDesktopFontPrintsTheTextItDraws)
 {
     const bool ci = qEnvironmentVariable("CI") == QLatin1String("true");
@@ -151,18 +169,22 @@ TEST(PrintFont, EveryDesktopFontPrintsTheTextItDraws)
         if (font.withProgramFont) shown << QStringLiteral("WenQuanYi Micro Hei");
         const QString config = writeFontConfig(dir.path(), shown);
         ASSERT_FALSE(config.isEmpty());
-        const QString pdf = dir.filePath(QStringLiteral("line.pdf"));
-        const ChildRun child = printInChild(config, pdf);
-        ASSERT_EQ(child.exitCode, 0) << child.output.toStdString();
-        // The desktop's font is the one the windows draw with where the
-        // program knows it (Noto's case: the screen keeps it).
-        if (family == QLatin1String("Noto Sans CJK SC") || family.startsWith(QLatin1String("WenQuanYi"))) {
-            EXPECT_EQ(child.screenFamily.toStdString(), family.toStdString());
+        for (const QString& language : {QStringLiteral("C.UTF-8"), QStringLiteral("zh_CN.UTF-8")}) {
+            SCOPED_TRACE(language.toStdString());
+            const QString pdf = dir.filePath(language + QStringLiteral(".pdf"));
+            const ChildRun child = printInChild(config, pdf, language);
+            ASSERT_EQ(child.exitCode, 0) << child.output.toStdString();
+            // The desktop's font is the one the windows draw with where the
+            // program knows it (Noto's case: the screen keeps it).
+            if (family == QLatin1String("Noto Sans CJK SC") || family.startsWith(QLatin1String("WenQuanYi"))) {
+                EXPECT_TRUE(namesOf(family).contains(child.screenFamily))
+                    << child.screenFamily.toStdString() << " is no name of " << family.toStdString();
+            }
+            const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+            EXPECT_EQ(text.toStdString(), (kRegularLine + QLatin1Char(' ') + kBoldLine).toStdString())
+                << "fonts in the PDF:\n"
+                << run(QStringLiteral("pdffonts"), {pdf}).toStdString();
         }
-        const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
-        EXPECT_EQ(text.toStdString(), (kRegularLine + QLatin1Char(' ') + kBoldLine).toStdString())
-            << "fonts in the PDF:\n"
-            << run(QStringLiteral("pdffonts"), {pdf}).toStdString();
     }
     if (!missing.isEmpty()) {
         const std::string list = missing.join(QLatin1Char(' ')).toStdString();

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHashSeed>
+#include <QRegularExpression>
+
 #include "ZelvoKinds.h"
 #include "data/ColumnValues.h"
 #include "data/opclass/SQLVoucherOP.h"
@@ -465,6 +468,71 @@ TEST_P(OutStoreRoom, PostsAtOnceKeepTheStockAndWaitOnlyForTheSameGoods)
     for (ComPtr<TOutStoreRoomElement>& d : drafts) d->SetAccountBook(nullptr);
     for (TProductTestSession& clerk : clerks) clerk.close();
     for (const ComPtr<TZelvoAccountElement>& account : accounts) account->SetAccountBook(nullptr);
+}
+
+// Two programs on one shared book post vouchers issuing the same wares, the
+// lines in opposite orders. Each post locks the stock of those wares in the
+// order of the locks' names, whatever order its lines and its program's
+// own hash seed give (the seed differs from program to program): were the
+// orders crosswise, each could hold one ware while waiting for the other's.
+// Then both posts go through at once.
+TEST_P(OutStoreRoom, PostsOfTheSameWaresLockTheirStockInOneOrder)
+{
+    constexpr int kClerks = 2;
+    QList<Line> lines;
+    for (int i = 0; i < 5; ++i) lines << Line{addWare(QStringLiteral("W-%1").arg(i)), "1", "2"};
+    QList<Line> plenty;
+    for (const Line& l : lines) plenty << Line{l.ware, "10", "1"};
+    receive(plenty);
+    TProductTestSession clerks[kClerks];
+    ComPtr<TOutStoreRoomElement> drafts[kClerks];
+    for (int i = 0; i < kClerks; ++i) {
+        clerks[i].open(connect(), QStringLiteral("clerk%1").arg(i + 1));
+        rules({}, clerks[i].user.get());
+        QList<Line> own = lines;
+        if (i % 2) std::reverse(own.begin(), own.end());
+        ComPtr<TOutStoreRoomElement> d = fresh(own, kVoucherDraft);
+        ASSERT_EQ(d->SqlOp()->Save(true), S_OK);
+        drafts[i] = read(d->GetID(), clerks[i].book.get());
+    }
+    // The stock a post's batch locks, in the order it locks it.
+    auto stockLocks = [](TOutStoreRoomElement* v) {
+        v->SetField(QStringLiteral("Status"), kVoucherPosted);
+        const QString batch = v->GetUpdateSQL();
+        v->SetField(QStringLiteral("Status"), kVoucherDraft);
+        static const QRegularExpression lock(QStringLiteral("@Resource='(stock\\|[^']*)'"));
+        QStringList locked;
+        for (auto m = lock.globalMatch(batch); m.hasNext();) locked << m.next().captured(1);
+        return locked;
+    };
+    // Each clerk's program with a hash seed of its own.
+    QHashSeed::setDeterministicGlobalSeed();
+    const QStringList first = stockLocks(drafts[0].get());
+    QHashSeed::resetRandomGlobalSeed();
+    const QStringList second = stockLocks(drafts[1].get());
+    QStringList ordered = first;
+    ordered.sort();
+    auto text = [](const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); };
+    EXPECT_EQ(first.size(), lines.size());
+    EXPECT_EQ(text(first), text(ordered));
+    EXPECT_EQ(text(second), text(first));
+
+    int outcome[kClerks] = {};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> users;
+    for (int i = 0; i < kClerks; ++i)
+        users.emplace_back([&, i] {
+            ++ready;
+            EXPECT_TRUE(testsupport::holdsWithin(120, [&] { return ready == kClerks; }))
+                << "clerk " << i << ": the other did not start within 120 s";
+            outcome[i] = drafts[i]->SqlOp()->Post(true);
+        });
+    for (std::thread& t : users) t.join();
+    for (int i = 0; i < kClerks; ++i) EXPECT_EQ(outcome[i], S_OK) << "clerk " << i << ": " << sqlop::LastFailure().toStdString();
+    for (const Line& l : lines) EXPECT_EQ(stock(l.ware), cur("8")) << l.ware.toString().toStdString();
+    EXPECT_EQ(count("select Count(1) From StockGuard"), 0);
+    for (ComPtr<TOutStoreRoomElement>& d : drafts) d->SetAccountBook(nullptr);
+    for (TProductTestSession& clerk : clerks) clerk.close();
 }
 
 // Two clerks save vouchers of the same wares at once, one naming them in the

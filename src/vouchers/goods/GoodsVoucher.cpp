@@ -1,9 +1,9 @@
 #include "vouchers/goods/GoodsVoucher.h"
 
-#include <QXmlStreamWriter>
+#include <map>
 
-#include <QHash>
 #include <QSet>
+#include <QXmlStreamWriter>
 
 #include "core/DateTime.h"
 #include "core/Format.h"
@@ -195,22 +195,33 @@ QString TGoodsVoucher::stockGuards(IInterfaceList* lines)
     const TGUID receiving =
         m_goodsKind->ReceivingRoomColumn.isEmpty() ? TGUID() : ColumnGuid(Field(m_goodsKind->ReceivingRoomColumn));
     const int sign = m_goodsKind->ReceivingRoomColumn.isEmpty() && m_goodsKind->Inbound ? -1 : 1;
-    QHash<std::pair<TGUID, TGUID>, Currency> issued;
+    // Keyed by the resource each lock names, in its order: two users whose
+    // vouchers issue the same wares then take their locks in one order
+    // whatever order the lines name them in. (A QHash's order follows a
+    // seed of each process's own: two programs could take them crosswise.)
+    struct Issue {
+        TGUID room, ware;
+        Currency quantity;
+    };
+    std::map<QString, Issue> issued;
+    auto issue = [&](const TGUID& room, const TGUID& ware, Currency q) {
+        const QString resource = QStringLiteral("stock|%1|%2").arg(room.toString(), ware.toString()).toLower();
+        Issue& i = issued.try_emplace(resource, Issue{room, ware, Currency()}).first->second;
+        i.quantity += q;
+    };
     for (int i = 0; i < lines->Count(); ++i) {
         ComPtr<IWareRow> line = query<IWareRow>(lines->Get(i));
         if (!line || line->GetWareIID().isNull()) continue;
         const Currency q = line->GetQuantity();
-        issued[{giving, line->GetWareIID()}] += sign > 0 ? q : -q;
-        if (!m_goodsKind->ReceivingRoomColumn.isEmpty()) issued[{receiving, line->GetWareIID()}] -= q;
+        issue(giving, line->GetWareIID(), sign > 0 ? q : -q);
+        if (!m_goodsKind->ReceivingRoomColumn.isEmpty()) issue(receiving, line->GetWareIID(), -q);
     }
     QStringList locks, guards;
-    for (auto it = issued.cbegin(); it != issued.cend(); ++it) {
-        if (it.value().raw() <= 0) continue;
-        locks << ResourceLockSQL(c.get(), QStringLiteral("stock|%1|%2")
-                                              .arg(it.key().first.toString(), it.key().second.toString())
-                                              .toLower());
+    for (const auto& [resource, i] : issued) {
+        if (i.quantity.raw() <= 0) continue;
+        locks << ResourceLockSQL(c.get(), resource);
         const QString where = Format(QStringLiteral("WareIID=%0:s and StoreRoomIID=%1:s"),
-                                     {c->GuidToSQL(it.key().second), c->GuidToSQL(it.key().first)});
+                                     {c->GuidToSQL(i.ware), c->GuidToSQL(i.room)});
         guards << GuardSQL(QStringLiteral("StockGuard"), QStringLiteral("Short"),
                            // The kept stock over its slots, which the rows just written have changed.
                            Format(QStringLiteral("(select Count(1) From (select round(coalesce(Sum(Amount),0),4) as Stock "
