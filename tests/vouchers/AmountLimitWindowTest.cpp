@@ -11,15 +11,18 @@
 // words, the form stays open with what was typed, and nothing is written.
 // Basic data that an earlier build stored with a larger amount is listed,
 // and a change of its other fields is saved with the amount kept. Goods
-// lines whose price, amount or quantity lies beyond the book are refused at
-// their cell.
+// lines whose price, amount or quantity lies beyond the book, or whose
+// price does not read, are refused at their cell.
 //
 // Figures of other kinds typed or pasted as a clerk does: a whole number
 // (a customer's price rate, a quotation's discount, a repair dispatch's
-// running hours and mileage) that is no number or lies outside its box's
-// bounds, and a stock count that does not read as a quantity, are refused
-// at their box with the form open, the text kept and nothing written; the
-// figure typed right (full-width digits too) is stored as typed.
+// running hours and mileage, a department's head count) that is no number
+// or lies outside its box's bounds, and a stock count that does not read
+// as a quantity, are refused at their box with the form open, the text
+// kept and nothing written; the figure typed or pasted right (full-width
+// digits too) is stored as typed. A customer's rate an earlier build
+// stored outside its box's bounds is shown as stored and refused, not
+// saved as the bound.
 
 #include <functional>
 
@@ -199,6 +202,25 @@ public:
     bool newFromNode(const QString& node, const QString& command)
     {
         if (!ClickNavigatorNode(*window, node)) return false;
+        return chooseCommand(command);
+    }
+    // The list of the navigator's node, and its row of that text edited
+    // from the row's menu.
+    bool editRow(const QString& node, const QString& text)
+    {
+        TCellView* view = ClickNavigatorNode(*window, node) ? ShownList(*window) : nullptr;
+        const int row = view ? RowWithText(view, text) : -1;
+        return row >= 0 && ChooseFromRowMenu(view, row, QStringLiteral("编辑(&E)")).contains(QStringLiteral("编辑(&E)"));
+    }
+    // The kind's node shown (one the navigator lists only once its root is
+    // opened), then that command.
+    bool newFromKind(TKind kind, const QString& command)
+    {
+        window->ShowElement(book->ResolvePath(KindID(kind).toString()).get());
+        return chooseCommand(command);
+    }
+    bool chooseCommand(const QString& command)
+    {
         emit window->ppmCmd->aboutToShow();
         for (QAction* a : window->ppmCmd->actions())
             if (a->text().startsWith(command)) return ChooseFromCommandMenu(*window, a->text());
@@ -499,11 +521,12 @@ TEST_P(AmountLimitWindow, ARecordStoredWithALargerAmountListsOpensAndSavesItsOth
 }
 
 // Goods lines typed into every form of the goods grid (the inbound and
-// outbound vouchers, the quotation, the order, the transfer): a price, or a
-// quantity and price whose amount, beyond what the book stores is refused at
-// the line's price cell with the form open and nothing written; a quantity
-// beyond it does not read, and the line is refused as one without a
-// quantity.
+// outbound vouchers, the quotation, the order, the transfer, the repair
+// settlement): a price, or a quantity and price whose amount, beyond what
+// the book stores, and a price that does not read, are refused at the
+// line's price cell with the form open and nothing written, the cell
+// showing the price typed; a quantity beyond it does not read, and the line
+// is refused as one without a quantity.
 TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
 {
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
@@ -516,12 +539,18 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
     // A second store room: a transfer goes from one to another.
     run(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,Status,StoreRoomName) values (%s,%s,0,'北库')"),
                {g(TGUID::create()), g(TGUID())}));
+    // A price that does not read (a word, a unit after the figure) is
+    // refused at its cell, which keeps what was typed, instead of the line
+    // keeping the price it had.
     const struct {
         const char *quantity, *price, *refusal;
+        bool keptInCell = false;
     } lines[] = {
         {"1", "600000000000", "单价 不是合法的数值。"},
         {"2", "300000000000", "金额 不是合法的数值。"},
         {"600000000000", "1", "数据无效"},
+        {"1", "abc", "单价 不是合法的数值。", true},
+        {"3", "12.5元", "单价 不是合法的数值。", true},
     };
     // What the form asks for besides its lines: the counterpart typed into
     // its box (none on a transfer); on a repair settlement the machine.
@@ -573,13 +602,15 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 TypeKeys(QApplication::focusWidget(), QLatin1String(line.quantity));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                TypeKeys(QApplication::focusWidget(), QLatin1String(line.price));
+                TypeKeys(QApplication::focusWidget(), QString::fromUtf8(line.price));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 QTest::mouseClick(f->BtOK, Qt::LeftButton);
                 seen << QStringLiteral("%1x%2 %3 %4 row %5")
-                            .arg(QLatin1String(line.quantity), QLatin1String(line.price), f->isVisible() ? "open" : "closed",
-                                 f->LastBalloonTitle)
-                            .arg(grid->Row());
+                                .arg(QString::fromUtf8(line.quantity), QString::fromUtf8(line.price),
+                                     f->isVisible() ? "open" : "closed", f->LastBalloonTitle)
+                                .arg(grid->Row()) +
+                            (line.keptInCell ? QStringLiteral(" cell ") + grid->GetEditText(grid->Col(), grid->Row())
+                                             : QString());
                 if (!f->isVisible()) return;
             }
             boxes.answer(IDYES);  // the lines typed are given up
@@ -589,7 +620,9 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
         ASSERT_EQ(script.shown, 1);
         for (const auto& line : lines)
             expected << QStringLiteral("%1x%2 open %3 row 1")
-                            .arg(QLatin1String(line.quantity), QLatin1String(line.price), QString::fromUtf8(line.refusal));
+                                .arg(QString::fromUtf8(line.quantity), QString::fromUtf8(line.price),
+                                     QString::fromUtf8(line.refusal)) +
+                            (line.keptInCell ? QStringLiteral(" cell ") + QString::fromUtf8(line.price) : QString());
         EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_EQ(value(count), before) << "a voucher was written";
 
@@ -626,7 +659,8 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
 {
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
     const QString rate1 = QStringLiteral("折扣率 不是合法的数值。"), rate2 = QStringLiteral("加价率 不是合法的数值。"),
-                  count = QStringLiteral("实际库存 不是合法的数值。");
+                  count = QStringLiteral("实际库存 不是合法的数值。"),
+                  heads = QStringLiteral("员工人数 不是合法的数值。");
     const auto customer = [](int item) {
         return [item](QDialog* f) {
             typeInto(f, "ECust_Name1", QStringLiteral("西山农机%1").arg(item));
@@ -650,6 +684,10 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
         return t.value(QStringLiteral("select Count(1) from V_Assignment")) + QLatin1Char('|') +
                t.value(QStringLiteral("select coalesce(Max(UsedHours),0) from V_Assignment"));
     };
+    // A customer an earlier build stored with a mark-up beyond the box's
+    // bounds.
+    run(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,PriceStyle,PriceRate) values (%s,%s,'南山农机',2,500)"),
+               {g(TGUID::create()), g(KindID(TKind::Customers))}));
     const FigureBox places[] = {
         {"customer's discount rate",
          [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("客户"), QStringLiteral("新建 客户")); },
@@ -657,13 +695,33 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
          noWholeNumbers(QStringLiteral("折扣率")) +
              QList<Entered>{{"", false, rate1}, {"500", false, rate1}, {"9", false, rate1}, {"-5", false, rate1},
                             {"1e3", false, rate1}, {QStringLiteral("１５０"), true}},
-         customerRate, QStringLiteral("2|150")},
+         customerRate, QStringLiteral("3|150")},
         {"customer's mark-up on the cost",
          [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("客户"), QStringLiteral("新建 客户")); },
          customer(2), "EPriceRate2",
          QList<Entered>{{"50", false, rate2}, {"301", false, rate2}, {"", false, rate2}, {"abc", false, rate2},
                         {"12.6", false, rate2}, {"130"}},
-         customerRate, QStringLiteral("3|150")},
+         customerRate, QStringLiteral("4|150")},
+        {"customer's mark-up an earlier build stored outside its bounds",
+         [](AmountLimitWindow& t) { return t.editRow(QStringLiteral("客户"), QStringLiteral("南山农机")); },
+         // Shown as stored, and refused at OK with the box's bounds; a
+         // change of another field is not saved with the bound instead.
+         [](QDialog* f) {
+             auto* box = f->findChild<QLineEdit*>(QStringLiteral("EPriceRate2"));
+             EXPECT_EQ(box->text(), QStringLiteral("500"));
+             typeInto(f, "ECust_Phone1", QStringLiteral("13900000000"));
+             QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
+             TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
+             EXPECT_TRUE(f->isVisible());
+             EXPECT_EQ(b && b->Visible() ? b->Title() : QString(), QStringLiteral("加价率 不是合法的数值。"));
+             EXPECT_EQ(box->text(), QStringLiteral("500"));
+         },
+         "EPriceRate2", QList<Entered>{{"250"}},
+         [](AmountLimitWindow& t) {
+             return t.value(QStringLiteral("select PriceRate from ECust where CustName='南山农机'")) + QLatin1Char('|') +
+                    t.value(QStringLiteral("select coalesce(Phone,'') from ECust where CustName='南山农机'"));
+         },
+         QStringLiteral("250|13900000000")},
         {"quotation's discount", [](AmountLimitWindow& t) { return t.clickTaskButton("AcQuotation"); },
          [](QDialog* f) {
              SelectLastRow pick;
@@ -673,9 +731,14 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
          // The box takes digits only; a number above 120 can be typed on
          // the way to a shorter one. 120 passes on to the lines, of which
          // there are none.
+         // A figure pasted or typed in full width is read; one of four
+         // digits is refused, not cut to its first three.
          QList<Entered>{{"130", false, QStringLiteral("折扣 不是合法的数值。")},
                         {"999", false, QStringLiteral("折扣 不是合法的数值。")},
+                        {"1000", false, QStringLiteral("折扣 不是合法的数值。")},
                         {"", false, QStringLiteral("折扣不能为空。")},
+                        {"9O", false, QStringLiteral("折扣不能为空。")},
+                        {QStringLiteral("９０"), true, QStringLiteral("数据无效")},
                         {"120", false, QStringLiteral("数据无效")}},
          [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_Quotation")); },
          QStringLiteral("0")},
@@ -685,6 +748,18 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
         {"dispatch's mileage", [](AmountLimitWindow& t) { return t.clickTaskButton("AcAssignment"); }, dispatch,
          "EKmDistance", noWholeNumbers(QStringLiteral("维修里程")) + QList<Entered>{{QStringLiteral("86000")}},
          dispatches, QStringLiteral("2|1200")},
+        {"department's head count",
+         [](AmountLimitWindow& t) { return t.newFromKind(TKind::Departments, QStringLiteral("新建 职能部门")); },
+         [](QDialog* f) { typeInto(f, "EDepartmentName", QStringLiteral("维修部")); }, "EEmployeeNum",
+         // A grouped figure passed the box's filter and was stored as 0.
+         noWholeNumbers(QStringLiteral("员工人数")) +
+             QList<Entered>{{"1,234", false, heads}, {"-5", false, heads}, {"1000000000", false, heads},
+                            {QStringLiteral("１２"), true}},
+         [](AmountLimitWindow& t) {
+             return t.value(QStringLiteral("select Count(1) from EDepartment")) + QLatin1Char('|') +
+                    t.value(QStringLiteral("select coalesce(Max(EmployeeNum),0) from EDepartment"));
+         },
+         QStringLiteral("1|12")},
         {"stock count",
          [](AmountLimitWindow& t) {
              ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(t.book);
