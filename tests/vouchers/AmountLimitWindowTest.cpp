@@ -20,7 +20,9 @@
 // or lies outside its box's bounds, and a stock count that does not read
 // as a quantity, are refused at their box with the form open, the text
 // kept and nothing written; the figure typed or pasted right (full-width
-// digits too) is stored as typed. A customer's rate an earlier build
+// digits too) is stored as typed. A custom paper's width in the page
+// setup is read with or without its unit and refused, naming the field,
+// when it is no size. A customer's rate an earlier build
 // stored outside its box's bounds is shown as stored and refused, not
 // saved as the bound.
 
@@ -28,6 +30,7 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -77,6 +80,14 @@ struct Entered {
     bool pasted = false;
     QString refusal = {};
 };
+
+// A dialog's OK button, whichever of the program's two spellings it goes by.
+QPushButton* okOf(QDialog* f)
+{
+    for (QPushButton* b : f->findChildren<QPushButton*>())
+        if (b->objectName().compare(QLatin1String("BtOK"), Qt::CaseInsensitive) == 0) return b;
+    return nullptr;
+}
 
 void enter(QWidget* box, const Entered& e)
 {
@@ -185,7 +196,7 @@ public:
             for (const Entered& e : entered) {
                 enter(box, e);
                 if (TCtrBalloon* b = TCtrBalloon::GlobalBalloon()) b->Hide();
-                QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
+                QTest::mouseClick(okOf(f), Qt::LeftButton);
                 TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
                 seen << QStringLiteral("%1 %2 %3 %4").arg(e.text, f->isVisible() ? "open" : "closed", box->text(),
                                                           b && b->Visible() ? b->Title() : QStringLiteral("(no balloon)"));
@@ -196,6 +207,28 @@ public:
         EXPECT_TRUE(open());
         EXPECT_EQ(script.shown, 1);
         return seen;
+    }
+    // The window's page setup of the voucher's page, as the file menu runs it.
+    bool pageSetupOf(IVoucherElement* voucher)
+    {
+        window->ShowElement(voucher);
+        QAction* setup = window->Action(QStringLiteral("acPageSetup"));
+        if (!setup) return false;
+        setup->trigger();
+        return true;
+    }
+    // The paper and its width the page setup of the voucher's page shows.
+    QString paperOf(IVoucherElement* voucher)
+    {
+        QString shown;
+        DialogScriptOf<QDialog> script({[&](QDialog* f) {
+            shown = f->findChild<QComboBox*>(QStringLiteral("EPageSize"))->currentText() + QLatin1Char('|') +
+                    f->findChild<QLineEdit*>(QStringLiteral("EPaperWidth"))->text();
+            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
+        }});
+        EXPECT_TRUE(pageSetupOf(voucher));
+        EXPECT_EQ(script.shown, 1);
+        return shown;
     }
     // The navigator's node clicked, then the item of the window's command
     // menu whose caption starts so.
@@ -660,7 +693,7 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
     const QString rate1 = QStringLiteral("折扣率 不是合法的数值。"), rate2 = QStringLiteral("加价率 不是合法的数值。"),
                   count = QStringLiteral("实际库存 不是合法的数值。"),
-                  heads = QStringLiteral("员工人数 不是合法的数值。");
+                  heads = QStringLiteral("员工人数 不是合法的数值。"), width = QStringLiteral("宽度 不是合法的数值。");
     const auto customer = [](int item) {
         return [item](QDialog* f) {
             typeInto(f, "ECust_Name1", QStringLiteral("西山农机%1").arg(item));
@@ -760,6 +793,22 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
                     t.value(QStringLiteral("select coalesce(Max(EmployeeNum),0) from EDepartment"));
          },
          QStringLiteral("1|12")},
+        {"custom paper's width",
+         [](AmountLimitWindow& t) { return t.pageSetupOf(t.out.get()); },
+         // The paper list's last entry, chosen with the keyboard.
+         [](QDialog* f) {
+             auto* paper = f->findChild<QComboBox*>(QStringLiteral("EPageSize"));
+             paper->setFocus();
+             QTest::keyClick(paper, Qt::Key_End);
+             EXPECT_EQ(paper->currentText(), QStringLiteral("自定义大小"));
+         },
+         "EPaperWidth",
+         // A figure typed without its unit was refused in a word
+         // ("数据无效"); one beyond what millimetres are counted in came
+         // back as another size.
+         QList<Entered>{{"abc", false, width}, {"0", false, width}, {"-5", false, width}, {"1e12", false, width},
+                        {"21 cm", false, width}, {QStringLiteral("２５.５"), true}},
+         [](AmountLimitWindow& t) { return t.paperOf(t.out.get()); }, QStringLiteral("自定义大小|25.5 厘米")},
         {"stock count",
          [](AmountLimitWindow& t) {
              ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(t.book);
