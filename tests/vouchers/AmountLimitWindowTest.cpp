@@ -16,8 +16,8 @@
 //
 // Figures of other kinds typed or pasted as a clerk does: a whole number
 // (a customer's price rate, a quotation's discount, a repair dispatch's
-// running hours and mileage, a department's head count) that is no number
-// or lies outside its box's bounds, and a stock count that does not read
+// running hours and mileage, a department's head count) that is no number,
+// has a fraction or lies outside its box's bounds, and a stock count that does not read
 // as a quantity, are refused at their box with the form open, the text
 // kept and nothing written; the figure typed or pasted right (full-width
 // digits too) is stored as typed. A custom paper's width in the page
@@ -677,12 +677,12 @@ struct FigureBox {
 };
 
 // What a whole-number box refuses whatever its bounds, with the caption of
-// its refusal.
+// its refusal: a fraction among them, which was rounded away.
 QList<Entered> noWholeNumbers(const QString& caption)
 {
     const QString refusal = caption + QStringLiteral(" 不是合法的数值。");
     QList<Entered> list;
-    for (const char* text : {"abc", "12abc", "-", "1,234.5", "1.2.3", "99999999999"})
+    for (const char* text : {"abc", "12abc", "-", "1,234.5", "1.2.3", "99999999999", "12.5"})
         list << Entered{QString::fromLatin1(text), false, refusal};
     list << Entered{QStringLiteral("12 abc"), true, refusal};
     return list;
@@ -727,7 +727,7 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
          customer(1), "EPriceRate1",
          noWholeNumbers(QStringLiteral("折扣率")) +
              QList<Entered>{{"", false, rate1}, {"500", false, rate1}, {"9", false, rate1}, {"-5", false, rate1},
-                            {"1e3", false, rate1}, {QStringLiteral("１５０"), true}},
+                            {"1e3", false, rate1}, {"85.5", false, rate1}, {QStringLiteral("１５０"), true}},
          customerRate, QStringLiteral("3|150")},
         {"customer's mark-up on the cost",
          [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("客户"), QStringLiteral("新建 客户")); },
@@ -771,6 +771,7 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
                         {"1000", false, QStringLiteral("折扣 不是合法的数值。")},
                         {"", false, QStringLiteral("折扣不能为空。")},
                         {"9O", false, QStringLiteral("折扣不能为空。")},
+                        {"90.5", false, QStringLiteral("折扣 不是合法的数值。")},
                         {QStringLiteral("９０"), true, QStringLiteral("数据无效")},
                         {"120", false, QStringLiteral("数据无效")}},
          [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_Quotation")); },
