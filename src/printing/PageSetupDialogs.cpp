@@ -1,6 +1,7 @@
 #include "printing/PageSetupDialogs.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,12 +20,14 @@
 
 #include "interfaces/Program.h"
 #include "core/Format.h"
+#include "core/JCalc.h"
 #include "platform/MsgBox.h"
 #include "printing/Preview.h"
 
 namespace {
 
 const QString kUnit = QStringLiteral("厘米");
+const QString kInvalid = QStringLiteral("数据无效");
 const TPaperType kEntries[] = {pA3, pA4, pB4, pB5, pCustom};
 
 int sharedConvert(int value, TUnits from, TUnits to) { return ConvertUnits(value, ScreenPixelsPerInch(), from, to); }
@@ -174,11 +177,16 @@ void TFmPageSetupBase::ShowPaperType(TPaperType type)
 
 int TFmPageSetupBase::ReadSizeMM(const QLineEdit* edit) const
 {
-    const QString text = edit->text();
-    const int at = text.indexOf(kUnit);
-    if (at < 0) return 0;
+    // The figure in front of the unit, or the figure alone as a clerk types
+    // it, full-width digits too: "21" was refused for the unit it lacked.
+    QString text = NormalizeFullWidth(edit->text());
+    const qsizetype at = text.indexOf(kUnit);
+    if (at >= 0) text.truncate(at);
     double cm = 0;
-    if (!TryStrToFloat(text.left(at).trimmed(), cm)) return 0;
+    if (!TryStrToFloat(text.trimmed(), cm) || !std::isfinite(cm)) return 0;
+    // Beyond what the millimetres are counted in it would come back as
+    // another size.
+    if (std::abs(cm * 10) > std::numeric_limits<int>::max()) return 0;
     return RoundHalfEven(cm * 10);
 }
 
@@ -202,14 +210,18 @@ void TFmPageSetupBase::halve(int divisor)
     WriteSizeMM(EPaperHight, height / divisor);
 }
 
-bool TFmPageSetupBase::refuse(QWidget* field)
+bool TFmPageSetupBase::refuse(QWidget* field, const QString& title, const QString& text)
 {
-    const QString text = QStringLiteral("数据无效");
     IProgram* program = Program();
-    if (!program || !program->ShowBalloon(field, windowTitle(), text))
-        plat::messageBox(text, windowTitle(), MB_ICONWARNING);
+    if (!program || !program->ShowBalloon(field, title, text)) plat::messageBox(title + text, windowTitle(), MB_ICONWARNING);
     field->setFocus();
     return false;
+}
+
+bool TFmPageSetupBase::refuseSize(QWidget* field, const QString& caption)
+{
+    return refuse(field, Format(QStringLiteral("%0:s 不是合法的数值。"), {caption}),
+                  Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需为大于 0 的厘米数,如 21 或 21 厘米"), {caption}));
 }
 
 void TFmPageSetupBase::accept()
@@ -221,16 +233,18 @@ void TFmPageSetupBase::accept()
     if (ChosenType() == pCustom) {
         width = ReadSizeMM(EPaperWidth);
         height = ReadSizeMM(EPaperHight);
-        if (width <= 0) return void(refuse(EPaperWidth));
-        if (height <= 0) return void(refuse(EPaperHight));
+        if (width <= 0) return void(refuseSize(EPaperWidth, QStringLiteral("宽度")));
+        if (height <= 0) return void(refuseSize(EPaperHight, QStringLiteral("高度")));
     } else {
         const QSize s = PaperSizeIn(ChosenType(), mmLoMetric);
         width = s.width() / 10;
         height = s.height() / 10;
     }
     if (Landscape() && ChosenType() != pCustom) std::swap(width, height);
-    if (ReadMarginMM(EMarginLeft) + ReadMarginMM(EMarginRight) >= width) return void(refuse(EMarginLeft));
-    if (ReadMarginMM(EMarginTop) + ReadMarginMM(EMarginBottom) >= height) return void(refuse(EMarginTop));
+    if (ReadMarginMM(EMarginLeft) + ReadMarginMM(EMarginRight) >= width)
+        return void(refuse(EMarginLeft, kInvalid, QStringLiteral("\r\n\r\n提示:左右页边距之和需小于纸张的宽度")));
+    if (ReadMarginMM(EMarginTop) + ReadMarginMM(EMarginBottom) >= height)
+        return void(refuse(EMarginTop, kInvalid, QStringLiteral("\r\n\r\n提示:上下页边距之和需小于纸张的高度")));
     QDialog::accept();
 }
 

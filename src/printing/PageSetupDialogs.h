@@ -25,7 +25,8 @@ public:
 
     void ShowPaperType(TPaperType type);
     TPaperType ChosenType() const;
-    // Whole millimetres of a size edit ("21 厘米"); 0 when it does not read.
+    // Whole millimetres of a size edit ("21 厘米", or the figure alone); 0
+    // when it does not read.
     int ReadSizeMM(const QLineEdit* edit) const;
     void WriteSizeMM(QLineEdit* edit, int mm);
     int ReadMarginMM(const QDoubleSpinBox* edit) const;
@@ -58,7 +59,10 @@ protected:
 
 private:
     void halve(int divisor);
-    bool refuse(QWidget* field);
+    // The balloon at the field (a message box without the program); false.
+    bool refuse(QWidget* field, const QString& title, const QString& text);
+    // A paper size that does not read, refused with the field's caption.
+    bool refuseSize(QWidget* field, const QString& caption);
 
     TConvert m_convert;
 };

@@ -319,10 +319,12 @@ void TWareRow::SetWare(IWareElement* ware)
     }
     m_wareIID = TGUID();
     m_price = Currency();
+    m_unreadPrice.clear();
 }
 
 void TWareRow::wareChanged(IWareElement* ware)
 {
+    m_unreadPrice.clear();
     m_unit = ware->GetUnitName();
     if (m_quantity.isZero()) m_quantity = Currency::fromInt(1);
     m_model = ware->GetApplyFor();
@@ -380,6 +382,7 @@ void TWareRow::AssignRow(IWareRow* source)
     m_quantity = source->GetQuantity();
     m_unit = source->GetUnit();
     m_price = source->GetPrice();
+    m_unreadPrice.clear();
     if (ComPtr<ICarWareRow> car = query<ICarWareRow>(source))
         m_model = car->GetCarModel();
     else if (ware)
@@ -400,6 +403,7 @@ void TWareRow::Clear()
     m_wareIID = TGUID();
     m_quantity = Currency();
     m_price = Currency();
+    m_unreadPrice.clear();
     m_typedCode.clear();
     m_unit.clear();
     m_model.clear();
@@ -449,7 +453,7 @@ Variant TWareRow::GetCellValue(int cell)
     case W::Model: return Variant(m_model);
     case W::Unit: return Variant(m_unit);
     case W::Quantity: return Variant(m_quantity);
-    case W::Price: return Variant(m_price);
+    case W::Price: return m_unreadPrice.isEmpty() ? Variant(m_price) : Variant(m_unreadPrice);
     case W::Total: return Variant(GetAmount());
     case W::Remarks: return Variant(m_remarks);
     }
@@ -547,6 +551,7 @@ void TWareRow::setTypedQuantity(const QString& text)
 
 void TWareRow::setTypedPrice(const QString& text)
 {
+    m_unreadPrice.clear();
     if (m_kind->PriceInput == P::Fixed) return;
     Currency p;
     if (readMoney(text, p)) {
@@ -560,7 +565,10 @@ void TWareRow::setTypedPrice(const QString& text)
         m_price = p;
         return;
     }
+    // An emptied cell is a price of 0; any other text that does not read
+    // is kept to be refused, not passed over for the price the line had.
     if (text.isEmpty()) m_price = Currency();
+    else m_unreadPrice = text;
 }
 
 bool TWareRow::IsValid()
@@ -701,6 +709,7 @@ void TWareRow::TakeClone(IWareRow* source)
     m_quantity = source->GetQuantity();
     m_unit = source->GetUnit();
     m_price = source->GetPrice();
+    m_unreadPrice.clear();
     m_remarks = source->GetRemarks();
     if (ComPtr<ICarWareRow> car = query<ICarWareRow>(source)) m_model = car->GetCarModel();
     dropFigures();
@@ -716,6 +725,7 @@ void TWareRow::CopyStateFrom(const TWareRow& o)
     m_unit = o.m_unit;
     m_model = o.m_model;
     m_price = o.m_price;
+    m_unreadPrice = o.m_unreadPrice;
     m_remarks = o.m_remarks;
     m_periodIID = o.m_periodIID;
     m_wareName = o.m_wareName;

@@ -104,7 +104,11 @@ public:
     void SetQuantity(Currency quantity) override { m_quantity = quantity; }
     QString GetRemarks() override { return m_remarks; }
     Currency GetPrice() override { return m_price; }
-    void SetPrice(Currency price) override { m_price = price; }
+    void SetPrice(Currency price) override
+    {
+        m_price = price;
+        m_unreadPrice.clear();
+    }
     Currency GetAmount() override;
     Currency GetCost() override;
     void NegateQuantity() override { m_quantity = -m_quantity; }
@@ -137,6 +141,10 @@ public:
     // says: its identities as GUIDs, its quantity and price as exact
     // numbers.
     bool ReadWhole() const { return !m_unread; }
+    // The price last typed into the line's price cell read as a price (or
+    // none was typed): a text that does not read is kept, and shown in the
+    // cell, instead of the line keeping the price it had.
+    bool PriceRead() const { return m_unreadPrice.isEmpty(); }
 
     // IHintRow (WareRowChecks.cpp)
     QString GetCellHint(int cell) override;
@@ -227,6 +235,9 @@ private:
     QString m_unit;
     QString m_model;
     Currency m_price;
+    // The text typed into the price cell that did not read; empty when it
+    // read (or was empty, a price of 0).
+    QString m_unreadPrice;
     QString m_remarks;
     TGUID m_periodIID;
     // Order lines: the name and number of the ware chosen.

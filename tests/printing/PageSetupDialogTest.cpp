@@ -122,16 +122,18 @@ TEST(PageSetupDialog, SizesThatDoNotReadAndMarginsWithoutRoomAreRefused)
 {
     struct Case {
         std::function<void(TFmPageSetupBase*)> spoil;
-        QString field;
+        QString field, refusal;
     };
     const Case cases[] = {
         {[](TFmPageSetupBase* d) {
              d->ShowPaperType(pCustom);
              d->EPaperWidth->setText(QStringLiteral("abc"));
          },
-         "EPaperWidth"},
-        {[](TFmPageSetupBase* d) { d->EMarginLeft->setValue(11); d->EMarginRight->setValue(10); }, "EMarginLeft"},
-        {[](TFmPageSetupBase* d) { d->EMarginTop->setValue(30); }, "EMarginTop"},
+         "EPaperWidth", QStringLiteral("宽度 不是合法的数值。\r\n\r\n提示:在本系统中,宽度 需为大于 0 的厘米数,如 21 或 21 厘米")},
+        {[](TFmPageSetupBase* d) { d->EMarginLeft->setValue(11); d->EMarginRight->setValue(10); }, "EMarginLeft",
+         QStringLiteral("数据无效\r\n\r\n提示:左右页边距之和需小于纸张的宽度")},
+        {[](TFmPageSetupBase* d) { d->EMarginTop->setValue(30); }, "EMarginTop",
+         QStringLiteral("数据无效\r\n\r\n提示:上下页边距之和需小于纸张的高度")},
     };
     for (const Case& c : cases) {
         TPageSetupRecord setup = record(pA4, 0, 0);
@@ -146,7 +148,7 @@ TEST(PageSetupDialog, SizesThatDoNotReadAndMarginsWithoutRoomAreRefused)
         });
         EXPECT_EQ(ShowCommPageSetup(setup, asDefault), 1);
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().text, QStringLiteral("数据无效"));
+        EXPECT_EQ(boxes.last().text, c.refusal);
     }
 }
 

@@ -11,20 +11,26 @@
 // words, the form stays open with what was typed, and nothing is written.
 // Basic data that an earlier build stored with a larger amount is listed,
 // and a change of its other fields is saved with the amount kept. Goods
-// lines whose price, amount or quantity lies beyond the book are refused at
-// their cell.
+// lines whose price, amount or quantity lies beyond the book, or whose
+// price does not read, are refused at their cell.
 //
 // Figures of other kinds typed or pasted as a clerk does: a whole number
 // (a customer's price rate, a quotation's discount, a repair dispatch's
-// running hours and mileage) that is no number or lies outside its box's
-// bounds, and a stock count that does not read as a quantity, are refused
-// at their box with the form open, the text kept and nothing written; the
-// figure typed right (full-width digits too) is stored as typed.
+// running hours and mileage, a department's head count) that is no number,
+// has a fraction or lies outside its box's bounds, and a stock count that does not read
+// as a quantity, are refused at their box with the form open, the text
+// kept and nothing written; the figure typed or pasted right (full-width
+// digits too) is stored as typed. A custom paper's width in the page
+// setup is read with or without its unit and refused, naming the field,
+// when it is no size. A customer's rate an earlier build
+// stored outside its box's bounds is shown as stored and refused, not
+// saved as the bound.
 
 #include <functional>
 
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,6 +80,14 @@ struct Entered {
     bool pasted = false;
     QString refusal = {};
 };
+
+// A dialog's OK button, whichever of the program's two spellings it goes by.
+QPushButton* okOf(QDialog* f)
+{
+    for (QPushButton* b : f->findChildren<QPushButton*>())
+        if (b->objectName().compare(QLatin1String("BtOK"), Qt::CaseInsensitive) == 0) return b;
+    return nullptr;
+}
 
 void enter(QWidget* box, const Entered& e)
 {
@@ -182,7 +196,7 @@ public:
             for (const Entered& e : entered) {
                 enter(box, e);
                 if (TCtrBalloon* b = TCtrBalloon::GlobalBalloon()) b->Hide();
-                QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
+                QTest::mouseClick(okOf(f), Qt::LeftButton);
                 TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
                 seen << QStringLiteral("%1 %2 %3 %4").arg(e.text, f->isVisible() ? "open" : "closed", box->text(),
                                                           b && b->Visible() ? b->Title() : QStringLiteral("(no balloon)"));
@@ -194,11 +208,52 @@ public:
         EXPECT_EQ(script.shown, 1);
         return seen;
     }
+    // The window's page setup of the voucher's page, as the file menu runs it.
+    bool pageSetupOf(IVoucherElement* voucher)
+    {
+        window->ShowElement(voucher);
+        QAction* setup = window->Action(QStringLiteral("acPageSetup"));
+        if (!setup) return false;
+        setup->trigger();
+        return true;
+    }
+    // The paper and its width the page setup of the voucher's page shows.
+    QString paperOf(IVoucherElement* voucher)
+    {
+        QString shown;
+        DialogScriptOf<QDialog> script({[&](QDialog* f) {
+            shown = f->findChild<QComboBox*>(QStringLiteral("EPageSize"))->currentText() + QLatin1Char('|') +
+                    f->findChild<QLineEdit*>(QStringLiteral("EPaperWidth"))->text();
+            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
+        }});
+        EXPECT_TRUE(pageSetupOf(voucher));
+        EXPECT_EQ(script.shown, 1);
+        return shown;
+    }
     // The navigator's node clicked, then the item of the window's command
     // menu whose caption starts so.
     bool newFromNode(const QString& node, const QString& command)
     {
         if (!ClickNavigatorNode(*window, node)) return false;
+        return chooseCommand(command);
+    }
+    // The list of the navigator's node, and its row of that text edited
+    // from the row's menu.
+    bool editRow(const QString& node, const QString& text)
+    {
+        TCellView* view = ClickNavigatorNode(*window, node) ? ShownList(*window) : nullptr;
+        const int row = view ? RowWithText(view, text) : -1;
+        return row >= 0 && ChooseFromRowMenu(view, row, QStringLiteral("编辑(&E)")).contains(QStringLiteral("编辑(&E)"));
+    }
+    // The kind's node shown (one the navigator lists only once its root is
+    // opened), then that command.
+    bool newFromKind(TKind kind, const QString& command)
+    {
+        window->ShowElement(book->ResolvePath(KindID(kind).toString()).get());
+        return chooseCommand(command);
+    }
+    bool chooseCommand(const QString& command)
+    {
         emit window->ppmCmd->aboutToShow();
         for (QAction* a : window->ppmCmd->actions())
             if (a->text().startsWith(command)) return ChooseFromCommandMenu(*window, a->text());
@@ -499,11 +554,12 @@ TEST_P(AmountLimitWindow, ARecordStoredWithALargerAmountListsOpensAndSavesItsOth
 }
 
 // Goods lines typed into every form of the goods grid (the inbound and
-// outbound vouchers, the quotation, the order, the transfer): a price, or a
-// quantity and price whose amount, beyond what the book stores is refused at
-// the line's price cell with the form open and nothing written; a quantity
-// beyond it does not read, and the line is refused as one without a
-// quantity.
+// outbound vouchers, the quotation, the order, the transfer, the repair
+// settlement): a price, or a quantity and price whose amount, beyond what
+// the book stores, and a price that does not read, are refused at the
+// line's price cell with the form open and nothing written, the cell
+// showing the price typed; a quantity beyond it does not read, and the line
+// is refused as one without a quantity.
 TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
 {
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
@@ -516,12 +572,18 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
     // A second store room: a transfer goes from one to another.
     run(Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,Status,StoreRoomName) values (%s,%s,0,'北库')"),
                {g(TGUID::create()), g(TGUID())}));
+    // A price that does not read (a word, a unit after the figure) is
+    // refused at its cell, which keeps what was typed, instead of the line
+    // keeping the price it had.
     const struct {
         const char *quantity, *price, *refusal;
+        bool keptInCell = false;
     } lines[] = {
         {"1", "600000000000", "单价 不是合法的数值。"},
         {"2", "300000000000", "金额 不是合法的数值。"},
         {"600000000000", "1", "数据无效"},
+        {"1", "abc", "单价 不是合法的数值。", true},
+        {"3", "12.5元", "单价 不是合法的数值。", true},
     };
     // What the form asks for besides its lines: the counterpart typed into
     // its box (none on a transfer); on a repair settlement the machine.
@@ -573,13 +635,15 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 TypeKeys(QApplication::focusWidget(), QLatin1String(line.quantity));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                TypeKeys(QApplication::focusWidget(), QLatin1String(line.price));
+                TypeKeys(QApplication::focusWidget(), QString::fromUtf8(line.price));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 QTest::mouseClick(f->BtOK, Qt::LeftButton);
                 seen << QStringLiteral("%1x%2 %3 %4 row %5")
-                            .arg(QLatin1String(line.quantity), QLatin1String(line.price), f->isVisible() ? "open" : "closed",
-                                 f->LastBalloonTitle)
-                            .arg(grid->Row());
+                                .arg(QString::fromUtf8(line.quantity), QString::fromUtf8(line.price),
+                                     f->isVisible() ? "open" : "closed", f->LastBalloonTitle)
+                                .arg(grid->Row()) +
+                            (line.keptInCell ? QStringLiteral(" cell ") + grid->GetEditText(grid->Col(), grid->Row())
+                                             : QString());
                 if (!f->isVisible()) return;
             }
             boxes.answer(IDYES);  // the lines typed are given up
@@ -589,7 +653,9 @@ TEST_P(AmountLimitWindow, AGoodsLineBeyondTheBookIsRefusedAtItsCell)
         ASSERT_EQ(script.shown, 1);
         for (const auto& line : lines)
             expected << QStringLiteral("%1x%2 open %3 row 1")
-                            .arg(QLatin1String(line.quantity), QLatin1String(line.price), QString::fromUtf8(line.refusal));
+                                .arg(QString::fromUtf8(line.quantity), QString::fromUtf8(line.price),
+                                     QString::fromUtf8(line.refusal)) +
+                            (line.keptInCell ? QStringLiteral(" cell ") + QString::fromUtf8(line.price) : QString());
         EXPECT_EQ(seen.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_EQ(value(count), before) << "a voucher was written";
 
@@ -611,12 +677,12 @@ struct FigureBox {
 };
 
 // What a whole-number box refuses whatever its bounds, with the caption of
-// its refusal.
+// its refusal: a fraction among them, which was rounded away.
 QList<Entered> noWholeNumbers(const QString& caption)
 {
     const QString refusal = caption + QStringLiteral(" 不是合法的数值。");
     QList<Entered> list;
-    for (const char* text : {"abc", "12abc", "-", "1,234.5", "1.2.3", "99999999999"})
+    for (const char* text : {"abc", "12abc", "-", "1,234.5", "1.2.3", "99999999999", "12.5"})
         list << Entered{QString::fromLatin1(text), false, refusal};
     list << Entered{QStringLiteral("12 abc"), true, refusal};
     return list;
@@ -626,7 +692,8 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
 {
     ASSERT_NO_FATAL_FAILURE(openWithVouchers());
     const QString rate1 = QStringLiteral("折扣率 不是合法的数值。"), rate2 = QStringLiteral("加价率 不是合法的数值。"),
-                  count = QStringLiteral("实际库存 不是合法的数值。");
+                  count = QStringLiteral("实际库存 不是合法的数值。"),
+                  heads = QStringLiteral("员工人数 不是合法的数值。"), width = QStringLiteral("宽度 不是合法的数值。");
     const auto customer = [](int item) {
         return [item](QDialog* f) {
             typeInto(f, "ECust_Name1", QStringLiteral("西山农机%1").arg(item));
@@ -650,20 +717,44 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
         return t.value(QStringLiteral("select Count(1) from V_Assignment")) + QLatin1Char('|') +
                t.value(QStringLiteral("select coalesce(Max(UsedHours),0) from V_Assignment"));
     };
+    // A customer an earlier build stored with a mark-up beyond the box's
+    // bounds.
+    run(Format(QStringLiteral("insert into ECust(IID,PathIID,CustName,PriceStyle,PriceRate) values (%s,%s,'南山农机',2,500)"),
+               {g(TGUID::create()), g(KindID(TKind::Customers))}));
     const FigureBox places[] = {
         {"customer's discount rate",
          [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("客户"), QStringLiteral("新建 客户")); },
          customer(1), "EPriceRate1",
          noWholeNumbers(QStringLiteral("折扣率")) +
              QList<Entered>{{"", false, rate1}, {"500", false, rate1}, {"9", false, rate1}, {"-5", false, rate1},
-                            {"1e3", false, rate1}, {QStringLiteral("１５０"), true}},
-         customerRate, QStringLiteral("2|150")},
+                            {"1e3", false, rate1}, {"85.5", false, rate1}, {QStringLiteral("１５０"), true}},
+         customerRate, QStringLiteral("3|150")},
         {"customer's mark-up on the cost",
          [](AmountLimitWindow& t) { return t.newFromNode(QStringLiteral("客户"), QStringLiteral("新建 客户")); },
          customer(2), "EPriceRate2",
          QList<Entered>{{"50", false, rate2}, {"301", false, rate2}, {"", false, rate2}, {"abc", false, rate2},
                         {"12.6", false, rate2}, {"130"}},
-         customerRate, QStringLiteral("3|150")},
+         customerRate, QStringLiteral("4|150")},
+        {"customer's mark-up an earlier build stored outside its bounds",
+         [](AmountLimitWindow& t) { return t.editRow(QStringLiteral("客户"), QStringLiteral("南山农机")); },
+         // Shown as stored, and refused at OK with the box's bounds; a
+         // change of another field is not saved with the bound instead.
+         [](QDialog* f) {
+             auto* box = f->findChild<QLineEdit*>(QStringLiteral("EPriceRate2"));
+             EXPECT_EQ(box->text(), QStringLiteral("500"));
+             typeInto(f, "ECust_Phone1", QStringLiteral("13900000000"));
+             QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("BtOK")), Qt::LeftButton);
+             TCtrBalloon* b = TCtrBalloon::GlobalBalloon();
+             EXPECT_TRUE(f->isVisible());
+             EXPECT_EQ(b && b->Visible() ? b->Title() : QString(), QStringLiteral("加价率 不是合法的数值。"));
+             EXPECT_EQ(box->text(), QStringLiteral("500"));
+         },
+         "EPriceRate2", QList<Entered>{{"250"}},
+         [](AmountLimitWindow& t) {
+             return t.value(QStringLiteral("select PriceRate from ECust where CustName='南山农机'")) + QLatin1Char('|') +
+                    t.value(QStringLiteral("select coalesce(Phone,'') from ECust where CustName='南山农机'"));
+         },
+         QStringLiteral("250|13900000000")},
         {"quotation's discount", [](AmountLimitWindow& t) { return t.clickTaskButton("AcQuotation"); },
          [](QDialog* f) {
              SelectLastRow pick;
@@ -673,9 +764,15 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
          // The box takes digits only; a number above 120 can be typed on
          // the way to a shorter one. 120 passes on to the lines, of which
          // there are none.
+         // A figure pasted or typed in full width is read; one of four
+         // digits is refused, not cut to its first three.
          QList<Entered>{{"130", false, QStringLiteral("折扣 不是合法的数值。")},
                         {"999", false, QStringLiteral("折扣 不是合法的数值。")},
+                        {"1000", false, QStringLiteral("折扣 不是合法的数值。")},
                         {"", false, QStringLiteral("折扣不能为空。")},
+                        {"9O", false, QStringLiteral("折扣不能为空。")},
+                        {"90.5", false, QStringLiteral("折扣 不是合法的数值。")},
+                        {QStringLiteral("９０"), true, QStringLiteral("数据无效")},
                         {"120", false, QStringLiteral("数据无效")}},
          [](AmountLimitWindow& t) { return t.value(QStringLiteral("select Count(1) from V_Quotation")); },
          QStringLiteral("0")},
@@ -685,6 +782,34 @@ TEST_P(AmountLimitWindow, AFigureThatDoesNotReadOrLiesOutsideItsBoundsIsRefusedA
         {"dispatch's mileage", [](AmountLimitWindow& t) { return t.clickTaskButton("AcAssignment"); }, dispatch,
          "EKmDistance", noWholeNumbers(QStringLiteral("维修里程")) + QList<Entered>{{QStringLiteral("86000")}},
          dispatches, QStringLiteral("2|1200")},
+        {"department's head count",
+         [](AmountLimitWindow& t) { return t.newFromKind(TKind::Departments, QStringLiteral("新建 职能部门")); },
+         [](QDialog* f) { typeInto(f, "EDepartmentName", QStringLiteral("维修部")); }, "EEmployeeNum",
+         // A grouped figure passed the box's filter and was stored as 0.
+         noWholeNumbers(QStringLiteral("员工人数")) +
+             QList<Entered>{{"1,234", false, heads}, {"-5", false, heads}, {"1000000000", false, heads},
+                            {QStringLiteral("１２"), true}},
+         [](AmountLimitWindow& t) {
+             return t.value(QStringLiteral("select Count(1) from EDepartment")) + QLatin1Char('|') +
+                    t.value(QStringLiteral("select coalesce(Max(EmployeeNum),0) from EDepartment"));
+         },
+         QStringLiteral("1|12")},
+        {"custom paper's width",
+         [](AmountLimitWindow& t) { return t.pageSetupOf(t.out.get()); },
+         // The paper list's last entry, chosen with the keyboard.
+         [](QDialog* f) {
+             auto* paper = f->findChild<QComboBox*>(QStringLiteral("EPageSize"));
+             paper->setFocus();
+             QTest::keyClick(paper, Qt::Key_End);
+             EXPECT_EQ(paper->currentText(), QStringLiteral("自定义大小"));
+         },
+         "EPaperWidth",
+         // A figure typed without its unit was refused in a word
+         // ("数据无效"); one beyond what millimetres are counted in came
+         // back as another size.
+         QList<Entered>{{"abc", false, width}, {"0", false, width}, {"-5", false, width}, {"1e12", false, width},
+                        {"21 cm", false, width}, {QStringLiteral("２５.５"), true}},
+         [](AmountLimitWindow& t) { return t.paperOf(t.out.get()); }, QStringLiteral("自定义大小|25.5 厘米")},
         {"stock count",
          [](AmountLimitWindow& t) {
              ComPtr<IZelvoAccountBookElement> zelvo = query<IZelvoAccountBookElement>(t.book);

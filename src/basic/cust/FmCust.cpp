@@ -187,12 +187,11 @@ void TFmCust::showRecord(IInterface* element)
     }
     const int style = record->Field(QStringLiteral("PriceStyle")).toInt();
     const int rate = record->Field(QStringLiteral("PriceRate")).toInt();
-    switch (style) {
-    case 1: EPriceRate1->SetValue(rate); break;
-    case 2: EPriceRate2->SetValue(rate); break;
-    case 3: EPriceRate3->SetValue(rate); break;
-    default: break;
-    }
+    // The stored rate as it is, not brought within the box's bounds: one
+    // an earlier build stored outside them is refused when the card is
+    // saved, rather than replaced by the bound without a word.
+    TIntEdit* const rates[] = {EPriceRate1, EPriceRate2, EPriceRate3};
+    if (style >= 1 && style <= 3) rates[style - 1]->setText(QString::number(rate));
     EPriceStyle->button(style >= 1 && style <= 3 ? style : 0)->setChecked(true);
     updateRates();
     record->CopyTo(m_working.get());

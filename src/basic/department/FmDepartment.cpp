@@ -2,16 +2,21 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "controls/ElementEdit/ElementEdit.h"
+#include "controls/SmallEdits/IntEdit.h"
 #include "core/Format.h"
 #include "interfaces/DataInterfaces.h"
 #include "interfaces/Program.h"
+
+namespace {
+// The most the box takes: nine digits.
+constexpr int kMostEmployees = 999999999;
+}  // namespace
 
 TFmDepartment::TFmDepartment(ISqlAccountBookElement* book, QWidget* parent)
     : TFmRecordEdit(QStringLiteral("职能部门"), QStringLiteral("保存后,继续新增职能部门"), parent)
@@ -42,8 +47,12 @@ TFmDepartment::TFmDepartment(ISqlAccountBookElement* book, QWidget* parent)
     ELinkManElement->SelectFun = [this](const QString& text) { return SelectLinkMan(text); };
     connect(BSelectLinkMan, &QPushButton::clicked, ELinkManElement, &TElementEdit::SelectElement);
     form->addRow(BSelectLinkMan, ELinkManElement);
-    EEmployeeNum = newLineEdit("EEmployeeNum", 9);
-    EEmployeeNum->setValidator(new QIntValidator(0, 999999999, EEmployeeNum));
+    // Read when the dialog closes, not filtered as typed: a filter took
+    // "1,234" (stored as 0) and dropped pasted or full-width digits unseen.
+    EEmployeeNum = new TIntEdit(this);
+    EEmployeeNum->setObjectName(QStringLiteral("EEmployeeNum"));
+    EEmployeeNum->setMaxLength(50);
+    EEmployeeNum->MaxValue = kMostEmployees;
     form->addRow(QStringLiteral("员工人数"), EEmployeeNum);
     Body()->addLayout(form);
     Body()->addWidget(new QLabel(QStringLiteral("备注"), this));
@@ -92,9 +101,7 @@ void TFmDepartment::writeRecord(IInterface* element)
     w->SetField(QStringLiteral("DepartmentSN"), ESerialCode->text());
     w->SetField(QStringLiteral("ManagerName"), ELinkManElement->text());
     w->SetField(QStringLiteral("ManagerIID"), ELinkManElement->GetElementID().toString());
-    bool ok = false;
-    const int people = EEmployeeNum->text().toInt(&ok);
-    w->SetField(QStringLiteral("EmployeeNum"), ok ? people : 0);
+    w->SetField(QStringLiteral("EmployeeNum"), EEmployeeNum->Value());
     w->SetField(QStringLiteral("Comments"), EComments->toPlainText());
     w->CopyTo(of(element));
 }
@@ -108,5 +115,6 @@ bool TFmDepartment::checkInput()
     if (m_working->IsNameUsed(name))
         return refuseAt(EDepartmentName, Format(QStringLiteral("%s 不能重复。"), {LFullName->text()}),
                         Format(QStringLiteral("提示:系统发现该部门名称(%s)已存在"), {name}));
-    return true;
+    // An empty box is a head count of none.
+    return EEmployeeNum->text().trimmed().isEmpty() || WholeNumberHeld(EEmployeeNum, QStringLiteral("员工人数"));
 }

@@ -5,6 +5,7 @@
 
 #include "basic/FmBaseEdit.h"
 #include "basic/department/Department.h"
+#include "controls/SmallEdits/IntEdit.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,7 +20,8 @@ public:
     explicit TFmDepartment(ISqlAccountBookElement* book, QWidget* parent = nullptr);
     ~TFmDepartment() override;
 
-    QLineEdit *ESerialCode, *EDepartmentName, *EEmployeeNum;
+    QLineEdit *ESerialCode, *EDepartmentName;
+    TIntEdit* EEmployeeNum;
     QLabel* LFullName;
     TElementEdit* ELinkManElement;
     QPushButton *BSerialCode, *BSelectLinkMan;

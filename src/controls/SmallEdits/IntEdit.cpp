@@ -25,6 +25,17 @@ std::optional<int> ReadWholeNumber(const QString& text)
     return std::nullopt;
 }
 
+namespace {
+// A decimal text with a fraction (12.5), which the reading rounds.
+bool hasFraction(const QString& text)
+{
+    const QString plain = NormalizeFullWidth(text);
+    int whole;
+    double v;
+    return !TryStrToInt(plain, whole) && TryStrToFloat(plain, v) && std::isfinite(v) && v != std::nearbyint(v);
+}
+}  // namespace
+
 int TIntEdit::Value() const { return ReadWholeNumber(text()).value_or(MinValue); }
 
 void TIntEdit::SetValue(int value)
@@ -50,7 +61,8 @@ bool WholeNumberHeld(QWidget* box, const QString& text, int low, int high, const
                      const TRefuseAt& refuse)
 {
     const std::optional<int> value = ReadWholeNumber(text);
-    if (value && *value >= low && *value <= high) return true;
+    // A fraction is refused, not rounded away: 85.5 would be stored as 86.
+    if (value && *value >= low && *value <= high && !hasFraction(text)) return true;
     return refuse(box, Format(QStringLiteral("%0:s 不是合法的数值。"), {caption}),
                   Format(QStringLiteral("\r\n\r\n提示:在本系统中,%0:s 需为 %1:d 至 %2:d 之间的整数"), {caption, low, high}));
 }

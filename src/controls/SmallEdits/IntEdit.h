@@ -43,7 +43,8 @@ private:
 // and for a number beyond what an int holds.
 std::optional<int> ReadWholeNumber(const QString& text);
 
-// True when the text reads as a whole number from low to high; else refused
+// True when the text reads as a whole number from low to high, without a
+// fraction (12.0 and 1e3 are whole, 12.5 is not); else refused
 // at the box, "%0:s 不是合法的数值。" of the caption with the bounds as the
 // hint, the box keeping what was typed.
 bool WholeNumberHeld(QWidget* box, const QString& text, int low, int high, const QString& caption,

@@ -27,6 +27,7 @@
 #include "interfaces/Program.h"
 #include "platform/MsgBox.h"
 #include "product/GoodsInterfaces.h"
+#include "product/WareRow.h"
 #include "product/WareSet.h"
 #include "product/ZelvoAccount.h"
 #include "product/ZelvoInterfaces.h"
@@ -449,8 +450,9 @@ bool TFmGoodsVoucher::runCheck(TGoodsFormCheck check)
 
 bool TFmGoodsVoucher::amountsHeld()
 {
-    // A price, a line's amount or the total the book cannot store is
-    // refused at the line's price cell with the form open, rather than the
+    // A price typed that does not read, a price, a line's amount or the
+    // total the book cannot store is refused at the line's price cell with
+    // the form open, rather than the line keeping the price it had or the
     // save failing once the form has gone.
     using plat::db::SqlLiterals;
     ComPtr<IInterfaceList> rows = m_lines->GetItems();
@@ -459,7 +461,8 @@ bool TFmGoodsVoucher::amountsHeld()
         ComPtr<IWareRow> line = query<IWareRow>(rows->Get(r));
         if (!line || !line->GetWare()) continue;
         last = r + 1;
-        const bool price = SqlLiterals::holdsExactly(line->GetPrice());
+        auto* typed = dynamic_cast<TWareRow*>(line.get());
+        const bool price = (!typed || typed->PriceRead()) && SqlLiterals::holdsExactly(line->GetPrice());
         if (price && SqlLiterals::holdsExactly(line->GetAmount())) continue;
         return RefuseAmount(DrawGrid1, price ? QStringLiteral("金额") : QStringLiteral("单价"),
                             [this, last](QWidget*, const QString& title, const QString& text) {

@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -79,8 +78,12 @@ TFmQuotation::TFmQuotation(ISqlAccountBookElement* book, QWidget* parent)
     LbSum->setObjectName(QStringLiteral("LbSum"));
     totals->addWidget(LbSum);
     totals->addWidget(new QLabel(QStringLiteral("="), this));
-    EPercent = newLineEdit("EPercent", 3);
-    EPercent->setValidator(new QIntValidator(0, kQuotedPercentMax, EPercent));
+    // Read when the form is saved, not filtered or cut as typed: a filter
+    // dropped a pasted or full-width figure unseen (and the quotation went
+    // out at 100), a cap of three characters made a pasted "1000" 100.
+    EPercent = new TIntEdit(this);
+    EPercent->setObjectName(QStringLiteral("EPercent"));
+    EPercent->MaxValue = kQuotedPercentMax;
     EPercent->setToolTip(QStringLiteral("折扣数"));
     EPercent->setText(QStringLiteral("100"));
     EPercent->setMaximumWidth(EPercent->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
@@ -102,7 +105,7 @@ TFmQuotation::TFmQuotation(ISqlAccountBookElement* book, QWidget* parent)
 Currency TFmQuotation::QuotedAmount()
 {
     const Currency total = m_lines ? m_lines->GetTotal() : Currency();
-    const float factor = float(EPercent->text().toInt()) / 100.0f;
+    const float factor = float(EPercent->Value()) / 100.0f;
     // To the cent: a quotation never quotes below a cent's precision.
     return RoundMoney(2, Currency::fromDouble(double(factor) * total.toDouble()));
 }
@@ -154,14 +157,10 @@ void TFmQuotation::written(TGoodsVoucher* w)
 
 bool TFmQuotation::kindFieldsPass()
 {
-    bool number = false;
-    EPercent->text().toInt(&number);
-    if (!number)
+    if (!ReadWholeNumber(EPercent->text()))
         return balloon(EPercent, QStringLiteral("折扣不能为空。"), QStringLiteral("\r\n\r\n提示:在本系统中,折扣需为数字(如0.8)"));
-    // The box's validator lets a number above 120 be typed on the way to a
-    // shorter one ("130" towards "13"); such a figure is refused here
-    // rather than quoted.
-    return WholeNumberHeld(EPercent, EPercent->text(), 0, kQuotedPercentMax, QStringLiteral("折扣"),
+    // A figure outside the box's bounds is refused rather than quoted.
+    return WholeNumberHeld(EPercent, QStringLiteral("折扣"),
                            [this](QWidget* box, const QString& title, const QString& text) { return balloon(box, title, text); });
 }
 

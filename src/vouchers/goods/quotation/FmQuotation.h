@@ -11,6 +11,7 @@
 //
 // TFmAbjustVrProgress ("调整销售进度") is the quotation's progress dialog.
 
+#include "controls/SmallEdits/IntEdit.h"
 #include "vouchers/goods/FmGoodsVoucher.h"
 #include "vouchers/goods/FmVoucherAdjust.h"
 #include "vouchers/goods/quotation/Quotation.h"
@@ -24,7 +25,7 @@ public:
     QLineEdit* ELinkMan_Name;
     QLineEdit* ELinkMan_Phone;
     QLabel* LbSum;
-    QLineEdit* EPercent;
+    TIntEdit* EPercent;
     QLineEdit* EPayAbleAmount;
 
     // The lines' total and the quoted amount as the boxes show them.
