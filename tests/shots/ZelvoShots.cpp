@@ -45,6 +45,7 @@
 #include "product/ZelvoStartup.h"
 #include "resources/ResourceLibrary.h"
 #include "ui/FmMain.h"
+#include "vouchers/goods/quotation/FmQuotation.h"
 #include "app/FmCopyRight.h"
 #include "app/FmUpgradeWizad.h"
 #include "controls/FmAbout/FmAbout.h"
@@ -464,6 +465,17 @@ int main(int argc, char** argv)
                     QTest::mouseClick(f->BtOK, Qt::LeftButton);
                     QTest::qWait(300);
                     saveScreen(out + QStringLiteral("/journal-form-balloon.png"));
+                });
+            // The quotation, its discount typed past its bounds and refused at its box.
+            if (auto* quote = window.findChild<QPushButton*>(QStringLiteral("AcQuotation")))
+                onForm<TFmQuotation>([&] { quote->click(); }, [&](TFmQuotation* f) {
+                    typeLines(f->DrawGrid1, 2);
+                    f->EPercent->selectAll();
+                    QTest::keyClicks(f->EPercent, QStringLiteral("1000"));
+                    save(f, out + QStringLiteral("/quotation-form.png"));
+                    QTest::mouseClick(f->BtOK, Qt::LeftButton);
+                    QTest::qWait(300);
+                    saveScreen(out + QStringLiteral("/quotation-form-balloon.png"));
                 });
             // The invoices' forms, and the issued one's refusal of a missing customer.
             if (auto* issued = window.findChild<QPushButton*>(QStringLiteral("AcOutInVoice")))
