@@ -21,16 +21,16 @@ public:
     {
         qputenv("TZ", zone);
         tzset();
-        const qint64 second = QDateTime::currentSecsSinceEpoch();
-        QDeadlineTimer limit(5000);
-        while (QDateTime::currentSecsSinceEpoch() == second && !limit.hasExpired()) QThread::msleep(5);
-        EXPECT_NE(QDateTime::currentSecsSinceEpoch(), second) << "the clock stood still for five seconds";
+        awaitNextSecond();
     }
+    // The zone put back is in force before the next test reads the clock
+    // as well: it may compare the machine's date with the server's.
     ~MachineZone()
     {
         if (m_had) qputenv("TZ", m_saved);
         else qunsetenv("TZ");
         tzset();
+        awaitNextSecond();
     }
     MachineZone(const MachineZone&) = delete;
     MachineZone& operator=(const MachineZone&) = delete;
@@ -41,6 +41,14 @@ public:
     static constexpr const char* kDayBehind = "Etc/GMT+12";
 
 private:
+    static void awaitNextSecond()
+    {
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        QDeadlineTimer limit(5000);
+        while (QDateTime::currentSecsSinceEpoch() == second && !limit.hasExpired()) QThread::msleep(5);
+        EXPECT_NE(QDateTime::currentSecsSinceEpoch(), second) << "the clock stood still for five seconds";
+    }
+
     QByteArray m_saved;
     bool m_had;
 };
