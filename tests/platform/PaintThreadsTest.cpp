@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QSemaphore>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
@@ -12,7 +13,13 @@ namespace PaintThreadsTestFile {
 
 namespace {
 
-int threadsOfTheProcess() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+// The process's threads by their IDs: a thread of another test that ends
+// meanwhile does not hide one made here, as a count would.
+QSet<QString> threadsOfTheProcess()
+{
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(ids.cbegin(), ids.cend());
+}
 
 // A new pool has no thread: made ahead, it has as many as it may have, idle
 // once made.
@@ -20,14 +27,15 @@ TEST(PaintThreads, APoolMakesAllItsThreadsAhead)
 {
     QThreadPool pool;
     pool.setMaxThreadCount(4);
-    const int before = threadsOfTheProcess();
+    pool.setExpiryTimeout(-1);  // made threads stay until they are counted
+    const QSet<QString> before = threadsOfTheProcess();
     plat::MakePaintThreadsAhead(&pool);
     // The tasks end once they have met; their threads stay for the paints
     // (the pool's waitForDone would end them).
     QDeadlineTimer limit(10000);
     while (pool.activeThreadCount() > 0 && !limit.hasExpired()) QThread::msleep(1);
     EXPECT_EQ(pool.activeThreadCount(), 0) << "the tasks that make the threads did not end";
-    EXPECT_GE(threadsOfTheProcess() - before, 4);
+    EXPECT_GE((threadsOfTheProcess() - before).size(), 4);
 }
 
 // A pool thread busy with a task that waits for another of the pool's tasks
