@@ -41,6 +41,7 @@
 #include "BenchSession.h"
 #include "controls/CellView/CellView.h"
 #include "controls/FmLogin/FmLogin.h"
+#include "data/RowMemory.h"
 #include "core/Option.h"
 #include "db/StatementTranslator.h"
 #include "interfaces/StepwiseRead.h"
@@ -199,6 +200,21 @@ struct TBare {
     double firstMs = 0, allMs = 0, allCpuMs = 0;
     qint64 rows = 0;
 };
+
+// The window's events taken until the lists' row reserve is touched whole,
+// as it is while a clerk looks at the window between two lists: a bare read
+// timed while its thread still touched them would share the core with it.
+// The milliseconds waited (at most ten seconds).
+inline double WaitForRowReserve()
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (rowmemory::ReadyChunks() < rowmemory::kReadyChunks && MsSince(start) < 10000) {
+        QEventLoop idle;
+        QTimer::singleShot(5, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    return MsSince(start);
+}
 
 // `whole`: all of the rows as well.
 inline TBare bareSqlite(const BenchBookStore& store, const QString& listSql, bool whole = true)

@@ -101,8 +101,10 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
                 break;
             }
             const QString sql = documents->GetListSQL();
+            const double reserveWaitMs = WaitForRowReserve();
             const TBare bare = pg ? barePostgres(book, sql) : bareSqlite(book, sql);
             TFrmViewPage_CellView* page = nullptr;
+            const std::size_t chunkBytes = RowChunkBytes();
             const auto start = std::chrono::steady_clock::now();
             const TProcessUse used = TProcessUse::now();
             // The outside timer from before the window is told to the
@@ -138,6 +140,11 @@ void BM_FirstScreenOfTheBasicDataFolders(benchmark::State& state)
             }
             const QString p = QLatin1String(f.name) + QLatin1Char('_');
             state.counters[(p + QStringLiteral("first_screen_ms")).toStdString()] = firstMs;
+            state.counters[(p + QStringLiteral("reserve_wait_ms")).toStdString()] = reserveWaitMs;
+            // The row chunks the read filled (those the reserve had touched
+            // ahead among them).
+            state.counters[(p + QStringLiteral("row_chunks")).toStdString()] =
+                double(RowChunkBytes() - chunkBytes) / double(rowmemory::kChunkSize);
             state.counters[(p + QStringLiteral("bare_first40_ms")).toStdString()] = bare.firstMs;
             state.counters[(p + QStringLiteral("first_x_bare")).toStdString()] = bare.firstMs > 0 ? firstMs / bare.firstMs : 0;
             state.counters[(p + QStringLiteral("first_rows")).toStdString()] = firstRows;

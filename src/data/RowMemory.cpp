@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <thread>
 #include <cstdint>
@@ -71,25 +72,23 @@ public:
     {
         std::lock_guard guard(m_lock);
         startFilling();
+        m_lastTake = std::chrono::steady_clock::now();
         char* chunk = nullptr;
         if (!m_ready.empty()) {
             chunk = m_ready.back();
             m_ready.pop_back();
         }
-        // Refilled once half are gone, not after each take: the first rows
-        // of a list take a chunk or two, and the kernel clearing their
-        // successors on the same core would lengthen the wait for its first
-        // screen. A long read takes chunks steadily and finds them refilled.
-        if (m_ready.size() <= kLowWater) m_filling = true;
         m_wake.notify_one();
         return chunk;
     }
     // The thread started and the reserve filled before any chunk is taken.
+    // A few at once (the window that asks has just shown), the rest once
+    // the lists have been quiet a while.
     void fillAhead()
     {
         std::lock_guard guard(m_lock);
         startFilling();
-        if (m_ready.size() < kReady) m_filling = true;
+        m_lastTake = std::chrono::steady_clock::now();
         m_wake.notify_one();
     }
     std::size_t readyCount()
@@ -101,21 +100,37 @@ public:
     bool keep(char* chunk)
     {
         std::lock_guard guard(m_lock);
-        if (m_ready.size() >= kReady) return false;
+        if (m_ready.size() >= rowmemory::kReadyChunks) return false;
         m_ready.push_back(chunk);
-        if (m_ready.size() >= kReady) m_filling = false;
         return true;
     }
 
 private:
-    static constexpr std::size_t kReady = 4;
-    static constexpr std::size_t kLowWater = kReady / 2;
+    // While a list takes chunks the thread keeps only a few ahead, refilled
+    // once half of them are gone: the first rows of a list take a chunk or
+    // two, and the kernel clearing their successors on the same core would
+    // lengthen the wait for its first screen; a long read takes chunks
+    // steadily and finds them refilled. The rest of the reserve (some 130 ms
+    // of the kernel's work) is touched once no chunk has been taken for a
+    // second, between the lists, where it holds up no one; a read's steps
+    // take chunks every few tens of milliseconds.
+    static constexpr std::size_t kBusyReady = 4;
+    static constexpr std::size_t kBusyLow = kBusyReady / 2;
+    static constexpr std::chrono::milliseconds kQuiet{1000};
+
+    // Under the lock: how many chunks the thread keeps touched now, and
+    // when that may grow to the whole reserve.
+    std::size_t target(std::chrono::steady_clock::time_point now) const
+    {
+        if (now - m_lastTake >= kQuiet) return rowmemory::kReadyChunks;
+        if (m_ready.size() <= kBusyLow) return kBusyReady;
+        return 0;
+    }
 
     // Under the lock.
     void startFilling()
     {
         if (m_thread.joinable() || m_stopped || !QCoreApplication::instance()) return;
-        m_filling = true;
         m_thread = std::thread([this] { fill(); });
         qAddPostRoutine(&stopReserve);
     }
@@ -138,9 +153,19 @@ private:
     void fill()
     {
         std::unique_lock lock(m_lock);
+        // Filling up to the busy target goes on until it is reached, even
+        // as the chunks taken meanwhile lower the count again.
+        bool busyFill = false;
         while (!m_stopped) {
-            m_wake.wait(lock, [this] { return m_stopped || (m_filling && m_ready.size() < kReady); });
-            if (m_stopped) break;
+            const auto now = std::chrono::steady_clock::now();
+            const std::size_t want = std::max(target(now), busyFill ? kBusyReady : 0);
+            if (m_ready.size() >= want) {
+                busyFill = false;
+                if (m_ready.size() >= rowmemory::kReadyChunks) m_wake.wait(lock);
+                else m_wake.wait_until(lock, m_lastTake + kQuiet);
+                continue;
+            }
+            busyFill = want == kBusyReady;
             lock.unlock();
             char* chunk = nullptr;
             try {
@@ -155,9 +180,8 @@ private:
                 continue;
             }
             // A list closed meanwhile may have filled the reserve.
-            if (m_ready.size() >= kReady) munmap(chunk, rowmemory::kChunkSize);
+            if (m_ready.size() >= rowmemory::kReadyChunks) munmap(chunk, rowmemory::kChunkSize);
             else m_ready.push_back(chunk);
-            if (m_ready.size() >= kReady) m_filling = false;
         }
     }
 
@@ -166,8 +190,9 @@ private:
     std::vector<char*> m_ready;
     std::thread m_thread;
     bool m_stopped = false;
-    // Chunks are being mapped until the reserve is full again.
-    bool m_filling = false;
+    // The last take or ask to fill ahead (none yet: the first take finds
+    // the lists quiet).
+    std::chrono::steady_clock::time_point m_lastTake{};
 };
 
 }  // namespace

@@ -5,10 +5,17 @@
 // the first touch of each 4 KB page costs more than building the row on it:
 // the memory of the rows comes in chunks of 2 MB, aligned and offered to the
 // kernel as huge pages, so a chunk costs one fault instead of five hundred.
-// A thread of its own keeps a few chunks (8 MB) touched ahead while the
-// application object lives (it is joined as that goes), so the thread that
-// builds the rows does not wait while the kernel clears them, and the
-// chunks of a list just closed serve the next one.
+// A thread of its own keeps chunks touched ahead while the application
+// object lives (it is joined as that goes), so the thread that builds the
+// rows does not wait while the kernel clears them, and the chunks of a list
+// just closed serve the next one. On a virtual machine a page new to the
+// process costs its first touch some 15 us (the host backs it then), a
+// chunk 8-15 ms, while a chunk the process already holds is written in a
+// tenth of a millisecond: a folder of 120,000 records fills some fourteen
+// chunks, and touching them during its read took as long again as the
+// read of its records itself. So the reserve holds enough for such a list
+// (32 MB), touched between the lists, where it holds up no one; a read
+// only keeps a few ahead while it takes them.
 //
 // RowChunkBytes tells how many bytes of chunks the rows hold at the moment
 // (a heap figure that left them out would lie); the few kept ahead are not
@@ -24,6 +31,9 @@
 namespace rowmemory {
 
 inline constexpr std::size_t kChunkSize = std::size_t(2) << 20;
+// The chunks the reserve keeps touched ahead once the lists are quiet, and
+// the most it keeps of those let go.
+inline constexpr std::size_t kReadyChunks = 16;
 // A chunk of kChunkSize bytes aligned to kChunkSize (not cleared: it may
 // have served a list before); throws std::bad_alloc when there is no memory.
 char* MapChunk();

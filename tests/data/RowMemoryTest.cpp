@@ -184,26 +184,39 @@ TEST(RowMemory, AnArenaOfALongListCountsItsChunksAndLetsThemGo)
     EXPECT_EQ(RowChunkBytes(), mappedBefore);
 }
 
-TEST(RowMemory, TheReserveFillsAheadBeforeAnyTakeAndRefillsOnceHalfIsTaken)
+TEST(RowMemory, TheReserveFillsAheadBeforeAnyTakeAndKeepsWhatListsLetGo)
 {
     // Asked ahead (as a log-in asks), the chunks are there before a list
     // takes its first one.
     rowmemory::FillAhead();
-    ASSERT_TRUE(testsupport::holdsWithin(60, [] { return rowmemory::ReadyChunks() == 4; }))
-        << "the reserve holds " << rowmemory::ReadyChunks() << " chunks";
-    // A list's first rows take a chunk of the reserve, and its successor is
-    // not mapped while they are shown.
-    std::vector<char*> taken{rowmemory::MapChunk()};
-    EXPECT_EQ(rowmemory::ReadyChunks(), 3u);
-    // Half of them taken: the reserve is full again.
-    taken.push_back(rowmemory::MapChunk());
-    EXPECT_TRUE(testsupport::holdsWithin(60, [] { return rowmemory::ReadyChunks() == 4; }))
-        << "the reserve holds " << rowmemory::ReadyChunks() << " chunks";
-    for (char* chunk : taken) {
-        ASSERT_NE(chunk, nullptr);
-        std::memset(chunk, 3, rowmemory::kChunkSize);
-        rowmemory::UnmapChunk(chunk);
+    auto reserveFull = [] { return rowmemory::ReadyChunks() == rowmemory::kReadyChunks; };
+    ASSERT_TRUE(testsupport::holdsWithin(60, reserveFull)) << "the reserve holds " << rowmemory::ReadyChunks() << " chunks";
+    // A list reads through the whole reserve and on: each chunk it takes is
+    // one touched ahead while any is left.
+    std::vector<char*> taken;
+    for (std::size_t i = 0; i < rowmemory::kReadyChunks + 4; ++i) {
+        taken.push_back(rowmemory::MapChunk());
+        ASSERT_NE(taken.back(), nullptr);
+        std::memset(taken.back(), 3, rowmemory::kChunkSize);
     }
+    // Once the list's takes have stopped, the reserve is touched whole again.
+    EXPECT_TRUE(testsupport::holdsWithin(60, reserveFull)) << "the reserve holds " << rowmemory::ReadyChunks() << " chunks";
+    // The list closed: the reserve keeps no more than its own, the rest of
+    // the chunks go back to the system.
+    for (char* chunk : taken) rowmemory::UnmapChunk(chunk);
+    EXPECT_EQ(rowmemory::ReadyChunks(), rowmemory::kReadyChunks);
+    // A chunk let go while the reserve has room serves the next list. (The
+    // reserve's own thread may fill the room first, if this thread is held
+    // up long enough between the two: a few tries.)
+    bool kept = false;
+    for (int i = 0; i < 5 && !kept; ++i) {
+        char* first = rowmemory::MapChunk();
+        rowmemory::UnmapChunk(first);
+        char* next = rowmemory::MapChunk();
+        kept = next == first;
+        rowmemory::UnmapChunk(next);
+    }
+    EXPECT_TRUE(kept) << "a chunk let go was not kept for the next list";
 }
 
 }  // namespace RowMemoryTestFile
