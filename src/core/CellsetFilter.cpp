@@ -1,6 +1,7 @@
 #include "core/CellsetFilter.h"
 
 #include "core/CellValues.h"
+#include "core/DateRanges.h"
 #include "core/Errors.h"
 #include "core/Pinyin.h"
 
@@ -81,7 +82,10 @@ bool match(const Variant& value, quint32 flags, const TCellsetFilterData& f)
     case fkBetween:
     case fkNotBetween: {
         const Variant low = f.ByText ? TextToCellValue(f.LowText, flags) : f.Low;
-        const Variant high = f.ByText ? TextToCellValue(f.HighText, flags) : f.High;
+        Variant high = f.ByText ? TextToCellValue(f.HighText, flags) : f.High;
+        // A month's or day's end holds the stamps of its last millisecond,
+        // as the books' own ranges do.
+        if (high.type() == VarType::Date) high = Variant(StoredRangeEnd(high.toDateTime()));
         const int lo = CompareVariants(value, low);
         const int hi = CompareVariants(value, high);
         const bool between = (lo == kCompareEqual || lo == kCompareGreater) && (hi == kCompareEqual || hi == kCompareLess);

@@ -33,6 +33,15 @@ TDateTime EndOfDayTime(TDateTime date)
     return atTime(DateOf(date), EncodeTime(23, 59, 59, 998));
 }
 
+TDateTime StoredRangeEnd(TDateTime end)
+{
+    int y, m, d, h, n, sec, ms;
+    DecodeDateTime(end, y, m, d, h, n, sec, ms);
+    if (h != 23 || n != 59 || sec != 59 || ms != 998) return end;
+    // Composed as a stamp read from the book is, to compare equal with one.
+    return EncodeDateTime(y, m, d, 23, 59, 59, 999);
+}
+
 TDateRange GetDayRange(TDateTime date)
 {
     const QDate d = toDate(date);

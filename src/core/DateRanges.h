@@ -15,6 +15,13 @@ struct TDateRange {
 // millisecond, so that database times rounded to a few milliseconds never
 // spill into the next day.
 TDateTime EndOfDayTime(TDateTime date);
+
+// A range's end as a stored stamp is held against it. Both engines keep a
+// stamp to the millisecond and round nothing they compare, so a stamp the
+// program or the server writes at 23:59:59.998x or 23:59:59.999 belongs to
+// its day and to no other: a day's end (EndOfDayTime) reaches through the
+// day's last millisecond, 23:59:59.999. Any other end is itself.
+TDateTime StoredRangeEnd(TDateTime end);
 TDateRange GetDayRange(TDateTime date);
 TDateRange GetWeekRange(TDateTime date);  // Monday to Sunday
 TDateRange GetMonthRange(TDateTime date);

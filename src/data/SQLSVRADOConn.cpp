@@ -4,6 +4,7 @@
 
 #include "app/AccountBookInfo.h"
 #include "core/Clock.h"
+#include "core/DateRanges.h"
 #include "core/Format.h"
 #include "core/InterfaceList.h"
 #include "platform/EventPump.h"
@@ -196,7 +197,7 @@ QString TSQLSVRADOConn::BoolToSQL(bool value) { return literals().boolean(value)
 QString TSQLSVRADOConn::BetweenSQL(const QString& column, TDateTime from, TDateTime to)
 {
     if (!(from < to)) std::swap(from, to);
-    return Format(QStringLiteral(" %s between %s and %s"), {column, DateTimeToSQL(from), DateTimeToSQL(to)});
+    return Format(QStringLiteral(" %s between %s and %s"), {column, DateTimeToSQL(from), DateTimeToSQL(StoredRangeEnd(to))});
 }
 
 QString TSQLSVRADOConn::CaseSQL(const QString& expression, const QString& compared, const QString& whenEqual,

@@ -13,15 +13,18 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <QDateTime>
 #include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
@@ -260,6 +263,85 @@ ServerAddress parseTarget(const QString& target)
     return a;
 }
 
+// The zone a session reads the server's clock in: this machine's. The
+// server stamps rows with getdate() (their EstablishTime, the on-line
+// times) that the program holds against its own local dates - the business
+// date's day, week and month ranges, the dates it shows - as SQLite's
+// getdate() is this machine's local time; a server kept in UTC would stamp
+// a log-in at 07:00 in Shanghai as one of the day before. A zone libpq is
+// told of (PGTZ) stays the one asked for; a machine whose zone Qt cannot
+// name keeps the server's.
+// The zone goes by its name with the log-in itself, costing no round trip.
+// A server whose zone files lack the name (older than this machine's, or a
+// zone of the machine's own) refuses the whole log-in for it; the session
+// is then given the zone's offset from UTC as it stands now, and the
+// reason noted once per server and zone (the offset does not follow a
+// summer-time change during the session).
+class SessionZone {
+public:
+    // The session's option for the server at `a`: by name, or by offset
+    // where that server refused the name.
+    static QString option(const ServerAddress& a)
+    {
+        const QString zone = machineZone();
+        if (zone.isEmpty()) return {};
+        const QString named = QStringLiteral(" -c TimeZone=") + escaped(zone);
+        std::lock_guard lock(s_mutex);
+        return s_refused().contains(key(a, zone)) ? QStringLiteral(" -c TimeZone=") + offsetForm() : named;
+    }
+    // Whether `refusal` is the server at `a` refusing the zone's name a
+    // log-in gave it: then the server's sessions go by the offset from now
+    // on, and why is noted once. Two log-ins refused at once both go on.
+    static bool refusedName(const ServerAddress& a, const QString& refusal)
+    {
+        const QString zone = machineZone();
+        // The parameter's name and the value stay as they are in every
+        // language of the server's messages.
+        if (zone.isEmpty() || !refusal.contains(QLatin1String("\"TimeZone\"")) || !refusal.contains(zone)) return false;
+        {
+            std::lock_guard lock(s_mutex);
+            if (!s_refused().insert(key(a, zone)).second) return true;
+        }
+        qWarning().noquote() << QStringLiteral("服务器 %1 不认识本机的时区 %2 (%3); 会话改按本机现在与 UTC 的时差 %4 读服务器的时钟, "
+                                               "夏令时变更后请重新登录")
+                                    .arg(a.port.isEmpty() ? a.host : a.host + QLatin1Char(':') + a.port, zone, refusal, offsetForm());
+        return true;
+    }
+
+private:
+    static QString machineZone()
+    {
+        if (qEnvironmentVariableIsSet("PGTZ")) return {};
+        return QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    }
+    static QString escaped(QString zone)
+    {
+        return zone.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(' '), QStringLiteral("\\ "));
+    }
+    // The machine's offset from UTC now as a POSIX zone: "<+08>-08" for
+    // 8 hours east, "<+0545>-05:45", "<-03>+03" (POSIX counts the hours
+    // west of Greenwich).
+    static QString offsetForm()
+    {
+        const int offset = QDateTime::currentDateTime().offsetFromUtc();
+        const int minutes = std::abs(offset) / 60;
+        const QString h = QStringLiteral("%1").arg(minutes / 60, 2, 10, QLatin1Char('0'));
+        const QString m = QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        const bool whole = minutes % 60 == 0;
+        const QString east = offset < 0 ? QStringLiteral("-") : QStringLiteral("+");
+        const QString west = offset < 0 ? QStringLiteral("+") : QStringLiteral("-");
+        return QLatin1Char('<') + east + h + (whole ? QString() : m) + QLatin1Char('>') + west + h +
+               (whole ? QString() : QLatin1Char(':') + m);
+    }
+    static QString key(const ServerAddress& a, const QString& zone) { return a.host + QLatin1Char(':') + a.port + QLatin1Char('|') + zone; }
+    static std::set<QString>& s_refused()
+    {
+        static std::set<QString> refused;
+        return refused;
+    }
+    static inline std::mutex s_mutex;
+};
+
 // The connection parameters of libpq, each value one parameter.
 class ConnectParams {
 public:
@@ -275,7 +357,7 @@ public:
         add("client_encoding", QStringLiteral("UTF8"));
         // Backslashes in quoted literals are ordinary characters; date-times
         // come back in the ISO form the reader expects.
-        add("options", QStringLiteral("-c standard_conforming_strings=on -c DateStyle=ISO,YMD") + sessionZone());
+        add("options", QStringLiteral("-c standard_conforming_strings=on -c DateStyle=ISO,YMD") + SessionZone::option(a));
         // A server on this machine is not asked for an encrypted channel
         // first: on loopback there is nothing to protect on the way, and a
         // server that refuses costs every log-in a round trip. Where the
@@ -298,22 +380,6 @@ public:
     const char* const* values() const { return m_valuePtrs.data(); }
 
 private:
-    // The session reads the server's clock in this machine's zone. The
-    // server stamps rows with getdate() (their EstablishTime, the on-line
-    // times) that the program holds against its own local dates - the
-    // business date's day, week and month ranges, the dates it shows - as
-    // SQLite's getdate() is this machine's local time; a server kept in UTC
-    // would stamp a log-in at 07:00 in Shanghai as one of the day before.
-    // A zone libpq is told of (PGTZ) stays the one asked for; a machine
-    // whose zone Qt cannot name keeps the server's.
-    static QString sessionZone()
-    {
-        if (qEnvironmentVariableIsSet("PGTZ")) return {};
-        QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-        if (zone.isEmpty()) return {};
-        zone.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(' '), QStringLiteral("\\ "));
-        return QStringLiteral(" -c TimeZone=") + zone;
-    }
     // The loopback names and addresses (a socket folder is never encrypted).
     static bool onThisMachine(const QString& host)
     {
@@ -1689,7 +1755,7 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds, bool wa
     if (m_address.database.isEmpty())
         throw DbError(QStringLiteral("No database was given for the account book on the server %1.").arg(m_address.host),
                       DbErrorKind::NotFound);
-    const ConnectParams params(m_address, m_address.database);
+    std::optional<ConnectParams> params(std::in_place, m_address, m_address.database);
     // libpq leaves the time limit of an asynchronous connect to its caller.
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(qMax(1, timeoutSeconds));
@@ -1713,7 +1779,7 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds, bool wa
         if (m_stop) throw DbError(QStringLiteral("Operation cancelled."), DbErrorKind::Cancelled);
         QString refused;
         try {
-            refused = connectOnce(params, deadline, std::chrono::seconds(qMax(1, timeoutSeconds)), waitForRoom);
+            refused = connectOnce(*params, deadline, std::chrono::seconds(qMax(1, timeoutSeconds)), waitForRoom);
         } catch (const DbError& e) {
             // The limit ran out during a try on a server that was full: that
             // is still why the log-in gave up, not a server that never answered.
@@ -1721,6 +1787,11 @@ void PgSession::openAt(const ServerAddress& address, int timeoutSeconds, bool wa
             throw;
         }
         if (refused.isEmpty()) break;
+        if (SessionZone::refusedName(m_address, refused)) {
+            close();
+            params.emplace(m_address, m_address.database);
+            continue;
+        }
         if (!waitForRoom || !serverFullText(refused)) failConnect(refused);
         lastFull = refused;
         if (Clock::now() + roomWait >= deadline) throw noRoom(refused);
@@ -2452,15 +2523,23 @@ class AdminSession {
 public:
     AdminSession(const ServerAddress& a, const QString& database)
     {
-        const ConnectParams params(a, database);
-        m_conn = pq().PQconnectdbParams(params.keys(), params.values(), 0);
-        if (m_conn) pq().PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+        connect(a, database);
+        if (!ok() && SessionZone::refusedName(a, error())) {
+            pq().PQfinish(m_conn);
+            connect(a, database);
+        }
     }
     ~AdminSession()
     {
         if (m_conn) pq().PQfinish(m_conn);
     }
     bool ok() const { return m_conn && pq().PQstatus(m_conn) == CONNECTION_OK; }
+    void connect(const ServerAddress& a, const QString& database)
+    {
+        const ConnectParams params(a, database);
+        m_conn = pq().PQconnectdbParams(params.keys(), params.values(), 0);
+        if (m_conn) pq().PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    }
     QString error() const { return m_conn ? oneLine(pq().PQerrorMessage(m_conn)) : QStringLiteral("out of memory"); }
     QByteArray identifier(const QString& name) const
     {

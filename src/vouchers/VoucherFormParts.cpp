@@ -6,6 +6,7 @@
 
 #include "controls/AdvDrawGrid/AdvDrawGrid.h"
 #include "controls/MoneyEdit/MoneyEdit.h"
+#include "controls/SmallEdits/DateBox.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/MoneyText.h"
@@ -13,9 +14,11 @@
 #include "db/Literals.h"
 #include "interfaces/Program.h"
 
+// A date box reads a date typed with its dashes, slashes or full-width
+// digits as the day typed, and is one stop of the form's Tab order.
 QDateEdit* NewDateEdit(QWidget* parent, const char* name)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new TDateBox(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

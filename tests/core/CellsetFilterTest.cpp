@@ -2,6 +2,7 @@
 
 #include "core/CellValues.h"
 #include "core/CellsetFilter.h"
+#include "core/DateRanges.h"
 
 namespace CellsetFilterTestFile {
 
@@ -64,6 +65,7 @@ struct FilterCase {
 TEST(CellsetFilterTest, EveryOperator)
 {
     const Currency c100 = Currency::fromInt(100);
+    const TDateRange december = GetMonthRange(EncodeDate(2026, 12, 5));
     const FilterCase cases[] = {
         // 0 to 5: compare with the operand read by the column's flags.
         {"equal money text", Variant(c100), Money, byText(fkEqual, "100.00"), true},
@@ -117,6 +119,19 @@ TEST(CellsetFilterTest, EveryOperator)
         {"between values", Variant(Currency::fromInt(15)), Money, rangeOf(fkBetween, Variant(10), Variant(20)), true},
         {"between dates", Variant(EncodeDateTime(2011, 8, 29, 12, 0, 0, 0)), DateTime,
          range(fkBetween, "2011-08-29", "2011-08-29 23:59:59"), true},
+        // A month's range as its filter holds it ends at 23:59:59.998; a
+        // stamp of the month's last millisecond is the month's.
+        {"between a month's last millisecond", Variant(EncodeDateTime(2026, 12, 31, 23, 59, 59, 999)), DateTime,
+         rangeOf(fkBetween, Variant(december.Begin), Variant(december.End)),
+         true},
+        {"between not the next month's first", Variant(EncodeDate(2027, 1, 1)), DateTime,
+         rangeOf(fkBetween, Variant(december.Begin), Variant(december.End)),
+         false},
+        {"not between a month's last millisecond", Variant(EncodeDateTime(2026, 12, 31, 23, 59, 59, 999)), DateTime,
+         rangeOf(fkNotBetween, Variant(december.Begin), Variant(december.End)),
+         false},
+        {"between an end of another time", Variant(EncodeDateTime(2026, 12, 31, 23, 59, 59, 999)), DateTime,
+         rangeOf(fkBetween, Variant(EncodeDate(2026, 12, 1)), Variant(EncodeDateTime(2026, 12, 31, 23, 59, 59, 997))), false},
         {"not between inside", Variant(15), Number, range(fkNotBetween, "10", "20"), false},
         {"not between bound", Variant(20), Number, range(fkNotBetween, "10", "20"), false},
         {"not between outside", Variant(21), Number, range(fkNotBetween, "10", "20"), true},

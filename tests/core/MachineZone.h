@@ -7,8 +7,13 @@
 // for it.
 
 #include <ctime>
+#include <optional>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -17,8 +22,20 @@
 class MachineZone {
 public:
     explicit MachineZone(const char* zone)
-        : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+        : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")), m_savedDir(qgetenv("TZDIR")),
+          m_hadDir(qEnvironmentVariableIsSet("TZDIR"))
     {
+        if (qstrcmp(zone, kUnknownToServers) == 0) {
+            // The day-ahead zone's rules under a name of this machine's own,
+            // in a zone folder of its own that the C library reads instead
+            // of the system's.
+            m_folder.emplace();
+            const QString file = m_folder->filePath(QString::fromLatin1(zone));
+            EXPECT_TRUE(m_folder->isValid() && QDir().mkpath(QFileInfo(file).path()) &&
+                        QFile::copy(QStringLiteral("/usr/share/zoneinfo/") + QLatin1String(kDayAhead), file))
+                << "no zone " << zone << " made in " << qPrintable(m_folder->path());
+            qputenv("TZDIR", QFile::encodeName(m_folder->path()));
+        }
         qputenv("TZ", zone);
         tzset();
         awaitNextSecond();
@@ -29,6 +46,8 @@ public:
     {
         if (m_had) qputenv("TZ", m_saved);
         else qunsetenv("TZ");
+        if (m_hadDir) qputenv("TZDIR", m_savedDir);
+        else qunsetenv("TZDIR");
         tzset();
         awaitNextSecond();
     }
@@ -39,6 +58,10 @@ public:
     // other: a day ahead of it (UTC+14) and a day behind (UTC-12).
     static constexpr const char* kDayAhead = "Etc/GMT-14";
     static constexpr const char* kDayBehind = "Etc/GMT+12";
+    // A zone this machine knows by a name no server's zone files hold (as
+    // a machine's zone data newer than the server's): the day-ahead zone's
+    // rules, named Zelvo/DayAhead.
+    static constexpr const char* kUnknownToServers = "Zelvo/DayAhead";
 
 private:
     static void awaitNextSecond()
@@ -51,4 +74,7 @@ private:
 
     QByteArray m_saved;
     bool m_had;
+    QByteArray m_savedDir;
+    bool m_hadDir;
+    std::optional<QTemporaryDir> m_folder;
 };

@@ -38,6 +38,26 @@ TEST(DateRangesTest, Ranges)
     }
 }
 
+// Held against stored stamps, a day's end reaches the day's last
+// millisecond; any other end is itself.
+TEST(DateRangesTest, StoredRangeEndReachesTheDaysLastMillisecond)
+{
+    const struct {
+        const char* name;
+        TDateTime end;
+        const char* reach;
+    } cases[] = {
+        {"a day's end", GetDayRange(EncodeDate(2026, 12, 18)).End, "2026-12-18 23:59:59.999"},
+        {"a year's end", GetYearRange(EncodeDate(2026, 3, 1)).End, "2026-12-31 23:59:59.999"},
+        {"before 1899-12-30", EndOfDayTime(EncodeDate(1899, 12, 29)), "1899-12-29 23:59:59.999"},
+        {"the last millisecond", EncodeDateTime(2026, 12, 18, 23, 59, 59, 999), "2026-12-18 23:59:59.999"},
+        {"a millisecond earlier", EncodeDateTime(2026, 12, 18, 23, 59, 59, 997), "2026-12-18 23:59:59.997"},
+        {"a minute earlier", EncodeDateTime(2026, 12, 18, 23, 58, 59, 998), "2026-12-18 23:58:59.998"},
+        {"midnight", EncodeDate(2026, 12, 19), "2026-12-19 00:00:00.000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text(StoredRangeEnd(c.end)), c.reach) << c.name;
+}
+
 TEST(DateRangesTest, PrefixTodayDate)
 {
     int y, m, d;

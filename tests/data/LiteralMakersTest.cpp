@@ -1,6 +1,7 @@
 #include <QLocale>
 
 #include "TestBook.h"
+#include "core/DateRanges.h"
 #include "core/Errors.h"
 #include "data/SqlText.h"
 #include "db/Literals.h"
@@ -44,6 +45,34 @@ TEST_P(LiteralMakers, BetweenPutsTheEarlierFirst)
     EXPECT_EQ(conn->BetweenSQL(QStringLiteral("VrDate"), feb, mar), expected);
     EXPECT_EQ(conn->BetweenSQL(QStringLiteral("VrDate"), feb, feb),
               QStringLiteral(" VrDate between %1 and %1").arg(stamp("2010-02-01 00:00:00.000")));
+}
+
+// A day's range held against the book's stamps holds every stamp of its
+// day, the last millisecond's too, and none of the days around it.
+TEST_P(LiteralMakers, ADaysRangeHoldsItsStampsToTheLastMillisecond)
+{
+    const struct {
+        const char* name;
+        TDateTime at;
+    } stamps[] = {
+        {"eve", EncodeDateTime(2026, 12, 17, 23, 59, 59, 999)},  {"midnight", EncodeDate(2026, 12, 18)},
+        {"998", EncodeDateTime(2026, 12, 18, 23, 59, 59, 998)}, {"999", EncodeDateTime(2026, 12, 18, 23, 59, 59, 999)},
+        {"next", EncodeDate(2026, 12, 19)},
+    };
+    for (const auto& s : stamps)
+        ASSERT_EQ(conn->Execute(QStringLiteral("insert into LLoginLog(IID,EstablishTime,UserIID,UserName,[Action],ComputerCode,Client) "
+                                               "values (%1,%2,%3,%4,'x','PC-1','12.35');")
+                                    .arg(conn->GuidToSQL(TGUID::create()), conn->DateTimeToSQL(s.at), conn->GuidToSQL(TGUID::create()),
+                                         conn->StrToSQL(QLatin1String(s.name)))),
+                  S_OK)
+            << s.name;
+    const TDateRange day = GetDayRange(EncodeDateTime(2026, 12, 18, 15, 0, 0, 0));
+    QStringList held;
+    ASSERT_EQ(conn->QueryStrings(QStringLiteral("select UserName from LLoginLog where %1 order by EstablishTime")
+                                     .arg(conn->BetweenSQL(QStringLiteral("EstablishTime"), day.Begin, day.End)),
+                                 held),
+              S_OK);
+    EXPECT_EQ(held.join(u' '), QStringLiteral("midnight 998 999"));
 }
 
 TEST_P(LiteralMakers, StatementShapes)

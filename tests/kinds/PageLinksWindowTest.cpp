@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 #include <QTextBlock>
 
 #include "core/Format.h"
@@ -443,6 +444,50 @@ TEST_P(PageLinks, EveryLinkOfEveryKindsPageOpensItsTarget)
     std::cout << "kinds " << covered.size() << ", links clicked " << clicked << std::endl;
 }
 
+
+// A link to a record deleted since the page was drawn says so when clicked
+// instead of telling the administrator he may not see it; the window stays
+// on the page, and Back goes where it went before.
+TEST_P(PageLinks, ALinkToARecordDeletedSinceThePageWasDrawnSaysSo)
+{
+    const QMap<QString, TGUID> vouchers = addVoucherOfEveryKind();
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    const TGUID kind = KindID(TKind::Outbound);
+    ComPtr<IInterface> customer = window->GetAccountBook()->ResolvePath(FormatItemPath(KindID(TKind::Customers), sample(TKind::Customers)));
+    ComPtr<IInterface> voucher = window->GetAccountBook()->ResolvePath(FormatItemPath(kind, vouchers.value(kind.toString())));
+    ASSERT_TRUE(customer && voucher);
+    window->ShowElement(customer.get());
+    window->ShowElement(voucher.get());
+    auto* html = dynamic_cast<TFrmViewPage_Html*>(window->GetCurrentViewPage());
+    ASSERT_TRUE(html);
+    std::optional<TAnchor> link;
+    for (const TAnchor& a : anchors(html->EmbedWB))
+        if (a.text == QStringLiteral("东方机械")) link = a;
+    ASSERT_TRUE(link) << "the outbound voucher's page has no link to its customer";
+    ASSERT_EQ(conn->Execute(Format(QStringLiteral("delete from ECust where IID=%s;"), {conn->GuidToSQL(sample(TKind::Customers))})),
+              S_OK);
+    ComPtr<IInterface> before = window->GetHistory()->GetCurrent();
+    const int asked = boxes.count();
+    click(html->EmbedWB, *link);
+    ASSERT_EQ(boxes.count(), asked + 1) << "the click said nothing";
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("东方机械")) && boxes.last().text.contains(QStringLiteral("已不存在")))
+        << qPrintable(boxes.last().text);
+    EXPECT_EQ(window->GetHistory()->GetCurrent().get(), before.get()) << "the window left the page";
+    // 后退, its tool button clicked where it has one.
+    QAction* prior = window->Action(QStringLiteral("acprior"));
+    ASSERT_TRUE(prior);
+    QToolButton* button = nullptr;
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->defaultAction() == prior && b->isVisible()) button = b;
+    if (button) QTest::mouseClick(button, Qt::LeftButton);
+    else prior->trigger();
+    QApplication::processEvents();
+    ComPtr<IElement> back = query<IElement>(window->GetHistory()->GetCurrent());
+    EXPECT_TRUE(back && back->GetCaption() == QStringLiteral("东方机械"))
+        << "Back went to " << (back ? qPrintable(back->GetCaption()) : "nothing") << ", still on the voucher: "
+        << (window->GetHistory()->GetCurrent().get() == before.get());
+}
 
 TEST_P(PageLinks, EveryPageTheProgramShowsHasNoDeadLink)
 {

@@ -9,6 +9,7 @@
 #include "core/MachineZone.h"
 #include "core/Format.h"
 #include "product/LoginLog.h"
+#include "support/LogLines.h"
 
 namespace LoginLogTestFile {
 
@@ -120,12 +121,15 @@ TEST_P(LoginLog, TheNodeListsTheRowsByPeriodWithTheirDurations)
 // business date's day on this machine. Whatever the machine's zone and
 // whatever the server's own, a session's log-in is today's: in the zones
 // of a day before and a day after UTC (so the table shows it at any hour
-// of a run) and in Shanghai and UTC, each read by a book opened there.
+// of a run) and in Shanghai and UTC, each read by a book opened there; and
+// in a zone the server knows no name of, where the log-in goes on with the
+// zone's offset.
 TEST_P(LoginLog, TheSessionsOwnLogInIsTodaysInEveryZone)
 {
-    for (const char* zone : {"Asia/Shanghai", MachineZone::kDayAhead, MachineZone::kDayBehind, "UTC"}) {
+    for (const char* zone : {"Asia/Shanghai", MachineZone::kDayAhead, MachineZone::kDayBehind, "UTC", MachineZone::kUnknownToServers}) {
         SCOPED_TRACE(zone);
         MachineZone machine(zone);
+        testsupport::LogLines log;
         // A book opened in the zone, on a connection of its own, as a
         // program started there opens it.
         ComPtr<IAccountBookInfoElement> there = program->OpenAccountBookInfo(address, nullptr);
@@ -156,6 +160,11 @@ TEST_P(LoginLog, TheSessionsOwnLogInIsTodaysInEveryZone)
             if (ComPtr<IUniqueObject> u = query<IUniqueObject>(items->Get(i)))
                 listed = listed || u->GetID() == here->GetLoginIID();
         EXPECT_TRUE(listed) << "the log-in is not among today's (" << qPrintable(today->GetDescription()) << ")";
+        // The server is told the zone's offset instead of its name, and why.
+        if (postgres() && qstrcmp(zone, MachineZone::kUnknownToServers) == 0) {
+            EXPECT_EQ(log.lines().filter(QStringLiteral("不认识本机的时区 Zelvo/DayAhead")).filter(QStringLiteral("<+14>-14")).size(), 1)
+                << qPrintable(log.lines().join(u'\n'));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include "app/FmChangeOpNow.h"
+#include "core/DateRanges.h"
 #include "core/DateTime.h"
 #include "core/MachineZone.h"
 #include "ui/WindowClicks.h"
@@ -94,6 +96,25 @@ protected:
         const QPoint down(arrows->width() / 2, arrows->height() * 3 / 4);
         for (int guard = 0; form.EYear->text().toInt() != year && guard < 200; ++guard)
             QTest::mouseClick(arrows, Qt::LeftButton, {}, form.EYear->text().toInt() < year ? up : down);
+    }
+
+    // 登录日志 > 本日登录日志 opened in the navigator: each row's 用户名 and
+    // 登录日期, once the list is read.
+    QStringList todaysLogIns()
+    {
+        TCellView* view = OpenNodeLink(*window, QStringLiteral("登录日志"), QStringLiteral("本日登录日志"));
+        EXPECT_TRUE(view) << "no 本日登录日志";
+        if (!view) return {};
+        if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet())) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !reading->ReadingOn(); }, 30000)) << "the list was still read";
+        }
+        const int user = ColumnWithCaption(view, QStringLiteral("用户名"));
+        const int day = ColumnWithCaption(view, QStringLiteral("登录日期"));
+        QStringList rows;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            rows << view->model()->index(r, user).data().toString() + QLatin1Char(' ') +
+                        view->model()->index(r, day).data().toString();
+        return rows;
     }
 
     static QTableView* days(TFmChangeOpNow& form)
@@ -190,31 +211,56 @@ TEST_P(BusinessDateWindow, TheCalendarsArrowsMoveTheDayAndTheBoxesFollow)
 // navigator's 登录日志, its 本日登录日志; his row is there, its 登录日期 the
 // status bar's business date, today. The server keeps its own zone; the
 // machine is in Shanghai or in a zone a day ahead of or behind UTC (one of
-// which is on another date than UTC at any hour of a run).
+// which is on another date than UTC at any hour of a run), or in one whose
+// name the server does not know (the log-in goes on with its offset).
 TEST_P(BusinessDateWindow, TodaysLogInsShowTheLogInOfNowInEveryZone)
 {
-    for (const char* zone : {"Asia/Shanghai", MachineZone::kDayAhead, MachineZone::kDayBehind}) {
+    for (const char* zone : {"Asia/Shanghai", MachineZone::kDayAhead, MachineZone::kDayBehind, MachineZone::kUnknownToServers}) {
         SCOPED_TRACE(zone);
         MachineZone machine(zone);
         open(Admin());
         ASSERT_TRUE(window->GetAccountBook());
         const QString today = DateToStr(Date());
         EXPECT_EQ(businessDate().toString(Qt::ISODate), today);
-        TCellView* view = OpenNodeLink(*window, QStringLiteral("登录日志"), QStringLiteral("本日登录日志"));
-        ASSERT_TRUE(view);
-        if (ComPtr<IStepwiseRead> reading = query<IStepwiseRead>(view->GetCellSet())) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !reading->ReadingOn(); }, 30000)) << "the list was still read";
-        }
-        const int user = ColumnWithCaption(view, QStringLiteral("用户名"));
-        const int day = ColumnWithCaption(view, QStringLiteral("登录日期"));
-        QStringList rows;
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            rows << view->model()->index(r, user).data().toString() + QLatin1Char(' ') +
-                        view->model()->index(r, day).data().toString();
+        const QStringList rows = todaysLogIns();
         EXPECT_TRUE(rows.contains(QStringLiteral("Administrator ") + today))
             << "today " << qPrintable(today) << ": " << qPrintable(rows.join(u'|'));
         window.reset();
     }
+}
+
+// Log-ins stamped at the business day's last milliseconds are among its
+// log-ins in the window; the eve's last and the next day's first are not.
+TEST_P(BusinessDateWindow, TodaysLogInsHoldTheDaysLastMillisecond)
+{
+    open(Admin());
+    ASSERT_TRUE(window->GetAccountBook());
+    const TDateTime today = window->GetAccountBook()->GetBusinessDate();
+    ComPtr<ISqlDataConn> c = window->GetAccountBook()->GetDataConn();
+    ASSERT_TRUE(c);
+    const struct {
+        const char* name;
+        TDateTime at;
+        bool listed;
+    } stamps[] = {
+        {"eve", TDateTime(StoredRangeEnd(EndOfDayTime(today)).value - 1), false},
+        {"last-but-one", EndOfDayTime(today), true},
+        {"last", StoredRangeEnd(EndOfDayTime(today)), true},
+        {"next", TDateTime(today.value + 1), false},
+    };
+    for (const auto& s : stamps)
+        ASSERT_EQ(c->Execute(QStringLiteral("insert into LLoginLog(IID,EstablishTime,UserIID,UserName,[Action],ComputerCode,Client,"
+                                            "Online) values (%1,%2,%3,%4,'登陆成功','PC-1','12.35',0);")
+                                 .arg(c->GuidToSQL(TGUID::create()), c->DateTimeToSQL(s.at), c->GuidToSQL(TGUID::create()),
+                                      c->StrToSQL(QLatin1String(s.name)))),
+                  S_OK)
+            << s.name;
+    const QStringList rows = todaysLogIns();
+    for (const auto& s : stamps)
+        EXPECT_EQ(rows.filter(QRegularExpression(QLatin1Char('^') + QLatin1String(s.name) + QLatin1Char(' '))).join(u'|'),
+                  s.listed ? QLatin1String(s.name) + QLatin1Char(' ') + DateToStr(today) : QString())
+            << s.name << " stamped " << qPrintable(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), s.at)) << ": "
+            << qPrintable(rows.join(u'|'));
 }
 
 }  // namespace

@@ -623,6 +623,40 @@ TEST_F(GoodsGridKeyboard, TabThroughTheInboundHeaderMeetsEachFieldOnceInPlaceOrd
     EXPECT_EQ(names.mid(0, 4), expected) << names.join(u'|').toStdString();
 }
 
+// A date typed into the inbound voucher's date box as a clerk types it,
+// tabbing in: with dashes, slashes or dots, without marks, with one-digit
+// months and days, in full-width digits. The box holds the day typed.
+TEST_F(GoodsGridKeyboard, ADateTypedIntoTheVoucherIsTheDayTyped)
+{
+    TFmMain& w = openWithWares();
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("acInStoreRoom"));
+    ASSERT_TRUE(button);
+    const struct {
+        const char* typed;
+        QDate day;
+    } cases[] = {
+        {"2026-12-18", QDate(2026, 12, 18)}, {"20261218", QDate(2026, 12, 18)},  {"2026/12/18", QDate(2026, 12, 18)},
+        {"2027-1-5", QDate(2027, 1, 5)},     {"2027.3.9", QDate(2027, 3, 9)},    {"２０２６－１２－１８", QDate(2026, 12, 18)},
+        {"２０２８／２／２９", QDate(2028, 2, 29)},
+    };
+    QStringList seen;
+    DialogScriptOf<TFmInStoreRoom> script({[&](TFmInStoreRoom* f) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        for (const auto& c : cases) {
+            f->EVrDate->setDate(QDate(2025, 7, 9));
+            f->EVrDate->setFocus(Qt::TabFocusReason);
+            type(QString::fromUtf8(c.typed));
+            key(Qt::Key_Tab);
+            if (f->EVrDate->date() != c.day)
+                seen << QString::fromUtf8(c.typed) + QStringLiteral(" -> ") + f->EVrDate->date().toString(Qt::ISODate);
+        }
+        QTimer::singleShot(0, f, [f] { f->done(QDialog::Rejected); });
+    }});
+    button->click();
+    ASSERT_EQ(script.shown, 1);
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(u'|').toStdString();
+}
+
 }  // namespace
 
 }  // namespace GoodsGridKeyboardWindowTestFile

@@ -24,6 +24,7 @@
 #include "core/HtmlHelpers.h"
 #include "interfaces/KindCatalogue.h"
 #include "interfaces/Program.h"
+#include "platform/AppTitle.h"
 #include "platform/MsgBox.h"
 #include "platform/UiSetup.h"
 #include "resources/ResourceLibrary.h"
@@ -224,19 +225,26 @@ void TFrmViewPage_Html::FollowLink(const QString& link)
     static const QString scheme = QStringLiteral("zizorur:");
     static const QString self = QStringLiteral("self.");
     if (link.startsWith(scheme)) {
-        const QString rest = link.mid(scheme.size());
+        const QString rest = link.mid(scheme.size()).trimmed();
         ComPtr<IInterface> target;
         if (rest.startsWith(self)) {
             ComPtr<IRoute> history = ViewWindow()->GetHistory();
             ComPtr<IInterface> current = history ? history->GetCurrent() : nullptr;
             if (current) target = book->ResolvePathFrom(current.get(), rest.mid(self.size()));
-            if (!MayView(book.get(), target.get())) target = nullptr;
-        } else {
-            target = ResolveViewPath(book.get(), rest);
+        } else if (!rest.isEmpty()) {
+            target = book->ResolvePath(rest);
         }
-        // A path that resolves to nothing the user may see is told, as a
-        // list's link is, whether it starts at the book or at the page.
+        // A record deleted since the page was drawn resolves to nothing, as
+        // may one the book keeps from this user; what the user may not see
+        // is told, as a list's link is, whether the path starts at the book
+        // or at the page.
         if (!target) {
+            plat::messageBox(Format(QStringLiteral("无法打开“%s”:它已不存在 (已被删除), 或您没有查看它的权限。请刷新本页。"),
+                                    {linkText(link)}),
+                             plat::AppTitle(), MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        if (!MayView(book.get(), target.get())) {
             TellNotToBeSeen(linkText(link));
             return;
         }

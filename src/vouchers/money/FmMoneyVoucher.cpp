@@ -25,15 +25,6 @@ namespace {
 
 const QStringList kCashStyles{QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("电子汇兑")};
 
-QDateEdit* newDate(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
 QDate dateOf(const Variant& v) { return toQDate(v.toDateTime()); }
 Variant fromDate(const QDate& d) { return Variant(fromQDate(d)); }
 
@@ -63,7 +54,7 @@ TFmMoneyVoucher::TFmMoneyVoucher(ISqlAccountBookElement* book, const TMoneyFormT
     lSn->setFocusPolicy(Qt::NoFocus);
     ESN = newLineEdit("ESN");
     m_upper->addRow(lSn, ESN);
-    EVrDate = newDate(this, "EVrDate");
+    EVrDate = NewDateEdit(this, "EVrDate");
     m_upper->addRow(text.DateLabel, EVrDate);
 
     addPickRow(text.CounterpartButtonName, text.CounterpartButton, text.CounterpartEditName, bCounterpart,
@@ -104,8 +95,8 @@ TFmMoneyVoucher::TFmMoneyVoucher(ISqlAccountBookElement* book, const TMoneyFormT
     auto* bill = new QWidget;
     bill->setObjectName(QStringLiteral("TabSheet2"));
     auto* billForm = new QFormLayout(bill);
-    EAcceptDateFrom = newDate(bill, "EAcceptDateFrom");
-    EAcceptDateToo = newDate(bill, "EAcceptDateToo");
+    EAcceptDateFrom = NewDateEdit(bill, "EAcceptDateFrom");
+    EAcceptDateToo = NewDateEdit(bill, "EAcceptDateToo");
     billForm->addRow(QStringLiteral("出票日"), EAcceptDateFrom);
     billForm->addRow(QStringLiteral("承兑日"), EAcceptDateToo);
     EPayStyle->addTab(bill, QStringLiteral("承兑汇票"));
